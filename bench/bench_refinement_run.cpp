@@ -20,6 +20,9 @@
 //                   ns_point_cycle is the cycles' wall time per point and
 //                   cycle (the set-up is outside the time)
 //
+// The point stage of one cycle in the general and the optimised mode:
+//   Point_Stage/two_phase/threads:T   see Run_Point_Stage
+//
 // The same runs from their files, as the console program makes them:
 //   Run/KestranoC_demo   the program itself on the bundled example (one
 //                        process per run: start, reading, set-up, cycles,
@@ -32,15 +35,18 @@
 // and the set-up), cycles_s and final_s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -209,6 +215,57 @@ void Run_Cycles(benchmark::State& st) {
       1e9 * total / static_cast<double>(st.iterations()) / (static_cast<double>(points) * Cycles);
 }
 
+// The point stage of one cycle of the two-phase example over 20 000 points
+// (the peak parameters of every reflection, the point sums and the normal
+// equations of 13 parameters) in the general calculation mode (0) and in
+// its optimised one (15, PV_XRAYS: every phase of profile 7), on T threads,
+// the two one after the other in every iteration (a loaded machine slows
+// both alike): the counters general_ms and fast_ms are their median
+// times, ratio the median of the iterations' general/fast ratios, and
+// yc_general, yc_fast the sums of the calculated patterns (equal).
+void Run_Point_Stage(benchmark::State& st) {
+  const std::string threads = std::to_string(st.range(0));
+  static const Engine_Test::Simulated_Pattern s = Two_Phase(20000, 0.005f);
+  Run_Services::Message_Sink::Set_Echo(false);
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+  Engine_Test::Build_Simulated_Example(s, 2, 0.005f);
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(1);
+  Profiles::Order_Contributing_Reflections(1, pr.NPTS);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(1);
+  Profiles::Tabulate_Background(calc);
+  // Each mode's state kept from cycle to cycle, as the cycle loop keeps it.
+  Profiles::Cycle_State general, fast;
+  const auto stage = [&](int mode, Profiles::Cycle_State& state, double& yc) {
+    pr.Calc_Mode = mode;
+    const auto t0 = Clock::now();
+    Profiles::Point_Stage(calc, state);
+    const double t = Seconds(t0, Clock::now());
+    yc = 0;
+    for (int i = 1; i <= pr.NPTS; ++i) yc += Arrays().YC(i, 1);
+    return t;
+  };
+  std::vector<double> tg, tf, ratio;
+  double yc_general = 0, yc_fast = 0;
+  for (auto _ : st) {
+    const double a = stage(Data_Model::Calculation_Mode::General, general, yc_general);
+    const double b = stage(Data_Model::Calculation_Mode::Pseudo_Voigt_Offset +
+                               Data_Model::Calculation_Mode::Xrays,
+                           fast, yc_fast);
+    tg.push_back(a), tf.push_back(b), ratio.push_back(a / b);
+    st.SetIterationTime(a + b);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  st.counters["general_ms"] = 1e3 * median(tg);
+  st.counters["fast_ms"] = 1e3 * median(tf);
+  st.counters["ratio"] = median(ratio);
+  st.counters["yc_general"] = yc_general;
+  st.counters["yc_fast"] = yc_fast;
+}
+
 // The starting files of a run copied into the run directory under `code`.
 void Copy_Start(const std::string& directory, const std::string& code) {
   for (const char* ext : {".pcr", ".dat"})
@@ -284,6 +341,13 @@ BENCHMARK(Run_Cycles)
     ->Args({100000, 1})
     ->Args({500000, 1})
     ->Args({500000, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Point_Stage)
+    ->Name("Point_Stage/two_phase")
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Demo)->Name("Run/demo")->UseManualTime()->Unit(benchmark::kMillisecond);

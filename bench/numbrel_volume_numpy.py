@@ -32,6 +32,15 @@ def rot_chi(a):
     return np.array([[c, 0, s], [0, 1.0, 0], [-s, 0, c]])
 
 
+def detector_lab_vectors(col, row):
+    """Laboratory scattering vectors (3, n) of the detector's pixels."""
+    x = (0.5 * (NH - 1) - col) * HS
+    z = (0.5 * (NV - 1) - row) * VS
+    gamma = np.radians(GAMMA + np.degrees(x / DIST))
+    nu = np.arctan2(z, DIST)
+    return np.stack([np.sin(gamma) * np.cos(nu), np.cos(gamma) * np.cos(nu) - 1, np.sin(nu)]) / WAVE
+
+
 def main():
     out, repeats, n_num, n_fr = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
     lo = np.array(sys.argv[5:8], dtype=float)
@@ -43,11 +52,7 @@ def main():
     times = []
     for _ in range(repeats):
         t0 = time.perf_counter()
-        x = (0.5 * (NH - 1) - col) * HS
-        z = (0.5 * (NV - 1) - row) * VS
-        gamma = np.radians(GAMMA + np.degrees(x / DIST))
-        nu = np.arctan2(z, DIST)
-        lab = np.stack([np.sin(gamma) * np.cos(nu), np.cos(gamma) * np.cos(nu) - 1, np.sin(nu)]) / WAVE
+        lab = detector_lab_vectors(col, row)
         ubinv = np.linalg.inv(UB)
         step = (hi - lo) / m
         S = np.zeros(int(np.prod(m)))

@@ -41,11 +41,6 @@ Vec3 Turned(const Vec3& p, const std::array<Vec3, 3>& A) {
   return r;
 }
 
-Vec3 Rotated(const Vec3& p, int axis, float degrees) {
-  return axis == 0 ? Map_Rotation_X(p, degrees) : axis == 1 ? Map_Rotation_Y(p, degrees)
-                                                            : Map_Rotation_Z(p, degrees);
-}
-
 }  // namespace
 
 void Rebuild_Iso_Mesh(GHarmesk_Session& s, bool set_window) {
@@ -203,16 +198,17 @@ void Rotate_View_Points(GHarmesk_Session& s) {
 
 void Turn_Iso_View(GHarmesk_Session& s, int axis, float degrees) {
   Iso_View& iso = s.Iso;
+  const Axis_Rotation turn = Make_Axis_Rotation(axis == 0 || axis == 1 ? axis : 2, degrees);
   if (s.View.Iso_Frame_Fixed)
-    for (Vec3& p : iso.Cluster_Cart) p = Rotated(p, axis, degrees);
+    for (Vec3& p : iso.Cluster_Cart) p = turn(p);
   for (int i = 0; i < iso.Iso_Vertex_Count; ++i) {
     auto& q = iso.Iso_Vertices[static_cast<std::size_t>(i)];
-    const Vec3 r = Rotated({q[0], q[1], q[2]}, axis, degrees);
+    const Vec3 r = turn({q[0], q[1], q[2]});
     q[0] = r[0];
     q[1] = r[1];
     q[2] = r[2];
   }
-  for (Vec3& a : iso.Iso_Axes) a = Rotated(a, axis, degrees);
+  for (Vec3& a : iso.Iso_Axes) a = turn(a);
 }
 
 void Zoom_Iso_View(GHarmesk_Session& s, float factor) {

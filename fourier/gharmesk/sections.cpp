@@ -58,18 +58,17 @@ Vec3 Frac_To_Cartesian(const ORBX_Cell::Cell_Type& cell, const Vec3& x) {
 Vec3 Cartesian_To_Frac(const ORBX_Cell::Cell_Type& cell, const Vec3& X) {
   return Snap(Times(cell.Orth_Cr_cel, X));
 }
-Vec3 Map_Rotation_X(const Vec3& v, float a) {
-  const float c = std::cos(a * Deg), s = std::sin(a * Deg);
-  return Snap({v[0], c * v[1] + s * v[2], -s * v[1] + c * v[2]});
+Axis_Rotation Make_Axis_Rotation(int axis, float a) {
+  return {axis, std::cos(a * Deg), std::sin(a * Deg)};
 }
-Vec3 Map_Rotation_Y(const Vec3& v, float a) {
-  const float c = std::cos(a * Deg), s = std::sin(a * Deg);
-  return Snap({c * v[0] - s * v[2], v[1], s * v[0] + c * v[2]});
-}
-Vec3 Map_Rotation_Z(const Vec3& v, float a) {
-  const float c = std::cos(a * Deg), s = std::sin(a * Deg);
+Vec3 Axis_Rotation::operator()(const Vec3& v) const {
+  if (axis == 0) return Snap({v[0], c * v[1] + s * v[2], -s * v[1] + c * v[2]});
+  if (axis == 1) return Snap({c * v[0] - s * v[2], v[1], s * v[0] + c * v[2]});
   return Snap({c * v[0] + s * v[1], -s * v[0] + c * v[1], v[2]});
 }
+Vec3 Map_Rotation_X(const Vec3& v, float a) { return Make_Axis_Rotation(0, a)(v); }
+Vec3 Map_Rotation_Y(const Vec3& v, float a) { return Make_Axis_Rotation(1, a)(v); }
+Vec3 Map_Rotation_Z(const Vec3& v, float a) { return Make_Axis_Rotation(2, a)(v); }
 Vec3 Plane_To_Cartesian(const Map_View& view, const Vec3& p) {
   const float cb = std::cos(view.View_Angle_Y * Deg), sb = std::sin(view.View_Angle_Y * Deg);
   const float cf = std::cos(view.View_Angle_Z * Deg), sf = std::sin(view.View_Angle_Z * Deg);

@@ -28,6 +28,14 @@ Vec3 Cartesian_To_Frac(const ORBX_Cell::Cell_Type& cell, const Vec3& X);
 Vec3 Map_Rotation_X(const Vec3& v, float angle);
 Vec3 Map_Rotation_Y(const Vec3& v, float angle);
 Vec3 Map_Rotation_Z(const Vec3& v, float angle);
+// One of the three rotations with its cosine and sine taken once, for
+// turning many points by the same angle (the same values as the three).
+struct Axis_Rotation {
+  int axis = 0;  // 0 x, 1 y, 2 z
+  float c = 1.0f, s = 0.0f;
+  Vec3 operator()(const Vec3& v) const;
+};
+Axis_Rotation Make_Axis_Rotation(int axis, float angle);
 Vec3 Plane_To_Cartesian(const Map_View& view, const Vec3& p);
 Vec3 Cartesian_To_Plane(const Map_View& view, const Vec3& X);
 

@@ -49,6 +49,18 @@ template <class T, class U>
   return r;
 }
 
+// a^T.v, without forming the transpose.
+template <class T, class U>
+[[gnu::always_inline]] constexpr auto Transposed_Product(const Matrix3<T>& a, const Vector3<U>& v) {
+  using V = decltype(T{} * U{});
+  Vector3<V> r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    r[i] = static_cast<V>(a[0][i]) * static_cast<V>(v[0]) +
+           static_cast<V>(a[1][i]) * static_cast<V>(v[1]) +
+           static_cast<V>(a[2][i]) * static_cast<V>(v[2]);
+  return r;
+}
+
 template <class T>
 constexpr Matrix3<T> Transposed(const Matrix3<T>& a) {
   Matrix3<T> t{};

@@ -102,11 +102,11 @@ class Writer_Report : public Run_Services::Run_Observer {
 
 std::string Render_Model(bool* written, std::string* report) {
   // The writing works on the records (the codes decoded and numbered) and
-  // the model is given back as it was (but for NXT), so that the text of a model does
-  // not depend on how often it was written.
+  // the model is given back as it was, so that the text of a model does
+  // not depend on how often it was written.  The file is "<code>.pcr"
+  // whatever its update option (Pcr) says: that option is the run's.
   const auto kept = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
   Data_Model::Global_Control& g = Data_Model::Global();
-  g.NXT = 1;
   // The chi-squared the file was read with, written again (none when it had none).
   g.Chi2_Final = g.Previous_Chi2 == Data_Model::Global_Control::Chi2_Not_Read ? 0.0f : g.Previous_Chi2;
   std::string text;
@@ -115,7 +115,7 @@ std::string Render_Model(bool* written, std::string* report) {
     if (written) {
       Writer_Report writer_report;
       const Run_Services::Observer_Scope scope(writer_report);
-      *written = Control_File::Write_Pcr_File();
+      *written = Control_File::Write_Pcr_File_As(".pcr");
       if (report)
         for (const std::string& line : writer_report.lines) *report += line + "\r";
     }
@@ -125,8 +125,6 @@ std::string Render_Model(bool* written, std::string* report) {
     throw;
   }
   Data_Model::Records() = *kept;
-  // The file carries 1 as its update option, and so does the model.
-  g.NXT = 1;
   return text;
 }
 

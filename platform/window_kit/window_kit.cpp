@@ -189,7 +189,12 @@ void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
     const QString text = To_Q(button.tip.empty() ? std::to_string(button.command) : button.tip);
     auto* action = new QAction(text, bar);
     const int command = button.command;
-    QObject::connect(action, &QAction::triggered, this, [this, command] {
+    // Check marks are the program's (Set_Tool_Checked): a click leaves them.
+    QObject::connect(action, &QAction::triggered, this, [this, action, command](bool checked) {
+      if (action->isCheckable()) {
+        QSignalBlocker block(action);
+        action->setChecked(!checked);
+      }
       if (number_ > 0) Queue_Message({Message_Kind::Menu_Command, number_, command, 0, 0});
     });
     tools_[command] = action;
@@ -818,6 +823,18 @@ void Set_Tool_Enabled(int window, int command, bool enabled) {
 bool Tool_Enabled(int window, int command) {
   QAction* a = Child_Tool_Action(window, command);
   return a && a->isEnabled();
+}
+
+void Set_Tool_Checked(int window, int command, bool checked) {
+  if (QAction* a = Child_Tool_Action(window, command)) {
+    a->setCheckable(true);
+    a->setChecked(checked);
+  }
+}
+
+bool Tool_Checked(int window, int command) {
+  QAction* a = Child_Tool_Action(window, command);
+  return a && a->isChecked();
 }
 
 void Set_Window_Status_Text(int window, int part, std::string_view text) {

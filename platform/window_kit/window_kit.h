@@ -45,6 +45,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -123,7 +124,14 @@ struct Message {
   int y = 0;
   double world_x = 0.0;
   double world_y = 0.0;
+  // Pointer messages: the keys and buttons held, a sum of the Held_* values.
+  int held = 0;
 };
+constexpr int Held_Ctrl = 1;
+constexpr int Held_Shift = 2;
+constexpr int Held_Left = 4;
+constexpr int Held_Middle = 8;
+constexpr int Held_Right = 16;
 
 // Waits for the next message (the user's actions are served meanwhile).
 Message Wait_Message();
@@ -261,6 +269,9 @@ struct Child_Window_Layout {
 int Open_Child_Window(const Child_Window_Layout& layout);
 void Set_Tool_Enabled(int window, int command, bool enabled);
 bool Tool_Enabled(int window, int command);
+// A child window's tool button as a check mark set by the program.
+void Set_Tool_Checked(int window, int command, bool checked);
+bool Tool_Checked(int window, int command);
 void Set_Window_Status_Text(int window, int part, std::string_view text);
 std::string Window_Status_Text(int window, int part);
 // Closes a child window (0: the root window, as Close_Root_Window).
@@ -471,6 +482,10 @@ int Last_Dialog_Button();
 void Show_Dialog(int dialog);
 // The dialog fills a window (0: the root window); messages as modeless.
 void Embed_Dialog(int dialog, int window);
+// The dialog on the left of a window (taking `dialog_share` of its width)
+// beside a drawing pane that the drawing routines address by the window's
+// number.
+void Embed_Dialog_Beside_Drawing(int dialog, int window, double dialog_share = 0.3);
 void Hide_Dialog(int dialog);
 bool Dialog_Shown(int dialog);
 
@@ -679,8 +694,14 @@ void Draw_Line(double x1, double y1, double x2, double y2);
 // spans of equal length (the shorter one counts).
 void Draw_Polyline(std::span<const float> x, std::span<const float> y);
 void Draw_Polyline(std::span<const double> x, std::span<const double> y);
+// Separate segments as one figure: points 1-2, 3-4, ...
+void Draw_Segments(std::span<const double> x, std::span<const double> y);
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
+// Markers each in a colour of its own (colour numbers red + 256 green +
+// 65536 blue), painted in the order given.
+void Draw_Markers(std::span<const float> x, std::span<const float> y,
+                  std::span<const int> colour_numbers);
 void Draw_Polygon(std::span<const float> x, std::span<const float> y);
 void Draw_Polygon(std::span<const double> x, std::span<const double> y);
 void Draw_Rectangle(double x1, double y1, double x2, double y2);
@@ -695,6 +716,11 @@ void Draw_Error_Bars(std::span<const double> x, std::span<const double> y,
 // A line with an arrow head at (x2, y2), the head a marker long.
 void Draw_Arrow(double x1, double y1, double x2, double y2);
 void Draw_Text(double x, double y, std::string_view text);
+// A picture of width x height cells (0xAARRGGBB, rows from the top)
+// stretched over the rectangle from (x1, y1) to (x2, y2), each cell a block
+// of its own colour (no smoothing).
+void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int height,
+                 std::span<const std::uint32_t> cells);
 
 // Axes of a plot: a frame round the area, ticks at round steps on its
 // bottom and left edges with their numbers, and the labels: x under the

@@ -15,11 +15,13 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -537,6 +539,25 @@ void Embed_Dialog(int dialog, int window) {
   d->setWindowFlags(Qt::Widget);
   Show_As(d, Use::Embedded);
   Set_Window_Content(window, d);
+  d->show();
+}
+
+void Embed_Dialog_Beside_Drawing(int dialog, int window, double dialog_share) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d || d->use == Use::Modal || !Window_Widget(window)) return;
+  d->setWindowFlags(Qt::Widget);
+  Show_As(d, Use::Embedded);
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  auto* pane = new Drawing_Pane(window);
+  splitter->addWidget(d);
+  splitter->addWidget(pane);
+  const int parts = 1000;
+  const int share = static_cast<int>(std::clamp(dialog_share, 0.05, 0.95) * parts);
+  splitter->setStretchFactor(0, share);
+  splitter->setStretchFactor(1, parts - share);
+  splitter->setSizes({share, parts - share});
+  Set_Window_Content(window, splitter);
+  Panes_Of(window)->drawing = pane;
   d->show();
 }
 

@@ -1,11 +1,15 @@
 // 2D drawing of the window kit: the drawing settings, the figures in world
 // units and their painting on panes, bitmaps and hardcopies.
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPolygonF>
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "window_kit_internal.h"
 
@@ -98,7 +102,11 @@ void Emit(Shape shape) {
     case Target_Kind::Bitmap:
       {
         Paint_State* state = nullptr;
-        if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
+        const bool covered = shape.kind == Shape_Kind::Clear && !shape.exclusive_or &&
+                             shape.clip.isEmpty() && shape.colour.alpha() == 255 &&
+                             shape.points.size() == 2 && shape.points[0] == QPointF(0, 0) &&
+                             shape.points[1] == QPointF(1, 1);
+        if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered))
           Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()), true,
                       state);
       }
@@ -124,6 +132,33 @@ std::vector<QPointF> Fractions(std::span<const Real> x, std::span<const Real> y)
 
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
+  const Draw_State& d = Drawing();
+  if (d.target == Target_Kind::Bitmap) {
+    // A bitmap paints the figure at once: one figure of the settings'
+    // lines, fill and colour is kept for it, and its points reuse their
+    // storage (no copy of the font text or the image of the settings).
+    static Shape figure;
+    const Shape& style = d.style;
+    figure.kind = kind;
+    figure.colour = style.colour;
+    figure.line = style.line;
+    figure.width = style.width;
+    figure.fill = style.fill;
+    figure.exclusive_or = style.exclusive_or;
+    figure.marker = style.marker;
+    figure.marker_size = style.marker_size;
+    figure.clip = d.clip ? Area_Fractions() : QRectF();
+    const std::size_t n = std::min(x.size(), y.size());
+    figure.points.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+      figure.points[k] = To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k]));
+    if (n == 0) return;
+    Paint_State* state = nullptr;
+    if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
+      Paint_Shape(*painter, figure, QSizeF(painter->device()->width(), painter->device()->height()), true,
+                  state);
+    return;
+  }
   Shape s = New_Shape(kind);
   s.points = Fractions(x, y);
   if (!s.points.empty()) Emit(std::move(s));
@@ -163,6 +198,33 @@ QPolygonF Pixels(const std::vector<QPointF>& points, QSizeF size) {
   return pixels;
 }
 
+// A small filled circle as a picture, kept for the colours and radii in
+// use: stamping it is far quicker than filling each circle's curve.
+const QImage& Dot_Picture(const QPainter& painter, QColor colour, double r) {
+  struct Kept {
+    QRgb colour;
+    double r;
+    bool antialiased;
+    QImage picture;
+  };
+  static std::vector<Kept> kept;
+  const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+  for (const Kept& k : kept)
+    if (k.colour == colour.rgba() && k.r == r && k.antialiased == smooth) return k.picture;
+  if (kept.size() >= 64) kept.erase(kept.begin());
+  const int n = static_cast<int>(std::ceil(2.0 * r)) + 2;
+  QImage picture(n, n, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, smooth);
+  p.setPen(QPen(colour, painter.pen().widthF()));
+  p.setBrush(colour);
+  p.drawEllipse(QPointF(n / 2.0, n / 2.0), r, r);
+  p.end();
+  kept.push_back({colour.rgba(), r, smooth, std::move(picture)});
+  return kept.back().picture;
+}
+
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   const QPolygonF centres = Pixels(s.points, size);
   if (s.marker == Marker::Dot) {
@@ -170,10 +232,40 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     return;
   }
   const double r = std::max(1.0, s.marker_size * size.height() / 2.0);
+  const bool coloured = s.point_colours.size() >= static_cast<std::size_t>(centres.size());
+  auto colour_of = [&](qsizetype k) {
+    return coloured ? QColor::fromRgba(s.point_colours[static_cast<std::size_t>(k)]) : s.colour;
+  };
+  const bool raster =
+      painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+  if (s.marker == Marker::Filled_Circle && raster && r <= 12.0 &&
+      painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    const QImage* dot = nullptr;
+    QRgb dot_colour = 0;
+    const QRgb own = s.colour.rgba();
+    for (qsizetype k = 0; k < centres.size(); ++k) {
+      const QRgb c = coloured ? s.point_colours[static_cast<std::size_t>(k)] : own;
+      if (!dot || c != dot_colour) {
+        dot = &Dot_Picture(painter, QColor::fromRgba(c), r);
+        dot_colour = c;
+      }
+      const double half = dot->width() / 2.0;
+      painter.drawImage(QPointF(centres[k].x() - half, centres[k].y() - half), *dot);
+    }
+    return;
+  }
   const bool filled = s.marker == Marker::Filled_Circle || s.marker == Marker::Filled_Square ||
                       s.marker == Marker::Filled_Triangle || s.marker == Marker::Filled_Diamond;
   painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
-  for (const QPointF& c : centres) {
+  for (qsizetype k = 0; k < centres.size(); ++k) {
+    const QPointF& c = centres[k];
+    if (coloured) {
+      const QColor colour = colour_of(k);
+      QPen pen = painter.pen();
+      pen.setColor(colour);
+      painter.setPen(pen);
+      if (filled) painter.setBrush(colour);
+    }
     const double x = c.x();
     const double y = c.y();
     switch (s.marker) {
@@ -215,6 +307,12 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       }
     }
   }
+  if (coloured) {  // the figures after this one find the shape's own colour
+    QPen pen = painter.pen();
+    pen.setColor(s.colour);
+    painter.setPen(pen);
+    painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
+  }
 }
 
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
@@ -252,7 +350,8 @@ bool Shape::Same_Figure(const Shape& o) const {
   return kind == o.kind && points == o.points && colour == o.colour && line == o.line &&
          width == o.width && fill == o.fill && marker == o.marker && marker_size == o.marker_size &&
          radius == o.radius && start == o.start && sweep == o.sweep && text == o.text &&
-         text_size == o.text_size && angle == o.angle && clip == o.clip;
+         text_size == o.text_size && angle == o.angle && clip == o.clip &&
+         point_colours == o.point_colours;
 }
 
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic) {
@@ -276,9 +375,15 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
   // Polylines, lines and polygons change nothing of the painter but what is
   // set here; the other kinds set brushes, fonts or transforms of their own.
   const bool plain = s.kind == Shape_Kind::Polyline || s.kind == Shape_Kind::Lines || s.kind == Shape_Kind::Polygon;
-  if (state && state->valid && plain && state->clip == s.clip && state->colour == s.colour &&
-      state->line == s.line && state->width == s.width && state->fill == s.fill &&
-      state->exclusive_or == s.exclusive_or) {
+  if (state && state->valid && plain && state->clip == s.clip && state->line == s.line &&
+      state->width == s.width && state->fill == s.fill && state->exclusive_or == s.exclusive_or) {
+    // Only the colour may differ: the pen and brush take it, the clip and
+    // the composition stay.
+    if (state->colour != s.colour) {
+      state->colour = s.colour;
+      painter.setPen(Pen_Of(s));
+      if (s.fill != Fill_Style::Outline) painter.setBrush(Brush_Of(s));
+    }
     static QPolygonF pixels;  // reused: no allocation for each small figure
     pixels.resize(static_cast<qsizetype>(s.points.size()));
     QPointF* out = pixels.data();
@@ -492,11 +597,26 @@ void Draw_Polyline(std::span<const float> x, std::span<const float> y) {
 void Draw_Polyline(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Polyline, x, y);
 }
+void Draw_Segments(std::span<const double> x, std::span<const double> y) {
+  Emit_Points(Shape_Kind::Lines, x, y);
+}
 void Draw_Markers(std::span<const float> x, std::span<const float> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
 }
 void Draw_Markers(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
+}
+void Draw_Markers(std::span<const float> x, std::span<const float> y,
+                  std::span<const int> colour_numbers) {
+  Shape s = New_Shape(Shape_Kind::Markers);
+  const std::size_t n = std::min({x.size(), y.size(), colour_numbers.size()});
+  s.points = Fractions(x.first(n), y.first(n));
+  s.point_colours.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = colour_numbers[k];
+    s.point_colours.push_back(qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  }
+  if (!s.points.empty()) Emit(std::move(s));
 }
 void Draw_Polygon(std::span<const float> x, std::span<const float> y) {
   Emit_Points(Shape_Kind::Polygon, x, y);
@@ -509,6 +629,22 @@ void Draw_Rectangle(double x1, double y1, double x2, double y2) {
   const double x[] = {x1, x2, x2, x1};
   const double y[] = {y1, y1, y2, y2};
   Draw_Polygon(std::span<const double>(x), std::span<const double>(y));
+}
+
+void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int height,
+                 std::span<const std::uint32_t> cells) {
+  if (width < 1 || height < 1 ||
+      cells.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return;
+  Shape s = New_Shape(Shape_Kind::Image);
+  s.image = QImage(width, height, QImage::Format_ARGB32);
+  for (int r = 0; r < height; ++r)
+    std::memcpy(s.image.scanLine(r), cells.data() + static_cast<std::size_t>(r) * width,
+                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  const QPointF a = To_Fraction(x1, y1), b = To_Fraction(x2, y2);
+  s.place = QRectF(std::min(a.x(), b.x()), 1.0 - std::max(a.y(), b.y()), std::abs(b.x() - a.x()),
+                   std::abs(b.y() - a.y()));
+  Emit(std::move(s));
 }
 
 void Draw_Circle(double x, double y, double radius) { Draw_Arc(x, y, radius, 0.0, 360.0); }

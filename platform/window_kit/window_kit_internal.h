@@ -118,6 +118,7 @@ struct Shape {
   QImage image{};
   QRectF place{};  // Image: in fractions from the top left corner
   QRectF clip{};   // fractions from the lower left corner; empty: none
+  std::vector<QRgb> point_colours{};  // Markers: one colour per point; empty: `colour`
 
   bool Same_Figure(const Shape& other) const;
 };
@@ -219,7 +220,10 @@ QImage* Bitmap_Image(int bitmap);
 // bitmap being drawn into (opening one for every figure costs more than
 // most figures), until something reads or removes the bitmap, another
 // bitmap is drawn into, or the program waits for a message.
-QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr);
+// `covered`: the first figure painted covers the whole bitmap with an
+// opaque colour, so a picture still shared with a pane that shows it is
+// not copied before it is painted over.
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr, bool covered = false);
 void End_Bitmap_Painting();
 std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
 QSize Hardcopy_Size();

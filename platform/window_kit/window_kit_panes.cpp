@@ -91,9 +91,10 @@ void Drawing_Pane::paintEvent(QPaintEvent*) {
 namespace {
 
 void Queue_Pointer_Message(int window, Message_Kind kind, int button, QPointF position,
-                           bool world) {
+                           bool world, int held = 0) {
   Message m{kind, window, button, static_cast<int>(std::floor(position.x())),
             static_cast<int>(std::floor(position.y()))};
+  m.held = held;
   if (world) {
     const World_Point p = Pixel_To_World(window, m.x, m.y);
     m.world_x = p.x;
@@ -108,7 +109,14 @@ void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool
   if (Scripted_Pointer_Only && event->spontaneous()) return;
   // A move names no button.
   const int button = kind == Message_Kind::Mouse_Move ? 0 : Kit_Button(event->button());
-  Queue_Pointer_Message(window, kind, button, event->position(), world);
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  const Qt::MouseButtons buttons = event->buttons();
+  const int held = (keys & Qt::ControlModifier ? Held_Ctrl : 0) |
+                   (keys & Qt::ShiftModifier ? Held_Shift : 0) |
+                   (buttons & Qt::LeftButton ? Held_Left : 0) |
+                   (buttons & Qt::MiddleButton ? Held_Middle : 0) |
+                   (buttons & Qt::RightButton ? Held_Right : 0);
+  Queue_Pointer_Message(window, kind, button, event->position(), world, held);
 }
 
 void Queue_Wheel_Message(int window, QWheelEvent* event, bool world) {
@@ -166,13 +174,16 @@ QImage* Bitmap_Image(int bitmap) {
   return Stored_Image(bitmap);
 }
 
-QPainter* Bitmap_Painter(int bitmap, Paint_State** state) {
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered) {
   Open_Painter& open = Bitmap_Painting();
   if (state) *state = &open.state;
   if (open.painter && open.bitmap == bitmap) return open.painter.get();
   End_Bitmap_Painting();
   QImage* image = Stored_Image(bitmap);
   if (!image) return nullptr;
+  // The pane keeps the picture it was given; the bitmap takes new storage
+  // instead of a copy that would be painted over at once.
+  if (covered && !image->isDetached()) *image = QImage(image->size(), image->format());
   open.painter = std::make_unique<QPainter>(image);
   open.bitmap = bitmap;
   open.state = Paint_State{};

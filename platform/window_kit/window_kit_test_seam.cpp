@@ -30,6 +30,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 
@@ -524,7 +525,7 @@ Image From_Q_Image(const QImage& picture) {
 
 }  // namespace
 
-void Send_Mouse(int window, Mouse_Action action, int x, int y, int button) {
+void Send_Mouse(int window, Mouse_Action action, int x, int y, int button, int keys) {
   Scripted_Pointer_Only = true;
   QWidget* pane = Drawing_Surface(window);
   if (!pane) return;
@@ -559,7 +560,10 @@ void Send_Mouse(int window, Mouse_Action action, int x, int y, int button) {
     default:
       break;
   }
-  QMouseEvent event(type, at, at, global, changed, held, Qt::NoModifier);
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (keys & Held_Ctrl) modifiers |= Qt::ControlModifier;
+  if (keys & Held_Shift) modifiers |= Qt::ShiftModifier;
+  QMouseEvent event(type, at, at, global, changed, held, modifiers);
   QCoreApplication::sendEvent(pane, &event);
 }
 
@@ -582,8 +586,8 @@ void Send_Key(int window, int key) {
   QCoreApplication::sendEvent(pane, &release);
 }
 
-void Script_Mouse(int window, Mouse_Action action, int x, int y, int button) {
-  Script_Action([=] { Send_Mouse(window, action, x, y, button); });
+void Script_Mouse(int window, Mouse_Action action, int x, int y, int button, int keys) {
+  Script_Action([=] { Send_Mouse(window, action, x, y, button, keys); });
 }
 
 void Script_Key(int window, int key) {
@@ -739,6 +743,28 @@ void Direct_Polyline::Paint() {
   if (parts_->clipped) painter.setClipRect(QRectF(parts_->picture.rect()));
   painter.setPen(QPen(Qt::black, 1));
   painter.drawPolyline(parts_->points);
+}
+
+struct Direct_Image::Parts {
+  QImage cells;
+  QImage picture;
+};
+
+Direct_Image::Direct_Image(std::span<const std::uint32_t> cells, int width, int height,
+                           int target_width, int target_height)
+    : parts_(std::make_unique<Parts>()) {
+  parts_->cells = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+  for (int r = 0; r < height && cells.size() >= std::size_t(width) * std::size_t(height); ++r)
+    std::memcpy(parts_->cells.scanLine(r), cells.data() + std::size_t(r) * std::size_t(width),
+                std::size_t(width) * sizeof(std::uint32_t));
+  parts_->picture = QImage(target_width, target_height, QImage::Format_RGB32);
+}
+
+Direct_Image::~Direct_Image() = default;
+
+void Direct_Image::Paint() {
+  QPainter painter(&parts_->picture);
+  painter.drawImage(QRectF(parts_->picture.rect()), parts_->cells);
 }
 
 }  // namespace Window_Kit::Test_Seam

@@ -119,9 +119,12 @@ void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a
 // (x, y) from the pane's top left corner.  Send_* acts at once (the pane
 // queues its message); Script_* acts when the program next waits.
 enum class Mouse_Action { Press, Release, Move, Double_Click, Wheel_Away, Wheel_Towards };
-void Send_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button);
+// `keys`: Held_Ctrl and Held_Shift, the keys held during the action.
+void Send_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button,
+                int keys = 0);
 void Send_Key(int window, int key);  // a key code as Key messages give it
-void Script_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button);
+void Script_Mouse(int window, Mouse_Action action, int x, int y, int button = Left_Button,
+                  int keys = 0);
 void Script_Key(int window, int key);
 
 // Pictures read back: what a drawing pane, a bitmap or a GL pane shows, a
@@ -184,6 +187,23 @@ class Direct_Polyline {
   ~Direct_Polyline();
   Direct_Polyline(const Direct_Polyline&) = delete;
   Direct_Polyline& operator=(const Direct_Polyline&) = delete;
+  void Paint();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// The yardstick of a picture's repaint: QPainter drawing a picture of
+// width x height cells (0xAARRGGBB, rows from the top) stretched over a
+// picture of the pane's kind and size.
+class Direct_Image {
+ public:
+  Direct_Image(std::span<const std::uint32_t> cells, int width, int height, int target_width,
+               int target_height);
+  ~Direct_Image();
+  Direct_Image(const Direct_Image&) = delete;
+  Direct_Image& operator=(const Direct_Image&) = delete;
   void Paint();
 
  private:

@@ -7,6 +7,7 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "quick_view.h"
+#include "hklgen_window.h"
 #include "root_window.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -133,6 +134,8 @@ void Dravelin_Main(const std::vector<std::string>& args) {
       ihand_winqvprf(m);
     else if (m.window == ClipBoard_Dialog)
       Clipboard_Dialog_Handler(m);
+    else if (m.window == HklGen_Dialog)
+      HklGen_Dialog_Handler(m);
   }
 }
 

@@ -183,11 +183,14 @@ void Live_Search_Hkl(float x, float y) {
     for (int i = 0; i < count; ++i) {
       const int j = found[i] - 1;
       positions.push_back(g.Position[j]);
-      labels.push_back(Format_IO::Write("(f12.4)", g.Position[j]));
+      // The mark's " h k l" (its position when it has none).
+      labels.push_back(static_cast<std::size_t>(j) < g.Label.size()
+                           ? std::string(ORBX_Kit::Trim_Right(g.Label[static_cast<std::size_t>(j)]))
+                           : Format_IO::Write("(f12.4)", g.Position[j]));
     }
     Plot_Refresh();
     Draw_Marks(positions, Root().View_Y_Min, Root().View_Y_Max);
-    Draw_Label_Box(x, y, labels, 12);
+    Draw_Label_Box(x, y, labels, 30);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "fit_selection.h"
+
 namespace Dravelin {
 
 Profile_List& List() {
@@ -82,6 +84,7 @@ void Reset_All_Profiles() {
   l.X_Space_Name = "----";
   l.Correct_Efficiency = false;
   l.Last_Shift_X = l.Last_Shift_Y = 0;
+  Generated_Reflections().N_Refl = 0;
 }
 
 void Recompute_Prf_Active() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hklgen_window.h"
 #include "preferences.h"
 #include "profile_list.h"
 #include "root_window.h"
@@ -106,6 +107,7 @@ void Delete_Profiles() {
       return false;
     if (static_cast<int>(ticked.size()) == l.nperfiles) {
       Reset_All_Profiles();
+      HklGen_Profiles_Reset();
       Menu_State_None();
     } else {
       Remove_Profiles(ticked);

@@ -9,9 +9,14 @@
 #include "background_file.h"
 #include "calculation_commands.h"
 #include "configuration.h"
+#include "detector2d.h"
 #include "excluded_regions.h"
 #include "fit_selection.h"
 #include "mouse_events.h"
+#include "hklgen_window.h"
+#include "peak_commands.h"
+#include "peak_fit_commands.h"
+#include "peak_lists.h"
 #include "os/os.h"
 #include "preferences.h"
 #include "profile_adjustments.h"
@@ -207,6 +212,7 @@ bool Calculation_Command(int c) {
       return true;
     case 40147:
       r.N_Peaks = 0;
+      Peaks().N_Peaks = 0;
       Plot_Redraw();
       return true;
     case 40138:
@@ -275,7 +281,7 @@ void Run_Command(int c) {
     case 40018: About(); return;
     case 40019:
       Reset_All_Profiles();
-      Generated_Reflections().N_Refl = 0;
+      HklGen_Profiles_Reset();
       // The display switches back at their start; the read-out blank.
       r.Show_Ycalc = r.Show_Ydif = r.Show_Reflections = true;
       r.Target_At_Centre = false;
@@ -415,6 +421,27 @@ void Run_Command(int c) {
       std::string message;
       if (c == 40162) Multiply_Shift_Normalize(status, message);
       else Apply_Efficiency_Correction(status, message);
+      if (status != 0) Error_Rule(true, message);
+      else Plot_Redraw();
+      return;
+    }
+    case 40169: TwoD_Mode_Main(); return;
+    case 40150: Start_Profile_Fit(); return;
+    case 40154: Open_HklGen_Tool(); return;
+    case 40194:
+      wk::Set_Menu_Checked(40194, true);
+      Status("Insert or delete peaks can be done before to fit procedure");
+      Auto_Peaks_For_Fit();
+      Plot_Redraw();
+      return;
+    case 40092:
+    case 40180:
+    case 40159: {
+      int status = -1;
+      std::string message;
+      if (c == 40092) Auto_Peak_Detection(status, message);
+      else if (c == 40180) Auto_Satellite_Detection(status, message);
+      else Auto_Background_Detection(status, message);
       if (status != 0) Error_Rule(true, message);
       else Plot_Redraw();
       return;

@@ -92,7 +92,8 @@ void SAVE_SETTINGS_OCLN() {
   const std::string temporary = name + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
-    if (out) out << "! Last Working Directory \n  LastDirectory = " << s.Last_Directory << "\n   \n";
+    if (out)
+      out << "! Last Working Directory \n  LastDirectory = " << s.Last_Directory << "\n   \n";
     if (!out) {
       fs::remove(temporary, ec);
       return;
@@ -112,8 +113,8 @@ void MAIN_WINDOW() {
                 {wk::Item(Open, "&Open\tCtrl+O"), wk::Item(Edit_Input, "Edit input CFL file"),
                  wk::Item(Open_In_Editor, "Open a file in editor"), wk::Item(Close, "Close"),
                  wk::Item(Print, "Print"),
-                 wk::Popup("Export Plot", {wk::Item(PostScript, "PDF File"),
-                                           wk::Item(Metafile, "SVG File")}),
+                 wk::Popup("Export Plot",
+                           {wk::Item(PostScript, "PDF File"), wk::Item(Metafile, "SVG File")}),
                  wk::Separator(), wk::Item(Exit, "Exit")}),
       wk::Popup("&View",
                 {wk::Check_Item(View_2D, "2D Visualization", false),
@@ -127,17 +128,49 @@ void MAIN_WINDOW() {
                  wk::Check_Item(Absences, "Show the Systematic abscenses", false),
                  wk::Check_Item(Resolution_Circles, "Active the resolution circles", false),
                  wk::Check_Item(Recip_Cell, "Plot reciprocal cell", false),
-                 wk::Item(Menu_40023, "Zone axis..."), wk::Item(List_Reflections, "List Reflections")}),
+                 wk::Item(List_Reflections, "List Reflections")}),
+      wk::Popup(
+          "&Settings",
+          {wk::Item(Circles_Settings, "Resolucion circles", "Set resolution circles"),
+           wk::Item(Change_Cells, "Change Unit Cells"),
+           wk::Item(Dynamic_Cell, "Dynamic Change of Unit Cell"),
+           wk::Item(Change_Group, "Change Space Group"), wk::Item(Change_D_Min, "Change d_min"),
+           wk::Item(Limits_XYZ, "Setting Limits in XYZ"),
+           wk::Item(ED_Angles, "Change ED-planes angles")}),
+      wk::Popup("&Calculations", {wk::Item(Determine_Cell, "Determine Unit Cell")}),
       wk::Popup("&Help", {wk::Item(Help_F1, "Help\tF1"), wk::Item(About, "About")})};
-  layout.tool_bars = {
-      {{{Open, "Open Data File"}, {Close, "Close Data File"}, {0, ""}, {Edit_Input, "Edit input file"},
-        {0, ""}, {Print, "Print Plot"}, {0, ""}, {View_2D, "2D Visualization"},
-        {View_3D, "3D Visualization"}, {0, ""}, {Help_Bar, "Help"},
-        {Exit, "Exit of the Oculane Program"}}},
-      {{{A_Star, "a*"}, {B_Star, "b*"}, {C_Star, "c*"}, {Up, "Up"}, {Down, "Down"},
-        {Observed, "Observed reflections"}, {Absences, "Systematic absences"},
-        {Resolution_Circles, "Resolution circles"}, {Recip_Cell, "Reciprocal cell"}}},
-      {{{Observed, "Observed reflections"}, {Recip_Cell, "Reciprocal cell"}}}};
+  layout.tool_bars = {{{{Open, "Open Data File"},
+                        {Close, "Close Data File"},
+                        {0, ""},
+                        {Edit_Input, "Edit input file"},
+                        {0, ""},
+                        {Print, "Print Plot"},
+                        {0, ""},
+                        {View_2D, "2D Visualization"},
+                        {View_3D, "3D Visualization"},
+                        {0, ""},
+                        {Help_Bar, "Help"},
+                        {Exit, "Exit of the Oculane Program"}}},
+                      {{{A_Star, "a*"},
+                        {B_Star, "b*"},
+                        {C_Star, "c*"},
+                        {Zone_Axis, "View on User choice"},
+                        {Up, "Up"},
+                        {Down, "Down"},
+                        {Observed, "Observed reflections"},
+                        {Absences, "Systematic absences"},
+                        {Resolution_Circles, "Resolution circles"},
+                        {Recip_Cell, "Reciprocal cell"}}},
+                      {{{Observed, "Observed reflections"},
+                        {Recip_Cell, "Reciprocal cell"},
+                        {0, ""},
+                        {Rotate_XY, "Rotation on X or Y axis"},
+                        {Rotate_Z, "Rotation on Z axis"},
+                        {0, ""},
+                        {Translate, "Traslation"},
+                        {New_Centre, "Locate new center"},
+                        {0, ""},
+                        {Zoom, "Zoom"}}}};
   Error_Box() = [](const std::string& text) { ORBX_Messages::Show_Error_Box(text); };
   wk::Open_Root_Window(layout);
   wk::Show_Tool_Bar(Plane_Bar, false);
@@ -188,7 +221,8 @@ void SELECT_FILE() {
   Viewer_State& s = State();
   std::error_code ec;
   const std::string start = fs::current_path(ec).string();
-  const auto chosen = wk::Select_File(wk::File_Mode::Open, "Oculane File|*.cfl|", "Oculane Files", start);
+  const auto chosen =
+      wk::Select_File(wk::File_Mode::Open, "Oculane File|*.cfl|", "Oculane Files", start);
   s.Input_File.clear();
   if (!chosen) return;
   const fs::path p(*chosen);

@@ -40,6 +40,19 @@ inline constexpr int A_Star = 40114;
 inline constexpr int Edit_Input = 40115;
 inline constexpr int View_2D = 40117;
 inline constexpr int Mode_40118 = 40118;
+inline constexpr int Rotate_XY = 40118;
+inline constexpr int Rotate_Z = 40116;
+inline constexpr int Translate = 40120;
+inline constexpr int Zoom = 40119;
+inline constexpr int New_Centre = 40122;
+inline constexpr int Change_Cells = 40019;
+inline constexpr int Change_Group = 40020;
+inline constexpr int Change_D_Min = 40021;
+inline constexpr int Dynamic_Cell = 40024;
+inline constexpr int Limits_XYZ = 40025;
+inline constexpr int ED_Angles = 40023;
+inline constexpr int Determine_Cell = 40027;
+inline constexpr int Circles_Settings = 40012;
 }  // namespace Command
 
 // Tool bars by the kit's number.

@@ -44,9 +44,9 @@ inline constexpr int Max_ED_Planes = 40;
 // The area-detector description of the psd_data block (lengths in mm): the
 // viewer's own drawing does not use it.
 struct PSD_Description {
-  std::string Name_Inst;                                  // 12 characters
-  std::array<float, 6> Values{};                          // offsets, radius, offset, pixel width, height
-  std::array<int, 3> Counts{};                            // pixels across, pixels up, detector kind
+  std::string Name_Inst;          // 12 characters
+  std::array<float, 6> Values{};  // offsets, radius, offset, pixel width, height
+  std::array<int, 3> Counts{};    // pixels across, pixels up, detector kind
 };
 
 struct Viewer_State {
@@ -139,15 +139,17 @@ struct Viewer_State {
   std::array<std::array<Vec3, 4>, 3> Cell_Vectors_B{};
   std::array<bool, 3> Cell_Shown{};
   std::array<bool, 3> Cell_Movable{true, true, true};
-  std::array<std::array<int, 6>, 3> Cell_Ranges{{{-3, 3, -3, 3, -3, 3},
-                                                 {-3, 3, -3, 3, -3, 3},
-                                                 {-3, 3, -3, 3, -3, 3}}};
+  std::array<std::array<int, 6>, 3> Cell_Ranges{
+      {{-3, 3, -3, 3, -3, 3}, {-3, 3, -3, 3, -3, 3}, {-3, 3, -3, 3, -3, 3}}};
   float Contour_Elevation = 22.5f;
   float Contour_Azimuth = 0.0f;
   bool RecipCells_Dialog_Shown = false;
   bool EDAngles_Dialog_Shown = false;
   int Bitmap_3D = 0;
   int Contour_Window = -1;
+  std::vector<Vec3> Contour_Spots;       // the points of the map on show
+  std::array<float, 4> Contour_Range{};  // their x and y ranges
+  std::vector<float> Contour_Grid;       // 50 x 50, x fastest
 
   // Colours.
   int Cell_Grid_Colour = Rgb(255, 0, 0);

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "atoms_files/orbx_structure_input.h"
@@ -90,7 +90,8 @@ std::vector<std::string> File_Lines(const std::string& name) {
 }
 
 void Write_Banner() {
-  std::cout << "\n" << std::string(49, '-') << "\n"
+  std::cout << "\n"
+            << std::string(49, '-') << "\n"
             << "-----  Output screen of the program Oculane  -----\n"
             << std::string(49, '-') << "\n\n";
 }
@@ -119,12 +120,16 @@ void Psd_Block(const std::vector<std::string>& lines) {
       d.Name_Inst = Trimmed(trimmed.size() > 9 ? trimmed.substr(9) : std::string()).substr(0, 12);
     } else if (word == "nh_nv_pixels") {
       int nh = 0, nv = 0;
-      if (two_numbers(trimmed, nh, nv)) d.Counts[0] = nh, d.Counts[1] = nv;
-      else d.Counts[0] = 640, d.Counts[1] = 256;
+      if (two_numbers(trimmed, nh, nv))
+        d.Counts[0] = nh, d.Counts[1] = nv;
+      else
+        d.Counts[0] = 640, d.Counts[1] = 256;
     } else if (word == "pixel_mm_hv") {
       float h = 0.0f, v = 0.0f;
-      if (two_numbers(trimmed, h, v)) d.Values[4] = h, d.Values[5] = v;
-      else d.Values[4] = 2.5f, d.Values[5] = 1.5625f;
+      if (two_numbers(trimmed, h, v))
+        d.Values[4] = h, d.Values[5] = v;
+      else
+        d.Values[4] = 2.5f, d.Values[5] = 1.5625f;
     }
   }
 }
@@ -264,8 +269,8 @@ bool Read_Angle_File(const std::string& name) {
         return false;
       }
       for (int k = 0; k < lay.count; ++k)
-        s.Angle_Records[i][static_cast<std::size_t>(lay.positions[static_cast<std::size_t>(k)] - 1)] =
-            num.v[static_cast<std::size_t>(k)];
+        s.Angle_Records[i][static_cast<std::size_t>(lay.positions[static_cast<std::size_t>(k)] -
+                                                    1)] = num.v[static_cast<std::size_t>(k)];
     }
   }
   s.Angles_Data = true;
@@ -432,9 +437,11 @@ void READ_INPUT_ED(const std::vector<std::string>& lines) {
   const auto planes = s.ED_Planes;
   const auto labels = s.Plane_Labels;
   for (int k = 0; k < n; ++k) {
-    s.ED_Planes[static_cast<std::size_t>(k)] = planes[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+    s.ED_Planes[static_cast<std::size_t>(k)] =
+        planes[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
     s.ED_Planes[static_cast<std::size_t>(k)].Plane_Active = true;
-    s.Plane_Labels[static_cast<std::size_t>(k)] = labels[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+    s.Plane_Labels[static_cast<std::size_t>(k)] =
+        labels[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
   }
 }
 
@@ -445,8 +452,8 @@ void Write_ED_Planes(std::ostream& out) {
   char buf[96];
   for (int k = 0; k < s.N_ED_Planes; ++k) {
     const ED_Plane& p = s.ED_Planes[static_cast<std::size_t>(k)];
-    std::snprintf(buf, sizeof buf, "%13.4f%13.4f%13.4f%13.4f          %c", p.U1_Length,
-                  p.U2_Length, p.Basis_Angle, p.Reference_Angle, p.Centring_Type);
+    std::snprintf(buf, sizeof buf, "%13.4f%13.4f%13.4f%13.4f          %c", p.U1_Length, p.U2_Length,
+                  p.Basis_Angle, p.Reference_Angle, p.Centring_Type);
     out << buf << "\n";
   }
 }
@@ -467,8 +474,10 @@ void Report_Input_Error(const std::string& text) {
   Viewer_State& s = State();
   s.Input_Error = true;
   s.Input_Error_Message = text;
-  if (Error_Box()) Error_Box()(text);
-  else std::cerr << " **** ERROR: " << text << "\n";
+  if (Error_Box())
+    Error_Box()(text);
+  else
+    std::cerr << " **** ERROR: " << text << "\n";
 }
 
 void READ_INPUT_FILE() {
@@ -515,7 +524,8 @@ void READ_INPUT_FILE() {
     if (c.line >= nlines) break;
     from = c.line + 1;
   }
-  if (Trimmed(s.Space_Group.Laue_Class).empty()) s.Laue_Class = Key_Text(lines, "LAUE").substr(0, 5);
+  if (Trimmed(s.Space_Group.Laue_Class).empty())
+    s.Laue_Class = Key_Text(lines, "LAUE").substr(0, 5);
   s.Radiation = TX::Lower_Case_Copy(Key_Text(lines, "RADIATION")).substr(0, 10);
 
   s.D_min = 1.0f;
@@ -552,8 +562,10 @@ void READ_INPUT_FILE() {
   }
   if (s.Atoms.natoms > 0) {
     std::string code = "XRA";
-    if (s.Radiation.find("neu") != std::string::npos) code = "NUC";
-    else if (s.Radiation.find("elec") != std::string::npos) code = "ELE";
+    if (s.Radiation.find("neu") != std::string::npos)
+      code = "NUC";
+    else if (s.Radiation.find("elec") != std::string::npos)
+      code = "ELE";
     if (read_reflections) {
       if (any_five) Compute_Listed_Fcalc(code);
     } else if (!Generate_Fcalc_List(code)) {
@@ -597,12 +609,23 @@ void READ_INPUT_FILE() {
   }
 }
 
-void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Type& cell,
-                       Mat3& r) {
-  static constexpr std::array<std::array<float, 3>, 16> Third_Axis_Candidates{{
-      {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {-1, 1, 0}, {-1, 0, 1},
-      {0, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1},
-      {1, -1, -1}}};
+void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Type& cell, Mat3& r) {
+  static constexpr std::array<std::array<float, 3>, 16> Third_Axis_Candidates{{{1, 0, 0},
+                                                                               {0, 1, 0},
+                                                                               {0, 0, 1},
+                                                                               {1, 1, 0},
+                                                                               {1, 0, 1},
+                                                                               {0, 1, 1},
+                                                                               {-1, 1, 0},
+                                                                               {-1, 0, 1},
+                                                                               {0, -1, 1},
+                                                                               {1, 1, 1},
+                                                                               {-1, 1, 1},
+                                                                               {1, -1, 1},
+                                                                               {1, 1, -1},
+                                                                               {-1, -1, 1},
+                                                                               {-1, 1, -1},
+                                                                               {1, -1, -1}}};
   const auto& G = cell.GR;
   auto dot = [&](const Vec3& a, const Vec3& b) { return Metric_Dot(a, b, G); };
   auto triple = [](const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -667,7 +690,9 @@ void GET_RECIP_TO_CART(const Vec3& u1, const Vec3& u2, const ORBX_Cell::Cell_Typ
 namespace {
 
 // The index range of an axis of length `length` down to d_min.
-double Axis_Range(double length, float d_min) { return std::trunc(std::round(1.0 / d_min / length)) + 1.0; }
+double Axis_Range(double length, float d_min) {
+  return std::trunc(std::round(1.0 / d_min / length)) + 1.0;
+}
 
 // Sizes the generated list for `estimate` entries, or refuses with the
 // message; false when refused.
@@ -744,7 +769,8 @@ void LIST_REFLEC_3D() {
       for (int l = -static_cast<int>(n[2]); l <= n[2]; ++l)
         if (h != 0 || k != 0 || l != 0)
           Add_Lattice_Point({float(h), float(k), float(l)}, r, s.D_min);
-  const int n_obs = std::min<int>(s.Obs_Reflections.NRef, static_cast<int>(s.Obs_Reflections.Ref.size()));
+  const int n_obs =
+      std::min<int>(s.Obs_Reflections.NRef, static_cast<int>(s.Obs_Reflections.Ref.size()));
   if (n_obs <= 0) return;
   s.Points_3D.assign(static_cast<std::size_t>(n_obs), {});
   s.Point_HKL.assign(static_cast<std::size_t>(n_obs), Int3{});
@@ -754,7 +780,10 @@ void LIST_REFLEC_3D() {
     const Vec3 v{float(o.H[0]), float(o.H[1]), float(o.H[2])};
     auto& p = s.Points_3D[i];
     for (std::size_t c = 0; c < 3; ++c) p[c] = r[c][0] * v[0] + r[c][1] * v[1] + r[c][2] * v[2];
-    p[3] = s.Intensity_Mode == 0 ? o.Fo : s.Intensity_Mode == 1 ? o.Fc : s.Intensity_Mode == 2 ? o.Fo - o.Fc : 0.0f;
+    p[3] = s.Intensity_Mode == 0   ? o.Fo
+           : s.Intensity_Mode == 1 ? o.Fc
+           : s.Intensity_Mode == 2 ? o.Fo - o.Fc
+                                   : 0.0f;
     p[4] = o.S > 0.0f ? 1.0f / (2.0f * o.S) : 0.0f;
     s.Point_HKL[i] = o.H;
   }

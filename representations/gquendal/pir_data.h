@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -103,6 +104,38 @@ bool pir_data_get_irmatrix(int irnumber, const Kparams& p, const Operator_Matrix
 // The matrices of the record's operators and three lattice translations
 // multiply as the operators do.
 bool pir_data_test_multiplication_table(int irnumber);
+// The unitary U (irdim x irdim, row by row) that brings the real form of a
+// record to its complex blocks, and its conjugate transpose: the identity
+// for a real record whose arms are all stored; otherwise, arm by arm, the
+// pairs of cosine and sine rows (i, i + h) to (c - i s, c + i s)/sqrt 2,
+// and for a record joined with its conjugate the first halves of all arms
+// brought before the second halves.
+bool pir_data_get_complex_transformation(int irnumber, std::vector<std::complex<double>>& u,
+                                         std::vector<std::complex<double>>& uadj);
+
+// C (n x cols) = A (n x inner) B (inner x cols), row by row; the product is
+// formed apart, so C may be A or B.
+template <class T>
+void pir_data_multiply_matrices(const std::vector<T>& a, const std::vector<T>& b, std::vector<T>& c, int n,
+                                int inner, int cols) {
+  std::vector<T> w(static_cast<std::size_t>(n * cols), T(0));
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < inner; ++k) {
+      const T x = a[static_cast<std::size_t>(i * inner + k)];
+      for (int j = 0; j < cols; ++j) w[static_cast<std::size_t>(i * cols + j)] += x * b[static_cast<std::size_t>(k * cols + j)];
+    }
+  c = std::move(w);
+}
+inline void pir_data_multiply_real_matrices(const std::vector<double>& a, const std::vector<double>& b,
+                                            std::vector<double>& c, int n, int inner, int cols) {
+  pir_data_multiply_matrices(a, b, c, n, inner, cols);
+}
+inline void pir_data_multiply_complex_matrices(const std::vector<std::complex<double>>& a,
+                                               const std::vector<std::complex<double>>& b,
+                                               std::vector<std::complex<double>>& c, int n, int inner, int cols) {
+  pir_data_multiply_matrices(a, b, c, n, inner, cols);
+}
+
 // Writes every record to `file_name` (by default "PIR_data2.txt") in the
 // layout the reader takes.
 bool pir_data_write_compact(std::string_view file_name = Compact_File);

@@ -2,6 +2,7 @@
 // operators and the k-vector forms, with exact rational arithmetic on the
 // translations; the multiplication-table test of a record; the compact copy
 // of the data base; and the FULL_GROUP_IR block of an irreps input file.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -130,14 +131,7 @@ bool pir_data_get_irmatrix(int irnumber, const Kparams& p, const Operator_Matrix
   std::vector<double> tm, pm;
   if (!pir_data_get_irmatrix_translation(irnumber, p, t, tm)) return false;
   if (!irr_data_unpack_irmatrix_pointoperator(irnumber, found, pm)) return false;
-  const int d = r->irdim;
-  m.assign(static_cast<std::size_t>(d * d), 0.0);
-  for (int i = 0; i < d; ++i)
-    for (int k = 0; k < d; ++k) {
-      const double a = tm[static_cast<std::size_t>(i * d + k)];
-      if (a == 0.0) continue;
-      for (int j = 0; j < d; ++j) m[static_cast<std::size_t>(i * d + j)] += a * pm[static_cast<std::size_t>(k * d + j)];
-    }
+  pir_data_multiply_real_matrices(tm, pm, m, r->irdim, r->irdim, r->irdim);
   return true;
 }
 
@@ -161,19 +155,63 @@ bool pir_data_test_multiplication_table(int irnumber) {
   for (std::size_t f = 0; f < ops.size(); ++f)
     if (!pir_data_get_irmatrix(irnumber, p, ops[f], ir[f])) return false;
   const int d = r->irdim;
-  std::vector<double> prod;
+  std::vector<double> prod, product;
   for (std::size_t g = 0; g < ops.size(); ++g)
     for (std::size_t o = 0; o < ops.size(); ++o) {
       if (!pir_data_get_irmatrix(irnumber, p, pir_data_multiply_operators(ops[g], ops[o]), prod)) return false;
-      for (int i = 0; i < d; ++i)
-        for (int j = 0; j < d; ++j) {
-          double s = 0.0;
-          for (int k = 0; k < d; ++k) s += ir[g][static_cast<std::size_t>(i * d + k)] * ir[o][static_cast<std::size_t>(k * d + j)];
-          if (std::fabs(s - prod[static_cast<std::size_t>(i * d + j)]) > 1e-6)
-            return Fail("Error in pir_data_test_multiplication_table: IR matrices do not have the same multiplication "
-                        "table as the operators (record " + std::to_string(irnumber) + ")");
-        }
+      pir_data_multiply_real_matrices(ir[g], ir[o], product, d, d, d);
+      for (std::size_t e = 0; e < product.size(); ++e)
+        if (std::fabs(product[e] - prod[e]) > 1e-6)
+          return Fail("Error in pir_data_test_multiplication_table: IR matrices do not have the same multiplication "
+                      "table as the operators (record " + std::to_string(irnumber) + ")");
     }
+  return true;
+}
+
+bool pir_data_get_complex_transformation(int irnumber, std::vector<std::complex<double>>& u,
+                                         std::vector<std::complex<double>>& uadj) {
+  using cd = std::complex<double>;
+  const Pir_Record* r = Record_Of(irnumber);
+  if (!r) return Fail("Error in pir_data_get_complex_transformation: invalid value of irnumber");
+  const int d = r->irdim, arms = std::max(r->nkvec, 1), m = d / arms, h = m / 2, q = m / 4;
+  auto at = [d](std::vector<cd>& x, int i, int j) -> cd& { return x[static_cast<std::size_t>(i * d + j)]; };
+  u.assign(static_cast<std::size_t>(d * d), 0.0);
+  for (int i = 0; i < d; ++i) at(u, i, i) = 1.0;
+  const bool all_arms = r->nkvec == r->nstar, real = r->irtype == 1;
+  if (!(all_arms && real)) {
+    if (!all_arms && !real) {
+      // Each arm's block: positions 2 and 4 of its four sub-blocks exchanged.
+      u.assign(static_cast<std::size_t>(d * d), 0.0);
+      constexpr int swap[4] = {0, 3, 2, 1};
+      for (int a = 0; a < arms; ++a)
+        for (int s = 0; s < 4; ++s)
+          for (int l = 0; l < q; ++l) at(u, a * m + s * q + l, a * m + swap[s] * q + l) = 1.0;
+    }
+    std::vector<cd> c(static_cast<std::size_t>(d * d), 0.0);
+    const double r2 = 1.0 / 1.4142135623730951;
+    for (int a = 0; a < arms; ++a)
+      for (int l = 0; l < h; ++l) {
+        const int i = a * m + l;
+        at(c, i, i) = r2;
+        at(c, i, i + h) = cd(0.0, -r2);
+        at(c, i + h, i) = r2;
+        at(c, i + h, i + h) = cd(0.0, r2);
+      }
+    pir_data_multiply_complex_matrices(c, u, u, d, d, d);
+    if (!real) {
+      // The half blocks 1, 3, 5, ... (first halves of the arms), then 2, 4, ...
+      std::vector<cd> reorder(static_cast<std::size_t>(d * d), 0.0);
+      int from = 1;
+      for (int k = 1; k <= 2 * arms; ++k) {
+        for (int l = 0; l < h; ++l) at(reorder, (k - 1) * h + l, (from - 1) * h + l) = 1.0;
+        from = from + 2 > 2 * arms ? 2 : from + 2;
+      }
+      pir_data_multiply_complex_matrices(reorder, u, u, d, d, d);
+    }
+  }
+  uadj.assign(static_cast<std::size_t>(d * d), 0.0);
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j) at(uadj, i, j) = std::conj(at(u, j, i));
   return true;
 }
 

@@ -112,6 +112,59 @@ bool Adds_To_Span(const std::vector<std::complex<float>>& cand, int ncomp,
   return true;
 }
 
+// The leading rows of irrep nu that the projection takes.  Irreps of the
+// whole group are block matrices, a block per arm of the star (or per pair
+// of arms k, -k): only the rows of the first block give functions of k, the
+// others those of the other arms, which the phases of k would misstate.
+// That block is the least leading block of rows that the operators of G_k
+// keep among themselves.  When k is not -k, the block joins the functions
+// of k with those of -k in real form, as pairs of cosine and sine rows
+// (i, i + h); G_k then commutes with the turn of each pair, and the complex
+// rows (row i - i row i+h)/sqrt 2 give those of k alone.
+struct Projected_Rows {
+  int rows = 0;
+  bool complex_rows = false;
+};
+
+Projected_Rows Rows_Of_K(const Analysis_Data& data, int nu) {
+  const Little_Group_Store& st = data.Little_Group.Store;
+  const int d = st.Irrep_Dimension[static_cast<std::size_t>(nu)];
+  if (!data.Full_Group_Irreps) return {d, false};
+  const bool opposite = ORBX_Propagation_Vectors::Kvector_Opposite_Equivalent(data.Kvec, data.Lattice_Letter);
+  if (data.Kvector_Group.Num_Arms <= 1 && opposite) return {d, false};
+  std::vector<int> gk;
+  for (int g = 0; g < st.Gk_Count; ++g) {
+    const Int_Matrix3& r = st.Gk_Rotation[static_cast<std::size_t>(g)];
+    ORBX_Propagation_Vectors::Vector3 kr{};
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i) kr[j] += data.Kvec[i] * static_cast<float>(r[i][j]);
+    if (ORBX_Propagation_Vectors::Kvector_Equivalent(kr, data.Kvec, data.Lattice_Letter)) gk.push_back(g);
+  }
+  auto entry = [&](int g, int r, int c) {
+    const std::size_t e = static_cast<std::size_t>(r * d + c);
+    return std::polar(static_cast<double>(st.Irrep_Modulus[static_cast<std::size_t>(nu)][static_cast<std::size_t>(g)][e]),
+                      Two_Pi * static_cast<double>(st.Irrep_Phase[static_cast<std::size_t>(nu)][static_cast<std::size_t>(g)][e]));
+  };
+  for (int m = opposite ? 1 : 2; m <= d; m += opposite ? 1 : 2) {
+    bool closed = true;
+    for (int g : gk)
+      for (int r = 0; r < d && closed; ++r)
+        for (int c = 0; c < d && closed; ++c) closed = (r < m) == (c < m) || std::abs(entry(g, r, c)) < 1e-4;
+    if (opposite) {
+      if (closed) return {m, false};
+      continue;
+    }
+    const int h = m / 2;
+    for (int g : gk)
+      for (int r = 0; r < h && closed; ++r)
+        for (int c = 0; c < h && closed; ++c)
+          closed = std::abs(entry(g, r, c) - entry(g, r + h, c + h)) < 1e-4 &&
+                   std::abs(entry(g, r, c + h) + entry(g, r + h, c)) < 1e-4;
+    if (closed) return {h, true};
+  }
+  return {d, false};
+}
+
 }  // namespace
 
 std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, int s, const Site_Work& work,
@@ -139,7 +192,8 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
     ib.Irrep = nu;
     std::vector<std::vector<std::complex<double>>> orthonormal;
     bool overflow_told = false;
-    for (int r = 0; r < d; ++r)
+    const Projected_Rows pr = Rows_Of_K(data, nu);
+    for (int r = 0; r < pr.rows; ++r)
       for (int c = 0; c < d; ++c)
         for (int alpha = 0; alpha < 3; ++alpha) {
           std::vector<std::complex<double>> pv(static_cast<std::size_t>(ncomp));
@@ -148,8 +202,18 @@ std::vector<Irrep_Basis> Projection_Basis_Functions(const Analysis_Data& data, i
             const std::size_t e = static_cast<std::size_t>(r * d + c);
             const float sum = work.Phase_Kr[ug][0] + st.Irrep_Phase[static_cast<std::size_t>(nu)][ug][e];
             const double phi = -Two_Pi * static_cast<double>(sum);
-            const std::complex<double> wv(static_cast<float>(std::cos(phi)), static_cast<float>(std::sin(phi)));
-            const float m = st.Irrep_Modulus[static_cast<std::size_t>(nu)][ug][e];
+            std::complex<double> wv(static_cast<float>(std::cos(phi)), static_cast<float>(std::sin(phi)));
+            float m = st.Irrep_Modulus[static_cast<std::size_t>(nu)][ug][e];
+            if (pr.complex_rows) {
+              // conj((D(r, c) - i D(r + h, c)) / sqrt 2), with the phase of k.
+              const std::size_t e2 = static_cast<std::size_t>((r + pr.rows) * d + c);
+              const auto& mo = st.Irrep_Modulus[static_cast<std::size_t>(nu)][ug];
+              const auto& ph = st.Irrep_Phase[static_cast<std::size_t>(nu)][ug];
+              const std::complex<double> z = std::polar(static_cast<double>(mo[e]), Two_Pi * static_cast<double>(ph[e])) +
+                                             std::complex<double>(0.0, -1.0) * std::polar(static_cast<double>(mo[e2]), Two_Pi * static_cast<double>(ph[e2]));
+              wv = std::conj(z) / std::sqrt(2.0) * std::polar(1.0, -Two_Pi * static_cast<double>(work.Phase_Kr[ug][0]));
+              m = 1.0f;
+            }
             const int a = work.Perm_Image[ug][0];
             for (int i = 0; i < 3; ++i) {
               const float vm = static_cast<float>(work.Vector_Rep[ug][static_cast<std::size_t>(i)][static_cast<std::size_t>(alpha)]) * m;

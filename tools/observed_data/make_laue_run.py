@@ -19,6 +19,10 @@ band) and x0 its value at lambda_norm:
                 (T_n(x) - T_n(x0)) / cos(beta) (Chebyshev polynomials T_n);
   case "table": Phi linear between the points of a tabulated spectrum
                 (written as the spectrum file), E = 1/cos(beta);
+  case "twin":  the form of twinned data, which has no Lorentz factor,
+                spectrum or efficiency: I = scale t1 y F^2, each observation
+                of the first domain (fraction t1 = 0.7), y at its own
+                wavelength;
 and Gaussian noise of a fixed seed, sigma = sqrt(4 + (0.02 I)^2).  The
 "table" file carries the phase column (1).
 
@@ -26,11 +30,20 @@ Run from the source root: tools/observed_data/make_laue_run.py
 Writes refinement/console/tests/data/laue/:
   <case>.int          the reflection file (title line, then the reflections)
   flux.his            the tabulated spectrum of case "table"
-  <case>_factors.txt  per observation in file order: lambda Phi E y (numpy)
-  <case>_histogram.txt  the 100 counts of the observed wavelengths on the grid
+  <case>_factors.txt  (cheb, table) per observation in file order: lambda Phi E y (numpy)
+  <case>_histogram.txt  (cheb, table) the 100 counts of the observed wavelengths on the grid
                       lambda_min + (i - 1)(lambda_max - lambda_min)/99, an
                       observation in interval j when grid(j) < lambda <=
                       grid(j + 1) (first and last open to the ends)
+  cheb_ical.txt       per observation of case "cheb" in file order: h k l I
+                      (I without noise)
+  cheb_fourier5.txt   per observation of case "cheb" in file order, the Fourier
+                      record of layout 5 at the generating values: h k l |Fc|
+                      phase(deg) |Fo| sigma(|Fo|) sin(theta)/lambda, with
+                      |Fc| and the phase of the observed indices by cctbx,
+                      |Fo| = sqrt(Fo/(scale C)) (C = L y Phi E from the file's
+                      d and lambda), sigma(|Fo|) = sigma/(2 sqrt(Fo scale C))
+                      (sqrt(sigma/(scale C)) for Fo = 0, at least 0.001 |Fo|)
   truth.txt           case NAME N_OBSERVATIONS, then value NAME VALUE lines
 """
 import math
@@ -52,6 +65,7 @@ ATOMS = [("Fe1", "Fe", (0.1234, 0.2311, 0.3412), 0.5),
          ("C1", "C", (0.7000, 0.3300, 0.0500), 1.1)]
 LAMBDA_MIN, LAMBDA_MAX, LAMBDA_NORM = 0.8, 2.0, 1.4
 SCALE, EXT1 = 50.0, 1.5
+TWIN_FRACTION = 0.7
 FLUX = [0.35, -0.15, 0.08]
 EFF = [0.06, -0.04]
 S_MIN, S_MAX = 0.08, 0.55
@@ -116,7 +130,7 @@ def simulate(name, kind, seed):
     f2s = xs.structure_factors(d_min=0.5 / S_MAX, algorithm="direct").f_calc().intensities()
     f2 = dict(zip(f2s.indices(), f2s.data()))
     ops = [op for op in xs.space_group()]
-    lines, factors, lams = [], [], []
+    lines, factors, lams, records = [], [], [], []
     for hkl in ms.indices():
         d = ms.unit_cell().d(hkl)
         s = 0.5 / d
@@ -136,8 +150,10 @@ def simulate(name, kind, seed):
             y = extinction(F2, lam, s)
             if kind == "cheb":
                 phi, eff = cheb_flux(lam), cheb_eff(lam, beta)
-            else:
+            elif kind == "table":
                 phi, eff = table_flux(lam), 1.0 / math.cos(math.radians(beta))
+            else:
+                phi, eff, L = TWIN_FRACTION, 1.0, 1.0
             I = SCALE * L * y * phi * eff * F2
             sig = math.sqrt(4.0 + (0.02 * I) ** 2)
             # A negative value would join the next observation as a group member.
@@ -147,17 +163,45 @@ def simulate(name, kind, seed):
             if kind == "table":
                 row += "   1"
             lines.append(row)
+            records.append((tuple(int(v) for v in eq), I, float("%.3f" % obs), float("%.3f" % sig),
+                            float("%.5f" % d), lam, phi * eff * extinction(F2, lam, s)))
             factors.append("%10.5f %12.6f %12.6f %12.6f" % (lam, phi, eff, y))
             lams.append(lam)
     with open(os.path.join(OUT, name + ".int"), "w") as f:
         f.write("Simulated Laue data, %s, P 21 21 21, neutrons\n" % name)
         f.write("! h   k   l       F2        sigma     c7        d       c9     beta   lambda   c12   c13\n")
         f.write("\n".join(lines) + "\n")
+    if kind == "twin":
+        return len(lines)
     with open(os.path.join(OUT, name + "_factors.txt"), "w") as f:
         f.write("\n".join(factors) + "\n")
+    if kind == "cheb":
+        with open(os.path.join(OUT, name + "_ical.txt"), "w") as f:
+            f.write("".join("%4d%4d%4d %16.6f\n" % (r[0] + (r[1],)) for r in records))
+        write_fourier5(os.path.join(OUT, name + "_fourier5.txt"), xs, records)
     with open(os.path.join(OUT, name + "_histogram.txt"), "w") as f:
         f.write(" ".join(str(int(c)) for c in histogram(lams)) + "\n")
     return len(lines)
+
+
+def write_fourier5(path, xs, records):
+    """Layout 5 of the Fourier file at the generating values."""
+    indices = flex.miller_index([r[0] for r in records])
+    ms = miller.set(xs.crystal_symmetry(), indices, anomalous_flag=True)
+    fc = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    amp = np.array(fc.amplitudes().data())
+    phase = np.array(fc.phases(deg=True).data())
+    with open(path, "w") as f:
+        for r, a, ph in zip(records, amp, phase):
+            hkl, _, fo, sig, d, lam, rest = r
+            corr = SCALE * 4.0 * (d / lam) ** 2 * rest
+            if fo > 0:
+                mod = math.sqrt(fo / corr)
+                sf = max(0.001 * mod, sig / (2.0 * math.sqrt(fo * corr)))
+            else:
+                mod, sf = 0.0, math.sqrt(sig / corr)
+            f.write("%4d%4d%4d %14.6f %14.6f %14.6f %14.6f %14.6f\n" % (
+                hkl + (a, ph, mod, sf, 0.5 / d)))
 
 
 def main():
@@ -167,7 +211,8 @@ def main():
         for l, v in zip(TABLE_L, TABLE_F):
             f.write("%10.5f %10.5f\n" % (l, v))
     with open(os.path.join(OUT, "truth.txt"), "w") as t:
-        for name, kind, seed in (("cheb", "cheb", 4201), ("table", "table", 4202)):
+        for name, kind, seed in (("cheb", "cheb", 4201), ("table", "table", 4202),
+                                 ("twin", "twin", 4203)):
             n = simulate(name, kind, seed)
             t.write("case %s %d\n" % (name, n))
             t.write("value Scale1 %g\nvalue Ext1 %g\n" % (SCALE, EXT1))

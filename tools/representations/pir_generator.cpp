@@ -1,12 +1,21 @@
 // Writes the data base of physically irreducible representations
-// (PIR_data.txt) from Quendal's little-group engine: for every space group
-// at the centre of the Brillouin zone, the irreps of the group, each real
-// one as it is, each complex one joined with its conjugate (or, when it is
-// equivalent to its conjugate without a real form, with itself) into the
-// real form [[Re D, -Im D], [Im D, Re D]].  Every matrix entry must be one
-// of the seventeen constants of the data base; a group whose irreps hold
-// another value, or a real irrep given in a complex basis, is left out and
-// named on the standard error.
+// (PIR_data.txt) from Quendal's little-group engine.  For every space group
+// it takes the zone centre and one k of each star of the points of symmetry
+// (only 0 is fixed by the little co-group) and of the points k = -k, and
+// writes the irreps of the group induced from the small irreps of G_k over
+// the cosets of the star, in the convention of the data base (a
+// translation t carries exp(-2 pi i k.t), so that its matrix turns each
+// arm's (cos, sin) pairs):
+// - a real irrep as it is; when its arms are their own opposites and the
+//   engine gives it in a complex basis, in a real basis of constants; when
+//   its arms come in pairs k, -k, in the real basis of its antiunitary
+//   symmetry, one arm of each pair stored;
+// - a complex or pseudo-real irrep joined arm by arm with its conjugate
+//   into [[Re D, -Im D], [Im D, Re D]]; the conjugate irrep (of the same
+//   star, or the star of -k) is not written again.
+// Every matrix entry must be one of the seventeen constants of the data
+// base; a star whose irreps hold another value is left out and named on the
+// standard error.
 //
 //     pir_generator <output file>
 #include <cmath>
@@ -20,6 +29,7 @@
 #include <vector>
 
 #include "representations/quendal/little_group.h"
+#include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -85,11 +95,6 @@ std::string Db_Symbol(std::string hm, int number) {
   flush();
   return out.substr(0, 10);
 }
-
-struct Group_Records {
-  std::vector<std::string> lines;
-  int count = 0;
-};
 
 // The irrep matrices of the store as complex d x d matrices per operator.
 std::vector<std::vector<cd>> Matrices(const Quendal::Little_Group_Store& st, int j) {
@@ -250,118 +255,462 @@ bool Real_Basis(const std::vector<std::vector<cd>>& m, int d, std::vector<std::v
   return true;
 }
 
-// The records of one group at k (k equivalent to -k, a star of one arm):
-// `half` holds 2 k, so that the k-vector form is half / 2.
-bool Group_At_Point(int number, const ORBX_Space_Groups::SpaceGroup_Record& sg, const std::array<int, 3>& half,
-                    const std::string& prefix, int& next_record, Group_Records& out, std::string& why) {
+// ---------------------------------------------------------------------------
+// Complex square matrices, row by row.
+using C_Matrix = std::vector<cd>;
+
+C_Matrix C_Zero(int n) { return C_Matrix(static_cast<std::size_t>(n * n), cd(0.0)); }
+
+C_Matrix C_Product(const C_Matrix& a, const C_Matrix& b, int n) {
+  C_Matrix c = C_Zero(n);
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < n; ++q) {
+      const cd x = a[static_cast<std::size_t>(i * n + q)];
+      if (x == cd(0.0)) continue;
+      for (int j = 0; j < n; ++j) c[static_cast<std::size_t>(i * n + j)] += x * b[static_cast<std::size_t>(q * n + j)];
+    }
+  return c;
+}
+
+C_Matrix C_Conj(C_Matrix a) {
+  for (cd& z : a) z = std::conj(z);
+  return a;
+}
+
+C_Matrix C_Transposed(const C_Matrix& a, int n) {
+  C_Matrix t = C_Zero(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) t[static_cast<std::size_t>(j * n + i)] = a[static_cast<std::size_t>(i * n + j)];
+  return t;
+}
+
+double C_Largest(const C_Matrix& a) {
+  double m = 0.0;
+  for (const cd& z : a) m = std::max(m, std::abs(z));
+  return m;
+}
+
+using Quendal::At;
+using Quendal::Seitz24;
+
+Seitz24 Inverse(const Seitz24& g) {
+  // Rotations of a space group have determinant +-1: the inverse is the
+  // adjugate times the determinant.
+  auto r = [&](int i, int j) { return At(g, (i + 3) % 3, (j + 3) % 3); };
+  int adj[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) adj[j][i] = r(i + 1, j + 1) * r(i + 2, j + 2) - r(i + 1, j + 2) * r(i + 2, j + 1);
+  const int det = r(0, 0) * adj[0][0] + r(0, 1) * adj[1][0] + r(0, 2) * adj[2][0];
+  Seitz24 v{};
+  for (int i = 0; i < 3; ++i) {
+    int t = 0;
+    for (int j = 0; j < 3; ++j) {
+      At(v, i, j) = adj[i][j] * det;
+      t -= adj[i][j] * det * At(g, j, 3);
+    }
+    At(v, i, 3) = t;
+  }
+  At(v, 3, 3) = 1;
+  return v;
+}
+
+// A propagation vector in twelfths of the conventional reciprocal basis.
+using K12 = std::array<int, 3>;
+
+ORBX_Propagation_Vectors::Vector3 As_Float(const K12& k) {
+  return {static_cast<float>(k[0] / 12.0), static_cast<float>(k[1] / 12.0), static_cast<float>(k[2] / 12.0)};
+}
+
+// The arm R^-T k of an operator {R|tau} given by its inverse: translations
+// t carry the phase of k . R^-1 t in the block of its coset.
+K12 Arm_Of(const Seitz24& inv, const K12& k) {
+  K12 a{};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) a[static_cast<std::size_t>(j)] += k[static_cast<std::size_t>(i)] * At(inv, i, j);
+  return a;
+}
+
+// The k-vector form of an arm: numerators over the least denominator.
+std::string Kvector_Form(const K12& k) {
+  int den = 12;
+  for (int d : {1, 2, 3, 4, 6, 12}) {
+    bool ok = true;
+    for (int x : k) ok = ok && (x * d) % 12 == 0;
+    if (ok) {
+      den = d;
+      break;
+    }
+  }
+  std::string s;
+  for (int x : k) s += " " + std::to_string(x * den / 12);
+  return s + " " + std::to_string(den) + " 0 0 0 0 0 0 0 0 0 0 0 0";
+}
+
+// The operators of the group (modulo its lattice) in the order of the zone
+// centre's little group, which every record of the group carries.
+struct Group_Operators {
+  std::vector<Seitz24> Ops;
+  std::vector<Seitz24> Inverses;
+  std::vector<std::string> Lines;
+  std::vector<std::array<int, 3>> Centrings;  // in sixths
+};
+
+std::string Operator_Line(const Seitz24& g) {
+  int den = 1;
+  for (int d : {1, 2, 3, 4, 6, 8, 12, 24}) {
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) ok = ok && (At(g, i, 3) * d) % 24 == 0;
+    if (ok) {
+      den = d;
+      break;
+    }
+  }
+  std::string l;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) l += " " + std::to_string(At(g, i, j) * den);
+    l += " " + std::to_string(At(g, i, 3) * den / 24);
+  }
+  return l + " 0 0 0 " + std::to_string(den);
+}
+
+// The small irreps of G_k, in the convention of the data base: a
+// translation t carries exp(-2 pi i k.t).  (The engine's matrices carry
+// exp(+2 pi i k.t); their conjugates are taken.)
+struct Small_Irreps {
+  K12 k{};
+  std::vector<Seitz24> Gk;
+  std::vector<int> Dim;
+  std::vector<std::vector<C_Matrix>> Mat;  // [irrep][operator]
+  std::vector<bool> Real_Type;             // equivalent to a real irrep of G_k
+};
+
+// The matrix of any element of G_k: {E|L} h with h listed.
+bool Small_Matrix(const Small_Irreps& s, int j, const Seitz24& x, C_Matrix& out) {
+  for (std::size_t h = 0; h < s.Gk.size(); ++h) {
+    if (!Quendal::Same_Rotation(x, s.Gk[h])) continue;
+    double kl = 0.0;
+    for (int i = 0; i < 3; ++i) kl += s.k[static_cast<std::size_t>(i)] / 12.0 * (At(x, i, 3) - At(s.Gk[h], i, 3)) / 24.0;
+    const cd phase = std::polar(1.0, -Two_Pi * kl);
+    out = s.Mat[static_cast<std::size_t>(j)][h];
+    for (cd& z : out) z *= phase;
+    return true;
+  }
+  return false;
+}
+
+struct Star {
+  std::vector<K12> Arms;
+  std::vector<Seitz24> Coset;  // g_a, g_1 the identity
+  std::vector<int> Opposite;   // the arm of -k_a
+};
+
+// The irrep of the full group induced from small irrep j over the star:
+// block (a, b) of operator g is the small matrix of g_a^-1 g g_b.
+std::vector<C_Matrix> Induced(const Small_Irreps& s, int j, const Star& star, const Group_Operators& ops) {
+  const int d = s.Dim[static_cast<std::size_t>(j)], na = static_cast<int>(star.Arms.size()), n = d * na;
+  std::vector<C_Matrix> m;
+  for (const Seitz24& g : ops.Ops) {
+    C_Matrix x = C_Zero(n);
+    for (int a = 0; a < na; ++a)
+      for (int b = 0; b < na; ++b) {
+        const Seitz24 e = Quendal::Multiply_Seitz24(
+            Quendal::Multiply_Seitz24(Inverse(star.Coset[static_cast<std::size_t>(a)]), g), star.Coset[static_cast<std::size_t>(b)]);
+        C_Matrix small;
+        if (!Small_Matrix(s, j, e, small)) continue;
+        for (int r = 0; r < d; ++r)
+          for (int c = 0; c < d; ++c)
+            x[static_cast<std::size_t>((a * d + r) * n + b * d + c)] = small[static_cast<std::size_t>(r * d + c)];
+      }
+    m.push_back(x);
+  }
+  return m;
+}
+
+// A unitary S with S conj(B(g)) = A(g) S for every operator, when A and
+// conj(B) are equivalent: the group average of matrices that already
+// commute with the translations (blocks from arm a to the arm of -k_a).
+bool Conjugate_Intertwiner(const std::vector<C_Matrix>& a, const std::vector<C_Matrix>& b, const Star& star, int d,
+                           C_Matrix& s) {
+  const int na = static_cast<int>(star.Arms.size()), n = d * na;
+  for (int col = 0; col < n; ++col) {
+    const int row_arm = star.Opposite[static_cast<std::size_t>(col / d)];
+    for (int r = 0; r < d; ++r) {
+      C_Matrix x = C_Zero(n);
+      x[static_cast<std::size_t>((row_arm * d + r) * n + col)] = 1.0;
+      s = C_Zero(n);
+      for (std::size_t g = 0; g < a.size(); ++g) {
+        const C_Matrix y = C_Product(C_Product(a[g], x, n), C_Transposed(b[g], n), n);
+        for (std::size_t e = 0; e < s.size(); ++e) s[e] += y[e];
+      }
+      if (C_Largest(s) < 1e-3) continue;  // zero but for the engine's rounding
+      const C_Matrix ss = C_Product(s, C_Transposed(C_Conj(s), n), n);
+      const double scale = 1.0 / std::sqrt(ss[0].real());
+      for (cd& z : s) z *= scale;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The real form of a complex irrep joined with its conjugate: arm by arm,
+// [[Re D, -Im D], [Im D, Re D]], so that a translation turns each arm's
+// block by the phase of its k.
+std::vector<std::vector<double>> Joined_With_Conjugate(const std::vector<C_Matrix>& m, int d, int na) {
+  const int n = d * na, dim = 2 * n;
+  std::vector<std::vector<double>> out;
+  auto pos = [&](int arm, int part, int i) { return arm * 2 * d + part * d + i; };
+  for (const C_Matrix& x : m) {
+    std::vector<double> p(static_cast<std::size_t>(dim * dim), 0.0);
+    for (int a = 0; a < na; ++a)
+      for (int b = 0; b < na; ++b)
+        for (int i = 0; i < d; ++i)
+          for (int j = 0; j < d; ++j) {
+            const cd z = x[static_cast<std::size_t>((a * d + i) * n + b * d + j)];
+            p[static_cast<std::size_t>(pos(a, 0, i) * dim + pos(b, 0, j))] = z.real();
+            p[static_cast<std::size_t>(pos(a, 0, i) * dim + pos(b, 1, j))] = -z.imag();
+            p[static_cast<std::size_t>(pos(a, 1, i) * dim + pos(b, 0, j))] = z.imag();
+            p[static_cast<std::size_t>(pos(a, 1, i) * dim + pos(b, 1, j))] = z.real();
+          }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The matrices B^+ D(g) B in the basis of the columns of B, when all of
+// them are real with constants for entries.
+bool Real_In_Basis(const std::vector<C_Matrix>& m, const C_Matrix& b, int n, std::vector<std::vector<double>>& out) {
+  const C_Matrix badj = C_Conj(C_Transposed(b, n));
+  out.clear();
+  for (const C_Matrix& x : m) {
+    const C_Matrix y = C_Product(C_Product(badj, x, n), b, n);
+    std::vector<double> p;
+    for (const cd& z : y) {
+      if (std::fabs(z.imag()) >= 1e-6 || !Is_Constant(z.real())) return false;
+      p.push_back(z.real());
+    }
+    out.push_back(p);
+  }
+  return true;
+}
+
+// The real form of a real irrep whose arms come in pairs k, -k: for each
+// kept arm a the vectors c = (e + J e)/sqrt 2 and s = i (e - J e)/sqrt 2,
+// J = lambda S conj, so that a translation turns (c, s) by the phase of k_a.
+// The phase lambda is chosen so that the entries are constants.
+bool Paired_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, const Star& star, int d,
+                      std::vector<int>& kept, std::vector<std::vector<double>>& out) {
+  const int na = static_cast<int>(star.Arms.size()), n = d * na;
+  kept.clear();
+  std::vector<bool> used(static_cast<std::size_t>(na), false);
+  for (int a = 0; a < na; ++a)
+    if (!used[static_cast<std::size_t>(a)]) {
+      kept.push_back(a);
+      used[static_cast<std::size_t>(a)] = used[static_cast<std::size_t>(star.Opposite[static_cast<std::size_t>(a)])] = true;
+    }
+  const double r = 1.0 / std::sqrt(2.0);
+  for (int turn = 0; turn < 24; ++turn) {
+    const cd lambda = std::polar(1.0, Two_Pi * turn / 24.0);
+    C_Matrix b = C_Zero(n);  // columns: the new basis
+    int col = 0;
+    for (int a : kept) {
+      for (int part = 0; part < 2; ++part)
+        for (int i = 0; i < d; ++i, ++col) {
+          const int e = a * d + i;
+          for (int row = 0; row < n; ++row) {
+            const cd je = lambda * s[static_cast<std::size_t>(row * n + e)];
+            const cd ee = row == e ? 1.0 : 0.0;
+            b[static_cast<std::size_t>(row * n + col)] = part == 0 ? r * (ee + je) : cd(0.0, r) * (ee - je);
+          }
+        }
+    }
+    if (Real_In_Basis(m, b, n, out)) return true;
+  }
+  return false;
+}
+
+// The real form of a real irrep given in a complex basis whose antiunitary
+// symmetry J = lambda S conj (S conj(D) = D S, S S* = 1) is monomial: S
+// carries each basis vector e_i to a multiple of one e_p(i).  The pairs
+// (i, p(i)) give the real vectors (e + J e)/sqrt 2 and i (e - J e)/sqrt 2,
+// a fixed i the vector mu e_i with mu^2 = lambda s_i; the phase lambda is
+// chosen so that the entries are constants.  False when S is no monomial
+// matrix or no phase gives constants.
+bool Monomial_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, int n, std::vector<std::vector<double>>& out) {
+  std::vector<int> image(static_cast<std::size_t>(n), -1);
+  for (int col = 0; col < n; ++col)
+    for (int row = 0; row < n; ++row)
+      if (std::abs(s[static_cast<std::size_t>(row * n + col)]) > 1e-3) {
+        if (image[static_cast<std::size_t>(col)] >= 0 || std::fabs(std::abs(s[static_cast<std::size_t>(row * n + col)]) - 1.0) > 1e-4) return false;
+        image[static_cast<std::size_t>(col)] = row;
+      }
+  const double r = 1.0 / std::sqrt(2.0);
+  for (int turn = 0; turn < 24; ++turn) {
+    const cd lambda = std::polar(1.0, Two_Pi * turn / 24.0);
+    C_Matrix b = C_Zero(n);
+    std::vector<bool> used(static_cast<std::size_t>(n), false);
+    int col = 0;
+    for (int i = 0; i < n; ++i) {
+      if (used[static_cast<std::size_t>(i)]) continue;
+      const int p = image[static_cast<std::size_t>(i)];
+      const cd js = lambda * s[static_cast<std::size_t>(p * n + i)];
+      used[static_cast<std::size_t>(i)] = used[static_cast<std::size_t>(p)] = true;
+      if (p == i) {
+        b[static_cast<std::size_t>(i * n + col++)] = std::sqrt(js);
+        continue;
+      }
+      b[static_cast<std::size_t>(i * n + col)] = r;
+      b[static_cast<std::size_t>(p * n + col++)] = r * js;
+      b[static_cast<std::size_t>(i * n + col)] = cd(0.0, r);
+      b[static_cast<std::size_t>(p * n + col++)] = cd(0.0, -r) * js;
+    }
+    if (Real_In_Basis(m, b, n, out)) return true;
+  }
+  return false;
+}
+
+struct Point_Records {
+  std::vector<std::string> lines;
+  int count = 0;
+  long arms = 0, operators = 0, entries = 0;  // what the stores hold
+  std::vector<K12> covered;  // arms of the stars written (and of -k)
+};
+
+// a - b is a vector of the reciprocal lattice of the centred cell: whole
+// numbers whose products with the centring translations are whole.
+bool Equivalent(const K12& a, const K12& b, const Group_Operators& ops) {
+  const K12 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  for (int x : d)
+    if (x % 12 != 0) return false;
+  for (const auto& c : ops.Centrings)
+    if ((d[0] * c[0] + d[1] * c[1] + d[2] * c[2]) % 72 != 0) return false;
+  return true;
+}
+
+// The small irreps of the little group of k from the engine.
+bool Engine_Irreps(const ORBX_Space_Groups::SpaceGroup_Record& sg, const K12& k, const std::string& prefix,
+                   Small_Irreps& s, std::string& why) {
   Little_Group_State state;
+  // The group is made as Quendal makes it from the symbol of its input:
+  // from the standard generators of a standard symbol.
   Quendal::Group_Source source;
   source.Text = sg.Hall_Symbol;
-  const Quendal::Real_Vector3 k{half[0] / 2.0f, half[1] / 2.0f, half[2] / 2.0f};
+  std::string generators;
+  ORBX_Group_Tables::Lookup_Standard_Generators(sg.HM_Symbol, generators);
+  if (!ORBX_Group_Tables::Group_Tables_Error && !generators.empty()) {
+    source.Text = sg.HM_Symbol;
+    source.Itc_Symbol = sg.HM_Symbol;
+  }
+  const Quendal::Real_Vector3 kf = As_Float(k);
   std::string message;
-  if (!Quendal::Little_Group_Generators(99, k, 0, prefix, source, 0, state, message) ||
-      !Quendal::List_Gk_Irreps(99, k, state.Store, message)) {
+  if (!Quendal::Little_Group_Generators(99, kf, 0, prefix, source, 0, state, message) ||
+      !Quendal::List_Gk_Irreps(99, kf, state.Store, message)) {
     why = message;
     return false;
   }
   const Quendal::Little_Group_Store& st = state.Store;
-  const int n = st.Gk_Count;
-  const std::string symbol = Db_Symbol(sg.HM_Symbol, number);
-  // Operators over a common denominator.
-  std::vector<std::string> op_lines;
-  std::vector<int> square(static_cast<std::size_t>(n), -1);
-  std::vector<double> square_phase(static_cast<std::size_t>(n), 1.0);
-  for (int g = 0; g < n; ++g) {
-    const auto& r = st.Gk_Rotation[static_cast<std::size_t>(g)];
-    const auto& t = st.Gk_Translation[static_cast<std::size_t>(g)];
-    int den = 1;
-    for (int d : {1, 2, 3, 4, 6, 8, 12, 24}) {
-      bool ok = true;
-      for (float x : t) ok = ok && std::fabs(x * d - std::round(x * d)) < 1e-4;
-      if (ok) {
-        den = d;
-        break;
-      }
-    }
-    std::string l;
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) l += " " + std::to_string(r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * den);
-      l += " " + std::to_string(static_cast<int>(std::lround(t[static_cast<std::size_t>(i)] * den)));
-    }
-    l += " 0 0 0 " + std::to_string(den);
-    op_lines.push_back(l);
-    Quendal::Int_Matrix3 r2{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        for (int q = 0; q < 3; ++q) r2[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] += r[static_cast<std::size_t>(i)][static_cast<std::size_t>(q)] * r[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)];
-    for (int h = 0; h < n; ++h)
-      if (st.Gk_Rotation[static_cast<std::size_t>(h)] == r2) {
-        // g g = {1|L} h: the character of g g carries the phase of L.
-        square[static_cast<std::size_t>(g)] = h;
-        double kl = 0.0;
-        for (int i = 0; i < 3; ++i) {
-          double lv = t[static_cast<std::size_t>(i)] - st.Gk_Translation[static_cast<std::size_t>(h)][static_cast<std::size_t>(i)];
-          for (int q = 0; q < 3; ++q) lv += r[static_cast<std::size_t>(i)][static_cast<std::size_t>(q)] * t[static_cast<std::size_t>(q)];
-          kl += k[static_cast<std::size_t>(i)] * lv;
-        }
-        square_phase[static_cast<std::size_t>(g)] = std::cos(Two_Pi * kl);
-      }
-  }
-  std::vector<bool> done(static_cast<std::size_t>(st.Irrep_Count), false);
-  int label = 0;
+  s.k = k;
+  for (int g = 0; g < st.Gk_Count; ++g)
+    s.Gk.push_back(Quendal::To_Seitz24(st.Gk_Rotation[static_cast<std::size_t>(g)], st.Gk_Translation[static_cast<std::size_t>(g)]));
   for (int j = 0; j < st.Irrep_Count; ++j) {
+    const int d = st.Irrep_Dimension[static_cast<std::size_t>(j)];
+    std::vector<C_Matrix> m;
+    for (auto& x : Matrices(st, j)) m.push_back(C_Conj(x));
+    // Frobenius-Schur over G_k: g g = {E|L} h.
+    cd fs = 0.0;
+    for (std::size_t g = 0; g < s.Gk.size(); ++g) {
+      const C_Matrix sq = C_Product(m[g], m[g], d);
+      for (int i = 0; i < d; ++i) fs += sq[static_cast<std::size_t>(i * d + i)];
+    }
+    fs /= static_cast<double>(s.Gk.size());
+    s.Dim.push_back(d);
+    s.Mat.push_back(m);
+    s.Real_Type.push_back(std::fabs(fs.real() - 1.0) < 1e-4);
+  }
+  return true;
+}
+
+// The records of the irreps of one star: real ones as they are (or in the
+// real basis of their arms' pairs k, -k), the others joined with their
+// conjugates.
+bool Records_At_Star(int number, const std::string& symbol, const Group_Operators& ops, const Small_Irreps& s,
+                     const Star& star, const std::string& prefix, int first_record, Point_Records& out,
+                     std::string& why) {
+  const int na = static_cast<int>(star.Arms.size());
+  bool trim = true;
+  for (int a = 0; a < na; ++a) trim = trim && star.Opposite[static_cast<std::size_t>(a)] == a;
+  const bool minus_in_star = star.Opposite[0] >= 0;
+  const int ni = static_cast<int>(s.Dim.size());
+  std::vector<std::vector<C_Matrix>> induced;
+  for (int j = 0; j < ni; ++j) induced.push_back(Induced(s, j, star, ops));
+  std::vector<bool> done(static_cast<std::size_t>(ni), false);
+  int label = 0;
+  for (int j = 0; j < ni; ++j) {
     if (done[static_cast<std::size_t>(j)]) continue;
     done[static_cast<std::size_t>(j)] = true;
-    const int d = st.Irrep_Dimension[static_cast<std::size_t>(j)];
-    const auto m = Matrices(st, j);
-    bool real = true;
-    for (const auto& mg : m)
-      for (const cd& z : mg) real = real && std::fabs(z.imag()) < 1e-6;
-    std::vector<std::vector<double>> pir(static_cast<std::size_t>(n));
-    int dim = d, type = 1;
-    if (real) {
-      for (int g = 0; g < n; ++g)
-        for (const cd& z : m[static_cast<std::size_t>(g)]) pir[static_cast<std::size_t>(g)].push_back(z.real());
-    } else {
-      auto chi = [&](int jj, int g) {
-        return cd(st.Character_Modulus[static_cast<std::size_t>(jj)][static_cast<std::size_t>(g)],
-                  st.Character_Phase[static_cast<std::size_t>(jj)][static_cast<std::size_t>(g)]);
-      };
-      cd fs = 0.0;
-      for (int g = 0; g < n; ++g) fs += square_phase[static_cast<std::size_t>(g)] * chi(j, square[static_cast<std::size_t>(g)]);
-      fs /= n;
-      if (std::fabs(fs.real() - 1.0) < 1e-4) {
-        if (!Real_Basis(m, d, pir)) {
-          why = "irrep " + std::to_string(j + 1) + " is real but no real basis was found";
+    const int d = s.Dim[static_cast<std::size_t>(j)], n = d * na;
+    const auto& m = induced[static_cast<std::size_t>(j)];
+    std::vector<std::vector<double>> pir;
+    std::vector<int> arms;  // the arms written
+    int type = 1;
+    C_Matrix sm;
+    const bool self_conjugate = minus_in_star && Conjugate_Intertwiner(m, m, star, d, sm);
+    double eps = 0.0;
+    if (self_conjugate) {
+      const C_Matrix ssc = C_Product(sm, C_Conj(sm), n);
+      eps = ssc[0].real();
+    }
+    if (self_conjugate && eps > 0.5 && trim) {
+      // Every arm is its own opposite: a real small irrep induces real
+      // matrices; one given in a complex basis is brought to a real one.
+      std::vector<C_Matrix> real = m;
+      bool is_real = true;
+      for (const C_Matrix& x : m)
+        for (const cd& z : x) is_real = is_real && std::fabs(z.imag()) < 1e-6;
+      if (!is_real) {
+        std::vector<std::vector<double>> q;
+        bool found = Real_Basis(s.Mat[static_cast<std::size_t>(j)], d, q);
+        for (const auto& p : q)
+          for (double x : p) found = found && Is_Constant(x);
+        if (found) {
+          Small_Irreps rs = s;
+          for (std::size_t g = 0; g < q.size(); ++g)
+            for (std::size_t e = 0; e < q[g].size(); ++e) rs.Mat[static_cast<std::size_t>(j)][g][e] = q[g][e];
+          real = Induced(rs, j, star, ops);
+        } else if (Monomial_Real_Form(m, sm, n, pir)) {
+          real.clear();
+        } else {
+          why = "irrep " + std::to_string(j + 1) + " is real but no real basis of constants was found";
           return false;
         }
       }
-      if (std::fabs(fs.real()) < 1e-4) {
-        for (int jj = 0; jj < st.Irrep_Count; ++jj) {
-          bool conj = !done[static_cast<std::size_t>(jj)] && st.Irrep_Dimension[static_cast<std::size_t>(jj)] == d;
-          for (int g = 0; g < n && conj; ++g) conj = std::abs(chi(jj, g) - std::conj(chi(j, g))) < 1e-4;
-          if (conj) {
+      for (const C_Matrix& x : real) {
+        std::vector<double> p;
+        for (const cd& z : x) p.push_back(z.real());
+        pir.push_back(p);
+      }
+      for (int a = 0; a < na; ++a) arms.push_back(a);
+    } else if (self_conjugate && eps > 0.5) {
+      if (!Paired_Real_Form(m, sm, star, d, arms, pir)) {
+        why = "irrep " + std::to_string(j + 1) + " is real but its paired arms give no constants";
+        return false;
+      }
+    } else {
+      // A complex irrep (its conjugate, of the same star, is not written
+      // again) or a pseudo-real one.
+      if (minus_in_star && !self_conjugate)
+        for (int jj = j + 1; jj < ni; ++jj) {
+          if (done[static_cast<std::size_t>(jj)] || s.Dim[static_cast<std::size_t>(jj)] != d) continue;
+          C_Matrix x;
+          if (Conjugate_Intertwiner(induced[static_cast<std::size_t>(jj)], m, star, d, x)) {
             done[static_cast<std::size_t>(jj)] = true;
             break;
           }
         }
-      }
-      const bool doubled = std::fabs(fs.real() - 1.0) >= 1e-4;
-      dim = doubled ? 2 * d : d;
-      type = doubled ? 2 : 1;
-      for (int g = 0; g < n && doubled; ++g) {
-        auto& p = pir[static_cast<std::size_t>(g)];
-        p.assign(static_cast<std::size_t>(dim * dim), 0.0);
-        for (int a = 0; a < d; ++a)
-          for (int b = 0; b < d; ++b) {
-            const cd z = m[static_cast<std::size_t>(g)][static_cast<std::size_t>(a * d + b)];
-            p[static_cast<std::size_t>(a * dim + b)] = z.real();
-            p[static_cast<std::size_t>(a * dim + b + d)] = -z.imag();
-            p[static_cast<std::size_t>((a + d) * dim + b)] = z.imag();
-            p[static_cast<std::size_t>((a + d) * dim + b + d)] = z.real();
-          }
-      }
+      pir = Joined_With_Conjugate(m, d, na);
+      type = 2;
+      for (int a = 0; a < na; ++a) arms.push_back(a);
     }
+    const int dim = static_cast<int>(std::lround(std::sqrt(static_cast<double>(pir[0].size()))));
     if (dim > 48) {
       why = "an irrep of dimension above 48";
       return false;
@@ -373,21 +722,80 @@ bool Group_At_Point(int number, const ORBX_Space_Groups::SpaceGroup_Record& sg, 
           return false;
         }
     ++label;
-    out.lines.push_back(std::to_string(next_record + out.count) + " " + std::to_string(number) + " \"" + symbol + "\" \"" + prefix +
-                        std::to_string(label) + "\" " + std::to_string(dim) + " " + std::to_string(type) + " 1 1 " +
-                        std::to_string(n));
-    out.lines.push_back(" " + std::to_string(half[0]) + " " + std::to_string(half[1]) + " " + std::to_string(half[2]) +
-                        (half == std::array<int, 3>{0, 0, 0} ? " 1" : " 2") + " 0 0 0 0 0 0 0 0 0 0 0 0");
-    for (int g = 0; g < n; ++g) {
-      out.lines.push_back(op_lines[static_cast<std::size_t>(g)]);
+    out.lines.push_back(std::to_string(first_record + out.count) + " " + std::to_string(number) + " \"" + symbol +
+                        "\" \"" + prefix + std::to_string(label) + "\" " + std::to_string(dim) + " " +
+                        std::to_string(type) + " " + std::to_string(na) + " " + std::to_string(arms.size()) + " " +
+                        std::to_string(ops.Ops.size()));
+    std::string kl;
+    for (int a : arms) kl += Kvector_Form(star.Arms[static_cast<std::size_t>(a)]);
+    out.lines.push_back(kl);
+    for (std::size_t g = 0; g < ops.Ops.size(); ++g) {
+      out.lines.push_back(ops.Lines[g]);
       std::string l;
-      for (double x : pir[static_cast<std::size_t>(g)]) l += " " + Format_Constant(x);
+      for (double x : pir[g]) l += " " + Format_Constant(x);
       out.lines.push_back(l);
     }
     ++out.count;
+    out.arms += static_cast<long>(arms.size());
+    out.operators += static_cast<long>(ops.Ops.size());
+    out.entries += static_cast<long>(ops.Ops.size()) * dim * dim;
   }
-  next_record += out.count;
   return true;
+}
+
+// The star of k over the group's operators, the arm of -k_a for each arm
+// (-1 when -k is not in the star).
+Star Star_Of(const K12& k, const Group_Operators& ops) {
+  Star star;
+  for (std::size_t g = 0; g < ops.Ops.size(); ++g) {
+    const K12 a = Arm_Of(ops.Inverses[g], k);
+    bool known = false;
+    for (const K12& b : star.Arms) known = known || Equivalent(a, b, ops);
+    if (known) continue;
+    star.Arms.push_back(star.Arms.empty() ? k : a);
+    star.Coset.push_back(ops.Ops[g]);
+  }
+  for (const K12& a : star.Arms) {
+    const K12 minus{-a[0], -a[1], -a[2]};
+    int o = -1;
+    for (std::size_t b = 0; b < star.Arms.size() && o < 0; ++b)
+      if (Equivalent(minus, star.Arms[b], ops)) o = static_cast<int>(b);
+    star.Opposite.push_back(o);
+  }
+  return star;
+}
+
+// k is a point of symmetry (no line or plane through it keeps its little
+// co-group: only 0 is fixed by every rotation of it) or equals -k.
+bool Special_Point(const K12& k, const Group_Operators& ops) {
+  const K12 twice{2 * k[0], 2 * k[1], 2 * k[2]};
+  if (Equivalent(twice, K12{0, 0, 0}, ops)) return true;
+  // The fixed space of the little co-group: the null space of the stacked
+  // R^-T - 1, by its rank.
+  std::vector<std::array<double, 3>> rows;
+  for (const Seitz24& inv : ops.Inverses) {
+    if (!Equivalent(Arm_Of(inv, k), k, ops)) continue;
+    for (int j = 0; j < 3; ++j) {
+      std::array<double, 3> r{};
+      for (int i = 0; i < 3; ++i) r[static_cast<std::size_t>(i)] = At(inv, i, j) - (i == j ? 1.0 : 0.0);
+      rows.push_back(r);
+    }
+  }
+  int rank = 0;
+  for (int col = 0; col < 3; ++col) {
+    std::size_t best = static_cast<std::size_t>(rank);
+    for (std::size_t i = static_cast<std::size_t>(rank); i < rows.size(); ++i)
+      if (std::fabs(rows[i][static_cast<std::size_t>(col)]) > std::fabs(rows[best][static_cast<std::size_t>(col)])) best = i;
+    if (best >= rows.size() || std::fabs(rows[best][static_cast<std::size_t>(col)]) < 1e-9) continue;
+    std::swap(rows[best], rows[static_cast<std::size_t>(rank)]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i == static_cast<std::size_t>(rank)) continue;
+      const double f = rows[i][static_cast<std::size_t>(col)] / rows[static_cast<std::size_t>(rank)][static_cast<std::size_t>(col)];
+      for (int c = 0; c < 3; ++c) rows[i][static_cast<std::size_t>(c)] -= f * rows[static_cast<std::size_t>(rank)][static_cast<std::size_t>(c)];
+    }
+    ++rank;
+  }
+  return rank == 3;
 }
 
 }  // namespace
@@ -407,6 +815,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines = {"Physically Irreducible Representations of the 230 Crystallographic Space Groups",
                                     "2011 Version", "Computed by the little-group engine of the Kestrano suite"};
   int next = 1, left_out = 0, points = 0;
+  long arms = 0, operators = 0, entries = 0;
   for (int number = 1; number <= 230; ++number) {
     ORBX_Space_Groups::SpaceGroup_Record sg;
     ORBX_Space_Groups::Set_SpaceGroup(std::to_string(number), sg);
@@ -415,42 +824,82 @@ int main(int argc, char** argv) {
       ++left_out;
       continue;
     }
-    // The zone centre and the points k = -k (components 0, 1/2, 1) whose
-    // star has one arm, one of each class of equivalent vectors.
-    std::vector<ORBX_Propagation_Vectors::Vector3> kept;
+    const std::string symbol = Db_Symbol(sg.HM_Symbol, number);
+    // The group's operators: those of the little group of the zone centre.
+    Small_Irreps gamma;
+    std::string why;
+    if (!Engine_Irreps(sg, K12{0, 0, 0}, "GM", gamma, why)) {
+      std::cerr << "pir_generator: group " << number << " left out: " << why << "\n";
+      ++left_out;
+      continue;
+    }
+    Group_Operators ops;
+    ops.Ops = gamma.Gk;
+    for (const Seitz24& g : ops.Ops) {
+      ops.Inverses.push_back(Inverse(g));
+      ops.Lines.push_back(Operator_Line(g));
+    }
+    for (const auto& c : sg.Centring_Vectors)
+      ops.Centrings.push_back({static_cast<int>(std::lround(6.0 * c[0])), static_cast<int>(std::lround(6.0 * c[1])),
+                               static_cast<int>(std::lround(6.0 * c[2]))});
+    // The zone centre and the special points, in sixths over twice the
+    // conventional cell of the reciprocal lattice (which holds a vector of
+    // each class of every centring), one star of each class.  (A search in
+    // twelfths finds no other: the points of symmetry of the 230 groups lie
+    // on the grid of sixths.)
+    std::vector<K12> covered;
     int index = 0;
-    for (int a = 0; a <= 2; ++a)
-      for (int b = 0; b <= 2; ++b)
-        for (int c = 0; c <= 2; ++c) {
-          const std::array<int, 3> half{a, b, c};
-          const ORBX_Propagation_Vectors::Vector3 k{a / 2.0f, b / 2.0f, c / 2.0f};
+    for (int a = 0; a < 24; a += 2)
+      for (int b = 0; b < 24; b += 2)
+        for (int c = 0; c < 24; c += 2) {
+          const K12 k{a, b, c};
+          if (!Special_Point(k, ops)) continue;
           bool known = false;
-          for (const auto& q : kept) known = known || ORBX_Propagation_Vectors::Kvector_Equivalent(k, q, sg.Lattice_Letter);
+          for (const K12& q : covered) known = known || Equivalent(k, q, ops);
           if (known) continue;
-          kept.push_back(k);
-          if (!ORBX_Propagation_Vectors::Kvector_Opposite_Equivalent(k, sg.Lattice_Letter)) continue;
+          const Star star = Star_Of(k, ops);
+          covered.insert(covered.end(), star.Arms.begin(), star.Arms.end());
+          // A star without -k: its irreps are joined with those of the star
+          // of -k, which is not written again.
+          if (star.Opposite[0] < 0)
+            for (const K12& q : star.Arms) covered.push_back(K12{-q[0], -q[1], -q[2]});
           ORBX_Propagation_Vectors::Kvector_Group kg;
-          ORBX_Propagation_Vectors::Calc_Kvector_Group(k, sg, kg);
-          if (kg.Num_Arms != 1) continue;
+          ORBX_Propagation_Vectors::Calc_Kvector_Group(As_Float(k), sg, kg);
           const std::string prefix = index == 0 ? "GM" : "K" + std::to_string(index) + "_";
           ++index;
-          Group_Records g;
-          std::string why;
-          if (!Group_At_Point(number, sg, half, prefix, next, g, why)) {
-            std::cerr << "pir_generator: group " << number << " left out at k = (" << k[0] << "," << k[1] << "," << k[2]
-                      << "): " << why << "\n";
+          Small_Irreps s;
+          Point_Records g;
+          if (kg.Num_Arms != static_cast<int>(star.Arms.size())) {
+            why = "the star has " + std::to_string(star.Arms.size()) + " arms, the group of k " +
+                  std::to_string(kg.Num_Arms);
+          } else if (Engine_Irreps(sg, k, prefix, s, why) &&
+                     Records_At_Star(number, symbol, ops, s, star, prefix, next, g, why)) {
+            why.clear();
+          } else if (why.empty()) {
+            why = "no irreps";
+          }
+          if (!why.empty()) {
+            const auto kf = As_Float(k);
+            std::cerr << "pir_generator: group " << number << " left out at k = (" << kf[0] << "," << kf[1] << ","
+                      << kf[2] << "): " << why << "\n";
             ++left_out;
             continue;
           }
-          if (next - 1 > 10294) {
-            std::cerr << "pir_generator: more records than the data base holds\n";
-            return 1;
-          }
           ++points;
+          next += g.count;
+          arms += g.arms;
+          operators += g.operators;
+          entries += g.entries;
           lines.insert(lines.end(), g.lines.begin(), g.lines.end());
         }
   }
   File_Units::Close(99);
+  // The capacities of the reader's stores.
+  if (next - 1 > 10294 || arms > 21875 || operators > 125000 || entries > 9000000) {
+    std::cerr << "pir_generator: " << next - 1 << " records, " << arms << " arms, " << operators << " operators, "
+              << entries << " matrix entries: more than the data base holds\n";
+    return 1;
+  }
   const std::string tmp = std::string(argv[1]) + ".part";
   {
     std::ofstream out(tmp);
@@ -464,6 +913,7 @@ int main(int argc, char** argv) {
     std::cerr << "pir_generator: cannot rename " << tmp << "\n";
     return 1;
   }
-  std::cerr << "pir_generator: " << next - 1 << " records at " << points << " points, " << left_out << " left out\n";
+  std::cerr << "pir_generator: " << next - 1 << " records at " << points << " stars (" << arms << " arms, " << operators
+            << " operators, " << entries << " matrix entries), " << left_out << " left out\n";
   return 0;
 }

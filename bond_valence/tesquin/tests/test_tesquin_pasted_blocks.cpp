@@ -5,11 +5,14 @@
 // calculation job with it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <array>
+#include <cstdio>
 #include <vector>
 
 #include "bond_valence/tests/support/program_run.h"
@@ -49,11 +52,10 @@ std::string Pasted(const Pcr_Fixtures::Fixture& f, const std::vector<std::string
   return text.replace(from, to - from, atoms);
 }
 
-class Tesquin_Pasted_Blocks : public Pcr_Fixtures::Reading_Test {};
-
-TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
-  // Labels of further atoms that read as group heads (O1, H1) and a first
-  // atom whose label starts no group (C5): the block must still be one group.
+// Tesquin on the ketone: labels of further atoms that read as group heads
+// (O1, H1) and a first atom whose label starts no group (C5), so that each
+// block must still be one group.  The lines of its ketone.tpcr.
+std::vector<std::string> Run_Tesquin_On_Ketone() {
   const std::vector<std::string> cfl = {
       "Title pasted blocks",   "Cell 10 11 12 90 100 90",        "MOLE 5 ketone F",
       "C5 C 0.1 0.2 0.3 0 0 0 1.5 1.0", "O1 O 0.22 0.2 0.3 0 0 0 1.5 1.0", "C2 C 0.03 0.31 0.3 0 0 0 1.5 1.0",
@@ -64,8 +66,14 @@ TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
     for (const auto& l : cfl) o << l << "\n";
   }
   const char* exe = std::getenv("TESQUIN");
-  ASSERT_EQ(OS::Run_Program_To_File({exe ? exe : "tesquin", "ketone"}, "terminal.txt"), 0);
-  const auto out = Text_Math_Test_Support::Read_Lines("ketone.tpcr");
+  EXPECT_EQ(OS::Run_Program_To_File({exe ? exe : "tesquin", "ketone"}, "terminal.txt"), 0);
+  return Text_Math_Test_Support::Read_Lines("ketone.tpcr");
+}
+
+class Tesquin_Pasted_Blocks : public Pcr_Fixtures::Reading_Test {};
+
+TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
+  const auto out = Run_Tesquin_On_Ketone();
   const int n = 5;
   struct Kind {
     const char* title;
@@ -125,6 +133,150 @@ TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
     int atoms = 0;
     for (const auto& l : vtl) atoms += l.starts_with("ATOM C");
     EXPECT_EQ(atoms, n) << "the group's atoms in the scene file of the phase";
+  }
+}
+
+// The molecule of the Z-matrix block turned by (THETA, PHI, CHI) about its
+// first atom: where numpy places it (tools/bond_valence/
+// make_pasted_zmatrix_reference.py), and its Z-matrix.
+struct Zmatrix_Reference {
+  float theta = 0, phi = 0, chi = 0;
+  std::vector<std::array<double, 3>> atoms;
+  struct Row {
+    int atom, n1, n2, n3;
+    double d, angle, torsion;
+  };
+  std::vector<Row> rows;
+};
+
+Zmatrix_Reference Read_Reference() {
+  Zmatrix_Reference r;
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/pasted_zmatrix_reference.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string key, label;
+    w >> key;
+    if (key == "angles") w >> r.theta >> r.phi >> r.chi;
+    if (key == "atom") {
+      std::array<double, 3> x{};
+      w >> label >> x[0] >> x[1] >> x[2];
+      r.atoms.push_back(x);
+    }
+    if (key == "zmat") {
+      Zmatrix_Reference::Row row{};
+      w >> label >> row.n1 >> row.n2 >> row.n3 >> row.d >> row.angle >> row.torsion;
+      row.atom = std::stoi(label.substr(1));
+      r.rows.push_back(row);
+    }
+  }
+  return r;
+}
+
+// Fractional positions of the atoms C1 .. C5 in a control file, with the
+// head's THETA and PHI (its first line) and CHI (its third line).
+struct Written_Group {
+  std::vector<std::array<double, 3>> atoms;
+  std::vector<std::array<double, 3>> internal;  // P9 .. P11 of each atom
+  double theta = 0, phi = 0, chi = 0;
+};
+
+Written_Group Read_Group(const std::vector<std::string>& lines) {
+  Written_Group g;
+  for (int j = 1; j <= 5; ++j)
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (!lines[i].starts_with("C" + std::to_string(j) + " ")) continue;
+      const auto x = Numbers(lines[i].substr(11));
+      const auto p = Numbers(lines[i + 2]);
+      if (x.size() < 3 || p.size() < 3) break;
+      g.atoms.push_back({x[0], x[1], x[2]});
+      g.internal.push_back({p[0], p[1], p[2]});
+      if (j == 1 && x.size() >= 8 && p.size() >= 7) g.theta = x[6], g.phi = x[7], g.chi = p[6];
+      break;
+    }
+  return g;
+}
+
+TEST_F(Tesquin_Pasted_Blocks, AZmatrixBlockIsPlacedByItsGeometryAndRewrittenInDegrees) {
+  // Tesquin's Z-matrix block of the ketone, its head turned.
+  const int n = 5;
+  auto block = Block(Run_Tesquin_On_Ketone(), " => Z-matrix type: distance - bond angle - torsion angle", n);
+  ASSERT_EQ(block.size(), 2u + 4 * n);
+  const Zmatrix_Reference ref = Read_Reference();
+  ASSERT_EQ(ref.atoms.size(), 5u);
+  ASSERT_EQ(ref.rows.size(), 4u);
+  // THETA and PHI in columns 66-83 of the head's line, CHI in 57-65 of its
+  // third line (the block's layout).
+  char angles[32];
+  std::snprintf(angles, sizeof angles, "%9.3f%9.3f", ref.theta, ref.phi);
+  block[2].replace(65, 18, angles);
+  std::snprintf(angles, sizeof angles, "%9.3f", ref.chi);
+  block[4].replace(56, 9, angles);
+
+  const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get("modes_rigid");
+  std::string text = Pasted(f, block, n);
+  text.replace(text.find("   1   5   2"), 12, "   3   5   2");
+  const std::string cell = "   5.000000   6.000000   7.000000  90.000000  95.000000  90.000000";
+  text.replace(text.find(cell), cell.size(), "  10.000000  11.000000  12.000000  90.000000 100.000000  90.000000");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::create_directory("turned");
+  std::filesystem::current_path("turned");
+  std::ofstream("turned.pcr") << text;
+  // The run places the group and rewrites its control file; a second run of
+  // the rewritten file must place it again at the same positions.
+  std::vector<Written_Group> runs;
+  for (int run = 0; run < 2; ++run) {
+    const int rc = OS::Run_Program_To_File({std::getenv("KESTRANOC"), "turned"}, "turned.term");
+    ASSERT_EQ(rc, 0) << ::testing::PrintToString(Text_Math_Test_Support::Read_Lines("turned.term"));
+    runs.push_back(Read_Group(Text_Math_Test_Support::Read_Lines("turned.pcr")));
+    ASSERT_EQ(runs.back().atoms.size(), 5u) << run;
+  }
+  std::filesystem::current_path(here);
+  const double a = 10, b = 11, c = 12, beta = 100 * 3.141592653589793 / 180;
+  const auto cartesian = [&](const std::array<double, 3>& x) {
+    return std::array<double, 3>{a * x[0] + c * std::cos(beta) * x[2], b * x[1], c * std::sin(beta) * x[2]};
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "pasted block" : "rewritten control file");
+    const Written_Group& g = runs[static_cast<std::size_t>(run)];
+    // The angles as the block gives them, in degrees.
+    EXPECT_NEAR(g.theta, ref.theta, 1e-3);
+    EXPECT_NEAR(g.phi, ref.phi, 1e-3);
+    EXPECT_NEAR(g.chi, ref.chi, 1e-3);
+    for (const auto& row : ref.rows) {
+      const auto& p = g.internal[static_cast<std::size_t>(row.atom - 1)];
+      EXPECT_NEAR(p[0], row.d, 2e-5) << row.atom;
+      EXPECT_NEAR(p[1], row.angle, 2e-3) << row.atom;
+      EXPECT_NEAR(p[2], row.torsion, 2e-3) << row.atom;
+    }
+    for (int j = 0; j < 5; ++j)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(g.atoms[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)],
+                    ref.atoms[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)], 2e-5)
+            << "C" << j + 1 << " " << k;
+    // The placed atoms' distances, angles and torsions are those of numpy.
+    const auto at = [&](int j) { return cartesian(g.atoms[static_cast<std::size_t>(j - 1)]); };
+    const auto sub = [](std::array<double, 3> u, std::array<double, 3> v) {
+      return std::array<double, 3>{u[0] - v[0], u[1] - v[1], u[2] - v[2]};
+    };
+    const auto dot = [](std::array<double, 3> u, std::array<double, 3> v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    const auto cross = [](std::array<double, 3> u, std::array<double, 3> v) {
+      return std::array<double, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    const double deg = 180 / 3.141592653589793;
+    for (const auto& row : ref.rows) {
+      const auto p = at(row.atom), q = at(row.n1);
+      EXPECT_NEAR(std::sqrt(dot(sub(p, q), sub(p, q))), row.d, 5e-4) << row.atom;
+      if (row.n2 == 0) continue;
+      const auto r = at(row.n2);
+      EXPECT_NEAR(std::acos(dot(sub(p, q), sub(r, q)) / std::sqrt(dot(sub(p, q), sub(p, q)) * dot(sub(r, q), sub(r, q)))) * deg,
+                  row.angle, 0.05) << row.atom;
+      if (row.n3 == 0) continue;
+      const auto b0 = sub(q, p), b1 = sub(r, q), b2 = sub(at(row.n3), r);
+      const auto m1 = cross(b0, b1), m2 = cross(b1, b2);
+      EXPECT_NEAR(-std::atan2(dot(cross(m1, m2), b1) / std::sqrt(dot(b1, b1)), dot(m1, m2)) * deg, row.torsion, 0.1)
+          << row.atom;
+    }
   }
 }
 

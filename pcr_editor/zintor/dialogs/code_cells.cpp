@@ -1,5 +1,7 @@
 // Refinement-code cells: the state of a codeword, its cell and box.
 #include <cmath>
+#include <cstdio>
+#include <span>
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_limits.h"
@@ -113,16 +115,64 @@ void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
 
 void Refine_Box_Toggled(int dialog, const Window_Kit::Message& changed,
                         const std::function<float(int row, int column)>& stored_code) {
-  namespace wk = Window_Kit;
-  const int grid = changed.value, column = changed.x, row = changed.y;
+  const int column = changed.x, row = changed.y;
   if (column < 2 || column % 2 != 0 || row < 1) return;
-  const bool ticked = wk::Cell_Checked(dialog, grid, row, column);
-  const std::optional<double> v = wk::Cell_Real(dialog, grid, row, column - 1);
+  Show_Box_State(dialog, changed.value, row, column - 1,
+                 [&] { return stored_code(row, column - 1); });
+}
+
+void Show_Box_State(int dialog, int grid, int row, int value_column,
+                    const std::function<float()>& stored_code) {
+  namespace wk = Window_Kit;
+  const bool ticked = wk::Cell_Checked(dialog, grid, row, value_column + 1);
+  const std::optional<double> v = wk::Cell_Real(dialog, grid, row, value_column);
   if (!v) return;
   const std::string state =
-      ticked ? Code_Number_Counts().State(Refine_Box_To_Code(true, stored_code(row, column - 1)))
-             : "fixed";
-  Put_Code_Cell(dialog, grid, column - 1, row, *v, state);
+      ticked ? Code_Number_Counts().State(Refine_Box_To_Code(true, stored_code())) : "fixed";
+  Put_Code_Cell(dialog, grid, value_column, row, *v, state);
+}
+
+}  // namespace Zintor::Dialogs
+
+namespace Zintor::Dialogs {
+
+void Fill_Slot_Columns(int dialog, int grid, int row, int first_column, int atom,
+                       std::span<const int> slots, const Code_Number_Counts& counts) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    Put_Code_Cell(dialog, grid, first_column + 2 * static_cast<int>(k), row, a.Atom_Values[slots[k]],
+                  counts.State(a.Atom_Codes[slots[k]]));
+}
+
+bool Store_Slot_Columns(int dialog, int grid, int row, int first_column, int atom,
+                        std::span<const int> slots) {
+  namespace wk = Window_Kit;
+  Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  bool all_read = true;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const int column = first_column + 2 * static_cast<int>(k);
+    const std::optional<double> v = wk::Cell_Real(dialog, grid, row, column);
+    if (v) a.Atom_Values[slots[k]] = static_cast<float>(*v);
+    else all_read = false;
+    float& code = a.Atom_Codes[slots[k]];
+    code = Refine_Box_To_Code(wk::Cell_Checked(dialog, grid, row, column + 1), code);
+  }
+  return all_read;
+}
+
+void Show_Code_Columns(int dialog, int grid, int rows, std::initializer_list<int> columns,
+                       std::string_view state) {
+  namespace wk = Window_Kit;
+  for (int r = 1; r <= rows; ++r)
+    for (const int c : columns)
+      if (const std::optional<double> v = wk::Cell_Real(dialog, grid, r, c))
+        Put_Code_Cell(dialog, grid, c, r, *v, state);
+}
+
+std::string Atom_Row_Label(int n) {
+  char label[24];
+  std::snprintf(label, sizeof label, "Atom #%3d", n);
+  return label;
 }
 
 }  // namespace Zintor::Dialogs

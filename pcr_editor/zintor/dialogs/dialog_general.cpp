@@ -60,17 +60,16 @@ void Dialog_General() {
   wk::Enable_Field(General_Dialog, SA_Button, shown == 3);
   wk::Set_Field_Checked(General_Dialog, Opt_Box, g.Opt);
   bool kind_touched = false;
-  const int button = wk::Run_Dialog(General_Dialog, [&](const wk::Message& m) {
-    if (m.kind == wk::Message_Kind::Field_Changed && m.value == Kind_Group) {
-      kind_touched = true;
-      wk::Enable_Field(General_Dialog, SA_Button,
-                       wk::Field_Choice(General_Dialog, Kind_Group) == 3);
-      return false;
-    }
-    if (m.kind != wk::Message_Kind::Push_Button) return false;
-    if (m.value == Help_Button) Show_Help_Topic(Help_Topic(General_Dialog));
-    return m.value == wk::OK_Button || m.value == wk::Cancel_Button;
-  });
+  const int button = Run_Dialog_Steps(
+      General_Dialog,
+      [&](const wk::Message& m) {
+        if (m.value != Kind_Group) return;
+        kind_touched = true;
+        wk::Enable_Field(General_Dialog, SA_Button, wk::Field_Choice(General_Dialog, Kind_Group) == 3);
+      },
+      [](int pressed) {
+        if (pressed == SA_Button) Dialog_SA_Options();
+      });
   if (button == wk::OK_Button) {
     std::string text = wk::Field_Text(General_Dialog, Title_Field).substr(0, 80);
     g.Title = g.Single_Pattern_Layout ? ("COMM " + text).substr(0, 150) : text;

@@ -2,6 +2,7 @@
 // navigation buttons.
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "text_math/orbx_messages.h"
 #include "zintor/dialogs/dialogs.h"
@@ -49,7 +50,17 @@ std::string Help_Topic(int dialog) {
       {Restraints_Dialog, "dialog_restraints.htm"},
       {Microstructure_Dialog, "dialog_refphapatmicrostruct.htm"},
       {Intensities_Dialog, "dialog_refphapatintensities.htm"},
-      {Shifts_Dialog, "dialog_refphapatshifts.htm"}};
+      {Shifts_Dialog, "dialog_refphapatshifts.htm"},
+      {Micro_Absorption_Dialog, "dialog_refpatmicroabs.htm"},
+      {Propagation_Vectors_Dialog, "dialog_refphapropvec.htm"},
+      {Further_Parameters_Dialog, "dialog_refphapatfurther.htm"},
+      {SA_Options_Dialog, "dialog_simann.htm"},
+      {Scattering_Sets_Dialog, "dialog_patscatterform.htm"},
+      {Magnetic_Atoms_Dialog, "dialog_refphaatm2.htm"},
+      {Rigid_Atoms_Dialog, "dialog_refphaatm3.htm"},
+      {Mode_Atoms_Dialog, "dialog_refphaatmmodes.htm"},
+      {Form_Factor_Atoms_Dialog, "dialog_refphaatm5.htm"},
+      {Displacement_Atoms_Dialog, "dialog_refphaatm6.htm"}};
   const auto t = topics.find(dialog);
   return t == topics.end() ? "index.htm" : t->second;
 }
@@ -83,15 +94,57 @@ std::vector<wk::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, i
   return c;
 }
 
+std::vector<wk::Grid_Column> Value_Box_Columns(std::initializer_list<const char*> titles, int decimals) {
+  std::vector<wk::Grid_Column> c;
+  for (const char* t : titles) {
+    c.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = decimals});
+    c.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
+  }
+  return c;
+}
+
+std::vector<wk::Grid_Column> Magnetic_Atom_Columns() {
+  std::vector<wk::Grid_Column> c = {{.title = "Label"}, {.title = "Ntyp"},
+                                    {.title = "Mag. Rot.", .kind = wk::Cell_Kind::Integer},
+                                    {.title = "Prog. Vec.", .kind = wk::Cell_Kind::Integer}};
+  for (wk::Grid_Column& v : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"})) c.push_back(v);
+  return c;
+}
+
 void Add_Code_Buttons(wk::Dialog_Layout& layout, int row) {
   using K = wk::Field_Kind;
   layout.fields.push_back({.id = 1342, .kind = K::Push_Button, .text = "Refine All", .row = row});
   layout.fields.push_back({.id = 1343, .kind = K::Push_Button, .text = "Fix All", .row = row, .column = 1});
-  layout.fields.push_back(
-      {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = row + 1, .closes = true});
-  layout.fields.push_back({.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel",
-                           .row = row + 1, .column = 1, .closes = true});
+  Add_OK_Cancel(layout, row + 1);
+}
+
+void Add_OK_Cancel(wk::Dialog_Layout& layout, int row) {
+  using K = wk::Field_Kind;
+  layout.fields.push_back({.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = row, .closes = true});
+  layout.fields.push_back({.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = row,
+                           .column = 1, .closes = true});
   layout.default_button = wk::OK_Button;
+}
+
+wk::Field Count_Spinner(int id, int row, int column, int maximum) {
+  return {.id = id, .kind = wk::Field_Kind::Integer, .row = row, .column = column, .minimum = 0,
+          .maximum = static_cast<double>(maximum), .step = 1};
+}
+
+wk::Field Grid_Field(int id, int row, int span, int lines, std::vector<wk::Grid_Column> columns) {
+  return {.id = id, .kind = wk::Field_Kind::Grid, .row = row, .column_span = span, .lines = lines,
+          .columns = std::move(columns)};
+}
+
+void Add_Atom_Buttons(wk::Dialog_Layout& layout, int row, bool betas) {
+  using K = wk::Field_Kind;
+  int column = 0;
+  for (const auto& [id, text] : {std::pair{1269, "Refine Positions"}, {1509, "Refine B_iso"},
+                                 {1510, "Refine B_aniso"}, {1343, "Fix All"}}) {
+    if (id == 1510 && !betas) continue;
+    layout.fields.push_back({.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column++});
+  }
+  Add_OK_Cancel(layout, row + 1);
 }
 
 std::optional<int> Navigated_Item(int button, int current, int count) {

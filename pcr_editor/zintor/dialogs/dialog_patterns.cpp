@@ -22,7 +22,8 @@ namespace wk = Window_Kit;
 namespace dm = Data_Model;
 constexpr int Label = 1035, Weight = 1132, First = First_Button, Previous = Previous_Button,
               Add = Add_Button, Delete = Delete_Button, Next = Next_Button, Last = Last_Button, Profile_Data = 1022,
-              Background_Type = 1133, Excluded_Regions = 1134, Geometry = 1039;
+              Background_Type = 1133, Excluded_Regions = 1134, Geometry = 1039,
+              Scattering = 1129;
 constexpr int Profile_Dialog = 108, Data_File = 1101, Format = 1102, Job = 1103, Lambda1 = 1104,
               Lambda2 = 1105, Ratio = 1106;
 
@@ -49,6 +50,7 @@ wk::Dialog_Layout Patterns_Layout() {
                      button(Background_Type, "Background Type", 3, 1),
                      button(Excluded_Regions, "Excluded Regions", 3, 2),
                      button(Geometry, "Geometry/IRF", 3, 3),
+                     button(Scattering, "User Scatt. Factors", 3, 4),
                      button(wk::OK_Button, "OK", 4, 0), button(wk::Cancel_Button, "Cancel", 4, 1)},
           .default_button = wk::OK_Button};
 }
@@ -120,6 +122,7 @@ void Dialog_Patterns() {
     wk::Enable_Field(D, Background_Type, current > 0 && g.ICRYG == 0);
     wk::Enable_Field(D, Excluded_Regions, current > 0);
     wk::Enable_Field(D, Geometry, current > 0);
+    wk::Enable_Field(D, Scattering, current > 0);
   };
   const auto store_weight = [&] {
     if (current > 0 && wk::Field_Enabled(D, Weight))
@@ -170,6 +173,9 @@ void Dialog_Patterns() {
         break;
       case Geometry:
         if (current > 0) Dialog_Geometry(current);
+        break;
+      case Scattering:
+        if (current > 0) Dialog_Scattering_Sets(current);
         break;
       default: break;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -23,7 +24,8 @@ constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 
               R_Gl = 1055, Others = 1041, Bragg_Box = 1059, Ordering = 1212, Pattern_Choice = 1051,
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
               Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
-              Microstructure_Button = 1346, Shifts_Button = 1383;
+              Microstructure_Button = 1346, Shifts_Button = 1383,
+              Micro_Absorption_Button = 1126, Vectors_Button = 1384, Further_Button = 1385;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
@@ -82,8 +84,14 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .row = 12, .column = 3, .enabled = phases > 0 && patterns > 0},
                      {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
                       .row = 11, .column = 3, .enabled = phases > 0 && patterns > 0},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 13},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 13,
+                     {.id = Micro_Absorption_Button, .kind = K::Push_Button,
+                      .text = "Micro-Absorption", .row = 10, .column = 3, .enabled = patterns > 0},
+                     {.id = Vectors_Button, .kind = K::Push_Button, .text = "Prop. Vectors",
+                      .row = 13, .column = 1, .enabled = phases > 0},
+                     {.id = Further_Button, .kind = K::Push_Button, .text = "Further Parameters",
+                      .row = 13, .column = 2, .enabled = phases > 0 && patterns > 0},
+                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 14},
+                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 14,
                       .column = 1}},
           .default_button = wk::OK_Button};
 }
@@ -169,6 +177,18 @@ void Dialog_Refinement() {
         Dialog_Microstructure(phase, current);
       return;
     }
+    if (pressed == Micro_Absorption_Button && current > 0) {
+      Dialog_Micro_Absorption(current);
+      return;
+    }
+    if (pressed == Vectors_Button) {
+      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0) Dialog_Propagation_Vectors(phase);
+      return;
+    }
+    if (pressed == Further_Button && current > 0) {
+      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0) Dialog_Further_Parameters(phase, current);
+      return;
+    }
     if (pressed == Instrumental_Button && current > 0) {
       Dialog_Instrumental_Parameters(current);
       return;
@@ -176,8 +196,18 @@ void Dialog_Refinement() {
     if (pressed != Atoms_Button) return;
     const int phase = wk::Field_Choice(D, Phase_Choice);
     const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
-    if (jbt == 0 || jbt == 2) Dialog_Structure_Atoms(phase);
-    if (jbt == 5) Dialog_Cone_Atoms(phase);
+    namespace job = dm::Phase_Job;
+    switch (jbt) {
+      case job::Crystal_Structure:
+      case job::Profile_Matching_Scale: Dialog_Structure_Atoms(phase); break;
+      case job::Magnetic: Dialog_Magnetic_Atoms(phase); break;
+      case job::Rigid_Body: Dialog_Rigid_Atoms(phase); break;
+      case job::Magnetic_Spherical: Dialog_Cone_Atoms(phase); break;
+      case job::Symmetry_Modes: Dialog_Mode_Atoms(phase); break;
+      case job::Nuclear_Magnetic: Dialog_Form_Factor_Atoms(phase); break;
+      case job::Displacement_Modes: Dialog_Displacement_Atoms(phase); break;
+      default: break;
+    }
   });
   if (button == wk::OK_Button) {
     keep_page(current);

@@ -46,13 +46,7 @@ int Kind_Of(int n_t) {
   }
 }
 
-std::string Atom_Row_Label(int n) {
-  char label[24];
-  std::snprintf(label, sizeof label, "Atom #%3d", n);
-  return label;
-}
-
-wk::Dialog_Layout Atoms_Layout(int phase) {
+wk::Dialog_Layout Atoms_Layout(int D, int phase) {
   using K = wk::Field_Kind;
   std::vector<wk::Grid_Column> atoms = {{.title = "Label"}, {.title = "Ntyp"}};
   for (const char* name : {"X", "Y", "Z", "B", "Occ"}) {
@@ -84,8 +78,10 @@ wk::Dialog_Layout Atoms_Layout(int phase) {
     return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column,
                      .closes = closes};
   };
-  return {.id = Structure_Atoms_Dialog,
-          .title = "Atoms of Phase " + std::to_string(phase),
+  char mode_title[48];
+  std::snprintf(mode_title, sizeof mode_title, "Atoms Information (Symmetry Modes): Phase %4d", phase);
+  wk::Dialog_Layout layout{.id = D,
+          .title = D == Mode_Atoms_Dialog ? std::string(mode_title) : "Atoms of Phase " + std::to_string(phase),
           .fields = {{.id = 1357, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
                      {.id = Atom_Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
                       .maximum = Max_Rows, .step = 1},
@@ -105,6 +101,8 @@ wk::Dialog_Layout Atoms_Layout(int phase) {
                      button(wk::OK_Button, "OK", 8, 0, true),
                      button(wk::Cancel_Button, "Cancel", 8, 1, true)},
           .default_button = wk::OK_Button};
+  if (D == Mode_Atoms_Dialog) Add_Mode_Fields(layout, 9);
+  return layout;
 }
 
 bool Has_Sash_Entry(const dm::Atom_Param_Record& a) {
@@ -118,8 +116,7 @@ struct Grid_Kinds {
   int a = 0, f = 0, s = 0;
 };
 
-Grid_Kinds Shown_Kinds(int rows) {
-  const int D = Structure_Atoms_Dialog;
+Grid_Kinds Shown_Kinds(int D, int rows) {
   Grid_Kinds k;
   for (int r = 1; r <= rows; ++r) {
     const int kind = wk::Cell_Choice(D, Atoms_Grid, r, Kind_Column);
@@ -135,8 +132,7 @@ Grid_Kinds Shown_Kinds(int rows) {
 
 // The B cell of an anisotropic atom shows 0 and takes no typing; the other
 // kinds give it back.
-void Lock_Biso(int row, bool anisotropic) {
-  const int D = Structure_Atoms_Dialog;
+void Lock_Biso(int D, int row, bool anisotropic) {
   if (anisotropic) {
     Put_Code_Cell(D, Atoms_Grid, 9, row, 0.0, "fixed");
   }
@@ -146,8 +142,7 @@ void Lock_Biso(int row, bool anisotropic) {
 
 // Titles of the anisotropic grid by the kinds it holds; columns no kind
 // uses take no typing.
-void Title_Aniso_Grid(const Grid_Kinds& k) {
-  const int D = Structure_Atoms_Dialog;
+void Title_Aniso_Grid(int D, const Grid_Kinds& k) {
   const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int v = 1; v <= 14; ++v) {
     char f[8];
@@ -170,13 +165,12 @@ int Aniso_Row_Atom(const Grid_Kinds& k, int row) {
   return 0;
 }
 
-void Fill_Aniso_Grid(int offset, const Grid_Kinds& k) {
-  const int D = Structure_Atoms_Dialog;
+void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k) {
   const int rows = k.a + k.f;
   wk::Set_Grid_Rows(D, Aniso_Grid, rows);
   wk::Enable_Field(D, Aniso_Grid, rows > 0);
   if (rows == 0) return;
-  Title_Aniso_Grid(k);
+  Title_Aniso_Grid(D, k);
   const Code_Number_Counts counts;
   for (int r = 1; r <= rows; ++r) {
     const int i = Aniso_Row_Atom(k, r);
@@ -191,8 +185,7 @@ void Fill_Aniso_Grid(int offset, const Grid_Kinds& k) {
 }
 
 // Row labels and locked cells of the harmonic grid: three rows per entry.
-void Size_Sash_Grid(const Grid_Kinds& k) {
-  const int D = Structure_Atoms_Dialog;
+void Size_Sash_Grid(int D, const Grid_Kinds& k) {
   wk::Set_Grid_Rows(D, Sash_Grid, 3 * k.s);
   wk::Enable_Field(D, Sash_Grid, k.s > 0);
   int e = 0;
@@ -205,8 +198,7 @@ void Size_Sash_Grid(const Grid_Kinds& k) {
   }
 }
 
-void Fill_Sash_Entry(int e, const dm::SASH_Record& s) {
-  const int D = Structure_Atoms_Dialog;
+void Fill_Sash_Entry(int D, int e, const dm::SASH_Record& s) {
   const bool spherical = s.Kind == "ylmp";
   const int n = std::clamp(s.N, 0, dm::Max_SASH_Terms);
   const char* names[] = {"l", spherical ? "m" : "j", spherical ? "m" : ""};
@@ -226,8 +218,7 @@ void Fill_Sash_Entry(int e, const dm::SASH_Record& s) {
 }
 
 // Reads entry e of the harmonic grid; false when a cell cannot be read.
-bool Read_Sash_Entry(int e, dm::SASH_Record& s) {
-  const int D = Structure_Atoms_Dialog;
+bool Read_Sash_Entry(int D, int e, dm::SASH_Record& s) {
   s.Kind = wk::Cell_Choice(D, Sash_Grid, 3 * e - 2, 1) == 2 ? "klj" : "ylmp";
   const std::optional<long long> n = wk::Cell_Integer(D, Sash_Grid, 3 * e - 2, 6);
   if (!n) return false;
@@ -250,13 +241,13 @@ bool Read_Sash_Entry(int e, dm::SASH_Record& s) {
 }
 
 // The cells of the columns that can be read shown again in the state.
-void Show_State(int grid, int rows, std::initializer_list<int> columns, std::string_view state,
+void Show_State(int D, int grid, int rows, std::initializer_list<int> columns, std::string_view state,
                 const std::function<bool(int row)>& row_wanted = {}) {
   for (int r = 1; r <= rows; ++r) {
     if (row_wanted && !row_wanted(r)) continue;
     for (const int c : columns)
-      if (const std::optional<double> v = wk::Cell_Real(Structure_Atoms_Dialog, grid, r, c))
-        Put_Code_Cell(Structure_Atoms_Dialog, grid, c, r, *v, state);
+      if (const std::optional<double> v = wk::Cell_Real(D, grid, r, c))
+        Put_Code_Cell(D, grid, c, r, *v, state);
   }
 }
 
@@ -352,11 +343,14 @@ bool Set_Phase_Atom_Count(int phase, int nat) {
   return true;
 }
 
-void Dialog_Structure_Atoms(int phase) {
-  const int D = Structure_Atoms_Dialog;
+namespace {
+
+void Run_Structure_Atoms(int D, int phase) {
   const dm::Phase_Record& ph = dm::Phase(phase);
   const bool bond_valence = Bond_Valence_Phase(ph);
-  Load_Dialog_With_Help(Atoms_Layout(phase));
+  const bool modes = D == Mode_Atoms_Dialog;
+  Load_Dialog_With_Help(Atoms_Layout(D, phase));
+  if (modes) Fill_Mode_Grids(phase);
   wk::Set_Field_Colour(D, Atom_Count, wk::Yellow);
   const int nat = std::min(ph.Nat, Max_Rows);
   wk::Set_Field_Integer(D, Atom_Count, nat);
@@ -367,10 +361,10 @@ void Dialog_Structure_Atoms(int phase) {
     for (int r = 1; r <= rows; ++r) wk::Enable_Cell(D, Atoms_Grid, r, Species_Column, bond_valence);
   };
   lock_species(nat);
-  Grid_Kinds kinds = Shown_Kinds(nat);
-  for (int r = 1; r <= nat; ++r) Lock_Biso(r, kinds.kind[r - 1] == Anisotropic);
-  Fill_Aniso_Grid(offset, kinds);
-  Size_Sash_Grid(kinds);
+  Grid_Kinds kinds = Shown_Kinds(D, nat);
+  for (int r = 1; r <= nat; ++r) Lock_Biso(D, r, kinds.kind[r - 1] == Anisotropic);
+  Fill_Aniso_Grid(D, offset, kinds);
+  Size_Sash_Grid(D, kinds);
   {
     // The phase's harmonic descriptions are numbered after those of the
     // phases before it, as the control file numbers them.
@@ -378,7 +372,7 @@ void Dialog_Structure_Atoms(int phase) {
     int e = 0;
     for (int a = 1; a <= nat; ++a)
       if (kinds.sash[a - 1] && entries[a - 1] > 0 && entries[a - 1] <= dm::Max_SASH_Records)
-        ++e, Fill_Sash_Entry(e, dm::Atom_Blocks().SASH[entries[a - 1]]);
+        ++e, Fill_Sash_Entry(D, e, dm::Atom_Blocks().SASH[entries[a - 1]]);
   }
   const auto rows = [&] { return static_cast<int>(wk::Field_Integer(D, Atom_Count)); };
   // The stored codeword behind a value cell of the atoms or anisotropic grid.
@@ -390,6 +384,7 @@ void Dialog_Structure_Atoms(int phase) {
     return dm::Atom(offset + i).Atom_Codes[first + (column - 1) / 2];
   };
   const auto field_changed = [&](const wk::Message& m) {
+    if (modes && Mode_Field_Changed(m, phase)) return;
     if (m.value == Atom_Count) {
       const int n = rows();
       const int had = wk::Grid_Rows(D, Atoms_Grid);
@@ -400,10 +395,10 @@ void Dialog_Structure_Atoms(int phase) {
       }
       lock_species(n);
       wk::Enable_Field(D, Atoms_Grid, n > 0);
-      kinds = Shown_Kinds(n);
+      kinds = Shown_Kinds(D, n);
       wk::Set_Grid_Rows(D, Aniso_Grid, kinds.a + kinds.f);
       wk::Enable_Field(D, Aniso_Grid, n > 0 && kinds.a + kinds.f > 0);
-      Size_Sash_Grid(kinds);
+      Size_Sash_Grid(D, kinds);
       if (n == 0) wk::Enable_Field(D, Sash_Grid, false);
       return;
     }
@@ -415,18 +410,19 @@ void Dialog_Structure_Atoms(int phase) {
     if (m.x <= 12)
       Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Atoms_Grid, row, column); });
     // The thermal kinds examined again.
-    const Grid_Kinds now = Shown_Kinds(rows());
+    const Grid_Kinds now = Shown_Kinds(D, rows());
     for (int r = 1; r <= rows(); ++r) {
       const bool aniso = now.kind[r - 1] == Anisotropic;
       if (aniso || kinds.kind.size() < static_cast<std::size_t>(r) ||
           kinds.kind[r - 1] == Anisotropic)
-        Lock_Biso(r, aniso);
+        Lock_Biso(D, r, aniso);
     }
-    if (now.a + now.f != kinds.a + kinds.f || now.kind != kinds.kind) Fill_Aniso_Grid(offset, now);
-    if (now.s != kinds.s) Size_Sash_Grid(now);
+    if (now.a + now.f != kinds.a + kinds.f || now.kind != kinds.kind) Fill_Aniso_Grid(D, offset, now);
+    if (now.s != kinds.s) Size_Sash_Grid(D, now);
     kinds = now;
   };
   const auto pressed = [&](int button) {
+    if (modes) Mode_Button(button);
     const int n = rows();
     const auto kind_is = [&](std::initializer_list<int> wanted) {
       return [&, wanted](int r) {
@@ -445,25 +441,35 @@ void Dialog_Structure_Atoms(int phase) {
       }
     };
     switch (button) {
-      case Refine_Positions: Show_State(Atoms_Grid, n, {3, 5, 7}, "refin"); break;
+      case Refine_Positions: Show_State(D, Atoms_Grid, n, {3, 5, 7}, "refin"); break;
       case Refine_Biso:
-        Show_State(Atoms_Grid, n, {9}, "refin", kind_is({Isotropic, To_Anisotropic}));
+        Show_State(D, Atoms_Grid, n, {9}, "refin", kind_is({Isotropic, To_Anisotropic}));
         break;
       case Refine_Baniso: aniso_values("refin"); break;
       case Fix_All:
-        Show_State(Atoms_Grid, n, {3, 5, 7, 9, 11}, "fixed");
+        Show_State(D, Atoms_Grid, n, {3, 5, 7, 9, 11}, "fixed");
         aniso_values("fixed");
         break;
       default: break;
     }
   };
-  const int button = Run_Dialog_Steps(D, field_changed, pressed);
-  if (button == wk::OK_Button) Store_Structure_Atoms(phase, bond_valence);
+  // The modes are stored when the atoms are (the count of vectors refused
+  // keeps the dialog open).
+  while (Run_Dialog_Steps(D, field_changed, pressed) == wk::OK_Button) {
+    if (modes && !Mode_Counts_Accepted()) continue;
+    Store_Structure_Atoms(D, phase, bond_valence);
+    if (modes) Store_Modes(phase);
+    break;
+  }
   wk::Unload_Dialog(D);
 }
 
-void Store_Structure_Atoms(int phase, bool bond_valence) {
-  const int D = Structure_Atoms_Dialog;
+}  // namespace
+
+void Dialog_Structure_Atoms(int phase) { Run_Structure_Atoms(Structure_Atoms_Dialog, phase); }
+void Dialog_Mode_Atoms(int phase) { Run_Structure_Atoms(Mode_Atoms_Dialog, phase); }
+
+void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
   const int wanted = static_cast<int>(wk::Field_Integer(D, Atom_Count));
   // The harmonic descriptions of this phase's atoms before the edit.
   const int before = Sash_Entries_Before(phase);
@@ -473,7 +479,7 @@ void Store_Structure_Atoms(int phase, bool bond_valence) {
   if (wanted != dm::Phase(phase).Nat && !Set_Phase_Atom_Count(phase, wanted)) return;
   const int offset = dm::Phase_Atom_Offset(phase);
   const int nat = std::min(dm::Phase(phase).Nat, wk::Grid_Rows(D, Atoms_Grid));
-  const Grid_Kinds kinds = Shown_Kinds(nat);
+  const Grid_Kinds kinds = Shown_Kinds(D, nat);
   int r = 0;
   for (int a = 1; a <= nat; ++a) {
     dm::Atom_Param_Record& atom = dm::Atom(offset + a);
@@ -516,7 +522,7 @@ void Store_Structure_Atoms(int phase, bool bond_valence) {
     if (a <= nat && kinds.sash[a - 1]) {
       ++shown;
       dm::SASH_Record read = own.back();
-      if (!undefined && Read_Sash_Entry(shown, read)) own.back() = read;
+      if (!undefined && Read_Sash_Entry(D, shown, read)) own.back() = read;
       else if (!undefined) {
         undefined = true;
         ORBX_Messages::Show_Error_Box("Some cells are undefined (III)");

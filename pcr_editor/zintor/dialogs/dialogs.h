@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,17 @@ void Dialog_Cone_Atoms(int phase);
 // Fills the atoms grid of a structure phase (the dialog's grid when it opens).
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
 // Stores what the structure atoms dialog shows (its OK).
-void Store_Structure_Atoms(int phase, bool bond_valence);
+void Store_Structure_Atoms(int dialog, int phase, bool bond_valence);
+// The symmetry-mode part of the atoms dialog of a mode phase: the
+// polarisation vectors and the mode amplitudes with their codes.
+void Add_Mode_Fields(Window_Kit::Dialog_Layout& layout, int row);
+void Fill_Mode_Grids(int phase);
+// True when the change was the modes' own.
+bool Mode_Field_Changed(const Window_Kit::Message& m, int phase);
+void Mode_Button(int button);
+// False, with a message, for counts the control file cannot hold.
+bool Mode_Counts_Accepted();
+void Store_Modes(int phase);
 // The harmonic descriptions of "SASH" atoms are numbered over all phases in
 // the order of their atoms, as the control file gives them: the number of
 // those of the phases before `phase`.
@@ -117,7 +128,24 @@ void Load_Dialog_With_Help(Window_Kit::Dialog_Layout layout);
 // followed by its refine box; and the "Refine All" (1342), "Fix All"
 // (1343), OK and Cancel buttons of a code dialog, on two rows from `row`.
 std::vector<Window_Kit::Grid_Column> Value_Box_Pairs(const std::string& prefix, int n, int first = 1);
+// Value columns of these titles, each followed by its refine box.
+std::vector<Window_Kit::Grid_Column> Value_Box_Columns(std::initializer_list<const char*> titles,
+                                                       int decimals = 5);
+// The first columns of the atoms grid of a magnetic phase: label, type,
+// magnetic matrix, propagation vector, then x, y, z, B and Occ with boxes.
+std::vector<Window_Kit::Grid_Column> Magnetic_Atom_Columns();
 void Add_Code_Buttons(Window_Kit::Dialog_Layout& layout, int row);
+// OK and Cancel on row `row`, OK the default button.
+void Add_OK_Cancel(Window_Kit::Dialog_Layout& layout, int row);
+// An integer spinner from 0 to `maximum` (a count that sizes a grid).
+Window_Kit::Field Count_Spinner(int id, int row, int column, int maximum);
+// A grid field on row `row`, `span` layout columns wide, `lines` rows high.
+Window_Kit::Field Grid_Field(int id, int row, int span, int lines,
+                             std::vector<Window_Kit::Grid_Column> columns);
+// The buttons of an atoms dialog on row `row`: "Refine Positions",
+// "Refine B_iso", "Refine B_aniso" (when `betas`) and "Fix All", then OK and
+// Cancel on the row below.
+void Add_Atom_Buttons(Window_Kit::Dialog_Layout& layout, int row, bool betas);
 
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
@@ -170,6 +198,10 @@ void Put_Code_Cell(int dialog, int grid, int column, int row, double value,
 // be read keeps its colour.
 void Refine_Box_Toggled(int dialog, const Window_Kit::Message& changed,
                         const std::function<float(int row, int column)>& stored_code);
+// The same for the value cell of a row whose box is the cell right of it,
+// wherever it stands.
+void Show_Box_State(int dialog, int grid, int row, int value_column,
+                    const std::function<float()>& stored_code);
 
 // `values` atom parameters from `first_value` of atom slot `atom` into
 // the value cells of a grid row from `first_column` (each with its box to
@@ -178,6 +210,17 @@ void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom
                        int values, const Code_Number_Counts& counts);
 bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
                         int first_value, int values);
+// The same for the atom parameters of the slots listed, in that order.
+void Fill_Slot_Columns(int dialog, int grid, int row, int first_column, int atom,
+                       std::span<const int> slots, const Code_Number_Counts& counts);
+bool Store_Slot_Columns(int dialog, int grid, int row, int first_column, int atom,
+                        std::span<const int> slots);
+// The value cells of the columns in rows 1 to `rows` that can be read,
+// shown again in the state ("Refine All", "Fix All" and the like).
+void Show_Code_Columns(int dialog, int grid, int rows, std::initializer_list<int> columns,
+                       std::string_view state);
+// "Atom #" and the number in three characters.
+std::string Atom_Row_Label(int n);
 
 // ---- parameter trees ----------------------------------------------------------------
 
@@ -302,5 +345,57 @@ struct Named_Slot {
   int slot = 0;
 };
 std::vector<Named_Slot> Shift_Coefficients(int mods);
+
+// The micro-absorption coefficients P0, Cp and Tau of a pattern and the
+// micro-absorption bit of its MORE (the background-profile bit is kept).
+inline constexpr int Micro_Absorption_Dialog = 132;
+void Dialog_Micro_Absorption(int pattern);
+// The propagation vectors of a phase; with "-k is added" the list holds
+// the vectors followed by their opposites and Nvk counts both.
+inline constexpr int Propagation_Vectors_Dialog = 170;
+void Dialog_Propagation_Vectors(int phase);
+// The further parameters of a phase in a pattern: names and values in
+// its parameter slots 98 on.
+inline constexpr int Further_Parameters_Dialog = 172;
+void Dialog_Further_Parameters(int phase, int pattern);
+
+// The options of a simulated-annealing run: algorithm, schedule, cycles,
+// solutions kept, seed, atom interchange and the real/imaginary switch of
+// basis-function coefficients.
+inline constexpr int SA_Options_Dialog = 146;
+void Dialog_SA_Options();
+
+// The user's scattering sets of a pattern: analytic (by the cells a row
+// fills: b alone, the anomalous terms, a magnetic form factor of seven
+// coefficients, an X-ray one of nine) or tabulated against sin(theta)/lambda;
+// one kind at a time, at most 16 sets and 60 points each.
+inline constexpr int Scattering_Sets_Dialog = 122;
+void Dialog_Scattering_Sets(int pattern);
+// The kind of an analytic row from the number of its leading filled cells
+// (2 neutron length, 3 anomalous terms, 10 magnetic, 12 X-ray); nullopt
+// for a row of no such layout.
+std::optional<int> Scattering_Kind_Of_Cells(int filled);
+
+// The atoms dialogs of the magnetic phases (Jbt 1, -1; moments as
+// components, spherical components or basis-function coefficients), of
+// rigid-body phases (Jbt 4, -4), of symmetry-mode phases (Jbt 6, -6), of
+// magnetic phases with form factors (Jbt 10, -10) and with displacement
+// vectors (Jbt 15, -15).
+inline constexpr int Magnetic_Atoms_Dialog = 178, Rigid_Atoms_Dialog = 167, Mode_Atoms_Dialog = 115,
+                     Form_Factor_Atoms_Dialog = 185, Displacement_Atoms_Dialog = 189;
+void Dialog_Magnetic_Atoms(int phase);
+void Dialog_Rigid_Atoms(int phase);
+void Dialog_Mode_Atoms(int phase);
+void Dialog_Form_Factor_Atoms(int phase);
+void Dialog_Displacement_Atoms(int phase);
+// The headings of the six moment columns of a magnetic phase: "Re[x]" ...
+// along the axes (Jbt positive), "C1" ... of basis functions (Isy -2,
+// when `basis` applies), else the spherical "Re[m]" ....
+std::vector<std::string> Moment_Headings(int jbt, int isy, bool basis);
+// The rigid-body label rule: the number of a label (0 a free atom, 1 the
+// header of a block, more a further atom of it), from characters 2 to 4
+// when the second is a digit, else 3 to 4 when the third is; nullopt
+// (free) otherwise or when they do not read as a number.
+std::optional<int> Rigid_Label_Number(std::string_view label);
 
 }  // namespace Zintor::Dialogs

@@ -18,6 +18,7 @@
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -76,6 +77,13 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
       fs::copy_file(e.path(), scratch.Path() / e.path().filename(),
                     fs::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(Reopen(code));
+  }
+  // The engine's example "nacl" (its data file too) opened.
+  void Open_Example() {
+    const fs::path examples = EXAMPLE_DIR;
+    fs::copy_file(examples / "nacl.dat", "nacl.dat");
+    fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
+    ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
   }
   // The model as a saved file reads (a change made to the records before
   // a dialog runs).
@@ -1002,13 +1010,14 @@ TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
                              .entries = {{1019, true}, {1020, true}, {1018, true}, {1016, 2LL},
                                          {1299, false}, {1031, true}, {1032, 3LL}},
                              .cells = {{1526, 1, 1, true}, {1526, 1, 2, 20.0}, {1526, 1, 3, 60.0}}});
-  // Pcr 2 is the model's until a save, which writes the file in place
-  // (Pcr 1).
+  // Pcr 2 ("Create CODFIL.NEW") is saved in the file, which is written
+  // in place: it is the run's option.
   Expect_Only([] {
                 Dialogs::Dialog_Output();
                 EXPECT_EQ(dm::Global().NXT, 2);
               },
               [](dm::Engine_Records& b) {
+                b.Global.NXT = 2;
                 b.Global.JCIL = -1;
                 b.Global.JSY = 1;
                 b.Global.ISHOR = 1;
@@ -1026,10 +1035,7 @@ TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
 TEST_F(Zintor_Dialogs, TheRunWritesTheFilesAskedFor) {
   const char* kestrano = std::getenv("KESTRANOC");
   ASSERT_NE(kestrano, nullptr);
-  const fs::path examples = EXAMPLE_DIR;
-  fs::copy_file(examples / "nacl.dat", "nacl.dat");
-  fs::copy_file(examples / "nacl.pcr", "nacl.pcr");
-  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
   dm::Pattern(1).PL_PRF = 0;
   dm::Pattern(1).JLKH = 0;
   dm::Global().NCY = 2;
@@ -1434,3 +1440,596 @@ TEST_F(Zintor_Dialogs, ShiftRules) {
 }
 
 }  // namespace
+
+// ---- phase kinds: vectors, further parameters, atoms dialogs -------------------------
+
+class Zintor_Phase_Kinds : public Zintor_Dialogs {
+ protected:
+  // The rigid-body phase of "modes_rigid" made the free atom O0 and the
+  // block Mo of three atoms, which a save writes back as they are.
+  void Open_Mo_Block() {
+    ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+    const int o = dm::Phase_Atom_Offset(2);
+    ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 4));
+    const dm::Atom_Param_Record c1 = dm::Atom(o + 1), c2 = dm::Atom(o + 2), ox = dm::Atom(o + 3);
+    dm::Atom(o + 1) = ox, dm::Atom(o + 2) = c1, dm::Atom(o + 3) = c2;
+    const char* names[] = {"O0", "Mo1", "Mo2", "Mo3"};
+    for (int k = 0; k < 4; ++k) dm::Atom(o + 1 + k).Atom_Label = names[k];
+    ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  }
+  // The model as its saved file reads.
+  void Settle_Fixture() {
+    ASSERT_TRUE(Save_Pcr()) << Shown();
+    ASSERT_NO_FATAL_FAILURE(Reopen(Code()));
+  }
+};
+
+// "-k added": the dialog shows half the list with the box ticked; OK
+// unchanged keeps 4 and "Y", clearing the box stores 2 and "N"; a phase
+// without vectors gets one.
+TEST_F(Zintor_Phase_Kinds, PropagationVectorsWithTheirOpposites) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  // Two vectors and their opposites.
+  dm::Phase(1).Nvk_Pair_Flag = "Y";
+  dm::Phase(1).Nvk = 4;
+  dm::Global().Aut = true;  // a component newly refined is numbered by the writing
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  ASSERT_EQ(dm::Phase(1).Nvk, 4);  // the vectors and their opposites
+  EXPECT_FLOAT_EQ(dm::Phase(1).Kvec_Values(3, 1), -dm::Phase(1).Kvec_Values(1, 1));
+  constexpr int D = Dialogs::Propagation_Vectors_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Propagation_Vectors(1); }, [](dm::Engine_Records&) {});
+  const float k1 = dm::Phase(1).Kvec_Values(1, 1), k2 = dm::Phase(1).Kvec_Values(2, 2);
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1348, false}}});
+  Expect_Only([] { Dialogs::Dialog_Propagation_Vectors(1); },
+              [](dm::Engine_Records& r) {
+                r.Phases[1].Nvk = 2;
+                r.Phases[1].Nvk_Pair_Flag = "N";
+                r.Phases[1].Kvec_Values = dm::Phase(1).Kvec_Values;
+              });
+  EXPECT_EQ(dm::Phase(1).Kvec_Values(1, 1), k1);
+  EXPECT_EQ(dm::Phase(1).Kvec_Values(2, 2), k2);
+  // A phase without vectors: the spinner gives the grid its row.
+  ASSERT_EQ(dm::Phase(3).Nvk, 0);
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1347, 1LL}},
+                             .cells = {{1349, 1, 1, 0.5}, {1349, 1, 3, 0.0}, {1349, 1, 5, 0.25},
+                                       {1349, 1, 6, true}}});
+  Expect_Only([] { Dialogs::Dialog_Propagation_Vectors(3); },
+              [](dm::Engine_Records& r) {
+                r.Phases[3].Nvk = 1;
+                r.Phases[3].Kvec_Values(1, 1) = 0.5f;
+                r.Phases[3].Kvec_Values(1, 3) = 0.25f;
+                EXPECT_NE(dm::Phase(3).Kvec_Codes(1, 3), 0.0f);
+                r.Phases[3].Kvec_Codes = dm::Phase(3).Kvec_Codes;
+                r.Phases[3].Kvec_Numbers = dm::Phase(3).Kvec_Numbers;
+                r.Phases[3].K_Used = dm::Phase(3).K_Used;
+                r.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The micro-absorption bit of MORE: 2 -> 3 when the box is ticked with its
+// values, 3 -> 2 when cleared; the coefficients saved and read back; the
+// buttons act on an enabled grid only.
+TEST_F(Zintor_Phase_Kinds, MicroAbsorption) {
+  constexpr int D = Dialogs::Micro_Absorption_Dialog;
+  const std::vector<seam::Cell_Entry> values = {{1103, 1, 1, 0.5}, {1103, 1, 3, 0.25}, {1103, 1, 5, 0.125},
+                                                {1103, 1, 2, true}};
+  struct Case {
+    int more, after;
+    bool ticked;
+  } cases[] = {{2, 3, true}, {3, 2, false}, {0, 1, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    dm::Pattern(1).MORE = c.more;
+    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1344, c.ticked}}, .cells = c.ticked ? values : std::vector<seam::Cell_Entry>{}});
+    Dialogs::Dialog_Micro_Absorption(1);
+    EXPECT_EQ(dm::Pattern(1).MORE, c.after) << c.more;
+  }
+  dm::Pattern(1).MORE = 0;
+  dm::Pattern(1).GLB_Code[10] = 0.0f;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1344, true}}, .cells = values});
+  Expect_Only([] { Dialogs::Dialog_Micro_Absorption(1); },
+              [](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.MORE = 1;
+                p.GLB_Value[10] = 0.5f, p.GLB_Value[11] = 0.25f, p.GLB_Value[12] = 0.125f;
+                EXPECT_NE(dm::Pattern(1).GLB_Code[10], 0.0f);
+                p.GLB_Code = dm::Pattern(1).GLB_Code;
+                p.GLB_Number = dm::Pattern(1).GLB_Number;
+                r.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  // Refine All on the disabled grid changes nothing.
+  dm::Pattern(1).MORE = 0;
+  const auto codes = dm::Pattern(1).GLB_Code;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1342});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Micro_Absorption(1);
+  EXPECT_EQ(dm::Pattern(1).GLB_Code, codes);
+  EXPECT_EQ(dm::Pattern(1).MORE, 0);
+  // A value left empty keeps the dialog open with the message.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1344, true}}, .cells = {{1103, 1, 3, std::string("")}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Micro_Absorption(1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some fields are undefined");
+}
+
+// Further parameter r is profile parameter 97 + r: a third one added to
+// the rigid-body phase's two, named, valued and refined.
+TEST_F(Zintor_Phase_Kinds, FurtherParameters) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  dm::Global().Aut = true;  // the new refined value numbered by the writing
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  ASSERT_EQ(dm::Phase(2).Furth, 2);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Further_Parameters_Dialog,
+                             .entries = {{1274, 3LL}},
+                             .cells = {{1350, 3, 1, std::string("T33")}, {1350, 3, 2, 0.5}, {1350, 3, 3, true}}});
+  Expect_Only([] { Dialogs::Dialog_Further_Parameters(2, 1); },
+              [](dm::Engine_Records& r) {
+                dm::Phase_Record& ph = r.Phases[2];
+                ph.Furth = 3;
+                ph.Phase_Param_Count = 100;
+                ph.Amplitude_Name[3] = "T33";
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][2];
+                pp.Phase_Values[100] = 0.5f;
+                EXPECT_NE(dm::Phase_Pattern(2, 1).Phase_Codes[100], 0.0f);
+                pp.Phase_Codes = dm::Phase_Pattern(2, 1).Phase_Codes;
+                pp.Phase_Numbers = dm::Phase_Pattern(2, 1).Phase_Numbers;
+                r.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(2, 1).Phase_Values[98], 0.01f);
+}
+
+// The algorithm list's entries and NAlgor (1 -> 2, 2 -> 0, 3 -> 1); a switch
+// count of 0 keeps the stored flags; the seed kept unless typed; the dialog
+// reached from the General dialog stores on its own OK.
+TEST_F(Zintor_Phase_Kinds, SimulatedAnnealingOptions) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("sa"));
+  constexpr int D = Dialogs::SA_Options_Dialog;
+  for (const auto [entry, nalgor] : {std::pair{1LL, 2}, {2LL, 0}, {3LL, 1}}) {
+    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1220, entry}}});
+    Dialogs::Dialog_SA_Options();
+    EXPECT_EQ(dm::Global().NAlgor, nalgor) << entry;
+  }
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1220, 2LL}, {1230, 0LL}, {1221, 6.5}, {1228, true}, {1229, 7LL}}});
+  Expect_Only([] { Dialogs::Dialog_SA_Options(); },
+              [](dm::Engine_Records& r) {
+                r.Global.NAlgor = 0;
+                r.Global.T_ini = 6.5f;
+                r.Global.ISwap = 7;
+              });
+  const dm::Global_Control& g = dm::Global();
+  EXPECT_EQ(g.Var_Real_Imag, 3);
+  EXPECT_EQ(g.RealImag_Switch_List[1], 1);
+  EXPECT_EQ(g.RealImag_Switch_List[2], 0);
+  EXPECT_EQ(g.RealImag_Switch_List[3], 1);
+  EXPECT_EQ(g.Seed_Random, 12345);
+  EXPECT_TRUE(g.Accept_Negative);
+  const std::string text = File_Text("sa.pcr");
+  EXPECT_NE(text.find("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n   6.500   0.900  -0.500"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("! ISwap     Var-Real/Imag\n       7       3\n"), std::string::npos);
+  // From the General dialog's button, which its Cancel does not undo.
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = 1040});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1220, 3LL}, {1230, 2LL}}, .cells = {{1231, 2, 1, true}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = wk::Cancel_Button});
+  Dialogs::Dialog_General();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(g.NAlgor, 1);
+  EXPECT_EQ(g.Var_Real_Imag, 2);
+  EXPECT_EQ(g.RealImag_Switch_List[2], 1);
+}
+
+// A simulated-annealing job edited and run: the run lists the options
+// the dialog stored.
+TEST_F(Zintor_Phase_Kinds, SimulatedAnnealingRun) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  const fs::path search = SEARCH_DIR;
+  fs::copy_file(search / "live_plot.pcr", "search.pcr");
+  fs::copy_file(search / "annealing.int", "search.int");
+  ASSERT_NO_FATAL_FAILURE(Reopen("search"));
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::SA_Options_Dialog,
+                             .entries = {{1220, 1LL}, {1224, 3LL}, {1285, 0.9}, {1223, 1LL}, {1217, 1LL}}});
+  Expect_Only([] { Dialogs::Dialog_SA_Options(); },
+              [](dm::Engine_Records& r) {
+                r.Global.NAlgor = 2;
+                r.Global.NumTemps = 3;
+                r.Global.Anneal = 0.9f;
+                r.Global.InitConf = 1;
+                r.Global.Nsolu = 1;
+              });
+  fs::remove("kestrano.dim");
+  ASSERT_EQ(OS::Run_Program({kestrano, "search"}, true), 0);
+  const std::string out = File_Text("search.out");
+  for (const char* line : {"  => The annealing parameter        is    :   0.900",
+                           "  => The maximum number of temperatures is:       3",
+                           "     The best   1 solutions will be printed"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.find("The Corana Algorithm is selected"), std::string::npos);
+}
+
+TEST(Zintor_Scattering, KindsByTheirFilledCells) {
+  const std::pair<int, std::optional<int>> cases[] = {{2, 0}, {3, 2}, {10, 1}, {12, 0}, {5, std::nullopt}, {0, std::nullopt}};
+  for (const auto& [cells, kind] : cases) EXPECT_EQ(Dialogs::Scattering_Kind_Of_Cells(cells), kind) << cells;
+}
+
+// A neutron pattern's set of a scattering length alone: OK unchanged keeps
+// it, its imaginary part too; a magnetic form factor of seven coefficients.
+TEST_F(Zintor_Phase_Kinds, NeutronScatteringSets) {
+  dm::Pattern(1).Scat_Entry[1].Values[2] = 0.25f;
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  constexpr int D = Dialogs::Scattering_Sets_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
+  std::vector<seam::Cell_Entry> cells = {{1193, 2, 1, std::string("MFE3")}, {1193, 2, 2, 0.0}, {1193, 2, 3, 0.0}};
+  for (int j = 1; j <= 7; ++j) cells.push_back({1193, 2, 3 + j, 0.125 * j});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1186, 2LL}}, .cells = cells});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); },
+              [](dm::Engine_Records& r) {
+                r.Patterns[1].NSCAT = 2;
+                dm::Scat_Entry_Record& e = r.Patterns[1].Scat_Entry[2];
+                e = {};
+                e.Name = "MFE3", e.Kind = 1;
+                for (int j = 1; j <= 7; ++j) e.Coefficients[j] = 0.125f * j;
+              });
+}
+
+// Analytic sets of an X-ray pattern saved, read back and listed by the
+// run; a row of five cells is refused and its set kept.
+TEST_F(Zintor_Phase_Kinds, AnalyticScatteringSetsInARun) {
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  const double cl[] = {11.4604, 0.0104, 7.1962, 1.1662, 6.2556, 18.5194, 1.6455, 47.7784, -9.5574};
+  std::vector<seam::Cell_Entry> cells = {{1193, 1, 1, std::string("Cl")}, {1193, 1, 2, 0.3}, {1193, 1, 3, 0.7},
+                                         {1193, 2, 1, std::string("Na")}, {1193, 2, 2, 0.1}, {1193, 2, 3, 0.2}};
+  for (int j = 0; j < 9; ++j) cells.push_back({1193, 1, 4 + j, cl[j]});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Scattering_Sets_Dialog,
+                             .entries = {{1189, true}, {1186, 2LL}}, .cells = cells});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); },
+              [&](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.NSCAT = 2;
+                dm::Scat_Entry_Record& c = p.Scat_Entry[1];
+                c.Name = "cl";  // the reader's own case for kind 0
+                c.Values[1] = 0.3f, c.Values[2] = 0.7f;
+                for (int j = 0; j < 9; ++j) c.Coefficients[j + 1] = static_cast<float>(cl[j]);
+                dm::Scat_Entry_Record& n = p.Scat_Entry[2];
+                n.Name = "Na", n.Kind = 2, n.Values[1] = 0.1f, n.Values[2] = 0.2f;
+              });
+  // Five cells: no layout; the set keeps what it had.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Scattering_Sets_Dialog,
+                             .cells = {{1193, 2, 4, 1.0}, {1193, 2, 5, 2.0}}});
+  Dialogs::Dialog_Scattering_Sets(1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Format is incompatible");
+  EXPECT_EQ(dm::Pattern(1).Scat_Entry[2].Kind, 2);
+  dm::Global().NCY = 1;
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  fs::remove("kestrano.dim");
+  EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0);
+  const std::string out = File_Text("nacl.out");
+  EXPECT_NE(out.find(" -> For cl   Dfp=  0.300000 Dfpp=  0.700000"), std::string::npos);
+  EXPECT_NE(out.find(" -> For NA   Dfp=  0.100000 Dfpp=  0.200000"), std::string::npos);
+}
+
+// A tabulated set: its points and the end mark the file gives it, NSCAT
+// negative; a set of more points than a set holds is refused.
+TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  constexpr int D = Dialogs::Scattering_Sets_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1192, true}, {1297, 1LL}},
+                             .cells = {{1194, 1, 1, std::string("Na")}, {1194, 1, 2, 0.1}, {1194, 1, 3, 0.2},
+                                       {1194, 1, 4, 0.0}, {1194, 1, 5, 11.0}, {1194, 2, 4, 0.5},
+                                       {1194, 2, 5, 8.0}, {1194, 3, 4, 1.0}, {1194, 3, 5, 5.0}}});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); },
+              [](dm::Engine_Records& r) {
+                dm::Pattern_Record& p = r.Patterns[1];
+                p.NSCAT = -1;
+                dm::Scat_Entry_Record& e = p.Scat_Entry[1];
+                e.Name = "na", e.Values[1] = 0.1f, e.Values[2] = 0.2f, e.Point_Count = 3;
+                e.Table_X[2] = 0.5f, e.Table_X[3] = 1.0f;
+                e.Table_Y[1] = 11.0f, e.Table_Y[2] = 8.0f, e.Table_Y[3] = 5.0f;
+              });
+  EXPECT_NE(File_Text("nacl.pcr").find("   1.000      5.00000\n  -100.0\n"), std::string::npos);
+  // A tabulated magnetic form factor opened and stored unchanged.
+  dm::Pattern(1).Scat_Entry[1].Kind = 1;
+  dm::Pattern(1).Scat_Entry[1].Name = "MNA1";
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
+  EXPECT_EQ(dm::Pattern(1).Scat_Entry[1].Kind, 1);
+  std::vector<seam::Cell_Entry> many;
+  for (int m = 1; m <= 60; ++m) many.push_back({1194, m, 4, 0.01 * m}), many.push_back({1194, m, 5, 1.0});
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1297, 2LL}, {1297, 1LL}}, .cells = many});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Scattering_Sets(1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 60 points"), std::string::npos);
+  EXPECT_EQ(dm::Pattern(1).Scat_Entry[1].Point_Count, 3);
+}
+
+TEST(Zintor_Atoms_Tables, MomentHeadingsAndRigidLabels) {
+  struct Heading_Case {
+    int jbt, isy;
+    bool basis;
+    const char* first;
+  } headings[] = {{10, -2, true, "Re[x]"}, {-10, -2, true, "C1"}, {-10, 0, true, "Re[m]"},
+                  {15, 0, false, "Re[x]"}, {-15, -2, false, "Re[m]"}};
+  for (const Heading_Case& c : headings) {
+    const std::vector<std::string> h = Dialogs::Moment_Headings(c.jbt, c.isy, c.basis);
+    ASSERT_EQ(h.size(), 6u);
+    EXPECT_EQ(h[0], c.first) << c.jbt << " " << c.isy;
+  }
+  EXPECT_EQ(Dialogs::Moment_Headings(-15, 0, false)[5], "Im[Thet]");
+  EXPECT_EQ(Dialogs::Moment_Headings(15, 0, false)[5], "Im[z]");
+  const std::pair<const char*, std::optional<int>> labels[] = {
+      {"O0", 0}, {"Mo1", 1}, {"Mo2", 2}, {"Fe", 0}, {"Fe1", 1}, {"O2", 2}, {"Mo10", 10}, {"H1A", std::nullopt}};
+  for (const auto& [label, n] : labels) EXPECT_EQ(Dialogs::Rigid_Label_Number(label), n) << label;
+}
+
+// Each phase kind's atoms dialog is the one the Refinement dialog opens
+// for it; OK unchanged saves the file as it was.
+TEST_F(Zintor_Phase_Kinds, EachKindOpensItsAtomsDialogAndKeepsItsFile) {
+  struct Case {
+    const char* fixture;
+    int phase, dialog;
+  } cases[] = {{"magnetic_layouts", 1, Dialogs::Magnetic_Atoms_Dialog},
+               {"magnetic_layouts", 2, Dialogs::Magnetic_Atoms_Dialog},
+               {"magnetic_layouts", 3, Dialogs::Form_Factor_Atoms_Dialog},
+               {"magnetic_layouts", 4, Dialogs::Displacement_Atoms_Dialog},
+               {"sa", 1, Dialogs::Magnetic_Atoms_Dialog},
+               {"modes_rigid", 1, Dialogs::Mode_Atoms_Dialog},
+               {"modes_rigid", 2, Dialogs::Rigid_Atoms_Dialog}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " phase " + std::to_string(c.phase));
+    // Block atoms are written back under their block's name: a phase
+    // labelled so reads back as it was.
+    if (c.dialog == Dialogs::Rigid_Atoms_Dialog) ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+    else ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    const std::string saved = Model_Text();
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog,
+                               .entries = {{1093, static_cast<long long>(c.phase)}},
+                               .button = 1034});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog});
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .button = wk::Cancel_Button});
+    Dialogs::Dialog_Refinement();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    ASSERT_GE(seam::Shown_Dialogs().size(), 2u);
+    EXPECT_EQ(seam::Shown_Dialogs()[1].dialog, c.dialog);
+    EXPECT_EQ(Model_Text(), saved);
+  }
+}
+
+// A magnetic phase: the magnetic phase of the moment (slot 12) edited; in
+// a phase of basis functions C7 goes to slot 13 and MPhase to 12, and
+// Fix All then OK fixes the slots shown.
+TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  constexpr int D = Dialogs::Magnetic_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1358, 1, 13, 0.25}, {1357, 1, 3, 1LL}}});
+  Expect_Only([] { Dialogs::Dialog_Magnetic_Atoms(1); },
+              [](dm::Engine_Records& r) { r.Atoms[1].Atom_Values[12] = 0.25f; });
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("sa"));
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1272, 1, 13, 0.5}, {1272, 1, 19, 0.125}, {1272, 1, 1, 2.0}}});
+  Expect_Only([] { Dialogs::Dialog_Magnetic_Atoms(1); },
+              [](dm::Engine_Records& r) {
+                r.Atoms[1].Atom_Values[13] = 0.5f;
+                r.Atoms[1].Atom_Values[12] = 0.125f;
+                r.Atoms[1].Atom_Values[6] = 2.0f;
+              });
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1343});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Magnetic_Atoms(1);
+  for (int k = 1; k <= 15; ++k) EXPECT_EQ(dm::Atom(1).Atom_Codes[k], 0.0f) << k;
+  // A count raised beyond the rows: the new row is empty and said.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 2LL}}});
+  Dialogs::Dialog_Magnetic_Atoms(1);
+  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  ASSERT_FALSE(seam::Shown_Boxes().empty());
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some Cells are undefined");
+}
+
+// Rigid blocks: an internal coordinate edited; a free atom added stands
+// before the blocks; names that would not read back are refused.
+TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  const int o = dm::Phase_Atom_Offset(2);
+  constexpr int D = Dialogs::Rigid_Atoms_Dialog;
+  // Row 2 of the internal coordinates is Mo2's; the block's X0 is Mo1's.
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1408, 2, 2, 1.75}, {1407, 1, 3, 0.15}}});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); },
+              [&](dm::Engine_Records& r) {
+                r.Atoms[o + 3].Atom_Values[9] = 1.75f;
+                r.Atoms[o + 2].Atom_Values[12] = 0.15f;
+              });
+  // As a Z-matrix: the first atom's P6 is 4, the others' P6 to P8 the
+  // atoms they refer to; opened again, it shows the same and keeps them.
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1311, true}},
+                             .cells = {{1408, 2, 12, 1LL}, {1408, 2, 13, 0LL}, {1408, 2, 14, 0LL},
+                                       {1408, 3, 12, 2LL}, {1408, 3, 13, 1LL}, {1408, 3, 14, 0LL}}});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); },
+              [&](dm::Engine_Records& r) {
+                r.Atoms[o + 2].Atom_Values[6] = 4.0f;
+                r.Atoms[o + 3].Atom_Values[6] = 1.0f;
+                r.Atoms[o + 4].Atom_Values[6] = 2.0f, r.Atoms[o + 4].Atom_Values[7] = 1.0f;
+              });
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); }, [](dm::Engine_Records&) {});
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1407, 1, 1, std::string("Mol")}}});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .cells = {{1407, 1, 1, std::string("Mo")}, {1361, 1, 1, std::string("O1")}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Rigid_Atoms(2);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most two characters"), std::string::npos);
+  EXPECT_NE(seam::Shown_Boxes()[1].text.find("would read back as an atom of a rigid block"), std::string::npos);
+  // A free atom added, and a block atom more.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = D,
+       .entries = {{1411, 2LL}},
+       .cells = {{1361, 2, 1, std::string("Ow")}, {1361, 2, 2, std::string("O")}, {1361, 2, 3, 0.1},
+                 {1361, 2, 5, 0.2}, {1361, 2, 7, 0.3}, {1361, 2, 9, 1.0}, {1361, 2, 11, 1.0},
+                 {1407, 1, 2, 4LL}, {1408, 4, 1, std::string("MO")}, {1408, 4, 2, 2.0}, {1408, 4, 4, 90.0},
+                 {1408, 4, 6, 0.0}, {1408, 4, 8, 0.5}, {1408, 4, 10, 1.0}, {1408, 4, 12, 3LL},
+                 {1408, 4, 13, 2LL}, {1408, 4, 14, 1LL}}});
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  ASSERT_EQ(dm::Phase(2).Nat, 6);
+  const char* now[] = {"O0", "Ow", "Mo1", "Mo2", "Mo3", "Mo4"};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(dm::Atom(o + 1 + k).Atom_Label, now[k]) << k;
+  EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[9], 2.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[6], 3.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(o + 2).Atom_Values[3], 0.3f);
+  // The pattern calculated by KestranoC from the saved file: the free atoms
+  // and the block of four atoms as one group.
+  const char* kestrano = std::getenv("KESTRANOC");
+  ASSERT_NE(kestrano, nullptr);
+  dm::Pattern(1).JOBTYP = dm::Job_Type::Neutron_Calculation;
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  fs::remove("kestrano.dim");
+  EXPECT_EQ(OS::Run_Program({kestrano, "modes_rigid"}, true), 0);
+  const std::string out = File_Text("modes_rigid.out");
+  EXPECT_EQ(out.find("Atoms in a group must have the same label"), std::string::npos);
+  EXPECT_NE(out.find("Mo4"), std::string::npos);
+}
+
+// Symmetry modes: an amplitude refined and given a value; no vector at
+// all is refused.
+TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  dm::Global().Aut = true;
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  constexpr int D = Dialogs::Mode_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1066, 2, 2, 0.25}, {1066, 2, 3, true}, {1065, 1, 7, 0.75}}});
+  Expect_Only([] { Dialogs::Dialog_Mode_Atoms(1); },
+              [](dm::Engine_Records& r) {
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                pp.Phase_Values[99] = 0.25f;
+                EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[99], 0.0f);
+                pp.Phase_Codes = dm::Phase_Pattern(1, 1).Phase_Codes;
+                pp.Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
+                r.Phases[1].Mode_Amplitudes = dm::Phase(1).Mode_Amplitudes;  // from the codes
+                r.Phases[1].Mode_Vectors[0].Coeff = 0.75f;
+                r.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1062, 0LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Mode_Atoms(1);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(dm::Phase(1).N_vector_modes, 3);
+}
+
+// Form factors and displacement vectors: vector k of an atom is slots
+// 19 + 7 (k - 1) on; seven vectors are refused.
+TEST_F(Zintor_Phase_Kinds, FormFactorAndDisplacementAtoms) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Form_Factor_Atoms_Dialog, .cells = {{1363, 2, 5, 4.5}}});
+  Expect_Only([] { Dialogs::Dialog_Form_Factor_Atoms(3); },
+              [](dm::Engine_Records& r) { r.Atoms[4].Atom_Values[8] = 4.5f; });
+  constexpr int D = Dialogs::Displacement_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1368, 2, 3, 2.5}, {1368, 2, 16, 1LL}}});
+  Expect_Only([] { Dialogs::Dialog_Displacement_Atoms(4); },
+              [](dm::Engine_Records& r) {
+                r.Atoms[7].Atom_Values[27] = 2.5f;
+                r.Atoms[7].K_Line_Vek[2] = 1;
+              });
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1365, 1, 16, 7LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Displacement_Atoms(4);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 6 displacement vectors"), std::string::npos);
+  EXPECT_EQ(dm::Atom(7).Nki, 2);
+}
+
+// The integrated-intensities dialog on a phase of integrated intensities:
+// Sc6 (slot 12) and Ext1 to Ext7 (slots 13 to 19) and the cell, saved and
+// read back by the engine's reader.
+TEST_F(Zintor_Phase_Kinds, IntegratedIntensitiesReadBack) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("laue"));
+  ASSERT_EQ(std::abs(dm::Phase_Pattern(1, 1).Irf), 4);
+  dm::Global().Aut = true;  // the values newly refined numbered by the writing
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  std::vector<seam::Cell_Entry> cells = {{1359, 1, 11, 0.75}, {1359, 1, 12, true}};
+  for (int k = 1; k <= 7; ++k) cells.push_back({1369, 1, 2 * k - 1, 0.125 * k});
+  cells.push_back({1369, 1, 14, true});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Intensities_Dialog, .cells = cells});
+  Expect_Only([] { Dialogs::Dialog_Integrated_Intensities(1, 1); },
+              [](dm::Engine_Records& r) {
+                dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
+                const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(1, 1);
+                pp.Phase_Values[12] = 0.75f;
+                for (int k = 1; k <= 7; ++k) pp.Phase_Values[12 + k] = 0.125f * k;
+                EXPECT_NE(now.Phase_Codes[12], 0.0f);
+                EXPECT_NE(now.Phase_Codes[19], 0.0f);
+                for (int k = 13; k <= 18; ++k) EXPECT_EQ(now.Phase_Codes[k], 0.0f) << k;
+                pp.Phase_Codes = now.Phase_Codes;
+                pp.Phase_Numbers = now.Phase_Numbers;
+                r.Global.NREF_Count = dm::Global().NREF_Count;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The buttons of the displacement-vector dialog act as in its sister
+// dialogs: Refine Positions and Refine B_iso tick x, y, z and B, Refine
+// B_aniso the betas.  An atom added to the first phase moves the later
+// phases' atoms, which keep their records.
+TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  constexpr int D = Dialogs::Displacement_Atoms_Dialog;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1269});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1509});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1510});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Displacement_Atoms(4);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(dm::Atom(7).Atom_Codes[k], 1.0f) << k;
+  EXPECT_EQ(dm::Atom(7).Atom_Codes[5], 0.0f);
+  for (int k = 13; k <= 18; ++k) EXPECT_EQ(dm::Atom(7).Atom_Codes[k], 1.0f) << k;
+  const dm::Atom_Param_Record second = dm::Atom(2), last = dm::Atom(7);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog,
+                             .entries = {{1356, 2LL}},
+                             .cells = {{1357, 2, 1, std::string("Co2")}, {1357, 2, 2, std::string("MCO2")},
+                                       {1357, 2, 3, 1LL}, {1357, 2, 4, 1LL}, {1357, 2, 5, 0.5}, {1357, 2, 7, 0.5},
+                                       {1357, 2, 9, 0.5}, {1357, 2, 11, 0.3}, {1357, 2, 13, 1.0}}});
+  Dialogs::Dialog_Magnetic_Atoms(1);
+  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  EXPECT_EQ(dm::Atom(2).Atom_Label, "Co2");
+  EXPECT_EQ(dm::Atom(3), second);
+  EXPECT_EQ(dm::Atom(8), last);
+  // All phases together hold at most 830 atoms: refused with a message,
+  // the dialog stays open.
+  ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 400));
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog, .entries = {{1356, 500LL}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Magnetic_Atoms(1);
+  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("830"), std::string::npos);
+  // Each new dialog's Help button has its page.
+  for (const int d : {Dialogs::Micro_Absorption_Dialog, Dialogs::Propagation_Vectors_Dialog,
+                      Dialogs::Further_Parameters_Dialog, Dialogs::SA_Options_Dialog,
+                      Dialogs::Scattering_Sets_Dialog, Dialogs::Magnetic_Atoms_Dialog, Dialogs::Rigid_Atoms_Dialog,
+                      Dialogs::Mode_Atoms_Dialog, Dialogs::Form_Factor_Atoms_Dialog,
+                      Dialogs::Displacement_Atoms_Dialog})
+    EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / Dialogs::Help_Topic(d))) << d;
+}

@@ -410,6 +410,52 @@ TEST_F(Drawing_Test, APaneRepaintsItsFiguresAtItsNewSizeWithoutTheProgram) {
   EXPECT_TRUE(Pixel_Is(large, 100, 150, wk::White));
 }
 
+// A bitmap drawn again after it was put (cleared whole, then a figure, or
+// a figure over what it holds) leaves the pane's picture as it was put
+// until it is put again, and keeps its own earlier figures when it is not
+// cleared.
+TEST_F(Drawing_Test, ABitmapDrawnAgainChangesThePaneOnlyWhenPutAgain) {
+  int w = Pane(200, 100);
+  int b = wk::Create_Bitmap(200, 100);
+  wk::Select_Bitmap(b);
+  wk::Set_Units(0, 0, 20, 10);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Set_Colour(wk::Red);
+  wk::Draw_Rectangle(1, 1, 5, 5);  // pixels x 10-50, y 50-90
+  wk::Put_Bitmap(b, w, 0, 0);
+  // A figure over what the bitmap holds: its red stays.
+  wk::Select_Bitmap(b);
+  wk::Set_Colour(wk::Blue);
+  wk::Draw_Rectangle(10, 1, 14, 5);  // pixels x 100-140
+  seam::Image pane = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(pane, 30, 70, wk::Red));
+  EXPECT_TRUE(Pixel_Is(pane, 120, 70, wk::White));
+  seam::Image bitmap = seam::Grab_Bitmap(b);
+  EXPECT_TRUE(Pixel_Is(bitmap, 30, 70, wk::Red));
+  EXPECT_TRUE(Pixel_Is(bitmap, 120, 70, wk::Blue));
+  wk::Put_Bitmap(b, w, 0, 0);
+  // Cleared whole, then a figure: the pane keeps the put picture.
+  wk::Select_Bitmap(b);
+  wk::Set_Background(wk::White);
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Green);
+  wk::Draw_Rectangle(15, 1, 19, 5);  // pixels x 150-190
+  pane = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(pane, 30, 70, wk::Red));
+  EXPECT_TRUE(Pixel_Is(pane, 120, 70, wk::Blue));
+  EXPECT_TRUE(Pixel_Is(pane, 170, 70, wk::White));
+  bitmap = seam::Grab_Bitmap(b);
+  EXPECT_TRUE(Pixel_Is(bitmap, 30, 70, wk::White));
+  EXPECT_TRUE(Pixel_Is(bitmap, 170, 70, wk::Green));
+  EXPECT_EQ(Pixels_Of(bitmap, wk::White) + Pixels_Of(bitmap, wk::Green), 200 * 100);
+  wk::Put_Bitmap(b, w, 0, 0);
+  pane = seam::Grab_Drawing(w);
+  EXPECT_TRUE(Pixel_Is(pane, 30, 70, wk::White));
+  EXPECT_TRUE(Pixel_Is(pane, 170, 70, wk::Green));
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Destroy_Bitmap(b);
+}
+
 TEST_F(Drawing_Test, BitmapsAreDrawnOffScreenAndPutIntoAPaneInOneStep) {
   int w = Pane(200, 100);
   int b = wk::Create_Bitmap(100, 50);
@@ -449,6 +495,35 @@ TEST_F(Drawing_Test, BitmapsAreDrawnOffScreenAndPutIntoAPaneInOneStep) {
   EXPECT_FALSE(wk::Save_Bitmap_Png(c, (dir / "gone.png").string()));
   EXPECT_FALSE(wk::Save_Png(w, (dir / "no" / "such" / "dir.png").string()));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(Drawing_Test, MarkersOfTheirOwnColoursAndTheFigureAfterThem) {
+  const int b = wk::Create_Bitmap(100, 50);
+  wk::Select_Bitmap(b);
+  wk::Set_Units(0, 0, 10, 5);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const std::vector<float> x{2, 5, 8}, y{2.5f, 2.5f, 2.5f};
+  const std::vector<int> colours{255, 65280, 16711680};  // red, green, blue
+  struct Case {
+    wk::Marker marker;
+    const char* name;
+  };
+  for (const Case c : {Case{wk::Marker::Filled_Circle, "stamped circles"},
+                       Case{wk::Marker::Filled_Square, "squares"}}) {
+    SCOPED_TRACE(c.name);
+    wk::Clear_Drawing();
+    wk::Set_Colour(wk::Colour{0, 0, 0});
+    wk::Set_Marker(c.marker, 0.2);  // 10 pixels wide
+    wk::Draw_Markers(x, y, colours);
+    wk::Draw_Rectangle(4.5, 0.5, 5.5, 1.0);  // in the colour set, black
+    const seam::Image picture = seam::Grab_Bitmap(b);
+    EXPECT_TRUE(Pixel_Is(picture, 20, 25, wk::Red));
+    EXPECT_TRUE(Pixel_Is(picture, 50, 25, wk::Colour{0, 255, 0}));
+    EXPECT_TRUE(Pixel_Is(picture, 80, 25, wk::Colour{0, 0, 255}));
+    EXPECT_TRUE(Pixel_Is(picture, 50, 42, wk::Colour{0, 0, 0}));
+  }
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Destroy_Bitmap(b);
 }
 
 TEST_F(Drawing_Test, ASplitWindowHasItsTextAboveAndItsDrawingBelowByOneNumber) {

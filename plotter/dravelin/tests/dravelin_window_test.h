@@ -29,6 +29,12 @@ class Window_Test : public ::testing::Test {
     Dravelin::Preferences() = Dravelin::Plotter_Preferences{};
   }
   void TearDown() override { File_Units::Close_All_Units(); }
+  // Whether a box showing `text` was shown.
+  static bool Box_Was_Shown(const std::string& text) {
+    for (const auto& b : Window_Kit::Test_Seam::Shown_Boxes())
+      if (b.text.find(text) != std::string::npos) return true;
+    return false;
+  }
   // The program on `args` after what the test has scripted; the user then
   // leaves it and answers Yes to "Are you sure?".
   void Run(const std::vector<std::string>& args = {}) {

@@ -21,6 +21,7 @@
 #include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/detector2d.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
@@ -195,7 +196,13 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40020, 40090, 40100, 40101, 40123, 40162, 40163,
                              // the views of a pattern series, the generic graphics
                              // mode and the sequential run
-                             40022, 40028, 40031, 40125, 40155, 40161, 40179};
+                             40022, 40028, 40031, 40125, 40155, 40161, 40179,
+                             // the peak searches and the profile fitting
+                             40092, 40159, 40180, 40150, 40194,
+                             // the hkl generator
+                             40154,
+                             // the 2D-detector mode (left at once, at the end)
+                             40169};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
@@ -203,7 +210,7 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
-    if (c != Command::Exit && c != Command::Reset) {
+    if (c != Command::Exit && c != Command::Reset && c != 40169) {
       Script_Any_Command(c);
       // The generic graphics mode keeps its own loop until its window closes.
       if (c == 40155 || c == 40179)
@@ -211,6 +218,9 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
           if (wk::Window_Exists(Generic().generic_window)) seam::Click_Close_Box(Generic().generic_window);
         });
     }
+  // The 2D mode gives the main window back empty: last.
+  Script_Any_Command(40169);
+  seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
   seam::Script_Menu_Command(Command::Reset);
   Run({prf.string()});
   std::map<std::string, int> later;

@@ -63,40 +63,83 @@ struct Failure_Case {
 
 TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
   const std::vector<Failure_Case> cases = {
-      {"cell items", Cubic + "CELL 4 4 4 90 90\n", {},
+      {"cell items",
+       Cubic + "CELL 4 4 4 90 90\n",
+       {},
        "The number of items for defining the Cell Parameters is wrong (file in.cfl, line 4)"},
       {"wave", Cubic + "WAVE 1.5 1.6\n", {}, "Error reading the Wavelength (file in.cfl, line 4)"},
-      {"reflection file missing", Cubic + "HKLFIL none.hkl\n", {},
+      {"reflection file missing",
+       Cubic + "HKLFIL none.hkl\n",
+       {},
        "Reflection file not found. Please check it!"},
-      {"reflection file empty", Cubic + "HKLFIL empty.hkl\n", {{"empty.hkl", ""}},
+      {"reflection file empty",
+       Cubic + "HKLFIL empty.hkl\n",
+       {{"empty.hkl", ""}},
        "No lines could be read for empty.hkl"},
-      {"spot file missing", Cubic + "REFFIL none.spt\n", {}, "Spot file not found. Please check it!"},
-      {"spot file empty", Cubic + "REFFIL empty.spt\n", {{"empty.spt", ""}},
+      {"spot file missing",
+       Cubic + "REFFIL none.spt\n",
+       {},
+       "Spot file not found. Please check it!"},
+      {"spot file empty",
+       Cubic + "REFFIL empty.spt\n",
+       {{"empty.spt", ""}},
        "No lines could be read for empty.spt"},
-      {"spot file without spots", Cubic + "REFFIL c.spt\n", {{"c.spt", "! only\n! comments\n"}},
+      {"spot file without spots",
+       Cubic + "REFFIL c.spt\n",
+       {{"c.spt", "! only\n! comments\n"}},
        "No valid reflections information could be read for c.spt"},
-      {"detector distance", Cubic + "DETSAMP 1 2\n", {},
+      {"detector distance",
+       Cubic + "DETSAMP 1 2\n",
+       {},
        "Error reading the Distance between Detector and Sample (file in.cfl, line 4)"},
-      {"geometry", Cubic + "DIFGEOM 1 2\n", {},
+      {"geometry",
+       Cubic + "DIFGEOM 1 2\n",
+       {},
        "Error reading the Diffractometer Geometry (file in.cfl, line 4)"},
-      {"electron file missing", Cubic + "ELDFIL none.eld\n", {},
+      {"electron file missing",
+       Cubic + "ELDFIL none.eld\n",
+       {},
        "Electron diffraction file not found. Please check it!"},
-      {"angles file missing", Cubic + "ANGFIL none.ang\n", {}, "Angles file not found. Please check it!"},
-      {"angles file empty", Cubic + "ANGFIL e.ang\n", {{"e.ang", ""}}, "No lines could be read for e.ang"},
-      {"angles without geometry", Cubic + "ANGFIL a.ang\n", {{"a.ang", "1 2 3\n"}},
+      {"angles file missing",
+       Cubic + "ANGFIL none.ang\n",
+       {},
+       "Angles file not found. Please check it!"},
+      {"angles file empty",
+       Cubic + "ANGFIL e.ang\n",
+       {{"e.ang", ""}},
+       "No lines could be read for e.ang"},
+      {"angles without geometry",
+       Cubic + "ANGFIL a.ang\n",
+       {{"a.ang", "1 2 3\n"}},
        "Diffractometer Geometry not known!"},
-      {"bisecting angles", Cubic + "DIFGEOM 0\nANGFIL a.ang\n", {{"a.ang", "1 2 3\n1 2\n"}},
+      {"bisecting angles",
+       Cubic + "DIFGEOM 0\nANGFIL a.ang\n",
+       {{"a.ang", "1 2 3\n1 2\n"}},
        "Error reading the angles for (bisecting geometry) (file a.ang, line 2)"},
-      {"4C+0D angles", Cubic + "DIFGEOM 1\nANGFIL a.ang\n", {{"a.ang", "1 2 3\n"}},
+      {"4C+0D angles",
+       Cubic + "DIFGEOM 1\nANGFIL a.ang\n",
+       {{"a.ang", "1 2 3\n"}},
        "Error reading the angles for (4C+0D) (file a.ang, line 1)"},
-      {"4C+2D angles", Cubic + "DIFGEOM 2\nANGFIL a.ang\n", {{"a.ang", "1 2 3 4 5\n"}},
+      {"4C+2D angles",
+       Cubic + "DIFGEOM 2\nANGFIL a.ang\n",
+       {{"a.ang", "1 2 3 4 5\n"}},
        "Error reading the angles for (4C+2D) (file a.ang, line 1)"},
-      {"NB+0D angles", Cubic + "DIFGEOM 3\nANGFIL a.ang\n", {{"a.ang", "1 2 3 4\n"}},
+      {"NB+0D angles",
+       Cubic + "DIFGEOM 3\nANGFIL a.ang\n",
+       {{"a.ang", "1 2 3 4\n"}},
        "Error reading the angles for (NB+0D) (file a.ang, line 1)"},
-      {"NB+2D angles", Cubic + "DIFGEOM 4\nANGFIL a.ang\n", {{"a.ang", "1 2 3 4\n"}},
+      {"NB+2D angles",
+       Cubic + "DIFGEOM 4\nANGFIL a.ang\n",
+       {{"a.ang", "1 2 3 4\n"}},
        "Error reading the angles for (NB+2D) (file a.ang, line 1)"},
-      {"d_min zero", Cubic + "D_MIN 0.0\n", {}, "D_MIN must be a positive d-spacing (file in.cfl, line 4)"},
-      {"d_min negative", Cubic + "DMIN -1\n", {}, "D_MIN must be a positive d-spacing (file in.cfl, line 4)"},
+      {"d_min zero",
+       Cubic + "D_MIN 0.0\n",
+       {},
+       "D_MIN must be a positive d-spacing (file in.cfl, line 4)"},
+      {"d_min negative",
+       Cubic + "DMIN -1\n",
+       {},
+       "D_MIN must be a positive d-spacing (file in.cfl, line 4)"},
       {"list too large", Salt + "D_MIN 0.005\n", {}, "Too many reflections for D_MIN"},
       {"input file missing", "", {}, "Input file not found: in.cfl"},
   };
@@ -134,7 +177,8 @@ TEST(Oculane_Reader, CellsDLimitsAndWavelength) {
   EXPECT_FLOAT_EQ(State().Wavelength, 0.7f);  // LAMBDA with two numbers takes the first
   EXPECT_EQ(State().Geometry_Code, -1);
 
-  scratch.Write("four.cfl", Cubic + "CELL 5 6 7 90 91 92\nCELL 8 9 10 90 90 120\nCELL 3 3 3 90 90 90\n");
+  scratch.Write("four.cfl",
+                Cubic + "CELL 5 6 7 90 91 92\nCELL 8 9 10 90 90 120\nCELL 3 3 3 90 90 90\n");
   Read("four.cfl");
   ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
   EXPECT_EQ(State().N_Cells, 3);  // the fourth line is ignored
@@ -150,8 +194,9 @@ TEST(Oculane_Reader, CellsDLimitsAndWavelength) {
 
 TEST(Oculane_Reader, TheDetectorBlockAndItsDefaults) {
   Scratch scratch;
-  scratch.Write("psd.cfl", Cubic + "  PSD_DATA\n name_inst  Big Detector\n ! comment\n"
-                                   "nh_nv_pixels 1024 x\npixel_mm_hv  1.25 0.75\n");
+  scratch.Write("psd.cfl", Cubic +
+                               "  PSD_DATA\n name_inst  Big Detector\n ! comment\n"
+                               "nh_nv_pixels 1024 x\npixel_mm_hv  1.25 0.75\n");
   Read("psd.cfl");
   ASSERT_FALSE(State().Input_Error);
   EXPECT_EQ(State().Psd.Name_Inst, "Big Detector");
@@ -171,7 +216,8 @@ TEST(Oculane_Reader, AReflectionFileIsKeptAndItsFiveNumberLinesGetFcalc) {
   scratch.Write("salt.cfl", Salt + "HKLFIL salt.hkl\n");
   // Five numbers: F_calc from the atoms; six numbers: F_calc as given,
   // whichever line comes last.
-  scratch.Write("salt.hkl", "2 0 0 10.0 1.0\n1 1 1 5.0 7.5 0.5\n2 2 0 8.0 0.8\n1 1 1 5.0 7.5 0.5\n");
+  scratch.Write("salt.hkl",
+                "2 0 0 10.0 1.0\n1 1 1 5.0 7.5 0.5\n2 2 0 8.0 0.8\n1 1 1 5.0 7.5 0.5\n");
   Read("salt.cfl");
   ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
   const auto& obs = State().Obs_Reflections;
@@ -279,8 +325,8 @@ std::vector<Reference_Case> Reference_Cases() {
       is >> c.group;
       for (char& ch : c.group)
         if (ch == '_') ch = ' ';
-      is >> c.u1[0] >> c.u1[1] >> c.u1[2] >> c.u2[0] >> c.u2[1] >> c.u2[2] >> c.dmin >> c.estimate >>
-          c.count >> c.spot_base;
+      is >> c.u1[0] >> c.u1[1] >> c.u1[2] >> c.u2[0] >> c.u2[1] >> c.u2[2] >> c.dmin >>
+          c.estimate >> c.count >> c.spot_base;
       out.push_back(c);
     } else if (line.rfind("frame ", 0) == 0) {
       std::string word;
@@ -303,8 +349,8 @@ TEST(Oculane_Plane_List, EqualsTheNumpyListsOfCubicMonoclinicAndTriclinicCells) 
     SCOPED_TRACE(c.name);
     INIT_GLOBAL_PARAMETERS();
     Viewer_State& s = State();
-    ORBX_Cell::Build_Cell_Metrics({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]},
-                                  s.Cells[0]);
+    ORBX_Cell::Build_Cell_Metrics({c.cell[0], c.cell[1], c.cell[2]},
+                                  {c.cell[3], c.cell[4], c.cell[5]}, s.Cells[0]);
     ORBX_Space_Groups::Set_SpaceGroup(c.group, s.Space_Group);
     LIST_REFLEC_PLANE(c.u1, c.u2, c.dmin);
     ASSERT_FALSE(s.Input_Error);
@@ -359,7 +405,8 @@ TEST(Oculane_Lattice_3D, EqualsTheNumpyLatticesInTheFrameOfAStarAndBStar) {
     SCOPED_TRACE(name);
     INIT_GLOBAL_PARAMETERS();
     Viewer_State& s = State();
-    ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, s.Cells[0]);
+    ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
+                                  s.Cells[0]);
     s.D_min = dmin;
     LIST_REFLEC_3D();
     ASSERT_FALSE(s.Input_Error);
@@ -414,8 +461,8 @@ TEST(Oculane_Plane_List, ThirdAxisCandidatesAndDegenerateRequests) {
   Mat3 R{};
   // b*, a*: the third axis is -c*, so c* still points up.
   GET_RECIP_TO_CART({0, 1, 0}, {1, 0, 0}, s.Cells[0], R);
-  EXPECT_NEAR(R[0][1], 0.25f, 1e-6);  // b* along x
-  EXPECT_NEAR(R[1][0], 0.25f, 1e-6);  // a* along y
+  EXPECT_NEAR(R[0][1], 0.25f, 1e-6);   // b* along x
+  EXPECT_NEAR(R[1][0], 0.25f, 1e-6);   // a* along y
   EXPECT_NEAR(R[2][2], -0.25f, 1e-6);  // right-handed: c* down
   // A d-limit above every spacing: an empty list, no message.
   LIST_REFLEC_PLANE({1, 0, 0}, {0, 1, 0}, 5.0f);
@@ -473,13 +520,16 @@ TEST(Oculane_ED_Input, PlanesTheirReferenceAnglesCentringsAndOrder) {
   std::string forty_one = "reciprocal_bases\n";
   for (int k = 0; k < 41; ++k) forty_one += "0.5 0.5 90 0\n";
   const std::vector<ED_Case> cases = {
-      {"running reference angles", "reciprocal_bases\n0.2 0.3 90\n0.2 0.3 90\n0.2 0.3 90\nend_reciprocal_bases\n",
+      {"running reference angles",
+       "reciprocal_bases\n0.2 0.3 90\n0.2 0.3 90\n0.2 0.3 90\nend_reciprocal_bases\n",
        {{0.2f, 0.3f, 90, 0}, {0.2f, 0.3f, 90, 10}, {0.2f, 0.3f, 90, 20}}},
       {"a given reference angle sets the base",
-       "reciprocal_bases\n0.2 0.3 90 35\n0.25 0.3 60\n", {{0.2f, 0.3f, 90, 35}, {0.25f, 0.3f, 60, 45}}},
+       "reciprocal_bases\n0.2 0.3 90 35\n0.25 0.3 60\n",
+       {{0.2f, 0.3f, 90, 35}, {0.25f, 0.3f, 60, 45}}},
       {"a C net", "reciprocal_bases\n0.1 0.2 0 0 C\n", {{0.2f, 0.2236068f, 63.434948f, 0}}},
       {"an L net", "reciprocal_bases\n0.1 0.2 70 5 l\n", {{0.2f, 0.2f, 70, 5}}},
-      {"a letter counts only after a reference angle", "reciprocal_bases\n0.1 0.2 75 C\n",
+      {"a letter counts only after a reference angle",
+       "reciprocal_bases\n0.1 0.2 75 C\n",
        {{0.1f, 0.2f, 75, 0}}},
       {"camera constant, then sorted by the first and second lengths",
        "camera_constant 2\nreciprocal_bases\n0.3 0.2 90 0\n0.1 0.4 90 0\n0.1 0.3 90 0\n! end\n",
@@ -515,8 +565,9 @@ TEST(Oculane_ED_Input, PlanesTheirReferenceAnglesCentringsAndOrder) {
 TEST(Oculane_ED_Input, TolerancesFallBackWithAConsoleLine) {
   std::ostringstream console;
   auto* old = std::cout.rdbuf(console.rdbuf());
-  READ_INPUT_ED(Split_Lines("! tolerances\nANGULAR_TOLERANCE abc\nmax_unindexed 7\n"
-                            "reciprocal_length_tolerance 0.004\ncamera_constant x\n"));
+  READ_INPUT_ED(
+      Split_Lines("! tolerances\nANGULAR_TOLERANCE abc\nmax_unindexed 7\n"
+                  "reciprocal_length_tolerance 0.004\ncamera_constant x\n"));
   std::cout.rdbuf(old);
   EXPECT_FLOAT_EQ(State().Angular_Tolerance, 3.0f);
   EXPECT_EQ(State().Max_Unindexed, 7);

@@ -8,6 +8,7 @@
 #include "reciprocal_viewer/oculane/oculane_init.h"
 #include "reciprocal_viewer/oculane/oculane_main.h"
 #include "reciprocal_viewer/oculane/oculane_param.h"
+#include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
 #include "support/pixel_checks.h"
 #include "window_kit/window_kit.h"
@@ -43,6 +44,49 @@ TEST(Oculane_Screen, TheCentredPlaneOnTheScreenIsThePlotsOwnDrawing) {
   if (::testing::Test::HasFailure()) {
     seam::Write_Png(picture.screen, (Start_Directory / "oculane_plane_screen.png").string());
     seam::Write_Png(picture.own, (Start_Directory / "oculane_plane_own.png").string());
+  }
+}
+
+// The 3D view of two electron-diffraction nets with the lattice of cell 1:
+// the screen shows the bitmap the view drew, dots and lattice lines at the
+// pixels the projection gives.
+TEST(Oculane_Screen, TheSpaceViewOnTheScreenIsTheBitmapItDrew) {
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", scratch.Path().string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
+  Write_File(scratch.Path(), "nets.eld",
+             "reciprocal_bases\n0.05 0.05 90 0\n0.05 0.05 90 90\nend_reciprocal_bases\n");
+  const fs::path cfl = Write_File(scratch.Path(), "nets.cfl",
+                                  "CELL 20 20 20 90 90 90\nSPGR P 1\nD_MIN 4.0\nELDFIL nets.eld\n");
+  seam::Script_Action([cfl] { seam::Queue_File_Answer({cfl.string()}); });
+  seam::Script_Menu_Command(Oculane::Command::Open);
+  // The lattice on, its settings dialog closed again: the lattice stays.
+  seam::Script_Menu_Command(Oculane::Command::Recip_Cell);
+  seam::Script_Button(Oculane::Recip_Cells_Dialog, Oculane::Dialog_Field::Exit_Button);
+  seam::Screen_Picture picture;
+  Pixel spot, line;
+  seam::Script_Action([&] {
+    picture = seam::Grab_Drawing_On_Screen(0);
+    spot = Pixel_Of(0.0, 0.2);     // (0, 4) of the first net, beyond the lattice
+    line = Pixel_Of(0.125, 0.15);  // on the line k = 3 of the a* family
+  });
+  Oculane::Oculane_Main({});
+  fs::current_path(Start_Directory);
+  ASSERT_GT(picture.screen.width, 100);
+  EXPECT_EQ(picture.screen.width, picture.own.width);
+  EXPECT_EQ(Pixel_Checks::Differing_Classes(picture.screen, picture.own, 1), 0);
+  const auto& colours = Oculane::State().Intensity_Colours;
+  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture.screen, spot.column, spot.row,
+                                     wk::Colour_Of_Number(colours[0]), 60));
+  long blue = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    if (Pixel_Checks::Distance(picture.screen.At(line.column, line.row + dy),
+                               wk::Colour{0, 0, 255}) <= 80)
+      ++blue;
+  EXPECT_GT(blue, 0);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(picture.screen, (Start_Directory / "oculane_space_screen.png").string());
+    seam::Write_Png(picture.own, (Start_Directory / "oculane_space_own.png").string());
   }
 }
 

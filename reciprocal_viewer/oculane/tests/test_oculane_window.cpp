@@ -15,6 +15,7 @@
 #include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
 #include "support/pixel_checks.h"
 #include "symmetry/orbx_cell.h"
 #include "window_kit/window_kit.h"
@@ -32,23 +33,13 @@ const wk::Colour White{255, 255, 255};
 const wk::Colour Magenta{255, 0, 255};
 const wk::Colour Black{0, 0, 0};
 
-class Oculane_Window : public ::testing::Test {
+class Oculane_Window : public Window_Test {
  protected:
-  Scratch_Directory scratch;
-  Env_Setting home{"HOME", (scratch.Path() / "home").string()};
-  Env_Setting installation{"KESTRANO", std::nullopt};
-  fs::path previous = fs::current_path();
   void SetUp() override {
-    fs::create_directories(scratch.Path() / "home");
+    Window_Test::SetUp();
     fs::create_directories(scratch.Path() / "data");
-    seam::Clear_Records();
   }
-  void TearDown() override { fs::current_path(previous); }
   fs::path Data() const { return scratch.Path() / "data"; }
-  void Open(const fs::path& file) {
-    seam::Script_Action([file] { seam::Queue_File_Answer({file.string()}); });
-    seam::Script_Menu_Command(Command::Open);
-  }
 };
 
 struct Item_State {
@@ -148,7 +139,8 @@ TEST_F(Oculane_Window, ThePlaneShowsAllowedNodesAsDotsAndAbsentOnesAsCircles) {
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, allowed.column + radius, allowed.row, Black, 40));
   EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, empty.column, empty.row, Black, 40));
   // The blue plus at the origin.
-  EXPECT_TRUE(Pixel_Checks::Pixel_Is(picture, origin.column, origin.row, wk::Colour{0, 0, 255}, 80));
+  EXPECT_TRUE(
+      Pixel_Checks::Pixel_Is(picture, origin.column, origin.row, wk::Colour{0, 0, 255}, 80));
 }
 
 TEST_F(Oculane_Window, IntensityClassesAndResolutionCircles) {
@@ -166,10 +158,10 @@ TEST_F(Oculane_Window, IntensityClassesAndResolutionCircles) {
   float scale = 0.0f, base = 0.0f;
   seam::Script_Action([&] {
     picture = seam::Grab_Drawing(0);
-    weak = Pixel_Of(0.25, 0.25);   // (1 1 0): F 10, the smallest class
-    strong = Pixel_Of(0.5, 0.5);   // (2 2 0): F 100, the largest
-    ring = Pixel_Of(0.0, -0.5);    // the circle of d = 2 passes (0 -2 0)
-    outer = Pixel_Of(0.0, -1.0);   // d = 1: a node, no circle there
+    weak = Pixel_Of(0.25, 0.25);  // (1 1 0): F 10, the smallest class
+    strong = Pixel_Of(0.5, 0.5);  // (2 2 0): F 100, the largest
+    ring = Pixel_Of(0.0, -0.5);   // the circle of d = 2 passes (0 -2 0)
+    outer = Pixel_Of(0.0, -1.0);  // d = 1: a node, no circle there
     scale = State().Plot_Scale;
     base = State().Spot_Base_Length;
   });
@@ -288,7 +280,8 @@ TEST_F(Oculane_Window, TheCellGridToggleAndPrintingThroughThePrintDialog) {
   Open(cfl);
   long red_before = 0, red_after = 0, red_off = 0;
   const wk::Colour Red{255, 0, 0};
-  seam::Script_Action([&] { red_before = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
+  seam::Script_Action(
+      [&] { red_before = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
   seam::Script_Menu_Command(Command::Recip_Cell);
   seam::Script_Action([&] { red_after = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), Red, 40); });
   const fs::path printed = Data() / "printed.pdf";
@@ -326,16 +319,18 @@ TEST_F(Oculane_Window, SettingsKeepTheLastDirectoryAndTheCommandLineChoosesTheSt
   EXPECT_EQ(fs::canonical(during), fs::canonical(Data()));
 }
 
-TEST_F(Oculane_Window, AFileOfMeasuredReflectionsSaysTheViewIsNotThere) {
+TEST_F(Oculane_Window, AFileWithAGeometryButNoAnglesOpensAnEmptySpaceView) {
   const fs::path cfl = Write_File(Data(), "geo.cfl", "CELL 4 4 4 90 90 90\nSPGR P 1\nDIFGEOM 0\n");
   Open(cfl);
   seam::Script_Action([] {
     EXPECT_FALSE(State().Plot_2D);
-    EXPECT_FALSE(wk::Menu_Enabled(Command::Close));
+    EXPECT_TRUE(State().Plot_3D);
+    EXPECT_EQ(State().N_Points_3D, 0);
+    EXPECT_FALSE(State().Show_Observed);
+    EXPECT_TRUE(wk::Menu_Enabled(Command::Close));
   });
   Oculane_Main({});
-  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("only the reciprocal plane view"), std::string::npos);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
 TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {

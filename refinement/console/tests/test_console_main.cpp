@@ -228,6 +228,31 @@ TEST_F(Kestrano_C, ARunsLinesGoToTheObserverItIsGiven) {
     EXPECT_FALSE(Has(build, text)) << text;
 }
 
+// The time-of-flight shapes on the example's angle pattern stop the set-up
+// with the profile function named, before any cycle.
+TEST_F(Kestrano_C, ATimeOfFlightProfileOnAnAnglePatternStopsTheSetUp) {
+  for (int npr : {9, 10, 13}) {
+    SCOPED_TRACE(npr);
+    std::filesystem::remove("nacl.pcr");
+    std::filesystem::remove("nacl.dat");
+    Copy_Example();
+    std::string text = Contents("nacl.pcr");
+    const std::string phase = "      233.771   0   7   0", global = "   0   7   1   0   0";
+    ASSERT_NE(text.find(phase), std::string::npos);
+    ASSERT_NE(text.find(global), std::string::npos);
+    text.replace(text.find(phase), phase.size(),
+                 "      233.771   0" + Format_IO::Write("(i4)", npr) + "   0");
+    text.replace(text.find(global), global.size(), "   0" + Format_IO::Write("(i4)", npr) + "   1   0   0");
+    Engine_Test::Write_Text_File("nacl.pcr", text);
+    EXPECT_EQ(Run({"nacl", "nacl", "run3"}), 1);
+    const auto log = Engine_Test::Read_Lines("run3.log");
+    EXPECT_TRUE(Has(log, " => Phase  1: profile function" + Format_IO::Write("(i4)", npr) +
+                             " has no laws for constant-wavelength data"));
+    EXPECT_TRUE(Has(log, " => Use Npr = 0 to 8, 11 or 12"));
+    EXPECT_FALSE(Has(log, "CYCLE:"));
+  }
+}
+
 TEST_F(Kestrano_C, ADamagedControlFileStopsWithTheReadersErrorList) {
   Engine_Test::Write_Text_File("bad.pcr",
                                "COMM a title\n! no flag line follows\nnot numbers at all\n");

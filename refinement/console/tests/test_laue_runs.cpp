@@ -40,6 +40,11 @@ struct Laue_Start {
   int cycles = 10;
   int iwgt = 0;
   int fou = 0;  // the Fourier-file option
+  int cry = 0;  // the run kind (4: a simulation)
+  bool refine_scale = true;
+  std::string file;  // the reflection file, when not that of the flux kind
+  int domains = 0;   // twin domains of the phase
+  float fraction = 0.0f;  // the first domain's fraction
 };
 
 std::string Control_File(const Laue_Start& s) {
@@ -47,8 +52,8 @@ std::string Control_File(const Laue_Start& s) {
   std::string t = std::string("COMM Simulated Laue data, ") + (s.table ? "tabulated" : "Chebyshev") +
                   " flux\n";
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += f("(a,i4,a)", "   1   0   1   0   0   0   0   0", s.iwgt,
-         "   0   0   0   0   0   0  10   0   0   1\n!\n");
+  t += f("(a,i4,a,i4,a)", "   1   0   1   0   0   0   0   0", s.iwgt, "   0   0   0   0   0",
+         s.cry, "  10   0   0   1\n!\n");
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += f("(a,i4,a)", "   0   0   1   0   1   0   0   0   0   1   0   0   0   0", s.fou, "   0   0\n!\n");
   t += "!   Information about Laue patterns\n";
@@ -57,7 +62,7 @@ std::string Control_File(const Laue_Start& s) {
   t += f("(a,i12,a,i10,a)", "     1", s.table ? 2 : 1, "           0", s.table ? 0 : 1,
          "        0.0500            0.6000             0.0050\n");
   t += "!   List of Intensity files:\n";
-  t += s.table ? "table.int\n" : "cheb.int\n";
+  t += !s.file.empty() ? s.file + "\n" : s.table ? "table.int\n" : "cheb.int\n";
   if (s.table) {
     t += "VARY multiphase\n";
     t += "! The incident spectrum is fixed and stored in the file below\nW_HISTOGRAM  flux.his\n";
@@ -74,10 +79,18 @@ std::string Control_File(const Laue_Start& s) {
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   t += f("(i4,a)", s.cycles,
          "  0.01  1.00  1.00  1.00  1.00      0.0000   0.000000     0.0000   0.000   0.000\n!\n");
-  t += "       9    !Number of refined parameters\n";
+  const bool refines = s.cry != 4 && (s.refine_scale || s.refine_ext || s.refine_spectrum);
+  const int refined = refines ? 9 : 0;
+  t += f("(i8,a)", refined, "    !Number of refined parameters\n");
   t += "!  Data for PHASE number:   1\nSimulated P 21 21 21\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n";
+  t += s.domains != 0 ? "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   1\n"
+                      : "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n";
+  if (s.domains != 0) {
+    t += "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n";
+    t += f("(a,i4,a)", "   0   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    -1     0       0",
+           s.domains, "\n");
+  }
   t += "!\nP 21 21 21               <--Space group symbol\n";
   t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
   for (const char* atom : {"Fe1    FE      0.12340  0.23110  0.34120  0.50000  1.00000   0   0   0    0\n",
@@ -86,8 +99,9 @@ std::string Control_File(const Laue_Start& s) {
     t += std::string(atom) + "                  0.00     0.00     0.00     0.00     0.00\n";
   t += "!-------> Profile Parameters for Pattern #  1\n";
   t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
-  t += f("(f9.4,a)", s.scale, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
-  t += "    1.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += f("(f9.4,f9.4,a)", s.scale, s.fraction, "   0.0000   0.0000   0.0000   0.0000    1\n");
+  t += s.refine_scale ? "    1.00     0.00     0.00     0.00     0.00     0.00\n"
+                      : "    0.00     0.00     0.00     0.00     0.00     0.00\n";
   t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
   t += f("(f9.4,a)", s.ext1, "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
   t += s.refine_ext ? "    1.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
@@ -97,6 +111,10 @@ std::string Control_File(const Laue_Start& s) {
   t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
   t += "! x-Lambda/2  and spare parameters\n  0.00000  0.00000  0.00000  0.00000  0.00000\n";
   t += "     0.00     0.00     0.00     0.00     0.00\n";
+  if (s.cry == 4)
+    t += "! Parameters for Single X-tal calculations\n"
+         "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+         "  1.2000       0       0   0.00000   0.00000    0\n";
   return t;
 }
 
@@ -353,13 +371,112 @@ TEST_F(Laue_Runs, FourierFileLayoutsFollowTheListedIntensities) {
       const double fo = table[i][0], fc = table[i][1], y = table[i][2], sg = sigma[i][4];
       if (fc < 1.0) continue;  // the listing's four decimals carry too few digits
       const double Fc = std::sqrt(fc / (scale * y)), rho = std::sqrt(fo / fc);
-      const double sF = std::max(0.001 * rho * Fc, fo > 0 ? rho * sg / (2 * fo) / (scale * y) : rho * sg / (scale * y));
+      // The deviation of |Fo| = rho |Fc| from that of rho (of one sigma for
+      // a zero observation).
+      const double sF = std::max(0.001 * rho * Fc, fo > 0 ? Fc * rho * sg / (2 * fo) : Fc * std::sqrt(sg / fc));
       EXPECT_NEAR(fourier[i][3], Fc, 2e-3 * Fc + 1e-5) << i;
       EXPECT_NEAR(fourier[i][5], rho * Fc, 2e-3 * rho * Fc + 1e-5) << i;
       EXPECT_NEAR(fourier[i][6], sF, 3e-3 * sF + 2e-6) << i;
       EXPECT_NEAR(fourier[i][7], 0.5 / sigma[i][6], 1e-5) << i;
     }
   }
+}
+
+// A simulation run (Cry 4) of a Laue pattern calculates every observation
+// of its reflection files with the pattern's corrections: the intensities
+// it writes as "<code>.int" are numpy's without noise, beside each
+// observation's deviation, d, angle and wavelength; read back by a
+// refinement from moved starts they give the generating values.
+TEST_F(Laue_Runs, SimulationCalculatesTheObservationsAndItsFileReadsBack) {
+  Laue_Start s;
+  s.cry = 4;
+  s.cycles = 1;
+  ASSERT_EQ(Run("sim", s), 0) << Log_Tail("sim_run.log");
+  const auto written = Numbers_Of("sim.int", 2);
+  const auto want = Numbers_Of(Data_Dir / "cheb_ical.txt", 0);
+  const auto observed = Numbers_Of(Data_Dir / "cheb.int", 2);
+  ASSERT_EQ(written.size(), want.size());
+  ASSERT_EQ(written.size(), observed.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    ASSERT_EQ(written[i].size(), 12u) << i;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(written[i][k], want[i][k]) << i;
+    EXPECT_NEAR(written[i][3], want[i][3], 2e-5 * want[i][3] + 1e-4) << i;
+    // sigma, d, beta and lambda of the observation.
+    for (std::size_t k : {4u, 6u, 8u, 9u}) EXPECT_NEAR(written[i][k], observed[i][k], 1e-6) << i << " " << k;
+  }
+  Laue_Start back;
+  back.file = "sim.int";
+  back.scale = 45.0f, back.ext1 = 1.0f;
+  back.flux = {0.25f, -0.10f, 0.05f};
+  back.eff = {0.03f, -0.02f};
+  back.cycles = 15;
+  ASSERT_EQ(Run("back", back), 0) << Log_Tail("back_run.log");
+  // Without noise the values come back to a small part of their deviations.
+  const auto refined = Console_Test::Refined_Values("back.out");
+  for (const auto& [name, value] : Truth("cheb")) {
+    const auto r = refined.find(name);
+    ASSERT_NE(r, refined.end()) << name;
+    EXPECT_NEAR(r->second.first, value, 0.05 * r->second.second + 1e-5) << name;
+  }
+}
+
+// Layout 5 of the Fourier file at the generating values (nothing refined):
+// numpy's records from cctbx's structure factors of the observed indices,
+// the numpy corrections and the observations of the file
+// (tools/observed_data/make_laue_run.py).  A zero observation gets the
+// deviation of the modulus of one sigma, never 0.
+TEST_F(Laue_Runs, FourierLayoutFiveEqualsNumpy) {
+  Laue_Start s;
+  s.refine_scale = s.refine_ext = s.refine_spectrum = false;
+  s.cycles = 1;
+  s.fou = -5;
+  ASSERT_EQ(Run("fourier5", s), 0) << Log_Tail("fourier5_run.log");
+  const auto got = Numbers_Of("fourier5.fou", 0);
+  const auto want = Numbers_Of(Data_Dir / "cheb_fourier5.txt", 0);
+  ASSERT_EQ(got.size(), want.size());
+  int zero = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(got[i].size(), 8u) << i;
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(got[i][k], want[i][k]) << i;
+    for (std::size_t k : {3u, 5u, 6u}) EXPECT_NEAR(got[i][k], want[i][k], 3e-5 * want[i][k] + 2e-6) << i << " " << k;
+    if (want[i][3] > 0.05) {
+      const double turn = std::remainder(got[i][4] - want[i][4], 360.0);
+      EXPECT_NEAR(turn, 0.0, 0.02) << i << ": " << got[i][0] << " " << got[i][1] << " " << got[i][2] << " "
+                                   << got[i][4] << " " << want[i][4];
+    }
+    EXPECT_NEAR(got[i][7], want[i][7], 2e-6) << i;
+    if (want[i][5] == 0.0) {
+      ++zero;
+      EXPECT_GT(got[i][6], 0.0) << i;
+    }
+  }
+  EXPECT_GT(zero, 0);  // the fixture holds zero observations
+}
+
+// The twin-domain form of a whole Laue run (a phase with N_Domains): every
+// observation of a reflection file is of the first domain, its intensity
+// scale t1 y F^2 without the Lorentz factor, spectrum or efficiency, y at
+// the observation's own wavelength; the scale and the extinction refine
+// back from moved starts.
+TEST_F(Laue_Runs, TwinDomainFormRefinesBack) {
+  Laue_Start s;
+  s.file = "twin.int";
+  s.domains = 2, s.fraction = 0.7f;
+  s.scale = 44.0f, s.ext1 = 1.0f;
+  s.refine_spectrum = false;
+  std::filesystem::copy_file(Data_Dir / "twin.int", "twin.int");
+  ASSERT_EQ(Run("twin", s), 0) << Log_Tail("twin_run.log");
+  // A twinned phase names its scale "Scale".
+  const auto truth = Truth("twin");
+  Expect_Refined_Back("twin", {{"Scale", truth.at("Scale1")}, {"Ext1", truth.at("Ext1")}}, true);
+  int rows = 0;
+  for (const std::string& l : Console_Test::Table_Lines("twin.out", "   h   k   l ivk   cod      Iobs", 121)) {
+    const double ical = std::stod(l.substr(35, 13)), y = std::stod(l.substr(76, 12));
+    EXPECT_LT(y, 1.0 + 1e-6) << l;  // an extinction factor alone
+    EXPECT_GE(ical, 0.0) << l;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 307);
 }
 
 }  // namespace

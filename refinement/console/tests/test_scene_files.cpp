@@ -532,7 +532,9 @@ TEST_F(Scene_Files, PolyhedraFilesOfBothLayouts) {
 // images of the site with the moment each operator gives it, worked out by
 // hand (the centre reverses the moment, the two-fold turns it and reverses
 // it) and with the phase k . tau of the translation that brings each image
-// into the cell.
+// into the cell.  A displacively modulated phase (Jbt 15) whose only
+// vector is that of the moments has the supercell of one cell: the same
+// records after its supercell lines.
 TEST_F(Scene_Files, MagneticAtomCoordinatesCarryTheOperatorsMoments) {
   struct Image {
     Scene_File::Vec3 x;
@@ -542,12 +544,18 @@ TEST_F(Scene_Files, MagneticAtomCoordinatesCarryTheOperatorsMoments) {
                         {{0.9, 0.2, 0.7}, -3.0, 0.5},
                         {{0.9, 0.8, 0.7}, -3.0, 0.5},
                         {{0.1, 0.8, 0.3}, 3.0, 0.0}};
-  for (int jdi : {1, -1}) {
-    const std::string code = jdi == 1 ? "trev_atm" : "trev_mkp";
+  const struct {
+    const char* code;
+    int jbt, jdi;
+  } cases[] = {{"trev_atm", 10, 1}, {"trev_mkp", 10, -1}, {"trev_mod", 15, 1}};
+  for (const auto& c : cases) {
+    const int jdi = c.jdi;
+    const std::string code = c.code;
     SCOPED_TRACE(code);
     const std::string phase =
         "Time reversal\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-        "   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   1   5   1\n"
+        "   1   0   0 0.0 0.0 1.0" + Format_IO::Write("(i4)", c.jbt) +
+        "   0   0   0   0        0.000   1   5   1\n"
         "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
         "   0" + Format_IO::Write("(i4)", jdi) +
         "   0   0   0   0  1.0000 0.0000 0.0000 0.0000   0      0       0       0\n!\n"
@@ -561,13 +569,21 @@ TEST_F(Scene_Files, MagneticAtomCoordinatesCarryTheOperatorsMoments) {
     Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
     ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
     const std::vector<std::string> lines = Engine_Test::Read_Lines(code + "1.atm");
-    EXPECT_EQ(lines, Engine_Test::Read_Lines(Golden / (code + "1.atm")));
+    if (c.jbt == 10) EXPECT_EQ(lines, Engine_Test::Read_Lines(Golden / (code + "1.atm")));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[3], "JBTV   1");
     EXPECT_EQ(lines[4], "VECK   1");
+    std::size_t first = 6;
+    if (c.jbt == 15) {
+      ASSERT_GE(lines.size(), 11u);
+      EXPECT_EQ(lines[6], "M_CEL   1   1   1");
+      EXPECT_EQ(lines[7], "CELL_T   1.0   0.0   0.0   0.000");
+      EXPECT_EQ(lines[9], "CELL_T   0.0   0.0   1.0   0.000");
+      first = 10;
+    }
     // The records: position, moment and phase of each image.
     std::vector<std::vector<double>> got;
-    for (std::size_t n = 6; n < lines.size(); ++n) {
+    for (std::size_t n = first; n < lines.size(); ++n) {
       std::istringstream w(lines[n]);
       std::string word, second;
       w >> word >> second;  // the label and type, or ATOM and the label

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -322,7 +323,7 @@ TEST(Tof_Bad_Input, AProfileWithoutTimeOfFlightLawsStopsTheSetUp) {
 // background; StE1 fixed, the cell refined against it.  Codes: 1 scale,
 // 2 zero, 3 the cell, 4-7 background, 8 W, 9 X, 10 U.
 std::string Energy_Control_File(float scale, float zero, float a, float U, float W, float X,
-                                float bck0, int npr) {
+                                float bck0, int npr, int prf = 1) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM NaCl, energy-dispersive X-rays\n";
   t += "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n";
@@ -333,7 +334,7 @@ std::string Energy_Control_File(float scale, float zero, float a, float U, float
   t += "!\n!File names of data(patterns) files\nnacl_energy.dat\n";
   t += "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
   t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
-  t += "   0   0   1   0   0   0   1   0   0   0   0  !-> Patt#: 1\n";
+  t += f("(a,i4,a)", "   0   0   1   0   0   0", prf, "   0   0   0   0  !-> Patt#: 1\n");
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 1\n     40.0  10.0    0\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.02  1.00  1.00  1.00  1.00\n";
   t += "!      Emin      <Step>       Emax    -> Patt#: 1\n    22.0000     0.0100     58.0000\n";
@@ -396,6 +397,111 @@ TEST(Energy_Run, AnEnergyDispersivePatternRefinesBackToItsGeneratingValues) {
     EXPECT_GT(r->second.second, 0.0) << name;
     EXPECT_NEAR(r->second.first, truth.at(key), 3.0 * r->second.second)
         << name << " sigma " << r->second.second;
+  }
+}
+
+// The plot files of an energy-dispersive run (IGOR, .pl1/.pl2 read by
+// xyconv, the Grace project opened by gracebat) place their points on the
+// pattern's energy grid, 22 to 58 keV in steps of 0.01, and their ticks at
+// Zero + StE1/d of each NaCl reflection in the range (d = a/sqrt(h^2 + k^2
+// + l^2), h, k, l all even or all odd, a and Zero as refined).
+TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::filesystem::copy_file(Data_Dir / "nacl_energy.dat", "nacl_energy.dat");
+  const auto run = [](int prf) {
+    Engine_Test::Write_Text_File("energy.pcr",
+                                 Energy_Control_File(0.017f, 0.0f, 5.6415f, 3e-5f, 0.03f, 0.0015f,
+                                                     140.0f, 7, prf));
+    return OS::Run_Program({std::getenv("KESTRANOC"), "energy", "nacl_energy", "energy_run"}, true);
+  };
+  const auto numbers = [](const std::string& line) {
+    std::vector<double> v;
+    std::istringstream w(line);
+    for (double d; w >> d;) v.push_back(d);
+    return v;
+  };
+  const auto rows_of = [&](const std::string& file) {
+    std::vector<std::vector<double>> rows;
+    for (const std::string& l : Engine_Test::Read_Lines(file))
+      if (!l.empty() && l[0] != '#' && l[0] != '@' && l != "&" && !numbers(l).empty())
+        rows.push_back(numbers(l));
+    return rows;
+  };
+  const auto expected_ticks = [] {
+    const auto refined = Refined_Values("energy.out");
+    const double a = refined.at("Cell_A_ph1_pat1").first, zero = refined.at("Zero_pat1").first;
+    std::vector<double> e;
+    std::set<int> sums;
+    for (int h = 0; h <= 12; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= k; ++l) {
+          const bool allowed = (h % 2 == k % 2) && (k % 2 == l % 2);
+          const int n = h * h + k * k + l * l;
+          if (!allowed || n == 0 || !sums.insert(n).second) continue;
+          const double x = zero + 71.1 * std::sqrt(n) / a;
+          if (x >= 22.0 && x <= 58.0) e.push_back(x);
+        }
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  const auto check_grid = [](const std::vector<double>& x) {
+    ASSERT_EQ(x.size(), 3601u);
+    for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], 22.0 + 0.01 * i, 1e-3) << i;
+  };
+  const auto check_ticks = [](const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t j = 0; j < got.size(); ++j) EXPECT_NEAR(got[j], want[j], 2e-3) << j;
+  };
+
+  // .pl1 / .pl2 (form 4).
+  ASSERT_EQ(run(4), 0) << Log_Tail("energy_run.log");
+  const std::vector<double> ticks = expected_ticks();
+  ASSERT_EQ(ticks.size(), 7u);  // (200) ... (420)
+  for (const char* ext : {".pl1", ".pl2"})
+    ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "text", std::string("energy") + ext,
+                               std::string("energy") + ext + ".xy"},
+                              true),
+              0)
+        << ext;
+  {
+    std::vector<double> x, t;
+    for (const auto& r : rows_of("energy.pl1.xy")) x.push_back(r[0]);
+    for (const auto& r : rows_of("energy.pl2.xy")) t.push_back(r[0]);
+    check_grid(x);
+    check_ticks(t, ticks);
+  }
+
+  // IGOR text: the points, then the ticks of phase 1.
+  ASSERT_EQ(run(2), 0) << Log_Tail("energy_run.log");
+  {
+    const auto l = Engine_Test::Read_Lines("energy.prf");
+    const auto waves = std::find(l.begin(), l.end(), "WAVES     Phase1, tik1");
+    ASSERT_NE(waves, l.end());
+    std::vector<double> x, t;
+    for (auto it = l.begin(); it != waves; ++it)
+      if (const auto v = numbers(*it); v.size() == 4) x.push_back(v[0]);
+    for (auto it = waves + 2; it != l.end() && *it != "END"; ++it) t.push_back(numbers(*it).at(0));
+    check_grid(x);
+    check_ticks(t, ticks);
+  }
+
+  // Grace: sets 0 (the counts) and 3 (the ticks) as gracebat writes them.
+  ASSERT_EQ(run(7), 0) << Log_Tail("energy_run.log");
+  {
+    std::ofstream bat("sets.bat");
+    for (int k : {0, 3}) bat << "WRITE G0.S" << k << " FILE \"s" << k << ".dat\"\n";
+  }
+  ASSERT_EQ(OS::Run_Program({"gracebat", "-nosafe", "-batch", "sets.bat", "energy.agr", "-hardcopy",
+                             "-hdevice", "PNG", "-printfile", "energy.png"},
+                            true),
+            0);
+  {
+    std::vector<double> x, t;
+    for (const auto& r : rows_of("s0.dat")) x.push_back(r[0]);
+    for (const auto& r : rows_of("s3.dat")) t.push_back(r[0]);
+    check_grid(x);
+    check_ticks(t, ticks);
   }
 }
 
@@ -471,7 +577,7 @@ class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
       // The series names the data file of both banks: banks1.his.
       fs::copy_file("nacl_banks.his", "banks1.his", fs::copy_options::skip_existing);
       ASSERT_EQ(OS::Run_Program_To_File({std::getenv("KESTRANOC"), "seq", "tof", "banks.his", "1",
-                                         "1", "nnnny", "n"},
+                                         "1", "ynnny", "n"},
                                         "tof_run.log"),
                 0)
           << Log_Tail("tof_run.log");
@@ -700,7 +806,8 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
 
 // The calculated pattern that a series keeps of each bank of its one data
 // file: a file of its own per bank (XYDATA, the banks' steps being their
-// own), with that bank's points and calculated counts.
+// own), with that bank's points and calculated counts; and each bank's
+// profile file.
 void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
     const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
@@ -718,6 +825,13 @@ void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
     }
   }
   EXPECT_FALSE(fs::exists("banks1.calc"));
+  // The profile file of each bank is kept beside the data file's name.
+  for (int p = 1; p <= 2; ++p) {
+    const std::string bank = std::to_string(p);
+    ASSERT_TRUE(fs::exists("banks1_" + bank + ".prf")) << p;
+    EXPECT_EQ(Engine_Test::Read_Lines("banks1_" + bank + ".prf"),
+              Engine_Test::Read_Lines("tof_" + bank + ".prf"));
+  }
 }
 
 TEST_P(Tof_Output_Files, EachFileOfBothBanksAgreesWithTheRun) {

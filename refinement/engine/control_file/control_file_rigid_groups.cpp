@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
@@ -65,28 +66,12 @@ void Convert_Internal(Atom_Param_Record& a) {
   }
 }
 
+int Converted_Kind(int kind);
+
 // Radians into degrees: the orientation angles of a head, then the angles
 // among the internal coordinates of the kind the group now uses.
 void To_Degrees(Atom_Param_Record& a, bool head) {
-  Slots<float, NAT_P>& v = a.Atom_Values;
-  if (head)
-    for (int k : {7, 8, 15}) v[k] *= Radians_To_Degrees_sp;
-  switch (a.Mag) {
-    case -20:
-    case -10:
-    case 0:
-    case 3:
-      v[10] *= Radians_To_Degrees_sp;
-      v[11] *= Radians_To_Degrees_sp;
-      break;
-    case -12:
-    case -2:
-    case 2:
-      v[10] *= Radians_To_Degrees_sp;
-      break;
-    default:
-      break;
-  }
+  for (int k : Rigid_Angle_Slots(head, Converted_Kind(a.Mag))) a.Atom_Values[k] *= Radians_To_Degrees_sp;
 }
 
 int Converted_Kind(int kind) {
@@ -115,6 +100,7 @@ bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last) {
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
     a.N_t = 0;
+    a.Rigid_Angles_In_Radians = false;
     if (!Read_Atom_Line(lines, k, "64ffffffffi", v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
                         a.Spc))
       return false;

@@ -33,11 +33,13 @@ bool Read_Bond_Valence_Lines(Pcr_Lines& lines, int phase) {
       ph.N_anions > Max_Bond_Valence_Ions)
     return Fault_At_Line(
         With_Number(" More than 16 cations or anions for the bond-valence sums. Phase: ", phase));
+  // A list of no names is written as an empty line, which the line reader
+  // skips: only a list with names has a line to read.
   std::string names[Max_Bond_Valence_Ions];
   const std::string types(Max_Bond_Valence_Ions, '4');
-  if (!lines.Numbers(types, names)) return false;
+  if (ph.N_cations > 0 && !lines.Numbers(types, names)) return false;
   for (int k = 1; k <= ph.N_cations; ++k) ph.Cation_Names[k] = names[k - 1];
-  if (!lines.Numbers(types, names)) return false;
+  if (ph.N_anions > 0 && !lines.Numbers(types, names)) return false;
   for (int k = 1; k <= ph.N_anions; ++k) ph.Anion_Names[k] = names[k - 1];
   return true;
 }

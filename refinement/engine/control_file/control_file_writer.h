@@ -24,11 +24,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Control_File {
 
 // Writes the control file (nothing when NXT is 0); false after a failure.
 bool Write_Pcr_File();
+// The same text written as "<code>" + `extension` whatever NXT says (the
+// editor saves "<code>.pcr" with the update option the user chose).
+bool Write_Pcr_File_As(std::string_view extension);
 
 // The text that Write_Pcr_File writes, one record per line, each line ended
 // by '\n'.

@@ -69,8 +69,12 @@ std::string Field_Name(std::span<const std::string> lines, const guard::Field_Pl
 bool Write_Pcr_File() {
   const int nxt = Data_Model::Global().NXT;
   if (nxt == 0) return true;
+  return Write_Pcr_File_As(nxt == 1 ? ".pcr" : ".new");
+}
+
+bool Write_Pcr_File_As(std::string_view extension) {
   const std::string code(Writer::Trim_Right(Run_Services::Front_End().pcr_code));
-  const std::string target = code + (nxt == 1 ? ".pcr" : ".new");
+  const std::string target = code + std::string(extension);
   const guard::Result r = guard::Write_Read_Back(target, code + ".new", Render_Pcr_File(),
                                                  Read_Back_Pcr_Text, Writer::Field_Name);
   if (r.outcome == guard::Outcome::Not_Opened || r.outcome == guard::Outcome::Not_Written) {

@@ -6,6 +6,7 @@
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
@@ -51,15 +52,15 @@ void Write_Rigid_Atoms(Context& c, int phase) {
   bool angles = false;
   for (int n = first; n <= last; ++n) {
     const Atom_Param_Record& a = c.atom(n);
-    const auto& v = a.Atom_Values;
+    // The reader keeps the angles in degrees (it converts those a file
+    // gives in radians); those the set-up turned into radians go back.
+    const auto v = Data_Model::Rigid_Values_In_File_Units(a);
     const auto& k = a.Atom_Codes;
     const int deg = a.Vek, kind = a.Mag;
     angles = angles || deg >= 1;
     const std::string label = Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width);
     const std::string type = Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width);
     const std::string comment(Trim_Right(a.Atom_Comment));
-    // The reader keeps the angles in degrees (it converts those a file
-    // gives in radians), so they are written as stored.
     if (Read_Flag_Digit(a.Atom_Label)) {
       // A kind outside 0-3 is written as kinds 0 and 3 are (angles in F9.3,
       // which keeps a blank before each), rather than left out, which would

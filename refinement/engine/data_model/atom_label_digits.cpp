@@ -2,6 +2,7 @@
 #include "engine/data_model/atom_label_digits.h"
 
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 
 namespace Data_Model {
@@ -31,6 +32,38 @@ bool Read_Flag_Digit(std::string_view text) {
   // a slash; "1A" or "1.5" is no integer.
   int n = 0;
   return Format_IO::Read_List(text.substr(from), n) == 0 && n == 1;
+}
+
+std::vector<int> Rigid_Angle_Slots(bool head, int kind) {
+  std::vector<int> slots;
+  if (head) slots = {7, 8, 15};
+  if (kind == 0 || kind == 3) {
+    slots.push_back(10);
+    slots.push_back(11);
+  } else if (kind == 2) {
+    slots.push_back(10);
+  }
+  return slots;
+}
+
+std::vector<int> Rigid_Angle_Slots(const Atom_Param_Record& a) {
+  if (a.Vek < 1) return {};
+  return Rigid_Angle_Slots(Read_Flag_Digit(a.Atom_Label), a.Mag);
+}
+
+void Rigid_Angles_To_Radians(Atom_Param_Record& a) {
+  if (a.Rigid_Angles_In_Radians) return;
+  for (int s : Rigid_Angle_Slots(a))
+    a.Atom_Values[s] = static_cast<float>(a.Atom_Values[s] * ORBX_Kit::Degrees_To_Radians);
+  a.Rigid_Angles_In_Radians = true;
+}
+
+Slots<float, NAT_P> Rigid_Values_In_File_Units(const Atom_Param_Record& a) {
+  Slots<float, NAT_P> v = a.Atom_Values;
+  if (a.Rigid_Angles_In_Radians)
+    for (int s : Rigid_Angle_Slots(a))
+      v[s] = static_cast<float>(v[s] * ORBX_Kit::Radians_To_Degrees);
+  return v;
 }
 
 }  // namespace Data_Model

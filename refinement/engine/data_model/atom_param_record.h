@@ -48,6 +48,9 @@ struct Atom_Param_Record {
   float Covalent_Radius = 0.0f;    // of the atom's element (1.4 when not tabulated)
   int Site_Multiplicity = 0;       // positions of the atom's orbit in the cell
   float Occupation_Number = 0.0f;  // Occ / (m / M), divided by the phase's occupation scale
+  // An atom of a rigid group whose angles the set-up turned into radians
+  // (Rigid_Angles_To_Radians); the control-file reader clears it.
+  bool Rigid_Angles_In_Radians = false;
   // ---- filled by the phase-block readers ---------------------------------------
   // Mag and Vek of each per-propagation-vector line.
   Slots<int, Max_K_Lines> K_Line_Mag{};

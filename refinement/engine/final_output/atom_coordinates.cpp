@@ -147,65 +147,6 @@ Float3 Orth_Times(const Data_Model::Phase_Record& ph, const Float3& v) {
 
 // One operator of a magnetic phase with what it does to the moments of
 // each magnetic matrix m: the signed rotation code and the phase.
-struct Magnetic_Operator {
-  ORBX_Space_Groups::Int_Matrix3 rotation{};
-  Vec3 translation{};
-  std::vector<int> codes;     // by m - 1
-  std::vector<float> phases;  // by m - 1
-};
-
-// The operators of a magnetic phase, completed by the centre of symmetry
-// when the phase is centric (Cen 2): copies, the phase keeps its own.
-std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record& ph) {
-  namespace sg = ORBX_Space_Groups;
-  const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
-  const int nmag = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
-  const int jbt = std::abs(ph.JBT);
-  const bool time_reversal = ph.Isy == 0 && ph.Mag_Mark == 1 &&
-                             (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
-                              jbt == Data_Model::Phase_Job::Displacement_Modes);
-  std::vector<Magnetic_Operator> ops;
-  for (int j = 1; j <= nsym; ++j) {
-    Magnetic_Operator o;
-    const int index = ph.SymOp_Index[j];
-    o.rotation = sg::Rotation_Catalogue_Entry(std::abs(index));
-    if (index < 0)
-      for (auto& row : o.rotation)
-        for (int& x : row) x = -x;
-    for (std::size_t i = 0; i < 3; ++i) o.translation[i] = ph.SymOp_Trans[j][static_cast<int>(i) + 1];
-    for (int m = 1; m <= nmag; ++m) {
-      o.codes.push_back(ph.MagOp_Index(m, j));
-      o.phases.push_back(ph.MPhas(m, j));
-    }
-    ops.push_back(o);
-  }
-  if (ph.Cen == 2)
-    for (int j = 1; j <= nsym; ++j) {
-      Magnetic_Operator o = ops[static_cast<std::size_t>(j - 1)];
-      for (auto& row : o.rotation)
-        for (int& x : row) x = -x;
-      for (double& t : o.translation) t = -t;
-      // The moment is axial: the inverted operator turns it as the operator
-      // does, reversed when the symmetry gives the centre with time
-      // reversal.
-      if (time_reversal)
-        for (int& c : o.codes) c *= ph.Time_Reversal[nsym + 1] < 0 ? -1 : 1;
-      for (int m = 1; m <= nmag; ++m)
-        o.phases[static_cast<std::size_t>(m - 1)] =
-            nsym + j <= Data_Model::N_EQ ? ph.MPhas(m, nsym + j) : 0.0f;
-      ops.push_back(o);
-    }
-  if (ph.JBT == Data_Model::Phase_Job::Magnetic_Spherical || ops.empty()) {
-    Magnetic_Operator identity;
-    identity.rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    identity.codes.assign(static_cast<std::size_t>(nmag), 1);
-    identity.phases.assign(static_cast<std::size_t>(nmag), 0.0f);
-    if (ops.empty()) ops.push_back(identity);
-    ops.resize(1);
-  }
-  return ops;
-}
-
 // The number of independent propagation vectors of a phase.
 int Vector_Count(const Data_Model::Phase_Record& ph) {
   return Trim(ph.Nvk_Pair_Flag) == "Y" ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
@@ -391,6 +332,58 @@ std::string Name(const std::string& label, std::size_t n) {
 }
 
 }  // namespace
+
+// The operators of a magnetic phase, completed by the centre of symmetry
+// when the phase is centric (Cen 2): copies, the phase keeps its own.
+std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record& ph) {
+  namespace sg = ORBX_Space_Groups;
+  const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
+  const int nmag = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
+  const int jbt = std::abs(ph.JBT);
+  const bool time_reversal = ph.Isy == 0 && ph.Mag_Mark == 1 &&
+                             (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+                              jbt == Data_Model::Phase_Job::Displacement_Modes);
+  std::vector<Magnetic_Operator> ops;
+  for (int j = 1; j <= nsym; ++j) {
+    Magnetic_Operator o;
+    const int index = ph.SymOp_Index[j];
+    o.rotation = sg::Rotation_Catalogue_Entry(std::abs(index));
+    if (index < 0)
+      for (auto& row : o.rotation)
+        for (int& x : row) x = -x;
+    for (std::size_t i = 0; i < 3; ++i) o.translation[i] = ph.SymOp_Trans[j][static_cast<int>(i) + 1];
+    for (int m = 1; m <= nmag; ++m) {
+      o.codes.push_back(ph.MagOp_Index(m, j));
+      o.phases.push_back(ph.MPhas(m, j));
+    }
+    ops.push_back(o);
+  }
+  if (ph.Cen == 2)
+    for (int j = 1; j <= nsym; ++j) {
+      Magnetic_Operator o = ops[static_cast<std::size_t>(j - 1)];
+      for (auto& row : o.rotation)
+        for (int& x : row) x = -x;
+      for (double& t : o.translation) t = -t;
+      // The moment is axial: the inverted operator turns it as the operator
+      // does, reversed when the symmetry gives the centre with time
+      // reversal.
+      if (time_reversal)
+        for (int& c : o.codes) c *= ph.Time_Reversal[nsym + 1] < 0 ? -1 : 1;
+      for (int m = 1; m <= nmag; ++m)
+        o.phases[static_cast<std::size_t>(m - 1)] =
+            nsym + j <= Data_Model::N_EQ ? ph.MPhas(m, nsym + j) : 0.0f;
+      ops.push_back(o);
+    }
+  if (ph.JBT == Data_Model::Phase_Job::Magnetic_Spherical || ops.empty()) {
+    Magnetic_Operator identity;
+    identity.rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    identity.codes.assign(static_cast<std::size_t>(nmag), 1);
+    identity.phases.assign(static_cast<std::size_t>(nmag), 0.0f);
+    if (ops.empty()) ops.push_back(identity);
+    ops.resize(1);
+  }
+  return ops;
+}
 
 void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);

@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
+#include "symmetry/orbx_space_groups.h"
 
 namespace Final_Output {
 
@@ -182,6 +184,20 @@ void Write_Structure_Program_Inputs(int pattern);
 // The CFL file of a phase (Jdi 3 or 4) and the distance, restraint and
 // bond-valence calculation of the library on it (cfl_bond_valence.cpp).
 void Cfl_Bond_Valence(int phase);
+
+// An operator of a magnetic phase with the code of its moment rotation
+// (signed entry of the rotation table; 0 no moment) and phase shift in each
+// of the phase's magnetic-matrix sets.
+struct Magnetic_Operator {
+  ORBX_Space_Groups::Int_Matrix3 rotation{};
+  std::array<double, 3> translation{};
+  std::vector<int> codes;     // by set - 1
+  std::vector<float> phases;  // by set - 1
+};
+// The operators of a magnetic phase, completed by the centre of symmetry
+// when the phase is centric (Cen 2); the identity alone for job type 5 or a
+// phase without operators.
+std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record& ph);
 
 // The scene of one phase for the structure viewer on an open unit; mode 0
 // the structure, -1 a magnetic phase alone, -10 a nuclear and magnetic

@@ -35,13 +35,24 @@ bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(
 // their own routine), in the twin-domain form when a phase has domains.
 void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
   const Data_Model::Global_Control& g = Data_Model::Global();
+  bool twins = false;
+  for (int ph = 1; ph <= g.NPHASE; ++ph) twins = twins || Data_Model::Phase(ph).N_Domains != 0;
   if (g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities) {
     // A simulation: the calculated values only (flipping ratios become the
     // observations).
     for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-      if (!Profiles::Pattern_In_Use(p) || !Data_Model::Pattern(p).Int_Flag ||
-          Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
+      if (!Profiles::Pattern_In_Use(p)) continue;
+      if (Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities) {
+        // Laue observations take their own corrections (Lorentz factor,
+        // spectrum, efficiency, extinction): the calculation of the
+        // refinement without derivatives or normal equations.
+        if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
+        const Sxtal_Intensities::Extinction_Warning w = Laue_Intensities::Calculate_Laue_Observations(
+            Data_Model::Run_Pattern_Calculation(p), 0, twins, [](const Sxtal_Intensities::Observation&) {});
+        if (w.pending && events.integrated_line) events.integrated_line(w.line);
         continue;
+      }
+      if (!Data_Model::Pattern(p).Int_Flag) continue;
       if (Data_Model::Phase_Pattern(1, p).itypd == 2) {
         if (events.integrated_line) events.integrated_line(" Simulation of flipping ratios");
         std::array<float, Data_Model::NPHT> ratio{};
@@ -57,8 +68,6 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
   if (g.Single_Pattern_Layout && events.integrated_line)
     events.integrated_line(
         " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
-  bool twins = false;
-  for (int ph = 1; ph <= g.NPHASE; ++ph) twins = twins || Data_Model::Phase(ph).N_Domains != 0;
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
     const bool laue = Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;

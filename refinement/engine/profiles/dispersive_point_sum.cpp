@@ -188,7 +188,8 @@ double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, 
     const float T = A.REFS.Unchecked(k, 2, p) + Dispersive_Position_Offset(pr, nprof, d);
     const float delta = x_b - T;
     const float eta = A.GAM.Unchecked(k, p);
-    float f[G_Count] = {};
+    Group_Factors f;
+    f.Clear();
     f[G_Intensity] = 1.0f;
     float omega = 0.0f;
     const bool tch = nprof == Profile::Tch_Pseudo_Voigt;

@@ -67,6 +67,21 @@ enum Parameter_Group : unsigned char {
   G_Count
 };
 
+// The factor of every group at one point, cleared by whole vector lanes:
+// the point sums clear one for every reflection at every point, and the
+// compiler's string store for an array of this size costs more than the
+// factors themselves.
+struct alignas(32) Group_Factors {
+  static constexpr int Size = (G_Count + 7) / 8 * 8;
+  float f[Size];
+  void Clear() {
+    using Lanes = float __attribute__((vector_size(32)));
+    for (int q = 0; q < Size; q += 8) *reinterpret_cast<Lanes*>(f + q) = Lanes{};
+  }
+  float& operator[](int g) { return f[g]; }
+  float operator[](int g) const { return f[g]; }
+};
+
 // Adds coefficient c of a refined slot (number n, code multiplier m) to
 // the derivative vector (DERIV(n) = deriv[n - 1]).
 inline void Add_Derivative(std::span<float> deriv, int n, float multiplier, float c) {
@@ -152,6 +167,28 @@ struct Point_Weight {
 Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int first, int last,
                          const Cycle_State& state, Profile_Work& work, std::span<float> deriv,
                          float* phi = nullptr);
+
+// The asymmetry factor A = 1 - Sa(z) of a reflection at z = delta/H (the
+// phase's Asy1..Asy4 `a`, the reflection's tan(theta) and tan(2theta)):
+// Fa and Fb, and dSa/dz; A is 1e-4 (clamped, no slope) where Sa >= 1.
+struct Asymmetry_Point {
+  float A = 1.0f, fa = 0.0f, fb = 0.0f, dSa_dz = 0.0f;
+  bool clamped = false;
+};
+Asymmetry_Point Asymmetry_Factor(float z, const std::array<float, 4>& a, float tan_t, float tan_2t);
+
+// The optimised calculation modes: Calc_Mode 1 and 5 (profiles 5, 7 and
+// 12) and 10..18 (profile 7 alone) of a constant-wavelength pattern.
+bool Optimised_Mode(int mode);
+// Lays out the state's fast table of pattern c.p for reflections 1..last
+// after their peak parameters (state.fast.pattern = c.p); false, and no
+// table, when the pattern is in no optimised mode or holds a reflection
+// of another profile.
+bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& state, int last);
+// Point_Value on the fast table: the same YC, derivatives and weight,
+// without the general routine's per-reflection work records and branches.
+Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, int first, int last,
+                              const Cycle_State& state, std::span<float> deriv, float* phi);
 
 // The interpolated background at point i: heights low and high (slots
 // Bkg_Point(low), Bkg_Point(high) of the global parameters) weighted 1 - t

@@ -92,13 +92,15 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
   const std::size_t from = chunk * Chunk_Points;
   const std::size_t to = std::min(points.size(), from + Chunk_Points);
+  const bool fast = st.fast.pattern == c.p;
   for (std::size_t e = from; e < to; ++e) {
     const Stage_Point& pt = points[e];
     float* phi = pt.first != 0 && pt.last >= pt.first
                      ? profiles.value.data() + profiles.offset[static_cast<std::size_t>(pt.i)]
                      : nullptr;
-    const Point_Weight pw = Point_Value(c, pt.i, A.TXV.Unchecked(pt.i, c.p), pt.first, pt.last,
-                                        st, cw.work, deriv, phi);
+    const float x = A.TXV.Unchecked(pt.i, c.p);
+    const Point_Weight pw = fast ? Point_Value_Fast(c, pt.i, x, pt.first, pt.last, st, deriv, phi)
+                                 : Point_Value(c, pt.i, x, pt.first, pt.last, st, cw.work, deriv, phi);
     if (visit && *visit) (*visit)(pt.i, pt.first != 0 && pt.last != 0);
     if (accumulate && pw.w != 0.0f) cw.block.Add(deriv.first(n), pw.r, pw.w);
   }
@@ -426,6 +428,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   int last_reached = 0;
   for (const Block_Count& b : counts) last_reached = std::max(last_reached, b.last);
   Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
+  Build_Fast_Point_Table(c, st, last_reached);
   std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
   for (std::size_t k = 0; k < blocks; ++k) {
     first_point[k + 1] = first_point[k] + counts[k].points;

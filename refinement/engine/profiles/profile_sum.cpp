@@ -14,6 +14,7 @@
 #include <span>
 
 #include "engine_profiles_internal.h"
+#include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/orbx_numerics.h"
 
 #include "engine/data_model/global_control.h"
@@ -287,6 +288,105 @@ void Background_Derivatives(const Pattern_Calculation& c, const Cycle_State& st,
             pr.Background_Profiles[k][static_cast<std::size_t>(b - 1)]);
 }
 
+// The factors every profile shares: 1 for the intensity, those of the
+// asymmetry parameters, and d ln A by the position and by H (A = 1 - Sa
+// the asymmetry factor, its slope dSa_dz when it was not clamped).
+struct Asymmetry_Logs {
+  float pos = 0.0f, H = 0.0f;
+};
+Asymmetry_Logs Start_Factors(Group_Factors& f, bool asym_d, float fa, float fb, float Afac,
+                             float dSa_dz, float delta, float H) {
+  f[G_Intensity] = 1.0f;
+  if (!asym_d) return {};
+  f[G_Asy_Fa] = fa / Afac;
+  f[G_Asy_Fb] = fb / Afac;
+  return {.pos = dSa_dz / (Afac * H), .H = dSa_dz * delta / (Afac * H * H)};
+}
+
+// What the pseudo-Voigt of profiles 7 and 12 gives at a point: its value
+// and its derivatives by the position, H, eta, S_L and D_L.
+struct Pv_Family_Point {
+  float omega = 0.0f, d_pos = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f, d_sl = 0.0f, d_dl = 0.0f;
+};
+// The factors of profiles 7 (tch) and 12 from them; `t` the reflection's
+// stored TCH terms (profile 7), HG its Gaussian width.
+void Pv_Family_Factors(Group_Factors& f, const Pv_Family_Point& v, bool asym_on,
+                       const Asymmetry_Logs& lnA, bool tch, const Cycle_State::Stored_Angles& t,
+                       float HG, float P33, float H) {
+  const float omega = v.omega;
+  if (!(omega > 1e-10f)) return;
+  const float gp = v.d_pos / omega + lnA.pos;
+  f[G_Position] = gp;
+  f[G_Metric] = 0.5f * gp;
+  if (asym_on) {
+    f[G_SL] = v.d_sl / omega;
+    f[G_DL] = v.d_dl / omega;
+  }
+  if (tch) {
+    const float gL = (t.deta_dhl * v.d_eta + t.dh_dhl * v.d_fwhm) / omega + lnA.H * t.dh_dhl;
+    const float gG =
+        HG > 0.0f ? ((t.deta_dhg * v.d_eta + t.dh_dhg * v.d_fwhm) / omega + lnA.H * t.dh_dhg) / HG
+                  : 0.0f;
+    const float hss = t.strain_width, tan_t = t.tan_t;
+    const float gs = hss > 0.0f ? gL / hss : 0.0f;
+    f[G_Tch_Gauss] = 0.5f * gG;
+    f[G_Tch_Strain] = P33 * gs + gG * tan_t * (1.0f - P33) * (1.0f - P33);
+    f[G_Tch_P33] = gL - (1.0f - P33) * hss * gG * tan_t;
+    f[G_Tch_X] = gL * tan_t;
+    f[G_Tch_Lorentz] = gL;
+  } else {
+    const float deta = v.d_eta / omega;
+    f[G_Eta] = deta;
+    f[G_Width] = (0.5f * v.d_fwhm / omega + 0.5f * P33 * deta + 0.5f * lnA.H) / H;
+  }
+}
+
+// The background's derivatives, YC and the weight of point b whose peaks
+// sum to S (the end of the point sums of every mode).
+Point_Weight Finish_Point(const Pattern_Calculation& c, const Cycle_State& st, int b, float x_b,
+                          double S, std::span<float> deriv_out) {
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  const int N = c.global.NREF_Count;
+  const bool refine = Data_Model::Job_Refines(pr);
+  if (refine) Background_Derivatives(c, st, b, x_b, deriv_out);
+  const float yc = static_cast<float>(S);
+  A.YC.Unchecked(b, p) = yc;
+  if (!refine || N == 0) return {};
+
+  const float g = Background_At_Point(c, b);
+  const float r = A.Y.Unchecked(b, p) - yc - g;
+  float var = A.VAR.Unchecked(b, p);
+  float w;
+  switch (pr.IWGT) {
+    case 1: {
+      const int iww = A.IWW.Unchecked(b, p) != 0 ? A.IWW.Unchecked(b, p) : 1;
+      var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Cnorm;
+      A.VAR.Unchecked(b, p) = var;
+      w = 1.0f / var;
+      break;
+    }
+    case 2: {
+      const float t = 0.2f * (2.0f * (yc + g) + A.Y.Unchecked(b, p)) / 3.0f;
+      w = 1.0f / (t * t + var);
+      break;
+    }
+    case 3: {
+      const auto& k = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
+      const float ym = k[6] * A.Y.Unchecked(b, p) + (1.0f - k[6]) * (yc + g);
+      w = 1.0f / ((k[1] * ym) * (k[1] * ym) + var + k[2] * ym + k[4]);
+      break;
+    }
+    default:
+      w = 1.0f / var;
+      break;
+  }
+  // A point without a positive variance carries no weight.
+  if (!std::isfinite(w) || w < 0.0f) w = 0.0f;
+  return {.r = r, .w = w * pr.W_PAT};
+}
+
 }  // namespace
 
 Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int first, int last,
@@ -329,49 +429,17 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     S += static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p) * ci;
     if (!refine || N == 0) continue;
 
-    float f[G_Count] = {};
-    f[G_Intensity] = 1.0f;
+    Group_Factors f;
+    f.Clear();
     const bool asym_d = work.asym_on && !clamped;
     // d ln A by the position and by H (the left width of profile 11).
-    const float lnA_pos = asym_d ? dSa_dz / (Afac * H) : 0.0f;
-    const float lnA_H = asym_d ? dSa_dz * delta / (Afac * H * H) : 0.0f;
-    if (asym_d) {
-      f[G_Asy_Fa] = fa / Afac;
-      f[G_Asy_Fb] = fb / Afac;
-    }
+    const Asymmetry_Logs lnA = Start_Factors(f, asym_d, fa, fb, Afac, dSa_dz, delta, H);
+    const float lnA_pos = lnA.pos, lnA_H = lnA.H;
     const float P33 = v[Slot::Lorentz_Strain];
     const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
     if (tch || nprof == Profile::Asymmetric_Pseudo_Voigt) {
-      if (omega > 1e-10f) {
-        const float gp = work.d_pos / omega + lnA_pos;
-        f[G_Position] = gp;
-        f[G_Metric] = 0.5f * gp;
-        if (work.asym_on) {
-          f[G_SL] = work.d_sl / omega;
-          f[G_DL] = work.d_dl / omega;
-        }
-        if (tch) {
-          const float HG = A.HALFG.Unchecked(k, p);
-          const float dh_dhg = stored.dh_dhg, dh_dhl = stored.dh_dhl;
-          const float de_dhg = stored.deta_dhg, de_dhl = stored.deta_dhl;
-          const float gL = (de_dhl * work.d_eta + dh_dhl * work.d_fwhm) / omega + lnA_H * dh_dhl;
-          const float gG =
-              HG > 0.0f
-                  ? ((de_dhg * work.d_eta + dh_dhg * work.d_fwhm) / omega + lnA_H * dh_dhg) / HG
-                  : 0.0f;
-          const float hss = stored.strain_width;
-          const float gs = hss > 0.0f ? gL / hss : 0.0f;
-          f[G_Tch_Gauss] = 0.5f * gG;
-          f[G_Tch_Strain] = P33 * gs + gG * tan_t * (1.0f - P33) * (1.0f - P33);
-          f[G_Tch_P33] = gL - (1.0f - P33) * hss * gG * tan_t;
-          f[G_Tch_X] = gL * tan_t;
-          f[G_Tch_Lorentz] = gL;
-        } else {
-          const float deta = work.d_eta / omega;
-          f[G_Eta] = deta;
-          f[G_Width] = (0.5f * work.d_fwhm / omega + 0.5f * P33 * deta + 0.5f * lnA_H) / H;
-        }
-      }
+      Pv_Family_Factors(f, {omega, work.d_pos, work.d_fwhm, work.d_eta, work.d_sl, work.d_dl},
+                        work.asym_on, lnA, tch, stored, tch ? A.HALFG.Unchecked(k, p) : 0.0f, P33, H);
     } else {
       // The shape's log-slopes by x and by the position; for the triple
       // pseudo-Voigt each of its three peaks with its own x.
@@ -434,41 +502,137 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     }
   }
 
-  if (refine) Background_Derivatives(c, st, b, x_b, deriv_out);
-  const float yc = static_cast<float>(S);
-  A.YC.Unchecked(b, p) = yc;
-  if (!refine || N == 0) return {};
+  return Finish_Point(c, st, b, x_b, S, deriv_out);
+}
 
-  const float g = Background_At_Point(c, b);
-  const float r = A.Y.Unchecked(b, p) - yc - g;
-  float var = A.VAR.Unchecked(b, p);
-  float w;
-  switch (pr.IWGT) {
-    case 1: {
-      const int iww = A.IWW.Unchecked(b, p) != 0 ? A.IWW.Unchecked(b, p) : 1;
-      var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Cnorm;
-      A.VAR.Unchecked(b, p) = var;
-      w = 1.0f / var;
-      break;
-    }
-    case 2: {
-      const float t = 0.2f * (2.0f * (yc + g) + A.Y.Unchecked(b, p)) / 3.0f;
-      w = 1.0f / (t * t + var);
-      break;
-    }
-    case 3: {
-      const auto& k = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
-      const float ym = k[6] * A.Y.Unchecked(b, p) + (1.0f - k[6]) * (yc + g);
-      w = 1.0f / ((k[1] * ym) * (k[1] * ym) + var + k[2] * ym + k[4]);
-      break;
-    }
-    default:
-      w = 1.0f / var;
-      break;
+bool Optimised_Mode(int mode) {
+  return mode == Data_Model::Calculation_Mode::Neutrons_Nuclear ||
+         mode == Data_Model::Calculation_Mode::Xrays ||
+         (mode >= Data_Model::Calculation_Mode::Pseudo_Voigt_Offset &&
+          mode <= Data_Model::Calculation_Mode::Last);
+}
+
+bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int last) {
+  Cycle_State::Fast_Point_Table& t = st.fast;
+  t.pattern = 0;
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  if (!Optimised_Mode(pr.Calc_Mode) || pr.IXUNIT != Data_Model::X_Unit::Two_Theta) return false;
+  const bool pv_mode = pr.Calc_Mode >= Data_Model::Calculation_Mode::Pseudo_Voigt_Offset;
+  const std::size_t count = static_cast<std::size_t>(std::max(last, 0));
+  if (st.constants.size() < count || st.stored_angles.size() < count || st.stored_terms.size() < count)
+    return false;
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  t.reflections.resize(count);
+  t.terms.clear();
+  for (std::size_t j = 0; j < count; ++j) {
+    const Reflection_Constants& rc = st.constants[j];
+    Cycle_State::Fast_Reflection& f = t.reflections[j];
+    f = {};
+    f.term_begin = f.term_end = static_cast<std::uint32_t>(t.terms.size());
+    if (!rc.valid) continue;  // no phase: nothing at any point
+    const int n = rc.point.phase;
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
+    const int nprof = pp.Npr;
+    // The modes' profiles only; any other pattern keeps the general sums.
+    if (nprof != Profile::Tch_Pseudo_Voigt &&
+        (pv_mode || (nprof != Profile::Pseudo_Voigt && nprof != Profile::Asymmetric_Pseudo_Voigt)))
+      return false;
+    const int k = static_cast<int>(j) + 1;
+    const Cycle_State::Stored_Angles& a = st.stored_angles[j];
+    f.phase = n, f.nprof = nprof;
+    f.asym_on = rc.work.asym_on;
+    f.asym_smooth = rc.work.asym_on && !rc.work.asym_collapsed;
+    f.asym_sum = rc.work.asym_mode != 0;
+    f.x_peak = rc.point.x_peak, f.H = rc.point.H, f.window2 = rc.window2;
+    f.eta = rc.work.shape.ETA_SHAPE, f.sl = rc.work.asym_sl, f.dl = rc.work.asym_dl;
+    f.tan_t = rc.tan_t, f.tan_2t = rc.tan_2t;
+    f.asy = rc.asy;
+    f.refs3 = A.REFS.Unchecked(k, 3, p);
+    f.scale = pp.Phase_Values[Slot::Scale];
+    f.ff = A.FF.Unchecked(k, p), f.corr = A.CORR.Unchecked(k, p);
+    f.P33 = pp.Phase_Values[Slot::Lorentz_Strain];
+    f.HG = A.HALFG.Unchecked(k, p);
+    f.angles = a;
+    const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
+    for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
+      t.terms.push_back({term.number, term.value, gr[static_cast<std::size_t>(term.number)]});
+    f.term_end = static_cast<std::uint32_t>(t.terms.size());
   }
-  // A point without a positive variance carries no weight.
-  if (!std::isfinite(w) || w < 0.0f) w = 0.0f;
-  return {.r = r, .w = w * pr.W_PAT};
+  t.pattern = p;
+  return true;
+}
+
+// One body, the factors' routines folded in.
+__attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b,
+                                                       int first, int last, const Cycle_State& st,
+                                                       std::span<float> deriv_out, float* phi) {
+  const int N = c.global.NREF_Count;
+  float* deriv = deriv_out.data() - 1;  // deriv[q], q = 1..N
+  std::fill(deriv + 1, deriv + 1 + N, 0.0f);
+  const bool refine = Data_Model::Job_Refines(c.pattern) && N > 0;
+  const Cycle_State::Fast_Point_Table& t = st.fast;
+  const Cycle_State::Fast_Term* terms = t.terms.data();
+  double S = 0.0;
+  // The same sums as Point_Value's, term for term, on the table's records.
+  for (int k = first; first != 0 && k <= last; ++k) {
+    const Cycle_State::Fast_Reflection& r = t.reflections[static_cast<std::size_t>(k - 1)];
+    if (phi) phi[k - first] = 0.0f;
+    if (r.nprof == 0) continue;
+    const float H = r.H;
+    const float delta = x_b - r.x_peak;
+    const float x = delta * delta / (H * H);
+    if (x > r.window2) continue;
+    Asymmetry_Point asym;
+    if (r.asym_on) asym = Asymmetry_Factor(delta / H, r.asy, r.tan_t, r.tan_2t);
+    const float Afac = asym.A;
+    float F = 0.0f;
+    Pv_Family_Point pv;
+    if (r.nprof == Profile::Pseudo_Voigt) {
+      const float p5 = Pv_Value(r.eta, x);
+      if (p5 > 0.0f) F = Pv_Slope(r.eta, x) / p5;
+      pv.omega = p5 / H;
+    } else if (!r.asym_smooth) {
+      // The asymmetric peak's own choice when it has no axial divergence.
+      ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
+                                             pv.omega);
+    } else {
+      ORBX_Peak_Shapes::Profile_PV_Asymmetric(r.eta, H, r.sl, r.dl, x_b, r.x_peak, pv.d_pos,
+                                              pv.d_fwhm, pv.d_eta, pv.d_sl, pv.d_dl, pv.omega, true,
+                                              r.asym_sum);
+    }
+    const float omega = pv.omega;
+    if (phi) phi[k - first] = omega * Afac;
+    const float ci = omega * r.refs3 * Afac * r.scale;
+    S += static_cast<double>(r.ff) * r.corr * ci;
+    if (!refine) continue;
+
+    Group_Factors f;
+    f.Clear();
+    const Asymmetry_Logs lnA =
+        Start_Factors(f, r.asym_on && !asym.clamped, asym.fa, asym.fb, Afac, asym.dSa_dz, delta, H);
+    if (r.nprof == Profile::Pseudo_Voigt) {
+      const float pos = 2.0f * (F * delta) / (H * H) + lnA.pos;
+      f[G_Position] = pos;
+      f[G_Metric] = 0.5f * pos;
+      float width = (2.0f * (F * x) - 1.0f) / (2.0f * H * H) + lnA.H / (2.0f * H);
+      const float deta = Pv_Eta_Derivative(x) / (H * omega);
+      f[G_Eta] = deta;
+      width += r.P33 * deta / (2.0f * H);
+      f[G_Width] = width;
+    } else {
+      Pv_Family_Factors(f, pv, r.asym_on, lnA, r.nprof == Profile::Tch_Pseudo_Voigt, r.angles, r.HG,
+                        r.P33, H);
+    }
+    // Without the general sums' test of a zero factor: adding a zero
+    // leaves every sum as it is (each starts at +0), and the test costs
+    // more than the product.
+    for (std::uint32_t q = r.term_begin; q < r.term_end; ++q) {
+      const Cycle_State::Fast_Term& term = terms[q];
+      deriv[term.number] += term.value * ci * f[term.group];
+    }
+  }
+  return Finish_Point(c, st, b, x_b, S, deriv_out);
 }
 
 void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& st) {

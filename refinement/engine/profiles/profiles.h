@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -228,6 +229,31 @@ struct Cycle_State {
   // profile constants of reflection k, all written by Peak_Parameters.
   std::vector<Stored_Angles> stored_angles;
   std::vector<Reflection_Constants> constants;
+  // The reflections of a pattern in an optimised calculation mode (1, 5,
+  // 10..18: profiles 5, 7 and 12 alone), laid out for the point sums of
+  // those modes by Point_Stage after the peak parameters: what each
+  // reflection's profile needs at a point, and its stored terms with the
+  // group each parameter acts through, one flat list.
+  struct Fast_Term {
+    int number;
+    float value;
+    unsigned char group;
+  };
+  struct Fast_Reflection {
+    int phase = 0, nprof = 0;
+    bool asym_on = false, asym_smooth = false, asym_sum = false;
+    float x_peak = 0, H = 0, window2 = 0, eta = 0, sl = 0, dl = 0, tan_t = 0, tan_2t = 0;
+    std::array<float, 4> asy{};
+    float refs3 = 0, scale = 0, ff = 0, corr = 0, P33 = 0, HG = 0;
+    Stored_Angles angles{};
+    std::uint32_t term_begin = 0, term_end = 0;
+  };
+  struct Fast_Point_Table {
+    int pattern = 0;  // 0: the pattern takes the general point sums
+    std::vector<Fast_Reflection> reflections;  // [k - 1]
+    std::vector<Fast_Term> terms;
+  };
+  Fast_Point_Table fast;
   // By pattern: what Point_Stage computed last.
   std::vector<Point_Profiles> profiles;
   const Point_Profiles* Profiles_Of(int pattern) const {

@@ -115,22 +115,26 @@ bool Profile_At_Point(const Reflection_Constants& rc, float x_point, Profile_Wor
   r.x = r.delta * r.delta / (r.Hs * r.Hs);
   if (r.x > rc.window2) return false;
   if (work.asym_on) {
-    const float z = r.delta / r.H;
-    const float tan_t = rc.tan_t, tan_2t = rc.tan_2t;
-    const auto& a = rc.asy;
-    Asymmetry_Functions(z, r.fa, r.fb);
-    const float Sa = (a[0] * r.fa + a[1] * r.fb) / tan_t + (a[2] * r.fa + a[3] * r.fb) / tan_2t;
-    r.A = 1.0f - Sa;
-    if (r.A <= 0.0f) {
-      r.A = 1e-4f;
-      r.clamped = true;
-    } else {
-      const float dfa = 2.0f * Gauss_Tail(z * z) * (1.0f - 2.0f * z * z);
-      const float dfb = 8.0f * z * r.fa + (4.0f * z * z - 3.0f) * dfa;
-      r.dSa_dz = (a[0] * dfa + a[1] * dfb) / tan_t + (a[2] * dfa + a[3] * dfb) / tan_2t;
-    }
+    const Asymmetry_Point a = Asymmetry_Factor(r.delta / r.H, rc.asy, rc.tan_t, rc.tan_2t);
+    r.fa = a.fa, r.fb = a.fb, r.A = a.A, r.clamped = a.clamped, r.dSa_dz = a.dSa_dz;
   }
   return true;
+}
+
+Asymmetry_Point Asymmetry_Factor(float z, const std::array<float, 4>& a, float tan_t, float tan_2t) {
+  Asymmetry_Point r;
+  Asymmetry_Functions(z, r.fa, r.fb);
+  const float Sa = (a[0] * r.fa + a[1] * r.fb) / tan_t + (a[2] * r.fa + a[3] * r.fb) / tan_2t;
+  r.A = 1.0f - Sa;
+  if (r.A <= 0.0f) {
+    r.A = 1e-4f;
+    r.clamped = true;
+  } else {
+    const float dfa = 2.0f * Gauss_Tail(z * z) * (1.0f - 2.0f * z * z);
+    const float dfb = 8.0f * z * r.fa + (4.0f * z * z - 3.0f) * dfa;
+    r.dSa_dz = (a[0] * dfa + a[1] * dfb) / tan_t + (a[2] * dfa + a[3] * dfb) / tan_2t;
+  }
+  return r;
 }
 
 bool Reflection_Profile_At(const Pattern_Calculation& c, int k, float x_point, float tan_t,

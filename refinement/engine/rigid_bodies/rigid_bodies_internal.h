@@ -7,27 +7,15 @@
 #include <vector>
 
 #include "engine/rigid_bodies/rigid_bodies.h"
+#include "text_math/kit_matrix.h"
 
 namespace Rigid_Bodies {
 
-inline Real3 Times(const Mat3& m, const Real3& v) {
-  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-          m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
-          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
-}
+// The kit's products (its order of summation).
+inline Real3 Times(const Mat3& m, const Real3& v) { return ORBX_Kit::Product(m, v); }
 // m^T v.
-inline Real3 Times_Transposed(const Mat3& m, const Real3& v) {
-  return {m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2],
-          m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
-          m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
-}
-inline Mat3 Product(const Mat3& a, const Mat3& b) {
-  Mat3 c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-  return c;
-}
+inline Real3 Times_Transposed(const Mat3& m, const Real3& v) { return ORBX_Kit::Transposed_Product(m, v); }
+inline Mat3 Product(const Mat3& a, const Mat3& b) { return ORBX_Kit::Product(a, b); }
 inline float Dot(const Real3& a, const Real3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }

@@ -8,7 +8,6 @@
 // derivative of the intensity is then alpha_C dC + alpha_S dS per atom.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <mutex>
 
 #include "engine/data_model/atom_param_record.h"
@@ -79,12 +78,40 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
   thread_local std::vector<std::array<double, 2 * Tls_Block>> tls_sums;
   tls_sums.clear();
   double Ar = 0, Ai = 0, Br = 0, Bi = 0;  // A', A'', B', B''
+  // h^T R and h.t of each operator, then the phase of every atom under every
+  // operator, and their cosines and sines at once.
+  thread_local std::vector<Real3> hrs;
+  thread_local std::vector<float> ht, turns;
+  thread_local std::vector<double> cosines, sines;
+  hrs.resize(static_cast<std::size_t>(nsym));
+  ht.resize(static_cast<std::size_t>(nsym));
+  for (int l = 0; l < nsym; ++l) {
+    const auto& R = ops[static_cast<std::size_t>(l)].Rotation;
+    const auto& t = ops[static_cast<std::size_t>(l)].Translation;
+    hrs[static_cast<std::size_t>(l)] = {h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0],
+                                        h[0] * R[0][1] + h[1] * R[1][1] + h[2] * R[2][1],
+                                        h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2]};
+    ht[static_cast<std::size_t>(l)] = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
+  }
+  const std::size_t terms = static_cast<std::size_t>(std::max(natoms, 0)) * static_cast<std::size_t>(nsym);
+  const std::size_t padded = (terms + 3) / 4 * 4;
+  turns.assign(padded, 0.0f);
+  cosines.resize(padded);
+  sines.resize(padded);
+  for (int i = 1; i <= natoms; ++i) {
+    const auto& v = c.atoms[offset + i].Atom_Values;
+    float* t = turns.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(nsym);
+    for (int l = 0; l < nsym; ++l) {
+      const Real3& hr = hrs[static_cast<std::size_t>(l)];
+      t[l] = Two_Pi * (hr[0] * v[1] + hr[1] * v[2] + hr[2] * v[3] + ht[static_cast<std::size_t>(l)]);
+    }
+  }
+  Structure_Factors::Cos_Sin_Radians(turns.data(), cosines.data(), sines.data(), padded);
   for (int i = 1; i <= natoms; ++i) {
     const int a = offset + i;
     const Atom_Param_Record& at = c.atoms[a];
     const auto& v = at.Atom_Values;
     Atom_Sums& z = sums[static_cast<std::size_t>(i - 1)];
-    const int g = tb.Atom_Group[a];
     const bool free_atom = tb.Group_Atom_Number[a] == 0;
     if (!free_atom && derivatives) z.tls_group = Tls_Group_Of(a, z.r);
     if (z.tls_group != 0) {
@@ -98,14 +125,9 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
       B = Crystal_Tensor(W, Tls_Displacement(T.T, T.L, T.S, z.r));
     }
     const float beta[6] = {v[9], v[10], v[11], v[12], v[13], v[14]};
+    const std::size_t row = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(nsym);
     for (int l = 0; l < nsym; ++l) {
-      const auto& R = ops[static_cast<std::size_t>(l)].Rotation;
-      const auto& t = ops[static_cast<std::size_t>(l)].Translation;
-      const Real3 hr{h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0],
-                     h[0] * R[0][1] + h[1] * R[1][1] + h[2] * R[2][1],
-                     h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2]};
-      const float arg = Two_Pi * (hr[0] * v[1] + hr[1] * v[2] + hr[2] * v[3] + h[0] * t[0] +
-                                  h[1] * t[1] + h[2] * t[2]);
+      const Real3& hr = hrs[static_cast<std::size_t>(l)];
       float Q = 0.0f;
       if (free_atom) {
         Q = beta[0] * hr[0] * hr[0] + beta[1] * hr[1] * hr[1] + beta[2] * hr[2] * hr[2] +
@@ -114,8 +136,8 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
         Q = Two_Pi_Squared * Dot(hr, Times(B, hr));
       }
       const double T = Q != 0.0f ? std::exp(-static_cast<double>(Q)) : 1.0;
-      double sn = 0, cs = 0;
-      ::sincos(static_cast<double>(arg), &sn, &cs);
+      const double cs = cosines[row + static_cast<std::size_t>(l)];
+      const double sn = sines[row + static_cast<std::size_t>(l)];
       const double tc = T * cs, ts = T * sn;
       z.C += tc;
       if (acentric) z.S += ts;
@@ -260,9 +282,17 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
   }
 
   const Mat3& Cr = ph.Phase_Cell.Cr_Orth_cel;
+  // The gradients by each group's centre and orientation, summed over its
+  // atoms before they enter the derivatives.
+  struct Group_Gradient {
+    double centre[3] = {}, theta = 0, phi = 0, chi = 0;
+  };
+  const int g_first = tb.Groups_Before_Phase[phase] + 1, g_last = tb.Groups_Before_Phase[phase + 1];
+  thread_local std::array<Group_Gradient, Max_Groups + 1> group_grad;
+  for (int g = g_first; g <= g_last; ++g) group_grad[g] = Group_Gradient{};
   // A fractional gradient gx of the position of atom b and a Cartesian one
   // gd of its offset d_b, carried to the parameters it is made of.
-  std::function<void(int, Real3, Real3)> propagate = [&](int b, Real3 gx, Real3 gd) {
+  const auto propagate = [&](const auto& self, int b, Real3 gx, Real3 gd) -> void {
     if (b <= offset || b > offset + natoms) return;
     if (tb.Group_Atom_Number[b] == 0) {
       for (int k = 0; k < 3; ++k) add(b, k + 1, gx[k]);
@@ -279,19 +309,19 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     if (std::abs(G.Kind) != Group_Kind::Zmatrix)
       for (int q = 0; q < 3; ++q) add(b, 9 + q, Dot(cg, J[3 + q]));
     const float g_theta = Dot(cg, J[0]), g_phi = Dot(cg, J[1]);
-    add(G.First_Atom, 15, Dot(cg, J[2]));
+    group_grad[g].chi += Dot(cg, J[2]);
     if (std::abs(G.Kind) != Group_Kind::Satellite) {
-      for (int k = 0; k < 3; ++k) add(G.First_Atom, 12 + k, gx[k]);
-      add(G.First_Atom, 7, g_theta);
-      add(G.First_Atom, 8, g_phi);
+      for (int k = 0; k < 3; ++k) group_grad[g].centre[k] += gx[k];
+      group_grad[g].theta += g_theta;
+      group_grad[g].phi += g_phi;
       return;
     }
     // A satellite hangs on its first reference atom; its axis is that of
     // its main group, or the direction from its second reference atom.
-    propagate(G.Ref_Atoms[0], gx, {});
+    self(self, G.Ref_Atoms[0], gx, Real3{});
     if (G.Ref_Atoms[1] == 0) {
-      add(tb.Groups[G.Main].First_Atom, 7, g_theta);
-      add(tb.Groups[G.Main].First_Atom, 8, g_phi);
+      group_grad[G.Main].theta += g_theta;
+      group_grad[G.Main].phi += g_phi;
       return;
     }
     Real3 d{};
@@ -306,8 +336,8 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     Real3 gv{};
     for (int k = 0; k < 3; ++k) gv[k] = g_theta * dtheta[k] + g_phi * dphi[k];
     const Real3 g1 = Times_Transposed(Cr, gv);
-    propagate(G.Ref_Atoms[0], g1, {});
-    propagate(G.Ref_Atoms[1], {-g1[0], -g1[1], -g1[2]}, {});
+    self(self, G.Ref_Atoms[0], g1, Real3{});
+    self(self, G.Ref_Atoms[1], Real3{-g1[0], -g1[1], -g1[2]}, Real3{});
   };
 
   for (int i = 1; i <= natoms; ++i) {
@@ -317,11 +347,40 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     Real3 gd = grad_r[static_cast<std::size_t>(i - 1)];
     const Group_Record& G = tb.Groups[tb.Atom_Group[a]];
     if (z.tls_group != 0 && z.tls_group != tb.Atom_Group[a])
-      propagate(G.Ref_Atoms[0], {}, gd);  // the satellite's offset adds that of its reference
+      propagate(propagate, G.Ref_Atoms[0], Real3{}, gd);  // the satellite's offset adds that of its reference
     const int cg = std::abs(G.Kind) == Group_Kind::Satellite ? G.Main : tb.Atom_Group[a];
     if (tb.Atom_Mass[a] > 0.0f && tb.Groups[cg].Mass > 0.0f)
       for (int k = 0; k < 3; ++k) gd[k] -= tb.Atom_Mass[a] / tb.Groups[cg].Mass * com_grad[cg][k];
-    propagate(a, grad_x[static_cast<std::size_t>(i - 1)], gd);
+    const Real3& gx = grad_x[static_cast<std::size_t>(i - 1)];
+    if (std::abs(G.Kind) == Group_Kind::Satellite) {
+      propagate(propagate, a, gx, gd);
+      continue;
+    }
+    // The atom of a main group, the common case, in line.
+    const Real3 wg = Times_Transposed(W, gx);
+    const Real3 cgd{wg[0] + gd[0], wg[1] + gd[1], wg[2] + gd[2]};
+    const auto& J = tb.Atom_Jacobian[a];
+    if (std::abs(G.Kind) != Group_Kind::Zmatrix) {
+      const auto& numbers = c.atoms[a].Atom_Numbers;
+      if (numbers[9] != 0 || numbers[10] != 0 || numbers[11] != 0)
+        for (int q = 0; q < 3; ++q) add(a, 9 + q, Dot(cgd, J[3 + q]));
+    }
+    Group_Gradient& q = group_grad[tb.Atom_Group[a]];
+    q.theta += Dot(cgd, J[0]);
+    q.phi += Dot(cgd, J[1]);
+    q.chi += Dot(cgd, J[2]);
+    for (int k = 0; k < 3; ++k) q.centre[k] += gx[k];
+  }
+  for (int g = g_first; g <= g_last; ++g) {
+    const Group_Record& G = tb.Groups[g];
+    const Group_Gradient& q = group_grad[g];
+    // A satellite's theta and phi are those of its main group (they hold
+    // what the satellites that hang on it give).
+    add(G.First_Atom, 15, q.chi);
+    add(G.First_Atom, 7, q.theta);
+    add(G.First_Atom, 8, q.phi);
+    if (std::abs(G.Kind) != Group_Kind::Satellite)
+      for (int k = 0; k < 3; ++k) add(G.First_Atom, 12 + k, q.centre[k]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -148,28 +149,25 @@ std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
   const rs::Front_End_State& fe = rs::Front_End();
   const int nphase = Data_Model::Global().NPHASE;
   const int npatt = Data_Model::Global().NPATT;
+  // The files of a pattern carry its number when the run has several
+  // patterns (the banks of one data file too); the copies keep it.
+  const bool numbered = Data_Model::Limits().NPAT > 1;
+  const auto suffix = [&](int i) { return numbered ? "_" + std::to_string(i) : std::string(); };
+  const int patterns = numbered ? npatt : 1;
+  // The copy of a pattern's file: named after the pattern's own data file
+  // in a multi-pattern series, after the one data file of the run otherwise.
+  const auto copy_name = [&](int i) { return fe.multi_pattern ? fe.data_name[i] : name + suffix(i); };
   std::vector<std::pair<std::string, std::string>> out;
-  if (s.save_prf) {
-    if (!fe.multi_pattern) {
-      out.emplace_back(c + ".prf", name + ".prf");
-    } else {
-      for (int i = 1; i <= npatt; ++i)
-        out.emplace_back(c + "_" + std::to_string(i) + ".prf", fe.data_name[i] + ".prf");
-    }
-  }
+  if (s.save_prf)
+    for (int i = 1; i <= patterns; ++i) out.emplace_back(c + suffix(i) + ".prf", copy_name(i) + ".prf");
   for (int j = 1; j <= nphase; ++j) {
     const std::string k = std::to_string(j);
-    if (s.save_hkl) {
-      if (!fe.multi_pattern) {
-        out.emplace_back(c + k + ".hkl", name + "_" + k + ".hkl");
-      } else {
-        for (int i = 1; i <= npatt; ++i)
-          out.emplace_back(c + k + "_" + std::to_string(i) + ".hkl",
-                           fe.data_name[i] + "_" + k + ".hkl");
-      }
-    }
+    if (s.save_hkl)
+      for (int i = 1; i <= patterns; ++i)
+        out.emplace_back(c + k + suffix(i) + ".hkl", copy_name(i) + "_" + k + ".hkl");
     if (s.save_mic) {
-      out.emplace_back(c + k + ".mic", name + "_" + k + ".mic");
+      for (int i = 1; i <= patterns; ++i)
+        out.emplace_back(c + k + suffix(i) + ".mic", name + "_" + k + suffix(i) + ".mic");
       out.emplace_back(c + "_strain_" + k + ".str", name + "_strain_" + k + ".str");
       out.emplace_back(c + "_size_" + k + ".siz", name + "_size_" + k + ".siz");
     }

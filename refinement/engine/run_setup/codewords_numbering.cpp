@@ -1,9 +1,11 @@
 // Automatic numbering of codes and the compaction of the numbers in use.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "codewords_internal.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
@@ -16,6 +18,40 @@
 namespace Run_Setup {
 
 using namespace Codeword_Detail;
+
+namespace {
+
+// The limits lines of a search name their parameters by number; the limits
+// and the name of a number that moves go with it to its new number.
+void Move_Limits_Lines(const std::vector<int>& moved_to) {
+  Dynamic_Arrays& a = Arrays();
+  if (!a.ILI.Allocated() || !a.VLIM1.Allocated() || !a.VLIM2.Allocated() ||
+      !a.NAMPAR.Allocated() || !a.NUMPAR.Allocated())
+    return;
+  const int lines = static_cast<int>(std::min<long long>(Global().NRELL, a.ILI.Size()));
+  const auto in_table = [&](int n) { return n >= 1 && n <= static_cast<int>(a.VLIM1.Size()); };
+  std::vector<bool> moved(moved_to.size(), false);
+  for (int m = 1; m <= lines; ++m) {
+    const int o = a.ILI(m);
+    if (o < 1 || o >= static_cast<int>(moved_to.size()) || moved_to[static_cast<std::size_t>(o)] == 0)
+      continue;
+    const int n = moved_to[static_cast<std::size_t>(o)];
+    if (!in_table(o) || !in_table(n)) continue;
+    a.ILI(m) = n;
+    // Two lines of one number move its limits once.
+    if (moved[static_cast<std::size_t>(o)]) continue;
+    moved[static_cast<std::size_t>(o)] = true;
+    a.VLIM1(n) = a.VLIM1(o);
+    a.VLIM2(n) = a.VLIM2(o);
+    a.NAMPAR(n) = a.NAMPAR(o);
+    a.NUMPAR(n) = a.NUMPAR(o);
+    a.VLIM1(o) = a.VLIM2(o) = 0.0f;
+    a.NAMPAR(o).Set("");
+    a.NUMPAR(o) = 0;
+  }
+}
+
+}  // namespace
 
 void Renumber_Codes(int highest) {
   Global_Control& g = Global();
@@ -92,6 +128,7 @@ void Renumber_Codes(int highest) {
     if (q.code > 0.0f) set_value(hole, q.value);
     return true;
   });
+  Move_Limits_Lines(moved_to);
 }
 
 void Make_Codewords() {

@@ -53,10 +53,11 @@ void Phase_Heading_Lines(int phase);
 void Phase_Symmetry_And_Counts(int phase);
 void Phase_Atom_Setup(int phase);
 void Phase_Pattern_Profiles(int phase, int pattern);
-// A time-of-flight or energy-dispersive phase whose profile function or job
-// type has no peak laws for its data stops the set-up, naming phase and
-// value (the step before Phase_Pattern_Profiles).
-void Refuse_Dispersive_Phase(int phase, int pattern);
+// A phase whose profile function or job type has no peak laws for its
+// data (time-of-flight, energy-dispersive, or a time-of-flight shape on a
+// constant-wavelength pattern) stops the set-up, naming phase and value
+// (the step before Phase_Pattern_Profiles).
+void Refuse_Phase_Without_Laws(int phase, int pattern);
 void Phase_Vectors_And_Constraints(int phase);
 void Phase_Reflections_And_Factors(int phase, int pattern);
 bool Codes_Decoded_Again();

@@ -206,14 +206,9 @@ void Internal::Write_Rigid_Body_Atoms(int phase) {
     }
     Put(Listing_Unit, "(17X,A,7F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 9, 15));
     if (a.Vek <= 0) continue;
-    const auto radians = [&](int s) {
-      a.Atom_Values[s] = static_cast<float>(a.Atom_Values[s] * Degrees_To_Radians);
-    };
-    if (Rigid_Body_Flag(a.Atom_Label))
-      for (int s : {7, 8, 15}) radians(s);
-    if (a.Mag == 0 || a.Mag == 3)
-      for (int s : {10, 11}) radians(s);
-    if (a.Mag == 2) radians(10);
+    // Once, however often the set-up runs: the writers turn the angles
+    // back into degrees by the same mark.
+    Data_Model::Rigid_Angles_To_Radians(a);
     for (int k = 1; k <= Global().NRELL; ++k) {
       const std::string_view name = arrays.NAMPAR(k).View();
       const bool angular =

@@ -315,7 +315,7 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
 
-void Refuse_Dispersive_Phase(int phase, int k) {
+void Refuse_Phase_Without_Laws(int phase, int k) {
   if (!Contributes(phase, k)) return;
   const Pattern_Record& pat = Pattern(k);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
@@ -335,6 +335,14 @@ void Refuse_Dispersive_Phase(int phase, int k) {
     const int a = std::abs(jbt);
     if (a != 0 && a != 1 && a != 2 && a != 3 && a != 4 && a != 5 && a != 6 && a != 10)
       refuse(" job type", jbt, "time-of-flight data", "Jbt = 0, 1, 2, 3, 4, 5, 6 or 10");
+  } else if (pat.IXUNIT == X_Unit::Two_Theta || pat.IXUNIT == X_Unit::Q ||
+             pat.IXUNIT == X_Unit::Inverse_D) {
+    // The back-to-back exponentials take their decay constants from the
+    // time-of-flight laws alone: on an angle pattern every peak would be
+    // zero and the first cycle singular.
+    if (npr == Profile::Tof_Btb_Gauss || npr == Profile::Tof_Btb_Gauss_Crossover ||
+        npr == Profile::Tof_Btb_Pseudo_Voigt)
+      refuse(" profile function", npr, "constant-wavelength data", "Npr = 0 to 8, 11 or 12");
   } else if (pat.IXUNIT == X_Unit::Energy) {
     if (npr < 0 || npr > Profile::Tch_Pseudo_Voigt || npr == Profile::Triple_Pseudo_Voigt)
       refuse(" profile function", npr, "energy-dispersive data", "Npr = 0, 1, 2, 3, 5, 6 or 7");

@@ -42,7 +42,12 @@ void Produce_Reflections(int phase, int k) {
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const int max = Limits().MaxREFLT;
   const int irf = pp.Irf;
-  if (Global().ICRYG == Run_Kind::Integrated_Intensities) {
+  const bool laue = Pattern(k).IXUNIT == X_Unit::Integrated_Intensities;
+  if (Global().ICRYG == Run_Kind::Integrated_Intensities && laue) {
+    // A simulation of Laue data calculates the observations of the
+    // pattern's reflection files: their indices, wavelengths and angles.
+    Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
+  } else if (Global().ICRYG == Run_Kind::Integrated_Intensities) {
     Reflection_Lists::Generate_Sxtal_Reflections(
         max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
   } else if (irf == 0 || irf == -1) {
@@ -57,7 +62,7 @@ void Produce_Reflections(int phase, int k) {
     Run_Services::Observer().Screen_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
   } else if (std::abs(irf) == 4) {
-    if (Pattern(k).IXUNIT == X_Unit::Integrated_Intensities)
+    if (laue)
       Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
     else
       Reflection_Lists::Read_Int_Intensities(k, phase);

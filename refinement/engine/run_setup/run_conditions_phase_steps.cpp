@@ -17,7 +17,7 @@ Phase_Steps Default_Phase_Steps() {
   s.Symmetry_And_Counts = Phase_Symmetry_And_Counts;
   s.Atoms = Phase_Atom_Setup;
   s.Cell_And_Profiles = [](int phase, int pattern) {
-    Refuse_Dispersive_Phase(phase, pattern);
+    Refuse_Phase_Without_Laws(phase, pattern);
     Phase_Pattern_Profiles(phase, pattern);
   };
   s.Vectors_And_Constraints = Phase_Vectors_And_Constraints;

@@ -501,7 +501,8 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
 // or -i s_k f C_n, summed in full complex arithmetic.
 void Basis_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int nsym, int nat,
               int first_atom, int icent, const Real3& h_in, float s2, float& result,
-              const Magnetic_Options& o, bool derivatives) {
+              const Magnetic_Options& o, const Family_Call& call) {
+  const bool derivatives = call.derivatives;
   using C = std::complex<float>;
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[phase];
@@ -541,8 +542,12 @@ void Basis_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int ns
     const Real3 x = Atom_Position(atom, u, o);
     const float magph = v[12] - std::trunc(v[12]);
     float j0 = 1.0f;
-    if (const int m_sp = std::abs(atom.Atom_Species_Index(2, p)); m_sp > 0)
+    if (!call.table.empty()) {
+      const std::size_t e = static_cast<std::size_t>((call.table_top - r) * nat + j - 1);
+      j0 = e < call.table.size() ? call.table[e] : 0.0f;
+    } else if (const int m_sp = std::abs(atom.Atom_Species_Index(2, p)); m_sp > 0) {
       j0 = Magnetic_J0(pat.Species, pat.NSCAT, m_sp, s2);
+    }
     const float k_m = (ajbt == 10 || ajbt == 15) && centric == 2 ? 0.1348f : 0.2696f;
     const float t_iso = std::exp(-s2 * v[4]);
     const float w = t_iso * k_m * v[5] * j0;
@@ -676,17 +681,42 @@ void Magnetic_Sf_Helix(const Data_Model::Pattern_Calculation& c, int reflection,
 void Magnetic_Sf_Basis(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                        int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
                        float& result, const Magnetic_Options& options) {
-  Basis_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, options, true);
+  Basis_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, options,
+           {Moment_Model::Components, true, {}, 0});
 }
+
+namespace {
+
+// The members without derivatives: the form factors from the searches'
+// table, the propagation vector that of the reflection.
+void Fast_Sf(bool basis, const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
+             int phase, int nsym, int nat, int first_atom, int icent, const Real3& h, float s2,
+             float& result, std::span<const float> form_factors, const Magnetic_Options& options) {
+  Magnetic_Options o = options;
+  o.kvec.reset();
+  const Family_Call call{Moment_Model::Components, false, form_factors, table_top};
+  if (basis)
+    Basis_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o, call);
+  else
+    Operators_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o, call);
+}
+
+}  // namespace
 
 void Magnetic_Sf_Fast(const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
                       int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
                       float s2, float& result, std::span<const float> form_factors,
                       const Magnetic_Options& options) {
-  Magnetic_Options o = options;
-  o.kvec.reset();
-  Operators_Sf(c, reflection, phase, nsym, nat, first_atom, icent, h, s2, result, o,
-               {Moment_Model::Components, false, form_factors, table_top});
+  Fast_Sf(false, c, table_top, reflection, phase, nsym, nat, first_atom, icent, h, s2, result,
+          form_factors, options);
+}
+
+void Magnetic_Sf_Kind2_Fast(const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
+                            int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
+                            float s2, float& result, std::span<const float> form_factors,
+                            const Magnetic_Options& options) {
+  Fast_Sf(true, c, table_top, reflection, phase, nsym, nat, first_atom, icent, h, s2, result,
+          form_factors, options);
 }
 
 bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,

@@ -9,6 +9,7 @@
 //   Magnetic_Sf_Basis    the same for basis functions of representations
 //   Magnetic_Sf_Fast     Magnetic_Sf without derivatives, its form factors
 //                        taken from a table per reflection and atom
+//   Magnetic_Sf_Kind2_Fast  the same for Magnetic_Sf_Basis
 //   Conical_Magnetic_Sf  the magnetic intensity of a conical structure
 //   Phase_Magnetic_Sf    the member of the family a phase asks for
 //
@@ -70,6 +71,12 @@ void Magnetic_Sf_Fast(const Data_Model::Pattern_Calculation& c, int table_top, i
                       int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
                       float s2, float& result, std::span<const float> form_factors,
                       const Magnetic_Options& options = {});
+// The same for moments from basis functions (Isy -2), Magnetic_Sf_Basis
+// without derivatives.
+void Magnetic_Sf_Kind2_Fast(const Data_Model::Pattern_Calculation& c, int table_top, int reflection,
+                            int phase, int nsym, int nat, int first_atom, int icent, const Real3& h,
+                            float s2, float& result, std::span<const float> form_factors,
+                            const Magnetic_Options& options = {});
 
 // The magnetic intensity of reflection `reflection` (indices H, vector h)
 // of a conical phase (job type 5): every atom of the cell listed, its

@@ -54,38 +54,6 @@ void Collect_Terms(const Data_Model::Atom_Param_Record& atom, bool special, bool
   sums.term_count = static_cast<int>(work.terms.size()) - sums.first_term;
 }
 
-// The positions of a mode phase for this cycle.
-void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset) {
-  Data_Model::Mode_Phase_State& st = c.objects.Mode_Phases[phase];
-  if (st.Done) return;
-  const Data_Model::Phase_Record& ph = c.phases[phase];
-  st.Modes = static_cast<int>(ph.Mode_Amplitudes.size());
-  st.Position.assign(static_cast<std::size_t>(n), {});
-  st.dPosition.assign(static_cast<std::size_t>(n) * st.Modes * 3, 0.0f);
-  for (int i = 1; i <= n; ++i) {
-    const Data_Model::Atom_Param_Record& atom = c.atoms[offset + i];
-    auto& x = st.Position[static_cast<std::size_t>(i - 1)];
-    for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = atom.Atom_Values[k + 1];
-    const std::string_view label =
-        Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
-    for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
-      if (Data_Model::Cut_Field(mv.Atm, Data_Model::Mode_Vector_Record::Atm_Width) != label)
-        continue;
-      if (mv.Nm < 1 || mv.Nm > st.Modes) continue;
-      const Data_Model::Mode_Amplitude_Record& amp =
-          ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)];
-      const float v[3] = {mv.Vx, mv.Vy, mv.Vz};
-      for (int k = 1; k <= 3; ++k) {
-        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * v[k - 1];
-        if (amp.Number != 0)
-          st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Nm - 1) * 3 + k - 1)] +=
-              mv.Coeff * v[k - 1];
-      }
-    }
-  }
-  st.Done = true;
-}
-
 void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int phase, int nsym,
               int n, int offset, int centro, const Real3& h, float s2, float& f2,
               Sf_Workspace& work) {
@@ -384,6 +352,38 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
 
 }  // namespace
 
+void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset) {
+  Data_Model::Mode_Phase_State& st = c.objects.Mode_Phases[phase];
+  if (st.Done) return;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  st.Modes = static_cast<int>(ph.Mode_Amplitudes.size());
+  st.Position.assign(static_cast<std::size_t>(n), {});
+  st.dPosition.assign(static_cast<std::size_t>(n) * st.Modes * 3, 0.0f);
+  for (int i = 1; i <= n; ++i) {
+    const Data_Model::Atom_Param_Record& atom = c.atoms[offset + i];
+    auto& x = st.Position[static_cast<std::size_t>(i - 1)];
+    for (int k = 0; k < 3; ++k) x[static_cast<std::size_t>(k)] = atom.Atom_Values[k + 1];
+    const std::string_view label =
+        Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    for (const Data_Model::Mode_Vector_Record& mv : ph.Mode_Vectors) {
+      if (Data_Model::Cut_Field(mv.Atm, Data_Model::Mode_Vector_Record::Atm_Width) != label)
+        continue;
+      if (mv.Nm < 1 || mv.Nm > st.Modes) continue;
+      const Data_Model::Mode_Amplitude_Record& amp =
+          ph.Mode_Amplitudes[static_cast<std::size_t>(mv.Nm - 1)];
+      const float v[3] = {mv.Vx, mv.Vy, mv.Vz};
+      for (int k = 1; k <= 3; ++k) {
+        x[static_cast<std::size_t>(k - 1)] += amp.Amplitude * mv.Coeff * v[k - 1];
+        if (amp.Number != 0)
+          st.dPosition[static_cast<std::size_t>(((i - 1) * st.Modes + mv.Nm - 1) * 3 + k - 1)] +=
+              mv.Coeff * v[k - 1];
+      }
+    }
+  }
+  st.Done = true;
+}
+
+
 namespace {
 
 // cos and sin of 2 pi t(i), i < n, n a multiple of 4, four phases in one
@@ -397,8 +397,45 @@ namespace {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
 using Bits4 = unsigned __attribute__((vector_size(16)));
+// The same in double precision for angles in radians (quarter turns of
+// pi/2 in double, the series to the 15th and 16th powers): within 1e-13 of
+// the library's cos and sin for |x| up to 1000, so that the sums keep the
+// digits of a call per term.
+using Double4 = double __attribute__((vector_size(32)));
+using Long4 = long long __attribute__((vector_size(32)));
+using Bits4x64 = unsigned long long __attribute__((vector_size(32)));
 
 }  // namespace
+
+void Cos_Sin_Radians(const float* t, double* c, double* s, std::size_t n) {
+  constexpr double Half_Pi = 1.5707963267948966, Two_Over_Pi = 0.6366197723675814;
+  const Double4 zero{}, half{0.5, 0.5, 0.5, 0.5};
+  const Bits4x64 one{1u, 1u, 1u, 1u}, two{2u, 2u, 2u, 2u};
+  for (std::size_t b = 0; b < n; b += 4) {
+    Float4 tf;
+    std::memcpy(&tf, t + b, sizeof tf);
+    const Double4 tv = __builtin_convertvector(tf, Double4);
+    const Double4 q = tv * Two_Over_Pi;
+    const Double4 towards = half + __builtin_convertvector(q < zero, Double4);
+    const Long4 m = __builtin_convertvector(q + towards, Long4);
+    const Double4 x = tv - Half_Pi * __builtin_convertvector(m, Double4);
+    const Double4 x2 = x * x;
+    const Double4 sx =
+        x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 +
+             x2 * (-1.0 / 39916800 + x2 * (1.0 / 6227020800 + x2 * (-1.0 / 1307674368000))))))));
+    const Double4 cx =
+        1.0 + x2 * (-0.5 + x2 * (1.0 / 24 + x2 * (-1.0 / 720 + x2 * (1.0 / 40320 +
+              x2 * (-1.0 / 3628800 + x2 * (1.0 / 479001600 + x2 * (-1.0 / 87178291200 +
+              x2 * (1.0 / 20922789888000))))))));
+    const Bits4x64 mb = std::bit_cast<Bits4x64>(m);
+    const Bits4x64 odd = -(mb & one);
+    const Bits4x64 sxb = std::bit_cast<Bits4x64>(sx), cxb = std::bit_cast<Bits4x64>(cx);
+    const Bits4x64 a = (sxb & odd) | (cxb & ~odd), bb = (cxb & odd) | (sxb & ~odd);
+    const Bits4x64 cb = a ^ (((mb + one) & two) << 62u), sb = bb ^ ((mb & two) << 62u);
+    std::memcpy(c + b, &cb, sizeof cb);
+    std::memcpy(s + b, &sb, sizeof sb);
+  }
+}
 
 void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n) {
   const Float4 zero{}, half{0.5f, 0.5f, 0.5f, 0.5f};

@@ -89,6 +89,10 @@ float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int ph
 // cos and sin of 2 pi t(i) for i < n, n a multiple of 4, four at once:
 // within 1e-7 of the library's for |t| up to 50 cycles, no call per term.
 void Cos_Sin_Cycles(const float* t, float* c, float* s, std::size_t n);
+// cos and sin of the angles x(i) (radians), i < n, n a multiple of 4, in
+// double precision (within 1e-13 of the library's for |x| up to 1000) four
+// at once.
+void Cos_Sin_Radians(const float* x, double* c, double* s, std::size_t n);
 
 // ---- structure factors ---------------------------------------------------------
 
@@ -110,6 +114,11 @@ struct Sf_Workspace {
   // The phase 2 pi (h' x + h t) of every atom and operator, and its cosine
   // and sine, in the order of the atoms and their operators.
   std::vector<float> phase_arg, cos_phase, sin_phase;
+  // The searches' magnetic form factors: element (form_factor_top - r) nat
+  // + j - 1 for reflection r and atom j; empty elsewhere, where the
+  // magnetic routines compute their own.
+  std::span<const float> magnetic_form_factors;
+  int form_factor_top = 0;
 };
 
 // |F|^2 (times the phase's intensity multiplier) of reflection `reflection`
@@ -122,6 +131,10 @@ struct Sf_Workspace {
 void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
                      int n, int offset, int centro_code, const Real3& h, float s2, float& f2,
                      Sf_Workspace* work = nullptr);
+// The positions of the atoms of a symmetry-mode phase (job type 6) for the
+// cycle, once (c.objects.Mode_Phases[phase], Done): each atom displaced by
+// the modes that name it, amplitude times coefficient times vector.
+void Build_Mode_Positions(const Data_Model::Pattern_Calculation& c, int phase, int n, int offset);
 // The same for a phase whose positions are built from symmetry-mode
 // amplitudes (job type 6).
 void Object_Phase_Sf_Alt(const Data_Model::Pattern_Calculation& c, int reflection, int phase,

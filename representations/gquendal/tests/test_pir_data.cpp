@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "os/os.h"
 #include "representations/gquendal/pir_data.h"
+#include "symmetry/orbx_space_groups.h"
+#include "text_math/orbx_numerics.h"
 #include "text_math/tests/support/test_files.h"
 
 namespace {
@@ -72,6 +77,125 @@ TEST_F(Pir_Test, The_Generated_Data_Base) {
     EXPECT_EQ(a.nop, b.nop);
   }
   EXPECT_EQ(Read_Lines(copy)[0], "Physically Irreducible Representations of the 230 Crystallographic Space Groups");
+}
+
+// The generated data base read, and a reference file of the tests opened.
+bool Generated_And_Reference(const std::string& name, std::ifstream& in) {
+  if (!pir_data_read(Generated().parent_path().string() + "/")) {
+    ADD_FAILURE() << Pir_Error_Message;
+    return false;
+  }
+  in.open(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/" + name);
+  if (!in) ADD_FAILURE() << "no reference file " << name;
+  return static_cast<bool>(in);
+}
+
+// The records at a star against characters made independently (gemmi and
+// numpy: tools/representations/star_characters.py): the number of arms and
+// of physically irreducible representations, and the characters of every
+// record at the reference's operators, whose translations may differ from
+// the records' by lattice vectors.
+TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("star_characters.txt", in));
+  std::string word;
+  int cases = 0;
+  while (in >> word) {
+    ASSERT_EQ(word, "CASE");
+    std::string rest;
+    std::getline(in, rest);
+    const std::string symbol = rest.substr(1, rest.find('|') - 1);
+    std::istringstream kt(rest.substr(rest.find('|') + 1));
+    std::array<double, 3> k{};
+    kt >> k[0] >> k[1] >> k[2];
+    int arms = 0, n = 0, m = 0;
+    in >> word >> arms >> word >> n;
+    std::vector<Operator_Matrix> ops(static_cast<std::size_t>(n));
+    for (Operator_Matrix& op : ops) {
+      op = {};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          in >> op[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+          op[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *= 24;
+        }
+      for (int i = 0; i < 3; ++i) {
+        double t = 0.0;
+        in >> t;
+        op[static_cast<std::size_t>(i)][3] = static_cast<int>(std::lround(24.0 * t));
+      }
+      op[3][3] = 24;
+    }
+    in >> word >> m;
+    std::vector<std::vector<double>> reference(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n)));
+    for (auto& chi : reference)
+      for (double& x : chi) in >> x;
+    ++cases;
+    ORBX_Space_Groups::SpaceGroup_Record sg;
+    ORBX_Space_Groups::Set_SpaceGroup(symbol, sg);
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(sg.Group_Number)];
+    std::vector<bool> used(reference.size(), false);
+    int found = 0;
+    for (int i = range[0]; i <= range[1]; ++i) {
+      const std::array<double, 3> first = Decode_Kvector(i, 1, {0, 0, 0}, true);
+      if (std::fabs(first[0] - k[0]) + std::fabs(first[1] - k[1]) + std::fabs(first[2] - k[2]) > 1e-6) continue;
+      const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+      ++found;
+      EXPECT_EQ(r.nstar, arms) << symbol << " record " << i;
+      // Arms k and -k of a real irrep are held as one.
+      EXPECT_TRUE(r.nkvec == arms || (r.irtype == 1 && 2 * r.nkvec == arms)) << symbol << " record " << i;
+      std::vector<double> chi;
+      for (const Operator_Matrix& op : ops) {
+        std::vector<double> mat;
+        ASSERT_TRUE(pir_data_get_irmatrix(i, {0, 0, 0}, op, mat)) << symbol << ": " << Pir_Error_Message;
+        double tr = 0.0;
+        for (int d = 0; d < r.irdim; ++d) tr += mat[static_cast<std::size_t>(d * r.irdim + d)];
+        chi.push_back(tr);
+      }
+      bool matched = false;
+      for (std::size_t p = 0; p < reference.size() && !matched; ++p) {
+        if (used[p]) continue;
+        bool same = true;
+        for (std::size_t g = 0; g < chi.size(); ++g) same = same && std::fabs(chi[g] - reference[p][g]) < 1e-4;
+        if (same) used[p] = matched = true;
+      }
+      EXPECT_TRUE(matched) << symbol << " record " << i << " (" << r.irlabel << ") has no reference character";
+    }
+    EXPECT_EQ(found, m) << symbol << " at " << rest;
+  }
+  EXPECT_EQ(cases, 15);
+}
+
+// The stars the data base holds, group by group, against those found
+// independently (gemmi and numpy: tools/representations/special_point_stars.py):
+// the zone centre and every point of symmetry or k = -k, one star of each
+// class, by its first arm and its number of arms.
+TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("special_point_stars.txt", in));
+  std::string word;
+  int groups = 0;
+  for (int number = 0, count = 0; in >> word >> number >> count; ++groups) {
+    ASSERT_EQ(word, "GROUP");
+    std::vector<std::pair<std::array<double, 3>, int>> reference(static_cast<std::size_t>(count)), held;
+    for (auto& [k, n] : reference) in >> k[0] >> k[1] >> k[2] >> n;
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
+    for (int i = range[0]; i <= range[1] && i > 0; ++i) {
+      const std::array<double, 3> k = Decode_Kvector(i, 1, {0, 0, 0}, true);
+      const int n = Tables.Records[static_cast<std::size_t>(i)].nstar;
+      const bool same = !held.empty() && held.back().second == n &&
+                        std::fabs(held.back().first[0] - k[0]) + std::fabs(held.back().first[1] - k[1]) +
+                                std::fabs(held.back().first[2] - k[2]) < 1e-5;
+      if (!same) held.emplace_back(k, n);
+    }
+    ASSERT_EQ(held.size(), reference.size()) << "group " << number;
+    for (std::size_t s = 0; s < held.size(); ++s) {
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(held[s].first[static_cast<std::size_t>(j)], reference[s].first[static_cast<std::size_t>(j)], 1e-5)
+            << "group " << number << ", star " << s + 1;
+      EXPECT_EQ(held[s].second, reference[s].second) << "group " << number << ", star " << s + 1;
+    }
+  }
+  EXPECT_EQ(groups, 230);
 }
 
 // A small data base: a P group record at k = (1/2,0,0) and a C group
@@ -182,6 +306,116 @@ TEST_F(Pir_Test, Reader_Faults_And_Ends) {
   EXPECT_NE(Pir_Error_Message.find("none/PIR_data.txt cannot be opened"), std::string::npos);
 }
 
+// The transformation to complex blocks: the identity of a real record, the
+// 2 x 2 of a record joined with its conjugate, the exchange of sub-blocks 2
+// and 4 of a record whose arm k stands for -k too; and on the generated data
+// base, every record joined with its conjugate falls into two blocks, the
+// irrep and its conjugate, for every operator.
+TEST_F(Pir_Test, Complex_Transformation) {
+  using cd = std::complex<double>;
+  auto record = [](int n, int dim, int type, int nstar) {
+    std::vector<std::string> l = {std::to_string(n) + " 1 \"P1\" \"X" + std::to_string(n) + "\" " + std::to_string(dim) + " " +
+                                      std::to_string(type) + " " + std::to_string(nstar) + " 1 1",
+                                  " 1 0 0 2 0 0 0 0 0 0 0 0 0 0 0 0", " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"};
+    std::string m;
+    for (int i = 0; i < dim * dim; ++i) m += i % (dim + 1) == 0 ? " 1" : " 0";
+    l.push_back(m);
+    return l;
+  };
+  std::vector<std::string> lines = {"h", "h", "h"};
+  for (const auto& r : {record(1, 1, 1, 1), record(2, 2, 2, 1), record(3, 4, 2, 2)}) lines.insert(lines.end(), r.begin(), r.end());
+  ASSERT_TRUE(pir_data_read_lines(lines, "c.txt")) << Pir_Error_Message;
+  const double h = 1.0 / std::sqrt(2.0);
+  const cd i(0.0, 1.0);
+  const std::vector<std::vector<cd>> expected = {
+      {1.0},
+      {h, -i * h, h, i * h},
+      {h, 0.0, -i * h, 0.0, 0.0, -i * h, 0.0, h, h, 0.0, i * h, 0.0, 0.0, i * h, 0.0, h}};
+  for (int n = 1; n <= 3; ++n) {
+    std::vector<cd> u, uadj;
+    ASSERT_TRUE(pir_data_get_complex_transformation(n, u, uadj)) << Pir_Error_Message;
+    const auto& e = expected[static_cast<std::size_t>(n - 1)];
+    ASSERT_EQ(u.size(), e.size()) << "record " << n;
+    for (std::size_t x = 0; x < e.size(); ++x) {
+      EXPECT_LT(std::abs(u[x] - e[x]), 1e-12) << "record " << n << ", entry " << x;
+      const int d = static_cast<int>(std::lround(std::sqrt(static_cast<double>(e.size()))));
+      const std::size_t t = static_cast<std::size_t>((static_cast<int>(x) % d) * d + static_cast<int>(x) / d);
+      EXPECT_EQ(uadj[t], std::conj(u[x]));
+    }
+  }
+
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  int joined = 0;
+  for (int n = 1; n <= Max_Records && Tables.Records[static_cast<std::size_t>(n)].sgnumber > 0; ++n) {
+    const Pir_Record& r = Tables.Records[static_cast<std::size_t>(n)];
+    if (r.irtype == 1) continue;
+    ++joined;
+    std::vector<cd> u, uadj;
+    ASSERT_TRUE(pir_data_get_complex_transformation(n, u, uadj)) << Pir_Error_Message;
+    const int d = r.irdim;
+    for (int g = 1; g <= r.nop; ++g) {
+      Operator_Matrix op{};
+      ASSERT_TRUE(pir_data_unpack_operatormatrix(n, g, op));
+      std::vector<double> m;
+      ASSERT_TRUE(pir_data_get_irmatrix(n, {0, 0, 0}, op, m)) << Pir_Error_Message;
+      std::vector<cd> x(m.begin(), m.end());
+      pir_data_multiply_complex_matrices(u, x, x, d, d, d);
+      pir_data_multiply_complex_matrices(x, uadj, x, d, d, d);
+      double off = 0.0;
+      for (int a = 0; a < d; ++a)
+        for (int b = 0; b < d; ++b)
+          if ((a < d / 2) != (b < d / 2)) off = std::max(off, std::abs(x[static_cast<std::size_t>(a * d + b)]));
+      ASSERT_LT(off, 1e-6) << "record " << n << " (" << r.irlabel << "), operator " << g;
+    }
+  }
+  EXPECT_GT(joined, 500);
+}
+
+// A k of a star of several arms selects the records of its star (nstar the
+// number of arms) whose first arm is k: one record of each arm count at the
+// X point of P m -3 m, and a record whose first arm is another arm.
+TEST_F(Pir_Test, Selection_By_The_Star_Of_K) {
+  auto record = [](int n, int nstar, const std::string& arm, const std::string& label) {
+    return std::vector<std::string>{std::to_string(n) + " 221 \"Pm-3m\" \"" + label + "\" 1 1 " + std::to_string(nstar) + " 1 1",
+                                    " " + arm + " 2 0 0 0 0 0 0 0 0 0 0 0 0", " 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", " -1"};
+  };
+  std::vector<std::string> lines = {"h", "h", "h"};
+  for (const auto& r : {record(1, 1, "0 0 1", "Z1"), record(2, 3, "0 0 1", "X1"), record(3, 3, "1 0 0", "X2"),
+                        record(4, 3, "0 0 1", "X3")})
+    lines.insert(lines.end(), r.begin(), r.end());
+  ASSERT_TRUE(pir_data_read_lines(lines, "x.txt")) << Pir_Error_Message;
+  bool loaded = true;
+  std::vector<std::string> block;
+  ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.0f, 0.0f, 0.5f}, loaded)) << Pir_Error_Message;
+  ASSERT_EQ(block.size(), 5u);
+  EXPECT_EQ(block[1], "FULL_GROUP_IR    1   2  1  1");
+  // An arm that no record holds first selects nothing.
+  block.clear();
+  EXPECT_FALSE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.0f, 0.5f, 0.0f}, loaded));
+  EXPECT_TRUE(block.empty());
+  ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.5f, 0.0f, 0.0f}, loaded)) << Pir_Error_Message;
+  EXPECT_EQ(block[1], "FULL_GROUP_IR    1   1  1");
+
+  // The generated data base: the ten irreps of the X point, of dimensions 3
+  // and 6, and the five of the W point of F m -3 m (a star of six arms, k unlike
+  // -k), with the matrices of all 48 operators.
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  struct Case {
+    std::string group;
+    std::array<float, 3> k;
+    std::string head;
+  };
+  for (const Case& c : {Case{"P m -3 m", {0.0f, 0.0f, 0.5f}, "FULL_GROUP_IR   48  10  3  3  3  3  3  3  3  3  6  6"},
+                        Case{"F m -3 m", {0.0f, 0.5f, 1.0f}, "FULL_GROUP_IR   48   5  6  6  6  6 12"}}) {
+    block.clear();
+    ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, c.group, c.k, loaded)) << Pir_Error_Message;
+    EXPECT_EQ(block[1], c.head) << c.group;
+    int symm = 0;
+    for (const auto& l : block) symm += l.rfind("SG_SYMM: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(symm, 48) << c.group;
+  }
+}
+
 // The sections of a .zk file: per irrep, the SYMM, BASR and BASI lines of
 // each atom, atoms in any order.
 std::multiset<std::multiset<std::string>> Sections(const std::vector<std::string>& zk) {
@@ -203,6 +437,72 @@ std::multiset<std::multiset<std::string>> Sections(const std::vector<std::string
   return s;
 }
 
+// The basis functions of each irrep in a .zk file as complex vectors over
+// the atoms in their order (BASR and BASI lines hold three components of
+// every function), and the number of functions of each irrep summed over
+// the sites.
+std::map<int, std::vector<std::vector<std::complex<double>>>> Functions(const std::vector<std::string>& zk) {
+  std::map<int, std::vector<std::vector<std::complex<double>>>> f;
+  int irrep = 0;
+  std::vector<double> re;
+  auto numbers = [](std::string l) {
+    for (std::size_t i = 1; i < l.size(); ++i)
+      if (l[i] == '-' && std::isdigit(static_cast<unsigned char>(l[i - 1]))) l.insert(i++, " ");
+    std::istringstream in(l.substr(4));
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+  };
+  for (const auto& l : zk) {
+    if (l.rfind(" => Basis functions of Representation IRrep(", 0) == 0) {
+      irrep = std::stoi(l.substr(45, 2));
+      f[irrep].clear();
+    }
+    if (l.rfind("BASR", 0) == 0) re = numbers(l);
+    if (l.rfind("BASI", 0) != 0) continue;
+    const std::vector<double> im = numbers(l);
+    auto& fs = f[irrep];
+    fs.resize(re.size() / 3);
+    for (std::size_t n = 0; n < fs.size(); ++n)
+      for (std::size_t i = 0; i < 3; ++i) fs[n].emplace_back(re[3 * n + i], im[3 * n + i]);
+  }
+  return f;
+}
+
+// The rank of a set of vectors: the eigenvalues of their Gram matrix, the
+// vectors made unit, that are not nought.
+int Rank(const std::vector<std::vector<std::complex<double>>>& v) {
+  const int n = static_cast<int>(v.size());
+  ORBX_Numerics::Complex_Matrix gram(n, n);
+  std::vector<double> norm;
+  for (const auto& x : v) {
+    double s = 0.0;
+    for (const auto& z : x) s += std::norm(z);
+    norm.push_back(std::sqrt(s));
+  }
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      std::complex<double> s = 0.0;
+      for (std::size_t i = 0; i < v[0].size(); ++i) s += std::conj(v[static_cast<std::size_t>(a)][i]) * v[static_cast<std::size_t>(b)][i];
+      gram(a, b) = std::complex<float>(s / (norm[static_cast<std::size_t>(a)] * norm[static_cast<std::size_t>(b)]));
+    }
+  std::vector<float> w;
+  ORBX_Numerics::Diagonalize_HERM(gram, n, w);
+  int rank = 0;
+  for (float x : w) rank += x > 1e-4f ? 1 : 0;
+  return rank;
+}
+
+std::map<int, int> Counts(const std::vector<std::string>& zk) {
+  std::map<int, int> c;
+  int irrep = 0;
+  for (const auto& l : zk) {
+    if (l.rfind(" => Basis functions of Representation IRrep(", 0) == 0) irrep = std::stoi(l.substr(45, 2));
+    if (l.rfind("    Number of basis functions:", 0) == 0 && std::stoi(l.substr(30)) > 0) c[irrep] += std::stoi(l.substr(30));
+  }
+  return c;
+}
+
 TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path) {
   bool loaded = false;
   const std::string db = Generated().parent_path().string() + "/";
@@ -210,6 +510,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     std::string group, computed_group, atom;
     bool compare;  // all irreps one-dimensional: the blocks compare as text
     std::array<float, 3> k{};
+    bool spans = false;  // one site on both paths: the spans compare
   };
   const std::vector<Case> cases = {
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", true},
@@ -220,6 +521,22 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       // A zone-boundary point of a star of one arm.
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.0f, 0.5f}},
       {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.5f, 0.5f, 0.5f}},
+      // Stars of several arms k = -k: the full orbit holds the sites into
+      // which G_k splits it.
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0 0", true, {0.0f, 0.0f, 0.5f}},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.0f, 0.5f}},
+      {"P 4/m m m", "P 4/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 0.0f}},
+      {"P 4/m m m", "P 4/m m m", "ATOM Fe Fe 0.5 0.5 0.5", false, {0.0f, 0.5f, 0.0f}},
+      {"P 42/m n m", "P 42/m n m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 0.0f}},
+      {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.5f, 0.5f}},
+      // k unlike -k: a star of one arm joined with the star of -k, and
+      // stars holding -k, in the real basis of the pairs.
+      {"P -6", "P -6", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}, true},
+      {"I 21 3", "I 21 3", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.5f, 0.5f}, true},
+      {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0 0 0", false, {1.0f / 3, 1.0f / 3, 0.0f}, true},
+      {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}},
+      {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.5f, 1.0f}, true},
+      {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 1.0f}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
@@ -245,15 +562,20 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     fs::current_path(here);
     const auto a = Read_Lines(dir_ / "full.zk"), b = Read_Lines(dir_ / "computed.zk");
     EXPECT_GT(a.size(), 6u) << c.group;
-    if (c.compare) EXPECT_EQ(Sections(a), Sections(b)) << c.group;
-    // The counts of functions per dimension agree in any case.
-    auto counts = [](const std::vector<std::string>& zk) {
-      std::multiset<std::string> s;
-      for (const auto& l : zk)
-        if (l.rfind("    Number of basis functions:", 0) == 0) s.insert(l);
-      return s;
-    };
-    EXPECT_EQ(counts(a), counts(b)) << c.group;
+    const std::string what = c.group + " at " + kvec + ", " + c.atom;
+    if (c.compare) EXPECT_EQ(Sections(a), Sections(b)) << what;
+    // The functions of each irrep, over the sites, agree in number in any
+    // case, and span the same space on a site of both paths.
+    EXPECT_EQ(Counts(a), Counts(b)) << what;
+    if (!c.spans) continue;
+    const auto fa = Functions(a), fb = Functions(b);
+    for (const auto& [irrep, f] : fb) {
+      auto both = f;
+      const auto& g = fa.at(irrep);
+      both.insert(both.end(), g.begin(), g.end());
+      EXPECT_EQ(Rank(g), Rank(f)) << what << ", irrep " << irrep;
+      EXPECT_EQ(Rank(both), Rank(f)) << what << ", irrep " << irrep;
+    }
   }
   // A group the data base has no irreps of at this k, and a blank group.
   std::vector<std::string> none;

@@ -398,6 +398,27 @@ TEST_F(Writer_Test, FormsThatReadBack) {
          return Phase(1).Jdi == 3 && Phase(1).BVS_Flag == "BVS" && Phase(1).Max_dst == 3.0f &&
                 Phase(1).Anion_Names[1] == "O-2";
        }},
+      {"bond-valence lines without cations, then without ions at all",
+       [] {
+         Phase(1).Jvi = 0;
+         Phase(1).Jdi = 3;
+         Phase(1).N_cations = 0;
+       },
+       [] {
+         return Phase(1).BVS_Flag == "BVS" && Phase(1).N_cations == 0 && Phase(1).N_anions == 1 &&
+                Phase(1).Anion_Names[1] == "O-2" && Phase(1).Phase_SpaceGroup.Group_Number == 14;
+       }},
+      {"bond-valence lines without any ion",
+       [] {
+         Phase(1).Jvi = 0;
+         Phase(1).Jdi = 3;
+         Phase(1).N_cations = 0;
+         Phase(1).N_anions = 0;
+       },
+       [] {
+         return Phase(1).BVS_Flag == "BVS" && Phase(1).N_anions == 0 &&
+                Phase(1).Phase_SpaceGroup.Group_Number == 14;
+       }},
       {"a phase with Jdi 1 keeps its More line",
        [] { Phase(1).Jvi = 0; Phase(1).Jdi = 1; },
        [] { return Phase(1).More == 1 && Phase(1).Jdi == 1 && Phase(1).Max_dst == 2.5f; }},

@@ -90,18 +90,22 @@ void Fourier_File::Observed(int slot, float scale, float fo, float sigma, float 
     return;
   }
   const float rho = G > 0.0f ? std::sqrt(std::max(fo, 0.0f) / G) : 1.0f;
-  // A zero observation has no relative error: its deviation is that of the
-  // modulus at the same ratio, without the division by 2 Fo.
-  const float s = fo > 0.0f ? rho * sigma / (2.0f * fo) : rho * sigma;
+  // The deviation of each modulus |Fo| = rho |Fc| from that of rho: rho
+  // sigma/(2 Fo) |Fc|, that is sigma/(2 sqrt(Fo scale y)) for a reflection
+  // alone.  A zero observation takes the modulus of an intensity of one
+  // sigma, |Fc| sqrt(sigma/G), not a deviation of 0.
+  const float relative = fo > 0.0f ? rho * sigma / (2.0f * fo)
+                         : G > 0.0f ? std::sqrt(std::max(sigma, 0.0f) / G)
+                                    : 0.0f;
   members_.push_back({slot, scale});
-  for (const auto& [j, sc] : members_) {
+  for (const auto& member : members_) {
+    const int j = member.first;
     if (A.ICOD(j, p_) == 0) continue;
     Entry e = Reflection_Entry(j, p_);
     const float f = std::sqrt(std::max(A.FF(j, p_), 0.0f));
     e.fc = f;
     e.fo = rho * f;
-    const float den = sc * A.CORR(j, p_);
-    e.sigma = std::max(0.001f * std::abs(e.fo), den > 0.0f ? s / den : 0.0f);
+    e.sigma = std::max(0.001f * std::abs(e.fo), relative * f);
     Write_Entry(unit_, fou_, e);
   }
   members_.clear();

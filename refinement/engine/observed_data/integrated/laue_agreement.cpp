@@ -139,6 +139,37 @@ void Write_Correction_File() {
   File_Units::Close(unit);
 }
 
+// The observations of a simulation with their calculated intensities, as
+// a reflection file of the pattern's layout that a Laue run reads back:
+// "<code>.int" (the observations the run excluded are left out).
+void Write_Simulated_Laue_File(const Pattern_Calculation& c, int phase,
+                               const Sxtal_Intensities::Intensity_Range& range) {
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  const bool vectors = c.phases[phase].Nvk != 0, multiphase = c.pattern.Multiphase_Flag;
+  const int unit = File_Units::Free_Unit();
+  if (File_Units::Open(unit, Run_Services::Front_End().pcr_code + ".int",
+                       {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
+    return;
+  File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(c.global.Title, c.global.Title_Width)));
+  File_Units::Write_Line(unit, std::string("!   h   k   l") + (vectors ? "   m" : "") +
+                                   "          F2       sigma       c7         d       c9"
+                                   "     beta    lambda      c12      c13" +
+                                   (multiphase ? "  phase" : ""));
+  for (int i = range.last; i >= range.first; --i) {
+    if (A.ICOD(i, p) == 0) continue;
+    const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(i, p));
+    std::string line = Format_IO::Write("(3i4)", code.h, code.k, code.l);
+    if (vectors) line += Format_IO::Write("(i4)", A.IHKL(i, p));
+    line += Format_IO::Write("(f16.4,f12.4,f9.3,f10.5,2f9.3,f10.5,2f9.3)", A.FOBS(i, p), A.SIGM(i, p),
+                             A.HALFG(i, p), A.HALFL(i, p), A.ALFI(i, p), A.BETI(i, p), A.REFS(i, 5, p),
+                             A.SL_I(i, p), A.DL_I(i, p));
+    if (multiphase) line += Format_IO::Write("(i7)", static_cast<int>(A.Code_ph(i, p)));
+    File_Units::Write_Line(unit, line);
+  }
+  File_Units::Close(unit);
+}
+
 }  // namespace
 
 Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mode, int cycle) {
@@ -266,6 +297,7 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
   if (mode == 0) Sxtal_Intensities::Internal::Write_Mode0(r, pp, vectors);
   if (mode == 1) Sxtal_Intensities::Internal::Write_Mode1(pattern, r, pp, vectors);
   if (mode == 1) Write_Correction_File();
+  if (mode == 1 && simulation) Write_Simulated_Laue_File(c, phase, range);
   return r;
 }
 

@@ -29,6 +29,33 @@ using Sxtal_Intensities::Extinction_Warning;
 namespace Slot = Sxtal_Intensities::Slot;
 using Slot::Scale_Slot;
 
+// The parts A, B and the phase of an observation's own indices `seen`
+// from those of the generated reflection `hkl` it measures: with h' = h R
+// of an operator (R, t), F(h') = F(h) exp(-2 pi i h.t); a Friedel mate
+// takes the conjugate.  Without an operator that maps them the parts stay.
+void Observed_Parts(const ORBX_Space_Groups::SpaceGroup_Record& group, const Int3& hkl,
+                    const Int3& seen, float& a, float& b, float& phase) {
+  const int n = std::min(group.Multiplicity, static_cast<int>(group.Operators.size()));
+  for (int o = 0; o < n; ++o) {
+    const ORBX_Space_Groups::Symmetry_Operator& op = group.Operators[static_cast<std::size_t>(o)];
+    Int3 image{};
+    for (int j = 0; j < 3; ++j)
+      image[static_cast<std::size_t>(j)] = hkl[0] * op.Rotation[0][static_cast<std::size_t>(j)] +
+                                           hkl[1] * op.Rotation[1][static_cast<std::size_t>(j)] +
+                                           hkl[2] * op.Rotation[2][static_cast<std::size_t>(j)];
+    const bool same = image == seen;
+    if (!same && image != Int3{-seen[0], -seen[1], -seen[2]}) continue;
+    const double turn = -2.0 * 3.14159265358979 *
+                        (hkl[0] * op.Translation[0] + hkl[1] * op.Translation[1] + hkl[2] * op.Translation[2]);
+    const double c = std::cos(turn), s = std::sin(turn);
+    const double a1 = a * c - b * s, b1 = a * s + b * c;
+    a = static_cast<float>(a1);
+    b = static_cast<float>(same ? b1 : -b1);
+    phase = static_cast<float>(same ? phase + turn : -(phase + turn));
+    return;
+  }
+}
+
 }  // namespace
 
 Extinction_Warning Calculate_Laue_Observations(const Pattern_Calculation& c, int nparref,
@@ -119,9 +146,13 @@ Extinction_Warning Calculate_Laue_Observations(const Pattern_Calculation& c, int
         S += ical;
         A.FF(i, p) = F2;
         A.FF_Mag(i, p) = A.FF_Mag(a, p);
-        A.ASFA(i, p) = A.ASFA(a, p);
-        A.BSFA(i, p) = A.BSFA(a, p);
-        A.FHASEN(i, p) = A.FHASEN(a, p);
+        // The parts and phase of the observation's own indices.
+        float fa = A.ASFA(a, p), fb = A.BSFA(a, p), fphase = A.FHASEN(a, p);
+        const Reflection_Terms::Reflection_Code seen = Reflection_Terms::Decode_Reflection(A.IREFS(i, p));
+        Observed_Parts(phase.Phase_SpaceGroup, r.hkl, {seen.h, seen.k, seen.l}, fa, fb, fphase);
+        A.ASFA(i, p) = fa;
+        A.BSFA(i, p) = fb;
+        A.FHASEN(i, p) = fphase;
       }
       const float fo = A.FOBS(i, p), sigma = A.SIGM(i, p);
       if (fo < pp.RMub * sigma) {

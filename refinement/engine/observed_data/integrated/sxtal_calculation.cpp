@@ -320,7 +320,7 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       // intensity into the fundamentals.
       const float m = record(kv == 0 && ph.Nvk != 0 ? 0.0f
                                                     : Internal::Magnetic_Share(c, slot, phase, offset, h, s2,
-                                                                               Share_Kind::Full, &terms));
+                                                                               Share_Kind::Full, &terms, &work));
       A.FF_Mag(slot, c.p) = m;
       result = m;
       return true;
@@ -344,7 +344,7 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       if (kv != 0) {
         // A satellite: the moments alone.
         const float m =
-            record(Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Full, &terms));
+            record(Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Full, &terms, &work));
         A.FF_Mag(slot, c.p) = m;
         result = m;
         return true;
@@ -358,7 +358,7 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
                                            f2, &work);
       float m = 0.0f;
       if ((ph.MagMat > 0 && ph.Nvk == 0) || ph.Magnetic_Group_Flag == 1)
-        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Fundamental, &terms);
+        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Fundamental, &terms, &work);
       A.FF_Mag(slot, c.p) = record(m);
       result = f2 + m;
       return true;
@@ -372,7 +372,7 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
       float m = 0.0f;
       if (ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1)
-        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated, &terms);
+        m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated, &terms, &work);
       A.FF_Mag(slot, c.p) = record(m);
       result = f2 + m;
       return true;

@@ -130,8 +130,11 @@ struct Domain_Terms {
   bool chiral = false;
   std::array<float, 25> plus{}, minus{};  // by domain 1..count
 };
+// With a workspace holding the searches' form factors, the structure
+// factors are those of the routines without derivatives that read them.
 float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int phase, int first_atom,
-                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains = nullptr);
+                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains = nullptr,
+                     const Structure_Factors::Sf_Workspace* work = nullptr);
 
 // The Fourier reflection file of the final call of the agreement factors
 // (the pattern's Fou not 0; the final-output driver opens the file, kind 7,

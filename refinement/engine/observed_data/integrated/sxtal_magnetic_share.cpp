@@ -29,9 +29,22 @@ void Add_Number(std::span<float> deriv, int number, float value) {
 
 // One magnetic structure factor of the share's model with options o.
 float Service(const Pattern_Calculation& c, int slot, int phase, int first_atom, const Real3& h,
-              float s2, Share_Kind kind, const Magnetic_Options& o) {
+              float s2, Share_Kind kind, const Magnetic_Options& o,
+              const Structure_Factors::Sf_Workspace* work) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
   float m = 0.0f;
+  // The searches' cached form factors (the helix has no such routine).
+  if (work && !work->magnetic_form_factors.empty() && (ph.Hel != 2 || kind == Share_Kind::Fundamental)) {
+    if (ph.Isy == -2 && ph.Hel != 2)
+      Structure_Factors::Magnetic_Sf_Kind2_Fast(c, work->form_factor_top, slot, phase, ph.Nsym, ph.Nat,
+                                                first_atom, ph.Cen, h, s2, m,
+                                                work->magnetic_form_factors, o);
+    else
+      Structure_Factors::Magnetic_Sf_Fast(c, work->form_factor_top, slot, phase, ph.Nsym, ph.Nat,
+                                          first_atom, ph.Cen, h, s2, m, work->magnetic_form_factors,
+                                          o);
+    return m;
+  }
   // The fundamentals of a nuclear and magnetic phase: the helix is not
   // one of their models.
   if (kind == Share_Kind::Fundamental && ph.Hel == 2) {
@@ -69,14 +82,15 @@ class Weighted_Terms {
 }  // namespace
 
 float Magnetic_Share(const Pattern_Calculation& c, int slot, int phase, int first_atom,
-                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains_out) {
+                     const Real3& h, float s2, Share_Kind kind, Domain_Terms* domains_out,
+                     const Structure_Factors::Sf_Workspace* work) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   const int kv = c.arrays.IHKL(slot, c.p);
   Weighted_Terms terms(c);
   const auto call = [&](float weight, const Magnetic_Options& o) {
     return terms.Term(weight, [&](const Pattern_Calculation& cc) {
-      return Service(cc, slot, phase, first_atom, h, s2, kind, o);
+      return Service(cc, slot, phase, first_atom, h, s2, kind, o, work);
     });
   };
   if (domains_out) *domains_out = {};

@@ -111,6 +111,14 @@ void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int a
 // an annealing movie) carries the atoms' types and labels.
 void Write_Orbit_List(int phase, int atom_offset, int unit);
 
+// The current magnetic configuration of `phase` as a frame of the
+// annealing movie on `unit`: the first time for the phase its operator count
+// and symbols ("MULT", "SYMM"), then every time the count of the operator
+// list and, for each magnetic atom (N_type 1), each distinct image in the
+// cell ("ATOM" line, for the atoms of the first propagation vector) with
+// the Fourier component of its moment and its phase ("Sk_j" line).
+void Sa_Magnetic_Frame(int phase, int atom_offset, int unit);
+
 // ---- solution files ------------------------------------------------------------------
 
 void Write_Solution_Files(int pattern);

@@ -67,6 +67,14 @@ void Movie_Header(int unit, int pattern, int phase) {
   File_Units::Write_Line(unit, "LATT " + ph.Phase_SpaceGroup.Lattice_Letter);
   if (ph.JBT == Job::Crystal_Structure || ph.JBT == Job::Rigid_Body)
     File_Units::Write_Line(unit, "Crystal Structure ");
+  const int jbt = std::abs(ph.JBT);
+  if (jbt != Job::Magnetic && jbt != Job::Magnetic_Spherical) return;
+  File_Units::Write_Line(unit, "Magnetic Structure ");
+  const int nk = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y" ? std::abs(ph.Nvk) / 2 : std::abs(ph.Nvk);
+  File_Units::Write(unit, "(A,I3)", "VECK ", nk);
+  for (int k = 1; k <= std::min(nk, Data_Model::N_EQ); ++k)
+    File_Units::Write(unit, "(A,I1,A,3F9.5)", "Vk_", k, " ", ph.Kvec_Values(k, 1), ph.Kvec_Values(k, 2),
+                      ph.Kvec_Values(k, 3));
 }
 
 
@@ -349,6 +357,9 @@ void Simulated_Annealing(int pattern, int n) {
         Write_Cycle_Scene(pattern, phase, atom_offset);
         if (movie && (ph.JBT == Job::Crystal_Structure || std::abs(ph.JBT) == Job::Rigid_Body))
           Write_Orbit_List(phase, atom_offset, files.snl);
+        else if (movie && (std::abs(ph.JBT) == Job::Magnetic || std::abs(ph.JBT) == Job::Magnetic_Spherical ||
+                           std::abs(ph.JBT) == Job::Nuclear_Magnetic))
+          Sa_Magnetic_Frame(phase, atom_offset, files.snl);
         if (cycle > g.NumThCyc)
           for (int i = 1; i <= n; ++i) {
             const std::size_t e = static_cast<std::size_t>(i);

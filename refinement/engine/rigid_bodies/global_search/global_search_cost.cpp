@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
@@ -43,7 +44,8 @@ float Intensity(const Data_Model::Pattern_Calculation& c, int first, int m, int 
     case Job::Magnetic_Spherical:
     case Job::Nuclear_Magnetic: {
       // The magnetic job types through the single-crystal dispatch, which
-      // forms no derivatives outside the least-squares runs.
+      // forms no derivatives outside the least-squares runs and takes the
+      // magnetic form factors of the cache from the workspace.
       const Reflection_Terms::Reflection_Code code =
           Reflection_Terms::Decode_Reflection(std::abs(c.arrays.IREFS(m, c.p)));
       if (!Sxtal_Intensities::Sxtal_Sf_Dispatch(c, m, phase, {code.h, code.k, code.l}, h, s2, f2, work,
@@ -56,10 +58,6 @@ float Intensity(const Data_Model::Pattern_Calculation& c, int first, int m, int 
     case Job::Rigid_Body:
       Rigid_Bodies::Rigid_Body_Sf_Fast(c, m, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s2,
                                        f2);
-      return f2;
-    case Job::Symmetry_Modes:
-      Structure_Factors::Object_Phase_Sf_Alt(c, m, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h,
-                                             s2, f2);
       return f2;
     default:
       return 0.0f;
@@ -86,9 +84,16 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, p);
   const Data_Model::Global_Control& g = c.global;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  if (ph.JBT == Job::Crystal_Structure) {
-    // The atoms gathered once for the whole range.
-    const Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
+  // The displaced positions of a symmetry-mode phase are built anew at
+  // every call, on its first reflection.
+  if (phase >= 1 && phase <= Data_Model::NPHT)
+    c.objects.Mode_Phases[phase].Done = false;
+  const bool modes = std::abs(ph.JBT) == Job::Symmetry_Modes;
+  if (ph.JBT == Job::Crystal_Structure || modes) {
+    // The atoms gathered once for the whole range (Sa_Nuclear_Sf's sum, or
+    // Sim_Sf_Terms' at the displaced positions).
+    Nuclear_Phase n(c, phase, ph.Nsym, ph.Nat, atom_offset, ph.Cen);
+    if (modes) Displace_By_Modes(n, c, phase, atom_offset);
     const float* cache = A.VAR.Column(1).data();
     for (int m = first; m >= last; --m) {
       const float stl = A.REFS(m, 4, p);
@@ -98,6 +103,11 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
     }
   } else {
     Structure_Factors::Sf_Workspace work;
+    // The magnetic form factors of the cache (its second column).
+    if (A.VAR.Allocated() && A.VAR.Columns() >= 2) {
+      work.magnetic_form_factors = std::as_const(A.VAR).Column(2);
+      work.form_factor_top = first;
+    }
     Sxtal_Intensities::Extinction_Warning warning;
     for (int m = first; m >= last; --m) {
       const Real3 h = Scattering_Vector(c, phase, m);

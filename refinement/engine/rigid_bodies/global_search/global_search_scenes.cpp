@@ -1,5 +1,6 @@
 // The current structure of a search as a scene for the structure viewer.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <array>
 #include <cctype>
@@ -11,6 +12,8 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/final_output/final_output.h"
+#include "engine/results/vector_conversions.h"
 #include "global_search_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
@@ -139,6 +142,126 @@ void Write_Orbit_List(int phase, int atom_offset, int unit) {
     }
   }
   First_Frame() = false;
+}
+
+namespace {
+
+// The phases whose operator lines the program has written.
+std::array<bool, Data_Model::NPHT + 1>& Frame_Headers() {
+  static std::array<bool, Data_Model::NPHT + 1> written{};
+  return written;
+}
+
+// x brought into [0, 1) component by component, the whole translations
+// taken out counted in n.
+std::array<double, 3> Into_Cell(std::array<double, 3> x, std::array<double, 3>& n) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    n[i] = 0.0;
+    while (x[i] < 0.0) x[i] += 1.0, n[i] -= 1.0;
+    while (x[i] >= 0.99999) x[i] -= 1.0, n[i] += 1.0;
+  }
+  return x;
+}
+
+}  // namespace
+
+void Sa_Magnetic_Frame(int phase, int atom_offset, int unit) {
+  namespace Job = Data_Model::Phase_Job;
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const std::vector<Final_Output::Magnetic_Operator> ops = Final_Output::Magnetic_Operators(ph);
+  const int count = static_cast<int>(ops.size());
+  const int jbt = ph.JBT;
+  const auto& group = ph.Phase_SpaceGroup;
+  if (phase >= 1 && phase <= Data_Model::NPHT && !Frame_Headers()[static_cast<std::size_t>(phase)]) {
+    const int nsym = std::clamp(ph.Nsym, 0, static_cast<int>(group.Operators.size()));
+    File_Units::Write(unit, "(A,2I3)", "MULT ", count, nsym);
+    for (int i = 0; i < nsym; ++i) {
+      const std::string text = static_cast<std::size_t>(i) < group.Operator_Texts.size()
+                                   ? group.Operator_Texts[static_cast<std::size_t>(i)]
+                                   : std::string();
+      File_Units::Write_Line(unit, "SYMM " + ORBX_Kit::Padded_To_Width(text, 50));
+    }
+    Frame_Headers()[static_cast<std::size_t>(phase)] = true;
+  }
+  File_Units::Write(unit, "(A,I3)", "   ", count);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, 1);
+  const Results::Vector3 lengths{pp.Cell_Constants[1], pp.Cell_Constants[2], pp.Cell_Constants[3]};
+  Results::Matrix3 orth{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      orth[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = ph.Phase_Cell.Orth_Cr_cel[i][j];
+  const bool spherical = jbt == -Job::Magnetic || jbt == -Job::Nuclear_Magnetic ||
+                         jbt == -Job::Displacement_Modes;
+  const bool cone = std::abs(jbt) == Job::Magnetic_Spherical;
+  const bool pairs = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y";
+  const auto k_of = [&](int n) {
+    std::array<double, 3> k{};
+    if (ph.Nvk == 0 || n < 1 || n > Data_Model::N_EQ) return k;
+    for (int q = 0; q < 3; ++q) k[static_cast<std::size_t>(q)] = ph.Kvec_Values(n, q + 1);
+    return k;
+  };
+  const Data_Model::Atom_Param_Record& first = Data_Model::Atom(atom_offset + 1);
+  for (int g = atom_offset + 1; g <= atom_offset + ph.Nat; ++g) {
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+    if (a.N_t != 1) continue;
+    const auto& v = a.Atom_Values;
+    std::array<double, 3> n{};
+    std::array<double, 3> x{v[1], v[2], v[3]};
+    int vk = a.Vek;
+    if (vk < 0) vk = pairs ? std::abs(vk) + std::abs(ph.Nvk) / 2 : std::abs(vk) + 1;
+    if (vk == 0) vk = 1;
+    const std::array<double, 3> k = k_of(vk);
+    Results::Vector3 re{v[6], v[7], v[8]}, im{v[9], v[10], v[11]};
+    float atom_phase = v[12];
+    if (!cone) {
+      x = Into_Cell(x, n);
+      atom_phase += static_cast<float>(k[0] * n[0] + k[1] * n[1] + k[2] * n[2]);
+      if (spherical) {
+        re = Results::Spherical_To_Crystal(v[6], v[7], v[8], orth, lengths);
+        im = Results::Spherical_To_Crystal(v[9], v[10], v[11], orth, lengths);
+      }
+    } else {
+      re = Results::Angles_To_Vector(v[6], first.Atom_Values[9], first.Atom_Values[10],
+                                     pp.Cell_Constants[6]);
+      im = {};
+    }
+    const std::string label = ORBX_Kit::Padded_To_Width(a.Atom_Label, 6).substr(0, 6);
+    const std::string type = ORBX_Kit::Padded_To_Width(a.Typ, 4).substr(0, 4);
+    std::vector<std::array<double, 3>> kept;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      const Final_Output::Magnetic_Operator& op = ops[i];
+      std::array<double, 3> y{};
+      for (std::size_t r = 0; r < 3; ++r)
+        y[r] = op.rotation[r][0] * x[0] + op.rotation[r][1] * x[1] + op.rotation[r][2] * x[2] +
+               op.translation[r];
+      std::array<double, 3> shift{};
+      y = Into_Cell(y, shift);
+      const bool seen = std::any_of(kept.begin(), kept.end(), [&](const std::array<double, 3>& p) {
+        return std::abs(p[0] - y[0]) + std::abs(p[1] - y[1]) + std::abs(p[2] - y[2]) < 3e-4;
+      });
+      if (i > 0 && seen) continue;
+      kept.push_back(y);
+      float phi = (ph.Nvk == 0 ? 0.0f : static_cast<float>(k[0] * shift[0] + k[1] * shift[1] + k[2] * shift[2])) +
+                  atom_phase;
+      Results::Vector3 r_part = re, i_part = im;
+      if (!cone) {
+        const std::size_t set = a.Mag >= 1 ? static_cast<std::size_t>(a.Mag - 1) : 0;
+        const int code = a.Mag >= 1 && set < op.codes.size() ? op.codes[set] : 1;
+        const int sign = code < 0 ? -1 : 1;
+        const auto M = ORBX_Space_Groups::Rotation_Catalogue_Entry(code == 0 ? 1 : std::abs(code));
+        for (std::size_t r = 0; r < 3; ++r) {
+          r_part[r] = static_cast<float>(sign * (M[r][0] * re[0] + M[r][1] * re[1] + M[r][2] * re[2]));
+          i_part[r] = static_cast<float>(sign * (M[r][0] * im[0] + M[r][1] * im[1] + M[r][2] * im[2]));
+        }
+        if (a.Mag >= 1 && set < op.phases.size()) phi += op.phases[set];
+      }
+      const std::vector<float> fourier{r_part[0], r_part[1], r_part[2], i_part[0], i_part[1], i_part[2]};
+      if (cone || std::abs(a.Vek) < 2)
+        File_Units::Write(unit, "(A,A,TR1,3F12.5,TR5,A)", "ATOM ", label, static_cast<float>(y[0]),
+                          static_cast<float>(y[1]), static_cast<float>(y[2]), type);
+      File_Units::Write(unit, "(A,TR5,6F12.5,F9.5)", "Sk_j ", fourier, phi);
+    }
+  }
 }
 
 }  // namespace Global_Search

@@ -29,8 +29,6 @@ using namespace Internal;
 
 namespace {
 
-constexpr float Degrees = 57.29578f;
-
 struct Writer {
   int unit;
   void Line(const std::string& s) const { File_Units::Write_Line(unit, s); }
@@ -107,10 +105,13 @@ void Crystal_Atoms(const Writer& w, int atom_offset, int nat) {
 void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
   w.Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   w.Line("!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  bool zmatrix = false;  // the members of a Z-matrix molecule name their connectivity
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
     const int deg = a.Vek, kind = a.Mag;
-    const float f = deg >= 1 ? Degrees : 1.0f;
+    if (Data_Model::Read_Flag_Digit(a.Atom_Label)) zmatrix = std::lround(std::fabs(a.Atom_Values[6])) == 4;
+    // Angles in the degrees of the control file.
+    const auto v = Data_Model::Rigid_Values_In_File_Units(a);
     const std::string label = ORBX_Kit::Padded_To_Width(a.Atom_Label, 6);
     const std::string typ = ORBX_Kit::Padded_To_Width(a.Typ, 4);
     const std::string info = ORBX_Kit::Padded_To_Width(a.Atom_Comment, Data_Model::Atom_Param_Record::Comment_Width);
@@ -122,17 +123,21 @@ void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
         w.Put("(2X,7F9.2)", Codes(a, Range(9, 15)));
       } else {
         w.Put("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A)", label, typ, Values(a, Range(1, 6)),
-              a.Atom_Values[7] * f, a.Atom_Values[8] * f, a.Spc, info);
+              v[7], v[8], a.Spc, info);
         w.Put("(13X,8F9.2)", Codes(a, Range(1, 8)));
-        w.Put("(4X,F9.5,2F9.3,3F9.5,2F9.3,2I6)", a.Atom_Values[9], a.Atom_Values[10] * f,
-              a.Atom_Values[11] * f, Values(a, Range(12, 14)), a.Atom_Values[15] * f,
-              a.Atom_Values[16], deg, kind);
+        w.Put("(4X,F9.5,2F9.3,3F9.5,2F9.3,2I6)", v[9], v[10], v[11], Values(a, Range(12, 14)), v[15],
+              v[16], deg, kind);
         w.Put("(4X,7F9.2)", Codes(a, Range(9, 15)));
       }
       continue;
     }
-    w.Put("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, typ, Values(a, Range(1, 5)), " 0 0 0 ", a.Spc,
-          info);
+    if (zmatrix && !Data_Model::No_Nonzero_Digit(a.Atom_Label))
+      w.Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, Values(a, Range(1, 5)),
+            static_cast<int>(std::lround(v[6])), static_cast<int>(std::lround(v[7])),
+            static_cast<int>(std::lround(v[8])), a.Spc, info);
+    else
+      w.Put("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, typ, Values(a, Range(1, 5)), " 0 0 0 ", a.Spc,
+            info);
     w.Put("(13X,5F9.2)", Codes(a, Range(1, 5)));
     if (Data_Model::No_Nonzero_Digit(a.Atom_Label)) {
       w.Put("(4X,6F9.5)", Values(a, Range(9, 14)));
@@ -142,9 +147,9 @@ void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
     if (deg < 1 || kind == 1)
       w.Put("(4X,3F9.5)", Values(a, Range(9, 11)));
     else if (kind == 0 || kind == 3)
-      w.Put("(4X,F9.5,2F9.3)", a.Atom_Values[9], a.Atom_Values[10] * f, a.Atom_Values[11] * f);
+      w.Put("(4X,F9.5,2F9.3)", v[9], v[10], v[11]);
     else if (kind == 2)
-      w.Put("(4X,F9.5,F9.3,F9.5)", a.Atom_Values[9], a.Atom_Values[10] * f, a.Atom_Values[11]);
+      w.Put("(4X,F9.5,F9.3,F9.5)", v[9], v[10], v[11]);
     else
       continue;
     w.Put("(4X,3F9.2)", Codes(a, Range(9, 11)));

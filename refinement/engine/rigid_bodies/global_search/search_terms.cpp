@@ -222,4 +222,23 @@ float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, 
   return Nuclear_Intensity(n, f, h, s2, A.ASFA(m, c.p), A.BSFA(m, c.p));
 }
 
+void Displace_By_Modes(Nuclear_Phase& n, const Data_Model::Pattern_Calculation& c, int phase,
+                       int atom_offset) {
+  Structure_Factors::Build_Mode_Positions(c, phase, n.nat, atom_offset);
+  const auto& table = c.objects.Mode_Phases[phase].Position;
+  for (int j = 0; j < n.nat && static_cast<std::size_t>(j) < table.size(); ++j) {
+    const auto& x = table[static_cast<std::size_t>(j)];
+    n.atoms[j].x = x[0], n.atoms[j].y = x[1], n.atoms[j].z = x[2];
+  }
+}
+
+float Sim_Sf_Terms(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
+                   int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2) {
+  Nuclear_Phase n(c, phase, nsym, nat, atom_offset, icent);
+  Displace_By_Modes(n, c, phase, atom_offset);
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const float* f = A.VAR.Column(1).data() + static_cast<long long>(first - m) * n.nat;
+  return Nuclear_Intensity(n, f, h, s2, A.ASFA(m, c.p), A.BSFA(m, c.p));
+}
+
 }  // namespace Global_Search

@@ -7,6 +7,8 @@
 //   Natm_Nref_Check       fills the scattering-factor cache of a phase and a
 //                         reflection range (VAR columns 1 and 2) and CORR
 //   Sa_Nuclear_Sf         |F|^2 of one reflection from the cache, no derivatives
+//   Sim_Sf_Terms          the same for a phase whose atoms are displaced by
+//                         symmetry modes
 //   Nuclear_Phase, Nuclear_Intensity   the same sum with the atoms gathered
 //                         once for many reflections
 //
@@ -46,6 +48,12 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
 float Sa_Nuclear_Sf(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
                     int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2);
 
+// The same with the atoms at the positions displaced by the phase's
+// symmetry modes: the cycle's table (Build_Mode_Positions), built when its
+// flag is clear and kept until the caller clears it.
+float Sim_Sf_Terms(const Data_Model::Pattern_Calculation& c, int first, int m, int phase,
+                   int nsym, int nat, int atom_offset, int icent, const Real3& h, float s2);
+
 // The atoms and operators of a phase gathered once for the nuclear
 // intensities of many reflections (Sa_Nuclear_Sf's sum).
 struct Nuclear_Atom {
@@ -63,6 +71,10 @@ struct Nuclear_Phase {
   float tr[Data_Model::N_EQ][3];
   Nuclear_Atom atoms[Data_Model::NATS];
 };
+// The atoms of `n` moved to the displaced positions of the phase's symmetry
+// modes (the table built when it is not).
+void Displace_By_Modes(Nuclear_Phase& n, const Data_Model::Pattern_Calculation& c, int phase,
+                       int atom_offset);
 // The intensity of one reflection with the scattering factors f[0..nat-1]
 // of its cache row; asfa, bsfa are stored (or, for Irf 3 and -4, added).
 float Nuclear_Intensity(const Nuclear_Phase& n, const float* f, const Real3& h, float s2,

@@ -124,6 +124,40 @@ TEST_F(Codewords_Test, AutomaticNumberingFillsHolesAndCompacts) {
   EXPECT_FLOAT_EQ(Valx(4), 5.5f);
 }
 
+// The limits lines of a search name their parameters by number: a number
+// that moves down takes its limits and name along, and the line follows.
+TEST_F(Codewords_Test, LimitsLinesFollowTheNumbersThatMove) {
+  Global().Aut = true;
+  Global().NREF_Count = 7;
+  Pattern_Record& p = Pattern(1);
+  const float codes[] = {11, 21, 51, 71};
+  for (int k = 0; k < 4; ++k) p.GLB_Code[k + 1] = codes[k];
+  Dynamic_Arrays& a = Arrays();
+  Global().NRELL = 3;
+  const auto limits = [&](int line, int n, float low, float high, const char* name) {
+    a.ILI(line) = n;
+    a.VLIM1(n) = low;
+    a.VLIM2(n) = high;
+    a.NAMPAR(n).Set(name);
+    a.NUMPAR(n) = 1;
+  };
+  limits(1, 7, 0.1f, 0.9f, "Zero");
+  limits(2, 2, -1.0f, 1.0f, "Shift");
+  a.ILI(3) = 7;  // a second line of the same number
+  Run_Setup::Decode_Codewords();
+  ASSERT_EQ(Error_Code(), 0);
+  EXPECT_EQ(p.GLB_Number[4], 3);
+  EXPECT_EQ(a.ILI(1), 3);
+  EXPECT_EQ(a.ILI(3), 3);
+  EXPECT_FLOAT_EQ(a.VLIM1(3), 0.1f);
+  EXPECT_FLOAT_EQ(a.VLIM2(3), 0.9f);
+  EXPECT_EQ(std::string(a.NAMPAR(3).View()).substr(0, 4), "Zero");
+  EXPECT_EQ(a.NUMPAR(3), 1);
+  EXPECT_EQ(a.NUMPAR(7), 0);
+  EXPECT_EQ(a.ILI(2), 2);  // a number that stays keeps its line
+  EXPECT_FLOAT_EQ(a.VLIM1(2), -1.0f);
+}
+
 TEST_F(Codewords_Test, MultipliersWithoutNumberAreNumberedByAut) {
   Global().Aut = true;
   Pattern_Record& p = Pattern(1);

@@ -283,6 +283,55 @@ TEST_F(Magnetic_Sf_Test, IntensitiesAndVectorsAgreeWithSupercellSums) {
   }
 }
 
+// The members without derivatives that the searches call, with the form
+// factors of a table (one reflection: one value per atom), give the
+// supercell sums too: the components' and the basis functions' models.
+TEST_F(Magnetic_Sf_Test, TheFastMembersWithATableOfFormFactorsAgree) {
+  const auto cases = Read_Cases();
+  int tried = 0;
+  for (const auto& [name, cs] : cases) {
+    if (std::abs(cs.jbt) == 5 || cs.hel == 2) continue;
+    Build(cs);
+    const Phase_Record& ph = Phase(1);
+    double largest = 0;
+    for (const auto& r : cs.refls) largest = std::max(largest, r.perp2);
+    for (const auto& r : cs.refls) {
+      const sf::Real3 h = Vector_Of(cs, r);
+      const float s2 = S2(h);
+      std::vector<float> table;
+      for (const Ref_Atom& a : cs.atoms) {
+        const auto& k = a.j0;  // A a B b C c D
+        table.push_back(k[0] * std::exp(-k[1] * s2) + k[2] * std::exp(-k[3] * s2) + k[4] * std::exp(-k[5] * s2) + k[6]);
+      }
+      Arrays().IHKL(1, 1) = r.kvec;
+      sf::Magnetic_Options o;
+      o.opposite_chirality = cs.chirality;
+      if (cs.domain) {
+        o.domain = &cs.D;
+        o.domain_kind = cs.kind;
+        if (cs.shift) o.shift = &cs.t;
+      }
+      const auto calc = Data_Model::Run_Pattern_Calculation(1);
+      float fast = 0.0f;
+      if (ph.Isy == -2)
+        sf::Magnetic_Sf_Kind2_Fast(calc, 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, fast, table, o);
+      else
+        sf::Magnetic_Sf_Fast(calc, 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, fast, table, o);
+      EXPECT_NEAR(fast, r.perp2, 2e-5 * largest + 1e-4 * r.perp2)
+          << name << " " << r.h << " " << r.k << " " << r.l << " k" << r.kvec;
+      // A table of zeros: no moment scatters.
+      std::fill(table.begin(), table.end(), 0.0f);
+      if (ph.Isy == -2)
+        sf::Magnetic_Sf_Kind2_Fast(calc, 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, fast, table, o);
+      else
+        sf::Magnetic_Sf_Fast(calc, 1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, fast, table, o);
+      EXPECT_EQ(fast, 0.0f) << name;
+    }
+    ++tried;
+  }
+  EXPECT_GE(tried, 8);
+}
+
 // Every refined slot of every atom against central differences of the
 // routine's own value, at a few reflections of each case.
 TEST_F(Magnetic_Sf_Test, DerivativesAgreeWithCentralDifferences) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/structure_factors/structure_factors.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
@@ -479,6 +480,51 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   EXPECT_FALSE(std::filesystem::exists("unit3.so"));
 }
 
+// The solution file of a Z-matrix molecule: the angles the set-up holds in
+// radians written in the control file's degrees, and each member with its
+// connectivity, so that the file pasted back builds the same molecule.
+TEST_F(Search_Test, SolutionFilesKeepAZmatrixInDegreesWithItsConnectivity) {
+  Engine_Test::Scratch_Directory scratch;
+  Build();
+  Run_Services::Front_End().pcr_code = "zmat";
+  Global().NRELL = 0;
+  Global().Nsolu = 1;
+  gs::Solution_RF2()[1] = 2.0f;
+  Phase(1).JBT = 4;
+  Phase_Pattern(1, 1).Irf = 4;
+  const float rad = 0.017453292f;
+  const char* labels[3] = {"Q1", "Q2", "Q3"};
+  for (int a = 1; a <= 3; ++a) {
+    Atom_Param_Record& at = Atom(a);
+    at.Atom_Label = labels[a - 1];
+    at.Vek = 1, at.Mag = 3;
+    at.Rigid_Angles_In_Radians = true;
+  }
+  auto& h = Atom(1).Atom_Values;
+  h[6] = 4.0f, h[7] = 30.0f * rad, h[8] = -50.0f * rad, h[15] = 70.0f * rad;
+  auto& q2 = Atom(2).Atom_Values;
+  q2[6] = 1, q2[7] = 0, q2[8] = 0, q2[9] = 1.5f;
+  auto& q3 = Atom(3).Atom_Values;
+  q3[6] = 1, q3[7] = 2, q3[8] = 0, q3[9] = 1.4f, q3[10] = 110.0f * rad, q3[11] = 0.0f;
+  gs::Write_Solution_Files(1);
+  EXPECT_EQ(Atom(3).Atom_Values[10], 110.0f * rad) << "the record keeps its radians";
+  const auto lines = Engine_Test::Read_Lines("zmat1.so");
+  const auto at = [&](const std::string& label) {
+    const auto i = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(label + " ", 0) == 0; });
+    EXPECT_NE(i, lines.end()) << label;
+    return i;
+  };
+  const auto q1 = at("Q1");
+  ASSERT_NE(q1, lines.end());
+  EXPECT_NE(q1->find("   30.000  -50.000"), std::string::npos) << *q1;
+  EXPECT_NE(q1[2].find("   70.000"), std::string::npos) << q1[2];
+  const auto q2l = at("Q2"), q3l = at("Q3");
+  ASSERT_NE(q3l, lines.end());
+  EXPECT_NE(q2l->find("   1   0   0"), std::string::npos) << *q2l;
+  EXPECT_NE(q3l->find("   1   2   0"), std::string::npos) << *q3l;
+  EXPECT_NE(q3l[2].find("  1.40000  110.000    0.000"), std::string::npos) << q3l[2];
+}
+
 // The scene of the current structure: the colour names of the comments
 // (DARKGREEN, not GREEN) turned into their values, the bond lines after the
 // atoms, nothing for a phase without atoms.
@@ -508,6 +554,57 @@ TEST_F(Search_Test, TheSceneOfTheCurrentStructure) {
   Engine_Test::Unit_Capture empty(42);
   gs::Sa_Scene_Current(Run_Pattern_Calculation(1), 1, 0, 42);
   EXPECT_TRUE(empty.Lines().empty());
+}
+
+// A symmetry-mode phase: the cost's intensities are those of the atoms at
+// their displaced positions (the nuclear sum of the same atoms moved by
+// hand), equal to the least-squares routine's, and the displaced positions
+// follow a change of amplitude at the next call.
+TEST_F(Search_Test, AModePhaseIsScoredAtItsDisplacedPositions) {
+  const Cost_Reference ref = Read_Reference();
+  const auto [first, last] = Reference_Range(ref);
+  Phase_Record& ph = Phase(1);
+  const auto moved = [&](float amplitude) {
+    // Fe1 by 0.8 a (0.02, 0, 0.01), O1 by 0.5 a (0, 0.03, 0).
+    return std::array<std::array<float, 3>, 2>{{{0.1234f + 0.8f * amplitude * 0.02f, 0.2311f,
+                                                 0.3412f + 0.8f * amplitude * 0.01f},
+                                                {0.4321f, 0.1111f + 0.5f * amplitude * 0.03f, 0.2222f}}};
+  };
+  for (const float amplitude : {1.5f, -2.0f}) {
+    SCOPED_TRACE(amplitude);
+    // The reference: the nuclear phase with the atoms moved by hand.
+    ph.JBT = 0;
+    ph.Mode_Vectors.clear();
+    ph.Mode_Amplitudes.clear();
+    const auto x = moved(amplitude);
+    for (int a = 0; a < 2; ++a)
+      for (int k = 0; k < 3; ++k) Atom(a + 1).Atom_Values[k + 1] = x[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
+    gs::Sa_Cost(Run_Pattern_Calculation(1), 1, 0, first, last, Sum_Obs(first, last));
+    std::vector<float> want;
+    for (int m = first; m >= last; --m) want.push_back(Arrays().FF(m, 1));
+    // The mode phase with the atoms back at their undisplaced positions.
+    const auto home = moved(0.0f);
+    for (int a = 0; a < 2; ++a)
+      for (int k = 0; k < 3; ++k) Atom(a + 1).Atom_Values[k + 1] = home[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
+    ph.JBT = 6;
+    ph.Mode_Vectors = {{.Nm = 1, .Atm = "Fe1", .Irrep = "GM1", .Coeff = 0.8f, .Vx = 0.02f, .Vy = 0, .Vz = 0.01f},
+                       {.Nm = 1, .Atm = "O1", .Irrep = "GM1", .Coeff = 0.5f, .Vx = 0, .Vy = 0.03f, .Vz = 0}};
+    ph.Mode_Amplitudes = {{.Amplitude = amplitude}};
+    const Data_Model::Pattern_Calculation c = Run_Pattern_Calculation(1);
+    c.objects.Mode_Phases[1].Done = true;  // a stale table of another amplitude
+    c.objects.Mode_Phases[1].Position.assign(3, {0.5f, 0.5f, 0.5f});
+    gs::Sa_Cost(c, 1, 0, first, last, Sum_Obs(first, last));
+    for (int m = first; m >= last; --m) {
+      const std::size_t i = static_cast<std::size_t>(first - m);
+      EXPECT_NEAR(Arrays().FF(m, 1), want[i], 1e-5f * want[i] + 1e-6f) << m;
+      const float s2 = Arrays().REFS(m, 4, 1) * Arrays().REFS(m, 4, 1);
+      EXPECT_NEAR(gs::Sim_Sf_Terms(c, first, m, 1, ph.Nsym, ph.Nat, 0, ph.Cen, gs::Scattering_Vector(c, 1, m), s2),
+                  want[i], 1e-5f * want[i] + 1e-6f) << m;
+      float ls = 0;
+      Structure_Factors::Object_Phase_Sf_Alt(c, m, 1, ph.Nsym, ph.Nat, 0, ph.Cen, gs::Scattering_Vector(c, 1, m), s2, ls);
+      EXPECT_NEAR(ls, want[i], 2e-4f * want[i] + 1e-4f) << m;
+    }
+  }
 }
 
 }  // namespace

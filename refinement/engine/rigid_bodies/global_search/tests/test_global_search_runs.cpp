@@ -764,31 +764,47 @@ namespace {
 // its three components from a random start.
 // Job type 10 searches the moment on its three components; job type -10
 // on its two angles at the known modulus (spherical components, degrees).
-std::string Moment_Control_File(int jbt) {
+// Job type -1: Mn alone as a magnetic phase on the satellites, its moment
+// searched on its two angles.
+std::string Moment_Control_File(int jbt, int ls2 = 0) {
   Search s;
   s.searched = jbt > 0 ? 3 : 2;
   s.num_temps = 80;
+  s.ls2 = ls2;
+  const bool alone = std::abs(jbt) == 1;
   std::string head = Single_Pattern_Head(s);
   head = head.substr(0, head.find("!  Data for PHASE number:"));
   std::string t = head + "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  t += Format_IO::Write("(a,i4,a)", "   2   0   0 0.0 0.0 1.0", jbt, "   4   1   0   0        0.000   1   0   0\n!\n");
+  t += Format_IO::Write("(a,i4,a)", alone ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", jbt,
+                        "   4   1   0   0        0.000   1   0   0\n!\n");
   t += "P -1                     <--Space group symbol for hkl generation\n";
   t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
   t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
   t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
-  t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
-  t += "                   0.00     0.00     0.00     0.00     0.00\n";
-  if (jbt > 0) {
+  if (alone) {
+    // The magnetic layout: the moment (modulus, phi, theta) on the atom's line.
+    t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   3.3481  90.0000  90.0000\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00     0.00    11.00    21.00\n";
+    t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  } else {
+    t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
+  if (alone) {
+  } else if (jbt > 0) {
     t += "   1.0000   1.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n";
     t += "    11.00    21.00    31.00     0.00     0.00     0.00     0.00\n";
   } else {
     t += "   3.3481  90.0000  90.0000   0.0000   0.0000   0.0000   0.0000\n";
     t += "     0.00    11.00    21.00     0.00     0.00     0.00     0.00\n";
   }
-  t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
-  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  if (!alone) {
+    t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
   std::string body = Control_File(s, "");
   body = body.substr(body.find("!-------> Profile"));
   body.replace(body.find("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000"), 66,
@@ -844,6 +860,121 @@ TEST_F(Search_Runs, AMagneticPhaseIsSearchedOnItsMoment) {
   }
   // The listing of the spherical moments along the cell axes.
   EXPECT_TRUE(Logged("angles.out", " => Crystallographic components of Fourier Coefficients of Magnetic Moments"));
+}
+
+// The magnetic atom alone as a phase of job type -1 on the satellites: the
+// cost takes the cached magnetic form factors, the search finds the
+// moment's direction from a random start, and the movie (Ls2 6) holds the
+// phase's propagation vector, its operator lines once and a magnetic frame
+// per cycle with the moment of the cycle.
+TEST_F(Search_Runs, AMagneticPhaseAloneIsSearchedOnItsMomentAnglesWithItsFrames) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  const std::string code = "alone";
+  fs::copy_file(data, code + ".int");
+  Engine_Test::Write_Text_File(code + ".pcr", Moment_Control_File(-1, 6));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+      << Log_Tail(code + "_run.log");
+  EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0);
+  const auto lines = Engine_Test::Read_Lines(code + "1.so");
+  const auto mn = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+  ASSERT_NE(mn, lines.end());
+  // Mag, Vek, x, y, z, B, occ, then the modulus, phi and theta.
+  std::istringstream w(mn->substr(11));
+  double v[10];
+  for (double& x : v) w >> x;
+  const double d = 3.141592653589793 / 180, r = v[7], phi = v[8] * d, theta = v[9] * d;
+  const double m[3] = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                       r * std::cos(theta)};
+  const double truth[3] = {2.8, 0.9, 1.6};
+  const double sign = m[0] < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * m[i], truth[i], 0.15) << i;
+
+  const auto movie = Engine_Test::Read_Lines(code + ".snl");
+  ASSERT_GT(movie.size(), 10u);
+  EXPECT_NE(std::find(movie.begin(), movie.end(), "Magnetic Structure "), movie.end());
+  EXPECT_NE(std::find(movie.begin(), movie.end(), "VECK   1"), movie.end());
+  EXPECT_NE(std::find(movie.begin(), movie.end(), "Vk_1   0.00000  0.00000  0.50000"), movie.end());
+  EXPECT_EQ(std::count(movie.begin(), movie.end(), "MULT   1  1"), 1);
+  EXPECT_EQ(std::count(movie.begin(), movie.end(), "SYMM " + std::string("x,y,z") + std::string(45, ' ')), 1);
+  // One frame per cycle: its count line, the atom and its Fourier component.
+  int frames = 0;
+  for (std::size_t i = 0; i + 2 < movie.size(); ++i) {
+    if (movie[i] != "     1") continue;
+    ++frames;
+    ASSERT_TRUE(movie[i + 1].starts_with("ATOM Mn          0.00000     0.00000     0.00000     MMN2")) << movie[i + 1];
+    ASSERT_TRUE(movie[i + 2].starts_with("Sk_j ")) << movie[i + 2];
+    std::istringstream k(movie[i + 2].substr(5));
+    double f[7];
+    for (double& x : f) k >> x;
+    EXPECT_NEAR(std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]), 3.3481, 2e-3) << i;
+    EXPECT_EQ(f[3], 0.0);
+  }
+  EXPECT_GE(frames, 30);
+}
+
+// The moment of the same data from three basis functions along the axes,
+// the second one starting imaginary: the switch moves of the search make it
+// real again, the control file written at the end keeps the indicators of
+// the best configuration and the coefficients give the moment.
+std::string Basis_Control_File() {
+  std::string t = Moment_Control_File(1);  // three search parameters
+  const auto phase = t.find("!Nat Dis Ang"), atoms_end = t.find("!-------> Profile");
+  std::string block = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  block += "   1   0   0 0.0 0.0 1.0   1   4  -2   0   0        0.000   1   0   0\n!\n";
+  block += "P -1                     <--Space group symbol\n";
+  block += "!  Nsym   Cen  Laue Ireps N_Bas\n   1   1   1   1   3\n";
+  block += "! Real(0)-Imaginary(1) indicator for Ci\n   0   1   0\n!\n";
+  block += "SYMM x,y,z\nBASR  1 0 0  0 1 0  0 0 1\n";
+  block += "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3\n";
+  block += "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.30000  1.00000   1.000   1.000   1.000\n";
+  block += "                   0.00     0.00     0.00     0.00     0.00    11.00    21.00    31.00\n";
+  block += "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n";
+  block += "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+  t = t.substr(0, phase) + block + t.substr(atoms_end);
+  const auto limits = t.find("! Limits for selected parameters"), after = t.find("! T_ini");
+  std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[3] = {"C1_Mn", "C2_Mn", "C3_Mn"};
+  for (int p = 1; p <= 3; ++p)
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", p, -4.0f, 4.0f, 0.5f, 0, names[p - 1]) + "\n";
+  t = t.substr(0, limits) + lim + t.substr(after);
+  t.replace(t.find("! ISwap     Var-Real/Imag\n       0       0\n"), 42,
+            "! ISwap     Var-Real/Imag\n       0       1\n! Coefficients for Real/Imag switch\n       2\n");
+  return t;
+}
+
+TEST_F(Search_Runs, TheSwitchMovesMakeAnImaginaryBasisCoefficientReal) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  const std::string code = "basis";
+  fs::copy_file(data, code + ".int");
+  Engine_Test::Write_Text_File(code + ".pcr", Basis_Control_File());
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+      << Log_Tail(code + "_run.log");
+  EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0);
+  const auto pcr = Engine_Test::Read_Lines(code + ".pcr");
+  const auto flags = std::find(pcr.begin(), pcr.end(), "! Real(0)-Imaginary(1) indicator for Ci");
+  ASSERT_NE(flags, pcr.end());
+  std::istringstream f(flags[1]);
+  int k[3] = {-1, -1, -1};
+  f >> k[0] >> k[1] >> k[2];
+  EXPECT_EQ(k[0], 0);
+  EXPECT_EQ(k[1], 0) << "the switched coefficient";
+  EXPECT_EQ(k[2], 0);
+  const auto mn =
+      std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+  ASSERT_NE(mn, pcr.end());
+  std::istringstream w(mn->substr(11));
+  double v[10];
+  for (double& x : v) w >> x;
+  // The direction of the moment: its length trades with the scale, which
+  // the search rescales at every evaluation.
+  const double truth[3] = {2.8, 0.9, 1.6}, t = std::sqrt(2.8 * 2.8 + 0.9 * 0.9 + 1.6 * 1.6);
+  const double r = std::sqrt(v[7] * v[7] + v[8] * v[8] + v[9] * v[9]);
+  ASSERT_GT(r, 0.0);
+  const double sign = v[7] < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * v[7 + i] / r, truth[i] / t, 0.03) << i;
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// Dravelin's 2D mode stepping to the next frame of a QM8 numor of 640 x 256
+// pixels: the frame's image built, drawn with its fill into the off-screen
+// picture and the pane repainted, beside QPainter drawing a picture of the
+// same cells over a picture of the pane's size (the window kit's offscreen
+// platform).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "plotter/dravelin/detector2d.h"
+#include "plotter/dravelin/preferences.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace rd = ORBX_Raw_Data;
+namespace wk = Window_Kit;
+constexpr int Frames = 100, NH = 640, NV = 256;
+
+Dravelin::TwoD_Mode_State& Mode() {
+  static bool ready = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Dravelin::TwoD_Mode_State& c = Dravelin::TwoD();
+    c.instrument_name = "QM8";
+    c.pixels_x = NH;
+    c.pixels_y = NV;
+    c.pixels_per_frame = NH * NV;
+    c.numors.resize(1);
+    rd::SXTAL_Numor_Record& r = c.numors[0];
+    rd::Init_SXTAL_Numor(r, 5, NH * NV, Frames);
+    r.numor = 401;
+    for (int f = 0; f < Frames; ++f)
+      for (int k = 0; k < NH * NV; ++k) r.counts(k, f) = static_cast<float>((k * 7 + f * 13) % 101);
+    c.numors_read = 1;
+    c.current_index = 1;
+    c.frame_count = Frames;
+    c.mode_window = c.graphics_pane = wk::Open_Child_Window("Graphics in 2D", 700, 650);
+    wk::Make_Drawing_Pane(c.graphics_pane);
+    for (int k = 0; k < 20; ++k) wk::Wait_Message_For(5);
+    return true;
+  }();
+  (void)ready;
+  return Dravelin::TwoD();
+}
+
+void BM_Detector2D_Next_Frame(benchmark::State& state) {
+  Dravelin::TwoD_Mode_State& s = Mode();
+  Dravelin::Preferences().Contour_Type = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    s.current_frame = s.current_frame % Frames + 1;
+    Dravelin::Build_Contour_View();
+    wk::Test_Seam::Repaint_Now(s.graphics_pane);
+  }
+  state.counters["pane_w"] = wk::Drawing_Width(s.graphics_pane);
+  state.counters["pane_h"] = wk::Drawing_Height(s.graphics_pane);
+}
+// Fill types 4 (graded colours) and 5 (stepped colours with a key), and
+// the line contours of type 1.
+BENCHMARK(BM_Detector2D_Next_Frame)->Arg(4)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_QPainter_Draw_Frame_Image(benchmark::State& state) {
+  Dravelin::TwoD_Mode_State& s = Mode();
+  std::vector<std::uint32_t> cells(std::size_t(NH) * NV);
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    cells[k] = 0xFF000000u | std::uint32_t(k * 2654435761u >> 8);
+  wk::Test_Seam::Direct_Image direct(cells, NH, NV, wk::Drawing_Width(s.graphics_pane),
+                                     wk::Drawing_Height(s.graphics_pane));
+  for (auto _ : state) direct.Paint();
+}
+BENCHMARK(BM_QPainter_Draw_Frame_Image)->Unit(benchmark::kMillisecond);
+
+}  // namespace

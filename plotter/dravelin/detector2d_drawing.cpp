@@ -1,0 +1,582 @@
+// The 2D mode's pictures: the image of a frame, cut or projection with
+// its colour fill or contour lines, the cross-section and omega-scan
+// plots, the mouse's zoom, line and read-out, the tool bar and the redraw.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "detector2d.h"
+#include "detector2d_window.h"
+#include "preferences.h"
+#include "text_math/format_io.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_numerics.h"
+#include "window_kit/window_kit.h"
+
+namespace Dravelin {
+
+namespace wk = Window_Kit;
+namespace rd = ORBX_Raw_Data;
+namespace P = Layout_Pair;
+
+namespace {
+
+// The graphics units of the pane, as the main plot's.
+constexpr double Units_W = 1200.0, Units_H = 800.0;
+
+std::uint32_t Argb(int colour_number) {
+  const wk::Colour c = wk::Colour_Of_Number(colour_number);
+  return 0xFF000000u | (std::uint32_t(c.red) << 16) | (std::uint32_t(c.green) << 8) |
+         std::uint32_t(c.blue);
+}
+std::uint32_t Blend(int from, int to, double t) {
+  const wk::Colour a = wk::Colour_Of_Number(from), b = wk::Colour_Of_Number(to);
+  t = std::clamp(t, 0.0, 1.0);
+  const auto mix = [t](int x, int y) { return int(std::lround(x + t * (y - x))); };
+  return 0xFF000000u | (std::uint32_t(mix(a.red, b.red)) << 16) |
+         (std::uint32_t(mix(a.green, b.green)) << 8) | std::uint32_t(mix(a.blue, b.blue));
+}
+
+// Line contours: each level's segments over the cells of the grid of cell
+// centres (x[i], y[j]) by marching squares, drawn as one figure.
+void Draw_Contour_Lines(const std::vector<float>& v, int nx, int ny, const std::vector<double>& x,
+                        const std::vector<double>& y, double level) {
+  const auto at = [&](int i, int j) { return double(v[std::size_t(j) * nx + i]); };
+  const auto cross = [&](double a, double b) { return (level - a) / (b - a); };
+  std::vector<double> sx, sy;
+  for (int j = 0; j + 1 < ny; ++j)
+    for (int i = 0; i + 1 < nx; ++i) {
+      const double a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+      int n = 0;
+      std::array<double, 8> p{};
+      const auto add = [&](double px, double py) { p[2 * n] = px, p[2 * n + 1] = py, ++n; };
+      if ((a < level) != (b < level)) add(x[i] + cross(a, b) * (x[i + 1] - x[i]), y[j]);
+      if ((b < level) != (c < level)) add(x[i + 1], y[j] + cross(b, c) * (y[j + 1] - y[j]));
+      if ((d < level) != (c < level)) add(x[i] + cross(d, c) * (x[i + 1] - x[i]), y[j + 1]);
+      if ((a < level) != (d < level)) add(x[i], y[j] + cross(a, d) * (y[j + 1] - y[j]));
+      for (int k = 0; k + 1 < n; k += 2) {
+        sx.push_back(p[2 * k]), sy.push_back(p[2 * k + 1]);
+        sx.push_back(p[2 * k + 2]), sy.push_back(p[2 * k + 3]);
+      }
+    }
+  wk::Draw_Segments(sx, sy);
+}
+
+void Set_Text(int size, bool bold = false) {
+  wk::Set_Text_Font(wk::Font_Family::Sans, 2.0 * std::max(size, 1) / 1000.0, bold);
+}
+
+// The plot-units point of a pane pixel in a layout view.
+std::array<double, 2> Data_Point(const View_Layout& v, int window, int px, int py) {
+  const double w = std::max(wk::Drawing_Width(window), 1),
+               h = std::max(wk::Drawing_Height(window), 1);
+  const double fx = px / w, fy = 1.0 - py / h;
+  const auto& a = v.pair[P::Plot_X];
+  const auto& b = v.pair[P::Plot_Y];
+  const auto& dx = v.pair[P::Data_X];
+  const auto& dy = v.pair[P::Data_Y];
+  return {dx[0] + (fx - a[0]) / (a[1] - a[0]) * (dx[1] - dx[0]),
+          dy[0] + (fy - b[0]) / (b[1] - b[0]) * (dy[1] - dy[0])};
+}
+
+bool Inside(const std::array<float, 4>& shown, double x, double y) {
+  return shown[0] <= x && x <= shown[1] && shown[2] <= y && y <= shown[3];
+}
+
+// The interval index (from 1) of a value in an axis.
+int Axis_Index(const std::vector<float>& axis, double x) {
+  return ORBX_Numerics::Bisect_Interval_Whole_Array(axis, float(x));
+}
+
+void Set_Plot_Area(const View_Layout& v) {
+  wk::Set_Area(v.pair[P::Plot_X][0], v.pair[P::Plot_Y][0], v.pair[P::Plot_X][1],
+               v.pair[P::Plot_Y][1]);
+  wk::Set_Units(v.pair[P::Data_X][0], v.pair[P::Data_Y][0], v.pair[P::Data_X][1],
+                v.pair[P::Data_Y][1]);
+}
+
+// The rubber band in the pane's pixels (exclusive-or: drawn twice, gone).
+void Draw_Band(const TwoD_Mode_State& s, const std::array<double, 2>& a,
+               const std::array<double, 2>& b) {
+  wk::Select_Drawing(s.graphics_pane);
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, wk::Drawing_Height(s.graphics_pane), wk::Drawing_Width(s.graphics_pane), 0);
+  wk::Set_Drawing_Mode(wk::Drawing_Mode::Exclusive_Or);
+  wk::Set_Colour(wk::Yellow);
+  wk::Set_Line_Style(wk::Line_Style::Dot);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  if (s.select_tool == 0)
+    wk::Draw_Rectangle(a[0], a[1], b[0], b[1]);
+  else
+    wk::Draw_Line(a[0], a[1], b[0], b[1]);
+  wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
+  wk::Set_Line_Style(wk::Line_Style::Solid);
+}
+
+std::string Trimmed_Right(const std::string& s) { return std::string(ORBX_Kit::Trim_Right(s)); }
+
+void Open_Side_Window(int& window, const char* title, bool gl) {
+  if (window > 0 && wk::Window_Exists(window)) return;
+  window = wk::Open_Child_Window(title, 220, 280);
+  if (gl)
+    wk::Make_GL_Pane(window);
+  else
+    wk::Make_Drawing_Pane(window);
+}
+
+}  // namespace
+
+void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
+  TwoD_Mode_State& s = TwoD();
+  Plotter_Preferences& pref = Preferences();
+  s.shown = {x_min, x_max, y_min, y_max};
+  const int nx_all = static_cast<int>(s.image_x.size()),
+            ny_all = static_cast<int>(s.image_y.size());
+  if (nx_all < 1 || ny_all < 1 || s.image.size() < std::size_t(nx_all) * ny_all) return;
+  int i1, i2, j1, j2;
+  if (!s.reciprocal_space) {
+    i1 = int(std::lround(x_min)), i2 = int(std::lround(x_max));
+    j1 = int(std::lround(y_min)), j2 = int(std::lround(y_max));
+  } else {
+    i1 = Axis_Index(s.image_x, x_min), i2 = Axis_Index(s.image_x, x_max);
+    j1 = Axis_Index(s.image_y, y_min), j2 = Axis_Index(s.image_y, y_max);
+  }
+  i1 = std::clamp(i1, 1, nx_all), i2 = std::clamp(i2, i1, nx_all);
+  j1 = std::clamp(j1, 1, ny_all), j2 = std::clamp(j2, j1, ny_all);
+  const int nx = i2 - i1 + 1, ny = j2 - j1 + 1;
+  wk::Select_Drawing(s.graphics_pane);
+  if (s.bitmap > 0 && wk::Bitmap_Exists(s.bitmap)) wk::Destroy_Bitmap(s.bitmap);
+  const int w = std::max(wk::Drawing_Width(s.graphics_pane), 1);
+  const int h = std::max(wk::Drawing_Height(s.graphics_pane), 1);
+  s.bitmap = wk::Create_Bitmap(w, h);
+  wk::Select_Bitmap(s.bitmap);
+  View_Layout& v = s.views[0];
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, Units_W, Units_H);
+  v.pair[P::Area_X] = {0, 1};
+  v.pair[P::Area_Y] = {0, 1};
+  v.pair[P::Units_X] = {0, float(Units_W)};
+  v.pair[P::Units_Y] = {0, float(Units_H)};
+  // Side margins as wide as the bottom one; the top stays.
+  auto& area = s.plot_area;
+  area[0] = area[1];
+  area[2] = 1.0f - area[1];
+  wk::Set_Background(wk::Colour_Of_Number(pref.Contour_Background));
+  wk::Clear_Drawing();
+  wk::Set_Colour(pref.Contour_Foreground);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(area[0] * Units_W, area[1] * Units_H, area[2] * Units_W, area[3] * Units_H);
+  // The zone's values and their range.
+  std::vector<float> z(std::size_t(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      z[std::size_t(j) * nx + i] = s.image[std::size_t(j1 - 1 + j) * nx_all + (i1 - 1 + i)];
+  const auto [lo_it, hi_it] = std::minmax_element(z.begin(), z.end());
+  const float zmin = *lo_it, zmax = *hi_it;
+  // The cells centred on their axis values.
+  const auto edge = [](const std::vector<float>& a, int i, int step) {
+    const int n = int(a.size());
+    const double d = n > 1 ? (i + step >= 1 && i + step <= n ? a[i + step - 1] - a[i - 1]
+                                                             : a[i - 1] - a[i - step - 1])
+                           : 1.0;
+    return a[i - 1] + 0.5 * d;
+  };
+  const double ux0 = edge(s.image_x, i1, -1), ux1 = edge(s.image_x, i2, +1);
+  const double uy0 = edge(s.image_y, j1, -1), uy1 = edge(s.image_y, j2, +1);
+  v.pair[P::Plot_X] = {area[0], area[2]};
+  v.pair[P::Plot_Y] = {area[1], area[3]};
+  v.pair[P::Data_X] = {float(ux0), float(ux1)};
+  v.pair[P::Data_Y] = {float(uy0), float(uy1)};
+  v.pair[P::Data_Z] = {zmin, zmax};
+  wk::Set_Area(area[0], area[1], area[2], area[3]);
+  wk::Set_Units(ux0, uy0, ux1, uy1);
+  const double span = zmax > zmin ? double(zmax) - zmin : 1.0;
+  const int type = pref.Contour_Type;
+  std::vector<std::uint32_t> cells(z.size());
+  const auto fill = [&](auto colour_of) {
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        cells[std::size_t(ny - 1 - j) * nx + i] = colour_of(z[std::size_t(j) * nx + i]);
+    wk::Draw_Pixels(ux0, uy0, ux1, uy1, nx, ny, cells);
+  };
+  int n_sets = 0;
+  if (type == 1 || type == 2) {
+    std::vector<double> cx(nx), cy(ny);
+    for (int i = 0; i < nx; ++i) cx[i] = s.image_x[i1 - 1 + i];
+    for (int j = 0; j < ny; ++j) cy[j] = s.image_y[j1 - 1 + j];
+    wk::Set_Line_Style(wk::Line_Style::Solid, type == 2 ? 2 : 1);
+    for (int k = 1; k <= 10; ++k) {
+      wk::Set_Colour(k == 1 ? pref.Contour_Min_Z_Colour : k == 2 ? pref.Contour_Max_Z_Colour : 0);
+      Draw_Contour_Lines(z, nx, ny, cx, cy, zmin + (k - 0.5) * span / 10.0);
+    }
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  } else if (type == 3) {
+    fill([&](float t) {
+      return Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour,
+                   std::floor(std::min((t - zmin) / span, 0.999) * 10.0) / 9.0);
+    });
+  } else if (type == 4) {
+    // The graded colours through a table of 1024 steps.
+    constexpr int Steps = 1024;
+    std::array<std::uint32_t, Steps + 1> table{};
+    for (int k = 0; k <= Steps; ++k)
+      table[std::size_t(k)] =
+          Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
+    const float to_step = float(Steps / span);
+    // zmin is the least value of the zone: the step is never below 0.
+    fill([&](float t) {
+      return table[std::min(std::size_t((t - zmin) * to_step + 0.5f), std::size_t(Steps))];
+    });
+  } else if (type == 5) {
+    n_sets = std::clamp(pref.Contour_Granularity, 4, 20) / 4 * 4;
+    pref.Contour_Granularity = n_sets;
+    pref.Contour_Levels = std::clamp(pref.Contour_Levels, 3, 50);
+    // Set k holds the values up to zmin + k (zmax - zmin) / n.
+    std::array<std::uint32_t, 20> colours{};
+    for (int k = 0; k < n_sets; ++k)
+      colours[std::size_t(k)] = Argb(pref.Contour_Colours[std::size_t(k)]);
+    const auto bound = [&](int k) { return zmin + k * span / n_sets; };
+    fill([&](float t) {
+      // The first set whose bound is not below t: found from the quotient,
+      // settled on the bounds themselves.
+      int k = std::clamp(int(std::ceil((t - zmin) / span * n_sets)), 1, n_sets);
+      while (k > 1 && t <= bound(k - 1)) --k;
+      while (k < n_sets && t > bound(k)) ++k;
+      return colours[std::size_t(k - 1)];
+    });
+  }
+  // Titles, scales and frame.
+  wk::Set_Colour(0);
+  Set_Text(pref.ScaleX_Size);
+  std::string& x_title = s.x_title;
+  std::string& y_title = s.y_title;
+  x_title = !s.reciprocal_space                  ? "X-Horizontal PIXEL"
+            : s.h_view && !s.l_view && !s.k_view ? " K-(r.l.u.)"
+                                                 : " H-(r.l.u.)";
+  y_title = !s.reciprocal_space ? "Y-Vertical PIXEL" : s.l_view ? " K-(r.l.u.)" : " L-(r.l.u.)";
+  wk::Draw_Axes({.x_label = x_title,
+                 .y_label = y_title,
+                 .title = pref.Title_Position == 1 ? std::string() : Trimmed_Right(s.plot_title)});
+  if (type == 5) {
+    // The key: a box per set with its label, beside the plot.
+    wk::Set_Area(0, 0, 1, 1);
+    wk::Set_Units(0, 0, Units_W, Units_H);
+    Set_Text(int(0.8 * pref.ScaleY_Size));
+    const double x0 = (area[2] + 0.01) * Units_W, bh = (area[3] - area[1]) * Units_H / n_sets;
+    for (int k = 1; k <= n_sets; ++k) {
+      wk::Set_Colour(pref.Contour_Colours[std::size_t(k - 1)]);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      const double y0 = area[1] * Units_H + (k - 1) * bh;
+      wk::Draw_Rectangle(x0, y0, x0 + 20, y0 + bh);
+      wk::Set_Colour(pref.ScaleY_Colour);
+      const std::string label =
+          k == 1        ? "1 Min"
+          : k == n_sets ? std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k))) + " Max"
+                        : std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k)));
+      wk::Draw_Text(x0 + 25, y0 + 0.3 * bh, label);
+    }
+  }
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, Units_W, Units_H);
+  wk::Set_Colour(wk::Black);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Draw_Rectangle(0, 0, Units_W, Units_H);
+  wk::Select_Drawing(s.graphics_pane);
+  wk::Put_Bitmap(s.bitmap, s.graphics_pane, 0, 0);
+}
+
+void Draw_Section_Plot() {
+  TwoD_Mode_State& s = TwoD();
+  const bool omega = s.display_kind == 1;
+  std::vector<double> x, y;
+  if (omega) {
+    for (std::size_t k = 0; k < s.omega_values.size(); ++k)
+      x.push_back(double(k + 1)), y.push_back(s.omega_values[k]);
+  } else {
+    for (int i = 0; i < Section_Points; ++i) {
+      x.push_back(s.section_points[std::size_t(i)][0]);
+      y.push_back(s.section_values[std::size_t(i)]);
+    }
+  }
+  double x0 = 1, x1 = 1, y0 = 0, y1 = 1;
+  if (!x.empty()) {
+    x0 = *std::min_element(x.begin(), x.end());
+    x1 = *std::max_element(x.begin(), x.end());
+    const double lo = *std::min_element(y.begin(), y.end()),
+                 hi = *std::max_element(y.begin(), y.end());
+    // The range always holds 0.
+    y0 = std::min(0.0, lo) * 0.9;
+    y1 = std::max(0.0, hi) * 1.1;
+  }
+  if (x1 <= x0) x1 = x0 + 1;
+  if (y1 <= y0) y1 = y0 + 1;
+  View_Layout& v = s.views[omega ? 1 : 2];
+  v.Reset();
+  v.pair[P::Plot_X] = {0.15f, 0.9f};
+  v.pair[P::Plot_Y] = {0.15f, 0.9f};
+  v.pair[P::Data_X] = {float(x0), float(x1)};
+  v.pair[P::Data_Y] = {float(y0), float(y1)};
+  if (omega) s.shown = {float(x0), float(x1), float(y0), float(y1)};
+  wk::Set_Background(wk::White);
+  wk::Clear_Drawing();
+  Set_Plot_Area(v);
+  wk::Set_Colour(0);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.04);
+  wk::Set_Line_Style(wk::Line_Style::Solid);
+  wk::Draw_Axes({.x_label = omega ? "Frames" : "Pixels",
+                 .y_label = "Intensity",
+                 .title = omega ? "Omega Scan" : "Cross Section"});
+  wk::Set_Colour(wk::Colour{131, 0, 0});
+  wk::Draw_Polyline(x, y);
+}
+
+void Build_Contour_View() {
+  TwoD_Mode_State& s = TwoD();
+  if (!s.reciprocal_space) {
+    const rd::SXTAL_Numor_Record* num = s.Current();
+    s.plot_title = s.projection ? "2D contour plot of projection for all frames"
+                                : Format_IO::Write("(a,i7,a,i3)",
+                                                   "2D contour plot, Numor: ", num ? num->numor : 0,
+                                                   "  Frame: ", s.current_frame);
+    if (s.image_x.size() != std::size_t(std::max(s.pixels_x, 0)) ||
+        s.image_y.size() != std::size_t(std::max(s.pixels_y, 0))) {
+      s.image_x.clear();
+      s.image_y.clear();
+      for (int i = 1; i <= s.pixels_x; ++i) s.image_x.push_back(float(i));
+      for (int i = 1; i <= s.pixels_y; ++i) s.image_y.push_back(float(i));
+      s.x_first = s.y_first = 1;
+      s.x_last = float(s.pixels_x);
+      s.y_last = float(s.pixels_y);
+    }
+    Build_Detector_Image(s);
+  } else {
+    const char axis = s.l_view ? 'L' : s.k_view ? 'K' : 'H';
+    const std::vector<float>& values = s.l_view ? s.l_values : s.k_view ? s.k_values : s.h_values;
+    const float at = s.current_frame >= 1 && s.current_frame <= int(values.size())
+                         ? values[std::size_t(s.current_frame - 1)]
+                         : 0.0f;
+    s.plot_title =
+        s.projection ? std::string("Reciprocal Space contour plot projection along ") + axis + ":"
+                     : Format_IO::Write(
+                           "(a,f8.3)",
+                           std::string("Reciprocal Space contour plot cut at q") + axis + ":", at);
+    Build_Reciprocal_Image(s);
+  }
+  s.zone = {s.x_first, s.x_last, s.y_first, s.y_last};
+  Draw_TwoD_Image(s.x_first, s.x_last, s.y_first, s.y_last);
+  s.plot_drawn = true;
+}
+
+void Draw_Cross_Section_Window() {
+  TwoD_Mode_State& s = TwoD();
+  if (s.cross_section_window <= 0) return;
+  wk::Select_Drawing(s.cross_section_window);
+  Compute_Section_Profile(s);
+  Draw_Section_Plot();
+  s.plot_drawn = true;
+  wk::Select_Drawing(s.graphics_pane);
+}
+
+void TwoD_Redraw() {
+  TwoD_Mode_State& s = TwoD();
+  if (s.display_kind == 0) {
+    Build_Contour_View();
+  } else {
+    wk::Select_Drawing(s.graphics_pane);
+    Compute_Section_Profile(s);
+    Draw_Section_Plot();
+    s.plot_drawn = true;
+  }
+  if (s.side_view == 1) Draw_Cross_Section_Window();
+  wk::Select_Drawing(s.graphics_pane);
+  if (s.side_view == 2 && s.surface_window > 0) Surface3D_View();
+}
+
+void TwoD_Toolbar_Command(int command) {
+  TwoD_Mode_State& s = TwoD();
+  const int w = s.mode_window;
+  const auto mark = [w](int c, bool on) { wk::Set_Tool_Checked(w, c, on); };
+  switch (command) {
+    case 40189:
+      s.display_kind = 0;
+      mark(40189, true), mark(40190, false);
+      s.side_view = 0;
+      mark(40181, false), mark(40182, false);
+      s.select_tool = 0;
+      mark(40186, true), mark(40187, false);
+      if (const rd::SXTAL_Numor_Record* num = s.Current()) {
+        Strongest_Pixel(*num, s.max_pixel, s.max_frame);
+        // In reciprocal space the frame counts slices.
+        s.current_frame = std::clamp(s.max_frame, 1, std::max(s.frame_count, 1));
+      }
+      Show_Frame_Controls();
+      wk::Enable_Field(TwoD_Panel, TwoD_Field::Frame, true);
+      wk::Enable_Field(TwoD_Panel, TwoD_Field::Strongest, true);
+      Show_Numor_Info();
+      return TwoD_Redraw();
+    case 40190:
+      s.display_kind = 1;
+      mark(40190, true), mark(40189, false);
+      s.side_view = 0;
+      mark(40181, false), mark(40182, false);
+      s.select_tool = 0;
+      mark(40186, true), mark(40187, false);
+      s.current_frame = 1;
+      wk::Set_Field_Integer(TwoD_Panel, TwoD_Field::Frame, 1);
+      for (int f : {TwoD_Field::First_Frame, TwoD_Field::Previous_Frame, TwoD_Field::Next_Frame,
+                    TwoD_Field::Last_Frame, TwoD_Field::Strongest, TwoD_Field::Frame})
+        wk::Enable_Field(TwoD_Panel, f, false);
+      return TwoD_Redraw();
+    case 40181:
+      if (s.display_kind == 1) return;
+      if (!wk::Tool_Checked(w, 40181)) {
+        s.side_view = 1;
+        mark(40181, true), mark(40182, false);
+        s.select_tool = 1;
+        mark(40186, false), mark(40187, true);
+      } else {
+        s.side_view = 0;
+        mark(40181, false);
+        s.select_tool = 0;
+        mark(40186, true), mark(40187, false);
+        Close_Side_Window(s.cross_section_window);
+      }
+      return;
+    case 40182:
+      if (s.display_kind == 1) return;
+      if (!wk::Tool_Checked(w, 40182)) {
+        s.side_view = 2;
+        mark(40181, false), mark(40182, true);
+        s.select_tool = 0;
+        mark(40186, true), mark(40187, false);
+      } else {
+        s.side_view = 0;
+        mark(40182, false);
+        Close_Side_Window(s.surface_window);
+      }
+      return;
+    case 40183:
+    case 40185:
+    case 40184:
+      s.intensity_scale = command == 40183 ? 0 : command == 40185 ? 1 : 2;
+      mark(40183, command == 40183), mark(40185, command == 40185), mark(40184, command == 40184);
+      return TwoD_Redraw();
+    default:
+      return;
+  }
+}
+
+void TwoD_Mouse_Event(const wk::Message& m) {
+  TwoD_Mode_State& s = TwoD();
+  using K = wk::Message_Kind;
+  const bool on_pane = m.window == s.graphics_pane;
+  const View_Layout& v = s.views[s.display_kind == 1 ? 1 : 0];
+  const std::array<double, 2> g{double(m.x), double(m.y)};
+  const auto d = Data_Point(v, s.graphics_pane, m.x, m.y);
+  const bool inside = on_pane && s.plot_drawn && Inside(s.shown, d[0], d[1]);
+  if (m.kind == K::Mouse_Down) {
+    if (m.value == wk::Left_Button && inside) {
+      wk::Set_Message_Enabled(K::Mouse_Up, true);
+      s.dragging = 1;
+      s.drag_start = s.drag_end = g;
+      Draw_Band(s, s.drag_start, g);
+    } else if (m.value == wk::Right_Button) {
+      if (on_pane && s.plot_drawn && s.display_kind == 0) {
+        s.zone = {s.x_first, s.x_last, s.y_first, s.y_last};
+        Draw_TwoD_Image(s.zone[0], s.zone[1], s.zone[2], s.zone[3]);
+      } else {
+        Close_Side_Window(m.window);
+      }
+    }
+    return;
+  }
+  if (m.kind == K::Mouse_Up) {
+    if (s.dragging != 1) return;
+    wk::Set_Message_Enabled(K::Mouse_Up, false);
+    s.dragging = 0;
+    Draw_Band(s, s.drag_start, s.drag_end);
+    if (!inside) return;
+    const auto d0 = Data_Point(v, s.graphics_pane, int(s.drag_start[0]), int(s.drag_start[1]));
+    const double x0 = d0[0], y0 = d0[1], x1 = d[0], y1 = d[1];
+    if (s.display_kind == 1) {
+      wk::Select_Drawing(s.graphics_pane);
+      return Draw_Section_Plot();
+    }
+    if (s.side_view == 0 || s.side_view == 2) {
+      std::array<float, 4> z = s.shown;
+      if (std::fabs(x1 - x0) > 0.02) {
+        z = {float(std::max<double>(s.shown[0], std::min(x0, x1))),
+             float(std::min<double>(s.shown[1], std::max(x0, x1))),
+             float(std::max<double>(s.y_first, std::min(y0, y1))),
+             float(std::min<double>(s.y_last, std::max(y0, y1)))};
+      }
+      s.zone = z;
+      if (s.side_view == 0) return Draw_TwoD_Image(z[0], z[1], z[2], z[3]);
+      Open_Side_Window(s.surface_window, "3D Surface", true);
+      Draw_TwoD_Image(z[0], z[1], z[2], z[3]);
+      return Surface3D_View();
+    }
+    // Cross section: 50 points along the line (a click keeps the last).
+    if (std::hypot(x1 - x0, y1 - y0) > 1e-4) {
+      ORBX_Numerics::Real_Matrix pts;
+      ORBX_Numerics::Points_Between_2D({float(x0), float(y0)}, {float(x1), float(y1)},
+                                       Section_Points, pts);
+      for (int i = 0; i < Section_Points; ++i)
+        s.section_points[std::size_t(i)] = {pts(0, i), pts(1, i)};
+    }
+    Open_Side_Window(s.cross_section_window, "Cross Section", false);
+    Build_Contour_View();
+    return Draw_Cross_Section_Window();
+  }
+  // Mouse moved.
+  if (s.dragging == 1) {
+    Draw_Band(s, s.drag_start, s.drag_end);
+    Draw_Band(s, s.drag_start, g);
+    s.drag_end = g;
+  }
+  const int mw = s.mode_window;
+  if (!inside) {
+    for (int p = 1; p <= 4; ++p) wk::Set_Window_Status_Text(mw, p, " ");
+    return;
+  }
+  if (s.display_kind == 1) {
+    wk::Set_Window_Status_Text(mw, 1, Format_IO::Write("(a,i8)", " Numor= ", s.current_numor));
+    wk::Set_Window_Status_Text(mw, 2,
+                               Format_IO::Write("(a,i4)", " Frame= ", int(std::lround(d[0]))));
+    wk::Set_Window_Status_Text(mw, 3, Format_IO::Write("(a,f10.2)", " Int= ", d[1]));
+    return;
+  }
+  wk::Set_Window_Status_Text(mw, 3, Trimmed_Right(Format_IO::Write("(a,f10.4)", " X= ", d[0])));
+  wk::Set_Window_Status_Text(mw, 4, Trimmed_Right(Format_IO::Write("(a,f10.4)", " Y= ", d[1])));
+  const int nx = int(s.image_x.size()), ny = int(s.image_y.size());
+  int i = 0, j = 0;
+  if (!s.reciprocal_space) {
+    i = int(std::lround(d[0])), j = int(std::lround(d[1]));
+  } else {
+    i = Axis_Index(s.image_x, d[0]), j = Axis_Index(s.image_y, d[1]);
+  }
+  i = std::clamp(i, 1, std::max(nx, 1)), j = std::clamp(j, 1, std::max(ny, 1));
+  if (s.image.size() >= std::size_t(nx) * ny && nx > 0)
+    wk::Set_Window_Status_Text(
+        mw, 2, Format_IO::Write("(a,f10.2)", " Int= ", s.image[std::size_t(j - 1) * nx + i - 1]));
+  if (!s.has_geometry) return;
+  const rd::SXTAL_Numor_Record* num = s.Current();
+  if (!s.reciprocal_space) {
+    if (!num) return;
+    s.last_hkl = Pixel_HKL(*num, i, j, s.current_frame);
+  } else {
+    const auto slice = [&](const std::vector<float>& a) {
+      return s.current_frame >= 1 && s.current_frame <= int(a.size())
+                 ? a[std::size_t(s.current_frame - 1)]
+                 : 0.0f;
+    };
+    s.last_hkl = s.l_view   ? std::array<float, 3>{float(d[0]), float(d[1]), slice(s.l_values)}
+                 : s.k_view ? std::array<float, 3>{float(d[0]), slice(s.k_values), float(d[1])}
+                            : std::array<float, 3>{slice(s.h_values), float(d[0]), float(d[1])};
+  }
+  wk::Set_Window_Status_Text(mw, 1,
+                             Format_IO::Write("(a,3f10.3)", " Last (h,k,l)-real :", s.last_hkl));
+}
+
+}  // namespace Dravelin

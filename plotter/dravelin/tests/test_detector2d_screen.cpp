@@ -1,0 +1,92 @@
+// Dravelin's 2D mode on a real X server (xvfb-run, Mesa): the 3D surface
+// of a zone in its OpenGL window (facets, the refusal of a small zone, the
+// hot block where the view puts it and the turn of a drag), and the image
+// pane on the screen against its own drawing.
+#include "detector2d_window_test.h"
+#include "support/pixel_checks.h"
+
+namespace {
+
+using namespace Dravelin;
+using namespace Detector2D_Tests;
+namespace wk = Window_Kit;
+
+// Mean column of the pixels of a colour; -1 when there are none.
+double Mean_Column(const seam::Image& img, wk::Colour c, long& count) {
+  double sum = 0;
+  count = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (Pixel_Checks::Distance(img.At(x, y), c) <= 24) sum += x, ++count;
+  return count ? sum / count : -1;
+}
+
+TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
+  int facets_4 = -1, facets_3 = -1;
+  double before = -1, after = -1, width = 0;
+  long hot_before = 0, hot_after = 0;
+  seam::Screen_Picture pane;
+  const wk::Colour hot = wk::Colour_Of_Number(Plotter_Preferences{}.Surface_Max_Z_Colour);
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([&] { pane = seam::Grab_Drawing_On_Screen(TwoD().mode_window); });
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40182); });
+  // A zone of 4 x 4 pixels: 3 x 3 facets.
+  Band(18, 7, 21, 10);
+  seam::Script_Action([&] {
+    facets_4 = TwoD().surface_facets;
+    seam::Click_Close_Box(TwoD().surface_window);
+  });
+  // 3 x 3 pixels: too small.
+  Band(18.3, 7.3, 20.2, 9.2);
+  seam::Script_Action([&] { facets_3 = TwoD().surface_facets; });
+  // The whole image again.
+  seam::Script_Action([] {
+    const auto c = Pane_Pixel(19, 8);
+    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Press, c[0], c[1], wk::Right_Button);
+  });
+  // A hot block right of the zone's centre, seen from above, then from
+  // below after a drag across the window's full width.
+  seam::Script_Action([] {
+    TwoD_Mode_State& s = TwoD();
+    for (int y = 8; y <= 10; ++y)
+      for (int x = 21; x <= 23; ++x) s.image[std::size_t(y - 1) * 32 + x - 1] = 9000;
+  });
+  Band(15, 5, 25, 13);
+  seam::Script_Action([&] {
+    const int w = TwoD().surface_window;
+    before = Mean_Column(seam::Grab_GL(w), hot, hot_before);
+    width = wk::Drawing_Width(w);
+    seam::Send_Mouse(w, seam::Mouse_Action::Press, 0, 100);
+  });
+  seam::Script_Action(
+      [&] { seam::Send_Mouse(TwoD().surface_window, seam::Mouse_Action::Move, int(width), 100); });
+  seam::Script_Action([&] {
+    const int w = TwoD().surface_window;
+    seam::Send_Mouse(w, seam::Mouse_Action::Release, int(width), 100);
+  });
+  seam::Script_Action([&] {
+    after = Mean_Column(seam::Grab_GL(TwoD().surface_window), hot, hot_after);
+    seam::Click_Close_Box(TwoD().surface_window);
+  });
+  Leave_And_Run();
+  EXPECT_EQ(facets_4, 9);
+  EXPECT_EQ(facets_3, 0);
+  bool refused = false;
+  for (const auto& b : seam::Shown_Boxes())
+    refused |= b.text == "You need to increase the zone to PLOT";
+  EXPECT_TRUE(refused);
+  ASSERT_GT(hot_before, 10);
+  ASSERT_GT(hot_after, 10);
+  EXPECT_GT(before, width / 2 + 5);  // +x to the right from above
+  EXPECT_LT(after, width / 2 - 5);   // mirrored from below
+  const auto& R = TwoD().surface_rotation;
+  EXPECT_NEAR(R[0], -1.0, 1e-6);
+  EXPECT_NEAR(R[10], -1.0, 1e-6);
+  // The image pane on the screen is its own drawing.
+  ASSERT_GT(pane.screen.width, 100);
+  EXPECT_EQ(pane.screen.width, pane.own.width);
+  EXPECT_EQ(Pixel_Checks::Differing_Classes(pane.screen, pane.own, 1), 0);
+}
+
+}  // namespace

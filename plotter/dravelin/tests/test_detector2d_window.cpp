@@ -1,0 +1,399 @@
+// Dravelin's 2D mode driven through the window kit's seam offscreen: the
+// panel's reading, search and navigation, the pictures by their pixels,
+// the mouse's read-out, zoom and cross section, the omega scan and the exit.
+#include <cstdio>
+
+#include "detector2d_window_test.h"
+
+namespace {
+
+using namespace Dravelin;
+using namespace Detector2D_Tests;
+namespace wk = Window_Kit;
+
+std::vector<std::string> Box_Texts() {
+  std::vector<std::string> t;
+  for (const auto& b : seam::Shown_Boxes()) t.push_back(b.text);
+  return t;
+}
+bool Box_Shown(const std::string& text) {
+  for (const auto& t : Box_Texts())
+    if (t == text) return true;
+  return false;
+}
+
+TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
+  struct Seen {
+    long long first = 0, last = 0, from = 0, to = 0;
+    int read = 0, numor = 0, frame = 0, frames_field = 0;
+    std::string header, reflection, scan;
+    std::vector<int> numors, frames;
+  } seen;
+  const auto note_numor = [&] { seen.numors.push_back(TwoD().current_numor); };
+  const auto note_frame = [&] { seen.frames.push_back(TwoD().current_frame); };
+  Enter(3);
+  seam::Script_Action([&] {
+    seen.first = wk::Field_Integer(TwoD_Panel, F::First_Found);
+    seen.last = wk::Field_Integer(TwoD_Panel, F::Last_Found);
+    seen.from = wk::Field_Integer(TwoD_Panel, F::Read_From);
+    seen.to = wk::Field_Integer(TwoD_Panel, F::Read_To);
+  });
+  Read(101, 104);
+  seam::Script_Action([&] {
+    const TwoD_Mode_State& s = TwoD();
+    seen.read = s.numors_read;
+    seen.numor = s.current_numor;
+    seen.frame = s.current_frame;
+    seen.frames_field = int(wk::Field_Integer(TwoD_Panel, F::Frames));
+    seen.header = wk::Field_Text(TwoD_Panel, F::Header);
+    seen.reflection = wk::Field_Text(TwoD_Panel, F::Reflection);
+    seen.scan = wk::Field_Text(TwoD_Panel, F::Scan_Type);
+  });
+  for (int b : {F::Next_Numor, F::Next_Numor, F::Next_Numor, F::Previous_Numor, F::First_Numor,
+                F::Last_Numor}) {
+    seam::Script_Button(TwoD_Panel, b);
+    seam::Script_Action(note_numor);
+  }
+  for (int b : {F::First_Frame, F::Previous_Frame, F::Next_Frame, F::Last_Frame, F::Next_Frame,
+                F::Strongest}) {
+    seam::Script_Button(TwoD_Panel, b);
+    seam::Script_Action(note_frame);
+  }
+  std::string mode_after;
+  Leave_And_Run();
+  EXPECT_EQ(seen.first, 101);
+  EXPECT_EQ(seen.last, 104);
+  EXPECT_EQ(seen.from, 101);
+  EXPECT_EQ(seen.to, 102);  // the file at the middle of the listing
+  EXPECT_EQ(seen.read, 3);  // 103 is missing
+  EXPECT_EQ(seen.numor, 101);
+  EXPECT_EQ(seen.frame, 3);  // the strongest pixel's frame
+  EXPECT_EQ(seen.frames_field, 5);
+  EXPECT_EQ(seen.header.substr(0, 6), "exp-2d");
+  EXPECT_EQ(seen.reflection.substr(0, 12), " ===> hkl: (");
+  EXPECT_EQ(seen.scan, "omega");
+  EXPECT_EQ(seen.numors, (std::vector<int>{102, 104, 104, 102, 101, 104}));
+  // Numor 104's strongest pixel is in its frame 3 too; frames stay in 1..5.
+  const auto& f = seen.frames;
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[0], 1);
+  EXPECT_EQ(f[1], 1);
+  EXPECT_EQ(f[2], 2);
+  EXPECT_EQ(f[3], 5);
+  EXPECT_EQ(f[4], 5);
+  EXPECT_TRUE(Box_Shown(" Leaving 2D mode"));
+  EXPECT_EQ(Root().Plot_Mode, "none");
+  EXPECT_EQ(TwoD().mode_window, -1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+TEST_F(Mode_Test, SearchGivesTheDirectoryOrTheMessagesOfYearCycleAndMissingNumors) {
+  std::string directory;
+  long long from = 0, to = 0, numor_after = 0;
+  int year_after = 0, cycle_after = 0;
+  Enter(3);
+  // A cycle without a year.
+  seam::Script_Fill(TwoD_Panel, {F::Numor, 104LL});
+  seam::Script_Fill(TwoD_Panel, {F::Cycle, 1LL});
+  seam::Script_Button(TwoD_Panel, F::Search);
+  // Year 2026, cycle 1.
+  seam::Script_Fill(TwoD_Panel, {F::Year, (long long)(2026 - 1973 + 2)});
+  seam::Script_Button(TwoD_Panel, F::Search);
+  seam::Script_Action([&] {
+    directory = wk::Field_Text(TwoD_Panel, F::Directory);
+    from = wk::Field_Integer(TwoD_Panel, F::Read_From);
+    to = wk::Field_Integer(TwoD_Panel, F::Read_To);
+  });
+  // A numor that is nowhere.
+  seam::Script_Fill(TwoD_Panel, {F::Numor, 999LL});
+  seam::Script_Button(TwoD_Panel, F::Search);
+  seam::Script_Action([&] {
+    numor_after = wk::Field_Integer(TwoD_Panel, F::Numor);
+    year_after = wk::Field_Choice(TwoD_Panel, F::Year);
+    cycle_after = wk::Field_Choice(TwoD_Panel, F::Cycle);
+  });
+  // An empty range.
+  seam::Script_Fill(TwoD_Panel, {F::Read_From, 104LL});
+  seam::Script_Fill(TwoD_Panel, {F::Read_To, 101LL});
+  seam::Script_Action([] {
+    wk::Set_Field_Range(TwoD_Panel, F::Read_From, 1, 1000);
+    wk::Set_Field_Range(TwoD_Panel, F::Read_To, 1, 1000);
+    wk::Set_Field_Integer(TwoD_Panel, F::Read_From, 104);
+    wk::Set_Field_Integer(TwoD_Panel, F::Read_To, 101);
+  });
+  seam::Script_Button(TwoD_Panel, F::Read);
+  Leave_And_Run();
+  EXPECT_TRUE(Box_Shown("Please, Select a Year and the Reactor cycle on the respective list!!"));
+  EXPECT_EQ(directory, (Data_Root() / "261" / "qh" / "qh_0").string() + "/");
+  EXPECT_EQ(from, 104);
+  EXPECT_EQ(to, 104);
+  EXPECT_TRUE(Box_Shown("Given Numor not found! Please check it!"));
+  EXPECT_EQ(numor_after, 1);
+  EXPECT_EQ(year_after, 1);
+  EXPECT_EQ(cycle_after, 8);
+  EXPECT_TRUE(Box_Shown("No Numors for allocating are present!!!"));
+  EXPECT_EQ(TwoD().numors_read, 0);
+}
+
+TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
+  struct Shot {
+    int type;
+    wk::Colour hot, cold;
+    std::string title;
+  };
+  std::vector<Shot> shots;
+  int granularity = 0, levels = 0;
+  Enter(3);
+  Read(101, 101);
+  for (int type : {5, 4, 3}) {
+    seam::Script_Action([&, type] {
+      Preferences().Contour_Type = type;
+      Preferences().Contour_Granularity = 6;
+      Preferences().Contour_Levels = 2;
+      TwoD_Redraw();
+      const seam::Image img = seam::Grab_Drawing(TwoD().mode_window);
+      const auto hot = Pane_Pixel(20, 9), cold = Pane_Pixel(2, 30);
+      shots.push_back({type, img.At(hot[0], hot[1]), img.At(cold[0], cold[1]), TwoD().plot_title});
+      if (type == 5)
+        granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
+    });
+  }
+  Leave_And_Run();
+  ASSERT_EQ(shots.size(), 3u);
+  // Six fill colours give four; "# Levels" 2 gives 3.
+  EXPECT_EQ(granularity, 4);
+  EXPECT_EQ(levels, 3);
+  const Plotter_Preferences d;
+  EXPECT_EQ(shots[0].hot, wk::Colour_Of_Number(d.Contour_Colours[3]));
+  EXPECT_EQ(shots[0].cold, wk::Colour_Of_Number(d.Contour_Colours[0]));
+  for (int k : {1, 2}) {
+    EXPECT_EQ(shots[k].hot, wk::Colour_Of_Number(d.Contour_Max_Z_Colour)) << shots[k].type;
+    EXPECT_EQ(shots[k].cold, wk::Colour_Of_Number(d.Contour_Min_Z_Colour)) << shots[k].type;
+  }
+  EXPECT_EQ(shots[0].title, "2D contour plot, Numor:     101  Frame:   3");
+}
+
+TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
+  const Reference r = Read_Reference("000101.ref");
+  std::array<std::string, 4> status;
+  std::array<float, 4> zoomed{}, reset{};
+  bool section_open = false;
+  float section_low = 1;
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([&] {
+    const auto p = Pane_Pixel(20, 9);
+    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Move, p[0], p[1]);
+  });
+  seam::Script_Action([&] {
+    for (int k = 0; k < 4; ++k) status[k] = wk::Window_Status_Text(TwoD().mode_window, k + 1);
+  });
+  // Zoom by a band from (5, 6) to (15, 20), then back by the right button.
+  Band(5, 6, 15, 20);
+  seam::Script_Action([&] {
+    zoomed = TwoD().shown;
+    const auto c = Pane_Pixel(10, 10);
+    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Press, c[0], c[1], wk::Right_Button);
+  });
+  seam::Script_Action([&] { reset = TwoD().shown; });
+  // A cross section along a line.
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
+  Band(3, 4, 28, 25);
+  seam::Script_Action([&] {
+    section_open =
+        TwoD().cross_section_window > 0 && wk::Window_Exists(TwoD().cross_section_window);
+    section_low = TwoD().views[2].pair[Layout_Pair::Data_Y][0];
+  });
+  Leave_And_Run();
+  EXPECT_EQ(status[1], " Int=    5000.00");
+  EXPECT_EQ(status[2].substr(0, 4), " X= ");
+  float x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(status[2].c_str(), " X= %f", &x), 1);
+  ASSERT_EQ(std::sscanf(status[3].c_str(), " Y= %f", &y), 1);
+  EXPECT_NEAR(x, 20, 0.5);
+  EXPECT_NEAR(y, 9, 0.5);
+  std::array<float, 3> h{};
+  ASSERT_EQ(std::sscanf(status[0].c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]),
+            3)
+      << status[0];
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
+  EXPECT_NEAR(zoomed[0], 5, 0.6);
+  EXPECT_NEAR(zoomed[1], 15, 0.6);
+  EXPECT_NEAR(zoomed[2], 6, 0.6);
+  EXPECT_NEAR(zoomed[3], 20, 0.6);
+  EXPECT_EQ(reset, (std::array<float, 4>{1, 32, 1, 32}));
+  EXPECT_TRUE(section_open);
+  EXPECT_LE(section_low, 0.0f);
+  EXPECT_FALSE(wk::Window_Exists(TwoD().cross_section_window));
+}
+
+TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
+  const Reference r = Read_Reference("000101.ref");
+  std::vector<float> omega;
+  float omega_low = 1;
+  bool frame_enabled = true;
+  std::vector<std::string> titles, axes;
+  int slices = 0;
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40190); });
+  seam::Script_Action([&] {
+    omega = TwoD().omega_values;
+    omega_low = TwoD().views[1].pair[Layout_Pair::Data_Y][0];
+    frame_enabled = wk::Field_Enabled(TwoD_Panel, F::Frame);
+  });
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40189); });
+  seam::Script_Fill(TwoD_Panel, {F::Space, 2LL});
+  seam::Script_Action([&] {
+    titles.push_back(TwoD().plot_title);
+    axes.push_back(TwoD().x_title + "|" + TwoD().y_title);
+    slices = int(wk::Field_Integer(TwoD_Panel, F::Frames));
+  });
+  seam::Script_Fill(TwoD_Panel, {F::H_View, 1LL});
+  seam::Script_Button(TwoD_Panel, F::Accept_View);
+  seam::Script_Action([&] {
+    titles.push_back(TwoD().plot_title);
+    axes.push_back(TwoD().x_title + "|" + TwoD().y_title);
+  });
+  seam::Script_Fill(TwoD_Panel, {F::H_View, 2LL});
+  seam::Script_Button(TwoD_Panel, F::Accept_View);
+  seam::Script_Action([&] { axes.push_back(TwoD().x_title + "|" + TwoD().y_title); });
+  seam::Script_Fill(TwoD_Panel, {F::H_View, 1LL});
+  seam::Script_Button(TwoD_Panel, F::Accept_View);
+  seam::Script_Button(TwoD_Panel, F::Projection);
+  seam::Script_Action([&] { titles.push_back(TwoD().plot_title); });
+  Leave_And_Run();
+  ASSERT_EQ(omega.size(), r["omega_sums"].size());
+  for (std::size_t k = 0; k < omega.size(); ++k) EXPECT_EQ(omega[k], r["omega_sums"][k]);
+  EXPECT_LE(omega_low, 0.0f);
+  EXPECT_FALSE(frame_enabled);
+  ASSERT_EQ(titles.size(), 3u);
+  EXPECT_EQ(slices, int(r["grid_n"][2]));
+  char cut[80];
+  std::snprintf(cut, sizeof cut, "Reciprocal Space contour plot cut at qL:%8.3f", r["grid_min"][2]);
+  EXPECT_EQ(titles[0], cut);
+  std::snprintf(cut, sizeof cut, "Reciprocal Space contour plot cut at qH:%8.3f", r["grid_min"][0]);
+  EXPECT_EQ(titles[1], cut);
+  EXPECT_EQ(titles[2], "Reciprocal Space contour plot projection along H:");
+  EXPECT_EQ(axes, (std::vector<std::string>{" H-(r.l.u.)| K-(r.l.u.)", " K-(r.l.u.)| L-(r.l.u.)",
+                                            " H-(r.l.u.)| L-(r.l.u.)"}));
+}
+
+TEST_F(Mode_Test, ATypedUbReplacesTheNumorsOwnUntilDroppedAndABadOneIsRefused) {
+  std::string shown_typed, shown_dropped;
+  ORBX_Raw_Data::Matrix3 used_typed{}, used_dropped{};
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({TwoD_UB_Dialog, {{F::UB_Text, std::string("1 0 0\n0 2 0\n0 0 4")}}});
+  });
+  seam::Script_Button(TwoD_Panel, F::Read_UB);
+  seam::Script_Action([&] {
+    shown_typed = wk::Field_Text(TwoD_Panel, F::UB_Shown);
+    used_typed = ORBX_Raw_Data::Current_Orient.UB;
+  });
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({TwoD_UB_Dialog, {{F::UB_Text, std::string("1 2")}}});
+  });
+  seam::Script_Button(TwoD_Panel, F::Read_UB);
+  seam::Script_Button(TwoD_Panel, F::Drop_UB);
+  seam::Script_Action([&] {
+    shown_dropped = wk::Field_Text(TwoD_Panel, F::UB_Shown);
+    used_dropped = ORBX_Raw_Data::Current_Orient.UB;
+  });
+  Leave_And_Run();
+  EXPECT_NE(shown_typed.find("  2.000000"), std::string::npos) << shown_typed;
+  EXPECT_EQ(used_typed[1][1], 2.0f);
+  EXPECT_EQ(used_typed[2][2], 4.0f);
+  EXPECT_TRUE(Box_Shown(" Error reading the UB-Matrix"));
+  EXPECT_EQ(shown_dropped, "");
+  EXPECT_FLOAT_EQ(used_dropped[0][0], -0.099f);
+  EXPECT_FALSE(TwoD().user_ub_given);  // ends with the mode
+}
+
+TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy) {
+  const Reference r = Read_Reference("000301.ref");
+  int pixels = 0;
+  std::string shown_file, hkl_text, name;
+  seam::Script_Menu_Command(40169);
+  seam::Script_Fill(TwoD_Panel, {F::Use_Instrument_File, true});
+  seam::Script_Action(
+      [] { seam::Queue_File_Answer({(Data_Root() / "instruments" / "qhnew.inst").string()}); });
+  seam::Script_Button(TwoD_Panel, F::Choose_Instrument_File);
+  seam::Script_Action([&] {
+    pixels = TwoD().pixels_x * TwoD().pixels_y;
+    name = TwoD().instrument_name;
+    shown_file = wk::Field_Text(TwoD_Panel, F::Instrument_File);
+    seam::Queue_File_Answer({(Data_Root() / "262" / "qh" / "qh_0").string()});
+  });
+  seam::Script_Button(TwoD_Panel, F::Choose_Directory);
+  Read(301, 301);
+  seam::Script_Action([&] {
+    const auto p = Pane_Pixel(70, 40);
+    seam::Send_Mouse(TwoD().mode_window, seam::Mouse_Action::Move, p[0], p[1]);
+  });
+  seam::Script_Action([&] { hkl_text = wk::Window_Status_Text(TwoD().mode_window, 1); });
+  Leave_And_Run();
+  EXPECT_EQ(pixels, 128 * 128);
+  EXPECT_EQ(name, "QH");
+  EXPECT_EQ(shown_file, (Data_Root() / "instruments" / "qhnew.inst").string());
+  std::array<float, 3> h{};
+  ASSERT_EQ(std::sscanf(hkl_text.c_str(), " Last (h,k,l)-real :%10f%10f%10f", &h[0], &h[1], &h[2]),
+            3)
+      << hkl_text;
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
+}
+
+TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoicesReset) {
+  struct Visit {
+    bool drawn = true;
+    int scale = -1, side = -1, read = 0, instrument = 0, numor = 0;
+    bool next_enabled = false;
+  } second;
+  Enter(3);
+  Read(101, 104);
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40185); });
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
+  seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
+  seam::Script_Menu_Command(40169);
+  seam::Script_Action([&] {
+    const TwoD_Mode_State& s = TwoD();
+    second = {s.plot_drawn,
+              s.intensity_scale,
+              s.side_view,
+              s.numors_read,
+              wk::Field_Choice(TwoD_Panel, F::Instrument),
+              0,
+              wk::Field_Enabled(TwoD_Panel, F::Next_Numor)};
+  });
+  seam::Script_Button(TwoD_Panel, F::Next_Numor);
+  seam::Script_Action([&] { second.numor = TwoD().current_numor; });
+  Leave_And_Run();
+  EXPECT_FALSE(second.drawn);
+  EXPECT_EQ(second.scale, 0);
+  EXPECT_EQ(second.side, 0);
+  EXPECT_EQ(second.read, 3);
+  EXPECT_EQ(second.instrument, 3);
+  EXPECT_TRUE(second.next_enabled);
+  EXPECT_EQ(second.numor, 102);
+}
+
+TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {
+  int pixels = 0;
+  std::string name;
+  Enter(2);
+  Read(1, 1);
+  seam::Script_Fill(TwoD_Panel, {F::Instrument, 4LL});
+  seam::Script_Action([&] {
+    pixels = TwoD().pixels_x * TwoD().pixels_y;
+    name = TwoD().instrument_name;
+  });
+  Leave_And_Run();
+  EXPECT_TRUE(
+      Box_Shown(" QC9 numors are powder data: the 2D mode reads the single-crystal "
+                "detectors QH, QJ2 and QM8"));
+  EXPECT_EQ(pixels, 128 * 128);
+  EXPECT_EQ(name, "QH");
+}
+
+}  // namespace

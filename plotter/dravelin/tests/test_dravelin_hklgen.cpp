@@ -1,0 +1,134 @@
+// The hkl generator in the running program: the settings dialog answered
+// through the window kit's seam, the modeless tool window's buttons, cell
+// fields, track bars and Fine boxes driven as a user would.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/fit_selection.h"
+#include "plotter/dravelin/hklgen.h"
+#include "plotter/dravelin/hklgen_window.h"
+#include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace seam = Window_Kit::Test_Seam;
+namespace wk = Window_Kit;
+namespace fs = std::filesystem;
+using namespace Dravelin;
+
+class Dravelin_HklGen : public Dravelin_Tests::Window_Test {
+ protected:
+  fs::path Pattern() {
+    std::string text = "XYDATA\nTITLE ramp\n!\n!\n!\n!\n";
+    for (int i = 0; i <= 2200; ++i) text += std::to_string(5.0 + 0.05 * i) + " " + std::to_string(100 + i) + " 10\n";
+    const fs::path file = scratch.Path() / "ramp.xy";
+    Engine_Test::Write_Text_File(file, text);
+    return file;
+  }
+};
+
+// A cubic group: only a is read and moved; b and c follow its track bar.
+// The bar's end positions reach 1.2 and, with the Fine box, 1.004 times
+// the reference, and the end labels say so.
+TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
+  const fs::path file = Pattern();
+  std::vector<float> started, moved, fine_marks;
+  std::array<float, 6> cell_moved{}, cell_fine{};
+  long long b_bar = 0, a_bar_fine = 1;
+  std::string left, right, left_fine;
+  seam::Script_Action([&] {
+    Root().View_X_Min = 10.0f;
+    Root().View_X_Max = 110.0f;
+    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog,
+                               .entries = {{HklGen_Symbol_Field, std::string("F m -3 m")}, {HklGen_Wavelength, 1.5406}}});
+  });
+  seam::Script_Menu_Command(40154);
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[0], 4.0495});
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[1], 7.0});  // read-only for a cubic group
+  seam::Script_Button(HklGen_Dialog, HklGen_Start);
+  seam::Script_Action([&] {
+    started = Generated_Reflections().Position;
+    left = wk::Field_Text(HklGen_Dialog, HklGen_Left_Label[0]);
+    right = wk::Field_Text(HklGen_Dialog, HklGen_Right_Label[0]);
+  });
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Track_Bar[0], 40LL});
+  seam::Script_Action([&] {
+    moved = Generated_Reflections().Position;
+    cell_moved = HklGen_State().Cell;
+    b_bar = wk::Field_Integer(HklGen_Dialog, HklGen_Track_Bar[1]);
+  });
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Fine_Box[0], true});
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Track_Bar[0], 40LL});
+  seam::Script_Action([&] {
+    cell_fine = HklGen_State().Cell;
+    a_bar_fine = wk::Field_Integer(HklGen_Dialog, HklGen_Track_Bar[0]);
+    left_fine = wk::Field_Text(HklGen_Dialog, HklGen_Left_Label[0]);
+    fine_marks = Generated_Reflections().Position;
+  });
+  seam::Script_Button(HklGen_Dialog, HklGen_Stop);
+  seam::Script_Action([&] { EXPECT_EQ(Generated_Reflections().Position, fine_marks); });  // Stop keeps the marks
+  seam::Script_Button(HklGen_Dialog, wk::Cancel_Button);
+  seam::Script_Action([&] {
+    EXPECT_FALSE(HklGen_State().Open);
+    EXPECT_EQ(Root().Calculation_Sub_Mode, 0);
+  });
+  Run({file.string()});
+  EXPECT_EQ(HklGen_State().Symbol.substr(0, 8), "F m -3 m");
+  ASSERT_EQ(started.size(), 6u);  // 111 200 220 311 222 400
+  EXPECT_NEAR(started[0], 38.47f, 0.01f);
+  EXPECT_EQ(left, "-20%");
+  EXPECT_EQ(right, "+20%");
+  EXPECT_NEAR(cell_moved[0], 1.2f * 4.0495f, 1e-4f);
+  EXPECT_EQ(cell_moved[1], cell_moved[0]);
+  EXPECT_EQ(cell_moved[2], cell_moved[0]);
+  EXPECT_EQ(b_bar, 40);
+  ASSERT_FALSE(moved.empty());
+  const double d111 = 4.0495 * 1.2 / std::sqrt(3.0);
+  EXPECT_NEAR(moved[0], 2.0 * std::asin(1.5406 / (2 * d111)) * 180.0 / M_PI, 0.01);
+  // The Fine box makes the moved a the reference: +40 gives 1.004 times it.
+  EXPECT_NEAR(cell_fine[0], 1.004f * cell_moved[0], 1e-4f);
+  EXPECT_EQ(a_bar_fine, 40);
+  EXPECT_EQ(left_fine, "-0.4%");
+}
+
+// A window of 0..90 degrees fails at Start with its message; the settings
+// refuse a wavelength of 0 (the file gives none), a blank symbol and a
+// group they cannot build.
+TEST_F(Dravelin_HklGen, StartAndSettingsRefusals) {
+  const fs::path file = Pattern();
+  seam::Script_Action([&] {
+    Root().View_X_Min = 0.0f;
+    Root().View_X_Max = 90.0f;
+    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog, .entries = {{HklGen_Symbol_Field, std::string("P 1")}}});
+    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog, .entries = {{HklGen_Symbol_Field, std::string(" ")}, {HklGen_Wavelength, 1.5406}}});
+    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog, .entries = {{HklGen_Symbol_Field, std::string("Q 7 7")}, {HklGen_Wavelength, 1.5406}}});
+    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog, .entries = {{HklGen_Symbol_Field, std::string("P 63/m m c")}, {HklGen_Wavelength, 1.5406}}});
+  });
+  for (int k = 0; k < 4; ++k) seam::Script_Menu_Command(40154);
+  seam::Script_Button(HklGen_Dialog, HklGen_Start);
+  seam::Script_Action([&] {
+    EXPECT_TRUE(HklGen_State().Open);
+    EXPECT_EQ(HklGen_State().Cell[5], 120.0f);
+    EXPECT_EQ(HklGen_State().Cell[1], HklGen_State().Cell[0]);
+  });
+  // Reset frees the profiles and closes the tool window.
+  seam::Script_Menu_Command(Command::Reset);
+  seam::Script_Action([&] {
+    EXPECT_FALSE(HklGen_State().Open);
+    EXPECT_FALSE(wk::Dialog_Loaded(HklGen_Dialog));
+  });
+  Run({file.string()});
+  EXPECT_TRUE(Box_Was_Shown("Bad wavelength"));
+  EXPECT_TRUE(Box_Was_Shown("Empty SPGR field"));
+  EXPECT_TRUE(Box_Was_Shown("Bad SPGR, unknow CrystalSys"));
+  EXPECT_TRUE(Box_Was_Shown("Error liminf*limsup < 0.0001"));
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The point sums of the optimised calculation modes beside the general
+// ones on the same pattern: the fast table is laid out for every profile
+// the modes take, and the calculated pattern, the normal matrix and the
+// vector come out the same to the last bit; a pattern with a profile the
+// modes do not take keeps the general sums.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
+#include "engine/profiles/profiles.h"
+#include "engine/profiles/tests/profile_fixture.h"
+#include "engine/tests/support/calculation_fixture.h"
+
+namespace {
+
+using namespace Data_Model;
+using namespace Profile_Test;
+namespace Slot = Phase_Slot;
+
+struct Mode_Case {
+  int npr, jbt, mode;
+  bool asymmetry;
+};
+void PrintTo(const Mode_Case& m, std::ostream* os) {
+  *os << "profile " << m.npr << ", Jbt " << m.jbt << ", mode " << m.mode << (m.asymmetry ? ", asymmetry" : "");
+}
+
+struct Cycle_Sums {
+  std::vector<float> yc, vx, rjac;
+  int fast_pattern = 0;
+};
+
+Cycle_Sums Point_Stage_In(int mode) {
+  Pattern(1).Calc_Mode = mode;
+  Dynamic_Arrays& A = Arrays();
+  const int N = Global().NREF_Count;
+  std::fill(A.VX.All().begin(), A.VX.All().end(), 0.0f);
+  std::fill(A.RJAC.All().begin(), A.RJAC.All().end(), 0.0f);
+  Profiles::Cycle_State state;
+  const Pattern_Calculation c = Run_Pattern_Calculation(1);
+  Profiles::Tabulate_Background(c);
+  Profiles::Point_Stage(c, state);
+  Cycle_Sums s;
+  s.fast_pattern = state.fast.pattern;
+  for (int i = 1; i <= Pattern(1).NPTS; ++i) s.yc.push_back(A.YC(i, 1));
+  for (int q = 1; q <= N; ++q) s.vx.push_back(A.VX(q));
+  for (int l = 1; l <= N; ++l)
+    for (int q = 1; q <= l; ++q) s.rjac.push_back(A.RJAC(q, l));
+  return s;
+}
+
+class Optimised_Points : public Engine_Test::Quiet_Test<::testing::TestWithParam<Mode_Case>> {};
+
+TEST_P(Optimised_Points, TheModesSumTheGeneralValuesBitForBit) {
+  const Mode_Case& m = GetParam();
+  Build_Cubic_Pattern(m.npr, m.jbt, 20.0f, 0.01f, 100.0f, 10.0f);
+  Pattern_Record& pr = Pattern(1);
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  v[Slot::Shape1] = 0.4f, v[Slot::X] = 0.03f, v[Slot::Y] = 0.02f;
+  if (m.asymmetry) {
+    pr.AsyLim = 60.0f;
+    v[Slot::Asy1] = 0.08f, v[Slot::Asy2] = 0.02f, v[Slot::Asy3] = 0.01f, v[Slot::Asy4] = 0.005f;
+    if (m.npr != Profile::Pseudo_Voigt) v[Slot::Extra1] = 0.02f, v[Slot::Extra2] = 0.01f;
+  }
+  pr.Background_Tabulated = true;
+  pr.GLB_Value[14] = 20.0f;
+  for (int slot : {Slot::Scale, Slot::U, Slot::W, Slot::X, Slot::Shape1}) Engine_Test::Refine_Phase(1, 1, slot);
+  if (m.asymmetry)
+    for (int slot : {Slot::Asy1, Slot::Asy3}) Engine_Test::Refine_Phase(1, 1, slot);
+  if (m.npr == Profile::Tch_Pseudo_Voigt) Engine_Test::Refine_Phase(1, 1, Slot::Y);
+  if (m.asymmetry && m.npr != Profile::Pseudo_Voigt) Engine_Test::Refine_Phase(1, 1, Slot::Extra1);
+  Refine({"A=B=C", Kind::Metric, 6, 0.0f});
+  Engine_Test::Refine_Global(1, 1);
+  Engine_Test::Refine_Global(1, 14);
+  Profiles::Order_Contributing_Reflections(1, pr.NPTS);
+  const Cycle_Sums general = Point_Stage_In(Calculation_Mode::General);
+  const Cycle_Sums fast = Point_Stage_In(m.mode);
+  EXPECT_EQ(general.fast_pattern, 0);
+  EXPECT_EQ(fast.fast_pattern, 1);
+  ASSERT_GE(general.vx.size(), 8u);
+  EXPECT_EQ(fast.yc, general.yc);
+  EXPECT_EQ(fast.vx, general.vx);
+  EXPECT_EQ(fast.rjac, general.rjac);
+  double sum = 0;
+  for (float y : fast.yc) sum += y;
+  EXPECT_GT(sum, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, Optimised_Points,
+    ::testing::Values(Mode_Case{7, 0, 15, false}, Mode_Case{7, 0, 15, true}, Mode_Case{7, 2, 11, true},
+                      Mode_Case{5, 0, 5, false}, Mode_Case{5, 2, 1, true}, Mode_Case{12, 0, 5, true},
+                      Mode_Case{12, 2, 1, false}));
+
+// A profile the modes do not take (the split pseudo-Voigt) in a pattern
+// marked optimised keeps the general sums.
+using Optimised_Points_Other = Engine_Test::Quiet_Test<>;
+
+TEST_F(Optimised_Points_Other, AnotherProfileKeepsTheGeneralSums) {
+  Build_Cubic_Pattern(11, 2, 20.0f, 0.01f, 100.0f, 10.0f);
+  Engine_Test::Refine_Phase(1, 1, Slot::Scale);
+  Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+  EXPECT_EQ(Point_Stage_In(Calculation_Mode::Xrays).fast_pattern, 0);
+}
+
+}  // namespace
