@@ -12,17 +12,6 @@ namespace Dravelin {
 
 namespace {
 
-// The suite's program `name` in the installation directory (found on PATH
-// when no installation directory is set).
-std::string Program_Path(std::string_view name) {
-  const std::string dir(ORBX_Kit::Trim(Preferences().Install_Directory));
-  const std::string program(ORBX_Kit::Trim(name));
-  const char sep = Program_Identity().Path_Separator;
-  // A name with its own directory is taken as it is.
-  if (dir.empty() || program.find(sep) != std::string::npos) return program;
-  return dir + sep + program;
-}
-
 // argv with the argument appended when it is not blank.
 std::vector<std::string> With(std::vector<std::string> argv, std::string_view argument) {
   const std::string a(ORBX_Kit::Trim_Right(argument));
@@ -52,6 +41,17 @@ Program_Start Document(const std::string& viewer, std::string_view document) {
 }
 
 }  // namespace
+
+// The suite's program `name` in the installation directory (found on PATH
+// when no installation directory is set).
+std::string Program_Path(std::string_view name) {
+  const std::string dir(ORBX_Kit::Trim(Preferences().Install_Directory));
+  const std::string program(ORBX_Kit::Trim(name));
+  const char sep = Program_Identity().Path_Separator;
+  // A name with its own directory is taken as it is.
+  if (dir.empty() || program.find(sep) != std::string::npos) return program;
+  return dir + sep + program;
+}
 
 Program_Start Refinement_Start(std::string_view code, std::string_view data) {
   const std::string exe(ORBX_Kit::Trim(Preferences().Kestrano_Exe));

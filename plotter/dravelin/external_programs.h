@@ -41,6 +41,10 @@ Program_Start Refinement_Start(std::string_view code, std::string_view data);
 // The pair-distribution program on a job file, behind the console prefix.
 Program_Start Pdf_Program_Start(std::string_view job_file);
 
+// A program of the installation: the installation directory and the name
+// (a name with a directory of its own as it stands).
+std::string Program_Path(std::string_view name);
+
 // The words of a command field ("xterm -e" gives "xterm" and "-e").
 std::vector<std::string> Command_Words(std::string_view field);
 

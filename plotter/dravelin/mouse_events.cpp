@@ -11,6 +11,7 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "root_window.h"
+#include "series_views.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -317,7 +318,8 @@ void Plot_Mouse_Message(const wk::Message& m) {
     }
   }
   if (mode == "calculation") Mouse_Event_Handler(m);
-  // The contour and 3D views turn and zoom with their own windows.
+  if (mode == "graph2dcontour") MouseMovement_graph2dcontour(m);
+  if (mode == "graph3d" || mode == "graph3dsurf") MouseMovement_Rotate3D(m);
 }
 
 void Search_PRF_Refl(float x, float y, bool& changed, bool& erase, int& count, Found_List& list) {

@@ -19,7 +19,9 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "quick_view.h"
+#include "plot_drawing.h"
 #include "root_window.h"
+#include "series_views.h"
 #include "text_math/kit_text.h"
 #include "x_space.h"
 
@@ -34,6 +36,8 @@ namespace {
 bool Drawing_Hardcopy = false;
 
 constexpr double Window_X = 1200.0, Window_Y = 800.0;
+
+}  // namespace
 
 // The kit's Latin-1 texts (µ, Å) as the drawing routines take them.
 std::string Latin1_To_Utf8(std::string_view s) {
@@ -109,6 +113,8 @@ bool Set_Curve_Marker(int type, int size) {
   wk::Set_Marker(shapes[std::min(type - 2, 6)], 1.5 * std::max(size, 1) / 1000.0);
   return true;
 }
+
+namespace {
 
 std::size_t Points_Of(const Diffraction_Pattern& p) {
   return std::min<std::size_t>(static_cast<std::size_t>(std::max(p.Npts, 0)),
@@ -702,6 +708,13 @@ void Plot_Redraw() {
     plot_graph2d(l.nperfiles, r.View_X_Min, r.View_X_Max, r.View_Y_Min, r.View_Y_Max);
     Calculation_Overlay();
   }
+  const Series_View_State& s = Series();
+  if (r.Plot_Mode == "graph2dcontour")
+    Plot_Graph2DContour(l.nperfiles, r.View_X_Min, r.View_X_Max, r.Contour_First, r.Contour_Last);
+  if (r.Plot_Mode == "graph3d")
+    Plot_Graph3D(l.nperfiles, r.Data_X_Min, r.Data_X_Max, r.Data_Y_Min, r.Data_Y_Max, s.rotation,
+                 s.elevation);
+  if (r.Plot_Mode == "graph3dsurf") Plot_Graph3DSurface(s.rotation, s.elevation);
 }
 
 void Plot_Refresh() {

@@ -24,6 +24,7 @@
 #include "profile_list_dialogs.h"
 #include "profile_list.h"
 #include "quick_view.h"
+#include "series_views.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
@@ -251,6 +252,7 @@ void Run_Command(int c) {
       return;
     }
   if (Calculation_Command(c) || X_Space_Command(c)) return;
+  if (Series_Command(c)) return;
   switch (c) {
     case 40002: {
       int status = -1;

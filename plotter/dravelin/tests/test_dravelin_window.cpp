@@ -18,6 +18,7 @@
 #include "plotter/dravelin/background_file.h"
 #include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/configuration.h"
+#include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/detector2d.h"
@@ -193,6 +194,9 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              40030,
                              // the calculations that smooth, combine and correct
                              40020, 40090, 40100, 40101, 40123, 40162, 40163,
+                             // the views of a pattern series, the generic graphics
+                             // mode and the sequential run
+                             40022, 40028, 40031, 40125, 40155, 40161, 40179,
                              // the peak searches and the profile fitting
                              40092, 40159, 40180, 40150, 40194,
                              // the hkl generator
@@ -211,6 +215,11 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
     if (c != Command::Exit && c != Command::Reset && c != 40169) {
       Script_Any_Command(c);
       if (c == 40033) seam::Script_Button(115, wk::Cancel_Button);  // the preferences' Exit
+      // The generic graphics mode keeps its own loop until its window closes.
+      if (c == 40155 || c == 40179)
+        seam::Script_Action([] {
+          if (wk::Window_Exists(Generic().generic_window)) seam::Click_Close_Box(Generic().generic_window);
+        });
     }
   // The 2D mode gives the main window back empty: last.
   Script_Any_Command(40169);

@@ -1,0 +1,516 @@
+// The OpenGL 3D model window: its loop, its commands (on the window's tool
+// bar: the kit gives child windows no menu bar), the scale and info
+// dialogs, the PNG picture of the scene, and the rendering of the scene on
+// the window's GL pane.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "configuration.h"
+#include "external_programs.h"
+#include "os/os.h"
+#include "text_math/format_io.h"
+#include "model3d_scene.h"
+#include "profile_list.h"
+#include "root_window.h"
+#include "series_views.h"
+#include "text_math/kit_text.h"
+#include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
+
+namespace Dravelin {
+
+namespace wk = Window_Kit;
+
+namespace {
+
+Model3D_Scene Scene;
+
+constexpr int Scale_Dialog = 131, Info_Dialog = 132;
+
+void Colour_Of(int rgb) {
+  glColor3f((rgb & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, ((rgb >> 16) & 255) / 255.0f);
+}
+
+}  // namespace
+
+void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, int width, int height) {
+  glViewport(0, 0, width, height);
+  const double a = height > 0 && width > 0 ? static_cast<double>(width) / height : 1.0;
+  // Near and far planes from the scene's box corners along the view.
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  const auto grow = [&](float x, float y, float z) {
+    const float p[3] = {x, y, z};
+    for (int q = 0; q < 3; ++q) lo[q] = std::min(lo[q], p[q]), hi[q] = std::max(hi[q], p[q]);
+  };
+  for (std::size_t v = 0; v < scene.x.size(); ++v) grow(scene.x[v], scene.y[v], scene.z[v]);
+  for (const auto& r : scene.rods) grow(r[0], r[1], r[2]);
+  const double d = std::sqrt(s.eye_x * s.eye_x + s.eye_y * s.eye_y + s.eye_z * s.eye_z);
+  double near_d = 1e30, far_d = 0;
+  for (int c = 0; c < 8 && d > 0; ++c) {
+    const double p[3] = {(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
+    const double along = ((s.eye_x - p[0]) * s.eye_x + (s.eye_y - p[1]) * s.eye_y + (s.eye_z - p[2]) * s.eye_z) / d;
+    near_d = std::min(near_d, along);
+    far_d = std::max(far_d, along);
+  }
+  near_d = std::max(near_d * 0.99, 0.01);
+  far_d = std::max(far_d * 1.01, near_d + 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(19.0 / a, a, near_d, far_d);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(s.eye_x, s.eye_y, s.eye_z, 0, 0, 0, 0, 1, 0);
+  glClearColor(192 / 255.0f, 192 / 255.0f, 192 / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const int method = s.render_method;
+  // The facets are wound clockwise seen from above.
+  glFrontFace(GL_CW);
+  if (method <= 1) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_FLAT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  } else {
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    if (method == 2) {
+      glDisable(GL_LIGHTING);
+    } else {
+      glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+      const GLfloat white[4] = {1, 1, 1, 1}, position[4] = {s.light_x, s.light_y, s.light_z, 1};
+      glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+      glLightfv(GL_LIGHT0, GL_POSITION, position);
+      glEnable(GL_LIGHT0);
+      glEnable(GL_LIGHTING);
+      glEnable(GL_COLOR_MATERIAL);
+      glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+      glShadeModel(method == 3 ? GL_FLAT : GL_SMOOTH);
+    }
+  }
+  Colour_Of(method <= 1 ? s.edge_colour : scene.materials[1]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, scene.xyz.data());
+  glNormalPointer(GL_FLOAT, 0, scene.normals.data());
+  glDrawElements(GL_QUADS, static_cast<GLsizei>(scene.quads.size()), GL_UNSIGNED_INT, scene.quads.data());
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_CULL_FACE);
+  Colour_Of(scene.materials[6]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, scene.rods.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.rods.size()));
+  glDisable(GL_LIGHTING);
+  glVertexPointer(3, GL_FLOAT, 0, scene.label_strokes.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scene.label_strokes.size()));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glFlush();
+}
+
+namespace {
+
+void Model3D_Render() {
+  const int w = Model3D().window;
+  if (!wk::Select_GL(w)) return;
+  Render_Model3D_Scene(Scene, Model3D(), wk::Drawing_Width(w), wk::Drawing_Height(w));
+  wk::Show_GL(w);
+}
+
+void Rebuild() {
+  Scene = Build_Model3D_Scene(Grid(), Model3D(), Root().X_Axis_Title, List().nperfiles);
+  Model3D_Render();
+}
+
+wk::Tool_Bar Model3D_Tool_Bar() {
+  return {{{40032, "Save as..."}, {40039, "Print..."}, {40041, "Exit 3D OpenGL Model"}, {0, {}},
+           {40050, "Wireframe"}, {40051, "Wireframe / Hidden lines"}, {40052, "Solid / unlit"},
+           {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"}, {40055, "Lit / Phong shading"},
+           {0, {}}, {40046, "Light position"}, {40047, "View position"}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
+           {40048, "Color of edge lines"}, {0, {}}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
+           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}}};
+}
+
+void Scale_Factor_Dialog() {
+  Model3D_State& s = Model3D();
+  using F = wk::Field_Kind;
+  const auto real = [](int id, int row) {
+    return wk::Field{.id = id, .kind = F::Real, .row = row, .column = 1, .minimum = -1e30, .maximum = 1e30};
+  };
+  wk::Load_Dialog({.id = Scale_Dialog,
+                   .title = "Scaling model 3D",
+                   .fields = {{.id = 0, .kind = F::Label, .text = "X Axis (Right/Left)", .row = 0, .column = 0},
+                              real(1308, 0),
+                              {.id = 0, .kind = F::Label, .text = "0.2-5.0", .row = 0, .column = 2},
+                              {.id = 0, .kind = F::Label, .text = "Y Axis (Up/Down)", .row = 1, .column = 0},
+                              real(1309, 1),
+                              {.id = 0, .kind = F::Label, .text = "0.2-5.0", .row = 1, .column = 2},
+                              {.id = 0, .kind = F::Label, .text = "Z Axis (Front/Back)", .row = 2, .column = 0},
+                              real(1310, 2),
+                              {.id = 0, .kind = F::Label, .text = "0.2-5.0", .row = 2, .column = 2},
+                              {.id = wk::OK_Button, .kind = F::Push_Button, .text = "OK", .row = 3, .column = 1,
+                               .closes = true},
+                              {.id = wk::Cancel_Button, .kind = F::Push_Button, .text = "Cancel", .row = 3,
+                               .column = 2, .closes = true}},
+                   .default_button = wk::OK_Button});
+  wk::Set_Field_Real(Scale_Dialog, 1308, s.scale_x);
+  wk::Set_Field_Real(Scale_Dialog, 1309, s.scale_y);
+  wk::Set_Field_Real(Scale_Dialog, 1310, s.scale_z);
+  const int b = wk::Run_Dialog(Scale_Dialog);
+  const float x = wk::Field_Real(Scale_Dialog, 1308), y = wk::Field_Real(Scale_Dialog, 1309),
+              z = wk::Field_Real(Scale_Dialog, 1310);
+  wk::Unload_Dialog(Scale_Dialog);
+  if (b != wk::OK_Button) return;
+  if (!Set_Scale_Factors(s, x, y, z)) return ORBX_Messages::Show_Error_Box("Invalid value. Try again.");
+  Rebuild();
+}
+
+void Info_Model_Dialog() {
+  using F = wk::Field_Kind;
+  const auto field = [](int id, int row) { return wk::Field{.id = id, .kind = F::Integer, .row = row, .column = 1}; };
+  wk::Load_Dialog({.id = Info_Dialog,
+                   .title = "Info model",
+                   .fields = {{.id = 0, .kind = F::Label, .text = "Vertices :", .row = 0, .column = 0},
+                              field(1246, 0),
+                              {.id = 0, .kind = F::Label, .text = "Facets :", .row = 1, .column = 0},
+                              field(1261, 1),
+                              {.id = 0, .kind = F::Label, .text = "Max. Vertices :", .row = 2, .column = 0},
+                              field(1312, 2),
+                              {.id = 0, .kind = F::Label, .text = "Max. Facets :", .row = 3, .column = 0},
+                              field(1313, 3),
+                              {.id = wk::OK_Button, .kind = F::Push_Button, .text = "OK", .row = 4, .column = 1,
+                               .closes = true}},
+                   .default_button = wk::OK_Button});
+  wk::Set_Field_Integer(Info_Dialog, 1246, static_cast<long long>(Scene.x.size()));
+  wk::Set_Field_Integer(Info_Dialog, 1261, static_cast<long long>(Scene.facets.size()));
+  wk::Set_Field_Integer(Info_Dialog, 1312, Scene.max_vertices);
+  wk::Set_Field_Integer(Info_Dialog, 1313, Scene.max_facets);
+  wk::Set_Field_Read_Only(Info_Dialog, 1246, true);
+  wk::Run_Dialog(Info_Dialog);
+  wk::Unload_Dialog(Info_Dialog);
+}
+
+// ---- the light and view control dialogs --------------------------------------
+
+constexpr int Light_Dialog = 130, View_Dialog = 123, Close_Control = 1257;
+
+struct Control {
+  int dialog;
+  const char* title;
+  const char* group;
+  std::array<int, 3> xyz_fields;
+  int picture;
+  int background;  // of the preview
+  int marker;      // fill of the markers
+};
+constexpr Control Light_Control{Light_Dialog, "Dravelux 3D Light Control", "Light position", {1271, 1272, 1293},
+                                1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220};
+constexpr Control View_Control{View_Dialog, "Dravelux 3D Obs. Control", "Pos. Obs.", {1268, 1269, 1270},
+                               1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50};
+
+std::string F8_2(float v) { return std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.2)", v))); }
+
+// The 300 x 100 preview: the top view (+x right, +z down) and the side
+// view (+y up) of the model as a box and the light or viewer as a circle.
+void Draw_Preview(const Control& c, float elevation, float rotation, std::array<float, 3> position) {
+  const Model3D_State& s = Model3D();
+  for (int q = 0; q < 3; ++q) wk::Set_Field_Text(c.dialog, c.xyz_fields[q], F8_2(position[q]));
+  const int bitmap = wk::Create_Bitmap(300, 100);
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, 300, 100);
+  wk::Set_Background(wk::Colour_Of_Number(c.background));
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Draw_Rectangle(0, 0, 150, 100);
+  wk::Draw_Rectangle(150, 0, 300, 100);
+  wk::Draw_Line(75, 5, 75, 95);
+  wk::Draw_Line(20, 50, 130, 50);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.16);
+  wk::Draw_Text(135, 60, "+X");
+  wk::Draw_Text(100, 10, "+Z");
+  wk::Draw_Text(205, 90, "+Y");
+  wk::Draw_Text(205, 10, "-Y");
+  wk::Draw_Circle(75, 50, 40);
+  wk::Draw_Arc(225, 50, 40, 270, 180);
+  for (double x0 : {69.0, 219.0}) {
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(s.material_colour);
+    wk::Draw_Rectangle(x0, 46, x0 + 12, 54);
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Colour(wk::Blue);
+    wk::Draw_Rectangle(x0, 46, x0 + 12, 54);
+  }
+  const double r = rotation * 0.017453292, e = elevation * 0.017453292;
+  for (const auto& [x, y] : {std::pair{75 + 40 * std::sin(r), 50 - 40 * std::cos(r)},
+                             std::pair{225 + 40 * std::cos(e), 50 + 40 * std::sin(e)}}) {
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(c.marker);
+    wk::Draw_Circle(x, y, 5);
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Colour(wk::Blue);
+    wk::Draw_Circle(x, y, 5);
+  }
+  const std::string file = OS::Join_Path(OS::Temporary_Directory(),
+                                         "dravelin_preview_" + std::to_string(c.dialog) + ".png");
+  wk::Save_Bitmap_Png(bitmap, file);
+  wk::Destroy_Bitmap(bitmap);
+  wk::Set_Field_Picture(c.dialog, c.picture, file);
+  std::remove(file.c_str());
+}
+
+void Draw_Light_Preview() {
+  const Model3D_State& s = Model3D();
+  Draw_Preview(Light_Control, s.light_elevation, s.light_rotation, {s.light_x, s.light_y, s.light_z});
+}
+
+void Draw_View_Preview() {
+  const Model3D_State& s = Model3D();
+  Draw_Preview(View_Control, s.view_elevation, s.view_rotation, {s.eye_x, s.eye_y, s.eye_z});
+  wk::Set_Window_Status_Text(s.window, 3, " Rotation : " + F8_2(s.view_rotation));
+  wk::Set_Window_Status_Text(s.window, 4, " Elevation : " + F8_2(s.view_elevation));
+}
+
+// A control dialog: its track bars (id, caption, range), shown modeless;
+// its messages are read here until its close button.
+void Run_Control(const Control& c, const std::vector<std::array<int, 3>>& bars,
+                 const std::function<void(int field, int value)>& moved, const std::function<void()>& preview) {
+  using F = wk::Field_Kind;
+  std::vector<wk::Field> fields;
+  const std::array<const char*, 3> bar_names = c.dialog == Light_Dialog
+                                                   ? std::array<const char*, 3>{"Ang. Elevation", "Ang. Rotation", ""}
+                                                   : std::array<const char*, 3>{"Ang. Elevation", "Ang. Rotation", "Distance"};
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    fields.push_back({.id = 0, .kind = F::Label, .text = bar_names[b], .row = static_cast<int>(b), .column = 0});
+    fields.push_back({.id = bars[b][0], .kind = F::Track_Bar, .row = static_cast<int>(b), .column = 1,
+                      .column_span = 2, .minimum = static_cast<double>(bars[b][1]),
+                      .maximum = static_cast<double>(bars[b][2]), .step = 1});
+  }
+  const int row = static_cast<int>(bars.size());
+  fields.push_back({.id = 0, .kind = F::Label, .text = c.group, .row = row, .column = 0});
+  const char* names[3] = {"X", "Y", "Z"};
+  for (int q = 0; q < 3; ++q) {
+    fields.push_back({.id = 0, .kind = F::Label, .text = names[q], .row = row + 1, .column = q});
+    fields.push_back({.id = c.xyz_fields[q], .kind = F::Read_Only_Text, .row = row + 2, .column = q});
+  }
+  fields.push_back({.id = c.picture, .kind = F::Picture, .row = row + 3, .column = 0, .column_span = 3});
+  fields.push_back({.id = Close_Control, .kind = F::Push_Button,
+                    .text = c.dialog == Light_Dialog ? "Close Light Control" : "Close Obs. Control",
+                    .row = row + 4, .column = 1});
+  wk::Load_Dialog({.id = c.dialog, .title = c.title, .fields = fields, .default_button = Close_Control});
+  const Model3D_State& s = Model3D();
+  for (const auto& b : bars) {
+    const float v = b[0] == 1258 ? s.light_elevation : b[0] == 1259 ? s.light_rotation
+                    : b[0] == 1263 ? s.view_elevation : b[0] == 1265 ? s.view_rotation : s.view_distance;
+    wk::Set_Field_Integer(c.dialog, b[0], static_cast<long long>(v));
+  }
+  wk::Show_Dialog(c.dialog);
+  preview();
+  const bool field_messages = wk::Message_Enabled(wk::Message_Kind::Field_Changed);
+  wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, true);
+  for (;;) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.window != c.dialog) continue;
+    if (m.kind == wk::Message_Kind::Close_Request ||
+        (m.kind == wk::Message_Kind::Push_Button && (m.value == wk::Cancel_Button || m.value == Close_Control)))
+      break;
+    if (m.kind != wk::Message_Kind::Field_Changed) continue;
+    for (const auto& b : bars)
+      if (m.value == b[0]) {
+        moved(b[0], static_cast<int>(wk::Field_Integer(c.dialog, b[0])));
+        preview();
+        Model3D_Render();
+      }
+  }
+  wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, field_messages);
+  wk::Unload_Dialog(c.dialog);
+}
+
+void Light_Position_Dialog() {
+  Update_Light_Position(Model3D());
+  Run_Control(Light_Control, {{1258, -90, 90}, {1259, -180, 180}},
+              [](int field, int v) {
+                Model3D_State& s = Model3D();
+                if (field == 1258) s.light_elevation = static_cast<float>(v);
+                else s.light_rotation = static_cast<float>(v);
+                Update_Light_Position(s);
+              },
+              Draw_Light_Preview);
+}
+
+void View_Position_Dialog() {
+  Run_Control(View_Control, {{1263, -90, 90}, {1265, -180, 180}, {1262, 2, 30}},
+              [](int field, int v) {
+                Model3D_State& s = Model3D();
+                if (field == 1263) s.view_elevation = std::clamp(static_cast<float>(v), -89.9f, 89.9f);
+                else if (field == 1265) s.view_rotation = static_cast<float>(v);
+                else s.view_distance = static_cast<float>(v);
+                Update_View_Position(s);
+              },
+              Draw_View_Preview);
+}
+
+void Save_Model_Picture() {
+  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Portable Network Graphics|*.png|",
+                                      "Select Graphic Format File", "filename");
+  if (!chosen) return;
+  std::string name(ORBX_Kit::Trim(*chosen));
+  if (name.empty()) return ORBX_Messages::Show_Error_Box("Incorrect Filename ");
+  const std::size_t slash = name.find_last_of('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".png";
+  Model3D_Render();
+  if (!wk::Save_GL_Png(Model3D().window, name))
+    ORBX_Messages::Show_Error_Box("The graphic file could not be written: " + name);
+}
+
+void Check_Method(int method) {
+  Model3D_State& s = Model3D();
+  s.render_method = method;
+  for (int m = 0; m <= 5; ++m) wk::Set_Tool_Enabled(s.window, 40050 + m, m != 1 && m != 5 && m != method);
+  Model3D_Render();
+}
+
+// A command of the window: false when the window must close.
+bool Model3D_Command(int c) {
+  Model3D_State& s = Model3D();
+  switch (c) {
+    case 40032: Save_Model_Picture(); return true;
+    case 40039: Save_Model_Picture(); return true;
+    case 40041: return false;
+    case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
+      Check_Method(c - 40050);
+      return true;
+    case 40062: Scale_Factor_Dialog(); return true;
+    case 40061:
+      Model3D_LowPass_Filter();
+      Rebuild();
+      return true;
+    case 40063:
+    case 40048: {
+      int& colour = c == 40063 ? s.material_colour : s.edge_colour;
+      if (const auto chosen = wk::Choose_Colour(wk::Colour_Of_Number(colour))) {
+        colour = wk::Colour_Number(*chosen);
+        Rebuild();
+      }
+      return true;
+    }
+    case 40040: case 40060: case 40071:
+      s.animation_step = c == 40040 ? 5.0f : c == 40060 ? 2.0f : 1.0f;
+      wk::Set_Message_Enabled(wk::Message_Kind::Timer, true);
+      wk::Start_Timer(1, 30, s.window);
+      return true;
+    case 40073: s.animation_step = std::abs(s.animation_step); return true;
+    case 40074: s.animation_step = -std::abs(s.animation_step); return true;
+    case 40059: wk::Stop_Timer(1); return true;
+    case 40078: Info_Model_Dialog(); return true;
+    case 40065:
+      // The product's web site in the browser of the preferences.
+      if (const auto start = External_Start(40130)) Start_External(*start);
+      return true;
+    case 40046: Light_Position_Dialog(); return true;
+    case 40047: View_Position_Dialog(); return true;
+    default: return true;
+  }
+}
+
+void Close_Model_Window() {
+  Model3D_State& s = Model3D();
+  wk::Stop_Timer(1);
+  if (wk::Window_Exists(s.window)) wk::Close_Window(s.window);
+  wk::Select_Drawing(0);
+  const std::string& mode = Root().Plot_Mode;
+  if (mode == "multi") Menu_State_Multi();
+  else if (mode == "graph2dcontour" || mode == "graph_2dcontour") Menu_State_Graph2DContour();
+  else if (mode == "graph3d") Menu_State_Graph3D();
+  else if (mode == "graph3dsurf") Menu_State_Graph3DSurf();
+  else std::fprintf(stderr, "Fault: /drvlo_3dmodel/Model3D_Main/019\n");
+  Update_Recent_Files_Menu();
+  Plot_Redraw();
+}
+
+}  // namespace
+
+void Model3D_Main() {
+  Model3D_State& s = Model3D();
+  const Identity& id = Program_Identity();
+  s.window = wk::Open_Child_Window({.title = std::string(ORBX_Kit::Trim_Right(id.Program_Name)) + " " +
+                                             std::string(ORBX_Kit::Trim_Right(id.Program_Version)),
+                                    .width = 800,
+                                    .height = 600,
+                                    .tool_bar = Model3D_Tool_Bar(),
+                                    .status_parts = {4500, 1500, 1500, 1500}});
+  wk::Make_GL_Pane(s.window);
+  wk::Set_Window_Status_Text(s.window, 5, "Model 3D");
+  s.render_method = 4;
+  s.light_elevation = 45, s.light_rotation = 0, s.light_distance = 12;
+  s.view_elevation = 22.5f, s.view_rotation = -45, s.view_distance = 20;
+  s.scale_x = s.scale_y = s.scale_z = 1;
+  s.dragging = false;
+  Update_View_Position(s);
+  Update_Light_Position(s);
+  Check_Method(4);
+  Model3D_LowPass_Filter();
+  // The pane's context comes when the window is first shown.
+  for (int k = 0; k < 200 && !wk::Select_GL(s.window); ++k) wk::Wait_Message_For(10);
+  Rebuild();
+  for (;;) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.kind == wk::Message_Kind::Timer) {
+      if (m.value == 1) {
+        Animation_Step(s);
+        Model3D_Render();
+      }
+      continue;
+    }
+    if (m.kind == wk::Message_Kind::Close_Request && m.window == 0) {
+      // The main window's close box ends the model and then the program.
+      Close_Model_Window();
+      wk::Post_Message(m);
+      return;
+    }
+    if (m.window != s.window) continue;
+    const float gx = 1200.0f * m.x / std::max(wk::Drawing_Width(s.window), 1);
+    const float gy = 800.0f * (1.0f - static_cast<float>(m.y) / std::max(wk::Drawing_Height(s.window), 1));
+    switch (m.kind) {
+      case wk::Message_Kind::Menu_Command:
+        if (!Model3D_Command(m.value)) return Close_Model_Window();
+        break;
+      case wk::Message_Kind::Mouse_Down:
+        if (m.value == wk::Left_Button) {
+          wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, true);
+          s.drag_x = gx;
+          s.drag_y = gy;
+          s.dragging = true;
+        } else if (m.value == wk::Wheel_Away || m.value == wk::Wheel_Towards) {
+          Wheel_Step(s, m.value == wk::Wheel_Away);
+          Model3D_Render();
+        }
+        break;
+      case wk::Message_Kind::Mouse_Up:
+        wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
+        s.dragging = false;
+        break;
+      case wk::Message_Kind::Mouse_Move:
+        if (s.dragging) {
+          Drag_Rotation(s, gx, gy, 1200, 800);
+          Model3D_Render();
+        }
+        break;
+      case wk::Message_Kind::Expose:
+      case wk::Message_Kind::Resize: Model3D_Render(); break;
+      case wk::Message_Kind::Close_Request: return Close_Model_Window();
+      default: break;
+    }
+  }
+}
+
+}  // namespace Dravelin

@@ -1,0 +1,570 @@
+// The views of a pattern series in Dravelin's main window (contour map,
+// stacked 3D graph, 3D surface and their mouse), the generic graphics mode
+// with its plot types and files, and the sequential run, driven through
+// the window kit's seam and read back by their pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/generic_files.h"
+#include "plotter/dravelin/generic_mode.h"
+#include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/series_grid.h"
+#include "plotter/dravelin/series_views.h"
+#include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "support/pixel_checks.h"
+#include "text_math/kit_text.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+using namespace Dravelin;
+using seam::Mouse_Action;
+
+const fs::path Series_Data = Dravelin_Runs::Data / "series";
+
+class Series_Window : public Dravelin_Tests::Window_Test {
+ protected:
+  // The committed temperature series, opened as the File menu does.
+  static void Open_Series() {
+    std::vector<std::string> paths;
+    for (int k = 1; k <= 20; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "pattern_%02d.xy", k);
+      paths.push_back((Series_Data / name).string());
+    }
+    Open_Pattern_List(paths, 9);
+    Plot_ReMake();
+  }
+  static bool Box_Shown(const std::string& text) {
+    for (const auto& b : seam::Shown_Boxes())
+      if (ORBX_Kit::Trim_Right(b.text) == ORBX_Kit::Trim_Right(text)) return true;
+    return false;
+  }
+};
+
+// The pixel of a grid point of the contour map in a picture.
+struct Contour_Map {
+  int width, height;
+  float x0, x1, y0, y1;
+  static Contour_Map Now(const seam::Image& image) {
+    const Series_View_State& s = Series();
+    return {image.width, image.height, s.unit_x_min, s.unit_x_max, s.unit_y_min, s.unit_y_max};
+  }
+  int Px(double x) const { return static_cast<int>(std::floor(width * (0.15 + 0.7 * (x - x0) / (x1 - x0)))); }
+  int Py(double y) const { return static_cast<int>(std::floor(height * (0.85 - 0.7 * (y - y0) / (y1 - y0)))); }
+};
+
+bool Near(const seam::Image& image, int x, int y, wk::Colour colour, int reach = 2, int tolerance = 40) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      if (Pixel_Checks::Distance(image.At(x + dx, y + dy), colour) <= tolerance) return true;
+  return false;
+}
+
+TEST_F(Series_Window, ContourFillsLinesAndTheCustomBandsAtCellsOfKnownValue) {
+  seam::Image lines, fill, custom;
+  Contour_Map at{};
+  double top_x = 0, top_y = 0;
+  std::string mode;
+  Plotter_Preferences after;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40031);
+  seam::Script_Action([&] {
+    mode = Root().Plot_Mode;
+    lines = seam::Grab_Drawing(0);
+    Preferences().Contour_Type = 3;
+    Plot_Redraw();
+    fill = seam::Grab_Drawing(0);
+    at = Contour_Map::Now(fill);
+    const Pattern_Grid& g = Grid();
+    int it = 0, kt = 0;
+    for (int k = 0; k < g.ny(); ++k)
+      for (int i = 0; i < g.nx(); ++i)
+        if (g.At(i, k) > g.At(it, kt)) it = i, kt = k;
+    top_x = g.x[it];
+    top_y = g.y[kt];
+    Preferences().Contour_Type = 5;
+    Preferences().Contour_Levels = 1;
+    Preferences().Contour_Granularity = 6;
+    Plot_Redraw();
+    custom = seam::Grab_Drawing(0);
+    after = Preferences();
+  });
+  Run();
+  EXPECT_EQ(mode, "graph2dcontour");
+  const Plotter_Preferences p;
+  const wk::Colour low = wk::Colour_Of_Number(p.Contour_Min_Z_Colour),
+                   high = wk::Colour_Of_Number(p.Contour_Max_Z_Colour);
+  // Lines: the lowest level's colour where the first pattern's peak rises
+  // (at 40 degrees, 10 K), none of it far from the peaks.
+  EXPECT_GT(Pixel_Checks::Pixels_Of(lines, low, 30), 20);
+  EXPECT_FALSE(Near(lines, at.Px(20), at.Py(100), low, 3, 30));
+  // Filled: the background in the lowest band, the grid's highest cell
+  // (where the two peaks part, about 4000 counts) in the highest; between
+  // the parted peaks at 190 K (46.8 and 52.2 degrees) the lowest again.
+  EXPECT_TRUE(Near(fill, at.Px(20), at.Py(50), low, 1, 20));
+  EXPECT_TRUE(Near(fill, at.Px(top_x), at.Py(top_y), high, 2, 30)) << top_x << " " << top_y;
+  EXPECT_TRUE(Near(fill, at.Px(49.5), at.Py(190), low, 1, 20));
+  // Custom: level count 1 becomes 3, colour count 6 becomes 4; band 1 in
+  // custom colour 1, the peak's top in colour 4.
+  EXPECT_EQ(after.Contour_Levels, 3);
+  EXPECT_EQ(after.Contour_Granularity, 4);
+  EXPECT_TRUE(Near(custom, at.Px(20), at.Py(50), wk::Colour_Of_Number(p.Contour_Colours[0]), 1, 20));
+  EXPECT_TRUE(Near(custom, at.Px(top_x), at.Py(top_y), wk::Colour_Of_Number(p.Contour_Colours[3]), 2, 20));
+  // The key beside the map shows the four colours.
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(Near(custom, custom.width * 1055 / 1200, static_cast<int>(custom.height * (1 - (120 + (k + 0.5) * 140) / 800.0)),
+                     wk::Colour_Of_Number(p.Contour_Colours[k]), 1, 10))
+        << k;
+}
+
+TEST_F(Series_Window, ContourMouseReadsOutZoomsWithABandAndComesBackOnTheRightButton) {
+  std::vector<std::string> readout;
+  float view_min = 0, view_max = 0;
+  int first = 0, last = 0;
+  int grid_nx = 0, full_nx = 0;
+  seam::Script_Action([] {
+    Open_Series();
+    // Temperatures that do not rise: the map's y is the pattern number.
+    for (int k = 1; k <= List().nperfiles; ++k) List().Profiles[k].TSample = 5;
+  });
+  seam::Script_Menu_Command(40031);
+  seam::Script_Action([&] {
+    const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+    const Contour_Map at{w, h, Series().unit_x_min, Series().unit_x_max, Series().unit_y_min, Series().unit_y_max};
+    full_nx = Grid().nx();
+    seam::Send_Mouse(0, Mouse_Action::Move, at.Px(40.0), at.Py(2.4));
+  });
+  seam::Script_Action([&] {
+    readout = {wk::Status_Text(3), wk::Status_Text(4)};
+    const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+    const Contour_Map at{w, h, Series().unit_x_min, Series().unit_x_max, Series().unit_y_min, Series().unit_y_max};
+    seam::Send_Mouse(0, Mouse_Action::Move, at.Px(40.0), at.Py(2.6));
+  });
+  seam::Script_Action([&] {
+    readout.push_back(wk::Status_Text(4));
+    const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+    const Contour_Map at{w, h, Series().unit_x_min, Series().unit_x_max, Series().unit_y_min, Series().unit_y_max};
+    seam::Send_Mouse(0, Mouse_Action::Press, at.Px(30.0), at.Py(3.2));
+  });
+  seam::Script_Action([&] {
+    const Contour_Map at{wk::Drawing_Width(0), wk::Drawing_Height(0), Series().unit_x_min, Series().unit_x_max,
+                        Series().unit_y_min, Series().unit_y_max};
+    seam::Send_Mouse(0, Mouse_Action::Move, at.Px(45.0), at.Py(9.7));
+  });
+  seam::Script_Action([&] {
+    const Contour_Map at{wk::Drawing_Width(0), wk::Drawing_Height(0), Series().unit_x_min, Series().unit_x_max,
+                        Series().unit_y_min, Series().unit_y_max};
+    seam::Send_Mouse(0, Mouse_Action::Release, at.Px(60.0), at.Py(12.8));
+  });
+  seam::Script_Action([&] {
+    view_min = Root().View_X_Min;
+    view_max = Root().View_X_Max;
+    first = Root().Contour_First;
+    last = Root().Contour_Last;
+    grid_nx = Grid().nx();
+    seam::Send_Mouse(0, Mouse_Action::Press, 300, 300, wk::Right_Button);
+  });
+  int back_first = 0, back_last = 0, back_nx = 0;
+  seam::Script_Action([&] {
+    back_first = Root().Contour_First;
+    back_last = Root().Contour_Last;
+    back_nx = Grid().nx();
+  });
+  Run();
+  ASSERT_EQ(readout.size(), 3u);
+  ASSERT_EQ(readout[0].substr(0, 4), " X= ");
+  EXPECT_NEAR(std::stod(readout[0].substr(4)), 40.0, 0.2);
+  EXPECT_EQ(readout[1], " Pattern: 2");
+  EXPECT_EQ(readout[2], " Pattern: 3");
+  EXPECT_NEAR(view_min, 30.0f, 0.2f);
+  EXPECT_NEAR(view_max, 60.0f, 0.2f);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(last, 13);
+  EXPECT_NEAR(grid_nx, 300, 3);
+  EXPECT_EQ(back_first, 1);
+  EXPECT_EQ(back_last, 20);
+  EXPECT_EQ(back_nx, full_nx);
+}
+
+TEST_F(Series_Window, AContourOfTooFewPatternsIsRefusedAndTheModeStays) {
+  std::string mode;
+  seam::Script_Action([] {
+    std::vector<std::string> paths;
+    for (int k = 1; k <= 3; ++k) paths.push_back((Series_Data / ("pattern_0" + std::to_string(k) + ".xy")).string());
+    Open_Pattern_List(paths, 9);
+    Plot_ReMake();
+  });
+  seam::Script_Menu_Command(40031);
+  seam::Script_Menu_Command(40125);
+  seam::Script_Action([&] { mode = Root().Plot_Mode; });
+  Run();
+  EXPECT_TRUE(Box_Shown("**** ERROR: ERROR: Data points along Y < 4") || Box_Shown("ERROR: Data points along Y < 4"));
+  EXPECT_EQ(mode, "multi");
+}
+
+TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTheMouseTurnsIt) {
+  seam::Image picture, surface;
+  int k_top = 0;
+  std::size_t j_top = 0;
+  float rotation = 0, elevation = 0;
+  std::vector<std::string> angles;
+  std::string mode_3d, mode_surf;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40028);
+  seam::Script_Action([&] {
+    mode_3d = Root().Plot_Mode;
+    picture = seam::Grab_Drawing(0);
+    angles = {wk::Status_Text(3), wk::Status_Text(4)};
+    float best = -1;
+    for (int k = 1; k <= 20; ++k)
+      for (std::size_t j = 0; j < List().Profiles[k].Y.size(); ++j)
+        if (List().Profiles[k].Y[j] > best) {
+          best = List().Profiles[k].Y[j];
+          k_top = k;
+          j_top = j;
+        }
+    // A drag: three moves to the right and up, then one straight down.
+    seam::Send_Mouse(0, Mouse_Action::Press, 400, 300);
+  });
+  seam::Script_Action([] {
+    seam::Send_Mouse(0, Mouse_Action::Move, 410, 290);
+    seam::Send_Mouse(0, Mouse_Action::Move, 420, 280);
+    seam::Send_Mouse(0, Mouse_Action::Move, 430, 270);
+    seam::Send_Mouse(0, Mouse_Action::Move, 430, 280);
+  });
+  seam::Script_Action([] { seam::Send_Mouse(0, Mouse_Action::Release, 430, 280); });
+  seam::Script_Action([&] {
+    rotation = Series().rotation;
+    elevation = Series().elevation;
+  });
+  seam::Script_Menu_Command(40125);
+  seam::Script_Action([&] {
+    mode_surf = Root().Plot_Mode;
+    surface = seam::Grab_Drawing(0);
+  });
+  Run();
+  EXPECT_EQ(mode_3d, "graph3d");
+  EXPECT_EQ(angles, (std::vector<std::string>{" Rotation : 0.00", " Elevation : 22.00"}));
+  ASSERT_GT(picture.width, 100);
+  const Root_State& r = Root();
+  const Diffraction_Pattern& p = List().Profiles[k_top];
+  const double u = (p.X[j_top] - r.View_X_Min) / (r.View_X_Max - r.View_X_Min);
+  const double w = (p.Y[j_top] - r.Data_Y_Min) / (r.Data_Y_Max - r.Data_Y_Min);
+  const Projected_Point q = Project_3D(u, (k_top - 1) / 19.0, w, 0, 22);
+  const int px = static_cast<int>(q.gx / 1200 * picture.width), py = static_cast<int>((1 - q.gy / 800) * picture.height);
+  const Plotter_Preferences pr;
+  EXPECT_TRUE(Near(picture, px, py, wk::Colour_Of_Number(pr.Profile_Styles[(k_top - 1) % 12].Line_Colour), 2, 30))
+      << px << " " << py;
+  // Right and up three times (+3, +3), then down at the same x (-1, -1).
+  EXPECT_EQ(rotation, 2.0f);
+  EXPECT_EQ(elevation, 24.0f);
+  // The surface: its highest point in the maximum-z colour.
+  EXPECT_EQ(mode_surf, "graph3dsurf");
+  const Pattern_Grid& g = Grid();
+  int i_top = 0, k_grid = 0;
+  for (int k = 0; k < g.ny(); ++k)
+    for (int i = 0; i < g.nx(); ++i)
+      if (g.At(i, k) > g.At(i_top, k_grid)) i_top = i, k_grid = k;
+  // The list holds the files from the last to the first: the rows run
+  // from 200 K down to 10 K, the surface's axis from the least to the
+  // largest.
+  const auto [y_lo, y_hi] = std::minmax_element(g.y.begin(), g.y.end());
+  const Projected_Point s = Project_3D((g.x[i_top] - g.x.front()) / (g.x.back() - g.x.front()),
+                                       (g.y[k_grid] - *y_lo) / (*y_hi - *y_lo), 1.0, 0, 22);
+  // The highest painted pixel of the surface's colours (red above blue,
+  // from the minimum-z dark red to the maximum-z yellow, or the lattice
+  // drawn round its cells) in the columns
+  // about it is the projected top (the surface paints one column in five
+  // of this grid, with the block's largest height).
+  const int sx = static_cast<int>(s.gx / 1200 * surface.width), sy = static_cast<int>((1 - s.gy / 800) * surface.height);
+  int highest = surface.height;
+  for (int x = sx - 6; x <= sx + 6; ++x)
+    for (int y = surface.height / 8; y < surface.height; ++y) {
+      const wk::Colour c = surface.At(x, y);
+      if ((c.red > 100 && c.blue < 60) ||
+          Pixel_Checks::Distance(c, wk::Colour_Of_Number(pr.Surface_Lattice)) <= 30) {
+        highest = std::min(highest, y);
+        break;
+      }
+    }
+  EXPECT_NEAR(highest, sy, 4) << sx;
+}
+
+// ---- the generic graphics mode ---------------------------------------------------
+
+// The pixel of a point of a generic plot drawn in units x0..x1, y0..y1 on
+// the area (a0, b0)-(a1, b1) of a picture.
+struct Generic_Map {
+  int width, height;
+  double x0, x1, y0, y1, a0 = 0.15, b0 = 0.15, a1 = 0.85, b1 = 0.85;
+  int Px(double x) const { return static_cast<int>(std::floor(width * (a0 + (a1 - a0) * (x - x0) / (x1 - x0)))); }
+  int Py(double y) const { return static_cast<int>(std::floor(height * (1 - (b0 + (b1 - b0) * (y - y0) / (y1 - y0))))); }
+};
+
+const char* const Example_Gdf =
+    "TITLE Temperature series\nN_PLOTS 2\nLEGEND_X T (K)\nLEGEND_Y Intensity\nPLOT_TYPE polyline\n"
+    "{/ First run\nerrbar\nN_POINTS 2\n10.0 5.2 0.4\n20.0 6.1 0.5\n/}\n"
+    "{/ Second run\nN_POINTS 2\n10.0 4.8\n20.0 5.5\nscatter\n/}\n";
+
+TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPdfAndSvg) {
+  const fs::path xy = scratch.Path() / "example.gdf", histo = scratch.Path() / "bars.gdf",
+                 polar = scratch.Path() / "polar.gdf", pie = scratch.Path() / "pie.gdf";
+  Engine_Test::Write_Text_File(xy, Example_Gdf);
+  Engine_Test::Write_Text_File(histo, "N_PLOTS 1\nPLOT_TYPE histo\n{/ h\nN_POINTS 3\n1 3\n2 1\n3 2\n/}\n");
+  Engine_Test::Write_Text_File(polar, "N_PLOTS 1\nPLOT_TYPE polar\n{/ p\nN_POINTS 5\n1 0\n2 90\n3 180\n4 270\n5 0\n/}\n");
+  std::string slices = "N_PLOTS 1\nPLOT_TYPE piech\n{/ s\nN_POINTS 14\n";
+  for (int j = 1; j <= 14; ++j) slices += std::to_string(j) + " 1.0 slice" + std::to_string(j) + "\n";
+  Engine_Test::Write_Text_File(pie, slices + "legend\n/}\n");
+  std::vector<seam::Image> pictures;
+  int window = 0;
+  bool closed = false;
+  const auto open = [&](const fs::path& file) {
+    seam::Script_Action([&window, file] {
+      window = Generic().generic_window;
+      seam::Queue_File_Answer({file.string()});
+      seam::Click_Tool_Button(window, Generic_Command::Open);
+    });
+    seam::Script_Action([&] { pictures.push_back(seam::Grab_Drawing(window)); });
+  };
+  seam::Script_Menu_Command(40179);
+  open(xy);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "plot.emf").string()});
+    seam::Click_Tool_Button(window, Generic_Command::Export_Pdf);
+  });
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "plain").string()});
+    seam::Click_Tool_Button(window, Generic_Command::Export_Svg);
+  });
+  open(histo);
+  open(polar);
+  open(pie);
+  seam::Script_Action([&] {
+    seam::Queue_Print_Answer((scratch.Path() / "printed.pdf").string());
+    seam::Click_Tool_Button(window, Generic_Command::Print);
+  });
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, Generic_Command::Exit); });
+  seam::Script_Action([&] { closed = !wk::Window_Exists(window); });
+  Run();
+  ASSERT_EQ(pictures.size(), 4u);
+  EXPECT_TRUE(closed);
+  const Plotter_Preferences p;
+  const wk::Colour c1 = wk::Colour_Of_Number(p.Profile_Styles[0].Line_Colour),
+                   c2 = wk::Colour_Of_Number(p.Profile_Styles[1].Line_Colour),
+                   m2 = wk::Colour_Of_Number(p.Profile_Styles[1].Marker_Colour);
+  // XY: the y range widened by the largest error value, 0.5, both ways;
+  // curve 1 a line with bars of half its error value each side, curve 2
+  // markers only.
+  const seam::Image& a = pictures[0];
+  const Generic_Map at{a.width, a.height, 10, 20, 4.3, 6.6};
+  EXPECT_TRUE(Near(a, at.Px(15), at.Py(5.65), c1, 1, 30));
+  EXPECT_TRUE(Near(a, at.Px(10), at.Py(5.38), c1, 1, 30));  // the bar of 0.4 reaches 5.4
+  EXPECT_FALSE(Near(a, at.Px(10), at.Py(5.5), c1, 1, 30));
+  EXPECT_TRUE(Near(a, at.Px(10), at.Py(5.02), c1, 1, 30));  // and goes down to 5.0
+  EXPECT_FALSE(Near(a, at.Px(10), at.Py(4.93), c1, 1, 30));
+  EXPECT_TRUE(Near(a, at.Px(10), at.Py(4.8), m2, 2, 30));
+  EXPECT_FALSE(Near(a, at.Px(15), at.Py(5.15), c2, 2, 30));  // no line between the markers
+  // The exports: the extension replaced, or appended.
+  EXPECT_TRUE(fs::exists(scratch.Path() / "plot.pdf"));
+  EXPECT_FALSE(fs::exists(scratch.Path() / "plot.emf"));
+  EXPECT_TRUE(fs::exists(scratch.Path() / "plain.svg"));
+  EXPECT_GT(fs::file_size(scratch.Path() / "printed.pdf"), 500u);
+  const auto svg = seam::Render_Svg((scratch.Path() / "plain.svg").string(), a.width, a.height);
+  ASSERT_TRUE(svg.has_value());
+  EXPECT_TRUE(Near(*svg, at.Px(15), at.Py(5.65), c1, 2, 40));
+  // Histogram: bars at 1, 2, 3 of heights 3, 1, 2 from zero.
+  const seam::Image& h = pictures[1];
+  const Generic_Map hb{h.width, h.height, 0.5, 3.5, 0, 3};
+  EXPECT_TRUE(Near(h, hb.Px(1.0), hb.Py(2.5), c1, 0, 20));
+  EXPECT_FALSE(Near(h, hb.Px(2.0), hb.Py(1.5), c1, 0, 20));
+  EXPECT_TRUE(Near(h, hb.Px(2.0), hb.Py(0.5), c1, 0, 20));
+  EXPECT_TRUE(Near(h, hb.Px(3.0), hb.Py(1.5), c1, 0, 20));
+  // Polar: a largest radius of 5; the point at radius 2, 90 degrees.
+  const seam::Image& q = pictures[2];
+  const double aspect = (q.width * 0.7) / (q.height * 0.7);
+  const Generic_Map pq{q.width, q.height, -5 * aspect, 5 * aspect, -5, 5, 0.1, 0.1, 0.8, 0.8};
+  const wk::Colour mk = wk::Colour_Of_Number(p.Profile_Styles[0].Marker_Colour);
+  EXPECT_TRUE(Near(q, pq.Px(0), pq.Py(2), mk, 2, 30));
+  EXPECT_TRUE(Near(q, pq.Px(-3), pq.Py(0), mk, 2, 30));
+  EXPECT_FALSE(Near(q, pq.Px(0), pq.Py(-2), mk, 2, 30));
+  // Pie: 14 equal slices from 90 degrees; 13 and 14 take the colours of 1
+  // and 2.
+  const seam::Image& e = pictures[3];
+  const double ea = (e.width * 0.6) / (e.height * 0.6);
+  const Generic_Map pe{e.width, e.height, -ea, ea, -1, 1, 0.2, 0.2, 0.8, 0.8};
+  const auto slice = [&](int j) {
+    const double t = (90 + (j - 0.5) * 360.0 / 14) * 3.141592653589793 / 180;
+    return e.At(pe.Px(0.6 * std::cos(t)), pe.Py(0.6 * std::sin(t)));
+  };
+  EXPECT_LE(Pixel_Checks::Distance(slice(1), c1), 10);
+  EXPECT_LE(Pixel_Checks::Distance(slice(2), c2), 10);
+  EXPECT_LE(Pixel_Checks::Distance(slice(13), c1), 10);
+  EXPECT_LE(Pixel_Checks::Distance(slice(14), c2), 10);
+}
+
+TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorEmptiesThePlot) {
+  const fs::path first = scratch.Path() / "first.gdf", second = scratch.Path() / "second.gdf",
+                 bad = scratch.Path() / "bad.gdf";
+  Engine_Test::Write_Text_File(first, Example_Gdf);
+  Engine_Test::Write_Text_File(second, "N_PLOTS 2\n{/ a\nN_POINTS 1\n1 2\n/}\n{/ b\nN_POINTS 1\n1 3\n/}\n");
+  Engine_Test::Write_Text_File(bad, "N_PLOTS 1\n{/ a\nN_POINTS 9\n1 2\n/}\n");
+  Generic_Graph_State after_second, after_bad;
+  int window = 0;
+  seam::Script_Menu_Command(40179);
+  for (const fs::path* f : {&first, &second, &bad}) {
+    seam::Script_Action([&window, f] {
+      window = Generic().generic_window;
+      seam::Queue_File_Answer({f->string()});
+      seam::Click_Tool_Button(window, Generic_Command::Open);
+    });
+    if (f == &second) seam::Script_Action([&] { after_second = Generic(); });
+  }
+  seam::Script_Action([&] { after_bad = Generic(); });
+  seam::Script_Action([&] { seam::Click_Close_Box(window); });
+  Run();
+  EXPECT_EQ(after_second.title, "");
+  EXPECT_FALSE(after_second.errbar_on[0]);
+  EXPECT_FALSE(after_second.scatter_on[1]);
+  EXPECT_EQ(after_second.n_plots, 2);
+  EXPECT_EQ(after_bad.n_plots, 0);
+  EXPECT_TRUE(Box_Shown("**** ERROR: " + bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file") ||
+              Box_Shown(bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file"));
+}
+
+// A summary of two blocks with 41 refined parameters, one phase.
+std::string Wide_Seq() {
+  std::string t;
+  for (int b = 1; b <= 2; ++b) {
+    t += "NEW_REFINEMENT       wide\nNUMPAR    41\nN_PATT     1\nNPHASE     1\n";
+    t += "PARVAL     1    " + std::to_string(100 * b) + ".0        1\nGLOBAL_CHI_2      1.5\n";
+    t += "     1         R_Bragg(%):  5  0.5\n     1   Unit_Cell_Volume:  100.5  0.01\n"
+         "     1    Weight_Fraction:  1.0  0.0\n";
+    for (int p = 1; p <= 41; ++p) t += "  " + std::to_string(p) + "  P" + std::to_string(p) + "  1.0  0.1\n";
+  }
+  return t;
+}
+
+TEST_F(Series_Window, TheParameterDialogKeepsOneAbscissaAndRefusesTheFortyFirstCurve) {
+  const fs::path seq = scratch.Path() / "wide.seq";
+  Engine_Test::Write_Text_File(seq, Wide_Seq());
+  Generic_Graph_State seen;
+  bool x_one = false, x_two = true, type_columns = true;
+  seam::Script_Action([&] { seam::Queue_File_Answer({seq.string()}); });
+  seam::Script_Menu_Command(40155);
+  seam::Script_Fill_Cell(Seq_Dialog, {Seq_X_Grid, 3, 1, true});
+  seam::Script_Action([&] {
+    x_one = wk::Cell_Checked(Seq_Dialog, Seq_X_Grid, 1, 1);
+    x_two = wk::Cell_Checked(Seq_Dialog, Seq_X_Grid, 3, 1);
+  });
+  seam::Script_Fill(Seq_Dialog, {Seq_Type_Radio, 2LL});
+  seam::Script_Action([&] { type_columns = wk::Cell_Enabled(Seq_Dialog, Seq_Y_Grid, 1, 3); });
+  seam::Script_Fill(Seq_Dialog, {Seq_Type_Radio, 1LL});
+  for (int row = 1; row <= 41; ++row) seam::Script_Fill_Cell(Seq_Dialog, {Seq_Y_Grid, row, 1, true});
+  seam::Script_Button(Seq_Dialog, wk::OK_Button);
+  seam::Script_Action([&] {
+    seen = Generic();
+    seam::Click_Close_Box(Generic().generic_window);
+  });
+  Run();
+  EXPECT_FALSE(x_one);
+  EXPECT_TRUE(x_two);
+  EXPECT_FALSE(type_columns);
+  EXPECT_TRUE(Box_Shown("Maximum number of curves attained!"));
+  EXPECT_EQ(seen.n_names, 46);
+  EXPECT_EQ(seen.n_plots, 40);
+  EXPECT_EQ(seen.n_points[0], 2);
+  // The abscissa is the third quantity (R_Bragg), 5 in both blocks.
+  EXPECT_FLOAT_EQ(seen.X(1, 0), 5.0f);
+  EXPECT_EQ(seen.legend_text[39], "P35");
+}
+
+// The sequential run: the dialog's fields start KestranoC by argument
+// vector on three numbered data files of the two-phase example at 110.5,
+// 120.5 and 130.5 K, and the generic mode draws phase 1's cell volume
+// from the summary against the temperature.
+TEST_F(Series_Window, ASequentialRunIsStartedWaitedForAndItsSummaryDrawn) {
+  const fs::path dir = scratch.Path() / "series";
+  fs::create_directories(dir);
+  const fs::path bench = Dravelin_Runs::Source / "bench/data";
+  std::vector<std::string> pcr = Engine_Test::Read_Lines(bench / "nacl_mgo_20000.pcr");
+  for (std::size_t i = 1; i < pcr.size(); ++i)
+    if (pcr[i - 1].rfind("!Ipr", 0) == 0) pcr[i].replace(44, 4, "  -3");  // Rpa: a new summary
+  std::ofstream(dir / "run.pcr") << [&] {
+    std::string t;
+    for (const auto& l : pcr) t += l + "\n";
+    return t;
+  }();
+  const std::vector<std::string> data = Engine_Test::Read_Lines(bench / "nacl_mgo_20000.dat");
+  for (int k = 1; k <= 3; ++k) {
+    std::ofstream out(dir / ("pat" + std::to_string(k) + ".dat"));
+    char range[96];
+    // A slightly wider step at each temperature: a larger cell.
+    const double step = 0.005 * (1 - 0.001 * k);  // 20000 points
+    std::snprintf(range, sizeof range, "10.0000 %.7f %.4f  TSAMP %.1f", step, 10 + 19999 * step, 100.5 + 10 * k);
+    out << data[0] << "\n" << range << "\n";
+    for (std::size_t i = 2; i < data.size(); ++i) out << data[i] << "\n";
+  }
+  Generic_Graph_State seen;
+  seam::Image picture;
+  seam::Script_Action([&] {
+    Preferences().Kestrano_Exe = std::getenv("KESTRANOC");
+    seam::Queue_Dialog_Answer({151,
+                               {{1326, std::string("series/run")},
+                                {1407, std::string("series/pat")},
+                                {1401, 1LL},
+                                {1402, 3LL},
+                                {1403, false}},
+                               wk::OK_Button});
+  });
+  seam::Script_Menu_Command(40161);
+  // (A selector cannot be answered with a file that is not there.)
+  seam::Script_Action([&] {
+    if (fs::exists(dir / "run.seq")) seam::Queue_File_Answer({(dir / "run.seq").string()});
+    else seam::Queue_File_Cancel();
+  });
+  seam::Script_Menu_Command(40155);
+  seam::Script_Fill_Cell(Seq_Dialog, {Seq_Y_Grid, 4, 1, true});
+  seam::Script_Button(Seq_Dialog, wk::OK_Button);
+  seam::Script_Action([&] {
+    seen = Generic();
+    picture = seam::Grab_Drawing(Generic().generic_window);
+    seam::Click_Close_Box(Generic().generic_window);
+  });
+  Run();
+  ASSERT_TRUE(fs::exists(dir / "run.seq"));
+  EXPECT_EQ(seen.n_blocks, 3);
+  EXPECT_EQ(seen.n_phases, 2);
+  EXPECT_EQ(seen.n_names, 13 + 5);  // the example refines 13 parameters
+  ASSERT_EQ(seen.n_plots, 1);
+  EXPECT_EQ(seen.legend_text[0], "Unit_Cell_Volume");
+  EXPECT_FLOAT_EQ(seen.X(0, 0), 110.5f);
+  EXPECT_FLOAT_EQ(seen.X(2, 0), 130.5f);
+  EXPECT_GT(seen.Y(2, 0), seen.Y(0, 0));
+  EXPECT_NEAR(seen.Y(0, 0), 5.64f * 5.64f * 5.64f, 3.0f);
+  // The curve through its first and last points.
+  const double m = *std::max_element(seen.e_values.begin(), seen.e_values.end());
+  (void)m;
+  const double y0 = *std::min_element(seen.y_values.begin(), seen.y_values.end()),
+               y1 = *std::max_element(seen.y_values.begin(), seen.y_values.end());
+  const Generic_Map at{picture.width, picture.height, 110.5, 130.5, y0, y1};
+  const wk::Colour c1 = wk::Colour_Of_Number(Plotter_Preferences().Profile_Styles[0].Line_Colour);
+  EXPECT_TRUE(Near(picture, at.Px(110.5) + 1, at.Py(seen.Y(0, 0)), c1, 2, 30));
+  EXPECT_TRUE(Near(picture, at.Px(130.5) - 1, at.Py(seen.Y(2, 0)), c1, 2, 30));
+}
+
+}  // namespace
