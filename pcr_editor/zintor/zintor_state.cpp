@@ -112,6 +112,10 @@ std::string Render_Model(bool* written, std::string* report) {
   std::string text;
   try {
     Run_Setup::Decode_Codewords();
+    // A box ticked in the dialogs gives its value the code 1.0, a
+    // multiplier without a parameter number, which a file that numbers its
+    // codes itself (Aut off) would write as fixed: it takes the next number.
+    if (!g.Aut) Run_Setup::Number_Unnumbered_Codes();
     if (written) {
       Writer_Report writer_report;
       const Run_Services::Observer_Scope scope(writer_report);

@@ -109,6 +109,23 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
   }
 };
 
+// A value ticked for refinement in a file that numbers its codes itself
+// (the example, Aut 0) is saved with the next number after the file's own,
+// which stay as they are; the engine's reader reads it refined.
+TEST_F(Zintor_Dialogs, ATickedValueOfAFileWithoutAutIsSavedRefined) {
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
+  ASSERT_FALSE(dm::Global().Aut);
+  ASSERT_EQ(dm::Global().NREF_Count, 11);
+  const float zero_code = dm::Pattern(1).GLB_Code[dm::Global_Slot::Zero];
+  dm::Pattern(1).GLB_Code[dm::Global_Slot::SyCos] = 1.0f;  // as a ticked box leaves it
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
+  EXPECT_FALSE(dm::Global().Aut);
+  EXPECT_EQ(dm::Global().NREF_Count, 12);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::SyCos], 121.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Zero], zero_code);
+}
+
 TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
   struct Case {
     int start;   // NBCKGD before

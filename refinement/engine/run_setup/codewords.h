@@ -57,6 +57,12 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
 // Free numbers, automatic numbering and compaction for the given highest
 // number, ending with NREF_Count.
 void Renumber_Codes(int highest);
+// After a decoding of a file that numbers its codes itself (Aut off):
+// every multiplier without a number (a value an editor marked "refine"
+// with the code 1.0) takes the next number after the highest in use, in
+// the order of the automatic numbering; the numbers in use stay as they
+// are.  NREF_Count and Maximum_Lcode count the new numbers.
+void Number_Unnumbered_Codes();
 // Atoms_Fixed of every phase of which nothing atomic is refined.
 void Phase_Has_Atom_Codes();
 

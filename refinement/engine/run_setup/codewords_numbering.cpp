@@ -51,7 +51,54 @@ void Move_Limits_Lines(const std::vector<int>& moved_to) {
   }
 }
 
+// The next number after `top` for the automatic numbering; VALX and the
+// parameter tables have room for MaxPARAM numbers only.
+bool Next_Free_Number(int& top, int max_param) {
+  if (top + 1 > max_param) {
+    Run_Services::Set_Reading_Error(
+        {"  Too many parameters for the automatic numbering of codes",
+         "    The maximum number of parameters is: " + Format_IO::Write("(i4)", max_param)});
+    return false;
+  }
+  ++top;
+  return true;
+}
+
+// Number n for a quantity without one; a multiplier typed as a codeword
+// below 10 (9.99) loses the unit that stood for "refine".
+template <class Set_Value>
+void Give_Number(Quantity q, int n, const Set_Value& set_value) {
+  if (std::fabs(q.code) > 1.001f) q.code = q.code < 0.0f ? q.code + 1.0f : q.code - 1.0f;
+  q.Set_Number(n);
+  set_value(n, q.value);
+}
+
 }  // namespace
+
+void Number_Unnumbered_Codes() {
+  Global_Control& g = Global();
+  if (!g.Codes_Decoded) return;
+  const int max_param = Limits().MaxPARAM;
+  Dynamic_Array<float>& valx = Arrays().VALX;
+  const auto set_value = [&](int n, float value) {
+    if (valx.Allocated()) valx(n) = value;
+  };
+  int top = 0;
+  For_Each_Quantity([&](Quantity q) {
+    top = std::max(top, q.Number());
+    return true;
+  });
+  const int highest = top;
+  For_Each_Quantity([&](Quantity q) {
+    if (q.Has_Number() || std::fabs(q.code) <= 0.001f) return true;
+    if (!Next_Free_Number(top, max_param)) return false;
+    Give_Number(q, top, set_value);
+    return true;
+  });
+  if (top == highest) return;
+  g.NREF_Count = std::max(g.NREF_Count, top);
+  g.Maximum_Lcode = std::max(g.Maximum_Lcode, top);
+}
 
 void Renumber_Codes(int highest) {
   Global_Control& g = Global();
@@ -85,22 +132,13 @@ void Renumber_Codes(int highest) {
     if (q.Has_Number() || std::fabs(q.code) <= 0.001f) return true;
     int n = 0;
     if (next_hole < holes.size()) {
-      n = holes[next_hole];
-    } else if (top + 1 > max_param) {
-      // VALX and the parameter tables have room for MaxPARAM numbers only.
-      Run_Services::Set_Reading_Error(
-          {"  Too many parameters for the automatic numbering of codes",
-           "    The maximum number of parameters is: " + Format_IO::Write("(i4)", max_param)});
+      n = holes[next_hole++];
+    } else if (!Next_Free_Number(top, max_param)) {
       return false;
     } else {
-      n = ++top;
+      n = top;
     }
-    if (next_hole < holes.size()) ++next_hole;
-    // A multiplier typed as a codeword below 10 (9.99) loses the unit that
-    // stood for "refine".
-    if (std::fabs(q.code) > 1.001f) q.code = q.code < 0.0f ? q.code + 1.0f : q.code - 1.0f;
-    q.Set_Number(n);
-    set_value(n, q.value);
+    Give_Number(q, n, set_value);
     ++given;
     return true;
   });

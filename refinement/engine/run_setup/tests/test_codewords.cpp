@@ -158,6 +158,37 @@ TEST_F(Codewords_Test, LimitsLinesFollowTheNumbersThatMove) {
   EXPECT_FLOAT_EQ(a.VLIM1(2), -1.0f);
 }
 
+// A file that numbers its codes itself (Aut off) keeps its numbers, holes
+// and all; a value marked "refine" by an editor (code 1.0) takes the next
+// number after the highest, with the multiplier rule of the numbering.
+TEST_F(Codewords_Test, UnnumberedMultipliersOfAFileWithoutAutTakeTheNextNumbers) {
+  Global().Aut = false;
+  Global().NREF_Count = 5;
+  Pattern_Record& p = Pattern(1);
+  const float codes[] = {11, 1.0f, 51, -1.5f};
+  const float values[] = {1.5f, 2.5f, 5.5f, 7.5f};
+  for (int k = 0; k < 4; ++k) {
+    p.GLB_Code[k + 1] = codes[k];
+    p.GLB_Value[k + 1] = values[k];
+  }
+  Run_Setup::Decode_Codewords();
+  ASSERT_EQ(Error_Code(), 0);
+  EXPECT_EQ(p.GLB_Number[2], 0);  // decoding alone leaves it fixed
+  Run_Setup::Number_Unnumbered_Codes();
+  EXPECT_EQ(p.GLB_Number[1], 1);
+  EXPECT_EQ(p.GLB_Number[3], 5);  // the hole 2..4 stays
+  EXPECT_EQ(p.GLB_Number[2], 6);
+  EXPECT_EQ(p.GLB_Number[4], 7);
+  EXPECT_FLOAT_EQ(p.GLB_Code[4], -0.5f);
+  EXPECT_EQ(Global().NREF_Count, 7);
+  EXPECT_FLOAT_EQ(Valx(6), 2.5f);
+  EXPECT_FLOAT_EQ(Valx(7), 7.5f);
+  Run_Setup::Make_Codewords();
+  EXPECT_FLOAT_EQ(p.GLB_Code[2], 61.0f);
+  EXPECT_FLOAT_EQ(p.GLB_Code[4], -70.5f);
+  EXPECT_FLOAT_EQ(p.GLB_Code[3], 51.0f);
+}
+
 TEST_F(Codewords_Test, MultipliersWithoutNumberAreNumberedByAut) {
   Global().Aut = true;
   Pattern_Record& p = Pattern(1);
