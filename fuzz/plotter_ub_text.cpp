@@ -16,10 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!std::isfinite(v)) __builtin_trap();
   if (all) {
     ORBX_Raw_Data::Matrix3 back{};
-    // Values beyond the 10-wide fields are not written back exactly.
+    // The 10-wide fields with six decimals keep a blank before a value
+    // only from -9.999999 to 99.999999: a wider value runs into the one
+    // before it (a UB matrix holds reciprocal lengths well below 1).
     bool fits = true;
     for (const auto& row : ub)
-      for (float v : row) fits = fits && std::fabs(v) < 999.0f;
+      for (float v : row) fits = fits && v > -9.9999995f && v < 99.9999995f;
     if (fits && !Dravelin::Read_UB_Text(Dravelin::UB_Text(ub, "\r\n"), back)) __builtin_trap();
   }
   return 0;

@@ -213,9 +213,9 @@ class Browser {
         if (r.Type == 4) {
           std::string t;
           const ORBX_Space_Groups::Real_Vector3 shift = {
-              static_cast<double>(r.Origin_Shift[0]) / r.Origin_Denominator,
-              static_cast<double>(r.Origin_Shift[1]) / r.Origin_Denominator,
-              static_cast<double>(r.Origin_Shift[2]) / r.Origin_Denominator};
+              static_cast<float>(static_cast<double>(r.Origin_Shift[0]) / r.Origin_Denominator),
+              static_cast<float>(static_cast<double>(r.Origin_Shift[1]) / r.Origin_Denominator),
+              static_cast<float>(static_cast<double>(r.Origin_Shift[2]) / r.Origin_Denominator)};
           ORBX_Space_Groups::Operator_Symbol_ABC(r.Og_Bns_Matrix, shift, t);
           out_ << "           OG-BNS transformation: " << Trimmed(t) << "\n";
         }

@@ -20,7 +20,8 @@ std::string Field(std::string_view s, std::size_t w) {
   return std::string(w - t.size(), ' ') + t;
 }
 Real_Vector3 Fraction(const std::array<int, 3>& n, int d) {
-  return {static_cast<double>(n[0]) / d, static_cast<double>(n[1]) / d, static_cast<double>(n[2]) / d};
+  return {static_cast<float>(static_cast<double>(n[0]) / d), static_cast<float>(static_cast<double>(n[1]) / d),
+          static_cast<float>(static_cast<double>(n[2]) / d)};
 }
 
 void Operators(const std::vector<Magnetic_Operator>& ops, std::ostream& out) {
