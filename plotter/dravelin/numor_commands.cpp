@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "configuration.h"
 #include "file_openers.h"
 #include "numor_files.h"
 #include "os/os.h"
@@ -31,10 +32,7 @@ namespace {
 constexpr const char* Numor_Filter = "Numor Data File |*.*;*.Z|";
 constexpr const char* Numor_Selector_Title = "Select Numors to open";
 
-std::string& Raw_Dir() {
-  static std::string dir;
-  return dir;
-}
+std::string& Raw_Dir() { return Start().Raw_Data_Directory; }
 
 // ---- dialog 182 ---------------------------------------------------------------
 
@@ -199,6 +197,15 @@ void Fill_Instrument_Types(int group) {
 
 enum class Load_End { Next, End_Command, Full };
 
+// The library's message of a numor that could not be read; the file is
+// named after it when the message, cut to its width, lost the name.
+void Show_Numor_Error(const std::string& path) {
+  std::string text(ORBX_Kit::Trim(rd::Numor_Error_Message));
+  if (text.find(path) == std::string::npos) text += "\rFile: " + path;
+  Show_Error_Box(text);
+  rd::Reset_Error_Numor();
+}
+
 // One numor into the next list entry.  `unpacked` names the temporary
 // copy to remove once read (empty when the numor was not packed);
 // `companion_name` goes into the companion and `recent` heads the recent
@@ -214,8 +221,7 @@ Load_End Load_One_Numor(const std::string& path, const std::string& instrument,
     fs::remove(unpacked, ec);
   }
   if (rd::Numor_Error) {
-    Show_Error_Box(ORBX_Kit::Trim(rd::Numor_Error_Message));
-    rd::Reset_Error_Numor();
+    Show_Numor_Error(path);
     return Load_End::End_Command;
   }
   if (l.nperfiles >= Profile_Capacity) {
@@ -258,10 +264,11 @@ std::string Without_Z(std::string name) {
   return name;
 }
 
-// A selection of numor files: its directory and the names in it.
+// A selection of numor files: the directory of the first, which tells
+// the instrument, and the paths chosen with their names.
 struct Numor_Selection {
   std::string directory;
-  std::vector<std::string> names;
+  std::vector<std::string> paths, names;
 };
 
 // The file selector of several numors; the chosen directory becomes the
@@ -271,7 +278,10 @@ Numor_Selection Select_Numors() {
   const std::vector<std::string> files = wk::Select_Files(Numor_Filter, Numor_Selector_Title);
   if (files.empty()) return s;
   s.directory = OS::Directory_Part(ORBX_Kit::Trim(files.front()));
-  for (const std::string& f : files) s.names.push_back(OS::File_Part(ORBX_Kit::Trim(f)));
+  for (const std::string& f : files) {
+    s.paths.emplace_back(ORBX_Kit::Trim(f));
+    s.names.push_back(OS::File_Part(s.paths.back()));
+  }
   OS::Change_Directory(s.directory);
   return s;
 }
@@ -428,14 +438,14 @@ void Open_Numor_Files() {
   if (ORBX_Kit::Is_Blank(inst)) return;
   Profile_List& l = List();
   l.nperfiles = 0;
-  for (const std::string& name : s.names) {
-    std::string path = OS::Join_Path(s.directory, name), unpacked;
-    if (path.find(".Z") != std::string::npos) {
+  for (std::size_t k = 0; k < s.paths.size(); ++k) {
+    std::string path = s.paths[k], unpacked;
+    if (Is_Compressed_Numor(path)) {
       std::string message;
       if (!Unpack_Compressed_Numor(path, unpacked, message)) return Show_Error_Box(message);
       path = unpacked;
     }
-    const std::string file = Without_Z(name);
+    const std::string file = Without_Z(s.names[k]);
     const Load_End end = Load_One_Numor(path, inst, unpacked, file, file);
     if (end == Load_End::End_Command) return;
     if (end == Load_End::Full) break;
@@ -458,9 +468,9 @@ void View_Numor_Header() {
                                    std::string(ORBX_Kit::Trim(inst)));
       return true;
     }
-    for (const std::string& name : s.names) {
-      std::string path = OS::Join_Path(s.directory, name), unpacked;
-      if (path.find(".Z") != std::string::npos) {
+    for (const std::string& chosen : s.paths) {
+      std::string path = chosen, unpacked;
+      if (Is_Compressed_Numor(path)) {
         std::string message;
         if (!Unpack_Compressed_Numor(path, unpacked, message)) {
           Show_Error_Box(message);
@@ -482,8 +492,7 @@ void View_Numor_Header() {
         fs::remove(unpacked, ec);
       }
       if (rd::Numor_Error) {
-        Show_Error_Box(ORBX_Kit::Trim(rd::Numor_Error_Message));
-        rd::Reset_Error_Numor();
+        Show_Numor_Error(path);
         return false;
       }
     }

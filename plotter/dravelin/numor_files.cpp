@@ -173,6 +173,10 @@ void Numor_Range_Of_Directory(std::string_view directory, int& first, int& last)
   }
 }
 
+bool Is_Compressed_Numor(std::string_view path) {
+  return OS::File_Part(ORBX_Kit::Trim(path)).find(".Z") != std::string::npos;
+}
+
 std::string Numor_Temp_Directory() {
   std::string dir(ORBX_Kit::Trim(rd::Temp_Directory));
   if (dir.empty()) dir = OS::Temporary_Directory();

@@ -53,6 +53,10 @@ std::string Instrument_From_Directory(std::string_view directory);
 // non-negative integer); first and last are lowered and raised only.
 void Numor_Range_Of_Directory(std::string_view directory, int& first, int& last);
 
+// Whether the file's own name (not its directories) holds ".Z", as the
+// raw-data library's readers tell a compressed numor.
+bool Is_Compressed_Numor(std::string_view path);
+
 // The temporary directory of the unpacked numors: the raw-data library's,
 // or the system's when the library has none.  Ends with "/".
 std::string Numor_Temp_Directory();

@@ -149,6 +149,8 @@ TEST(Numor_Files, TheInstrumentOfADirectoryFollowsItsMarkerComponent) {
 TEST(Numor_Files, NumorNamesAndTheRangeOfADirectory) {
   EXPECT_EQ(Numor_File_Name(85544), "085544");
   EXPECT_EQ(Numor_File_Name(0), "000000");
+  EXPECT_TRUE(Is_Compressed_Numor("/raw/085544.Z"));
+  EXPECT_FALSE(Is_Compressed_Numor("/raw.Zeta/085544"));  // the name only counts
   Engine_Test::Scratch_Directory scratch;
   for (const char* name : {"085544", "085560.Z", "123", "readme", "12.txt", "-00001", "9999999999"})
     Engine_Test::Write_Text_File(scratch.Path() / name, "x\n");
