@@ -11,6 +11,7 @@ seeded values they are):
 - plain/data/qf/080001, 080002: QF numors of nine banks;
 - plain/data/qn5/055555: a QN5 numor of 1600 cells;
 - plain/data/qc9/004567: a QC9 numor (no adding scheme for a pattern);
+- plain/data/qh/012345: a single-crystal QH numor (for the header viewer);
 - packed/data/qb3/085544.Z ... 085546.Z: the QB3 numors packed by the
   compress of ncompress (LZW, the ".Z" format);
 - nomark/qb3set/085544 ... 085546: the QB3 numors again, in a directory
@@ -57,6 +58,8 @@ def main():
     write_numor(os.path.join(plain, "qn5"), 55555, lines)
     lines, _ = mn.qc9(4567)
     write_numor(os.path.join(plain, "qc9"), 4567, lines)
+    lines, _ = mn.sx_numor("QH", 12345, "omega", 2, 4, "omega")
+    write_numor(os.path.join(plain, "qh"), 12345, lines)
 
     packed = os.path.join(out, "packed", "data", "qb3")
     nomark = os.path.join(out, "nomark", "qb3set")

@@ -14,6 +14,7 @@
 #include "plotter/dravelin/configuration.h"
 #include "plotter/dravelin/numor_commands.h"
 #include "plotter/dravelin/numor_files.h"
+#include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
@@ -168,7 +169,12 @@ TEST_F(Dravelin_Numors, BrowsingTakesTheRangeOfTheDirectoryAndAnEmptyOneGivesNoN
     seam::Queue_Dialog_Answer({.dialog = Numor_Dialog, .entries = {{F::Save_File, true}}});
   });
   seam::Script_Menu_Command(Command::Open_Instrument_Numors);
+  // Cancel changes nothing.
+  Profile_List after_cancel;
+  Load_Range({.dialog = Numor_Dialog, .entries = {{F::Save_File, true}}, .button = wk::Cancel_Button},
+             after_cancel);
   Run();
+  EXPECT_EQ(after_cancel.nperfiles, 3);
   EXPECT_EQ(current, qb3.string());
   // The option line names the browsed range; the monitor of 50 is left out.
   EXPECT_EQ(Engine_Test::Read_Lines(qb3 / "numbrel.inp"),
@@ -223,7 +229,9 @@ TEST_F(Dravelin_Numors, ARangeOfNumorsGivesOneProfilePerNumorAsTheLibraryAddsIt)
   std::vector<Profile_List> seen(cases.size() + 1);
   for (std::size_t k = 0; k < cases.size(); ++k)
     Load_Range(Range(cases[k].choice, Plain(cases[k].dir), cases[k].first, cases[k].last), seen[k]);
-  // The compressed copies, unpacked into the temporary directory.
+  // The compressed copies, unpacked into the temporary directory by the
+  // raw-data library whatever the Compression preference names.
+  seam::Script_Action([] { Preferences().Compression_Program = "/nonexistent/unpacker"; });
   Load_Range(Range(1, numors / "packed/data/qb3", 85544, 85546, true), seen.back());
   std::vector<std::string> temp_files;
   seam::Script_Action([&] {
@@ -251,6 +259,24 @@ TEST_F(Dravelin_Numors, ARangeOfNumorsGivesOneProfilePerNumorAsTheLibraryAddsIt)
   EXPECT_EQ(temp_files, std::vector<std::string>{});
   EXPECT_EQ(Start().Recent_Files[0], (temp / "085546").string());
   EXPECT_EQ(Start().Recent_Files[1], (temp / "085545").string());
+}
+
+TEST_F(Dravelin_Numors, MoreThanTwentyNumorsMakeTheLastADataProfile) {
+  // Copies of one numor under 21 numbers.
+  const fs::path dir = numors / "many/data/qb3";
+  fs::create_directories(dir);
+  for (int m = 1; m <= 21; ++m)
+    fs::copy_file(Plain("qb3") / "085544", dir / Numor_File_Name(m));
+  Profile_List twenty, twenty_one;
+  Load_Range(Range(1, dir, 1, 20), twenty);
+  Load_Range(Range(1, dir, 1, 21), twenty_one);
+  Run();
+  ASSERT_EQ(twenty.nperfiles, 20);
+  ASSERT_EQ(twenty_one.nperfiles, 21);
+  // "RIETV" keeps the sigmas of the last profile, "DATA" releases them.
+  EXPECT_FALSE(twenty.Profiles[20].Sigma.empty());
+  EXPECT_TRUE(twenty_one.Profiles[21].Sigma.empty());
+  EXPECT_EQ(twenty_one.Profiles[20].Sigma, twenty.Profiles[20].Sigma);
 }
 
 TEST_F(Dravelin_Numors, ANumorThatFailsShowsTheLibrarysMessage) {
@@ -379,6 +405,8 @@ TEST_F(Dravelin_Numors, TheHeaderViewerShowsTheBlocksOfTheChosenNumorsAndDeletes
   view({(packed / "085545.Z").string(), (packed / "085544.Z").string(),
         (packed / "085546.Z").string()},
        packed_view, std::nullopt);
+  std::vector<std::string> qh_view;
+  view({(Plain("qh") / "012345").string()}, qh_view, std::nullopt);
   view({(numors / "nomark/qb3set/085544").string()}, wr3_view,
        seam::Dialog_Answer{.dialog = Instrument_Dialog, .entries = {{Instrument_Group, 4LL}}});
   Profile_List after;
@@ -397,6 +425,19 @@ TEST_F(Dravelin_Numors, TheHeaderViewerShowsTheBlocksOfTheChosenNumorsAndDeletes
   EXPECT_NE(plain_view[heads[0]].find("85545"), std::string::npos);
   EXPECT_NE(plain_view[heads[1]].find("85544"), std::string::npos);
   EXPECT_NE(plain_view[heads[2]].find("85546"), std::string::npos);
+  // A single-crystal numor: the library's information block.
+  ASSERT_EQ(File_Units::Write_Replacing((scratch.Path() / "qh.txt").string(),
+                                        [&](int unit) {
+                                          rd::SXTAL_Numor_Record num;
+                                          rd::Read_SXTAL_Numor((Plain("qh") / "012345").string(),
+                                                               "QH", num, true);
+                                          rd::Write_SXTAL_Numor_Info(num, unit);
+                                          return !rd::Numor_Error;
+                                        }),
+            File_Units::Replace_Status::Replaced);
+  EXPECT_EQ(qh_view, Engine_Test::Read_Lines(scratch.Path() / "qh.txt"));
+  ASSERT_GT(qh_view.size(), 2u);
+  EXPECT_NE(qh_view[1].find("Information about the NUMOR:"), std::string::npos) << qh_view[1];
   EXPECT_TRUE(file_while_shown);
   EXPECT_FALSE(fs::exists(header));
   EXPECT_TRUE(fs::is_empty(temp));
