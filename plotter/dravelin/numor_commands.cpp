@@ -3,6 +3,7 @@
 #include "numor_commands.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -248,20 +249,42 @@ Load_End Load_One_Numor(const std::string& path, const std::string& instrument,
   return Load_End::Next;
 }
 
-// After the numors of a command: the kind of the last profile and the
-// one-loading mark.
-void Finish_Numor_Loading() {
-  Profile_List& l = List();
-  if (l.nperfiles >= 1)
-    pd::Set_Pattern_Kind(l.Profiles[l.nperfiles], l.nperfiles <= 20 ? "RIETV" : "DATA");
-  l.Uniform_Profiles = true;
-}
-
 // The name as the companion and the recent files keep it: without ".Z".
 std::string Without_Z(std::string name) {
   const std::size_t z = name.rfind(".Z");
   if (z != std::string::npos) name.erase(z);
   return name;
+}
+
+// One numor of a command: its file, and the name that its companion and
+// the recent files keep (empty: the path read).
+struct Numor_Source {
+  std::string path, name;
+};
+
+// The list replaced by the numors source(0) ... source(count - 1), in that
+// order; then the kind of the last profile and the one-loading mark, unless
+// a numor that could not be read or unpacked ended the command.
+void Load_Numors(int count, const std::string& instrument,
+                 const std::function<Numor_Source(int)>& source) {
+  Profile_List& l = List();
+  l.nperfiles = 0;
+  for (int k = 0; k < count; ++k) {
+    const Numor_Source s = source(k);
+    std::string path = s.path, unpacked;
+    if (Is_Compressed_Numor(path)) {
+      std::string message;
+      if (!Unpack_Compressed_Numor(path, unpacked, message)) return Show_Error_Box(message);
+      path = unpacked;
+    }
+    const std::string name = s.name.empty() ? path : s.name;
+    const Load_End end = Load_One_Numor(path, instrument, unpacked, name, name);
+    if (end == Load_End::End_Command) return;
+    if (end == Load_End::Full) break;
+  }
+  if (l.nperfiles >= 1)
+    pd::Set_Pattern_Kind(l.Profiles[l.nperfiles], l.nperfiles <= 20 ? "RIETV" : "DATA");
+  l.Uniform_Profiles = true;
 }
 
 // A selection of numor files: the directory of the first, which tells
@@ -412,22 +435,12 @@ void Open_Instrument_Numors() {
                    " does not fit a file name of six digits");
     return;
   }
-  Profile_List& l = List();
-  l.nperfiles = 0;
   const std::string dir(ORBX_Kit::Trim(c.Data_Dir));
-  for (int m = c.First_Numor; m <= c.Final_Numor; ++m) {
-    const std::string name = Numor_File_Name(m) + (c.Compressed ? ".Z" : "");
-    std::string path = OS::Join_Path(dir, name), unpacked;
-    if (c.Compressed) {
-      std::string message;
-      if (!Unpack_Compressed_Numor(path, unpacked, message)) return Show_Error_Box(message);
-      path = unpacked;
-    }
-    const Load_End end = Load_One_Numor(path, c.Instrument, unpacked, path, path);
-    if (end == Load_End::End_Command) return;
-    if (end == Load_End::Full) break;
-  }
-  Finish_Numor_Loading();
+  // The companion keeps the path read (the unpacked copy of a ".Z").
+  Load_Numors(c.Final_Numor - c.First_Numor + 1, c.Instrument, [&](int k) {
+    const std::string name = Numor_File_Name(c.First_Numor + k) + (c.Compressed ? ".Z" : "");
+    return Numor_Source{OS::Join_Path(dir, name), ""};
+  });
 }
 
 void Open_Numor_Files() {
@@ -436,21 +449,10 @@ void Open_Numor_Files() {
   if (s.names.empty()) return;
   const std::string inst = Instrument_Of_Selection(s);
   if (ORBX_Kit::Is_Blank(inst)) return;
-  Profile_List& l = List();
-  l.nperfiles = 0;
-  for (std::size_t k = 0; k < s.paths.size(); ++k) {
-    std::string path = s.paths[k], unpacked;
-    if (Is_Compressed_Numor(path)) {
-      std::string message;
-      if (!Unpack_Compressed_Numor(path, unpacked, message)) return Show_Error_Box(message);
-      path = unpacked;
-    }
-    const std::string file = Without_Z(s.names[k]);
-    const Load_End end = Load_One_Numor(path, inst, unpacked, file, file);
-    if (end == Load_End::End_Command) return;
-    if (end == Load_End::Full) break;
-  }
-  Finish_Numor_Loading();
+  Load_Numors(static_cast<int>(s.paths.size()), inst, [&](int k) {
+    const auto u = static_cast<std::size_t>(k);
+    return Numor_Source{s.paths[u], Without_Z(s.names[u])};
+  });
 }
 
 void View_Numor_Header() {

@@ -51,11 +51,6 @@ class Dravelin_Numors : public Dravelin_Tests::Window_Test {
               0);
   }
   fs::path Plain(const char* instrument) const { return numors / "plain/data" / instrument; }
-  static std::vector<std::string> Box_Texts() {
-    std::vector<std::string> t;
-    for (const auto& b : seam::Shown_Boxes()) t.push_back(b.text);
-    return t;
-  }
   // Dialog 182 answered with OK for a range of a directory.
   static seam::Dialog_Answer Range(int instrument, const fs::path& dir, int first, int last,
                                    bool compressed = false) {
