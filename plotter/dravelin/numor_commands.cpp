@@ -309,12 +309,15 @@ Numor_Selection Select_Numors() {
   return s;
 }
 
-// The instrument of the selection's directory, or asked; blank when the
-// user cancels.
-std::string Instrument_Of_Selection(const Numor_Selection& s) {
-  std::string inst = Instrument_From_Directory(s.directory);
+// The numor files chosen and their instrument, told by their directory or
+// asked; false when the user cancels either.
+bool Choose_Numors(Numor_Selection& s, std::string& inst) {
+  rd::Set_Data_Directory();
+  s = Select_Numors();
+  if (s.names.empty()) return false;
+  inst = Instrument_From_Directory(s.directory);
   if (ORBX_Kit::Is_Blank(inst)) inst = Ask_Instrument_Name();
-  return inst;
+  return !ORBX_Kit::Is_Blank(inst);
 }
 
 void Enter_Numor_Commands() {
@@ -444,11 +447,9 @@ void Open_Instrument_Numors() {
 }
 
 void Open_Numor_Files() {
-  rd::Set_Data_Directory();
-  const Numor_Selection s = Select_Numors();
-  if (s.names.empty()) return;
-  const std::string inst = Instrument_Of_Selection(s);
-  if (ORBX_Kit::Is_Blank(inst)) return;
+  Numor_Selection s;
+  std::string inst;
+  if (!Choose_Numors(s, inst)) return;
   Load_Numors(static_cast<int>(s.paths.size()), inst, [&](int k) {
     const auto u = static_cast<std::size_t>(k);
     return Numor_Source{s.paths[u], Without_Z(s.names[u])};
@@ -456,11 +457,9 @@ void Open_Numor_Files() {
 }
 
 void View_Numor_Header() {
-  rd::Set_Data_Directory();
-  const Numor_Selection s = Select_Numors();
-  if (s.names.empty()) return;
-  const std::string inst = Instrument_Of_Selection(s);
-  if (ORBX_Kit::Is_Blank(inst)) return;
+  Numor_Selection s;
+  std::string inst;
+  if (!Choose_Numors(s, inst)) return;
   const std::string code =
       ORBX_Text::Upper_Case_Copy(ORBX_Kit::Trim(ORBX_Kit::Cut_To_Width(inst, Numor_Instrument_Width)));
   const std::string header_file = Raw_Data_Directory() + Header_File_Name;
