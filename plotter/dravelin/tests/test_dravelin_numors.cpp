@@ -5,6 +5,7 @@
 // instrument dialog, and the header viewer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -272,6 +273,22 @@ TEST_F(Dravelin_Numors, MoreThanTwentyNumorsMakeTheLastADataProfile) {
   EXPECT_FALSE(twenty.Profiles[20].Sigma.empty());
   EXPECT_TRUE(twenty_one.Profiles[21].Sigma.empty());
   EXPECT_EQ(twenty_one.Profiles[20].Sigma, twenty.Profiles[20].Sigma);
+}
+
+TEST_F(Dravelin_Numors, TheCapacityOfTheListEndsTheLoadingWithItsMessage) {
+  const fs::path dir = numors / "full/data/qb3";
+  fs::create_directories(dir);
+  for (int m = 1; m <= Profile_Capacity + 2; ++m)
+    fs::create_hard_link(Plain("qb3") / "085544", dir / Numor_File_Name(m));
+  Profile_List seen;
+  Load_Range(Range(1, dir, 1, Profile_Capacity + 2), seen);
+  Run();
+  EXPECT_EQ(seen.nperfiles, Profile_Capacity);
+  const std::vector<std::string> texts = Box_Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), Capacity_Message), 1);
+  // The profiles loaded are finished.
+  EXPECT_TRUE(seen.Uniform_Profiles);
+  EXPECT_TRUE(seen.Profiles[Profile_Capacity].Sigma.empty());
 }
 
 TEST_F(Dravelin_Numors, ANumorThatFailsShowsTheLibrarysMessage) {
