@@ -204,7 +204,9 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              // the preferences dialog
                              40033,
                              // the 2D-detector mode (left at once, at the end)
-                             40169};
+                             40169,
+                             // the numor commands
+                             40210, 40211, 40212};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
