@@ -169,6 +169,24 @@ void Start_External(const Program_Start& start);
 // Copies a chosen or written peak list to "ito_inp.dat" in the current
 // directory; false (with the box shown) when that fails.
 bool Copy_To_Ito_Input(const std::string& file);
+// Whether a program can be started: a name with a directory as it stands,
+// a bare name on PATH.
+bool Program_Found(const std::string& program);
+// A program started and waited for while the windows stay painted (what
+// the user does meanwhile is dropped): its exit status, -1 when it could
+// not be started.
+int Run_Program_Waited(const std::vector<std::string>& argv);
+// The selected peaks written in one layout ("FreeFormat", "DicvolFormat",
+// "ItoFormat", "lumbrestFormat", "TreorFormat"): status 0 with the file's
+// name as the message (and in `file_name` for the four program inputs),
+// or the reason.
+void Write_Peak_List(std::string_view format, int& status, std::string& message,
+                     std::string* file_name = nullptr);
+// "Save peaks" for an indexing program (40098, 40191, 40160, 40177): the
+// file written, then the program run on it when the user says so.
+void Peak_List_Command(int command);
+// The plotter's own text editor window, on a file or empty.
+void Open_Internal_Editor(std::string_view file);
 
 // The refinement program run on a chosen control file, or the
 // pair-distribution program on a chosen job file, waited for; the profile
