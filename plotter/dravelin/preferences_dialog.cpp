@@ -261,6 +261,48 @@ const std::array<Colour_Slot, 4> Prf_Colours{{
     {&PP::Excl_Colour, &PC::Excl_Colour, Excl_Button, Excl_Swatch},
 }};
 
+// The other fields the working copy holds, beside the rows and the colour
+// slots; copied in when the dialog fills, back at Apply.
+template <class T>
+struct Copied {
+  T Plotter_Preferences::* field;
+  T Preferences_Dialog_Copy::* copy;
+};
+const std::array<Copied<int>, 19> Copied_Ints{{
+    {&PP::Contour_Background, &PC::Contour_Background},
+    {&PP::Contour_Foreground, &PC::Contour_Foreground},
+    {&PP::Contour_Min_Z_Colour, &PC::Contour_Min_Z_Colour},
+    {&PP::Contour_Max_Z_Colour, &PC::Contour_Max_Z_Colour},
+    {&PP::Contour_Type, &PC::Contour_Type},
+    {&PP::Contour_Granularity, &PC::Contour_Granularity},
+    {&PP::Graph3D_Background, &PC::Graph3D_Background},
+    {&PP::Surface_Background, &PC::Surface_Background},
+    {&PP::Surface_Lattice, &PC::Surface_Lattice},
+    {&PP::Surface_Min_Z_Colour, &PC::Surface_Min_Z_Colour},
+    {&PP::Surface_Max_Z_Colour, &PC::Surface_Max_Z_Colour},
+    {&PP::Surface_Type, &PC::Surface_Type},
+    {&PP::QuickView_Background, &PC::QuickView_Background},
+    {&PP::QuickView_Foreground, &PC::QuickView_Foreground},
+    {&PP::Ycalc_Line_Style, &PC::Ycalc_Line_Style},
+    {&PP::Ycalc_Pitch, &PC::Ycalc_Pitch},
+    {&PP::Ydif_Line_Style, &PC::Ydif_Line_Style},
+    {&PP::Ydif_Pitch, &PC::Ydif_Pitch},
+    {&PP::Refl_Pitch, &PC::Refl_Pitch},
+}};
+
+// Into the working copy (to_copy) or back into the record.
+void Copy_Fields(Plotter_Preferences& p, Preferences_Dialog_Copy& c, bool to_copy) {
+  const auto pass = [to_copy](auto& field, auto& copy) {
+    if (to_copy) copy = field;
+    else field = copy;
+  };
+  for (const auto& f : Copied_Ints) pass(p.*f.field, c.*f.copy);
+  for (const Colour_Slot& slot : Graph2D_Colours) pass(p.*slot.field, c.*slot.copy);
+  for (const Colour_Slot& slot : Prf_Colours) pass(p.*slot.field, c.*slot.copy);
+  pass(p.Contour_Colours, c.Contour_Colours);
+  pass(p.Live_Mode, c.Live_Mode);
+}
+
 wk::Field Spin(int id, int page, int row, int column, int minimum, int maximum) {
   return {.id = id, .kind = wk::Field_Kind::Integer, .row = row, .column = column, .page = page,
           .minimum = static_cast<double>(minimum), .maximum = static_cast<double>(maximum),
@@ -568,29 +610,7 @@ void PutField_Preferences() {
   const Plotter_Preferences& p = Preferences();
   Preferences_Dialog_Copy& c = Copy();
   c.Rows = p.Profile_Styles;
-  c.Contour_Background = p.Contour_Background;
-  c.Contour_Foreground = p.Contour_Foreground;
-  c.Contour_Min_Z_Colour = p.Contour_Min_Z_Colour;
-  c.Contour_Max_Z_Colour = p.Contour_Max_Z_Colour;
-  c.Contour_Type = p.Contour_Type;
-  c.Contour_Granularity = p.Contour_Granularity;
-  c.Contour_Colours = p.Contour_Colours;
-  c.Graph3D_Background = p.Graph3D_Background;
-  c.Surface_Background = p.Surface_Background;
-  c.Surface_Lattice = p.Surface_Lattice;
-  c.Surface_Min_Z_Colour = p.Surface_Min_Z_Colour;
-  c.Surface_Max_Z_Colour = p.Surface_Max_Z_Colour;
-  c.Surface_Type = p.Surface_Type;
-  c.QuickView_Background = p.QuickView_Background;
-  c.QuickView_Foreground = p.QuickView_Foreground;
-  for (const Colour_Slot& slot : Graph2D_Colours) c.*slot.copy = p.*slot.field;
-  for (const Colour_Slot& slot : Prf_Colours) c.*slot.copy = p.*slot.field;
-  c.Ycalc_Line_Style = p.Ycalc_Line_Style;
-  c.Ycalc_Pitch = p.Ycalc_Pitch;
-  c.Ydif_Line_Style = p.Ydif_Line_Style;
-  c.Ydif_Pitch = p.Ydif_Pitch;
-  c.Refl_Pitch = p.Refl_Pitch;
-  c.Live_Mode = p.Live_Mode;
+  Copy_Fields(Preferences(), c, true);
   PutFieldSubD_Pref_Env();
   PutFieldSubD_Pref_Profiles();
   PutFieldSubD_Pref_PRF();
@@ -623,42 +643,20 @@ void Apply_Preferences() {
     p.*r.style = wk::Field_Choice(D, t.style);
     p.*r.size = static_cast<int>(wk::Field_Integer(D, t.size));
   }
-  for (const Colour_Slot& slot : Graph2D_Colours) p.*slot.field = c.*slot.copy;
   // Profile PRF, then the QuickView PRF colours.
   p.Ycalc_Marker = wk::Field_Choice(D, Ycalc_Row.marker);
   p.Ydif_Marker = wk::Field_Choice(D, Ydif_Row.marker);
   p.Ycalc_Marker_Size = static_cast<int>(wk::Field_Integer(D, Ycalc_Row.marker_size));
   p.Ydif_Marker_Size = static_cast<int>(wk::Field_Integer(D, Ydif_Row.marker_size));
-  p.Ycalc_Line_Style = c.Ycalc_Line_Style;
-  p.Ydif_Line_Style = c.Ydif_Line_Style;
-  p.Ycalc_Pitch = c.Ycalc_Pitch;
-  p.Ydif_Pitch = c.Ydif_Pitch;
-  p.Refl_Pitch = c.Refl_Pitch;
-  p.Live_Mode = c.Live_Mode;
-  for (const Colour_Slot& slot : Prf_Colours) p.*slot.field = c.*slot.copy;
+  Copy_Fields(p, Copy(), false);
   p.Show_Excl = wk::Field_Checked(D, Show_Excl);
   p.Excl_Match_Foreground = wk::Field_Checked(D, Excl_Match_Foreground);
   p.Ignore_Excl_At_Sides = wk::Field_Checked(D, Ignore_Excl_At_Sides);
   p.Hide_Negative = wk::Field_Checked(D, Hide_Negative);
   p.Graph3D_Title = wk::Field_Text(D, Graph3D_Title).substr(0, 50);
-  p.Graph3D_Background = c.Graph3D_Background;
   p.Contour_Title = wk::Field_Text(D, Contour_Title).substr(0, 120);
-  p.Contour_Background = c.Contour_Background;
-  p.Contour_Foreground = c.Contour_Foreground;
-  p.Contour_Min_Z_Colour = c.Contour_Min_Z_Colour;
-  p.Contour_Max_Z_Colour = c.Contour_Max_Z_Colour;
-  p.Contour_Type = c.Contour_Type;
-  p.Contour_Granularity = c.Contour_Granularity;
-  p.Contour_Colours = c.Contour_Colours;
   p.Contour_Levels = static_cast<int>(wk::Field_Integer(D, Contour_Levels));
   p.Surface_Title = wk::Field_Text(D, Surface_Title).substr(0, 50);
-  p.Surface_Background = c.Surface_Background;
-  p.Surface_Lattice = c.Surface_Lattice;
-  p.Surface_Min_Z_Colour = c.Surface_Min_Z_Colour;
-  p.Surface_Max_Z_Colour = c.Surface_Max_Z_Colour;
-  p.Surface_Type = c.Surface_Type;
-  p.QuickView_Background = c.QuickView_Background;
-  p.QuickView_Foreground = c.QuickView_Foreground;
   for (const Environment_Row& e : Environment_Rows)
     p.*e.field = wk::Field_Text(D, e.control).substr(0, e.width);
   const QuickView_State& q = QuickView();
