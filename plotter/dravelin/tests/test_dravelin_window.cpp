@@ -17,6 +17,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/pdf_job_file.h"
 #include "plotter/dravelin/peak_detection.h"
 #include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/configuration.h"
@@ -1032,6 +1033,29 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
        "xterm", {b + "xterm", "-e", i + "kestranoc", "lab6", "lab6", "lprompt"}, true},
       {40207, [&] { seam::Queue_File_Answer({(work / "job.cfl").string()}); },
        "xterm", {b + "xterm", "-e", i + "trovask", "job.cfl"}, true},
+      // The job file prepared in its dialog, then run.
+      {40213,
+       [&] {
+         seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
+                                    .entries = {{Pdf_Cell_Field, std::string("5.64 5.64 5.64 90 90 90")},
+                                                {Pdf_Group_Field, std::string("F m -3 m")},
+                                                {Pdf_Atoms_Field, std::string("Atom Na Na 0 0 0 0.5 1\n")},
+                                                {Pdf_Output, (work / "nacl pdf.cfl").string()}},
+                                    .button = Pdf_Run});
+       },
+       "xterm", {b + "xterm", "-e", i + "trovask", "nacl pdf.cfl"}, true},
+      // A sequential run: its arguments one word each, no console prefix.
+      {40161,
+       [&] {
+         seam::Queue_Dialog_Answer({151,
+                                    {{1326, std::string("my run/lab6")},
+                                     {1407, std::string("pat")},
+                                     {1401, 1LL},
+                                     {1402, 3LL},
+                                     {1403, false}},
+                                    wk::OK_Button});
+       },
+       "kestranoc", {i + "kestranoc", "cyc", "my run/lab6", "pat", "1", "3", "N", "N", "N", "N", "N", "N"}, true},
   };
   const fs::path here = fs::current_path();
   fs::current_path(work);  // where ito_inp.dat goes
