@@ -67,6 +67,11 @@ bool Copy_To_Ito_Input(const std::string& file) {
   return !e;
 }
 
+void Number_Captions(std::vector<wk::Field>& fields, int first) {
+  for (wk::Field& f : fields)
+    if (f.id == 0) f.id = first++;
+}
+
 void Open_Internal_Editor(std::string_view file) {
   if (Text_Editor_Window != 0 && wk::Window_Exists(Text_Editor_Window)) wk::Close_Window(Text_Editor_Window);
   std::string text;

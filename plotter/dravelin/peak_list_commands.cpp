@@ -135,6 +135,7 @@ bool Ask_Lumbrest(Lumbrest_Input& in) {
   f.push_back({.id = L::Special_K, .kind = K::Check_Box, .text = "Search only special k-vectors",
                .row = row++, .column = 0, .column_span = 3});
   Add_Buttons(f, row);
+  Number_Captions(f);
   wk::Load_Dialog({.id = Lumbrest_Dialog, .title = "Input parameters for LUMBREST", .fields = f,
                    .default_button = wk::OK_Button});
   const std::string* values[] = {&in.title,    &in.space_group, &in.cell,      &in.tolerance,
@@ -179,6 +180,7 @@ bool Ask_Dicvol(Dicvol_Input& in) {
   f.push_back({.id = V::Zero_Refinement, .kind = K::Check_Box, .text = "Zero shift refinement", .row = 13, .column = 1});
   f.push_back({.id = V::Dicvol06, .kind = K::Check_Box, .text = "DicVOL06 option", .row = 13, .column = 2});
   Add_Buttons(f, 14);
+  Number_Captions(f);
   wk::Load_Dialog({.id = Dicvol_Dialog, .title = "Input parameters for DICVOL", .fields = f,
                    .default_button = wk::OK_Button});
   const int d = Dicvol_Dialog;
@@ -214,6 +216,7 @@ bool Ask_Ito(Ito_Input& in) {
                               Caption("Wavelength (A):", 1), Entry(I::Wavelength, K::Real, 1, 1),
                               Caption("zero shift:", 2),     Entry(I::Zero, K::Real, 2, 1)};
   Add_Buttons(f, 3);
+  Number_Captions(f);
   wk::Load_Dialog({.id = Ito_Dialog, .title = "Input parameters for ITO", .fields = f,
                    .default_button = wk::OK_Button});
   wk::Set_Field_Text(Ito_Dialog, I::Title, in.title);
@@ -245,6 +248,7 @@ bool Ask_Treor(Treor_Input& in) {
     f.push_back(Entry(id, K::Real, row++, 1));
   }
   Add_Buttons(f, row);
+  Number_Captions(f);
   wk::Load_Dialog({.id = Treor_Dialog, .title = "Input paramaters for TREOR", .fields = f,
                    .default_button = wk::OK_Button});
   const int d = Treor_Dialog;

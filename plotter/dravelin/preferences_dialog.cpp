@@ -413,6 +413,7 @@ void Load_Preferences_Dialog() {
   f.push_back(Button(Save_Global, "Save global preferences", 0, 1, 2));
   f.push_back(Button(Save_Local, "Save local pref.", 0, 1, 3));
   f.push_back(Button(Load_Local, "Load local pref.", 0, 1, 4));
+  Number_Captions(f);
   wk::Load_Dialog({.id = D,
                    .title = "Preferences",
                    .pages = {"Environment", "Graphic 2D", "Graphic 3D", "Graphic 3D Surf",

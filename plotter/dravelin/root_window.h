@@ -197,6 +197,10 @@ void Run_And_Load(int command);  // 40135, 40207, or 40213 (the job file prepare
 // The directory of a chosen file becomes the working directory.
 void Enter_Directory_Of(const std::string& file);
 
+// The kit keeps one field per id: captions without an id of their own get
+// ids from `first` on, so that each is shown.
+void Number_Captions(std::vector<Window_Kit::Field>& fields, int first = 5000);
+
 // The library's error box, and the box of the commands that come later.
 void Show_Error_Box(std::string_view text);
 void Show_Later_Box(int command);
