@@ -1160,6 +1160,27 @@ TEST_F(Dravelin_Programs, AMissingPeakListProgramIsNamedAndACancelWritesNothing)
   EXPECT_TRUE(fs::is_empty(records));
 }
 
+// The writer's answers before any dialog: no peaks, then a layout word it
+// does not know (the words are compared exactly).
+TEST(Dravelin_Peak_List_Writer, NoPeaksOrAnUnknownLayoutWriteNothing) {
+  int status = 0;
+  std::string message, name = "x";
+  seam::Clear_Records();
+  Peaks() = Peak_Table{};
+  Write_Peak_List("DicvolFormat", status, message, &name);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "No peaks has been selected");
+  EXPECT_EQ(name, " ");
+  Peaks().N_Peaks = 1;
+  for (const char* word : {"dicvolFormat", "LumbrestFormat", "TreorFormat "}) {
+    Write_Peak_List(word, status, message);
+    EXPECT_EQ(status, -1) << word;
+    EXPECT_EQ(message, "File format unknow!") << word;
+  }
+  Peaks() = Peak_Table{};
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
+}
+
 // With the internal editor chosen, the editor commands open the plotter's
 // own editor window, on the last control file or empty.
 TEST_F(Dravelin_Programs, TheInternalEditorOpensOnTheControlFileOrEmpty) {
