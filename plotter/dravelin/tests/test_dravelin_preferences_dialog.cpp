@@ -140,6 +140,16 @@ TEST_F(Dravelin_Preferences_Dialog, ExitDropsUnappliedEdits) {
   seam::Script_Button(D, Pref::QuickView_Button_1);
   seam::Script_Fill(D, {Pref::Graph3D_Title, std::string("changed")});
   seam::Script_Fill(D, {Pref::Contour_Type, 4LL});
+  // Graphic 2D and Profile PRF.
+  seam::Script_Action([] { seam::Queue_Colour_Answer(Magenta); });
+  seam::Script_Button(D, Pref::Refl_Button);
+  seam::Script_Action([] { seam::Queue_Colour_Answer(Magenta); });
+  seam::Script_Button(D, Pref::Foreground_Button);  // the excluded regions follow in the copy
+  seam::Script_Fill(D, {Pref::Title_Row.font, 4LL});
+  seam::Script_Fill(D, {Pref::Title_Single, std::string("changed")});
+  seam::Script_Fill(D, {Pref::Ycalc_Row.line_style, 3LL});
+  seam::Script_Fill(D, {Pref::Live_Mode, true});
+  seam::Script_Fill(D, {Pref::Hide_Negative, false});
   seam::Script_Fill(D, {Pref::Use_Internal_Editor, false});
   seam::Script_Action([&] { editor_enabled = wk::Field_Enabled(D, Pref::Text_Editor); });
   seam::Script_Button(D, Pref::Exit);
