@@ -874,4 +874,14 @@ int Dialog_Page(int dialog) {
   return d && d->tabs ? d->tabs->currentIndex() + 1 : 0;
 }
 
+void Enable_Dialog_Page(int dialog, int page, bool enabled) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (d && d->tabs && page >= 1 && page <= d->tabs->count()) d->tabs->setTabEnabled(page - 1, enabled);
+}
+
+bool Dialog_Page_Enabled(int dialog, int page) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabEnabled(page - 1);
+}
+
 }  // namespace Window_Kit
