@@ -190,6 +190,54 @@ INSTANTIATE_TEST_SUITE_P(
         Peak_Case{"a unit scatterer, mode 5", 5, 0, 5,
                   [] { Atom(1).Atom_Species_Index(1, 1) = 0; }, false}));
 
+// The derivatives of the pattern in the optimised modes against central
+// differences of the pattern itself, with the second wavelength's widths,
+// asymmetry and the displacement terms.
+struct Difference_Case {
+  int npr, mode;
+};
+void PrintTo(const Difference_Case& m, std::ostream* os) { *os << "profile " << m.npr << ", mode " << m.mode; }
+
+class Optimised_Differences : public Engine_Test::Quiet_Test<::testing::TestWithParam<Difference_Case>> {};
+
+TEST_P(Optimised_Differences, DerivativesMatchCentralDifferences) {
+  const Difference_Case& m = GetParam();
+  Build_Cubic_Pattern(m.npr, 0, 25.0f, 0.005f, 75.0f, 12.0f);
+  Pattern_Record& pr = Pattern(1);
+  pr.Calc_Mode = m.mode;
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  v[Slot::U] = 0.02f, v[Slot::V] = -0.01f, v[Slot::W] = 0.01f;
+  v[Slot::U2] = 0.025f, v[Slot::V2] = -0.01f, v[Slot::W2] = 0.012f;
+  pr.Lambda2_UVW = 1;
+  v[Slot::Shape1] = 0.4f, v[Slot::X] = 0.03f, v[Slot::Y] = 0.02f;
+  v[Slot::Asy1] = 0.03f, v[Slot::Asy3] = 0.01f;
+  pr.AsyLim = 45.0f;
+  pr.GLB_Value[1] = 0.01f, pr.GLB_Value[2] = 0.01f, pr.GLB_Value[3] = 0.005f;
+  std::vector<Parameter> params = {
+      {"Scale", Kind::Phase, Slot::Scale, 1e-6f}, {"U", Kind::Phase, Slot::U, 2e-4f},
+      {"W", Kind::Phase, Slot::W, 2e-4f},         {"U-Lam2", Kind::Phase, Slot::U2, 2e-4f},
+      {"X", Kind::Phase, Slot::X, 1e-3f},         {"Zero", Kind::Global, 1, 1e-3f},
+      {"SyCos", Kind::Global, 2, 1e-3f},          {"SySin", Kind::Global, 3, 1e-3f},
+      {"Asy1", Kind::Phase, Slot::Asy1, 2e-3f},   {"Asy3", Kind::Phase, Slot::Asy3, 2e-3f},
+      {"A=B=C", Kind::Metric, 6, 2e-6f},          {"Biso Cl", Kind::Atom, 4, 2e-2f, 2}};
+  if (m.npr == Profile::Tch_Pseudo_Voigt)
+    params.push_back({"Y", Kind::Phase, Slot::Y, 1e-3f});
+  else
+    params.push_back({"Shape1", Kind::Phase, Slot::Shape1, 1e-3f});
+  std::vector<int> numbers;
+  for (const Parameter& p : params) numbers.push_back(Refine(p));
+  Profiles::Order_Contributing_Reflections(1, pr.NPTS);
+  for (std::size_t q = 0; q < params.size(); ++q) {
+    const Difference d = Compare(numbers[q], Mover(params[q]), params[q].step);
+    EXPECT_GT(d.largest, 0.0) << params[q].name;
+    EXPECT_LE(d.worst, 4e-3 * d.largest) << params[q].name << " worst " << d.worst << " largest " << d.largest;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Optimised_Differences,
+                         ::testing::Values(Difference_Case{5, 5}, Difference_Case{12, 5},
+                                           Difference_Case{7, 15}));
+
 // A profile the modes do not take (the split pseudo-Voigt) in a pattern
 // marked optimised keeps the general sums.
 using Optimised_Points_Other = Engine_Test::Quiet_Test<>;
