@@ -14,7 +14,6 @@
 #include <span>
 
 #include "engine_profiles_internal.h"
-#include "reflections_patterns/orbx_peak_kernels.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/orbx_numerics.h"
 
@@ -614,8 +613,8 @@ __attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation
       pv.omega = p5 / H;
     } else if (!r.asym_smooth) {
       // The asymmetric peak's own choice when it has no axial divergence.
-      ORBX_Peak_Shapes::Pseudo_Voigt_Inline(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
-                                            pv.omega);
+      ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
+                                             pv.omega);
     } else {
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(r.eta, H, r.sl, r.dl, x_b, r.x_peak, pv.d_pos,
                                               pv.d_fwhm, pv.d_eta, pv.d_sl, pv.d_dl, pv.omega, true,
