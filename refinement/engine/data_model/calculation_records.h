@@ -51,6 +51,9 @@ struct Species_Table_Record {
   Slots<int, N_SPE> Table_Points{};
   Table<float, N_FORM, N_SPE> Table_Abscissa{};
   bool operator==(const Species_Table_Record&) const = default;
+  // Species s of a pattern whose form factors are tabulated (nscat < 0:
+  // the first -nscat species) takes its values from the table.
+  bool Tabulated(int nscat, int s) const { return nscat < 0 && s <= -nscat && Table_Points[s] >= 1; }
 };
 
 // Sums and factors of one set of points of a pattern (Pattern_Residual_Sums,

@@ -3,6 +3,9 @@
 #include "engine/data_model/pattern_calculation.h"
 
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_record.h"
 
 namespace Data_Model {
 
@@ -40,6 +43,17 @@ Pattern_Calculation With_Own_Outputs(const Pattern_Calculation& c, std::span<flo
           .vx = vx,
           .rjac = rjac,
           .objects = objects};
+}
+
+bool Coefficient_Scatterers(const Pattern_Calculation& c, int phase) {
+  int offset = 0;
+  for (int k = 1; k < phase; ++k) offset += c.phases[k].Nat;
+  const Pattern_Record& pr = c.pattern;
+  for (int a = offset + 1; a <= offset + c.phases[phase].Nat; ++a) {
+    const int s = c.atoms[a].Atom_Species_Index(1, c.p);
+    if (s <= 0 || pr.Species.Tabulated(pr.NSCAT, s)) return false;
+  }
+  return true;
 }
 
 }  // namespace Data_Model

@@ -59,4 +59,10 @@ Pattern_Calculation With_Own_Outputs(const Pattern_Calculation& c, std::span<flo
                                      std::span<float> vx, std::span<float> rjac,
                                      Object_Table_Record& objects);
 
+// Whether every atom of `phase` is a species of pattern c.p with
+// coefficient form factors: a positive species number (not a unit
+// scatterer, a shaped object or a harmonic shell) whose form factor the
+// pattern does not tabulate.
+bool Coefficient_Scatterers(const Pattern_Calculation& c, int phase);
+
 }  // namespace Data_Model

@@ -180,6 +180,15 @@ struct Asymmetry_Point {
 };
 Asymmetry_Point Asymmetry_Factor(float z, const std::array<float, 4>& a, float tan_t, float tan_2t);
 
+// The peak position of a reflection at two_theta (REFS(k, 2)) of a
+// constant-wavelength pattern: the zero, the displacement and transparency
+// terms of the pattern and of the phase added.
+float Peak_Position(const Data_Model::Pattern_Record& pr, const Data_Model::Phase_Pattern_Record& pp,
+                    float two_theta);
+// Whether the axial divergence S_L, D_L of a peak at 2theta leaves the
+// plain pseudo-Voigt (the asymmetric profile's own test).
+bool Axial_Divergence_Collapsed(float sl, float dl, float two_theta, bool sum_form);
+
 // The optimised calculation modes: Calc_Mode 1 and 5 (profiles 5, 7 and
 // 12) and 10..18 (profile 7 alone) of a constant-wavelength pattern.
 bool Optimised_Mode(int mode);

@@ -16,6 +16,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -110,22 +111,30 @@ struct Width_Notes {
   bool gauss = false, lorentz = false;
   float two_theta = 0.0f;
   int phase = 0;
+  bool fast_mode = false;  // of Calc_Mode 1 or 5, whose lines read a little differently
 };
 
 void Write_Width_Notes(const Width_Notes& notes, Cycle_State& st) {
   if (notes.gauss) {
     st.negative_gauss = -1;
     Negative_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", notes.two_theta, notes.phase,
-                        " -> Fixing to HG=1.0e-10");
+                        notes.fast_mode ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
   }
   if (notes.lorentz) {
     st.negative_lorentz = -1;
-    Negative_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", notes.two_theta, notes.phase,
-                        " -> Fixing to HL=1.0e-10");
+    Negative_Width_Line(
+        notes.fast_mode ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+        notes.two_theta, notes.phase,
+        notes.fast_mode ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
   }
 }
 
 }  // namespace
+
+bool Axial_Divergence_Collapsed(float sl, float dl, float two_theta, bool sum_form) {
+  if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
+  return ORBX_Peak_Shapes::Asymmetry_Collapsed(sl, dl, two_theta, sum_form);
+}
 
 bool Angles_Of(float lambda, float Q, Bragg_Angles& a) {
   a.sin2 = 0.25f * lambda * lambda * Q;
@@ -143,12 +152,23 @@ bool Angles_Of(float lambda, float Q, Bragg_Angles& a) {
 
 namespace {
 
+// The routines of the peak parameters: the general one, and those of the
+// optimised modes (Fast: Calc_Mode 1 and 5, profiles 5, 7 and 12 of
+// nuclear and profile-matching phases without broadening models, shifts or
+// propagation vectors; Tch: 10..18, profile 7 of any phase), which leave
+// out what their patterns cannot need and lay out the reflection's record
+// of the fast table instead of its general profile constants.  Both take
+// only patterns without layer terms and phase shifts (Fast_Peaks_Apply).
+enum class Peak_Family { General, Fast, Tch };
+
 // Reflection i alone: it writes its own rows of the arrays and of the
 // state's tables, its derivatives to c.deriv and its negative widths to
 // `notes`, so that reflections apart may be computed at once (each with
 // its own derivative vector and workspace).
+template <Peak_Family K>
 void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
                            Structure_Factors::Sf_Workspace& sf, Width_Notes& notes) {
+  constexpr bool general = K == Peak_Family::General, plain = K == Peak_Family::Fast;
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   const Data_Model::Global_Control& g = c.global;
@@ -167,7 +187,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
 
   // Index reals, with the propagation vector.
   float hr[3] = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};
-  const int kv = A.IHKL(i, p);
+  const int kv = plain ? 0 : A.IHKL(i, p);
   if (kv != 0)
     for (int j = 0; j < 3; ++j) hr[j] += ph.Kvec_Values(kv, j + 1);
 
@@ -196,7 +216,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
 
   // Layer term.
   float layer = 0.0f;
-  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+  if (general && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
     const int axis = ph.Layer_Axis - 1;
     const float m = hr[axis];
     const float o1 = hr[(axis + 1) % 3], o2 = hr[(axis + 2) % 3];
@@ -210,9 +230,11 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   Model_Derivatives dstrain{}, dsize{}, dshift{};
   const bool want = g.NREF_Count > 0;
   float s = 0.0f, z = 0.0f, sigma = 0.0f;
-  STRAIN(c, i, hr[0], hr[1], hr[2], n, s, Q, metric, want ? &dstrain : nullptr);
-  Size_Broadening(c, i, w, hr[0], hr[1], hr[2], n, z, Q, metric, want ? &dsize : nullptr);
-  const int nprof = pp.Npr;
+  if constexpr (!plain) {
+    STRAIN(c, i, hr[0], hr[1], hr[2], n, s, Q, metric, want ? &dstrain : nullptr);
+    Size_Broadening(c, i, w, hr[0], hr[1], hr[2], n, z, Q, metric, want ? &dsize : nullptr);
+  }
+  const int nprof = K == Peak_Family::Tch ? Profile::Tch_Pseudo_Voigt : pp.Npr;
   const float P33 = v[Slot::Lorentz_Strain];
   float U_eff, X_eff = v[Slot::X], Y_eff = v[Slot::Y];
   if (nprof == Profile::Tch_Pseudo_Voigt) {
@@ -223,8 +245,9 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   } else {
     U_eff = U + s;
   }
-  Peak_Shift(c, i, w, hr[0], hr[1], hr[2], n, ang.tan_t, sigma, Q, metric,
-             want ? &dshift : nullptr);
+  if constexpr (!plain)
+    Peak_Shift(c, i, w, hr[0], hr[1], hr[2], n, ang.tan_t, sigma, Q, metric,
+               want ? &dshift : nullptr);
 
   const float two_theta = 0.5f * 114.59155f * ang.two_theta_rad + d_shift + sigma;
   A.REFS(i, 2, p) = two_theta;
@@ -245,7 +268,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     hg = std::sqrt(hg2);
   } else {
     hg = Gaussian_Width_Floor;
-    notes = {.gauss = true, .two_theta = two_theta, .phase = n};
+    notes = {.gauss = true, .two_theta = two_theta, .phase = n, .fast_mode = plain};
   }
   A.HALFG(i, p) = hg;
   float H = hg;
@@ -253,7 +276,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     float hl = d_hl + A.CCI(i, p) + X_eff * ang.tan_t + Y_eff / ang.cos_t;
     if (hl < 0.0f) {
       hl = 1e-10f;
-      notes.lorentz = true, notes.two_theta = two_theta, notes.phase = n;
+      notes.lorentz = true, notes.two_theta = two_theta, notes.phase = n, notes.fast_mode = plain;
     }
     A.HALFL(i, p) = hl;
     float eta;
@@ -269,11 +292,45 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   }
   A.REFS(i, 1, p) = H;
 
-  float I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, sf);
+  float I;
+  if (plain && ph.JBT == Job::Crystal_Structure)
+    Structure_Factors::Sf_Fast(c, i, n, ph.Nsym, ph.Nat, Atom_Offset(c, n), ph.Cen,
+                               {hr[0], hr[1], hr[2]}, 0.25f * Q, I, sf);
+  else if (plain)
+    I = A.FF(i, p);  // profile matching
+  else
+    I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, sf);
   A.FF(i, p) = I;
   Reflection_Terms::Pref_Orient_Cw(c, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
                                    I, want && Data_Model::Job_Refines(pr));
   const float Ic = I;
+  if constexpr (!general) {
+    // The reflection's record of the fast table (its terms follow when the
+    // table is laid out).
+    Cycle_State::Fast_Reflection& f = st.fast.reflections[row];
+    f = {};
+    f.phase = n, f.nprof = nprof;
+    f.asym_on = asym;
+    f.x_peak = Peak_Position(pr, pp, two_theta);
+    f.H = H, f.window2 = pr.Wdt * pr.Wdt;
+    if (nprof == Profile::Tch_Pseudo_Voigt) {
+      f.eta = A.GAM(i, p);
+    } else {
+      f.eta = v[Slot::X] * two_theta + v[Slot::Shape1] + v[Slot::Lorentz_Strain] * H;
+    }
+    if (nprof != Profile::Pseudo_Voigt) {
+      f.sl = A.SL_I(i, p) + v[Slot::Extra1];
+      f.dl = A.DL_I(i, p) + v[Slot::Extra2];
+      f.asym_smooth = asym && !Axial_Divergence_Collapsed(f.sl, f.dl, f.x_peak, false);
+    }
+    f.tan_t = ang.tan_t, f.tan_2t = ang.tan_2t;
+    f.asy = {v[Slot::Asy1], v[Slot::Asy2], v[Slot::Asy3], v[Slot::Asy4]};
+    f.refs3 = A.REFS(i, 3, p);
+    f.scale = v[Slot::Scale];
+    f.ff = A.FF(i, p), f.corr = A.CORR(i, p);
+    f.P33 = P33, f.HG = hg;
+    f.angles = stored;
+  }
   if (!want) return;
 
   const auto add = [&](int slot, float d) { Add_Phase_Derivative(c.deriv, pp, slot, d); };
@@ -286,7 +343,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   add(Slot::Metric(4), G * hr[1] * hr[2]);
   add(Slot::Metric(5), G * hr[0] * hr[2]);
   add(Slot::Metric(6), G * hr[0] * hr[1]);
-  if (kv != 0) {
+  if (!plain && kv != 0) {
     const float dk[3] = {G * (2 * v[Slot::Metric(1)] * hr[0] + v[Slot::Metric(6)] * hr[1] +
                               v[Slot::Metric(5)] * hr[2]),
                          G * (v[Slot::Metric(6)] * hr[0] + 2 * v[Slot::Metric(2)] * hr[1] +
@@ -296,7 +353,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     for (int e = 1; e <= 3; ++e)
       Add_Derivative(c.deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e), dk[e - 1]);
   }
-  if (ph.ModS != 0) {
+  if (!plain && ph.ModS != 0) {
     if (std::abs(ph.ModS) <= 2)
       add(Slot::Shift1, Ic * dshift[0]);
     else
@@ -307,7 +364,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   add_g(G_Slot::SyCos, Ic * disp);
   add_g(G_Slot::SySin, Ic * ang.sin_2t);
   add_g(G_Slot::Lambda, 114.59155f * Ic * ang.tan_t / pr.Lambda1);
-  if (pp.Ph_Shift != 0) {
+  if (general && pp.Ph_Shift != 0) {
     add(Slot::Ph_Zero, Ic);
     add(Slot::Ph_SyCos, Ic * disp);
     add(Slot::Ph_SySin, Ic * ang.sin_2t);
@@ -330,12 +387,13 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   add(uvw + 2, Ic);
   add(Slot::GauSiz, Ic / ang.cos2);
   if (nprof == Profile::Tch_Pseudo_Voigt) {
-    for (int m = 1; m <= 15; ++m)
-      add(Slot::Strain(m), 0.5f * ang.tan_t * Ic * dstrain[static_cast<std::size_t>(m - 1)]);
+    if (!plain)
+      for (int m = 1; m <= 15; ++m)
+        add(Slot::Strain(m), 0.5f * ang.tan_t * Ic * dstrain[static_cast<std::size_t>(m - 1)]);
     add(Slot::Lorentz_Strain, ang.tan_t * Ic * std::sqrt(std::abs(s)));
     add(Slot::X, Ic);
     add(Slot::Y, Ic / ang.cos_t);
-    if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
+    if (!plain && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
       for (int m = 1; m <= 9; ++m)
         add(Slot::Size(m), Ic * dsize[static_cast<std::size_t>(m - 1)] / ang.cos_t);
     if (asym) {
@@ -350,8 +408,9 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
       add(Slot::Eta0_Right, Ic);
       add(Slot::X_Right, Ic * two_theta);
     }
-    for (int m = 1; m <= 15; ++m)
-      add(Slot::Strain(m), Ic * tan2 * dstrain[static_cast<std::size_t>(m - 1)]);
+    if (!plain)
+      for (int m = 1; m <= 15; ++m)
+        add(Slot::Strain(m), Ic * tan2 * dstrain[static_cast<std::size_t>(m - 1)]);
     if (nprof == Profile::Triple_Pseudo_Voigt || nprof == Profile::Pseudo_Voigt ||
         nprof == Profile::Pearson_Vii || nprof == Profile::Split_Pseudo_Voigt ||
         nprof == Profile::Asymmetric_Pseudo_Voigt)
@@ -395,17 +454,25 @@ void Reserve_Reflection_Rows(Cycle_State& st, int n) {
   if (st.stored_terms.size() < rows) st.stored_terms.resize(rows);
   if (st.stored_angles.size() < rows) st.stored_angles.resize(rows);
   if (st.constants.size() < rows) st.constants.resize(rows);
+  if (st.fast.reflections.size() < rows) st.fast.reflections.resize(rows);
 }
 
-// Reflection i's peak parameters and profile constants, its derivatives
-// in c.deriv (cleared first).
+// Reflection i's peak parameters and profile constants (or, in the
+// optimised modes, its record of the fast table), its derivatives in
+// c.deriv (cleared first).
+template <Peak_Family K>
 void Reflection_Peak(const Pattern_Calculation& c, int i, Cycle_State& st,
                      Structure_Factors::Sf_Workspace& sf, Width_Notes& notes) {
   // What a reflection that is not computed leaves: no terms, no profile.
   std::fill(c.deriv.begin(), c.deriv.end(), 0.0f);
   const std::size_t row = static_cast<std::size_t>(i - 1);
   st.stored_terms[row].clear();
-  Reflection_Parameters(c, i, st, sf, notes);
+  if constexpr (K != Peak_Family::General) {
+    st.fast.reflections[row] = {};  // a reflection of no phase reaches no point
+    Reflection_Parameters<K>(c, i, st, sf, notes);
+    return;
+  }
+  Reflection_Parameters<K>(c, i, st, sf, notes);
   // The profile's constants from the widths and position just worked out
   // (from those the arrays hold when the reflection was not computed).
   const Cycle_State::Stored_Angles& a = st.stored_angles[row];
@@ -415,10 +482,61 @@ void Reflection_Peak(const Pattern_Calculation& c, int i, Cycle_State& st,
   // take the pseudo-Voigt without asking the asymmetric peak each time.
   const int nprof = rc.valid ? c.phase_patterns[rc.work.phase].Npr : 0;
   if (rc.work.asym_on &&
-      (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt)) {
-    if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
-    rc.work.asym_collapsed = ORBX_Peak_Shapes::Asymmetry_Collapsed(
-        rc.work.asym_sl, rc.work.asym_dl, rc.work.x_peak, rc.work.asym_mode != 0);
+      (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt))
+    rc.work.asym_collapsed = Axial_Divergence_Collapsed(rc.work.asym_sl, rc.work.asym_dl,
+                                                        rc.work.x_peak, rc.work.asym_mode != 0);
+}
+
+// The routine of the peak parameters of pattern c.p: the optimised modes'
+// own where the pattern holds nothing they leave out (each phase of the
+// mode's profiles, no layer terms or phase shifts; Fast also no
+// propagation vectors, broadening or shift models, and crystal phases of
+// coefficient form factors alone), else the general one.
+Peak_Family Family_Of(const Pattern_Calculation& c) {
+  const Data_Model::Pattern_Record& pr = c.pattern;
+  if (!Optimised_Mode(pr.Calc_Mode) || pr.IXUNIT != Data_Model::X_Unit::Two_Theta)
+    return Peak_Family::General;
+  const bool tch = pr.Calc_Mode >= Data_Model::Calculation_Mode::Pseudo_Voigt_Offset;
+  for (int n = 1; n <= std::min(c.global.NPHASE, Data_Model::NPHT); ++n) {
+    const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
+    if (pp.Phase_Contributes == 0) continue;
+    const Data_Model::Phase_Record& ph = c.phases[n];
+    if ((ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) || pp.Ph_Shift != 0)
+      return Peak_Family::General;
+    if (tch) {
+      if (pp.Npr != Profile::Tch_Pseudo_Voigt) return Peak_Family::General;
+      continue;
+    }
+    if (pp.Npr != Profile::Pseudo_Voigt && pp.Npr != Profile::Tch_Pseudo_Voigt &&
+        pp.Npr != Profile::Asymmetric_Pseudo_Voigt)
+      return Peak_Family::General;
+    if (ph.Nvk != 0 || ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
+      return Peak_Family::General;
+    switch (ph.JBT) {
+      case Job::Crystal_Structure:
+        if (!Data_Model::Coefficient_Scatterers(c, n)) return Peak_Family::General;
+        break;
+      case Job::Profile_Matching_Scale:
+      case -Job::Profile_Matching_Scale:
+      case Job::Profile_Matching_Intensities:
+      case -Job::Profile_Matching_Intensities:
+        break;
+      default:
+        return Peak_Family::General;
+    }
+  }
+  return tch ? Peak_Family::Tch : Peak_Family::Fast;
+}
+
+void Reflection_Peak_Of(Peak_Family family, const Pattern_Calculation& c, int i, Cycle_State& st,
+                        Structure_Factors::Sf_Workspace& sf, Width_Notes& notes) {
+  switch (family) {
+    case Peak_Family::Fast:
+      return Reflection_Peak<Peak_Family::Fast>(c, i, st, sf, notes);
+    case Peak_Family::Tch:
+      return Reflection_Peak<Peak_Family::Tch>(c, i, st, sf, notes);
+    default:
+      return Reflection_Peak<Peak_Family::General>(c, i, st, sf, notes);
   }
 }
 
@@ -466,12 +584,14 @@ void Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     return;
   }
   Width_Notes notes;
-  Reflection_Peak(c, i, st, st.sf, notes);
+  Reflection_Peak<Peak_Family::General>(c, i, st, st.sf, notes);
   Write_Width_Notes(notes, st);
 }
 
 void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st, bool in_order) {
   Reserve_Reflection_Rows(st, last);
+  const Peak_Family family = Dispersive(c.pattern) ? Peak_Family::General : Family_Of(c);
+  st.fast.peaks_pattern = family != Peak_Family::General ? c.p : 0;
   // A few light reflections are not worth the threads' start: the work of
   // a reflection is counted as its atoms' terms (atoms times operators of
   // the largest phase) and some fifty of those for its profile.
@@ -482,7 +602,15 @@ void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st,
     terms = std::max<long long>(terms, static_cast<long long>(c.phases[n].Nat) * c.phases[n].Nsym);
   if (in_order || last < Threaded_Reflections || last * (terms + 50) < Threaded_Work ||
       !Reflections_Apart(c)) {
-    for (int r = 1; r <= last; ++r) Peak_Parameters(c, r, st);
+    if (family == Peak_Family::General) {
+      for (int r = 1; r <= last; ++r) Peak_Parameters(c, r, st);
+      return;
+    }
+    for (int r = 1; r <= last; ++r) {
+      Width_Notes notes;
+      Reflection_Peak_Of(family, c, r, st, st.sf, notes);
+      Write_Width_Notes(notes, st);
+    }
     return;
   }
   // Each reflection on its own (its derivatives in a vector of its chunk),
@@ -504,7 +632,7 @@ void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st,
         for (std::size_t k = from; k < to; ++k) {
           if (k > first_fault) return;  // reflections after a fault are not needed
           try {
-            Reflection_Peak(own, static_cast<int>(k) + 1, st, sf, notes[k]);
+            Reflection_Peak_Of(family, own, static_cast<int>(k) + 1, st, sf, notes[k]);
           } catch (...) {
             std::lock_guard lock(mutex);
             if (k < first_fault) first_fault = k, fault = std::current_exception();

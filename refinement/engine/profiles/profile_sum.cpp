@@ -527,8 +527,23 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
     return false;
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
-  t.reflections.resize(count);
   t.terms.clear();
+  if (t.peaks_pattern == p && t.reflections.size() >= count) {
+    // The records are the optimised peak parameters': their terms only.
+    for (std::size_t j = 0; j < count; ++j) {
+      Cycle_State::Fast_Reflection& f = t.reflections[j];
+      f.term_begin = static_cast<std::uint32_t>(t.terms.size());
+      if (f.nprof != 0) {
+        const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(f.phase)];
+        for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
+          t.terms.push_back({term.number, term.value, gr[static_cast<std::size_t>(term.number)]});
+      }
+      f.term_end = static_cast<std::uint32_t>(t.terms.size());
+    }
+    t.pattern = p;
+    return true;
+  }
+  t.reflections.resize(count);
   for (std::size_t j = 0; j < count; ++j) {
     const Reflection_Constants& rc = st.constants[j];
     Cycle_State::Fast_Reflection& f = t.reflections[j];

@@ -250,6 +250,10 @@ struct Cycle_State {
   };
   struct Fast_Point_Table {
     int pattern = 0;  // 0: the pattern takes the general point sums
+    // The pattern whose reflections' records the peak parameters of the
+    // optimised modes wrote in this stage (0: none; the table is laid out
+    // from the general constants).
+    int peaks_pattern = 0;
     std::vector<Fast_Reflection> reflections;  // [k - 1]
     std::vector<Fast_Term> terms;
   };

@@ -40,7 +40,6 @@ Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
   const auto& v = pp.Phase_Values;
   Data_Model::Profile_Shape_State& shape = work.shape;
-  const auto& G = pr.GLB_Value;
   work.phase = n;
   const float H = A.REFS(k, 1, p), tt = A.REFS(k, 2, p);
   r.H = H;
@@ -58,15 +57,8 @@ Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k
   }
   work.asym_on = pr.IXUNIT == X_Unit::Two_Theta && tt <= pr.AsyLim;
   work.fwhm = H;
-  float s = 0.0f;
-  if (pr.IXUNIT == X_Unit::Two_Theta) {
-    const float two = tt / Deg_Per_Rad;
-    const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
-    s = v[Slot::Ph_Zero] + (G[G_Slot::SySin] + v[Slot::Ph_SySin]) * std::sin(two) +
-        (G[G_Slot::SyCos] + v[Slot::Ph_SyCos]) * disp;
-  }
   r.x_peak = Dispersive(pr) ? tt + Dispersive_Position_Offset(pr, nprof, A.REFS(k, 4, p))
-                            : tt + G[G_Slot::Zero] + s;
+                            : Peak_Position(pr, pp, tt);
   work.x_peak = r.x_peak;
   if (nprof == Profile::Tch_Pseudo_Voigt || nprof == Profile::Asymmetric_Pseudo_Voigt) {
     if (nprof == Profile::Tch_Pseudo_Voigt) shape.ETA_SHAPE = A.GAM(k, p);
@@ -101,6 +93,22 @@ Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k
   rc.window2 = pr.Wdt * pr.Wdt;
   rc.asy = {v[Slot::Asy1], v[Slot::Asy2], v[Slot::Asy3], v[Slot::Asy4]};
   return rc;
+}
+
+float Peak_Position(const Data_Model::Pattern_Record& pr, const Data_Model::Phase_Pattern_Record& pp,
+                    float two_theta) {
+  namespace Slot = Data_Model::Phase_Slot;
+  namespace G_Slot = Data_Model::Global_Slot;
+  const auto& v = pp.Phase_Values;
+  const auto& G = pr.GLB_Value;
+  float s = 0.0f;
+  if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
+    const float two = two_theta / Deg_Per_Rad;
+    const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
+    s = v[Slot::Ph_Zero] + (G[G_Slot::SySin] + v[Slot::Ph_SySin]) * std::sin(two) +
+        (G[G_Slot::SyCos] + v[Slot::Ph_SyCos]) * disp;
+  }
+  return two_theta + G[G_Slot::Zero] + s;
 }
 
 bool Profile_At_Point(const Reflection_Constants& rc, float x_point, Profile_Work& work,

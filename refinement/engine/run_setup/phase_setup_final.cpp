@@ -14,6 +14,7 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
+#include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -236,6 +237,10 @@ void Internal::Select_Calculation_Modes() {
       if (jbt == Phase_Job::Rigid_Body) {
         if (Xray_Job(jtyp)) ph.Calc_Mode = cm::Xrays_Rigid_Body;
         if (Neutron_Job(std::abs(jtyp))) ph.Calc_Mode = cm::Neutrons_Rigid_Body;
+      } else if (jbt == Phase_Job::Crystal_Structure &&
+                 !Coefficient_Scatterers(Run_Pattern_Calculation(p), k)) {
+        // Unit scatterers, special sites and tabulated form factors take
+        // the general structure factors.
       } else if (jbt == Phase_Job::Crystal_Structure ||
                  std::abs(jbt) == Phase_Job::Profile_Matching_Scale ||
                  std::abs(jbt) == Phase_Job::Profile_Matching_Intensities) {

@@ -54,9 +54,14 @@ void Collect_Terms(const Data_Model::Atom_Param_Record& atom, bool special, bool
   sums.term_count = static_cast<int>(work.terms.size()) - sums.first_term;
 }
 
+// Plain: every atom is a species of the pattern with coefficient form
+// factors (no special sites, no tables, no modes), the branches of the
+// others left out of the loops.
+template <bool Plain>
 void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int phase, int nsym,
               int n, int offset, int centro, const Real3& h, float s2, float& f2,
               Sf_Workspace& work) {
+  if constexpr (Plain) modes = false;
   const int p = c.p;
   const Data_Model::Pattern_Calculation& calc = c;  // `c` is also the cosine of the loops below
   const Data_Model::Phase_Record& ph = c.phases[phase];
@@ -99,7 +104,7 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
   const auto species_f = [&](int s, float& f, float& f_im) {
     if (!work.species_done[static_cast<std::size_t>(s)]) {
       float value;
-      if (pat.NSCAT < 0 && s <= -pat.NSCAT && sp.Table_Points[s] >= 1) {
+      if (!Plain && sp.Tabulated(pat.NSCAT, s)) {
         value = 1.0f;
         Form_Factor_Table_Value(sp, 2000.0f * std::sqrt(s2), s, value);
         value += sp.Real_Part[s];
@@ -168,7 +173,7 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
     const float beta[6] = {v[13], v[14], v[15], v[16], v[17], v[18]};
     const bool aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 ||
                        beta[4] != 0 || beta[5] != 0;
-    const bool special = s < 0;
+    const bool special = !Plain && s < 0;
     const bool sash = special && Field4(atom.Typ) == "SASH";
     if (wanted) Collect_Terms(atom, special, refined_modes, work, sums);
     Sf_Workspace::Derivative_Term* terms = work.terms.data() + sums.first_term;
@@ -470,14 +475,19 @@ void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, i
                      int n, int offset, int centro_code, const Real3& h, float s2, float& f2,
                      Sf_Workspace* work) {
   Sf_Workspace own;
-  Phase_Sf(c, false, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
-           work ? *work : own);
+  Phase_Sf<false>(c, false, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
+                  work ? *work : own);
 }
 void Object_Phase_Sf_Alt(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                          int nsym, int n, int offset, int centro_code, const Real3& h, float s2,
                          float& f2, Sf_Workspace* work) {
   Sf_Workspace own;
-  Phase_Sf(c, true, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work ? *work : own);
+  Phase_Sf<false>(c, true, reflection, phase, nsym, n, offset, centro_code, h, s2, f2,
+                  work ? *work : own);
+}
+void Sf_Fast(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym, int n,
+             int offset, int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace& work) {
+  Phase_Sf<true>(c, false, reflection, phase, nsym, n, offset, centro_code, h, s2, f2, work);
 }
 
 }  // namespace Structure_Factors

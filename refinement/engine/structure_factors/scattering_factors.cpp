@@ -46,7 +46,7 @@ bool Atom_Derivatives_Wanted(const Data_Model::Pattern_Calculation& c, int phase
 float Species_Scattering_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
                                 float s2) {
   const Data_Model::Species_Table_Record& sp = c.pattern.Species;
-  if (c.pattern.NSCAT < 0 && species <= -c.pattern.NSCAT && sp.Table_Points[species] >= 1) {
+  if (sp.Tabulated(c.pattern.NSCAT, species)) {
     float value = 1.0f;
     Form_Factor_Table_Value(sp, 2000.0f * std::sqrt(s2), species, value);
     return value + sp.Real_Part[species];

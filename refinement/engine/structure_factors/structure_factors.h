@@ -131,6 +131,12 @@ struct Sf_Workspace {
 void Object_Phase_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym,
                      int n, int offset, int centro_code, const Real3& h, float s2, float& f2,
                      Sf_Workspace* work = nullptr);
+// Object_Phase_Sf of a phase whose every atom is a species of the pattern
+// with coefficient form factors (none tabulated, no special sites; see
+// Coefficient_Scatterers): the same values and derivatives without the
+// branches of the others.
+void Sf_Fast(const Data_Model::Pattern_Calculation& c, int reflection, int phase, int nsym, int n,
+             int offset, int centro_code, const Real3& h, float s2, float& f2, Sf_Workspace& work);
 // The positions of the atoms of a symmetry-mode phase (job type 6) for the
 // cycle, once (c.objects.Mode_Phases[phase], Done): each atom displaced by
 // the modes that name it, amplitude times coefficient times vector.

@@ -89,6 +89,42 @@ TEST_F(Phase_Final_Test, TwoPhasesOfDifferentKinds) {
   EXPECT_EQ(Pattern(1).Calc_Mode, 10);
 }
 
+// A crystal phase whose atoms are not all species of coefficient form
+// factors (a unit scatterer, a special site, a tabulated form factor)
+// stays out of modes 1 and 5: the pattern takes the general mode, or 10
+// with the pseudo-Voigt.
+TEST_F(Phase_Final_Test, AtomsWithoutCoefficientFormFactorsKeepTheGeneralMode) {
+  Phase(1).Nat = 2;
+  Phase_Pattern(1, 1).Jtyp = 0;
+  Pattern(1).Species.Count = 2;
+  Atom(1).Atom_Species_Index(1, 1) = 1;
+  Atom(2).Atom_Species_Index(1, 1) = 2;
+  struct Case {
+    const char* what;
+    int species, nscat, table_points, npr;
+    int mode;
+  };
+  const Case cases[] = {
+      {"coefficients", 2, 0, 0, 5, 5},
+      {"coefficients, pseudo-Voigt", 2, 0, 0, 7, 15},
+      {"unit scatterer", 0, 0, 0, 5, 0},
+      {"special site", -3, 0, 0, 5, 0},
+      {"special site, pseudo-Voigt", -3, 0, 0, 7, 10},
+      {"tabulated form factor", 2, -2, 12, 5, 0},
+      {"additional species with coefficients", 2, -2, 0, 12, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Atom(2).Atom_Species_Index(1, 1) = c.species;
+    Pattern(1).NSCAT = c.nscat;
+    Pattern(1).Species.Table_Points[2] = c.table_points;
+    Phase_Pattern(1, 1).Npr = c.npr;
+    Run_Setup::Write_Calculation_Modes();
+    EXPECT_EQ(Pattern(1).Calc_Mode, c.mode);
+    EXPECT_EQ(Phase(1).Calc_Mode, c.mode % 10);
+  }
+}
+
 TEST_F(Phase_Final_Test, WithoutOptimisationEveryModeIsZero) {
   Global().Opt = false;
   Phase_Pattern(1, 1).Jtyp = 1;
