@@ -50,11 +50,27 @@ Draw_State& Drawing() {
 
 double Span(double from, double to) { return to != from ? to - from : 1.0; }
 
-QPointF To_Fraction(double x, double y) {
-  const Draw_State& d = Drawing();
-  return {d.area_x0 + (x - d.left) / Span(d.left, d.right) * (d.area_x1 - d.area_x0),
-          d.area_y0 + (y - d.bottom) / Span(d.bottom, d.top) * (d.area_y1 - d.area_y0)};
-}
+// The units' mapping to fractions, taken once for the many points of a
+// figure (the same arithmetic as for one point).
+struct Fraction_Map {
+  double x0, left, span_x, width, y0, bottom, span_y, height;
+  Fraction_Map() {
+    const Draw_State& d = Drawing();
+    x0 = d.area_x0;
+    left = d.left;
+    span_x = Span(d.left, d.right);
+    width = d.area_x1 - d.area_x0;
+    y0 = d.area_y0;
+    bottom = d.bottom;
+    span_y = Span(d.bottom, d.top);
+    height = d.area_y1 - d.area_y0;
+  }
+  QPointF operator()(double x, double y) const {
+    return {x0 + (x - left) / span_x * width, y0 + (y - bottom) / span_y * height};
+  }
+};
+
+QPointF To_Fraction(double x, double y) { return Fraction_Map()(x, y); }
 
 QRectF Area_Fractions() {
   const Draw_State& d = Drawing();
@@ -122,11 +138,10 @@ void Emit(Shape shape) {
 template <class Real>
 std::vector<QPointF> Fractions(std::span<const Real> x, std::span<const Real> y) {
   const std::size_t n = std::min(x.size(), y.size());
-  std::vector<QPointF> points;
-  points.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    points.push_back(To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k])));
-  }
+  const Fraction_Map map;
+  std::vector<QPointF> points(n);
+  for (std::size_t k = 0; k < n; ++k)
+    points[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
   return points;
 }
 
@@ -150,8 +165,10 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
     figure.clip = d.clip ? Area_Fractions() : QRectF();
     const std::size_t n = std::min(x.size(), y.size());
     figure.points.resize(n);
+    const Fraction_Map map;
+    QPointF* out = figure.points.data();
     for (std::size_t k = 0; k < n; ++k)
-      figure.points[k] = To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k]));
+      out[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
     if (n == 0) return;
     Paint_State* state = nullptr;
     if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
@@ -225,6 +242,121 @@ const QImage& Dot_Picture(const QPainter& painter, QColor colour, double r) {
   return kept.back().picture;
 }
 
+// One marker of radius r about (x, y) in pixels, in the painter's pen and
+// brush.
+void Draw_Marker_At(QPainter& painter, Marker marker, double x, double y, double r) {
+  switch (marker) {
+    case Marker::Dot:
+      break;
+    case Marker::Plus:
+      painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+      painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+      break;
+    case Marker::Cross:
+      painter.drawLine(QPointF(x - r, y - r), QPointF(x + r, y + r));
+      painter.drawLine(QPointF(x - r, y + r), QPointF(x + r, y - r));
+      break;
+    case Marker::Star:
+      painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+      painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+      painter.drawLine(QPointF(x - 0.7 * r, y - 0.7 * r), QPointF(x + 0.7 * r, y + 0.7 * r));
+      painter.drawLine(QPointF(x - 0.7 * r, y + 0.7 * r), QPointF(x + 0.7 * r, y - 0.7 * r));
+      break;
+    case Marker::Circle:
+    case Marker::Filled_Circle:
+      painter.drawEllipse(QPointF(x, y), r, r);
+      break;
+    case Marker::Square:
+    case Marker::Filled_Square:
+      painter.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
+      break;
+    case Marker::Triangle:
+    case Marker::Filled_Triangle: {
+      const QPointF corners[] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
+      painter.drawPolygon(corners, 3);
+      break;
+    }
+    case Marker::Diamond:
+    case Marker::Filled_Diamond: {
+      const QPointF corners[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+      painter.drawPolygon(corners, 4);
+      break;
+    }
+  }
+}
+
+// The pixels one marker sets, as offsets from the pixel its centre falls
+// in: the marker drawn once, by the same calls, into a small transparent
+// picture at the same place within its pixel.  A sharp opaque marker sets
+// the same pixels wherever a whole number of pixels moves it, so markers
+// of one kind, size and place within their pixels (the plots put theirs
+// at pixel centres) are written as these offsets.
+struct Marker_Stamp {
+  Marker marker;
+  double r, phase_x, phase_y;
+  QPen pen;
+  bool filled;
+  std::vector<QPoint> offsets;
+  QRect box;  // bounding the offsets
+};
+
+const Marker_Stamp* Stamp_Of(const QPainter& painter, Marker marker, double r, double phase_x,
+                             double phase_y, bool filled) {
+  constexpr std::size_t Most_Stamps = 16;  // more places: drawn one by one
+  static std::vector<Marker_Stamp> kept = [] {
+    std::vector<Marker_Stamp> v;
+    v.reserve(Most_Stamps);
+    return v;
+  }();
+  for (const Marker_Stamp& k : kept)
+    if (k.marker == marker && k.r == r && k.phase_x == phase_x && k.phase_y == phase_y &&
+        k.filled == filled && k.pen == painter.pen())
+      return &k;
+  if (kept.size() >= Most_Stamps) return nullptr;
+  const int reach = static_cast<int>(std::ceil(r + painter.pen().widthF())) + 2;
+  const int n = 2 * reach + 1;
+  QImage picture(n, n, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(painter.pen());
+  p.setBrush(filled ? QBrush(painter.pen().color()) : QBrush(Qt::NoBrush));
+  Draw_Marker_At(p, marker, reach + phase_x, reach + phase_y, r);
+  p.end();
+  Marker_Stamp stamp{marker, r, phase_x, phase_y, painter.pen(), filled, {}, {}};
+  for (int v = 0; v < n; ++v) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(v));
+    for (int u = 0; u < n; ++u) {
+      const int a = qAlpha(row[u]);
+      if (a == 0) continue;
+      if (a != 255) return nullptr;  // not sharp: drawn one by one
+      stamp.offsets.emplace_back(u - reach, v - reach);
+      stamp.box |= QRect(u - reach, v - reach, 1, 1);
+    }
+  }
+  // A marker reaching the picture's edge might have been cut there.
+  if (!stamp.box.isEmpty() && (stamp.box.left() <= -reach || stamp.box.right() >= reach ||
+                               stamp.box.top() <= -reach || stamp.box.bottom() >= reach))
+    return nullptr;
+  kept.push_back(std::move(stamp));
+  return &kept.back();
+}
+
+// Whether markers may be written as their pixels into the painter's
+// picture: sharp, opaque and painted over what is there, in the
+// picture's own pixels.
+bool Stampable(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  return Stamp_Markers && device && device->devType() == QInternal::Image &&
+         painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+         !painter.testRenderHint(QPainter::Antialiasing) &&
+         painter.pen().style() == Qt::SolidLine && painter.pen().color().alpha() == 255 &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         painter.deviceTransform().type() == QTransform::TxNone &&
+         (static_cast<const QImage*>(device)->format() == QImage::Format_RGB32 ||
+          static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   const QPolygonF centres = Pixels(s.points, size);
   if (s.marker == Marker::Dot) {
@@ -257,8 +389,49 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   const bool filled = s.marker == Marker::Filled_Circle || s.marker == Marker::Filled_Square ||
                       s.marker == Marker::Filled_Triangle || s.marker == Marker::Filled_Diamond;
   painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
-  for (qsizetype k = 0; k < centres.size(); ++k) {
-    const QPointF& c = centres[k];
+  // The centres on a grid of 1/256 pixel: the units' mapping leaves a
+  // marker meant for a pixel's centre a few ulps beside it, and so many
+  // places within their pixels, of which each would need a stamp.
+  QPolygonF snapped = centres;
+  for (QPointF& c : snapped)
+    if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)
+      c = QPointF(std::round(c.x() * 256.0) / 256.0, std::round(c.y() * 256.0) / 256.0);
+  if (!coloured && Stampable(painter)) {
+    // Markers well inside the clip are written as their pixels; those near
+    // its edges, or of places within their pixels not kept, are drawn.
+    QImage& picture = *static_cast<QImage*>(painter.device());
+    QRect inside = picture.isDetached() ? picture.rect() : QRect();
+    if (painter.hasClipping()) {
+      const QRectF clip = painter.clipBoundingRect();
+      inside &= QRect(QPoint(static_cast<int>(std::ceil(clip.left())) + 1,
+                             static_cast<int>(std::ceil(clip.top())) + 1),
+                      QPoint(static_cast<int>(std::floor(clip.right())) - 2,
+                             static_cast<int>(std::floor(clip.bottom())) - 2));
+    }
+    const QRgb colour = s.colour.rgba() | 0xFF000000u;
+    // (A picture still shared would be copied by taking its pixels, away
+    // from the painter: its markers are drawn.)
+    uchar* bits = inside.isEmpty() ? nullptr : picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const Marker_Stamp* stamp = nullptr;
+    for (const QPointF& c : snapped) {
+      const double fx = std::floor(c.x()), fy = std::floor(c.y());
+      if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9)) continue;  // far off: nothing to draw
+      const double px = c.x() - fx, py = c.y() - fy;
+      if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
+        stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
+      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      if (!stamp || !inside.contains(stamp->box.translated(ix, iy))) {
+        Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
+        continue;
+      }
+      for (const QPoint& o : stamp->offsets)
+        reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
+    }
+    return;
+  }
+  for (qsizetype k = 0; k < snapped.size(); ++k) {
+    const QPointF& c = snapped[k];
     if (coloured) {
       const QColor colour = colour_of(k);
       QPen pen = painter.pen();
@@ -266,46 +439,7 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       painter.setPen(pen);
       if (filled) painter.setBrush(colour);
     }
-    const double x = c.x();
-    const double y = c.y();
-    switch (s.marker) {
-      case Marker::Dot:
-        break;
-      case Marker::Plus:
-        painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
-        painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
-        break;
-      case Marker::Cross:
-        painter.drawLine(QPointF(x - r, y - r), QPointF(x + r, y + r));
-        painter.drawLine(QPointF(x - r, y + r), QPointF(x + r, y - r));
-        break;
-      case Marker::Star:
-        painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
-        painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
-        painter.drawLine(QPointF(x - 0.7 * r, y - 0.7 * r), QPointF(x + 0.7 * r, y + 0.7 * r));
-        painter.drawLine(QPointF(x - 0.7 * r, y + 0.7 * r), QPointF(x + 0.7 * r, y - 0.7 * r));
-        break;
-      case Marker::Circle:
-      case Marker::Filled_Circle:
-        painter.drawEllipse(c, r, r);
-        break;
-      case Marker::Square:
-      case Marker::Filled_Square:
-        painter.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
-        break;
-      case Marker::Triangle:
-      case Marker::Filled_Triangle: {
-        const QPointF corners[] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
-        painter.drawPolygon(corners, 3);
-        break;
-      }
-      case Marker::Diamond:
-      case Marker::Filled_Diamond: {
-        const QPointF corners[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
-        painter.drawPolygon(corners, 4);
-        break;
-      }
-    }
+    Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
   }
   if (coloured) {  // the figures after this one find the shape's own colour
     QPen pen = painter.pen();

@@ -745,6 +745,10 @@ void Direct_Polyline::Paint() {
   painter.drawPolyline(parts_->points);
 }
 
+Image Direct_Polyline::Picture() const { return From_Q_Image(parts_->picture); }
+
+void Set_Marker_Stamping(bool on) { Stamp_Markers = on; }
+
 struct Direct_Image::Parts {
   QImage cells;
   QImage picture;

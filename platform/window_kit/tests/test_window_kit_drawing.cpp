@@ -2,9 +2,13 @@
 // checked by the pixels they touch, on real (offscreen) widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "support/pixel_checks.h"
@@ -667,6 +671,179 @@ TEST_F(Drawing_Test, ColoursByNumberAndPaletteAndTheChooser) {
   ASSERT_EQ(seam::Shown_Colour_Choosers().size(), 2u);
   EXPECT_EQ(seam::Shown_Colour_Choosers()[0].title, "Line colour");
   EXPECT_EQ(seam::Shown_Colour_Choosers()[0].initial, wk::Yellow);
+}
+
+}  // namespace
+
+namespace {
+
+// Dense polylines painted into a bitmap are QPainter's own stroke of the
+// same pixel points, pixel for pixel: for noise, smooth and flat runs,
+// steps, spikes beyond the edges, falling x, points on pixel edges and
+// centres, and sparse points.
+TEST_F(Drawing_Test, PolylinesInABitmapAreQPaintersStrokeOfTheirPixelPoints) {
+  constexpr int W = 320, H = 200;
+  std::uint32_t seed = 12345;
+  auto random = [&seed] {  // 0..1, the same on every machine
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<double>&, std::vector<double>&)> make;
+  };
+  const auto along = [](int n, double x0, double x1) {
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = x0 + (x1 - x0) * i / (n - 1);
+    return x;
+  };
+  const std::vector<Case> cases = {
+      {"noise over a wave",
+       [&](auto& x, auto& y) {
+         x = along(30000, 0, W);
+         for (double v : x) y.push_back(100 + 40 * std::sin(v / 20) + 30 * random());
+       }},
+      {"a smooth slow slope",
+       [&](auto& x, auto& y) {
+         x = along(30000, 0, W);
+         for (double v : x) y.push_back(60 + 0.37 * v + 0.2 * std::sin(v));
+       }},
+      {"flat with sub-pixel jitter about a row's centre",
+       [&](auto& x, auto& y) {
+         x = along(20000, 0, W);
+         for (std::size_t i = 0; i < x.size(); ++i) y.push_back(100.5 + 0.02 * (random() - 0.5));
+       }},
+      {"steps",
+       [&](auto& x, auto& y) {
+         x = along(20000, 0, W);
+         for (std::size_t i = 0; i < x.size(); ++i)
+           y.push_back(50 + 7.3 * static_cast<double>((i / 170) % 13));
+       }},
+      {"spikes beyond the top and bottom",
+       [&](auto& x, auto& y) {
+         x = along(25000, -40, W + 40);
+         for (std::size_t i = 0; i < x.size(); ++i)
+           y.push_back(i % 997 < 3 ? 400.0 : i % 1409 < 2 ? -150.0 : 80 + 10 * random());
+       }},
+      {"falling x, a random walk",
+       [&](auto& x, auto& y) {
+         x = along(25000, W + 10, -10);
+         double v = 100;
+         for (std::size_t i = 0; i < x.size(); ++i) {
+           v = std::clamp(v + 3 * (random() - 0.5), -20.0, 220.0);
+           y.push_back(v);
+         }
+       }},
+      {"points on pixel edges and centres",
+       [&](auto& x, auto& y) {
+         for (int i = 0; i < 4 * W; ++i)
+           for (int k = 0; k < 5; ++k) {
+             x.push_back(0.25 * i);
+             y.push_back(20 + 0.5 * ((i * 7 + k * 13) % 300));
+           }
+       }},
+      {"sparse points, few to a column",
+       [&](auto& x, auto& y) {
+         x = along(700, 0, W);
+         for (std::size_t i = 0; i < x.size(); ++i) y.push_back(100 + 60 * random());
+       }},
+  };
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> x, y;
+    c.make(x, y);
+    wk::Set_Area(0, 0, 1, 1);
+    wk::Set_Units(0, 0, W, H);
+    wk::Set_Background(wk::White);
+    wk::Clear_Drawing();
+    wk::Set_Colour(wk::Red);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
+    const seam::Image kit = seam::Grab_Bitmap(b);
+    // The pixel points as the kit maps units to fractions and fractions to
+    // pixels, stroked by QPainter in black.
+    std::vector<double> px, py;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      px.push_back((0.0 + (x[i] - 0.0) / W * 1.0) * W);
+      py.push_back((1.0 - (0.0 + (y[i] - 0.0) / H * 1.0)) * H);
+    }
+    seam::Direct_Polyline direct(px, py, W, H, true);
+    direct.Paint();
+    const seam::Image own = direct.Picture();
+    ASSERT_EQ(own.pixels.size(), kit.pixels.size());
+    long inked = 0, differing = 0;
+    for (std::size_t i = 0; i < kit.pixels.size(); ++i) {
+      const bool line = (kit.pixels[i] & 0xFFFFFFu) == 0xFF0000u;
+      inked += line;
+      differing += line != ((own.pixels[i] & 0xFFFFFFu) == 0);
+    }
+    EXPECT_GT(inked, W / 2);
+    EXPECT_EQ(differing, 0);
+  }
+  wk::Destroy_Bitmap(b);
+}
+
+// Markers written into a bitmap as the pixels one of them sets are those
+// QPainter draws one by one: every kind, two sizes and pen widths, at
+// pixel centres as the plots put them and at places of their own, in and
+// across the edges of a drawing area and of the picture.
+TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
+  constexpr int W = 240, H = 160;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  const wk::Marker kinds[] = {wk::Marker::Circle,          wk::Marker::Square,
+                              wk::Marker::Triangle,        wk::Marker::Diamond,
+                              wk::Marker::Plus,            wk::Marker::Cross,
+                              wk::Marker::Star,            wk::Marker::Filled_Square,
+                              wk::Marker::Filled_Triangle, wk::Marker::Filled_Diamond};
+  std::uint32_t seed = 777;
+  auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::vector<double> centred_x, centred_y, free_x, free_y;
+  for (int i = 0; i < 400; ++i) {
+    // Units are pixels here (y upwards): a pixel's centre is k + 0.5.
+    centred_x.push_back(std::floor(random() * (W + 20) - 10) + 0.5);
+    centred_y.push_back(std::floor(random() * (H + 20) - 10) + 0.5);
+    free_x.push_back(random() * (W + 20) - 10);
+    free_y.push_back(random() * (H + 20) - 10);
+  }
+  for (const wk::Marker kind : kinds)
+    for (const double size : {0.02, 0.07})
+      for (const int pen : {1, 2})
+        for (const bool area : {false, true})
+          for (const bool centred : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " size " +
+                         std::to_string(size) + " pen " + std::to_string(pen) +
+                         (area ? " in an area" : "") + (centred ? " at pixel centres" : ""));
+            const auto& x = centred ? centred_x : free_x;
+            const auto& y = centred ? centred_y : free_y;
+            seam::Image pictures[2];
+            for (const bool stamped : {true, false}) {
+              seam::Set_Marker_Stamping(stamped);
+              wk::Set_Area(0, 0, 1, 1);
+              wk::Set_Units(0, 0, W, H);
+              wk::Set_Background(wk::White);
+              wk::Clear_Drawing();
+              if (area) {
+                wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+                wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+              }
+              wk::Set_Colour(wk::Blue);
+              wk::Set_Line_Style(wk::Line_Style::Solid, pen);
+              wk::Set_Marker(kind, size);
+              wk::Draw_Markers(std::span<const double>(x), std::span<const double>(y));
+              pictures[stamped ? 0 : 1] = seam::Grab_Bitmap(b);
+            }
+            seam::Set_Marker_Stamping(true);
+            EXPECT_GT(Pixels_Of(pictures[1], wk::Blue), 400);
+            EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+          }
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Destroy_Bitmap(b);
 }
 
 }  // namespace
