@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "window_kit_internal.h"
@@ -145,6 +147,11 @@ std::vector<QPointF> Fractions(std::span<const Real> x, std::span<const Real> y)
   return points;
 }
 
+constexpr qsizetype Fewest_Dense_Points = 64;
+template <class Real>
+bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x,
+                      std::span<const Real> y, QSizeF size);
+
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
   const Draw_State& d = Drawing();
@@ -164,6 +171,12 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
     figure.marker_size = style.marker_size;
     figure.clip = d.clip ? Area_Fractions() : QRectF();
     const std::size_t n = std::min(x.size(), y.size());
+    if (kind == Shape_Kind::Polyline && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
+      if (QPainter* painter = Bitmap_Painter(d.target_number)) {
+        const QSizeF size(painter->device()->width(), painter->device()->height());
+        if (Set_Dense_Points(*painter, figure, x, y, size)) return;
+      }
+    }
     figure.points.resize(n);
     const Fraction_Map map;
     QPointF* out = figure.points.data();
@@ -204,6 +217,229 @@ QPen Pen_Of(const Shape& s) {
 QBrush Brush_Of(const Shape& s) {
   const Qt::BrushStyle style = Brush_Styles[static_cast<std::size_t>(s.fill)];
   return style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(s.colour, style);
+}
+
+// ---- dense polylines ----
+//
+// A polyline of more points than the pixel columns it spans (a measured
+// pattern: a hundred points to a column) is set pixel by pixel into a
+// picture of pixels, by a rule under which the points of one column that
+// are neither its first, its last, its lowest nor its highest change no
+// pixel, and are left out.  A segment sets the pixels holding its two
+// ends and, where it is steeper than 45 degrees, the pixel at each row
+// whose centre it passes, else the pixel at each column whose centre it
+// passes.  Every pixel of a segment inside one pixel column is then in
+// that column, and they are the rows from its lower end's to its higher
+// end's: the segments within a column, joined end to end, set the rows
+// from its lowest point's to its highest point's whatever their order, as
+// do those through the four points kept; the segments between columns
+// stay as they were.  QPainter's stroker carries a segment's start over
+// the segments that set no pixel, so that no point of its line can be
+// left out without the picture changing.
+
+struct Pixel_Writer {
+  QRgb* bits;
+  qsizetype stride;  // in pixels
+  int left, top, right, bottom;  // the pixels inside the clip, inclusive
+  QRgb colour;
+  // The pixel holding (x, y); inside the clip, whose edges are whole and
+  // not negative, truncating is taking the floor.
+  void Set(double x, double y) const {
+    if (!(x >= left && x < right + 1.0 && y >= top && y < bottom + 1.0)) return;
+    bits[static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x)] = colour;
+  }
+};
+
+void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
+  if (!(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) &&
+        std::isfinite(b.y())))
+    return;
+  w.Set(a.x(), a.y());
+  w.Set(b.x(), b.y());
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  if (std::abs(dy) >= std::abs(dx)) {
+    if (dy == 0) return;
+    const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
+    const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
+    const double first = std::max(std::ceil(y0 - 0.5), static_cast<double>(w.top));
+    const double last = std::min(std::floor(y1 - 0.5), static_cast<double>(w.bottom));
+    for (double r = first; r <= last; r += 1.0) {
+      const double x = std::clamp(a.x() + (r + 0.5 - a.y()) * (dx / dy), x0, x1);
+      w.Set(x, r);
+    }
+  } else {
+    const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
+    const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
+    const double first = std::max(std::ceil(x0 - 0.5), static_cast<double>(w.left));
+    const double last = std::min(std::floor(x1 - 0.5), static_cast<double>(w.right));
+    for (double c = first; c <= last; c += 1.0) {
+      const double y = std::clamp(a.y() + (c + 0.5 - a.x()) * (dy / dx), y0, y1);
+      w.Set(c, y);
+    }
+  }
+}
+
+// The first, lowest, highest and last point of each run of points in one
+// pixel column, in their order.
+void Thin_Columns(QPolygonF& pixels) {
+  const qsizetype n = pixels.size();
+  QPointF* p = pixels.data();
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < n;) {
+    const double column = std::floor(p[i].x());
+    qsizetype j = i + 1, lo = i, hi = i;
+    if (std::isfinite(column) && std::isfinite(p[i].y()))
+      while (j < n && p[j].x() >= column && p[j].x() < column + 1.0 && std::isfinite(p[j].y())) {
+        if (p[j].y() < p[lo].y()) lo = j;
+        if (p[j].y() > p[hi].y()) hi = j;
+        ++j;
+      }
+    const qsizetype keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j - 1};
+    qsizetype last = -1;
+    for (qsizetype k : keep)
+      if (k > last) {
+        p[out++] = p[k];
+        last = k;
+      }
+    i = j;
+  }
+  pixels.resize(out);
+}
+
+// The writer of a figure's one-pixel line into the painter's picture of
+// `size`, clipped as the figure says; none when the figure's line is not
+// solid, one pixel wide and opaque or the painter's target is not a
+// picture it can set.
+std::optional<Pixel_Writer> Line_Writer(QPainter& painter, const Shape& s, QSizeF size) {
+  QPaintDevice* device = painter.device();
+  if (s.line != Line_Style::Solid || s.width > 1 || s.colour.alpha() != 255 || s.exclusive_or ||
+      !device || device->devType() != QInternal::Image || !painter.paintEngine() ||
+      painter.paintEngine()->type() != QPaintEngine::Raster ||
+      painter.testRenderHint(QPainter::Antialiasing) ||
+      painter.deviceTransform().type() != QTransform::TxNone)
+    return std::nullopt;
+  QImage& picture = *static_cast<QImage*>(device);
+  if ((picture.format() != QImage::Format_RGB32 &&
+       picture.format() != QImage::Format_ARGB32_Premultiplied) ||
+      !picture.isDetached() || QSizeF(picture.size()) != size)
+    return std::nullopt;
+  // The pixels whose centres are inside the clip.
+  QRectF clip = QRectF(picture.rect());
+  if (!s.clip.isEmpty())
+    clip &= QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size)).normalized();
+  Pixel_Writer w{reinterpret_cast<QRgb*>(picture.bits()), picture.bytesPerLine() / 4,
+                 static_cast<int>(std::ceil(clip.left() - 0.5)),
+                 static_cast<int>(std::ceil(clip.top() - 0.5)),
+                 static_cast<int>(std::ceil(clip.right() - 0.5)) - 1,
+                 static_cast<int>(std::ceil(clip.bottom() - 0.5)) - 1,
+                 s.colour.rgba() | 0xFF000000u};
+  return w;
+}
+
+// More points than the pixel columns they span.
+bool Dense(qsizetype n, double x_min, double x_max) {
+  return n >= Fewest_Dense_Points && static_cast<double>(n) > x_max - x_min + 1.0;
+}
+
+void Set_Segments(const Pixel_Writer& w, const QPolygonF& pixels) {
+  if (w.right < w.left || w.bottom < w.top) return;
+  for (qsizetype k = 1; k < pixels.size(); ++k) Set_Segment(w, pixels[k - 1], pixels[k]);
+}
+
+// A figure's polyline in pixels: set when dense, else stroked by QPainter.
+void Stroke_Polyline(QPainter& painter, const Shape& s, QPolygonF& pixels, QSizeF size) {
+  if (pixels.size() >= Fewest_Dense_Points) {
+    double x_min = pixels.front().x(), x_max = x_min;
+    for (const QPointF& q : pixels) {
+      x_min = std::min(x_min, q.x());
+      x_max = std::max(x_max, q.x());
+    }
+    if (Dense(pixels.size(), x_min, x_max))
+      if (const auto w = Line_Writer(painter, s, size)) {
+        if (Thin_Polyline_Columns) Thin_Columns(pixels);
+        Set_Segments(*w, pixels);
+        return;
+      }
+  }
+  painter.drawPolyline(pixels);
+}
+
+// The same for points in units, taken to pixels and thinned in one pass
+// (the points a pattern holds are not copied); false when the line is not
+// dense or cannot be set.
+template <class Real>
+bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x,
+                      std::span<const Real> y, QSizeF size) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n < static_cast<std::size_t>(Fewest_Dense_Points)) return false;
+  const auto w = Line_Writer(painter, s, size);
+  if (!w) return false;
+  static QPolygonF kept;  // reused
+  kept.clear();
+  // Units to pixels as one product and sum per coordinate (to the last
+  // bits as the fractions would give them is not needed: every point of
+  // the line is mapped alike).
+  const Fraction_Map map;
+  const double width = size.width(), height = size.height();
+  const double kx = map.width / map.span_x * width, bx = (map.x0 - map.left * (map.width / map.span_x)) * width;
+  const double ky = -map.height / map.span_y * height,
+               by = (1.0 - (map.y0 - map.bottom * (map.height / map.span_y))) * height;
+  auto pixel = [&](std::size_t k) {
+    return QPointF(static_cast<double>(x[k]) * kx + bx, static_cast<double>(y[k]) * ky + by);
+  };
+  // The run of points in one column: its first, lowest, highest and last,
+  // with their places (as Thin_Columns keeps them).
+  struct Kept {
+    QPointF p;
+    std::size_t at;
+  };
+  bool open = false;
+  double column = 0;
+  Kept first{}, lo{}, hi{}, last{};
+  auto close = [&] {
+    if (!open) return;
+    const Kept& a = lo.at <= hi.at ? lo : hi;
+    const Kept& b = lo.at <= hi.at ? hi : lo;
+    std::size_t previous = first.at;
+    kept.append(first.p);
+    for (const Kept* k : {&a, &b, static_cast<const Kept*>(&last)})
+      if (k->at > previous) {
+        kept.append(k->p);
+        previous = k->at;
+      }
+    open = false;
+  };
+  const QPointF p0 = pixel(0);
+  double x_min = p0.x(), x_max = x_min;
+  for (std::size_t k = 0; k < n; ++k) {
+    const QPointF p = k == 0 ? p0 : pixel(k);
+    x_min = std::min(x_min, p.x());
+    x_max = std::max(x_max, p.x());
+    if (!Thin_Polyline_Columns) {
+      kept.append(p);
+      continue;
+    }
+    // (|y| <= the largest double: y is finite.)
+    if (open && std::abs(p.y()) <= std::numeric_limits<double>::max() && p.x() >= column &&
+        p.x() < column + 1.0) {
+      if (p.y() < lo.p.y()) lo = {p, k};
+      if (p.y() > hi.p.y()) hi = {p, k};
+      last = {p, k};
+      continue;
+    }
+    close();
+    column = std::floor(p.x());
+    if (std::isfinite(column) && std::isfinite(p.y())) {
+      open = true;
+      first = lo = hi = last = {p, k};
+    } else {
+      kept.append(p);
+    }
+  }
+  close();
+  if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
+  Set_Segments(*w, kept);
+  return true;
 }
 
 QPolygonF Pixels(const std::vector<QPointF>& points, QSizeF size) {
@@ -400,13 +636,17 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     // Markers well inside the clip are written as their pixels; those near
     // its edges, or of places within their pixels not kept, are drawn.
     QImage& picture = *static_cast<QImage*>(painter.device());
+    // Markers wholly inside `inside` are written, those wholly outside
+    // `outside` are left out (they would set no pixel), the others drawn.
     QRect inside = picture.isDetached() ? picture.rect() : QRect();
+    QRect outside = picture.rect().adjusted(-2, -2, 2, 2);
     if (painter.hasClipping()) {
       const QRectF clip = painter.clipBoundingRect();
       inside &= QRect(QPoint(static_cast<int>(std::ceil(clip.left())) + 1,
                              static_cast<int>(std::ceil(clip.top())) + 1),
                       QPoint(static_cast<int>(std::floor(clip.right())) - 2,
                              static_cast<int>(std::floor(clip.bottom())) - 2));
+      outside &= clip.toAlignedRect().adjusted(-2, -2, 2, 2);
     }
     const QRgb colour = s.colour.rgba() | 0xFF000000u;
     // (A picture still shared would be copied by taking its pixels, away
@@ -421,6 +661,7 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
         stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
       const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      if (stamp && !outside.intersects(stamp->box.translated(ix, iy))) continue;
       if (!stamp || !inside.contains(stamp->box.translated(ix, iy))) {
         Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
         continue;
@@ -522,7 +763,7 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
     pixels.resize(static_cast<qsizetype>(s.points.size()));
     QPointF* out = pixels.data();
     for (const QPointF& p : s.points) *out++ = QPointF(p.x() * size.width(), (1.0 - p.y()) * size.height());
-    if (s.kind == Shape_Kind::Polyline) painter.drawPolyline(pixels);
+    if (s.kind == Shape_Kind::Polyline) Stroke_Polyline(painter, s, pixels, size);
     else if (s.kind == Shape_Kind::Lines) painter.drawLines(pixels);
     else painter.drawPolygon(pixels);
     return;
@@ -547,9 +788,11 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
       painter.fillRect(
           QRectF(To_Pixel(s.points[0], size), To_Pixel(s.points[1], size)).normalized(), s.colour);
       break;
-    case Shape_Kind::Polyline:
-      painter.drawPolyline(Pixels(s.points, size));
+    case Shape_Kind::Polyline: {
+      QPolygonF pixels = Pixels(s.points, size);
+      Stroke_Polyline(painter, s, pixels, size);
       break;
+    }
     case Shape_Kind::Lines:
       painter.drawLines(Pixels(s.points, size));
       break;

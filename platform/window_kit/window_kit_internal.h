@@ -150,6 +150,10 @@ inline bool Scripted_Pointer_Only = false;
 // pixels one of them sets (the test seam turns it off to compare with
 // markers drawn one by one).
 inline bool Stamp_Markers = true;
+// Whether dense polylines set into pictures of pixels leave out the points
+// of a pixel column that change none of its pixels (the test seam turns it
+// off to compare).
+inline bool Thin_Polyline_Columns = true;
 
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.

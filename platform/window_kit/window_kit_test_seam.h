@@ -199,6 +199,10 @@ class Direct_Polyline {
 // pixels one of them sets (on by default); off, each is drawn by QPainter,
 // for pictures to compare with.
 void Set_Marker_Stamping(bool on);
+// Whether dense polylines set into pictures of pixels leave out the points
+// of a pixel column other than its first, lowest, highest and last (on by
+// default); off, every segment is set, for pictures to compare with.
+void Set_Column_Thinning(bool on);
 
 // The yardstick of a picture's repaint: QPainter drawing a picture of
 // width x height cells (0xAARRGGBB, rows from the top) stretched over a

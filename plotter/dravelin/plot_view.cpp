@@ -85,6 +85,7 @@ void Begin_Picture(int window, int& bitmap) {
     Picture_Sizes[bitmap] = size;
   }
   wk::Select_Bitmap(bitmap);
+  if (window == 0) ++Root().Pictures_Drawn;
 }
 void Begin_Picture() { Begin_Picture(0, Root().Plot_Bitmap); }
 

@@ -677,11 +677,15 @@ TEST_F(Drawing_Test, ColoursByNumberAndPaletteAndTheChooser) {
 
 namespace {
 
-// Dense polylines painted into a bitmap are QPainter's own stroke of the
-// same pixel points, pixel for pixel: for noise, smooth and flat runs,
-// steps, spikes beyond the edges, falling x, points on pixel edges and
-// centres, and sparse points.
-TEST_F(Drawing_Test, PolylinesInABitmapAreQPaintersStrokeOfTheirPixelPoints) {
+// Dense polylines set into a bitmap: leaving out the points of a pixel
+// column other than its first, lowest, highest and last gives the same
+// picture, pixel for pixel, as setting every segment; and the line is the
+// one QPainter strokes through the same pixel points, each pixel of either
+// within a pixel of the other's.  For noise, smooth and flat runs, steps,
+// spikes beyond the edges, falling x, points on pixel edges and centres,
+// and sparse points (stroked by QPainter itself); clipped to the whole
+// picture or to a drawing area inside it.
+TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
   constexpr int W = 320, H = 200;
   std::uint32_t seed = 12345;
   auto random = [&seed] {  // 0..1, the same on every machine
@@ -750,37 +754,64 @@ TEST_F(Drawing_Test, PolylinesInABitmapAreQPaintersStrokeOfTheirPixelPoints) {
   };
   const int b = wk::Create_Bitmap(W, H);
   wk::Select_Bitmap(b);
+  // Whether each line pixel of one picture has one of the other's within
+  // `reach` pixels.
+  auto inked = [](const seam::Image& p, int u, int v, std::uint32_t ink) {
+    return u >= 0 && v >= 0 && u < p.width && v < p.height &&
+           (p.pixels[static_cast<std::size_t>(v) * p.width + u] & 0xFFFFFFu) == ink;
+  };
+  auto strays = [&](const seam::Image& a, std::uint32_t a_ink, const seam::Image& b,
+                    std::uint32_t b_ink, int reach) {
+    long count = 0;
+    for (int v = 0; v < a.height; ++v)
+      for (int u = 0; u < a.width; ++u) {
+        if (!inked(a, u, v, a_ink)) continue;
+        bool near = false;
+        for (int dv = -reach; dv <= reach && !near; ++dv)
+          for (int du = -reach; du <= reach && !near; ++du) near = inked(b, u + du, v + dv, b_ink);
+        count += !near;
+      }
+    return count;
+  };
+  struct Area {
+    double x0, y0, x1, y1;
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     std::vector<double> x, y;
     c.make(x, y);
-    wk::Set_Area(0, 0, 1, 1);
-    wk::Set_Units(0, 0, W, H);
-    wk::Set_Background(wk::White);
-    wk::Clear_Drawing();
-    wk::Set_Colour(wk::Red);
-    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-    wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
-    const seam::Image kit = seam::Grab_Bitmap(b);
-    // The pixel points as the kit maps units to fractions and fractions to
-    // pixels, stroked by QPainter in black.
-    std::vector<double> px, py;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      px.push_back((0.0 + (x[i] - 0.0) / W * 1.0) * W);
-      py.push_back((1.0 - (0.0 + (y[i] - 0.0) / H * 1.0)) * H);
+    for (const Area a : {Area{0, 0, 1, 1}, Area{0.15, 0.12, 0.85, 0.88}}) {
+      SCOPED_TRACE(std::string(c.name) + (a.x0 > 0 ? ", inside an area" : ", whole picture"));
+      seam::Image pictures[2];
+      for (const bool thin : {true, false}) {
+        seam::Set_Column_Thinning(thin);
+        wk::Set_Area(0, 0, 1, 1);
+        wk::Set_Units(0, 0, W, H);
+        wk::Set_Background(wk::White);
+        wk::Clear_Drawing();
+        wk::Set_Area(a.x0, a.y0, a.x1, a.y1);
+        wk::Set_Units(a.x0 * W, a.y0 * H, a.x1 * W, a.y1 * H);
+        wk::Set_Colour(wk::Red);
+        wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+        wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
+        pictures[thin ? 0 : 1] = seam::Grab_Bitmap(b);
+      }
+      seam::Set_Column_Thinning(true);
+      EXPECT_GT(Pixels_Of(pictures[0], wk::Red), W / 2);
+      EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+      if (a.x0 > 0) continue;
+      // QPainter's own stroke of the pixel points as the kit maps units to
+      // fractions and fractions to pixels, in black.
+      std::vector<double> px, py;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        px.push_back((0.0 + (x[i] - 0.0) / W * 1.0) * W);
+        py.push_back((1.0 - (0.0 + (y[i] - 0.0) / H * 1.0)) * H);
+      }
+      seam::Direct_Polyline direct(px, py, W, H, true);
+      direct.Paint();
+      const seam::Image own = direct.Picture();
+      EXPECT_EQ(strays(pictures[0], 0xFF0000u, own, 0, 1), 0);
+      EXPECT_EQ(strays(own, 0, pictures[0], 0xFF0000u, 1), 0);
     }
-    seam::Direct_Polyline direct(px, py, W, H, true);
-    direct.Paint();
-    const seam::Image own = direct.Picture();
-    ASSERT_EQ(own.pixels.size(), kit.pixels.size());
-    long inked = 0, differing = 0;
-    for (std::size_t i = 0; i < kit.pixels.size(); ++i) {
-      const bool line = (kit.pixels[i] & 0xFFFFFFu) == 0xFF0000u;
-      inked += line;
-      differing += line != ((own.pixels[i] & 0xFFFFFFu) == 0);
-    }
-    EXPECT_GT(inked, W / 2);
-    EXPECT_EQ(differing, 0);
   }
   wk::Destroy_Bitmap(b);
 }
