@@ -256,26 +256,22 @@ void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
     return;
   w.Set(a.x(), a.y());
   w.Set(b.x(), b.y());
-  const double dx = b.x() - a.x(), dy = b.y() - a.y();
-  if (std::abs(dy) >= std::abs(dx)) {
-    if (dy == 0) return;
-    const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
-    const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
-    const double first = std::max(std::ceil(y0 - 0.5), static_cast<double>(w.top));
-    const double last = std::min(std::floor(y1 - 0.5), static_cast<double>(w.bottom));
-    for (double r = first; r <= last; r += 1.0) {
-      const double x = std::clamp(a.x() + (r + 0.5 - a.y()) * (dx / dy), x0, x1);
-      w.Set(x, r);
-    }
-  } else {
-    const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
-    const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
-    const double first = std::max(std::ceil(x0 - 0.5), static_cast<double>(w.left));
-    const double last = std::min(std::floor(x1 - 0.5), static_cast<double>(w.right));
-    for (double c = first; c <= last; c += 1.0) {
-      const double y = std::clamp(a.y() + (c + 0.5 - a.x()) * (dy / dx), y0, y1);
-      w.Set(c, y);
-    }
+  // Along the major axis u (rows where the segment is steep, else
+  // columns), the pixel at each u whose centre the segment passes.
+  const bool steep = std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x());
+  if (steep && b.y() == a.y()) return;  // one point
+  auto major = [steep](QPointF p) { return steep ? p.y() : p.x(); };
+  auto minor = [steep](QPointF p) { return steep ? p.x() : p.y(); };
+  const double u0 = std::min(major(a), major(b)), u1 = std::max(major(a), major(b));
+  const double v0 = std::min(minor(a), minor(b)), v1 = std::max(minor(a), minor(b));
+  const double first = std::max(std::ceil(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
+  const double last =
+      std::min(std::floor(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
+  const double slope = (minor(b) - minor(a)) / (major(b) - major(a));
+  for (double u = first; u <= last; u += 1.0) {
+    const double v = std::clamp(minor(a) + (u + 0.5 - major(a)) * slope, v0, v1);
+    if (steep) w.Set(v, u);
+    else w.Set(u, v);
   }
 }
 

@@ -677,6 +677,15 @@ TEST_F(Drawing_Test, ColoursByNumberAndPaletteAndTheChooser) {
 
 namespace {
 
+// The selected bitmap of w x h pixels cleared to white, its units its
+// pixels.
+void Clear_White(int w, int h) {
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, w, h);
+  wk::Set_Background(wk::White);
+  wk::Clear_Drawing();
+}
+
 // Dense polylines set into a bitmap: leaving out the points of a pixel
 // column other than its first, lowest, highest and last gives the same
 // picture, pixel for pixel, as setting every segment; and the line is the
@@ -760,15 +769,15 @@ TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
     return u >= 0 && v >= 0 && u < p.width && v < p.height &&
            (p.pixels[static_cast<std::size_t>(v) * p.width + u] & 0xFFFFFFu) == ink;
   };
-  auto strays = [&](const seam::Image& a, std::uint32_t a_ink, const seam::Image& b,
-                    std::uint32_t b_ink, int reach) {
+  auto strays = [&](const seam::Image& one, std::uint32_t one_ink,
+                    const seam::Image& other, std::uint32_t other_ink, int reach) {
     long count = 0;
-    for (int v = 0; v < a.height; ++v)
-      for (int u = 0; u < a.width; ++u) {
-        if (!inked(a, u, v, a_ink)) continue;
+    for (int v = 0; v < one.height; ++v)
+      for (int u = 0; u < one.width; ++u) {
+        if (!inked(one, u, v, one_ink)) continue;
         bool near = false;
         for (int dv = -reach; dv <= reach && !near; ++dv)
-          for (int du = -reach; du <= reach && !near; ++du) near = inked(b, u + du, v + dv, b_ink);
+          for (int du = -reach; du <= reach && !near; ++du) near = inked(other, u + du, v + dv, other_ink);
         count += !near;
       }
     return count;
@@ -784,10 +793,7 @@ TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
       seam::Image pictures[2];
       for (const bool thin : {true, false}) {
         seam::Set_Column_Thinning(thin);
-        wk::Set_Area(0, 0, 1, 1);
-        wk::Set_Units(0, 0, W, H);
-        wk::Set_Background(wk::White);
-        wk::Clear_Drawing();
+        Clear_White(W, H);
         wk::Set_Area(a.x0, a.y0, a.x1, a.y1);
         wk::Set_Units(a.x0 * W, a.y0 * H, a.x1 * W, a.y1 * H);
         wk::Set_Colour(wk::Red);
@@ -855,10 +861,7 @@ TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
             seam::Image pictures[2];
             for (const bool stamped : {true, false}) {
               seam::Set_Marker_Stamping(stamped);
-              wk::Set_Area(0, 0, 1, 1);
-              wk::Set_Units(0, 0, W, H);
-              wk::Set_Background(wk::White);
-              wk::Clear_Drawing();
+              Clear_White(W, H);
               if (area) {
                 wk::Set_Area(0.2, 0.15, 0.8, 0.85);
                 wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
