@@ -624,10 +624,15 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   // The centres on a grid of 1/256 pixel: the units' mapping leaves a
   // marker meant for a pixel's centre a few ulps beside it, and so many
   // places within their pixels, of which each would need a stamp.
+  // (Below 1e9 pixels a whole number of 1/256 is exact in a double and
+  // rounding by way of a 64-bit integer is exact.)
+  auto snap = [](double v) {
+    const double t = v * 256.0;
+    return static_cast<double>(static_cast<long long>(t + (t >= 0 ? 0.5 : -0.5))) / 256.0;
+  };
   QPolygonF snapped = centres;
   for (QPointF& c : snapped)
-    if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)
-      c = QPointF(std::round(c.x() * 256.0) / 256.0, std::round(c.y() * 256.0) / 256.0);
+    if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
   if (!coloured && Stampable(painter)) {
     // Markers well inside the clip are written as their pixels; those near
     // its edges, or of places within their pixels not kept, are drawn.
@@ -651,8 +656,12 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     const qsizetype stride = picture.bytesPerLine();
     const Marker_Stamp* stamp = nullptr;
     for (const QPointF& c : snapped) {
-      const double fx = std::floor(c.x()), fy = std::floor(c.y());
-      if (!(std::abs(fx) < 1e9 && std::abs(fy) < 1e9)) continue;  // far off: nothing to draw
+      if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
+      auto floor = [](double v) {  // of a value below 1e9
+        const double t = static_cast<double>(static_cast<long long>(v));
+        return t > v ? t - 1.0 : t;
+      };
+      const double fx = floor(c.x()), fy = floor(c.y());
       const double px = c.x() - fx, py = c.y() - fy;
       if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
         stamp = Stamp_Of(painter, s.marker, r, px, py, filled);

@@ -159,8 +159,11 @@ void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
   long last_column = std::numeric_limits<long>::min();
   for (std::size_t i = 0; i < n; ++i) {
     const double px = bx + (x[i] - g.x0) * ax, py = by + (y[i] - g.y0) * ay;
-    if (!std::isfinite(px) || !std::isfinite(py)) continue;
-    const long ix = static_cast<long>(std::floor(px)), iy = static_cast<long>(std::floor(py));
+    // A point far off the picture (or not finite) has no marker to see.
+    if (!(std::abs(px) < 1e9 && std::abs(py) < 1e9)) continue;
+    long ix = static_cast<long>(px), iy = static_cast<long>(py);  // the floors
+    ix -= static_cast<double>(ix) > px;
+    iy -= static_cast<double>(iy) > py;
     if (Thin_Markers && iy >= -1 && iy <= g.height) {
       if (ix != last_column) {
         last_column = ix;
