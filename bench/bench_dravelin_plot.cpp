@@ -9,13 +9,13 @@
 // size.
 //
 // Measured on the development machine (RelWithDebInfo, g++ 12, Qt 6.4,
-// offscreen platform, shared machine at load 8-19), per picture:
-//   open to first picture (100 000 points)        24-26 ms
-//   numpy.loadtxt 24-27 ms + Direct_Polyline 6.9  31-34 ms   ratio 0.75-0.8
-//   full repaint, circle markers                 5.1-7.2 ms  beside 5.3-7.1   ratio 0.95-1.05
-//   full repaint, line only                      2.9-4.2 ms                   ratio 0.55-0.6
-//   zoom to 10 %, line only                      0.88-2.0 ms beside 0.57-0.80  ratio 1.55-2.8
-//   zoom to 10 %, circle markers                 1.9-3.2 ms                   ratio 3.4-4.5
+// offscreen platform, shared machine at load 4-19), per picture:
+//   open to first picture (100 000 points)        24-31 ms
+//   numpy.loadtxt 20-30 ms + Direct_Polyline 7-8  28-38 ms   ratio 0.75-1.0
+//   full repaint, circle markers                 5.1-7.5 ms  beside 5.3-8.0   ratio 0.84-1.05
+//   full repaint, line only                      2.9-4.2 ms                   ratio 0.5-0.6
+//   zoom to 10 %, line only                      0.88-1.65 ms beside 0.57-0.79 ratio 1.4-2.4
+//   zoom to 10 %, circle markers                 1.9-3.4 ms                   ratio 3.1-4.8
 //   full repaint, every marker drawn              11-15 ms
 // A dense line is set pixel by pixel from four points a pixel column and
 // the markers are written as the pixels of one; what is left of a picture

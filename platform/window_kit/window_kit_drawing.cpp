@@ -370,8 +370,6 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   if (n < static_cast<std::size_t>(Fewest_Dense_Points)) return false;
   const auto w = Line_Writer(painter, s, size);
   if (!w) return false;
-  static QPolygonF kept;  // reused
-  kept.clear();
   // Units to pixels as one product and sum per coordinate (to the last
   // bits as the fractions would give them is not needed: every point of
   // the line is mapped alike).
@@ -383,28 +381,21 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   auto pixel = [&](std::size_t k) {
     return QPointF(static_cast<double>(x[k]) * kx + bx, static_cast<double>(y[k]) * ky + by);
   };
-  // The run of points in one column: its first, lowest, highest and last,
-  // with their places (as Thin_Columns keeps them).
-  struct Kept {
-    QPointF p;
-    std::size_t at;
+  // The runs of points in one pixel column (as Thin_Columns finds them):
+  // their first and last points and their lowest and highest y.  The
+  // segments within a run set its column's rows from the lowest point's to
+  // the highest point's, and no other pixel.
+  struct Run {
+    QPointF first, last;
+    double y_low, y_high;
+    bool single;
   };
+  static std::vector<Run> runs;  // reused
+  runs.clear();
+  static QPolygonF all;  // every point, when they are not thinned
+  all.clear();
   bool open = false;
   double column = 0;
-  Kept first{}, lo{}, hi{}, last{};
-  auto close = [&] {
-    if (!open) return;
-    const Kept& a = lo.at <= hi.at ? lo : hi;
-    const Kept& b = lo.at <= hi.at ? hi : lo;
-    std::size_t previous = first.at;
-    kept.append(first.p);
-    for (const Kept* k : {&a, &b, static_cast<const Kept*>(&last)})
-      if (k->at > previous) {
-        kept.append(k->p);
-        previous = k->at;
-      }
-    open = false;
-  };
   const QPointF p0 = pixel(0);
   double x_min = p0.x(), x_max = x_min;
   for (std::size_t k = 0; k < n; ++k) {
@@ -412,29 +403,38 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
     x_min = std::min(x_min, p.x());
     x_max = std::max(x_max, p.x());
     if (!Thin_Polyline_Columns) {
-      kept.append(p);
+      all.append(p);
       continue;
     }
     // (|y| <= the largest double: y is finite.)
     if (open && std::abs(p.y()) <= std::numeric_limits<double>::max() && p.x() >= column &&
         p.x() < column + 1.0) {
-      if (p.y() < lo.p.y()) lo = {p, k};
-      if (p.y() > hi.p.y()) hi = {p, k};
-      last = {p, k};
+      Run& r = runs.back();
+      r.y_low = std::min(r.y_low, p.y());
+      r.y_high = std::max(r.y_high, p.y());
+      r.last = p;
+      r.single = false;
       continue;
     }
-    close();
     column = std::floor(p.x());
-    if (std::isfinite(column) && std::isfinite(p.y())) {
-      open = true;
-      first = lo = hi = last = {p, k};
-    } else {
-      kept.append(p);
-    }
+    open = std::isfinite(column) && std::isfinite(p.y());
+    runs.push_back({p, p, p.y(), p.y(), true});
   }
-  close();
   if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
-  Set_Segments(*w, kept);
+  if (!Thin_Polyline_Columns) {
+    Set_Segments(*w, all);
+    return true;
+  }
+  if (w->right < w->left || w->bottom < w->top) return true;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    if (k > 0) Set_Segment(*w, runs[k - 1].last, r.first);
+    if (r.single) continue;
+    const double c = std::floor(r.first.x());
+    const double top = std::max(std::floor(r.y_low), static_cast<double>(w->top));
+    const double bottom = std::min(std::floor(r.y_high), static_cast<double>(w->bottom));
+    for (double row = top; row <= bottom; row += 1.0) w->Set(c, row);
+  }
   return true;
 }
 
