@@ -9,17 +9,19 @@
 // size.
 //
 // Measured on the development machine (RelWithDebInfo, g++ 12, Qt 6.4,
-// offscreen platform, shared machine at load 12-14), per picture:
-//   open to first picture (100 000 points)       43 ms
-//   numpy.loadtxt 27 ms + Direct_Polyline 4.8 ms  32 ms   ratio 1.36
-//   zoom to 10 %, circle markers                  8.1 ms  beside 0.50 ms
-//   zoom to 10 %, line only                       1.5 ms  ratio 3.1
-//   full repaint, circle markers                  22 ms   beside 4.8 ms
-//   full repaint, line only                       11.5 ms ratio 2.4
-//   full repaint, every marker drawn              77 ms
-// The picture without any curve costs 0.5 ms; the kit's conversion of the
-// points to its fractions takes the largest share of the line (about a
-// sixth of the time); the markers, one per pixel, are the rest.
+// offscreen platform, shared machine at load 4-19), per picture:
+//   open to first picture (100 000 points)        24-31 ms
+//   numpy.loadtxt 20-30 ms + Direct_Polyline 7-8  28-38 ms   ratio 0.75-1.0
+//   full repaint, circle markers                 5.1-7.5 ms  beside 5.3-8.0   ratio 0.84-1.05
+//   full repaint, line only                      2.9-4.2 ms                   ratio 0.5-0.6
+//   zoom to 10 %, line only                      0.88-1.65 ms beside 0.57-0.79 ratio 1.4-2.4
+//   zoom to 10 %, circle markers                 1.9-3.4 ms                   ratio 3.1-4.8
+//   full repaint, every marker drawn              11-15 ms
+// A dense line is set pixel by pixel from four points a pixel column and
+// the markers are written as the pixels of one; what is left of a picture
+// is mostly the fixed cost of filling the bitmap and the plot area,
+// copying the picture into the pane, the axes and the texts (about
+// 0.5 ms, more on a loaded machine: it moves 8 MB).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "window_kit_internal.h"
@@ -50,11 +52,27 @@ Draw_State& Drawing() {
 
 double Span(double from, double to) { return to != from ? to - from : 1.0; }
 
-QPointF To_Fraction(double x, double y) {
-  const Draw_State& d = Drawing();
-  return {d.area_x0 + (x - d.left) / Span(d.left, d.right) * (d.area_x1 - d.area_x0),
-          d.area_y0 + (y - d.bottom) / Span(d.bottom, d.top) * (d.area_y1 - d.area_y0)};
-}
+// The units' mapping to fractions, taken once for the many points of a
+// figure (the same arithmetic as for one point).
+struct Fraction_Map {
+  double x0, left, span_x, width, y0, bottom, span_y, height;
+  Fraction_Map() {
+    const Draw_State& d = Drawing();
+    x0 = d.area_x0;
+    left = d.left;
+    span_x = Span(d.left, d.right);
+    width = d.area_x1 - d.area_x0;
+    y0 = d.area_y0;
+    bottom = d.bottom;
+    span_y = Span(d.bottom, d.top);
+    height = d.area_y1 - d.area_y0;
+  }
+  QPointF operator()(double x, double y) const {
+    return {x0 + (x - left) / span_x * width, y0 + (y - bottom) / span_y * height};
+  }
+};
+
+QPointF To_Fraction(double x, double y) { return Fraction_Map()(x, y); }
 
 QRectF Area_Fractions() {
   const Draw_State& d = Drawing();
@@ -122,13 +140,17 @@ void Emit(Shape shape) {
 template <class Real>
 std::vector<QPointF> Fractions(std::span<const Real> x, std::span<const Real> y) {
   const std::size_t n = std::min(x.size(), y.size());
-  std::vector<QPointF> points;
-  points.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    points.push_back(To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k])));
-  }
+  const Fraction_Map map;
+  std::vector<QPointF> points(n);
+  for (std::size_t k = 0; k < n; ++k)
+    points[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
   return points;
 }
+
+constexpr qsizetype Fewest_Dense_Points = 64;
+template <class Real>
+bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x,
+                      std::span<const Real> y, QSizeF size);
 
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
@@ -149,9 +171,17 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
     figure.marker_size = style.marker_size;
     figure.clip = d.clip ? Area_Fractions() : QRectF();
     const std::size_t n = std::min(x.size(), y.size());
+    if (kind == Shape_Kind::Polyline && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
+      if (QPainter* painter = Bitmap_Painter(d.target_number)) {
+        const QSizeF size(painter->device()->width(), painter->device()->height());
+        if (Set_Dense_Points(*painter, figure, x, y, size)) return;
+      }
+    }
     figure.points.resize(n);
+    const Fraction_Map map;
+    QPointF* out = figure.points.data();
     for (std::size_t k = 0; k < n; ++k)
-      figure.points[k] = To_Fraction(static_cast<double>(x[k]), static_cast<double>(y[k]));
+      out[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
     if (n == 0) return;
     Paint_State* state = nullptr;
     if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
@@ -187,6 +217,225 @@ QPen Pen_Of(const Shape& s) {
 QBrush Brush_Of(const Shape& s) {
   const Qt::BrushStyle style = Brush_Styles[static_cast<std::size_t>(s.fill)];
   return style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(s.colour, style);
+}
+
+// ---- dense polylines ----
+//
+// A polyline of more points than the pixel columns it spans (a measured
+// pattern: a hundred points to a column) is set pixel by pixel into a
+// picture of pixels, by a rule under which the points of one column that
+// are neither its first, its last, its lowest nor its highest change no
+// pixel, and are left out.  A segment sets the pixels holding its two
+// ends and, where it is steeper than 45 degrees, the pixel at each row
+// whose centre it passes, else the pixel at each column whose centre it
+// passes.  Every pixel of a segment inside one pixel column is then in
+// that column, and they are the rows from its lower end's to its higher
+// end's: the segments within a column, joined end to end, set the rows
+// from its lowest point's to its highest point's whatever their order, as
+// do those through the four points kept; the segments between columns
+// stay as they were.  QPainter's stroker carries a segment's start over
+// the segments that set no pixel, so that no point of its line can be
+// left out without the picture changing.
+
+struct Pixel_Writer {
+  QRgb* bits;
+  qsizetype stride;  // in pixels
+  int left, top, right, bottom;  // the pixels inside the clip, inclusive
+  QRgb colour;
+  // The pixel holding (x, y); inside the clip, whose edges are whole and
+  // not negative, truncating is taking the floor.
+  void Set(double x, double y) const {
+    if (!(x >= left && x < right + 1.0 && y >= top && y < bottom + 1.0)) return;
+    bits[static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x)] = colour;
+  }
+};
+
+void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
+  if (!(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) &&
+        std::isfinite(b.y())))
+    return;
+  w.Set(a.x(), a.y());
+  w.Set(b.x(), b.y());
+  // Along the major axis u (rows where the segment is steep, else
+  // columns), the pixel at each u whose centre the segment passes.
+  const bool steep = std::abs(b.y() - a.y()) >= std::abs(b.x() - a.x());
+  if (steep && b.y() == a.y()) return;  // one point
+  auto major = [steep](QPointF p) { return steep ? p.y() : p.x(); };
+  auto minor = [steep](QPointF p) { return steep ? p.x() : p.y(); };
+  const double u0 = std::min(major(a), major(b)), u1 = std::max(major(a), major(b));
+  const double v0 = std::min(minor(a), minor(b)), v1 = std::max(minor(a), minor(b));
+  const double first = std::max(std::ceil(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
+  const double last =
+      std::min(std::floor(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
+  const double slope = (minor(b) - minor(a)) / (major(b) - major(a));
+  for (double u = first; u <= last; u += 1.0) {
+    const double v = std::clamp(minor(a) + (u + 0.5 - major(a)) * slope, v0, v1);
+    if (steep) w.Set(v, u);
+    else w.Set(u, v);
+  }
+}
+
+// The first, lowest, highest and last point of each run of points in one
+// pixel column, in their order.
+void Thin_Columns(QPolygonF& pixels) {
+  const qsizetype n = pixels.size();
+  QPointF* p = pixels.data();
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < n;) {
+    const double column = std::floor(p[i].x());
+    qsizetype j = i + 1, lo = i, hi = i;
+    if (std::isfinite(column) && std::isfinite(p[i].y()))
+      while (j < n && p[j].x() >= column && p[j].x() < column + 1.0 && std::isfinite(p[j].y())) {
+        if (p[j].y() < p[lo].y()) lo = j;
+        if (p[j].y() > p[hi].y()) hi = j;
+        ++j;
+      }
+    const qsizetype keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j - 1};
+    qsizetype last = -1;
+    for (qsizetype k : keep)
+      if (k > last) {
+        p[out++] = p[k];
+        last = k;
+      }
+    i = j;
+  }
+  pixels.resize(out);
+}
+
+// The writer of a figure's one-pixel line into the painter's picture of
+// `size`, clipped as the figure says; none when the figure's line is not
+// solid, one pixel wide and opaque or the painter's target is not a
+// picture it can set.
+std::optional<Pixel_Writer> Line_Writer(QPainter& painter, const Shape& s, QSizeF size) {
+  QPaintDevice* device = painter.device();
+  if (s.line != Line_Style::Solid || s.width > 1 || s.colour.alpha() != 255 || s.exclusive_or ||
+      !device || device->devType() != QInternal::Image || !painter.paintEngine() ||
+      painter.paintEngine()->type() != QPaintEngine::Raster ||
+      painter.testRenderHint(QPainter::Antialiasing) ||
+      painter.deviceTransform().type() != QTransform::TxNone)
+    return std::nullopt;
+  QImage& picture = *static_cast<QImage*>(device);
+  if ((picture.format() != QImage::Format_RGB32 &&
+       picture.format() != QImage::Format_ARGB32_Premultiplied) ||
+      !picture.isDetached() || QSizeF(picture.size()) != size)
+    return std::nullopt;
+  // The pixels whose centres are inside the clip.
+  QRectF clip = QRectF(picture.rect());
+  if (!s.clip.isEmpty())
+    clip &= QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size)).normalized();
+  Pixel_Writer w{reinterpret_cast<QRgb*>(picture.bits()), picture.bytesPerLine() / 4,
+                 static_cast<int>(std::ceil(clip.left() - 0.5)),
+                 static_cast<int>(std::ceil(clip.top() - 0.5)),
+                 static_cast<int>(std::ceil(clip.right() - 0.5)) - 1,
+                 static_cast<int>(std::ceil(clip.bottom() - 0.5)) - 1,
+                 s.colour.rgba() | 0xFF000000u};
+  return w;
+}
+
+// More points than the pixel columns they span.
+bool Dense(qsizetype n, double x_min, double x_max) {
+  return n >= Fewest_Dense_Points && static_cast<double>(n) > x_max - x_min + 1.0;
+}
+
+void Set_Segments(const Pixel_Writer& w, const QPolygonF& pixels) {
+  if (w.right < w.left || w.bottom < w.top) return;
+  for (qsizetype k = 1; k < pixels.size(); ++k) Set_Segment(w, pixels[k - 1], pixels[k]);
+}
+
+// A figure's polyline in pixels: set when dense, else stroked by QPainter.
+void Stroke_Polyline(QPainter& painter, const Shape& s, QPolygonF& pixels, QSizeF size) {
+  if (pixels.size() >= Fewest_Dense_Points) {
+    double x_min = pixels.front().x(), x_max = x_min;
+    for (const QPointF& q : pixels) {
+      x_min = std::min(x_min, q.x());
+      x_max = std::max(x_max, q.x());
+    }
+    if (Dense(pixels.size(), x_min, x_max))
+      if (const auto w = Line_Writer(painter, s, size)) {
+        if (Thin_Polyline_Columns) Thin_Columns(pixels);
+        Set_Segments(*w, pixels);
+        return;
+      }
+  }
+  painter.drawPolyline(pixels);
+}
+
+// The same for points in units, taken to pixels and thinned in one pass
+// (the points a pattern holds are not copied); false when the line is not
+// dense or cannot be set.
+template <class Real>
+bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x,
+                      std::span<const Real> y, QSizeF size) {
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n < static_cast<std::size_t>(Fewest_Dense_Points)) return false;
+  const auto w = Line_Writer(painter, s, size);
+  if (!w) return false;
+  // Units to pixels as one product and sum per coordinate (to the last
+  // bits as the fractions would give them is not needed: every point of
+  // the line is mapped alike).
+  const Fraction_Map map;
+  const double width = size.width(), height = size.height();
+  const double kx = map.width / map.span_x * width, bx = (map.x0 - map.left * (map.width / map.span_x)) * width;
+  const double ky = -map.height / map.span_y * height,
+               by = (1.0 - (map.y0 - map.bottom * (map.height / map.span_y))) * height;
+  auto pixel = [&](std::size_t k) {
+    return QPointF(static_cast<double>(x[k]) * kx + bx, static_cast<double>(y[k]) * ky + by);
+  };
+  // The runs of points in one pixel column (as Thin_Columns finds them):
+  // their first and last points and their lowest and highest y.  The
+  // segments within a run set its column's rows from the lowest point's to
+  // the highest point's, and no other pixel.
+  struct Run {
+    QPointF first, last;
+    double y_low, y_high;
+    bool single;
+  };
+  static std::vector<Run> runs;  // reused
+  runs.clear();
+  static QPolygonF all;  // every point, when they are not thinned
+  all.clear();
+  bool open = false;
+  double column = 0;
+  const QPointF p0 = pixel(0);
+  double x_min = p0.x(), x_max = x_min;
+  for (std::size_t k = 0; k < n; ++k) {
+    const QPointF p = k == 0 ? p0 : pixel(k);
+    x_min = std::min(x_min, p.x());
+    x_max = std::max(x_max, p.x());
+    if (!Thin_Polyline_Columns) {
+      all.append(p);
+      continue;
+    }
+    // (|y| <= the largest double: y is finite.)
+    if (open && std::abs(p.y()) <= std::numeric_limits<double>::max() && p.x() >= column &&
+        p.x() < column + 1.0) {
+      Run& r = runs.back();
+      r.y_low = std::min(r.y_low, p.y());
+      r.y_high = std::max(r.y_high, p.y());
+      r.last = p;
+      r.single = false;
+      continue;
+    }
+    column = std::floor(p.x());
+    open = std::isfinite(column) && std::isfinite(p.y());
+    runs.push_back({p, p, p.y(), p.y(), true});
+  }
+  if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
+  if (!Thin_Polyline_Columns) {
+    Set_Segments(*w, all);
+    return true;
+  }
+  if (w->right < w->left || w->bottom < w->top) return true;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    if (k > 0) Set_Segment(*w, runs[k - 1].last, r.first);
+    if (r.single) continue;
+    const double c = std::floor(r.first.x());
+    const double top = std::max(std::floor(r.y_low), static_cast<double>(w->top));
+    const double bottom = std::min(std::floor(r.y_high), static_cast<double>(w->bottom));
+    for (double row = top; row <= bottom; row += 1.0) w->Set(c, row);
+  }
+  return true;
 }
 
 QPolygonF Pixels(const std::vector<QPointF>& points, QSizeF size) {
@@ -225,6 +474,121 @@ const QImage& Dot_Picture(const QPainter& painter, QColor colour, double r) {
   return kept.back().picture;
 }
 
+// One marker of radius r about (x, y) in pixels, in the painter's pen and
+// brush.
+void Draw_Marker_At(QPainter& painter, Marker marker, double x, double y, double r) {
+  switch (marker) {
+    case Marker::Dot:
+      break;
+    case Marker::Plus:
+      painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+      painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+      break;
+    case Marker::Cross:
+      painter.drawLine(QPointF(x - r, y - r), QPointF(x + r, y + r));
+      painter.drawLine(QPointF(x - r, y + r), QPointF(x + r, y - r));
+      break;
+    case Marker::Star:
+      painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
+      painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
+      painter.drawLine(QPointF(x - 0.7 * r, y - 0.7 * r), QPointF(x + 0.7 * r, y + 0.7 * r));
+      painter.drawLine(QPointF(x - 0.7 * r, y + 0.7 * r), QPointF(x + 0.7 * r, y - 0.7 * r));
+      break;
+    case Marker::Circle:
+    case Marker::Filled_Circle:
+      painter.drawEllipse(QPointF(x, y), r, r);
+      break;
+    case Marker::Square:
+    case Marker::Filled_Square:
+      painter.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
+      break;
+    case Marker::Triangle:
+    case Marker::Filled_Triangle: {
+      const QPointF corners[] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
+      painter.drawPolygon(corners, 3);
+      break;
+    }
+    case Marker::Diamond:
+    case Marker::Filled_Diamond: {
+      const QPointF corners[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+      painter.drawPolygon(corners, 4);
+      break;
+    }
+  }
+}
+
+// The pixels one marker sets, as offsets from the pixel its centre falls
+// in: the marker drawn once, by the same calls, into a small transparent
+// picture at the same place within its pixel.  A sharp opaque marker sets
+// the same pixels wherever a whole number of pixels moves it, so markers
+// of one kind, size and place within their pixels (the plots put theirs
+// at pixel centres) are written as these offsets.
+struct Marker_Stamp {
+  Marker marker;
+  double r, phase_x, phase_y;
+  QPen pen;
+  bool filled;
+  std::vector<QPoint> offsets;
+  QRect box;  // bounding the offsets
+};
+
+const Marker_Stamp* Stamp_Of(const QPainter& painter, Marker marker, double r, double phase_x,
+                             double phase_y, bool filled) {
+  constexpr std::size_t Most_Stamps = 16;  // more places: drawn one by one
+  static std::vector<Marker_Stamp> kept = [] {
+    std::vector<Marker_Stamp> v;
+    v.reserve(Most_Stamps);
+    return v;
+  }();
+  for (const Marker_Stamp& k : kept)
+    if (k.marker == marker && k.r == r && k.phase_x == phase_x && k.phase_y == phase_y &&
+        k.filled == filled && k.pen == painter.pen())
+      return &k;
+  if (kept.size() >= Most_Stamps) return nullptr;
+  const int reach = static_cast<int>(std::ceil(r + painter.pen().widthF())) + 2;
+  const int n = 2 * reach + 1;
+  QImage picture(n, n, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(painter.pen());
+  p.setBrush(filled ? QBrush(painter.pen().color()) : QBrush(Qt::NoBrush));
+  Draw_Marker_At(p, marker, reach + phase_x, reach + phase_y, r);
+  p.end();
+  Marker_Stamp stamp{marker, r, phase_x, phase_y, painter.pen(), filled, {}, {}};
+  for (int v = 0; v < n; ++v) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(v));
+    for (int u = 0; u < n; ++u) {
+      const int a = qAlpha(row[u]);
+      if (a == 0) continue;
+      if (a != 255) return nullptr;  // not sharp: drawn one by one
+      stamp.offsets.emplace_back(u - reach, v - reach);
+      stamp.box |= QRect(u - reach, v - reach, 1, 1);
+    }
+  }
+  // A marker reaching the picture's edge might have been cut there.
+  if (!stamp.box.isEmpty() && (stamp.box.left() <= -reach || stamp.box.right() >= reach ||
+                               stamp.box.top() <= -reach || stamp.box.bottom() >= reach))
+    return nullptr;
+  kept.push_back(std::move(stamp));
+  return &kept.back();
+}
+
+// Whether markers may be written as their pixels into the painter's
+// picture: sharp, opaque and painted over what is there, in the
+// picture's own pixels.
+bool Stampable(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  return Stamp_Markers && device && device->devType() == QInternal::Image &&
+         painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+         !painter.testRenderHint(QPainter::Antialiasing) &&
+         painter.pen().style() == Qt::SolidLine && painter.pen().color().alpha() == 255 &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         painter.deviceTransform().type() == QTransform::TxNone &&
+         (static_cast<const QImage*>(device)->format() == QImage::Format_RGB32 ||
+          static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   const QPolygonF centres = Pixels(s.points, size);
   if (s.marker == Marker::Dot) {
@@ -257,8 +621,63 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   const bool filled = s.marker == Marker::Filled_Circle || s.marker == Marker::Filled_Square ||
                       s.marker == Marker::Filled_Triangle || s.marker == Marker::Filled_Diamond;
   painter.setBrush(filled ? QBrush(s.colour) : QBrush(Qt::NoBrush));
-  for (qsizetype k = 0; k < centres.size(); ++k) {
-    const QPointF& c = centres[k];
+  // The centres on a grid of 1/256 pixel: the units' mapping leaves a
+  // marker meant for a pixel's centre a few ulps beside it, and so many
+  // places within their pixels, of which each would need a stamp.
+  // (Below 1e9 pixels a whole number of 1/256 is exact in a double and
+  // rounding by way of a 64-bit integer is exact.)
+  auto snap = [](double v) {
+    const double t = v * 256.0;
+    return static_cast<double>(static_cast<long long>(t + (t >= 0 ? 0.5 : -0.5))) / 256.0;
+  };
+  QPolygonF snapped = centres;
+  for (QPointF& c : snapped)
+    if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
+  if (!coloured && Stampable(painter)) {
+    // Markers well inside the clip are written as their pixels; those near
+    // its edges, or of places within their pixels not kept, are drawn.
+    QImage& picture = *static_cast<QImage*>(painter.device());
+    // Markers wholly inside `inside` are written, those wholly outside
+    // `outside` are left out (they would set no pixel), the others drawn.
+    QRect inside = picture.isDetached() ? picture.rect() : QRect();
+    QRect outside = picture.rect().adjusted(-2, -2, 2, 2);
+    if (painter.hasClipping()) {
+      const QRectF clip = painter.clipBoundingRect();
+      inside &= QRect(QPoint(static_cast<int>(std::ceil(clip.left())) + 1,
+                             static_cast<int>(std::ceil(clip.top())) + 1),
+                      QPoint(static_cast<int>(std::floor(clip.right())) - 2,
+                             static_cast<int>(std::floor(clip.bottom())) - 2));
+      outside &= clip.toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    const QRgb colour = s.colour.rgba() | 0xFF000000u;
+    // (A picture still shared would be copied by taking its pixels, away
+    // from the painter: its markers are drawn.)
+    uchar* bits = inside.isEmpty() ? nullptr : picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const Marker_Stamp* stamp = nullptr;
+    for (const QPointF& c : snapped) {
+      if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
+      auto floor = [](double v) {  // of a value below 1e9
+        const double t = static_cast<double>(static_cast<long long>(v));
+        return t > v ? t - 1.0 : t;
+      };
+      const double fx = floor(c.x()), fy = floor(c.y());
+      const double px = c.x() - fx, py = c.y() - fy;
+      if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
+        stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
+      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+      if (stamp && !outside.intersects(stamp->box.translated(ix, iy))) continue;
+      if (!stamp || !inside.contains(stamp->box.translated(ix, iy))) {
+        Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
+        continue;
+      }
+      for (const QPoint& o : stamp->offsets)
+        reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
+    }
+    return;
+  }
+  for (qsizetype k = 0; k < snapped.size(); ++k) {
+    const QPointF& c = snapped[k];
     if (coloured) {
       const QColor colour = colour_of(k);
       QPen pen = painter.pen();
@@ -266,46 +685,7 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       painter.setPen(pen);
       if (filled) painter.setBrush(colour);
     }
-    const double x = c.x();
-    const double y = c.y();
-    switch (s.marker) {
-      case Marker::Dot:
-        break;
-      case Marker::Plus:
-        painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
-        painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
-        break;
-      case Marker::Cross:
-        painter.drawLine(QPointF(x - r, y - r), QPointF(x + r, y + r));
-        painter.drawLine(QPointF(x - r, y + r), QPointF(x + r, y - r));
-        break;
-      case Marker::Star:
-        painter.drawLine(QPointF(x - r, y), QPointF(x + r, y));
-        painter.drawLine(QPointF(x, y - r), QPointF(x, y + r));
-        painter.drawLine(QPointF(x - 0.7 * r, y - 0.7 * r), QPointF(x + 0.7 * r, y + 0.7 * r));
-        painter.drawLine(QPointF(x - 0.7 * r, y + 0.7 * r), QPointF(x + 0.7 * r, y - 0.7 * r));
-        break;
-      case Marker::Circle:
-      case Marker::Filled_Circle:
-        painter.drawEllipse(c, r, r);
-        break;
-      case Marker::Square:
-      case Marker::Filled_Square:
-        painter.drawRect(QRectF(x - r, y - r, 2 * r, 2 * r));
-        break;
-      case Marker::Triangle:
-      case Marker::Filled_Triangle: {
-        const QPointF corners[] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}};
-        painter.drawPolygon(corners, 3);
-        break;
-      }
-      case Marker::Diamond:
-      case Marker::Filled_Diamond: {
-        const QPointF corners[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
-        painter.drawPolygon(corners, 4);
-        break;
-      }
-    }
+    Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
   }
   if (coloured) {  // the figures after this one find the shape's own colour
     QPen pen = painter.pen();
@@ -388,7 +768,7 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
     pixels.resize(static_cast<qsizetype>(s.points.size()));
     QPointF* out = pixels.data();
     for (const QPointF& p : s.points) *out++ = QPointF(p.x() * size.width(), (1.0 - p.y()) * size.height());
-    if (s.kind == Shape_Kind::Polyline) painter.drawPolyline(pixels);
+    if (s.kind == Shape_Kind::Polyline) Stroke_Polyline(painter, s, pixels, size);
     else if (s.kind == Shape_Kind::Lines) painter.drawLines(pixels);
     else painter.drawPolygon(pixels);
     return;
@@ -413,9 +793,11 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
       painter.fillRect(
           QRectF(To_Pixel(s.points[0], size), To_Pixel(s.points[1], size)).normalized(), s.colour);
       break;
-    case Shape_Kind::Polyline:
-      painter.drawPolyline(Pixels(s.points, size));
+    case Shape_Kind::Polyline: {
+      QPolygonF pixels = Pixels(s.points, size);
+      Stroke_Polyline(painter, s, pixels, size);
       break;
+    }
     case Shape_Kind::Lines:
       painter.drawLines(Pixels(s.points, size));
       break;

@@ -146,6 +146,15 @@ QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic);
 // (virtual X server's) pointer, which arrive at times of their own.
 inline bool Scripted_Pointer_Only = false;
 
+// Whether sharp opaque markers are written into pictures of pixels as the
+// pixels one of them sets (the test seam turns it off to compare with
+// markers drawn one by one).
+inline bool Stamp_Markers = true;
+// Whether dense polylines set into pictures of pixels leave out the points
+// of a pixel column that change none of its pixels (the test seam turns it
+// off to compare).
+inline bool Thin_Polyline_Columns = true;
+
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.
 void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);

@@ -19,6 +19,9 @@ namespace {
 
 struct Bitmap_Store {
   std::map<int, QImage> images;
+  // A bitmap's second storage: the picture a pane was last given while the
+  // bitmap is painted over again, taken back once the pane lets it go.
+  std::map<int, QImage> spares;
   int next = 1;
 };
 
@@ -84,7 +87,12 @@ void Drawing_Pane::Add(Shape shape) {
 
 void Drawing_Pane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  // An opaque picture over the whole pane (a put bitmap) leaves nothing of
+  // the white ground to be seen.
+  const bool covered = !shapes_.empty() && shapes_.front().kind == Shape_Kind::Image &&
+                       shapes_.front().place.contains(QRectF(0, 0, 1, 1)) &&
+                       !shapes_.front().image.hasAlphaChannel();
+  if (!covered) painter.fillRect(rect(), Qt::white);
   Paint_Shapes(painter, shapes_, QSizeF(size()), true);
 }
 
@@ -181,9 +189,18 @@ QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered) {
   End_Bitmap_Painting();
   QImage* image = Stored_Image(bitmap);
   if (!image) return nullptr;
-  // The pane keeps the picture it was given; the bitmap takes new storage
-  // instead of a copy that would be painted over at once.
-  if (covered && !image->isDetached()) *image = QImage(image->size(), image->format());
+  // The pane keeps the picture it was given; the bitmap takes other
+  // storage instead of a copy that would be painted over at once: the
+  // picture put before that one, when no pane shows it any more.
+  if (covered && !image->isDetached()) {
+    QImage& spare = Bitmaps().spares[bitmap];
+    if (spare.isDetached() && spare.size() == image->size() && spare.format() == image->format()) {
+      std::swap(*image, spare);
+    } else {
+      spare = *image;
+      *image = QImage(image->size(), image->format());
+    }
+  }
   open.painter = std::make_unique<QPainter>(image);
   open.bitmap = bitmap;
   open.state = Paint_State{};
@@ -285,6 +302,7 @@ int Create_Bitmap(int width, int height) {
 void Destroy_Bitmap(int bitmap) {
   if (Bitmap_Painting().bitmap == bitmap) End_Bitmap_Painting();
   Bitmaps().images.erase(bitmap);
+  Bitmaps().spares.erase(bitmap);
 }
 
 bool Bitmap_Exists(int bitmap) { return Bitmap_Image(bitmap) != nullptr; }

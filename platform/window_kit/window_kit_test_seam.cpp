@@ -771,6 +771,12 @@ void Direct_Polyline::Paint() {
   painter.drawPolyline(parts_->points);
 }
 
+Image Direct_Polyline::Picture() const { return From_Q_Image(parts_->picture); }
+
+void Set_Marker_Stamping(bool on) { Stamp_Markers = on; }
+
+void Set_Column_Thinning(bool on) { Thin_Polyline_Columns = on; }
+
 struct Direct_Image::Parts {
   QImage cells;
   QImage picture;

@@ -191,11 +191,21 @@ class Direct_Polyline {
   Direct_Polyline(const Direct_Polyline&) = delete;
   Direct_Polyline& operator=(const Direct_Polyline&) = delete;
   void Paint();
+  Image Picture() const;  // what the last Paint drew
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// Whether markers painted into pictures of pixels are written as the
+// pixels one of them sets (on by default); off, each is drawn by QPainter,
+// for pictures to compare with.
+void Set_Marker_Stamping(bool on);
+// Whether dense polylines set into pictures of pixels leave out the points
+// of a pixel column other than its first, lowest, highest and last (on by
+// default); off, every segment is set, for pictures to compare with.
+void Set_Column_Thinning(bool on);
 
 // The yardstick of a picture's repaint: QPainter drawing a picture of
 // width x height cells (0xAARRGGBB, rows from the top) stretched over a

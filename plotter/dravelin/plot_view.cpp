@@ -11,6 +11,7 @@
 #include <utility>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "background_file.h"
 #include "configuration.h"
@@ -36,6 +37,9 @@ namespace {
 bool Drawing_Hardcopy = false;
 
 constexpr double Window_X = 1200.0, Window_Y = 800.0;
+
+// The sizes the pictures' bitmaps were made at, by bitmap number.
+std::map<int, std::pair<int, int>> Picture_Sizes;
 
 }  // namespace
 
@@ -64,15 +68,24 @@ void Plot_Area(double x0, double y0, double x1, double y1) {
   wk::Set_Units(x0, y0, x1, y1);
 }
 
-// A new bitmap `bitmap` of the window's pane size selected for drawing
-// (or the hardcopy of the main window).
+// The bitmap `bitmap` of the window's pane size selected for drawing (or
+// the hardcopy of the main window): the one of the last picture while the
+// pane keeps its size (every picture begins by clearing the whole bitmap),
+// else a new one.
 void Begin_Picture(int window, int& bitmap) {
   if (Drawing_Hardcopy && window == 0) return;
   wk::Select_Drawing(window);
-  if (bitmap != 0 && wk::Bitmap_Exists(bitmap)) wk::Destroy_Bitmap(bitmap);
-  bitmap = wk::Create_Bitmap(std::max(wk::Drawing_Width(window), 1),
-                             std::max(wk::Drawing_Height(window), 1));
+  const std::pair<int, int> size{std::max(wk::Drawing_Width(window), 1),
+                                 std::max(wk::Drawing_Height(window), 1)};
+  const bool kept = bitmap != 0 && wk::Bitmap_Exists(bitmap);
+  if (!kept || Picture_Sizes[bitmap] != size) {
+    if (kept) wk::Destroy_Bitmap(bitmap);
+    Picture_Sizes.erase(bitmap);
+    bitmap = wk::Create_Bitmap(size.first, size.second);
+    Picture_Sizes[bitmap] = size;
+  }
   wk::Select_Bitmap(bitmap);
+  if (window == 0) ++Root().Pictures_Drawn;
 }
 void Begin_Picture() { Begin_Picture(0, Root().Plot_Bitmap); }
 
@@ -146,8 +159,11 @@ void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
   long last_column = std::numeric_limits<long>::min();
   for (std::size_t i = 0; i < n; ++i) {
     const double px = bx + (x[i] - g.x0) * ax, py = by + (y[i] - g.y0) * ay;
-    if (!std::isfinite(px) || !std::isfinite(py)) continue;
-    const long ix = static_cast<long>(std::floor(px)), iy = static_cast<long>(std::floor(py));
+    // A point far off the picture (or not finite) has no marker to see.
+    if (!(std::abs(px) < 1e9 && std::abs(py) < 1e9)) continue;
+    long ix = static_cast<long>(px), iy = static_cast<long>(py);  // the floors
+    ix -= static_cast<double>(ix) > px;
+    iy -= static_cast<double>(iy) > py;
     if (Thin_Markers && iy >= -1 && iy <= g.height) {
       if (ix != last_column) {
         last_column = ix;

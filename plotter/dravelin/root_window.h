@@ -73,6 +73,7 @@ struct Root_State {
   // The axis titles of the present x-space (Latin-1, 30 characters).
   std::string X_Axis_Title, Y_Axis_Title;
   int Plot_Bitmap = 0;  // the off-screen picture of the last plot
+  int Pictures_Drawn = 0;  // pictures begun in the main window's bitmap
   bool Target_At_Centre = false;
   bool Peak_Insert_Mode = false, Peak_Delete_Mode = false;
   bool Bgr_Insert_Mode = false, Bgr_Delete_Mode = false;

@@ -2,9 +2,13 @@
 // checked by the pixels they touch, on real (offscreen) widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "support/pixel_checks.h"
@@ -667,6 +671,213 @@ TEST_F(Drawing_Test, ColoursByNumberAndPaletteAndTheChooser) {
   ASSERT_EQ(seam::Shown_Colour_Choosers().size(), 2u);
   EXPECT_EQ(seam::Shown_Colour_Choosers()[0].title, "Line colour");
   EXPECT_EQ(seam::Shown_Colour_Choosers()[0].initial, wk::Yellow);
+}
+
+}  // namespace
+
+namespace {
+
+// The selected bitmap of w x h pixels cleared to white, its units its
+// pixels.
+void Clear_White(int w, int h) {
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, w, h);
+  wk::Set_Background(wk::White);
+  wk::Clear_Drawing();
+}
+
+// Dense polylines set into a bitmap: leaving out the points of a pixel
+// column other than its first, lowest, highest and last gives the same
+// picture, pixel for pixel, as setting every segment; and the line is the
+// one QPainter strokes through the same pixel points, each pixel of either
+// within a pixel of the other's.  For noise, smooth and flat runs, steps,
+// spikes beyond the edges, falling x, points on pixel edges and centres,
+// and sparse points (stroked by QPainter itself); clipped to the whole
+// picture or to a drawing area inside it.
+TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
+  constexpr int W = 320, H = 200;
+  std::uint32_t seed = 12345;
+  auto random = [&seed] {  // 0..1, the same on every machine
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<double>&, std::vector<double>&)> make;
+  };
+  const auto along = [](int n, double x0, double x1) {
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = x0 + (x1 - x0) * i / (n - 1);
+    return x;
+  };
+  const std::vector<Case> cases = {
+      {"noise over a wave",
+       [&](auto& x, auto& y) {
+         x = along(30000, 0, W);
+         for (double v : x) y.push_back(100 + 40 * std::sin(v / 20) + 30 * random());
+       }},
+      {"a smooth slow slope",
+       [&](auto& x, auto& y) {
+         x = along(30000, 0, W);
+         for (double v : x) y.push_back(60 + 0.37 * v + 0.2 * std::sin(v));
+       }},
+      {"flat with sub-pixel jitter about a row's centre",
+       [&](auto& x, auto& y) {
+         x = along(20000, 0, W);
+         for (std::size_t i = 0; i < x.size(); ++i) y.push_back(100.5 + 0.02 * (random() - 0.5));
+       }},
+      {"steps",
+       [&](auto& x, auto& y) {
+         x = along(20000, 0, W);
+         for (std::size_t i = 0; i < x.size(); ++i)
+           y.push_back(50 + 7.3 * static_cast<double>((i / 170) % 13));
+       }},
+      {"spikes beyond the top and bottom",
+       [&](auto& x, auto& y) {
+         x = along(25000, -40, W + 40);
+         for (std::size_t i = 0; i < x.size(); ++i)
+           y.push_back(i % 997 < 3 ? 400.0 : i % 1409 < 2 ? -150.0 : 80 + 10 * random());
+       }},
+      {"falling x, a random walk",
+       [&](auto& x, auto& y) {
+         x = along(25000, W + 10, -10);
+         double v = 100;
+         for (std::size_t i = 0; i < x.size(); ++i) {
+           v = std::clamp(v + 3 * (random() - 0.5), -20.0, 220.0);
+           y.push_back(v);
+         }
+       }},
+      {"points on pixel edges and centres",
+       [&](auto& x, auto& y) {
+         for (int i = 0; i < 4 * W; ++i)
+           for (int k = 0; k < 5; ++k) {
+             x.push_back(0.25 * i);
+             y.push_back(20 + 0.5 * ((i * 7 + k * 13) % 300));
+           }
+       }},
+      {"sparse points, few to a column",
+       [&](auto& x, auto& y) {
+         x = along(700, 0, W);
+         for (std::size_t i = 0; i < x.size(); ++i) y.push_back(100 + 60 * random());
+       }},
+  };
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  // Whether each line pixel of one picture has one of the other's within
+  // `reach` pixels.
+  auto inked = [](const seam::Image& p, int u, int v, std::uint32_t ink) {
+    return u >= 0 && v >= 0 && u < p.width && v < p.height &&
+           (p.pixels[static_cast<std::size_t>(v) * p.width + u] & 0xFFFFFFu) == ink;
+  };
+  auto strays = [&](const seam::Image& one, std::uint32_t one_ink,
+                    const seam::Image& other, std::uint32_t other_ink, int reach) {
+    long count = 0;
+    for (int v = 0; v < one.height; ++v)
+      for (int u = 0; u < one.width; ++u) {
+        if (!inked(one, u, v, one_ink)) continue;
+        bool near = false;
+        for (int dv = -reach; dv <= reach && !near; ++dv)
+          for (int du = -reach; du <= reach && !near; ++du) near = inked(other, u + du, v + dv, other_ink);
+        count += !near;
+      }
+    return count;
+  };
+  struct Area {
+    double x0, y0, x1, y1;
+  };
+  for (const Case& c : cases) {
+    std::vector<double> x, y;
+    c.make(x, y);
+    for (const Area a : {Area{0, 0, 1, 1}, Area{0.15, 0.12, 0.85, 0.88}}) {
+      SCOPED_TRACE(std::string(c.name) + (a.x0 > 0 ? ", inside an area" : ", whole picture"));
+      seam::Image pictures[2];
+      for (const bool thin : {true, false}) {
+        seam::Set_Column_Thinning(thin);
+        Clear_White(W, H);
+        wk::Set_Area(a.x0, a.y0, a.x1, a.y1);
+        wk::Set_Units(a.x0 * W, a.y0 * H, a.x1 * W, a.y1 * H);
+        wk::Set_Colour(wk::Red);
+        wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+        wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
+        pictures[thin ? 0 : 1] = seam::Grab_Bitmap(b);
+      }
+      seam::Set_Column_Thinning(true);
+      EXPECT_GT(Pixels_Of(pictures[0], wk::Red), W / 2);
+      EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+      if (a.x0 > 0) continue;
+      // QPainter's own stroke of the pixel points as the kit maps units to
+      // fractions and fractions to pixels, in black.
+      std::vector<double> px, py;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        px.push_back((0.0 + (x[i] - 0.0) / W * 1.0) * W);
+        py.push_back((1.0 - (0.0 + (y[i] - 0.0) / H * 1.0)) * H);
+      }
+      seam::Direct_Polyline direct(px, py, W, H, true);
+      direct.Paint();
+      const seam::Image own = direct.Picture();
+      EXPECT_EQ(strays(pictures[0], 0xFF0000u, own, 0, 1), 0);
+      EXPECT_EQ(strays(own, 0, pictures[0], 0xFF0000u, 1), 0);
+    }
+  }
+  wk::Destroy_Bitmap(b);
+}
+
+// Markers written into a bitmap as the pixels one of them sets are those
+// QPainter draws one by one: every kind, two sizes and pen widths, at
+// pixel centres as the plots put them and at places of their own, in and
+// across the edges of a drawing area and of the picture.
+TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
+  constexpr int W = 240, H = 160;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  const wk::Marker kinds[] = {wk::Marker::Circle,          wk::Marker::Square,
+                              wk::Marker::Triangle,        wk::Marker::Diamond,
+                              wk::Marker::Plus,            wk::Marker::Cross,
+                              wk::Marker::Star,            wk::Marker::Filled_Square,
+                              wk::Marker::Filled_Triangle, wk::Marker::Filled_Diamond};
+  std::uint32_t seed = 777;
+  auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::vector<double> centred_x, centred_y, free_x, free_y;
+  for (int i = 0; i < 400; ++i) {
+    // Units are pixels here (y upwards): a pixel's centre is k + 0.5.
+    centred_x.push_back(std::floor(random() * (W + 20) - 10) + 0.5);
+    centred_y.push_back(std::floor(random() * (H + 20) - 10) + 0.5);
+    free_x.push_back(random() * (W + 20) - 10);
+    free_y.push_back(random() * (H + 20) - 10);
+  }
+  for (const wk::Marker kind : kinds)
+    for (const double size : {0.02, 0.07})
+      for (const int pen : {1, 2})
+        for (const bool area : {false, true})
+          for (const bool centred : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " size " +
+                         std::to_string(size) + " pen " + std::to_string(pen) +
+                         (area ? " in an area" : "") + (centred ? " at pixel centres" : ""));
+            const auto& x = centred ? centred_x : free_x;
+            const auto& y = centred ? centred_y : free_y;
+            seam::Image pictures[2];
+            for (const bool stamped : {true, false}) {
+              seam::Set_Marker_Stamping(stamped);
+              Clear_White(W, H);
+              if (area) {
+                wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+                wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+              }
+              wk::Set_Colour(wk::Blue);
+              wk::Set_Line_Style(wk::Line_Style::Solid, pen);
+              wk::Set_Marker(kind, size);
+              wk::Draw_Markers(std::span<const double>(x), std::span<const double>(y));
+              pictures[stamped ? 0 : 1] = seam::Grab_Bitmap(b);
+            }
+            seam::Set_Marker_Stamping(true);
+            EXPECT_GT(Pixels_Of(pictures[1], wk::Blue), 400);
+            EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+          }
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Destroy_Bitmap(b);
 }
 
 }  // namespace

@@ -594,6 +594,48 @@ TEST_F(Dravelin_Plot, ThinnedMarkersDrawTheSamePictureAndThePlotPrints) {
 
 namespace {
 
+// A dense pattern's picture, whole and zoomed, line only and with its
+// markers: leaving out the points of a pixel column that change none of
+// its pixels and writing the markers as the pixels one of them sets give
+// the same picture, pixel for pixel, as every segment set and every marker
+// drawn by QPainter.
+TEST_F(Dravelin_Plot, ThinnedLinesAndStampedMarkersDrawTheSamePicture) {
+  std::vector<seam::Image> fast, plain;
+  seam::Script_Action([&] {
+    std::vector<float> y;
+    for (int i = 0; i < 80000; ++i)
+      y.push_back(300.0f + 40.0f * std::sin(0.0003f * i) +
+                  900.0f * std::exp(-std::pow((0.001f * i - 41.0f) / 0.3f, 2.0f)) +
+                  static_cast<float>((i * 7919) % 37));
+    ASSERT_TRUE(Add("dense.xy", "2theta", Ramp(1, 0.001f, 80000), y));
+    Plot_ReMake();
+    const int marker = Preferences().Profile_Styles[0].Marker_Type;
+    for (const int type : {1, marker})
+      for (const float share : {1.0f, 0.1f}) {
+        Preferences().Profile_Styles[0].Marker_Type = type;
+        Root().View_X_Min = 41 - 40 * share;
+        Root().View_X_Max = 41 + 40 * share;
+        for (const bool on : {true, false}) {
+          seam::Set_Column_Thinning(on);
+          seam::Set_Marker_Stamping(on);
+          Plot_Redraw();
+          (on ? fast : plain).push_back(seam::Grab_Drawing(0));
+        }
+      }
+    seam::Set_Column_Thinning(true);
+    seam::Set_Marker_Stamping(true);
+    Preferences().Profile_Styles[0].Marker_Type = marker;
+  });
+  Run();
+  ASSERT_EQ(fast.size(), 4u);
+  const wk::Colour line = wk::Colour_Of_Number(Preferences().Profile_Styles[0].Line_Colour);
+  for (std::size_t k = 0; k < fast.size(); ++k) {
+    ASSERT_GT(fast[k].width, 100);
+    EXPECT_EQ(Pixel_Checks::Differing_Pixels(fast[k], plain[k], 0), 0) << k;
+    EXPECT_GT(Pixel_Checks::Pixels_Of(fast[k], line, 8), 800) << k;
+  }
+}
+
 // Integrated intensities: markers and bars of one standard deviation (the
 // record holds variances), no line between the points.
 TEST_F(Dravelin_Plot, IntegratedIntensitiesHaveErrorBarsOfTheirStandardDeviation) {
@@ -707,23 +749,39 @@ TEST_F(Dravelin_Plot, TheCalculationOverlaysDrawWhatTheirTablesHold) {
 
 namespace {
 
-// Moving the mouse over the plot draws nothing anew; a resize draws a
-// picture of the new size.
+// Moving the mouse over the plot only updates the read-out: no picture is
+// drawn anew and the pane keeps what it shows; a resize draws a picture of
+// the new size.
 TEST_F(Dravelin_Plot, AMouseMoveDrawsNothingAndAResizeDrawsAnew) {
-  int before = 0, after_move = 0, after_resize = 0;
+  int before = 0, after_move = 0, after_resize = 0, bitmap = 0, bitmap_after_resize = 0;
+  std::string readout;
+  seam::Image shown, shown_after_move;
   seam::Script_Action([&] {
     ASSERT_TRUE(Add("a.dat", "2theta", Ramp(0, 1, 101), Ramp(100, 1, 101)));
     Plot_ReMake();
-    before = Root().Plot_Bitmap;
+    before = Root().Pictures_Drawn;
+    bitmap = Root().Plot_Bitmap;
+    shown = seam::Grab_Drawing(0);
     for (int x = 200; x < 400; x += 20) seam::Send_Mouse(0, seam::Mouse_Action::Move, x, 150);
   });
-  seam::Script_Action([&] { after_move = Root().Plot_Bitmap; });
+  seam::Script_Action([&] {
+    after_move = Root().Pictures_Drawn;
+    readout = wk::Status_Text(3);
+    shown_after_move = seam::Grab_Drawing(0);
+  });
   seam::Script_Resize(0, 900, 600);
-  seam::Script_Action([&] { after_resize = Root().Plot_Bitmap; });
+  seam::Script_Action([&] {
+    after_resize = Root().Pictures_Drawn;
+    bitmap_after_resize = Root().Plot_Bitmap;
+  });
   Run();
-  EXPECT_NE(before, 0);
+  EXPECT_NE(bitmap, 0);
+  EXPECT_GT(before, 0);
   EXPECT_EQ(after_move, before);
-  EXPECT_NE(after_resize, before);
+  EXPECT_EQ(readout.rfind(" X= ", 0), 0u) << readout;
+  EXPECT_EQ(Pixel_Checks::Differing_Pixels(shown, shown_after_move, 0), 0);
+  EXPECT_GT(after_resize, before);
+  EXPECT_NE(bitmap_after_resize, bitmap);
 }
 
 }  // namespace
