@@ -1,6 +1,7 @@
 // Dravelin's 2D mode driven through the window kit's seam offscreen: the
 // panel's reading, search and navigation, the pictures by their pixels,
 // the mouse's read-out, zoom and cross section, the omega scan and the exit.
+#include <algorithm>
 #include <cstdio>
 
 #include "detector2d_window_test.h"
@@ -171,6 +172,99 @@ TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
     EXPECT_EQ(shots[k].cold, wk::Colour_Of_Number(d.Contour_Min_Z_Colour)) << shots[k].type;
   }
   EXPECT_EQ(shots[0].title, "2D contour plot, Numor:     101  Frame:   3");
+}
+
+// The colour of a value by the fills' rules: ten blended steps (3), the
+// blend itself (4), the first set whose bound zmin + k span / n is not
+// below the value (5).
+wk::Colour Fill_Colour(int type, double v, double zmin, double zmax, const Plotter_Preferences& p) {
+  const double span = zmax > zmin ? zmax - zmin : 1.0;
+  const auto blend = [&](double t) {
+    const wk::Colour a = wk::Colour_Of_Number(p.Contour_Min_Z_Colour),
+                     b = wk::Colour_Of_Number(p.Contour_Max_Z_Colour);
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](int x, int y) { return int(std::lround(x + t * (y - x))); };
+    return wk::Colour{mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
+  };
+  if (type == 3) return blend(std::floor(std::min((v - zmin) / span, 0.999) * 10.0) / 9.0);
+  if (type == 4) return blend((v - zmin) / span);
+  const int n = p.Contour_Granularity;
+  int k = 1;
+  while (k < n && v > zmin + k * span / n) ++k;
+  return wk::Colour_Of_Number(p.Contour_Colours[std::size_t(k - 1)]);
+}
+
+TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePicture) {
+  struct Shot {
+    int scale, type;
+    seam::Image stepped, fresh;
+    std::vector<float> image;
+    std::array<std::array<int, 2>, 32 * 32> place{};
+  };
+  std::vector<Shot> shots;
+  Enter(3);
+  Read(101, 101);
+  // Linear, logarithm and square root; the stepped fill, the graded, the
+  // ten steps and the line contours.
+  for (int scale : {40183, 40185, 40184}) {
+    for (int type : {5, 4, 3, 1}) {
+      seam::Script_Action([=] {
+        Preferences().Contour_Type = type;
+        Preferences().Contour_Granularity = 8;
+        TwoD().current_frame = 1;
+        seam::Click_Tool_Button(TwoD().mode_window, scale);
+      });
+      // Frames 2 and 3 (the hot pixels'), as the panel steps.
+      seam::Script_Button(TwoD_Panel, F::Next_Frame);
+      seam::Script_Button(TwoD_Panel, F::Next_Frame);
+      seam::Script_Action([&, scale, type] {
+        Shot s{scale, type, seam::Grab_Drawing(TwoD().mode_window), {}, TwoD().image};
+        for (int r = 1; r <= 32; ++r)
+          for (int c = 1; c <= 32; ++c)
+            s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
+        // The same frame drawn from nothing.
+        wk::Destroy_Bitmap(TwoD().backdrop);
+        TwoD_Redraw();
+        s.fresh = seam::Grab_Drawing(TwoD().mode_window);
+        shots.push_back(std::move(s));
+      });
+    }
+  }
+  Leave_And_Run();
+  ASSERT_EQ(shots.size(), 12u);
+  Plotter_Preferences p;
+  p.Contour_Granularity = 8;
+  for (const Shot& s : shots) {
+    const std::string what = std::to_string(s.scale) + " type " + std::to_string(s.type);
+    ASSERT_EQ(s.stepped.width, s.fresh.width) << what;
+    ASSERT_EQ(s.stepped.height, s.fresh.height) << what;
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < s.stepped.pixels.size(); ++k)
+      differ += s.stepped.pixels[k] != s.fresh.pixels[k];
+    EXPECT_EQ(differ, 0u) << what;
+    if (s.type == 1) continue;
+    ASSERT_EQ(s.image.size(), 32u * 32u) << what;
+    const auto [lo, hi] = std::minmax_element(s.image.begin(), s.image.end());
+    int wrong = 0;
+    // The first row and column lie under the axes' ticks.
+    for (int r = 2; r <= 32; ++r)
+      for (int c = 2; c <= 32; ++c) {
+        const std::size_t k = std::size_t((r - 1) * 32 + c - 1);
+        const wk::Colour want = Fill_Colour(s.type, s.image[k], *lo, *hi, p);
+        const wk::Colour got = s.stepped.At(s.place[k][0], s.place[k][1]);
+        // The graded fill goes through a table of 1024 steps.
+        const int slack = s.type == 4 ? 1 : 0;
+        if (std::abs(got.red - want.red) > slack || std::abs(got.green - want.green) > slack ||
+            std::abs(got.blue - want.blue) > slack)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << what;
+  }
+  // The hot pixel is the largest value at every scale.
+  for (const Shot& s : shots)
+    EXPECT_EQ(std::max_element(s.image.begin(), s.image.end()) - s.image.begin(),
+              (9 - 1) * 32 + 20 - 1)
+        << s.scale;
 }
 
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
