@@ -196,9 +196,16 @@ void Build_Detector_Image(TwoD_Mode_State& s) {
     const std::array<int, 2> key{s.numors_generation, s.current_index};
     if (frames > 1 && s.frame_major_of != key) {
       s.frame_major.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(frames));
-      for (int p = 0; p < rows; ++p)
-        for (int f = 0; f < frames; ++f)
-          s.frame_major[static_cast<std::size_t>(f) * rows + p] = num->counts(p, f);
+      // By blocks of pixels: a block's frames are read once and each frame
+      // gets a run of the block's pixels.
+      constexpr int Block = 64;
+      for (int p0 = 0; p0 < rows; p0 += Block) {
+        const int p1 = std::min(p0 + Block, rows);
+        for (int f = 0; f < frames; ++f) {
+          float* out = s.frame_major.data() + static_cast<std::size_t>(f) * rows;
+          for (int p = p0; p < p1; ++p) out[p] = num->counts(p, f);
+        }
+      }
       s.frame_major_of = key;
     }
     // A frame's counts (one frame: the counts themselves).

@@ -140,13 +140,15 @@ void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n
       if (double(f) > b) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
       bound[std::size_t(k)] = f;
     }
-    const float per_set = float(n_sets / span);
+    const float per_set = float(n_sets / span * (1.0 - 0x1p-20)), top = float(n_sets - 1);
     fill(
         colours.data(),
-        // From the quotient (a set from 0) ...
+        // From the quotient (a set from 0, a value on a bound in the lower
+        // set) ...
         [=](float t) {
-          const float q = (t - zmin) * per_set;
-          return q >= 0.0f && q < float(n_sets) ? int(q) : 0;
+          float q = (t - zmin) * per_set;
+          q = q > 0.0f ? q : 0.0f;
+          return int(q < top ? q : top);
         },
         // ... settled on the bounds themselves.
         [&](const float* row, int n) {
