@@ -166,11 +166,13 @@ void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n
 // Line contours: each level's segments over the cells of the grid of cell
 // centres (x[i], y[j]) by marching squares, drawn as one figure.
 void Draw_Contour_Lines(const Zone_Values& z, const std::vector<double>& x,
-                        const std::vector<double>& y, double level) {
+                        const std::vector<double>& y, double level, std::vector<double>& sx,
+                        std::vector<double>& sy) {
+  sx.clear();
+  sy.clear();
   const int nx = z.nx, ny = z.ny;
   const auto at = [&](int i, int j) { return double(z.Row(j)[i]); };
   const auto cross = [&](double a, double b) { return (level - a) / (b - a); };
-  std::vector<double> sx, sy;
   for (int j = 0; j + 1 < ny; ++j)
     for (int i = 0; i + 1 < nx; ++i) {
       const double a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
@@ -405,13 +407,13 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   wk::Set_Area(area[0], area[1], area[2], area[3]);
   wk::Set_Units(ux0, uy0, ux1, uy1);
   if (type == 1 || type == 2) {
-    std::vector<double> cx(nx), cy(ny);
+    std::vector<double> cx(nx), cy(ny), sx, sy;  // the segments' ends, kept for every level
     for (int i = 0; i < nx; ++i) cx[i] = s.image_x[i1 - 1 + i];
     for (int j = 0; j < ny; ++j) cy[j] = s.image_y[j1 - 1 + j];
     wk::Set_Line_Style(wk::Line_Style::Solid, type == 2 ? 2 : 1);
     for (int k = 1; k <= 10; ++k) {
       wk::Set_Colour(k == 1 ? pref.Contour_Min_Z_Colour : k == 2 ? pref.Contour_Max_Z_Colour : 0);
-      Draw_Contour_Lines(z, cx, cy, zmin + (k - 0.5) * span / 10.0);
+      Draw_Contour_Lines(z, cx, cy, zmin + (k - 0.5) * span / 10.0, sx, sy);
     }
     wk::Set_Line_Style(wk::Line_Style::Solid, 1);
   } else if (filled) {
