@@ -523,6 +523,14 @@ TEST_F(Drawing_Test, PixelCellsAreBlocksOfTheirColoursInABitmapAndInAPane) {
     EXPECT_TRUE(Pixel_Is(got, 70, 30, wk::White));
     EXPECT_EQ(Pixels_Of(got, wk::Red), 400);
   }
+  // A transparent cell among opaque ones lets the picture under it show.
+  wk::Select_Bitmap(b);
+  const std::vector<std::uint32_t> holed{0xFF0000FFu, 0x00FF0000u};
+  wk::Draw_Pixels(2, 1, 6, 5, 2, 1, holed);
+  const seam::Image got = seam::Grab_Bitmap(b);
+  EXPECT_TRUE(Pixel_Is(got, 30, 10, wk::Colour{0, 0, 255}));
+  EXPECT_TRUE(Pixel_Is(got, 50, 10, wk::Colour{0, 255, 0}));
+  EXPECT_TRUE(Pixel_Is(got, 50, 30, wk::Colour{0, 0, 0}));
   wk::Destroy_Bitmap(b);
 }
 
