@@ -403,6 +403,7 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   else
     wk::Copy_Bitmap(s.backdrop, bitmap);
   wk::Select_Bitmap(bitmap);
+  wk::Set_Background(wk::Colour_Of_Number(pref.Contour_Background));
   const double span = zmax > zmin ? double(zmax) - zmin : 1.0;
   wk::Set_Area(area[0], area[1], area[2], area[3]);
   wk::Set_Units(ux0, uy0, ux1, uy1);
@@ -415,7 +416,6 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
       wk::Set_Colour(k == 1 ? pref.Contour_Min_Z_Colour : k == 2 ? pref.Contour_Max_Z_Colour : 0);
       Draw_Contour_Lines(z, cx, cy, zmin + (k - 0.5) * span / 10.0, sx, sy);
     }
-    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
   } else if (filled) {
     static std::vector<std::uint32_t> cells;
     cells.resize(std::size_t(nx) * ny);
@@ -423,6 +423,7 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
     wk::Draw_Pixels(ux0, uy0, ux1, uy1, nx, ny, cells);
   }
   // The frame and ticks again over the cells' edges, and the title.
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
   wk::Set_Colour(0);
   Set_Text(pref.ScaleX_Size);
   wk::Draw_Axes({.title = pref.Title_Position == 1 ? std::string() : Trimmed_Right(s.plot_title),
