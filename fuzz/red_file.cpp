@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.message.empty()) __builtin_trap();
     return 0;
   }
+  // A name read after "INPFI " may be one column longer than its written
+  // line keeps; the windowed program refuses such a name before it saves.
+  if (red.Red_Input_File.size() > GStovalen::Red_File::Input_File_Line_Width) return 0;
   const std::string once = GStovalen::Red_Text(red, "code");
   GStovalen::Red_File again;
   const auto back = GStovalen::Read_Red_Text(once, again);

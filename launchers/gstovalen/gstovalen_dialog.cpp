@@ -306,6 +306,9 @@ void Check_Red_Values() {
   r.Red_Space_Group = Kept(Field_Value(Field::Space_Group), Red_File::Space_Group_Width);
   r.Has_Wavelength = Read_Real(Field_Value(Field::Wavelength), r.Red_Wavelength);
   r.Red_Input_File = Kept(Field_Value(Field::Input_File), Red_File::File_Width);
+  // A longer name would be written whole and read back cut.
+  if (r.Red_Input_File.size() > Red_File::Input_File_Line_Width)
+    return Reject("The name of the input file is too long: at most 125 characters!", 1);
   r.Red_Hkl_Kind = std::max(1, wk::Field_Choice(Main_Dialog, Field::Hkl_Kind)) - 1;
   const auto transform = Read_Matrix(Field_Value(Field::Transform), r.Red_Transform);
   r.Has_Transform = transform.value_or(false);

@@ -24,8 +24,11 @@ std::string_view From_Column(std::string_view line, std::size_t column) {
 
 // A text kept in a field of `width`: leading and trailing blanks dropped
 // (so that a file read and written again keeps its texts as they were).
+// Carriage returns at the end of the kept text go too: written back at the
+// end of a line they would be taken for the line's end when read again.
 std::string Field_Of(std::string_view text, std::size_t width) {
-  return std::string(ORBX_Kit::Field_Text(text, width));
+  const std::string_view kept = ORBX_Kit::Field_Text(text, width);
+  return std::string(ORBX_Kit::Trim_Right(kept, " \r"));
 }
 
 // n numbers in free format (blank- or comma-separated) from the text.

@@ -21,6 +21,9 @@ struct Red_File {
   static constexpr std::size_t Title_Width = 80;
   std::string Red_Title{};
   static constexpr std::size_t File_Width = 256;
+  // The longest input file name its line keeps: the reader takes the first
+  // 132 columns of a line, of which "INPFIL " holds seven.
+  static constexpr std::size_t Input_File_Line_Width = 125;
   std::string Red_Input_File{};
   std::string Red_Output_Base{};
   std::array<float, 6> Red_Cell{};

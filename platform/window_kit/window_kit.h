@@ -516,6 +516,9 @@ void Show_Field(int dialog, int field, bool visible);
 bool Field_Shown(int dialog, int field);
 void Set_Dialog_Page(int dialog, int page);
 int Dialog_Page(int dialog);
+// A page whose tab is disabled cannot be chosen by the user.
+void Enable_Dialog_Page(int dialog, int page, bool enabled);
+bool Dialog_Page_Enabled(int dialog, int page);
 void Set_Spinner_Step(int dialog, int field, double step);
 // A read-only field shows its value but takes no typing.
 void Set_Field_Read_Only(int dialog, int field, bool read_only);

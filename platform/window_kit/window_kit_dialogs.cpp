@@ -452,6 +452,10 @@ void Load_Dialog(const Dialog_Layout& layout) {
   }
   auto* grid = new QGridLayout;
   outer->addLayout(grid);
+  // Each field of the layout gets its widget, also fields that share an id
+  // (captions are often given none): the id finds the last of them.
+  std::vector<QWidget*> made;
+  made.reserve(layout.fields.size());
   for (const auto& f : layout.fields) {
     Field_Entry& e = d->fields[f.id];
     e.kind = f.kind;
@@ -460,6 +464,7 @@ void Load_Dialog(const Dialog_Layout& layout) {
     e.decimals = f.decimals;
     e.closes = f.closes;
     e.widget = Make_Field(d, f, e);
+    made.push_back(e.widget);
   }
   // A field goes into the smallest group box (of its page) whose cells hold
   // its own first cell, at its place relative to the box; the others into
@@ -475,7 +480,8 @@ void Load_Dialog(const Dialog_Layout& layout) {
   auto area = [](const Field& box) {
     return std::max(1, box.row_span) * std::max(1, box.column_span);
   };
-  for (const auto& f : layout.fields) {
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const Field& f = layout.fields[i];
     const Field* group = nullptr;
     for (const auto& box : layout.fields) {
       if (holds(box, f) && (!group || area(box) < area(*group))) group = &box;
@@ -484,14 +490,14 @@ void Load_Dialog(const Dialog_Layout& layout) {
     int row = f.row;
     int column = f.column;
     if (group) {
-      target = static_cast<QGridLayout*>(d->fields[group->id].widget->layout());
+      target = static_cast<QGridLayout*>(
+          made[static_cast<std::size_t>(group - layout.fields.data())]->layout());
       row -= group->row;
       column -= group->column;
     } else if (f.page >= 1 && f.page <= static_cast<int>(page_grids.size())) {
       target = page_grids[static_cast<std::size_t>(f.page - 1)];
     }
-    target->addWidget(d->fields[f.id].widget, row, column, std::max(1, f.row_span),
-                      std::max(1, f.column_span));
+    target->addWidget(made[i], row, column, std::max(1, f.row_span), std::max(1, f.column_span));
   }
   Dialogs()[layout.id] = d;
 }
@@ -872,6 +878,16 @@ void Set_Dialog_Page(int dialog, int page) {
 int Dialog_Page(int dialog) {
   Kit_Dialog* d = Find_Dialog(dialog);
   return d && d->tabs ? d->tabs->currentIndex() + 1 : 0;
+}
+
+void Enable_Dialog_Page(int dialog, int page, bool enabled) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (d && d->tabs && page >= 1 && page <= d->tabs->count()) d->tabs->setTabEnabled(page - 1, enabled);
+}
+
+bool Dialog_Page_Enabled(int dialog, int page) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabEnabled(page - 1);
 }
 
 }  // namespace Window_Kit

@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -655,6 +657,30 @@ int Field_Group(int dialog, int field) {
     }
   }
   return 0;
+}
+
+namespace {
+
+// True when the layout or one nested in it places the widget.
+bool Places(QLayout* layout, QWidget* widget) {
+  if (!layout) return false;
+  if (layout->indexOf(widget) >= 0) return true;
+  for (int i = 0; i < layout->count(); ++i)
+    if (Places(layout->itemAt(i)->layout(), widget)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> Laid_Out_Captions(int dialog) {
+  std::vector<std::string> texts;
+  QWidget* d = Dialog_Widget(dialog);
+  if (!d) return texts;
+  for (QLabel* label : d->findChildren<QLabel*>()) {
+    QWidget* holder = label->parentWidget();
+    if (holder && Places(holder->layout(), label)) texts.push_back(From_Q(label->text()));
+  }
+  return texts;
 }
 
 std::string Help_Text(int window) {

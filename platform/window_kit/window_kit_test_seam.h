@@ -170,6 +170,9 @@ void Queue_Box_Look(std::function<void()> look, int milliseconds = 500);
 
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);
+// The texts of the captions a loaded dialog lays out (on its pages and in
+// its group boxes), in the order of the layout's fields.
+std::vector<std::string> Laid_Out_Captions(int dialog);
 
 // The text the help window shows.
 std::string Help_Text(int window);

@@ -46,6 +46,7 @@ struct Start_State {
   std::string Last_Data_File;
   std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
   bool ClipBoard_Is_Open = false;
+  std::string Raw_Data_Directory;  // of the numor commands, set by the first of them
 };
 Start_State& Start();
 

@@ -10,6 +10,7 @@
 #include "configuration.h"
 #include "detector2d.h"
 #include "detector2d_window.h"
+#include "preferences_dialog.h"
 #include "raw_data/orbx_four_circle.h"
 #include "root_window.h"
 #include "text_math/format_io.h"
@@ -130,8 +131,9 @@ wk::Dialog_Layout Panel_Layout() {
       Of(F::Scan_Type, K::Text, "", 19, 1),
       Of(F::Read_UB, K::Push_Button, "Read UB-matrix", 20, 0, 2),
       Of(F::Drop_UB, K::Push_Button, "Drop typed UB", 20, 2, 2),
-      Of(F::UB_Shown, K::Read_Only_Text, "", 21, 0, 4)};
-  f.back().lines = 3;
+      Of(F::UB_Shown, K::Read_Only_Text, "", 21, 0, 4),
+      Of(F::Preferences, K::Push_Button, "Preferences", 22, 0, 2)};
+  f[f.size() - 2].lines = 3;  // the UB matrix
   return {.id = TwoD_Panel, .title = "2D/3D Image Visualisation of 2D-detectors", .fields = f};
 }
 
@@ -768,6 +770,14 @@ void TwoD_Panel_Buttons(int button) {
       return TwoD_Redraw();
     case F::Read_UB:
       return Read_UB_Dialog();
+    case F::Preferences: {
+      // The dialog opens on the contour page and redraws no main plot.
+      const std::string mode = Root().Plot_Mode;
+      Root().Plot_Mode = "graph_2dcontour";
+      Preferences_Dialog();
+      Root().Plot_Mode = mode;
+      return TwoD_Redraw();
+    }
     case F::Drop_UB:
       s.user_ub_given = false;
       Show_Typed_UB();

@@ -124,21 +124,23 @@ std::optional<Program_Start> External_Start(int command, std::string_view file) 
     case 40188: return Program_Start{With({Program_Path(n.Dicvol_Exe)}, file)};
     case 40193: return Program_Start{With({Program_Path(n.Treor_Exe)}, file)};
     case 40192: return Program_Start{{Program_Path(n.Ito_Exe), "ito_inp.dat"}};
-    case 40178: return Program_Start{Joined(console, With({Program_Path(n.Lumbrest_Exe)}, file))};
+    case 40178:
+      return Program_Start{Joined(console, With({Program_Path(n.Lumbrest_Exe)}, file)), false, {}, console.size()};
     case 40197: {
       // Console prefix in front for a name with a blank, as the program is
       // started for such names.
       std::vector<std::string> argv = {Program_Path(n.Numbrel_Exe), "-fil",
                                        std::string(ORBX_Kit::Trim(file))};
-      if (argv[2].find(' ') != std::string::npos) argv = Joined(console, argv);
-      return Program_Start{argv};
+      if (argv[2].find(' ') == std::string::npos) return Program_Start{argv};
+      return Program_Start{Joined(console, argv), false, {}, console.size()};
     }
     // The indexing programs on a written peak list, found on PATH.
     case 40098: return Program_Start{With({std::string(ORBX_Kit::Trim(n.Dicvol_Exe))}, file), true};
     case 40191: return Program_Start{With({std::string(ORBX_Kit::Trim(n.Treor_Exe))}, file), true};
     case 40160: return Program_Start{{std::string(ORBX_Kit::Trim(n.Ito_Exe)), "ito_inp.dat"}, true};
     case 40177:
-      return Program_Start{Joined(console, With({std::string(ORBX_Kit::Trim(n.Lumbrest_Exe))}, file))};
+      return Program_Start{Joined(console, With({std::string(ORBX_Kit::Trim(n.Lumbrest_Exe))}, file)), false, {},
+                           console.size()};
     default: return std::nullopt;
   }
 }

@@ -19,6 +19,7 @@
 #include "text_math/kit_text.h"
 #include "twoaxis_file.h"
 #include "x_space_commands.h"
+#include "file_openers.h"
 
 namespace Dravelin {
 
@@ -69,8 +70,8 @@ bool Replace_Asked(const std::string& name, const char* title) {
                          2) == wk::Pressed_Yes;
 }
 
-// The checks of a newly read profile: false (with the message shown) when
-// it is refused.
+}  // namespace
+
 bool Profile_Passes(Diffraction_Pattern& p, const std::string& name, const char* npts_head) {
   std::string why;
   if (p.Xmin >= p.Xmax) why = "xmin value >= xmax value";
@@ -86,7 +87,7 @@ bool Profile_Passes(Diffraction_Pattern& p, const std::string& name, const char*
 }
 
 void Fill_Companion(Profile_Companion& c, const std::string& name, const std::string& dir,
-                    const char* kind, const char* format) {
+                    std::string_view kind, std::string_view format) {
   Companion_Reset(c);
   c.File_Name = ORBX_Kit::Cut_Text(name, 250);
   c.File_Dir = ORBX_Kit::Cut_Text(dir, 250);
@@ -95,7 +96,6 @@ void Fill_Companion(Profile_Companion& c, const std::string& name, const std::st
   Empty_Reflections(c);
 }
 
-// Admits entry n (just filled): false when the x-space check refused it.
 bool Admit(int n, const std::string& path) {
   Profile_List& l = List();
   bool failed = true;
@@ -113,6 +113,8 @@ bool Admit(int n, const std::string& path) {
   }
   return true;
 }
+
+namespace {
 
 // Reads one pattern file of format 1 to 13 into the next entry.
 void Open_One_Pattern(const std::string& dir, const std::string& name, int format) {

@@ -12,6 +12,7 @@
 #include "configuration.h"
 #include "plot_drawing.h"
 #include "preferences.h"
+#include "preferences_dialog.h"
 #include "root_window.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
@@ -324,7 +325,10 @@ void Generic_Graphics_Command(int command, int& status) {
       if (wk::Window_Exists(g.generic_window)) wk::Close_Window(g.generic_window);
       status = -1;
       return;
-    case Generic_Command::Preferences: Show_Later_Box(command); return;
+    case Generic_Command::Preferences:
+      Preferences_Dialog(g.generic_window);
+      if (wk::Window_Exists(g.generic_window)) Redraw_Generic_Plot();
+      return;
     default: return;
   }
 }

@@ -1,9 +1,9 @@
 // The preferences dialog: its frame (pages, message loop, working copy,
-// Apply, the file buttons) and the pages Profiles Data, Graph 2D contour,
-// Graphic 3D, Graphic 3D Surf, QuickView PRF and Environment.
+// Apply, the file buttons) and its eight pages.
 #include "preferences_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "profile_list.h"
 #include "quick_view.h"
 #include "root_window.h"
+#include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 
@@ -43,6 +44,16 @@ const std::vector<std::string> Contour_Types{"Line base - fine", "Line base - gr
 const std::vector<std::string> Granularities{"4", "8", "12", "16", "20"};
 const std::vector<std::string> Surface_Types{"Graduated contouring, smooth shading",
                                              "Uniform colour", "Graduated colour", "Variable"};
+const std::vector<std::string> Positions_X{"-none-", "Left", "Centre", "Right"};
+const std::vector<std::string> Positions_Y{" -none-",   "Top/Vert",  "Top/Rot-",  "Top/Rot+",
+                                           "Cent/Vert", "Cent/Rot-", "Cent/Rot+", "Bott/Vert",
+                                           "Bott/Rot-", "Bott/Rot+"};
+const std::vector<std::string> Fonts{"Courier", "Helvetica/Arial", "Times Roman", "Symbol"};
+const std::vector<std::string> Text_Styles{"Normal", "Bold",  "Italic", "Underline", "Opaque",
+                                           "B+I",    "B+I+U", "I+U",    "B+U"};
+const std::vector<std::string> Legend_Positions{"No leyend", "In left", "In right", "Out right"};
+// The curves of a profile file draw a line in one of four styles.
+const std::vector<std::string> Curve_Styles{"Solid", "Dotted", "Dashed", "DotDash"};
 
 std::vector<std::string> First(const std::vector<std::string>& v, std::size_t n) {
   return {v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size()))};
@@ -198,16 +209,198 @@ void Graph3D_Layout(std::vector<wk::Field>& f) {
               Surface_Swatch_1, Surface_Button_1);
 }
 
+// A row of Graphic 2D: its fields in the record (null: no such control).
+struct Text_Row {
+  const Text_Row_Controls& controls;
+  int Plotter_Preferences::* colour;
+  int Preferences_Dialog_Copy::* copy;
+  int Plotter_Preferences::* position;
+  int Plotter_Preferences::* font;
+  int Plotter_Preferences::* style;
+  int Plotter_Preferences::* size;
+  const char* label;
+  const std::vector<std::string>* positions;  // null: the disabled format list
+  int size_min, size_max;
+};
+using PP = Plotter_Preferences;
+using PC = Preferences_Dialog_Copy;
+const std::array<Text_Row, 6> Text_Rows{{
+    {Title_Row, &PP::Title_Colour, &PC::Title_Colour, &PP::Title_Position, &PP::Title_Font,
+     &PP::Title_Style, &PP::Title_Size, "Title", &Positions_X, 10, 60},
+    {LabelX_Row, &PP::LabelX_Colour, &PC::LabelX_Colour, &PP::LabelX_Position, &PP::LabelX_Font,
+     &PP::LabelX_Style, &PP::LabelX_Size, "Label X", &Positions_X, 1, 40},
+    {LabelY_Row, &PP::LabelY_Colour, &PC::LabelY_Colour, &PP::LabelY_Position, &PP::LabelY_Font,
+     &PP::LabelY_Style, &PP::LabelY_Size, "Label Y", &Positions_Y, 1, 40},
+    {Legend_Row, nullptr, nullptr, &PP::Legend_Position, &PP::Legend_Font, &PP::Legend_Style,
+     &PP::Legend_Size, "Legend", &Legend_Positions, 1, 30},
+    {ScaleX_Row, &PP::ScaleX_Colour, &PC::ScaleX_Colour, nullptr, &PP::ScaleX_Font,
+     &PP::ScaleX_Style, &PP::ScaleX_Size, "Scale X", nullptr, 1, 30},
+    {ScaleY_Row, &PP::ScaleY_Colour, &PC::ScaleY_Colour, nullptr, &PP::ScaleY_Font,
+     &PP::ScaleY_Style, &PP::ScaleY_Size, "Scale Y", nullptr, 1, 30},
+}};
+// The seven colours of the page: the frame's two, then the rows'.
+struct Colour_Slot {
+  int Plotter_Preferences::* field;
+  int Preferences_Dialog_Copy::* copy;
+  int button, swatch;
+};
+const std::array<Colour_Slot, 7> Graph2D_Colours{{
+    {&PP::Graph2D_Background, &PC::Graph2D_Background, Background_Button, Background_Swatch},
+    {&PP::Graph2D_Foreground, &PC::Graph2D_Foreground, Foreground_Button, Foreground_Swatch},
+    {&PP::Title_Colour, &PC::Title_Colour, Title_Row.button, Title_Row.swatch},
+    {&PP::LabelX_Colour, &PC::LabelX_Colour, LabelX_Row.button, LabelX_Row.swatch},
+    {&PP::LabelY_Colour, &PC::LabelY_Colour, LabelY_Row.button, LabelY_Row.swatch},
+    {&PP::ScaleX_Colour, &PC::ScaleX_Colour, ScaleX_Row.button, ScaleX_Row.swatch},
+    {&PP::ScaleY_Colour, &PC::ScaleY_Colour, ScaleY_Row.button, ScaleY_Row.swatch},
+}};
+// Profile PRF's four colours.
+const std::array<Colour_Slot, 4> Prf_Colours{{
+    {&PP::Ycalc_Colour, &PC::Ycalc_Colour, Ycalc_Row.button, Ycalc_Row.swatch},
+    {&PP::Ydif_Colour, &PC::Ydif_Colour, Ydif_Row.button, Ydif_Row.swatch},
+    {&PP::Refl_Colour, &PC::Refl_Colour, Refl_Button, Refl_Swatch},
+    {&PP::Excl_Colour, &PC::Excl_Colour, Excl_Button, Excl_Swatch},
+}};
+
+// The other fields the working copy holds, beside the rows and the colour
+// slots; copied in when the dialog fills, back at Apply.
+template <class T>
+struct Copied {
+  T Plotter_Preferences::* field;
+  T Preferences_Dialog_Copy::* copy;
+};
+const std::array<Copied<int>, 19> Copied_Ints{{
+    {&PP::Contour_Background, &PC::Contour_Background},
+    {&PP::Contour_Foreground, &PC::Contour_Foreground},
+    {&PP::Contour_Min_Z_Colour, &PC::Contour_Min_Z_Colour},
+    {&PP::Contour_Max_Z_Colour, &PC::Contour_Max_Z_Colour},
+    {&PP::Contour_Type, &PC::Contour_Type},
+    {&PP::Contour_Granularity, &PC::Contour_Granularity},
+    {&PP::Graph3D_Background, &PC::Graph3D_Background},
+    {&PP::Surface_Background, &PC::Surface_Background},
+    {&PP::Surface_Lattice, &PC::Surface_Lattice},
+    {&PP::Surface_Min_Z_Colour, &PC::Surface_Min_Z_Colour},
+    {&PP::Surface_Max_Z_Colour, &PC::Surface_Max_Z_Colour},
+    {&PP::Surface_Type, &PC::Surface_Type},
+    {&PP::QuickView_Background, &PC::QuickView_Background},
+    {&PP::QuickView_Foreground, &PC::QuickView_Foreground},
+    {&PP::Ycalc_Line_Style, &PC::Ycalc_Line_Style},
+    {&PP::Ycalc_Pitch, &PC::Ycalc_Pitch},
+    {&PP::Ydif_Line_Style, &PC::Ydif_Line_Style},
+    {&PP::Ydif_Pitch, &PC::Ydif_Pitch},
+    {&PP::Refl_Pitch, &PC::Refl_Pitch},
+}};
+
+// Into the working copy (to_copy) or back into the record.
+void Copy_Fields(Plotter_Preferences& p, Preferences_Dialog_Copy& c, bool to_copy) {
+  const auto pass = [to_copy](auto& field, auto& copy) {
+    if (to_copy) copy = field;
+    else field = copy;
+  };
+  for (const auto& f : Copied_Ints) pass(p.*f.field, c.*f.copy);
+  for (const Colour_Slot& slot : Graph2D_Colours) pass(p.*slot.field, c.*slot.copy);
+  for (const Colour_Slot& slot : Prf_Colours) pass(p.*slot.field, c.*slot.copy);
+  pass(p.Contour_Colours, c.Contour_Colours);
+  pass(p.Live_Mode, c.Live_Mode);
+}
+
+wk::Field Spin(int id, int page, int row, int column, int minimum, int maximum) {
+  return {.id = id, .kind = wk::Field_Kind::Integer, .row = row, .column = column, .page = page,
+          .minimum = static_cast<double>(minimum), .maximum = static_cast<double>(maximum),
+          .step = 1};
+}
+
+void Graph2D_Layout(std::vector<wk::Field>& f) {
+  const int p = Page_Graphic_2D;
+  f.push_back(Label("Frame Graph 2D", p, 0, 0));
+  f.push_back(Label("Background", p, 0, 1));
+  f.push_back(Button(Background_Button, "Color", p, 0, 2));
+  f.push_back(Swatch(Background_Swatch, p, 0, 3));
+  f.push_back(Label("Foreground", p, 0, 4));
+  f.push_back(Button(Foreground_Button, "Color", p, 0, 5));
+  f.push_back(Swatch(Foreground_Swatch, p, 0, 6));
+  f.push_back(Label("Title graph 2D", p, 1, 0));
+  f.push_back(Label("Single", p, 1, 1));
+  f.push_back(Text(Title_Single, p, 1, 2, 2));
+  f.push_back(Label("Multi", p, 1, 4));
+  f.push_back(Text(Title_Multi, p, 1, 5, 2));
+  const char* heads[] = {"Position", "Font", "Style", "Size"};
+  const char* scale_heads[] = {"Format", "Font", "Style", "Size"};
+  f.push_back(Label("Title and Axes Graph 2D", p, 2, 0));
+  for (int c = 0; c < 4; ++c) f.push_back(Label(heads[c], p, 2, 3 + c));
+  f.push_back(Label("Scales Graph 2D", p, 7, 0));
+  for (int c = 0; c < 4; ++c) f.push_back(Label(scale_heads[c], p, 7, 3 + c));
+  int row = 3;
+  for (const Text_Row& r : Text_Rows) {
+    if (row == 7) ++row;  // below the scales' heads
+    const Text_Row_Controls& c = r.controls;
+    f.push_back(Label(r.label, p, row, 0));
+    if (c.button != 0) {
+      f.push_back(Button(c.button, "Color", p, row, 1));
+      f.push_back(Swatch(c.swatch, p, row, 2));
+    }
+    wk::Field position = Combo(c.position, p, row, 3, r.positions ? *r.positions : std::vector<std::string>{});
+    position.enabled = r.positions != nullptr;
+    f.push_back(position);
+    f.push_back(Combo(c.font, p, row, 4, Fonts));
+    f.push_back(Combo(c.style, p, row, 5, Text_Styles));
+    f.push_back(Spin(c.size, p, row, 6, r.size_min, r.size_max));
+    ++row;
+  }
+}
+
+void Prf_Layout(std::vector<wk::Field>& f) {
+  const int p = Page_Profile_Prf;
+  f.push_back(Label("Yobs", p, 0, 0));
+  f.push_back(Label("Profile # :", p, 1, 0));
+  f.push_back(Label("", p, 1, 1, Prf_Profile_Number));
+  f.push_back(Label("Filename :", p, 1, 2));
+  wk::Field name = Label("", p, 1, 3, Prf_File_Name);
+  name.column_span = 4;
+  f.push_back(name);
+  f.push_back(Label(" Ycalc / Ydif preferences .", p, 2, 0));
+  const char* heads[] = {"Line style", "Pitch", "Marker style", "Marker size"};
+  for (int c = 0; c < 4; ++c) f.push_back(Label(heads[c], p, 2, 3 + c));
+  const Curve_Row_Controls* rows[] = {&Ycalc_Row, &Ydif_Row};
+  const char* names[] = {"Ycalc", "Ydif"};
+  for (int k = 0; k < 2; ++k) {
+    const Curve_Row_Controls& c = *rows[k];
+    f.push_back(Label(names[k], p, 3 + k, 0));
+    f.push_back(Button(c.button, "Color", p, 3 + k, 1));
+    f.push_back(Swatch(c.swatch, p, 3 + k, 2));
+    f.push_back(Combo(c.line_style, p, 3 + k, 3, Curve_Styles));
+    f.push_back(Combo(c.pitch, p, 3 + k, 4, Pitches));
+    f.push_back(Combo(c.marker, p, 3 + k, 5, Markers));
+    f.push_back(Spin(c.marker_size, p, 3 + k, 6, 1, 30));
+  }
+  f.push_back(Label(" Reflexions preferences .", p, 5, 0));
+  f.push_back(Label("Pitch", p, 5, 4));
+  f.push_back(Label("Reflexions", p, 6, 0));
+  f.push_back(Button(Refl_Button, "Color", p, 6, 1));
+  f.push_back(Swatch(Refl_Swatch, p, 6, 2));
+  f.push_back(Combo(Refl_Pitch, p, 6, 4, Pitches));
+  wk::Field live = Check(Live_Mode, "Enable Live mode  Reflexions", p, 6, 5);
+  live.column_span = 2;
+  f.push_back(live);
+  f.push_back(Label("Exclude regions preferences", p, 7, 0));
+  f.push_back(Check(Show_Excl, "Show exclude regions", p, 8, 0));
+  f.push_back(Button(Excl_Button, "Color", p, 8, 1));
+  f.push_back(Swatch(Excl_Swatch, p, 8, 2));
+  f.push_back(Check(Excl_Match_Foreground, "Match color with foreground", p, 8, 3));
+  wk::Field sides = Check(Ignore_Excl_At_Sides, "Ignore exclude region at sides", p, 8, 5);
+  sides.column_span = 2;
+  f.push_back(sides);
+  f.push_back(Label("Axe Y", p, 9, 0));
+  f.push_back(Check(Hide_Negative, "Hide negative values", p, 9, 1));
+}
+
 void Load_Preferences_Dialog() {
   std::vector<wk::Field> f;
   Environment_Layout(f);
   Profiles_Layout(f);
   Contour_Layout(f);
   Graph3D_Layout(f);
-  f.push_back(Label("Kept in the preferences file; edited in a later version.", Page_Graphic_2D,
-                    0, 0));
-  f.push_back(Label("Kept in the preferences file; edited in a later version.", Page_Profile_Prf,
-                    0, 0));
+  Graph2D_Layout(f);
+  Prf_Layout(f);
   f.push_back(Label("Windowd QuickView PRF", Page_QuickView, 0, 0));
   const char* quick_view[] = {"Background", "Foreground"};
   for (int k = 0; k < 2; ++k) {
@@ -220,6 +413,7 @@ void Load_Preferences_Dialog() {
   f.push_back(Button(Save_Global, "Save global preferences", 0, 1, 2));
   f.push_back(Button(Save_Local, "Save local pref.", 0, 1, 3));
   f.push_back(Button(Load_Local, "Load local pref.", 0, 1, 4));
+  Number_Captions(f);
   wk::Load_Dialog({.id = D,
                    .title = "Preferences",
                    .pages = {"Environment", "Graphic 2D", "Graphic 3D", "Graphic 3D Surf",
@@ -264,12 +458,22 @@ void Paint_Pref_QuickView_Colours() {
   Paint(QuickView_Swatch_1 + 1, Copy().QuickView_Foreground);
 }
 
+template <std::size_t N>
+void Paint_Slots(const std::array<Colour_Slot, N>& slots) {
+  for (const Colour_Slot& c : slots) Paint(c.swatch, Copy().*c.copy);
+}
+void Paint_Pref_Graph2D_Colours() { Paint_Slots(Graph2D_Colours); }
+void Paint_Pref_PRF_Colours() { Paint_Slots(Prf_Colours); }
+
+// Every swatch of every page, in the order of an expose.
 void Paint_All() {
-  Paint_Pref_QuickView_Colours();
   Paint_Pref_Profiles_Colours();
+  Paint_Pref_PRF_Colours();
   Paint_Pref_Contour_Colours();
+  Paint_Pref_Graph2D_Colours();
   Paint_Pref_Graph3D_Colours();
   Paint_Pref_Graph3DSurf_Colours();
+  Paint_Pref_QuickView_Colours();
 }
 
 // ---- filling ----
@@ -318,6 +522,74 @@ void PutFieldSubD_Pref_Profiles() {
   Reset_All_Lists();
 }
 
+void PutFieldSubD_Pref_Graph2D() {
+  const Plotter_Preferences& p = Preferences();
+  wk::Set_Field_Text(D, Title_Single, p.Title_Single);
+  wk::Set_Field_Text(D, Title_Multi, p.Title_Multi);
+  const auto choose = [](int field, int option, const std::vector<std::string>& items) {
+    wk::Set_Field_Choice(D, field, std::clamp(option, 1, static_cast<int>(items.size())));
+  };
+  for (const Text_Row& r : Text_Rows) {
+    const Text_Row_Controls& c = r.controls;
+    if (r.positions) choose(c.position, p.*r.position, *r.positions);
+    else wk::Enable_Field(D, c.position, false);
+    choose(c.font, p.*r.font, Fonts);
+    choose(c.style, p.*r.style, Text_Styles);
+    wk::Set_Field_Integer(D, c.size, p.*r.size);
+  }
+}
+
+void Enable_Excl_Button() {
+  wk::Enable_Field(D, Excl_Button, !wk::Field_Checked(D, Excl_Match_Foreground));
+}
+
+void PutFieldSubD_Pref_PRF() {
+  const Plotter_Preferences& p = Preferences();
+  const Preferences_Dialog_Copy& c = Copy();
+  const Profile_List& l = List();
+  const int k = l.ProfilePRFactive;
+  bool shown = l.Prf_In_Memory;
+  if (shown && (k < 1 || k > l.nperfiles)) {
+    // The open command and the rebuild keep the index in range.
+    std::fprintf(stderr, "Fault: /drvlo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive%s\n",
+                 k < 1 ? "=0" : ">nperfiles");
+    shown = false;
+  }
+  const Curve_Row_Controls* curves[] = {&Ycalc_Row, &Ydif_Row};
+  if (shown) {
+    const Profile_Companion& companion = l.Companions[k];
+    wk::Set_Field_Text(D, Prf_File_Name, companion.File_Name);
+    wk::Set_Field_Text(D, Prf_Profile_Number, Format_IO::Write("(i5,5x)", (k - 1) % 12 + 1));
+    const bool mono = ORBX_Kit::Trim_Right(companion.File_Kind) == "MONO";
+    for (const Curve_Row_Controls* r : curves) {
+      wk::Enable_Field(D, r->line_style, !mono);
+      wk::Enable_Field(D, r->pitch, !mono);
+    }
+  } else {
+    wk::Set_Field_Text(D, Prf_File_Name, "--- No file PRF loaded --");
+    wk::Set_Field_Text(D, Prf_Profile_Number, "---");
+    for (const Curve_Row_Controls* r : curves) {
+      wk::Enable_Field(D, r->line_style, true);
+      wk::Enable_Field(D, r->pitch, true);
+    }
+  }
+  wk::Set_Field_Choice(D, Ycalc_Row.line_style, std::clamp(c.Ycalc_Line_Style + 1, 1, 4));
+  wk::Set_Field_Choice(D, Ycalc_Row.pitch, std::clamp(c.Ycalc_Pitch, 1, 5));
+  wk::Set_Field_Choice(D, Ycalc_Row.marker, std::clamp(p.Ycalc_Marker, 1, 8));
+  wk::Set_Field_Integer(D, Ycalc_Row.marker_size, p.Ycalc_Marker_Size);
+  wk::Set_Field_Choice(D, Ydif_Row.line_style, std::clamp(c.Ydif_Line_Style + 1, 1, 4));
+  wk::Set_Field_Choice(D, Ydif_Row.pitch, std::clamp(c.Ydif_Pitch, 1, 5));
+  wk::Set_Field_Choice(D, Ydif_Row.marker, std::clamp(p.Ydif_Marker, 1, 8));
+  wk::Set_Field_Integer(D, Ydif_Row.marker_size, p.Ydif_Marker_Size);
+  wk::Set_Field_Choice(D, Refl_Pitch, std::clamp(c.Refl_Pitch, 1, 5));
+  wk::Set_Field_Checked(D, Live_Mode, c.Live_Mode);
+  wk::Set_Field_Checked(D, Show_Excl, p.Show_Excl);
+  wk::Set_Field_Checked(D, Excl_Match_Foreground, p.Excl_Match_Foreground);
+  wk::Set_Field_Checked(D, Ignore_Excl_At_Sides, p.Ignore_Excl_At_Sides);
+  wk::Set_Field_Checked(D, Hide_Negative, p.Hide_Negative);
+  Enable_Excl_Button();
+}
+
 void Enable_Custom_Buttons() {
   for (int k = 0; k < 20; ++k)
     wk::Enable_Field(D, Custom_Button_1 + k, k < 4 || k < Copy().Contour_Granularity);
@@ -339,24 +611,12 @@ void PutField_Preferences() {
   const Plotter_Preferences& p = Preferences();
   Preferences_Dialog_Copy& c = Copy();
   c.Rows = p.Profile_Styles;
-  c.Contour_Background = p.Contour_Background;
-  c.Contour_Foreground = p.Contour_Foreground;
-  c.Contour_Min_Z_Colour = p.Contour_Min_Z_Colour;
-  c.Contour_Max_Z_Colour = p.Contour_Max_Z_Colour;
-  c.Contour_Type = p.Contour_Type;
-  c.Contour_Granularity = p.Contour_Granularity;
-  c.Contour_Colours = p.Contour_Colours;
-  c.Graph3D_Background = p.Graph3D_Background;
-  c.Surface_Background = p.Surface_Background;
-  c.Surface_Lattice = p.Surface_Lattice;
-  c.Surface_Min_Z_Colour = p.Surface_Min_Z_Colour;
-  c.Surface_Max_Z_Colour = p.Surface_Max_Z_Colour;
-  c.Surface_Type = p.Surface_Type;
-  c.QuickView_Background = p.QuickView_Background;
-  c.QuickView_Foreground = p.QuickView_Foreground;
+  Copy_Fields(Preferences(), c, true);
   PutFieldSubD_Pref_Env();
   PutFieldSubD_Pref_Profiles();
+  PutFieldSubD_Pref_PRF();
   PutFieldSubD_Pref_Contour();
+  PutFieldSubD_Pref_Graph2D();
   wk::Set_Field_Text(D, Graph3D_Title, p.Graph3D_Title);
   wk::Set_Field_Text(D, Surface_Title, p.Surface_Title);
   wk::Set_Field_Choice(D, Surface_Type, std::clamp(c.Surface_Type, 1, 4));
@@ -374,25 +634,30 @@ void Apply_Preferences() {
     s.Marker_Size = static_cast<int>(wk::Field_Integer(D, Profile_Rows[k].marker_size));
     p.Profile_Styles[k] = s;
   }
+  // Graphic 2D.
+  p.Title_Multi = wk::Field_Text(D, Title_Multi).substr(0, 50);
+  p.Title_Single = wk::Field_Text(D, Title_Single).substr(0, 50);
+  for (const Text_Row& r : Text_Rows) {
+    const Text_Row_Controls& t = r.controls;
+    if (r.positions) p.*r.position = wk::Field_Choice(D, t.position);
+    p.*r.font = wk::Field_Choice(D, t.font);
+    p.*r.style = wk::Field_Choice(D, t.style);
+    p.*r.size = static_cast<int>(wk::Field_Integer(D, t.size));
+  }
+  // Profile PRF, then the QuickView PRF colours.
+  p.Ycalc_Marker = wk::Field_Choice(D, Ycalc_Row.marker);
+  p.Ydif_Marker = wk::Field_Choice(D, Ydif_Row.marker);
+  p.Ycalc_Marker_Size = static_cast<int>(wk::Field_Integer(D, Ycalc_Row.marker_size));
+  p.Ydif_Marker_Size = static_cast<int>(wk::Field_Integer(D, Ydif_Row.marker_size));
+  Copy_Fields(p, Copy(), false);
+  p.Show_Excl = wk::Field_Checked(D, Show_Excl);
+  p.Excl_Match_Foreground = wk::Field_Checked(D, Excl_Match_Foreground);
+  p.Ignore_Excl_At_Sides = wk::Field_Checked(D, Ignore_Excl_At_Sides);
+  p.Hide_Negative = wk::Field_Checked(D, Hide_Negative);
   p.Graph3D_Title = wk::Field_Text(D, Graph3D_Title).substr(0, 50);
-  p.Graph3D_Background = c.Graph3D_Background;
   p.Contour_Title = wk::Field_Text(D, Contour_Title).substr(0, 120);
-  p.Contour_Background = c.Contour_Background;
-  p.Contour_Foreground = c.Contour_Foreground;
-  p.Contour_Min_Z_Colour = c.Contour_Min_Z_Colour;
-  p.Contour_Max_Z_Colour = c.Contour_Max_Z_Colour;
-  p.Contour_Type = c.Contour_Type;
-  p.Contour_Granularity = c.Contour_Granularity;
-  p.Contour_Colours = c.Contour_Colours;
   p.Contour_Levels = static_cast<int>(wk::Field_Integer(D, Contour_Levels));
   p.Surface_Title = wk::Field_Text(D, Surface_Title).substr(0, 50);
-  p.Surface_Background = c.Surface_Background;
-  p.Surface_Lattice = c.Surface_Lattice;
-  p.Surface_Min_Z_Colour = c.Surface_Min_Z_Colour;
-  p.Surface_Max_Z_Colour = c.Surface_Max_Z_Colour;
-  p.Surface_Type = c.Surface_Type;
-  p.QuickView_Background = c.QuickView_Background;
-  p.QuickView_Foreground = c.QuickView_Foreground;
   for (const Environment_Row& e : Environment_Rows)
     p.*e.field = wk::Field_Text(D, e.control).substr(0, e.width);
   const QuickView_State& q = QuickView();
@@ -486,8 +751,30 @@ bool Profiles_Button(int b) {
   return true;
 }
 
+// The excluded regions take the frame's foreground while the box says so.
+void Excl_Follows_Foreground() {
+  if (!wk::Field_Checked(D, Excl_Match_Foreground)) return;
+  Copy().Excl_Colour = Copy().Graph2D_Foreground;
+  Paint_Pref_PRF_Colours();
+}
+
+template <std::size_t N>
+bool Slot_Button(int b, const std::array<Colour_Slot, N>& slots, void (*paint)()) {
+  for (const Colour_Slot& slot : slots) {
+    if (b != slot.button) continue;
+    if (Choose(Copy().*slot.copy)) paint();
+    return true;
+  }
+  return false;
+}
+
 bool Colour_Button(int b) {
   Preferences_Dialog_Copy& c = Copy();
+  if (Slot_Button(b, Graph2D_Colours, Paint_Pref_Graph2D_Colours)) {
+    if (b == Foreground_Button) Excl_Follows_Foreground();  // confirmed or not
+    return true;
+  }
+  if (Slot_Button(b, Prf_Colours, Paint_Pref_PRF_Colours)) return true;
   int* contour[] = {&c.Contour_Background, &c.Contour_Foreground, &c.Contour_Min_Z_Colour,
                     &c.Contour_Max_Z_Colour};
   int* surface[] = {&c.Surface_Background, &c.Surface_Lattice, &c.Surface_Min_Z_Colour,
@@ -590,6 +877,21 @@ void Preferences_Field_Changed(int f) {
   } else if (f == Surface_Type) {
     c.Surface_Type = wk::Field_Choice(D, f);
     Paint_Pref_Graph3DSurf_Colours();
+  } else if (f == Ycalc_Row.line_style) {
+    c.Ycalc_Line_Style = wk::Field_Choice(D, f) - 1;
+  } else if (f == Ycalc_Row.pitch) {
+    c.Ycalc_Pitch = wk::Field_Choice(D, f);
+  } else if (f == Ydif_Row.line_style) {
+    c.Ydif_Line_Style = wk::Field_Choice(D, f) - 1;
+  } else if (f == Ydif_Row.pitch) {
+    c.Ydif_Pitch = wk::Field_Choice(D, f);
+  } else if (f == Refl_Pitch) {
+    c.Refl_Pitch = wk::Field_Choice(D, f);
+  } else if (f == Live_Mode) {
+    c.Live_Mode = wk::Field_Checked(D, f);
+  } else if (f == Excl_Match_Foreground) {
+    Enable_Excl_Button();
+    Excl_Follows_Foreground();
   } else {
     Profiles_Field_Changed(f);
   }
@@ -603,6 +905,11 @@ void Select_First_Page() {
   else if (mode == "graph2dcontour" || mode == "graph_2dcontour") wk::Set_Dialog_Page(D, Page_Contour);
   else if (mode == "graph3d") wk::Set_Dialog_Page(D, Page_Graphic_3D);
   else if (mode == "graph3dsurf") wk::Set_Dialog_Page(D, Page_Surface);
+  // The views of all profiles at once have no rows nor profile file to edit.
+  const bool views = mode == "graph2dcontour" || mode == "graph_2dcontour" || mode == "graph3d" ||
+                     mode == "graph3dsurf";
+  wk::Enable_Dialog_Page(D, Page_Profiles, !views);
+  wk::Enable_Dialog_Page(D, Page_Profile_Prf, !views);
   if (QuickView().qv_open) wk::Set_Dialog_Page(D, Page_QuickView);
 }
 
@@ -633,7 +940,8 @@ void Palette_A_Custom_Fill(int granularity, std::array<int, 20>& colours) {
     colours[static_cast<std::size_t>(k)] = (*table)[static_cast<std::size_t>(k)];
 }
 
-void Preferences_Dialog() {
+void Preferences_Dialog(int /*window*/) {
+  // The kit's dialogs stand by themselves: the mode's window needs no part.
   Load_Preferences_Dialog();
   PutField_Preferences();
   wk::Show_Dialog(D);

@@ -44,6 +44,30 @@ inline constexpr int Custom_Swatch_1 = 1444, Custom_Button_1 = 1464;    // twent
 inline constexpr int Graph3D_Title = 1284, Graph3D_Swatch = 1073, Graph3D_Button = 1074;
 inline constexpr int Surface_Title = 1287, Surface_Type = 1222, Surface_Swatch_1 = 1061,
                      Surface_Button_1 = 1065;  // four each
+// Graphic 2D: the frame, the titles and the rows of title, labels,
+// legend and scales (0: the row has no such control).
+inline constexpr int Background_Button = 1059, Background_Swatch = 1057,
+                     Foreground_Button = 1060, Foreground_Swatch = 1058, Title_Single = 1301,
+                     Title_Multi = 1283;
+struct Text_Row_Controls {
+  int button, swatch, position, font, style, size;
+};
+inline constexpr Text_Row_Controls Title_Row{1078, 1077, 1080, 1079, 1081, 1088},
+    LabelX_Row{1084, 1083, 1085, 1086, 1087, 1296}, LabelY_Row{1090, 1292, 1091, 1092, 1093, 1298},
+    Legend_Row{0, 0, 1302, 1303, 1295, 1297}, ScaleX_Row{1096, 1095, 1098, 1294, 1099, 1100},
+    ScaleY_Row{1102, 1101, 1103, 1104, 1105, 1304};
+// Profile PRF: the profile shown with its file, the Ycalc and Ydif rows,
+// the reflections and the excluded regions.
+inline constexpr int Prf_Profile_Number = 1240, Prf_File_Name = 1241;
+struct Curve_Row_Controls {
+  int button, swatch, line_style, pitch, marker, marker_size;
+};
+inline constexpr Curve_Row_Controls Ycalc_Row{1255, 1251, 1243, 1242, 1244, 1194},
+    Ydif_Row{1254, 1250, 1249, 1248, 1247, 1245};
+inline constexpr int Refl_Button = 1256, Refl_Swatch = 1252, Refl_Pitch = 1253, Live_Mode = 1260;
+inline constexpr int Show_Excl = 1394, Excl_Button = 1398, Excl_Swatch = 1399,
+                     Excl_Match_Foreground = 1396, Ignore_Excl_At_Sides = 1395,
+                     Hide_Negative = 1397;
 // QuickView PRF.
 inline constexpr int QuickView_Swatch_1 = 1069, QuickView_Button_1 = 1071;  // background, foreground
 // Environment.
@@ -66,10 +90,19 @@ struct Preferences_Dialog_Copy {
   int Surface_Background = 0, Surface_Lattice = 0, Surface_Min_Z_Colour = 0,
       Surface_Max_Z_Colour = 0, Surface_Type = 1;
   int QuickView_Background = 0, QuickView_Foreground = 0;
+  // Graphic 2D's seven colours.
+  int Graph2D_Background = 0, Graph2D_Foreground = 0, Title_Colour = 0, LabelX_Colour = 0,
+      LabelY_Colour = 0, ScaleX_Colour = 0, ScaleY_Colour = 0;
+  // Profile PRF: colours, line styles and pitches, live mode.
+  int Ycalc_Colour = 0, Ydif_Colour = 0, Refl_Colour = 0, Excl_Colour = 0;
+  int Ycalc_Line_Style = 0, Ycalc_Pitch = 1, Ydif_Line_Style = 0, Ydif_Pitch = 1, Refl_Pitch = 1;
+  bool Live_Mode = false;
 };
 
-// Runs the dialog until the user leaves it (Exit or the close box).
-void Preferences_Dialog();
+// Runs the dialog until the user leaves it (Exit or the close box).  A
+// mode with a window of its own (the generic graphics) passes it; the
+// dialog is the same.
+void Preferences_Dialog(int window = 0);
 
 // Sets custom colours 1 to `granularity` to the built-in palette of that
 // granularity; any granularity but 4, 8, 12, 16, 20 changes nothing.

@@ -38,24 +38,6 @@ std::string Without_Directory(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// Whether a program is there: a name with a directory as it stands, a bare
-// name on PATH.
-bool Program_Found(const std::string& program) {
-  std::error_code e;
-  const auto runnable = [&e](const fs::path& p) {
-    return fs::is_regular_file(p, e) && (fs::status(p, e).permissions() & fs::perms::owner_exec) != fs::perms::none;
-  };
-  if (program.find('/') != std::string::npos) return runnable(program);
-  const std::string path = OS::Get_Env("PATH").value_or("");
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    const std::size_t to = std::min(path.find(':', from), path.size());
-    if (to > from && runnable(fs::path(path.substr(from, to - from)) / program)) return true;
-    from = to + 1;
-  }
-  return false;
-}
-
 // The program waited for; false (with a box naming it) when it is not
 // there or could not be started.
 bool Run_Waited(const Program_Start& start) {
@@ -64,7 +46,7 @@ bool Run_Waited(const Program_Start& start) {
     Show_Error_Box("The program was not found: " + program);
     return false;
   }
-  if (OS::Run_Program(start.argv, true) == -1) {
+  if (Run_Program_Waited(start.argv) == -1) {
     Show_Error_Box("The program could not be started (not found?): " + start.argv.front());
     return false;
   }

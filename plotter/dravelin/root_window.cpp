@@ -13,6 +13,7 @@
 #include "excluded_regions.h"
 #include "fit_selection.h"
 #include "mouse_events.h"
+#include "numor_commands.h"
 #include "hklgen_window.h"
 #include "peak_commands.h"
 #include "peak_fit_commands.h"
@@ -253,6 +254,7 @@ void Run_Command(int c) {
     }
   if (Calculation_Command(c) || X_Space_Command(c)) return;
   if (Series_Command(c)) return;
+  if (Numor_Command(c)) return;
   switch (c) {
     case 40002: {
       int status = -1;

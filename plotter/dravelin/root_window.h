@@ -169,6 +169,24 @@ void Start_External(const Program_Start& start);
 // Copies a chosen or written peak list to "ito_inp.dat" in the current
 // directory; false (with the box shown) when that fails.
 bool Copy_To_Ito_Input(const std::string& file);
+// Whether a program can be started: a name with a directory as it stands,
+// a bare name on PATH.
+bool Program_Found(const std::string& program);
+// A program started and waited for while the windows stay painted (what
+// the user does meanwhile is dropped): its exit status, -1 when it could
+// not be started.
+int Run_Program_Waited(const std::vector<std::string>& argv);
+// The selected peaks written in one layout ("FreeFormat", "DicvolFormat",
+// "ItoFormat", "lumbrestFormat", "TreorFormat"): status 0 with the file's
+// name as the message (and in `file_name` for the four program inputs),
+// or the reason.
+void Write_Peak_List(std::string_view format, int& status, std::string& message,
+                     std::string* file_name = nullptr);
+// "Save peaks" for an indexing program (40098, 40191, 40160, 40177): the
+// file written, then the program run on it when the user says so.
+void Peak_List_Command(int command);
+// The plotter's own text editor window, on a file or empty.
+void Open_Internal_Editor(std::string_view file);
 
 // The refinement program run on a chosen control file, or the
 // pair-distribution program on a chosen job file, waited for; the profile
@@ -178,6 +196,10 @@ void Run_Pdf_Program_Load_Prf(std::string& job_file, int& status);
 void Run_And_Load(int command);  // 40135, 40207, or 40213 (the job file prepared first)
 // The directory of a chosen file becomes the working directory.
 void Enter_Directory_Of(const std::string& file);
+
+// The kit keeps one field per id: captions without an id of their own get
+// ids from `first` on, so that each is shown.
+void Number_Captions(std::vector<Window_Kit::Field>& fields, int first = 5000);
 
 // The library's error box, and the box of the commands that come later.
 void Show_Error_Box(std::string_view text);

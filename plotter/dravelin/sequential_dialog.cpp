@@ -122,7 +122,9 @@ void Run_Sequential_Refinement() {
   if (!run) return;  // "Cancelled" is not shown
   const Program_Start start = Sequential_Start(*run);
   wk::Set_Status_Text(1, Sequential_Arguments(*run));
-  if (OS::Run_Program(start.argv, true) == -1)
+  if (!Program_Found(start.argv.at(start.program)))
+    return Show_Error_Box("The program was not found: " + start.argv.at(start.program));
+  if (Run_Program_Waited(start.argv) == -1)
     Show_Error_Box("The program could not be started (not found?): " + start.argv.front());
 }
 

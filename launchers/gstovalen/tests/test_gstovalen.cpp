@@ -226,6 +226,17 @@ TEST_F(GStovalen_Window, TheChecksRejectWhatCannotBeReadAndTheRulesOfTheFieldsHo
        false, {}, "Incorrect Transformation Matrix!"},
       {"two k-vector numbers", {{Field::Cell, cell}, {Field::K_Vector, "0.5 0"}}, false, {},
        "Incorrect Propagation Vector!"},
+      {"an input file name longer than its line keeps",
+       {{Field::Cell, cell}, {Field::Input_File, "/data/" + std::string(120, 'x') + ".hkl"}}, false,
+       {}, "The name of the input file is too long: at most 125 characters!"},
+      {"an input file name of 125 characters",
+       {{Field::Cell, cell}, {Field::Input_File, std::string(121, 'y') + ".hkl"}}, false, {}, nullptr,
+       [](const Red_File& r, const std::string& text) {
+         EXPECT_EQ(r.Red_Input_File.size(), 125u);
+         Red_File back;
+         ASSERT_TRUE(Read_Red_Text(text, back).ok);
+         EXPECT_EQ(back.Red_Input_File, r.Red_Input_File);
+       }},
       {"a twin matrix of three numbers", {{Field::Cell, cell}}, true, {"1 0 0", ""},
        "Bad TWIN Matrix parameters!"},
       {"a UB matrix of letters", {{Field::Cell, cell}, {Field::Twin_UB, "a b c"}}, true, {"", ""},

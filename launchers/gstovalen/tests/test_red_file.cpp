@@ -172,6 +172,26 @@ TEST(Red_File, TheTwinBlockComparesItsItemsWithCaseAndCutsCommentsFromValues) {
   Expect_Reads(cases);
 }
 
+// A text whose field ends inside a run of carriage returns (a file saved
+// with doubled line ends, or cut by the field's width): the record written
+// from it reads back to the same record.
+TEST(Red_File, TextsEndingInCarriageReturnsReadBackToTheSameRecord) {
+  const std::string text =
+      "TITLE x\r\r\nSPGR P 1\r\r\nTWIN\nTWIN_mac a" + std::string(19, '\r') + "tail\n"
+      "TWIN_spg \rP -1\r\r\nTWIN_end\n";
+  Red_File red;
+  ASSERT_TRUE(Read_Red_Text(text, red).ok);
+  EXPECT_EQ(red.Red_Title, "x");
+  EXPECT_EQ(red.Red_Space_Group, "P 1");
+  EXPECT_EQ(red.Twin_Diffractometer, "a");
+  const std::string once = Red_Text(red, "code");
+  Red_File again;
+  ASSERT_TRUE(Read_Red_Text(once, again).ok);
+  again.Red_Output_Base.clear();  // the writer was given its own base
+  EXPECT_EQ(again, red);
+  EXPECT_EQ(Red_Text(again, "code"), once);
+}
+
 TEST(Red_File, MoreThanTwentyFourTwinDomainsAreRejectedWithTheLineThatOverflows) {
   std::string text = "TWIN\n";
   for (int n = 0; n < 25; ++n) text += "TWIN_mat 1 0 0 0 1 0 0 0 1\n";

@@ -278,6 +278,31 @@ TEST_F(Window_Kit_Test, DialogDefinedAsDataIsFilledByTheUserAndReadBackById) {
   EXPECT_EQ(wk::Field_Text(150, 1002), "");
 }
 
+// Captions are often given no id of their own: each still stands at its
+// place (an id held one field, so all but the last were lost).
+TEST_F(Window_Kit_Test, CaptionsSharingAnIdAreEachLaidOut) {
+  using K = wk::Field_Kind;
+  wk::Load_Dialog({.id = 151,
+                   .title = "Cell",
+                   .fields = {{.id = 0, .kind = K::Label, .text = "a", .row = 0, .column = 0},
+                              {.id = 1002, .kind = K::Text, .text = "5.4", .row = 0, .column = 1},
+                              {.id = 0, .kind = K::Label, .text = "b", .row = 1, .column = 0},
+                              {.id = 1003, .kind = K::Text, .text = "5.4", .row = 1, .column = 1},
+                              {.id = 1010,
+                               .kind = K::Group_Box,
+                               .text = "Angles",
+                               .row = 2,
+                               .column = 0,
+                               .row_span = 1,
+                               .column_span = 2},
+                              {.id = 0, .kind = K::Label, .text = "alpha", .row = 2, .column = 0},
+                              {.id = 1004, .kind = K::Text, .text = "90", .row = 2, .column = 1}}});
+  EXPECT_EQ(seam::Laid_Out_Captions(151), (std::vector<std::string>{"a", "b", "alpha"}));
+  EXPECT_EQ(seam::Field_Group(151, 1004), 1010);
+  EXPECT_EQ(wk::Field_Text(151, 1003), "5.4");
+  wk::Unload_Dialog(151);
+}
+
 TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
   wk::Load_Dialog(Phase_Dialog());
   struct Case {

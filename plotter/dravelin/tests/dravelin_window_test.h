@@ -29,6 +29,12 @@ class Window_Test : public ::testing::Test {
     Dravelin::Preferences() = Dravelin::Plotter_Preferences{};
   }
   void TearDown() override { File_Units::Close_All_Units(); }
+  // The texts of the boxes shown, in order.
+  static std::vector<std::string> Box_Texts() {
+    std::vector<std::string> t;
+    for (const auto& b : Window_Kit::Test_Seam::Shown_Boxes()) t.push_back(b.text);
+    return t;
+  }
   // Whether a box showing `text` was shown.
   static bool Box_Was_Shown(const std::string& text) {
     for (const auto& b : Window_Kit::Test_Seam::Shown_Boxes())

@@ -8,7 +8,11 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/detector2d.h"
+#include "plotter/dravelin/generic_mode.h"
 #include "plotter/dravelin/preferences_dialog.h"
+#include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/quick_view.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "window_kit/window_kit.h"
@@ -136,6 +140,16 @@ TEST_F(Dravelin_Preferences_Dialog, ExitDropsUnappliedEdits) {
   seam::Script_Button(D, Pref::QuickView_Button_1);
   seam::Script_Fill(D, {Pref::Graph3D_Title, std::string("changed")});
   seam::Script_Fill(D, {Pref::Contour_Type, 4LL});
+  // Graphic 2D and Profile PRF.
+  seam::Script_Action([] { seam::Queue_Colour_Answer(Magenta); });
+  seam::Script_Button(D, Pref::Refl_Button);
+  seam::Script_Action([] { seam::Queue_Colour_Answer(Magenta); });
+  seam::Script_Button(D, Pref::Foreground_Button);  // the excluded regions follow in the copy
+  seam::Script_Fill(D, {Pref::Title_Row.font, 4LL});
+  seam::Script_Fill(D, {Pref::Title_Single, std::string("changed")});
+  seam::Script_Fill(D, {Pref::Ycalc_Row.line_style, 3LL});
+  seam::Script_Fill(D, {Pref::Live_Mode, true});
+  seam::Script_Fill(D, {Pref::Hide_Negative, false});
   seam::Script_Fill(D, {Pref::Use_Internal_Editor, false});
   seam::Script_Action([&] { editor_enabled = wk::Field_Enabled(D, Pref::Text_Editor); });
   seam::Script_Button(D, Pref::Exit);
@@ -151,22 +165,52 @@ TEST_F(Dravelin_Preferences_Dialog, FirstPageFollowsThePlotMode) {
   struct Case {
     const char* mode;
     int page;
+    bool rows_enabled = true;  // the Profiles Data and Profile PRF tabs
   };
-  const Case cases[] = {{"none", Pref::Page_Environment},       {"graph3d", Pref::Page_Graphic_3D},
-                        {"graph3dsurf", Pref::Page_Surface},    {"graph2dcontour", Pref::Page_Contour},
-                        {"graph_2dcontour", Pref::Page_Contour}, {"calculation", 1}};
+  const Case cases[] = {{"none", Pref::Page_Environment},
+                        {"graph3d", Pref::Page_Graphic_3D, false},
+                        {"graph3dsurf", Pref::Page_Surface, false},
+                        {"graph2dcontour", Pref::Page_Contour, false},
+                        {"graph_2dcontour", Pref::Page_Contour, false},
+                        {"calculation", 1},
+                        {"multi", Pref::Page_Graphic_2D}};
   for (const Case& c : cases) {
     seam::Clear_Records();
     int page = 0;
+    bool profiles = !c.rows_enabled, prf = !c.rows_enabled, other = false;
     seam::Script_Action([&] { Root().Plot_Mode = c.mode; });
     seam::Script_Menu_Command(Open_Preferences);
     seam::Script_Action([&] {
       page = wk::Dialog_Page(D);
+      profiles = wk::Dialog_Page_Enabled(D, Pref::Page_Profiles);
+      prf = wk::Dialog_Page_Enabled(D, Pref::Page_Profile_Prf);
+      other = wk::Dialog_Page_Enabled(D, Pref::Page_Graphic_2D);
       Root().Plot_Mode = "none";
     });
     seam::Script_Button(D, Pref::Exit);
     Run();
     EXPECT_EQ(page, c.page) << c.mode;
+    EXPECT_EQ(profiles, c.rows_enabled) << c.mode;
+    EXPECT_EQ(prf, c.rows_enabled) << c.mode;
+    EXPECT_TRUE(other) << c.mode;
+  }
+  // With the Quick View window open its page comes first in every mode.
+  for (const char* mode : {"none", "graph3d"}) {
+    seam::Clear_Records();
+    int page = 0;
+    seam::Script_Action([&] {
+      Root().Plot_Mode = mode;
+      QuickView().qv_open = true;
+    });
+    seam::Script_Menu_Command(Open_Preferences);
+    seam::Script_Action([&] {
+      page = wk::Dialog_Page(D);
+      QuickView().qv_open = false;
+      Root().Plot_Mode = "none";
+    });
+    seam::Script_Button(D, Pref::Exit);
+    Run();
+    EXPECT_EQ(page, Pref::Page_QuickView) << mode;
   }
 }
 
@@ -256,6 +300,196 @@ TEST(Dravelin_Palette_A, TablesByGranularity) {
   Palette_A_Custom_Fill(20, c);
   EXPECT_EQ(c[19], RGB(255, 0, 0));
   EXPECT_EQ(c[16], RGB(170, 0, 153));
+}
+
+// Graphic 2D: the lists and spin ranges, the fields read at Apply, the
+// foreground's colour carried to the excluded regions while the Profile
+// PRF box says so, and the plot framed in the new colour.
+TEST_F(Dravelin_Preferences_Dialog, Graphic2DPageEditsFrameTitlesLabelsAndScales) {
+  const fs::path file = Pattern();
+  constexpr wk::Colour Green{0, 200, 0};
+  std::size_t x_positions = 0, y_positions = 0;
+  bool format_enabled = true, excl_button_matched = true, excl_button_cleared = false;
+  wk::Colour excl_at_once{}, excl_after_clear{};
+  int legend_shown = 0;
+  Plotter_Preferences applied;
+  seam::Image plot;
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    x_positions = wk::Field_Items(D, Pref::LabelX_Row.position).size();
+    y_positions = wk::Field_Items(D, Pref::LabelY_Row.position).size();
+    format_enabled = wk::Field_Enabled(D, Pref::ScaleX_Row.position);
+    legend_shown = wk::Field_Choice(D, Pref::Legend_Row.position);
+    excl_button_matched = wk::Field_Enabled(D, Pref::Excl_Button);
+    seam::Queue_Colour_Answer(Green);
+  });
+  seam::Script_Button(D, Pref::Foreground_Button);
+  seam::Script_Action([&] { excl_at_once = wk::Field_Colour(D, Pref::Excl_Swatch); });
+  seam::Script_Fill(D, {Pref::Excl_Match_Foreground, false});
+  seam::Script_Action([&] {
+    excl_button_cleared = wk::Field_Enabled(D, Pref::Excl_Button);
+    excl_after_clear = wk::Field_Colour(D, Pref::Excl_Swatch);
+  });
+  seam::Script_Fill(D, {Pref::Title_Single, std::string("my single")});
+  seam::Script_Fill(D, {Pref::Title_Multi, std::string("my multi")});
+  seam::Script_Fill(D, {Pref::Title_Row.font, 3LL});
+  seam::Script_Fill(D, {Pref::Title_Row.size, 75LL});   // above its range: 60
+  seam::Script_Fill(D, {Pref::LabelX_Row.size, 50LL});  // 40
+  seam::Script_Fill(D, {Pref::LabelY_Row.position, 6LL});
+  seam::Script_Fill(D, {Pref::Legend_Row.position, 4LL});
+  seam::Script_Fill(D, {Pref::ScaleY_Row.style, 7LL});
+  seam::Script_Button(D, Pref::Apply);
+  seam::Script_Action([&] {
+    applied = Preferences();
+    plot = seam::Grab_Drawing(0);
+  });
+  seam::Script_Button(D, Pref::Exit);
+  Run({file.string()});
+  EXPECT_EQ(x_positions, 4u);
+  EXPECT_EQ(y_positions, 10u);
+  EXPECT_FALSE(format_enabled);
+  EXPECT_EQ(legend_shown, Plotter_Preferences{}.Legend_Position);
+  EXPECT_FALSE(excl_button_matched);  // the default matches the foreground
+  EXPECT_EQ(excl_at_once, Green);
+  EXPECT_TRUE(excl_button_cleared);
+  EXPECT_EQ(excl_after_clear, Green);
+  EXPECT_EQ(applied.Graph2D_Foreground, wk::Colour_Number(Green));
+  EXPECT_EQ(applied.Graph2D_Background, Plotter_Preferences{}.Graph2D_Background);
+  EXPECT_EQ(applied.Excl_Colour, wk::Colour_Number(Green));
+  EXPECT_FALSE(applied.Excl_Match_Foreground);
+  EXPECT_EQ(applied.Title_Single, "my single");
+  EXPECT_EQ(applied.Title_Multi, "my multi");
+  EXPECT_EQ(applied.Title_Font, 3);
+  EXPECT_EQ(applied.Title_Size, 60);
+  EXPECT_EQ(applied.LabelX_Size, 40);
+  EXPECT_EQ(applied.LabelY_Position, 6);
+  EXPECT_EQ(applied.Legend_Position, 4);
+  EXPECT_EQ(applied.ScaleY_Style, 7);
+  EXPECT_EQ(applied.ScaleX_Style, Plotter_Preferences{}.ScaleX_Style);
+  EXPECT_GT(Count(plot, Green), 1000);  // the plot area in the new foreground
+}
+
+// Profile PRF: the profile shown with its row and file name, a MONO
+// profile's curves without line lists, and what Apply reads from the
+// controls and from the working copy.
+TEST_F(Dravelin_Preferences_Dialog, ProfilePrfPageShowsTheProfileAndAppliesItsStyles) {
+  struct Seen {
+    std::string number, name;
+    bool ycalc_style = false, ydif_pitch = false, ycalc_marker = false;
+  };
+  Seen none, mono;
+  const auto look = [](Seen& s) {
+    s.number = wk::Field_Text(D, Pref::Prf_Profile_Number);
+    s.name = wk::Field_Text(D, Pref::Prf_File_Name);
+    s.ycalc_style = wk::Field_Enabled(D, Pref::Ycalc_Row.line_style);
+    s.ydif_pitch = wk::Field_Enabled(D, Pref::Ydif_Row.pitch);
+    s.ycalc_marker = wk::Field_Enabled(D, Pref::Ycalc_Row.marker);
+  };
+  int first_page = 0;
+  Plotter_Preferences applied;
+  // Without profile-file data.
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] { look(none); });
+  seam::Script_Fill(D, {Pref::Ycalc_Row.line_style, 3LL});  // "Dashed"
+  seam::Script_Fill(D, {Pref::Ydif_Row.pitch, 4LL});
+  seam::Script_Fill(D, {Pref::Ycalc_Row.marker, 5LL});
+  seam::Script_Fill(D, {Pref::Ydif_Row.marker_size, 44LL});  // above its range: 30
+  seam::Script_Fill(D, {Pref::Refl_Pitch, 2LL});
+  seam::Script_Fill(D, {Pref::Live_Mode, true});
+  seam::Script_Fill(D, {Pref::Hide_Negative, false});
+  seam::Script_Fill(D, {Pref::Ignore_Excl_At_Sides, true});
+  seam::Script_Action([] { seam::Queue_Colour_Answer(Magenta); });
+  seam::Script_Button(D, Pref::Ydif_Row.button);
+  seam::Script_Button(D, Pref::Apply);
+  seam::Script_Action([&] { applied = Preferences(); });
+  seam::Script_Button(D, Pref::Exit);
+  // The 14th profile of the list from a profile file, of the kind MONO.
+  seam::Script_Action([] {
+    Profile_List& l = List();
+    l.nperfiles = 14;
+    l.Prf_In_Memory = true;
+    l.ProfilePRFactive = 14;
+    l.Companions[14].File_Name = "lab6 mono.prf";
+    l.Companions[14].File_Kind = "MONO";
+    Root().Plot_Mode = "multi";
+  });
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    first_page = wk::Dialog_Page(D);
+    look(mono);
+    Profile_List& l = List();
+    l.nperfiles = 0;
+    l.Prf_In_Memory = false;
+    l.ProfilePRFactive = 0;
+    l.Companions[14] = Profile_Companion{};
+    Root().Plot_Mode = "none";
+  });
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+  EXPECT_EQ(none.number, "---");
+  EXPECT_EQ(none.name, "--- No file PRF loaded --");
+  EXPECT_TRUE(none.ycalc_style);
+  EXPECT_TRUE(none.ydif_pitch);
+  EXPECT_EQ(first_page, Pref::Page_Profile_Prf);
+  EXPECT_EQ(mono.number, "    2");  // right-aligned in five columns
+  EXPECT_EQ(mono.name, "lab6 mono.prf");
+  EXPECT_FALSE(mono.ycalc_style);
+  EXPECT_FALSE(mono.ydif_pitch);
+  EXPECT_TRUE(mono.ycalc_marker);
+  const Plotter_Preferences d;
+  EXPECT_EQ(applied.Ycalc_Line_Style, 2);
+  EXPECT_EQ(applied.Ydif_Line_Style, d.Ydif_Line_Style);
+  EXPECT_EQ(applied.Ydif_Pitch, 4);
+  EXPECT_EQ(applied.Ycalc_Marker, 5);
+  EXPECT_EQ(applied.Ydif_Marker_Size, 30);
+  EXPECT_EQ(applied.Ycalc_Marker_Size, d.Ycalc_Marker_Size);
+  EXPECT_EQ(applied.Refl_Pitch, 2);
+  EXPECT_TRUE(applied.Live_Mode);
+  EXPECT_FALSE(applied.Hide_Negative);
+  EXPECT_TRUE(applied.Ignore_Excl_At_Sides);
+  EXPECT_EQ(applied.Show_Excl, d.Show_Excl);
+  EXPECT_EQ(applied.Ydif_Colour, Magenta_Number);
+  EXPECT_EQ(applied.Ycalc_Colour, d.Ycalc_Colour);
+}
+
+// The 2D-detector panel's button opens the dialog on the contour page
+// and Apply redraws no main plot; the generic mode's command opens it too.
+TEST_F(Dravelin_Preferences_Dialog, TheDetectorPanelAndTheGenericModeOpenTheDialog) {
+  int detector_page = 0, generic_page = -1;
+  std::string mode_inside, mode_after;
+  bool generic_shown = false;
+  Plotter_Preferences applied;
+  seam::Script_Menu_Command(40169);
+  seam::Script_Button(TwoD_Panel, TwoD_Field::Preferences);
+  seam::Script_Action([&] {
+    detector_page = wk::Dialog_Page(D);
+    mode_inside = Root().Plot_Mode;
+  });
+  seam::Script_Fill(D, {Pref::Contour_Title, std::string("detector contour")});
+  seam::Script_Button(D, Pref::Apply);
+  seam::Script_Action([&] { applied = Preferences(); });
+  seam::Script_Button(D, Pref::Exit);
+  seam::Script_Action([&] {
+    mode_after = Root().Plot_Mode;
+    seam::Click_Close_Box(TwoD().mode_window);
+  });
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_OK); });
+  seam::Script_Menu_Command(40179);
+  seam::Script_Action([] { seam::Click_Tool_Button(Generic().generic_window, Generic_Command::Preferences); });
+  seam::Script_Action([&] {
+    generic_shown = wk::Dialog_Shown(D);
+    generic_page = wk::Dialog_Page(D);
+  });
+  seam::Script_Button(D, Pref::Exit);
+  seam::Script_Action([] { seam::Click_Close_Box(Generic().generic_window); });
+  Run();
+  EXPECT_EQ(detector_page, Pref::Page_Contour);
+  EXPECT_EQ(mode_inside, "graph_2dcontour");
+  EXPECT_EQ(mode_after, "none");
+  EXPECT_EQ(applied.Contour_Title, "detector contour");
+  EXPECT_TRUE(generic_shown);
+  EXPECT_EQ(generic_page, Pref::Page_Environment);
+  EXPECT_FALSE(Box_Was_Shown("later version"));
 }
 
 }  // namespace

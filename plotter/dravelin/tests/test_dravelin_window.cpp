@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/pdf_job_file.h"
+#include "plotter/dravelin/peak_detection.h"
 #include "plotter/dravelin/peak_lists.h"
 #include "plotter/dravelin/configuration.h"
 #include "plotter/dravelin/generic_files.h"
@@ -204,11 +207,15 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
                              // the preferences dialog
                              40033,
                              // the 2D-detector mode (left at once, at the end)
-                             40169};
+                             40169,
+                             // the numor commands
+                             40210, 40211, 40212};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
     own.insert(c);
+  // Those that write a peak list for an indexing program, and the editors.
+  for (int c : {40098, 40104, 40107, 40160, 40177, 40191}) own.insert(c);
   const std::set<int> silent = {40112, 40140, 40143, 40153};
   const fs::path prf = Data / "cubic_mono.prf";
   for (int c : commands)
@@ -959,6 +966,252 @@ TEST_F(Dravelin_Programs, AMissingProgramOrDocumentIsNamedInABox) {
   Run();
   EXPECT_TRUE(Shown("Unable to start the program: " + (inst / "gquendal").string()));
   EXPECT_TRUE(Shown("Document not found: " + (inst / "docs/kestrano.ins").string()));
+  EXPECT_TRUE(fs::is_empty(records));
+}
+
+// A stub that records its arguments only after a while: a waiting command
+// that returned finds the record there at once.
+void Slow_Stub(const fs::path& p) {
+  Engine_Test::Write_Text_File(
+      p, "#!/bin/sh\nsleep 0.3\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
+         "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
+         "mv \"$r.tmp\" \"$r\"\n");
+  fs::permissions(p, fs::perms::owner_all);
+}
+
+// The four "Save peaks" commands for the indexing programs write their
+// file from the dialog's answers and run the program found on PATH on it
+// (the three indexing programs waited for), then the runs of the
+// refinement and pair-distribution programs, each an argument vector.
+TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors) {
+  for (const char* s : {"dicvol06", "treor90", "ito15"}) Slow_Stub(bin / s);
+  Stub(bin / "lumbrest");
+  for (const char* s : {"kestranoc", "trovask"}) Stub(inst / s);
+  const fs::path work = scratch.Path() / "in put";
+  fs::create_directories(work);
+  Free_File(work / "lab6.dat", 10, 0.5f, 40);
+  Engine_Test::Write_Text_File(work / "job.cfl", "TITLE job\n");
+  Engine_Test::Write_Text_File(work / "lab6.pcr", "COMM lab6\n");
+  const std::string out = (work / "my peaks").string(), i = inst.string() + "/", b = bin.string() + "/";
+  struct Case {
+    int command;
+    std::function<void()> answers;
+    std::string stub;
+    std::vector<std::string> argv;
+    bool waits;
+  };
+  const std::vector<Case> cases = {
+      {40098,
+       [&] {
+         seam::Queue_Dialog_Answer({.dialog = 150, .entries = {{1386, std::string("LaB6 peaks")}, {1384, 2LL}}});
+         seam::Queue_File_Answer({out});
+         seam::Queue_Box_Answer(wk::Pressed_Yes);
+       },
+       "dicvol06", {b + "dicvol06", out + ".dic"}, true},
+      {40191,
+       [&] {
+         seam::Queue_Dialog_Answer({.dialog = 168, .entries = {{1609, 0.0}}});
+         seam::Queue_File_Answer({out});
+         seam::Queue_Box_Answer(wk::Pressed_Yes);
+       },
+       "treor90", {b + "treor90", out + ".inp"}, true},
+      {40160,
+       [&] {
+         seam::Queue_Dialog_Answer({.dialog = 167});
+         seam::Queue_File_Answer({out});
+         seam::Queue_Box_Answer(wk::Pressed_Yes);
+       },
+       "ito15", {b + "ito15", "ito_inp.dat"}, true},
+      // The console prefix's two words in front; the program not waited for.
+      {40177,
+       [&] {
+         seam::Queue_Dialog_Answer({.dialog = 164, .entries = {{1571, 3LL}}});
+         seam::Queue_File_Answer({out});
+         seam::Queue_Box_Answer(wk::Pressed_Yes);
+       },
+       "xterm", {b + "xterm", "-e", "lumbrest", out + ".sat"}, false},
+      // The console refinement program on the control file's code and data.
+      {40135, [&] { seam::Queue_File_Answer({(work / "lab6.pcr").string()}); },
+       "xterm", {b + "xterm", "-e", i + "kestranoc", "lab6", "lab6", "lprompt"}, true},
+      {40207, [&] { seam::Queue_File_Answer({(work / "job.cfl").string()}); },
+       "xterm", {b + "xterm", "-e", i + "trovask", "job.cfl"}, true},
+      // The job file prepared in its dialog, then run.
+      {40213,
+       [&] {
+         seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
+                                    .entries = {{Pdf_Cell_Field, std::string("5.64 5.64 5.64 90 90 90")},
+                                                {Pdf_Group_Field, std::string("F m -3 m")},
+                                                {Pdf_Atoms_Field, std::string("Atom Na Na 0 0 0 0.5 1\n")},
+                                                {Pdf_Output, (work / "nacl pdf.cfl").string()}},
+                                    .button = Pdf_Run});
+       },
+       "xterm", {b + "xterm", "-e", i + "trovask", "nacl pdf.cfl"}, true},
+      // A sequential run: its arguments one word each, no console prefix.
+      {40161,
+       [&] {
+         seam::Queue_Dialog_Answer({151,
+                                    {{1326, std::string("my run/lab6")},
+                                     {1407, std::string("pat")},
+                                     {1401, 1LL},
+                                     {1402, 3LL},
+                                     {1403, false}},
+                                    wk::OK_Button});
+       },
+       "kestranoc", {i + "kestranoc", "cyc", "my run/lab6", "pat", "1", "3", "N", "N", "N", "N", "N", "N"}, true},
+  };
+  const fs::path here = fs::current_path();
+  fs::current_path(work);  // where ito_inp.dat goes
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(work / "lab6.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  std::string dicvol_wave;
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = inst.string();
+    Preferences().Kestrano_Exe = "kestranoc";
+    Detection_Settings().Peak_Type = 3;  // Mo doublets
+    Peak_Table& t = Peaks();
+    t.N_Peaks = 3;
+    const float pos[] = {12.25f, 20.5f, 31.75f};
+    for (int k = 0; k < 3; ++k) {
+      t.Peak_Pos[k] = pos[k];
+      t.Peak_Int[k] = 100.0f * (k + 1);
+      t.Peak_Bgr[k] = 5.0f;
+    }
+  });
+  std::vector<std::vector<std::string>> seen(cases.size());
+  std::vector<bool> there_at_once(cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    seam::Script_Action(cases[k].answers);
+    seam::Script_Menu_Command(cases[k].command);
+    seam::Script_Action([&, k] {
+      there_at_once[k] = fs::exists(records / cases[k].stub);
+      seen[k] = Record_Of(cases[k].stub);
+    });
+    if (cases[k].command != 40177) continue;
+    // No to the question leaves the written file and starts nothing.
+    seam::Script_Action([&] {
+      seam::Queue_Dialog_Answer({.dialog = 168});
+      seam::Queue_File_Answer({(work / "kept").string()});
+      seam::Queue_Box_Answer(wk::Pressed_No);
+    });
+    seam::Script_Menu_Command(40191);
+  }
+  Run();
+  fs::current_path(here);
+  Peaks() = Peak_Table{};
+  Detection_Settings() = Detection_Settings_Record{};
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    EXPECT_EQ(seen[k], cases[k].argv) << cases[k].command;
+    if (cases[k].waits) EXPECT_TRUE(there_at_once[k]) << cases[k].command;
+  }
+  // The files the programs got: the dialogs' presets and answers.
+  const auto dic = Engine_Test::Read_Lines(out + ".dic");
+  ASSERT_EQ(dic.size(), 15u);
+  EXPECT_EQ(dic[6], "! WAVE:  0.70926  0.71354  0.50000");
+  EXPECT_EQ(dic[7], " LaB6 peaks");
+  EXPECT_EQ(dic[8].substr(0, 8), "   2   2");  // two lines used, 2-theta
+  EXPECT_EQ(dic[10].substr(0, 9), "  0.70926");
+  const auto inp = Engine_Test::Read_Lines(out + ".inp");
+  EXPECT_EQ(std::count_if(inp.begin(), inp.end(), [](const std::string& l) { return l.rfind("  MONO=", 0) == 0; }), 0);
+  EXPECT_NE(std::find(inp.begin(), inp.end(), "  WAVE= 0.70926,"), inp.end());
+  EXPECT_EQ(Engine_Test::Read_Lines(work / "ito_inp.dat"), Engine_Test::Read_Lines(out + ".ito"));
+  EXPECT_EQ(Engine_Test::Read_Lines(out + ".ito")[1].substr(20, 10), "   0.71354");
+  const auto sat = Engine_Test::Read_Lines(out + ".sat");
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "NO-OUTPUT"), sat.end());
+  EXPECT_EQ(sat[2], "! Data file : " + (work / "lab6.dat").string());
+  EXPECT_TRUE(fs::exists(work / "kept.inp"));
+  EXPECT_TRUE(fs::is_empty(records));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_TRUE(Shown("Error loading PRF file ..."));  // the stubs write no profile file
+}
+
+// A peak-list program or a program behind the console prefix that is not
+// there is named; a cancelled dialog writes nothing.
+TEST_F(Dravelin_Programs, AMissingPeakListProgramIsNamedAndACancelWritesNothing) {
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "a.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = inst.string();
+    Peaks().N_Peaks = 1;
+    Peaks().Peak_Pos[0] = 12.5f;
+    seam::Queue_Dialog_Answer({.dialog = 150});
+    seam::Queue_File_Answer({(scratch.Path() / "p.dic").string()});
+    seam::Queue_Box_Answer(wk::Pressed_Yes);
+  });
+  seam::Script_Menu_Command(40098);  // dicvol06 is not on PATH
+  seam::Script_Action([&] {
+    fs::remove(inst / "lumbrest");
+    seam::Queue_File_Answer({(scratch.Path() / "p.dic").string()});
+  });
+  seam::Script_Menu_Command(40178);
+  seam::Script_Action([] { seam::Queue_Dialog_Answer({.dialog = 167, .button = wk::Cancel_Button}); });
+  seam::Script_Menu_Command(40160);
+  Run();
+  Peaks() = Peak_Table{};
+  EXPECT_TRUE(Shown("Unable to start the program: dicvol06"));
+  EXPECT_TRUE(Shown("Unable to start the program: " + (inst / "lumbrest").string()));
+  EXPECT_TRUE(fs::exists(scratch.Path() / "p.dic"));
+  EXPECT_FALSE(fs::exists(scratch.Path() / "a.ito"));
+  EXPECT_FALSE(Shown("Cancelled"));
+  EXPECT_TRUE(fs::is_empty(records));
+}
+
+// The writer's answers before any dialog: no peaks, then a layout word it
+// does not know (the words are compared exactly).
+TEST(Dravelin_Peak_List_Writer, NoPeaksOrAnUnknownLayoutWriteNothing) {
+  int status = 0;
+  std::string message, name = "x";
+  seam::Clear_Records();
+  Peaks() = Peak_Table{};
+  Write_Peak_List("DicvolFormat", status, message, &name);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "No peaks has been selected");
+  EXPECT_EQ(name, " ");
+  Peaks().N_Peaks = 1;
+  for (const char* word : {"dicvolFormat", "LumbrestFormat", "TreorFormat "}) {
+    Write_Peak_List(word, status, message);
+    EXPECT_EQ(status, -1) << word;
+    EXPECT_EQ(message, "File format unknow!") << word;
+  }
+  Peaks() = Peak_Table{};
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
+}
+
+// With the internal editor chosen, the editor commands open the plotter's
+// own editor window, on the last control file or empty.
+TEST_F(Dravelin_Programs, TheInternalEditorOpensOnTheControlFileOrEmpty) {
+  const fs::path pcr = scratch.Path() / "my data" / "lab6.pcr";
+  fs::create_directories(pcr.parent_path());
+  Engine_Test::Write_Text_File(pcr, "COMM lab6\n! a control file\n");
+  std::string title, text_of_file, text_empty;
+  int width = 0;
+  seam::Script_Action([&] {
+    Preferences().Use_Internal_Editor = true;
+    Start().Last_Pcr_File = pcr.string();
+  });
+  seam::Script_Menu_Command(40104);
+  seam::Script_Action([&] {
+    title = wk::Window_Title(Text_Editor_Window);
+    width = wk::Window_Width(Text_Editor_Window);
+    text_of_file = wk::Pane_Text(Text_Editor_Window);
+  });
+  seam::Script_Menu_Command(40107);
+  seam::Script_Action([&] {
+    text_empty = wk::Pane_Text(Text_Editor_Window);
+    seam::Click_Close_Box(Text_Editor_Window);
+  });
+  Run();
+  EXPECT_EQ(title, "Dravelin text editor");
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(text_of_file, "COMM lab6\n! a control file\n");
+  EXPECT_EQ(text_empty, "");
+  EXPECT_EQ(Text_Editor_Window, 0);
   EXPECT_TRUE(fs::is_empty(records));
 }
 
