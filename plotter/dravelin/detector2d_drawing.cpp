@@ -150,14 +150,19 @@ void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n
           q = q > 0.0f ? q : 0.0f;
           return int(q < top ? q : top);
         },
-        // ... settled on the bounds themselves.
+        // ... settled on the bounds themselves (set k from 0 holds the
+        // values above bound k up to bound k + 1), which seldom move it.
         [&](const float* row, int n) {
+          const int last = n_sets - 1;
           for (int i = 0; i < n; ++i) {
             const float t = row[i];
-            int k = index[std::size_t(i)] + 1;
-            while (k > 1 && !(t > bound[std::size_t(k - 1)])) --k;
-            while (k < n_sets && t > bound[std::size_t(k)]) ++k;
-            index[std::size_t(i)] = k - 1;
+            int k = index[std::size_t(i)];
+            if ((k > 0 && !(t > bound[std::size_t(k)])) ||
+                (k < last && t > bound[std::size_t(k + 1)])) {
+              while (k > 0 && !(t > bound[std::size_t(k)])) --k;
+              while (k < last && t > bound[std::size_t(k + 1)]) ++k;
+              index[std::size_t(i)] = k;
+            }
           }
         });
   }

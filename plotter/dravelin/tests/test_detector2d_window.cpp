@@ -267,6 +267,52 @@ TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePictu
         << s.scale;
 }
 
+// Whole values 0 .. 16 over 8 sets of 2 and ten steps of 1.6: many lie on
+// the bounds, which belong to the lower set.
+TEST_F(Mode_Test, ValuesOnTheBoundsOfTheSetsAndStepsHaveTheLowerColour) {
+  struct Shot {
+    int type;
+    seam::Image picture;
+    std::array<std::array<int, 2>, 32 * 32> place{};
+  };
+  std::vector<Shot> shots;
+  std::vector<float> ramp(32 * 32);
+  for (int r = 1; r <= 32; ++r)
+    for (int c = 1; c <= 32; ++c) ramp[std::size_t((r - 1) * 32 + c - 1)] = float((c + 3 * r) % 17);
+  Enter(3);
+  Read(101, 101);
+  for (int type : {5, 3, 4}) {
+    seam::Script_Action([&, type] {
+      Preferences().Contour_Type = type;
+      Preferences().Contour_Granularity = 8;
+      TwoD().image = ramp;
+      Draw_TwoD_Image(1, 32, 1, 32);
+      Shot s{type, seam::Grab_Drawing(TwoD().mode_window)};
+      for (int r = 1; r <= 32; ++r)
+        for (int c = 1; c <= 32; ++c) s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
+      shots.push_back(std::move(s));
+    });
+  }
+  Leave_And_Run();
+  ASSERT_EQ(shots.size(), 3u);
+  Plotter_Preferences p;
+  p.Contour_Granularity = 8;
+  for (const Shot& s : shots) {
+    int wrong = 0;
+    for (int r = 2; r <= 32; ++r)
+      for (int c = 2; c <= 32; ++c) {
+        const std::size_t k = std::size_t((r - 1) * 32 + c - 1);
+        const wk::Colour want = Fill_Colour(s.type, ramp[k], 0, 16, p);
+        const wk::Colour got = s.picture.At(s.place[k][0], s.place[k][1]);
+        const int slack = s.type == 4 ? 1 : 0;
+        if (std::abs(got.red - want.red) > slack || std::abs(got.green - want.green) > slack ||
+            std::abs(got.blue - want.blue) > slack)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "type " << s.type;
+  }
+}
+
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
   const Reference r = Read_Reference("000101.ref");
   std::array<std::string, 4> status;
