@@ -3,6 +3,7 @@
 // the mouse's read-out, zoom and cross section, the omega scan and the exit.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "detector2d_window_test.h"
 
@@ -136,6 +137,19 @@ TEST_F(Mode_Test, SearchGivesTheDirectoryOrTheMessagesOfYearCycleAndMissingNumor
   EXPECT_EQ(TwoD().numors_read, 0);
 }
 
+// For each fill type an action of the loop that sets the type and the
+// number of fill colours and draws.
+void Each_Fill(std::initializer_list<int> types, int colours,
+               const std::function<void(int)>& draw) {
+  for (int type : types) {
+    seam::Script_Action([=] {
+      Preferences().Contour_Type = type;
+      Preferences().Contour_Granularity = colours;
+      draw(type);
+    });
+  }
+}
+
 TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
   struct Shot {
     int type;
@@ -146,19 +160,15 @@ TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
   int granularity = 0, levels = 0;
   Enter(3);
   Read(101, 101);
-  for (int type : {5, 4, 3}) {
-    seam::Script_Action([&, type] {
-      Preferences().Contour_Type = type;
-      Preferences().Contour_Granularity = 6;
-      Preferences().Contour_Levels = 2;
-      TwoD_Redraw();
-      const seam::Image img = seam::Grab_Drawing(TwoD().mode_window);
-      const auto hot = Pane_Pixel(20, 9), cold = Pane_Pixel(2, 30);
-      shots.push_back({type, img.At(hot[0], hot[1]), img.At(cold[0], cold[1]), TwoD().plot_title});
-      if (type == 5)
-        granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
-    });
-  }
+  Each_Fill({5, 4, 3}, 6, [&](int type) {
+    Preferences().Contour_Levels = 2;
+    TwoD_Redraw();
+    const seam::Image img = seam::Grab_Drawing(TwoD().mode_window);
+    const auto hot = Pane_Pixel(20, 9), cold = Pane_Pixel(2, 30);
+    shots.push_back({type, img.At(hot[0], hot[1]), img.At(cold[0], cold[1]), TwoD().plot_title});
+    if (type == 5)
+      granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
+  });
   Leave_And_Run();
   ASSERT_EQ(shots.size(), 3u);
   // Six fill colours give four; "# Levels" 2 gives 3.
@@ -194,12 +204,44 @@ wk::Colour Fill_Colour(int type, double v, double zmin, double zmax, const Plott
   return wk::Colour_Of_Number(p.Contour_Colours[std::size_t(k - 1)]);
 }
 
+// The pane's picture of a 32 x 32 image with the pane pixels of its cells'
+// centres and the values drawn.
+struct Fill_Shot {
+  int type = 0;
+  seam::Image picture;
+  std::vector<float> values;
+  std::array<std::array<int, 2>, 32 * 32> place{};
+};
+Fill_Shot Take_Fill_Shot(int type) {
+  Fill_Shot s{type, seam::Grab_Drawing(TwoD().mode_window), TwoD().image};
+  for (int r = 1; r <= 32; ++r)
+    for (int c = 1; c <= 32; ++c) s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
+  return s;
+}
+// The cells whose colour is not their value's (the first row and column
+// lie under the axes' ticks; the graded fill goes through a table of 1024
+// steps).
+int Wrong_Cells(const Fill_Shot& s, const Plotter_Preferences& p) {
+  if (s.values.size() != 32u * 32u) return -1;
+  const auto [lo, hi] = std::minmax_element(s.values.begin(), s.values.end());
+  const int slack = s.type == 4 ? 1 : 0;
+  int wrong = 0;
+  for (int r = 2; r <= 32; ++r)
+    for (int c = 2; c <= 32; ++c) {
+      const std::size_t k = std::size_t((r - 1) * 32 + c - 1);
+      const wk::Colour want = Fill_Colour(s.type, s.values[k], *lo, *hi, p);
+      const wk::Colour got = s.picture.At(s.place[k][0], s.place[k][1]);
+      wrong += std::abs(got.red - want.red) > slack || std::abs(got.green - want.green) > slack ||
+               std::abs(got.blue - want.blue) > slack;
+    }
+  return wrong;
+}
+
 TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePicture) {
   struct Shot {
-    int scale, type;
-    seam::Image stepped, fresh;
-    std::vector<float> image;
-    std::array<std::array<int, 2>, 32 * 32> place{};
+    int scale;
+    Fill_Shot stepped;
+    seam::Image fresh;
   };
   std::vector<Shot> shots;
   Enter(3);
@@ -218,10 +260,7 @@ TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePictu
       seam::Script_Button(TwoD_Panel, F::Next_Frame);
       seam::Script_Button(TwoD_Panel, F::Next_Frame);
       seam::Script_Action([&, scale, type] {
-        Shot s{scale, type, seam::Grab_Drawing(TwoD().mode_window), {}, TwoD().image};
-        for (int r = 1; r <= 32; ++r)
-          for (int c = 1; c <= 32; ++c)
-            s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
+        Shot s{scale, Take_Fill_Shot(type), {}};
         // The same frame drawn from nothing.
         wk::Destroy_Bitmap(TwoD().backdrop);
         TwoD_Redraw();
@@ -235,82 +274,40 @@ TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePictu
   Plotter_Preferences p;
   p.Contour_Granularity = 8;
   for (const Shot& s : shots) {
-    const std::string what = std::to_string(s.scale) + " type " + std::to_string(s.type);
-    ASSERT_EQ(s.stepped.width, s.fresh.width) << what;
-    ASSERT_EQ(s.stepped.height, s.fresh.height) << what;
+    const std::string what = std::to_string(s.scale) + " type " + std::to_string(s.stepped.type);
+    const seam::Image& stepped = s.stepped.picture;
+    ASSERT_EQ(stepped.width, s.fresh.width) << what;
+    ASSERT_EQ(stepped.height, s.fresh.height) << what;
     std::size_t differ = 0;
-    for (std::size_t k = 0; k < s.stepped.pixels.size(); ++k)
-      differ += s.stepped.pixels[k] != s.fresh.pixels[k];
+    for (std::size_t k = 0; k < stepped.pixels.size(); ++k)
+      differ += stepped.pixels[k] != s.fresh.pixels[k];
     EXPECT_EQ(differ, 0u) << what;
-    if (s.type == 1) continue;
-    ASSERT_EQ(s.image.size(), 32u * 32u) << what;
-    const auto [lo, hi] = std::minmax_element(s.image.begin(), s.image.end());
-    int wrong = 0;
-    // The first row and column lie under the axes' ticks.
-    for (int r = 2; r <= 32; ++r)
-      for (int c = 2; c <= 32; ++c) {
-        const std::size_t k = std::size_t((r - 1) * 32 + c - 1);
-        const wk::Colour want = Fill_Colour(s.type, s.image[k], *lo, *hi, p);
-        const wk::Colour got = s.stepped.At(s.place[k][0], s.place[k][1]);
-        // The graded fill goes through a table of 1024 steps.
-        const int slack = s.type == 4 ? 1 : 0;
-        if (std::abs(got.red - want.red) > slack || std::abs(got.green - want.green) > slack ||
-            std::abs(got.blue - want.blue) > slack)
-          ++wrong;
-      }
-    EXPECT_EQ(wrong, 0) << what;
+    if (s.stepped.type != 1) EXPECT_EQ(Wrong_Cells(s.stepped, p), 0) << what;
+    // The hot pixel is the largest value at every scale.
+    const std::vector<float>& v = s.stepped.values;
+    EXPECT_EQ(std::max_element(v.begin(), v.end()) - v.begin(), (9 - 1) * 32 + 20 - 1) << what;
   }
-  // The hot pixel is the largest value at every scale.
-  for (const Shot& s : shots)
-    EXPECT_EQ(std::max_element(s.image.begin(), s.image.end()) - s.image.begin(),
-              (9 - 1) * 32 + 20 - 1)
-        << s.scale;
 }
 
 // Whole values 0 .. 16 over 8 sets of 2 and ten steps of 1.6: many lie on
 // the bounds, which belong to the lower set.
 TEST_F(Mode_Test, ValuesOnTheBoundsOfTheSetsAndStepsHaveTheLowerColour) {
-  struct Shot {
-    int type;
-    seam::Image picture;
-    std::array<std::array<int, 2>, 32 * 32> place{};
-  };
-  std::vector<Shot> shots;
+  std::vector<Fill_Shot> shots;
   std::vector<float> ramp(32 * 32);
   for (int r = 1; r <= 32; ++r)
     for (int c = 1; c <= 32; ++c) ramp[std::size_t((r - 1) * 32 + c - 1)] = float((c + 3 * r) % 17);
   Enter(3);
   Read(101, 101);
-  for (int type : {5, 3, 4}) {
-    seam::Script_Action([&, type] {
-      Preferences().Contour_Type = type;
-      Preferences().Contour_Granularity = 8;
-      TwoD().image = ramp;
-      Draw_TwoD_Image(1, 32, 1, 32);
-      Shot s{type, seam::Grab_Drawing(TwoD().mode_window)};
-      for (int r = 1; r <= 32; ++r)
-        for (int c = 1; c <= 32; ++c) s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
-      shots.push_back(std::move(s));
-    });
-  }
+  Each_Fill({5, 3, 4}, 8, [&](int type) {
+    TwoD().image = ramp;
+    Draw_TwoD_Image(1, 32, 1, 32);
+    shots.push_back(Take_Fill_Shot(type));
+  });
   Leave_And_Run();
   ASSERT_EQ(shots.size(), 3u);
   Plotter_Preferences p;
   p.Contour_Granularity = 8;
-  for (const Shot& s : shots) {
-    int wrong = 0;
-    for (int r = 2; r <= 32; ++r)
-      for (int c = 2; c <= 32; ++c) {
-        const std::size_t k = std::size_t((r - 1) * 32 + c - 1);
-        const wk::Colour want = Fill_Colour(s.type, ramp[k], 0, 16, p);
-        const wk::Colour got = s.picture.At(s.place[k][0], s.place[k][1]);
-        const int slack = s.type == 4 ? 1 : 0;
-        if (std::abs(got.red - want.red) > slack || std::abs(got.green - want.green) > slack ||
-            std::abs(got.blue - want.blue) > slack)
-          ++wrong;
-      }
-    EXPECT_EQ(wrong, 0) << "type " << s.type;
-  }
+  for (const Fill_Shot& s : shots) EXPECT_EQ(Wrong_Cells(s, p), 0) << "type " << s.type;
 }
 
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
