@@ -49,7 +49,8 @@ void BM_Detector2D_Next_Frame(benchmark::State& state) {
   Dravelin::Preferences().Contour_Type = static_cast<int>(state.range(0));
   for (auto _ : state) {
     s.current_frame = s.current_frame % Frames + 1;
-    Dravelin::Build_Contour_View();
+    // What the panel's frame buttons end in.
+    Dravelin::TwoD_Redraw();
     wk::Test_Seam::Repaint_Now(s.graphics_pane);
   }
   state.counters["pane_w"] = wk::Drawing_Width(s.graphics_pane);

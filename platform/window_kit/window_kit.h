@@ -606,6 +606,12 @@ void Select_Bitmap(int bitmap);
 // corner at pixel (x, y); a bitmap that covers the whole pane replaces what
 // the pane showed.
 void Put_Bitmap(int bitmap, int window, int x = 0, int y = 0);
+// Makes bitmap `to` a copy of bitmap `from` (its size and picture): a
+// picture drawn once and finished differently each time starts from it.
+void Copy_Bitmap(int from, int to);
+// Copies the pixels of a rectangle of `from` (top left corner at pixel
+// (x, y)) into the same place of `to`, cut to both bitmaps.
+void Copy_Bitmap(int from, int to, int x, int y, int width, int height);
 
 // PNG pictures of a pane (at its size) and of a bitmap; false when the
 // file cannot be written (an existing file is then left as it was).

@@ -1019,10 +1019,27 @@ void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int heig
       cells.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return;
   Shape s = New_Shape(Shape_Kind::Image);
-  s.image = QImage(width, height, QImage::Format_ARGB32);
-  for (int r = 0; r < height; ++r)
-    std::memcpy(s.image.scanLine(r), cells.data() + static_cast<std::size_t>(r) * width,
-                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  if (Drawing().target == Target_Kind::Bitmap) {
+    // Painted at once: the cells are read where they are, and cells all
+    // opaque are copied rather than blended.
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::uint32_t alpha = 0xFFFFFFFFu;
+    std::size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+      std::uint32_t a = 0xFFFFFFFFu;
+      for (std::size_t i = 0; i < 64; ++i) a &= cells[k + i];
+      alpha &= a;
+    }
+    for (; k < n; ++k) alpha &= cells[k];
+    s.image = QImage(reinterpret_cast<const uchar*>(cells.data()), width, height,
+                     static_cast<qsizetype>(width) * 4,
+                     alpha >> 24 == 0xFFu ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  } else {
+    s.image = QImage(width, height, QImage::Format_ARGB32);
+    for (int r = 0; r < height; ++r)
+      std::memcpy(s.image.scanLine(r), cells.data() + static_cast<std::size_t>(r) * width,
+                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  }
   const QPointF a = To_Fraction(x1, y1), b = To_Fraction(x2, y2);
   s.place = QRectF(std::min(a.x(), b.x()), 1.0 - std::max(a.y(), b.y()), std::abs(b.x() - a.x()),
                    std::abs(b.y() - a.y()));

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QWheelEvent>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -87,9 +88,10 @@ void Drawing_Pane::Add(Shape shape) {
 
 void Drawing_Pane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // An opaque picture over the whole pane (a put bitmap) leaves nothing of
-  // the white ground to be seen.
+  // An opaque picture over the whole pane is first (Add): nothing of the
+  // white shows.
   const bool covered = !shapes_.empty() && shapes_.front().kind == Shape_Kind::Image &&
+                       !shapes_.front().exclusive_or && shapes_.front().clip.isEmpty() &&
                        shapes_.front().place.contains(QRectF(0, 0, 1, 1)) &&
                        !shapes_.front().image.hasAlphaChannel();
   if (!covered) painter.fillRect(rect(), Qt::white);
@@ -325,6 +327,33 @@ void Put_Bitmap(int bitmap, int window, int x, int y) {
   // A picture put while the program computes (a live plot between cycles)
   // is shown at once.
   Serve_Screen(false);
+}
+
+void Copy_Bitmap(int from, int to) {
+  QImage* source = Bitmap_Image(from);
+  QImage* target = Bitmap_Image(to);
+  // Shared until either is drawn into.
+  if (source && target && source != target) *target = *source;
+}
+
+void Copy_Bitmap(int from, int to, int x, int y, int width, int height) {
+  const QImage* source = Bitmap_Image(from);
+  QImage* target = Bitmap_Image(to);
+  if (!source || !target || source == target) return;
+  const QRect part =
+      QRect(x, y, width, height).intersected(source->rect()).intersected(target->rect());
+  if (part.isEmpty()) return;
+  if (source->format() != target->format() || source->depth() % 8 != 0) {
+    QPainter painter(target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(part.topLeft(), *source, part);
+    return;
+  }
+  const int bytes = source->depth() / 8;
+  for (int r = part.top(); r <= part.bottom(); ++r)
+    std::memcpy(target->scanLine(r) + std::size_t(part.left()) * bytes,
+                source->constScanLine(r) + std::size_t(part.left()) * bytes,
+                std::size_t(part.width()) * bytes);
 }
 
 bool Save_Png(int window, std::string_view file_name) {

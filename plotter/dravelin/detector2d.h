@@ -38,6 +38,19 @@ inline constexpr int Area_X = 0, Area_Y = 1, Units_X = 2, Units_Y = 3, Spare = 4
                      Plot_Y = 6, Data_X = 7, Data_Y = 8, Data_Z = 9;
 }
 
+// What the picture under an image's cells is drawn for: the pane's size,
+// the fill type and its sets, the plot area, the cells' extent in plot
+// units, the colours and sizes of the preferences and the axis titles.
+struct Image_Backdrop_Layout {
+  int width = 0, height = 0, type = 0, sets = 0;
+  std::array<float, 4> area{};
+  std::array<double, 4> extent{};
+  std::array<int, 20> set_colours{};
+  std::array<int, 5> settings{};
+  std::string x_title, y_title;
+  bool operator==(const Image_Backdrop_Layout&) const = default;
+};
+
 inline constexpr int Section_Points = 50;
 inline constexpr int Instrument_Name_Width = 12;
 
@@ -86,7 +99,15 @@ struct TwoD_Mode_State {
   bool volume_ready = false;
   // Zone and drawing.
   std::array<float, 4> zone{}, shown{};  // x_min, x_max, y_min, y_max
-  int bitmap = 0;
+  // The pictures are drawn into two bitmaps in turn: `bitmap` was put
+  // last.  Each starts from the picture under the cells (background, axes
+  // with their numbers and labels, the key, the frame), drawn once for its
+  // layout; a bitmap that holds a fill over the same one (its generation)
+  // gets back only the rows above the plot.
+  int bitmap = 0, spare_bitmap = 0;
+  int backdrop = 0, backdrop_generation = 0;
+  int bitmap_fill_on = 0, spare_fill_on = 0;
+  Image_Backdrop_Layout backdrop_layout{};
   int dragging = 0;
   std::array<double, 2> drag_start{}, drag_end{};
   std::array<float, 3> last_hkl{};

@@ -157,7 +157,23 @@ Instrument_Choice Instrument_Of_Item(int item) {
 
 void Apply_Intensity_Scale(std::vector<float>& image, int scale) {
   if (scale == 1) {
-    for (float& v : image) v = v >= 1.0f ? std::log(v) : 0.0f;
+    // Counts are mostly whole numbers: their logarithms come from a table
+    // of the same values.
+    constexpr int Whole = 1 << 16;
+    static const std::vector<float> logs = [] {
+      std::vector<float> t(Whole);
+      for (int k = 1; k < Whole; ++k) t[std::size_t(k)] = std::log(float(k));
+      return t;
+    }();
+    for (float& v : image) {
+      if (!(v >= 1.0f)) {
+        v = 0.0f;
+      } else if (const int k = v < float(Whole) ? int(v) : 0; k > 0 && float(k) == v) {
+        v = logs[std::size_t(k)];
+      } else {
+        v = std::log(v);
+      }
+    }
   } else if (scale == 2) {
     for (float& v : image) v = v > 0.0f ? std::sqrt(v) : 0.0f;
   }
@@ -166,33 +182,47 @@ void Apply_Intensity_Scale(std::vector<float>& image, int scale) {
 void Build_Detector_Image(TwoD_Mode_State& s) {
   const std::size_t n = static_cast<std::size_t>(std::max(s.pixels_x, 0)) *
                         static_cast<std::size_t>(std::max(s.pixels_y, 0));
-  s.image.assign(n, 0.0f);
+  s.image.resize(n);
+  float* image = s.image.data();
+  std::size_t filled = 0;  // the pixels the frames give
   const rd::SXTAL_Numor_Record* num = s.Current();
   if (num) {
-    const int first = s.projection ? 1 : s.current_frame;
-    const int last = s.projection ? num->counts.cols() : s.current_frame;
     const int rows = num->counts.rows(), frames = num->counts.cols();
-    const int pixels = std::min(rows, static_cast<int>(n));
+    const int first = std::max(s.projection ? 1 : s.current_frame, 1);
+    const int last = std::min(s.projection ? frames : s.current_frame, frames);
+    const std::size_t pixels = std::min(static_cast<std::size_t>(std::max(rows, 0)), n);
     // The counts hold a pixel's frames side by side; stepping through the
     // frames reads a frame-major copy made once per record.
     const std::array<int, 2> key{s.numors_generation, s.current_index};
     if (frames > 1 && s.frame_major_of != key) {
       s.frame_major.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(frames));
-      for (int p = 0; p < rows; ++p)
-        for (int f = 0; f < frames; ++f)
-          s.frame_major[static_cast<std::size_t>(f) * rows + p] = num->counts(p, f);
+      // By blocks of pixels: a block's frames are read once and each frame
+      // gets a run of the block's pixels.
+      constexpr int Block = 64;
+      for (int p0 = 0; p0 < rows; p0 += Block) {
+        const int p1 = std::min(p0 + Block, rows);
+        for (int f = 0; f < frames; ++f) {
+          float* out = s.frame_major.data() + static_cast<std::size_t>(f) * rows;
+          for (int p = p0; p < p1; ++p) out[p] = num->counts(p, f);
+        }
+      }
       s.frame_major_of = key;
     }
-    for (int f = std::max(first, 1); f <= std::min(last, frames); ++f) {
-      if (frames > 1) {
-        const float* column = s.frame_major.data() + static_cast<std::size_t>(f - 1) * rows;
-        for (int p = 0; p < pixels; ++p) s.image[static_cast<std::size_t>(p)] += column[p];
-      } else {
-        for (int p = 0; p < pixels; ++p)
-          s.image[static_cast<std::size_t>(p)] += num->counts(p, f - 1);
+    // A frame's counts (one frame: the counts themselves).
+    const auto frame = [&](int f) {
+      return frames > 1 ? s.frame_major.data() + static_cast<std::size_t>(f - 1) * rows
+                        : num->counts.Data.data();
+    };
+    if (first <= last) {
+      std::copy_n(frame(first), pixels, image);
+      for (int f = first + 1; f <= last; ++f) {
+        const float* column = frame(f);
+        for (std::size_t p = 0; p < pixels; ++p) image[p] += column[p];
       }
+      filled = pixels;
     }
   }
+  std::fill(image + filled, image + n, 0.0f);
   Apply_Intensity_Scale(s.image, s.intensity_scale);
 }
 

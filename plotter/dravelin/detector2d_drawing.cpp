@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "detector2d.h"
 #include "detector2d_window.h"
@@ -38,13 +39,145 @@ std::uint32_t Blend(int from, int to, double t) {
          (std::uint32_t(mix(a.green, b.green)) << 8) | std::uint32_t(mix(a.blue, b.blue));
 }
 
+// The values of a zone of the image: ny rows of nx, `stride` apart.
+struct Zone_Values {
+  const float* first;
+  int nx, ny, stride;
+  const float* Row(int j) const { return first + std::size_t(j) * stride; }
+};
+
+// The least and the largest value.
+std::array<float, 2> Value_Range(const Zone_Values& z) {
+  // Eight running bounds side by side.
+  constexpr int Lanes = 8;
+  std::array<float, Lanes> lo, hi;
+  lo.fill(z.first[0]);
+  hi.fill(z.first[0]);
+  for (int j = 0; j < z.ny; ++j) {
+    const float* row = z.Row(j);
+    int i = 0;
+    for (; i + Lanes <= z.nx; i += Lanes)
+      for (int k = 0; k < Lanes; ++k) {
+        const float t = row[i + k];
+        lo[k] = t < lo[k] ? t : lo[k];
+        hi[k] = hi[k] < t ? t : hi[k];
+      }
+    for (; i < z.nx; ++i) {
+      lo[0] = row[i] < lo[0] ? row[i] : lo[0];
+      hi[0] = hi[0] < row[i] ? row[i] : hi[0];
+    }
+  }
+  return {*std::min_element(lo.begin(), lo.end()), *std::max_element(hi.begin(), hi.end())};
+}
+
+// The cells of the fills (types 3, 4 and 5) in 0xAARRGGBB, rows from the
+// top: each value's colour from a table made for the zone's range.  A row
+// is done in pieces, the table indices of a piece first (a loop the
+// compiler vectorises), then their colours.
+void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n_sets,
+                  const Plotter_Preferences& pref, std::vector<std::uint32_t>& cells) {
+  constexpr int Piece = 64;
+  std::array<int, Piece> index{};
+  const auto fill = [&](const std::uint32_t* colours, auto index_of, auto settle) {
+    for (int j = 0; j < z.ny; ++j) {
+      const float* row = z.Row(j);
+      std::uint32_t* out = cells.data() + std::size_t(z.ny - 1 - j) * z.nx;
+      for (int i0 = 0; i0 < z.nx; i0 += Piece) {
+        const int n = std::min(Piece, z.nx - i0);
+        if (n == Piece) {
+          // A count known here lets the loop be vectorised.
+          for (int i = 0; i < Piece; ++i) index[std::size_t(i)] = index_of(row[i0 + i]);
+        } else {
+          for (int i = 0; i < n; ++i) index[std::size_t(i)] = index_of(row[i0 + i]);
+        }
+        settle(row + i0, n);
+        for (int i = 0; i < n; ++i) out[i0 + i] = colours[index[std::size_t(i)]];
+      }
+    }
+  };
+  const auto settled = [](const float*, int) {};
+  if (type == 3) {
+    // Ten steps from the least colour to the largest: step
+    // floor(min((t - zmin) / span, 0.999) 10), never below 0 as zmin is the
+    // least value of the zone.
+    std::array<std::uint32_t, 10> steps{};
+    for (int m = 0; m < 10; ++m)
+      steps[std::size_t(m)] = Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, m / 9.0);
+    fill(
+        steps.data(),
+        [&](float t) {
+          const double q = std::min((t - zmin) / span, 0.999) * 10.0;
+          return q >= 0.0 ? int(q) : 0;
+        },
+        settled);
+  } else if (type == 4) {
+    // The graded colours through a table of 1024 steps.
+    constexpr int Steps = 1024;
+    std::array<std::uint32_t, Steps + 1> table{};
+    for (int k = 0; k <= Steps; ++k)
+      table[std::size_t(k)] =
+          Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
+    const float to_step = float(Steps / span), top = float(Steps);
+    // The step is never below 0 either.
+    fill(
+        table.data(),
+        [=](float t) {
+          const float q = (t - zmin) * to_step + 0.5f;
+          return int(q < top ? q : top);
+        },
+        settled);
+  } else if (type == 5) {
+    // Set k (from 1) holds the values up to zmin + k (zmax - zmin) / n:
+    // the first set whose bound is not below the value.  For a float t,
+    // t > b holds exactly when t is above the largest float not above b.
+    std::array<std::uint32_t, 20> colours{};
+    std::array<float, 21> bound{};
+    for (int k = 0; k < n_sets; ++k)
+      colours[std::size_t(k)] = Argb(pref.Contour_Colours[std::size_t(k)]);
+    for (int k = 0; k <= n_sets; ++k) {
+      const double b = zmin + k * span / n_sets;
+      float f = float(b);
+      if (double(f) > b) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+      bound[std::size_t(k)] = f;
+    }
+    const float per_set = float(n_sets / span * (1.0 - 0x1p-20)), top = float(n_sets - 1);
+    fill(
+        colours.data(),
+        // From the quotient (a set from 0, a value on a bound in the lower
+        // set) ...
+        [=](float t) {
+          float q = (t - zmin) * per_set;
+          q = q > 0.0f ? q : 0.0f;
+          return int(q < top ? q : top);
+        },
+        // ... settled on the bounds themselves (set k from 0 holds the
+        // values above bound k up to bound k + 1), which seldom move it.
+        [&](const float* row, int n) {
+          const int last = n_sets - 1;
+          for (int i = 0; i < n; ++i) {
+            const float t = row[i];
+            int k = index[std::size_t(i)];
+            if ((k > 0 && !(t > bound[std::size_t(k)])) ||
+                (k < last && t > bound[std::size_t(k + 1)])) {
+              while (k > 0 && !(t > bound[std::size_t(k)])) --k;
+              while (k < last && t > bound[std::size_t(k + 1)]) ++k;
+              index[std::size_t(i)] = k;
+            }
+          }
+        });
+  }
+}
+
 // Line contours: each level's segments over the cells of the grid of cell
 // centres (x[i], y[j]) by marching squares, drawn as one figure.
-void Draw_Contour_Lines(const std::vector<float>& v, int nx, int ny, const std::vector<double>& x,
-                        const std::vector<double>& y, double level) {
-  const auto at = [&](int i, int j) { return double(v[std::size_t(j) * nx + i]); };
+void Draw_Contour_Lines(const Zone_Values& z, const std::vector<double>& x,
+                        const std::vector<double>& y, double level, std::vector<double>& sx,
+                        std::vector<double>& sy) {
+  sx.clear();
+  sy.clear();
+  const int nx = z.nx, ny = z.ny;
+  const auto at = [&](int i, int j) { return double(z.Row(j)[i]); };
   const auto cross = [&](double a, double b) { return (level - a) / (b - a); };
-  std::vector<double> sx, sy;
   for (int j = 0; j + 1 < ny; ++j)
     for (int i = 0; i + 1 < nx; ++i) {
       const double a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
@@ -116,6 +249,61 @@ void Draw_Band(const TwoD_Mode_State& s, const std::array<double, 2>& a,
 
 std::string Trimmed_Right(const std::string& s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 
+// The whole target in the pane's graphics units.
+void Whole_Units() {
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, Units_W, Units_H);
+}
+
+// The line round the whole picture.
+void Draw_Pane_Frame() {
+  Whole_Units();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Draw_Rectangle(0, 0, Units_W, Units_H);
+}
+
+// What lies under an image's cells, into the bitmap selected: the
+// background, the plot's colour, the axes with their numbers and labels,
+// the key of the stepped colours and the frame.  The cells, the axes' lines
+// over their edges and the title are drawn over a copy of it.
+void Draw_Image_Backdrop(const Image_Backdrop_Layout& b) {
+  const Plotter_Preferences& pref = Preferences();
+  const auto& area = b.area;
+  Whole_Units();
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Set_Background(wk::Colour_Of_Number(pref.Contour_Background));
+  wk::Clear_Drawing();
+  wk::Set_Colour(pref.Contour_Foreground);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Draw_Rectangle(area[0] * Units_W, area[1] * Units_H, area[2] * Units_W, area[3] * Units_H);
+  wk::Set_Area(area[0], area[1], area[2], area[3]);
+  wk::Set_Units(b.extent[0], b.extent[2], b.extent[1], b.extent[3]);
+  wk::Set_Colour(0);
+  Set_Text(pref.ScaleX_Size);
+  wk::Draw_Axes({.x_label = b.x_title, .y_label = b.y_title});
+  if (b.type == 5) {
+    // The key: a box per set with its label, beside the plot.
+    const int n_sets = b.sets;
+    Whole_Units();
+    Set_Text(int(0.8 * pref.ScaleY_Size));
+    const double x0 = (area[2] + 0.01) * Units_W, bh = (area[3] - area[1]) * Units_H / n_sets;
+    for (int k = 1; k <= n_sets; ++k) {
+      wk::Set_Colour(pref.Contour_Colours[std::size_t(k - 1)]);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      const double y0 = area[1] * Units_H + (k - 1) * bh;
+      wk::Draw_Rectangle(x0, y0, x0 + 20, y0 + bh);
+      wk::Set_Colour(pref.ScaleY_Colour);
+      const std::string label =
+          k == 1        ? "1 Min"
+          : k == n_sets ? std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k))) + " Max"
+                        : std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k)));
+      wk::Draw_Text(x0 + 25, y0 + 0.3 * bh, label);
+    }
+  }
+  Draw_Pane_Frame();
+}
+
 void Open_Side_Window(int& window, const char* title, bool gl) {
   if (window > 0 && wk::Window_Exists(window)) return;
   window = wk::Open_Child_Window(title, 220, 280);
@@ -146,14 +334,9 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   j1 = std::clamp(j1, 1, ny_all), j2 = std::clamp(j2, j1, ny_all);
   const int nx = i2 - i1 + 1, ny = j2 - j1 + 1;
   wk::Select_Drawing(s.graphics_pane);
-  if (s.bitmap > 0 && wk::Bitmap_Exists(s.bitmap)) wk::Destroy_Bitmap(s.bitmap);
   const int w = std::max(wk::Drawing_Width(s.graphics_pane), 1);
   const int h = std::max(wk::Drawing_Height(s.graphics_pane), 1);
-  s.bitmap = wk::Create_Bitmap(w, h);
-  wk::Select_Bitmap(s.bitmap);
   View_Layout& v = s.views[0];
-  wk::Set_Area(0, 0, 1, 1);
-  wk::Set_Units(0, 0, Units_W, Units_H);
   v.pair[P::Area_X] = {0, 1};
   v.pair[P::Area_Y] = {0, 1};
   v.pair[P::Units_X] = {0, float(Units_W)};
@@ -162,18 +345,9 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   auto& area = s.plot_area;
   area[0] = area[1];
   area[2] = 1.0f - area[1];
-  wk::Set_Background(wk::Colour_Of_Number(pref.Contour_Background));
-  wk::Clear_Drawing();
-  wk::Set_Colour(pref.Contour_Foreground);
-  wk::Set_Fill(wk::Fill_Style::Solid);
-  wk::Draw_Rectangle(area[0] * Units_W, area[1] * Units_H, area[2] * Units_W, area[3] * Units_H);
-  // The zone's values and their range.
-  std::vector<float> z(std::size_t(nx) * ny);
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i)
-      z[std::size_t(j) * nx + i] = s.image[std::size_t(j1 - 1 + j) * nx_all + (i1 - 1 + i)];
-  const auto [lo_it, hi_it] = std::minmax_element(z.begin(), z.end());
-  const float zmin = *lo_it, zmax = *hi_it;
+  // The zone's values (rows of nx within the image's rows) and their range.
+  const Zone_Values z{s.image.data() + std::size_t(j1 - 1) * nx_all + (i1 - 1), nx, ny, nx_all};
+  const auto [zmin, zmax] = Value_Range(z);
   // The cells centred on their axis values.
   const auto edge = [](const std::vector<float>& a, int i, int step) {
     const int n = int(a.size());
@@ -189,101 +363,83 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   v.pair[P::Data_X] = {float(ux0), float(ux1)};
   v.pair[P::Data_Y] = {float(uy0), float(uy1)};
   v.pair[P::Data_Z] = {zmin, zmax};
+  const int type = pref.Contour_Type;
+  int n_sets = 0;
+  if (type == 5) {
+    n_sets = std::clamp(pref.Contour_Granularity, 4, 20) / 4 * 4;
+    pref.Contour_Granularity = n_sets;
+    pref.Contour_Levels = std::clamp(pref.Contour_Levels, 3, 50);
+  }
+  s.x_title = !s.reciprocal_space                  ? "X-Horizontal PIXEL"
+              : s.h_view && !s.l_view && !s.k_view ? " K-(r.l.u.)"
+                                                   : " H-(r.l.u.)";
+  s.y_title = !s.reciprocal_space ? "Y-Vertical PIXEL" : s.l_view ? " K-(r.l.u.)" : " L-(r.l.u.)";
+  // The picture under the cells, drawn again only for another layout.
+  Image_Backdrop_Layout layout{.width = w,
+                               .height = h,
+                               .type = type,
+                               .sets = n_sets,
+                               .area = area,
+                               .extent = {ux0, ux1, uy0, uy1},
+                               .settings = {pref.Contour_Background, pref.Contour_Foreground,
+                                            pref.ScaleX_Size, pref.ScaleY_Size, pref.ScaleY_Colour},
+                               .x_title = s.x_title,
+                               .y_title = s.y_title};
+  std::copy_n(pref.Contour_Colours.begin(), n_sets, layout.set_colours.begin());
+  if (s.backdrop <= 0 || !wk::Bitmap_Exists(s.backdrop) || !(s.backdrop_layout == layout)) {
+    if (s.backdrop > 0 && wk::Bitmap_Exists(s.backdrop)) wk::Destroy_Bitmap(s.backdrop);
+    s.backdrop = wk::Create_Bitmap(w, h);
+    ++s.backdrop_generation;
+    wk::Select_Bitmap(s.backdrop);
+    Draw_Image_Backdrop(layout);
+    s.backdrop_layout = std::move(layout);
+  }
+  // The bitmap not shown.  A fill covers the same cells each time: over the
+  // same backdrop, the last but one picture differs from it only in those,
+  // in the lines and the frame drawn again and in the title above the plot.
+  const bool filled = type >= 3 && type <= 5;
+  int bitmap = s.spare_bitmap;
+  if (bitmap <= 0 || !wk::Bitmap_Exists(bitmap)) {
+    bitmap = wk::Create_Bitmap(1, 1);
+    s.spare_fill_on = 0;
+  }
+  if (filled && s.spare_fill_on == s.backdrop_generation)
+    wk::Copy_Bitmap(s.backdrop, bitmap, 0, 0, w, int(std::floor((1.0 - area[3]) * h)) + 2);
+  else
+    wk::Copy_Bitmap(s.backdrop, bitmap);
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Background(wk::Colour_Of_Number(pref.Contour_Background));
+  const double span = zmax > zmin ? double(zmax) - zmin : 1.0;
   wk::Set_Area(area[0], area[1], area[2], area[3]);
   wk::Set_Units(ux0, uy0, ux1, uy1);
-  const double span = zmax > zmin ? double(zmax) - zmin : 1.0;
-  const int type = pref.Contour_Type;
-  std::vector<std::uint32_t> cells(z.size());
-  const auto fill = [&](auto colour_of) {
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i)
-        cells[std::size_t(ny - 1 - j) * nx + i] = colour_of(z[std::size_t(j) * nx + i]);
-    wk::Draw_Pixels(ux0, uy0, ux1, uy1, nx, ny, cells);
-  };
-  int n_sets = 0;
   if (type == 1 || type == 2) {
-    std::vector<double> cx(nx), cy(ny);
+    std::vector<double> cx(nx), cy(ny), sx, sy;  // the segments' ends, kept for every level
     for (int i = 0; i < nx; ++i) cx[i] = s.image_x[i1 - 1 + i];
     for (int j = 0; j < ny; ++j) cy[j] = s.image_y[j1 - 1 + j];
     wk::Set_Line_Style(wk::Line_Style::Solid, type == 2 ? 2 : 1);
     for (int k = 1; k <= 10; ++k) {
       wk::Set_Colour(k == 1 ? pref.Contour_Min_Z_Colour : k == 2 ? pref.Contour_Max_Z_Colour : 0);
-      Draw_Contour_Lines(z, nx, ny, cx, cy, zmin + (k - 0.5) * span / 10.0);
+      Draw_Contour_Lines(z, cx, cy, zmin + (k - 0.5) * span / 10.0, sx, sy);
     }
-    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-  } else if (type == 3) {
-    fill([&](float t) {
-      return Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour,
-                   std::floor(std::min((t - zmin) / span, 0.999) * 10.0) / 9.0);
-    });
-  } else if (type == 4) {
-    // The graded colours through a table of 1024 steps.
-    constexpr int Steps = 1024;
-    std::array<std::uint32_t, Steps + 1> table{};
-    for (int k = 0; k <= Steps; ++k)
-      table[std::size_t(k)] =
-          Blend(pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, double(k) / Steps);
-    const float to_step = float(Steps / span);
-    // zmin is the least value of the zone: the step is never below 0.
-    fill([&](float t) {
-      return table[std::min(std::size_t((t - zmin) * to_step + 0.5f), std::size_t(Steps))];
-    });
-  } else if (type == 5) {
-    n_sets = std::clamp(pref.Contour_Granularity, 4, 20) / 4 * 4;
-    pref.Contour_Granularity = n_sets;
-    pref.Contour_Levels = std::clamp(pref.Contour_Levels, 3, 50);
-    // Set k holds the values up to zmin + k (zmax - zmin) / n.
-    std::array<std::uint32_t, 20> colours{};
-    for (int k = 0; k < n_sets; ++k)
-      colours[std::size_t(k)] = Argb(pref.Contour_Colours[std::size_t(k)]);
-    const auto bound = [&](int k) { return zmin + k * span / n_sets; };
-    fill([&](float t) {
-      // The first set whose bound is not below t: found from the quotient,
-      // settled on the bounds themselves.
-      int k = std::clamp(int(std::ceil((t - zmin) / span * n_sets)), 1, n_sets);
-      while (k > 1 && t <= bound(k - 1)) --k;
-      while (k < n_sets && t > bound(k)) ++k;
-      return colours[std::size_t(k - 1)];
-    });
+  } else if (filled) {
+    static std::vector<std::uint32_t> cells;
+    cells.resize(std::size_t(nx) * ny);
+    Colour_Cells(z, zmin, span, type, n_sets, pref, cells);
+    wk::Draw_Pixels(ux0, uy0, ux1, uy1, nx, ny, cells);
   }
-  // Titles, scales and frame.
+  // The frame and ticks again over the cells' edges, and the title.
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
   wk::Set_Colour(0);
   Set_Text(pref.ScaleX_Size);
-  std::string& x_title = s.x_title;
-  std::string& y_title = s.y_title;
-  x_title = !s.reciprocal_space                  ? "X-Horizontal PIXEL"
-            : s.h_view && !s.l_view && !s.k_view ? " K-(r.l.u.)"
-                                                 : " H-(r.l.u.)";
-  y_title = !s.reciprocal_space ? "Y-Vertical PIXEL" : s.l_view ? " K-(r.l.u.)" : " L-(r.l.u.)";
-  wk::Draw_Axes({.x_label = x_title,
-                 .y_label = y_title,
-                 .title = pref.Title_Position == 1 ? std::string() : Trimmed_Right(s.plot_title)});
-  if (type == 5) {
-    // The key: a box per set with its label, beside the plot.
-    wk::Set_Area(0, 0, 1, 1);
-    wk::Set_Units(0, 0, Units_W, Units_H);
-    Set_Text(int(0.8 * pref.ScaleY_Size));
-    const double x0 = (area[2] + 0.01) * Units_W, bh = (area[3] - area[1]) * Units_H / n_sets;
-    for (int k = 1; k <= n_sets; ++k) {
-      wk::Set_Colour(pref.Contour_Colours[std::size_t(k - 1)]);
-      wk::Set_Fill(wk::Fill_Style::Solid);
-      const double y0 = area[1] * Units_H + (k - 1) * bh;
-      wk::Draw_Rectangle(x0, y0, x0 + 20, y0 + bh);
-      wk::Set_Colour(pref.ScaleY_Colour);
-      const std::string label =
-          k == 1        ? "1 Min"
-          : k == n_sets ? std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k))) + " Max"
-                        : std::string(ORBX_Kit::Trim(Format_IO::Write("(i3)", k)));
-      wk::Draw_Text(x0 + 25, y0 + 0.3 * bh, label);
-    }
-  }
-  wk::Set_Area(0, 0, 1, 1);
-  wk::Set_Units(0, 0, Units_W, Units_H);
-  wk::Set_Colour(wk::Black);
-  wk::Set_Fill(wk::Fill_Style::Outline);
-  wk::Draw_Rectangle(0, 0, Units_W, Units_H);
+  wk::Draw_Axes({.title = pref.Title_Position == 1 ? std::string() : Trimmed_Right(s.plot_title),
+                 .numbers = false});
+  Draw_Pane_Frame();
   wk::Select_Drawing(s.graphics_pane);
-  wk::Put_Bitmap(s.bitmap, s.graphics_pane, 0, 0);
+  wk::Put_Bitmap(bitmap, s.graphics_pane, 0, 0);
+  s.spare_bitmap = s.bitmap;
+  s.spare_fill_on = s.bitmap_fill_on;
+  s.bitmap = bitmap;
+  s.bitmap_fill_on = filled ? s.backdrop_generation : 0;
 }
 
 void Draw_Section_Plot() {

@@ -501,6 +501,80 @@ TEST_F(Drawing_Test, BitmapsAreDrawnOffScreenAndPutIntoAPaneInOneStep) {
   std::filesystem::remove_all(dir);
 }
 
+// Cells stretched over a rectangle, rows from the top, into a bitmap (read
+// where they are while it is painted) and into a pane (kept for its
+// repaints): the cells changed afterwards change neither.
+TEST_F(Drawing_Test, PixelCellsAreBlocksOfTheirColoursInABitmapAndInAPane) {
+  const int w = Pane(100, 50);
+  const int b = wk::Create_Bitmap(100, 50);
+  std::vector<std::uint32_t> cells{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF000000u};
+  for (const int target : {b, -w}) {
+    SCOPED_TRACE(target > 0 ? "bitmap" : "pane");
+    if (target > 0)
+      wk::Select_Bitmap(b);
+    else
+      wk::Select_Drawing(w);
+    wk::Set_Units(0, 0, 10, 5);
+    wk::Draw_Pixels(2, 1, 6, 5, 2, 2, cells);  // pixels x 20-60, y 0-40: 20 x 20 a cell
+    const std::vector<std::uint32_t> kept = cells;
+    std::fill(cells.begin(), cells.end(), 0xFFFFFFFFu);
+    const seam::Image got = target > 0 ? seam::Grab_Bitmap(b) : seam::Grab_Drawing(w);
+    cells = kept;
+    EXPECT_TRUE(Pixel_Is(got, 30, 10, wk::Red));
+    EXPECT_TRUE(Pixel_Is(got, 50, 10, wk::Colour{0, 255, 0}));
+    EXPECT_TRUE(Pixel_Is(got, 30, 30, wk::Colour{0, 0, 255}));
+    EXPECT_TRUE(Pixel_Is(got, 50, 30, wk::Colour{0, 0, 0}));
+    EXPECT_TRUE(Pixel_Is(got, 70, 30, wk::White));
+    EXPECT_EQ(Pixels_Of(got, wk::Red), 400);
+  }
+  // A transparent cell among opaque ones lets the picture under it show.
+  wk::Select_Bitmap(b);
+  const std::vector<std::uint32_t> holed{0xFF0000FFu, 0x00FF0000u};
+  wk::Draw_Pixels(2, 1, 6, 5, 2, 1, holed);
+  const seam::Image got = seam::Grab_Bitmap(b);
+  EXPECT_TRUE(Pixel_Is(got, 30, 10, wk::Colour{0, 0, 255}));
+  EXPECT_TRUE(Pixel_Is(got, 50, 10, wk::Colour{0, 255, 0}));
+  EXPECT_TRUE(Pixel_Is(got, 50, 30, wk::Colour{0, 0, 0}));
+  wk::Destroy_Bitmap(b);
+}
+
+// A copy of a bitmap takes its size and picture and is drawn on alone; a
+// rectangle copied changes only its own pixels, cut to both bitmaps.
+TEST_F(Drawing_Test, ABitmapCopiedWholeOrByARectangle) {
+  const int a = wk::Create_Bitmap(100, 50);
+  wk::Select_Bitmap(a);
+  wk::Set_Units(0, 0, 100, 50);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  wk::Set_Colour(wk::Red);
+  wk::Draw_Rectangle(0, 0, 100, 50);
+  const int b = wk::Create_Bitmap(10, 10);
+  wk::Copy_Bitmap(a, b);
+  wk::Select_Bitmap(b);
+  wk::Set_Colour(wk::Blue);
+  wk::Draw_Rectangle(0, 0, 50, 50);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  const seam::Image copy = seam::Grab_Bitmap(b), source = seam::Grab_Bitmap(a);
+  ASSERT_EQ(copy.width, 100);
+  ASSERT_EQ(copy.height, 50);
+  EXPECT_TRUE(Pixel_Is(copy, 25, 25, wk::Blue));
+  EXPECT_TRUE(Pixel_Is(copy, 75, 25, wk::Red));
+  EXPECT_EQ(Pixels_Of(source, wk::Red), 100 * 50);
+  // Rows 10-14 of columns 20-29 of the red into a white bitmap, and a
+  // rectangle reaching out of both: its 5 x 5 pixels inside.
+  const int c = wk::Create_Bitmap(100, 50);
+  wk::Copy_Bitmap(a, c, 20, 10, 10, 5);
+  seam::Image part = seam::Grab_Bitmap(c);
+  EXPECT_EQ(Pixels_Of(part, wk::Red), 50);
+  EXPECT_TRUE(Pixel_Is(part, 20, 10, wk::Red));
+  EXPECT_TRUE(Pixel_Is(part, 29, 14, wk::Red));
+  EXPECT_TRUE(Pixel_Is(part, 30, 14, wk::White));
+  wk::Copy_Bitmap(a, c, 95, 45, 20, 20);
+  part = seam::Grab_Bitmap(c);
+  EXPECT_EQ(Pixels_Of(part, wk::Red), 75);
+  EXPECT_TRUE(Pixel_Is(part, 99, 49, wk::Red));
+  for (const int n : {a, b, c}) wk::Destroy_Bitmap(n);
+}
+
 TEST_F(Drawing_Test, MarkersOfTheirOwnColoursAndTheFigureAfterThem) {
   const int b = wk::Create_Bitmap(100, 50);
   wk::Select_Bitmap(b);

@@ -1,7 +1,9 @@
 // Dravelin's 2D mode driven through the window kit's seam offscreen: the
 // panel's reading, search and navigation, the pictures by their pixels,
 // the mouse's read-out, zoom and cross section, the omega scan and the exit.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "detector2d_window_test.h"
 
@@ -135,6 +137,19 @@ TEST_F(Mode_Test, SearchGivesTheDirectoryOrTheMessagesOfYearCycleAndMissingNumor
   EXPECT_EQ(TwoD().numors_read, 0);
 }
 
+// For each fill type an action of the loop that sets the type and the
+// number of fill colours and draws.
+void Each_Fill(std::initializer_list<int> types, int colours,
+               const std::function<void(int)>& draw) {
+  for (int type : types) {
+    seam::Script_Action([=] {
+      Preferences().Contour_Type = type;
+      Preferences().Contour_Granularity = colours;
+      draw(type);
+    });
+  }
+}
+
 TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
   struct Shot {
     int type;
@@ -145,19 +160,15 @@ TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
   int granularity = 0, levels = 0;
   Enter(3);
   Read(101, 101);
-  for (int type : {5, 4, 3}) {
-    seam::Script_Action([&, type] {
-      Preferences().Contour_Type = type;
-      Preferences().Contour_Granularity = 6;
-      Preferences().Contour_Levels = 2;
-      TwoD_Redraw();
-      const seam::Image img = seam::Grab_Drawing(TwoD().mode_window);
-      const auto hot = Pane_Pixel(20, 9), cold = Pane_Pixel(2, 30);
-      shots.push_back({type, img.At(hot[0], hot[1]), img.At(cold[0], cold[1]), TwoD().plot_title});
-      if (type == 5)
-        granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
-    });
-  }
+  Each_Fill({5, 4, 3}, 6, [&](int type) {
+    Preferences().Contour_Levels = 2;
+    TwoD_Redraw();
+    const seam::Image img = seam::Grab_Drawing(TwoD().mode_window);
+    const auto hot = Pane_Pixel(20, 9), cold = Pane_Pixel(2, 30);
+    shots.push_back({type, img.At(hot[0], hot[1]), img.At(cold[0], cold[1]), TwoD().plot_title});
+    if (type == 5)
+      granularity = Preferences().Contour_Granularity, levels = Preferences().Contour_Levels;
+  });
   Leave_And_Run();
   ASSERT_EQ(shots.size(), 3u);
   // Six fill colours give four; "# Levels" 2 gives 3.
@@ -171,6 +182,132 @@ TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
     EXPECT_EQ(shots[k].cold, wk::Colour_Of_Number(d.Contour_Min_Z_Colour)) << shots[k].type;
   }
   EXPECT_EQ(shots[0].title, "2D contour plot, Numor:     101  Frame:   3");
+}
+
+// The colour of a value by the fills' rules: ten blended steps (3), the
+// blend itself (4), the first set whose bound zmin + k span / n is not
+// below the value (5).
+wk::Colour Fill_Colour(int type, double v, double zmin, double zmax, const Plotter_Preferences& p) {
+  const double span = zmax > zmin ? zmax - zmin : 1.0;
+  const auto blend = [&](double t) {
+    const wk::Colour a = wk::Colour_Of_Number(p.Contour_Min_Z_Colour),
+                     b = wk::Colour_Of_Number(p.Contour_Max_Z_Colour);
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](int x, int y) { return int(std::lround(x + t * (y - x))); };
+    return wk::Colour{mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
+  };
+  if (type == 3) return blend(std::floor(std::min((v - zmin) / span, 0.999) * 10.0) / 9.0);
+  if (type == 4) return blend((v - zmin) / span);
+  const int n = p.Contour_Granularity;
+  int k = 1;
+  while (k < n && v > zmin + k * span / n) ++k;
+  return wk::Colour_Of_Number(p.Contour_Colours[std::size_t(k - 1)]);
+}
+
+// The pane's picture of a 32 x 32 image with the pane pixels of its cells'
+// centres and the values drawn.
+struct Fill_Shot {
+  int type = 0;
+  seam::Image picture;
+  std::vector<float> values;
+  std::array<std::array<int, 2>, 32 * 32> place{};
+};
+Fill_Shot Take_Fill_Shot(int type) {
+  Fill_Shot s{type, seam::Grab_Drawing(TwoD().mode_window), TwoD().image};
+  for (int r = 1; r <= 32; ++r)
+    for (int c = 1; c <= 32; ++c) s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
+  return s;
+}
+// The cells whose colour is not their value's (the first row and column
+// lie under the axes' ticks; the graded fill goes through a table of 1024
+// steps).
+int Wrong_Cells(const Fill_Shot& s, const Plotter_Preferences& p) {
+  if (s.values.size() != 32u * 32u) return -1;
+  const auto [lo, hi] = std::minmax_element(s.values.begin(), s.values.end());
+  const int slack = s.type == 4 ? 1 : 0;
+  int wrong = 0;
+  for (int r = 2; r <= 32; ++r)
+    for (int c = 2; c <= 32; ++c) {
+      const std::size_t k = std::size_t((r - 1) * 32 + c - 1);
+      const wk::Colour want = Fill_Colour(s.type, s.values[k], *lo, *hi, p);
+      const wk::Colour got = s.picture.At(s.place[k][0], s.place[k][1]);
+      wrong += std::abs(got.red - want.red) > slack || std::abs(got.green - want.green) > slack ||
+               std::abs(got.blue - want.blue) > slack;
+    }
+  return wrong;
+}
+
+TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePicture) {
+  struct Shot {
+    int scale;
+    Fill_Shot stepped;
+    seam::Image fresh;
+  };
+  std::vector<Shot> shots;
+  Enter(3);
+  Read(101, 101);
+  // Linear, logarithm and square root; the stepped fill, the graded, the
+  // ten steps and the line contours.
+  for (int scale : {40183, 40185, 40184}) {
+    for (int type : {5, 4, 3, 1}) {
+      seam::Script_Action([=] {
+        Preferences().Contour_Type = type;
+        Preferences().Contour_Granularity = 8;
+        TwoD().current_frame = 1;
+        seam::Click_Tool_Button(TwoD().mode_window, scale);
+      });
+      // Frames 2 and 3 (the hot pixels'), as the panel steps.
+      seam::Script_Button(TwoD_Panel, F::Next_Frame);
+      seam::Script_Button(TwoD_Panel, F::Next_Frame);
+      seam::Script_Action([&, scale, type] {
+        Shot s{scale, Take_Fill_Shot(type), {}};
+        // The same frame drawn from nothing.
+        wk::Destroy_Bitmap(TwoD().backdrop);
+        TwoD_Redraw();
+        s.fresh = seam::Grab_Drawing(TwoD().mode_window);
+        shots.push_back(std::move(s));
+      });
+    }
+  }
+  Leave_And_Run();
+  ASSERT_EQ(shots.size(), 12u);
+  Plotter_Preferences p;
+  p.Contour_Granularity = 8;
+  for (const Shot& s : shots) {
+    const std::string what = std::to_string(s.scale) + " type " + std::to_string(s.stepped.type);
+    const seam::Image& stepped = s.stepped.picture;
+    ASSERT_EQ(stepped.width, s.fresh.width) << what;
+    ASSERT_EQ(stepped.height, s.fresh.height) << what;
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < stepped.pixels.size(); ++k)
+      differ += stepped.pixels[k] != s.fresh.pixels[k];
+    EXPECT_EQ(differ, 0u) << what;
+    if (s.stepped.type != 1) EXPECT_EQ(Wrong_Cells(s.stepped, p), 0) << what;
+    // The hot pixel is the largest value at every scale.
+    const std::vector<float>& v = s.stepped.values;
+    EXPECT_EQ(std::max_element(v.begin(), v.end()) - v.begin(), (9 - 1) * 32 + 20 - 1) << what;
+  }
+}
+
+// Whole values 0 .. 16 over 8 sets of 2 and ten steps of 1.6: many lie on
+// the bounds, which belong to the lower set.
+TEST_F(Mode_Test, ValuesOnTheBoundsOfTheSetsAndStepsHaveTheLowerColour) {
+  std::vector<Fill_Shot> shots;
+  std::vector<float> ramp(32 * 32);
+  for (int r = 1; r <= 32; ++r)
+    for (int c = 1; c <= 32; ++c) ramp[std::size_t((r - 1) * 32 + c - 1)] = float((c + 3 * r) % 17);
+  Enter(3);
+  Read(101, 101);
+  Each_Fill({5, 3, 4}, 8, [&](int type) {
+    TwoD().image = ramp;
+    Draw_TwoD_Image(1, 32, 1, 32);
+    shots.push_back(Take_Fill_Shot(type));
+  });
+  Leave_And_Run();
+  ASSERT_EQ(shots.size(), 3u);
+  Plotter_Preferences p;
+  p.Contour_Granularity = 8;
+  for (const Fill_Shot& s : shots) EXPECT_EQ(Wrong_Cells(s, p), 0) << "type " << s.type;
 }
 
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
