@@ -43,9 +43,7 @@ namespace {
 constexpr std::size_t Chunk_Points = Normal_Block::Rows;
 
 // A point of the stage and the reflections that reach it.
-struct Stage_Point {
-  int i, first, last;
-};
+using Stage_Point = Cycle_State::Stage_Point;
 
 // What one thread keeps from chunk to chunk, on cache lines of its own:
 // its profile work, the derivatives of one point (MaxPARAM) and the block
@@ -66,20 +64,20 @@ struct alignas(64) Chunk_Work {
 // machine, holds back no other); else at least two a thread.
 struct Chunk_Order {
   static constexpr std::size_t Slot_Bytes = std::size_t{32} << 20;
-  Chunk_Order(std::size_t chunks, std::size_t threads, int n) {
+  // The slots are kept in `kept` from call to call.
+  Chunk_Order(std::size_t chunks, std::size_t threads, int n,
+              std::vector<Cycle_State::Chunk_Sums>& kept)
+      : sums(kept) {
     const std::size_t terms = static_cast<std::size_t>(std::max(n, 0));
     const std::size_t bytes = std::max<std::size_t>(1, sizeof(float) * terms * (terms + 1));
     const std::size_t slots =
         std::max<std::size_t>(1, std::min(chunks, std::max(2 * threads, Slot_Bytes / bytes)));
-    sums.resize(slots);
+    if (sums.size() < slots) sums.resize(slots);
     ready.assign(slots, 0);
   }
-  struct Slot {
-    std::vector<float> matrix, vector;
-  };
   std::mutex mutex;
   std::condition_variable turn;
-  std::vector<Slot> sums;
+  std::vector<Cycle_State::Chunk_Sums>& sums;  // slots ready.size() and up unused
   std::vector<char> ready;    // by slot: its chunk is computed (under the mutex)
   std::size_t committed = 0;  // the chunks added so far (under the mutex)
   std::size_t waiting = 0;    // the threads waiting for a slot (under the mutex)
@@ -115,7 +113,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
                 Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
-  const std::size_t slots = order.sums.size();
+  const std::size_t slots = order.ready.size();
   try {
     for (;;) {
       const std::size_t chunk = order.next.fetch_add(1);
@@ -133,7 +131,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
         if (order.failed) return;
       }
       Compute_Chunk(c, st, points, profiles, chunk, cw, deriv, accumulate, visit);
-      Chunk_Order::Slot& sums = order.sums[slot];
+      Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       std::lock_guard lock(order.mutex);
       order.ready[slot] = 1;
@@ -356,13 +354,13 @@ int Point_Stage_Threads() {
 }
 
 void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
-                    std::size_t chunk) {
+                    std::size_t chunk, std::size_t per_thread) {
   chunk = std::max<std::size_t>(chunk, 1);
+  per_thread = std::max<std::size_t>(per_thread, 1);
   const std::size_t chunks = (items + chunk - 1) / chunk;
-  constexpr std::size_t Chunks_Per_Thread = 8;
   const std::size_t threads =
       std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
-                            (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
+                            (chunks + per_thread - 1) / per_thread);
   if (chunks == 0) return;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -479,11 +477,9 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   profiles.first[0] = profiles.last[0] = 0;
   // Every value is written by the point that holds it.
   profiles.value.resize(first_value[blocks]);
-  // Not cleared first: every point is written by its block, on the block's
-  // thread.
-  const std::unique_ptr<Stage_Point[]> stage_points =
-      std::make_unique_for_overwrite<Stage_Point[]>(first_point[blocks]);
-  const std::span<Stage_Point> points(stage_points.get(), first_point[blocks]);
+  // Every point is written by its block, on the block's thread.
+  if (st.stage_points.size() < first_point[blocks]) st.stage_points.resize(first_point[blocks]);
+  const std::span<Stage_Point> points(st.stage_points.data(), first_point[blocks]);
   const auto fill_block = [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Chunk_Points;
     std::size_t e = first_point[k], v = first_value[k];
@@ -520,7 +516,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   work.reserve(threads);
   for (std::size_t t = 0; t < threads; ++t) work.emplace_back(accumulate ? N : 0);
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
-  Chunk_Order order(chunks, threads, accumulate ? N : 0);
+  Chunk_Order order(chunks, threads, accumulate ? N : 0, st.chunk_sums);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
   // The helpers keep the termination signals blocked: the file units'
   // handler runs on this thread, which blocks them while it changes what
@@ -531,7 +527,10 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     else
       Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
   });
-  if (order.fault) std::rethrow_exception(order.fault);
+  if (order.fault) {
+    st.chunk_sums.clear();  // a slot may hold sums not added
+    std::rethrow_exception(order.fault);
+  }
 }
 
 }  // namespace Profiles

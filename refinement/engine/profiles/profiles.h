@@ -256,6 +256,18 @@ struct Cycle_State {
   Fast_Point_Table fast;
   // By pattern: what Point_Stage computed last.
   std::vector<Point_Profiles> profiles;
+  // Point_Stage's tables, kept from call to call (a cycle does not
+  // allocate tables of the points anew): the points it computes with the
+  // first and last reflection of each, and the normal-equation sums of its
+  // chunks.
+  struct Stage_Point {
+    int i, first, last;
+  };
+  std::vector<Stage_Point> stage_points;
+  struct Chunk_Sums {
+    std::vector<float> matrix, vector;
+  };
+  std::vector<Chunk_Sums> chunk_sums;
   const Point_Profiles* Profiles_Of(int pattern) const {
     const std::size_t p = static_cast<std::size_t>(pattern);
     return p < profiles.size() && profiles[p].pattern == pattern ? &profiles[p] : nullptr;
@@ -275,10 +287,11 @@ inline constexpr std::size_t Normal_Block_Rows = 256;
 // work whose every item is written apart from the others (the adding of
 // what the items give stays with the caller, in item order).
 // Items of much work each (the reflections of a pattern) go in chunks of
-// `chunk` items.
+// `chunk` items; each thread takes at least `per_thread` chunks (a short
+// loop does not pay the start of more threads than its chunks can use).
 void For_Each_Chunk(std::size_t items,
                     const std::function<void(std::size_t from, std::size_t to)>& body,
-                    std::size_t chunk = Normal_Block_Rows);
+                    std::size_t chunk = Normal_Block_Rows, std::size_t per_thread = 8);
 
 // For_Each_Chunk of light work (a few operations an item, the points of a
 // pattern): on the threads only when there are enough chunks to pay for

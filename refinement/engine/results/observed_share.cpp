@@ -61,17 +61,8 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
   Observed_Share share;
-  for (int j = first; j <= last; ++j) {
-    const int kr = A.KR.Unchecked(j, p);
-    if (kr == 0 || kr == maxreflt) continue;
-    const float xj = A.TXV.Unchecked(j, p);
-    float phi = 0.0f;
-    if (profiles) {
-      if (!profiles->Value(j, t, phi) || phi == 0.0f) continue;
-    } else {
-      if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
-      phi = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
-    }
+  // The sums of point j with its profile value phi.
+  const auto add = [&](int j, float xj, float phi) {
     // The step at the last point is the one before it.
     const float step = j < pr.NPTS ? A.TXV.Unchecked(j + 1, p) - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;
@@ -84,6 +75,29 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
       share.a += omega * (A.Y.Unchecked(j, p) - b) / c;
       share.s += (omega / c) * (omega / c) * A.VAR.Unchecked(j, p);
     }
+  };
+  if (profiles && first <= last) {
+    // The point stage's values: read from the tables directly.
+    const std::size_t tables = profiles->first.size();
+    const int end = std::min(last, static_cast<int>(tables) - 1);
+    for (int j = first; j <= end; ++j) {
+      const std::size_t s = static_cast<std::size_t>(j);
+      const int f = profiles->first[s];
+      if (f == 0 || t < f || t > profiles->last[s]) continue;
+      const int kr = A.KR.Unchecked(j, p);
+      if (kr == 0 || kr == maxreflt) continue;
+      const float phi = profiles->value[profiles->offset[s] + static_cast<std::size_t>(t - f)];
+      if (phi == 0.0f) continue;
+      add(j, A.TXV.Unchecked(j, p), phi);
+    }
+    return share;
+  }
+  for (int j = first; j <= last; ++j) {
+    const int kr = A.KR.Unchecked(j, p);
+    if (kr == 0 || kr == maxreflt) continue;
+    const float xj = A.TXV.Unchecked(j, p);
+    if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
+    add(j, xj, Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A);
   }
   return share;
 }
