@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
@@ -88,13 +89,29 @@ void Tabulate_Background(const Pattern_Calculation& c) {
   std::array<float, 12> poly{};
   for (int k = 0; k <= 11; ++k) poly[static_cast<std::size_t>(k)] = G[G_Slot::Bkg_Term(k)];
   const float bkpos = pr.Bkpos;
+  // What every point reads, read once (the stores to BK would make the
+  // compiler read the records again at each point).
+  const bool interpolated = pr.Background_Interpolated;
+  const bool with_profiles = pr.MORE == 2 || pr.MORE == 3;
+  const bool clamped = Data_Model::Job_Refines(pr);
+  const float ymax = pr.YMAX;
+  const bool debye = kind == Background::Debye_Polynomial;
+  // Terms 9..11 (a / x^n): when none is set, their sum is that of the
+  // coefficients (the zeros' signs), with no divisions.
+  const bool inverse_terms = poly[9] != 0.0f || poly[10] != 0.0f || poly[11] != 0.0f;
+  const float no_inverse = poly[9] + poly[10] + poly[11];
+  const std::size_t points = static_cast<std::size_t>(std::max(npts, 0));
+  const std::span<const float> txv =
+      A.TXV.Column(pattern).subspan(static_cast<std::size_t>(1 - A.TXV.Lower(1)), points);
+  const std::span<float> bk_of =
+      A.BK.Column(pattern).subspan(static_cast<std::size_t>(1 - A.BK.Lower(1)), points);
   // Each point's background on its own: the points go in chunks to the
   // point stage's threads.
-  For_Each_Chunk(static_cast<std::size_t>(std::max(npts, 0)), [&](std::size_t from, std::size_t to) {
+  For_Each_Chunk(points, [&](std::size_t from, std::size_t to) {
   for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
-    const float x = A.TXV.Unchecked(i, pattern);
+    const float x = txv[static_cast<std::size_t>(i - 1)];
     float bk = 0.0f;
-    if (pr.Background_Interpolated) {
+    if (interpolated) {
       const Interpolation_Weight w = Interpolated_Background_Weight(c, i);
       bk = (1.0f - w.t) * G[G_Slot::Bkg_Point(w.low)] + w.t * G[G_Slot::Bkg_Point(w.high)];
     } else if (kind == Background::Chebyshev) {
@@ -124,8 +141,9 @@ void Tabulate_Background(const Pattern_Calculation& c) {
       bk += poly[6] * t6;
       bk += poly[7] * t7;
       bk += poly[8] * t8;
-      bk += poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx);
-      if (kind == Background::Debye_Polynomial) {
+      bk += inverse_terms ? poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx)
+                          : no_inverse;
+      if (debye) {
         const float Q = Debye_Q(pr, x);
         if (Q > 0.0f)
           for (int j = 1; j <= 6; ++j) {
@@ -134,13 +152,13 @@ void Tabulate_Background(const Pattern_Calculation& c) {
           }
       }
     }
-    if (pr.MORE == 2 || pr.MORE == 3)
+    if (with_profiles)
       for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
         if (static_cast<std::size_t>(i) <= pr.Background_Profiles[k].size())
           bk += G[G_Slot::Bkg_Profile(static_cast<int>(k) + 1)] *
                 pr.Background_Profiles[k][static_cast<std::size_t>(i - 1)];
-    if (Data_Model::Job_Refines(pr) && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
-    A.BK.Unchecked(i, pattern) = bk;
+    if (clamped && (bk < 0.0f || bk > ymax)) bk = 0.0f;
+    bk_of[static_cast<std::size_t>(i - 1)] = bk;
   }
   });
 }

@@ -161,9 +161,9 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     if (!(pr.Excl_High[region] > pr.Thmin)) continue;
     const int d = Point_Index(calc, pr.Excl_Low[region]);
     const int e = Point_Index(calc, pr.Excl_High[region]);
-    const int hi = std::min(points, e);
-    if (std::max(1, d) <= hi) excluded.push_back({std::max(1, d), hi});
-    if (hi == points) break;
+    const int end = std::min(points, e);
+    if (std::max(1, d) <= end) excluded.push_back({std::max(1, d), end});
+    if (end == points) break;
   }
   // KR of every point (its first and last reflection, none in an excluded
   // region) by blocks of points on the threads: each block takes the

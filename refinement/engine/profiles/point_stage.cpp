@@ -413,7 +413,10 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   const auto point_of = [&](std::size_t i, Stage_Point& pt) {
     const int kr = kr_column[i - static_cast<std::size_t>(kr_lower)];
     if (kr == maxreflt) return false;  // excluded
-    pt = {static_cast<int>(i), kr % maxreflt, (kr / maxreflt) % maxreflt};
+    // kr % maxreflt and (kr / maxreflt) % maxreflt, with one division
+    // where the last reflection is below maxreflt (always, in KR).
+    const int q = kr / maxreflt;
+    pt = {static_cast<int>(i), kr - q * maxreflt, q < maxreflt ? q : q % maxreflt};
     return (pt.first != 0 && pt.last != 0) || pr.Background_Tabulated;
   };
   const auto values_of = [](const Stage_Point& pt) {
@@ -425,6 +428,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   struct Block_Count {
     std::size_t points = 0, values = 0;
     int last = 0;
+    int used = 0, bragg = 0;  // the points outside the excluded regions, those with reflections
   };
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
   std::vector<Block_Count> counts(blocks);
@@ -432,8 +436,13 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     // Counted in a local: the blocks' counts share cache lines.
     Block_Count b;
     for (std::size_t i = from + 1; i <= to; ++i) {
-      Stage_Point pt;
-      if (!point_of(i, pt)) continue;
+      Stage_Point pt{};
+      const bool in_stage = point_of(i, pt);
+      if (kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt) {
+        ++b.used;
+        if (pt.first != 0 && pt.last != 0) ++b.bragg;
+      }
+      if (!in_stage) continue;
       ++b.points;
       b.values += values_of(pt);
       if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
@@ -457,7 +466,12 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     }
   // Every reflection that reaches a point, in order, before the points.
   int last_reached = 0;
-  for (const Block_Count& b : counts) last_reached = std::max(last_reached, b.last);
+  st.points_used = st.points_bragg = 0;
+  for (const Block_Count& b : counts) {
+    last_reached = std::max(last_reached, b.last);
+    st.points_used += b.used;
+    st.points_bragg += b.bragg;
+  }
   Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
   Build_Fast_Point_Table(c, st, last_reached);
   std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);

@@ -268,6 +268,9 @@ struct Cycle_State {
     std::vector<float> matrix, vector;
   };
   std::vector<Chunk_Sums> chunk_sums;
+  // Of the pattern of the last Point_Stage: its points outside the
+  // excluded regions, and those of them that reflections reach.
+  int points_used = 0, points_bragg = 0;
   const Point_Profiles* Profiles_Of(int pattern) const {
     const std::size_t p = static_cast<std::size_t>(pattern);
     return p < profiles.size() && profiles[p].pattern == pattern ? &profiles[p] : nullptr;

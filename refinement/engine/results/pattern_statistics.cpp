@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
@@ -87,16 +88,16 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
   const Profiles::Point_Background background(calc);
   // The points in fixed blocks on the point stage's threads, each block
-  // summing its own points in order (in double); the blocks' sums are added
-  // in block order, with the Durbin-Watson terms across the blocks' ends.
-  // The blocks do not depend on the number of threads, so neither do the
-  // sums.  The sums Sum_Ydif .. Sum_Inv_Ycal and the Durbin-Watson
+  // summing its own points in order; the blocks' sums are added in block
+  // order (in double), with the Durbin-Watson terms across the blocks'
+  // ends.  The blocks do not depend on the number of threads, so neither do
+  // the sums.  The sums Sum_Ydif .. Sum_Inv_Ycal and the Durbin-Watson
   // numerator, in that order, as lanes.
-  using Lanes = double __attribute__((vector_size(16)));
-  constexpr int Lane_Pairs = 5;
+  using Lanes = float __attribute__((vector_size(16)));
+  constexpr int Vectors = 3, Sums = 10;
   struct Block_Sums {
-    Lanes all[Lane_Pairs], non_bragg[Lane_Pairs];
-    double bragg_dw;
+    Lanes all[Vectors], non_bragg[Vectors];
+    float bragg_dw;
     // d = r / sigma of the block's first and last point, and of its first
     // and last Bragg point (when it has them).
     float first_d, last_d, first_bragg_d, last_bragg_d;
@@ -104,6 +105,12 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   };
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
   std::vector<Block_Sums> blocks((npts + Block - 1) / Block);
+  // Points 1..NPTS of each column, from [0].
+  const auto column = [&](const auto& array) {
+    return array.Column(pattern).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
+  };
+  const std::span<const float> y = column(A.Y), yc = column(A.YC), variance = column(A.VAR);
+  const std::span<const int> kr_of = column(A.KR);
   Profiles::For_Each_Chunk(npts, [&](std::size_t from, std::size_t to) {
     const int first = static_cast<int>(from), count = static_cast<int>(to - from);
     std::array<char, Block> skip;
@@ -114,13 +121,14 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     for (int e = 0; e < count; ++e) {
       if (skip[static_cast<std::size_t>(e)]) continue;
       const int i = first + e + 1;
-      const float yo = A.Y.Unchecked(i, pattern), bk = background(i);
-      const float yt = A.YC.Unchecked(i, pattern) + bk, r = yo - yt;
-      const float var = A.VAR.Unchecked(i, pattern);
+      const std::size_t q = static_cast<std::size_t>(i - 1);
+      const float yo = y[q], bk = background(i);
+      const float yt = yc[q] + bk, r = yo - yt;
+      const float var = variance[q];
       // A point without a positive variance carries no weight.
       const float inv_s2 = var > 0.0f ? 1.0f / var : 0.0f;
       const float d = r * std::sqrt(inv_s2);
-      const int kr = A.KR.Unchecked(i, pattern);
+      const int kr = kr_of[q];
       const bool bragg = kr != 0 && kr != maxreflt;
       const float dw = b.any ? (d - d_prev) * (d - d_prev) : 0.0f;
       if (!b.any) b.first_d = d;
@@ -140,21 +148,19 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
                                  ? 2.0f * (yo * std::log(std::abs(yo / yt)) - r)
                                  : 0.0f;
       const float inv_ycal = std::abs(yt) > 1e-10f ? 1.0f / yt / 6.0f : 0.0f;
-      const Lanes v[Lane_Pairs] = {
-          {std::abs(r), yo},
-          {yt, yo * yo * inv_s2},
-          {r * r * inv_s2, yo - bk},
-          {(yo - bk) * (yo - bk) * inv_s2, deviance},
-          {inv_ycal, dw}};
-      for (int l = 0; l < Lane_Pairs; ++l) b.all[l] += v[l];
+      const float ynet = yo - bk;
+      const Lanes v[Vectors] = {{std::abs(r), yo, yt, yo * yo * inv_s2},
+                                {r * r * inv_s2, ynet, ynet * ynet * inv_s2, deviance},
+                                {inv_ycal, dw, 0.0f, 0.0f}};
+      for (int l = 0; l < Vectors; ++l) b.all[l] += v[l];
       if (!bragg)
-        for (int l = 0; l < Lane_Pairs; ++l) b.non_bragg[l] += v[l];
+        for (int l = 0; l < Vectors; ++l) b.non_bragg[l] += v[l];
     }
     b.last_d = d_prev;
     b.last_bragg_d = d_prev_bragg;
     blocks[from / Block] = b;
   });
-  Lanes all_sums[Lane_Pairs] = {}, non_bragg_sums[Lane_Pairs] = {};
+  double all_sums[Sums] = {}, non_bragg_sums[Sums] = {};
   double bragg_dw = 0.0;
   const Block_Sums* last = nullptr;
   const Block_Sums* last_bragg = nullptr;
@@ -162,17 +168,18 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     if (!b.any) continue;
     // The Durbin-Watson terms of the block's first point (and first Bragg
     // point) with the last before it.
-    if (last) all_sums[4][1] += (b.first_d - last->last_d) * (b.first_d - last->last_d);
+    if (last) all_sums[Sums - 1] += (b.first_d - last->last_d) * (b.first_d - last->last_d);
     if (last_bragg && b.any_bragg)
       bragg_dw += (b.first_bragg_d - last_bragg->last_bragg_d) *
                   (b.first_bragg_d - last_bragg->last_bragg_d);
-    for (int l = 0; l < Lane_Pairs; ++l) all_sums[l] += b.all[l];
-    for (int l = 0; l < Lane_Pairs; ++l) non_bragg_sums[l] += b.non_bragg[l];
+    for (int k = 0; k < Sums; ++k) {
+      all_sums[k] += b.all[k / 4][k % 4];
+      non_bragg_sums[k] += b.non_bragg[k / 4][k % 4];
+    }
     bragg_dw += b.bragg_dw;
     last = &b;
     if (b.any_bragg) last_bragg = &b;
   }
-  const auto lane = [](const Lanes (&lanes)[Lane_Pairs], int k) { return lanes[k / 2][k % 2]; };
   const auto sums = [&](const auto& value) {
     Agreement_Sums s;
     s.Sum_Ydif = static_cast<float>(value(0));
@@ -187,9 +194,8 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     s.DW_Numerator = static_cast<float>(value(9));
     return s;
   };
-  Agreement_Sums all = sums([&](int k) { return lane(all_sums, k); });
-  Agreement_Sums bragg =
-      sums([&](int k) { return lane(all_sums, k) - lane(non_bragg_sums, k); });
+  Agreement_Sums all = sums([&](int k) { return all_sums[k]; });
+  Agreement_Sums bragg = sums([&](int k) { return all_sums[k] - non_bragg_sums[k]; });
   bragg.DW_Numerator = static_cast<float>(bragg_dw);
   Derive(all, pr.Npts_Used);
   Derive(bragg, pr.Npts_Bragg);
