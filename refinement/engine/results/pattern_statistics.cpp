@@ -115,8 +115,10 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     const int first = static_cast<int>(from), count = static_cast<int>(to - from);
     std::array<char, Block> skip;
     Excluded_Flags(excluded, first, count, skip);
-    // Summed in locals: the blocks' sums share cache lines.
-    Block_Sums b{};
+    // Summed in locals (registers; the blocks' sums share cache lines).
+    Lanes all[Vectors] = {}, non_bragg[Vectors] = {};
+    float bragg_dw = 0.0f, first_d = 0.0f, first_bragg_d = 0.0f;
+    bool any = false, any_bragg = false;
     float d_prev = 0.0f, d_prev_bragg = 0.0f;
     for (int e = 0; e < count; ++e) {
       if (skip[static_cast<std::size_t>(e)]) continue;
@@ -130,19 +132,19 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
       const float d = r * std::sqrt(inv_s2);
       const int kr = kr_of[q];
       const bool bragg = kr != 0 && kr != maxreflt;
-      const float dw = b.any ? (d - d_prev) * (d - d_prev) : 0.0f;
-      if (!b.any) b.first_d = d;
+      const float dw = any ? (d - d_prev) * (d - d_prev) : 0.0f;
+      if (!any) first_d = d;
       d_prev = d;
-      b.any = true;
+      any = true;
       // The Durbin-Watson numerator of the Bragg points is summed over
       // consecutive Bragg points of its own.
       if (bragg) {
-        if (b.any_bragg)
-          b.bragg_dw += (d - d_prev_bragg) * (d - d_prev_bragg);
+        if (any_bragg)
+          bragg_dw += (d - d_prev_bragg) * (d - d_prev_bragg);
         else
-          b.first_bragg_d = d;
+          first_bragg_d = d;
         d_prev_bragg = d;
-        b.any_bragg = true;
+        any_bragg = true;
       }
       const float deviance = std::abs(yt) > 1e-10f && std::abs(yo) > 1e-10f
                                  ? 2.0f * (yo * std::log(std::abs(yo / yt)) - r)
@@ -152,12 +154,16 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
       const Lanes v[Vectors] = {{std::abs(r), yo, yt, yo * yo * inv_s2},
                                 {r * r * inv_s2, ynet, ynet * ynet * inv_s2, deviance},
                                 {inv_ycal, dw, 0.0f, 0.0f}};
-      for (int l = 0; l < Vectors; ++l) b.all[l] += v[l];
+      for (int l = 0; l < Vectors; ++l) all[l] += v[l];
       if (!bragg)
-        for (int l = 0; l < Vectors; ++l) b.non_bragg[l] += v[l];
+        for (int l = 0; l < Vectors; ++l) non_bragg[l] += v[l];
     }
-    b.last_d = d_prev;
-    b.last_bragg_d = d_prev_bragg;
+    Block_Sums b;
+    for (int l = 0; l < Vectors; ++l) b.all[l] = all[l], b.non_bragg[l] = non_bragg[l];
+    b.bragg_dw = bragg_dw;
+    b.first_d = first_d, b.last_d = d_prev;
+    b.first_bragg_d = first_bragg_d, b.last_bragg_d = d_prev_bragg;
+    b.any = any, b.any_bragg = any_bragg;
     blocks[from / Block] = b;
   });
   double all_sums[Sums] = {}, non_bragg_sums[Sums] = {};
