@@ -19,6 +19,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -35,6 +36,7 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/run/run_fault.h"
 
 namespace Profiles {
 
@@ -489,7 +491,10 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   profiles.last.resize(npts + 1);
   profiles.offset[0] = 0;
   profiles.first[0] = profiles.last[0] = 0;
-  // Every value is written by the point that holds it.
+  // Every value is written by the point that holds it; their offsets fit
+  // in the table's 32 bits (16 GB of values would not).
+  if (first_value[blocks] > std::numeric_limits<std::uint32_t>::max())
+    Run_Services::Fatal_Stop(" Too many profile values for the points of one pattern");
   profiles.value.resize(first_value[blocks]);
   // Every point is written by its block, on the block's thread.
   if (st.stage_points.size() < first_point[blocks]) st.stage_points.resize(first_point[blocks]);
@@ -501,7 +506,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
       Stage_Point pt;
       const bool used = point_of(i, pt);
       const std::size_t n = used ? values_of(pt) : 0;
-      profiles.offset[i] = n != 0 ? v : 0;
+      profiles.offset[i] = n != 0 ? static_cast<std::uint32_t>(v) : 0;
       profiles.first[i] = n != 0 ? pt.first : 0;
       profiles.last[i] = n != 0 ? pt.last : 0;
       v += n;

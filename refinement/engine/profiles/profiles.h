@@ -174,7 +174,7 @@ struct Reflection_Constants {
 // observed shares of the agreement factors read them here.
 struct Point_Profiles {
   int pattern = 0;  // 0: none stored
-  std::vector<std::size_t> offset;  // by point, 1..NPTS
+  std::vector<std::uint32_t> offset;  // by point, 1..NPTS (4 bytes: the stage reads it at every point)
   std::vector<int> first, last;
   std::vector<float> value;
   // The value of reflection k at point i, and whether the stage computed it.

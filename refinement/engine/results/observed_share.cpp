@@ -3,6 +3,7 @@
 // divided among the reflections in proportion to their calculated counts.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -91,7 +92,7 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
     const int end = std::min({last, pr.NPTS, static_cast<int>(profiles->first.size()) - 1});
     const int* const f_of = profiles->first.data();
     const int* const l_of = profiles->last.data();
-    const std::size_t* const offset = profiles->offset.data();
+    const std::uint32_t* const offset = profiles->offset.data();
     const float* const value = profiles->value.data();
     for (int j = first; j <= end; ++j) {
       const std::size_t s = static_cast<std::size_t>(j);
