@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -130,26 +129,10 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     // energy have their own peak parameters and point sums.
     if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta || pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ||
         pr.IXUNIT == Data_Model::X_Unit::Energy) {
-      // The points outside the excluded regions, and those reflections reach.
-      const int maxreflt = Data_Model::Limits().MaxREFLT;
-      const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
-      // KR(i) of points i = 1..NPTS.
-      const std::span<const int> kr =
-          A.KR.Column(p).subspan(static_cast<std::size_t>(1 - A.KR.Lower(1)), npts);
-      std::vector<std::array<int, 2>> used((npts + Profiles::Normal_Block_Rows - 1) /
-                                           Profiles::Normal_Block_Rows);
-      Profiles::For_Each_Light_Chunk(npts, [&](std::size_t from, std::size_t to) {
-        // Counted in locals: the chunks' counts share cache lines.
-        int points = 0, bragg = 0;
-        for (std::size_t i = from; i < to; ++i) {
-          if (kr[i] == maxreflt) continue;
-          ++points;
-          if (kr[i] % maxreflt != 0 && (kr[i] / maxreflt) % maxreflt != 0) ++bragg;
-        }
-        used[from / Profiles::Normal_Block_Rows] = {points, bragg};
-      });
-      for (const auto& [points, bragg] : used) pr.Npts_Used += points, pr.Npts_Bragg += bragg;
       Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state);
+      // The points outside the excluded regions, and those reflections reach.
+      pr.Npts_Used = state.points_used;
+      pr.Npts_Bragg = state.points_bragg;
     }
     const Pattern_Width_Warning w{.pattern = p,
                                   .negative_gauss = state.negative_gauss != 0,

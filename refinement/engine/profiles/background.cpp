@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
@@ -88,13 +90,57 @@ void Tabulate_Background(const Pattern_Calculation& c) {
   std::array<float, 12> poly{};
   for (int k = 0; k <= 11; ++k) poly[static_cast<std::size_t>(k)] = G[G_Slot::Bkg_Term(k)];
   const float bkpos = pr.Bkpos;
+  // What every point reads, read once (the stores to BK would make the
+  // compiler read the records again at each point).
+  const bool interpolated = pr.Background_Interpolated;
+  const bool with_profiles = pr.MORE == 2 || pr.MORE == 3;
+  const bool clamped = Data_Model::Job_Refines(pr);
+  const float ymax = pr.YMAX;
+  const bool debye = kind == Background::Debye_Polynomial;
+  // Terms 9..11 (a / x^n): when none is set, their sum is that of the
+  // coefficients (the zeros' signs), with no divisions.
+  const bool inverse_terms = poly[9] != 0.0f || poly[10] != 0.0f || poly[11] != 0.0f;
+  const float no_inverse = poly[9] + poly[10] + poly[11];
+  const std::size_t points = static_cast<std::size_t>(std::max(npts, 0));
+  const std::span<const float> txv =
+      A.TXV.Column(pattern).subspan(static_cast<std::size_t>(1 - A.TXV.Lower(1)), points);
+  const std::span<float> bk_of =
+      A.BK.Column(pattern).subspan(static_cast<std::size_t>(1 - A.BK.Lower(1)), points);
   // Each point's background on its own: the points go in chunks to the
   // point stage's threads.
-  For_Each_Chunk(static_cast<std::size_t>(std::max(npts, 0)), [&](std::size_t from, std::size_t to) {
-  for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
-    const float x = A.TXV.Unchecked(i, pattern);
+  // The polynomial of terms 0..11 at x.
+  const auto polynomial = [&](float x) {
+    const float xx = std::max(0.1f, x);
+    const float t = xx / bkpos - 1.0f;
+    // The powers t^0 .. t^8 in order, written out.
+    const float t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
+                t8 = t7 * t;
     float bk = 0.0f;
-    if (pr.Background_Interpolated) {
+    bk += poly[0];
+    bk += poly[1] * t;
+    bk += poly[2] * t2;
+    bk += poly[3] * t3;
+    bk += poly[4] * t4;
+    bk += poly[5] * t5;
+    bk += poly[6] * t6;
+    bk += poly[7] * t7;
+    bk += poly[8] * t8;
+    bk += inverse_terms ? poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx)
+                        : no_inverse;
+    return bk;
+  };
+  // The polynomial alone (the usual background) without the tests of the
+  // other kinds at each point.
+  const bool polynomial_alone = !interpolated && kind != Background::Chebyshev &&
+                                kind != Background::Cosine_Series && !debye && !with_profiles;
+  For_Each_Chunk(points, [&](std::size_t from, std::size_t to) {
+  const auto tabulate = [&](auto alone) {
+  for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
+    const float x = txv[static_cast<std::size_t>(i - 1)];
+    float bk = 0.0f;
+    if constexpr (decltype(alone)::value) {
+      bk = polynomial(x);
+    } else if (interpolated) {
       const Interpolation_Weight w = Interpolated_Background_Weight(c, i);
       bk = (1.0f - w.t) * G[G_Slot::Bkg_Point(w.low)] + w.t * G[G_Slot::Bkg_Point(w.high)];
     } else if (kind == Background::Chebyshev) {
@@ -110,22 +156,8 @@ void Tabulate_Background(const Pattern_Calculation& c) {
         bk += G[G_Slot::Bkg_Term(n)] *
               ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
     } else {
-      const float xx = std::max(0.1f, x);
-      const float t = xx / bkpos - 1.0f;
-      // The powers t^0 .. t^8 in order, written out.
-      const float t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
-                  t8 = t7 * t;
-      bk += poly[0];
-      bk += poly[1] * t;
-      bk += poly[2] * t2;
-      bk += poly[3] * t3;
-      bk += poly[4] * t4;
-      bk += poly[5] * t5;
-      bk += poly[6] * t6;
-      bk += poly[7] * t7;
-      bk += poly[8] * t8;
-      bk += poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx);
-      if (kind == Background::Debye_Polynomial) {
+      bk = polynomial(x);
+      if (debye) {
         const float Q = Debye_Q(pr, x);
         if (Q > 0.0f)
           for (int j = 1; j <= 6; ++j) {
@@ -134,14 +166,19 @@ void Tabulate_Background(const Pattern_Calculation& c) {
           }
       }
     }
-    if (pr.MORE == 2 || pr.MORE == 3)
+    if (!decltype(alone)::value && with_profiles)
       for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
         if (static_cast<std::size_t>(i) <= pr.Background_Profiles[k].size())
           bk += G[G_Slot::Bkg_Profile(static_cast<int>(k) + 1)] *
                 pr.Background_Profiles[k][static_cast<std::size_t>(i - 1)];
-    if (Data_Model::Job_Refines(pr) && (bk < 0.0f || bk > pr.YMAX)) bk = 0.0f;
-    A.BK.Unchecked(i, pattern) = bk;
+    if (clamped && (bk < 0.0f || bk > ymax)) bk = 0.0f;
+    bk_of[static_cast<std::size_t>(i - 1)] = bk;
   }
+  };
+  if (polynomial_alone)
+    tabulate(std::true_type{});
+  else
+    tabulate(std::false_type{});
   });
 }
 

@@ -2,6 +2,7 @@
 // reach every point of a pattern (KR), with the reflection and point
 // listings and the checks that stop a run which cannot work.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -91,7 +92,6 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   Run_Services::Observer().Screen_Values(
       " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
   if (calc.global.NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
-  std::vector<int> first(static_cast<std::size_t>(points) + 1, 0), last(first.size(), 0);
 
   if (pr.LST3 != 0 && nref > 0) {
     for (int r = 1; r <= nref; ++r) {
@@ -154,9 +154,23 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
         }
       },
       64);
-  // The first and the last reflection of every point, by blocks of points
-  // on the threads: each block takes the reflections that reach it, in
-  // order (those of each block listed first, in order).
+  // The point ranges of the excluded regions, in their order (a region
+  // that reaches the last point ends the list).
+  std::vector<std::array<int, 2>> excluded;
+  for (int region = 1; region <= pr.NEXCRG && region <= Data_Model::IEXCL; ++region) {
+    if (!(pr.Excl_High[region] > pr.Thmin)) continue;
+    const int d = Point_Index(calc, pr.Excl_Low[region]);
+    const int e = Point_Index(calc, pr.Excl_High[region]);
+    const int end = std::min(points, e);
+    if (std::max(1, d) <= end) excluded.push_back({std::max(1, d), end});
+    if (end == points) break;
+  }
+  // KR of every point (its first and last reflection, none in an excluded
+  // region) by blocks of points on the threads: each block takes the
+  // reflections that reach it, in order (those of each block listed first,
+  // in order).  By block: the first point whose first reflection is not
+  // the first of all, the first of too many reflections and the first
+  // with reflections.
   const std::size_t npoints = static_cast<std::size_t>(std::max(points, 0));
   constexpr std::size_t Block = Normal_Block_Rows;
   const std::size_t blocks = (npoints + Block - 1) / Block;
@@ -174,57 +188,64 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
         for (std::size_t k = block_of(lo[r]); k <= block_of(hi[r]); ++k)
           block_reflections[next[k]++] = static_cast<int>(r);
   }
+  const int maxoverl = calc.limits.MaxOVERL;
+  const int none = points + 1;
+  struct Block_Firsts {
+    int later = 0, overlap = 0, with = 0;
+  };
+  std::vector<Block_Firsts> firsts(blocks, {none, none, none});
+  if (npoints > 0 && A.KR.Lower(1) > 1)
+    Data_Model::Slot_Index_Fault(1, A.KR.Lower(1), A.KR.Lower(1) + A.KR.Column_Size() - 1);
+  if (npoints > 0 && static_cast<long long>(npoints) - A.KR.Lower(1) >= A.KR.Column_Size())
+    Data_Model::Slot_Index_Fault(points, A.KR.Lower(1), A.KR.Lower(1) + A.KR.Column_Size() - 1);
+  int* const kr_of = A.KR.Column(pattern).data() - A.KR.Lower(1);  // kr_of[i], i = 1..points
   For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Block;
     const int begin = static_cast<int>(from) + 1, end = static_cast<int>(to);
+    std::array<int, Block> first{}, last{};
     for (std::size_t e = block_start[k]; e < block_start[k + 1]; ++e) {
       const int r = block_reflections[e];
       const int b1 = std::max(begin, lo[static_cast<std::size_t>(r)]);
       const int e1 = std::min(end, hi[static_cast<std::size_t>(r)]);
       for (int i = b1; i <= e1; ++i) {
-        last[static_cast<std::size_t>(i)] = r;
-        if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = r;
+        const std::size_t q = static_cast<std::size_t>(i - begin);
+        last[q] = r;
+        if (first[q] == 0) first[q] = r;
       }
     }
-  });
-
-  for (int region = 1; region <= pr.NEXCRG && region <= Data_Model::IEXCL; ++region) {
-    if (!(pr.Excl_High[region] > pr.Thmin)) continue;
-    const int d = Point_Index(calc, pr.Excl_Low[region]);
-    const int e = Point_Index(calc, pr.Excl_High[region]);
-    const int hi = std::min(points, e);
-    for (int i = std::max(1, d); i <= hi; ++i) {
-      first[static_cast<std::size_t>(i)] = 0;
-      last[static_cast<std::size_t>(i)] = 1;
-    }
-    if (hi == points) break;
-  }
-  for (int i = 1; i <= points; ++i)
-    if (first[static_cast<std::size_t>(i)] > 1) {
-      first[static_cast<std::size_t>(i)] = 1;
-      break;
-    }
-  // KR of every point, and by block the first point of too many
-  // reflections and the first with reflections (the first of all is the
-  // first of the first block that has one).
-  const int maxoverl = calc.limits.MaxOVERL;
-  const int none = points + 1;
-  std::vector<int> block_overlap(blocks, none), block_with(blocks, none);
-  For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
-    const std::size_t k = from / Block;
-    for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
-      const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];
+    for (const auto& [x_lo, x_hi] : excluded)
+      for (int i = std::max(begin, x_lo); i <= std::min(end, x_hi); ++i) {
+        first[static_cast<std::size_t>(i - begin)] = 0;
+        last[static_cast<std::size_t>(i - begin)] = 1;
+      }
+    // Counted in a local: the blocks' firsts share cache lines.
+    Block_Firsts b{none, none, none};
+    for (int i = begin; i <= end; ++i) {
+      const int f = first[static_cast<std::size_t>(i - begin)];
+      const int l = last[static_cast<std::size_t>(i - begin)];
       const int kr = f + maxreflt * l;
-      A.KR(i, pattern) = kr;
-      if (l - f + 1 > maxoverl && block_overlap[k] == none) block_overlap[k] = i;
-      if (kr != 0 && kr != maxreflt && block_with[k] == none) block_with[k] = i;
+      kr_of[i] = kr;
+      if (f > 1 && b.later == none) b.later = i;
+      if (l - f + 1 > maxoverl && b.overlap == none) b.overlap = i;
+      if (kr != 0 && kr != maxreflt && b.with == none) b.with = i;
     }
+    firsts[k] = b;
   });
-  const auto first_of = [&](const std::vector<int>& by_block) {
-    for (const int i : by_block)
-      if (i != none) return i;
+  const auto first_of = [&](int Block_Firsts::*of) {
+    for (const Block_Firsts& b : firsts)
+      if (b.*of != none) return b.*of;
     return 0;
   };
+  // The first point whose first reflection is a later one starts at the
+  // first reflection.
+  if (const int i = first_of(&Block_Firsts::later); i != 0) {
+    const int l = kr_of[i] / maxreflt;
+    kr_of[i] = 1 + maxreflt * l;
+    int& overlap = firsts[block_of(i)].overlap;
+    if (l > maxoverl) overlap = std::min(overlap, i);
+  }
+  const auto first_reflection = [&](int i) { return kr_of[i] % maxreflt; };
+  const auto last_reflection = [&](int i) { return kr_of[i] / maxreflt; };
 
   if (pr.LST2 == 1) {
     static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
@@ -248,13 +269,13 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
           unit,
           Format_IO::Write("(1x,f12.3,3f14.2,f12.3,2i5)", A.TXV(i, pattern), A.Y(i, pattern), bk,
                            A.Y(i, pattern) - bk, A.VAR(i, pattern),
-                           first[static_cast<std::size_t>(i)], last[static_cast<std::size_t>(i)]));
+                           first_reflection(i), last_reflection(i)));
     }
     File_Units::Flush(unit);
   }
 
-  if (const int i = first_of(block_overlap); i != 0) {
-    const int count = last[static_cast<std::size_t>(i)] - first[static_cast<std::size_t>(i)] + 1;
+  if (const int i = first_of(&Block_Firsts::overlap); i != 0) {
+    const int count = last_reflection(i) - first_reflection(i) + 1;
     Run_Services::Observer().Screen(" Excessive peak overlap! (see *.OUT)");
     File_Units::Write_Line(
         unit, Format_IO::Write("(a,i3)", " => Excessive peak overlap for pattern ", pattern));
@@ -271,12 +292,12 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
                            Format_IO::Write("(a,i6)", "    to a single point is: ", maxoverl));
     Stop(" Excessive peak overlap");
   }
-  const int with = first_of(block_with);
+  const int with = first_of(&Block_Firsts::with);
   if (with == 0) Stop(" NO REFLECTIONS FOUND -> Check your input data");
   // The asymmetry acts only on reflections below AsyLim: a refined
   // asymmetry parameter of any phase with none there has no derivative (the
   // run would stop on a singular matrix naming it).
-  if (const int r = first[static_cast<std::size_t>(with)];
+  if (const int r = first_reflection(with);
       r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pr.IXUNIT == X_Unit::Two_Theta)
     for (int ph = 1; ph <= calc.global.NPHASE; ++ph) {
       const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];

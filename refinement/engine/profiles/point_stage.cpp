@@ -19,6 +19,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -35,6 +36,7 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/run/run_fault.h"
 
 namespace Profiles {
 
@@ -43,9 +45,7 @@ namespace {
 constexpr std::size_t Chunk_Points = Normal_Block::Rows;
 
 // A point of the stage and the reflections that reach it.
-struct Stage_Point {
-  int i, first, last;
-};
+using Stage_Point = Cycle_State::Stage_Point;
 
 // What one thread keeps from chunk to chunk, on cache lines of its own:
 // its profile work, the derivatives of one point (MaxPARAM) and the block
@@ -66,20 +66,20 @@ struct alignas(64) Chunk_Work {
 // machine, holds back no other); else at least two a thread.
 struct Chunk_Order {
   static constexpr std::size_t Slot_Bytes = std::size_t{32} << 20;
-  Chunk_Order(std::size_t chunks, std::size_t threads, int n) {
+  // The slots are kept in `kept` from call to call.
+  Chunk_Order(std::size_t chunks, std::size_t threads, int n,
+              std::vector<Cycle_State::Chunk_Sums>& kept)
+      : sums(kept) {
     const std::size_t terms = static_cast<std::size_t>(std::max(n, 0));
     const std::size_t bytes = std::max<std::size_t>(1, sizeof(float) * terms * (terms + 1));
     const std::size_t slots =
         std::max<std::size_t>(1, std::min(chunks, std::max(2 * threads, Slot_Bytes / bytes)));
-    sums.resize(slots);
+    if (sums.size() < slots) sums.resize(slots);
     ready.assign(slots, 0);
   }
-  struct Slot {
-    std::vector<float> matrix, vector;
-  };
   std::mutex mutex;
   std::condition_variable turn;
-  std::vector<Slot> sums;
+  std::vector<Cycle_State::Chunk_Sums>& sums;  // slots ready.size() and up unused
   std::vector<char> ready;    // by slot: its chunk is computed (under the mutex)
   std::size_t committed = 0;  // the chunks added so far (under the mutex)
   std::size_t waiting = 0;    // the threads waiting for a slot (under the mutex)
@@ -115,7 +115,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
                 Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
   const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
-  const std::size_t slots = order.sums.size();
+  const std::size_t slots = order.ready.size();
   try {
     for (;;) {
       const std::size_t chunk = order.next.fetch_add(1);
@@ -133,7 +133,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
         if (order.failed) return;
       }
       Compute_Chunk(c, st, points, profiles, chunk, cw, deriv, accumulate, visit);
-      Chunk_Order::Slot& sums = order.sums[slot];
+      Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       std::lock_guard lock(order.mutex);
       order.ready[slot] = 1;
@@ -356,13 +356,13 @@ int Point_Stage_Threads() {
 }
 
 void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
-                    std::size_t chunk) {
+                    std::size_t chunk, std::size_t per_thread) {
   chunk = std::max<std::size_t>(chunk, 1);
+  per_thread = std::max<std::size_t>(per_thread, 1);
   const std::size_t chunks = (items + chunk - 1) / chunk;
-  constexpr std::size_t Chunks_Per_Thread = 8;
   const std::size_t threads =
       std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
-                            (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
+                            (chunks + per_thread - 1) / per_thread);
   if (chunks == 0) return;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -415,7 +415,10 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   const auto point_of = [&](std::size_t i, Stage_Point& pt) {
     const int kr = kr_column[i - static_cast<std::size_t>(kr_lower)];
     if (kr == maxreflt) return false;  // excluded
-    pt = {static_cast<int>(i), kr % maxreflt, (kr / maxreflt) % maxreflt};
+    // kr % maxreflt and (kr / maxreflt) % maxreflt, with one division
+    // where the last reflection is below maxreflt (always, in KR).
+    const int q = kr / maxreflt;
+    pt = {static_cast<int>(i), kr - q * maxreflt, q < maxreflt ? q : q % maxreflt};
     return (pt.first != 0 && pt.last != 0) || pr.Background_Tabulated;
   };
   const auto values_of = [](const Stage_Point& pt) {
@@ -427,6 +430,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   struct Block_Count {
     std::size_t points = 0, values = 0;
     int last = 0;
+    int used = 0, bragg = 0;  // the points outside the excluded regions, those with reflections
   };
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
   std::vector<Block_Count> counts(blocks);
@@ -434,8 +438,13 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     // Counted in a local: the blocks' counts share cache lines.
     Block_Count b;
     for (std::size_t i = from + 1; i <= to; ++i) {
-      Stage_Point pt;
-      if (!point_of(i, pt)) continue;
+      Stage_Point pt{};
+      const bool in_stage = point_of(i, pt);
+      if (kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt) {
+        ++b.used;
+        if (pt.first != 0 && pt.last != 0) ++b.bragg;
+      }
+      if (!in_stage) continue;
       ++b.points;
       b.values += values_of(pt);
       if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
@@ -459,7 +468,12 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     }
   // Every reflection that reaches a point, in order, before the points.
   int last_reached = 0;
-  for (const Block_Count& b : counts) last_reached = std::max(last_reached, b.last);
+  st.points_used = st.points_bragg = 0;
+  for (const Block_Count& b : counts) {
+    last_reached = std::max(last_reached, b.last);
+    st.points_used += b.used;
+    st.points_bragg += b.bragg;
+  }
   Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
   Build_Fast_Point_Table(c, st, last_reached);
   std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
@@ -477,13 +491,14 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   profiles.last.resize(npts + 1);
   profiles.offset[0] = 0;
   profiles.first[0] = profiles.last[0] = 0;
-  // Every value is written by the point that holds it.
+  // Every value is written by the point that holds it; their offsets fit
+  // in the table's 32 bits (16 GB of values would not).
+  if (first_value[blocks] > std::numeric_limits<std::uint32_t>::max())
+    Run_Services::Fatal_Stop(" Too many profile values for the points of one pattern");
   profiles.value.resize(first_value[blocks]);
-  // Not cleared first: every point is written by its block, on the block's
-  // thread.
-  const std::unique_ptr<Stage_Point[]> stage_points =
-      std::make_unique_for_overwrite<Stage_Point[]>(first_point[blocks]);
-  const std::span<Stage_Point> points(stage_points.get(), first_point[blocks]);
+  // Every point is written by its block, on the block's thread.
+  if (st.stage_points.size() < first_point[blocks]) st.stage_points.resize(first_point[blocks]);
+  const std::span<Stage_Point> points(st.stage_points.data(), first_point[blocks]);
   const auto fill_block = [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Chunk_Points;
     std::size_t e = first_point[k], v = first_value[k];
@@ -491,7 +506,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
       Stage_Point pt;
       const bool used = point_of(i, pt);
       const std::size_t n = used ? values_of(pt) : 0;
-      profiles.offset[i] = n != 0 ? v : 0;
+      profiles.offset[i] = n != 0 ? static_cast<std::uint32_t>(v) : 0;
       profiles.first[i] = n != 0 ? pt.first : 0;
       profiles.last[i] = n != 0 ? pt.last : 0;
       v += n;
@@ -520,7 +535,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   work.reserve(threads);
   for (std::size_t t = 0; t < threads; ++t) work.emplace_back(accumulate ? N : 0);
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
-  Chunk_Order order(chunks, threads, accumulate ? N : 0);
+  Chunk_Order order(chunks, threads, accumulate ? N : 0, st.chunk_sums);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
   // The helpers keep the termination signals blocked: the file units'
   // handler runs on this thread, which blocks them while it changes what
@@ -531,7 +546,10 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     else
       Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
   });
-  if (order.fault) std::rethrow_exception(order.fault);
+  if (order.fault) {
+    st.chunk_sums.clear();  // a slot may hold sums not added
+    std::rethrow_exception(order.fault);
+  }
 }
 
 }  // namespace Profiles

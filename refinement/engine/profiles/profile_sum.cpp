@@ -359,7 +359,10 @@ Point_Weight Finish_Point(const Pattern_Calculation& c, const Cycle_State& st, i
   A.YC.Unchecked(b, p) = yc;
   if (!refine || N == 0) return {};
 
-  const float g = Background_At_Point(c, b);
+  // The table itself unless the background comes from a file.
+  const float g = Data_Model::Background_Kind(pr) != Data_Model::Background::From_File
+                      ? A.BK.Unchecked(b, p)
+                      : Background_At_Point(c, b);
   const float r = A.Y.Unchecked(b, p) - yc - g;
   float var = A.VAR.Unchecked(b, p);
   float w;

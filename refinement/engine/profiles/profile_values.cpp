@@ -220,6 +220,14 @@ float Profile_Value(const Pattern_Calculation& c, int nprof, float x, Profile_Wo
     case Profile::Asymmetric_Pseudo_Voigt: {
       if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
       float value = 0.0f;
+      if (!work.asym_on || work.asym_collapsed) {
+        // Without axial divergence: the plain pseudo-Voigt, as the
+        // asymmetric routine would take it.
+        work.d_sl = work.d_dl = 0.0f;
+        ORBX_Peak_Shapes::Profile_Pseudo_Voigt(work.x_point, work.x_peak, s.ETA_SHAPE, H, work.d_pos,
+                                               work.d_fwhm, work.d_eta, value);
+        return value;
+      }
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(
           s.ETA_SHAPE, H, work.asym_sl, work.asym_dl, work.x_point, work.x_peak, work.d_pos,
           work.d_fwhm, work.d_eta, work.d_sl, work.d_dl, value,

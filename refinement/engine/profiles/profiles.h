@@ -174,7 +174,7 @@ struct Reflection_Constants {
 // observed shares of the agreement factors read them here.
 struct Point_Profiles {
   int pattern = 0;  // 0: none stored
-  std::vector<std::size_t> offset;  // by point, 1..NPTS
+  std::vector<std::uint32_t> offset;  // by point, 1..NPTS (4 bytes: the stage reads it at every point)
   std::vector<int> first, last;
   std::vector<float> value;
   // The value of reflection k at point i, and whether the stage computed it.
@@ -260,6 +260,21 @@ struct Cycle_State {
   Fast_Point_Table fast;
   // By pattern: what Point_Stage computed last.
   std::vector<Point_Profiles> profiles;
+  // Point_Stage's tables, kept from call to call (a cycle does not
+  // allocate tables of the points anew): the points it computes with the
+  // first and last reflection of each, and the normal-equation sums of its
+  // chunks.
+  struct Stage_Point {
+    int i, first, last;
+  };
+  std::vector<Stage_Point> stage_points;
+  struct Chunk_Sums {
+    std::vector<float> matrix, vector;
+  };
+  std::vector<Chunk_Sums> chunk_sums;
+  // Of the pattern of the last Point_Stage: its points outside the
+  // excluded regions, and those of them that reflections reach.
+  int points_used = 0, points_bragg = 0;
   const Point_Profiles* Profiles_Of(int pattern) const {
     const std::size_t p = static_cast<std::size_t>(pattern);
     return p < profiles.size() && profiles[p].pattern == pattern ? &profiles[p] : nullptr;
@@ -279,10 +294,11 @@ inline constexpr std::size_t Normal_Block_Rows = 256;
 // work whose every item is written apart from the others (the adding of
 // what the items give stays with the caller, in item order).
 // Items of much work each (the reflections of a pattern) go in chunks of
-// `chunk` items.
+// `chunk` items; each thread takes at least `per_thread` chunks (a short
+// loop does not pay the start of more threads than its chunks can use).
 void For_Each_Chunk(std::size_t items,
                     const std::function<void(std::size_t from, std::size_t to)>& body,
-                    std::size_t chunk = Normal_Block_Rows);
+                    std::size_t chunk = Normal_Block_Rows, std::size_t per_thread = 8);
 
 // For_Each_Chunk of light work (a few operations an item, the points of a
 // pattern): on the threads only when there are enough chunks to pay for

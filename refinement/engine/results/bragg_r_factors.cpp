@@ -55,6 +55,46 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     const int nref = Profiles::Pattern_Reflection_Count(p);
     const float threshold = 1e-6f * pr.YMAX;
     const Profiles::Point_Profiles* profiles = state ? state->Profiles_Of(p) : nullptr;
+    // Whether the observed shares of phase ph's reflections give its factors.
+    const auto shared = [&](int ph) {
+      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+      if (std::abs(pp.Irf) == 4 && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
+        return false;
+      if ((Data_Model::Electron_Job(pp.Jtyp) && pp.Phase_Contributes != 0) ||
+          g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
+        return false;
+      return pp.Phase_Contributes != 0;
+    };
+    // The observed share of each reflection of those phases, each apart
+    // from the others on the point stage's threads (the widest, at the
+    // highest angles, first); the sums in reflection order by phase.
+    struct Share_Of {
+      int phase = 0;
+      bool excluded = true;
+      Observed_Share share;
+    };
+    std::vector<Share_Of> shares(static_cast<std::size_t>(std::max(nref, 0)) + 1);
+    std::vector<int> computed;
+    for (int t = 1; t <= nref; ++t) {
+      const int ph = Profiles::Decode_Reflection(A.IREFS(t, p)).phase;
+      shares[static_cast<std::size_t>(t)].phase = ph;
+      if (ph >= 1 && ph <= g.NPHASE && shared(ph)) computed.push_back(t);
+    }
+    Profiles::For_Each_Chunk(
+        computed.size(),
+        [&](std::size_t from, std::size_t to) {
+          for (std::size_t e = from; e < to; ++e) {
+            const int t = computed[computed.size() - 1 - e];
+            Share_Of& s = shares[static_cast<std::size_t>(t)];
+            const Reflection_Window win =
+                Reflection_Window_Of(p, t, Data_Model::Phase_Pattern(s.phase, p).Npr, false);
+            s.excluded = win.excluded;
+            if (!win.excluded)
+              s.share = Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t,
+                                          threshold, false, profiles);
+          }
+        },
+        1, 1);
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
@@ -62,39 +102,20 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
         Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
         continue;
       }
-      if ((Data_Model::Electron_Job(pp.Jtyp) && pp.Phase_Contributes != 0) ||
-          g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
-        continue;
-      if (pp.Phase_Contributes == 0) continue;
+      if (!shared(ph)) continue;
       const int jbt = std::abs(Data_Model::Phase(ph).JBT);
-      // The observed share of each of the phase's reflections, apart from
-      // the others on the point stage's threads; the sums in reflection order.
       std::vector<int> own;
       for (int t = 1; t <= nref; ++t)
-        if (Profiles::Decode_Reflection(A.IREFS(t, p)).phase == ph) own.push_back(t);
-      struct Share_Of {
-        bool excluded = true;
-        Observed_Share share;
-      };
-      std::vector<Share_Of> shares(own.size());
-      Profiles::For_Each_Chunk(own.size(), [&](std::size_t from, std::size_t to) {
-        for (std::size_t e = from; e < to; ++e) {
-          const int t = own[e];
-          const Reflection_Window win = Reflection_Window_Of(p, t, pp.Npr, false);
-          shares[e].excluded = win.excluded;
-          if (!win.excluded)
-            shares[e].share = Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t,
-                                                threshold, false, profiles);
-        }
-      }, 1);
+        if (shares[static_cast<std::size_t>(t)].phase == ph) own.push_back(t);
       double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0;
       for (std::size_t e = 0; e < own.size(); ++e) {
         const int t = own[e];
         const Profiles::Reflection_Code code = Profiles::Decode_Reflection(A.IREFS(t, p));
-        if (shares[e].excluded) continue;
+        const Share_Of& of = shares[static_cast<std::size_t>(t)];
+        if (of.excluded) continue;
         const float ct =
             A.FF(t, p) * A.CORR(t, p) * pp.Phase_Values[Scale_Slot::Scale] * A.REFS(t, 3, p);
-        const Observed_Share& share = shares[e].share;
+        const Observed_Share& share = of.share;
         const double s_calc = share.w, s_obs = share.a;
         const double iobs = std::max(1e-8, ct * s_obs);
         double icalc = ct * s_calc, ratio = 1.0;

@@ -3,6 +3,8 @@
 // divided among the reflections in proportion to their calculated counts.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -61,29 +63,55 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
   Observed_Share share;
-  for (int j = first; j <= last; ++j) {
-    const int kr = A.KR.Unchecked(j, p);
-    if (kr == 0 || kr == maxreflt) continue;
-    const float xj = A.TXV.Unchecked(j, p);
-    float phi = 0.0f;
-    if (profiles) {
-      if (!profiles->Value(j, t, phi) || phi == 0.0f) continue;
-    } else {
-      if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
-      phi = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
-    }
+  // Points 1..NPTS of each column, from [0].
+  const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
+  const auto column = [&](const auto& array) {
+    return array.Column(p).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
+  };
+  const std::span<const float> txv = column(A.TXV), y = column(A.Y), yc = column(A.YC),
+                               variance = column(A.VAR);
+  const std::span<const int> kr_of = column(A.KR);
+  // The sums of point j with its profile value phi.
+  const auto add = [&](int j, float xj, float phi) __attribute__((always_inline)) {
+    const std::size_t q = static_cast<std::size_t>(j - 1);
     // The step at the last point is the one before it.
-    const float step = j < pr.NPTS ? A.TXV.Unchecked(j + 1, p) - xj : xj - A.TXV(j - 1, p);
+    const float step = j < pr.NPTS ? txv[q + 1] - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;
     const float b = background(j);
-    const float c = yc_with_background ? A.YC.Unchecked(j, p) - b : A.YC.Unchecked(j, p);
+    const float c = yc_with_background ? yc[q] - b : yc[q];
     share.w += omega;
     if (std::abs(c) < threshold) {
       share.a += omega;
     } else {
-      share.a += omega * (A.Y.Unchecked(j, p) - b) / c;
-      share.s += (omega / c) * (omega / c) * A.VAR.Unchecked(j, p);
+      share.a += omega * (y[q] - b) / c;
+      share.s += (omega / c) * (omega / c) * variance[q];
     }
+  };
+  if (profiles && first <= last) {
+    // The point stage's values: read from its tables directly.
+    const int end = std::min({last, pr.NPTS, static_cast<int>(profiles->first.size()) - 1});
+    const int* const f_of = profiles->first.data();
+    const int* const l_of = profiles->last.data();
+    const std::uint32_t* const offset = profiles->offset.data();
+    const float* const value = profiles->value.data();
+    for (int j = first; j <= end; ++j) {
+      const std::size_t s = static_cast<std::size_t>(j);
+      const int f = f_of[s];
+      if (f == 0 || t < f || t > l_of[s]) continue;
+      const int kr = kr_of[s - 1];
+      if (kr == 0 || kr == maxreflt) continue;
+      const float phi = value[offset[s] + static_cast<std::size_t>(t - f)];
+      if (phi == 0.0f) continue;
+      add(j, txv[s - 1], phi);
+    }
+    return share;
+  }
+  for (int j = first; j <= last; ++j) {
+    const int kr = A.KR.Unchecked(j, p);
+    if (kr == 0 || kr == maxreflt) continue;
+    const float xj = A.TXV.Unchecked(j, p);
+    if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
+    add(j, xj, Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A);
   }
   return share;
 }

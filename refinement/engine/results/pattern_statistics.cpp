@@ -2,10 +2,10 @@
 // correlated-residuals factor Scor (J.-F. Berar and P. Lelann, J. Appl.
 // Cryst. 24 (1991) 1).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
-#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
@@ -26,17 +26,28 @@ namespace {
 using Data_Model::Agreement_Sums;
 using Data_Model::Arrays;
 
-// Points inside an excluded region (1-based flags).
-std::vector<char> Excluded_Points(int pattern) {
+// The point ranges of the excluded regions (both ends included, within
+// 1..NPTS), in the regions' order.
+std::vector<std::array<int, 2>> Excluded_Ranges(int pattern) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  std::vector<char> out(static_cast<std::size_t>(pr.NPTS) + 1, 0);
+  std::vector<std::array<int, 2>> out;
   for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r) {
-    const int lo = Profiles::Point_Index(pattern, pr.Excl_Low[r]);
-    const int hi = Profiles::Point_Index(pattern, pr.Excl_High[r]);
-    for (int i = std::max(1, lo); i <= std::min(pr.NPTS, hi); ++i)
-      out[static_cast<std::size_t>(i)] = 1;
+    const int lo = std::max(1, Profiles::Point_Index(pattern, pr.Excl_Low[r]));
+    const int hi = std::min(pr.NPTS, Profiles::Point_Index(pattern, pr.Excl_High[r]));
+    if (lo <= hi) out.push_back({lo, hi});
   }
   return out;
+}
+
+// The flags of points from + 1 .. from + count (at most Block of them):
+// set where an excluded range holds the point.
+constexpr std::size_t Block = Profiles::Normal_Block_Rows;
+void Excluded_Flags(const std::vector<std::array<int, 2>>& ranges, int from, int count,
+                    std::array<char, Block>& flags) {
+  std::fill_n(flags.begin(), count, 0);
+  for (const auto& [lo, hi] : ranges)
+    for (int i = std::max(lo, from + 1); i <= std::min(hi, from + count); ++i)
+      flags[static_cast<std::size_t>(i - from - 1)] = 1;
 }
 
 int Parameters_Per_Pattern() {
@@ -73,97 +84,125 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int maxreflt = Data_Model::Limits().MaxREFLT;
-  const std::vector<char> excluded = Excluded_Points(pattern);
+  const std::vector<std::array<int, 2>> excluded = Excluded_Ranges(pattern);
   const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
   const Profiles::Point_Background background(calc);
-  // The terms of each point on the point stage's threads, each point apart
-  // from the others; then their sums in point order.
-  // The first nine terms in the order of the sums they go to (Sum_Ydif ..
-  // Sum_Inv_Ycal), so that the sums in point order add them four lanes at
-  // a time (each lane its own sum, in the same order: the same bits).
-  struct Point_Terms {
-    float ydif, yobs, ycal, wyobs2, residual, ynet, wynet2, deviance, inv_ycal, d;
-    bool bragg;
+  // The points in fixed blocks on the point stage's threads, each block
+  // summing its own points in order; the blocks' sums are added in block
+  // order (in double), with the Durbin-Watson terms across the blocks'
+  // ends.  The blocks do not depend on the number of threads, so neither do
+  // the sums.  The sums Sum_Ydif .. Sum_Inv_Ycal and the Durbin-Watson
+  // numerator, in that order, as lanes.
+  using Lanes = float __attribute__((vector_size(16)));
+  constexpr int Vectors = 3, Sums = 10;
+  struct Block_Sums {
+    Lanes all[Vectors], non_bragg[Vectors];
+    float bragg_dw;
+    // d = r / sigma of the block's first and last point, and of its first
+    // and last Bragg point (when it has them).
+    float first_d, last_d, first_bragg_d, last_bragg_d;
+    bool any, any_bragg;
   };
-  static_assert(offsetof(Point_Terms, inv_ycal) == 8 * sizeof(float));
-  // Each point's terms are written before they are read (an excluded point
-  // is neither), so the table is not cleared first.
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
-  const std::unique_ptr<Point_Terms[]> terms(new Point_Terms[npts + 1]);
+  std::vector<Block_Sums> blocks((npts + Block - 1) / Block);
+  // Points 1..NPTS of each column, from [0].
+  const auto column = [&](const auto& array) {
+    return array.Column(pattern).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
+  };
+  const std::span<const float> y = column(A.Y), yc = column(A.YC), variance = column(A.VAR);
+  const std::span<const int> kr_of = column(A.KR);
   Profiles::For_Each_Chunk(npts, [&](std::size_t from, std::size_t to) {
-    for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
-      if (excluded[static_cast<std::size_t>(i)]) continue;
-      Point_Terms& t = terms[static_cast<std::size_t>(i)];
-      const float yo = A.Y.Unchecked(i, pattern), bk = background(i);
-      const float yt = A.YC.Unchecked(i, pattern) + bk, r = yo - yt;
-      const float var = A.VAR.Unchecked(i, pattern);
+    const int first = static_cast<int>(from), count = static_cast<int>(to - from);
+    std::array<char, Block> skip;
+    Excluded_Flags(excluded, first, count, skip);
+    // Summed in locals (registers; the blocks' sums share cache lines).
+    Lanes all[Vectors] = {}, non_bragg[Vectors] = {};
+    float bragg_dw = 0.0f, first_d = 0.0f, first_bragg_d = 0.0f;
+    bool any = false, any_bragg = false;
+    float d_prev = 0.0f, d_prev_bragg = 0.0f;
+    for (int e = 0; e < count; ++e) {
+      if (skip[static_cast<std::size_t>(e)]) continue;
+      const int i = first + e + 1;
+      const std::size_t q = static_cast<std::size_t>(i - 1);
+      const float yo = y[q], bk = background(i);
+      const float yt = yc[q] + bk, r = yo - yt;
+      const float var = variance[q];
       // A point without a positive variance carries no weight.
       const float inv_s2 = var > 0.0f ? 1.0f / var : 0.0f;
-      t.d = r * std::sqrt(inv_s2);
-      const int kr = A.KR.Unchecked(i, pattern);
-      t.bragg = kr != 0 && kr != maxreflt;
-      t.ydif = std::abs(r);
-      t.yobs = yo;
-      t.ycal = yt;
-      t.wyobs2 = yo * yo * inv_s2;
-      t.residual = r * r * inv_s2;
-      t.ynet = yo - bk;
-      t.wynet2 = (yo - bk) * (yo - bk) * inv_s2;
-      t.deviance = std::abs(yt) > 1e-10f && std::abs(yo) > 1e-10f
-                       ? 2.0f * (yo * std::log(std::abs(yo / yt)) - r)
-                       : 0.0f;
-      t.inv_ycal = std::abs(yt) > 1e-10f ? 1.0f / yt / 6.0f : 0.0f;
+      const float d = r * std::sqrt(inv_s2);
+      const int kr = kr_of[q];
+      const bool bragg = kr != 0 && kr != maxreflt;
+      const float dw = any ? (d - d_prev) * (d - d_prev) : 0.0f;
+      if (!any) first_d = d;
+      d_prev = d;
+      any = true;
+      // The Durbin-Watson numerator of the Bragg points is summed over
+      // consecutive Bragg points of its own.
+      if (bragg) {
+        if (any_bragg)
+          bragg_dw += (d - d_prev_bragg) * (d - d_prev_bragg);
+        else
+          first_bragg_d = d;
+        d_prev_bragg = d;
+        any_bragg = true;
+      }
+      const float deviance = std::abs(yt) > 1e-10f && std::abs(yo) > 1e-10f
+                                 ? 2.0f * (yo * std::log(std::abs(yo / yt)) - r)
+                                 : 0.0f;
+      const float inv_ycal = std::abs(yt) > 1e-10f ? 1.0f / yt / 6.0f : 0.0f;
+      const float ynet = yo - bk;
+      const Lanes v[Vectors] = {{std::abs(r), yo, yt, yo * yo * inv_s2},
+                                {r * r * inv_s2, ynet, ynet * ynet * inv_s2, deviance},
+                                {inv_ycal, dw, 0.0f, 0.0f}};
+      for (int l = 0; l < Vectors; ++l) all[l] += v[l];
+      if (!bragg)
+        for (int l = 0; l < Vectors; ++l) non_bragg[l] += v[l];
     }
+    Block_Sums b;
+    for (int l = 0; l < Vectors; ++l) b.all[l] = all[l], b.non_bragg[l] = non_bragg[l];
+    b.bragg_dw = bragg_dw;
+    b.first_d = first_d, b.last_d = d_prev;
+    b.first_bragg_d = first_bragg_d, b.last_bragg_d = d_prev_bragg;
+    b.any = any, b.any_bragg = any_bragg;
+    blocks[from / Block] = b;
   });
-  // The sums Sum_Ydif .. Sum_Inv_Ycal and the Durbin-Watson numerator, of
-  // every point and of those without reflections, as lanes.
-  using Lanes = float __attribute__((vector_size(16)));
-  Lanes all_sums[3] = {}, non_bragg_sums[3] = {};
-  float bragg_dw = 0.0f;
-  bool have_prev = false, have_prev_bragg = false;
-  float d_prev = 0.0f, d_prev_bragg = 0.0f;
-  for (int i = 1; i <= pr.NPTS; ++i) {
-    if (excluded[static_cast<std::size_t>(i)]) continue;
-    const Point_Terms& t = terms[static_cast<std::size_t>(i)];
-    const float d = t.d;
-    const float dw = have_prev ? (d - d_prev) * (d - d_prev) : 0.0f;
-    d_prev = d;
-    have_prev = true;
-    // The Durbin-Watson numerator of the Bragg points is summed over
-    // consecutive Bragg points of its own.
-    if (t.bragg) {
-      if (have_prev_bragg) bragg_dw += (d - d_prev_bragg) * (d - d_prev_bragg);
-      d_prev_bragg = d;
-      have_prev_bragg = true;
+  double all_sums[Sums] = {}, non_bragg_sums[Sums] = {};
+  double bragg_dw = 0.0;
+  const Block_Sums* last = nullptr;
+  const Block_Sums* last_bragg = nullptr;
+  for (const Block_Sums& b : blocks) {
+    if (!b.any) continue;
+    // The Durbin-Watson terms of the block's first point (and first Bragg
+    // point) with the last before it.
+    if (last) all_sums[Sums - 1] += (b.first_d - last->last_d) * (b.first_d - last->last_d);
+    if (last_bragg && b.any_bragg)
+      bragg_dw += (b.first_bragg_d - last_bragg->last_bragg_d) *
+                  (b.first_bragg_d - last_bragg->last_bragg_d);
+    for (int k = 0; k < Sums; ++k) {
+      all_sums[k] += b.all[k / 4][k % 4];
+      non_bragg_sums[k] += b.non_bragg[k / 4][k % 4];
     }
-    Lanes v[3];
-    std::memcpy(&v[0], &t.ydif, 2 * sizeof(Lanes));
-    v[2] = Lanes{t.inv_ycal, dw, 0.0f, 0.0f};
-    for (int l = 0; l < 3; ++l) all_sums[l] += v[l];
-    if (!t.bragg)
-      for (int l = 0; l < 3; ++l) non_bragg_sums[l] += v[l];
+    bragg_dw += b.bragg_dw;
+    last = &b;
+    if (b.any_bragg) last_bragg = &b;
   }
-  const auto sums_of = [](const Lanes (&lanes)[3]) {
-    float f[12];
-    std::memcpy(f, lanes, sizeof f);
+  const auto sums = [&](const auto& value) {
     Agreement_Sums s;
-    s.Sum_Ydif = f[0], s.Sum_Yobs = f[1], s.Sum_Ycal = f[2], s.Sum_wYobs2 = f[3];
-    s.Residual = f[4], s.Sum_Ynet = f[5], s.Sum_wYnet2 = f[6], s.Deviance = f[7];
-    s.Sum_Inv_Ycal = f[8], s.DW_Numerator = f[9];
+    s.Sum_Ydif = static_cast<float>(value(0));
+    s.Sum_Yobs = static_cast<float>(value(1));
+    s.Sum_Ycal = static_cast<float>(value(2));
+    s.Sum_wYobs2 = static_cast<float>(value(3));
+    s.Residual = static_cast<float>(value(4));
+    s.Sum_Ynet = static_cast<float>(value(5));
+    s.Sum_wYnet2 = static_cast<float>(value(6));
+    s.Deviance = static_cast<float>(value(7));
+    s.Sum_Inv_Ycal = static_cast<float>(value(8));
+    s.DW_Numerator = static_cast<float>(value(9));
     return s;
   };
-  Agreement_Sums all = sums_of(all_sums), non_bragg = sums_of(non_bragg_sums);
-  Agreement_Sums bragg = all;
-  bragg.Sum_Ydif -= non_bragg.Sum_Ydif;
-  bragg.Sum_Yobs -= non_bragg.Sum_Yobs;
-  bragg.Sum_Ycal -= non_bragg.Sum_Ycal;
-  bragg.Sum_wYobs2 -= non_bragg.Sum_wYobs2;
-  bragg.Residual -= non_bragg.Residual;
-  bragg.Sum_Ynet -= non_bragg.Sum_Ynet;
-  bragg.Sum_wYnet2 -= non_bragg.Sum_wYnet2;
-  bragg.Deviance -= non_bragg.Deviance;
-  bragg.Sum_Inv_Ycal -= non_bragg.Sum_Inv_Ycal;
-  bragg.DW_Numerator = bragg_dw;
+  Agreement_Sums all = sums([&](int k) { return all_sums[k]; });
+  Agreement_Sums bragg = sums([&](int k) { return all_sums[k] - non_bragg_sums[k]; });
+  bragg.DW_Numerator = static_cast<float>(bragg_dw);
   Derive(all, pr.Npts_Used);
   Derive(bragg, pr.Npts_Bragg);
   // Keep what the statistics derive (N - P, Rexp, ...) until they run.
@@ -182,7 +221,10 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   bool in_run = false;
   for (int i = 2; i <= pr.NPTS; ++i) {
     const int kr = A.KR(i, pattern);
-    if (excluded[static_cast<std::size_t>(i)] || kr == 0 || kr == maxreflt) continue;
+    if (kr == 0 || kr == maxreflt ||
+        std::any_of(excluded.begin(), excluded.end(),
+                    [i](const std::array<int, 2>& x) { return x[0] <= i && i <= x[1]; }))
+      continue;
     const double r = static_cast<double>(A.Y(i, pattern)) - background(i) - A.YC(i, pattern);
     const double s2 = A.VAR(i, pattern) > 0.0f ? A.VAR(i, pattern) : 1.0;
     if (r_prev * r > 0.0) {

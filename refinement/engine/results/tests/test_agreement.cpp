@@ -2,7 +2,10 @@
 // the direct cell from the refined metric.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "engine/results/agreement.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "engine/tests/support/engine_test_support.h"
 
 namespace {
 
@@ -157,6 +161,85 @@ TEST_F(Agreement_Test, ExcludedPointsCountNowhere) {
   Agreement::Pattern_Residual_Sums(1, 3, 0);
   EXPECT_FLOAT_EQ(Pattern(1).Agreement.All.Sum_Yobs, 370.0f);
   EXPECT_FLOAT_EQ(Pattern(1).Agreement.Bragg.Sum_Yobs, 150.0f);
+}
+
+// A long pattern goes in blocks to the threads: its sums are those of its
+// points in order whatever the number of threads, with the Durbin-Watson
+// terms across the blocks' ends, an excluded region across an end and one
+// that takes a whole block.
+TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
+  constexpr int n = 6500, maxreflt = 5;
+  Engine_Test::Build_Calculation(
+      {}, {Engine_Test::Pattern_Setup{}},
+      {.NPAT = 1, .MaxPOINT = n, .MaxREFLT = maxreflt, .MaxPARAM = 5, .MaxOVERL = 5});
+  Pattern_Record& pr = Pattern(1);
+  pr.NPTS = n;
+  pr.Thmin = 10.0f;
+  pr.Step = 0.01f;
+  pr.ConstantStep = 1;
+  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
+  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
+  pr.NEXCRG = 3;
+  for (int r = 1; r <= 3; ++r) {
+    const auto [lo, hi] = excluded[static_cast<std::size_t>(r - 1)];
+    pr.Excl_Low[r] = 10.0f + 0.01f * (static_cast<float>(lo) - 1.4f);
+    pr.Excl_High[r] = 10.0f + 0.01f * (static_cast<float>(hi) - 0.6f);
+  }
+  std::mt19937 rng(391);
+  std::uniform_real_distribution<float> u(0.5f, 1.5f);
+  for (int i = 1; i <= n; ++i) {
+    Arrays().TXV(i, 1) = 10.0f + 0.01f * static_cast<float>(i - 1);
+    Arrays().Y(i, 1) = 200.0f * u(rng);
+    Arrays().YC(i, 1) = 150.0f * u(rng);
+    Arrays().BK(i, 1) = 50.0f * u(rng);
+    Arrays().VAR(i, 1) = Arrays().Y(i, 1);
+    // Runs of 37 points with a reflection and 37 without.
+    Arrays().KR(i, 1) = (i / 37) % 2 == 0 ? 1 + maxreflt : 0;
+  }
+  // The sums in double, point after point.
+  double all[10] = {}, bragg[10] = {};
+  bool have = false, have_bragg = false;
+  double d_prev = 0, d_prev_bragg = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (std::any_of(excluded.begin(), excluded.end(),
+                    [i](const auto& x) { return x[0] <= i && i <= x[1]; }))
+      continue;
+    const double yo = Arrays().Y(i, 1), bk = Arrays().BK(i, 1), yt = Arrays().YC(i, 1) + bk;
+    const double r = yo - yt, w = 1.0 / Arrays().VAR(i, 1), d = r * std::sqrt(w);
+    const bool reflections = Arrays().KR(i, 1) != 0;
+    const double terms[10] = {std::abs(r),      yo,         yt,
+                              yo * yo * w,      r * r * w,  yo - bk,
+                              (yo - bk) * (yo - bk) * w, 2 * (yo * std::log(yo / yt) - r),
+                              1 / yt / 6,       have ? (d - d_prev) * (d - d_prev) : 0.0};
+    for (int k = 0; k < 10; ++k) all[k] += terms[k];
+    if (reflections) {
+      for (int k = 0; k < 9; ++k) bragg[k] += terms[k];
+      if (have_bragg) bragg[9] += (d - d_prev_bragg) * (d - d_prev_bragg);
+      d_prev_bragg = d;
+      have_bragg = true;
+    }
+    d_prev = d;
+    have = true;
+  }
+  const auto values = [](const Agreement_Sums& s) {
+    return std::array<double, 10>{s.Sum_Ydif,   s.Sum_Yobs,   s.Sum_Ycal, s.Sum_wYobs2,
+                                  s.Residual,   s.Sum_Ynet,   s.Sum_wYnet2, s.Deviance,
+                                  s.Sum_Inv_Ycal, s.DW_Numerator};
+  };
+  std::vector<Pattern_Agreement> by_threads;
+  for (const char* threads : {"1", "4"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    Agreement::Pattern_Residual_Sums(1, 1, 0);
+    by_threads.push_back(pr.Agreement);
+  }
+  EXPECT_EQ(by_threads[0], by_threads[1]);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_NEAR(values(pr.Agreement.All)[static_cast<std::size_t>(k)], all[k], 2e-6 * std::abs(all[k]))
+        << k;
+    EXPECT_NEAR(values(pr.Agreement.Bragg)[static_cast<std::size_t>(k)], bragg[k],
+                2e-6 * std::abs(bragg[k]))
+        << k;
+  }
 }
 
 TEST_F(Agreement_Test, ScorOfCorrelatedAndAlternatingResiduals) {
