@@ -590,7 +590,7 @@ bool Stampable(const QPainter& painter) {
 }
 
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
-  const QPolygonF centres = Pixels(s.points, size);
+  QPolygonF centres = Pixels(s.points, size);
   if (s.marker == Marker::Dot) {
     painter.drawPoints(centres);
     return;
@@ -630,7 +630,7 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     const double t = v * 256.0;
     return static_cast<double>(static_cast<long long>(t + (t >= 0 ? 0.5 : -0.5))) / 256.0;
   };
-  QPolygonF snapped = centres;
+  QPolygonF& snapped = centres;  // (the centres are not needed again)
   for (QPointF& c : snapped)
     if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
   if (!coloured && Stampable(painter)) {
@@ -641,6 +641,10 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     // `outside` are left out (they would set no pixel), the others drawn.
     QRect inside = picture.isDetached() ? picture.rect() : QRect();
     QRect outside = picture.rect().adjusted(-2, -2, 2, 2);
+    // Markers across the edges of a clip of whole pixels (the kit's areas
+    // are rectangles) are written as the offsets inside it: the pixels
+    // such a clip keeps are those inside its rectangle.
+    QRect kept = picture.rect();
     if (painter.hasClipping()) {
       const QRectF clip = painter.clipBoundingRect();
       inside &= QRect(QPoint(static_cast<int>(std::ceil(clip.left())) + 1,
@@ -648,13 +652,23 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
                       QPoint(static_cast<int>(std::floor(clip.right())) - 2,
                              static_cast<int>(std::floor(clip.bottom())) - 2));
       outside &= clip.toAlignedRect().adjusted(-2, -2, 2, 2);
+      const bool whole = clip == QRectF(clip.toAlignedRect()) &&
+                         painter.clipRegion().rectCount() == 1;
+      kept = whole ? kept & clip.toAlignedRect() : QRect();
     }
+    if (inside.isEmpty()) kept = QRect();
     const QRgb colour = s.colour.rgba() | 0xFF000000u;
     // (A picture still shared would be copied by taking its pixels, away
     // from the painter: its markers are drawn.)
     uchar* bits = inside.isEmpty() ? nullptr : picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     const Marker_Stamp* stamp = nullptr;
+    // The present stamp's offsets as steps through the picture's pixels,
+    // and its box's edges.
+    const Marker_Stamp* stepped = nullptr;
+    static std::vector<qsizetype> steps;  // reused
+    int box_l = 0, box_t = 0, box_r = -1, box_b = -1;
+    const bool any_inside = !inside.isEmpty(), any_outside = !outside.isEmpty();
     for (const QPointF& c : snapped) {
       if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
       auto floor = [](double v) {  // of a value below 1e9
@@ -666,13 +680,37 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
         stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
       const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-      if (stamp && !outside.intersects(stamp->box.translated(ix, iy))) continue;
-      if (!stamp || !inside.contains(stamp->box.translated(ix, iy))) {
+      if (!stamp) {
         Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
         continue;
       }
-      for (const QPoint& o : stamp->offsets)
-        reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
+      if (stamp != stepped) {
+        stepped = stamp;
+        steps.clear();
+        for (const QPoint& o : stamp->offsets) steps.push_back(o.y() * (stride / 4) + o.x());
+        box_l = stamp->box.left();
+        box_t = stamp->box.top();
+        box_r = stamp->box.right();
+        box_b = stamp->box.bottom();
+      }
+      const int l = ix + box_l, t = iy + box_t, rr = ix + box_r, bb = iy + box_b;
+      // (An empty box or area meets nothing.)
+      if (box_r < box_l || box_b < box_t || !any_outside || l > outside.right() ||
+          rr < outside.left() || t > outside.bottom() || bb < outside.top())
+        continue;
+      if (any_inside && l >= inside.left() && rr <= inside.right() && t >= inside.top() &&
+          bb <= inside.bottom()) {
+        QRgb* at = reinterpret_cast<QRgb*>(bits + iy * stride) + ix;
+        for (const qsizetype d : steps) at[d] = colour;
+        continue;
+      }
+      if (!kept.isEmpty()) {
+        for (const QPoint& o : stamp->offsets)
+          if (kept.contains(ix + o.x(), iy + o.y()))
+            reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
+        continue;
+      }
+      Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
     }
     return;
   }
