@@ -394,32 +394,37 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   runs.clear();
   static QPolygonF all;  // every point, when they are not thinned
   all.clear();
-  bool open = false;
+  const bool thin = Thin_Polyline_Columns;
+  // The open run is held here and stored when the next one begins.
+  bool open = false, started = false;
   double column = 0;
+  Run run{};
   const QPointF p0 = pixel(0);
   double x_min = p0.x(), x_max = x_min;
   for (std::size_t k = 0; k < n; ++k) {
     const QPointF p = k == 0 ? p0 : pixel(k);
     x_min = std::min(x_min, p.x());
     x_max = std::max(x_max, p.x());
-    if (!Thin_Polyline_Columns) {
+    if (!thin) {
       all.append(p);
       continue;
     }
     // (|y| <= the largest double: y is finite.)
     if (open && std::abs(p.y()) <= std::numeric_limits<double>::max() && p.x() >= column &&
         p.x() < column + 1.0) {
-      Run& r = runs.back();
-      r.y_low = std::min(r.y_low, p.y());
-      r.y_high = std::max(r.y_high, p.y());
-      r.last = p;
-      r.single = false;
+      run.y_low = std::min(run.y_low, p.y());
+      run.y_high = std::max(run.y_high, p.y());
+      run.last = p;
+      run.single = false;
       continue;
     }
+    if (started) runs.push_back(run);
+    started = true;
     column = std::floor(p.x());
     open = std::isfinite(column) && std::isfinite(p.y());
-    runs.push_back({p, p, p.y(), p.y(), true});
+    run = {p, p, p.y(), p.y(), true};
   }
+  if (started) runs.push_back(run);
   if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
   if (!Thin_Polyline_Columns) {
     Set_Segments(*w, all);
