@@ -657,9 +657,18 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
                       QPoint(static_cast<int>(std::floor(clip.right())) - 2,
                              static_cast<int>(std::floor(clip.bottom())) - 2));
       outside &= clip.toAlignedRect().adjusted(-2, -2, 2, 2);
-      const bool whole = clip == QRectF(clip.toAlignedRect()) &&
+      // (Edges a few ulps off whole pixels, as the units' mapping leaves
+      // them, clip at the whole pixels.)
+      const QRect near(QPoint(static_cast<int>(std::lround(clip.left())),
+                              static_cast<int>(std::lround(clip.top()))),
+                       QPoint(static_cast<int>(std::lround(clip.right())) - 1,
+                              static_cast<int>(std::lround(clip.bottom())) - 1));
+      const bool whole = std::abs(clip.left() - std::round(clip.left())) < 1e-6 &&
+                         std::abs(clip.top() - std::round(clip.top())) < 1e-6 &&
+                         std::abs(clip.right() - std::round(clip.right())) < 1e-6 &&
+                         std::abs(clip.bottom() - std::round(clip.bottom())) < 1e-6 &&
                          painter.clipRegion().rectCount() == 1;
-      kept = whole ? kept & clip.toAlignedRect() : QRect();
+      kept = whole ? kept & near : QRect();
     }
     if (inside.isEmpty()) kept = QRect();
     const QRgb colour = s.colour.rgba() | 0xFF000000u;

@@ -147,7 +147,7 @@ Marker_Grid Grid;
 bool Thin_Markers = true;
 
 void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
-  const Marker_Grid& g = Grid;
+  const Marker_Grid g = Grid;  // (a copy: the stores below cannot change it)
   const std::size_t n = std::min(x.size(), y.size());
   const double ax = 0.7 * g.width / (g.x1 - g.x0), ay = 0.7 * g.height / (g.y1 - g.y0);
   const double bx = 0.15 * g.width, by = 0.15 * g.height;
