@@ -17,6 +17,11 @@
 //   zoom to 10 %, line only                      0.88-1.65 ms beside 0.57-0.79 ratio 1.4-2.4
 //   zoom to 10 %, circle markers                 1.9-3.4 ms                   ratio 3.1-4.8
 //   full repaint, every marker drawn              11-15 ms
+// Later, the same machine at load 4-7, the zoom with circle markers beside
+// the build before (interleaved runs): 1.8-2.5 ms against 2.5-2.9 ms,
+// Direct_Polyline 0.63-0.79 ms, ratio 2.9-3.2 (was 3.6-4.5); the markers
+// across the plot area's edges are written as their pixels inside it
+// instead of drawn one by one.
 // A dense line is set pixel by pixel from four points a pixel column and
 // the markers are written as the pixels of one; what is left of a picture
 // is mostly the fixed cost of filling the bitmap and the plot area,

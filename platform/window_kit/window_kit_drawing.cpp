@@ -394,32 +394,37 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   runs.clear();
   static QPolygonF all;  // every point, when they are not thinned
   all.clear();
-  bool open = false;
+  const bool thin = Thin_Polyline_Columns;
+  // The open run is held here and stored when the next one begins.
+  bool open = false, started = false;
   double column = 0;
+  Run run{};
   const QPointF p0 = pixel(0);
   double x_min = p0.x(), x_max = x_min;
   for (std::size_t k = 0; k < n; ++k) {
     const QPointF p = k == 0 ? p0 : pixel(k);
     x_min = std::min(x_min, p.x());
     x_max = std::max(x_max, p.x());
-    if (!Thin_Polyline_Columns) {
+    if (!thin) {
       all.append(p);
       continue;
     }
     // (|y| <= the largest double: y is finite.)
     if (open && std::abs(p.y()) <= std::numeric_limits<double>::max() && p.x() >= column &&
         p.x() < column + 1.0) {
-      Run& r = runs.back();
-      r.y_low = std::min(r.y_low, p.y());
-      r.y_high = std::max(r.y_high, p.y());
-      r.last = p;
-      r.single = false;
+      run.y_low = std::min(run.y_low, p.y());
+      run.y_high = std::max(run.y_high, p.y());
+      run.last = p;
+      run.single = false;
       continue;
     }
+    if (started) runs.push_back(run);
+    started = true;
     column = std::floor(p.x());
     open = std::isfinite(column) && std::isfinite(p.y());
-    runs.push_back({p, p, p.y(), p.y(), true});
+    run = {p, p, p.y(), p.y(), true};
   }
+  if (started) runs.push_back(run);
   if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
   if (!Thin_Polyline_Columns) {
     Set_Segments(*w, all);
@@ -590,7 +595,7 @@ bool Stampable(const QPainter& painter) {
 }
 
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
-  const QPolygonF centres = Pixels(s.points, size);
+  QPolygonF centres = Pixels(s.points, size);
   if (s.marker == Marker::Dot) {
     painter.drawPoints(centres);
     return;
@@ -630,7 +635,7 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     const double t = v * 256.0;
     return static_cast<double>(static_cast<long long>(t + (t >= 0 ? 0.5 : -0.5))) / 256.0;
   };
-  QPolygonF snapped = centres;
+  QPolygonF& snapped = centres;  // (the centres are not needed again)
   for (QPointF& c : snapped)
     if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
   if (!coloured && Stampable(painter)) {
@@ -641,6 +646,10 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     // `outside` are left out (they would set no pixel), the others drawn.
     QRect inside = picture.isDetached() ? picture.rect() : QRect();
     QRect outside = picture.rect().adjusted(-2, -2, 2, 2);
+    // Markers across the edges of a clip of whole pixels (the kit's areas
+    // are rectangles) are written as the offsets inside it: the pixels
+    // such a clip keeps are those inside its rectangle.
+    QRect kept = picture.rect();
     if (painter.hasClipping()) {
       const QRectF clip = painter.clipBoundingRect();
       inside &= QRect(QPoint(static_cast<int>(std::ceil(clip.left())) + 1,
@@ -648,13 +657,32 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
                       QPoint(static_cast<int>(std::floor(clip.right())) - 2,
                              static_cast<int>(std::floor(clip.bottom())) - 2));
       outside &= clip.toAlignedRect().adjusted(-2, -2, 2, 2);
+      // (Edges a few ulps off whole pixels, as the units' mapping leaves
+      // them, clip at the whole pixels.)
+      const QRect near(QPoint(static_cast<int>(std::lround(clip.left())),
+                              static_cast<int>(std::lround(clip.top()))),
+                       QPoint(static_cast<int>(std::lround(clip.right())) - 1,
+                              static_cast<int>(std::lround(clip.bottom())) - 1));
+      const bool whole = std::abs(clip.left() - std::round(clip.left())) < 1e-6 &&
+                         std::abs(clip.top() - std::round(clip.top())) < 1e-6 &&
+                         std::abs(clip.right() - std::round(clip.right())) < 1e-6 &&
+                         std::abs(clip.bottom() - std::round(clip.bottom())) < 1e-6 &&
+                         painter.clipRegion().rectCount() == 1;
+      kept = whole ? kept & near : QRect();
     }
+    if (inside.isEmpty()) kept = QRect();
     const QRgb colour = s.colour.rgba() | 0xFF000000u;
     // (A picture still shared would be copied by taking its pixels, away
     // from the painter: its markers are drawn.)
     uchar* bits = inside.isEmpty() ? nullptr : picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     const Marker_Stamp* stamp = nullptr;
+    // The present stamp's offsets as steps through the picture's pixels,
+    // and its box's edges.
+    const Marker_Stamp* stepped = nullptr;
+    static std::vector<qsizetype> steps;  // reused
+    int box_l = 0, box_t = 0, box_r = -1, box_b = -1;
+    const bool any_inside = !inside.isEmpty(), any_outside = !outside.isEmpty();
     for (const QPointF& c : snapped) {
       if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
       auto floor = [](double v) {  // of a value below 1e9
@@ -666,13 +694,37 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
         stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
       const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-      if (stamp && !outside.intersects(stamp->box.translated(ix, iy))) continue;
-      if (!stamp || !inside.contains(stamp->box.translated(ix, iy))) {
+      if (!stamp) {
         Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
         continue;
       }
-      for (const QPoint& o : stamp->offsets)
-        reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
+      if (stamp != stepped) {
+        stepped = stamp;
+        steps.clear();
+        for (const QPoint& o : stamp->offsets) steps.push_back(o.y() * (stride / 4) + o.x());
+        box_l = stamp->box.left();
+        box_t = stamp->box.top();
+        box_r = stamp->box.right();
+        box_b = stamp->box.bottom();
+      }
+      const int l = ix + box_l, t = iy + box_t, rr = ix + box_r, bb = iy + box_b;
+      // (An empty box or area meets nothing.)
+      if (box_r < box_l || box_b < box_t || !any_outside || l > outside.right() ||
+          rr < outside.left() || t > outside.bottom() || bb < outside.top())
+        continue;
+      if (any_inside && l >= inside.left() && rr <= inside.right() && t >= inside.top() &&
+          bb <= inside.bottom()) {
+        QRgb* at = reinterpret_cast<QRgb*>(bits + iy * stride) + ix;
+        for (const qsizetype d : steps) at[d] = colour;
+        continue;
+      }
+      if (!kept.isEmpty()) {
+        for (const QPoint& o : stamp->offsets)
+          if (kept.contains(ix + o.x(), iy + o.y()))
+            reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
+        continue;
+      }
+      Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
     }
     return;
   }

@@ -147,10 +147,11 @@ Marker_Grid Grid;
 bool Thin_Markers = true;
 
 void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
-  const Marker_Grid& g = Grid;
+  const Marker_Grid g = Grid;  // (a copy: the stores below cannot change it)
   const std::size_t n = std::min(x.size(), y.size());
   const double ax = 0.7 * g.width / (g.x1 - g.x0), ay = 0.7 * g.height / (g.y1 - g.y0);
   const double bx = 0.15 * g.width, by = 0.15 * g.height;
+  const double rx = 1.0 / ax, ry = 1.0 / ay;
   std::vector<double> mx, my;
   mx.reserve(std::min<std::size_t>(n, 65536));
   my.reserve(mx.capacity());
@@ -173,8 +174,10 @@ void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
       if (cell == column_stamp) continue;
       cell = column_stamp;
     }
-    mx.push_back(g.x0 + (static_cast<double>(ix) + 0.5 - bx) / ax);
-    my.push_back(g.y0 + (static_cast<double>(iy) + 0.5 - by) / ay);
+    // (Multiplied by the inverse scales: the kit snaps a centre to a
+    // 256th of a pixel, far coarser than the rounding this changes.)
+    mx.push_back(g.x0 + (static_cast<double>(ix) + 0.5 - bx) * rx);
+    my.push_back(g.y0 + (static_cast<double>(iy) + 0.5 - by) * ry);
   }
   wk::Draw_Markers(std::span<const double>(mx), std::span<const double>(my));
 }
