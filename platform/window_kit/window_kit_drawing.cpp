@@ -153,6 +153,10 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
                       std::span<const Real> y, QSizeF size);
 
 template <class Real>
+bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
+                        std::span<const Real> y, QSizeF size);
+
+template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
   const Draw_State& d = Drawing();
   if (d.target == Target_Kind::Bitmap) {
@@ -175,6 +179,16 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
       if (QPainter* painter = Bitmap_Painter(d.target_number)) {
         const QSizeF size(painter->device()->width(), painter->device()->height());
         if (Set_Dense_Points(*painter, figure, x, y, size)) return;
+      }
+    }
+    if (kind == Shape_Kind::Lines && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
+      Paint_State* state = nullptr;
+      if (QPainter* painter = Bitmap_Painter(d.target_number, &state)) {
+        const QSizeF size(painter->device()->width(), painter->device()->height());
+        if (Set_Short_Segments(*painter, figure, x, y, size)) {
+          if (!figure.points.empty()) Paint_Shape(*painter, figure, size, true, state);
+          return;
+        }
       }
     }
     figure.points.resize(n);
@@ -360,6 +374,55 @@ void Stroke_Polyline(QPainter& painter, const Shape& s, QPolygonF& pixels, QSize
   painter.drawPolyline(pixels);
 }
 
+// Units to pixels of a picture of `size` as one product and sum per
+// coordinate (to the last bits as the fractions would give them is not
+// needed: every point of a figure is mapped alike).
+struct Unit_Pixels {
+  double kx, bx, ky, by;
+  explicit Unit_Pixels(QSizeF size) {
+    const Fraction_Map map;
+    const double width = size.width(), height = size.height();
+    kx = map.width / map.span_x * width;
+    bx = (map.x0 - map.left * (map.width / map.span_x)) * width;
+    ky = -map.height / map.span_y * height;
+    by = (1.0 - (map.y0 - map.bottom * (map.height / map.span_y))) * height;
+  }
+  template <class Real>
+  QPointF operator()(Real x, Real y) const {
+    return QPointF(static_cast<double>(x) * kx + bx, static_cast<double>(y) * ky + by);
+  }
+};
+
+// Many separate segments (pairs of points in units) into a picture of
+// pixels: those that span at most Short_Segment_Pixels along both axes (a
+// contour's pieces across the cells of an image) set by the dense lines'
+// rule, the others kept in the figure's points (as fractions) for QPainter;
+// false, the figure untouched, when its line cannot be set.
+constexpr double Short_Segment_Pixels = 2.0;
+template <class Real>
+bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
+                        std::span<const Real> y, QSizeF size) {
+  if (!Set_Segment_Pixels) return false;
+  const auto w = Line_Writer(painter, s, size);
+  if (!w) return false;
+  const std::size_t n = std::min(x.size(), y.size()) / 2 * 2;
+  const Unit_Pixels pixel(size);
+  const Fraction_Map map;
+  const bool inside = w->right >= w->left && w->bottom >= w->top;
+  s.points.clear();
+  for (std::size_t k = 0; k < n; k += 2) {
+    const QPointF a = pixel(x[k], y[k]), b = pixel(x[k + 1], y[k + 1]);
+    if (std::abs(b.x() - a.x()) <= Short_Segment_Pixels &&
+        std::abs(b.y() - a.y()) <= Short_Segment_Pixels) {
+      if (inside) Set_Segment(*w, a, b);
+    } else {
+      s.points.push_back(map(static_cast<double>(x[k]), static_cast<double>(y[k])));
+      s.points.push_back(map(static_cast<double>(x[k + 1]), static_cast<double>(y[k + 1])));
+    }
+  }
+  return true;
+}
+
 // The same for points in units, taken to pixels and thinned in one pass
 // (the points a pattern holds are not copied); false when the line is not
 // dense or cannot be set.
@@ -370,17 +433,8 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   if (n < static_cast<std::size_t>(Fewest_Dense_Points)) return false;
   const auto w = Line_Writer(painter, s, size);
   if (!w) return false;
-  // Units to pixels as one product and sum per coordinate (to the last
-  // bits as the fractions would give them is not needed: every point of
-  // the line is mapped alike).
-  const Fraction_Map map;
-  const double width = size.width(), height = size.height();
-  const double kx = map.width / map.span_x * width, bx = (map.x0 - map.left * (map.width / map.span_x)) * width;
-  const double ky = -map.height / map.span_y * height,
-               by = (1.0 - (map.y0 - map.bottom * (map.height / map.span_y))) * height;
-  auto pixel = [&](std::size_t k) {
-    return QPointF(static_cast<double>(x[k]) * kx + bx, static_cast<double>(y[k]) * ky + by);
-  };
+  const Unit_Pixels to_pixel(size);
+  auto pixel = [&](std::size_t k) { return to_pixel(x[k], y[k]); };
   // The runs of points in one pixel column (as Thin_Columns finds them):
   // their first and last points and their lowest and highest y.  The
   // segments within a run set its column's rows from the lowest point's to
