@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "window_kit_internal.h"
@@ -397,8 +398,12 @@ struct Unit_Pixels {
 // pixels: those that span at most Short_Segment_Pixels along both axes (a
 // contour's pieces across the cells of an image) set by the dense lines'
 // rule, the others kept in the figure's points (as fractions) for QPainter;
-// false, the figure untouched, when its line cannot be set.
+// false, the figure untouched, when its line cannot be set.  Many are set
+// in bands of the picture's rows side by side, each band setting the
+// pixels of every segment in its rows: the pixels a segment sets do not
+// depend on the rows the writer takes, so the picture is that of one band.
 constexpr double Short_Segment_Pixels = 2.0;
+constexpr std::size_t Segments_Per_Band = 20000;
 template <class Real>
 bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
                         std::span<const Real> y, QSizeF size) {
@@ -407,19 +412,45 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
   if (!w) return false;
   const std::size_t n = std::min(x.size(), y.size()) / 2 * 2;
   const Unit_Pixels pixel(size);
+  const auto is_short = [](QPointF a, QPointF b) {
+    return std::abs(b.x() - a.x()) <= Short_Segment_Pixels &&
+           std::abs(b.y() - a.y()) <= Short_Segment_Pixels;
+  };
+  const auto set_band = [&](Pixel_Writer band) {
+    if (band.right < band.left || band.bottom < band.top) return;
+    const double top = band.top - Short_Segment_Pixels, bottom = band.bottom + 1 + Short_Segment_Pixels;
+    for (std::size_t k = 0; k < n; k += 2) {
+      const double ya = static_cast<double>(y[k]) * pixel.ky + pixel.by;
+      if (!(ya >= top && ya < bottom)) continue;  // no pixel of the band (or not short)
+      const QPointF a(static_cast<double>(x[k]) * pixel.kx + pixel.bx, ya);
+      const QPointF b = pixel(x[k + 1], y[k + 1]);
+      if (is_short(a, b)) Set_Segment(band, a, b);
+    }
+  };
+  const int rows = w->bottom - w->top + 1;
+  const int bands = static_cast<int>(std::clamp<std::size_t>(
+      std::min<std::size_t>(n / 2 / Segments_Per_Band,
+                            std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8)),
+      1, static_cast<std::size_t>(std::max(rows / 16, 1))));
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b) {
+    Pixel_Writer band = *w;
+    band.top = w->top + rows * b / bands;
+    band.bottom = w->top + rows * (b + 1) / bands - 1;
+    workers.emplace_back(set_band, band);
+  }
+  Pixel_Writer first = *w;
+  first.bottom = w->top + rows / bands - 1;
+  set_band(first);
+  // The long ones kept for QPainter meanwhile.
   const Fraction_Map map;
-  const bool inside = w->right >= w->left && w->bottom >= w->top;
   s.points.clear();
-  for (std::size_t k = 0; k < n; k += 2) {
-    const QPointF a = pixel(x[k], y[k]), b = pixel(x[k + 1], y[k + 1]);
-    if (std::abs(b.x() - a.x()) <= Short_Segment_Pixels &&
-        std::abs(b.y() - a.y()) <= Short_Segment_Pixels) {
-      if (inside) Set_Segment(*w, a, b);
-    } else {
+  for (std::size_t k = 0; k < n; k += 2)
+    if (!is_short(pixel(x[k], y[k]), pixel(x[k + 1], y[k + 1]))) {
       s.points.push_back(map(static_cast<double>(x[k]), static_cast<double>(y[k])));
       s.points.push_back(map(static_cast<double>(x[k + 1]), static_cast<double>(y[k + 1])));
     }
-  }
+  for (auto& t : workers) t.join();
   return true;
 }
 
