@@ -416,41 +416,47 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
     return std::abs(b.x() - a.x()) <= Short_Segment_Pixels &&
            std::abs(b.y() - a.y()) <= Short_Segment_Pixels;
   };
-  const auto set_band = [&](Pixel_Writer band) {
-    if (band.right < band.left || band.bottom < band.top) return;
-    const double top = band.top - Short_Segment_Pixels, bottom = band.bottom + 1 + Short_Segment_Pixels;
-    for (std::size_t k = 0; k < n; k += 2) {
-      const double ya = static_cast<double>(y[k]) * pixel.ky + pixel.by;
-      if (!(ya >= top && ya < bottom)) continue;  // no pixel of the band (or not short)
-      const QPointF a(static_cast<double>(x[k]) * pixel.kx + pixel.bx, ya);
-      const QPointF b = pixel(x[k + 1], y[k + 1]);
-      if (is_short(a, b)) Set_Segment(band, a, b);
-    }
-  };
+  // Band b sets the pixels of the short segments in its rows, and keeps the
+  // long ones whose first end lies in its rows (the first band those above
+  // and those not finite, the last those below).
   const int rows = w->bottom - w->top + 1;
   const int bands = static_cast<int>(std::clamp<std::size_t>(
       std::min<std::size_t>(n / 2 / Segments_Per_Band,
                             std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8)),
-      1, static_cast<std::size_t>(std::max(rows / 16, 1))));
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b) {
+      1, static_cast<std::size_t>(std::max(rows / 8, 1))));
+  static std::vector<std::vector<QPointF>> kept;  // the long segments of each band
+  kept.resize(static_cast<std::size_t>(bands));
+  const Fraction_Map map;
+  const auto set_band = [&](int b) {
     Pixel_Writer band = *w;
     band.top = w->top + rows * b / bands;
     band.bottom = w->top + rows * (b + 1) / bands - 1;
-    workers.emplace_back(set_band, band);
-  }
-  Pixel_Writer first = *w;
-  first.bottom = w->top + rows / bands - 1;
-  set_band(first);
-  // The long ones kept for QPainter meanwhile.
-  const Fraction_Map map;
-  s.points.clear();
-  for (std::size_t k = 0; k < n; k += 2)
-    if (!is_short(pixel(x[k], y[k]), pixel(x[k + 1], y[k + 1]))) {
-      s.points.push_back(map(static_cast<double>(x[k]), static_cast<double>(y[k])));
-      s.points.push_back(map(static_cast<double>(x[k + 1]), static_cast<double>(y[k + 1])));
+    const bool first = b == 0, last = b == bands - 1;
+    std::vector<QPointF>& long_ones = kept[static_cast<std::size_t>(b)];
+    long_ones.clear();
+    const double top = band.top - Short_Segment_Pixels, bottom = band.bottom + 1 + Short_Segment_Pixels;
+    const double own_top = band.top, own_bottom = band.bottom + 1.0;
+    for (std::size_t k = 0; k < n; k += 2) {
+      const double ya = static_cast<double>(y[k]) * pixel.ky + pixel.by;
+      const bool own = (first || ya >= own_top) && (last || ya < own_bottom) &&
+                       (first || std::isfinite(ya));
+      if (!own && !(ya >= top && ya < bottom)) continue;  // no pixel of the band
+      const QPointF a(static_cast<double>(x[k]) * pixel.kx + pixel.bx, ya);
+      const QPointF e = pixel(x[k + 1], y[k + 1]);
+      if (is_short(a, e)) {
+        if (band.right >= band.left && band.bottom >= band.top) Set_Segment(band, a, e);
+      } else if (own) {
+        long_ones.push_back(map(static_cast<double>(x[k]), static_cast<double>(y[k])));
+        long_ones.push_back(map(static_cast<double>(x[k + 1]), static_cast<double>(y[k + 1])));
+      }
     }
+  };
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b) workers.emplace_back(set_band, b);
+  set_band(0);
   for (auto& t : workers) t.join();
+  s.points.clear();
+  for (const auto& part : kept) s.points.insert(s.points.end(), part.begin(), part.end());
   return true;
 }
 

@@ -169,11 +169,11 @@ void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n
   }
 }
 
-// Row bands of the line contours worked on side by side: one per 64 rows,
+// Row bands of the line contours worked on side by side: one per 16 rows,
 // at most as many as the machine's threads and 8.
 int Contour_Bands(int rows) {
   const int threads = int(std::max(std::thread::hardware_concurrency(), 1u));
-  return std::clamp(rows / 64, 1, std::min(threads, 8));
+  return std::clamp(rows / 16, 1, std::min(threads, 8));
 }
 
 void Set_Text(int size, bool bold = false) {
