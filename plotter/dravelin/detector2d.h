@@ -198,11 +198,12 @@ struct Contour_Segments {
 // (x[i], y[j]) of `values` (ny = y.size() rows of nx = x.size(), `stride`
 // apart): into segments[m] those of levels[m], cell by cell in the order of
 // the rows, each cell's edges bottom, right, top, left, crossings joined in
-// pairs.  The rows are cut into `bands` worked on side by side; any number
-// gives the same segments.
+// pairs.  With `into`, level m's go to segments[into[m]] (a cell's levels
+// in their order).  The rows are cut into `bands` worked on side by side;
+// any number gives the same segments.
 void Contour_Lines(const float* values, int stride, const std::vector<double>& x,
                    const std::vector<double>& y, const std::vector<double>& levels, int bands,
-                   std::vector<Contour_Segments>& segments);
+                   std::vector<Contour_Segments>& segments, const std::vector<int>& into = {});
 
 // ---- the mode's window (detector2d_window.cpp, detector2d_drawing.cpp) --
 

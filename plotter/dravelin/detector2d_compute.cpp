@@ -498,10 +498,9 @@ constexpr std::array<Cell_Edges, 16> Crossed_Edges = [] {
 
 // Rows j0 .. j1 - 1 of cells.
 void Contour_Band(const float* values, int stride, const std::vector<double>& x,
-                  const std::vector<double>& y, const std::vector<double>& levels, int j0, int j1,
-                  std::vector<Contour_Segments>& out) {
+                  const std::vector<double>& y, const std::vector<double>& levels,
+                  const std::vector<int>& into, int j0, int j1, std::vector<Contour_Segments>& out) {
   const int nx = int(x.size()), n_levels = int(levels.size());
-  out.resize(std::size_t(n_levels));
   for (auto& o : out) o.x.clear(), o.y.clear();
   for (int j = j0; j < j1; ++j) {
     const float* low = values + std::size_t(j) * stride;
@@ -516,7 +515,7 @@ void Contour_Band(const float* values, int stride, const std::vector<double>& x,
         if (below == 0 || below == 15) continue;
         const Cell_Edges& cell = Crossed_Edges[std::size_t(below)];
         const double x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1], dx = x1 - x0;
-        Contour_Segments& o = out[std::size_t(m)];
+        Contour_Segments& o = out[std::size_t(into[std::size_t(m)])];
         for (int k = 0; k + 1 < cell.count; k += 2)
           for (int e : {cell.edge[std::size_t(k)], cell.edge[std::size_t(k) + 1]}) {
             switch (e) {
@@ -535,26 +534,31 @@ void Contour_Band(const float* values, int stride, const std::vector<double>& x,
 
 void Contour_Lines(const float* values, int stride, const std::vector<double>& x,
                    const std::vector<double>& y, const std::vector<double>& levels, int bands,
-                   std::vector<Contour_Segments>& segments) {
+                   std::vector<Contour_Segments>& segments, const std::vector<int>& into) {
   const int rows = std::max(int(y.size()) - 1, 0);
   bands = std::clamp(bands, 1, std::max(rows, 1));
-  segments.resize(levels.size());
+  std::vector<int> to(levels.size());
+  for (std::size_t m = 0; m < to.size(); ++m)
+    to[m] = m < into.size() ? std::clamp(into[m], 0, int(to.size()) - 1) : int(m);
+  const std::size_t outputs = to.empty() ? 0 : std::size_t(*std::max_element(to.begin(), to.end())) + 1;
+  segments.resize(outputs);
   if (bands == 1 || x.size() < 2) {
-    Contour_Band(values, stride, x, y, levels, 0, x.size() < 2 ? 0 : rows, segments);
+    Contour_Band(values, stride, x, y, levels, to, 0, x.size() < 2 ? 0 : rows, segments);
     return;
   }
   // Each band into its own segments (kept for the next call), then joined
   // in the bands' order.
   static std::vector<std::vector<Contour_Segments>> parts;
   parts.resize(std::size_t(bands));
+  for (auto& p : parts) p.resize(outputs);
   std::vector<std::thread> workers;
   for (int b = 1; b < bands; ++b)
     workers.emplace_back(Contour_Band, values, stride, std::cref(x), std::cref(y),
-                         std::cref(levels), rows * b / bands, rows * (b + 1) / bands,
-                         std::ref(parts[std::size_t(b)]));
-  Contour_Band(values, stride, x, y, levels, 0, rows / bands, parts[0]);
+                         std::cref(levels), std::cref(to), rows * b / bands,
+                         rows * (b + 1) / bands, std::ref(parts[std::size_t(b)]));
+  Contour_Band(values, stride, x, y, levels, to, 0, rows / bands, parts[0]);
   for (auto& w : workers) w.join();
-  for (std::size_t m = 0; m < levels.size(); ++m) {
+  for (std::size_t m = 0; m < outputs; ++m) {
     Contour_Segments& o = segments[m];
     o.x.clear(), o.y.clear();
     for (const auto& p : parts) {

@@ -394,17 +394,20 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   wk::Set_Units(ux0, uy0, ux1, uy1);
   if (type == 1 || type == 2) {
     // Ten levels through the middles of ten steps of the range, all found
-    // in one pass over the cells and drawn level by level.
+    // in one pass over the cells and drawn level by level, the first in the
+    // lowest value's colour, the second in the highest's, the other eight
+    // (in colour 0, over them) as one figure.
     std::vector<double> cx(nx), cy(ny), levels(10);
     for (int i = 0; i < nx; ++i) cx[i] = s.image_x[i1 - 1 + i];
     for (int j = 0; j < ny; ++j) cy[j] = s.image_y[j1 - 1 + j];
     for (int k = 1; k <= 10; ++k) levels[std::size_t(k - 1)] = zmin + (k - 0.5) * span / 10.0;
     static std::vector<Contour_Segments> segments;  // kept for the next frame
-    Contour_Lines(z.first, z.stride, cx, cy, levels, Contour_Bands(ny - 1), segments);
+    Contour_Lines(z.first, z.stride, cx, cy, levels, Contour_Bands(ny - 1), segments,
+                  {0, 1, 2, 2, 2, 2, 2, 2, 2, 2});
     wk::Set_Line_Style(wk::Line_Style::Solid, type == 2 ? 2 : 1);
-    for (int k = 1; k <= 10; ++k) {
-      wk::Set_Colour(k == 1 ? pref.Contour_Min_Z_Colour : k == 2 ? pref.Contour_Max_Z_Colour : 0);
-      wk::Draw_Segments(segments[std::size_t(k - 1)].x, segments[std::size_t(k - 1)].y);
+    for (int k = 0; k < 3; ++k) {
+      wk::Set_Colour(k == 0 ? pref.Contour_Min_Z_Colour : k == 1 ? pref.Contour_Max_Z_Colour : 0);
+      wk::Draw_Segments(segments[std::size_t(k)].x, segments[std::size_t(k)].y);
     }
   } else if (filled) {
     static std::vector<std::uint32_t> cells;

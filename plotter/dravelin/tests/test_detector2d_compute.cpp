@@ -350,6 +350,19 @@ TEST(Contour_Lines_Test, AnyNumberOfBandsGivesTheSegmentsOfOne) {
       EXPECT_EQ(got[m].y, one[m].y) << bands << " level " << m;
     }
   }
+  // Levels 2 .. 10 into one list: each its own segments, in the cells'
+  // order.
+  const std::vector<int> into = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::vector<Contour_Segments> grouped, grouped_one;
+  Contour_Lines(v.data(), stride, x, y, levels, 5, grouped, into);
+  Contour_Lines(v.data(), stride, x, y, levels, 1, grouped_one, into);
+  ASSERT_EQ(grouped.size(), 2u);
+  EXPECT_EQ(grouped[0].x, one[0].x);
+  EXPECT_EQ(grouped[1].x, grouped_one[1].x);
+  EXPECT_EQ(grouped[1].y, grouped_one[1].y);
+  std::size_t rest = 0;
+  for (std::size_t m = 1; m < one.size(); ++m) rest += one[m].x.size();
+  EXPECT_EQ(grouped[1].x.size(), rest);
 }
 
 }  // namespace
