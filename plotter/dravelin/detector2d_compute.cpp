@@ -558,14 +558,30 @@ void Contour_Lines(const float* values, int stride, const std::vector<double>& x
                          rows * (b + 1) / bands, std::ref(parts[std::size_t(b)]));
   Contour_Band(values, stride, x, y, levels, to, 0, rows / bands, parts[0]);
   for (auto& w : workers) w.join();
+  workers.clear();
+  // Joined: each band's copied to its place side by side (the lists keep
+  // their storage from the last call, seldom grown).
+  std::vector<std::size_t> at(std::size_t(bands) * outputs);
   for (std::size_t m = 0; m < outputs; ++m) {
-    Contour_Segments& o = segments[m];
-    o.x.clear(), o.y.clear();
-    for (const auto& p : parts) {
-      o.x.insert(o.x.end(), p[m].x.begin(), p[m].x.end());
-      o.y.insert(o.y.end(), p[m].y.begin(), p[m].y.end());
+    std::size_t n = 0;
+    for (int p = 0; p < bands; ++p) {
+      at[std::size_t(p) * outputs + m] = n;
+      n += parts[std::size_t(p)][m].x.size();
     }
+    segments[m].x.resize(n);
+    segments[m].y.resize(n);
   }
+  const auto copy = [&](int p) {
+    for (std::size_t m = 0; m < outputs; ++m) {
+      const Contour_Segments& from = parts[std::size_t(p)][m];
+      const std::size_t k = at[std::size_t(p) * outputs + m];
+      std::copy(from.x.begin(), from.x.end(), segments[m].x.begin() + std::ptrdiff_t(k));
+      std::copy(from.y.begin(), from.y.end(), segments[m].y.begin() + std::ptrdiff_t(k));
+    }
+  };
+  for (int p = 1; p < bands; ++p) workers.emplace_back(copy, p);
+  copy(0);
+  for (auto& w : workers) w.join();
 }
 
 }  // namespace Dravelin
