@@ -418,7 +418,7 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
   };
   // Band b sets the pixels of the short segments in its rows, and keeps the
   // long ones whose first end lies in its rows (the first band those above
-  // and those not finite, the last those below).
+  // and those not a number, the last those below).
   const int rows = w->bottom - w->top + 1;
   const int bands = static_cast<int>(std::clamp<std::size_t>(
       std::min<std::size_t>(n / 2 / Segments_Per_Band,
@@ -438,8 +438,7 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
     const double own_top = band.top, own_bottom = band.bottom + 1.0;
     for (std::size_t k = 0; k < n; k += 2) {
       const double ya = static_cast<double>(y[k]) * pixel.ky + pixel.by;
-      const bool own = (first || ya >= own_top) && (last || ya < own_bottom) &&
-                       (first || std::isfinite(ya));
+      const bool own = (first || ya >= own_top) && (last || !(ya >= own_bottom));
       if (!own && !(ya >= top && ya < bottom)) continue;  // no pixel of the band
       const QPointF a(static_cast<double>(x[k]) * pixel.kx + pixel.bx, ya);
       const QPointF e = pixel(x[k + 1], y[k + 1]);
