@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "window_kit_internal.h"
@@ -153,6 +154,10 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
                       std::span<const Real> y, QSizeF size);
 
 template <class Real>
+bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
+                        std::span<const Real> y, QSizeF size);
+
+template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
   const Draw_State& d = Drawing();
   if (d.target == Target_Kind::Bitmap) {
@@ -175,6 +180,16 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
       if (QPainter* painter = Bitmap_Painter(d.target_number)) {
         const QSizeF size(painter->device()->width(), painter->device()->height());
         if (Set_Dense_Points(*painter, figure, x, y, size)) return;
+      }
+    }
+    if (kind == Shape_Kind::Lines && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
+      Paint_State* state = nullptr;
+      if (QPainter* painter = Bitmap_Painter(d.target_number, &state)) {
+        const QSizeF size(painter->device()->width(), painter->device()->height());
+        if (Set_Short_Segments(*painter, figure, x, y, size)) {
+          if (!figure.points.empty()) Paint_Shape(*painter, figure, size, true, state);
+          return;
+        }
       }
     }
     figure.points.resize(n);
@@ -360,6 +375,90 @@ void Stroke_Polyline(QPainter& painter, const Shape& s, QPolygonF& pixels, QSize
   painter.drawPolyline(pixels);
 }
 
+// Units to pixels of a picture of `size` as one product and sum per
+// coordinate (to the last bits as the fractions would give them is not
+// needed: every point of a figure is mapped alike).
+struct Unit_Pixels {
+  double kx, bx, ky, by;
+  explicit Unit_Pixels(QSizeF size) {
+    const Fraction_Map map;
+    const double width = size.width(), height = size.height();
+    kx = map.width / map.span_x * width;
+    bx = (map.x0 - map.left * (map.width / map.span_x)) * width;
+    ky = -map.height / map.span_y * height;
+    by = (1.0 - (map.y0 - map.bottom * (map.height / map.span_y))) * height;
+  }
+  template <class Real>
+  QPointF operator()(Real x, Real y) const {
+    return QPointF(static_cast<double>(x) * kx + bx, static_cast<double>(y) * ky + by);
+  }
+};
+
+// Many separate segments (pairs of points in units) into a picture of
+// pixels: those that span at most Short_Segment_Pixels along both axes (a
+// contour's pieces across the cells of an image) set by the dense lines'
+// rule, the others kept in the figure's points (as fractions) for QPainter;
+// false, the figure untouched, when its line cannot be set.  Many are set
+// in bands of the picture's rows side by side, each band setting the
+// pixels of every segment in its rows: the pixels a segment sets do not
+// depend on the rows the writer takes, so the picture is that of one band.
+constexpr double Short_Segment_Pixels = 2.0;
+constexpr std::size_t Segments_Per_Band = 20000;
+template <class Real>
+bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
+                        std::span<const Real> y, QSizeF size) {
+  if (!Set_Segment_Pixels) return false;
+  const auto w = Line_Writer(painter, s, size);
+  if (!w) return false;
+  const std::size_t n = std::min(x.size(), y.size()) / 2 * 2;
+  const Unit_Pixels pixel(size);
+  const auto is_short = [](QPointF a, QPointF b) {
+    return std::abs(b.x() - a.x()) <= Short_Segment_Pixels &&
+           std::abs(b.y() - a.y()) <= Short_Segment_Pixels;
+  };
+  // Band b sets the pixels of the short segments in its rows, and keeps the
+  // long ones whose first end lies in its rows (the first band those above
+  // and those not a number, the last those below).
+  const int rows = w->bottom - w->top + 1;
+  const int bands = static_cast<int>(std::clamp<std::size_t>(
+      std::min<std::size_t>(n / 2 / Segments_Per_Band,
+                            std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8)),
+      1, static_cast<std::size_t>(std::max(rows / 8, 1))));
+  static std::vector<std::vector<QPointF>> kept;  // the long segments of each band
+  kept.resize(static_cast<std::size_t>(bands));
+  const Fraction_Map map;
+  const auto set_band = [&](int b) {
+    Pixel_Writer band = *w;
+    band.top = w->top + rows * b / bands;
+    band.bottom = w->top + rows * (b + 1) / bands - 1;
+    const bool first = b == 0, last = b == bands - 1;
+    std::vector<QPointF>& long_ones = kept[static_cast<std::size_t>(b)];
+    long_ones.clear();
+    const double top = band.top - Short_Segment_Pixels, bottom = band.bottom + 1 + Short_Segment_Pixels;
+    const double own_top = band.top, own_bottom = band.bottom + 1.0;
+    for (std::size_t k = 0; k < n; k += 2) {
+      const double ya = static_cast<double>(y[k]) * pixel.ky + pixel.by;
+      const bool own = (first || ya >= own_top) && (last || !(ya >= own_bottom));
+      if (!own && !(ya >= top && ya < bottom)) continue;  // no pixel of the band
+      const QPointF a(static_cast<double>(x[k]) * pixel.kx + pixel.bx, ya);
+      const QPointF e = pixel(x[k + 1], y[k + 1]);
+      if (is_short(a, e)) {
+        if (band.right >= band.left && band.bottom >= band.top) Set_Segment(band, a, e);
+      } else if (own) {
+        long_ones.push_back(map(static_cast<double>(x[k]), static_cast<double>(y[k])));
+        long_ones.push_back(map(static_cast<double>(x[k + 1]), static_cast<double>(y[k + 1])));
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b) workers.emplace_back(set_band, b);
+  set_band(0);
+  for (auto& t : workers) t.join();
+  s.points.clear();
+  for (const auto& part : kept) s.points.insert(s.points.end(), part.begin(), part.end());
+  return true;
+}
+
 // The same for points in units, taken to pixels and thinned in one pass
 // (the points a pattern holds are not copied); false when the line is not
 // dense or cannot be set.
@@ -370,17 +469,8 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   if (n < static_cast<std::size_t>(Fewest_Dense_Points)) return false;
   const auto w = Line_Writer(painter, s, size);
   if (!w) return false;
-  // Units to pixels as one product and sum per coordinate (to the last
-  // bits as the fractions would give them is not needed: every point of
-  // the line is mapped alike).
-  const Fraction_Map map;
-  const double width = size.width(), height = size.height();
-  const double kx = map.width / map.span_x * width, bx = (map.x0 - map.left * (map.width / map.span_x)) * width;
-  const double ky = -map.height / map.span_y * height,
-               by = (1.0 - (map.y0 - map.bottom * (map.height / map.span_y))) * height;
-  auto pixel = [&](std::size_t k) {
-    return QPointF(static_cast<double>(x[k]) * kx + bx, static_cast<double>(y[k]) * ky + by);
-  };
+  const Unit_Pixels to_pixel(size);
+  auto pixel = [&](std::size_t k) { return to_pixel(x[k], y[k]); };
   // The runs of points in one pixel column (as Thin_Columns finds them):
   // their first and last points and their lowest and highest y.  The
   // segments within a run set its column's rows from the lowest point's to

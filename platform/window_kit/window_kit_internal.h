@@ -154,6 +154,9 @@ inline bool Stamp_Markers = true;
 // of a pixel column that change none of its pixels (the test seam turns it
 // off to compare).
 inline bool Thin_Polyline_Columns = true;
+// Whether many short separate segments drawn into pictures of pixels are
+// set by the dense lines' rule (off, QPainter strokes them all).
+inline bool Set_Segment_Pixels = true;
 
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.

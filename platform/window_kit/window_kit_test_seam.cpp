@@ -777,6 +777,8 @@ void Set_Marker_Stamping(bool on) { Stamp_Markers = on; }
 
 void Set_Column_Thinning(bool on) { Thin_Polyline_Columns = on; }
 
+void Set_Segment_Setting(bool on) { Set_Segment_Pixels = on; }
+
 struct Direct_Image::Parts {
   QImage cells;
   QImage picture;

@@ -207,6 +207,12 @@ void Set_Marker_Stamping(bool on);
 // default); off, every segment is set, for pictures to compare with.
 void Set_Column_Thinning(bool on);
 
+// Whether many short separate segments (64 points or more, each within two
+// pixels along both axes) drawn into pictures of pixels are set by the
+// dense lines' rule (on by default); off, QPainter strokes them, for
+// pictures to compare with.
+void Set_Segment_Setting(bool on);
+
 // The yardstick of a picture's repaint: QPainter drawing a picture of
 // width x height cells (0xAARRGGBB, rows from the top) stretched over a
 // picture of the pane's kind and size.

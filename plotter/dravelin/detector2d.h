@@ -189,6 +189,22 @@ std::array<int, 4> Zone_Indices(const TwoD_Mode_State& s);
 // handed to the raw-data library.
 void Set_Numor_Geometry(const TwoD_Mode_State& s);
 
+// The segments of one contour level: the ends of segment k are
+// (x[2k], y[2k]) and (x[2k + 1], y[2k + 1]).
+struct Contour_Segments {
+  std::vector<double> x, y;
+};
+// The line contours by marching squares over the grid of cell centres
+// (x[i], y[j]) of `values` (ny = y.size() rows of nx = x.size(), `stride`
+// apart): into segments[m] those of levels[m], cell by cell in the order of
+// the rows, each cell's edges bottom, right, top, left, crossings joined in
+// pairs.  With `into`, level m's go to segments[into[m]] (a cell's levels
+// in their order).  The rows are cut into `bands` worked on side by side;
+// any number gives the same segments.
+void Contour_Lines(const float* values, int stride, const std::vector<double>& x,
+                   const std::vector<double>& y, const std::vector<double>& levels, int bands,
+                   std::vector<Contour_Segments>& segments, const std::vector<int>& into = {});
+
 // ---- the mode's window (detector2d_window.cpp, detector2d_drawing.cpp) --
 
 void TwoD_Mode_Main();

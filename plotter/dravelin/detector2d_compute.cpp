@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <thread>
 
 #include "detector2d.h"
 #include "geometry_maps/orbx_density_grids.h"
@@ -475,4 +476,113 @@ void Set_Numor_Geometry(const TwoD_Mode_State& s) {
   }
 }
 
+namespace {
+
+// The edges a level crosses in a cell, by the corners below it (bit 0 the
+// lower left a, 1 the lower right b, 2 the upper right c, 3 the upper left
+// d): edge 0 a-b, 1 b-c, 2 d-c, 3 a-d, in that order.
+struct Cell_Edges {
+  int count;
+  std::array<int, 4> edge;
+};
+constexpr std::array<Cell_Edges, 16> Crossed_Edges = [] {
+  std::array<Cell_Edges, 16> t{};
+  for (int m = 0; m < 16; ++m) {
+    const auto below = [m](int corner) { return (m >> corner) & 1; };
+    const int ends[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
+    for (int e = 0; e < 4; ++e)
+      if (below(ends[e][0]) != below(ends[e][1])) t[std::size_t(m)].edge[std::size_t(t[std::size_t(m)].count++)] = e;
+  }
+  return t;
+}();
+
+// Rows j0 .. j1 - 1 of cells.
+void Contour_Band(const float* values, int stride, const std::vector<double>& x,
+                  const std::vector<double>& y, const std::vector<double>& levels,
+                  const std::vector<int>& into, int j0, int j1, std::vector<Contour_Segments>& out) {
+  const int nx = int(x.size()), n_levels = int(levels.size());
+  for (auto& o : out) o.x.clear(), o.y.clear();
+  for (int j = j0; j < j1; ++j) {
+    const float* low = values + std::size_t(j) * stride;
+    const float* high = low + stride;
+    const double y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1], dy = y1 - y0;
+    for (int i = 0; i + 1 < nx; ++i) {
+      const double a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
+      for (int m = 0; m < n_levels; ++m) {
+        const double level = levels[std::size_t(m)];
+        const int below = int(a < level) | int(b < level) << 1 | int(c < level) << 2 |
+                          int(d < level) << 3;
+        if (below == 0 || below == 15) continue;
+        const Cell_Edges& cell = Crossed_Edges[std::size_t(below)];
+        const double x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1], dx = x1 - x0;
+        Contour_Segments& o = out[std::size_t(into[std::size_t(m)])];
+        for (int k = 0; k + 1 < cell.count; k += 2)
+          for (int e : {cell.edge[std::size_t(k)], cell.edge[std::size_t(k) + 1]}) {
+            switch (e) {
+              case 0: o.x.push_back(x0 + (level - a) / (b - a) * dx), o.y.push_back(y0); break;
+              case 1: o.x.push_back(x1), o.y.push_back(y0 + (level - b) / (c - b) * dy); break;
+              case 2: o.x.push_back(x0 + (level - d) / (c - d) * dx), o.y.push_back(y1); break;
+              default: o.x.push_back(x0), o.y.push_back(y0 + (level - a) / (d - a) * dy); break;
+            }
+          }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Contour_Lines(const float* values, int stride, const std::vector<double>& x,
+                   const std::vector<double>& y, const std::vector<double>& levels, int bands,
+                   std::vector<Contour_Segments>& segments, const std::vector<int>& into) {
+  const int rows = std::max(int(y.size()) - 1, 0);
+  bands = std::clamp(bands, 1, std::max(rows, 1));
+  std::vector<int> to(levels.size());
+  for (std::size_t m = 0; m < to.size(); ++m)
+    to[m] = m < into.size() ? std::clamp(into[m], 0, int(to.size()) - 1) : int(m);
+  const std::size_t outputs = to.empty() ? 0 : std::size_t(*std::max_element(to.begin(), to.end())) + 1;
+  segments.resize(outputs);
+  if (bands == 1 || x.size() < 2) {
+    Contour_Band(values, stride, x, y, levels, to, 0, x.size() < 2 ? 0 : rows, segments);
+    return;
+  }
+  // Each band into its own segments (kept for the next call), then joined
+  // in the bands' order.
+  static std::vector<std::vector<Contour_Segments>> parts;
+  parts.resize(std::size_t(bands));
+  for (auto& p : parts) p.resize(outputs);
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b)
+    workers.emplace_back(Contour_Band, values, stride, std::cref(x), std::cref(y),
+                         std::cref(levels), std::cref(to), rows * b / bands,
+                         rows * (b + 1) / bands, std::ref(parts[std::size_t(b)]));
+  Contour_Band(values, stride, x, y, levels, to, 0, rows / bands, parts[0]);
+  for (auto& w : workers) w.join();
+  workers.clear();
+  // Joined: each band's copied to its place side by side (the lists keep
+  // their storage from the last call, seldom grown).
+  std::vector<std::size_t> at(std::size_t(bands) * outputs);
+  for (std::size_t m = 0; m < outputs; ++m) {
+    std::size_t n = 0;
+    for (int p = 0; p < bands; ++p) {
+      at[std::size_t(p) * outputs + m] = n;
+      n += parts[std::size_t(p)][m].x.size();
+    }
+    segments[m].x.resize(n);
+    segments[m].y.resize(n);
+  }
+  const auto copy = [&](int p) {
+    for (std::size_t m = 0; m < outputs; ++m) {
+      const Contour_Segments& from = parts[std::size_t(p)][m];
+      const std::size_t k = at[std::size_t(p) * outputs + m];
+      std::copy(from.x.begin(), from.x.end(), segments[m].x.begin() + std::ptrdiff_t(k));
+      std::copy(from.y.begin(), from.y.end(), segments[m].y.begin() + std::ptrdiff_t(k));
+    }
+  };
+  for (int p = 1; p < bands; ++p) workers.emplace_back(copy, p);
+  copy(0);
+  for (auto& w : workers) w.join();
+}
+
 }  // namespace Dravelin
+

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 #include "detector2d.h"
 #include "detector2d_window.h"
@@ -168,32 +169,11 @@ void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n
   }
 }
 
-// Line contours: each level's segments over the cells of the grid of cell
-// centres (x[i], y[j]) by marching squares, drawn as one figure.
-void Draw_Contour_Lines(const Zone_Values& z, const std::vector<double>& x,
-                        const std::vector<double>& y, double level, std::vector<double>& sx,
-                        std::vector<double>& sy) {
-  sx.clear();
-  sy.clear();
-  const int nx = z.nx, ny = z.ny;
-  const auto at = [&](int i, int j) { return double(z.Row(j)[i]); };
-  const auto cross = [&](double a, double b) { return (level - a) / (b - a); };
-  for (int j = 0; j + 1 < ny; ++j)
-    for (int i = 0; i + 1 < nx; ++i) {
-      const double a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-      int n = 0;
-      std::array<double, 8> p{};
-      const auto add = [&](double px, double py) { p[2 * n] = px, p[2 * n + 1] = py, ++n; };
-      if ((a < level) != (b < level)) add(x[i] + cross(a, b) * (x[i + 1] - x[i]), y[j]);
-      if ((b < level) != (c < level)) add(x[i + 1], y[j] + cross(b, c) * (y[j + 1] - y[j]));
-      if ((d < level) != (c < level)) add(x[i] + cross(d, c) * (x[i + 1] - x[i]), y[j + 1]);
-      if ((a < level) != (d < level)) add(x[i], y[j] + cross(a, d) * (y[j + 1] - y[j]));
-      for (int k = 0; k + 1 < n; k += 2) {
-        sx.push_back(p[2 * k]), sy.push_back(p[2 * k + 1]);
-        sx.push_back(p[2 * k + 2]), sy.push_back(p[2 * k + 3]);
-      }
-    }
-  wk::Draw_Segments(sx, sy);
+// Row bands of the line contours worked on side by side: one per 16 rows,
+// at most as many as the machine's threads and 8.
+int Contour_Bands(int rows) {
+  const int threads = int(std::max(std::thread::hardware_concurrency(), 1u));
+  return std::clamp(rows / 16, 1, std::min(threads, 8));
 }
 
 void Set_Text(int size, bool bold = false) {
@@ -413,13 +393,21 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   wk::Set_Area(area[0], area[1], area[2], area[3]);
   wk::Set_Units(ux0, uy0, ux1, uy1);
   if (type == 1 || type == 2) {
-    std::vector<double> cx(nx), cy(ny), sx, sy;  // the segments' ends, kept for every level
+    // Ten levels through the middles of ten steps of the range, all found
+    // in one pass over the cells and drawn level by level, the first in the
+    // lowest value's colour, the second in the highest's, the other eight
+    // (in colour 0, over them) as one figure.
+    std::vector<double> cx(nx), cy(ny), levels(10);
     for (int i = 0; i < nx; ++i) cx[i] = s.image_x[i1 - 1 + i];
     for (int j = 0; j < ny; ++j) cy[j] = s.image_y[j1 - 1 + j];
+    for (int k = 1; k <= 10; ++k) levels[std::size_t(k - 1)] = zmin + (k - 0.5) * span / 10.0;
+    static std::vector<Contour_Segments> segments;  // kept for the next frame
+    Contour_Lines(z.first, z.stride, cx, cy, levels, Contour_Bands(ny - 1), segments,
+                  {0, 1, 2, 2, 2, 2, 2, 2, 2, 2});
     wk::Set_Line_Style(wk::Line_Style::Solid, type == 2 ? 2 : 1);
-    for (int k = 1; k <= 10; ++k) {
-      wk::Set_Colour(k == 1 ? pref.Contour_Min_Z_Colour : k == 2 ? pref.Contour_Max_Z_Colour : 0);
-      Draw_Contour_Lines(z, cx, cy, zmin + (k - 0.5) * span / 10.0, sx, sy);
+    for (int k = 0; k < 3; ++k) {
+      wk::Set_Colour(k == 0 ? pref.Contour_Min_Z_Colour : k == 1 ? pref.Contour_Max_Z_Colour : 0);
+      wk::Draw_Segments(segments[std::size_t(k)].x, segments[std::size_t(k)].y);
     }
   } else if (filled) {
     static std::vector<std::uint32_t> cells;

@@ -896,6 +896,72 @@ TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
   wk::Destroy_Bitmap(b);
 }
 
+// Many separate segments into a bitmap, short ones (set by the dense
+// lines' rule) mixed with long ones (stroked), lie within one pixel of
+// QPainter's stroke of all, and none is set outside a drawing area.  (At
+// the edges of the area or the picture, a pixel of one rule may have its
+// neighbour of the other cut off.)
+TEST_F(Drawing_Test, ShortSegmentsSetIntoABitmapLieWithinAPixelOfThoseStroked) {
+  constexpr int W = 200, H = 120;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  std::uint32_t seed = 4242;
+  auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::vector<double> x, y;
+  for (int k = 0; k < 3000; ++k) {
+    const double x0 = random() * (W + 10) - 5, y0 = random() * (H + 10) - 5;
+    const double reach = k % 10 == 0 ? 30.0 : k % 3 == 0 ? 2.0 : 1.0;
+    x.insert(x.end(), {x0, x0 + (random() - 0.5) * 2 * reach});
+    y.insert(y.end(), {y0, y0 + (random() - 0.5) * 2 * reach});
+  }
+  for (const bool area : {false, true}) {
+    SCOPED_TRACE(area ? "inside an area" : "whole picture");
+    seam::Image pictures[2];
+    for (const bool set : {true, false}) {
+      seam::Set_Segment_Setting(set);
+      Clear_White(W, H);
+      if (area) {
+        wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+        wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+      }
+      wk::Set_Colour(wk::Red);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      wk::Draw_Segments(x, y);
+      pictures[set ? 0 : 1] = seam::Grab_Bitmap(b);
+    }
+    seam::Set_Segment_Setting(true);
+    const seam::Image& set = pictures[0];
+    const seam::Image& stroked = pictures[1];
+    EXPECT_GT(Pixels_Of(set, wk::Red), W * H / 10);
+    // The pixels whose centres are inside the area.
+    const int left = area ? 40 : 0, right = area ? 160 : W, top = area ? 18 : 0,
+              bottom = area ? 102 : H;
+    const auto drawn = [&](int u, int v) { return u >= left && u < right && v >= top && v < bottom; };
+    long strays = 0, outside = 0;
+    for (int v = 0; v < H; ++v)
+      for (int u = 0; u < W; ++u)
+        for (int way = 0; way < 2; ++way) {
+          const seam::Image& one = way ? stroked : set;
+          const seam::Image& other = way ? set : stroked;
+          const std::uint32_t c = one.pixels[std::size_t(v) * W + u] & 0xFFFFFFu;
+          if (c != 0xFF0000u) continue;
+          outside += !drawn(u, v);
+          bool near = false;
+          for (int dv = -1; dv <= 1 && !near; ++dv)
+            for (int du = -1; du <= 1 && !near; ++du)
+              near = !drawn(u + du, v + dv) ||
+                     (other.pixels[std::size_t(v + dv) * W + u + du] & 0xFFFFFFu) == c;
+          strays += !near;
+        }
+    EXPECT_EQ(strays, 0);
+    EXPECT_EQ(outside, 0);
+  }
+  wk::Destroy_Bitmap(b);
+}
+
 // Markers written into a bitmap as the pixels one of them sets are those
 // QPainter draws one by one: every kind, two sizes and pen widths, at
 // pixel centres as the plots put them and at places of their own, in and

@@ -286,4 +286,84 @@ TEST(Detector2D, FileNamesGiveNumorsAndPanelTextsHaveTheirLayouts) {
   EXPECT_EQ(Detector_Window_Of("2DMatrix").across, 32);
 }
 
+// One cell at level 0.5: a plain crossing (two corners below) and the
+// saddle (the opposite corners below), whose four crossings are joined
+// bottom-right and top-left.
+TEST(Contour_Lines_Test, ACellsCrossingsAreJoinedInTheirEdgesOrder) {
+  struct Case {
+    const char* what;
+    std::array<float, 4> v;  // rows from the bottom: a b / d c
+    std::vector<double> x, y;
+  };
+  const Case cases[] = {
+      {"left below", {0, 1, 0, 1}, {0.5, 0.5}, {0, 1}},
+      {"saddle", {1, 0, 0, 1}, {0.5, 1, 0.5, 0}, {0, 0.5, 1, 0.5}},
+      {"none crossed", {1, 1, 1, 1}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Contour_Segments> got;
+    Contour_Lines(c.v.data(), 2, {0, 1}, {0, 2}, {0.5}, 1, got);
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    std::vector<double> y;
+    for (double t : c.y) y.push_back(2 * t);
+    EXPECT_EQ(got[0].x, c.x) << c.what;
+    EXPECT_EQ(got[0].y, y) << c.what;
+  }
+}
+
+// A noisy zone (rows longer than it, values on the levels too) cut into
+// any number of bands gives the segments of one band, and every segment
+// joins two crossings of its level on a cell's edges.
+TEST(Contour_Lines_Test, AnyNumberOfBandsGivesTheSegmentsOfOne) {
+  const int nx = 37, ny = 41, stride = 40;
+  std::vector<float> v(std::size_t(stride) * ny);
+  for (std::size_t k = 0; k < v.size(); ++k) v[k] = float((k * 7919 + k * k * 31) % 23);
+  std::vector<double> x(nx), y(ny), levels;
+  for (int i = 0; i < nx; ++i) x[std::size_t(i)] = 1.0 + 0.5 * i;
+  for (int j = 0; j < ny; ++j) y[std::size_t(j)] = -3.0 + 0.25 * j;
+  for (int k = 1; k <= 10; ++k) levels.push_back(k < 10 ? 2.3 * k : 11.0);
+  std::vector<Contour_Segments> one;
+  Contour_Lines(v.data(), stride, x, y, levels, 1, one);
+  ASSERT_EQ(one.size(), levels.size());
+  std::size_t total = 0;
+  for (const auto& o : one) {
+    ASSERT_EQ(o.x.size(), o.y.size());
+    ASSERT_EQ(o.x.size() % 2, 0u);
+    total += o.x.size() / 2;
+    for (std::size_t k = 0; k < o.x.size(); k += 2) {
+      // Both ends in one cell, each on a line of the grid.
+      EXPECT_LE(std::abs(o.x[k] - o.x[k + 1]), 0.5);
+      EXPECT_LE(std::abs(o.y[k] - o.y[k + 1]), 0.25);
+      for (std::size_t e : {k, k + 1}) {
+        const double fi = (o.x[e] - 1.0) / 0.5, fj = (o.y[e] + 3.0) / 0.25;
+        EXPECT_TRUE(fi == std::round(fi) || fj == std::round(fj)) << e;
+      }
+    }
+  }
+  EXPECT_GT(total, 1000u);
+  for (int bands : {2, 3, 7, 40, 100}) {
+    std::vector<Contour_Segments> got;
+    Contour_Lines(v.data(), stride, x, y, levels, bands, got);
+    ASSERT_EQ(got.size(), one.size()) << bands;
+    for (std::size_t m = 0; m < one.size(); ++m) {
+      EXPECT_EQ(got[m].x, one[m].x) << bands << " level " << m;
+      EXPECT_EQ(got[m].y, one[m].y) << bands << " level " << m;
+    }
+  }
+  // Levels 2 .. 10 into one list: each its own segments, in the cells'
+  // order.
+  const std::vector<int> into = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::vector<Contour_Segments> grouped, grouped_one;
+  Contour_Lines(v.data(), stride, x, y, levels, 5, grouped, into);
+  Contour_Lines(v.data(), stride, x, y, levels, 1, grouped_one, into);
+  ASSERT_EQ(grouped.size(), 2u);
+  EXPECT_EQ(grouped[0].x, one[0].x);
+  EXPECT_EQ(grouped[1].x, grouped_one[1].x);
+  EXPECT_EQ(grouped[1].y, grouped_one[1].y);
+  std::size_t rest = 0;
+  for (std::size_t m = 1; m < one.size(); ++m) rest += one[m].x.size();
+  EXPECT_EQ(grouped[1].x.size(), rest);
+}
+
 }  // namespace
+

@@ -310,6 +310,60 @@ TEST_F(Mode_Test, ValuesOnTheBoundsOfTheSetsAndStepsHaveTheLowerColour) {
   for (const Fill_Shot& s : shots) EXPECT_EQ(Wrong_Cells(s, p), 0) << "type " << s.type;
 }
 
+// The pixels of `a` not of colour `under` with no pixel of their colour in
+// `b` within one pixel either way.
+std::size_t Pixels_Not_Near(const seam::Image& a, const seam::Image& b, std::uint32_t under) {
+  std::size_t far = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const std::uint32_t c = a.pixels[std::size_t(y) * a.width + x];
+      if (c == under) continue;
+      bool near = false;
+      for (int v = std::max(y - 1, 0); v <= std::min(y + 1, b.height - 1) && !near; ++v)
+        for (int u = std::max(x - 1, 0); u <= std::min(x + 1, b.width - 1) && !near; ++u)
+          near = b.pixels[std::size_t(v) * b.width + u] == c;
+      far += !near;
+    }
+  return far;
+}
+
+// The line contours of the QM8 numor's hot frame (segments of a pixel or
+// less) set straight into the picture lie within one pixel of those
+// QPainter strokes: each pixel of a line has one of its colour so near in
+// the other picture (where lines crowd, the plot's colour between them
+// may be covered in one and not in the other).
+TEST_F(Mode_Test, LineContoursSetIntoThePictureLieWithinAPixelOfThoseStroked) {
+  seam::Image set, stroked;
+  std::size_t lines = 0;
+  std::uint32_t under = 0;
+  Enter(6);
+  Read(401, 401);
+  seam::Script_Action([&] {
+    Preferences().Contour_Type = 1;
+    TwoD().current_frame = 2;
+    TwoD_Redraw();
+    set = seam::Grab_Drawing(TwoD().mode_window);
+    wk::Test_Seam::Set_Segment_Setting(false);
+    TwoD_Redraw();
+    stroked = seam::Grab_Drawing(TwoD().mode_window);
+    wk::Test_Seam::Set_Segment_Setting(true);
+    const wk::Colour c = wk::Colour_Of_Number(Preferences().Contour_Foreground);
+    under = 0xFF000000u | std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 |
+            std::uint32_t(c.blue);
+    for (std::uint32_t p : set.pixels) lines += p == 0xFF000000u;  // levels 3 .. 10
+  });
+  Leave_And_Run();
+  ASSERT_EQ(set.width, stroked.width);
+  ASSERT_EQ(set.height, stroked.height);
+  ASSERT_GT(set.width, 100);
+  std::size_t differ = 0;
+  for (std::size_t k = 0; k < set.pixels.size(); ++k) differ += set.pixels[k] != stroked.pixels[k];
+  EXPECT_GT(lines, 1000u);
+  EXPECT_GT(differ, 0u);  // the two rules do differ
+  EXPECT_EQ(Pixels_Not_Near(set, stroked, under), 0u);
+  EXPECT_EQ(Pixels_Not_Near(stroked, set, under), 0u);
+}
+
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
   const Reference r = Read_Reference("000101.ref");
   std::array<std::string, 4> status;
