@@ -1104,7 +1104,9 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
   Detection_Settings() = Detection_Settings_Record{};
   for (std::size_t k = 0; k < cases.size(); ++k) {
     EXPECT_EQ(seen[k], cases[k].argv) << cases[k].command;
-    if (cases[k].waits) EXPECT_TRUE(there_at_once[k]) << cases[k].command;
+    if (cases[k].waits) {
+      EXPECT_TRUE(there_at_once[k]) << cases[k].command;
+    }
   }
   // The files the programs got: the dialogs' presets and answers.
   const auto dic = Engine_Test::Read_Lines(out + ".dic");
