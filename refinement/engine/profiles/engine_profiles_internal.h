@@ -197,6 +197,11 @@ bool Optimised_Mode(int mode);
 // table, when the pattern is in no optimised mode or holds a reflection
 // of another profile.
 bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& state, int last);
+// Lays out the state's general table of pattern c.p (a constant-wavelength
+// pattern) for reflections 1..last after their peak parameters
+// (state.general.pattern = c.p).  The peak parameters of any reflection
+// drop the table (Reserve_Reflection_Rows).
+void Build_General_Point_Table(const Pattern_Calculation& c, Cycle_State& state, int last);
 // Point_Value on the fast table: the same YC, derivatives and weight,
 // without the general routine's per-reflection work records and branches.
 Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, int first, int last,

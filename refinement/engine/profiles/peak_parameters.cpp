@@ -448,8 +448,10 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   }
 }
 
-// Room in the state's tables by reflection for reflections 1..n.
+// Room in the state's tables by reflection for reflections 1..n; the
+// general table laid out from them is no longer theirs.
 void Reserve_Reflection_Rows(Cycle_State& st, int n) {
+  st.general.pattern = 0;
   const std::size_t rows = static_cast<std::size_t>(std::max(n, 0));
   if (st.stored_terms.size() < rows) st.stored_terms.resize(rows);
   if (st.stored_angles.size() < rows) st.stored_angles.resize(rows);

@@ -475,7 +475,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     st.points_bragg += b.bragg;
   }
   Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
-  Build_Fast_Point_Table(c, st, last_reached);
+  if (!Build_Fast_Point_Table(c, st, last_reached)) Build_General_Point_Table(c, st, last_reached);
   std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
   for (std::size_t k = 0; k < blocks; ++k) {
     first_point[k + 1] = first_point[k] + counts[k].points;

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <span>
 
 #include "engine_profiles_internal.h"
@@ -408,45 +410,74 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
   work.x_point = x_b;
   const bool refine = Data_Model::Job_Refines(pr);
   double S = 0.0;
-  const std::size_t stored_count = std::min(st.stored_angles.size(), st.constants.size());
   const bool dispersive = Dispersive(pr);
   if (dispersive) S = Dispersive_Point_Sum(c, x_b, first, last, st, work, deriv, phi);
-  for (int k = first; !dispersive && first != 0 && k <= last; ++k) {
+  // The general table of the pattern where Point_Stage laid it out.
+  const Cycle_State::General_Point_Table& table = st.general;
+  const std::size_t laid_out = table.pattern == p ? table.reflections.size() : 0;
+  const Cycle_State::Fast_Term* laid_terms = table.terms.data();
+  // Reflection k's share of the point from its profile constants (read in
+  // place: Profile_At_Point's sums) and stored angles.
+  const auto add_reflection = [&](int k, const Reflection_Constants& rc,
+                                  const Cycle_State::Stored_Angles& stored)
+                                  __attribute__((always_inline)) {
     const std::size_t j = static_cast<std::size_t>(k - 1);
-    static const Cycle_State::Stored_Angles none{};
-    const Cycle_State::Stored_Angles& stored = j < stored_count ? st.stored_angles[j] : none;
     const float tan_t = stored.tan_t;
-    Reflection_Point rp;
-    if (phi) phi[k - first] = 0.0f;
-    if (j < stored_count ? !Profile_At_Point(st.constants[j], x_b, work, rp)
-                         : !Reflection_Profile_At(c, k, x_b, tan_t, stored.tan_2t, work, rp))
-      continue;
-    const int n = rp.phase;
+    if (!rc.valid) return;
+    const Reflection_Point& point = rc.point;
+    const Profile_Work& constants = rc.work;
+    const float delta = x_b - point.x_peak;
+    const float Hs = rc.split && delta > 0.0f ? point.HR : point.Hs;
+    const float x = delta * delta / (Hs * Hs);
+    if (x > rc.window2) return;
+    Asymmetry_Point asym;
+    if (constants.asym_on) asym = Asymmetry_Factor(delta / point.H, rc.asy, rc.tan_t, rc.tan_2t);
+    const int n = point.phase;
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
     const auto& v = pp.Phase_Values;
-    const Data_Model::Profile_Shape_State& shape = work.shape;
+    const Data_Model::Profile_Shape_State& shape = constants.shape;
     const int nprof = pp.Npr;
-    const float H = rp.H, HR = rp.HR, Hs = rp.Hs, N11 = rp.N11, x = rp.x, delta = rp.delta;
-    const float Afac = rp.A, fa = rp.fa, fb = rp.fb, dSa_dz = rp.dSa_dz;
-    const bool clamped = rp.clamped;
-    const float omega = Profile_Value(c, nprof, x, work, x_b);
+    const float H = point.H, HR = point.HR, N11 = point.N11;
+    const float Afac = asym.A, fa = asym.fa, fb = asym.fb, dSa_dz = asym.dSa_dz;
+    const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
+    const bool pv_family = tch || nprof == Profile::Asymmetric_Pseudo_Voigt;
+    Pv_Family_Point pv;
+    float F = 0.0f;
+    if (pv_family && (!constants.asym_on || constants.asym_collapsed)) {
+      // Without axial divergence: the plain pseudo-Voigt, as Profile_Value
+      // takes it.
+      ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, constants.x_peak, shape.ETA_SHAPE,
+                                             constants.fwhm, pv.d_pos, pv.d_fwhm, pv.d_eta,
+                                             pv.omega);
+    } else {
+      work = constants;
+      work.x_point = x_b;
+      work.delta = delta;
+      pv.omega = Profile_Value(c, nprof, x, work, x_b);
+      F = work.dlog_factor;
+      pv.d_pos = work.d_pos, pv.d_fwhm = work.d_fwhm, pv.d_eta = work.d_eta;
+      pv.d_sl = work.d_sl, pv.d_dl = work.d_dl;
+    }
+    const float omega = pv.omega;
     if (phi) phi[k - first] = omega * Afac;
-    const float F = work.dlog_factor;
-    const float ci = omega * A.REFS.Unchecked(k, 3, p) * Afac * v[Slot::Scale];
-    S += static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p) * ci;
-    if (!refine || N == 0) continue;
+    const Cycle_State::General_Reflection* laid = j < laid_out ? &table.reflections[j] : nullptr;
+    const float refs3 = laid ? laid->refs3 : A.REFS.Unchecked(k, 3, p);
+    const float ci = omega * refs3 * Afac * v[Slot::Scale];
+    const double ff_corr =
+        laid ? laid->ff_corr : static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p);
+    S += ff_corr * ci;
+    if (!refine || N == 0) return;
 
     Group_Factors f;
     f.Clear();
-    const bool asym_d = work.asym_on && !clamped;
+    const bool asym_d = constants.asym_on && !asym.clamped;
     // d ln A by the position and by H (the left width of profile 11).
     const Asymmetry_Logs lnA = Start_Factors(f, asym_d, fa, fb, Afac, dSa_dz, delta, H);
     const float lnA_pos = lnA.pos, lnA_H = lnA.H;
     const float P33 = v[Slot::Lorentz_Strain];
-    const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
-    if (tch || nprof == Profile::Asymmetric_Pseudo_Voigt) {
-      Pv_Family_Factors(f, {omega, work.d_pos, work.d_fwhm, work.d_eta, work.d_sl, work.d_dl},
-                        work.asym_on, lnA, tch, stored, tch ? A.HALFG.Unchecked(k, p) : 0.0f, P33, H);
+    if (pv_family) {
+      const float HG = !tch ? 0.0f : laid ? laid->HG : A.HALFG.Unchecked(k, p);
+      Pv_Family_Factors(f, pv, constants.asym_on, lnA, tch, stored, HG, P33, H);
     } else {
       // The shape's log-slopes by x and by the position; for the triple
       // pseudo-Voigt each of its three peaks with its own x.
@@ -500,16 +531,78 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
         }
       }
     }
-    const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     // The coefficients that are not zero, as Peak_Parameters stored them.
-    if (j >= st.stored_terms.size()) continue;
+    if (laid) {
+      const Cycle_State::Fast_Term* t = laid_terms + laid->term_begin;
+      const Cycle_State::Fast_Term* const end = laid_terms + laid->term_end;
+      if (std::isfinite(laid->largest * ci)) {
+        // Every t.value ci is finite: a term whose factor is 0 adds a
+        // zero, which leaves its sum as it is (no sum is -0: each starts
+        // at +0), as skipping it would.
+        for (; t != end; ++t) deriv[t->number] += t->value * ci * f[t->group];
+        return;
+      }
+      for (; t != end; ++t) {
+        const float fq = f[t->group];
+        if (fq != 0.0f) deriv[t->number] += t->value * ci * fq;
+      }
+      return;
+    }
+    if (j >= st.stored_terms.size()) return;
+    const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     for (const Cycle_State::Stored_Term& t : st.stored_terms[j]) {
       const float fq = f[gr[static_cast<std::size_t>(t.number)]];
       if (fq != 0.0f) deriv[t.number] += t.value * ci * fq;
     }
+  };
+  const std::size_t stored_count = std::min(st.stored_angles.size(), st.constants.size());
+  for (int k = first; !dispersive && first != 0 && k <= last; ++k) {
+    const std::size_t j = static_cast<std::size_t>(k - 1);
+    if (phi) phi[k - first] = 0.0f;
+    if (j < stored_count) {
+      add_reflection(k, st.constants[j], st.stored_angles[j]);
+    } else {
+      static const Cycle_State::Stored_Angles none{};
+      add_reflection(k, Reflection_Constants_Of(c, k, none.tan_t, none.tan_2t), none);
+    }
   }
 
   return Finish_Point(c, st, b, x_b, S, deriv_out);
+}
+
+void Build_General_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int last) {
+  Cycle_State::General_Point_Table& t = st.general;
+  t.pattern = 0;
+  const std::size_t count = static_cast<std::size_t>(std::max(last, 0));
+  if (Dispersive(c.pattern) || st.groups_pattern != c.p || st.constants.size() < count ||
+      st.stored_terms.size() < count)
+    return;
+  const Data_Model::Dynamic_Arrays& A = c.arrays;
+  const int p = c.p;
+  t.reflections.resize(count);
+  t.terms.clear();
+  for (std::size_t j = 0; j < count; ++j) {
+    Cycle_State::General_Reflection& r = t.reflections[j];
+    r = {};
+    r.term_begin = r.term_end = static_cast<std::uint32_t>(t.terms.size());
+    const Reflection_Constants& rc = st.constants[j];
+    if (!rc.valid) continue;
+    const int k = static_cast<int>(j) + 1;
+    r.refs3 = A.REFS.Unchecked(k, 3, p);
+    r.HG = A.HALFG.Unchecked(k, p);
+    r.ff_corr = static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p);
+    const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(rc.point.phase)];
+    for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
+      if (const unsigned char g = gr[static_cast<std::size_t>(term.number)]; g != G_None)
+      {
+        t.terms.push_back({term.number, term.value, g});
+        // A value that is not finite takes the tested sums.
+        r.largest = std::isfinite(term.value) ? std::max(r.largest, std::abs(term.value))
+                                              : std::numeric_limits<float>::infinity();
+      }
+    r.term_end = static_cast<std::uint32_t>(t.terms.size());
+  }
+  t.pattern = p;
 }
 
 bool Optimised_Mode(int mode) {

@@ -258,6 +258,22 @@ struct Cycle_State {
     std::vector<Fast_Term> terms;
   };
   Fast_Point_Table fast;
+  // The reflections of a pattern of the general point sums, laid out by
+  // Point_Stage after the peak parameters: each reflection's stored terms
+  // with the group each parameter acts through (those of a group that does
+  // not enter the profile left out), and the constants of its intensity.
+  struct General_Reflection {
+    std::uint32_t term_begin = 0, term_end = 0;
+    float refs3 = 0, HG = 0;
+    float largest = 0;   // the largest |value| of its terms
+    double ff_corr = 0;  // FF CORR, exact in a double
+  };
+  struct General_Point_Table {
+    int pattern = 0;  // 0: none (Point_Value walks the stored terms)
+    std::vector<General_Reflection> reflections;  // [k - 1]
+    std::vector<Fast_Term> terms;
+  };
+  General_Point_Table general;
   // By pattern: what Point_Stage computed last.
   std::vector<Point_Profiles> profiles;
   // Point_Stage's tables, kept from call to call (a cycle does not
