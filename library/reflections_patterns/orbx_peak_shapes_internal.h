@@ -1,64 +1,17 @@
-// What the sources of ORBX_Peak_Shapes share: the profile kernels that the
-// asymmetric convolution evaluates per node, the error-function fit in both
-// precisions and the overflow-safe product exp(u) f.
+// What the sources of ORBX_Peak_Shapes share besides the profile kernels of
+// the public header (which the asymmetric convolution evaluates per node):
+// the error-function fit in both precisions and the overflow-safe product
+// exp(u) f.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 
+#include "orbx_peak_shapes.h"
 #include "text_math/kit_math.h"
 
 namespace ORBX_Peak_Shapes::Detail {
-
-// 2 sqrt(ln2/pi), 4 ln2 under the square root, 8 ln2, 2/pi, 16/pi.
-inline constexpr float Gauss_Norm = 0.93943727f;
-inline constexpr float Gauss_Root = 1.6651093f;
-inline constexpr float Gauss_Slope = 5.545178f;
-inline constexpr float Lorentz_Norm = 0.63661975f;
-inline constexpr float Lorentz_Slope = 5.092958f;
-inline constexpr float Gauss_Cut = 6.0f;  // FWHMs beyond which the Gaussian is 0
-
-struct Kernel_Value {
-  float value = 0.0f;
-  float d_x0 = 0.0f;
-  float d_H = 0.0f;
-};
-
-inline Kernel_Value gaussian(float d, float H) {
-  Kernel_Value g;
-  if (std::abs(d) / H > Gauss_Cut) return g;
-  const float q = Gauss_Root * d / H;
-  const float b = q * q;
-  g.value = Gauss_Norm * std::exp(-b) / H;
-  g.d_H = (2.0f * b - 1.0f) * g.value / H;
-  g.d_x0 = Gauss_Slope * d * g.value / (H * H);
-  return g;
-}
-
-inline Kernel_Value lorentzian(float d, float H) {
-  Kernel_Value l;
-  const float D = H * H + 4.0f * d * d;
-  l.value = Lorentz_Norm * H / D;
-  l.d_x0 = Lorentz_Slope * H * d / (D * D);
-  l.d_H = Lorentz_Norm * (4.0f * d * d - H * H) / (D * D);
-  return l;
-}
-
-struct Voigt_Value {
-  float value = 0.0f;
-  float d_x0 = 0.0f;
-  float d_H = 0.0f;
-  float d_eta = 0.0f;  // L - G
-};
-
-inline Voigt_Value pseudo_voigt(float d, float eta, float H) {
-  const Kernel_Value g = gaussian(d, H);
-  const Kernel_Value l = lorentzian(d, H);
-  const float w = 1.0f - eta;
-  return {w * g.value + eta * l.value, w * g.d_x0 + eta * l.d_x0, w * g.d_H + eta * l.d_H,
-          l.value - g.value};
-}
 
 // Numerical Recipes' erfc fit; T = float computes in single precision with
 // the constants rounded to it.

@@ -27,15 +27,6 @@ void Profile_Lorentzian(float x, float x0, float H, float& dL_dx0, float& dL_dH,
   L = l.value;
 }
 
-void Profile_Pseudo_Voigt(float x, float x0, float eta, float H, float& dP_dx0, float& dP_dH,
-                          float& dP_deta, float& P) {
-  const Voigt_Value p = pseudo_voigt(x - x0, eta, H);
-  dP_dx0 = p.d_x0;
-  dP_dH = p.d_H;
-  dP_deta = p.d_eta;
-  P = p.value;
-}
-
 float Erfc_Approx(float x) { return erfc_fit<float>(x); }
 double Erfc_Approx_Dp(double x) { return erfc_fit<double>(x); }
 

@@ -312,9 +312,10 @@ struct Pv_Family_Point {
 };
 // The factors of profiles 7 (tch) and 12 from them; `t` the reflection's
 // stored TCH terms (profile 7), HG its Gaussian width.
-void Pv_Family_Factors(Group_Factors& f, const Pv_Family_Point& v, bool asym_on,
-                       const Asymmetry_Logs& lnA, bool tch, const Cycle_State::Stored_Angles& t,
-                       float HG, float P33, float H) {
+// (Folded into the point sums that call it at every point.)
+__attribute__((always_inline)) inline void Pv_Family_Factors(
+    Group_Factors& f, const Pv_Family_Point& v, bool asym_on, const Asymmetry_Logs& lnA, bool tch,
+    const Cycle_State::Stored_Angles& t, float HG, float P33, float H) {
   const float omega = v.omega;
   if (!(omega > 1e-10f)) return;
   const float gp = v.d_pos / omega + lnA.pos;
