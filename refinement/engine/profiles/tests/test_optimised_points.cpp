@@ -2,10 +2,15 @@
 // ones on the same pattern: the fast table is laid out for every profile
 // the modes take, and the calculated pattern, the normal matrix and the
 // vector come out the same to the last bit; a pattern with a profile the
-// modes do not take keeps the general sums.
+// modes do not take keeps the general sums.  The general sums on the
+// table the point stage lays out give what walking each reflection's
+// stored terms gives, to the bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_slot.h"
+#include "engine/profiles/engine_profiles_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/profiles/tests/profile_fixture.h"
 #include "engine/tests/support/calculation_fixture.h"
@@ -248,5 +254,90 @@ TEST_F(Optimised_Points_Other, AnotherProfileKeepsTheGeneralSums) {
   Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
   EXPECT_EQ(Point_Stage_In(Calculation_Mode::Xrays).fast_pattern, 0);
 }
+
+// Every point's calculated value, weight and derivatives by the general
+// sums, as bit patterns (a NaN compares equal to itself).
+std::vector<std::uint32_t> General_Point_Bits(const Pattern_Calculation& c,
+                                              const Profiles::Cycle_State& state) {
+  const int N = Global().NREF_Count;
+  const Profiles::Point_Profiles* profiles = state.Profiles_Of(1);
+  std::vector<std::uint32_t> bits;
+  std::vector<float> deriv(c.deriv.size());
+  Profiles::Profile_Work work;
+  const auto add = [&](float x) {
+    std::uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    bits.push_back(b);
+  };
+  for (int i = 1; i <= Pattern(1).NPTS; ++i) {
+    const int first = profiles->first[static_cast<std::size_t>(i)];
+    if (first == 0) continue;
+    const int last = profiles->last[static_cast<std::size_t>(i)];
+    const Profiles::Point_Weight w =
+        Profiles::Point_Value(c, i, Arrays().TXV(i, 1), first, last, state, work, deriv);
+    add(Arrays().YC(i, 1)), add(w.r), add(w.w);
+    for (int q = 0; q < N; ++q) add(deriv[static_cast<std::size_t>(q)]);
+  }
+  return bits;
+}
+
+struct Table_Case {
+  int npr;
+  bool asymmetry;
+};
+void PrintTo(const Table_Case& m, std::ostream* os) {
+  *os << "profile " << m.npr << (m.asymmetry ? ", asymmetry" : "");
+}
+
+class General_Table : public Engine_Test::Quiet_Test<::testing::TestWithParam<Table_Case>> {};
+
+TEST_P(General_Table, TheLaidOutTermsSumAsTheStoredOnes) {
+  const Table_Case& m = GetParam();
+  Build_Cubic_Pattern(m.npr, 2, 20.0f, 0.01f, 100.0f, 10.0f);
+  Pattern_Record& pr = Pattern(1);
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  v[Slot::Shape1] = m.npr == Profile::Pearson_Vii ? 1.5f : 0.4f;
+  v[Slot::X] = 0.03f, v[Slot::Y] = 0.02f;
+  if (m.asymmetry) {
+    pr.AsyLim = 60.0f;
+    v[Slot::Asy1] = 0.08f, v[Slot::Asy2] = 0.02f;
+    v[Slot::Extra1] = 0.02f, v[Slot::Extra2] = 0.01f;
+    for (int slot : {Slot::Asy1, Slot::Asy2, Slot::Extra1}) Engine_Test::Refine_Phase(1, 1, slot);
+  }
+  pr.Background_Tabulated = true;
+  pr.GLB_Value[14] = 20.0f;
+  for (int slot : {Slot::Scale, Slot::U, Slot::W, Slot::X, Slot::Y, Slot::Shape1})
+    Engine_Test::Refine_Phase(1, 1, slot);
+  Refine({"A=B=C", Kind::Metric, 6, 0.0f});
+  Engine_Test::Refine_Global(1, 1);
+  Profiles::Order_Contributing_Reflections(1, pr.NPTS);
+  Profiles::Cycle_State state;
+  const Pattern_Calculation c = Run_Pattern_Calculation(1);
+  Profiles::Tabulate_Background(c);
+  Profiles::Point_Stage(c, state);
+  ASSERT_EQ(state.general.pattern, 1);
+  const auto sums_both_ways = [&] {
+    const std::vector<std::uint32_t> laid = General_Point_Bits(c, state);
+    Profiles::Cycle_State walked = state;
+    walked.general.pattern = 0;
+    EXPECT_EQ(General_Point_Bits(c, walked), laid);
+    return laid.size();
+  };
+  EXPECT_GT(sums_both_ways(), 1000u);
+  // A coefficient that is not finite: its terms are added where the factor
+  // is not zero, as the stored ones.
+  const int last = static_cast<int>(state.constants.size());
+  for (auto& terms : state.stored_terms)
+    if (terms.size() > 2) terms[1].value = std::numeric_limits<float>::infinity();
+  Profiles::Build_General_Point_Table(c, state, last);
+  ASSERT_EQ(state.general.pattern, 1);
+  sums_both_ways();
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, General_Table,
+                         ::testing::Values(Table_Case{0, false}, Table_Case{5, true},
+                                           Table_Case{6, false}, Table_Case{7, false},
+                                           Table_Case{7, true}, Table_Case{11, true},
+                                           Table_Case{12, true}, Table_Case{13, false}));
 
 }  // namespace
