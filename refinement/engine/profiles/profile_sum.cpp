@@ -305,6 +305,14 @@ Asymmetry_Logs Start_Factors(Group_Factors& f, bool asym_d, float fa, float fb, 
   return {.pos = dSa_dz / (Afac * H), .H = dSa_dz * delta / (Afac * H * H)};
 }
 
+// Omega of profile 5 (eta, width H) at x and its log-slope F (0 where
+// the value underflows), as Profile_Value gives them.
+float Pseudo_Voigt_Omega(float eta, float x, float H, float& F) {
+  const float p = Pv_Value(eta, x);
+  if (p > 0.0f) F = Pv_Slope(eta, x) / p;
+  return p / H;
+}
+
 // What the pseudo-Voigt of profiles 7 and 12 gives at a point: its value
 // and its derivatives by the position, H, eta, S_L and D_L.
 struct Pv_Family_Point {
@@ -450,6 +458,8 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
       ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, constants.x_peak, shape.ETA_SHAPE,
                                              constants.fwhm, pv.d_pos, pv.d_fwhm, pv.d_eta,
                                              pv.omega);
+    } else if (nprof == Profile::Pseudo_Voigt) {
+      pv.omega = Pseudo_Voigt_Omega(shape.ETA_SHAPE, x, constants.fwhm, F);
     } else {
       work = constants;
       work.x_point = x_b;
@@ -705,9 +715,7 @@ __attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation
     float F = 0.0f;
     Pv_Family_Point pv;
     if (r.nprof == Profile::Pseudo_Voigt) {
-      const float p5 = Pv_Value(r.eta, x);
-      if (p5 > 0.0f) F = Pv_Slope(r.eta, x) / p5;
-      pv.omega = p5 / H;
+      pv.omega = Pseudo_Voigt_Omega(r.eta, x, H, F);
     } else if (!r.asym_smooth) {
       // The asymmetric peak's own choice when it has no axial divergence.
       ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
