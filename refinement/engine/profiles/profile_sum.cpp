@@ -586,7 +586,7 @@ void Build_General_Point_Table(const Pattern_Calculation& c, Cycle_State& st, in
   t.pattern = 0;
   const std::size_t count = static_cast<std::size_t>(std::max(last, 0));
   if (Dispersive(c.pattern) || st.groups_pattern != c.p || st.constants.size() < count ||
-      st.stored_terms.size() < count)
+      st.stored_angles.size() < count || st.stored_terms.size() < count)
     return;
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
