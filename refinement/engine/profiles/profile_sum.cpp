@@ -431,7 +431,6 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
                                   const Cycle_State::Stored_Angles& stored)
                                   __attribute__((always_inline)) {
     const std::size_t j = static_cast<std::size_t>(k - 1);
-    const float tan_t = stored.tan_t;
     if (!rc.valid) return;
     const Reflection_Point& point = rc.point;
     const Profile_Work& constants = rc.work;
@@ -446,7 +445,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     const auto& v = pp.Phase_Values;
     const Data_Model::Profile_Shape_State& shape = constants.shape;
     const int nprof = pp.Npr;
-    const float H = point.H, HR = point.HR, N11 = point.N11;
+    const float H = point.H;
     const float Afac = asym.A, fa = asym.fa, fb = asym.fb, dSa_dz = asym.dSa_dz;
     const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
     const bool pv_family = tch || nprof == Profile::Asymmetric_Pseudo_Voigt;
@@ -494,6 +493,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
       // pseudo-Voigt each of its three peaks with its own x.
       float Fx = F * x, Fd = F * delta;
       if (nprof == Profile::Triple_Pseudo_Voigt) {
+        const float tan_t = stored.tan_t;
         const float eta = shape.ETA_SHAPE, B = work.offset;
         const float w1 = work.weight_plus, w2 = work.weight_minus, w0 = 1.0f - w1 - w2;
         const float dp = delta + B, dm = delta - B;
@@ -514,6 +514,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
       f[G_Position] = pos;
       f[G_Metric] = 0.5f * pos;
       if (nprof == Profile::Split_Pseudo_Voigt) {
+        const float HR = point.HR, N11 = point.N11;
         const bool left = delta <= 0.0f;
         const float dN_L = 0.25f * (shape.ETA_SHAPE * 1.0126586f + 2.128934f) / N11 / (2.0f * H);
         const float dN_R =
