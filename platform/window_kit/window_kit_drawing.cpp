@@ -157,24 +157,34 @@ template <class Real>
 bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
                         std::span<const Real> y, QSizeF size);
 
+// A bitmap paints a figure at once: one figure of the settings' lines,
+// fill and colour is kept for it, and its points reuse their storage (no
+// copy of the font text or the image of the settings).
+Shape& Bitmap_Figure(Shape_Kind kind) {
+  static Shape figure;
+  const Draw_State& d = Drawing();
+  const Shape& style = d.style;
+  figure.kind = kind;
+  figure.colour = style.colour;
+  figure.line = style.line;
+  figure.width = style.width;
+  figure.fill = style.fill;
+  figure.exclusive_or = style.exclusive_or;
+  figure.marker = style.marker;
+  figure.marker_size = style.marker_size;
+  figure.clip = d.clip ? Area_Fractions() : QRectF();
+  return figure;
+}
+
+void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State* state,
+                    bool plain);
+void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size);
+
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
   const Draw_State& d = Drawing();
   if (d.target == Target_Kind::Bitmap) {
-    // A bitmap paints the figure at once: one figure of the settings'
-    // lines, fill and colour is kept for it, and its points reuse their
-    // storage (no copy of the font text or the image of the settings).
-    static Shape figure;
-    const Shape& style = d.style;
-    figure.kind = kind;
-    figure.colour = style.colour;
-    figure.line = style.line;
-    figure.width = style.width;
-    figure.fill = style.fill;
-    figure.exclusive_or = style.exclusive_or;
-    figure.marker = style.marker;
-    figure.marker_size = style.marker_size;
-    figure.clip = d.clip ? Area_Fractions() : QRectF();
+    Shape& figure = Bitmap_Figure(kind);
     const std::size_t n = std::min(x.size(), y.size());
     if (kind == Shape_Kind::Polyline && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
       if (QPainter* painter = Bitmap_Painter(d.target_number)) {
@@ -485,16 +495,37 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   static QPolygonF all;  // every point, when they are not thinned
   all.clear();
   const bool thin = Thin_Polyline_Columns;
+  // A first pass: the span of columns (whether the line is dense), and
+  // whether every point lies beyond one and the same edge of the clip.
+  // Each pixel set lies on a segment between two finite points, or in the
+  // rows of a run between finite points, so a line whose finite points are
+  // all beyond an edge sets none (a calculated curve of zeros under the
+  // view of a pattern).
+  const QPointF p0 = pixel(0);
+  double x_min = p0.x(), x_max = x_min;
+  {
+    const double above = w->top, below = w->bottom + 1.0, before = w->left,
+                 after = w->right + 1.0;
+    bool all_above = true, all_below = true, all_before = true, all_after = true;
+    for (std::size_t k = 0; k < n; ++k) {
+      const QPointF p = pixel(k);
+      x_min = std::min(x_min, p.x());
+      x_max = std::max(x_max, p.x());
+      // (Not a number passes every test.)
+      all_above &= !(p.y() >= above);
+      all_below &= !(p.y() < below);
+      all_before &= !(p.x() >= before);
+      all_after &= !(p.x() < after);
+    }
+    if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
+    if (all_above || all_below || all_before || all_after) return true;
+  }
   // The open run is held here and stored when the next one begins.
   bool open = false, started = false;
   double column = 0;
   Run run{};
-  const QPointF p0 = pixel(0);
-  double x_min = p0.x(), x_max = x_min;
   for (std::size_t k = 0; k < n; ++k) {
     const QPointF p = k == 0 ? p0 : pixel(k);
-    x_min = std::min(x_min, p.x());
-    x_max = std::max(x_max, p.x());
     if (!thin) {
       all.append(p);
       continue;
@@ -515,7 +546,6 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
     run = {p, p, p.y(), p.y(), true};
   }
   if (started) runs.push_back(run);
-  if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
   if (!Thin_Polyline_Columns) {
     Set_Segments(*w, all);
     return true;
@@ -684,8 +714,8 @@ bool Stampable(const QPainter& painter) {
           static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
-void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
-  QPolygonF centres = Pixels(s.points, size);
+// A figure's markers about `centres` in pixels (which it may change).
+void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size) {
   if (s.marker == Marker::Dot) {
     painter.drawPoints(centres);
     return;
@@ -837,6 +867,32 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   }
 }
 
+void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
+  QPolygonF centres = Pixels(s.points, size);
+  Paint_Marker_Centres(painter, s, centres, size);
+}
+
+// The painter set for a figure: its clip, composition, pen and brush, kept
+// in `state` (valid for figures of the plain kinds only).
+void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State* state,
+                    bool plain) {
+  if (state) {
+    *state = Paint_State{plain, s.clip, s.colour, s.line, s.width, s.fill, s.exclusive_or};
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (s.clip.isEmpty()) {
+    painter.setClipping(false);
+  } else {
+    painter.setClipRect(
+        QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size))
+            .normalized());
+  }
+  painter.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
+                                            : QPainter::CompositionMode_SourceOver);
+  painter.setPen(Pen_Of(s));
+  painter.setBrush(Brush_Of(s));
+}
+
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
   const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
   painter.setFont(Kit_Font(s.family, pixels, s.bold, s.italic));
@@ -915,21 +971,7 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
     else painter.drawPolygon(pixels);
     return;
   }
-  if (state) {
-    *state = Paint_State{plain, s.clip, s.colour, s.line, s.width, s.fill, s.exclusive_or};
-  }
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  if (s.clip.isEmpty()) {
-    painter.setClipping(false);
-  } else {
-    painter.setClipRect(
-        QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size))
-            .normalized());
-  }
-  painter.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
-                                            : QPainter::CompositionMode_SourceOver);
-  painter.setPen(Pen_Of(s));
-  painter.setBrush(Brush_Of(s));
+  Set_Up_Painter(painter, s, size, state, plain);
   switch (s.kind) {
     case Shape_Kind::Clear:
       painter.fillRect(
@@ -1130,6 +1172,34 @@ void Draw_Markers(std::span<const float> x, std::span<const float> y) {
 void Draw_Markers(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
 }
+void Draw_Pixel_Markers(std::span<const std::int32_t> columns, std::span<const std::int32_t> rows) {
+  const std::size_t n = std::min(columns.size(), rows.size());
+  if (n == 0) return;
+  static QPolygonF centres;  // reused
+  centres.resize(static_cast<qsizetype>(n));
+  QPointF* c = centres.data();
+  for (std::size_t k = 0; k < n; ++k)
+    c[k] = QPointF(static_cast<double>(columns[k]) + 0.5, static_cast<double>(rows[k]) + 0.5);
+  const Draw_State& d = Drawing();
+  if (d.target == Target_Kind::Bitmap) {
+    Paint_State* state = nullptr;
+    QPainter* painter = Bitmap_Painter(d.target_number, &state);
+    if (!painter) return;
+    const Shape& figure = Bitmap_Figure(Shape_Kind::Markers);
+    const QSizeF size(painter->device()->width(), painter->device()->height());
+    Set_Up_Painter(*painter, figure, size, state, false);
+    Paint_Marker_Centres(*painter, figure, centres, size);
+    return;
+  }
+  // Elsewhere as fractions of the target's size.
+  Shape s = New_Shape(Shape_Kind::Markers);
+  const QSizeF size = Target_Size();
+  s.points.resize(n);
+  for (std::size_t k = 0; k < n; ++k)
+    s.points[k] = QPointF(c[k].x() / size.width(), 1.0 - c[k].y() / size.height());
+  Emit(std::move(s));
+}
+
 void Draw_Markers(std::span<const float> x, std::span<const float> y,
                   std::span<const int> colour_numbers) {
   Shape s = New_Shape(Shape_Kind::Markers);

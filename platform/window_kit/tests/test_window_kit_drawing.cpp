@@ -1020,4 +1020,104 @@ TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
   wk::Destroy_Bitmap(b);
 }
 
+// Markers handed over as the pixels they are centred on are those drawn at
+// the same pixel centres in units: into a bitmap (written as their pixels
+// or drawn one by one) and on a pane, in and across the edges of a drawing
+// area and of the picture.
+TEST_F(Drawing_Test, MarkersGivenByTheirPixelsAreThoseGivenInUnits) {
+  constexpr int W = 240, H = 160;
+  std::uint32_t seed = 9001;
+  auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::vector<std::int32_t> columns, rows;
+  std::vector<double> x, y;
+  for (int i = 0; i < 300; ++i) {
+    columns.push_back(static_cast<std::int32_t>(std::floor(random() * (W + 20) - 10)));
+    rows.push_back(static_cast<std::int32_t>(std::floor(random() * (H + 20) - 10)));
+    // Units are pixels with y upwards: the centre of row r is H - r - 0.5.
+    x.push_back(columns.back() + 0.5);
+    y.push_back(H - rows.back() - 0.5);
+  }
+  const int b = wk::Create_Bitmap(W, H);
+  const int pane = Pane(W, H);
+  for (const wk::Marker kind : {wk::Marker::Circle, wk::Marker::Filled_Square, wk::Marker::Star,
+                                wk::Marker::Triangle, wk::Marker::Cross})
+    for (const bool area : {false, true})
+      for (const int target : {0, 1, 2}) {  // bitmap stamped, bitmap drawn, pane
+        SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (area ? " in an area" : "") +
+                     " target " + std::to_string(target));
+        seam::Image pictures[2];
+        for (const bool pixels : {true, false}) {
+          seam::Set_Marker_Stamping(target == 0);
+          if (target == 2) wk::Select_Drawing(pane);
+          else wk::Select_Bitmap(b);
+          Clear_White(W, H);
+          if (area) {
+            wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+            wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+          }
+          wk::Set_Colour(wk::Blue);
+          wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+          wk::Set_Marker(kind, 0.05);
+          if (pixels) wk::Draw_Pixel_Markers(columns, rows);
+          else wk::Draw_Markers(std::span<const double>(x), std::span<const double>(y));
+          if (target == 2) Settle();
+          pictures[pixels ? 0 : 1] = target == 2 ? seam::Grab_Drawing(pane) : seam::Grab_Bitmap(b);
+        }
+        seam::Set_Marker_Stamping(true);
+        EXPECT_GT(Pixels_Of(pictures[1], wk::Blue), 200);
+        EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+      }
+  wk::Destroy_Bitmap(b);
+}
+
+// A dense line whose points all lie beyond one edge of the drawing area
+// (some of them on the edge's far side of the boundary pixel, or not a
+// number) sets no pixel; moved by a pixel into the area it sets pixels.
+TEST_F(Drawing_Test, DenseLinesBeyondAnEdgeOfTheAreaSetNoPixel) {
+  constexpr int W = 200, H = 120;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  // The area's pixels: columns 40..159, rows 18..101 from the top; in units
+  // (pixels, y upwards) x 40..160, y 18..102.
+  struct Edge {
+    const char* name;
+    double dx, dy;  // outwards
+  };
+  for (const Edge e : {Edge{"left", -1, 0}, Edge{"right", 1, 0}, Edge{"top", 0, 1},
+                       Edge{"bottom", 0, -1}}) {
+    for (const double inwards : {0.0, 1.0}) {
+      SCOPED_TRACE(std::string(e.name) + (inwards > 0 ? ", moved inwards" : ""));
+      std::vector<double> x, y;
+      for (int i = 0; i < 5000; ++i) {
+        // Along the edge, up to 3 pixels beyond it, from the boundary of
+        // the area's pixels (a pixel's left and upper edges are its own).
+        const bool own_edge = e.dx < 0 || e.dy > 0;
+        const double along = 30.0 + 140.0 * i / 5000.0,
+                     beyond = (i % 7) * 0.5 + (own_edge ? 1e-6 : 0.0) - inwards;
+        const double across_x = e.dx < 0 ? 40.0 - beyond : 160.0 + beyond;
+        const double across_y = e.dy < 0 ? 18.0 - beyond : 102.0 + beyond;
+        x.push_back(e.dx != 0 ? across_x : along);
+        y.push_back(e.dx != 0 ? along * H / W : across_y);
+        if (i % 1000 == 500) {
+          x.back() = std::nan("");
+          y.back() = -1e300;
+        }
+      }
+      Clear_White(W, H);
+      wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+      wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+      wk::Set_Colour(wk::Red);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
+      const long set = Pixels_Of(seam::Grab_Bitmap(b), wk::Red);
+      if (inwards > 0) EXPECT_GT(set, 50);
+      else EXPECT_EQ(set, 0);
+    }
+  }
+  wk::Destroy_Bitmap(b);
+}
+
 }  // namespace
