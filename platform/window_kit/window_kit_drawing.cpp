@@ -1,6 +1,7 @@
 // 2D drawing of the window kit: the drawing settings, the figures in world
 // units and their painting on panes, bitmaps and hardcopies.
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPolygonF>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -90,8 +92,7 @@ QSizeF Target_Size() {
       if (QWidget* w = Drawing_Surface(d.target_number)) return QSizeF(w->size());
       break;
     case Target_Kind::Bitmap:
-      if (QPainter* painter = Bitmap_Painter(d.target_number))
-        return QSizeF(painter->device()->width(), painter->device()->height());
+      if (const QSize size = Bitmap_Size(d.target_number); !size.isEmpty()) return QSizeF(size);
       break;
     case Target_Kind::Hardcopy:
       if (Hardcopy_Shapes()) return QSizeF(Hardcopy_Size());
@@ -125,9 +126,14 @@ void Emit(Shape shape) {
                              shape.clip.isEmpty() && shape.colour.alpha() == 255 &&
                              shape.points.size() == 2 && shape.points[0] == QPointF(0, 0) &&
                              shape.points[1] == QPointF(1, 1);
-        if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered))
-          Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()), true,
-                      state);
+        if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered)) {
+          // A whole clear is done with the next figure, which may cover
+          // part of it.
+          if (covered) Clear_Bitmap_Later(shape.colour);
+          else
+            Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()),
+                        true, state);
+        }
       }
       break;
     case Target_Kind::Hardcopy:
@@ -178,7 +184,9 @@ Shape& Bitmap_Figure(Shape_Kind kind) {
 
 void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State* state,
                     bool plain);
-void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size);
+QRect Covered_Pixels(const Shape& s, QSizeF size);
+void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
+                          bool on_grid);
 
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
@@ -209,7 +217,8 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
       out[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
     if (n == 0) return;
     Paint_State* state = nullptr;
-    if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
+    if (QPainter* painter = Bitmap_Painter(d.target_number, &state, false,
+                                           Covered_Pixels(figure, QSizeF(Bitmap_Size(d.target_number)))))
       Paint_Shape(*painter, figure, QSizeF(painter->device()->width(), painter->device()->height()), true,
                   state);
     return;
@@ -714,8 +723,39 @@ bool Stampable(const QPainter& painter) {
           static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
-// A figure's markers about `centres` in pixels (which it may change).
-void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size) {
+// The pixels a figure surely covers with an opaque colour: those a pixel
+// or more inside a solid rectangle (a polygon of four corners, two by two
+// on the same column and row) and inside its clip; none for other figures.
+QRect Covered_Pixels(const Shape& s, QSizeF size) {
+  if (s.kind != Shape_Kind::Polygon || s.points.size() != 4 || s.fill != Fill_Style::Solid ||
+      s.exclusive_or || s.colour.alpha() != 255)
+    return {};
+  QPointF p[4];
+  for (int k = 0; k < 4; ++k) p[k] = To_Pixel(s.points[static_cast<std::size_t>(k)], size);
+  const bool rows_first = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() &&
+                          p[3].x() == p[0].x();
+  const bool columns_first = p[0].x() == p[1].x() && p[1].y() == p[2].y() &&
+                             p[2].x() == p[3].x() && p[3].y() == p[0].y();
+  if (!rows_first && !columns_first) return {};
+  // The pixels whose whole square lies a pixel or more inside `r`.
+  auto inside = [](QRectF r) {
+    if (!(std::abs(r.left()) < 1e9 && std::abs(r.right()) < 1e9 && std::abs(r.top()) < 1e9 &&
+          std::abs(r.bottom()) < 1e9))
+      return QRect();
+    return QRect(QPoint(static_cast<int>(std::ceil(r.left() + 1.0)), static_cast<int>(std::ceil(r.top() + 1.0))),
+                 QPoint(static_cast<int>(std::floor(r.right() - 1.0)) - 1,
+                        static_cast<int>(std::floor(r.bottom() - 1.0)) - 1));
+  };
+  QRect covered = inside(QRectF(p[0], p[2]).normalized());
+  if (!s.clip.isEmpty())
+    covered &= inside(QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size)).normalized());
+  return covered.isValid() ? covered : QRect();
+}
+
+// A figure's markers about `centres` in pixels (which it may change);
+// `on_grid`, the centres are on the grid of 1/256 pixel already.
+void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
+                          bool on_grid) {
   if (s.marker == Marker::Dot) {
     painter.drawPoints(centres);
     return;
@@ -756,8 +796,9 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
     return static_cast<double>(static_cast<long long>(t + (t >= 0 ? 0.5 : -0.5))) / 256.0;
   };
   QPolygonF& snapped = centres;  // (the centres are not needed again)
-  for (QPointF& c : snapped)
-    if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
+  if (!on_grid)
+    for (QPointF& c : snapped)
+      if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
   if (!coloured && Stampable(painter)) {
     // Markers well inside the clip are written as their pixels; those near
     // its edges, or of places within their pixels not kept, are drawn.
@@ -869,7 +910,7 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
 
 void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   QPolygonF centres = Pixels(s.points, size);
-  Paint_Marker_Centres(painter, s, centres, size);
+  Paint_Marker_Centres(painter, s, centres, size, false);
 }
 
 // The painter set for a figure: its clip, composition, pen and brush, kept
@@ -893,12 +934,51 @@ void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State*
   painter.setBrush(Brush_Of(s));
 }
 
+// A font of the kit with its metrics on a device (null: the screen's) and
+// the widths of the texts measured in it, kept for the few fonts that the
+// texts of the pictures use again and again: making a font's metrics and
+// measuring a text cost more than drawing it.
+struct Measured_Font {
+  Font_Family family;
+  int pixels;
+  bool bold, italic;
+  int dpi_x, dpi_y;
+  QFont font;
+  QFontMetricsF metrics;
+  QHash<QString, double> widths{};
+  double Width(const QString& text) {
+    if (const auto it = widths.constFind(text); it != widths.cend()) return *it;
+    if (widths.size() >= 4096) widths.clear();
+    const double w = metrics.horizontalAdvance(text);
+    widths.insert(text, w);
+    return w;
+  }
+};
+
+Measured_Font& Font_Of(Font_Family family, int pixels, bool bold, bool italic,
+                       const QPaintDevice* device) {
+  // (Never destroyed: fonts must not outlive the application's font
+  // data at the program's exit.)
+  static auto* kept = new std::deque<Measured_Font>;
+  const int dpi_x = device ? device->logicalDpiX() : -1, dpi_y = device ? device->logicalDpiY() : -1;
+  for (Measured_Font& k : *kept)
+    if (k.family == family && k.pixels == pixels && k.bold == bold && k.italic == italic &&
+        k.dpi_x == dpi_x && k.dpi_y == dpi_y)
+      return k;
+  if (kept->size() >= 32) kept->pop_front();
+  const QFont font = Kit_Font(family, pixels, bold, italic);
+  kept->push_back({family, pixels, bold, italic, dpi_x, dpi_y, font,
+                   device ? QFontMetricsF(font, const_cast<QPaintDevice*>(device)) : QFontMetricsF(font)});
+  return kept->back();
+}
+
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
   const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
-  painter.setFont(Kit_Font(s.family, pixels, s.bold, s.italic));
-  const QFontMetricsF metrics(painter.font(), painter.device());
+  Measured_Font& font = Font_Of(s.family, pixels, s.bold, s.italic, painter.device());
+  painter.setFont(font.font);
+  const QFontMetricsF& metrics = font.metrics;
   double dx = 0.0;
-  const double width = metrics.horizontalAdvance(s.text);
+  const double width = font.Width(s.text);
   if (s.across == Text_Across::Centre) dx = -width / 2.0;
   if (s.across == Text_Across::Right) dx = -width;
   double dy = 0.0;  // the baseline below the anchor, in pixels downwards
@@ -1188,7 +1268,8 @@ void Draw_Pixel_Markers(std::span<const std::int32_t> columns, std::span<const s
     const Shape& figure = Bitmap_Figure(Shape_Kind::Markers);
     const QSizeF size(painter->device()->width(), painter->device()->height());
     Set_Up_Painter(*painter, figure, size, state, false);
-    Paint_Marker_Centres(*painter, figure, centres, size);
+    // (Pixel centres below 1e9 are whole numbers of 1/256.)
+    Paint_Marker_Centres(*painter, figure, centres, size, true);
     return;
   }
   // Elsewhere as fractions of the target's size.
@@ -1402,7 +1483,8 @@ void Draw_Axes(const Axes_Layout& axes) {
     }
   }
   const int pixels = std::max(1, static_cast<int>(std::lround(d.style.text_size * size.height())));
-  const QFontMetricsF metrics(Kit_Font(d.style.family, pixels, d.style.bold, d.style.italic));
+  Measured_Font& font = Font_Of(d.style.family, pixels, d.style.bold, d.style.italic, nullptr);
+  const QFontMetricsF& metrics = font.metrics;
   double widest = 0.0;
   for (double v : yt.values) {
     const double fy = To_Fraction(d.left, v).y();
@@ -1410,7 +1492,7 @@ void Draw_Axes(const Axes_Layout& axes) {
     lines.points.push_back({x0 + tick_x, fy});
     if (axes.numbers) {
       const QString text = Tick_Text(v, yt.decimals);
-      widest = std::max(widest, metrics.horizontalAdvance(text) / size.width());
+      widest = std::max(widest, font.Width(text) / size.width());
       texts.push_back(
           Axis_Text({x0 - gap_x, fy}, text, Text_Across::Right, Text_Upright::Centre, 0.0));
     }

@@ -1120,4 +1120,73 @@ TEST_F(Drawing_Test, DenseLinesBeyondAnEdgeOfTheAreaSetNoPixel) {
   wk::Destroy_Bitmap(b);
 }
 
+// A bitmap cleared and then covered by a solid rectangle (a plot's area)
+// shows the same picture as when the whole clear is done first (here by a
+// figure between them that sets no pixel of its own): rectangles on whole
+// and on fractional pixels, across and beyond the picture's edges, too
+// small to have an inside, clipped to a drawing area, hatched and
+// exclusive-or.  What the bitmap held before is a pattern, so that a
+// pixel left uncleared shows.
+TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
+  constexpr int W = 160, H = 100;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2;  // in pixels, y upwards
+    wk::Colour colour;
+    wk::Fill_Style fill;
+    bool area, exclusive_or;
+  };
+  const wk::Colour grey{120, 130, 140};
+  const Case cases[] = {
+      {"whole pixels", 30, 20, 130, 80, grey, wk::Fill_Style::Solid, false, false},
+      {"fractional pixels", 30.4, 20.6, 129.5, 79.49, grey, wk::Fill_Style::Solid, false, false},
+      {"corners the other way", 129.7, 79.2, 30.3, 20.8, grey, wk::Fill_Style::Solid, false, false},
+      {"across the edges", -20.3, -10, 200, 60.5, grey, wk::Fill_Style::Solid, false, false},
+      {"beyond the picture", 170, 20, 200, 80, grey, wk::Fill_Style::Solid, false, false},
+      {"too small for an inside", 50.2, 40.1, 52.1, 41.9, grey, wk::Fill_Style::Solid, false, false},
+      {"in a drawing area", 10, 5, 150, 95, grey, wk::Fill_Style::Solid, true, false},
+      {"hatched", 30, 20, 130, 80, grey, wk::Fill_Style::Hatch_Cross, false, false},
+      {"exclusive-or", 30, 20, 130, 80, grey, wk::Fill_Style::Solid, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::Image pictures[2];
+    for (const bool whole_first : {false, true}) {
+      // The pattern held before.
+      Clear_White(W, H);
+      wk::Set_Colour(wk::Red);
+      for (int k = 0; k < W; k += 3) wk::Draw_Line(k, 0, W - k, H);
+      wk::Set_Background(wk::Colour{250, 240, 200});
+      wk::Clear_Drawing();
+      if (whole_first) {
+        wk::Set_Colour(wk::Red);
+        wk::Draw_Line(-10, -10, -5, -5);
+      }
+      if (c.area) {
+        wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+        wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+      }
+      wk::Set_Colour(c.colour);
+      wk::Set_Fill(c.fill);
+      wk::Set_Drawing_Mode(c.exclusive_or ? wk::Drawing_Mode::Exclusive_Or : wk::Drawing_Mode::Normal);
+      wk::Draw_Rectangle(c.x1, c.y1, c.x2, c.y2);
+      wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      pictures[whole_first ? 1 : 0] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_EQ(Pixels_Of(pictures[0], wk::Red), 0);
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+  // A clear with nothing after it is done when the bitmap is read.
+  Clear_White(W, H);
+  wk::Set_Colour(wk::Red);
+  wk::Draw_Line(0, 0, W, H);
+  wk::Set_Background(wk::Blue);
+  wk::Clear_Drawing();
+  EXPECT_EQ(Pixels_Of(seam::Grab_Bitmap(b), wk::Blue), W * H);
+  wk::Destroy_Bitmap(b);
+}
+
 }  // namespace
