@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPolygonF>
+#include <QRegion>
 
 #include <array>
 #include <charconv>
@@ -185,6 +186,7 @@ Shape& Bitmap_Figure(Shape_Kind kind) {
 void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State* state,
                     bool plain);
 QRect Covered_Pixels(const Shape& s, QSizeF size);
+void Paint_Around(QPainter& painter, const Shape& s, QSizeF size, QRect inside, Paint_State* state);
 void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
                           bool on_grid);
 
@@ -217,8 +219,18 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
       out[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
     if (n == 0) return;
     Paint_State* state = nullptr;
-    if (QPainter* painter = Bitmap_Painter(d.target_number, &state, false,
-                                           Covered_Pixels(figure, QSizeF(Bitmap_Size(d.target_number)))))
+    // A solid rectangle over a clear still to be done: the clear leaves out
+    // the rectangle's inside, which is filled at once, and the polygon is
+    // painted around it.
+    const QSizeF size(Bitmap_Size(d.target_number));
+    const QRect inside =
+        Bitmap_Clear_Pending(d.target_number) ? Covered_Pixels(figure, size) : QRect();
+    if (!inside.isEmpty()) {
+      if (QPainter* painter = Bitmap_Painter(d.target_number, &state, false, inside))
+        Paint_Around(*painter, figure, size, inside, state);
+      return;
+    }
+    if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
       Paint_Shape(*painter, figure, QSizeF(painter->device()->width(), painter->device()->height()), true,
                   state);
     return;
@@ -504,30 +516,27 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   static QPolygonF all;  // every point, when they are not thinned
   all.clear();
   const bool thin = Thin_Polyline_Columns;
-  // A first pass: the span of columns (whether the line is dense), and
-  // whether every point lies beyond one and the same edge of the clip.
-  // Each pixel set lies on a segment between two finite points, or in the
-  // rows of a run between finite points, so a line whose finite points are
-  // all beyond an edge sets none (a calculated curve of zeros under the
-  // view of a pattern).
+  // Whether every point lies above, or every point below, the clip's rows
+  // (each pixel set lies on a segment between two finite points, or in
+  // the rows of a run between finite points, so that such a line sets
+  // none: a calculated curve of zeros under the view of a pattern).  The
+  // pass ends at the first point that is neither, at once for a line in
+  // view.
   const QPointF p0 = pixel(0);
   double x_min = p0.x(), x_max = x_min;
   {
-    const double above = w->top, below = w->bottom + 1.0, before = w->left,
-                 after = w->right + 1.0;
-    bool all_above = true, all_below = true, all_before = true, all_after = true;
-    for (std::size_t k = 0; k < n; ++k) {
+    const double above = w->top, below = w->bottom + 1.0;
+    bool all_above = true, all_below = true;
+    double low = x_min, high = x_max;
+    for (std::size_t k = 0; k < n && (all_above || all_below); ++k) {
       const QPointF p = pixel(k);
-      x_min = std::min(x_min, p.x());
-      x_max = std::max(x_max, p.x());
-      // (Not a number passes every test.)
+      low = std::min(low, p.x());
+      high = std::max(high, p.x());
+      // (Not a number passes both tests.)
       all_above &= !(p.y() >= above);
       all_below &= !(p.y() < below);
-      all_before &= !(p.x() >= before);
-      all_after &= !(p.x() < after);
     }
-    if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
-    if (all_above || all_below || all_before || all_after) return true;
+    if (all_above || all_below) return Dense(static_cast<qsizetype>(n), low, high);
   }
   // The open run is held here and stored when the next one begins.
   bool open = false, started = false;
@@ -535,6 +544,8 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   Run run{};
   for (std::size_t k = 0; k < n; ++k) {
     const QPointF p = k == 0 ? p0 : pixel(k);
+    x_min = std::min(x_min, p.x());
+    x_max = std::max(x_max, p.x());
     if (!thin) {
       all.append(p);
       continue;
@@ -555,6 +566,7 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
     run = {p, p, p.y(), p.y(), true};
   }
   if (started) runs.push_back(run);
+  if (!Dense(static_cast<qsizetype>(n), x_min, x_max)) return false;
   if (!Thin_Polyline_Columns) {
     Set_Segments(*w, all);
     return true;
@@ -750,6 +762,18 @@ QRect Covered_Pixels(const Shape& s, QSizeF size) {
   if (!s.clip.isEmpty())
     covered &= inside(QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size)).normalized());
   return covered.isValid() ? covered : QRect();
+}
+
+// A figure that covers `inside` (Covered_Pixels) painted as the pixels of
+// `inside` filled in its colour, and the figure clipped to the pixels
+// around them: the pixels inside would all take its colour, from its fill
+// or from its line of the same colour over it.
+void Paint_Around(QPainter& painter, const Shape& s, QSizeF size, QRect inside, Paint_State* state) {
+  Set_Up_Painter(painter, s, size, state, false);
+  painter.fillRect(inside, s.colour);
+  const QRect all(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+  painter.setClipRegion(QRegion(all).subtracted(QRegion(inside)), Qt::IntersectClip);
+  painter.drawPolygon(Pixels(s.points, size));
 }
 
 // A figure's markers about `centres` in pixels (which it may change);

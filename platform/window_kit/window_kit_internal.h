@@ -244,6 +244,7 @@ QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr, bool covered
 // Clears the bitmap the open painter draws into with `colour` when the next
 // figure is painted.
 void Clear_Bitmap_Later(QColor colour);
+bool Bitmap_Clear_Pending(int bitmap);
 QSize Bitmap_Size(int bitmap);  // (0, 0) when there is none
 void End_Bitmap_Painting();
 std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open

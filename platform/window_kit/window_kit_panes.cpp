@@ -221,6 +221,11 @@ void Clear_Bitmap_Later(QColor colour) {
   open.clear_colour = colour;
 }
 
+bool Bitmap_Clear_Pending(int bitmap) {
+  const Open_Painter& open = Bitmap_Painting();
+  return open.painter && open.bitmap == bitmap && open.clear_pending;
+}
+
 QSize Bitmap_Size(int bitmap) {
   const QImage* image = Stored_Image(bitmap);
   return image ? image->size() : QSize(0, 0);

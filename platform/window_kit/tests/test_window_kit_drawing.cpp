@@ -1124,8 +1124,8 @@ TEST_F(Drawing_Test, DenseLinesBeyondAnEdgeOfTheAreaSetNoPixel) {
 // shows the same picture as when the whole clear is done first (here by a
 // figure between them that sets no pixel of its own): rectangles on whole
 // and on fractional pixels, across and beyond the picture's edges, too
-// small to have an inside, clipped to a drawing area, hatched and
-// exclusive-or.  What the bitmap held before is a pattern, so that a
+// small to have an inside, clipped to a drawing area, with a wide dashed
+// line, hatched and exclusive-or, and a line drawn after it.  What the bitmap held before is a pattern, so that a
 // pixel left uncleared shows.
 TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
   constexpr int W = 160, H = 100;
@@ -1137,6 +1137,7 @@ TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
     wk::Colour colour;
     wk::Fill_Style fill;
     bool area, exclusive_or;
+    int pen = 1;  // a dashed line of this width when above 1
   };
   const wk::Colour grey{120, 130, 140};
   const Case cases[] = {
@@ -1147,6 +1148,8 @@ TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
       {"beyond the picture", 170, 20, 200, 80, grey, wk::Fill_Style::Solid, false, false},
       {"too small for an inside", 50.2, 40.1, 52.1, 41.9, grey, wk::Fill_Style::Solid, false, false},
       {"in a drawing area", 10, 5, 150, 95, grey, wk::Fill_Style::Solid, true, false},
+      {"in a drawing area, across its edges", -5, 30.5, 140.2, 120, grey, wk::Fill_Style::Solid, true, false},
+      {"a wide dashed line around", 30.5, 20.5, 130.5, 80.5, grey, wk::Fill_Style::Solid, false, false, 7},
       {"hatched", 30, 20, 130, 80, grey, wk::Fill_Style::Hatch_Cross, false, false},
       {"exclusive-or", 30, 20, 130, 80, grey, wk::Fill_Style::Solid, false, true},
   };
@@ -1170,10 +1173,15 @@ TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
       }
       wk::Set_Colour(c.colour);
       wk::Set_Fill(c.fill);
+      wk::Set_Line_Style(c.pen > 1 ? wk::Line_Style::Dash : wk::Line_Style::Solid, c.pen);
       wk::Set_Drawing_Mode(c.exclusive_or ? wk::Drawing_Mode::Exclusive_Or : wk::Drawing_Mode::Normal);
       wk::Draw_Rectangle(c.x1, c.y1, c.x2, c.y2);
       wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
       wk::Set_Fill(wk::Fill_Style::Outline);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      // A figure after it, in the clip it leaves.
+      wk::Set_Colour(wk::Blue);
+      wk::Draw_Line(c.x1, c.y2, c.x2, c.y1);
       pictures[whole_first ? 1 : 0] = seam::Grab_Bitmap(b);
     }
     EXPECT_EQ(Pixels_Of(pictures[0], wk::Red), 0);
