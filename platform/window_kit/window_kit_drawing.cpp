@@ -8,6 +8,7 @@
 #include <QRegion>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -187,8 +188,11 @@ void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State*
                     bool plain);
 QRect Covered_Pixels(const Shape& s, QSizeF size);
 void Paint_Around(QPainter& painter, const Shape& s, QSizeF size, QRect inside, Paint_State* state);
+struct Pixel_Centres {
+  std::span<const std::int32_t> columns, rows;
+};
 void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
-                          bool on_grid);
+                          bool on_grid, const Pixel_Centres* pixels = nullptr);
 
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
@@ -676,6 +680,9 @@ struct Marker_Stamp {
   bool filled;
   std::vector<QPoint> offsets;
   QRect box;  // bounding the offsets
+  // The offsets of each row of the box, bit k for column box.left() + k;
+  // empty when the box is wider than 64 pixels.
+  std::vector<std::uint64_t> row_bits{};
 };
 
 const Marker_Stamp* Stamp_Of(const QPainter& painter, Marker marker, double r, double phase_x,
@@ -716,6 +723,12 @@ const Marker_Stamp* Stamp_Of(const QPainter& painter, Marker marker, double r, d
   if (!stamp.box.isEmpty() && (stamp.box.left() <= -reach || stamp.box.right() >= reach ||
                                stamp.box.top() <= -reach || stamp.box.bottom() >= reach))
     return nullptr;
+  if (!stamp.box.isEmpty() && stamp.box.width() <= 64) {
+    stamp.row_bits.assign(static_cast<std::size_t>(stamp.box.height()), 0);
+    for (const QPoint& o : stamp.offsets)
+      stamp.row_bits[static_cast<std::size_t>(o.y() - stamp.box.top())] |=
+          std::uint64_t{1} << (o.x() - stamp.box.left());
+  }
   kept.push_back(std::move(stamp));
   return &kept.back();
 }
@@ -777,9 +790,10 @@ void Paint_Around(QPainter& painter, const Shape& s, QSizeF size, QRect inside, 
 }
 
 // A figure's markers about `centres` in pixels (which it may change);
-// `on_grid`, the centres are on the grid of 1/256 pixel already.
+// `on_grid`, the centres are on the grid of 1/256 pixel already; `pixels`,
+// the same centres as the pixels they are the centres of.
 void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
-                          bool on_grid) {
+                          bool on_grid, const Pixel_Centres* pixels) {
   if (s.marker == Marker::Dot) {
     painter.drawPoints(centres);
     return;
@@ -861,27 +875,27 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
     // from the painter: its markers are drawn.)
     uchar* bits = inside.isEmpty() ? nullptr : picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const Marker_Stamp* stamp = nullptr;
     // The present stamp's offsets as steps through the picture's pixels,
     // and its box's edges.
     const Marker_Stamp* stepped = nullptr;
     static std::vector<qsizetype> steps;  // reused
     int box_l = 0, box_t = 0, box_r = -1, box_b = -1;
     const bool any_inside = !inside.isEmpty(), any_outside = !outside.isEmpty();
-    for (const QPointF& c : snapped) {
-      if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
-      auto floor = [](double v) {  // of a value below 1e9
-        const double t = static_cast<double>(static_cast<long long>(v));
-        return t > v ? t - 1.0 : t;
-      };
-      const double fx = floor(c.x()), fy = floor(c.y());
-      const double px = c.x() - fx, py = c.y() - fy;
-      if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
-        stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
-      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    // The markers well inside, as the bits of the pixels they set (one bit
+    // per pixel, rows of `words` words): dense markers overlap many times
+    // over, and each pixel is then written once.  All pixels take the one
+    // colour, so the order they are set in does not matter.
+    static std::vector<std::uint64_t> cover;  // left all zero
+    const qsizetype words = picture.width() / 64 + 2;
+    if (any_inside && cover.size() < static_cast<std::size_t>(words * picture.height()))
+      cover.assign(static_cast<std::size_t>(words * picture.height()), 0);
+    int cover_top = std::numeric_limits<int>::max(), cover_bottom = -1;
+    qsizetype cover_first = std::numeric_limits<qsizetype>::max(), cover_last = -1;
+    // One marker about (cx, cy), in pixel (ix, iy), of `stamp` (none: drawn).
+    const auto place = [&](int ix, int iy, double cx, double cy, const Marker_Stamp* stamp) {
       if (!stamp) {
-        Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
-        continue;
+        Draw_Marker_At(painter, s.marker, cx, cy, r);
+        return;
       }
       if (stamp != stepped) {
         stepped = stamp;
@@ -896,20 +910,72 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
       // (An empty box or area meets nothing.)
       if (box_r < box_l || box_b < box_t || !any_outside || l > outside.right() ||
           rr < outside.left() || t > outside.bottom() || bb < outside.top())
-        continue;
+        return;
       if (any_inside && l >= inside.left() && rr <= inside.right() && t >= inside.top() &&
           bb <= inside.bottom()) {
+        if (!stamp->row_bits.empty()) {
+          const qsizetype word = l >> 6;
+          const int shift = l & 63;
+          std::uint64_t* row = cover.data() + static_cast<qsizetype>(t) * words + word;
+          for (const std::uint64_t b : stamp->row_bits) {
+            row[0] |= b << shift;
+            if (shift != 0) row[1] |= b >> (64 - shift);
+            row += words;
+          }
+          cover_top = std::min(cover_top, t);
+          cover_bottom = std::max(cover_bottom, bb);
+          cover_first = std::min(cover_first, word);
+          cover_last = std::max(cover_last, word + 1);
+          return;
+        }
         QRgb* at = reinterpret_cast<QRgb*>(bits + iy * stride) + ix;
         for (const qsizetype d : steps) at[d] = colour;
-        continue;
+        return;
       }
       if (!kept.isEmpty()) {
         for (const QPoint& o : stamp->offsets)
           if (kept.contains(ix + o.x(), iy + o.y()))
             reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
-        continue;
+        return;
       }
-      Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
+      Draw_Marker_At(painter, s.marker, cx, cy, r);
+    };
+    if (pixels) {
+      // (Centres of pixels: one place within their pixels.)
+      const Marker_Stamp* stamp = Stamp_Of(painter, s.marker, r, 0.5, 0.5, filled);
+      const std::size_t n = std::min(pixels->columns.size(), pixels->rows.size());
+      for (std::size_t k = 0; k < n; ++k) {
+        const int ix = pixels->columns[k], iy = pixels->rows[k];
+        const double cx = ix + 0.5, cy = iy + 0.5;
+        if (!(std::abs(cx) < 1e9 && std::abs(cy) < 1e9)) continue;  // far off: nothing to draw
+        place(ix, iy, cx, cy, stamp);
+      }
+    } else {
+      const Marker_Stamp* stamp = nullptr;
+      for (const QPointF& c : snapped) {
+        if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
+        auto floor = [](double v) {  // of a value below 1e9
+          const double t = static_cast<double>(static_cast<long long>(v));
+          return t > v ? t - 1.0 : t;
+        };
+        const double fx = floor(c.x()), fy = floor(c.y());
+        const double px = c.x() - fx, py = c.y() - fy;
+        if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
+          stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
+        place(static_cast<int>(fx), static_cast<int>(fy), c.x(), c.y(), stamp);
+      }
+    }
+    // The pixels of the markers inside, each once; the bits cleared again.
+    for (int v = cover_top; v <= cover_bottom; ++v) {
+      std::uint64_t* row = cover.data() + static_cast<qsizetype>(v) * words;
+      QRgb* line = reinterpret_cast<QRgb*>(bits + v * stride);
+      for (qsizetype k = cover_first; k <= cover_last; ++k) {
+        std::uint64_t b = row[k];
+        if (b == 0) continue;
+        row[k] = 0;
+        QRgb* at = line + k * 64;
+        for (; b != 0; b &= b - 1) at[std::countr_zero(b)] = colour;
+      }
     }
     return;
   }
@@ -1293,7 +1359,8 @@ void Draw_Pixel_Markers(std::span<const std::int32_t> columns, std::span<const s
     const QSizeF size(painter->device()->width(), painter->device()->height());
     Set_Up_Painter(*painter, figure, size, state, false);
     // (Pixel centres below 1e9 are whole numbers of 1/256.)
-    Paint_Marker_Centres(*painter, figure, centres, size, true);
+    const Pixel_Centres pixels{columns.first(n), rows.first(n)};
+    Paint_Marker_Centres(*painter, figure, centres, size, true, &pixels);
     return;
   }
   // Elsewhere as fractions of the target's size.
