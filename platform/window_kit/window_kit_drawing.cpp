@@ -892,8 +892,7 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
     int cover_top = std::numeric_limits<int>::max(), cover_bottom = -1;
     qsizetype cover_first = std::numeric_limits<qsizetype>::max(), cover_last = -1;
     // One marker about (cx, cy), in pixel (ix, iy), of `stamp` (none: drawn).
-    const auto place = [&](int ix, int iy, double cx, double cy,
-                           const Marker_Stamp* stamp) __attribute__((always_inline)) {
+    const auto place = [&](int ix, int iy, double cx, double cy, const Marker_Stamp* stamp) {
       if (!stamp) {
         Draw_Marker_At(painter, s.marker, cx, cy, r);
         return;
