@@ -1125,8 +1125,8 @@ TEST_F(Drawing_Test, DenseLinesBeyondAnEdgeOfTheAreaSetNoPixel) {
 // figure between them that sets no pixel of its own): rectangles on whole
 // and on fractional pixels, across and beyond the picture's edges, too
 // small to have an inside, clipped to a drawing area, with a wide dashed
-// line, hatched and exclusive-or, and a line drawn after it.  What the bitmap held before is a pattern, so that a
-// pixel left uncleared shows.
+// line, hatched and exclusive-or, and a line drawn after it.  What the
+// bitmap held before is a pattern, so that a pixel left uncleared shows.
 TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
   constexpr int W = 160, H = 100;
   const int b = wk::Create_Bitmap(W, H);
