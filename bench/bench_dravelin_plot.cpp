@@ -27,6 +27,19 @@
 // is mostly the fixed cost of filling the bitmap and the plot area,
 // copying the picture into the pane, the axes and the texts (about
 // 0.5 ms, more on a loaded machine: it moves 8 MB).
+// Later (load 11-17, medians of 5, interleaved): the pattern's calculated
+// curve of zeros, under the view, is no longer traced; the markers go to
+// the kit as pixels and are collected as the bits of the pixels they set
+// (9 700 markers in the zoom, each pixel written once instead of nine
+// times); the clear leaves out the inside of the plot area, filled once;
+// fonts and the widths of texts are kept:
+//   zoom to 10 %, circle markers   1.22-1.6 ms beside 0.72-0.80   ratio 1.5-2.1 (was 2.4-2.8)
+//   zoom to 10 %, line only        0.78-1.15 ms                   ratio 1.05-1.45 (was 1.6-1.8)
+//   full repaint, circle markers   4.65-4.73 ms beside 6.8-7.0    ratio 0.68
+//   open to first picture          25.4-25.6 ms beside 25.7-29.4 + 6.8-7.0   ratio 0.7-0.8
+// The zoom's ratio grows with the machine's load: a third of the picture's
+// time is moving memory (the clear, the plot area and the copy into the
+// pane), which the other builds slow down most.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

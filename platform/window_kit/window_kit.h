@@ -707,6 +707,11 @@ void Draw_Polyline(std::span<const double> x, std::span<const double> y);
 void Draw_Segments(std::span<const double> x, std::span<const double> y);
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
+// Markers centred on pixels of the target (counted from its top left
+// corner, as Pixel_To_World counts them): a plot that places its markers
+// on pixel centres hands them over as they are, in the present marker,
+// colour and clip.
+void Draw_Pixel_Markers(std::span<const std::int32_t> columns, std::span<const std::int32_t> rows);
 // Markers each in a colour of its own (colour numbers red + 256 green +
 // 65536 blue), painted in the order given.
 void Draw_Markers(std::span<const float> x, std::span<const float> y,

@@ -1,14 +1,18 @@
 // 2D drawing of the window kit: the drawing settings, the figures in world
 // units and their painting on panes, bitmaps and hardcopies.
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPolygonF>
+#include <QRegion>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -90,8 +94,7 @@ QSizeF Target_Size() {
       if (QWidget* w = Drawing_Surface(d.target_number)) return QSizeF(w->size());
       break;
     case Target_Kind::Bitmap:
-      if (QPainter* painter = Bitmap_Painter(d.target_number))
-        return QSizeF(painter->device()->width(), painter->device()->height());
+      if (const QSize size = Bitmap_Size(d.target_number); !size.isEmpty()) return QSizeF(size);
       break;
     case Target_Kind::Hardcopy:
       if (Hardcopy_Shapes()) return QSizeF(Hardcopy_Size());
@@ -125,9 +128,14 @@ void Emit(Shape shape) {
                              shape.clip.isEmpty() && shape.colour.alpha() == 255 &&
                              shape.points.size() == 2 && shape.points[0] == QPointF(0, 0) &&
                              shape.points[1] == QPointF(1, 1);
-        if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered))
-          Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()), true,
-                      state);
+        if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered)) {
+          // A whole clear is done with the next figure, which may cover
+          // part of it.
+          if (covered) Clear_Bitmap_Later(shape.colour);
+          else
+            Paint_Shape(*painter, shape, QSizeF(painter->device()->width(), painter->device()->height()),
+                        true, state);
+        }
       }
       break;
     case Target_Kind::Hardcopy:
@@ -157,24 +165,40 @@ template <class Real>
 bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
                         std::span<const Real> y, QSizeF size);
 
+// A bitmap paints a figure at once: one figure of the settings' lines,
+// fill and colour is kept for it, and its points reuse their storage (no
+// copy of the font text or the image of the settings).
+Shape& Bitmap_Figure(Shape_Kind kind) {
+  static Shape figure;
+  const Draw_State& d = Drawing();
+  const Shape& style = d.style;
+  figure.kind = kind;
+  figure.colour = style.colour;
+  figure.line = style.line;
+  figure.width = style.width;
+  figure.fill = style.fill;
+  figure.exclusive_or = style.exclusive_or;
+  figure.marker = style.marker;
+  figure.marker_size = style.marker_size;
+  figure.clip = d.clip ? Area_Fractions() : QRectF();
+  return figure;
+}
+
+void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State* state,
+                    bool plain);
+QRect Covered_Pixels(const Shape& s, QSizeF size);
+void Paint_Around(QPainter& painter, const Shape& s, QSizeF size, QRect inside, Paint_State* state);
+struct Pixel_Centres {
+  std::span<const std::int32_t> columns, rows;
+};
+void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
+                          bool on_grid, const Pixel_Centres* pixels = nullptr);
+
 template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
   const Draw_State& d = Drawing();
   if (d.target == Target_Kind::Bitmap) {
-    // A bitmap paints the figure at once: one figure of the settings'
-    // lines, fill and colour is kept for it, and its points reuse their
-    // storage (no copy of the font text or the image of the settings).
-    static Shape figure;
-    const Shape& style = d.style;
-    figure.kind = kind;
-    figure.colour = style.colour;
-    figure.line = style.line;
-    figure.width = style.width;
-    figure.fill = style.fill;
-    figure.exclusive_or = style.exclusive_or;
-    figure.marker = style.marker;
-    figure.marker_size = style.marker_size;
-    figure.clip = d.clip ? Area_Fractions() : QRectF();
+    Shape& figure = Bitmap_Figure(kind);
     const std::size_t n = std::min(x.size(), y.size());
     if (kind == Shape_Kind::Polyline && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
       if (QPainter* painter = Bitmap_Painter(d.target_number)) {
@@ -199,6 +223,17 @@ void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real>
       out[k] = map(static_cast<double>(x[k]), static_cast<double>(y[k]));
     if (n == 0) return;
     Paint_State* state = nullptr;
+    // A solid rectangle over a clear still to be done: the clear leaves out
+    // the rectangle's inside, which is filled at once, and the polygon is
+    // painted around it.
+    const QSizeF size(Bitmap_Size(d.target_number));
+    const QRect inside =
+        Bitmap_Clear_Pending(d.target_number) ? Covered_Pixels(figure, size) : QRect();
+    if (!inside.isEmpty()) {
+      if (QPainter* painter = Bitmap_Painter(d.target_number, &state, false, inside))
+        Paint_Around(*painter, figure, size, inside, state);
+      return;
+    }
     if (QPainter* painter = Bitmap_Painter(d.target_number, &state))
       Paint_Shape(*painter, figure, QSizeF(painter->device()->width(), painter->device()->height()), true,
                   state);
@@ -485,12 +520,32 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
   static QPolygonF all;  // every point, when they are not thinned
   all.clear();
   const bool thin = Thin_Polyline_Columns;
+  // Whether every point lies above, or every point below, the clip's rows
+  // (each pixel set lies on a segment between two finite points, or in
+  // the rows of a run between finite points, so that such a line sets
+  // none: a calculated curve of zeros under the view of a pattern).  The
+  // pass ends at the first point that is neither, at once for a line in
+  // view.
+  const QPointF p0 = pixel(0);
+  double x_min = p0.x(), x_max = x_min;
+  {
+    const double above = w->top, below = w->bottom + 1.0;
+    bool all_above = true, all_below = true;
+    double low = x_min, high = x_max;
+    for (std::size_t k = 0; k < n && (all_above || all_below); ++k) {
+      const QPointF p = pixel(k);
+      low = std::min(low, p.x());
+      high = std::max(high, p.x());
+      // (Not a number passes both tests.)
+      all_above &= !(p.y() >= above);
+      all_below &= !(p.y() < below);
+    }
+    if (all_above || all_below) return Dense(static_cast<qsizetype>(n), low, high);
+  }
   // The open run is held here and stored when the next one begins.
   bool open = false, started = false;
   double column = 0;
   Run run{};
-  const QPointF p0 = pixel(0);
-  double x_min = p0.x(), x_max = x_min;
   for (std::size_t k = 0; k < n; ++k) {
     const QPointF p = k == 0 ? p0 : pixel(k);
     x_min = std::min(x_min, p.x());
@@ -625,6 +680,9 @@ struct Marker_Stamp {
   bool filled;
   std::vector<QPoint> offsets;
   QRect box;  // bounding the offsets
+  // The offsets of each row of the box, bit k for column box.left() + k;
+  // empty when the box is wider than 64 pixels.
+  std::vector<std::uint64_t> row_bits{};
 };
 
 const Marker_Stamp* Stamp_Of(const QPainter& painter, Marker marker, double r, double phase_x,
@@ -665,6 +723,12 @@ const Marker_Stamp* Stamp_Of(const QPainter& painter, Marker marker, double r, d
   if (!stamp.box.isEmpty() && (stamp.box.left() <= -reach || stamp.box.right() >= reach ||
                                stamp.box.top() <= -reach || stamp.box.bottom() >= reach))
     return nullptr;
+  if (!stamp.box.isEmpty() && stamp.box.width() <= 64) {
+    stamp.row_bits.assign(static_cast<std::size_t>(stamp.box.height()), 0);
+    for (const QPoint& o : stamp.offsets)
+      stamp.row_bits[static_cast<std::size_t>(o.y() - stamp.box.top())] |=
+          std::uint64_t{1} << (o.x() - stamp.box.left());
+  }
   kept.push_back(std::move(stamp));
   return &kept.back();
 }
@@ -684,8 +748,52 @@ bool Stampable(const QPainter& painter) {
           static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
-void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
-  QPolygonF centres = Pixels(s.points, size);
+// The pixels a figure surely covers with an opaque colour: those a pixel
+// or more inside a solid rectangle (a polygon of four corners, two by two
+// on the same column and row) and inside its clip; none for other figures.
+QRect Covered_Pixels(const Shape& s, QSizeF size) {
+  if (s.kind != Shape_Kind::Polygon || s.points.size() != 4 || s.fill != Fill_Style::Solid ||
+      s.exclusive_or || s.colour.alpha() != 255)
+    return {};
+  QPointF p[4];
+  for (int k = 0; k < 4; ++k) p[k] = To_Pixel(s.points[static_cast<std::size_t>(k)], size);
+  const bool rows_first = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() &&
+                          p[3].x() == p[0].x();
+  const bool columns_first = p[0].x() == p[1].x() && p[1].y() == p[2].y() &&
+                             p[2].x() == p[3].x() && p[3].y() == p[0].y();
+  if (!rows_first && !columns_first) return {};
+  // The pixels whose whole square lies a pixel or more inside `r`.
+  auto inside = [](QRectF r) {
+    if (!(std::abs(r.left()) < 1e9 && std::abs(r.right()) < 1e9 && std::abs(r.top()) < 1e9 &&
+          std::abs(r.bottom()) < 1e9))
+      return QRect();
+    return QRect(QPoint(static_cast<int>(std::ceil(r.left() + 1.0)), static_cast<int>(std::ceil(r.top() + 1.0))),
+                 QPoint(static_cast<int>(std::floor(r.right() - 1.0)) - 1,
+                        static_cast<int>(std::floor(r.bottom() - 1.0)) - 1));
+  };
+  QRect covered = inside(QRectF(p[0], p[2]).normalized());
+  if (!s.clip.isEmpty())
+    covered &= inside(QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size)).normalized());
+  return covered.isValid() ? covered : QRect();
+}
+
+// A figure that covers `inside` (Covered_Pixels) painted as the pixels of
+// `inside` filled in its colour, and the figure clipped to the pixels
+// around them: the pixels inside would all take its colour, from its fill
+// or from its line of the same colour over it.
+void Paint_Around(QPainter& painter, const Shape& s, QSizeF size, QRect inside, Paint_State* state) {
+  Set_Up_Painter(painter, s, size, state, false);
+  painter.fillRect(inside, s.colour);
+  const QRect all(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+  painter.setClipRegion(QRegion(all).subtracted(QRegion(inside)), Qt::IntersectClip);
+  painter.drawPolygon(Pixels(s.points, size));
+}
+
+// A figure's markers about `centres` in pixels (which it may change);
+// `on_grid`, the centres are on the grid of 1/256 pixel already; `pixels`,
+// the same centres as the pixels they are the centres of.
+void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres, QSizeF size,
+                          bool on_grid, const Pixel_Centres* pixels) {
   if (s.marker == Marker::Dot) {
     painter.drawPoints(centres);
     return;
@@ -726,8 +834,9 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     return static_cast<double>(static_cast<long long>(t + (t >= 0 ? 0.5 : -0.5))) / 256.0;
   };
   QPolygonF& snapped = centres;  // (the centres are not needed again)
-  for (QPointF& c : snapped)
-    if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
+  if (!on_grid)
+    for (QPointF& c : snapped)
+      if (std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9) c = QPointF(snap(c.x()), snap(c.y()));
   if (!coloured && Stampable(painter)) {
     // Markers well inside the clip are written as their pixels; those near
     // its edges, or of places within their pixels not kept, are drawn.
@@ -766,27 +875,27 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
     // from the painter: its markers are drawn.)
     uchar* bits = inside.isEmpty() ? nullptr : picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const Marker_Stamp* stamp = nullptr;
     // The present stamp's offsets as steps through the picture's pixels,
     // and its box's edges.
     const Marker_Stamp* stepped = nullptr;
     static std::vector<qsizetype> steps;  // reused
     int box_l = 0, box_t = 0, box_r = -1, box_b = -1;
     const bool any_inside = !inside.isEmpty(), any_outside = !outside.isEmpty();
-    for (const QPointF& c : snapped) {
-      if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
-      auto floor = [](double v) {  // of a value below 1e9
-        const double t = static_cast<double>(static_cast<long long>(v));
-        return t > v ? t - 1.0 : t;
-      };
-      const double fx = floor(c.x()), fy = floor(c.y());
-      const double px = c.x() - fx, py = c.y() - fy;
-      if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
-        stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
-      const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    // The markers well inside, as the bits of the pixels they set (one bit
+    // per pixel, rows of `words` words): dense markers overlap many times
+    // over, and each pixel is then written once.  All pixels take the one
+    // colour, so the order they are set in does not matter.
+    static std::vector<std::uint64_t> cover;  // left all zero
+    const qsizetype words = picture.width() / 64 + 2;
+    if (any_inside && cover.size() < static_cast<std::size_t>(words * picture.height()))
+      cover.assign(static_cast<std::size_t>(words * picture.height()), 0);
+    int cover_top = std::numeric_limits<int>::max(), cover_bottom = -1;
+    qsizetype cover_first = std::numeric_limits<qsizetype>::max(), cover_last = -1;
+    // One marker about (cx, cy), in pixel (ix, iy), of `stamp` (none: drawn).
+    const auto place = [&](int ix, int iy, double cx, double cy, const Marker_Stamp* stamp) {
       if (!stamp) {
-        Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
-        continue;
+        Draw_Marker_At(painter, s.marker, cx, cy, r);
+        return;
       }
       if (stamp != stepped) {
         stepped = stamp;
@@ -801,20 +910,72 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
       // (An empty box or area meets nothing.)
       if (box_r < box_l || box_b < box_t || !any_outside || l > outside.right() ||
           rr < outside.left() || t > outside.bottom() || bb < outside.top())
-        continue;
+        return;
       if (any_inside && l >= inside.left() && rr <= inside.right() && t >= inside.top() &&
           bb <= inside.bottom()) {
+        if (!stamp->row_bits.empty()) {
+          const qsizetype word = l >> 6;
+          const int shift = l & 63;
+          std::uint64_t* row = cover.data() + static_cast<qsizetype>(t) * words + word;
+          for (const std::uint64_t b : stamp->row_bits) {
+            row[0] |= b << shift;
+            if (shift != 0) row[1] |= b >> (64 - shift);
+            row += words;
+          }
+          cover_top = std::min(cover_top, t);
+          cover_bottom = std::max(cover_bottom, bb);
+          cover_first = std::min(cover_first, word);
+          cover_last = std::max(cover_last, word + 1);
+          return;
+        }
         QRgb* at = reinterpret_cast<QRgb*>(bits + iy * stride) + ix;
         for (const qsizetype d : steps) at[d] = colour;
-        continue;
+        return;
       }
       if (!kept.isEmpty()) {
         for (const QPoint& o : stamp->offsets)
           if (kept.contains(ix + o.x(), iy + o.y()))
             reinterpret_cast<QRgb*>(bits + (iy + o.y()) * stride)[ix + o.x()] = colour;
-        continue;
+        return;
       }
-      Draw_Marker_At(painter, s.marker, c.x(), c.y(), r);
+      Draw_Marker_At(painter, s.marker, cx, cy, r);
+    };
+    if (pixels) {
+      // (Centres of pixels: one place within their pixels.)
+      const Marker_Stamp* stamp = Stamp_Of(painter, s.marker, r, 0.5, 0.5, filled);
+      const std::size_t n = std::min(pixels->columns.size(), pixels->rows.size());
+      for (std::size_t k = 0; k < n; ++k) {
+        const int ix = pixels->columns[k], iy = pixels->rows[k];
+        const double cx = ix + 0.5, cy = iy + 0.5;
+        if (!(std::abs(cx) < 1e9 && std::abs(cy) < 1e9)) continue;  // far off: nothing to draw
+        place(ix, iy, cx, cy, stamp);
+      }
+    } else {
+      const Marker_Stamp* stamp = nullptr;
+      for (const QPointF& c : snapped) {
+        if (!(std::abs(c.x()) < 1e9 && std::abs(c.y()) < 1e9)) continue;  // far off: nothing to draw
+        auto floor = [](double v) {  // of a value below 1e9
+          const double t = static_cast<double>(static_cast<long long>(v));
+          return t > v ? t - 1.0 : t;
+        };
+        const double fx = floor(c.x()), fy = floor(c.y());
+        const double px = c.x() - fx, py = c.y() - fy;
+        if (!stamp || stamp->phase_x != px || stamp->phase_y != py)
+          stamp = Stamp_Of(painter, s.marker, r, px, py, filled);
+        place(static_cast<int>(fx), static_cast<int>(fy), c.x(), c.y(), stamp);
+      }
+    }
+    // The pixels of the markers inside, each once; the bits cleared again.
+    for (int v = cover_top; v <= cover_bottom; ++v) {
+      std::uint64_t* row = cover.data() + static_cast<qsizetype>(v) * words;
+      QRgb* line = reinterpret_cast<QRgb*>(bits + v * stride);
+      for (qsizetype k = cover_first; k <= cover_last; ++k) {
+        std::uint64_t b = row[k];
+        if (b == 0) continue;
+        row[k] = 0;
+        QRgb* at = line + k * 64;
+        for (; b != 0; b &= b - 1) at[std::countr_zero(b)] = colour;
+      }
     }
     return;
   }
@@ -837,12 +998,77 @@ void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
   }
 }
 
+void Paint_Markers(QPainter& painter, const Shape& s, QSizeF size) {
+  QPolygonF centres = Pixels(s.points, size);
+  Paint_Marker_Centres(painter, s, centres, size, false);
+}
+
+// The painter set for a figure: its clip, composition, pen and brush, kept
+// in `state` (valid for figures of the plain kinds only).
+void Set_Up_Painter(QPainter& painter, const Shape& s, QSizeF size, Paint_State* state,
+                    bool plain) {
+  if (state) {
+    *state = Paint_State{plain, s.clip, s.colour, s.line, s.width, s.fill, s.exclusive_or};
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (s.clip.isEmpty()) {
+    painter.setClipping(false);
+  } else {
+    painter.setClipRect(
+        QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size))
+            .normalized());
+  }
+  painter.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
+                                            : QPainter::CompositionMode_SourceOver);
+  painter.setPen(Pen_Of(s));
+  painter.setBrush(Brush_Of(s));
+}
+
+// A font of the kit with its metrics on a device (null: the screen's) and
+// the widths of the texts measured in it, kept for the few fonts that the
+// texts of the pictures use again and again: making a font's metrics and
+// measuring a text cost more than drawing it.
+struct Measured_Font {
+  Font_Family family;
+  int pixels;
+  bool bold, italic;
+  int dpi_x, dpi_y;
+  QFont font;
+  QFontMetricsF metrics;
+  QHash<QString, double> widths{};
+  double Width(const QString& text) {
+    if (const auto it = widths.constFind(text); it != widths.cend()) return *it;
+    if (widths.size() >= 4096) widths.clear();
+    const double w = metrics.horizontalAdvance(text);
+    widths.insert(text, w);
+    return w;
+  }
+};
+
+Measured_Font& Font_Of(Font_Family family, int pixels, bool bold, bool italic,
+                       const QPaintDevice* device) {
+  // (Never destroyed: fonts must not outlive the application's font
+  // data at the program's exit.)
+  static auto* kept = new std::deque<Measured_Font>;
+  const int dpi_x = device ? device->logicalDpiX() : -1, dpi_y = device ? device->logicalDpiY() : -1;
+  for (Measured_Font& k : *kept)
+    if (k.family == family && k.pixels == pixels && k.bold == bold && k.italic == italic &&
+        k.dpi_x == dpi_x && k.dpi_y == dpi_y)
+      return k;
+  if (kept->size() >= 32) kept->pop_front();
+  const QFont font = Kit_Font(family, pixels, bold, italic);
+  kept->push_back({family, pixels, bold, italic, dpi_x, dpi_y, font,
+                   device ? QFontMetricsF(font, const_cast<QPaintDevice*>(device)) : QFontMetricsF(font)});
+  return kept->back();
+}
+
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
   const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
-  painter.setFont(Kit_Font(s.family, pixels, s.bold, s.italic));
-  const QFontMetricsF metrics(painter.font(), painter.device());
+  Measured_Font& font = Font_Of(s.family, pixels, s.bold, s.italic, painter.device());
+  painter.setFont(font.font);
+  const QFontMetricsF& metrics = font.metrics;
   double dx = 0.0;
-  const double width = metrics.horizontalAdvance(s.text);
+  const double width = font.Width(s.text);
   if (s.across == Text_Across::Centre) dx = -width / 2.0;
   if (s.across == Text_Across::Right) dx = -width;
   double dy = 0.0;  // the baseline below the anchor, in pixels downwards
@@ -915,21 +1141,7 @@ void Paint_Shape(QPainter& painter, const Shape& s, QSizeF size, bool raster, Pa
     else painter.drawPolygon(pixels);
     return;
   }
-  if (state) {
-    *state = Paint_State{plain, s.clip, s.colour, s.line, s.width, s.fill, s.exclusive_or};
-  }
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  if (s.clip.isEmpty()) {
-    painter.setClipping(false);
-  } else {
-    painter.setClipRect(
-        QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size))
-            .normalized());
-  }
-  painter.setCompositionMode(s.exclusive_or ? QPainter::RasterOp_SourceXorDestination
-                                            : QPainter::CompositionMode_SourceOver);
-  painter.setPen(Pen_Of(s));
-  painter.setBrush(Brush_Of(s));
+  Set_Up_Painter(painter, s, size, state, plain);
   switch (s.kind) {
     case Shape_Kind::Clear:
       painter.fillRect(
@@ -1130,6 +1342,36 @@ void Draw_Markers(std::span<const float> x, std::span<const float> y) {
 void Draw_Markers(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
 }
+void Draw_Pixel_Markers(std::span<const std::int32_t> columns, std::span<const std::int32_t> rows) {
+  const std::size_t n = std::min(columns.size(), rows.size());
+  if (n == 0) return;
+  static QPolygonF centres;  // reused
+  centres.resize(static_cast<qsizetype>(n));
+  QPointF* c = centres.data();
+  for (std::size_t k = 0; k < n; ++k)
+    c[k] = QPointF(static_cast<double>(columns[k]) + 0.5, static_cast<double>(rows[k]) + 0.5);
+  const Draw_State& d = Drawing();
+  if (d.target == Target_Kind::Bitmap) {
+    Paint_State* state = nullptr;
+    QPainter* painter = Bitmap_Painter(d.target_number, &state);
+    if (!painter) return;
+    const Shape& figure = Bitmap_Figure(Shape_Kind::Markers);
+    const QSizeF size(painter->device()->width(), painter->device()->height());
+    Set_Up_Painter(*painter, figure, size, state, false);
+    // (Pixel centres below 1e9 are whole numbers of 1/256.)
+    const Pixel_Centres pixels{columns.first(n), rows.first(n)};
+    Paint_Marker_Centres(*painter, figure, centres, size, true, &pixels);
+    return;
+  }
+  // Elsewhere as fractions of the target's size.
+  Shape s = New_Shape(Shape_Kind::Markers);
+  const QSizeF size = Target_Size();
+  s.points.resize(n);
+  for (std::size_t k = 0; k < n; ++k)
+    s.points[k] = QPointF(c[k].x() / size.width(), 1.0 - c[k].y() / size.height());
+  Emit(std::move(s));
+}
+
 void Draw_Markers(std::span<const float> x, std::span<const float> y,
                   std::span<const int> colour_numbers) {
   Shape s = New_Shape(Shape_Kind::Markers);
@@ -1332,7 +1574,8 @@ void Draw_Axes(const Axes_Layout& axes) {
     }
   }
   const int pixels = std::max(1, static_cast<int>(std::lround(d.style.text_size * size.height())));
-  const QFontMetricsF metrics(Kit_Font(d.style.family, pixels, d.style.bold, d.style.italic));
+  Measured_Font& font = Font_Of(d.style.family, pixels, d.style.bold, d.style.italic, nullptr);
+  const QFontMetricsF& metrics = font.metrics;
   double widest = 0.0;
   for (double v : yt.values) {
     const double fy = To_Fraction(d.left, v).y();
@@ -1340,7 +1583,7 @@ void Draw_Axes(const Axes_Layout& axes) {
     lines.points.push_back({x0 + tick_x, fy});
     if (axes.numbers) {
       const QString text = Tick_Text(v, yt.decimals);
-      widest = std::max(widest, metrics.horizontalAdvance(text) / size.width());
+      widest = std::max(widest, font.Width(text) / size.width());
       texts.push_back(
           Axis_Text({x0 - gap_x, fy}, text, Text_Across::Right, Text_Upright::Centre, 0.0));
     }

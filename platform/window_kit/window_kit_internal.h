@@ -235,7 +235,17 @@ QImage* Bitmap_Image(int bitmap);
 // `covered`: the first figure painted covers the whole bitmap with an
 // opaque colour, so a picture still shared with a pane that shows it is
 // not copied before it is painted over.
-QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr, bool covered = false);
+// A whole opaque clear of the bitmap is left pending (Clear_Bitmap_Later)
+// and done before anything else paints or reads it, except in `kept`: the
+// pixels (of the bitmap) the first figure painted after it covers with an
+// opaque colour.
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr, bool covered = false,
+                         QRect kept = QRect());
+// Clears the bitmap the open painter draws into with `colour` when the next
+// figure is painted.
+void Clear_Bitmap_Later(QColor colour);
+bool Bitmap_Clear_Pending(int bitmap);
+QSize Bitmap_Size(int bitmap);  // (0, 0) when there is none
 void End_Bitmap_Painting();
 std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
 QSize Hardcopy_Size();

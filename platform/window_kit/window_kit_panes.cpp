@@ -166,6 +166,8 @@ struct Open_Painter {
   int bitmap = 0;
   std::unique_ptr<QPainter> painter;
   Paint_State state;
+  bool clear_pending = false;
+  QColor clear_colour;
 };
 
 Open_Painter& Bitmap_Painting() {
@@ -184,10 +186,60 @@ QImage* Bitmap_Image(int bitmap) {
   return Stored_Image(bitmap);
 }
 
-QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered) {
+namespace {
+
+// The pending clear done but in `kept`.
+void Finish_Clear(Open_Painter& open, QRect kept) {
+  if (!open.clear_pending || !open.painter) return;
+  open.clear_pending = false;
+  QPainter& painter = *open.painter;
+  painter.setClipping(false);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QRect all(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+  kept &= all;
+  if (kept.isEmpty()) {
+    painter.fillRect(all, open.clear_colour);
+  } else {
+    // The rows above and below the kept rectangle, and its rows left and
+    // right of it.
+    const QRect bands[] = {QRect(QPoint(0, 0), QPoint(all.right(), kept.top() - 1)),
+                           QRect(QPoint(0, kept.bottom() + 1), all.bottomRight()),
+                           QRect(QPoint(0, kept.top()), QPoint(kept.left() - 1, kept.bottom())),
+                           QRect(QPoint(kept.right() + 1, kept.top()), QPoint(all.right(), kept.bottom()))};
+    for (const QRect& band : bands)
+      if (!band.isEmpty()) painter.fillRect(band, open.clear_colour);
+  }
+  open.state.valid = false;
+}
+
+}  // namespace
+
+void Clear_Bitmap_Later(QColor colour) {
+  Open_Painter& open = Bitmap_Painting();
+  if (!open.painter) return;
+  open.clear_pending = true;
+  open.clear_colour = colour;
+}
+
+bool Bitmap_Clear_Pending(int bitmap) {
+  const Open_Painter& open = Bitmap_Painting();
+  return open.painter && open.bitmap == bitmap && open.clear_pending;
+}
+
+QSize Bitmap_Size(int bitmap) {
+  const QImage* image = Stored_Image(bitmap);
+  return image ? image->size() : QSize(0, 0);
+}
+
+QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered, QRect kept) {
   Open_Painter& open = Bitmap_Painting();
   if (state) *state = &open.state;
-  if (open.painter && open.bitmap == bitmap) return open.painter.get();
+  if (open.painter && open.bitmap == bitmap) {
+    // A figure covering the whole bitmap makes a pending clear needless.
+    if (covered) open.clear_pending = false;
+    else Finish_Clear(open, kept);
+    return open.painter.get();
+  }
   End_Bitmap_Painting();
   QImage* image = Stored_Image(bitmap);
   if (!image) return nullptr;
@@ -211,6 +263,7 @@ QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered) {
 
 void End_Bitmap_Painting() {
   Open_Painter& open = Bitmap_Painting();
+  Finish_Clear(open, QRect());
   open.painter.reset();
   open.bitmap = 0;
 }

@@ -151,10 +151,9 @@ void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
   const std::size_t n = std::min(x.size(), y.size());
   const double ax = 0.7 * g.width / (g.x1 - g.x0), ay = 0.7 * g.height / (g.y1 - g.y0);
   const double bx = 0.15 * g.width, by = 0.15 * g.height;
-  const double rx = 1.0 / ax, ry = 1.0 / ay;
-  std::vector<double> mx, my;
-  mx.reserve(std::min<std::size_t>(n, 65536));
-  my.reserve(mx.capacity());
+  static std::vector<std::int32_t> columns, rows;  // reused
+  columns.clear();
+  rows.clear();
   std::vector<std::uint32_t> seen(static_cast<std::size_t>(g.height) + 2, 0);
   std::uint32_t column_stamp = 0;
   long last_column = std::numeric_limits<long>::min();
@@ -174,12 +173,11 @@ void Draw_Grid_Markers(std::span<const float> x, std::span<const float> y) {
       if (cell == column_stamp) continue;
       cell = column_stamp;
     }
-    // (Multiplied by the inverse scales: the kit snaps a centre to a
-    // 256th of a pixel, far coarser than the rounding this changes.)
-    mx.push_back(g.x0 + (static_cast<double>(ix) + 0.5 - bx) * rx);
-    my.push_back(g.y0 + (static_cast<double>(iy) + 0.5 - by) * ry);
+    // (Rows of the picture count downwards.)
+    columns.push_back(static_cast<std::int32_t>(ix));
+    rows.push_back(static_cast<std::int32_t>(g.height - 1 - iy));
   }
-  wk::Draw_Markers(std::span<const double>(mx), std::span<const double>(my));
+  wk::Draw_Pixel_Markers(columns, rows);
 }
 
 void Curve(std::span<const float> x, std::span<const float> y, int colour, int line_style,

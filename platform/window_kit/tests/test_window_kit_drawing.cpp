@@ -1020,4 +1020,181 @@ TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
   wk::Destroy_Bitmap(b);
 }
 
+// Markers handed over as the pixels they are centred on are those drawn at
+// the same pixel centres in units: into a bitmap (written as their pixels
+// or drawn one by one) and on a pane, in and across the edges of a drawing
+// area and of the picture.
+TEST_F(Drawing_Test, MarkersGivenByTheirPixelsAreThoseGivenInUnits) {
+  constexpr int W = 240, H = 160;
+  std::uint32_t seed = 9001;
+  auto random = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::vector<std::int32_t> columns, rows;
+  std::vector<double> x, y;
+  for (int i = 0; i < 300; ++i) {
+    columns.push_back(static_cast<std::int32_t>(std::floor(random() * (W + 20) - 10)));
+    rows.push_back(static_cast<std::int32_t>(std::floor(random() * (H + 20) - 10)));
+    // Units are pixels with y upwards: the centre of row r is H - r - 0.5.
+    x.push_back(columns.back() + 0.5);
+    y.push_back(H - rows.back() - 0.5);
+  }
+  const int b = wk::Create_Bitmap(W, H);
+  const int pane = Pane(W, H);
+  for (const wk::Marker kind : {wk::Marker::Circle, wk::Marker::Filled_Square, wk::Marker::Star,
+                                wk::Marker::Triangle, wk::Marker::Cross})
+    for (const bool area : {false, true})
+      for (const int target : {0, 1, 2}) {  // bitmap stamped, bitmap drawn, pane
+        SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (area ? " in an area" : "") +
+                     " target " + std::to_string(target));
+        seam::Image pictures[2];
+        for (const bool pixels : {true, false}) {
+          seam::Set_Marker_Stamping(target == 0);
+          if (target == 2) wk::Select_Drawing(pane);
+          else wk::Select_Bitmap(b);
+          Clear_White(W, H);
+          if (area) {
+            wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+            wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+          }
+          wk::Set_Colour(wk::Blue);
+          wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+          wk::Set_Marker(kind, 0.05);
+          if (pixels) wk::Draw_Pixel_Markers(columns, rows);
+          else wk::Draw_Markers(std::span<const double>(x), std::span<const double>(y));
+          if (target == 2) Settle();
+          pictures[pixels ? 0 : 1] = target == 2 ? seam::Grab_Drawing(pane) : seam::Grab_Bitmap(b);
+        }
+        seam::Set_Marker_Stamping(true);
+        EXPECT_GT(Pixels_Of(pictures[1], wk::Blue), 200);
+        EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+      }
+  wk::Destroy_Bitmap(b);
+}
+
+// A dense line whose points all lie beyond one edge of the drawing area
+// (some of them on the edge's far side of the boundary pixel, or not a
+// number) sets no pixel; moved by a pixel into the area it sets pixels.
+TEST_F(Drawing_Test, DenseLinesBeyondAnEdgeOfTheAreaSetNoPixel) {
+  constexpr int W = 200, H = 120;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  // The area's pixels: columns 40..159, rows 18..101 from the top; in units
+  // (pixels, y upwards) x 40..160, y 18..102.
+  struct Edge {
+    const char* name;
+    double dx, dy;  // outwards
+  };
+  for (const Edge e : {Edge{"left", -1, 0}, Edge{"right", 1, 0}, Edge{"top", 0, 1},
+                       Edge{"bottom", 0, -1}}) {
+    for (const double inwards : {0.0, 1.0}) {
+      SCOPED_TRACE(std::string(e.name) + (inwards > 0 ? ", moved inwards" : ""));
+      std::vector<double> x, y;
+      for (int i = 0; i < 5000; ++i) {
+        // Along the edge, up to 3 pixels beyond it, from the boundary of
+        // the area's pixels (a pixel's left and upper edges are its own).
+        const bool own_edge = e.dx < 0 || e.dy > 0;
+        const double along = 30.0 + 140.0 * i / 5000.0,
+                     beyond = (i % 7) * 0.5 + (own_edge ? 1e-6 : 0.0) - inwards;
+        const double across_x = e.dx < 0 ? 40.0 - beyond : 160.0 + beyond;
+        const double across_y = e.dy < 0 ? 18.0 - beyond : 102.0 + beyond;
+        x.push_back(e.dx != 0 ? across_x : along);
+        y.push_back(e.dx != 0 ? along * H / W : across_y);
+        if (i % 1000 == 500) {
+          x.back() = std::nan("");
+          y.back() = -1e300;
+        }
+      }
+      Clear_White(W, H);
+      wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+      wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+      wk::Set_Colour(wk::Red);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
+      const long set = Pixels_Of(seam::Grab_Bitmap(b), wk::Red);
+      if (inwards > 0) EXPECT_GT(set, 50);
+      else EXPECT_EQ(set, 0);
+    }
+  }
+  wk::Destroy_Bitmap(b);
+}
+
+// A bitmap cleared and then covered by a solid rectangle (a plot's area)
+// shows the same picture as when the whole clear is done first (here by a
+// figure between them that sets no pixel of its own): rectangles on whole
+// and on fractional pixels, across and beyond the picture's edges, too
+// small to have an inside, clipped to a drawing area, with a wide dashed
+// line, hatched and exclusive-or, and a line drawn after it.  What the
+// bitmap held before is a pattern, so that a pixel left uncleared shows.
+TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
+  constexpr int W = 160, H = 100;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2;  // in pixels, y upwards
+    wk::Colour colour;
+    wk::Fill_Style fill;
+    bool area, exclusive_or;
+    int pen = 1;  // a dashed line of this width when above 1
+  };
+  const wk::Colour grey{120, 130, 140};
+  const Case cases[] = {
+      {"whole pixels", 30, 20, 130, 80, grey, wk::Fill_Style::Solid, false, false},
+      {"fractional pixels", 30.4, 20.6, 129.5, 79.49, grey, wk::Fill_Style::Solid, false, false},
+      {"corners the other way", 129.7, 79.2, 30.3, 20.8, grey, wk::Fill_Style::Solid, false, false},
+      {"across the edges", -20.3, -10, 200, 60.5, grey, wk::Fill_Style::Solid, false, false},
+      {"beyond the picture", 170, 20, 200, 80, grey, wk::Fill_Style::Solid, false, false},
+      {"too small for an inside", 50.2, 40.1, 52.1, 41.9, grey, wk::Fill_Style::Solid, false, false},
+      {"in a drawing area", 10, 5, 150, 95, grey, wk::Fill_Style::Solid, true, false},
+      {"in a drawing area, across its edges", -5, 30.5, 140.2, 120, grey, wk::Fill_Style::Solid, true, false},
+      {"a wide dashed line around", 30.5, 20.5, 130.5, 80.5, grey, wk::Fill_Style::Solid, false, false, 7},
+      {"hatched", 30, 20, 130, 80, grey, wk::Fill_Style::Hatch_Cross, false, false},
+      {"exclusive-or", 30, 20, 130, 80, grey, wk::Fill_Style::Solid, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::Image pictures[2];
+    for (const bool whole_first : {false, true}) {
+      // The pattern held before.
+      Clear_White(W, H);
+      wk::Set_Colour(wk::Red);
+      for (int k = 0; k < W; k += 3) wk::Draw_Line(k, 0, W - k, H);
+      wk::Set_Background(wk::Colour{250, 240, 200});
+      wk::Clear_Drawing();
+      if (whole_first) {
+        wk::Set_Colour(wk::Red);
+        wk::Draw_Line(-10, -10, -5, -5);
+      }
+      if (c.area) {
+        wk::Set_Area(0.2, 0.15, 0.8, 0.85);
+        wk::Set_Units(0.2 * W, 0.15 * H, 0.8 * W, 0.85 * H);
+      }
+      wk::Set_Colour(c.colour);
+      wk::Set_Fill(c.fill);
+      wk::Set_Line_Style(c.pen > 1 ? wk::Line_Style::Dash : wk::Line_Style::Solid, c.pen);
+      wk::Set_Drawing_Mode(c.exclusive_or ? wk::Drawing_Mode::Exclusive_Or : wk::Drawing_Mode::Normal);
+      wk::Draw_Rectangle(c.x1, c.y1, c.x2, c.y2);
+      wk::Set_Drawing_Mode(wk::Drawing_Mode::Normal);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      // A figure after it, in the clip it leaves.
+      wk::Set_Colour(wk::Blue);
+      wk::Draw_Line(c.x1, c.y2, c.x2, c.y1);
+      pictures[whole_first ? 1 : 0] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_EQ(Pixels_Of(pictures[0], wk::Red), 0);
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+  // A clear with nothing after it is done when the bitmap is read.
+  Clear_White(W, H);
+  wk::Set_Colour(wk::Red);
+  wk::Draw_Line(0, 0, W, H);
+  wk::Set_Background(wk::Blue);
+  wk::Clear_Drawing();
+  EXPECT_EQ(Pixels_Of(seam::Grab_Bitmap(b), wk::Blue), W * H);
+  wk::Destroy_Bitmap(b);
+}
+
 }  // namespace
