@@ -45,7 +45,9 @@ namespace {
 constexpr std::size_t Chunk_Points = Normal_Block::Rows;
 
 // A point of the stage and the reflections that reach it.
-using Stage_Point = Cycle_State::Stage_Point;
+struct Stage_Point {
+  int i, first, last;
+};
 
 // What one thread keeps from chunk to chunk, on cache lines of its own:
 // its profile work, the derivatives of one point (MaxPARAM) and the block
@@ -88,33 +90,41 @@ struct Chunk_Order {
   std::exception_ptr fault;
 };
 
-void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
-                   std::span<const Stage_Point> points, Point_Profiles& profiles,
+// Chunk `chunk` of the stage's points: the stage points chunk x
+// Chunk_Points on, as the blocks of points hold them.
+void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, Point_Profiles& profiles,
                    std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
+  const std::vector<std::size_t>& before = st.points_before;
   const std::size_t from = chunk * Chunk_Points;
-  const std::size_t to = std::min(points.size(), from + Chunk_Points);
+  const std::size_t to = std::min(before.back(), from + Chunk_Points);
+  // The block of the chunk's first point: the last with no more points
+  // before it (empty blocks passed).
+  std::size_t b = static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), from) -
+                                           before.begin()) - 1;
   const bool fast = st.fast.pattern == c.p;
   for (std::size_t e = from; e < to; ++e) {
-    const Stage_Point& pt = points[e];
-    float* phi = pt.first != 0 && pt.last >= pt.first
-                     ? profiles.value.data() + profiles.offset[static_cast<std::size_t>(pt.i)]
+    while (e >= before[b + 1]) ++b;
+    const int i = st.stage_points[b * Chunk_Points + (e - before[b])];
+    const std::size_t s = static_cast<std::size_t>(i);
+    const int first = profiles.first[s], last = profiles.last[s];
+    float* phi = first != 0 && last >= first
+                     ? profiles.value.data() + profiles.block_value[b] + profiles.offset[s]
                      : nullptr;
-    const float x = A.TXV.Unchecked(pt.i, c.p);
-    const Point_Weight pw = fast ? Point_Value_Fast(c, pt.i, x, pt.first, pt.last, st, deriv, phi)
-                                 : Point_Value(c, pt.i, x, pt.first, pt.last, st, cw.work, deriv, phi);
-    if (visit && *visit) (*visit)(pt.i, pt.first != 0 && pt.last != 0);
+    const float x = A.TXV.Unchecked(i, c.p);
+    const Point_Weight pw = fast ? Point_Value_Fast(c, i, x, first, last, st, deriv, phi)
+                                 : Point_Value(c, i, x, first, last, st, cw.work, deriv, phi);
+    if (visit && *visit) (*visit)(i, first != 0 && last != 0);
     if (accumulate && pw.w != 0.0f) cw.block.Add(deriv.first(n), pw.r, pw.w);
   }
 }
 
-void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
-                std::span<const Stage_Point> points, Point_Profiles& profiles,
+void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, Point_Profiles& profiles,
                 Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
-  const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t chunks = (st.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   const std::size_t slots = order.ready.size();
   try {
     for (;;) {
@@ -132,7 +142,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
         }
         if (order.failed) return;
       }
-      Compute_Chunk(c, st, points, profiles, chunk, cw, deriv, accumulate, visit);
+      Compute_Chunk(c, st, profiles, chunk, cw, deriv, accumulate, visit);
       Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       std::lock_guard lock(order.mutex);
@@ -364,14 +374,22 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
       std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
                             (chunks + per_thread - 1) / per_thread);
   if (chunks == 0) return;
-  std::atomic<std::size_t> next{0};
+  // The threads take the chunks a few at a time where there are many of
+  // them (each taking is a step on a cache line they all write), some
+  // sixteen takings a thread; the counter on a line of its own.
+  const std::size_t batch = std::max<std::size_t>(1, chunks / (16 * threads));
+  struct alignas(64) Counter {
+    std::atomic<std::size_t> next{0};
+  } counter;
   std::atomic<bool> failed{false};
   std::mutex mutex;
   std::exception_ptr fault;
   const auto run = [&] {
     try {
-      for (std::size_t k = next.fetch_add(1); k < chunks && !failed; k = next.fetch_add(1))
-        body(k * chunk, std::min(items, (k + 1) * chunk));
+      for (std::size_t k = counter.next.fetch_add(batch); k < chunks && !failed;
+           k = counter.next.fetch_add(batch))
+        for (std::size_t q = k; q < std::min(chunks, k + batch) && !failed; ++q)
+          body(q * chunk, std::min(items, (q + 1) * chunk));
     } catch (...) {
       std::lock_guard lock(mutex);
       if (!fault) fault = std::current_exception();
@@ -425,63 +443,18 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     return pt.first == 0 || pt.last < pt.first ? std::size_t{0}
                                                : static_cast<std::size_t>(pt.last - pt.first + 1);
   };
-  // Blocks of points counted apart on the threads: the stage's points and
-  // profile values of each block and the last reflection they reach.
+  // The stage's tables, block of points by block apart on the threads:
+  // the points it computes, the first and last reflection of each and the
+  // offset of its profile values in the block; by block the number of
+  // points and values, the last reflection they reach and the points
+  // outside the excluded regions and of them those with reflections.
   struct Block_Count {
     std::size_t points = 0, values = 0;
     int last = 0;
-    int used = 0, bragg = 0;  // the points outside the excluded regions, those with reflections
+    int used = 0, bragg = 0;
   };
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
   std::vector<Block_Count> counts(blocks);
-  const auto count_block = [&](std::size_t from, std::size_t to) {
-    // Counted in a local: the blocks' counts share cache lines.
-    Block_Count b;
-    for (std::size_t i = from + 1; i <= to; ++i) {
-      Stage_Point pt{};
-      const bool in_stage = point_of(i, pt);
-      if (kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt) {
-        ++b.used;
-        if (pt.first != 0 && pt.last != 0) ++b.bragg;
-      }
-      if (!in_stage) continue;
-      ++b.points;
-      b.values += values_of(pt);
-      if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
-    }
-    counts[from / Chunk_Points] = b;
-  };
-  const auto each_block = [&](const std::function<void(std::size_t, std::size_t)>& body) {
-    if (!visit)
-      For_Each_Light_Chunk(npts, body);
-    else
-      for (std::size_t k = 0; k < blocks; ++k)
-        body(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
-  };
-  each_block(count_block);
-  if (visit)
-    for (std::size_t i = 1; i <= npts; ++i) {
-      // The points without reflections, visited in order.
-      Stage_Point pt;
-      if (!point_of(i, pt) && kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt)
-        visit(static_cast<int>(i), false);
-    }
-  // Every reflection that reaches a point, in order, before the points.
-  int last_reached = 0;
-  st.points_used = st.points_bragg = 0;
-  for (const Block_Count& b : counts) {
-    last_reached = std::max(last_reached, b.last);
-    st.points_used += b.used;
-    st.points_bragg += b.bragg;
-  }
-  Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
-  Build_Fast_Point_Table(c, st, last_reached);
-  std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
-  for (std::size_t k = 0; k < blocks; ++k) {
-    first_point[k + 1] = first_point[k] + counts[k].points;
-    first_value[k + 1] = first_value[k] + counts[k].values;
-  }
-  // Room for the profiles of every point's reflections.
   if (st.profiles.size() <= static_cast<std::size_t>(p))
     st.profiles.resize(static_cast<std::size_t>(p) + 1);
   Point_Profiles& profiles = st.profiles[static_cast<std::size_t>(p)];
@@ -491,36 +464,71 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   profiles.last.resize(npts + 1);
   profiles.offset[0] = 0;
   profiles.first[0] = profiles.last[0] = 0;
-  // Every value is written by the point that holds it; their offsets fit
-  // in the table's 32 bits (16 GB of values would not).
-  if (first_value[blocks] > std::numeric_limits<std::uint32_t>::max())
-    Run_Services::Fatal_Stop(" Too many profile values for the points of one pattern");
-  profiles.value.resize(first_value[blocks]);
-  // Every point is written by its block, on the block's thread.
-  if (st.stage_points.size() < first_point[blocks]) st.stage_points.resize(first_point[blocks]);
-  const std::span<Stage_Point> points(st.stage_points.data(), first_point[blocks]);
-  const auto fill_block = [&](std::size_t from, std::size_t to) {
-    const std::size_t k = from / Chunk_Points;
-    std::size_t e = first_point[k], v = first_value[k];
+  profiles.block_value.resize(blocks + 1);
+  if (st.stage_points.size() < blocks * Chunk_Points) st.stage_points.resize(blocks * Chunk_Points);
+  st.points_before.resize(blocks + 1);
+  const auto table_block = [&](std::size_t from, std::size_t to) {
+    // Counted in a local: the blocks' counts share cache lines.
+    Block_Count b;
+    int* const stage = st.stage_points.data() + from;
     for (std::size_t i = from + 1; i <= to; ++i) {
-      Stage_Point pt;
-      const bool used = point_of(i, pt);
-      const std::size_t n = used ? values_of(pt) : 0;
-      profiles.offset[i] = n != 0 ? static_cast<std::uint32_t>(v) : 0;
-      profiles.first[i] = n != 0 ? pt.first : 0;
-      profiles.last[i] = n != 0 ? pt.last : 0;
-      v += n;
-      if (used) points[e++] = pt;
+      Stage_Point pt{};
+      const bool in_stage = point_of(i, pt);
+      if (kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt) {
+        ++b.used;
+        if (pt.first != 0 && pt.last != 0) ++b.bragg;
+      }
+      const std::size_t n = in_stage ? values_of(pt) : 0;
+      profiles.offset[i] = static_cast<std::uint32_t>(n != 0 ? b.values : 0);
+      profiles.first[i] = in_stage ? pt.first : 0;
+      profiles.last[i] = in_stage ? pt.last : 0;
+      if (!in_stage) continue;
+      stage[b.points++] = pt.i;
+      b.values += n;
+      if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
     }
+    counts[from / Chunk_Points] = b;
   };
-  each_block(fill_block);
-  if (!points.empty()) {
-    st.first[p] = points.back().first;
-    st.last[p] = points.back().last;
+  if (!visit)
+    For_Each_Light_Chunk(npts, table_block);
+  else
+    for (std::size_t k = 0; k < blocks; ++k)
+      table_block(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
+  if (visit)
+    for (std::size_t i = 1; i <= npts; ++i) {
+      // The points without reflections, visited in order.
+      Stage_Point pt;
+      if (!point_of(i, pt) && kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt)
+        visit(static_cast<int>(i), false);
+    }
+  int last_reached = 0;
+  st.points_used = st.points_bragg = 0;
+  st.points_before[0] = 0;
+  profiles.block_value[0] = 0;
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const Block_Count& b = counts[k];
+    last_reached = std::max(last_reached, b.last);
+    st.points_used += b.used;
+    st.points_bragg += b.bragg;
+    st.points_before[k + 1] = st.points_before[k] + b.points;
+    profiles.block_value[k + 1] = profiles.block_value[k] + b.values;
   }
+  // Every reflection that reaches a point, in order, before the points.
+  Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
+  Build_Fast_Point_Table(c, st, last_reached);
+  // Every value is written by the point that holds it, on its chunk's thread.
+  profiles.value.resize(profiles.block_value[blocks]);
+  for (std::size_t k = blocks; k-- > 0;)
+    if (counts[k].points != 0) {
+      // The reflections of the stage's last point.
+      const int i = st.stage_points[k * Chunk_Points + counts[k].points - 1];
+      st.first[p] = profiles.first[static_cast<std::size_t>(i)];
+      st.last[p] = profiles.last[static_cast<std::size_t>(i)];
+      break;
+    }
   const int N = c.global.NREF_Count;
   const bool accumulate = Data_Model::Job_Refines(pr) && N > 0;
-  const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t chunks = (st.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   // A visit of every point in order runs on this thread alone, with the
   // derivatives of each point in the calculation's own vector.
   // Each thread takes at least Chunks_Per_Thread chunks: a small pattern
@@ -542,9 +550,9 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // the handler reads.
   Helper_Threads::Process().Run(threads - 1, [&](std::size_t t) {
     if (t == 0)
-      Run_Chunks(c, st, points, profiles, order, work[0], c.deriv, accumulate, visit_each);
+      Run_Chunks(c, st, profiles, order, work[0], c.deriv, accumulate, visit_each);
     else
-      Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
+      Run_Chunks(c, st, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
   });
   if (order.fault) {
     st.chunk_sums.clear();  // a slot may hold sums not added
