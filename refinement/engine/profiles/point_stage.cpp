@@ -44,6 +44,9 @@ namespace {
 
 constexpr std::size_t Chunk_Points = Normal_Block::Rows;
 
+using Stage_Table = Cycle_State::Stage_Table;
+using Stage_Block = Cycle_State::Stage_Block;
+
 // A point of the stage and the reflections that reach it.
 struct Stage_Point {
   int i, first, last;
@@ -92,12 +95,12 @@ struct Chunk_Order {
 
 // Chunk `chunk` of the stage's points: the stage points chunk x
 // Chunk_Points on, as the blocks of points hold them.
-void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, Point_Profiles& profiles,
-                   std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
+                   Point_Profiles& profiles, std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
-  const std::vector<std::size_t>& before = st.points_before;
+  const std::vector<std::size_t>& before = table.points_before;
   const std::size_t from = chunk * Chunk_Points;
   const std::size_t to = std::min(before.back(), from + Chunk_Points);
   // The block of the chunk's first point: the last with no more points
@@ -107,7 +110,7 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, Point_Pr
   const bool fast = st.fast.pattern == c.p;
   for (std::size_t e = from; e < to; ++e) {
     while (e >= before[b + 1]) ++b;
-    const int i = st.stage_points[b * Chunk_Points + (e - before[b])];
+    const int i = table.points[b * Chunk_Points + (e - before[b])];
     const std::size_t s = static_cast<std::size_t>(i);
     const int first = profiles.first[s], last = profiles.last[s];
     float* phi = first != 0 && last >= first
@@ -121,10 +124,10 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, Point_Pr
   }
 }
 
-void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, Point_Profiles& profiles,
-                Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
+                Point_Profiles& profiles, Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
-  const std::size_t chunks = (st.points_before.back() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   const std::size_t slots = order.ready.size();
   try {
     for (;;) {
@@ -142,7 +145,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, Point_Profi
         }
         if (order.failed) return;
       }
-      Compute_Chunk(c, st, profiles, chunk, cw, deriv, accumulate, visit);
+      Compute_Chunk(c, st, table, profiles, chunk, cw, deriv, accumulate, visit);
       Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       std::lock_guard lock(order.mutex);
@@ -445,19 +448,19 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   };
   // The stage's tables, block of points by block apart on the threads:
   // the points it computes, the first and last reflection of each and the
-  // offset of its profile values in the block; by block the number of
-  // points and values, the last reflection they reach and the points
-  // outside the excluded regions and of them those with reflections.
-  struct Block_Count {
-    std::size_t points = 0, values = 0;
-    int last = 0;
-    int used = 0, bragg = 0;
-  };
+  // offset of its profile values in the block, and the block's counts.  A
+  // block whose KR has not changed since the last call keeps them.
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
-  std::vector<Block_Count> counts(blocks);
   if (st.profiles.size() <= static_cast<std::size_t>(p))
     st.profiles.resize(static_cast<std::size_t>(p) + 1);
+  if (st.stage_tables.size() <= static_cast<std::size_t>(p))
+    st.stage_tables.resize(static_cast<std::size_t>(p) + 1);
   Point_Profiles& profiles = st.profiles[static_cast<std::size_t>(p)];
+  Stage_Table& table = st.stage_tables[static_cast<std::size_t>(p)];
+  const bool kept = table.valid && profiles.pattern == p && table.kr.size() == npts &&
+                    table.maxreflt == maxreflt &&
+                    table.background_tabulated == pr.Background_Tabulated;
+  table.valid = false;  // until every block is made
   profiles.pattern = p;
   profiles.offset.resize(npts + 1);
   profiles.first.resize(npts + 1);
@@ -465,16 +468,23 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   profiles.offset[0] = 0;
   profiles.first[0] = profiles.last[0] = 0;
   profiles.block_value.resize(blocks + 1);
-  if (st.stage_points.size() < blocks * Chunk_Points) st.stage_points.resize(blocks * Chunk_Points);
-  st.points_before.resize(blocks + 1);
+  table.maxreflt = maxreflt;
+  table.background_tabulated = pr.Background_Tabulated;
+  table.kr.resize(npts);
+  table.blocks.resize(blocks);
+  if (table.points.size() < blocks * Chunk_Points) table.points.resize(blocks * Chunk_Points);
+  table.points_before.resize(blocks + 1);
+  const int* const kr_points = kr_column.data() + (1 - kr_lower);  // KR of point i at [i - 1]
   const auto table_block = [&](std::size_t from, std::size_t to) {
+    if (kept && std::equal(kr_points + from, kr_points + to, table.kr.data() + from)) return;
+    std::copy(kr_points + from, kr_points + to, table.kr.data() + from);
     // Counted in a local: the blocks' counts share cache lines.
-    Block_Count b;
-    int* const stage = st.stage_points.data() + from;
+    Stage_Block b;
+    int* const stage = table.points.data() + from;
     for (std::size_t i = from + 1; i <= to; ++i) {
       Stage_Point pt{};
       const bool in_stage = point_of(i, pt);
-      if (kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt) {
+      if (kr_points[i - 1] != maxreflt) {
         ++b.used;
         if (pt.first != 0 && pt.last != 0) ++b.bragg;
       }
@@ -487,30 +497,30 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
       b.values += n;
       if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
     }
-    counts[from / Chunk_Points] = b;
+    table.blocks[from / Chunk_Points] = b;
   };
   if (!visit)
     For_Each_Light_Chunk(npts, table_block);
   else
     for (std::size_t k = 0; k < blocks; ++k)
       table_block(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
+  table.valid = true;
   if (visit)
     for (std::size_t i = 1; i <= npts; ++i) {
       // The points without reflections, visited in order.
       Stage_Point pt;
-      if (!point_of(i, pt) && kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt)
-        visit(static_cast<int>(i), false);
+      if (!point_of(i, pt) && kr_points[i - 1] != maxreflt) visit(static_cast<int>(i), false);
     }
   int last_reached = 0;
   st.points_used = st.points_bragg = 0;
-  st.points_before[0] = 0;
+  table.points_before[0] = 0;
   profiles.block_value[0] = 0;
   for (std::size_t k = 0; k < blocks; ++k) {
-    const Block_Count& b = counts[k];
+    const Stage_Block& b = table.blocks[k];
     last_reached = std::max(last_reached, b.last);
     st.points_used += b.used;
     st.points_bragg += b.bragg;
-    st.points_before[k + 1] = st.points_before[k] + b.points;
+    table.points_before[k + 1] = table.points_before[k] + b.points;
     profiles.block_value[k + 1] = profiles.block_value[k] + b.values;
   }
   // Every reflection that reaches a point, in order, before the points.
@@ -519,16 +529,16 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // Every value is written by the point that holds it, on its chunk's thread.
   profiles.value.resize(profiles.block_value[blocks]);
   for (std::size_t k = blocks; k-- > 0;)
-    if (counts[k].points != 0) {
+    if (const std::size_t m = table.blocks[k].points; m != 0) {
       // The reflections of the stage's last point.
-      const int i = st.stage_points[k * Chunk_Points + counts[k].points - 1];
-      st.first[p] = profiles.first[static_cast<std::size_t>(i)];
-      st.last[p] = profiles.last[static_cast<std::size_t>(i)];
+      const std::size_t i = static_cast<std::size_t>(table.points[k * Chunk_Points + m - 1]);
+      st.first[p] = profiles.first[i];
+      st.last[p] = profiles.last[i];
       break;
     }
   const int N = c.global.NREF_Count;
   const bool accumulate = Data_Model::Job_Refines(pr) && N > 0;
-  const std::size_t chunks = (st.points_before.back() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   // A visit of every point in order runs on this thread alone, with the
   // derivatives of each point in the calculation's own vector.
   // Each thread takes at least Chunks_Per_Thread chunks: a small pattern
@@ -550,9 +560,9 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // the handler reads.
   Helper_Threads::Process().Run(threads - 1, [&](std::size_t t) {
     if (t == 0)
-      Run_Chunks(c, st, profiles, order, work[0], c.deriv, accumulate, visit_each);
+      Run_Chunks(c, st, table, profiles, order, work[0], c.deriv, accumulate, visit_each);
     else
-      Run_Chunks(c, st, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
+      Run_Chunks(c, st, table, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
   });
   if (order.fault) {
     st.chunk_sums.clear();  // a slot may hold sums not added

@@ -269,13 +269,30 @@ struct Cycle_State {
   Fast_Point_Table fast;
   // By pattern: what Point_Stage computed last.
   std::vector<Point_Profiles> profiles;
-  // Point_Stage's tables, kept from call to call (a cycle does not
-  // allocate tables of the points anew): by block of points, the points it
-  // computes (those of block b in order from Normal_Block_Rows b) and the
-  // number of them in the blocks before (the total last); the
-  // normal-equation sums of its chunks.
-  std::vector<int> stage_points;
-  std::vector<std::size_t> points_before;
+  // Point_Stage's tables of each pattern, kept from call to call: a cycle
+  // does not allocate tables of the points anew, and a block of points
+  // whose KR is that of the last call keeps its tables.  By block of
+  // points: what it counted (its points that the stage computes and their
+  // profile values, the last reflection they reach, its points outside the
+  // excluded regions and of those the ones with reflections), the points
+  // the stage computes (those of block b in order from Normal_Block_Rows
+  // b) and their number in the blocks before (the total last).
+  struct Stage_Block {
+    std::size_t points = 0, values = 0;
+    int last = 0;
+    int used = 0, bragg = 0;
+  };
+  struct Stage_Table {
+    bool valid = false;
+    int maxreflt = 0;
+    bool background_tabulated = false;
+    std::vector<int> kr;  // KR of points 1..NPTS (from [0]) the tables were made from
+    std::vector<Stage_Block> blocks;
+    std::vector<int> points;
+    std::vector<std::size_t> points_before;
+  };
+  std::vector<Stage_Table> stage_tables;  // by pattern
+  // The normal-equation sums of the point stage's chunks.
   struct Chunk_Sums {
     std::vector<float> matrix, vector;
   };
