@@ -446,10 +446,11 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     return pt.first == 0 || pt.last < pt.first ? std::size_t{0}
                                                : static_cast<std::size_t>(pt.last - pt.first + 1);
   };
-  // The stage's tables, block of points by block apart on the threads:
-  // the points it computes, the first and last reflection of each and the
-  // offset of its profile values in the block, and the block's counts.  A
-  // block whose KR has not changed since the last call keeps them.
+  // The stage's tables, block of points by block apart on the threads
+  // (with a tabulated background, after the block's BK): the points it
+  // computes, the first and last reflection of each and the offset of its
+  // profile values in the block, and the block's counts.  A block whose KR
+  // has not changed since the last call keeps them.
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
   if (st.profiles.size() <= static_cast<std::size_t>(p))
     st.profiles.resize(static_cast<std::size_t>(p) + 1);
@@ -475,7 +476,9 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   if (table.points.size() < blocks * Chunk_Points) table.points.resize(blocks * Chunk_Points);
   table.points_before.resize(blocks + 1);
   const int* const kr_points = kr_column.data() + (1 - kr_lower);  // KR of point i at [i - 1]
+  const bool background = pr.Background_Tabulated;
   const auto table_block = [&](std::size_t from, std::size_t to) {
+    if (background) Tabulate_Background_Points(c, from, to);
     if (kept && std::equal(kr_points + from, kr_points + to, table.kr.data() + from)) return;
     std::copy(kr_points + from, kr_points + to, table.kr.data() + from);
     // Counted in a local: the blocks' counts share cache lines.

@@ -402,7 +402,8 @@ bool Profile_At_Point(const Reflection_Constants& rc, float x_point, Profile_Wor
 // The point stage of one pattern in a cycle: every point outside the
 // excluded regions in order, the peak parameters of each reflection worked
 // out before the first point it reaches, then Profile_Sum at every point
-// with reflections (and, with a tabulated background, at every point).
+// with reflections (and, with a tabulated background, at every point; the
+// stage tabulates that background first, as Tabulate_Background does).
 // `visit` (when given) is called after each of these points with its
 // number and whether reflections reach it.
 void Point_Stage(const Pattern_Calculation& c, Cycle_State& state,
