@@ -203,7 +203,16 @@ class Helper_Threads {
       std::unique_lock lock(mutex_);
       job.wanted = job.started;  // no helper starts it any more
       jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
-      done_.wait(lock, [&] { return job.finished == job.started; });
+      // The helpers still at work end their last chunks within
+      // microseconds, as a rule: the caller watches for them a short while
+      // before it sleeps (woken, on a loaded machine, it may come late).
+      const std::size_t started = job.started;
+      if (job.finished != started) {
+        lock.unlock();
+        Watch([&] { return job.finished.load(std::memory_order_acquire) == started; });
+        lock.lock();
+      }
+      done_.wait(lock, [&] { return job.finished == started; });
     }
     if (fault) std::rethrow_exception(fault);
   }
@@ -211,7 +220,8 @@ class Helper_Threads {
  private:
   struct Job {
     const std::function<void(std::size_t)>* fn;
-    std::size_t wanted, started = 0, finished = 0;
+    std::size_t wanted, started = 0;  // under the mutex
+    std::atomic<std::size_t> finished{0};  // changed under the mutex
   };
 
   // At least `helpers` threads (under the mutex); a thread the system
@@ -242,11 +252,7 @@ class Helper_Threads {
       if (!job) {
         const std::uint64_t seen = posted_.load(std::memory_order_acquire);
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + Watch_Time;
-        for (unsigned k = 1; posted_.load(std::memory_order_acquire) == seen; ++k) {
-          Pause();
-          if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-        }
+        Watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
         lock.lock();
         work_.wait(lock, [&] { return (job = Open_Job()) != nullptr; });
       }
@@ -258,12 +264,17 @@ class Helper_Threads {
     }
   }
 
+  // Until `seen` holds, for at most Watch_Time.
   static constexpr std::chrono::microseconds Watch_Time{200};
-
-  static void Pause() {
+  template <class Seen>
+  static void Watch(const Seen& seen) {
+    const auto until = std::chrono::steady_clock::now() + Watch_Time;
+    for (unsigned k = 1; !seen(); ++k) {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+      __builtin_ia32_pause();
 #endif
+      if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+    }
   }
 
   std::mutex mutex_;
