@@ -34,8 +34,7 @@ bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(
 // wavelength, time of flight and energy); it tabulates their background.
 bool Point_Stage_Pattern(const Data_Model::Pattern_Record& pr) {
   return pr.IXUNIT == Data_Model::X_Unit::Two_Theta ||
-         pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ||
-         pr.IXUNIT == Data_Model::X_Unit::Energy;
+         pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy;
 }
 
 // The integrated intensities of every pattern in use (Laue patterns by

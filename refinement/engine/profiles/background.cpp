@@ -80,8 +80,9 @@ Interpolation_Weight Interpolated_Background_Weight(const Pattern_Calculation& c
 }
 
 void Tabulate_Background(const Pattern_Calculation& c) {
-  For_Each_Chunk(static_cast<std::size_t>(std::max(c.pattern.NPTS, 0)),
-                 [&](std::size_t from, std::size_t to) { Tabulate_Background_Points(c, from, to); });
+  For_Each_Chunk(
+      static_cast<std::size_t>(std::max(c.pattern.NPTS, 0)),
+      [&](std::size_t from, std::size_t to) { Tabulate_Background_Points(c, from, to); });
 }
 
 void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, std::size_t to) {

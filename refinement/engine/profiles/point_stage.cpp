@@ -96,7 +96,8 @@ struct Chunk_Order {
 // Chunk `chunk` of the stage's points: the stage points chunk x
 // Chunk_Points on, as the blocks of points hold them.
 void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
-                   Point_Profiles& profiles, std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+                   Point_Profiles& profiles, std::size_t chunk, Chunk_Work& cw,
+                   std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
@@ -105,8 +106,8 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
   const std::size_t to = std::min(before.back(), from + Chunk_Points);
   // The block of the chunk's first point: the last with no more points
   // before it (empty blocks passed).
-  std::size_t b = static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), from) -
-                                           before.begin()) - 1;
+  const auto after = std::upper_bound(before.begin(), before.end(), from);
+  std::size_t b = static_cast<std::size_t>(after - before.begin()) - 1;
   const bool fast = st.fast.pattern == c.p;
   for (std::size_t e = from; e < to; ++e) {
     while (e >= before[b + 1]) ++b;
@@ -125,7 +126,8 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
 }
 
 void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
-                Point_Profiles& profiles, Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+                Point_Profiles& profiles, Chunk_Order& order, Chunk_Work& cw,
+                std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
   const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   const std::size_t slots = order.ready.size();
@@ -220,7 +222,7 @@ class Helper_Threads {
  private:
   struct Job {
     const std::function<void(std::size_t)>* fn;
-    std::size_t wanted, started = 0;  // under the mutex
+    std::size_t wanted, started = 0;       // under the mutex
     std::atomic<std::size_t> finished{0};  // changed under the mutex
   };
 

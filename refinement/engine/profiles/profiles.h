@@ -169,7 +169,9 @@ struct Reflection_Constants {
 // The points of a chunk of the point stage (Normal_Block::Rows), and of
 // the blocks its tables are laid out by (points 1..256 the first).
 inline constexpr std::size_t Normal_Block_Rows = 256;
-inline std::size_t Point_Block(int i) { return static_cast<std::size_t>(i - 1) / Normal_Block_Rows; }
+inline std::size_t Point_Block(int i) {
+  return static_cast<std::size_t>(i - 1) / Normal_Block_Rows;
+}
 
 // The profile of every reflection at every point of one pattern's last
 // point stage, as the point sums used it: the profile value times the
@@ -185,7 +187,9 @@ struct Point_Profiles {
   std::vector<int> first, last;
   std::vector<std::size_t> block_value;  // by block of points: the index of its first value
   std::vector<float> value;
-  std::size_t Index(int i) const { return block_value[Point_Block(i)] + offset[static_cast<std::size_t>(i)]; }
+  std::size_t Index(int i) const {
+    return block_value[Point_Block(i)] + offset[static_cast<std::size_t>(i)];
+  }
   // The value of reflection k at point i, and whether the stage computed it.
   bool Value(int i, int k, float& phi) const {
     const std::size_t s = static_cast<std::size_t>(i);

@@ -317,16 +317,15 @@ TEST_F(Long_Pattern_Test, TablesKeptFromTheLastCallGiveTheBitsOfNewOnes) {
     Stage(false, out, kept);
   }
   const std::vector<int> before = kr_now();
-  const std::function<void()> changes[] = {
-      [] {
-        Pattern(1).Excl_Low[1] = 80.0f;
-        Pattern(1).Excl_High[1] = 80.7f;
-        pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
-      },
-      [] {
-        Pattern(1).Background_Tabulated = true;
-        pf::Tabulate_Background(Run_Pattern_Calculation(1));
-      }};
+  const std::function<void()> changes[] = {[] {
+                                             Pattern(1).Excl_Low[1] = 80.0f;
+                                             Pattern(1).Excl_High[1] = 80.7f;
+                                             pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+                                           },
+                                           [] {
+                                             Pattern(1).Background_Tabulated = true;
+                                             pf::Tabulate_Background(Run_Pattern_Calculation(1));
+                                           }};
   for (const auto& change : changes) {
     change();
     Own_Outputs kept_out(Limits()), new_out(Limits());
