@@ -47,9 +47,10 @@ struct Normal_Equations_Events {
   std::function<void(const std::string&)> integrated_line = {};
 };
 // Zeroes RJAC and VX for n parameters and, for a Rietveld cycle (ICRYG 0),
-// orders the reflections, tabulates the backgrounds and runs the point
-// stage of every powder pattern; then adds the integrated intensities of
-// every pattern in use but the Laue ones.
+// orders the reflections, tabulates the backgrounds (the point stage those
+// of its patterns) and runs the point stage of every powder pattern; then
+// adds the integrated intensities of every pattern in use but the Laue
+// ones.
 Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle_State& state,
                                                const Normal_Equations_Events& events);
 

@@ -30,6 +30,13 @@ using Data_Model::Arrays;
 
 bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag; }
 
+// The powder patterns whose points the point stage computes (constant
+// wavelength, time of flight and energy); it tabulates their background.
+bool Point_Stage_Pattern(const Data_Model::Pattern_Record& pr) {
+  return pr.IXUNIT == Data_Model::X_Unit::Two_Theta ||
+         pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy;
+}
+
 // The integrated intensities of every pattern in use (Laue patterns by
 // their own routine), in the twin-domain form when a phase has domains.
 void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
@@ -116,7 +123,8 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     if (!Powder(p)) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     pr.Npts_Used = pr.Npts_Bragg = 0;
-    if (pr.Background_Tabulated) Profiles::Tabulate_Background(Data_Model::Run_Pattern_Calculation(p));
+    if (pr.Background_Tabulated && !Point_Stage_Pattern(pr))
+      Profiles::Tabulate_Background(Data_Model::Run_Pattern_Calculation(p));
   }
   events.points_started();
   for (int p = 1; p <= npat; ++p) {
@@ -127,8 +135,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     // The general constant-wavelength family computes every mode here
     // (the optimised families compute the same values); time of flight and
     // energy have their own peak parameters and point sums.
-    if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta || pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ||
-        pr.IXUNIT == Data_Model::X_Unit::Energy) {
+    if (Point_Stage_Pattern(pr)) {
       Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state);
       // The points outside the excluded regions, and those reflections reach.
       pr.Npts_Used = state.points_used;

@@ -80,6 +80,12 @@ Interpolation_Weight Interpolated_Background_Weight(const Pattern_Calculation& c
 }
 
 void Tabulate_Background(const Pattern_Calculation& c) {
+  For_Each_Chunk(
+      static_cast<std::size_t>(std::max(c.pattern.NPTS, 0)),
+      [&](std::size_t from, std::size_t to) { Tabulate_Background_Points(c, from, to); });
+}
+
+void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, std::size_t to) {
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int pattern = c.p;
   const Data_Model::Pattern_Record& pr = c.pattern;
@@ -106,8 +112,6 @@ void Tabulate_Background(const Pattern_Calculation& c) {
       A.TXV.Column(pattern).subspan(static_cast<std::size_t>(1 - A.TXV.Lower(1)), points);
   const std::span<float> bk_of =
       A.BK.Column(pattern).subspan(static_cast<std::size_t>(1 - A.BK.Lower(1)), points);
-  // Each point's background on its own: the points go in chunks to the
-  // point stage's threads.
   // The polynomial of terms 0..11 at x.
   const auto polynomial = [&](float x) {
     const float xx = std::max(0.1f, x);
@@ -133,53 +137,51 @@ void Tabulate_Background(const Pattern_Calculation& c) {
   // other kinds at each point.
   const bool polynomial_alone = !interpolated && kind != Background::Chebyshev &&
                                 kind != Background::Cosine_Series && !debye && !with_profiles;
-  For_Each_Chunk(points, [&](std::size_t from, std::size_t to) {
   const auto tabulate = [&](auto alone) {
-  for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
-    const float x = txv[static_cast<std::size_t>(i - 1)];
-    float bk = 0.0f;
-    if constexpr (decltype(alone)::value) {
-      bk = polynomial(x);
-    } else if (interpolated) {
-      const Interpolation_Weight w = Interpolated_Background_Weight(c, i);
-      bk = (1.0f - w.t) * G[G_Slot::Bkg_Point(w.low)] + w.t * G[G_Slot::Bkg_Point(w.high)];
-    } else if (kind == Background::Chebyshev) {
-      float xp = 2.0f * (x - 0.5f * (pr.Thmin + pr.Thmax)) / (pr.Thmax - pr.Thmin);
-      xp = std::clamp(xp, -1.0f, 1.0f);
-      const float a = std::acos(xp);
-      for (int n = 0; n <= 23; ++n)
-        bk += G[G_Slot::Bkg_Term(n)] * std::cos(static_cast<float>(n) * a);
-    } else if (kind == Background::Cosine_Series) {
-      const float f = pr.IXUNIT == X_Unit::Time_Of_Flight ? 180.0f / pr.Thmax : 1.0f;
-      bk = G[G_Slot::Bkg_Origin_Term];
-      for (int n = 1; n <= 17; ++n)
-        bk += G[G_Slot::Bkg_Term(n)] *
-              ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
-    } else {
-      bk = polynomial(x);
-      if (debye) {
-        const float Q = Debye_Q(pr, x);
-        if (Q > 0.0f)
-          for (int j = 1; j <= 6; ++j) {
-            const float qr = Q * G[G_Slot::Debye_Distance(j)];
-            if (qr != 0.0f) bk += G[G_Slot::Debye_Amplitude(j)] * std::sin(qr) / qr;
-          }
+    for (int i = static_cast<int>(from) + 1; i <= static_cast<int>(to); ++i) {
+      const float x = txv[static_cast<std::size_t>(i - 1)];
+      float bk = 0.0f;
+      if constexpr (decltype(alone)::value) {
+        bk = polynomial(x);
+      } else if (interpolated) {
+        const Interpolation_Weight w = Interpolated_Background_Weight(c, i);
+        bk = (1.0f - w.t) * G[G_Slot::Bkg_Point(w.low)] + w.t * G[G_Slot::Bkg_Point(w.high)];
+      } else if (kind == Background::Chebyshev) {
+        float xp = 2.0f * (x - 0.5f * (pr.Thmin + pr.Thmax)) / (pr.Thmax - pr.Thmin);
+        xp = std::clamp(xp, -1.0f, 1.0f);
+        const float a = std::acos(xp);
+        for (int n = 0; n <= 23; ++n)
+          bk += G[G_Slot::Bkg_Term(n)] * std::cos(static_cast<float>(n) * a);
+      } else if (kind == Background::Cosine_Series) {
+        const float f = pr.IXUNIT == X_Unit::Time_Of_Flight ? 180.0f / pr.Thmax : 1.0f;
+        bk = G[G_Slot::Bkg_Origin_Term];
+        for (int n = 1; n <= 17; ++n)
+          bk += G[G_Slot::Bkg_Term(n)] *
+                ORBX_Numerics::Cosine_Degrees_sp(static_cast<float>(n) * f * x);
+      } else {
+        bk = polynomial(x);
+        if (debye) {
+          const float Q = Debye_Q(pr, x);
+          if (Q > 0.0f)
+            for (int j = 1; j <= 6; ++j) {
+              const float qr = Q * G[G_Slot::Debye_Distance(j)];
+              if (qr != 0.0f) bk += G[G_Slot::Debye_Amplitude(j)] * std::sin(qr) / qr;
+            }
+        }
       }
+      if (!decltype(alone)::value && with_profiles)
+        for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
+          if (static_cast<std::size_t>(i) <= pr.Background_Profiles[k].size())
+            bk += G[G_Slot::Bkg_Profile(static_cast<int>(k) + 1)] *
+                  pr.Background_Profiles[k][static_cast<std::size_t>(i - 1)];
+      if (clamped && (bk < 0.0f || bk > ymax)) bk = 0.0f;
+      bk_of[static_cast<std::size_t>(i - 1)] = bk;
     }
-    if (!decltype(alone)::value && with_profiles)
-      for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
-        if (static_cast<std::size_t>(i) <= pr.Background_Profiles[k].size())
-          bk += G[G_Slot::Bkg_Profile(static_cast<int>(k) + 1)] *
-                pr.Background_Profiles[k][static_cast<std::size_t>(i - 1)];
-    if (clamped && (bk < 0.0f || bk > ymax)) bk = 0.0f;
-    bk_of[static_cast<std::size_t>(i - 1)] = bk;
-  }
   };
   if (polynomial_alone)
     tabulate(std::true_type{});
   else
     tabulate(std::false_type{});
-  });
 }
 
 float Background_At_Point(const Pattern_Calculation& c, int i) {

@@ -130,6 +130,11 @@ void Assign_Groups(const Pattern_Calculation& c, Cycle_State& state,
 void Special_Reflection_Groups(const Pattern_Calculation& c, Cycle_State& state,
                                const std::function<std::array<Parameter_Group, 5>(int)>& of);
 
+// BK of points from + 1 .. to of a pattern whose background is tabulated
+// (Tabulate_Background in ranges of points: each point's background on its
+// own).
+void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, std::size_t to);
+
 // ---- time-of-flight and energy-dispersive patterns --------------------------------
 
 // A pattern of time of flight or energy: its own peak parameters and point sums.

@@ -44,8 +44,13 @@ namespace {
 
 constexpr std::size_t Chunk_Points = Normal_Block::Rows;
 
+using Stage_Table = Cycle_State::Stage_Table;
+using Stage_Block = Cycle_State::Stage_Block;
+
 // A point of the stage and the reflections that reach it.
-using Stage_Point = Cycle_State::Stage_Point;
+struct Stage_Point {
+  int i, first, last;
+};
 
 // What one thread keeps from chunk to chunk, on cache lines of its own:
 // its profile work, the derivatives of one point (MaxPARAM) and the block
@@ -88,33 +93,43 @@ struct Chunk_Order {
   std::exception_ptr fault;
 };
 
-void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st,
-                   std::span<const Stage_Point> points, Point_Profiles& profiles,
-                   std::size_t chunk, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+// Chunk `chunk` of the stage's points: the stage points chunk x
+// Chunk_Points on, as the blocks of points hold them.
+void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
+                   Point_Profiles& profiles, std::size_t chunk, Chunk_Work& cw,
+                   std::span<float> deriv, bool accumulate,
                    const std::function<void(int, bool)>* visit) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const std::size_t n = static_cast<std::size_t>(std::max(c.global.NREF_Count, 0));
+  const std::vector<std::size_t>& before = table.points_before;
   const std::size_t from = chunk * Chunk_Points;
-  const std::size_t to = std::min(points.size(), from + Chunk_Points);
+  const std::size_t to = std::min(before.back(), from + Chunk_Points);
+  // The block of the chunk's first point: the last with no more points
+  // before it (empty blocks passed).
+  const auto after = std::upper_bound(before.begin(), before.end(), from);
+  std::size_t b = static_cast<std::size_t>(after - before.begin()) - 1;
   const bool fast = st.fast.pattern == c.p;
   for (std::size_t e = from; e < to; ++e) {
-    const Stage_Point& pt = points[e];
-    float* phi = pt.first != 0 && pt.last >= pt.first
-                     ? profiles.value.data() + profiles.offset[static_cast<std::size_t>(pt.i)]
+    while (e >= before[b + 1]) ++b;
+    const int i = table.points[b * Chunk_Points + (e - before[b])];
+    const std::size_t s = static_cast<std::size_t>(i);
+    const int first = profiles.first[s], last = profiles.last[s];
+    float* phi = first != 0 && last >= first
+                     ? profiles.value.data() + profiles.block_value[b] + profiles.offset[s]
                      : nullptr;
-    const float x = A.TXV.Unchecked(pt.i, c.p);
-    const Point_Weight pw = fast ? Point_Value_Fast(c, pt.i, x, pt.first, pt.last, st, deriv, phi)
-                                 : Point_Value(c, pt.i, x, pt.first, pt.last, st, cw.work, deriv, phi);
-    if (visit && *visit) (*visit)(pt.i, pt.first != 0 && pt.last != 0);
+    const float x = A.TXV.Unchecked(i, c.p);
+    const Point_Weight pw = fast ? Point_Value_Fast(c, i, x, first, last, st, deriv, phi)
+                                 : Point_Value(c, i, x, first, last, st, cw.work, deriv, phi);
+    if (visit && *visit) (*visit)(i, first != 0 && last != 0);
     if (accumulate && pw.w != 0.0f) cw.block.Add(deriv.first(n), pw.r, pw.w);
   }
 }
 
-void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
-                std::span<const Stage_Point> points, Point_Profiles& profiles,
-                Chunk_Order& order, Chunk_Work& cw, std::span<float> deriv, bool accumulate,
+void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
+                Point_Profiles& profiles, Chunk_Order& order, Chunk_Work& cw,
+                std::span<float> deriv, bool accumulate,
                 const std::function<void(int, bool)>* visit) {
-  const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   const std::size_t slots = order.ready.size();
   try {
     for (;;) {
@@ -132,7 +147,7 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st,
         }
         if (order.failed) return;
       }
-      Compute_Chunk(c, st, points, profiles, chunk, cw, deriv, accumulate, visit);
+      Compute_Chunk(c, st, table, profiles, chunk, cw, deriv, accumulate, visit);
       Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       std::lock_guard lock(order.mutex);
@@ -190,7 +205,16 @@ class Helper_Threads {
       std::unique_lock lock(mutex_);
       job.wanted = job.started;  // no helper starts it any more
       jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
-      done_.wait(lock, [&] { return job.finished == job.started; });
+      // The helpers still at work end their last chunks within
+      // microseconds, as a rule: the caller watches for them a short while
+      // before it sleeps (woken, on a loaded machine, it may come late).
+      const std::size_t started = job.started;
+      if (job.finished != started) {
+        lock.unlock();
+        Watch([&] { return job.finished.load(std::memory_order_acquire) == started; });
+        lock.lock();
+      }
+      done_.wait(lock, [&] { return job.finished == started; });
     }
     if (fault) std::rethrow_exception(fault);
   }
@@ -198,7 +222,8 @@ class Helper_Threads {
  private:
   struct Job {
     const std::function<void(std::size_t)>* fn;
-    std::size_t wanted, started = 0, finished = 0;
+    std::size_t wanted, started = 0;       // under the mutex
+    std::atomic<std::size_t> finished{0};  // changed under the mutex
   };
 
   // At least `helpers` threads (under the mutex); a thread the system
@@ -229,11 +254,7 @@ class Helper_Threads {
       if (!job) {
         const std::uint64_t seen = posted_.load(std::memory_order_acquire);
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + Watch_Time;
-        for (unsigned k = 1; posted_.load(std::memory_order_acquire) == seen; ++k) {
-          Pause();
-          if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-        }
+        Watch([&] { return posted_.load(std::memory_order_acquire) != seen; });
         lock.lock();
         work_.wait(lock, [&] { return (job = Open_Job()) != nullptr; });
       }
@@ -245,12 +266,17 @@ class Helper_Threads {
     }
   }
 
+  // Until `seen` holds, for at most Watch_Time.
   static constexpr std::chrono::microseconds Watch_Time{200};
-
-  static void Pause() {
+  template <class Seen>
+  static void Watch(const Seen& seen) {
+    const auto until = std::chrono::steady_clock::now() + Watch_Time;
+    for (unsigned k = 1; !seen(); ++k) {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+      __builtin_ia32_pause();
 #endif
+      if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+    }
   }
 
   std::mutex mutex_;
@@ -364,14 +390,22 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
       std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
                             (chunks + per_thread - 1) / per_thread);
   if (chunks == 0) return;
-  std::atomic<std::size_t> next{0};
+  // The threads take the chunks a few at a time where there are many of
+  // them (each taking is a step on a cache line they all write), some
+  // sixteen takings a thread; the counter on a line of its own.
+  const std::size_t batch = std::max<std::size_t>(1, chunks / (16 * threads));
+  struct alignas(64) Counter {
+    std::atomic<std::size_t> next{0};
+  } counter;
   std::atomic<bool> failed{false};
   std::mutex mutex;
   std::exception_ptr fault;
   const auto run = [&] {
     try {
-      for (std::size_t k = next.fetch_add(1); k < chunks && !failed; k = next.fetch_add(1))
-        body(k * chunk, std::min(items, (k + 1) * chunk));
+      for (std::size_t k = counter.next.fetch_add(batch); k < chunks && !failed;
+           k = counter.next.fetch_add(batch))
+        for (std::size_t q = k; q < std::min(chunks, k + batch) && !failed; ++q)
+          body(q * chunk, std::min(items, (q + 1) * chunk));
     } catch (...) {
       std::lock_guard lock(mutex);
       if (!fault) fault = std::current_exception();
@@ -425,102 +459,102 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     return pt.first == 0 || pt.last < pt.first ? std::size_t{0}
                                                : static_cast<std::size_t>(pt.last - pt.first + 1);
   };
-  // Blocks of points counted apart on the threads: the stage's points and
-  // profile values of each block and the last reflection they reach.
-  struct Block_Count {
-    std::size_t points = 0, values = 0;
-    int last = 0;
-    int used = 0, bragg = 0;  // the points outside the excluded regions, those with reflections
-  };
+  // The stage's tables, block of points by block apart on the threads
+  // (with a tabulated background, after the block's BK): the points it
+  // computes, the first and last reflection of each and the offset of its
+  // profile values in the block, and the block's counts.  A block whose KR
+  // has not changed since the last call keeps them.
   const std::size_t blocks = (npts + Chunk_Points - 1) / Chunk_Points;
-  std::vector<Block_Count> counts(blocks);
-  const auto count_block = [&](std::size_t from, std::size_t to) {
-    // Counted in a local: the blocks' counts share cache lines.
-    Block_Count b;
-    for (std::size_t i = from + 1; i <= to; ++i) {
-      Stage_Point pt{};
-      const bool in_stage = point_of(i, pt);
-      if (kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt) {
-        ++b.used;
-        if (pt.first != 0 && pt.last != 0) ++b.bragg;
-      }
-      if (!in_stage) continue;
-      ++b.points;
-      b.values += values_of(pt);
-      if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
-    }
-    counts[from / Chunk_Points] = b;
-  };
-  const auto each_block = [&](const std::function<void(std::size_t, std::size_t)>& body) {
-    if (!visit)
-      For_Each_Light_Chunk(npts, body);
-    else
-      for (std::size_t k = 0; k < blocks; ++k)
-        body(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
-  };
-  each_block(count_block);
-  if (visit)
-    for (std::size_t i = 1; i <= npts; ++i) {
-      // The points without reflections, visited in order.
-      Stage_Point pt;
-      if (!point_of(i, pt) && kr_column[i - static_cast<std::size_t>(kr_lower)] != maxreflt)
-        visit(static_cast<int>(i), false);
-    }
-  // Every reflection that reaches a point, in order, before the points.
-  int last_reached = 0;
-  st.points_used = st.points_bragg = 0;
-  for (const Block_Count& b : counts) {
-    last_reached = std::max(last_reached, b.last);
-    st.points_used += b.used;
-    st.points_bragg += b.bragg;
-  }
-  Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
-  if (!Build_Fast_Point_Table(c, st, last_reached)) Build_General_Point_Table(c, st, last_reached);
-  std::vector<std::size_t> first_point(blocks + 1, 0), first_value(blocks + 1, 0);
-  for (std::size_t k = 0; k < blocks; ++k) {
-    first_point[k + 1] = first_point[k] + counts[k].points;
-    first_value[k + 1] = first_value[k] + counts[k].values;
-  }
-  // Room for the profiles of every point's reflections.
   if (st.profiles.size() <= static_cast<std::size_t>(p))
     st.profiles.resize(static_cast<std::size_t>(p) + 1);
+  if (st.stage_tables.size() <= static_cast<std::size_t>(p))
+    st.stage_tables.resize(static_cast<std::size_t>(p) + 1);
   Point_Profiles& profiles = st.profiles[static_cast<std::size_t>(p)];
+  Stage_Table& table = st.stage_tables[static_cast<std::size_t>(p)];
+  const bool kept = table.valid && profiles.pattern == p && table.kr.size() == npts &&
+                    table.maxreflt == maxreflt &&
+                    table.background_tabulated == pr.Background_Tabulated;
+  table.valid = false;  // until every block is made
   profiles.pattern = p;
   profiles.offset.resize(npts + 1);
   profiles.first.resize(npts + 1);
   profiles.last.resize(npts + 1);
   profiles.offset[0] = 0;
   profiles.first[0] = profiles.last[0] = 0;
-  // Every value is written by the point that holds it; their offsets fit
-  // in the table's 32 bits (16 GB of values would not).
-  if (first_value[blocks] > std::numeric_limits<std::uint32_t>::max())
-    Run_Services::Fatal_Stop(" Too many profile values for the points of one pattern");
-  profiles.value.resize(first_value[blocks]);
-  // Every point is written by its block, on the block's thread.
-  if (st.stage_points.size() < first_point[blocks]) st.stage_points.resize(first_point[blocks]);
-  const std::span<Stage_Point> points(st.stage_points.data(), first_point[blocks]);
-  const auto fill_block = [&](std::size_t from, std::size_t to) {
-    const std::size_t k = from / Chunk_Points;
-    std::size_t e = first_point[k], v = first_value[k];
+  profiles.block_value.resize(blocks + 1);
+  table.maxreflt = maxreflt;
+  table.background_tabulated = pr.Background_Tabulated;
+  table.kr.resize(npts);
+  table.blocks.resize(blocks);
+  if (table.points.size() < blocks * Chunk_Points) table.points.resize(blocks * Chunk_Points);
+  table.points_before.resize(blocks + 1);
+  const int* const kr_points = kr_column.data() + (1 - kr_lower);  // KR of point i at [i - 1]
+  const bool background = pr.Background_Tabulated;
+  const auto table_block = [&](std::size_t from, std::size_t to) {
+    if (background) Tabulate_Background_Points(c, from, to);
+    if (kept && std::equal(kr_points + from, kr_points + to, table.kr.data() + from)) return;
+    std::copy(kr_points + from, kr_points + to, table.kr.data() + from);
+    // Counted in a local: the blocks' counts share cache lines.
+    Stage_Block b;
+    int* const stage = table.points.data() + from;
     for (std::size_t i = from + 1; i <= to; ++i) {
-      Stage_Point pt;
-      const bool used = point_of(i, pt);
-      const std::size_t n = used ? values_of(pt) : 0;
-      profiles.offset[i] = n != 0 ? static_cast<std::uint32_t>(v) : 0;
-      profiles.first[i] = n != 0 ? pt.first : 0;
-      profiles.last[i] = n != 0 ? pt.last : 0;
-      v += n;
-      if (used) points[e++] = pt;
+      Stage_Point pt{};
+      const bool in_stage = point_of(i, pt);
+      if (kr_points[i - 1] != maxreflt) {
+        ++b.used;
+        if (pt.first != 0 && pt.last != 0) ++b.bragg;
+      }
+      const std::size_t n = in_stage ? values_of(pt) : 0;
+      profiles.offset[i] = static_cast<std::uint32_t>(n != 0 ? b.values : 0);
+      profiles.first[i] = in_stage ? pt.first : 0;
+      profiles.last[i] = in_stage ? pt.last : 0;
+      if (!in_stage) continue;
+      stage[b.points++] = pt.i;
+      b.values += n;
+      if (pt.first != 0 && pt.last != 0) b.last = std::max(b.last, pt.last);
     }
+    table.blocks[from / Chunk_Points] = b;
   };
-  each_block(fill_block);
-  if (!points.empty()) {
-    st.first[p] = points.back().first;
-    st.last[p] = points.back().last;
+  if (!visit)
+    For_Each_Light_Chunk(npts, table_block);
+  else
+    for (std::size_t k = 0; k < blocks; ++k)
+      table_block(k * Chunk_Points, std::min(npts, (k + 1) * Chunk_Points));
+  table.valid = true;
+  if (visit)
+    for (std::size_t i = 1; i <= npts; ++i) {
+      // The points without reflections, visited in order.
+      Stage_Point pt;
+      if (!point_of(i, pt) && kr_points[i - 1] != maxreflt) visit(static_cast<int>(i), false);
+    }
+  int last_reached = 0;
+  st.points_used = st.points_bragg = 0;
+  table.points_before[0] = 0;
+  profiles.block_value[0] = 0;
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const Stage_Block& b = table.blocks[k];
+    last_reached = std::max(last_reached, b.last);
+    st.points_used += b.used;
+    st.points_bragg += b.bragg;
+    table.points_before[k + 1] = table.points_before[k] + b.points;
+    profiles.block_value[k + 1] = profiles.block_value[k] + b.values;
   }
+  // Every reflection that reaches a point, in order, before the points.
+  Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
+  if (!Build_Fast_Point_Table(c, st, last_reached)) Build_General_Point_Table(c, st, last_reached);
+  // Every value is written by the point that holds it, on its chunk's thread.
+  profiles.value.resize(profiles.block_value[blocks]);
+  for (std::size_t k = blocks; k-- > 0;)
+    if (const std::size_t m = table.blocks[k].points; m != 0) {
+      // The reflections of the stage's last point.
+      const std::size_t i = static_cast<std::size_t>(table.points[k * Chunk_Points + m - 1]);
+      st.first[p] = profiles.first[i];
+      st.last[p] = profiles.last[i];
+      break;
+    }
   const int N = c.global.NREF_Count;
   const bool accumulate = Data_Model::Job_Refines(pr) && N > 0;
-  const std::size_t chunks = (points.size() + Chunk_Points - 1) / Chunk_Points;
+  const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   // A visit of every point in order runs on this thread alone, with the
   // derivatives of each point in the calculation's own vector.
   // Each thread takes at least Chunks_Per_Thread chunks: a small pattern
@@ -542,9 +576,9 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   // the handler reads.
   Helper_Threads::Process().Run(threads - 1, [&](std::size_t t) {
     if (t == 0)
-      Run_Chunks(c, st, points, profiles, order, work[0], c.deriv, accumulate, visit_each);
+      Run_Chunks(c, st, table, profiles, order, work[0], c.deriv, accumulate, visit_each);
     else
-      Run_Chunks(c, st, points, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
+      Run_Chunks(c, st, table, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
   });
   if (order.fault) {
     st.chunk_sums.clear();  // a slot may hold sums not added

@@ -166,22 +166,35 @@ struct Reflection_Constants {
   std::array<float, 4> asy{};             // the phase's four asymmetry parameters
 };
 
+// The points of a chunk of the point stage (Normal_Block::Rows), and of
+// the blocks its tables are laid out by (points 1..256 the first).
+inline constexpr std::size_t Normal_Block_Rows = 256;
+inline std::size_t Point_Block(int i) {
+  return static_cast<std::size_t>(i - 1) / Normal_Block_Rows;
+}
+
 // The profile of every reflection at every point of one pattern's last
 // point stage, as the point sums used it: the profile value times the
-// asymmetry factor of reflection k at point i is value[offset[i] + k -
+// asymmetry factor of reflection k at point i is value[Index(i) + k -
 // first[i]] for first[i] <= k <= last[i] (0 beyond the reflection's
 // window); points the stage did not compute have no reflections.  The
+// values go point after point; a point's offset counts from the first
+// value of its block of points, so that each block is laid out apart.  The
 // observed shares of the agreement factors read them here.
 struct Point_Profiles {
   int pattern = 0;  // 0: none stored
   std::vector<std::uint32_t> offset;  // by point, 1..NPTS (4 bytes: the stage reads it at every point)
   std::vector<int> first, last;
+  std::vector<std::size_t> block_value;  // by block of points: the index of its first value
   std::vector<float> value;
+  std::size_t Index(int i) const {
+    return block_value[Point_Block(i)] + offset[static_cast<std::size_t>(i)];
+  }
   // The value of reflection k at point i, and whether the stage computed it.
   bool Value(int i, int k, float& phi) const {
     const std::size_t s = static_cast<std::size_t>(i);
     if (s >= first.size() || first[s] == 0 || k < first[s] || k > last[s]) return false;
-    phi = value[offset[s] + static_cast<std::size_t>(k - first[s])];
+    phi = value[Index(i) + static_cast<std::size_t>(k - first[s])];
     return true;
   }
 };
@@ -276,14 +289,30 @@ struct Cycle_State {
   General_Point_Table general;
   // By pattern: what Point_Stage computed last.
   std::vector<Point_Profiles> profiles;
-  // Point_Stage's tables, kept from call to call (a cycle does not
-  // allocate tables of the points anew): the points it computes with the
-  // first and last reflection of each, and the normal-equation sums of its
-  // chunks.
-  struct Stage_Point {
-    int i, first, last;
+  // Point_Stage's tables of each pattern, kept from call to call: a cycle
+  // does not allocate tables of the points anew, and a block of points
+  // whose KR is that of the last call keeps its tables.  By block of
+  // points: what it counted (its points that the stage computes and their
+  // profile values, the last reflection they reach, its points outside the
+  // excluded regions and of those the ones with reflections), the points
+  // the stage computes (those of block b in order from Normal_Block_Rows
+  // b) and their number in the blocks before (the total last).
+  struct Stage_Block {
+    std::size_t points = 0, values = 0;
+    int last = 0;
+    int used = 0, bragg = 0;
   };
-  std::vector<Stage_Point> stage_points;
+  struct Stage_Table {
+    bool valid = false;
+    int maxreflt = 0;
+    bool background_tabulated = false;
+    std::vector<int> kr;  // KR of points 1..NPTS (from [0]) the tables were made from
+    std::vector<Stage_Block> blocks;
+    std::vector<int> points;
+    std::vector<std::size_t> points_before;
+  };
+  std::vector<Stage_Table> stage_tables;  // by pattern
+  // The normal-equation sums of the point stage's chunks.
   struct Chunk_Sums {
     std::vector<float> matrix, vector;
   };
@@ -301,9 +330,6 @@ struct Cycle_State {
 // a positive number, else the dimension file's Threads line, else the
 // machine's processors.
 int Point_Stage_Threads();
-
-// The points of a chunk of the point stage (Normal_Block::Rows).
-inline constexpr std::size_t Normal_Block_Rows = 256;
 
 // body(from, to) for the items [from, to) of each fixed chunk of the point
 // stage's size, on the point stage's threads, in no particular order: for
@@ -396,7 +422,8 @@ bool Profile_At_Point(const Reflection_Constants& rc, float x_point, Profile_Wor
 // The point stage of one pattern in a cycle: every point outside the
 // excluded regions in order, the peak parameters of each reflection worked
 // out before the first point it reaches, then Profile_Sum at every point
-// with reflections (and, with a tabulated background, at every point).
+// with reflections (and, with a tabulated background, at every point; the
+// stage tabulates that background first, as Tabulate_Background does).
 // `visit` (when given) is called after each of these points with its
 // number and whether reflections reach it.
 void Point_Stage(const Pattern_Calculation& c, Cycle_State& state,

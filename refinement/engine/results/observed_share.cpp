@@ -3,7 +3,6 @@
 // divided among the reflections in proportion to their calculated counts.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <span>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -92,15 +91,13 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
     const int end = std::min({last, pr.NPTS, static_cast<int>(profiles->first.size()) - 1});
     const int* const f_of = profiles->first.data();
     const int* const l_of = profiles->last.data();
-    const std::uint32_t* const offset = profiles->offset.data();
-    const float* const value = profiles->value.data();
     for (int j = first; j <= end; ++j) {
       const std::size_t s = static_cast<std::size_t>(j);
       const int f = f_of[s];
       if (f == 0 || t < f || t > l_of[s]) continue;
       const int kr = kr_of[s - 1];
       if (kr == 0 || kr == maxreflt) continue;
-      const float phi = value[offset[s] + static_cast<std::size_t>(t - f)];
+      const float phi = profiles->value[profiles->Index(j) + static_cast<std::size_t>(t - f)];
       if (phi == 0.0f) continue;
       add(j, txv[s - 1], phi);
     }

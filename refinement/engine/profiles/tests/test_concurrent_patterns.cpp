@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -297,6 +298,63 @@ TEST_F(Long_Pattern_Test, ItsPointsOnSeveralThreadsGiveTheBitsOfOne) {
     EXPECT_EQ(r.rjac, visited.rjac) << threads;
     EXPECT_EQ(r.reflections, visited.reflections) << threads;
   }
+}
+
+// A stage that keeps its tables from the call before: the blocks of points
+// whose KR changed (an excluded region moved, then the points without
+// reflections taken in with a tabulated background) are laid out anew, the
+// others kept, and everything is as a stage of a new state makes it.
+TEST_F(Long_Pattern_Test, TablesKeptFromTheLastCallGiveTheBitsOfNewOnes) {
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", "4"};
+  const int npts = Pattern(1).NPTS;
+  const auto kr_now = [&] {
+    const auto column = Arrays().KR.Column(1);
+    return std::vector<int>(column.begin(), column.begin() + npts);
+  };
+  pf::Cycle_State kept;
+  {
+    Own_Outputs out(Limits());
+    Stage(false, out, kept);
+  }
+  const std::vector<int> before = kr_now();
+  const std::function<void()> changes[] = {[] {
+                                             Pattern(1).Excl_Low[1] = 80.0f;
+                                             Pattern(1).Excl_High[1] = 80.7f;
+                                             pf::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+                                           },
+                                           [] {
+                                             Pattern(1).Background_Tabulated = true;
+                                             pf::Tabulate_Background(Run_Pattern_Calculation(1));
+                                           }};
+  for (const auto& change : changes) {
+    change();
+    Own_Outputs kept_out(Limits()), new_out(Limits());
+    pf::Cycle_State fresh;
+    const Pattern_Calculation c = Stage(false, kept_out, kept);
+    const auto yc = c.arrays.YC.Column(1);
+    const std::vector<float> kept_yc(yc.begin(), yc.begin() + npts);
+    Stage(false, new_out, fresh);
+    EXPECT_EQ(kept_yc, std::vector<float>(yc.begin(), yc.begin() + npts));
+    const pf::Point_Profiles &a = kept.profiles.at(1), &b = fresh.profiles.at(1);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.first, b.first);
+    EXPECT_EQ(a.last, b.last);
+    EXPECT_EQ(a.block_value, b.block_value);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(kept_out.vx, new_out.vx);
+    EXPECT_EQ(kept_out.rjac, new_out.rjac);
+    EXPECT_EQ(kept.points_used, fresh.points_used);
+    EXPECT_EQ(kept.points_bragg, fresh.points_bragg);
+  }
+  // The region moved changed the KR of a few blocks only.
+  const std::vector<int> after = kr_now();
+  std::size_t changed = 0, blocks = 0;
+  for (std::size_t from = 0; from < after.size(); from += pf::Normal_Block_Rows, ++blocks) {
+    const std::size_t to = std::min(after.size(), from + pf::Normal_Block_Rows);
+    changed += !std::equal(after.begin() + from, after.begin() + to, before.begin() + from);
+  }
+  EXPECT_GT(changed, 0u);
+  EXPECT_LT(changed, blocks / 10);
 }
 
 // The reflections that reach each point, worked out on the threads by
