@@ -66,8 +66,12 @@ bool Read_Xrdml(Reading& r) {
   const int npts = Count_Line_Words(counts);
   if (!r.Check_Point_Limit(npts)) return false;
   pat.NPTS = npts;
-  // A single count has no step.
+  // A single count has no step.  Several need an end position beyond the
+  // start: the points would all lie on one angle or run backwards.
   pat.Step = npts > 1 ? (pat.Thmax - pat.Thmin) / static_cast<float>(npts - 1) : 0.0f;
+  if (npts > 1 && !(pat.Step > 0.0f))
+    return r.Fail_Message(std::string(Message_Head) +
+                          "the end position does not lie beyond the start position");
   if (Format_IO::Read_List_Items(
           counts, ORBX_Data_Lines::Items_Of(r.Y.first(static_cast<std::size_t>(npts)))) != 0)
     return r.Fail_Message(std::string(Message_Head) + "error reading the intensities");
