@@ -157,6 +157,27 @@ std::vector<Format_Case> Format_Cases() {
                  t.resize(t.size() - 2);
                  return t;
                }});
+  // The ways Fortran and other writers put a number: a plus sign, a D
+  // exponent, no digit before the point, a point with no digit after it;
+  // and a BANK line in place of the range.
+  c.push_back({"free_fortran_numbers", 0, ".dat", 1, [=](const Pattern& p) {
+                 const auto written = [&](std::size_t i) {
+                   const std::string n = std::to_string(count(p, i));
+                   switch (i % 5) {
+                     case 0: return "+" + n;
+                     case 1: return F("(d12.5)", static_cast<double>(count(p, i)));
+                     case 2: return "." + n + "E+" + std::to_string(n.size());
+                     case 3: return n + ".";
+                     default: return F("(es12.4e3)", static_cast<double>(count(p, i)));
+                   }
+                 };
+                 // Columns 5-41: the data-set number and the points; 47-90:
+                 // the first angle and the step.
+                 std::string bank = "BANK 1 5001";
+                 bank.resize(46, ' ');
+                 return bank + "10.0 0.02\n" +
+                        Rows(Points, 7, [&](std::size_t i) { return " " + written(i); });
+               }});
   c.push_back({"qa7_counters", 1, ".dat", 1, [=](const Pattern& p) {
                  return "   10.0   0.02  110.0\n" +
                         Rows(Points, 10, [&](std::size_t i) { return F("(i2,i6)", 1, count(p, i)); });
@@ -221,6 +242,28 @@ std::vector<Format_Case> Format_Cases() {
                                              static_cast<double>(count(p, i)), "\t", p.sigma(i));
                                   }) +
                                   "\n");
+               }});
+  c.push_back({"xys_fortran_numbers", 10, ".xys", 2, [=](const Pattern& p) {
+                 return "XYDATA\nTITLE NaCl\none\ntwo\nthree\nfour\n" +
+                        Rows(Points, 1, [&](std::size_t i) {
+                          const double y = static_cast<double>(count(p, i));
+                          switch (i % 4) {
+                            case 0: {
+                              std::string x = F("(f9.4)", p.x(i));
+                              return "+" + x.substr(x.find_first_not_of(' ')) +
+                                     F("(d14.6,f9.3)", y, p.sigma(i));
+                            }
+                            case 1: return F("(f9.4,a,i0,a,es12.5)", p.x(i), " ", count(p, i), ". ",
+                                             p.sigma(i));
+                            case 2: {
+                              std::string sigma = F("(f9.4)", p.sigma(i));
+                              return F("(f9.4,a)", p.x(i), "\t") + std::to_string(count(p, i)) +
+                                     "\t+" + sigma.substr(sigma.find_first_not_of(' '));
+                            }
+                            default: return F("(es14.7,es14.6,a)", p.x(i), y, " ") +
+                                            F("(d12.5)", p.sigma(i));
+                          }
+                        });
                }});
   c.push_back({"xy_plain", 10, ".xy", 1, [=](const Pattern& p) {
                  std::string t = "NaCl, no heading\nTSAMP 295.0\nthree\nfour\nfive\nsix\n" +
