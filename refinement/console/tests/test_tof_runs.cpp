@@ -477,6 +477,59 @@ TEST(Tof_Formats, EveryFormatRefinesToTheSameValues) {
   }
 }
 
+// Bad files of the time-of-flight formats stop the run naming the file and
+// its line: a letter in a count, a BANK line that promises more points
+// than its records hold, the second bank cut short.
+TEST(Tof_Formats, BadFilesStopTheRunNamingTheFileAndLine) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::vector<Bank_Points> banks = Read_Banks();
+  ASSERT_EQ(banks.size(), 2u);
+  std::map<std::string, Tof_Format> formats;
+  for (const Tof_Format& f : Tof_Formats()) formats.emplace(f.name, f);
+  const auto cut = [](std::string t) {
+    t.resize(t.size() * 9 / 10);
+    return t;
+  };
+  const auto letter = [](std::string t) {
+    const std::size_t at = t.find_first_of("123456789", t.find('\n', t.find("BANK 2")) + 12);
+    t[at] = 'O';
+    return t;
+  };
+  const auto more = [](std::string t) {
+    const std::size_t at = t.find("BANK 1 3251");
+    t.replace(at, 11, "BANK 1 3351");
+    return t;
+  };
+  struct Case {
+    const char* name;
+    const char* format;
+    std::function<std::string(std::string)> spoil;
+    std::string says;
+  } cases[] = {
+      {"multi_bank_letter", "multi_bank", letter, " => Data file: mb.his, line 3257"},
+      {"gsas_esd_more", "gsas_esd", more, " => Data file: esd.gsa, line 654"},
+      {"gsas_alt_letter", "gsas_alt", letter, " => Data file: alt.gsa, line 817"},
+      {"gsas_alt_cut", "gsas_alt", cut, " => Data file: alt.gsa, end of file"},
+      {"gsas_std_more", "gsas_std", more, " => Data file: std.gsa, line 329"},
+      {"free_cut", "free_banks", cut, " => Data file: free.dat, end of file"},
+      {"free_letter", "free_banks", letter, " => Data file: free.dat, line 331"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tof_Format& format = formats.at(c.format);
+    Engine_Test::Write_Text_File(format.files.front(), c.spoil(format.text(banks, 0)));
+    const std::string code = c.name;
+    Engine_Test::Write_Text_File(code + ".pcr", Control_File(format.files.front(), format.ins, 9,
+                                                             5.6420f, Starts));
+    EXPECT_NE(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0);
+    const std::string log = Log_Tail(code + "_run.log");
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_EQ(log.find("Normal end"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(code + "_1.prf"));
+  }
+}
+
 // A time-of-flight phase whose profile function or job type has no laws
 // stops the set-up with a message that names the phase and the value.
 TEST(Tof_Bad_Input, AProfileWithoutTimeOfFlightLawsStopsTheSetUp) {
