@@ -178,6 +178,11 @@ std::vector<Format_Case> Format_Cases() {
                  return bank + "10.0 0.02\n" +
                         Rows(Points, 7, [&](std::size_t i) { return " " + written(i); });
                }});
+  // Windows editors begin a file with a byte-order mark.
+  c.push_back({"free_byte_order_mark", 0, ".dat", 1, [=](const Pattern& p) {
+                 return "\xEF\xBB\xBF" "10.0 0.02 110.0\n" +
+                        Rows(Points, 10, [&](std::size_t i) { return " " + std::to_string(count(p, i)); });
+               }});
   c.push_back({"qa7_counters", 1, ".dat", 1, [=](const Pattern& p) {
                  return "   10.0   0.02  110.0\n" +
                         Rows(Points, 10, [&](std::size_t i) { return F("(i2,i6)", 1, count(p, i)); });
@@ -263,6 +268,13 @@ std::vector<Format_Case> Format_Cases() {
                             default: return F("(es14.7,es14.6,a)", p.x(i), y, " ") +
                                             F("(d12.5)", p.sigma(i));
                           }
+                        });
+               }});
+  c.push_back({"xys_byte_order_mark", 10, ".xys", 2, [=](const Pattern& p) {
+                 return "\xEF\xBB\xBFXYDATA\nTITLE NaCl\nINTER    1.0    1.0 0 0.0\nfour\nfive\nsix\n" +
+                        Rows(Points, 1, [&](std::size_t i) {
+                          return F("(f9.4,f9.1,f9.3)", p.x(i), static_cast<double>(count(p, i)),
+                                   p.sigma(i));
                         });
                }});
   c.push_back({"xy_plain", 10, ".xy", 1, [=](const Pattern& p) {
