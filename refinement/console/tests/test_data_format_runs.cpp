@@ -12,6 +12,7 @@
 // without a profile file and with the control file untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -580,6 +581,14 @@ TEST_F(Data_Format_Runs, BadFilesStopTheRunNamingTheFileAndLine) {
       {"uxd_theta_letter", "uxd_theta_tabs", letter(200), ""},
       {"xys_truncated", "xys_heading", truncated, ""},
       {"xys_letter", "xys_heading", letter(200), ""},
+      // The X-Y-sigma reader takes blanks and tabs between its numbers,
+      // not commas.
+      {"xys_commas", "xys_heading",
+       [](std::string t) {
+         std::replace(t.begin(), t.end(), '\t', ',');
+         return t;
+       },
+       " =>  FindFMT: invalid character in a numeric field !"},
       {"xy_truncated", "xy_plain", truncated, ""},
       {"xy_letter", "xy_plain", letter(200), ""},
       {"variable_time_truncated", "variable_time", truncated, ""},
