@@ -26,6 +26,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "console/tests/support/data_file_text.h"
 #include "text_math/format_io.h"
 
 namespace {
@@ -33,7 +34,9 @@ namespace {
 constexpr int Points = 5001;
 constexpr double First = 10.0, Step = 0.02, Last = 110.0;
 
-std::string F(const char* format, auto... v) { return Format_IO::Write(format, v...); }
+using Console_Test::Rows;
+using Console_Test::With_Crlf;
+constexpr auto F = [](const char* format, auto... v) { return Console_Test::Written(format, v...); };
 
 // The control file: NaCl on a Cu K-alpha doublet, data format `ins`; with
 // `refine` the moved starts and the codes of scale, zero, cell, three
@@ -98,26 +101,6 @@ struct Pattern {
   // The deviation the formats with one carry: that of twice the count.
   double sigma(std::size_t i) const { return std::sqrt(2.0 * static_cast<double>(counts[i])); }
 };
-
-// Lines of `per_line` items each, the item i written by `item`.
-std::string Rows(std::size_t n, std::size_t per_line, const std::function<std::string(std::size_t)>& item,
-                 const std::string& end = "\n") {
-  std::string t;
-  for (std::size_t i = 0; i < n; ++i) {
-    t += item(i);
-    if (i % per_line == per_line - 1 || i + 1 == n) t += end;
-  }
-  return t;
-}
-
-std::string With_Crlf(const std::string& text) {
-  std::string t;
-  for (char c : text) {
-    if (c == '\n') t += '\r';
-    t += c;
-  }
-  return t;
-}
 
 // One format: its code, the data file's extension, the variance factor of
 // the weights it gives (1: counting statistics, 2: the deviations carried)

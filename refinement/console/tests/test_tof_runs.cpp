@@ -23,6 +23,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "console/tests/support/data_file_text.h"
 #include "text_math/format_io.h"
 
 namespace {
@@ -328,26 +329,13 @@ std::vector<Bank_Points> Read_Banks() {
   return banks;
 }
 
-std::string F(const char* format, auto... v) { return Format_IO::Write(format, v...); }
+constexpr auto F = [](const char* format, auto... v) { return Console_Test::Written(format, v...); };
+using Console_Test::With_Crlf;
 
 // Lines of `per_line` items of a bank, item i written by `item`.
 std::string Bank_Rows(const Bank_Points& b, std::size_t per_line,
                       const std::function<std::string(std::size_t)>& item) {
-  std::string t;
-  for (std::size_t i = 0; i < b.x.size(); ++i) {
-    t += item(i);
-    if (i % per_line == per_line - 1 || i + 1 == b.x.size()) t += "\n";
-  }
-  return t;
-}
-
-std::string With_Crlf(const std::string& text) {
-  std::string t;
-  for (char c : text) {
-    if (c == '\n') t += '\r';
-    t += c;
-  }
-  return t;
+  return Console_Test::Rows(b.x.size(), per_line, item);
 }
 
 // A format of the two banks: its code, the data files of the banks (one
