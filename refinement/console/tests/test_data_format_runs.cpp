@@ -162,6 +162,11 @@ std::vector<Format_Case> Format_Cases() {
                  return bank + "10.0 0.02\n" +
                         Rows(Points, 7, [&](std::size_t i) { return " " + written(i); });
                }});
+  // Lines longer than the 132 characters of a line.
+  c.push_back({"free_long_lines", 0, ".dat", 1, [=](const Pattern& p) {
+                 return "NaCl, all counts on few lines\n10.0 0.02 110.0\n" +
+                        Rows(Points, 40, [&](std::size_t i) { return F("(i8)", count(p, i)); });
+               }});
   // Windows editors begin a file with a byte-order mark.
   c.push_back({"free_byte_order_mark", 0, ".dat", 1, [=](const Pattern& p) {
                  return "\xEF\xBB\xBF" "10.0 0.02 110.0\n" +
