@@ -42,12 +42,12 @@ constexpr auto F = [](const char* format, auto... v) { return Console_Test::Writ
 // `refine` the moved starts and the codes of scale, zero, cell, three
 // background terms and U, V, W; without it the calculation at the
 // generating values.
-std::string Control_File(int ins, bool refine, float rpolarz = 0) {
+std::string Control_File(int ins, bool refine, float rpolarz = 0, bool padded = false) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   const auto pick = [&](float truth, float start) { return refine ? start : truth; };
   std::string t = "COMM NaCl in one data format\n";
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-  t += f("(19i4)", refine ? 0 : 2, 7, 1, 0, refine ? 1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  t += f("(19i4)", refine ? 0 : 2, 7, 1, 0, refine ? (padded ? 2 : 1) : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
          0) + "\n!\n";
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += f("(17i4)", 0, 0, 1, 1, 1, 0, 0, 0, 0, 3, refine ? ins : 0, 0, 0, 0, 0, 0, 0) + "\n!\n";
@@ -57,6 +57,7 @@ std::string Control_File(int ins, bool refine, float rpolarz = 0) {
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   t += " 30  0.10  1.00  1.00  1.00  1.00    10.0000   0.020000   110.0000   0.000   0.000\n";
   if (refine) t += "! Excluded regions (LowT  HighT) for Pattern#  1\n       50.00       52.00\n";
+  if (refine && padded) t += "      110.01      115.00\n";
   t += "!\n" + f("(i8,a)", refine ? 9 : 0, "    !Number of refined parameters") + "\n";
   t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
   t += f("(f9.4,f7.2,a)", pick(-0.012f, 0.008f), refine ? 21.0f : 0.0f,
@@ -118,6 +119,9 @@ struct Format_Case {
   // The largest difference of a refined value from the free format's, in
   // its deviations (the synchrotron's polarisation matches to six digits).
   double tolerance = 0.02;
+  // Formats whose point count is a multiple of ten end with points beyond
+  // 110 degrees, which a second excluded region takes out.
+  bool padded = false;
 };
 
 std::vector<Format_Case> Format_Cases() {
@@ -176,6 +180,50 @@ std::vector<Format_Case> Format_Cases() {
                  return "   10.0   0.02  110.0\n" +
                         Rows(Points, 10, [&](std::size_t i) { return F("(i2,i6)", 1, count(p, i)); });
                }});
+  // QB3/QN5 files: a heading of numor, temperature and angles, the points
+  // (a multiple of ten) in pairs of counters and counts, the data-set
+  // number after them.
+  c.push_back({"psd_counters", 3, ".dat", 1, [=](const Pattern& p) {
+                 std::string t = "    1\n QB3 position 18  detector  NaCl standard\n   7  4321\n";
+                 const float values[12] = {1000, 20, 10.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f,
+                                           0.02f, 2.5f, 3.5f, 295.0f};
+                 t += F("(f13.0,f9.0,10(1x,f8.3))", values[0], values[1], values[2], values[3],
+                        values[4], values[5], values[6], values[7], values[8], values[9],
+                        values[10], values[11]) + "\n";
+                 t += "5010 NaCl standard at 295 K\n";
+                 t += Rows(5010, 10, [&](std::size_t i) {
+                   return F("(i2,i8)", 1, i < Points ? count(p, i) : count(p, Points - 1));
+                 });
+                 return t + "         3\n";
+               }, 0, 1, 0.02, true});
+  // The QA7/QC9 files of the summing program: step, first angle and
+  // monitors, then records of counters and counts up to an end mark.
+  c.push_back({"summed_counters", 6, ".dat", 1, [=](const Pattern& p) {
+                 return "QA7 sum of runs TSAMP 295.0\nstep of the scan   0.020\n  10.000\n"
+                        "    1000    1000\n" +
+                        Rows(5020, 10, [&](std::size_t i) {
+                          return F("(i2,i6)", 1, i < Points ? count(p, i) : count(p, Points - 1));
+                        }) +
+                        " 0 -1000\n";
+               }, 0, 1, 0.02, true});
+  // Several scans with a monitor, corrected for the dead time: counts
+  // written so that the correction gives the simulated ones.  A counting
+  // divisor of 100 keeps the dead-time part of the variances below 0.1%.
+  c.push_back({"synchrotron_scans", -4, ".dat", 1, [=](const Pattern& p) {
+                 std::string t = "OCT85NaCl, one scan with its monitor\n       1  100000       0.0\n";
+                 t += "   10.00    0.02  110.00  100.00    0.00    0.00\n";
+                 constexpr double Tau = 2.4621e-6;
+                 for (std::size_t i = 0; i < Points; ++i) {
+                   const double y = static_cast<double>(count(p, i));
+                   const double read = y / (1.0 + Tau * y / 100.0);
+                   // As many decimals as seven columns hold.
+                   const char* layout = read < 999.0 ? "(f7.3,1x,f7.0)"
+                                        : read < 9999.0 ? "(f7.2,1x,f7.0)"
+                                                        : "(f7.1,1x,f7.0)";
+                   t += std::string(24, ' ') + F(layout, read, 1000.0) + "\n";
+                 }
+                 return t;
+               }, 0, 1, 0.05});
   c.push_back({"synchrotron", 4, ".dat", 2, [=](const Pattern& p) {
                  std::string t = "! synchrotron scan of NaCl\n   ! ring current 200 mA\n10.0 0.02 110.0\n";
                  for (std::size_t l = 0; l <= Points / 10; ++l) {
@@ -279,6 +327,10 @@ std::vector<Format_Case> Format_Cases() {
                         Rows(Points, 5, [&](std::size_t i) {
                           return F("(f6.1,i10)", 2.0, count(p, i));
                         });
+               }});
+  c.push_back({"variable_time_negative", -11, ".dat", 1, [=](const Pattern& p) {
+                 return "NaCl, variable counting time\ntwo\nthree\nfour\n10.0 0.02 110.0\n" +
+                        Rows(Points, 5, [&](std::size_t i) { return F("(i6,i10)", 3, count(p, i)); });
                }});
   c.push_back({"gsas_std", 12, ".gsa", 1, [=](const Pattern& p) {
                  return F("(a,a80)", "", "NaCl in GSAS counts") + "\n" +
@@ -423,7 +475,7 @@ TEST_F(Data_Format_Runs, EveryFormatRefinesToTheSameValues) {
     SCOPED_TRACE(c.name);
     const std::string code = c.name, data = code + c.extension;
     Engine_Test::Write_Text_File(data, c.text(pattern));
-    Engine_Test::Write_Text_File(code + ".pcr", Control_File(c.ins, true, c.rpolarz));
+    Engine_Test::Write_Text_File(code + ".pcr", Control_File(c.ins, true, c.rpolarz, c.padded));
     ASSERT_EQ(Run(code, data), 0) << Engine_Test::Log_Tail(code + "_run.log");
     EXPECT_TRUE(std::filesystem::exists(code + ".prf"));
     EXPECT_FALSE(Has(Engine_Test::Read_Lines(code + ".out"), "NaN"));
@@ -548,6 +600,12 @@ TEST_F(Data_Format_Runs, BadFilesStopTheRunNamingTheFileAndLine) {
       {"free_letter", "free", letter(200), ""},
       {"qa7_truncated", "qa7_counters", truncated, ""},
       {"qa7_letter", "qa7_counters", letter(200), ""},
+      {"psd_truncated", "psd_counters", truncated, ""},
+      {"psd_letter", "psd_counters", letter(200), ""},
+      {"summed_truncated", "summed_counters", truncated, ""},
+      {"summed_letter", "summed_counters", letter(200), ""},
+      {"scans_truncated", "synchrotron_scans", truncated, ""},
+      {"scans_letter", "synchrotron_scans", letter(200), ""},
       {"synchrotron_truncated", "synchrotron", truncated, ""},
       {"synchrotron_letter", "synchrotron", letter(200), ""},
       {"two_axis_truncated", "two_axis_sigmas", truncated, ""},
@@ -610,7 +668,7 @@ TEST_F(Data_Format_Runs, BadFilesStopTheRunNamingTheFileAndLine) {
     const Format_Case& f = formats.at(c.format);
     const std::string code = c.name, data = code + f.extension;
     Engine_Test::Write_Text_File(data, c.spoil(f.text(pattern)));
-    const std::string control = Control_File(f.ins, true, f.rpolarz);
+    const std::string control = Control_File(f.ins, true, f.rpolarz, f.padded);
     Engine_Test::Write_Text_File(code + ".pcr", control);
     const int status = Run(code, data);
     const auto log = Engine_Test::Read_Lines(code + "_run.log");

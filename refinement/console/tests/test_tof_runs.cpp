@@ -372,6 +372,16 @@ std::vector<Tof_Format> Tof_Formats() {
                         });
                  return With_Crlf(t);
                }});
+  f.push_back({"multi_bank_negative", -14, {"mb.his"},
+               [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "Simulated NaCl, two banks\nfac_y 1.0\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,a)", "BANK ", k + 1, " 3251 3251 SLOG 5000.0 18000.0 0.0 0 FXYE") +
+                        "\n" + Bank_Rows(banks[k], 1, [&](std::size_t i) {
+                          return F("(f10.3,f9.1,f9.3)", banks[k].x[i], banks[k].y[i], banks[k].s[i]);
+                        });
+                 return t;
+               }});
   f.push_back({"gsas_esd", 12, {"esd.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
                  std::string t = "NaCl, two banks in deviations\n";
                  for (std::size_t k = 0; k < banks.size(); ++k)
