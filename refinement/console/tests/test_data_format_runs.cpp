@@ -42,7 +42,10 @@ constexpr auto F = [](const char* format, auto... v) { return Console_Test::Writ
 // `refine` the moved starts and the codes of scale, zero, cell, three
 // background terms and U, V, W; without it the calculation at the
 // generating values.
-std::string Control_File(int ins, bool refine, float rpolarz = 0, bool padded = false) {
+// With `wide` the peaks are four times wider (for a pattern of coarse
+// steps).
+std::string Control_File(int ins, bool refine, float rpolarz = 0, bool padded = false,
+                         bool wide = false) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   const auto pick = [&](float truth, float start) { return refine ? start : truth; };
   std::string t = "COMM NaCl in one data format\n";
@@ -80,8 +83,9 @@ std::string Control_File(int ins, bool refine, float rpolarz = 0, bool padded = 
          "   0.00000   0.00000   0.00000   0.00000   0.00000       0") + "\n";
   t += f("(f10.2,a)", refine ? 11.0f : 0, "      0.00  0.00  0.00  0.00  0.00") + "\n";
   t += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-  t += f("(5f11.6,a)", pick(0.012f, 0.0132f), pick(-0.007f, -0.0077f), pick(0.006f, 0.0066f),
-         0.035f, 0.018f, "   0.000000   0.000000    0") + "\n";
+  const float w = wide ? 16.0f : 1.0f;
+  t += f("(5f11.6,a)", w * pick(0.012f, 0.0132f), w * pick(-0.007f, -0.0077f),
+         w * pick(0.006f, 0.0066f), 0.035f, 0.018f, "   0.000000   0.000000    0") + "\n";
   t += f("(5f11.2,a)", refine ? 71.0f : 0, refine ? 81.0f : 0, refine ? 91.0f : 0, 0.0f, 0.0f,
          "      0.000      0.000") + "\n";
   t += "!     a          b         c        alpha      beta       gamma\n";
@@ -98,7 +102,8 @@ std::string Control_File(int ins, bool refine, float rpolarz = 0, bool padded = 
 // The simulated pattern: counts and the x of every point.
 struct Pattern {
   std::vector<long> counts;
-  double x(std::size_t i) const { return First + Step * static_cast<double>(i); }
+  double first = First, step = Step;
+  double x(std::size_t i) const { return first + step * static_cast<double>(i); }
   // The deviation the formats with one carry: that of twice the count.
   double sigma(std::size_t i) const { return std::sqrt(2.0 * static_cast<double>(counts[i])); }
 };
@@ -433,7 +438,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 class Data_Format_Runs : public ::testing::Test {
- protected:
+ public:
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
 
@@ -441,9 +446,9 @@ class Data_Format_Runs : public ::testing::Test {
     return OS::Run_Program({std::getenv("KESTRANOC"), code, data, code + "_run"}, true);
   }
   // The pattern calculated at the generating values, with Poisson noise.
-  static Pattern Simulate() {
+  static Pattern Simulate(bool wide = false) {
     Pattern p;
-    Engine_Test::Write_Text_File("gen.pcr", Control_File(0, false));
+    Engine_Test::Write_Text_File("gen.pcr", Control_File(0, false, 0, false, wide));
     std::string flat = "flat\n10.0000 0.0200 110.0000\n";
     for (int i = 0; i < Points; ++i) flat += i % 10 == 9 ? "1\n" : "1 ";
     Engine_Test::Write_Text_File("gen.dat", flat + "\n");
@@ -464,19 +469,19 @@ class Data_Format_Runs : public ::testing::Test {
   }
 };
 
-// Every format refines to the values and agreement factors of the free
-// format.
-TEST_F(Data_Format_Runs, EveryFormatRefinesToTheSameValues) {
-  const Pattern pattern = Simulate();
-  ASSERT_EQ(pattern.counts.size(), static_cast<std::size_t>(Points));
+// Every format refines to the values and agreement factors of the first,
+// the free format; `parameters` are refined.
+void Expect_Same_Refinements(const Pattern& pattern, const std::vector<Format_Case>& cases,
+                             std::size_t parameters, bool wide = false) {
   std::map<std::string, std::pair<double, double>> reference;
   Agreement reference_agreement;
-  for (const Format_Case& c : Format_Cases()) {
+  for (const Format_Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string code = c.name, data = code + c.extension;
     Engine_Test::Write_Text_File(data, c.text(pattern));
-    Engine_Test::Write_Text_File(code + ".pcr", Control_File(c.ins, true, c.rpolarz, c.padded));
-    ASSERT_EQ(Run(code, data), 0) << Engine_Test::Log_Tail(code + "_run.log");
+    Engine_Test::Write_Text_File(code + ".pcr",
+                                 Control_File(c.ins, true, c.rpolarz, c.padded, wide));
+    ASSERT_EQ(Data_Format_Runs::Run(code, data), 0) << Engine_Test::Log_Tail(code + "_run.log");
     EXPECT_TRUE(std::filesystem::exists(code + ".prf"));
     EXPECT_FALSE(Has(Engine_Test::Read_Lines(code + ".out"), "NaN"));
     std::map<std::string, std::pair<double, double>> refined;
@@ -486,7 +491,7 @@ TEST_F(Data_Format_Runs, EveryFormatRefinesToTheSameValues) {
     }
     const Agreement a = Final_Agreement(code + ".sum");
     if (reference.empty()) {
-      ASSERT_EQ(refined.size(), 9u);
+      ASSERT_EQ(refined.size(), parameters);
       EXPECT_GT(a.chi2, 0.8);
       EXPECT_LT(a.chi2, 1.25);
       reference = refined, reference_agreement = a;
@@ -510,6 +515,44 @@ TEST_F(Data_Format_Runs, EveryFormatRefinesToTheSameValues) {
     EXPECT_NEAR(a.rwp, reference_agreement.rwp, 0.015);
     EXPECT_NEAR(a.chi2 * c.variance_factor, reference_agreement.chi2, 0.01 * reference_agreement.chi2);
   }
+}
+
+TEST_F(Data_Format_Runs, EveryFormatRefinesToTheSameValues) {
+  const Pattern pattern = Simulate();
+  ASSERT_EQ(pattern.counts.size(), static_cast<std::size_t>(Points));
+  Expect_Same_Refinements(pattern, Format_Cases(), 9);
+}
+
+// The QB3 counter file holds 400 cells 0.2 degrees apart, the two end
+// cells taking their neighbours' counts: every tenth point of a pattern of
+// wide peaks from 10 degrees, in the free format and in the counter file.
+TEST_F(Data_Format_Runs, TheFourHundredCellsOfTheCounterFileReadAsTheFreeFormat) {
+  const Pattern full = Simulate(true);
+  ASSERT_EQ(full.counts.size(), static_cast<std::size_t>(Points));
+  Pattern cells;
+  cells.step = 0.2;
+  for (std::size_t i = 0; i < 400; ++i) cells.counts.push_back(full.counts[10 * i]);
+  cells.counts.front() = cells.counts[1];
+  cells.counts.back() = cells.counts[398];
+  const std::vector<Format_Case> cases = {
+      {"cells_free", 0, ".dat", 1,
+       [](const Pattern& p) {
+         return "NaCl on 400 cells\n10.0 0.2 89.8\n" +
+                Rows(400, 10, [&](std::size_t i) { return " " + std::to_string(p.counts[i]); });
+       }},
+      {"cells_qb3", 2, ".dat", 1, [](const Pattern& p) {
+         // Theta of the first cell, then the counts: the first of each
+         // line after the sixth in a field of three implied decimals,
+         // written with its point.
+         std::string t = "12-MAR-1994 10:31\nNaCl on the QB3 cells\n  17   12345\n"
+                         "monochromator Ge(311)\nsample in a vanadium can\n  5.000";
+         for (std::size_t i = 0; i < 400; ++i) {
+           if (i >= 10 && i % 10 == 0) t += "\n" + F("(f7.1)", static_cast<double>(p.counts[i]));
+           else t += F("(i6)", p.counts[i]);
+         }
+         return t + "\n";
+       }}};
+  Expect_Same_Refinements(cells, cases, 9, true);
 }
 
 // ---- bad files ------------------------------------------------------------
