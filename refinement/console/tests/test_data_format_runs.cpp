@@ -397,6 +397,21 @@ std::vector<Format_Case> Format_Cases() {
                      "        <intensities unit=\"counts\">" + counts + "</intensities>\n"
                      "      </dataPoints>\n    </scan>\n  </xrdMeasurement>\n</xrdMeasurements>\n");
                }});
+  // The later versions of the format write the counts in a <counts>
+  // element.
+  c.push_back({"xrdml_counts_element", 13, ".xrdml", 1, [=](const Pattern& p) {
+                 std::string counts;
+                 for (std::size_t i = 0; i < Points; ++i) counts += (i ? " " : "") + std::to_string(count(p, i));
+                 return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/2.0\">\n"
+                        "  <xrdMeasurement measurementType=\"Scan\">\n    <scan mode=\"Continuous\">\n"
+                        "      <dataPoints>\n        <positions axis=\"2Theta\" unit=\"deg\">\n"
+                        "          <startPosition>10.0000</startPosition>\n"
+                        "          <endPosition>110.0000</endPosition>\n        </positions>\n"
+                        "        <commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+                        "        <counts unit=\"counts\">" + counts + "</counts>\n"
+                        "      </dataPoints>\n    </scan>\n  </xrdMeasurement>\n</xrdMeasurements>\n";
+               }});
   return c;
 }
 

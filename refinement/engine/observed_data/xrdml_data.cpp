@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view Positions_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
 constexpr std::string_view Intensities_Tag = "<intensities unit=\"counts\">";
+// The element that later versions of the format write in its place.
+constexpr std::string_view Counts_Tag = "<counts unit=\"counts\">";
 constexpr std::string_view Message_Head = " Error reading a profile XRDML-DATA file: ";
 
 // Reads lines up to the one that holds `tag`; false at the end of the file.
@@ -55,10 +57,20 @@ bool Read_Xrdml(Reading& r) {
     return r.Fail_Message(std::string(Message_Head) + "end of file!");
   if (!Read_Position(r, "startPosition", pat.Thmin) || !Read_Position(r, "endPosition", pat.Thmax))
     return false;
-  if (!Find_Line(r, Intensities_Tag, line))
-    return r.Fail_Message(std::string(Message_Head) + std::string(Intensities_Tag) +
-                          " string not found!");
-  const auto text = Element_Text(line, Intensities_Tag, "</intensities>");
+  // The intensities, or the counts of the later versions.
+  bool counts_element = false;
+  while (true) {
+    if (r.Next(line) != 0)
+      return r.Fail_Message(std::string(Message_Head) + std::string(Intensities_Tag) +
+                            " string not found!");
+    if (line.find(Intensities_Tag) != std::string::npos) break;
+    if (line.find(Counts_Tag) != std::string::npos) {
+      counts_element = true;
+      break;
+    }
+  }
+  const auto text = counts_element ? Element_Text(line, Counts_Tag, "</counts>")
+                                   : Element_Text(line, Intensities_Tag, "</intensities>");
   if (!text)
     return r.Fail_Message(std::string(Message_Head) +
                           "the intensities do not end on their line (at most 256000 characters)");
