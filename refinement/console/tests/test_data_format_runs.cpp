@@ -351,6 +351,15 @@ std::vector<Format_Case> Format_Cases() {
                                     return F("(f8.1,f8.2)", static_cast<double>(count(p, i)), p.sigma(i));
                                   }));
                }});
+  // A point a line: 2theta in centidegrees, count and deviation; the
+  // binning spelt CONS.
+  c.push_back({"gsas_fxye", 12, ".fxye", 2, [=](const Pattern& p) {
+                 return F("(a,i5,i5,a)", "BANK 1", Points, Points, " CONS 1000.0 2.0 0 0 FXYE") +
+                        "\n" + Rows(Points, 1, [&](std::size_t i) {
+                          return F("(f10.2,f11.1,f10.4)", 100.0 * p.x(i),
+                                   static_cast<double>(count(p, i)), p.sigma(i));
+                        });
+               }});
   c.push_back({"xcelerator_csv", 13, ".csv", 1, [=](const Pattern& p) {
                  return With_Crlf("[Measurement conditions:]\nFile name,nacl.csv\nTitle 1,NaCl\n"
                                   "K-Alpha1 wavelength,1.540598\nK-Alpha2 wavelength,1.544426\n"

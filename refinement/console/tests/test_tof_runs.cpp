@@ -403,6 +403,16 @@ std::vector<Tof_Format> Tof_Formats() {
                         });
                  return t;
                }});
+  f.push_back({"gsas_fxye", 12, {"fxye.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "NaCl, two banks a point a line\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a)", "BANK ", k + 1, banks[k].x.size(), banks[k].x.size(),
+                          " SLOG 5000.0 18000.0 0.0 0 FXYE") +
+                        "\n" + Bank_Rows(banks[k], 1, [&](std::size_t i) {
+                          return F("(f10.3,f9.1,f9.3)", banks[k].x[i], banks[k].y[i], banks[k].s[i]);
+                        });
+                 return t;
+               }});
   f.push_back({"gsas_std", 12, {"std.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
                  std::string t = "NaCl, two banks of counts\n";
                  for (std::size_t k = 0; k < banks.size(); ++k)

@@ -1,6 +1,6 @@
 // Read_Gsas_Data (INSTR 12): one bank of a GSAS raw file, constant
 // wavelength or time of flight (JOBTYP < 0); the data kinds STD, ESD and
-// ALT with CONST or RALF binning.  Consecutive patterns read consecutive
+// ALT with CONST (or CONS) or RALF binning, and FXYE, a point a line.  Consecutive patterns read consecutive
 // banks of one open file.
 #include <algorithm>
 #include <array>
@@ -131,6 +131,8 @@ bool Read_Gsas(Reading& r) {
     return pat.Step > 0.0f ||
            r.Fail_Instr(" => The step of the BANK line (its second coefficient) is not above zero");
   };
+  // "CONS" is how many writers spell the constant binning.
+  if (bank.BINTYP == "CONS") bank.BINTYP = "CONST";
   if (bank.DATTYP == "STD") {
     pat.ConstantStep = 1;
     if (bank.BINTYP != "CONST") return r.Fail(" => Only BINTYP=CONST is allowed for standard data");
@@ -205,8 +207,27 @@ bool Read_Gsas(Reading& r) {
     } else {
       return r.Fail(" => Only BINTYP=RALF or CONST is allowed for ALT data");
     }
+  } else if (bank.DATTYP == "FXYE") {
+    // One point a line: x (centidegrees, or microseconds), count and
+    // deviation in free format.
+    pat.ConstantStep = 0;
+    std::string point;
+    for (std::size_t i = 0; i < points; ++i) {
+      float x = 0.0f, y = 0.0f, e = 0.0f;
+      if (r.Next(point) != 0 || Format_IO::Read_List(point, x, y, e) != 0) return Short_Bank(r, n);
+      r.TXV[i] = x / f;
+      r.Y[i] = y;
+      sigma[i] = e;
+    }
+    if (!r.Check_Column(r.Y, points, "count") || !r.Check_Column(sigma, points, "deviation"))
+      return false;
+    for (std::size_t i = 0; i < points; ++i) r.VAR[i] = sigma[i] * sigma[i];
+    pat.Cnorm = Mean_Variance_Ratio(r, n);
+    pat.Thmin = r.TXV[0];
+    pat.Thmax = r.TXV[points - 1];
+    pat.Step = n > 1 ? (pat.Thmax - pat.Thmin) / static_cast<float>(n - 1) : 0.0f;
   } else {
-    return r.Fail_Instr(" => The data kind of the BANK line is not STD, ESD or ALT");
+    return r.Fail_Instr(" => The data kind of the BANK line is not STD, ESD, ALT or FXYE");
   }
   Trim_To_Range(r);
   return r.Check_Some_Points(pat.NPTS);
