@@ -703,6 +703,15 @@ TEST_F(Data_Format_Runs, BadFilesStopTheRunNamingTheFileAndLine) {
        },
        " =>  FindFMT: invalid character in a numeric field !"},
       {"xy_truncated", "xy_plain", truncated, ""},
+      // More lines than the program holds points: the pattern would end
+      // at the limit.
+      {"xy_too_many_points", "xy_plain",
+       [](const std::string& t) {
+         std::string more = t + "\n";
+         for (int i = 0; i < 70000; ++i) more += F("(f10.4)", 110.02 + 0.001 * i) + " 500\n";
+         return more;
+       },
+       " =>  Too many points"},
       {"xy_letter", "xy_plain", letter(200), ""},
       {"variable_time_truncated", "variable_time", truncated, ""},
       {"variable_time_zero_step", "variable_time", replaced("10.0 0.02 110.0", "10.0 0 110.0"), ""},

@@ -106,7 +106,8 @@ bool Reading::Check_Point_Limit(long long n) {
               " points were input");
   const std::string line = Format_IO::Write("(a,i5,a,i5,a)", " => Program can handle", max_point,
                                             " points, ", n, " points were input");
-  return Fail_Lines({line}, Too_Many_Points_Text);
+  // The data file first, at the line where the reading stands.
+  return Fail_Lines({Location(lines), line}, Too_Many_Points_Text);
 }
 
 bool Reading::Check_Some_Points(long long n) {

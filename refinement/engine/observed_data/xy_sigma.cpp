@@ -147,14 +147,19 @@ bool Read_XY_Sigma(Reading& r) {
   float cnorm = 0.0f, sum = 0.0f, spacing = 0.0f;
   int n = 0;
   std::string line, format;
-  // At most MaxPOINT data lines are read; further lines are not looked at.
-  for (int decoded = 0; decoded < r.max_point;) {
+  // At most MaxPOINT data lines are read; a data line after them is the
+  // point limit's stop (the pattern would end there without a word).
+  for (int decoded = 0;;) {
     const int status = r.Next(line);
     if (status < 0) break;
     if (status > 0) return r.Fail_Instr();
     // The lines that the format-guided reader passes over when it reads the
     // unit itself: empty ones and comments.
     if (ORBX_Kit::Is_Blank(line) || line[0] == '!' || line[0] == '#') continue;
+    if (decoded == r.max_point) {
+      r.Check_Point_Limit(static_cast<long long>(decoded) + 1);
+      return false;
+    }
     ++decoded;
     if (!Decode(line, r.lines.Line(), "fff", format)) return r.Fail_Format_Reader();
     // A line of two numbers gives sigma 0: the fields beyond the end of the

@@ -528,7 +528,8 @@ TEST(Scan_Documents, Nothing_Is_Written_Past_MaxPOINT) {
   ASSERT_TRUE(stop);
   EXPECT_EQ(
       stop->Screen_Lines,
-      (std::vector<std::string>{" => Program can handle   20 points,    30 points were input"}));
+      (std::vector<std::string>{" => Data file: data.uxd, end of file after line 4",
+                                " => Program can handle   20 points,    30 points were input"}));
 }
 
 }  // namespace
