@@ -522,6 +522,13 @@ TEST(Tof_Formats, BadFilesStopTheRunNamingTheFileAndLine) {
       {"gsas_std_more", "gsas_std", more, " => Data file: std.gsa, line 329"},
       {"free_cut", "free_banks", cut, " => Data file: free.dat, end of file"},
       {"free_letter", "free_banks", letter, " => Data file: free.dat, line 331"},
+      // More lines in a bank than the program holds points.
+      {"multi_bank_too_many", "multi_bank",
+       [](std::string t) {
+         for (int i = 0; i < 70000; ++i) t += F("(f10.3,a)", 12500.0 + 0.1 * i, " 100.0 10.0\n");
+         return t;
+       },
+       " =>  Too many points"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
