@@ -471,6 +471,16 @@ TEST(Plain_Numbers, PlainFieldsReadAsTheListReaderReadsThem) {
     float v = 0.0f;
     EXPECT_FALSE(ORBX_Data_Lines::Plain_Numbers(f, std::span<float>(&v, 1)).has_value()) << f;
   }
+  // The numbers among them are the list reader's: a plus sign, D or d
+  // exponents, an exponent without its letter.
+  const std::pair<const char*, float> general[] = {
+      {"+1", 1.0f}, {"1.5D3", 1500.0f}, {"1.5d3", 1500.0f}, {"1.5+3", 1500.0f},
+      {"+.5E-1", 0.05f}, {"-2.5d-2", -0.025f}};
+  for (const auto& [f, want] : general) {
+    float v = 0.0f;
+    EXPECT_EQ(Format_IO::Read_List(f, v), 0) << f;
+    EXPECT_FLOAT_EQ(v, want) << f;
+  }
   // Blanks and tabs separate; the fields past the room are not looked at.
   float v[3] = {};
   EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("  1\t2   3  junk", std::span<float>(v, 3)), 3u);

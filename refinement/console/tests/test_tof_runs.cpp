@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "console/tests/support/data_file_text.h"
 #include "text_math/format_io.h"
 
 namespace {
@@ -99,7 +101,8 @@ struct Outputs {
 };
 
 std::string Control_File(const std::string& data, int ins, int npr, float a,
-                         const Bank_Start (&b)[2], bool lookup = false, Outputs out = {}) {
+                         const Bank_Start (&b)[2], bool lookup = false, Outputs out = {},
+                         const std::string& data2 = {}) {
   const float on = lookup ? 0.0f : 1.0f;  // the codes, the width terms
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "COMM NaCl on two time-of-flight banks\n";
@@ -110,7 +113,8 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   for (int p = 1; p <= 2; ++p)
     t += f("(a,i4,a,i4,a,i2)", "  -1", npr, "  -5   0   0   0   0   0", lookup ? 5 : 0,
            "   0   1   0   0   0  !-> Patt#: ", p) + "\n";
-  t += "!\n!File names of data(patterns) files\n" + data + "\n" + data + "\n";
+  t += "!\n!File names of data(patterns) files\n" + data + "\n" + (data2.empty() ? data : data2) +
+       "\n";
   if (lookup)
     for (int p = 1; p <= 2; ++p)
       t += f("(a,i2)", "!  Resolution file for Pattern# ", p) + "\nTOF_irf_file.irf\n";
@@ -300,6 +304,246 @@ INSTANTIATE_TEST_SUITE_P(Formats, Tof_Runs, ::testing::Values(14, 12),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return p.param == 14 ? std::string("MultiBank") : std::string("Gsas");
                          });
+
+// ---- one pair of banks in every time-of-flight format -------------------------------
+
+// The points of a bank: time of flight, count and its deviation.
+struct Bank_Points {
+  std::vector<double> x, y, s;
+};
+
+// The two banks of the multi-bank file.
+std::vector<Bank_Points> Read_Banks() {
+  std::vector<Bank_Points> banks;
+  for (const std::string& l : Engine_Test::Read_Lines(Data_Dir / "nacl_banks.his")) {
+    if (l.rfind("BANK", 0) == 0) {
+      banks.emplace_back();
+      continue;
+    }
+    const auto w = Words(l);
+    if (banks.empty() || w.size() != 3) continue;
+    banks.back().x.push_back(std::stod(w[0]));
+    banks.back().y.push_back(std::stod(w[1]));
+    banks.back().s.push_back(std::stod(w[2]));
+  }
+  return banks;
+}
+
+constexpr auto F = [](const char* format, auto... v) { return Console_Test::Written(format, v...); };
+using Console_Test::With_Crlf;
+
+// Lines of `per_line` items of a bank, item i written by `item`.
+std::string Bank_Rows(const Bank_Points& b, std::size_t per_line,
+                      const std::function<std::string(std::size_t)>& item) {
+  return Console_Test::Rows(b.x.size(), per_line, item);
+}
+
+// A format of the two banks: its code, the data files of the banks (one
+// when both are in one file), and the text of each file.
+struct Tof_Format {
+  const char* name;
+  int ins;
+  std::vector<std::string> files;
+  std::function<std::string(const std::vector<Bank_Points>&, std::size_t file)> text;
+};
+
+std::vector<Tof_Format> Tof_Formats() {
+  std::vector<Tof_Format> f;
+  f.push_back({"multi_bank", 14, {"mb.his"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "Simulated NaCl, two banks T=295.0K\nInstrument: SIMTOF\nfac_y 1.0\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a)", "BANK ", k + 1, banks[k].x.size(), banks[k].x.size(),
+                          " SLOG 5000.0 18000.0 0.0 0 FXYE") + "\n" +
+                        Bank_Rows(banks[k], 1, [&](std::size_t i) {
+                          return F("(f10.3,f9.1,f9.3)", banks[k].x[i], banks[k].y[i], banks[k].s[i]);
+                        });
+                 return t;
+               }});
+  // The same from a Windows machine: CRLF, tabs, comment lines between the
+  // points, exponents.
+  f.push_back({"multi_bank_crlf", 14, {"mbw.his"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "Simulated NaCl T=295.0K\nfac_y 1.0\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a)", "BANK ", k + 1, banks[k].x.size(), banks[k].x.size(),
+                          " SLOG 5000.0 18000.0 0.0 0 FXYE") + "\n# time  counts  sigma\n" +
+                        Bank_Rows(banks[k], 1, [&](std::size_t i) {
+                          return F("(f10.3,a,es13.6,a,es12.5)", banks[k].x[i], "\t", banks[k].y[i],
+                                   "\t", banks[k].s[i]);
+                        });
+                 return With_Crlf(t);
+               }});
+  f.push_back({"multi_bank_negative", -14, {"mb.his"},
+               [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "Simulated NaCl, two banks\nfac_y 1.0\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,a)", "BANK ", k + 1, " 3251 3251 SLOG 5000.0 18000.0 0.0 0 FXYE") +
+                        "\n" + Bank_Rows(banks[k], 1, [&](std::size_t i) {
+                          return F("(f10.3,f9.1,f9.3)", banks[k].x[i], banks[k].y[i], banks[k].s[i]);
+                        });
+                 return t;
+               }});
+  f.push_back({"gsas_esd", 12, {"esd.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "NaCl, two banks in deviations\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a,f8.2,a)", "BANK ", k + 1, banks[k].x.size(),
+                          (banks[k].x.size() + 4) / 5, " CONST ", banks[k].x[0], " 4.00 0 0 ESD") +
+                        "\n" + Bank_Rows(banks[k], 5, [&](std::size_t i) {
+                          return F("(f8.0,f8.3)", banks[k].y[i], banks[k].s[i]);
+                        });
+                 return t;
+               }});
+  f.push_back({"gsas_alt", 12, {"alt.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "NaCl, two banks in time, count and deviation\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a,f8.2,a)", "BANK ", k + 1, banks[k].x.size(),
+                          (banks[k].x.size() + 3) / 4, " CONST ", banks[k].x[0], " 4.00 0 0 ALT") +
+                        "\n" + Bank_Rows(banks[k], 4, [&](std::size_t i) {
+                          return F("(f8.0,f7.1,f5.2)", 32.0 * banks[k].x[i], banks[k].y[i],
+                                   banks[k].s[i]);
+                        });
+                 return t;
+               }});
+  f.push_back({"gsas_fxye", 12, {"fxye.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "NaCl, two banks a point a line\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a)", "BANK ", k + 1, banks[k].x.size(), banks[k].x.size(),
+                          " SLOG 5000.0 18000.0 0.0 0 FXYE") +
+                        "\n" + Bank_Rows(banks[k], 1, [&](std::size_t i) {
+                          return F("(f10.3,f9.1,f9.3)", banks[k].x[i], banks[k].y[i], banks[k].s[i]);
+                        });
+                 return t;
+               }});
+  f.push_back({"gsas_std", 12, {"std.gsa"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t = "NaCl, two banks of counts\n";
+                 for (std::size_t k = 0; k < banks.size(); ++k)
+                   t += F("(a,i1,i5,i5,a,f8.2,a)", "BANK ", k + 1, banks[k].x.size(),
+                          (banks[k].x.size() + 9) / 10, " CONST ", banks[k].x[0], " 4.00 0 0 STD") +
+                        "\n" + Bank_Rows(banks[k], 10, [&](std::size_t i) {
+                          return F("(f8.0)", banks[k].y[i]);
+                        });
+                 return t;
+               }});
+  // The free format: a BANK line (columns 5-41 the bank and its points,
+  // 47-90 the first time and the step) before the counts of each bank.
+  f.push_back({"free_banks", 0, {"free.dat"}, [](const std::vector<Bank_Points>& banks, std::size_t) {
+                 std::string t;
+                 for (std::size_t k = 0; k < banks.size(); ++k) {
+                   std::string bank = F("(a,i1,i6)", "BANK ", k + 1, banks[k].x.size());
+                   bank.resize(46, ' ');
+                   t += "! bank " + std::to_string(k + 1) + "\n" + bank + F("(f9.2,a)", banks[k].x[0], " 4.0") +
+                        "\n" + Bank_Rows(banks[k], 10, [&](std::size_t i) {
+                          return " " + std::to_string(std::lround(banks[k].y[i]));
+                        });
+                 }
+                 return t;
+               }});
+  // X, Y, sigma: a file for each bank.
+  f.push_back({"xys", 10, {"bank1.xys", "bank2.xys"},
+               [](const std::vector<Bank_Points>& banks, std::size_t file) {
+                 const Bank_Points& b = banks[file];
+                 return "XYDATA\nTITLE NaCl, one bank\n! TOF  Y  sigma\nthree\nfour\nfive\n" +
+                        Bank_Rows(b, 1, [&](std::size_t i) {
+                          return F("(f10.3,f10.1,f10.4)", b.x[i], b.y[i], b.s[i]);
+                        });
+               }});
+  return f;
+}
+
+// Every format of the two banks refines to the values of the multi-bank
+// file.
+TEST(Tof_Formats, EveryFormatRefinesToTheSameValues) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::vector<Bank_Points> banks = Read_Banks();
+  ASSERT_EQ(banks.size(), 2u);
+  std::map<std::string, std::pair<double, double>> reference;
+  for (const Tof_Format& format : Tof_Formats()) {
+    SCOPED_TRACE(format.name);
+    for (std::size_t k = 0; k < format.files.size(); ++k)
+      Engine_Test::Write_Text_File(format.files[k], format.text(banks, k));
+    const std::string code = format.name;
+    Engine_Test::Write_Text_File(code + ".pcr",
+                                 Control_File(format.files.front(), format.ins, 9, 5.6420f, Starts,
+                                              false, {}, format.files.back()));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+        << Log_Tail(code + "_run.log");
+    const auto refined = Refined_Values(code + ".out");
+    if (reference.empty()) {
+      ASSERT_EQ(refined.size(), 44u);
+      reference = refined;
+      continue;
+    }
+    ASSERT_EQ(refined.size(), reference.size());
+    double worst = 0;
+    std::string worst_name;
+    for (const auto& [name, value] : reference) {
+      ASSERT_EQ(refined.count(name), 1u) << name;
+      const double off = std::abs(refined.at(name).first - value.first) / value.second;
+      if (off > worst) worst = off, worst_name = name;
+    }
+    EXPECT_LT(worst, 0.02) << worst_name;
+  }
+}
+
+// Bad files of the time-of-flight formats stop the run naming the file and
+// its line: a letter in a count, a BANK line that promises more points
+// than its records hold, the second bank cut short.
+TEST(Tof_Formats, BadFilesStopTheRunNamingTheFileAndLine) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::vector<Bank_Points> banks = Read_Banks();
+  ASSERT_EQ(banks.size(), 2u);
+  std::map<std::string, Tof_Format> formats;
+  for (const Tof_Format& f : Tof_Formats()) formats.emplace(f.name, f);
+  const auto cut = [](std::string t) {
+    t.resize(t.size() * 9 / 10);
+    return t;
+  };
+  const auto letter = [](std::string t) {
+    const std::size_t at = t.find_first_of("123456789", t.find('\n', t.find("BANK 2")) + 12);
+    t[at] = 'O';
+    return t;
+  };
+  const auto more = [](std::string t) {
+    const std::size_t at = t.find("BANK 1 3251");
+    t.replace(at, 11, "BANK 1 3351");
+    return t;
+  };
+  struct Case {
+    const char* name;
+    const char* format;
+    std::function<std::string(std::string)> spoil;
+    std::string says;
+  } cases[] = {
+      {"multi_bank_letter", "multi_bank", letter, " => Data file: mb.his, line 3257"},
+      {"gsas_esd_more", "gsas_esd", more, " => Data file: esd.gsa, line 654"},
+      {"gsas_alt_letter", "gsas_alt", letter, " => Data file: alt.gsa, line 817"},
+      {"gsas_alt_cut", "gsas_alt", cut, " => Data file: alt.gsa, end of file"},
+      {"gsas_std_more", "gsas_std", more, " => Data file: std.gsa, line 329"},
+      {"free_cut", "free_banks", cut, " => Data file: free.dat, end of file"},
+      {"free_letter", "free_banks", letter, " => Data file: free.dat, line 331"},
+      // More lines in a bank than the program holds points.
+      {"multi_bank_too_many", "multi_bank",
+       [](std::string t) {
+         for (int i = 0; i < 70000; ++i) t += F("(f10.3,a)", 12500.0 + 0.1 * i, " 100.0 10.0\n");
+         return t;
+       },
+       " =>  Too many points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tof_Format& format = formats.at(c.format);
+    Engine_Test::Write_Text_File(format.files.front(), c.spoil(format.text(banks, 0)));
+    const std::string code = c.name;
+    Engine_Test::Write_Text_File(code + ".pcr", Control_File(format.files.front(), format.ins, 9,
+                                                             5.6420f, Starts));
+    EXPECT_NE(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0);
+    const std::string log = Log_Tail(code + "_run.log");
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_EQ(log.find("Normal end"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(code + "_1.prf"));
+  }
+}
 
 // A time-of-flight phase whose profile function or job type has no laws
 // stops the set-up with a message that names the phase and the value.

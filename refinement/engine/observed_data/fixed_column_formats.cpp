@@ -127,6 +127,7 @@ bool Read_Dmc(Reading& r) {
   r.List("   -> " + second);
   r.List("");
   if (r.lines.Read_Free_Values(pat.Thmin, pat.Step, pat.Thmax) != 0) return r.Fail_Instr();
+  if (!Check_Range_Step(r)) return false;
   const auto n = Range_Points(pat.Thmin, pat.Step, pat.Thmax, 1.005f);
   if (!n || *n < Min_Dmc_Points) return r.Fail_Instr(" => The range gives fewer than 20 points");
   if (!r.Check_Point_Limit(*n)) return false;

@@ -1,6 +1,6 @@
 // Read_Gsas_Data (INSTR 12): one bank of a GSAS raw file, constant
 // wavelength or time of flight (JOBTYP < 0); the data kinds STD, ESD and
-// ALT with CONST or RALF binning.  Consecutive patterns read consecutive
+// ALT with CONST (or CONS) or RALF binning, and FXYE, a point a line.  Consecutive patterns read consecutive
 // banks of one open file.
 #include <algorithm>
 #include <array>
@@ -28,6 +28,13 @@ struct Bank_Line {
 // The blank-separated items of columns 5 to 80 of a bank line.
 std::vector<std::string_view> Items(std::string_view line) {
   return Blank_Separated_Words(line.substr(std::min<std::size_t>(4, line.size())));
+}
+
+// The stop for data records that end, or do not read, before the bank's
+// NCHAN points.
+bool Short_Bank(Reading& r, int n) {
+  return r.Fail_Instr(" => The BANK line gives " + std::to_string(n) +
+                      " points: the data records end, or do not read, before the last");
 }
 
 // The items present, in their order.  False when an item does not read, or
@@ -71,20 +78,14 @@ void Trim_To_Range(Reading& r) {
   pat.Thmax = r.TXV[static_cast<std::size_t>(kept - 1)];
 }
 
-// A failed or short read of the data records is not an error: the points
-// read so far stand, and the file steps back to the record that stopped
-// the read (so the next bank is found there).  The points that the records
-// did not supply are zero rather than what an earlier reading left, and
-// the listing says how many were read.
-void Read_Records(Reading& r, std::string_view format, std::size_t per_line,
-                  std::span<const std::span<float>> columns, int n, bool step_back) {
+// The data records of the bank: all NCHAN points, or the stop naming the
+// record that does not read or the end of the file that comes first (a
+// bank cut short, or a BANK line that promises more points than follow,
+// would otherwise leave points of no count in the pattern).
+bool Read_Records(Reading& r, std::string_view format, std::size_t per_line,
+                  std::span<const std::span<float>> columns, int n) {
   for (const auto& c : columns) std::fill_n(c.begin(), n, 0.0f);
-  std::size_t done = 0;
-  if (Read_Fixed_Rows(r, format, per_line, columns, 1, n, &done) == 0) return;
-  if (step_back) r.lines.Back();
-  r.List_Format("(a,i8,a,i8,a)", " => Warning! The data records of the bank end after ",
-                static_cast<long long>(done / columns.size()), " of ", n,
-                " points: the others are zero");
+  return Read_Fixed_Rows(r, format, per_line, columns, 1, n) == 0 || Short_Bank(r, n);
 }
 
 }  // namespace
@@ -121,22 +122,28 @@ bool Read_Gsas(Reading& r) {
   const int n = pat.NPTS;
   const std::size_t points = static_cast<std::size_t>(n);
 
+  // Equally spaced points need a step above zero (a slip in the BANK
+  // line would put them all on one angle).
   auto constant_range = [&] {
     pat.Thmin = bank.COEFFS[0] / f;
     pat.Step = bank.COEFFS[1] / f;
     pat.Thmax = pat.Thmin + static_cast<float>(n - 1) * pat.Step;
+    return pat.Step > 0.0f ||
+           r.Fail_Instr(" => The step of the BANK line (its second coefficient) is not above zero");
   };
+  // "CONS" is how many writers spell the constant binning.
+  if (bank.BINTYP == "CONS") bank.BINTYP = "CONST";
   if (bank.DATTYP == "STD") {
     pat.ConstantStep = 1;
     if (bank.BINTYP != "CONST") return r.Fail(" => Only BINTYP=CONST is allowed for standard data");
-    constant_range();
+    if (!constant_range()) return false;
     if (pat.JOBTYP >= 0) {
       std::fill_n(r.Y.begin(), n, 0.0f);
       std::fill_n(r.IWW.begin(), n, 0);
-      if (Read_Counter_Pairs(r, "(10(i2,f6.0))", 10, n) != 0) r.lines.Back();
+      if (Read_Counter_Pairs(r, "(10(i2,f6.0))", 10, n) != 0) return Short_Bank(r, n);
     } else {
       const std::span<float> counts[] = {r.Y};
-      Read_Records(r, "(10f8.0)", 10, counts, n, false);
+      if (!Read_Records(r, "(10f8.0)", 10, counts, n)) return false;
       std::fill(r.IWW.begin(), r.IWW.end(), 1);
     }
     if (!Counter_Variances(r, 1.0f, false)) return false;
@@ -146,10 +153,10 @@ bool Read_Gsas(Reading& r) {
   std::vector<float> sigma(points);
   if (bank.DATTYP == "ESD") {
     if (bank.BINTYP != "CONST") return r.Fail(" => Only BINTYP=CONST is allowed for ESD data");
-    constant_range();
+    if (!constant_range()) return false;
     pat.ConstantStep = 1;
     const std::span<float> pairs[] = {r.Y, sigma};
-    Read_Records(r, "(10f8.0)", 10, pairs, n, true);
+    if (!Read_Records(r, "(10f8.0)", 10, pairs, n)) return false;
     if (!r.Check_Column(r.Y, points, "count") || !r.Check_Column(sigma, points, "deviation"))
       return false;
     for (std::size_t i = 0; i < points; ++i) r.VAR[i] = sigma[i] * sigma[i];
@@ -168,7 +175,7 @@ bool Read_Gsas(Reading& r) {
       r.List("          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
       // The last point has no interval: one point leaves none.
       if (n < 2) return r.Fail_Instr(" => A RALF bank needs two points at least");
-      Read_Records(r, "(4(f8.0,f7.4,f5.4))", 12, triplets, n, true);
+      if (!Read_Records(r, "(4(f8.0,f7.4,f5.4))", 12, triplets, n)) return false;
       if (!r.Check_Column(r.Y, points, "count") || !r.Check_Column(sigma, points, "deviation"))
         return false;
       for (std::size_t i = 0; i < points; ++i) r.TXV[i] /= Time_Units;
@@ -188,7 +195,7 @@ bool Read_Gsas(Reading& r) {
       pat.Thmax = r.TXV[static_cast<std::size_t>(n - 2)];
     } else if (bank.BINTYP == "CONST") {
       pat.ConstantStep = 1;
-      Read_Records(r, "(4(f8.0,f7.4,f5.4))", 12, triplets, n, true);
+      if (!Read_Records(r, "(4(f8.0,f7.4,f5.4))", 12, triplets, n)) return false;
       for (std::size_t i = 0; i < points; ++i) {
         r.TXV[i] /= Time_Units;
         r.VAR[i] = sigma[i] * sigma[i];
@@ -200,8 +207,27 @@ bool Read_Gsas(Reading& r) {
     } else {
       return r.Fail(" => Only BINTYP=RALF or CONST is allowed for ALT data");
     }
+  } else if (bank.DATTYP == "FXYE") {
+    // One point a line: x (centidegrees, or microseconds), count and
+    // deviation in free format.
+    pat.ConstantStep = 0;
+    std::string point;
+    for (std::size_t i = 0; i < points; ++i) {
+      float x = 0.0f, y = 0.0f, e = 0.0f;
+      if (r.Next(point) != 0 || Format_IO::Read_List(point, x, y, e) != 0) return Short_Bank(r, n);
+      r.TXV[i] = x / f;
+      r.Y[i] = y;
+      sigma[i] = e;
+    }
+    if (!r.Check_Column(r.Y, points, "count") || !r.Check_Column(sigma, points, "deviation"))
+      return false;
+    for (std::size_t i = 0; i < points; ++i) r.VAR[i] = sigma[i] * sigma[i];
+    pat.Cnorm = Mean_Variance_Ratio(r, n);
+    pat.Thmin = r.TXV[0];
+    pat.Thmax = r.TXV[points - 1];
+    pat.Step = n > 1 ? (pat.Thmax - pat.Thmin) / static_cast<float>(n - 1) : 0.0f;
   } else {
-    return r.Fail_Instr(" => The data kind of the BANK line is not STD, ESD or ALT");
+    return r.Fail_Instr(" => The data kind of the BANK line is not STD, ESD, ALT or FXYE");
   }
   Trim_To_Range(r);
   return r.Check_Some_Points(pat.NPTS);

@@ -103,7 +103,7 @@ bool Read_Multi_Bank(Reading& r) {
   float sum = 0.0f, spacing = 0.0f;
   int n = 0;
   std::string line, format;
-  for (int k = 0; k < r.max_point; ++k) {
+  for (int k = 0;; ++k) {
     if (r.Next(line) != 0) break;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     // The next bank's line ends this bank; the next pattern reads on after
@@ -111,6 +111,12 @@ bool Read_Multi_Bank(Reading& r) {
     if (Is_Bank_Line(line)) {
       st.Bank_Line = line;
       break;
+    }
+    // A data line after MaxPOINT lines is the point limit's stop (the bank
+    // would end there without a word).
+    if (k >= r.max_point) {
+      r.Check_Point_Limit(static_cast<long long>(n) + 1);
+      return false;
     }
     ORBX_Text::Reset_Format_Reader(r.lines.Line() - 1);
     ORBX_Text::FindFMT(0, line, "fff", format);

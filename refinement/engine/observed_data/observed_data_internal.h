@@ -122,6 +122,10 @@ struct Reading {
 // clamped, so that the point limit refuses it.
 std::optional<long long> Range_Points(float first, float step, float last, float addend);
 
+// The step of a range line: false, with the stop naming the line, for a
+// step of zero or a negative one over an ascending range.
+bool Check_Range_Step(Reading& r);
+
 // The point count of a range into NPTS, checked (a count that is not a
 // number, or below one, is the instr-parameter error; one above MaxPOINT
 // the point limit).

@@ -3,6 +3,7 @@
 // files (header records, then the counts).
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,10 +97,11 @@ bool Read_Header(Reading& r, std::string_view banner, std::string_view end,
 // ---- JCP ------------------------------------------------------------------------
 
 // The data lines after "## XYDATA= X++<Y..Y>": an x and five counts a line,
-// until the header's points are covered.  A line that does not read keeps
-// the values it did not supply; a header record ends the data early and is
-// read again as a header record.  Returns the points covered.
-long long Read_Jcp_Points(Reading& r, int npts) {
+// until the header's points are covered.  A header record ends the data
+// and is read again as a header record.  Returns the points covered, or
+// nullopt after the stop for a line that does not read (a line that kept
+// the values it did not supply would leave counts of an earlier reading).
+std::optional<long long> Read_Jcp_Points(Reading& r, int npts) {
   const auto format = Format_IO::Parse("(f9.3,1x,5f11.3)");
   std::string line;
   long long covered = 0;
@@ -118,7 +120,10 @@ long long Read_Jcp_Points(Reading& r, int npts) {
                                                           : dropped[static_cast<std::size_t>(k)]);
     }
     const std::string_view record[] = {line};
-    Format_IO::Read_Records(record, format, items);
+    if (Format_IO::Read_Records(record, format, items) != 0) {
+      r.Fail_Message(" Error reading a profile JCP-DATA file: the data line does not read");
+      return std::nullopt;
+    }
     for (int k = 1; k <= 4 && i + k <= r.max_point; ++k)
       r.TXV[static_cast<std::size_t>(i + k - 1)] =
           r.TXV[static_cast<std::size_t>(i - 1)] + static_cast<float>(k) * r.pattern.Step;
@@ -127,20 +132,30 @@ long long Read_Jcp_Points(Reading& r, int npts) {
   return std::min<long long>(covered, npts);
 }
 
+// The step of a scan whose points it spaces: the stop with `message` when
+// it is not above zero (a slip in the header puts every point on one angle
+// or runs them backwards).
+bool Check_Scan_Step(Reading& r, std::string_view message) {
+  return r.pattern.Step > 0.0f || r.Fail_Message(message);
+}
+
 // ---- UDF --------------------------------------------------------------------------
 
-// Counts of eight columns and a separator, eight a line.  A line that does
-// not read keeps the counts it did not supply.  False at the end of the
-// file.
+// Counts of eight columns and a separator, eight a line.  False, with the
+// stop, at the end of the file or at a line that does not read (it would
+// keep counts of an earlier reading).
 bool Read_Udf_Counts(Reading& r, int npts) {
   const auto format = Format_IO::Parse("(8(f8.0,1x))");
   std::string line;
   for (int first = 0; first < npts; first += 8) {
-    if (r.Next(line) != 0) return false;
+    if (r.Next(line) != 0)
+      return r.Fail_Message(" Error reading a profile UDF-DATA file: end of file!");
     const std::size_t n = static_cast<std::size_t>(std::min(8, npts - first));
     const std::string_view record[] = {line};
-    Format_IO::Read_Records(
-        record, format, ORBX_Data_Lines::Items_Of(r.Y.subspan(static_cast<std::size_t>(first), n)));
+    if (Format_IO::Read_Records(record, format,
+                                ORBX_Data_Lines::Items_Of(
+                                    r.Y.subspan(static_cast<std::size_t>(first), n))) != 0)
+      return r.Fail_Message(" Error reading a profile UDF-DATA file: the counts do not read");
   }
   return true;
 }
@@ -170,9 +185,20 @@ bool Read_Jcp(Reading& r) {
                                   Read_Header_Value(Columns(line, 12, 0), npts);
                                   r.List_Format("(a,i5)", " -> No. of points: ", npts);
                                 } else if (line.starts_with("## XYDATA= X++<Y..Y>")) {
-                                  if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts))
+                                  if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts) ||
+                                      !Check_Scan_Step(r, " Error reading a profile JCP-DATA file:"
+                                                          " the step (## DELTAX=) is not above zero"))
                                     return false;
-                                  covered = Read_Jcp_Points(r, npts);
+                                  const auto points = Read_Jcp_Points(r, npts);
+                                  if (!points) return false;
+                                  // Data lines that end before the header's count (a file
+                                  // cut short) are refused.
+                                  if (*points < npts)
+                                    return r.Fail_Message(
+                                        " Error reading a profile JCP-DATA file: the header gives " +
+                                        std::to_string(npts) + " points (## NPOINTS=), the data lines cover " +
+                                        std::to_string(*points));
+                                  covered = *points;
                                 }
                                 return true;
                               });
@@ -213,8 +239,7 @@ bool Read_Udf(Reading& r) {
   if (!r.Check_Some_Points(pat.NPTS) || !r.Check_Point_Limit(pat.NPTS)) return false;
   // The end of the file inside the counts is refused: the counts not read
   // would be those of an earlier reading.
-  if (!Read_Udf_Counts(r, pat.NPTS))
-    return r.Fail_Message(" Error reading a profile UDF-DATA file: end of file!");
+  if (!Read_Udf_Counts(r, pat.NPTS)) return false;
   r.Fill_Constant_Step(pat.NPTS);
   Count_Variances(r, pat.NPTS);
   return true;
@@ -249,10 +274,15 @@ bool Read_Csv(Reading& r) {
   // The column-heading line.
   if (r.Next(line) != 0) return r.Fail_Message(eof);
   if (!r.Check_Some_Points(npts) || !r.Check_Point_Limit(npts)) return false;
-  // The points are the lines that read, up to the header's count: a line
-  // whose angle or count does not read, or the end of the file, ends them.
+  // The points are the header's count of lines: a line whose angle or
+  // count does not read, or the end of the file before the last, is
+  // refused (the pattern would silently end there).
   int n = 0;
-  while (n < npts && r.Next(line) == 0) {
+  while (n < npts) {
+    if (r.Next(line) != 0)
+      return r.Fail_Message(" Error reading a profile CSV-DATA file: the header gives " +
+                            std::to_string(npts) + " points (No. of points), the file " +
+                            std::to_string(n));
     const std::size_t i = static_cast<std::size_t>(n);
     const std::size_t comma = line.find(',');
     float x = 0.0f, y = 0.0f;
@@ -261,7 +291,9 @@ bool Read_Csv(Reading& r) {
             ? ORBX_Data_Lines::Read_Number(std::string_view(line).substr(0, comma), x) &&
                   ORBX_Data_Lines::Read_Number(std::string_view(line).substr(comma + 1), y)
             : Format_IO::Read_List(line, x, y) == 0;
-    if (!point) break;
+    if (!point)
+      return r.Fail_Message(" Error reading a profile CSV-DATA file: the angle or the count"
+                            " of the line does not read");
     r.TXV[i] = x;
     r.Y[i] = y;
     ++n;

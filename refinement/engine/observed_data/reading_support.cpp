@@ -106,7 +106,8 @@ bool Reading::Check_Point_Limit(long long n) {
               " points were input");
   const std::string line = Format_IO::Write("(a,i5,a,i5,a)", " => Program can handle", max_point,
                                             " points, ", n, " points were input");
-  return Fail_Lines({line}, Too_Many_Points_Text);
+  // The data file first, at the line where the reading stands.
+  return Fail_Lines({Location(lines), line}, Too_Many_Points_Text);
 }
 
 bool Reading::Check_Some_Points(long long n) {
@@ -136,8 +137,20 @@ std::optional<long long> Range_Points(float first, float step, float last, float
   return static_cast<long long>(std::clamp(q, -Largest, Largest));
 }
 
+bool Check_Range_Step(Reading& r) {
+  const auto& pat = r.pattern;
+  // A step of zero (or one that is not a number) gives no points to count;
+  // a negative one with the range ascending gives none.
+  if (!(pat.Step != 0.0f) || !std::isfinite(pat.Step))
+    return r.Fail_Instr(" => The step of the pattern is zero");
+  if (pat.Step < 0.0f && pat.Thmax > pat.Thmin)
+    return r.Fail_Instr(" => The step of the pattern is negative, its range ascending");
+  return true;
+}
+
 bool Set_Range_Points(Reading& r, float addend) {
   auto& pat = r.pattern;
+  if (!Check_Range_Step(r)) return false;
   const auto n = Range_Points(pat.Thmin, pat.Step, pat.Thmax, addend);
   if (!n) return r.Fail_Instr(" => The range of the pattern gives no point (a step of zero)");
   if (!r.Check_Some_Points(*n) || !r.Check_Point_Limit(*n)) return false;

@@ -3,6 +3,7 @@
 // separated by tabs, semicolons, commas or blanks).  The x values follow
 // from the heading's start and step.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ bool Read_Uxd(Reading& r) {
   // heading gives none.
   float step_time = 1.0f;
   Block block = Block::None;
+  // The number of counts the heading promises, when it gives one.
+  std::optional<int> promised;
   std::string line;
   while (block == Block::None) {
     if (r.Next(line) != 0) return r.Fail(Uxd_Error_Text);
@@ -69,10 +72,16 @@ bool Read_Uxd(Reading& r) {
       ok = Read_Value(line, npts);
       if (ok && !r.Check_Point_Limit(npts)) return false;
       pat.NPTS = npts;
+      if (ok) promised = npts;
     }
     // A value line without "=", or whose value does not read, is refused.
     if (!ok) return r.Fail(Uxd_Error_Text, " => The value of the heading line does not read");
   }
+  // The points of the block advance by the step: one of zero or below
+  // (a slip in the heading) would put them all on one angle or run them
+  // backwards.
+  if (!(pat.Step > 0.0f))
+    return r.Fail(Uxd_Error_Text, " => The step of the pattern (_STEPSIZE) is not above zero");
   const bool with_theta = block == Block::Theta_Counts || block == Block::Theta_Cps;
   if (line.find('=') != std::string::npos && r.Next(line) != 0) return r.Fail(Uxd_Error_Text);
   if (r.Next(line) != 0) return r.Fail(Uxd_Error_Text);
@@ -98,10 +107,20 @@ bool Read_Uxd(Reading& r) {
     auto field = [&](std::size_t k) { return k < all.size() ? all[k] : std::string_view(); };
     std::size_t k = 0;
     float value = 0.0f;
-    if (with_theta && !ORBX_Data_Lines::Read_Number(field(k++), value)) break;
+    // The block ends at a blank line, at a line of the heading kind ("_"
+    // or ";" first) or at the end of the file; a data line whose value
+    // does not read (a slip of the pen, a line cut short) is refused, for
+    // the pattern would silently end there.
+    const std::string_view text = ORBX_Kit::Trim_Left(line);
+    const bool ends_block = text.empty() || text[0] == '_' || text[0] == ';';
+    if (with_theta && !ORBX_Data_Lines::Read_Number(field(k++), value)) {
+      if (ends_block) break;
+      return r.Fail(Uxd_Error_Text, " => The 2theta value of the data line does not read");
+    }
     for (; k < count; ++k) {
-      // A field that does not read ends the block without a point.
       if (!ORBX_Data_Lines::Read_Number(field(k), value)) {
+        if (!ends_block || k > (with_theta ? 1u : 0u))
+          return r.Fail(Uxd_Error_Text, " => A count of the data line does not read");
         more = false;
         break;
       }
@@ -110,6 +129,12 @@ bool Read_Uxd(Reading& r) {
     }
   }
   if (!r.Check_Point_Limit(stored)) return false;
+  // A block that ends before the count the heading gives (a file cut
+  // short) is refused rather than read as a shorter pattern.
+  if (promised && stored < *promised)
+    return r.Fail(Uxd_Error_Text, " => The heading gives " + std::to_string(*promised) +
+                                      " points (_STEPCOUNT), the block holds " +
+                                      std::to_string(stored));
   pat.NPTS = static_cast<int>(stored);
   pat.Thmax = pat.Thmin + static_cast<float>(pat.NPTS - 1) * pat.Step;
   if (!r.Check_Column(r.Y, static_cast<std::size_t>(pat.NPTS), "count")) return false;

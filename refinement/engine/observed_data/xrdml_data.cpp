@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view Positions_Tag = "<positions axis=\"2Theta\" unit=\"deg\">";
 constexpr std::string_view Intensities_Tag = "<intensities unit=\"counts\">";
+// The element that later versions of the format write in its place.
+constexpr std::string_view Counts_Tag = "<counts unit=\"counts\">";
 constexpr std::string_view Message_Head = " Error reading a profile XRDML-DATA file: ";
 
 // Reads lines up to the one that holds `tag`; false at the end of the file.
@@ -55,10 +57,20 @@ bool Read_Xrdml(Reading& r) {
     return r.Fail_Message(std::string(Message_Head) + "end of file!");
   if (!Read_Position(r, "startPosition", pat.Thmin) || !Read_Position(r, "endPosition", pat.Thmax))
     return false;
-  if (!Find_Line(r, Intensities_Tag, line))
-    return r.Fail_Message(std::string(Message_Head) + std::string(Intensities_Tag) +
-                          " string not found!");
-  const auto text = Element_Text(line, Intensities_Tag, "</intensities>");
+  // The intensities, or the counts of the later versions.
+  bool counts_element = false;
+  while (true) {
+    if (r.Next(line) != 0)
+      return r.Fail_Message(std::string(Message_Head) + std::string(Intensities_Tag) +
+                            " string not found!");
+    if (line.find(Intensities_Tag) != std::string::npos) break;
+    if (line.find(Counts_Tag) != std::string::npos) {
+      counts_element = true;
+      break;
+    }
+  }
+  const auto text = counts_element ? Element_Text(line, Counts_Tag, "</counts>")
+                                   : Element_Text(line, Intensities_Tag, "</intensities>");
   if (!text)
     return r.Fail_Message(std::string(Message_Head) +
                           "the intensities do not end on their line (at most 256000 characters)");
@@ -66,8 +78,12 @@ bool Read_Xrdml(Reading& r) {
   const int npts = Count_Line_Words(counts);
   if (!r.Check_Point_Limit(npts)) return false;
   pat.NPTS = npts;
-  // A single count has no step.
+  // A single count has no step.  Several need an end position beyond the
+  // start: the points would all lie on one angle or run backwards.
   pat.Step = npts > 1 ? (pat.Thmax - pat.Thmin) / static_cast<float>(npts - 1) : 0.0f;
+  if (npts > 1 && !(pat.Step > 0.0f))
+    return r.Fail_Message(std::string(Message_Head) +
+                          "the end position does not lie beyond the start position");
   if (Format_IO::Read_List_Items(
           counts, ORBX_Data_Lines::Items_Of(r.Y.first(static_cast<std::size_t>(npts)))) != 0)
     return r.Fail_Message(std::string(Message_Head) + "error reading the intensities");

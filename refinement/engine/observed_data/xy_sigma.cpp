@@ -89,6 +89,13 @@ bool Read_Heading(Reading& r, Interpolation& inter) {
   return true;
 }
 
+// Whether a data line holds at least two numbers (x and y).
+bool Gives_Two_Numbers(std::string_view line) {
+  float xy[2];
+  if (const auto n = ORBX_Data_Lines::Plain_Numbers(line, xy)) return *n == 2;
+  return Format_IO::Read_List(line, xy[0], xy[1]) == 0;
+}
+
 // Resamples a column (`values`, points as read) onto the constant step.
 void Resample(Reading& r, std::span<float> values, int read, int points) {
   const std::span<const float> x(r.TXV.data(), static_cast<std::size_t>(read));
@@ -140,20 +147,29 @@ bool Read_XY_Sigma(Reading& r) {
   float cnorm = 0.0f, sum = 0.0f, spacing = 0.0f;
   int n = 0;
   std::string line, format;
-  // At most MaxPOINT data lines are read; further lines are not looked at.
-  for (int decoded = 0; decoded < r.max_point;) {
+  // At most MaxPOINT data lines are read; a data line after them is the
+  // point limit's stop (the pattern would end there without a word).
+  for (int decoded = 0;;) {
     const int status = r.Next(line);
     if (status < 0) break;
     if (status > 0) return r.Fail_Instr();
     // The lines that the format-guided reader passes over when it reads the
     // unit itself: empty ones and comments.
     if (ORBX_Kit::Is_Blank(line) || line[0] == '!' || line[0] == '#') continue;
+    if (decoded == r.max_point) {
+      r.Check_Point_Limit(static_cast<long long>(decoded) + 1);
+      return false;
+    }
     ++decoded;
     if (!Decode(line, r.lines.Line(), "fff", format)) return r.Fail_Format_Reader();
     // A line of two numbers gives sigma 0: the fields beyond the end of the
     // line read as zero.
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (Format_IO::Read(line, format, x, y, s) != 0) return r.Fail_Format_Reader();
+    // A line of one number (the last line of a file cut short) has no
+    // intensity: it is refused rather than read as a point of none.
+    if (!Gives_Two_Numbers(line))
+      return r.Fail(Program_Interrupted_Text, " => The data line gives no intensity after its x");
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < Empty && y < Empty && s < Empty) continue;
     const std::size_t i = static_cast<std::size_t>(n++);

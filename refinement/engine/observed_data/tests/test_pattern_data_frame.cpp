@@ -165,7 +165,8 @@ TEST(Pattern_Data_Frame, More_Points_Than_MaxPOINT_Stop_With_The_Limit_Lines) {
   run.Write("data.dat", Free_Block(10.0f, 0.1f, 20.0f, Counts(101)));
   const auto stop = run.Read(1);
   ASSERT_TRUE(stop);
-  EXPECT_EQ(*stop, (od::Data_Stop{{" => Program can handle  100 points,   101 points were input"},
+  EXPECT_EQ(*stop, (od::Data_Stop{{" => Data file: data.dat, line 1",
+                                   " => Program can handle  100 points,   101 points were input"},
                                   std::string(od::Too_Many_Points_Text)}));
   const auto listing = run.Listing();
   EXPECT_TRUE(Has_Line(listing, " => Program can handle  100 points,"));

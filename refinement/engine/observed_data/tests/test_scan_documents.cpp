@@ -192,12 +192,18 @@ TEST(Scan_Documents, Uxd_Blocks_Separators_And_Heading_Values) {
        5,
        0.5f},
       {"a tab before commas", head + "_COUNTS\n1,5\t2\t3\n", std::nullopt, {1, 2, 3}, 5, 0.5f},
-      {"a field that does not read ends the block",
-       head + "_COUNTS\n1 2 3\n4 x 6\n7\n",
+      // A data line that does not read stops the reading (the pattern
+      // would end there); a line of the heading kind ends the block.
+      {"a field that does not read", head + "_COUNTS\n1 2 3\n4 x 6\n7\n", Uxd_Error},
+      {"a line that is no number", head + "_COUNTS\n1 2 3\nx\n", Uxd_Error},
+      {"a heading line ends the block",
+       head + "_COUNTS\n1 2 3\n_RANGE 2\n4\n",
        std::nullopt,
-       {1, 2, 3, 4},
+       {1, 2, 3},
        5,
        0.5f},
+      {"fewer counts than _STEPCOUNT", head + "_STEPCOUNT=4\n_COUNTS\n1 2 3\n", Uxd_Error},
+      {"a step of zero", "_START=5.0\n_STEPSIZE=0\n_COUNTS\n1 2\n", Uxd_Error},
       {"a blank line ends a blank-separated block",
        head + "_COUNTS\n1 2\n\n3\n",
        std::nullopt,
@@ -274,9 +280,22 @@ TEST(Scan_Documents, Jcp_Data_Blocks_And_Errors) {
   auto without_end = lines;
   without_end.pop_back();
   const Case cases[] = {
-      // A data block shorter than the header's count ends at the next
-      // header record: the points are those the lines covered.
-      {"short block", with(8, "## NPOINTS= 12"), std::nullopt, 10},
+      // A data block shorter than the header's count (a file cut short) is
+      // refused, as is a data line that does not read.
+      {"short block", with(8, "## NPOINTS= 12"),
+       od::Data_Stop{{" Error reading a profile JCP-DATA file: the header gives 12 points (## "
+                      "NPOINTS=), the data lines cover 10",
+                      " => Data file: data.jcp, line 12"},
+                     Interrupted}},
+      {"a data line that does not read", with(10, "   10.000     1OO.000"),
+       od::Data_Stop{{" Error reading a profile JCP-DATA file: the data line does not read",
+                      " => Data file: data.jcp, line 11"},
+                     Interrupted}},
+      {"a step of zero", with(7, "## DELTAX= 0"),
+       od::Data_Stop{{" Error reading a profile JCP-DATA file: the step (## DELTAX=) is not above "
+                      "zero",
+                      " => Data file: data.jcp, line 10"},
+                     Interrupted}},
       {"a count that leaves one point on the last line", with(8, "## NPOINTS= 6"), std::nullopt, 6},
       {"no END", without_end,
        od::Data_Stop{{" Error reading a profile JCP-DATA file: end of file!",
@@ -291,7 +310,7 @@ TEST(Scan_Documents, Jcp_Data_Blocks_And_Errors) {
     Observed_Run run({.patterns = {{.INSTR = 13, .data_ext = ".jcp"}}});
     run.Write("data.jcp", Joined(c.lines));
     const auto stop = run.Read(1);
-    EXPECT_EQ(stop, c.stop);
+    EXPECT_EQ(stop, c.stop) << (stop ? Joined(stop->Screen_Lines) + stop->Box_Text : std::string("no stop"));
     if (!stop) {
       EXPECT_EQ(run.Pattern(1).NPTS, c.npts);
     }
@@ -337,32 +356,51 @@ TEST(Scan_Documents, Udf_Counts_Lines_And_Point_Counts) {
   }
 }
 
-TEST(Scan_Documents, Csv_Points_End_At_A_Line_That_Does_Not_Read) {
+TEST(Scan_Documents, Csv_Points_Stop_At_A_Line_That_Does_Not_Read) {
   auto lines = Fixture_Lines("instr13_scan.csv");
-  struct Case {
-    std::string name;
-    int index;  // of the line replaced
-    std::string line;
-    int npts;
-    float y4;
-  };
-  const Case cases[] = {
-      {"a blank instead of the comma", 14, "10.0600 121", 12, 121},
-      {"a count that does not read", 14, "10.0600,x", 3, 0},
-      {"an angle that does not read", 14, "ten,121", 3, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  {
+    // A blank instead of the comma reads in free format.
     auto edited = lines;
-    edited[static_cast<std::size_t>(c.index)] = c.line;
+    edited[14] = "10.0600 121";
     Observed_Run run({.patterns = {{.INSTR = 13, .data_ext = ".csv"}}});
     run.Write("data.csv", Joined(edited));
     ASSERT_EQ(run.Read(1), std::nullopt);
-    EXPECT_EQ(run.Pattern(1).NPTS, c.npts);
-    if (c.npts >= 4) {
-      EXPECT_FLOAT_EQ(run.TXV(1)[3], 10.06f);
-      EXPECT_EQ(run.Y(1)[3], c.y4);
-    }
+    EXPECT_EQ(run.Pattern(1).NPTS, 12);
+    EXPECT_FLOAT_EQ(run.TXV(1)[3], 10.06f);
+    EXPECT_EQ(run.Y(1)[3], 121);
+  }
+  // A line whose angle or count does not read, and the end of the file
+  // before the header's count, stop the reading naming the line (the
+  // pattern ended there without a word).
+  const std::string unreadable =
+      " Error reading a profile CSV-DATA file: the angle or the count of the line does not read";
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<std::string> screen;
+  };
+  auto with = [&](std::size_t index, const std::string& line) {
+    auto l = lines;
+    l[index] = line;
+    return l;
+  };
+  auto short_file = lines;
+  short_file.resize(14);
+  const Case cases[] = {
+      {"a count that does not read", with(14, "10.0600,x"),
+       {unreadable, " => Data file: data.csv, line 15"}},
+      {"an angle that does not read", with(14, "ten,121"),
+       {unreadable, " => Data file: data.csv, line 15"}},
+      {"fewer lines than points", short_file,
+       {" Error reading a profile CSV-DATA file: the header gives 12 points (No. of points), the "
+        "file 3",
+        " => Data file: data.csv, end of file after line 14"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observed_Run run({.patterns = {{.INSTR = 13, .data_ext = ".csv"}}});
+    run.Write("data.csv", Joined(c.lines));
+    EXPECT_EQ(run.Read(1), (od::Data_Stop{c.screen, Interrupted}));
   }
   lines.resize(6);
   Observed_Run run({.patterns = {{.INSTR = 13, .data_ext = ".csv"}}});
@@ -490,7 +528,8 @@ TEST(Scan_Documents, Nothing_Is_Written_Past_MaxPOINT) {
   ASSERT_TRUE(stop);
   EXPECT_EQ(
       stop->Screen_Lines,
-      (std::vector<std::string>{" => Program can handle   20 points,    30 points were input"}));
+      (std::vector<std::string>{" => Data file: data.uxd, end of file after line 4",
+                                " => Program can handle   20 points,    30 points were input"}));
 }
 
 }  // namespace

@@ -348,10 +348,17 @@ TEST(Multi_Bank, A_Heading_Factor_Holds_For_Every_Bank_Of_The_File) {
   EXPECT_EQ(run.Y(2), (std::vector<float>{7, 8}));
 }
 
-TEST(Multi_Bank, At_Most_MaxPOINT_Lines_Are_Read) {
+// A bank of more lines than MaxPOINT stops with the point limit (it was
+// cut at the limit without a word), writing nothing past MaxPOINT; one of
+// MaxPOINT lines is read.
+TEST(Multi_Bank, More_Than_MaxPOINT_Lines_Stop_With_The_Point_Limit) {
   std::string text = "t\nBANK\n";
-  for (int i = 0; i < 30; ++i) text += std::to_string(1000 + i) + " 1 1\n";
+  for (int i = 0; i < 20; ++i) text += std::to_string(1000 + i) + " 1 1\n";
   EXPECT_EQ(Read_Beside_Sentinels(text, 14, ".dat", 20), std::nullopt);
+  for (int i = 20; i < 30; ++i) text += std::to_string(1000 + i) + " 1 1\n";
+  const auto stop = Read_Beside_Sentinels(text, 14, ".dat", 20);
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->Box_Text, od::Too_Many_Points_Text);
 }
 
 // ---- GSAS -----------------------------------------------------------------------------
