@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message.empty() || !line.empty()) __builtin_trap();
     return 0;
   }
-  if (line.size() > Dravelin::Numbrel_Line_Width || line.find('*') != std::string::npos)
+  // No field overflows to stars (a code may hold a star of its own).
+  const bool star_in_code = q.Code_On && q.Code.find('*') != std::string::npos;
+  if (line.size() > Dravelin::Numbrel_Line_Width || (!star_in_code && line.find('*') != std::string::npos))
     __builtin_trap();
   if (q.First_Numor < 1 || q.Final_Numor < q.First_Numor) return 0;
   Numbrel::Numbrel_Options opt;

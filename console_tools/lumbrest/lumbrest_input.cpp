@@ -161,6 +161,7 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
   s.Tof_Data = false;
   s.Harmonic_Order = 0;
   bool cell = false, list = false;
+  std::size_t cell_line = 0;
   for (std::size_t at = 0; at < Lines.size(); ++at) {
     std::string line = Lines[at].substr(0, std::min<std::size_t>(Lines[at].size(), 132));
     for (char& ch : line)
@@ -216,6 +217,7 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
         return false;
       }
       cell = true;
+      cell_line = at + 1;
     } else if (keyword == "HARMONIC") {
       if (Format_IO::Read_List(value, s.Harmonic_Order) != 0) {
         Terminal << " => Error reading the HARMONIC value\n";
@@ -259,6 +261,18 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
       Terminal << " => The cell parameters must be positive\n";
       return false;
     }
+  {
+    // The angles must close a cell of some volume: below 180 degrees each
+    // and a positive metric determinant.
+    const auto& c = s.Cell_Params;
+    const double to_rad = M_PI / 180.0;
+    const double ca = std::cos(c[3] * to_rad), cb = std::cos(c[4] * to_rad), cg = std::cos(c[5] * to_rad);
+    const double D = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+    if (c[3] >= 180 || c[4] >= 180 || c[5] >= 180 || !(D > 1.0e-6)) {
+      Terminal << " => The cell angles give no cell volume (CELL at line " << cell_line << ")\n";
+      return false;
+    }
+  }
   for (int a = 0; a < 3; ++a)
     if (s.K_Div[static_cast<std::size_t>(a)] < 1 && s.K_Max[static_cast<std::size_t>(a)] - s.K_Min[static_cast<std::size_t>(a)] >= 0.000001f) {
       Terminal << " => The number of divisions of a k-vector range must be at least 1\n";

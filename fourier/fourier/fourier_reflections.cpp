@@ -62,11 +62,12 @@ void Read_Table(Fourier_Job& job) {
   job.N_Refl = 0;
   job.Refl.clear();
   job.Refl.reserve(4096);
-  int seen = 0, short_lines = 0;
+  int seen = 0, short_lines = 0, line_number = 0;
   std::string line;
   for (;;) {
     const int ios = File_Units::Read_Line(Fou_Unit, line);
     if (ios < 0) break;
+    ++line_number;
     if (ios > 0) {
       Fail(job, "In the Reflections File");
       break;
@@ -89,6 +90,15 @@ void Read_Table(Fourier_Job& job) {
     Fourier_Reflection r;
     r.Hkl = {Int_Column(iv, c[Col_H]), Int_Column(iv, c[Col_K]), Int_Column(iv, c[Col_L])};
     if (r.Hkl[0] == 0 && r.Hkl[1] == 0 && r.Hkl[2] == 0) break;
+    // An index beyond the largest grid could never be mapped (and would
+    // overflow the images of the index under the operators).
+    if (std::abs(static_cast<long long>(r.Hkl[0])) > Max_Grid ||
+        std::abs(static_cast<long long>(r.Hkl[1])) > Max_Grid ||
+        std::abs(static_cast<long long>(r.Hkl[2])) > Max_Grid) {
+      Fail(job, "In the Reflections File " + job.Fou_Name + ", line " + std::to_string(line_number) +
+                    ": an index beyond " + std::to_string(Max_Grid));
+      break;
+    }
     r.Fo = Column(v, c[Col_Fo]);
     r.Fc = Column(v, c[Col_Fc]);
     r.Sigma = Column(v, c[Col_Sigma]);

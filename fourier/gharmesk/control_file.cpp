@@ -190,8 +190,17 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
         Trimmed(std::string_view(lines[index]).substr(0, std::min<std::size_t>(120, lines[index].size())));
     if (original.empty() || original[0] == '!') continue;
     auto fail = [&](std::string_view what) {
+      if (!ok) return;  // the first fault of the line is the one told
       message = "line " + std::to_string(index + 1) + ": " + std::string(what);
       ok = false;
+    };
+    // A number beyond the range of a real is refused: it could not be
+    // written back as a number.
+    auto Numbers_Of = [&](std::string_view text) {
+      const Numbers r = GHarmesk::Numbers_Of(text);
+      for (int i = 0; i < r.n; ++i)
+        if (!std::isfinite(r.v[static_cast<std::size_t>(i)])) fail("a number is out of range");
+      return r;
     };
     const std::string lower = ORBX_Text::Lower_Case_Copy(original);
     const std::string key = Key4(lower);

@@ -191,7 +191,7 @@ bool Parse_Map_Ascii_Lines(const std::vector<std::string>& lines, std::string& t
     return false;
   }
   if (iv[0] < 0 || iv[1] < 0 || iv[2] < 0 ||
-      static_cast<long long>(iv[0]) * iv[1] * iv[2] > (1LL << 27)) {
+      static_cast<double>(iv[0]) * iv[1] * iv[2] > static_cast<double>(1LL << 27)) {
     message = where + "the grid dimensions must be positive and at most 2^27 points";
     return false;
   }

@@ -1,5 +1,6 @@
 // The restraints file as a document: its layout written from the record,
 // and read back.
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -63,6 +64,13 @@ constexpr std::array<Angle_Field, 9> Angle_Fields = {{{1, 4, "At1"},
                                                       {49, 72, "T2"},
                                                       {73, 79, "Angle"},
                                                       {80, 86, "Sigma"}}};
+
+// A DFIX or AFIX line as it is kept: its first Restraint_Line_Width
+// characters without the blanks and carriage returns that end them (a
+// reading of the line written back drops its last carriage return).
+std::string Stored_Line(std::string_view line) {
+  return std::string(ORBX_Kit::Trim_Right(line.substr(0, std::min(line.size(), Restraint_Line_Width)), " \r"));
+}
 
 }  // namespace
 
@@ -211,7 +219,7 @@ bool Internal::Read_Restraints_Lines(std::string_view name, std::span<const std:
   for (int k = 0; k < nf; ++k, ++at) {
     if (at >= lines.size() || !starts(lines[at], "DFIX ")) return fail("a DFIX line is expected");
     // A stored line holds Restraint_Line_Width characters.
-    doc.DFIX.emplace_back(Trimmed(std::string_view(lines[at]).substr(0, Restraint_Line_Width)));
+    doc.DFIX.emplace_back(Stored_Line(lines[at]));
   }
   if (at >= lines.size() || !lines[at].empty()) return fail("an empty line is expected");
   ++at;
@@ -220,7 +228,7 @@ bool Internal::Read_Restraints_Lines(std::string_view name, std::span<const std:
   ++at;
   for (int k = 0; k < na; ++k, ++at) {
     if (at >= lines.size() || !starts(lines[at], "AFIX ")) return fail("an AFIX line is expected");
-    doc.AFIX.emplace_back(Trimmed(std::string_view(lines[at]).substr(0, Restraint_Line_Width)));
+    doc.AFIX.emplace_back(Stored_Line(lines[at]));
   }
   if (count_after(Distances_Dropped, doc.Distances_Left_Out)) ++at;
   if (count_after(Afix_Dropped, doc.AFIX_Left_Out)) ++at;

@@ -362,12 +362,17 @@ void READ_INPUT_ED(const std::vector<std::string>& lines) {
     if (w.empty()) return false;
     char* end = nullptr;
     if (integer) {
+      // A value beyond an int is not read (strtol clamps it).
       const long v = std::strtol(w[0].c_str(), &end, 10);
-      if (end == w[0].c_str() || *end != '\0') return false;
+      if (end == w[0].c_str() || *end != '\0' || v < std::numeric_limits<int>::min() ||
+          v > std::numeric_limits<int>::max())
+        return false;
       value = static_cast<double>(v);
     } else {
+      // The tolerances are reals: a value beyond their range is not read.
       const double v = std::strtod(w[0].c_str(), &end);
-      if (end == w[0].c_str() || *end != '\0' || !std::isfinite(v)) return false;
+      if (end == w[0].c_str() || *end != '\0' || !(std::fabs(v) <= std::numeric_limits<float>::max()))
+        return false;
       value = v;
     }
     return true;

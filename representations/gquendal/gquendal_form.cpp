@@ -1,6 +1,7 @@
 // Reading and writing GQuendal's .smb files.
 #include "gquendal_form.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "pir_data.h"
@@ -105,7 +106,10 @@ void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file
       std::string rest = After_First_Word(line);
       const std::string name = Trim(First_Word(rest).substr(0, 4));
       const std::vector<float> v = Numbers(After_First_Word(rest));
-      const int n = v.empty() ? 0 : static_cast<int>(v[0]);
+      // The count reads at most the lines there are (a count beyond an
+      // integer or not a number included).
+      const float remaining = static_cast<float>(lines.size() - i);
+      const int n = v.empty() || !(v[0] >= 1.0f) ? 0 : static_cast<int>(std::min(v[0], remaining));
       bool room = true;
       for (int a = 1; a <= n && room && i + 1 < lines.size(); ++a) {
         ++i;

@@ -112,6 +112,7 @@ TEST_P(Reflection_Stage_Errors, GiveTheirMessage) {
   Write_File(dir / "empty.atm", "C1 0.1 0.2 0.3\n\n");
   Write_File(dir / "short.fou", "title\nheading\nh k l\n1 0 0 5 5 0\nfour\n");
   Write_File(dir / "huge.fou", "600000 0 1 5 5 0\n");
+  Write_File(dir / "beyond.fou", "1 0 0 5 5 0\n! h beyond the largest grid\n2 88888888888 1 5 5 0\n");
   const Stage_Run r = Run_Stages(dir, c.lines, true, "1 0 0 5 5 0\n");
   EXPECT_TRUE(r.job.Run_Error);
   EXPECT_TRUE(Contains(r.listing, std::string(" => Message Error: ") + c.message)) << r.listing;
@@ -138,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Input{" Cell 10 10 10 90 90 90\n Spgr P 1\n Fourier fobs\n File fou short.fou\n",
                   "In the Reflections File..."},
         Bad_Input{" Cell 10 10 10 90 90 90\n Spgr P 1\n Fourier fobs\n File fou huge.fou\n",
-                  "The grid needs more than 1048576 points along an axis: 1200001"}));
+                  "The grid needs more than 1048576 points along an axis: 1200001"},
+        Bad_Input{" Cell 10 10 10 90 90 90\n Spgr P m -3 m\n Fourier fobs\n File fou beyond.fou\n",
+                  "In the Reflections File beyond.fou, line 3: an index beyond 1048576"}));
 
 // ---------------------------------------------------------------------------
 // Keys

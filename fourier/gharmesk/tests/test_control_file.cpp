@@ -185,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Reader_Case{" Grid 1 2", false, "line 2: the grid"},
                       Reader_Case{" Atom 12 0 0 0", false, "line 2: the atom has no name"},
                       Reader_Case{" Atom C1 0 0", false, "line 2: the atom needs"},
+                      Reader_Case{" Atom C1 1e99 0 0", false, "line 2: a number is out of range"},
+                      Reader_Case{" Cell 5 5 1e40 90 90 90", false, "line 2: a number is out of"},
                       Reader_Case{" Scan", false, "line 2"},
                       Reader_Case{" Reflec Srange 0.1", false, "line 2"},
                       Reader_Case{" List dist 1", false, "line 2"},

@@ -166,6 +166,8 @@ TEST(Ascii_Map, BadFilesNameTheLine) {
       {"GRID 1 1 2\nDENSITY_MAP\n1 x\n", "line 5: Error reading the Ascii File in MAP format (data)"},
       {"GRID 2 2 2\nDENSITY_MAP\n1 2 3\n", "3 values of 8"},
       {"GRID -2 2 2\nDENSITY_MAP\n1\n", "must be positive"},
+      // The product of the dimensions overflows a 64-bit integer to 0.
+      {"GRID 2097152 2097152 4194304\nDENSITY_MAP\n1\n", "at most 2^27 points"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = Fourier_Test::Lines(std::string("x\ntitle\n") + c.tail);

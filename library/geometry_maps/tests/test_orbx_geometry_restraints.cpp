@@ -167,6 +167,36 @@ TEST(RestraintsFile, ReadBackAndWrittenAgainIsTheSameFile) {
   EXPECT_EQ(Contents("roundtrip.tpcr"), Contents("roundtrip_again.tpcr"));
 }
 
+// Carriage returns that reach the last column of a DFIX or AFIX line: the
+// line kept reads back the same from the file written of it.
+TEST(RestraintsFile, CarriageReturnsAtTheEndOfAKeptLineReadBack) {
+  const Reference_Structure s = Molecule();
+  Restraints(s, 3.5f, 2.6f, "returns.tpcr", false);
+  auto lines = Test_Support::File_Lines("returns.tpcr");
+  int edited = 0;
+  for (auto& l : lines)
+    if ((l.rfind("DFIX ", 0) == 0 || l.rfind("AFIX ", 0) == 0) && edited < 2) {
+      l = std::string(ORBX_Kit::Trim_Right(l));
+      l.resize(120, ' ');
+      l += std::string(20, '\r');
+      ++edited;
+    }
+  ASSERT_EQ(edited, 2);
+  {
+    std::ofstream out("returns.tpcr");
+    for (const auto& l : lines) out << l << "\n";
+  }
+  Restraints_Document doc, back;
+  ASSERT_TRUE(Read_Restraints_File("returns.tpcr", doc)) << Err_Geom_Mess;
+  const int u = File_Units::Free_Unit();
+  File_Units::Open(u, "returns_again.tpcr", {.status = File_Units::Status::Replace});
+  Write_Restraints_Document(doc, u);
+  File_Units::Close(u);
+  ASSERT_TRUE(Read_Restraints_File("returns_again.tpcr", back)) << Err_Geom_Mess;
+  EXPECT_EQ(back.DFIX, doc.DFIX);
+  EXPECT_EQ(back.AFIX, doc.AFIX);
+}
+
 TEST(RestraintsFile, RepeatsByAtomPairAndPrintedValues) {
   // NaCl: every Na-Cl distance is the same; one distance line and one DFIX
   // line, while the CIF loop lists all six bonds of Na.

@@ -139,6 +139,7 @@ TEST(Numor_Files, TheInstrumentOfADirectoryFollowsItsMarkerComponent) {
       {"/x/000/qb3", ""},                   // zero is not above 0
       {"/x/data", ""},                      // nothing after the marker
       {"/x/\"a/data/b\"/data/qf", "qf"},    // quoted parts keep their separators
+      {"/data/b\"/dax/\"a", "b\""},          // the instrument stops at a separator
       {"  /data/qc9/  ", "qc9"},
       {"data/qb3", ""},                     // components after a separator only
       {"", ""},

@@ -578,6 +578,18 @@ TEST(Oculane_ED_Input, TolerancesFallBackWithAConsoleLine) {
             " => Error reading camera_constant, line-> camera_constant x\n");
 }
 
+TEST(Oculane_ED_Input, ValuesBeyondTheirTypeFallBackWithAConsoleLine) {
+  std::ostringstream console;
+  auto* old = std::cout.rdbuf(console.rdbuf());
+  READ_INPUT_ED(Split_Lines("max_unindexed 53333333333333333333333\ncamera_constant 1e300\n"));
+  std::cout.rdbuf(old);
+  EXPECT_EQ(State().Max_Unindexed, 0);
+  EXPECT_FLOAT_EQ(State().Camera_Constant, 1.0f);
+  EXPECT_EQ(console.str(),
+            " => Error reading max_unindexed, line-> max_unindexed 53333333333333333333333\n"
+            " => Error reading camera_constant, line-> camera_constant 1e300\n");
+}
+
 TEST(Oculane_ED_Input, TheConsoleListsTheBannerAndThePlanes) {
   Scratch scratch;
   scratch.Write("ed.cfl", Cubic + "ELDFIL ed.eld\n");

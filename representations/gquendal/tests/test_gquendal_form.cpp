@@ -98,6 +98,17 @@ TEST(GQuendal_Form, Atoms_Beyond_The_Form_Are_Told) {
   EXPECT_EQ(notes[0], "The form holds 10 atoms: the atom Cu_11 of many.smb, line 14, and those after it are left out");
 }
 
+TEST(GQuendal_Form, A_Count_Beyond_The_File_Reads_The_Lines_There_Are) {
+  const std::pair<const char*, int> cases[] = {{"3", 2}, {"4e9", 2}, {"nan", 0}, {"-2", 0}};
+  for (const auto& [count, atoms] : cases) {
+    Smb_Form_Data g;
+    std::vector<std::string> notes;
+    Read_Smb_Lines({"SPGR P 1", std::string("SUBL Cu ") + count, "POS 0.1 0 0", "POS 0.2 0 0"}, "x.smb", g,
+                   notes);
+    EXPECT_EQ(g.Atom_Count, atoms) << count;
+  }
+}
+
 TEST(GQuendal_Form, Full_Group_Block_Or_Its_Warning) {
   Smb_Form_Data f = Form({{"Fe_1", {0.1f, 0.2f, 0.3f}}});
   f.K = {0, 0, 0};
