@@ -93,6 +93,19 @@ struct Chunk_Order {
   std::exception_ptr fault;
 };
 
+// The order's mutex, held for a microsecond at a time: a thread that finds
+// it taken tries again a short while before it sleeps (a sleeping thread
+// woken on a loaded machine may come much later than the lock is free).
+void Lock_Order(std::mutex& mutex) {
+  for (int k = 0; k < 512; ++k) {
+    if (mutex.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  mutex.lock();
+}
+
 // Chunk `chunk` of the stage's points: the stage points chunk x
 // Chunk_Points on, as the blocks of points hold them.
 void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
@@ -138,7 +151,8 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage
       const std::size_t slot = chunk % slots;
       if (chunk >= slots) {
         // The slot's chunk before this one must have been added.
-        std::unique_lock lock(order.mutex);
+        Lock_Order(order.mutex);
+        std::unique_lock lock(order.mutex, std::adopt_lock);
         const auto free = [&] { return chunk < order.committed + slots || order.failed; };
         if (!free()) {
           ++order.waiting;
@@ -150,7 +164,8 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage
       Compute_Chunk(c, st, table, profiles, chunk, cw, deriv, accumulate, visit);
       Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
-      std::lock_guard lock(order.mutex);
+      Lock_Order(order.mutex);
+      std::lock_guard lock(order.mutex, std::adopt_lock);
       order.ready[slot] = 1;
       while (order.committed < chunks && order.ready[order.committed % slots]) {
         const std::size_t next = order.committed % slots;
