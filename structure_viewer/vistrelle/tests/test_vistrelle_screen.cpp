@@ -774,10 +774,11 @@ TEST_F(Vistrelle_Screen, SaveEditorMomentListAndExit) {
 
 // With no atoms the list holds only "-New atom-", none selected; Insert
 // adds the first atom all the same.
-// The bonds and polyhedra follow the cell and the group the dialogs apply:
+// The bonds and polyhedra follow the cell, group and atoms the dialogs apply:
 // SrTiO3's six Ti-O bonds of 1.95 A, four once a is 4.5 A (2.25 A is out of
-// range), two in P 1 (one oxygen, bonded above and below).
-TEST_F(Vistrelle_Screen, CellAndGroupDialogsRebuildTheBondsAndPolyhedra) {
+// range), two in P 1 (one oxygen, bonded above and below), none once the
+// atoms dialog deletes the oxygen.
+TEST_F(Vistrelle_Screen, CellGroupAndAtomDialogsRebuildTheBondsAndPolyhedra) {
   namespace d = Vistrelle::Dialogs;
   namespace f = Vistrelle::Dialogs::Field;
   const fs::path file =
@@ -809,15 +810,21 @@ TEST_F(Vistrelle_Screen, CellAndGroupDialogsRebuildTheBondsAndPolyhedra) {
   seam::Script_Fill(d::Id::Symmetry, {f::Symbol, std::string("P 1")});
   seam::Script_Button(d::Id::Symmetry, wk::OK_Button);
   count("P 1");
+  seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_List, 2LL});
+  seam::Script_Button(d::Id::Atoms, f::Atom_Delete);
+  count("no oxygen");
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
-  ASSERT_EQ(counts.size(), 3u);
+  ASSERT_EQ(counts.size(), 4u);
   EXPECT_EQ(counts["read"].segments, 6u);
   EXPECT_EQ(counts["read"].corners, 6u);
   EXPECT_EQ(counts["long a"].segments, 4u);
   EXPECT_EQ(counts["long a"].corners, 4u);
   EXPECT_EQ(counts["P 1"].segments, 2u);
   EXPECT_EQ(counts["P 1"].corners, 2u);
+  EXPECT_EQ(counts["no oxygen"].segments, 0u);
+  EXPECT_EQ(counts["no oxygen"].corners, 0u);
 }
 
 TEST_F(Vistrelle_Screen, TheFirstAtomIsInsertedIntoAnEmptyList) {
