@@ -560,7 +560,7 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
         if (Trimmed(symbol).empty()) return Effect::None;
         Vtl_Scene::Scene_Set_SpaceGroup(s, Trimmed(symbol));
         s.Atoms.Regenerate_All(s.Group, s.Molecule_Mode);
-        Vtl_Scene::Poly_List_Rebuild_All(s);
+        Vtl_Scene::Rebuild_Bonds_And_Polyhedra(s);
         Refresh_Symmetry(s);
         Refresh_Atom_Page(s);
         return Effect::Scene;
@@ -572,7 +572,7 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
         Vtl_Scene::Scene_Set_Cell(
             s, Read_Vec(dialog, Field::Cell_A, Field::Cell_B, Field::Cell_C),
             Read_Vec(dialog, Field::Cell_Alpha, Field::Cell_Beta, Field::Cell_Gamma));
-        Vtl_Scene::Poly_List_Rebuild_All(s);
+        Vtl_Scene::Rebuild_Bonds_And_Polyhedra(s);
         return Effect::Scene;
       case Id::Lamp:
         s.View.Lighting.Light_Position = Read_Vec(dialog, Field::Lamp_X, Field::Lamp_Y, Field::Lamp_Z);
@@ -586,6 +586,7 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
       const int n = wk::Field_Choice(dialog, Field::Atom_List);
       if (n == 0) return Effect::None;
       s.Atoms.Remove(n);
+      Vtl_Scene::Rebuild_Bonds_And_Polyhedra(s);
       Fill_Atom_List(s);
       Refresh_Atom_Page(s);
       return Effect::Scene;
@@ -609,6 +610,7 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
         c.Colour_Reset = wk::Field_Choice(dialog, Field::Atom_Colour_Choice) == 1;
         s.Atoms.Write(a.n, c, s.Group, s.Molecule_Mode);
       }
+      Vtl_Scene::Rebuild_Bonds_And_Polyhedra(s);
       Fill_Atom_List(s);
       Refresh_Atom_Page(s);
       return Effect::Scene;
@@ -625,6 +627,7 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
         Vtl_Scene::Add_Bond_Definition(s, n1, n2, dmin, dmax, radius, hidden, std::nullopt);
       else
         Vtl_Scene::Add_Conn_Definition(s, n1, n2, dmin, dmax, radius, hidden, std::nullopt);
+      Vtl_Scene::Poly_List_Rebuild_All(s);
       Fill_Bond_List(s);
       Refresh_Bond_Page(s);
       return Effect::Scene;
@@ -633,6 +636,7 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
       const int n = wk::Field_Choice(dialog, Field::Bond_List);
       if (n == 0) return Effect::None;
       Vtl_Scene::Delete_Bond_Definition(s, n);
+      Vtl_Scene::Poly_List_Rebuild_All(s);
       Fill_Bond_List(s);
       Refresh_Bond_Page(s);
       return Effect::Scene;

@@ -110,6 +110,25 @@ struct Pending_Magnetic_Atom {
   int line = 0;  // of the MATOM line
 };
 
+// The bond and polyhedron lines wait for the whole file: their atoms, cell
+// and group may come after them.
+struct Pending_Bond {
+  bool conn = false;
+  std::string name1, name2;
+  float dmin = 0, dmax = 0, radius = 1.0f;
+  bool hidden = false;
+  std::optional<Colour> colour;
+};
+
+struct Pending_Poly {
+  std::string label;
+  bool hidden = false;
+  std::optional<Colour> colour;
+  bool edge = false;
+  Vec3 edge_colour{0, 0, 0};
+  float edge_width = 1.0f;
+};
+
 class Reader {
  public:
   Reader(std::string_view name, Scene& scene, bool set_view)
@@ -155,6 +174,7 @@ class Reader {
   void Finish_Magnetic_Atom();
   void Table_Line(const Line& l);
   void Atom(const Line& l, bool magnetic);
+  void Build_Bonds_And_Polyhedra();
 
   std::string name_;
   Scene& s_;
@@ -180,7 +200,27 @@ class Reader {
   std::optional<Pending_Magnetic_Atom> pending_;
   bool has_space_group_line_ = false;
   Vec3 extent_min_{2, 2, 2}, extent_max_{-2, -2, -2};
+  std::vector<Pending_Bond> bonds_;
+  std::vector<Pending_Poly> polys_;
 };
+
+void Reader::Build_Bonds_And_Polyhedra() {
+  // The atoms' sites in the group and mode the file ends with, then the
+  // definitions in file order (one with a name no atom carries is dropped),
+  // then the polyhedra from all of them.
+  if (s_.Group_Set) s_.Atoms.Regenerate_All(s_.Group, s_.Molecule_Mode);
+  for (const Pending_Bond& b : bonds_) {
+    if (b.conn)
+      Vtl_Scene::Add_Conn_Definition(s_, b.name1, b.name2, b.dmin, b.dmax, b.radius, b.hidden,
+                                     b.colour);
+    else
+      Vtl_Scene::Add_Bond_Definition(s_, b.name1, b.name2, b.dmin, b.dmax, b.radius, b.hidden,
+                                     b.colour);
+  }
+  for (const Pending_Poly& p : polys_)
+    Vtl_Scene::Poly_List_Append(s_, p.label, p.hidden, p.colour, p.edge, p.edge_colour,
+                                p.edge_width);
+}
 
 void Reader::Orientation(const Line& l) {
   const std::string_view k = l.key();
@@ -524,23 +564,18 @@ bool Reader::Handle(const Line& l) {
     }
     const float r = Has(l, "RADIUS") ? radius_ : 1.0f;
     const auto colour = Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt;
-    if (k == "BOND") {
-      Vtl_Scene::Add_Bond_Definition(s_, l.word(1), l.word(2), (*d)[0], (*d)[1], r, hidden_,
-                                     colour);
-    } else {
-      s_.Max_Bond_Distance = std::max(s_.Max_Bond_Distance, (*d)[1]);
-      Vtl_Scene::Add_Conn_Definition(s_, l.word(1), l.word(2), (*d)[0], (*d)[1], r, hidden_,
-                                     colour);
-    }
+    if (k == "CONN") s_.Max_Bond_Distance = std::max(s_.Max_Bond_Distance, (*d)[1]);
+    bonds_.push_back({k == "CONN", l.word(1), l.word(2), (*d)[0], (*d)[1], r, hidden_, colour});
   } else if (k == "POLY") {
-    // The polyhedra of a label, from the atoms and bonds read so far.
     if (l.words.size() >= 2) {
-      Vec3 edge_colour{0, 0, 0};
-      if (auto c = Modifier_Values(l, "EDGECOL", 3)) edge_colour = {(*c)[0], (*c)[1], (*c)[2]};
-      Vtl_Scene::Poly_List_Append(s_, l.word(1), hidden_,
-                                  Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt,
-                                  Has(l, "EDGE") || Has(l, "EDGECOL"), edge_colour,
-                                  Has(l, "RADIUS") ? radius_ : 1.0f);
+      Pending_Poly p;
+      p.label = l.word(1);
+      p.hidden = hidden_;
+      if (Has(l, "COLOR")) p.colour = colour_;
+      p.edge = Has(l, "EDGE") || Has(l, "EDGECOL");
+      if (auto c = Modifier_Values(l, "EDGECOL", 3)) p.edge_colour = {(*c)[0], (*c)[1], (*c)[2]};
+      p.edge_width = Has(l, "RADIUS") ? radius_ : 1.0f;
+      polys_.push_back(std::move(p));
     }
   } else if (in_block_) {
     return Magnetic_Line(l);
@@ -573,6 +608,7 @@ Read_Result Reader::Run(std::string_view text) {
   if (s_.Molecule_Mode)
     Vtl_Scene::Scene_Set_Box(s_, {extent_min_[0], extent_max_[0], extent_min_[1], extent_max_[1],
                                   extent_min_[2], extent_max_[2]});
+  Build_Bonds_And_Polyhedra();
   return result_;
 }
 

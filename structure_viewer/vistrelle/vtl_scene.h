@@ -68,6 +68,7 @@ struct Bond_Definition {
   float Dmin = 0, Dmax = 0;
   bool Is_Conn = false;
   bool Colour_Given = false;
+  Colour Given_Colour{1, 1, 1, 1};  // the bonds' colour when Colour_Given
   float Radius = 1.0f;
   std::vector<Scene_Lists::Bond_Pair> Pairs;
   bool Hidden = false;
@@ -275,6 +276,10 @@ Bond_Values Get_Bond_Definition(const Scene& s, int n);
 // or ten blanks.  A full name or a number filling its field is followed or
 // preceded by a blank, so that the line reads back as written.
 std::vector<std::string> Write_Bond_Lines(const Scene& s);
+// Every definition's pairs found again, then every polyhedra entry built
+// again, from the scene's atoms, group and cell as they are now: after a file
+// is read and after any of these or the definitions change.
+void Rebuild_Bonds_And_Polyhedra(Scene& s);
 // "O1--Fe1" per definition (22 characters), then "-New bond-".
 std::vector<std::string> Bond_Definition_Names(const Scene& s);
 // The pairs of the definitions from a name to another, below the scene's

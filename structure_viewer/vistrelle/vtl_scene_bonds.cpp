@@ -7,6 +7,14 @@ namespace Vtl_Scene {
 
 namespace {
 
+void Find_Pairs(const Scene& s, Bond_Definition& d) {
+  const auto a = d.Is_Conn ? s.Atoms.Find_Species(d.Name1) : s.Atoms.Find(d.Name1);
+  const auto b = d.Is_Conn ? s.Atoms.Find_Species(d.Name2) : s.Atoms.Find(d.Name2);
+  d.Pairs = Scene_Lists::Find_Bonds_In_Range(
+      a, b, d.Dmin, d.Dmax, d.Is_Conn,
+      d.Colour_Given ? std::optional<Colour>(d.Given_Colour) : std::nullopt, Scene_Cr_Orth(s));
+}
+
 bool Add_Definition(Scene& s, std::string_view name1, std::string_view name2, float dmin,
                     float dmax, float radius, bool hidden, std::optional<Colour> colour,
                     bool by_species) {
@@ -21,10 +29,10 @@ bool Add_Definition(Scene& s, std::string_view name1, std::string_view name2, fl
   d.Dmax = dmax;
   d.Is_Conn = by_species;
   d.Colour_Given = colour.has_value();
+  if (colour) d.Given_Colour = *colour;
   d.Radius = radius;
   d.Hidden = hidden;
-  d.Pairs = Scene_Lists::Find_Bonds_In_Range(a, b, dmin, dmax, by_species, colour,
-                                             Scene_Cr_Orth(s));
+  Find_Pairs(s, d);
   s.Bonds.push_back(std::move(d));
   return true;
 }
@@ -40,6 +48,11 @@ bool Add_Conn_Definition(Scene& s, std::string_view species1, std::string_view s
                          float dmin, float dmax, float radius, bool hidden,
                          std::optional<Colour> colour) {
   return Add_Definition(s, species1, species2, dmin, dmax, radius, hidden, colour, true);
+}
+
+void Rebuild_Bonds_And_Polyhedra(Scene& s) {
+  for (Bond_Definition& d : s.Bonds) Find_Pairs(s, d);
+  Poly_List_Rebuild_All(s);
 }
 
 void Delete_Bond_Definition(Scene& s, int n) {

@@ -774,6 +774,59 @@ TEST_F(Vistrelle_Screen, SaveEditorMomentListAndExit) {
 
 // With no atoms the list holds only "-New atom-", none selected; Insert
 // adds the first atom all the same.
+// The bonds and polyhedra follow the cell, group and atoms the dialogs apply:
+// SrTiO3's six Ti-O bonds of 1.95 A, four once a is 4.5 A (2.25 A is out of
+// range), two in P 1 (one oxygen, bonded above and below), none once the
+// atoms dialog deletes the oxygen.
+TEST_F(Vistrelle_Screen, CellGroupAndAtomDialogsRebuildTheBondsAndPolyhedra) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  const fs::path file =
+      Write(dir_, "srtio3.vtl",
+            "CELL 3.905 3.905 3.905 90 90 90\nSPACEG P m -3 m\nATOM Ti1 TI 0.5 0.5 0.5\n"
+            "ATOM O1 O 0.5 0.5 0\nCONN TI O 0.0 2.1\nPOLY Ti1\n");
+  struct Counts {
+    std::size_t segments = 0, corners = 0;
+  };
+  std::map<std::string, Counts> counts;
+  auto count = [&](const std::string& name) {
+    seam::Script_Action([&, name] {
+      const vs::Scene& s = Viewer().Scene;
+      Counts c;
+      for (const vs::Bond_Definition& b : s.Bonds)
+        for (const auto& p : b.Pairs) c.segments += p.Segments.size();
+      for (const vs::Poly_Entry& e : s.Polyhedra)
+        for (const vs::Polyhedron_Record& r : e.Polyhedra)
+          for (const auto& k : r.Corners) c.corners += k.size();
+      counts[name] = c;
+    });
+  };
+  seam::Script_Menu_Command(Vistrelle::Command::Lattice_Parameters);
+  seam::Script_Menu_Command(Vistrelle::Command::Symmetry);
+  count("read");
+  seam::Script_Fill(d::Id::Cell, {f::Cell_A, 4.5});
+  seam::Script_Button(d::Id::Cell, wk::OK_Button);
+  count("long a");
+  seam::Script_Fill(d::Id::Symmetry, {f::Symbol, std::string("P 1")});
+  seam::Script_Button(d::Id::Symmetry, wk::OK_Button);
+  count("P 1");
+  seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Fill(d::Id::Atoms, {f::Atom_List, 2LL});
+  seam::Script_Button(d::Id::Atoms, f::Atom_Delete);
+  count("no oxygen");
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_EQ(counts["read"].segments, 6u);
+  EXPECT_EQ(counts["read"].corners, 6u);
+  EXPECT_EQ(counts["long a"].segments, 4u);
+  EXPECT_EQ(counts["long a"].corners, 4u);
+  EXPECT_EQ(counts["P 1"].segments, 2u);
+  EXPECT_EQ(counts["P 1"].corners, 2u);
+  EXPECT_EQ(counts["no oxygen"].segments, 0u);
+  EXPECT_EQ(counts["no oxygen"].corners, 0u);
+}
+
 TEST_F(Vistrelle_Screen, TheFirstAtomIsInsertedIntoAnEmptyList) {
   namespace d = Vistrelle::Dialogs;
   namespace f = Vistrelle::Dialogs::Field;
