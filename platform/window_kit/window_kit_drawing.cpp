@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QRegion>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -944,8 +945,38 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
       // (Centres of pixels: one place within their pixels.)
       const Marker_Stamp* stamp = Stamp_Of(painter, s.marker, r, 0.5, 0.5, filled);
       const std::size_t n = std::min(pixels->columns.size(), pixels->rows.size());
+      // Those whose box is well inside: their rows of bits set at once (as
+      // `place` does).
+      const bool bits_inside = stamp && !stamp->row_bits.empty() && any_inside && any_outside &&
+                               stamp->box.right() >= stamp->box.left() &&
+                               stamp->box.bottom() >= stamp->box.top();
+      const int from_x = bits_inside ? inside.left() - stamp->box.left() : 0,
+                to_x = bits_inside ? inside.right() - stamp->box.right() : -1,
+                from_y = bits_inside ? inside.top() - stamp->box.top() : 0,
+                to_y = bits_inside ? inside.bottom() - stamp->box.bottom() : -1;
+      const std::uint64_t* stamp_rows = bits_inside ? stamp->row_bits.data() : nullptr;
+      const std::size_t stamp_height = bits_inside ? stamp->row_bits.size() : 0;
+      const int left = bits_inside ? stamp->box.left() : 0, top = bits_inside ? stamp->box.top() : 0;
       for (std::size_t k = 0; k < n; ++k) {
         const int ix = pixels->columns[k], iy = pixels->rows[k];
+        if (ix >= from_x && ix <= to_x && iy >= from_y && iy <= to_y) {
+          const int l = ix + left, t = iy + top;
+          const qsizetype word = l >> 6;
+          const int shift = l & 63;
+          std::uint64_t* row = cover.data() + static_cast<qsizetype>(t) * words + word;
+          if (shift == 0)
+            for (std::size_t j = 0; j < stamp_height; ++j, row += words) row[0] |= stamp_rows[j];
+          else
+            for (std::size_t j = 0; j < stamp_height; ++j, row += words) {
+              row[0] |= stamp_rows[j] << shift;
+              row[1] |= stamp_rows[j] >> (64 - shift);
+            }
+          cover_top = std::min(cover_top, t);
+          cover_bottom = std::max(cover_bottom, iy + stamp->box.bottom());
+          cover_first = std::min(cover_first, word);
+          cover_last = std::max(cover_last, word + 1);
+          continue;
+        }
         const double cx = ix + 0.5, cy = iy + 0.5;
         if (!(std::abs(cx) < 1e9 && std::abs(cy) < 1e9)) continue;  // far off: nothing to draw
         place(ix, iy, cx, cy, stamp);
@@ -973,8 +1004,15 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
         std::uint64_t b = row[k];
         if (b == 0) continue;
         row[k] = 0;
+        // (In runs of set bits: dense markers leave long ones.)
         QRgb* at = line + k * 64;
-        for (; b != 0; b &= b - 1) at[std::countr_zero(b)] = colour;
+        while (b != 0) {
+          const int first = std::countr_zero(b);
+          const int run = std::countr_one(b >> first);
+          std::fill_n(at + first, run, colour);
+          if (first + run >= 64) break;
+          b &= ~std::uint64_t{0} << (first + run);
+        }
       }
     }
     return;

@@ -1266,3 +1266,43 @@ TEST_F(Drawing_Test, KeptTextsAreThoseDrawnAfresh) {
   }
   wk::Destroy_Bitmap(b);
 }
+
+// Markers at every pixel column of a curve, as a dense pattern gives them,
+// overlap into long runs of pixels along rows: written as their pixels they
+// are those drawn one by one, in and across the edges of a drawing area.
+TEST_F(Drawing_Test, DenseMarkersOfACurveWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
+  constexpr int W = 300, H = 160;
+  std::vector<std::int32_t> columns, rows;
+  for (int c = -6; c < W + 6; ++c) {
+    columns.push_back(c);
+    rows.push_back(static_cast<std::int32_t>(80 + 60 * std::sin(c / 23.0)));
+    columns.push_back(c);  // a second curve, flat in places
+    rows.push_back(static_cast<std::int32_t>(std::clamp(140 - c / 2, 20, 150)));
+  }
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  for (const wk::Marker kind : {wk::Marker::Circle, wk::Marker::Square, wk::Marker::Plus})
+    for (const double size : {0.04, 0.12})
+      for (const bool area : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " size " + std::to_string(size) +
+                     (area ? " in an area" : ""));
+        seam::Image pictures[2];
+        for (const bool stamped : {true, false}) {
+          seam::Set_Marker_Stamping(stamped);
+          Clear_White(W, H);
+          if (area) {
+            wk::Set_Area(0.1, 0.15, 0.9, 0.85);
+            wk::Set_Units(0.1 * W, 0.15 * H, 0.9 * W, 0.85 * H);
+          }
+          wk::Set_Colour(wk::Blue);
+          wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+          wk::Set_Marker(kind, size);
+          wk::Draw_Pixel_Markers(columns, rows);
+          pictures[stamped ? 0 : 1] = seam::Grab_Bitmap(b);
+        }
+        seam::Set_Marker_Stamping(true);
+        EXPECT_GT(Pixels_Of(pictures[1], wk::Blue), 1000);
+        EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+      }
+  wk::Destroy_Bitmap(b);
+}
