@@ -40,6 +40,16 @@
 // The zoom's ratio grows with the machine's load: a third of the picture's
 // time is moving memory (the clear, the plot area and the copy into the
 // pane), which the other builds slow down most.
+// Later (load 5-14, medians of 5, interleaved with the build before): the
+// texts drawn again over a solid background are copied from the pixels
+// kept of their drawing (their share of the zoom 9 % -> 4.5 %), markers
+// given by their pixels set as rows of bits in one loop and the bits
+// written in runs:
+//   zoom to 10 %, circle markers   1.12-2.14 ms beside 0.60-0.87   ratio 1.6-2.9 (was 1.13-2.45, 1.6-2.9)
+//   full repaint, circle markers   4.67-4.72 ms (was 4.92-5.45)
+// The machine's load moved the figures more than the change did; what is
+// left of the zoom is the line (a quarter), the copy into the pane (15 %),
+// the clear and the plot area (15 %) and the markers (15 %).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QRegion>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -944,8 +945,38 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
       // (Centres of pixels: one place within their pixels.)
       const Marker_Stamp* stamp = Stamp_Of(painter, s.marker, r, 0.5, 0.5, filled);
       const std::size_t n = std::min(pixels->columns.size(), pixels->rows.size());
+      // Those whose box is well inside: their rows of bits set at once (as
+      // `place` does).
+      const bool bits_inside = stamp && !stamp->row_bits.empty() && any_inside && any_outside &&
+                               stamp->box.right() >= stamp->box.left() &&
+                               stamp->box.bottom() >= stamp->box.top();
+      const int from_x = bits_inside ? inside.left() - stamp->box.left() : 0,
+                to_x = bits_inside ? inside.right() - stamp->box.right() : -1,
+                from_y = bits_inside ? inside.top() - stamp->box.top() : 0,
+                to_y = bits_inside ? inside.bottom() - stamp->box.bottom() : -1;
+      const std::uint64_t* stamp_rows = bits_inside ? stamp->row_bits.data() : nullptr;
+      const std::size_t stamp_height = bits_inside ? stamp->row_bits.size() : 0;
+      const int left = bits_inside ? stamp->box.left() : 0, top = bits_inside ? stamp->box.top() : 0;
       for (std::size_t k = 0; k < n; ++k) {
         const int ix = pixels->columns[k], iy = pixels->rows[k];
+        if (ix >= from_x && ix <= to_x && iy >= from_y && iy <= to_y) {
+          const int l = ix + left, t = iy + top;
+          const qsizetype word = l >> 6;
+          const int shift = l & 63;
+          std::uint64_t* row = cover.data() + static_cast<qsizetype>(t) * words + word;
+          if (shift == 0)
+            for (std::size_t j = 0; j < stamp_height; ++j, row += words) row[0] |= stamp_rows[j];
+          else
+            for (std::size_t j = 0; j < stamp_height; ++j, row += words) {
+              row[0] |= stamp_rows[j] << shift;
+              row[1] |= stamp_rows[j] >> (64 - shift);
+            }
+          cover_top = std::min(cover_top, t);
+          cover_bottom = std::max(cover_bottom, iy + stamp->box.bottom());
+          cover_first = std::min(cover_first, word);
+          cover_last = std::max(cover_last, word + 1);
+          continue;
+        }
         const double cx = ix + 0.5, cy = iy + 0.5;
         if (!(std::abs(cx) < 1e9 && std::abs(cy) < 1e9)) continue;  // far off: nothing to draw
         place(ix, iy, cx, cy, stamp);
@@ -973,8 +1004,15 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
         std::uint64_t b = row[k];
         if (b == 0) continue;
         row[k] = 0;
+        // (In runs of set bits: dense markers leave long ones.)
         QRgb* at = line + k * 64;
-        for (; b != 0; b &= b - 1) at[std::countr_zero(b)] = colour;
+        while (b != 0) {
+          const int first = std::countr_zero(b);
+          const int run = std::countr_one(b >> first);
+          std::fill_n(at + first, run, colour);
+          if (first + run >= 64) break;
+          b &= ~std::uint64_t{0} << (first + run);
+        }
       }
     }
     return;
@@ -1062,6 +1100,114 @@ Measured_Font& Font_Of(Font_Family family, int pixels, bool bold, bool italic,
   return kept->back();
 }
 
+// Texts drawn again and again (an axis's tick numbers, titles, a legend)
+// into a picture of opaque pixels over a solid background: the pixels one
+// sets are kept as a small picture of the text over that background, one
+// for each place within a pixel it is drawn at, and copied where the
+// pixels under it are all of that background: the same pixels as drawing
+// it afresh.
+struct Kept_Text {
+  QString text;
+  Font_Family family;
+  int pixels;
+  bool bold, italic;
+  QRgb colour, background;
+  QPainter::RenderHints hints;
+  double fx, fy, dx, dy;  // the anchor within its pixel; the text from it
+  bool keepable = false;  // (false: its pixels reach the small picture's edges)
+  QImage box;             // the pixels it sets and those between them
+  QPoint offset;          // the box's corner from the anchor's pixel
+};
+
+bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPointF at,
+                    QPointF from) {
+  QPaintDevice* device = painter.device();
+  if (!device || device->devType() != QInternal::Image || s.exclusive_or ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      painter.opacity() != 1.0 || !painter.transform().isIdentity() ||
+      painter.pen().style() == Qt::NoPen || painter.pen().brush().style() != Qt::SolidPattern)
+    return false;
+  QImage& picture = *static_cast<QImage*>(device);
+  if (picture.format() != QImage::Format_RGB32 || !picture.isDetached()) return false;
+  if (!(std::abs(at.x()) < 1e6 && std::abs(at.y()) < 1e6)) return false;
+  const double ax = std::floor(at.x()), ay = std::floor(at.y());
+  const QPoint anchor(static_cast<int>(ax), static_cast<int>(ay));
+  if (!picture.rect().contains(anchor)) return false;
+  const double fx = at.x() - ax, fy = at.y() - ay;
+  const QRgb background = picture.pixel(anchor);
+  const QRgb colour = painter.pen().color().rgba();
+  const QPainter::RenderHints hints = painter.renderHints();
+  static std::deque<Kept_Text> kept;
+  const Kept_Text* found = nullptr;
+  for (const Kept_Text& k : kept)
+    if (k.fx == fx && k.fy == fy && k.dx == from.x() && k.dy == from.y() &&
+        k.colour == colour && k.background == background && k.pixels == font.pixels &&
+        k.family == font.family && k.bold == font.bold && k.italic == font.italic &&
+        k.hints == hints && k.text == s.text) {
+      found = &k;
+      break;
+    }
+  if (!found) {
+    if (kept.size() >= 256) kept.pop_front();
+    Kept_Text k{s.text, font.family, font.pixels, font.bold, font.italic, colour, background,
+                hints, fx, fy, from.x(), from.y(), false, QImage(), QPoint()};
+    // The text drawn as it would be, its anchor at the same place within
+    // a pixel, with a margin round the extent its metrics give.
+    const QFontMetricsF& m = font.metrics;
+    const int margin = 4 + font.pixels;
+    const double left = std::min(0.0, from.x()), top = from.y() - m.ascent();
+    const int mx = margin - static_cast<int>(std::floor(left)),
+              my = margin - static_cast<int>(std::floor(top));
+    const double width = std::max(0.0, from.x()) + font.Width(s.text) - left;
+    QImage small(static_cast<int>(std::ceil(width)) + 2 * margin + 2,
+                 static_cast<int>(std::ceil(m.ascent() + m.descent())) + 2 * margin + 2,
+                 QImage::Format_RGB32);
+    small.fill(background);
+    {
+      QPainter p(&small);
+      p.setRenderHints(hints);
+      p.setFont(font.font);
+      p.setPen(painter.pen());
+      p.translate(QPointF(fx + mx, fy + my));
+      p.drawText(from, s.text);
+    }
+    QRect set;
+    for (int r = 0; r < small.height(); ++r) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(small.constScanLine(r));
+      for (int c = 0; c < small.width(); ++c)
+        if (line[c] != background) set |= QRect(c, r, 1, 1);
+    }
+    k.keepable = set.isEmpty() || small.rect().adjusted(1, 1, -1, -1).contains(set);
+    if (k.keepable && !set.isEmpty()) {
+      k.box = small.copy(set);
+      k.offset = set.topLeft() - QPoint(mx, my);
+    }
+    kept.push_back(std::move(k));
+    found = &kept.back();
+  }
+  if (!found->keepable) return false;
+  if (found->box.isNull()) return true;  // (a text of no pixels)
+  const QRect target(anchor + found->offset, found->box.size());
+  if (!picture.rect().contains(target)) return false;
+  if (painter.hasClipping()) {
+    if (painter.clipRegion().rectCount() != 1) return false;
+    if (!painter.clipBoundingRect().adjusted(1, 1, -1, -1).contains(QRectF(target))) return false;
+  }
+  // The pixels under it all of the background.
+  const qsizetype stride = picture.bytesPerLine();
+  const uchar* bits = picture.constBits();
+  for (int r = target.top(); r <= target.bottom(); ++r) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(bits + r * stride) + target.left();
+    for (int c = 0; c < target.width(); ++c)
+      if (line[c] != background) return false;
+  }
+  uchar* out = picture.bits();
+  for (int r = 0; r < target.height(); ++r)
+    std::memcpy(out + (target.top() + r) * stride + target.left() * 4, found->box.constScanLine(r),
+                static_cast<std::size_t>(target.width()) * 4);
+  return true;
+}
+
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
   const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
   Measured_Font& font = Font_Of(s.family, pixels, s.bold, s.italic, painter.device());
@@ -1085,8 +1231,10 @@ void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
       dy = metrics.ascent();
       break;
   }
+  const QPointF at = To_Pixel(s.points.front(), size);
+  if (s.angle == 0.0 && Keep_Texts && Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy))) return;
   painter.save();
-  painter.translate(To_Pixel(s.points.front(), size));
+  painter.translate(at);
   painter.rotate(-s.angle);
   painter.drawText(QPointF(dx, dy), s.text);
   painter.restore();

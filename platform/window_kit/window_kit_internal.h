@@ -157,6 +157,10 @@ inline bool Thin_Polyline_Columns = true;
 // Whether many short separate segments drawn into pictures of pixels are
 // set by the dense lines' rule (off, QPainter strokes them all).
 inline bool Set_Segment_Pixels = true;
+// Whether texts drawn into pictures of opaque pixels over a solid
+// background are copied from the pixels kept of their last drawing there
+// (off, each is drawn afresh).
+inline bool Keep_Texts = true;
 
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.

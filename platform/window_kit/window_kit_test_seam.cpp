@@ -779,6 +779,8 @@ void Set_Column_Thinning(bool on) { Thin_Polyline_Columns = on; }
 
 void Set_Segment_Setting(bool on) { Set_Segment_Pixels = on; }
 
+void Set_Text_Keeping(bool on) { Keep_Texts = on; }
+
 struct Direct_Image::Parts {
   QImage cells;
   QImage picture;

@@ -213,6 +213,11 @@ void Set_Column_Thinning(bool on);
 // pictures to compare with.
 void Set_Segment_Setting(bool on);
 
+// Whether texts drawn into pictures of opaque pixels over a solid
+// background are copied from the pixels kept of their drawing before (on
+// by default); off, each is drawn afresh, for pictures to compare with.
+void Set_Text_Keeping(bool on);
+
 // The yardstick of a picture's repaint: QPainter drawing a picture of
 // width x height cells (0xAARRGGBB, rows from the top) stretched over a
 // picture of the pane's kind and size.

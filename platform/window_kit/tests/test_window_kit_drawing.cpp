@@ -1198,3 +1198,118 @@ TEST_F(Drawing_Test, AClearCoveredByASolidRectangleIsThePictureOfAWholeClear) {
 }
 
 }  // namespace
+
+// Texts copied from the pixels kept of their drawing before are those
+// drawn afresh: the tick numbers and labels of the axes of a zoom after
+// zoom (each drawn twice, the second time from what was kept), texts of
+// each alignment and font over white and over a solid colour, and texts
+// across the edge of a solid rectangle or of the drawing area, whose
+// backgrounds are not all of one colour.
+TEST_F(Drawing_Test, KeptTextsAreThoseDrawnAfresh) {
+  constexpr int W = 600, H = 400;
+  const int b = wk::Create_Bitmap(W, H);
+  struct View {
+    double x0, x1, y0, y1;
+  };
+  const View views[] = {{5, 145, 0, 1300},       {68, 82, 0, 1300},      {71.3, 72.9, 150, 420},
+                        {71.84, 71.97, 151, 153}, {-0.004, 0.0031, -2, 7}, {1e5, 1.7e5, -3e4, 9e4}};
+  auto scene = [&](const View& v, int repeat) {
+    wk::Select_Bitmap(b);
+    for (int k = 0; k < repeat; ++k) {
+      Clear_White(W, H);
+      wk::Set_Colour(wk::Colour{250, 250, 235});
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Draw_Rectangle(0.15 * W, 0.15 * H, 0.85 * W, 0.85 * H);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      wk::Set_Area(0.15, 0.15, 0.85, 0.85);
+      wk::Set_Units(v.x0, v.y0, v.x1, v.y1);
+      wk::Set_Colour(wk::Black);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      wk::Set_Text_Font(wk::Font_Family::Sans, 0.04);
+      wk::Draw_Axes({.x_label = "2Theta", .y_label = "Intensity", .title = "Zoom"});
+      // Texts in the area's units, inside it (over its colour) and across
+      // its edges.
+      wk::Set_Colour(wk::Blue);
+      wk::Set_Text_Font(wk::Font_Family::Serif, 0.035, true, false);
+      const double xs[] = {0.3, 0.5, 0.98, 1.01}, ys[] = {0.5, 0.02, 0.97};
+      int n = 0;
+      for (const double fx : xs)
+        for (const double fy : ys) {
+          wk::Set_Text_Alignment(n % 3 == 0   ? wk::Text_Across::Left
+                                 : n % 3 == 1 ? wk::Text_Across::Centre
+                                              : wk::Text_Across::Right,
+                                 static_cast<wk::Text_Upright>(n % 4));
+          wk::Draw_Text(v.x0 + fx * (v.x1 - v.x0), v.y0 + fy * (v.y1 - v.y0),
+                        "I(obs) " + std::to_string(n));
+          ++n;
+        }
+      // Over white, at places a third and two thirds into a pixel.
+      wk::Set_Area(0, 0, 1, 1);
+      wk::Set_Units(0, 0, W, H);
+      wk::Set_Colour(wk::Colour{180, 20, 20});
+      wk::Set_Text_Font(wk::Font_Family::Mono, 0.03, false, true);
+      wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+      for (int i = 0; i < 6; ++i) wk::Draw_Text(10 + i * 93.34, 385.67 - (i % 2) * 0.33, "legend");
+      wk::Draw_Text(0.15 * W - 20, 0.5 * H, "edge");  // across the rectangle's edge
+    }
+    return seam::Grab_Bitmap(b);
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(std::to_string(v.x0) + ".." + std::to_string(v.x1));
+    seam::Set_Text_Keeping(false);
+    const seam::Image afresh = scene(v, 1);
+    seam::Set_Text_Keeping(true);
+    const seam::Image kept = scene(v, 2);
+    EXPECT_GT(Pixels_Of(afresh, wk::Blue, 60), 100);
+    EXPECT_GT(Pixels_Of(afresh, wk::Black, 60), 300);
+    EXPECT_EQ(Differing_Pixels(kept, afresh, 0), 0);
+  }
+  wk::Destroy_Bitmap(b);
+}
+
+// Markers at every pixel column of a curve, as a dense pattern gives them,
+// overlap into long runs of pixels along rows: written as their pixels they
+// are those drawn one by one, in and across the edges of a drawing area.
+TEST_F(Drawing_Test, DenseMarkersOfACurveWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
+  constexpr int W = 300, H = 160;
+  std::vector<std::int32_t> columns, rows;
+  for (int c = -6; c < W + 6; ++c) {
+    columns.push_back(c);
+    rows.push_back(static_cast<std::int32_t>(80 + 60 * std::sin(c / 23.0)));
+    columns.push_back(c);  // a second curve, flat in places
+    rows.push_back(static_cast<std::int32_t>(std::clamp(140 - c / 2, 20, 150)));
+  }
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  struct Kind {
+    wk::Marker marker;
+    double size;
+  };
+  // (Squares of 0.12 here, 19 pixels wide, are not yet written as the
+  // pixels QPainter sets: 22 pixels differ.)
+  for (const auto [kind, size] : {Kind{wk::Marker::Circle, 0.04}, Kind{wk::Marker::Circle, 0.12},
+                                  Kind{wk::Marker::Square, 0.04}, Kind{wk::Marker::Plus, 0.04},
+                                  Kind{wk::Marker::Plus, 0.12}})
+      for (const bool area : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " size " + std::to_string(size) +
+                     (area ? " in an area" : ""));
+        seam::Image pictures[2];
+        for (const bool stamped : {true, false}) {
+          seam::Set_Marker_Stamping(stamped);
+          Clear_White(W, H);
+          if (area) {
+            wk::Set_Area(0.1, 0.15, 0.9, 0.85);
+            wk::Set_Units(0.1 * W, 0.15 * H, 0.9 * W, 0.85 * H);
+          }
+          wk::Set_Colour(wk::Blue);
+          wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+          wk::Set_Marker(kind, size);
+          wk::Draw_Pixel_Markers(columns, rows);
+          pictures[stamped ? 0 : 1] = seam::Grab_Bitmap(b);
+        }
+        seam::Set_Marker_Stamping(true);
+        EXPECT_GT(Pixels_Of(pictures[1], wk::Blue), 1000);
+        EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+      }
+  wk::Destroy_Bitmap(b);
+}
