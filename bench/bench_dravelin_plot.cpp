@@ -50,6 +50,17 @@
 // The machine's load moved the figures more than the change did; what is
 // left of the zoom is the line (a quarter), the copy into the pane (15 %),
 // the clear and the plot area (15 %) and the markers (15 %).
+// Later (load 12-13, medians of 5 on one core, interleaved with the build
+// before): a dense line's pixels are set with the clip tested once a pixel
+// column and, along a segment, only across its major axis (the line's
+// share of the zoom 35 % -> 15 %):
+//   zoom to 10 %, circle markers   1.05-1.13 ms beside 0.63-0.80   ratio 1.35-1.7 (was 1.42-1.63, 1.9-2.2)
+//   zoom to 10 %, line only        0.70-0.96 ms                    ratio 1.1-1.2 (was 0.93-1.15, 1.2-1.7)
+//   full repaint, circle markers   3.89-4.42 ms beside 6.3-6.5    (was 4.66-4.85)
+//   open to first picture          19.7 ms (was 23.3)
+// What is left of the zoom: the copy of the picture into the pane (a
+// blit of the same format, 19 %), the clear and the plot area (each pixel
+// filled once, 15 %), the markers (14 %) and the line (15 %).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

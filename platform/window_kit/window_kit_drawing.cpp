@@ -318,11 +318,24 @@ void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
   const double first = std::max(std::ceil(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
   const double last =
       std::min(std::floor(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
+  if (!(first <= last)) return;
   const double slope = (minor(b) - minor(a)) / (major(b) - major(a));
-  for (double u = first; u <= last; u += 1.0) {
-    const double v = std::clamp(minor(a) + (u + 0.5 - major(a)) * slope, v0, v1);
-    if (steep) w.Set(v, u);
-    else w.Set(u, v);
+  const double m0 = minor(a), u_a = major(a);
+  // Each u lies inside the clip: only v is tested.
+  const int from = static_cast<int>(first), to = static_cast<int>(last);
+  if (steep) {
+    const double low = w.left, high = w.right + 1.0;
+    QRgb* row = w.bits + static_cast<qsizetype>(from) * w.stride;
+    for (int u = from; u <= to; ++u, row += w.stride) {
+      const double v = std::clamp(m0 + (u + 0.5 - u_a) * slope, v0, v1);
+      if (v >= low && v < high) row[static_cast<qsizetype>(v)] = w.colour;
+    }
+  } else {
+    const double low = w.top, high = w.bottom + 1.0;
+    for (int u = from; u <= to; ++u) {
+      const double v = std::clamp(m0 + (u + 0.5 - u_a) * slope, v0, v1);
+      if (v >= low && v < high) w.bits[static_cast<qsizetype>(v) * w.stride + u] = w.colour;
+    }
   }
 }
 
@@ -584,7 +597,12 @@ bool Set_Dense_Points(QPainter& painter, const Shape& s, std::span<const Real> x
     const double c = std::floor(r.first.x());
     const double top = std::max(std::floor(r.y_low), static_cast<double>(w->top));
     const double bottom = std::min(std::floor(r.y_high), static_cast<double>(w->bottom));
-    for (double row = top; row <= bottom; row += 1.0) w->Set(c, row);
+    // The rows lie inside the clip; the column is tested once.
+    if (!(top <= bottom && c >= w->left && c <= w->right)) continue;
+    QRgb* pixel = w->bits + static_cast<qsizetype>(top) * w->stride + static_cast<qsizetype>(c);
+    for (int row = static_cast<int>(top), end = static_cast<int>(bottom); row <= end;
+         ++row, pixel += w->stride)
+      *pixel = w->colour;
   }
   return true;
 }
