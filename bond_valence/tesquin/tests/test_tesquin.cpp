@@ -175,8 +175,9 @@ TEST_F(Tesquin_Run, FrameAndInternalCoordinatesAgreeWithNumpy) {
     for (int c = 0; c < 3; ++c) {
       EXPECT_NEAR(cart[j][c], r.cart[j][c], 2e-3) << j << " " << c;
       // Angles of atoms at the origin or on the z axis are arbitrary.
-      if (c == 0 || r.sph[j][0] * std::sin(r.sph[j][1] * M_PI / 180) > 0.01)
+      if (c == 0 || r.sph[j][0] * std::sin(r.sph[j][1] * M_PI / 180) > 0.01) {
         EXPECT_NEAR(sph[j][c], r.sph[j][c], c == 0 ? 2e-3 : 0.02) << j << " " << c;
+      }
     }
   // Z-matrix distances are those of the numpy coordinates.
   const auto zb = Block(out, " => Z-matrix type: distance - bond angle - torsion angle", r.n);

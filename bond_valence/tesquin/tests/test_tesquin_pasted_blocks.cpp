@@ -110,8 +110,9 @@ TEST_F(Tesquin_Pasted_Blocks, EachBlockReadsToTheSameRigidBody) {
       EXPECT_EQ(a.Vek, 1);
       for (int s = 1; s <= 5; ++s) EXPECT_NEAR(a.Atom_Values[s], line[s - 1], 1e-5) << s;
       for (int s = 9; s <= 11; ++s) EXPECT_NEAR(a.Atom_Values[s], internal[s - 9], 1e-5) << s;
-      if (k.kind == 3)
+      if (k.kind == 3) {
         for (int s = 6; s <= 8; ++s) EXPECT_EQ(a.Atom_Values[s], line[s - 1]) << s;
+      }
     }
     // A calculation job of the same file, in the molecule's cell, runs to
     // its end with the pasted group.

@@ -99,7 +99,7 @@ TEST(LumbrestSearch, KnownVectorsRankFirstInEveryListKind) {
       EXPECT_LT(r.state.Best_R[0], 0.05f);
       EXPECT_NEAR(r.state.Best_R[0], ref.r_numpy, 0.05f);
       EXPECT_NE(r.listing.find(" =>  Best R-factor:"), std::string::npos);
-      if (ref.harmonic != 0) EXPECT_NE(r.listing.find("     and its harmonic of order  3"), std::string::npos);
+      if (ref.harmonic != 0) { EXPECT_NE(r.listing.find("     and its harmonic of order  3"), std::string::npos); }
     }
   }
 }

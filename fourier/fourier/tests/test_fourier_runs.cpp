@@ -215,7 +215,7 @@ TEST_P(Command_Lines, NameTheFilesOfTheRun) {
     ASSERT_TRUE(fs::exists(dir / c.listing)) << Read_File(dir / "console.txt");
     EXPECT_TRUE(Contains(Read_File(dir / c.listing), "Fourier Program finished OK"));
   }
-  if (*c.absent) EXPECT_FALSE(fs::exists(dir / c.absent));
+  if (*c.absent) { EXPECT_FALSE(fs::exists(dir / c.absent)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

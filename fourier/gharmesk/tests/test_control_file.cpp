@@ -99,7 +99,7 @@ TEST_P(Written_Control_File, ReadsBackToTheSameValuesInBothReaders) {
   }
   EXPECT_EQ(ORBX_Text::Upper_Case_Copy(GHarmesk::Trimmed(job.SpG.HM_Symbol)), d.Spg_Symbol);
   EXPECT_EQ(job.Synthesis_Type, d.Fourier_Kind == 7 ? 6 : d.Fourier_Kind);
-  if (d.Grid[0] > 0) EXPECT_EQ(job.Grid, d.Grid);
+  if (d.Grid[0] > 0) { EXPECT_EQ(job.Grid, d.Grid); }
   EXPECT_FLOAT_EQ(job.F000, d.F000);
   EXPECT_FLOAT_EQ(job.Scale, d.Scale);
   EXPECT_NEAR(job.S_Min, d.S_Min, 1e-4f);

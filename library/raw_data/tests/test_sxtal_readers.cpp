@@ -250,7 +250,7 @@ TEST(SxtalReading, FrameValueCounts) {
     EXPECT_EQ(num.frame_params(3, 2), 3003.0f * 0.001f) << what;
     EXPECT_EQ(num.frame_params(4, 2), 3004.0f * 0.001f) << what;
     EXPECT_EQ(num.counts(3, 1), 203.0f) << what;  // counts of frame 2 are read
-    if (c.values == 0) EXPECT_EQ(num.frame_params(1, 1), 0.0f) << what;
+    if (c.values == 0) { EXPECT_EQ(num.frame_params(1, 1), 0.0f) << what; }
   }
 }
 

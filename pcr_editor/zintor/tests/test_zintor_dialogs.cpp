@@ -1081,7 +1081,7 @@ TEST(Zintor_Restraints_Table, OperatorsAndTheirListEntries) {
     const Dialogs::Rotation_Entry e = Dialogs::Operator_Entry(c.op);
     EXPECT_EQ(e.entry, c.entry) << c.op;
     EXPECT_EQ(e.centre, c.centre) << c.op;
-    if (c.op != 0) EXPECT_EQ(Dialogs::Entry_Operator(c.entry, c.centre), c.op);
+    if (c.op != 0) { EXPECT_EQ(Dialogs::Entry_Operator(c.entry, c.centre), c.op); }
   }
   for (const int heading : {1, 2, 27, 40}) EXPECT_EQ(Dialogs::Entry_Operator(heading, false), std::nullopt);
   EXPECT_EQ(Dialogs::Rotation_Part_List().size(), 39u);

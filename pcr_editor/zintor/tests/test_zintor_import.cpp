@@ -159,7 +159,7 @@ TEST_F(Zintor_Import, CifAndShelxFilesAgreeWithTheReferenceReadings) {
     // The model as imported, then as the engine reads the saved file (the
     // file keeps five decimals of a beta).
     for (const double beta_tolerance : {2e-6, 5.1e-6}) {
-      if (beta_tolerance > 2e-6) ASSERT_NO_FATAL_FAILURE(Save_And_Read_Back());
+      if (beta_tolerance > 2e-6) { ASSERT_NO_FATAL_FAILURE(Save_And_Read_Back()); }
       SCOPED_TRACE(beta_tolerance > 2e-6 ? "read back" : "imported");
       const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
       EXPECT_EQ(pp.Phase_Contributes, 1);
@@ -181,11 +181,12 @@ TEST_F(Zintor_Import, CifAndShelxFilesAgreeWithTheReferenceReadings) {
         const bool aniso =
             std::any_of(r.beta.begin(), r.beta.end(), [](double b) { return b != 0; });
         EXPECT_EQ(a.N_t, aniso ? 2 : 0);
-        if (aniso)
+        if (aniso) {
           for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(a.Atom_Values[13 + k], r.beta[static_cast<std::size_t>(k)],
                         beta_tolerance)
                 << k;
+        }
       }
     }
     // The group the engine builds from the saved symbol has the file's
@@ -271,7 +272,7 @@ TEST_F(Zintor_Import, TheKeywordFile) {
     } else {
       EXPECT_TRUE(seam::Shown_Boxes().empty());
     }
-    if (c.atoms > 0) EXPECT_EQ(dm::Phase(1).Nat, c.atoms);
+    if (c.atoms > 0) { EXPECT_EQ(dm::Phase(1).Nat, c.atoms); }
   }
   // The first case in detail.
   seam::Clear_Records();

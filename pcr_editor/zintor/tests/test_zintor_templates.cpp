@@ -534,8 +534,8 @@ TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
     EXPECT_EQ(p.PL_PRF, 3);
     EXPECT_EQ(p.LST2, 4);
     EXPECT_TRUE(Editor().new_data);
-    if (c.npr) EXPECT_EQ(dm::Phase_Pattern(1, 1).Npr, c.npr);
-    if (c.res == 5) EXPECT_FLOAT_EQ(p.Resolution.Sig2_i, 10.0f);
+    if (c.npr) { EXPECT_EQ(dm::Phase_Pattern(1, 1).Npr, c.npr); }
+    if (c.res == 5) { EXPECT_FLOAT_EQ(p.Resolution.Sig2_i, 10.0f); }
   }
   // A resolution file not named, missing or empty: the form stays open
   // with its message until Cancel.

@@ -282,7 +282,7 @@ TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePictu
     for (std::size_t k = 0; k < stepped.pixels.size(); ++k)
       differ += stepped.pixels[k] != s.fresh.pixels[k];
     EXPECT_EQ(differ, 0u) << what;
-    if (s.stepped.type != 1) EXPECT_EQ(Wrong_Cells(s.stepped, p), 0) << what;
+    if (s.stepped.type != 1) { EXPECT_EQ(Wrong_Cells(s.stepped, p), 0) << what; }
     // The hot pixel is the largest value at every scale.
     const std::vector<float>& v = s.stepped.values;
     EXPECT_EQ(std::max_element(v.begin(), v.end()) - v.begin(), (9 - 1) * 32 + 20 - 1) << what;

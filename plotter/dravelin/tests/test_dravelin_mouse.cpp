@@ -890,8 +890,8 @@ TEST_F(Dravelin_Mouse, OffsetAndScalingDialogsChangeTheTickedProfiles) {
     EXPECT_FLOAT_EQ(seen.Profiles[3].X[0], 10.0f) << what;
     EXPECT_EQ(selection, (std::vector<int>{1, 0, 0})) << what;
     EXPECT_EQ(mode, k.move_mode) << what;
-    if (k.move_mode == 5) EXPECT_EQ(prompt, "Select pivot reference point to scaling X");
-    if (!k.refusal.empty()) EXPECT_TRUE(Box_Shown(k.refusal)) << what;
+    if (k.move_mode == 5) { EXPECT_EQ(prompt, "Select pivot reference point to scaling X"); }
+    if (!k.refusal.empty()) { EXPECT_TRUE(Box_Shown(k.refusal)) << what; }
   }
 }
 

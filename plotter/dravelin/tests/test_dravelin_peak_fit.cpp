@@ -363,7 +363,7 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
     lorentzian = w.Lorentzian;
   });
   Run({file.string()});
-  if (refuse_first) EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero"));
+  if (refuse_first) { EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero")); }
   EXPECT_TRUE(converged);
   EXPECT_EQ(lorentzian, ref[5].sigma != 0);
   ASSERT_EQ(values.size(), ref.size());  // np = 8 + 6 npk

@@ -149,8 +149,9 @@ TEST_F(Dravelin_Plot, TheExamplesProfileFileFromTheCommandLineIsDrawnWhereItsVal
   EXPECT_EQ(found, inside);
   for (std::size_t j = 1; j < ref.reflections.size(); ++j) {
     const double a = ref.reflections[j - 1].pos, b = ref.reflections[j].pos;
-    if (at.Px(b) - at.Px(a) > 20 && a > at.x0 && b < at.x1)
+    if (at.Px(b) - at.Px(a) > 20 && a > at.x0 && b < at.x1) {
       EXPECT_FALSE(Near(picture, at.Px(0.5 * (a + b)), at.Py(row), pr.Refl_Colour, 1)) << a;
+    }
   }
   // The difference about its zero and the calculated curve at the points.
   int dif = 0, calc = 0, obs = 0, tried = 0;

@@ -109,8 +109,9 @@ TEST(HklGen_Marks, EqualGemmiReflectionsOfTheThreeCrystals) {
       const auto i = std::lower_bound(first.X.begin(), first.X.end(), g.Position[k]) - first.X.begin();
       EXPECT_EQ(g.Tick_Top[k], first.Y[static_cast<std::size_t>(std::max<long>(i - 1, 0))]);
     }
-    if (c.name == "monoclinic")  // blank-separated, a minus sign before its digit
+    if (c.name == "monoclinic") {  // blank-separated, a minus sign before its digit
       EXPECT_NE(std::find(g.Label.begin(), g.Label.end(), " -1 0 2" + std::string(23, ' ')), g.Label.end());
+    }
   }
 }
 

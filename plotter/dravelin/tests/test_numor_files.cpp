@@ -69,7 +69,7 @@ TEST(Numbrel_Option_Line, WritesTheOptionsInOrderAndNumbrelReadsThemBack) {
     EXPECT_EQ(opt.Code, q.Code_On ? "ymn2" : q.Instrument) << c.what;
     EXPECT_EQ(opt.Label_Temperature, q.Label_Temperature) << c.what;
     EXPECT_EQ(opt.Add_Numors, q.Add_Mode != 1) << c.what;
-    if (q.Add_Mode == 2) EXPECT_EQ(opt.Add_Block, q.Add_Block) << c.what;
+    if (q.Add_Mode == 2) { EXPECT_EQ(opt.Add_Block, q.Add_Block) << c.what; }
     EXPECT_EQ(opt.Temp_Window, q.Add_Mode == 4 ? q.Add_Dt : 0.0f) << c.what;
   }
 }

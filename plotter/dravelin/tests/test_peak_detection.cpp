@@ -132,8 +132,9 @@ TEST_F(Peak_Detection, PeaksEqualTheReferencesOfTheSyntheticPatterns) {
       const float top = *std::max_element(s.model.begin() + static_cast<long>(k) - 2,
                                           s.model.begin() + static_cast<long>(k) + 2);
       EXPECT_NEAR(r.intensity[i], top, 0.05f * top) << what;
-      if (c.background_checked)
+      if (c.background_checked) {
         EXPECT_NEAR(r.background[i], s.true_background[k], 0.2f * s.true_background[k]) << what;
+      }
     }
   }
 }
@@ -148,7 +149,7 @@ TEST_F(Peak_Detection, BackgroundPointsLieWithinTheNoiseOfTheTrueBackground) {
     EXPECT_GE(r.count, 30) << file;  // floor(sqrt(3001)) = 54 segments
     int judged = 0;
     for (int i = 0; i < r.count; ++i) {
-      if (i > 0) EXPECT_LT(r.position[i - 1], r.position[i]);
+      if (i > 0) { EXPECT_LT(r.position[i - 1], r.position[i]); }
       const auto k = static_cast<std::size_t>(
           std::lower_bound(s.p.X.begin(), s.p.X.end(), r.position[i]) - s.p.X.begin());
       const float sigma = std::sqrt(s.true_background[k]);
@@ -182,7 +183,7 @@ TEST_F(Peak_Detection, KAlpha2CompanionIsDroppedOnlyForItsTubeAndHeightRatio) {
     ASSERT_FALSE(Detection_Error()) << Detection_Message();
     ASSERT_EQ(r.count, c.kept) << "type " << c.type << " at " << c.second << " height " << c.second_height;
     EXPECT_NEAR(r.position[0], 40.0f, 0.01f);
-    if (c.kept == 2) EXPECT_NEAR(r.position[1], c.second, 0.01f);
+    if (c.kept == 2) { EXPECT_NEAR(r.position[1], c.second, 0.01f); }
   }
 }
 

@@ -186,7 +186,7 @@ TEST_F(Profile_Arithmetic, SumAverageAndDifferenceAsCases) {
     EXPECT_EQ(List().Companions[before + 1].File_Kind, c.kind);
     EXPECT_EQ(List().Companions[before + 1].File_Name, c.name);
     EXPECT_EQ(std::string(ORBX_Kit::Trim_Right(r.Title)), c.title);
-    if (c.op != 2) EXPECT_EQ(r.Title.size(), 180u);
+    if (c.op != 2) { EXPECT_EQ(r.Title.size(), 180u); }
   }
 }
 

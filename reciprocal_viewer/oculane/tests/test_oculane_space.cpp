@@ -419,7 +419,7 @@ TEST(Oculane_Cell_Search, FindsTheNiggliCellOfEachGeneratingLattice) {
     // integer matrix.
     const auto centred = type.find("-centred");
     const std::string letter = centred == std::string::npos ? "P" : type.substr(centred - 1, 1);
-    if (e.centring == 'C') EXPECT_NE(std::string("ABC").find(letter), std::string::npos) << type;
+    if (e.centring == 'C') { EXPECT_NE(std::string("ABC").find(letter), std::string::npos) << type; }
     ORBX_Cell::Cell_Type primitive;
     ORBX_Cell::Mat3 to_primitive{};
     ORBX_Cell::Primitive_Cell_From_Centring(letter, c, primitive, to_primitive);

@@ -181,7 +181,7 @@ TEST_F(Oculane_Space, CtrlAndShiftChooseWhatAHorizontalDragTurns) {
     EXPECT_NEAR(point[0], d.points_turn ? 0.0f : 0.05f, 2e-3f);
     EXPECT_NEAR(reference[0], d.reference_turns ? 0.0f : 0.05f, 2e-3f);
     EXPECT_NEAR(drawn[0], d.drawn_turns ? 0.0f : 0.05f, 2e-3f);
-    if (d.drawn_turns) EXPECT_NEAR(drawn[2], -0.05f, 2e-3f);
+    if (d.drawn_turns) { EXPECT_NEAR(drawn[2], -0.05f, 2e-3f); }
   }
 }
 

@@ -206,7 +206,7 @@ TEST(Oculane_Plot, TheLegendShowsThePlanesOwnAxesInThePlotsOrder) {
     const Legend legend = Legend_Axes();
     EXPECT_EQ(legend.first, c.first);
     EXPECT_EQ(legend.second, c.second);
-    if (std::string(c.first) != "1  -1   0") EXPECT_NEAR(legend.cos_angle, c.cos_angle, 1e-5f);
+    if (std::string(c.first) != "1  -1   0") { EXPECT_NEAR(legend.cos_angle, c.cos_angle, 1e-5f); }
   }
 }
 

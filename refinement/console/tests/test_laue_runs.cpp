@@ -336,10 +336,10 @@ TEST_F(Laue_Runs, MergedFourierRecordsAgreeWithCctbx) {
   }
   const auto value = [](const std::string& l) { return std::stod(l.substr(l.find(':') + 1)); };
   for (const std::string& l : Engine_Test::Read_Lines("merge.mrg")) {
-    if (l.find("R-internal") != std::string::npos) EXPECT_NEAR(value(l), stats["r_internal"], 0.006);
-    if (l.find("R-weighted") != std::string::npos) EXPECT_NEAR(value(l), stats["r_weighted"], 0.006);
-    if (l.find("valid independent") != std::string::npos) EXPECT_EQ(value(l), static_cast<double>(groups));
-    if (l.find("Number of equivalent") != std::string::npos) EXPECT_EQ(value(l), stats["equivalent"]);
+    if (l.find("R-internal") != std::string::npos) { EXPECT_NEAR(value(l), stats["r_internal"], 0.006); }
+    if (l.find("R-weighted") != std::string::npos) { EXPECT_NEAR(value(l), stats["r_weighted"], 0.006); }
+    if (l.find("valid independent") != std::string::npos) { EXPECT_EQ(value(l), static_cast<double>(groups)); }
+    if (l.find("Number of equivalent") != std::string::npos) { EXPECT_EQ(value(l), stats["equivalent"]); }
   }
   EXPECT_EQ(Engine_Test::Read_Lines("merge.fou").size(), groups);
 }

@@ -169,8 +169,9 @@ TEST_F(Optimised_Modes, EveryProfileAndJobTypeOfTheModesGivesTheGeneralResults) 
     const bool own_texts = mode.rfind("CM_", 0) == 0 && mode != "CM_PSEUDO_VOIGT";
     for (std::size_t i = 0; i < a.size(); ++i) {
       EXPECT_EQ(own_texts ? General_Width_Texts(b[i]) : b[i], a[i]) << i;
-      if (b[i].find("Fixing to H") != std::string::npos)
+      if (b[i].find("Fixing to H") != std::string::npos) {
         EXPECT_EQ(b[i].find(" -> Fixing") == std::string::npos, own_texts) << b[i];
+      }
     }
   }
 }

@@ -569,7 +569,7 @@ TEST_F(Scene_Files, MagneticAtomCoordinatesCarryTheOperatorsMoments) {
     Engine_Test::Write_Text_File(code + ".pcr", One_Phase_File(phase));
     ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
     const std::vector<std::string> lines = Engine_Test::Read_Lines(code + "1.atm");
-    if (c.jbt == 10) EXPECT_EQ(lines, Engine_Test::Read_Lines(Golden / (code + "1.atm")));
+    if (c.jbt == 10) { EXPECT_EQ(lines, Engine_Test::Read_Lines(Golden / (code + "1.atm"))); }
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[3], "JBTV   1");
     EXPECT_EQ(lines[4], "VECK   1");

@@ -563,7 +563,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     const auto a = Read_Lines(dir_ / "full.zk"), b = Read_Lines(dir_ / "computed.zk");
     EXPECT_GT(a.size(), 6u) << c.group;
     const std::string what = c.group + " at " + kvec + ", " + c.atom;
-    if (c.compare) EXPECT_EQ(Sections(a), Sections(b)) << what;
+    if (c.compare) { EXPECT_EQ(Sections(a), Sections(b)) << what; }
     // The functions of each irrep, over the sites, agree in number in any
     // case, and span the same space on a site of both paths.
     EXPECT_EQ(Counts(a), Counts(b)) << what;

@@ -349,7 +349,7 @@ TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
   ASSERT_EQ(own.size(), run.size());
   // The title names the file; every other line is the same.
   for (std::size_t i = 0; i < own.size(); ++i)
-    if (own[i].find("Title:") == std::string::npos) EXPECT_EQ(own[i], run[i]) << i + 1;
+    if (own[i].find("Title:") == std::string::npos) { EXPECT_EQ(own[i], run[i]) << i + 1; }
 }
 
 

@@ -281,7 +281,7 @@ TEST_F(Structure_Program_Inputs, FourierTemplatesByFou) {
     const auto l = Engine_Test::Read_Lines("abc.inp");
     const bool has = std::any_of(l.begin(), l.end(), [](const std::string& s) { return s.rfind("Form", 0) == 0; });
     EXPECT_EQ(has, !line.empty()) << fou;
-    if (!line.empty()) EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << fou;
+    if (!line.empty()) { EXPECT_NE(std::find(l.begin(), l.end(), line), l.end()) << fou; }
     if (fou == 4) Expect_Golden("abc.inp", "fm-3m_fou4.inp");
   }
   // The mixed first site keeps 0.7 and 0.3.

@@ -505,7 +505,7 @@ TEST_F(Plot_Files_Test, CompactListingPagesItsPoints) {
                                  Arrays().Y(p1 + 180, 1), Arrays().YC(p1 + 180, 1),
                                  Arrays().VAR(p1 + 180, 1)));
     }
-    if (pages == 0) EXPECT_EQ(l[1], " ");
+    if (pages == 0) { EXPECT_EQ(l[1], " "); }
     if (c.npts % 240 == 0) continue;
     const std::size_t start = pages == 0 ? 2 : static_cast<std::size_t>(62 * pages);
     EXPECT_EQ(l[start], "");

@@ -143,7 +143,7 @@ TEST_F(Plot_Files_Run, PlainFilesReadByXylibHoldTheRunsValues) {
         EXPECT_NEAR(pl1[i][1], ref_.yobs[i], 0.051) << form << " point " << i;
         EXPECT_NEAR(pl1[i][2], ref_.ycal[i], 0.051) << form << " point " << i;
       }
-      if (form == 6) EXPECT_NEAR(pl1[i][3], ref_.yobs[i] - ref_.ycal[i] - ymax / 4, 0.11) << i;
+      if (form == 6) { EXPECT_NEAR(pl1[i][3], ref_.yobs[i] - ref_.ycal[i] - ymax / 4, 0.11) << i; }
     }
     ASSERT_EQ(pl2.size(), ref_.ticks.size()) << form;
     for (std::size_t j = 0; j < pl2.size(); ++j) {
@@ -340,8 +340,9 @@ TEST_F(Plot_Files_Run, SequentialSeriesKeepsTheCalculatedPatternOfEachFile) {
     for (const auto& r : values) all.insert(all.end(), r.begin(), r.end());
     ASSERT_EQ(all.size(), 5001u) << n;
     // The first file starts from the example's values, as the reference did.
-    if (std::string(n) == "seq/run1.calc")
+    if (std::string(n) == "seq/run1.calc") {
       for (std::size_t i = 0; i < all.size(); ++i) EXPECT_NEAR(all[i], ref_.ycal[i], 0.06) << i;
+    }
   }
 }
 
