@@ -2,6 +2,7 @@
 #include "vistrelle_dialogs.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* New_Atom = "-New atom-";
 constexpr const char* New_Bond = "-New bond-";
 constexpr const char* New_K = "-New k vector-";
+// The options of the magnetic lattice combo, in order.
+constexpr std::string_view Lattice_Letters = "PABCIRF";
 constexpr int Apply = wk::OK_Button;
 constexpr int Atom_Colour_Labels[] = {1121, 1122, 1123, 1104};
 constexpr int Atom_Colour_Bars[] = {Field::Atom_Red, Field::Atom_Green, Field::Atom_Blue,
@@ -398,8 +401,7 @@ void Refresh_All_Dialogs(const Scene& s) {
   Fill_Bond_List(s);
   Refresh_Bond_Page(s);
   if (s.Magnetic.Lattice_Given) {
-    const std::string letters = "PABCIRF";
-    const auto at = letters.find(s.Magnetic.Lattice_Symbol);
+    const auto at = Lattice_Letters.find(s.Magnetic.Lattice_Symbol);
     if (at != std::string::npos) wk::Set_Field_Choice(Id::Magnetic_Phase, Field::Lattice, static_cast<int>(at) + 1);
   }
   Refresh_Kvector_Page(s);
@@ -501,6 +503,12 @@ Effect Field_Changed(Scene& s, int dialog, int field) {
           return Effect::None;
       }
     case Id::Magnetic_Phase:
+      if (field == Field::Lattice) {
+        const int n = wk::Field_Choice(dialog, field);
+        if (n < 1 || n > static_cast<int>(Lattice_Letters.size())) return Effect::None;
+        Vtl_Scene::Set_Magnetic_Lattice(s, Lattice_Letters[static_cast<std::size_t>(n - 1)]);
+        return Effect::Scene;
+      }
       if (field == Field::K_List) {
         const Selection k = Selected(dialog, Field::K_List, New_K);
         if (!k.is_new && k.n <= static_cast<int>(s.Magnetic.K_Vectors.size())) {

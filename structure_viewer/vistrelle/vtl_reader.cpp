@@ -98,10 +98,14 @@ std::size_t Own_Fields(std::string_view key) {
   return 0;
 }
 
+// Magnetic atoms wait for the whole file too: their operators, lattice,
+// propagation vectors and (for moments in modulus and angles) the cell may
+// come after them.
 struct Pending_Magnetic_Atom {
   std::string label, species;
   Vec3 position{};
   std::vector<Vtl_Scene::Moment_Input> sets;
+  std::vector<std::array<Vec3, 2>> given;  // per set: the real and imaginary triples as read
   float scale = 1.0f;
   bool sum_sets = false;
   bool envelope = false;
@@ -116,6 +120,15 @@ struct Pending_Bond {
   bool conn = false;
   std::string name1, name2;
   float dmin = 0, dmax = 0, radius = 1.0f;
+  bool hidden = false;
+  std::optional<Colour> colour;
+};
+
+// The ordinary atom a MATOM line gives a file without ATOM lines.
+struct Pending_Atom {
+  std::string label, species;
+  Vec3 position{};
+  float radius = 1.0f;
   bool hidden = false;
   std::optional<Colour> colour;
 };
@@ -169,11 +182,13 @@ class Reader {
   bool Handle(const Line& l);
   void Orientation(const Line& l);
   bool Magnetic_Line(const Line& l);
-  bool Start_Magnetic_Atom(const Line& l);
   bool Moment_Line(const Line& l);
   void Finish_Magnetic_Atom();
   void Table_Line(const Line& l);
   void Atom(const Line& l, bool magnetic);
+  void Take_Extent(const Vec3& p);
+  bool Build_Magnetic_Data();
+  void Build_Magnetic_Atoms();
   void Build_Bonds_And_Polyhedra();
 
   std::string name_;
@@ -193,16 +208,92 @@ class Reader {
   bool table_header_ = false;  // the line names the columns of a table
   bool genr_open_ = true;
   bool centro_ = false;
-  int atom_count_ = 0, matom_count_ = 0;
+  int centro_line_ = 0;
+  bool table_rows_ = false;  // rows of an operator table were read
+  int atom_count_ = 0;
   Vtl_Scene::Magnetic_Symmetry_Data mag_;
   std::vector<std::string> generators_;
   bool genr_run_ = false;
   std::optional<Pending_Magnetic_Atom> pending_;
+  std::vector<Pending_Magnetic_Atom> magnetic_atoms_;
+  std::vector<Pending_Atom> matom_atoms_;
   bool has_space_group_line_ = false;
   Vec3 extent_min_{2, 2, 2}, extent_max_{-2, -2, -2};
   std::vector<Pending_Bond> bonds_;
   std::vector<Pending_Poly> polys_;
 };
+
+void Reader::Take_Extent(const Vec3& p) {
+  for (int i = 0; i < 3; ++i) {
+    extent_min_[i] = std::min(extent_min_[i], p[i]);
+    extent_max_[i] = std::max(extent_max_[i], p[i]);
+  }
+}
+
+bool Reader::Build_Magnetic_Data() {
+  // A file without ATOM lines takes the group of its operator table (over a
+  // SPACEG or GENR line) and its magnetic atoms as its atoms.
+  if (atom_count_ == 0) {
+    if (table_rows_) Vtl_Scene::Scene_Set_SpaceGroup(s_, "P", &mag_.Symm_Texts, true);
+    for (const Pending_Atom& a : matom_atoms_) {
+      Take_Extent(a.position);
+      Vtl_Scene::Atom_List_Append(s_, a.label, a.species, a.position, a.radius, a.hidden,
+                                  a.colour);
+    }
+  }
+  // A centred magnetic lattice: every operator gets its (-R, -t) partner
+  // with the same moment operators.
+  if (centro_) {
+    const std::size_t n = mag_.Symm_Texts.size();
+    if (2 * n > static_cast<std::size_t>(Vtl_Scene::Max_Symmetry_Operators)) {
+      line_number_ = centro_line_;
+      return Refuse("more than " + std::to_string(Vtl_Scene::Max_Symmetry_Operators) +
+                    " symmetry operators");
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      ORBX_Space_Groups::Int_Matrix3 R{};
+      ORBX_Space_Groups::Real_Vector3 t{};
+      ORBX_Space_Groups::Parse_Operator_Text(mag_.Symm_Texts[i], R, t, false);
+      for (auto& row : R)
+        for (int& e : row) e = -e;
+      for (float& e : t) e = -e;
+      mag_.Symm_Texts.push_back(ORBX_Space_Groups::Operator_To_Text(R, t));
+      mag_.Msym_Texts.push_back(mag_.Msym_Texts[i]);
+    }
+    ORBX_Space_Groups::Reset_Symmetry_Error();
+  }
+  Vtl_Scene::Set_Magnetic_Symmetry(s_, mag_);
+  return true;
+}
+
+void Reader::Build_Magnetic_Atoms() {
+  // Moments given by modulus, azimuth and polar angle become components
+  // along the axes of the cell the file ends with (Cartesian without one).
+  auto along_axes = [&](const Vec3& m3) {
+    if (!spherical_) return m3;
+    const float phi = m3[1] * Degrees, theta = m3[2] * Degrees;
+    const Vec3 c{m3[0] * std::sin(theta) * std::cos(phi), m3[0] * std::sin(theta) * std::sin(phi),
+                 m3[0] * std::cos(theta)};
+    if (!s_.Cell) return c;
+    const auto& u = s_.Cell->Unit_Orth;  // upper triangular
+    Vec3 f{};
+    f[2] = c[2] / u[2][2];
+    f[1] = (c[1] - u[1][2] * f[2]) / u[1][1];
+    f[0] = c[0] - u[0][1] * f[1] - u[0][2] * f[2];
+    return f;
+  };
+  for (Pending_Magnetic_Atom& m : magnetic_atoms_) {
+    for (std::size_t j = 0; j < m.sets.size(); ++j) {
+      const Vec3 re = along_axes(m.given[j][0]), im = along_axes(m.given[j][1]);
+      for (int i = 0; i < 3; ++i) m.sets[j].Sk[i] = {re[i], im[i]};
+    }
+    if (!Vtl_Scene::Add_Magnetic_Atom(s_, m.label, m.species, m.position, m.sets, m.scale, false,
+                                      m.sum_sets, m.envelope, m.options, m.radius))
+      Note("the moment sets of " + std::string(ORBX_Kit::Trim(m.label)) +
+               " name a k vector or an operator set that not every operator of the file has",
+           m.line);
+  }
+}
 
 void Reader::Build_Bonds_And_Polyhedra() {
   // The atoms' sites in the group and mode the file ends with, then the
@@ -274,17 +365,15 @@ void Reader::Atom(const Line& l, bool magnetic) {
   }
   const Vec3 p{(*x)[0], (*x)[1], (*x)[2]};
   const std::string sp = ORBX_Kit::Padded_To_Width(species, Scene_Lists::Species_Width);
-  if (!magnetic) ++atom_count_;
-  if (!magnetic || atom_count_ == 0) {
-    for (int i = 0; i < 3; ++i) {
-      extent_min_[i] = std::min(extent_min_[i], p[i]);
-      extent_max_[i] = std::max(extent_max_[i], p[i]);
-    }
-    const float r = Has(l, "RADIUS") ? radius_ : Scene_Lists::Default_Atom_Radius(sp);
-    Vtl_Scene::Atom_List_Append(s_, label, sp, p, r, hidden_,
-                                Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt);
+  const float r = Has(l, "RADIUS") ? radius_ : Scene_Lists::Default_Atom_Radius(sp);
+  const auto colour = Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt;
+  if (!magnetic) {
+    ++atom_count_;
+    Take_Extent(p);
+    Vtl_Scene::Atom_List_Append(s_, label, sp, p, r, hidden_, colour);
+    return;
   }
-  if (!magnetic) return;
+  matom_atoms_.push_back({label, sp, p, r, hidden_, colour});
   Pending_Magnetic_Atom m;
   m.label = label;
   m.species = sp;
@@ -296,36 +385,10 @@ void Reader::Atom(const Line& l, bool magnetic) {
   if (auto c = Modifier_Values(l, "EDGECOL", 3)) m.options.Edge_Colour = Colour{(*c)[0], (*c)[1], (*c)[2], 1.0f};
   if (auto c = Modifier_Values(l, "ENVELOPCOL", 4))
     m.options.Envelope_Colour = Colour{(*c)[0], (*c)[1], (*c)[2], (*c)[3]};
-  m.radius = Has(l, "RADIUS") ? radius_ : Scene_Lists::Default_Atom_Radius(sp);
+  m.radius = r;
   m.line = line_number_;
   if (!Has(l, "COLOR")) colour_ = Scene_Lists::Default_Atom_Colour(sp);
   pending_ = std::move(m);
-}
-
-bool Reader::Start_Magnetic_Atom(const Line& l) {
-  if (matom_count_ == 0) {
-    const std::size_t n = mag_.Symm_Texts.size();
-    if (centro_) {
-      if (2 * n > static_cast<std::size_t>(Vtl_Scene::Max_Symmetry_Operators))
-        return Refuse("more than " + std::to_string(Vtl_Scene::Max_Symmetry_Operators) +
-                      " symmetry operators");
-      for (std::size_t i = 0; i < n; ++i) {
-        ORBX_Space_Groups::Int_Matrix3 R{};
-        ORBX_Space_Groups::Real_Vector3 t{};
-        ORBX_Space_Groups::Parse_Operator_Text(mag_.Symm_Texts[i], R, t, false);
-        for (auto& row : R)
-          for (int& e : row) e = -e;
-        for (float& e : t) e = -e;
-        mag_.Symm_Texts.push_back(ORBX_Space_Groups::Operator_To_Text(R, t));
-        mag_.Msym_Texts.push_back(mag_.Msym_Texts[i]);
-      }
-      ORBX_Space_Groups::Reset_Symmetry_Error();
-    }
-    Vtl_Scene::Set_Magnetic_Symmetry(s_, mag_);
-  }
-  ++matom_count_;
-  Atom(l, true);
-  return true;
 }
 
 bool Reader::Moment_Line(const Line& l) {
@@ -341,26 +404,7 @@ bool Reader::Moment_Line(const Line& l) {
   Vtl_Scene::Moment_Input m;
   m.K_Index = static_cast<int>(std::lround((*v)[0]));
   m.Msym_Set = static_cast<int>(std::lround((*v)[1]));
-  Vec3 re{(*v)[2], (*v)[3], (*v)[4]}, im{(*v)[5], (*v)[6], (*v)[7]};
-  if (spherical_) {
-    // Modulus, azimuth and polar angle, turned into components along the
-    // cell axes (Cartesian without a cell).
-    auto along_axes = [&](const Vec3& m3) {
-      const float phi = m3[1] * Degrees, theta = m3[2] * Degrees;
-      const Vec3 c{m3[0] * std::sin(theta) * std::cos(phi),
-                   m3[0] * std::sin(theta) * std::sin(phi), m3[0] * std::cos(theta)};
-      if (!s_.Cell) return c;
-      const auto& u = s_.Cell->Unit_Orth;  // upper triangular
-      Vec3 f{};
-      f[2] = c[2] / u[2][2];
-      f[1] = (c[1] - u[1][2] * f[2]) / u[1][1];
-      f[0] = c[0] - u[0][1] * f[1] - u[0][2] * f[2];
-      return f;
-    };
-    re = along_axes(re);
-    im = along_axes(im);
-  }
-  for (int i = 0; i < 3; ++i) m.Sk[i] = {re[i], im[i]};
+  pending_->given.push_back({Vec3{(*v)[2], (*v)[3], (*v)[4]}, Vec3{(*v)[5], (*v)[6], (*v)[7]}});
   m.Phase = (*v)[8];
   m.Colour_ = colour_;
   pending_->sets.push_back(m);
@@ -373,12 +417,7 @@ void Reader::Finish_Magnetic_Atom() {
   pending_.reset();
   group_flag_ = false;
   moment_scale_ = 1.0f;
-  if (m.sets.empty()) return;
-  if (!Vtl_Scene::Add_Magnetic_Atom(s_, m.label, m.species, m.position, m.sets, m.scale, false,
-                                    m.sum_sets, m.envelope, m.options, m.radius))
-    Note("the moment sets of " + std::string(ORBX_Kit::Trim(m.label)) +
-         " name a k vector or an operator set that not every operator of the file has",
-         m.line);
+  if (!m.sets.empty()) magnetic_atoms_.push_back(std::move(m));
 }
 
 void Reader::Table_Line(const Line& l) {
@@ -425,12 +464,14 @@ bool Reader::Magnetic_Line(const Line& l) {
       if (sym[0] == '-' && sym.size() > 1) {
         mag_.Lattice_Symbol = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[1])));
         centro_ = true;
+        centro_line_ = line_number_;
       } else {
         mag_.Lattice_Symbol = static_cast<char>(std::toupper(static_cast<unsigned char>(sym[0])));
       }
     }
   } else if (k == "MAGCENT") {
     centro_ = true;
+    centro_line_ = line_number_;
   } else if (k == "K" || k == "KVECT") {
     if (mag_.K_Vectors.size() >= static_cast<std::size_t>(Vtl_Scene::Max_K_Vectors))
       return Refuse("more than " + std::to_string(Vtl_Scene::Max_K_Vectors) +
@@ -458,10 +499,10 @@ bool Reader::Magnetic_Line(const Line& l) {
           ORBX_Kit::Cut_Text(ORBX_Kit::Trim(l.after(0)), Operator_Text_Width));
     }
   } else if (k == "MATOM") {
-    return Start_Magnetic_Atom(l);
+    Atom(l, true);
   } else if (k == "SKP") {
     return Moment_Line(l);
-  } else if (table_form_ && l.words.size() >= 3 && matom_count_ == 0) {
+  } else if (table_form_ && l.words.size() >= 3) {
     // A row: a number, an operator and a moment operator (or a sign).
     const std::string op = ORBX_Text::Lower_Case_Copy(l.word(1));
     const bool row = op.find_first_of("xyz") != std::string::npos &&
@@ -472,8 +513,7 @@ bool Reader::Magnetic_Line(const Line& l) {
         return Refuse("more than " + std::to_string(Vtl_Scene::Max_Symmetry_Operators) +
                       " symmetry operators");
       Table_Line(l);
-      if (atom_count_ == 0)
-        Vtl_Scene::Scene_Set_SpaceGroup(s_, "P", &mag_.Symm_Texts, true);
+      table_rows_ = true;
     }
   }
   return true;
@@ -601,10 +641,12 @@ Read_Result Reader::Run(std::string_view text) {
     if (!Handle(l)) return result_;
   }
   if (pending_) Finish_Magnetic_Atom();
-  // Magnetic symmetry without magnetic atoms is kept as read.
-  if (matom_count_ == 0) Vtl_Scene::Set_Magnetic_Symmetry(s_, mag_);
   if (genr_run_ && !Vtl_Scene::Scene_Set_SpaceGroup(s_, "  ", &generators_, false))
     Note("the generators do not build a group; P 1 is used");
+  // Everything that depends on the group, the cell or the magnetic data is
+  // built from the whole file, wherever its lines stand.
+  if (!Build_Magnetic_Data()) return result_;
+  Build_Magnetic_Atoms();
   if (s_.Molecule_Mode)
     Vtl_Scene::Scene_Set_Box(s_, {extent_min_[0], extent_max_[0], extent_min_[1], extent_max_[1],
                                   extent_min_[2], extent_max_[2]});

@@ -323,6 +323,9 @@ std::vector<std::string> Write_Poly_Lines(const Scene& s);
 // ---- Magnetic atoms ----------------------------------------------------------------
 
 void Set_Magnetic_Symmetry(Scene& s, const Magnetic_Symmetry_Data& data);
+// The magnetic lattice letter (P, A, B, C, I, R or F) set as given; every
+// magnetic atom's sites and coefficients are built again with its centring.
+void Set_Magnetic_Lattice(Scene& s, char letter);
 // Appends a magnetic atom with its sites and the coefficients at each.
 // False (nothing added) when a set names a k vector or an operator set the
 // symmetry data lack.

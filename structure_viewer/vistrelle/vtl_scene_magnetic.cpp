@@ -40,7 +40,7 @@ bool Sets_Valid(const Magnetic_Symmetry_Data& d, const std::vector<Moment_Input>
   if (d.Symm_Texts.empty() || d.Msym_Texts.size() != d.Symm_Texts.size()) return false;
   // The sets every operator has.
   std::size_t nsets = d.Msym_Texts.front().size();
-  for (const auto& sets : d.Msym_Texts) nsets = std::min(nsets, sets.size());
+  for (const auto& texts : d.Msym_Texts) nsets = std::min(nsets, texts.size());
   for (const Moment_Input& m : sets)
     if (m.K_Index < 1 || m.K_Index > nk || m.Msym_Set < 1 ||
         m.Msym_Set > static_cast<int>(nsets))
@@ -94,6 +94,12 @@ void Rebuild_All(Scene& s) {
 }  // namespace
 
 void Set_Magnetic_Symmetry(Scene& s, const Magnetic_Symmetry_Data& data) { s.Magnetic = data; }
+
+void Set_Magnetic_Lattice(Scene& s, char letter) {
+  s.Magnetic.Lattice_Symbol = letter;
+  s.Magnetic.Lattice_Given = true;
+  Rebuild_All(s);
+}
 
 bool Add_Magnetic_Atom(Scene& s, std::string_view label, std::string_view species,
                        const Vec3& position, const std::vector<Moment_Input>& sets, float scale,

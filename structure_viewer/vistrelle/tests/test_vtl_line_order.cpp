@@ -1,8 +1,11 @@
 // Bonds and polyhedra come from the whole scene file: the BOND, CONN and
 // POLY lines give the same scene wherever they stand (before the cell, the
-// group or the atoms), and the file written from it reads back equal.
+// group or the atoms), and the file written from it reads back equal.  So
+// do the magnetic atoms, their moments, operators, lattice and propagation
+// vectors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +138,170 @@ TEST(Scene_Line_Order, LinesNamingNoAtomAreDroppedAfterTheWholeFile) {
     ASSERT_EQ(s.Polyhedra.size(), 1u);
     EXPECT_EQ(s.Polyhedra[0].Label, "Ti1       ");
   }
+}
+
+// What the drawing shows of the atoms and the magnetic structure, as text:
+// the group, every atom's sites, the magnetic data and every magnetic
+// atom's sites with the coefficients and phase of each set.
+std::string Atoms_And_Moments(const vs::Scene& s) {
+  std::ostringstream o;
+  o.precision(6);
+  auto vec = [&](auto const& v) {
+    for (float x : v) o << ' ' << x;
+  };
+  o << "group " << s.Group.Multiplicity << '\n';
+  for (const Scene_Lists::Atom_Node& n : s.Atoms.Nodes()) {
+    o << "atom [" << n.Entry.Label << "][" << n.Entry.Species << "]";
+    vec(n.Entry.Position);
+    o << '\n';
+    for (const auto& x : n.Entry.Equivalents) {
+      o << "  ";
+      vec(x);
+      o << '\n';
+    }
+  }
+  const vs::Magnetic_Symmetry_Data& d = s.Magnetic;
+  o << "lattice " << d.Lattice_Given << ' ' << d.Lattice_Symbol << '\n';
+  for (const auto& k : d.K_Vectors) {
+    o << "k";
+    vec(k);
+    o << '\n';
+  }
+  for (std::size_t i = 0; i < d.Symm_Texts.size(); ++i) {
+    o << "symm " << d.Symm_Texts[i];
+    if (i < d.Msym_Texts.size())
+      for (const std::string& t : d.Msym_Texts[i]) o << " | " << t;
+    o << '\n';
+  }
+  for (const vs::Magnetic_Atom& m : s.Magnetic_Atoms) {
+    o << "matom [" << m.Label << "][" << m.Species << "] " << m.Scale << ' ' << m.Sum_Sets << ' '
+      << m.Envelope << ' ' << m.Radius;
+    vec(m.Given_Position);
+    o << '\n';
+    for (const auto& x : m.Sites) {
+      o << "  site";
+      vec(x);
+      o << '\n';
+    }
+    for (const vs::Moment_Set& set : m.Sets) {
+      o << "  set " << set.K_Index << ' ' << set.Msym_Set << ' ' << set.Phase;
+      vec(set.Colour_);
+      for (const auto& c : set.Sk) o << "  " << c.real() << ' ' << c.imag();
+      o << '\n';
+      for (const auto& coefficient : set.Coefficients) {
+        o << "   ";
+        for (const auto& c : coefficient) o << "  " << c.real() << ' ' << c.imag();
+        o << '\n';
+      }
+    }
+  }
+  return o.str();
+}
+
+// The same words, numbers within `tolerance`.
+void Expect_Alike_Within(const std::string& a, const std::string& b, float tolerance) {
+  std::istringstream x(a), y(b);
+  std::string u, v;
+  while (x >> u) {
+    ASSERT_TRUE(y >> v) << "missing after " << u;
+    char* end_u = nullptr;
+    char* end_v = nullptr;
+    const float p = std::strtof(u.c_str(), &end_u), q = std::strtof(v.c_str(), &end_v);
+    if (*end_u == '\0' && *end_v == '\0' && !u.empty() && !v.empty())
+      EXPECT_NEAR(p, q, tolerance) << u << " against " << v;
+    else
+      EXPECT_EQ(u, v);
+  }
+  EXPECT_FALSE(y >> v) << "more: " << v;
+}
+
+// Every order of the lines gives the scene of the usual order, and the file
+// written from it reads back to the same scene (to the decimals it holds)
+// and writes the same lines again.
+void Expect_Every_Order_Alike(const std::string& usual,
+                              const std::vector<std::pair<const char*, std::string>>& orders) {
+  const vs::Scene reference = Scene_Text::Read(usual);
+  const std::string expected = Atoms_And_Moments(reference);
+  const std::string file = Written(reference);
+  {
+    const vs::Scene back = Scene_Text::Read(file);
+    Expect_Alike_Within(Atoms_And_Moments(back), expected, 5e-4f);
+    EXPECT_EQ(Written(Scene_Text::Read(Written(back))), Written(back));
+  }
+  for (const auto& [where, text] : orders) {
+    SCOPED_TRACE(where);
+    const vs::Scene s = Scene_Text::Read(text);
+    EXPECT_EQ(Atoms_And_Moments(s), expected);
+    EXPECT_EQ(Written(s), file);
+  }
+}
+
+TEST(Scene_Line_Order, MagneticAtomsComeFromTheWholeFile) {
+  // A body-centred magnetic lattice with an inversion partner for each of
+  // two operators (eight sites), two propagation vectors, moments along
+  // the cell axes.
+  const std::string cell = "CELL 5.1 6.2 7.3 90 97.5 90\n", group = "SPACEG P 21/c\n",
+                    atom = "ATOM Fe1 FE 0.1 0.2 0.3\n", open = "{\n", close = "}\n",
+                    lattice = "LATTICE -I\n", k = "K 0.5 0 0\nK 0 0 0.5\n",
+                    ops = "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y+1/2,-z\nMSYM -u,v,-w,0.5\n",
+                    fe = "MATOM Fe1 FE 0.1 0.2 0.3 SCALE 1.5 GROUP\n"
+                         "SKP 1 1 1 0 0 0 0.5 0 0.25 COLOR 0 0 1 1\nSKP 2 1 0 2 0 0 0 0 0\n",
+                    fe2 = "MATOM Fe2 FE 0.6 0.7 0.8\nSKP 2 1 0 0 1.5 0 0 0 0 COLOR 1 0 0 1\n";
+  const std::string usual = cell + group + atom + open + lattice + k + ops + fe + fe2 + close;
+  const vs::Scene s = Scene_Text::Read(usual);
+  ASSERT_EQ(s.Magnetic_Atoms.size(), 2u);
+  EXPECT_EQ(s.Magnetic.Symm_Texts.size(), 4u);
+  EXPECT_EQ(s.Magnetic_Atoms[0].Sites.size(), 8u);
+  EXPECT_EQ(s.Magnetic_Atoms[0].Sets.size(), 2u);
+  EXPECT_EQ(s.Atoms.Count(), 1);  // the file has ATOM lines: the magnetic atoms are not atoms
+  Expect_Every_Order_Alike(
+      usual, {
+                 {"the magnetic atoms first", cell + group + atom + open + fe + fe2 + lattice + k +
+                                                  ops + close},
+                 {"between the operators", cell + group + atom + open + k + "SYMM x,y,z\n"
+                                               "MSYM u,v,w,0.0\n" + fe + lattice +
+                                               "SYMM -x,y+1/2,-z\nMSYM -u,v,-w,0.5\n" + fe2 + close},
+                 {"the lattice last", cell + group + atom + open + k + ops + fe + fe2 + lattice +
+                                          close},
+                 {"the k vectors last", cell + group + atom + open + lattice + ops + fe + fe2 + k +
+                                            close},
+                 {"the block first", open + fe + lattice + fe2 + k + ops + close + atom + group + cell},
+                 {"the atom after the block", cell + group + open + lattice + k + ops + fe + fe2 +
+                                                  close + atom},
+             });
+}
+
+TEST(Scene_Line_Order, AFileWithoutAtomLinesTakesItsTableAndSphericalMomentsFromTheWholeFile) {
+  // No ATOM lines: the operator table gives the group (over the SPACEG
+  // line) and the magnetic atoms are the atoms; the moments come in
+  // modulus and angles, turned along the axes of a hexagonal cell.
+  const std::string cell = "CELL 4.2 4.2 6.5 90 90 120\n", group = "SPACEG P 1\n",
+                    spherical = "SPHERICAL\n", open = "{\n", close = "}\n", k = "K 0 0 0\n",
+                    table = "  N  Symm  U,V,W\n 1  x,y,z  mx,my,mz\n 2  -y,x-y,z  -v,u-v,w\n"
+                            " 3  -x+y,-x,z  -u+v,-u,w\n",
+                    mn = "MATOM Mn1 MN 0.1 0.2 0.3 SCALE 2\nSKP 1 1 2 30 60 0 0 0 0\n",
+                    mn2 = "MATOM Mn2 MN 0.4 0.1 0.75\nSKP 1 1 1.5 90 90 0 0 0 0.25\n";
+  const std::string usual = cell + group + spherical + open + k + table + mn + mn2 + close;
+  const vs::Scene s = Scene_Text::Read(usual);
+  EXPECT_EQ(s.Group.Multiplicity, 3);
+  EXPECT_EQ(s.Atoms.Count(), 2);
+  ASSERT_EQ(s.Magnetic_Atoms.size(), 2u);
+  // 2 at 60 degrees from c, azimuth 30 degrees: along a, b and c of the
+  // hexagonal cell.
+  const vs::Complex3& sk = s.Magnetic_Atoms[0].Sets[0].Sk;
+  const vs::Vec3 c = vs::Cartesian_Moment(s, {sk[0].real(), sk[1].real(), sk[2].real()});
+  EXPECT_NEAR(c[0], 1.5f, 1e-5f);
+  EXPECT_NEAR(c[1], std::sqrt(3.0f) / 2, 1e-5f);
+  EXPECT_NEAR(c[2], 1.0f, 1e-5f);
+  Expect_Every_Order_Alike(
+      usual, {
+                 {"the magnetic atoms before the table", cell + group + spherical + open + k + mn +
+                                                             mn2 + table + close},
+                 {"the cell and the group after the block", spherical + open + k + table + mn +
+                                                                mn2 + close + group + cell},
+                 {"spherical after the moments", cell + group + open + mn + k + table + mn2 +
+                                                     close + spherical},
+             });
 }
 
 }  // namespace
