@@ -711,6 +711,49 @@ TEST_F(Vistrelle_Screen, KVectorEditsAndArrowShapeChangeTheMoments) {
   EXPECT_EQ(ORBX_Kit::Trim(items_after[0]), "1-   0.500  0.000  0.000");
 }
 
+// The lattice type of the magnetic dialog centres the magnetic atoms: a body
+// centring doubles their sites, each with its moment, and the saved scene
+// reads back with them.
+TEST_F(Vistrelle_Screen, TheMagneticLatticeTypeRebuildsTheMagneticAtoms) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  const fs::path file =
+      Write(dir_, "centred.vtl",
+            "CELL 5 5 5 90 90 90\nATOM Fe1 FE 0.1 0.2 0.3\n{\nLATTICE P\nK 0.5 0 0\n"
+            "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,z\nMSYM -u,-v,w,0.0\n"
+            "MATOM Fe1 FE 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  const fs::path saved = dir_ / "saved.vtl";
+  vs::Scene primitive, centred;
+  seam::Script_Menu_Command(Vistrelle::Command::K_Vectors);
+  seam::Script_Action([&] { primitive = Viewer().Scene; });
+  seam::Script_Fill(d::Id::Magnetic_Phase, {f::Lattice, 5LL});  // I
+  seam::Script_Action([&] { centred = Viewer().Scene; });
+  seam::Queue_File_Answer({saved.string()});
+  seam::Script_Menu_Command(Vistrelle::Command::Save_As);
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(primitive.Magnetic_Atoms.size(), 1u);
+  EXPECT_EQ(primitive.Magnetic_Atoms[0].Sites.size(), 2u);
+  ASSERT_EQ(centred.Magnetic_Atoms.size(), 1u);
+  const vs::Magnetic_Atom& m = centred.Magnetic_Atoms[0];
+  EXPECT_EQ(centred.Magnetic.Lattice_Symbol, 'I');
+  ASSERT_EQ(m.Sites.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.Sites[2][i], 0.6f + 0.1f * static_cast<float>(i), 1e-6f);
+  ASSERT_EQ(m.Sets[0].Coefficients.size(), 4u);
+  // k = (1/2, 0, 0) and the centring (1/2, 1/2, 1/2): the phase turns by a
+  // quarter of a cycle.
+  EXPECT_NEAR(m.Sets[0].Coefficients[2][0].real(), 0.0f, 1e-6f);
+  EXPECT_NEAR(m.Sets[0].Coefficients[2][0].imag(), -1.0f, 1e-6f);
+  vs::Scene back;
+  std::ifstream in(saved);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(Vtl_Reader::Read_Vtl_Text(text.str(), "saved.vtl", back, true).Ok);
+  ASSERT_EQ(back.Magnetic_Atoms.size(), 1u);
+  EXPECT_EQ(back.Magnetic_Atoms[0].Sites, m.Sites);
+  EXPECT_EQ(back.Magnetic_Atoms[0].Sets[0].Coefficients, m.Sets[0].Coefficients);
+}
+
 // Save as, a save refused while the editor holds the file, the moment list
 // from a file of the temporary directory, and Exit asking for a changed
 // scene.
