@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
@@ -27,6 +28,7 @@
 #include "engine_results_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_text.h"
 
 namespace Results {
@@ -45,6 +47,64 @@ std::string Padded(const std::string& s, std::size_t width) {
 float Capped(float sigma) { return sigma >= 1.0f ? 0.999999f : sigma; }
 
 int Truncated(float x) { return static_cast<int>(x); }
+
+// The factor that lists slot s of an atom of a rigid-body phase in the unit
+// of its control file: the angles the set-up turned into radians (those of
+// a file in degrees) are listed in degrees again.
+float File_Unit_Factor(const Data_Model::Atom_Param_Record& atom, int s) {
+  if (!atom.Rigid_Angles_In_Radians) return 1.0f;
+  const std::vector<int> angles = Data_Model::Rigid_Angle_Slots(atom);
+  return std::find(angles.begin(), angles.end(), s) != angles.end()
+             ? static_cast<float>(ORBX_Kit::Radians_To_Degrees)
+             : 1.0f;
+}
+
+// The internal coordinates, centre and turn of the rigid-body atoms (slots
+// 9 to 15), their angles in the unit of the control file and the centre
+// along a layer axis in angstrom.
+void Rigid_Body_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase, int offset,
+                        const std::vector<Atom_Triples>& triples, const std::array<float, 3>& f) {
+  c.L(Format_IO::Write_Records(
+      "(/,2a,/,2a,/,a,/)", " Atom        r9       dr9       sr9",
+      "     the10      dt10      st10     phi11      dP11      sP11",
+      "           Xo12      dX12      sX12      Yo13      dY13      sY13",
+      "      Zo14      dZ14      sZ14", "          Chi15      dC15      sC15"));
+  c.S(Format_IO::Write_Records(
+      "(/,a,/,/,a,/,a,/)",
+      " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
+      " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
+      "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15"));
+  for (int n = 0; n < phase.Nat; ++n) {
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const auto& t = triples[static_cast<std::size_t>(n)];
+    const std::string label =
+        ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
+    const bool degrees = atom.Vek >= 1;
+    std::vector<float> listed, values, sigmas, pairs;
+    for (int s = 9; s <= 15; ++s) {
+      const float k = File_Unit_Factor(atom, s) *
+                      (s >= 12 && s <= 14 ? f[static_cast<std::size_t>(s - 12)] : 1.0f);
+      const Triple& v = t[static_cast<std::size_t>(s)];
+      listed.insert(listed.end(), {v.value * k, v.shift * k, v.sigma * k});
+      values.push_back(v.value * k);
+      sigmas.push_back(v.sigma * k);
+      pairs.insert(pairs.end(), {v.value * k, v.sigma * k});
+    }
+    if (degrees) {
+      c.L(Format_IO::Write_Records(
+          "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)", label, listed));
+      if (c.out_summary)
+        c.S(Format_IO::Write_Records(
+            "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label, pairs));
+    } else {
+      c.L(Format_IO::Write_Records("(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label,
+                                   listed));
+      if (c.out_summary)
+        c.S(Format_IO::Write_Records("(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, values,
+                                     sigmas));
+    }
+  }
+}
 
 // Displacement wave w of an atom of a modulated phase holds Dx, Dy, Dz,
 // their three imaginary components and its phase in the seven slots from
@@ -234,10 +294,13 @@ void Phase_Results(Cycle_Context& c, int ph) {
       row.insert(row.end(), {T(s).value * k, T(s).shift * k, Capped(T(s).sigma) * k});
     }
     c.L(Format_IO::Write("(1x,a,2x,5(3f8.5,1x))", label, row));
-    if (rigid) {
-      c.L(Format_IO::Write("(1x,8x,2(3f8.5,1x))", T(7).value, T(7).shift, Capped(T(7).sigma),
-                           T(8).value, T(8).shift, Capped(T(8).sigma)));
-    }
+    // The angles of a rigid group in degrees when its file gives degrees.
+    const bool degrees = atom.Vek >= 1;
+    const float k7 = File_Unit_Factor(atom, 7), k8 = File_Unit_Factor(atom, 8);
+    if (rigid)
+      c.L(Format_IO::Write(degrees ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
+                           T(7).value * k7, T(7).shift * k7, Capped(T(7).sigma) * k7,
+                           T(8).value * k8, T(8).shift * k8, Capped(T(8).sigma) * k8));
     if (c.out_summary && structure) {
       ORBX_Space_Groups::Real_Vector3 x{T(1).value, T(2).value, T(3).value};
       const int mu = ORBX_Space_Groups::Site_Multiplicity(x, phase.Phase_SpaceGroup);
@@ -247,12 +310,20 @@ void Phase_Results(Cycle_Context& c, int ph) {
                            T(3).value * f[2], Truncated(Capped(T(3).sigma) * 100000.0f * f[2]),
                            T(4).value, Truncated(Capped(T(4).sigma) * 1000.0f), T(5).value,
                            Truncated(Capped(T(5).sigma) * 1000.0f), mu));
+      if (rigid) {
+        const float digits = degrees ? 1000.0f : 100000.0f;
+        c.S(Format_IO::Write(degrees ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))", "        ",
+                             T(7).value * k7, "(", Truncated(Capped(T(7).sigma) * k7 * digits),
+                             ") ", T(8).value * k8, "(",
+                             Truncated(Capped(T(8).sigma) * k8 * digits), ") "));
+      }
     }
   }
   // 3. Displacement waves.
   if (modulated) Wave_Results(c, phase, offset, triples);
-  // 4. Anisotropic betas (rigid bodies list their internal coordinates in
-  // their own slots, which are shifted above).
+  // 4. The rigid-body parameters, or the anisotropic betas.
+  if (rigid && structure && (phase.Aniso_Mode == 1 || phase.Aniso_Mode == 4))
+    Rigid_Body_Results(c, phase, offset, triples, f);
   if (betas && !rigid) {
     c.L(" Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33  "
         "    SB33");

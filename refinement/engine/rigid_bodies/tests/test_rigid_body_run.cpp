@@ -49,6 +49,7 @@ struct Model {
   std::vector<Rigid_Atom> atoms;
   double scale = 0.02;
   std::array<double, 21> tls{};
+  int deg = 0;  // the DEG of the group heads: 1, their angles in degrees
 };
 
 Model Generating_Model() {
@@ -90,22 +91,23 @@ Model Generating_Model() {
 // The four lines of each atom of the phase, with the codes of `codes`.
 std::string Atom_Lines(const Model& m, const Codes& codes) {
   std::ostringstream o;
+  const int w = m.deg ? 10 : 9;  // room for angles in degrees
   for (const Rigid_Atom& a : m.atoms) {
     const auto c = codes.count(a.label) ? codes.at(a.label) : std::map<int, double>{};
     const auto code = [&](int k) { return c.count(k) ? c.at(k) : 0.0; };
     o << a.label << std::string(7 - a.label.size(), ' ') << a.typ
       << std::string(5 - a.typ.size(), ' ');
-    for (int k = 1; k <= 8; ++k) o << F(a.v[k]);
+    for (int k = 1; k <= 8; ++k) o << F(a.v[k], w);
     o << "   0\n        ";
     for (int k = 1; k <= 8; ++k) o << F(code(k), 9, 2);
     o << "\n  ";
     if (a.head) {
-      for (int k = 9; k <= 16; ++k) o << F(a.v[k]);
-      o << "   0 " << std::setw(4) << a.kind << "\n        ";
+      for (int k = 9; k <= 16; ++k) o << F(a.v[k], w);
+      o << "   " << m.deg << " " << std::setw(4) << a.kind << "\n        ";
       for (int k = 9; k <= 15; ++k) o << F(code(k), 9, 2);
     } else {
-      for (int k = 9; k <= 11; ++k) o << F(a.v[k]);
-      for (int k = 0; k < 5; ++k) o << F(0.0);
+      for (int k = 9; k <= 11; ++k) o << F(a.v[k], w);
+      for (int k = 0; k < 5; ++k) o << F(0.0, w);
       o << "\n        ";
       for (int k = 9; k <= 11; ++k) o << F(code(k), 9, 2);
       for (int k = 0; k < 4; ++k) o << F(0.0, 9, 2);
@@ -718,6 +720,120 @@ TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
       Engine_Test::Write_Text_File(golden / name, text);
     }
     EXPECT_EQ(lines, Engine_Test::Read_Lines(golden / name)) << name;
+  }
+}
+
+// The numbers of a listed line (its label left out), "(" and ")" read as
+// blanks.
+std::vector<double> Numbers(std::string line, bool labelled) {
+  for (char& ch : line)
+    if (ch == '(' || ch == ')') ch = ' ';
+  std::istringstream w(line);
+  std::vector<double> v;
+  std::string word;
+  if (labelled) w >> word;
+  for (double x; w >> x;) v.push_back(x);
+  return v;
+}
+
+// The lines after the last line of `lines` that begins with `heading`.
+std::vector<std::string> After_Last(const std::vector<std::string>& lines,
+                                    const std::string& heading) {
+  auto at = lines.end();
+  for (auto i = lines.begin(); i != lines.end(); ++i)
+    if (i->rfind(heading, 0) == 0) at = i;
+  return at == lines.end() ? std::vector<std::string>{}
+                           : std::vector<std::string>(at + 1, lines.end());
+}
+
+// The line of an atom in a block of lines (" C1 ..."), and the lines after it.
+std::vector<std::string> From_Atom(const std::vector<std::string>& block,
+                                   const std::string& label) {
+  const auto at = std::find_if(block.begin(), block.end(), [&](const std::string& l) {
+    return l.rfind(" " + label + " ", 0) == 0;
+  });
+  return std::vector<std::string>(at, block.end());
+}
+
+// The last cycle's listing and the summary give the groups' angles in the
+// unit of their control file: for a file in degrees the very values (three
+// decimals) the rewritten file holds, in radians for a file in radians; the
+// internal coordinates, centre and turn of the atoms follow in both.
+TEST_F(Rigid_Body_Run, TheResultsListTheGroupsAnglesInTheUnitOfTheirFile) {
+  const Model truth = Generating_Model();
+  const std::vector<double> yobs = With_Noise(Program_Pattern(truth, "rb"), 7);
+  constexpr double To_Degrees = 57.29577951308232;
+  for (int deg : {0, 1}) {
+    SCOPED_TRACE(deg ? "degrees" : "radians");
+    Model start = Moved_Start(truth, 1.0);
+    start.deg = deg;
+    if (deg == 1)
+      for (Rigid_Atom& a : start.atoms) {
+        if (a.head)
+          for (int k : {7, 8, 15}) a.v[static_cast<std::size_t>(k)] *= To_Degrees;
+        if (a.kind == 0)
+          for (int k : {10, 11}) a.v[static_cast<std::size_t>(k)] *= To_Degrees;
+      }
+    const fs::path dir = deg ? "degrees" : "radians";
+    fs::create_directories(dir);
+    Write(dir / "rb.pcr", Control_File(start, Moved_Codes(), 1, 20, 11.0));
+    Write_Data(dir / "rb.dat", yobs);
+    ASSERT_EQ(Run_In(dir, "rb"), 0) << [&] {
+      std::string tail;
+      for (const std::string& l : Engine_Test::Read_Lines(dir / "rb.out")) tail += l + "\n";
+      return tail.substr(tail.size() > 3000 ? tail.size() - 3000 : 0);
+    }();
+    const auto fitted = Read_Atoms(dir / "rb.pcr");
+    ASSERT_TRUE(fitted.count("C1") && fitted.count("C2"));
+    const auto& c1 = fitted.at("C1");
+    const auto& c2 = fitted.at("C2");
+    // Half the last printed digit, and the control file's own rounding.
+    const double near = deg ? 6e-4 : 6e-6;
+    const double wide = deg ? 2e-3 : 2e-5;
+    EXPECT_GT(c1[7], deg ? 10.0 : 0.0);
+
+    const std::vector<std::string> out = Engine_Test::Read_Lines(dir / "rb.out");
+    const std::vector<std::string> listed =
+        From_Atom(After_Last(out, " => New parameters, shifts, and standard deviations"), "C1");
+    ASSERT_GE(listed.size(), 2u);
+    const std::vector<double> angles = Numbers(listed[1], false);
+    ASSERT_EQ(angles.size(), 6u) << listed[1];
+    EXPECT_NEAR(angles[0], c1[7], near) << listed[1];
+    EXPECT_NEAR(angles[3], c1[8], near) << listed[1];
+    EXPECT_GT(angles[2], 0.0) << "a deviation";
+    EXPECT_EQ(listed[1][9 + (deg ? 4 : 2)], '.') << listed[1];  // F8.3 or F8.5
+
+    const std::vector<std::string> internal = After_Last(out, " Atom        r9       dr9");
+    const std::vector<std::string> ring = From_Atom(internal, "C1");
+    ASSERT_GE(ring.size(), 3u);
+    const std::vector<double> first = Numbers(ring[0], true), third = Numbers(ring[2], false);
+    ASSERT_EQ(first.size(), 9u) << ring[0];
+    ASSERT_EQ(third.size(), 3u) << ring[2];
+    EXPECT_NEAR(first[0], c1[9], 1e-5);
+    EXPECT_NEAR(first[3], c1[10], wide);
+    EXPECT_NEAR(third[0], c1[15], wide);  // Chi15
+    const std::vector<double> other = Numbers(From_Atom(internal, "C2").at(0), true);
+    ASSERT_EQ(other.size(), 9u);
+    EXPECT_NEAR(other[6], c2[11], wide);  // phi11 of the second ring atom
+
+    const std::vector<std::string> sum = Engine_Test::Read_Lines(dir / "rb.sum");
+    const std::vector<std::string> atoms =
+        From_Atom(After_Last(sum, "   ==> ATOM PARAMETERS (Rigid Body description) :"), "C1");
+    ASSERT_GE(atoms.size(), 2u);
+    const std::vector<double> summed = Numbers(atoms[1], false);
+    ASSERT_EQ(summed.size(), 4u) << atoms[1];
+    EXPECT_NEAR(summed[0], c1[7], near) << atoms[1];
+    EXPECT_NEAR(summed[2], c1[8], near) << atoms[1];
+    const std::vector<std::string> rigid = From_Atom(
+        After_Last(sum, " =>  Rigid Body parameters (internal coordinates"), "C1");
+    ASSERT_GE(rigid.size(), 2u);
+    const std::vector<double> line1 = Numbers(rigid[0], true), line2 = Numbers(rigid[1], false);
+    ASSERT_EQ(line1.size() + line2.size(), 14u) << rigid[0] << "\n" << rigid[1];
+    // Degrees: value and deviation in pairs; radians: the values, then the
+    // deviations.
+    const double the10 = deg ? line1[2] : line1[1], chi15 = deg ? line2[6] : line2[0];
+    EXPECT_NEAR(the10, c1[10], wide);
+    EXPECT_NEAR(chi15, c1[15], wide);
   }
 }
 
