@@ -417,6 +417,78 @@ TEST_F(Kestrano_C, ASequentialSeriesRefinesEveryZeroPaddedFile) {
   EXPECT_NEAR(last_scale / 0.01, 0.8, 0.02);
 }
 
+// A series without the sixth option waits for one line at its end, after
+// the runs or after a data-file naming that fits no file: a standard input
+// at its end (/dev/null) ends it at once; on a pipe that stays open it waits
+// at the prompt until a line comes, then ends.
+TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
+  Copy_Example();
+  std::filesystem::copy_file("nacl.dat", "run_1.dat");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* last_line;
+  } cases[] = {
+      {"after the runs", {"seq", "nacl", "run_", "1", "1", "nnnnn"},
+       " => Normal end...Details in nacl.log file"},
+      {"no file fits", {"seq", "nacl", "none", "1", "3", "nnnnn"},
+       " => Abnormal end... Illegal format of names of data files! "},
+  };
+  const std::string prompt = " => Press <Enter> to close this session ....";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("nacl.log");
+    ASSERT_EQ(Run_Within(c.args, "terminal.txt", 120), 0) << Contents("terminal.txt");
+    auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    ASSERT_GE(terminal.size(), 2u);
+    EXPECT_EQ(terminal.back(), prompt);
+    EXPECT_EQ(terminal[terminal.size() - 2], c.last_line);
+
+    // Standard input a pipe the test keeps open.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::vector<std::string> words = {std::getenv("KESTRANOC")};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+    posix_spawn_file_actions_addclose(&fa, fds[1]);
+    posix_spawn_file_actions_addopen(&fa, 1, "piped.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[0]);
+    const auto ended = [&](int tenths) {
+      int status = 0;
+      for (int t = 0; t < tenths; ++t) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        usleep(100000);
+      }
+      return -1;
+    };
+    // Running until the prompt shows, then waiting for its line.
+    bool prompted = false;
+    for (int t = 0; t < 1200 && !prompted; ++t) {
+      const std::string text = Contents("piped.txt");
+      prompted = text.find(prompt) != std::string::npos;
+      if (!prompted) usleep(100000);
+    }
+    EXPECT_TRUE(prompted) << Contents("piped.txt");
+    EXPECT_EQ(ended(5), -1) << "the prompt waits for its line";
+    ASSERT_EQ(write(fds[1], "\n", 1), 1);
+    const int status = ended(300);
+    close(fds[1]);
+    if (status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(status, 0);
+  }
+}
+
 // A finish request in the stop file ends the cycles after the first one and
 // the run still writes every output whole; a stop request ends the program
 // and leaves the files of the run before it as they were.
