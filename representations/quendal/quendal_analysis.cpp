@@ -1,6 +1,7 @@
 // The representation-analysis driver: the input echo, the group, G_k and
 // its irreps (computed or read), their listing and the group of k.
 #include <cmath>
+#include <vector>
 
 #include "quendal_analysis.h"
 #include "quendal_analysis_internal.h"
@@ -57,6 +58,13 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
   data.Keep_In_Cell = false;
   ORBX_Numerics::Set_Comparison_Tolerance(Driver_Tolerance);
   int block = -1;
+  // A propagation vector before the file's irreps block takes that block;
+  // the sites are made once the whole file is read, with the group of k and
+  // the BASIR options the file ends with, wherever their lines stand.
+  int first_block = -1;
+  for (const Smb_Item& it : in.Items)
+    if (it.Keyword == Smb_Keyword::Irreps_Block && first_block < 0) first_block = it.Block;
+  std::vector<const Smb_Item*> sites;
   for (const Smb_Item& it : in.Items) {
     switch (it.Keyword) {
       case Smb_Keyword::Title:
@@ -112,6 +120,11 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
           source.Text = data.Gen_Text;
           source.Generators_As_Text = true;
         }
+        if (block < 0 && first_block >= 0) {
+          data.Irreps_From_File = true;
+          data.Full_Group_Irreps = in.Blocks[static_cast<std::size_t>(first_block)].Full_Group;
+          block = first_block;
+        }
         Little_Group_State& lg = data.Little_Group;
         std::string why;
         bool ok = true;
@@ -159,13 +172,15 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
         break;
       case Smb_Keyword::Atom:
       case Smb_Keyword::Subl:
-        if (it.Keyword == Smb_Keyword::Atom) {
-          Add_Atom_Site(data, it.Atom.Name, it.Atom.Positions[0]);
-        } else if (!Add_Sublattice_Site(data, it.Atom, message)) {
-          return false;
-        }
+        sites.push_back(&it);
         break;
     }
+  }
+  for (const Smb_Item* it : sites) {
+    if (it->Keyword == Smb_Keyword::Atom)
+      Add_Atom_Site(data, it->Atom.Name, it->Atom.Positions[0]);
+    else if (!Add_Sublattice_Site(data, it->Atom, message))
+      return false;
   }
   if (!in.Ok) {
     message = in.Message;

@@ -350,4 +350,50 @@ TEST_F(Quendal_Run, Sites_That_Stop_Or_Overflow) {
   }
 }
 
+// The sites are made from the whole file and a propagation vector takes
+// the file's irreps block wherever it stands: ATOM and SUBL lines before
+// KVEC or BASIR, BASIR last, the block after KVEC give the listing and the
+// block file of the usual order.
+TEST_F(Quendal_Run, Unusual_Orders_Of_The_Lines_Give_The_Usual_Analysis) {
+  const std::vector<std::string> title{"TITLE P 21/c at (0,0,1/2)", "SPGR  P 21/c"},
+      kvec{"KVEC   0.0000  0.0000  0.5000 Z"}, basir{"BASIR AXIAL CEL"},
+      atoms{"ATOM Fe1 Fe 0.1 0.2 0.3", "SUBL Mn 2", "At   0.5 0.0 0.5", "At   0.5 0.5 0.0",
+            "ATOM O1 O 0 0 0"};
+  const std::vector<std::string> p1{"SPGR P -1"},
+      block{"LITTLE_GROUP   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+            "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
+      gamma{"KVEC 0 0 0 GM"}, axial{"BASIR AXIAL"}, one{"ATOM Cu1 Cu 0.1 0.2 0.3"};
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> usual, unusual;
+  };
+  const Case cases[] = {
+      {"the atoms first", join({title, kvec, basir, atoms}), join({title, atoms, kvec, basir})},
+      {"between the group and k", join({title, kvec, basir, atoms}),
+       join({title, basir, atoms, kvec})},
+      {"BASIR last", join({title, kvec, basir, atoms}), join({title, kvec, atoms, basir})},
+      {"the irreps block after k", join({p1, block, gamma, axial, one}),
+       join({p1, gamma, block, one, axial})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("usual.smb", c.usual);
+    ASSERT_EQ(Run("usual"), 0);
+    Write("unusual.smb", c.unusual);
+    ASSERT_EQ(Run("unusual"), 0);
+    const auto want = Lines("usual.qdl"), got = Lines("unusual.qdl");
+    EXPECT_TRUE(Has(want, "DATA ABOUT ATOMS"));
+    // The listing echoes the block where it stands in the file.
+    const std::string first = c.usual == join({p1, block, gamma, axial, one}) ? " => Propagation" : "";
+    EXPECT_EQ(From(got, first), From(want, first));
+    EXPECT_EQ(Lines("unusual.zk"), Lines("usual.zk"));
+    EXPECT_GT(Lines("usual.zk").size(), 6u);
+  }
+}
+
 }  // namespace
