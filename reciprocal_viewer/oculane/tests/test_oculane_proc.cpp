@@ -274,6 +274,71 @@ TEST(Oculane_Reader, SpotsAndAnglesKeepCountsAndNamesOfTheirOwn) {
   EXPECT_EQ(State().Angle_Records[0], first);
 }
 
+// What the reader leaves of an input file, as text.
+std::string Read_State() {
+  std::ostringstream o;
+  o.precision(7);
+  const auto& st = State();
+  o << st.Input_Error << ' ' << st.Title << '|' << st.Radiation << '|' << st.Laue_Class << '|'
+    << st.D_min << ' ' << st.D_max << ' ' << st.Wavelength << ' ' << st.Geometry_Code << ' '
+    << st.Detector_Distance << '|' << st.Hkl_File << '|' << st.Spot_File << '\n';
+  o << st.N_Cells;
+  for (int c = 0; c < st.N_Cells; ++c)
+    for (int i = 0; i < 3; ++i)
+      o << ' ' << st.Cells[static_cast<std::size_t>(c)].lengths[static_cast<std::size_t>(i)] << ' '
+        << st.Cells[static_cast<std::size_t>(c)].angles[static_cast<std::size_t>(i)];
+  o << '\n' << st.Space_Group.HM_Symbol << ' ' << st.Space_Group.Multiplicity << '\n';
+  for (int a = 0; a < st.Atoms.natoms; ++a) {
+    const auto& r = st.Atoms.atom[static_cast<std::size_t>(a)];
+    o << r.label << ' ' << r.x[0] << ' ' << r.x[1] << ' ' << r.x[2] << ' ' << r.biso << ' ' << r.occ
+      << '\n';
+  }
+  for (int i = 0; i < st.Obs_Reflections.NRef; ++i) {
+    const auto& r = st.Obs_Reflections.Ref[static_cast<std::size_t>(i)];
+    o << r.H[0] << ' ' << r.H[1] << ' ' << r.H[2] << ' ' << r.Fo << ' ' << r.Fc << ' ' << r.S << '\n';
+  }
+  for (int i = 0; i < st.N_Spots; ++i)
+    for (float v : st.Spot_List[static_cast<std::size_t>(i)]) o << v << ' ';
+  o << '\n' << st.Psd.Name_Inst;
+  for (float v : st.Psd.Values) o << ' ' << v;
+  for (int v : st.Psd.Counts) o << ' ' << v;
+  return o.str();
+}
+
+// The keywords are found wherever they stand: the structure lines, the
+// viewer's keywords and the detector block in other orders give the state
+// of the usual order.
+TEST(Oculane_Reader, AnyOrderOfTheLinesGivesTheSameState) {
+  Scratch scratch;
+  const std::string title = "TITLE salt\n", cell = "CELL 5.64 5.64 5.64 90 90 90\n",
+                    group = "SPGR F m -3 m\n",
+                    atoms = "ATOM Na1 NA 0.0 0.0 0.0 0.6 1.0\nATOM Cl1 CL 0.5 0.5 0.5 0.8 1.0\n",
+                    second = "CELL 4 5 6 90 100 90\n",
+                    keys = "RADIATION Neutrons\nD_MIN 1.2\nWAVE 0.9\nDETSAMP 120\nDIFGEOM 2\n",
+                    files = "HKLFIL salt.hkl\nREFFIL salt.spt\n",
+                    psd = "PSD_DATA\nname_inst  Flat one\nnh_nv_pixels 512 256 1\n";
+  scratch.Write("salt.hkl", "2 0 0 10.0 1.0\n1 1 1 5.0 7.5 0.5\n2 2 0 8.0 0.8\n");
+  scratch.Write("salt.spt", "0.5 0 0 100\n1 0 0 200\n");
+  scratch.Write("usual.cfl", title + cell + group + atoms + second + keys + files + psd);
+  Read("usual.cfl");
+  ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
+  ASSERT_EQ(State().N_Cells, 2);
+  ASSERT_EQ(State().Atoms.natoms, 2);
+  ASSERT_EQ(State().Obs_Reflections.NRef, 3);
+  const std::string want = Read_State();
+  const std::pair<const char*, std::string> orders[] = {
+      {"keywords first", keys + files + psd + title + cell + group + atoms + second},
+      {"atoms before the group and cell", title + atoms + group + cell + second + files + keys + psd},
+      {"the detector block between", title + cell + psd + group + keys + atoms + second + files},
+      {"title last", cell + second + group + atoms + keys + files + psd + title},
+  };
+  for (const auto& [what, text] : orders) {
+    scratch.Write("other.cfl", text);
+    Read("other.cfl");
+    EXPECT_EQ(Read_State(), want) << what;
+  }
+}
+
 TEST(Oculane_Reader, OpenDoesNotResetWhatTheNextFileLeavesOut) {
   Scratch scratch;
   scratch.Write("a.cfl", Cubic + "REFFIL s.spt\n");
