@@ -124,7 +124,8 @@ struct Pending_Bond {
   std::optional<Colour> colour;
 };
 
-// The ordinary atom a MATOM line gives a file without ATOM lines.
+// An ATOM line, or the ordinary atom a MATOM line gives a file without
+// ATOM lines: made once the file's group and MOLECULE are known.
 struct Pending_Atom {
   std::string label, species;
   Vec3 position{};
@@ -187,7 +188,7 @@ class Reader {
   void Table_Line(const Line& l);
   void Atom(const Line& l, bool magnetic);
   void Take_Extent(const Vec3& p);
-  bool Build_Magnetic_Data();
+  bool Build_Atoms_And_Magnetic_Data();
   void Build_Magnetic_Atoms();
   void Build_Bonds_And_Polyhedra();
 
@@ -216,7 +217,7 @@ class Reader {
   bool genr_run_ = false;
   std::optional<Pending_Magnetic_Atom> pending_;
   std::vector<Pending_Magnetic_Atom> magnetic_atoms_;
-  std::vector<Pending_Atom> matom_atoms_;
+  std::vector<Pending_Atom> atoms_, matom_atoms_;
   bool has_space_group_line_ = false;
   Vec3 extent_min_{2, 2, 2}, extent_max_{-2, -2, -2};
   std::vector<Pending_Bond> bonds_;
@@ -230,16 +231,14 @@ void Reader::Take_Extent(const Vec3& p) {
   }
 }
 
-bool Reader::Build_Magnetic_Data() {
+bool Reader::Build_Atoms_And_Magnetic_Data() {
   // A file without ATOM lines takes the group of its operator table (over a
   // SPACEG or GENR line) and its magnetic atoms as its atoms.
-  if (atom_count_ == 0) {
-    if (table_rows_) Vtl_Scene::Scene_Set_SpaceGroup(s_, "P", &mag_.Symm_Texts, true);
-    for (const Pending_Atom& a : matom_atoms_) {
-      Take_Extent(a.position);
-      Vtl_Scene::Atom_List_Append(s_, a.label, a.species, a.position, a.radius, a.hidden,
-                                  a.colour);
-    }
+  if (atom_count_ == 0 && table_rows_)
+    Vtl_Scene::Scene_Set_SpaceGroup(s_, "P", &mag_.Symm_Texts, true);
+  for (const Pending_Atom& a : atom_count_ > 0 ? atoms_ : matom_atoms_) {
+    Take_Extent(a.position);
+    Vtl_Scene::Atom_List_Append(s_, a.label, a.species, a.position, a.radius, a.hidden, a.colour);
   }
   // A centred magnetic lattice: every operator gets its (-R, -t) partner
   // with the same moment operators.
@@ -296,10 +295,8 @@ void Reader::Build_Magnetic_Atoms() {
 }
 
 void Reader::Build_Bonds_And_Polyhedra() {
-  // The atoms' sites in the group and mode the file ends with, then the
-  // definitions in file order (one with a name no atom carries is dropped),
-  // then the polyhedra from all of them.
-  if (s_.Group_Set) s_.Atoms.Regenerate_All(s_.Group, s_.Molecule_Mode);
+  // The definitions in file order (one with a name no atom carries is
+  // dropped), then the polyhedra from all of them.
   for (const Pending_Bond& b : bonds_) {
     if (b.conn)
       Vtl_Scene::Add_Conn_Definition(s_, b.name1, b.name2, b.dmin, b.dmax, b.radius, b.hidden,
@@ -369,8 +366,7 @@ void Reader::Atom(const Line& l, bool magnetic) {
   const auto colour = Has(l, "COLOR") ? std::optional<Colour>(colour_) : std::nullopt;
   if (!magnetic) {
     ++atom_count_;
-    Take_Extent(p);
-    Vtl_Scene::Atom_List_Append(s_, label, sp, p, r, hidden_, colour);
+    atoms_.push_back({label, sp, p, r, hidden_, colour});
     return;
   }
   matom_atoms_.push_back({label, sp, p, r, hidden_, colour});
@@ -645,7 +641,7 @@ Read_Result Reader::Run(std::string_view text) {
     Note("the generators do not build a group; P 1 is used");
   // Everything that depends on the group, the cell or the magnetic data is
   // built from the whole file, wherever its lines stand.
-  if (!Build_Magnetic_Data()) return result_;
+  if (!Build_Atoms_And_Magnetic_Data()) return result_;
   Build_Magnetic_Atoms();
   if (s_.Molecule_Mode)
     Vtl_Scene::Scene_Set_Box(s_, {extent_min_[0], extent_max_[0], extent_min_[1], extent_max_[1],

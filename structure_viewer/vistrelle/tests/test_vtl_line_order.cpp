@@ -304,4 +304,26 @@ TEST(Scene_Line_Order, AFileWithoutAtomLinesTakesItsTableAndSphericalMomentsFrom
              });
 }
 
+// MOLECULE holds for the whole file: atoms before it keep their coordinates
+// and get no equivalent positions all the same, and the box is their extent.
+TEST(Scene_Line_Order, MoleculeHoldsForTheAtomsBeforeIt) {
+  const std::string molecule = "MOLECULE\n", cell = "CELL 5 6 7 90 90 90\n",
+                    group = "SPACEG P 21/c\n",
+                    atoms = "ATOM C1 C 1.5 -0.2 0.5\nATOM C2 C 1.7 -0.1 0.55\nATOM O1 O -0.3 0.4 0.2\n",
+                    conn = "CONN C C 0 2.0\n";
+  const std::string usual = molecule + cell + group + atoms + conn;
+  const vs::Scene reference = Scene_Text::Read(usual);
+  ASSERT_EQ(reference.Atoms.Count(), 3);
+  EXPECT_EQ(reference.Atoms.Nodes()[0].Entry.Equivalents.size(), 1u);
+  EXPECT_EQ(reference.Box, (std::array<float, 6>{-0.3f, 1.7f, -0.2f, 0.4f, 0.2f, 0.55f}));
+  const std::string expected = Atoms_And_Moments(reference) + Bonds_And_Polyhedra(reference);
+  for (const std::string& text : {cell + group + atoms + conn + molecule,
+                                  cell + atoms + molecule + conn + group}) {
+    const vs::Scene s = Scene_Text::Read(text);
+    EXPECT_EQ(Atoms_And_Moments(s) + Bonds_And_Polyhedra(s), expected) << text;
+    EXPECT_EQ(s.Box, reference.Box) << text;
+    EXPECT_EQ(Written(s), Written(reference)) << text;
+  }
+}
+
 }  // namespace
