@@ -5,7 +5,11 @@
 // vectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +327,130 @@ TEST(Scene_Line_Order, MoleculeHoldsForTheAtomsBeforeIt) {
     EXPECT_EQ(Atoms_And_Moments(s) + Bonds_And_Polyhedra(s), expected) << text;
     EXPECT_EQ(s.Box, reference.Box) << text;
     EXPECT_EQ(Written(s), Written(reference)) << text;
+  }
+}
+
+// The lines of a scene file regrouped: each kind of line (the cell, the box,
+// the group, the atoms, the bonds, the polyhedra, the magnetic block, the
+// rest) moved as a whole into the reverse of the order in which the kinds
+// first appear, and inside the magnetic block the operators, the k vectors,
+// the magnetic atoms (each with its SKP lines) and the rest the same way.
+// Lines of one kind keep their order, which the scene depends on (the
+// atoms' list, the k vectors' numbers, the operators' order); comments go.
+std::string Regrouped(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    const std::size_t b = l.find_first_not_of(" \t");
+    if (b == std::string::npos || l[b] == '!' || l[b] == '#') continue;
+    lines.push_back(l.substr(b));
+  }
+  auto key = [](const std::string& l) {
+    std::string k = l.substr(0, l.find_first_of(" \t"));
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+  };
+  auto upper = [](std::string l) {
+    for (char& c : l) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return l;
+  };
+  // Kinds in order of first appearance, each with its units (a unit is a
+  // line with the lines that belong to it).
+  struct Kinds {
+    std::vector<std::string> order;
+    std::map<std::string, std::string> text;
+    void Add(const std::string& kind, const std::string& unit) {
+      if (!text.count(kind)) order.push_back(kind);
+      text[kind] += unit;
+    }
+    std::string Reversed() const {
+      std::string t;
+      for (auto k = order.rbegin(); k != order.rend(); ++k) t += text.at(*k);
+      return t;
+    }
+  };
+  Kinds top;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string k = key(lines[i]);
+    if (lines[i][0] == '{' || k == "MAG_STRUCTURE") {
+      Kinds block;
+      const std::string open = lines[i] + "\n";
+      std::size_t j = i + 1;
+      for (; j < lines.size() && lines[j][0] != '}' && key(lines[j]) != "END_MAG_STRUCTURE"; ++j) {
+        const std::string kj = key(lines[j]);
+        const std::string u = upper(lines[j]);
+        std::string unit = lines[j] + "\n";
+        auto take_while = [&](auto belongs) {
+          while (j + 1 < lines.size() && belongs(lines[j + 1])) unit += lines[++j] + "\n";
+        };
+        if (kj == "MATOM") {
+          take_while([&](const std::string& n) { return key(n) == "SKP"; });
+          block.Add("matom", unit);
+        } else if (kj == "SYMM") {
+          take_while([&](const std::string& n) { return key(n) == "MSYM"; });
+          block.Add("ops", unit);
+        } else if (u.find("U,V,W") != std::string::npos || u.find("MX,MY,MZ") != std::string::npos) {
+          take_while([&](const std::string& n) {
+            return n.find(',') != std::string::npos && key(n) != "MATOM" && key(n) != "SYMM";
+          });
+          block.Add("ops", unit);
+        } else if (kj == "K" || kj == "KVECT") {
+          block.Add("k", unit);
+        } else {
+          block.Add(kj == "LATTICE" || kj == "MAGCENT" ? "lattice" : "other", unit);
+        }
+      }
+      std::string close = j < lines.size() ? lines[j] + "\n" : "";
+      top.Add("block", open + block.Reversed() + close);
+      i = j;
+    } else if (k == "GENR") {
+      std::string unit = lines[i] + "\n";
+      while (i + 1 < lines.size() && key(lines[i + 1]) == "GENR") unit += lines[++i] + "\n";
+      top.Add("group", unit);
+    } else {
+      const std::string kind = k == "SPACEG" || k == "SPGR"  ? "group"
+                               : k == "BOND" || k == "CONN"  ? "bonds"
+                               : k == "CELL" || k == "BOX" || k == "ATOM" || k == "POLY" ? k
+                                                                                         : "other";
+      top.Add(kind, lines[i] + "\n");
+    }
+  }
+  return top.Reversed();
+}
+
+std::vector<std::filesystem::path> Scene_Files() {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(ORBX_TEST_DATA_DIR).parent_path().parent_path();
+  std::vector<fs::path> files;
+  for (const char* dir : {"refinement/console/tests/data/scenes",
+                          "refinement/engine/final_output/tests/data/golden",
+                          "refinement/console/tests/data/sxtal/golden", "fuzz/corpus/vistrelle_scene"})
+    for (const auto& e : fs::directory_iterator(root / dir))
+      if (e.path().extension() == ".vtl") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The scene files the programs write and the examples, each read with its
+// kinds of lines in reverse order, give the scene of the file as it stands.
+TEST(Scene_Line_Order, TheBundledScenesReadAlikeWithTheirLinesRegrouped) {
+  const auto files = Scene_Files();
+  ASSERT_GE(files.size(), 15u);
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    std::ifstream in(f);
+    std::stringstream t;
+    t << in.rdbuf();
+    vs::Scene usual, regrouped;
+    const Vtl_Reader::Read_Result a = Vtl_Reader::Read_Vtl_Text(t.str(), "a", usual, true);
+    const std::string other = Regrouped(t.str());
+    const Vtl_Reader::Read_Result b = Vtl_Reader::Read_Vtl_Text(other, "b", regrouped, true);
+    ASSERT_EQ(a.Ok, b.Ok);
+    EXPECT_EQ(a.Notes.size(), b.Notes.size());
+    EXPECT_EQ(Atoms_And_Moments(regrouped), Atoms_And_Moments(usual)) << other;
+    EXPECT_EQ(Bonds_And_Polyhedra(regrouped), Bonds_And_Polyhedra(usual));
+    EXPECT_EQ(Written(regrouped), Written(usual));
   }
 }
 
