@@ -200,12 +200,16 @@ TEST(Reader, AFilePastTheMagneticLimitsIsRefusedAndTheSceneKept) {
   for (int i = 0; i < 25; ++i) many_sets += "MSYM u,v,w,0.0\n";
   for (int i = 0; i < 25; ++i) many_skp += "SKP 1 1 1 0 0 0 0 0 0\n";
   for (int i = 0; i < 385; ++i) many_ops += "SYMM x,y,z\nMSYM u,v,w,0.0\n";
+  // A centred lattice doubles the operators once the whole file is read.
+  std::string centred_ops = "LATTICE -P\n";
+  for (int i = 0; i < 193; ++i) centred_ops += "SYMM x,y,z\nMSYM u,v,w,0.0\n";
   const Case cases[] = {
       {"k vectors", many_k, "t.vtl, line 27: more than 24 propagation vectors"},
       {"operator sets", many_sets, "t.vtl, line 28: more than 24 moment-operator sets"},
       {"moment sets", "K 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n" + many_skp,
        "t.vtl, line 31: more than 24 moment sets of one magnetic atom"},
       {"operators", many_ops, "t.vtl, line 771: more than 384 symmetry operators"},
+      {"centred operators", centred_ops, "t.vtl, line 3: more than 384 symmetry operators"},
   };
   for (const Case& c : cases) {
     vs::Scene s;
