@@ -22,6 +22,7 @@ constexpr const char* New_Bond = "-New bond-";
 constexpr const char* New_K = "-New k vector-";
 // The options of the magnetic lattice combo, in order.
 constexpr std::string_view Lattice_Letters = "PABCIRF";
+constexpr const char* New_Operator = "-New operator-";
 constexpr int Apply = wk::OK_Button;
 constexpr int Atom_Colour_Labels[] = {1121, 1122, 1123, 1104};
 constexpr int Atom_Colour_Bars[] = {Field::Atom_Red, Field::Atom_Green, Field::Atom_Blue,
@@ -195,6 +196,54 @@ void Enable_Symbol_Or_Generators(int choice) {
   wk::Enable_Field(Id::Symmetry, Field::Generators, !symbol);
 }
 
+// An Insert or Delete of the magnetic operators dialog: Insert on the
+// "-New operator-" entry appends the text, on an operator replaces it;
+// Delete removes the selected operator (with its moment operators) or
+// moment operator.  A text the library cannot read changes nothing.
+Effect Edit_Magnetic_Operators(Scene& s, int button) {
+  const int d = Id::Magnetic_Operators;
+  auto symm = s.Magnetic.Symm_Texts;
+  auto msym = s.Magnetic.Msym_Texts;
+  msym.resize(symm.size());
+  const Selection op = Selected(d, Field::Symm_List, New_Operator);
+  const Selection mo = Selected(d, Field::Msym_List, New_Operator);
+  const auto at = [](const Selection& sel) { return static_cast<std::size_t>(sel.n - 1); };
+  int shown = op.n;
+  const std::string symm_text = ORBX_Kit::Cut_Text(Trimmed(wk::Field_Text(d, Field::Symm_Text)), 80);
+  const std::string msym_text = ORBX_Kit::Cut_Text(Trimmed(wk::Field_Text(d, Field::Msym_Text)), 80);
+  if (button == Field::Symm_Insert) {
+    if (symm_text.empty()) return Effect::None;
+    if (op.is_new) {
+      symm.push_back(symm_text);
+      msym.emplace_back();
+      shown = static_cast<int>(symm.size());
+    } else {
+      symm[at(op)] = symm_text;
+    }
+  } else if (button == Field::Symm_Delete) {
+    if (op.is_new) return Effect::None;
+    symm.erase(symm.begin() + static_cast<long>(at(op)));
+    msym.erase(msym.begin() + static_cast<long>(at(op)));
+    shown = std::min(op.n, static_cast<int>(symm.size()));
+  } else {
+    if (op.is_new) return Effect::None;
+    auto& moments = msym[at(op)];
+    if (button == Field::Msym_Insert) {
+      if (msym_text.empty()) return Effect::None;
+      if (mo.is_new)
+        moments.push_back(msym_text);
+      else
+        moments[at(mo)] = msym_text;
+    } else {
+      if (mo.is_new) return Effect::None;
+      moments.erase(moments.begin() + static_cast<long>(at(mo)));
+    }
+  }
+  if (!Vtl_Scene::Set_Magnetic_Operators(s, symm, msym)) return Effect::None;
+  Refresh_Magnetic_Operators(s, shown);
+  return Effect::Scene;
+}
+
 // The selected atom changed as `change` sets its changes.
 template <class Change>
 Effect Write_Atom(Scene& s, Change change) {
@@ -321,11 +370,12 @@ void Load_Viewer_Dialogs() {
   }
   {
     L d{.id = Id::Magnetic_Operators, .title = "Magnetic symmetry operators ..."};
-    d.fields = {Label("SYMM", 0, 0), Choice(1127, K::List_Box, {}, 1, 0),
-                F(1130, K::Text, "", 2, 0), Button(1131, "Insert", 2, 1),
-                Button(1132, "Delete", 1, 1), Label("MSYM", 3, 0),
-                Choice(1134, K::List_Box, {}, 4, 0), F(1136, K::Text, "", 5, 0),
-                Button(1137, "Insert", 5, 1), Button(1138, "Delete", 4, 1)};
+    d.fields = {Label("SYMM", 0, 0), Choice(Field::Symm_List, K::List_Box, {}, 1, 0),
+                F(Field::Symm_Text, K::Text, "", 2, 0), Button(Field::Symm_Insert, "Insert", 2, 1),
+                Button(Field::Symm_Delete, "Delete", 1, 1), Label("MSYM", 3, 0),
+                Choice(Field::Msym_List, K::List_Box, {}, 4, 0),
+                F(Field::Msym_Text, K::Text, "", 5, 0), Button(Field::Msym_Insert, "Insert", 5, 1),
+                Button(Field::Msym_Delete, "Delete", 4, 1)};
     wk::Load_Dialog(d);
   }
   {
@@ -405,6 +455,7 @@ void Refresh_All_Dialogs(const Scene& s) {
     if (at != std::string::npos) wk::Set_Field_Choice(Id::Magnetic_Phase, Field::Lattice, static_cast<int>(at) + 1);
   }
   Refresh_Kvector_Page(s);
+  Refresh_Magnetic_Operators(s);
   const auto& sh = s.Shapes;
   const auto& light = s.View.Lighting;
   wk::Set_Field_Integer(Id::Graphics, Field::Quality, sh.User_Sphere_Slices);
@@ -447,6 +498,25 @@ void Refresh_Kvector_Page(const Scene& s) {
         80));
   items.push_back(ORBX_Kit::Padded_To_Width(New_K, 80));
   Set_List(Id::Magnetic_Phase, Field::K_List, items, static_cast<int>(items.size()));
+}
+
+void Refresh_Magnetic_Operators(const Scene& s, int n) {
+  const int d = Id::Magnetic_Operators;
+  const auto& symm = s.Magnetic.Symm_Texts;
+  const int count = static_cast<int>(symm.size());
+  if (n < 1 || n > count + 1) n = std::max(count, 1);
+  const bool operator_shown = n <= count;  // not the "-New operator-" entry
+  std::vector<std::string> items(symm.begin(), symm.end());
+  items.push_back(New_Operator);
+  Set_List(d, Field::Symm_List, items, n);
+  wk::Set_Field_Text(d, Field::Symm_Text, operator_shown ? symm[static_cast<std::size_t>(n - 1)] : "");
+  std::vector<std::string> moments;
+  if (operator_shown && static_cast<std::size_t>(n) <= s.Magnetic.Msym_Texts.size())
+    moments = s.Magnetic.Msym_Texts[static_cast<std::size_t>(n - 1)];
+  const int m = static_cast<int>(moments.size());
+  wk::Set_Field_Text(d, Field::Msym_Text, m >= 1 ? moments.back() : "");
+  moments.push_back(New_Operator);
+  Set_List(d, Field::Msym_List, moments, std::max(m, 1));
 }
 
 void Refresh_Bond_Page(const Scene& s) {
@@ -517,6 +587,16 @@ Effect Field_Changed(Scene& s, int dialog, int field) {
           wk::Set_Field_Real(dialog, Field::K_Y, v[1]);
           wk::Set_Field_Real(dialog, Field::K_Z, v[2]);
         }
+      }
+      return Effect::None;
+    case Id::Magnetic_Operators:
+      if (field == Field::Symm_List) {
+        Refresh_Magnetic_Operators(s, wk::Field_Choice(dialog, field));
+      } else if (field == Field::Msym_List) {
+        const Selection m = Selected(dialog, field, New_Operator);
+        const auto items = wk::Field_Items(dialog, field);
+        wk::Set_Field_Text(dialog, Field::Msym_Text,
+                           m.is_new ? std::string() : Trimmed(items[static_cast<std::size_t>(m.n - 1)]));
       }
       return Effect::None;
     case Id::Bonds:
@@ -649,6 +729,11 @@ Effect Button_Pressed(Scene& s, int dialog, int button) {
       Refresh_Bond_Page(s);
       return Effect::Scene;
     }
+    case Field::Symm_Insert:
+    case Field::Symm_Delete:
+    case Field::Msym_Insert:
+    case Field::Msym_Delete:
+      return Edit_Magnetic_Operators(s, button);
     case Field::K_Insert: {
       const Selection k = Selected(dialog, Field::K_List, New_K);
       const Vec3 v = Read_Vec(dialog, Field::K_X, Field::K_Y, Field::K_Z);

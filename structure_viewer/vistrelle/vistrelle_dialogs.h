@@ -31,6 +31,8 @@ inline constexpr int Atom_List = 1069, Atom_Delete = 1071, Atom_Insert = 1070, A
                      Atom_Blue = 1126, Atom_Transparency = 1105;
 inline constexpr int Lattice = 1110, K_List = 1113, K_Delete = 1112, K_X = 1117, K_Y = 1118,
                      K_Z = 1119, K_Insert = 1120;
+inline constexpr int Symm_List = 1127, Symm_Text = 1130, Symm_Insert = 1131, Symm_Delete = 1132,
+                     Msym_List = 1134, Msym_Text = 1136, Msym_Insert = 1137, Msym_Delete = 1138;
 inline constexpr int Bond_List = 1139, Bond_Delete = 1140, Bond_Insert = 1142,
                      Bond_By = 1144, Bond_Name1 = 1168, Bond_Name2 = 1169, Bond_Dmin = 1149,
                      Bond_Dmax = 1150, Bond_Shown = 1154, Bond_Radius = 1156,
@@ -55,6 +57,10 @@ void Load_Viewer_Dialogs();
 void Refresh_All_Dialogs(const Vtl_Scene::Scene& s);
 void Refresh_Atom_Page(const Vtl_Scene::Scene& s);
 void Refresh_Kvector_Page(const Vtl_Scene::Scene& s);
+// The magnetic operators dialog: the operators, and the moment operators of
+// the selected one (the n-th, from 1, or the "-New operator-" entry after
+// them; the last operator when n is out of range).
+void Refresh_Magnetic_Operators(const Vtl_Scene::Scene& s, int n = 0);
 void Refresh_Bond_Page(const Vtl_Scene::Scene& s);
 // A field of a dialog changed by the user; a push button (1: Apply) pressed.
 Effect Field_Changed(Vtl_Scene::Scene& s, int dialog, int field);

@@ -326,6 +326,14 @@ void Set_Magnetic_Symmetry(Scene& s, const Magnetic_Symmetry_Data& data);
 // The magnetic lattice letter (P, A, B, C, I, R or F) set as given; every
 // magnetic atom's sites and coefficients are built again with its centring.
 void Set_Magnetic_Lattice(Scene& s, char letter);
+// The magnetic symmetry operators and, per operator, its moment operators
+// replaced (as the magnetic operators dialog edits them); every magnetic
+// atom is built again.  An atom whose sets name an operator set that not
+// every operator has keeps its sets but has no sites until they all have it
+// again.  False, and nothing changed, for a text the library cannot read as
+// an operator or a moment operator, or past the limits.
+bool Set_Magnetic_Operators(Scene& s, const std::vector<std::string>& symm,
+                            const std::vector<std::vector<std::string>>& msym);
 // Appends a magnetic atom with its sites and the coefficients at each.
 // False (nothing added) when a set names a k vector or an operator set the
 // symmetry data lack.

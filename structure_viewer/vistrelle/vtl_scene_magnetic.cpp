@@ -56,6 +56,10 @@ void Build_Sites(const Scene& s, Magnetic_Atom& m) {
   std::vector<Vec3> centring = Centring_Of(d.Lattice_Symbol);
   const int nsym = static_cast<int>(d.Symm_Texts.size());
   m.Sites.clear();
+  for (Moment_Set& set : m.Sets) set.Coefficients.clear();
+  std::vector<Moment_Input> sets;
+  for (const Moment_Set& set : m.Sets) sets.push_back({set.K_Index, set.Msym_Set, set.Sk, 0, {}});
+  if (!Sets_Valid(d, sets)) return;
   for (Moment_Set& set : m.Sets) {
     const Vec3& k = d.K_Vectors[set.K_Index - 1];
     Vec3 shift{m.Position[0] - m.Given_Position[0], m.Position[1] - m.Given_Position[1],
@@ -94,6 +98,32 @@ void Rebuild_All(Scene& s) {
 }  // namespace
 
 void Set_Magnetic_Symmetry(Scene& s, const Magnetic_Symmetry_Data& data) { s.Magnetic = data; }
+
+bool Set_Magnetic_Operators(Scene& s, const std::vector<std::string>& symm,
+                            const std::vector<std::vector<std::string>>& msym) {
+  if (symm.size() != msym.size() || symm.size() > static_cast<std::size_t>(Max_Symmetry_Operators))
+    return false;
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  bool readable = true;
+  for (std::size_t w = 0; w < symm.size() && readable; ++w) {
+    ORBX_Space_Groups::Int_Matrix3 R{};
+    ORBX_Space_Groups::Real_Vector3 t{};
+    ORBX_Space_Groups::Parse_Operator_Text(symm[w], R, t, false);
+    readable = !ORBX_Space_Groups::Symmetry_Error &&
+               msym[w].size() <= static_cast<std::size_t>(Max_Moment_Operator_Sets);
+    for (const std::string& text : msym[w]) {
+      float phase = 0;
+      ORBX_Space_Groups::Read_SymOp_Text(text, R, phase);
+      readable = readable && !ORBX_Space_Groups::Symmetry_Error;
+    }
+  }
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  if (!readable) return false;
+  s.Magnetic.Symm_Texts = symm;
+  s.Magnetic.Msym_Texts = msym;
+  Rebuild_All(s);
+  return true;
+}
 
 void Set_Magnetic_Lattice(Scene& s, char letter) {
   s.Magnetic.Lattice_Symbol = letter;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -749,6 +750,73 @@ TEST_F(Vistrelle_Screen, TheMagneticLatticeTypeRebuildsTheMagneticAtoms) {
   std::stringstream text;
   text << in.rdbuf();
   ASSERT_TRUE(Vtl_Reader::Read_Vtl_Text(text.str(), "saved.vtl", back, true).Ok);
+  ASSERT_EQ(back.Magnetic_Atoms.size(), 1u);
+  EXPECT_EQ(back.Magnetic_Atoms[0].Sites, m.Sites);
+  EXPECT_EQ(back.Magnetic_Atoms[0].Sets[0].Coefficients, m.Sets[0].Coefficients);
+}
+
+// The magnetic operators dialog edits the operators of the magnetic atoms:
+// deleting one takes its sites away, a new operator without its moment
+// operator leaves the atom without sites until the moment operator comes,
+// a text that is no operator changes nothing, and the saved scene reads
+// back with the operators and sites shown.
+TEST_F(Vistrelle_Screen, TheMagneticOperatorsDialogRebuildsTheMagneticAtoms) {
+  namespace d = Vistrelle::Dialogs;
+  namespace f = Vistrelle::Dialogs::Field;
+  const fs::path file =
+      Write(dir_, "operators.vtl",
+            "CELL 5 5 5 90 90 90\nATOM Fe1 FE 0.1 0.2 0.3\n{\nK 0 0 0\n"
+            "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,z\nMSYM -u,-v,w,0.0\n"
+            "MATOM Fe1 FE 0.1 0.2 0.3\nSKP 1 1 1 0 2 0 0 0 0\n}\n");
+  const fs::path saved = dir_ / "saved.vtl";
+  std::vector<std::string> listed;
+  std::map<std::string, vs::Scene> at;
+  auto keep = [&](const std::string& name) {
+    seam::Script_Action([&, name] { at[name] = Viewer().Scene; });
+  };
+  seam::Script_Menu_Command(Vistrelle::Command::Magnetic_Operators);
+  seam::Script_Action([&] { listed = wk::Field_Items(d::Id::Magnetic_Operators, f::Symm_List); });
+  seam::Script_Fill(d::Id::Magnetic_Operators, {f::Symm_List, 2LL});
+  seam::Script_Button(d::Id::Magnetic_Operators, f::Symm_Delete);
+  keep("deleted");
+  seam::Script_Fill(d::Id::Magnetic_Operators, {f::Symm_List, 2LL});  // -New operator-
+  seam::Script_Fill(d::Id::Magnetic_Operators, {f::Symm_Text, std::string("x,q,z")});
+  seam::Script_Button(d::Id::Magnetic_Operators, f::Symm_Insert);
+  keep("unreadable");
+  seam::Script_Fill(d::Id::Magnetic_Operators, {f::Symm_Text, std::string("-x,-y,-z")});
+  seam::Script_Button(d::Id::Magnetic_Operators, f::Symm_Insert);
+  keep("without moment operator");
+  seam::Script_Fill(d::Id::Magnetic_Operators, {f::Msym_Text, std::string("u,v,w,0.0")});
+  seam::Script_Button(d::Id::Magnetic_Operators, f::Msym_Insert);
+  keep("complete");
+  seam::Queue_File_Answer({saved.string()});
+  seam::Script_Menu_Command(Vistrelle::Command::Save_As);
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(ORBX_Kit::Trim(listed[1]), "-x,-y,z");
+  EXPECT_EQ(ORBX_Kit::Trim(listed[2]), "-New operator-");
+  ASSERT_EQ(at.size(), 4u);
+  for (const auto& [name, s] : at) ASSERT_EQ(s.Magnetic_Atoms.size(), 1u) << name;
+  EXPECT_EQ(at["deleted"].Magnetic.Symm_Texts, (std::vector<std::string>{"x,y,z"}));
+  EXPECT_EQ(at["deleted"].Magnetic_Atoms[0].Sites.size(), 1u);
+  EXPECT_EQ(at["unreadable"].Magnetic.Symm_Texts.size(), 1u);
+  EXPECT_TRUE(at["without moment operator"].Magnetic_Atoms[0].Sites.empty());
+  const vs::Scene& done = at["complete"];
+  EXPECT_EQ(done.Magnetic.Symm_Texts, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
+  const vs::Magnetic_Atom& m = done.Magnetic_Atoms[0];
+  ASSERT_EQ(m.Sites.size(), 2u);
+  EXPECT_EQ(m.Sites[1], (Vec3{0.9f, 0.8f, 0.7f}));
+  ASSERT_EQ(m.Sets[0].Coefficients.size(), 2u);
+  // The moment operator u,v,w keeps the components at the new site.
+  EXPECT_EQ(m.Sets[0].Coefficients[1], (vs::Complex3{1.0f, 0.0f, 2.0f}));
+  vs::Scene back;
+  std::ifstream in(saved);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(Vtl_Reader::Read_Vtl_Text(text.str(), "saved.vtl", back, true).Ok);
+  EXPECT_EQ(back.Magnetic.Symm_Texts, done.Magnetic.Symm_Texts);
+  EXPECT_EQ(back.Magnetic.Msym_Texts, done.Magnetic.Msym_Texts);
   ASSERT_EQ(back.Magnetic_Atoms.size(), 1u);
   EXPECT_EQ(back.Magnetic_Atoms[0].Sites, m.Sites);
   EXPECT_EQ(back.Magnetic_Atoms[0].Sets[0].Coefficients, m.Sets[0].Coefficients);
