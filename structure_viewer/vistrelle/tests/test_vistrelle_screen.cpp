@@ -712,6 +712,14 @@ TEST_F(Vistrelle_Screen, KVectorEditsAndArrowShapeChangeTheMoments) {
   EXPECT_EQ(ORBX_Kit::Trim(items_after[0]), "1-   0.500  0.000  0.000");
 }
 
+// A scene the program saved, read back.
+bool Read_Saved(const fs::path& saved, vs::Scene& back) {
+  std::ifstream in(saved);
+  std::stringstream text;
+  text << in.rdbuf();
+  return Vtl_Reader::Read_Vtl_Text(text.str(), saved.filename().string(), back, true).Ok;
+}
+
 // The lattice type of the magnetic dialog centres the magnetic atoms: a body
 // centring doubles their sites, each with its moment, and the saved scene
 // reads back with them.
@@ -746,10 +754,7 @@ TEST_F(Vistrelle_Screen, TheMagneticLatticeTypeRebuildsTheMagneticAtoms) {
   EXPECT_NEAR(m.Sets[0].Coefficients[2][0].real(), 0.0f, 1e-6f);
   EXPECT_NEAR(m.Sets[0].Coefficients[2][0].imag(), -1.0f, 1e-6f);
   vs::Scene back;
-  std::ifstream in(saved);
-  std::stringstream text;
-  text << in.rdbuf();
-  ASSERT_TRUE(Vtl_Reader::Read_Vtl_Text(text.str(), "saved.vtl", back, true).Ok);
+  ASSERT_TRUE(Read_Saved(saved, back));
   ASSERT_EQ(back.Magnetic_Atoms.size(), 1u);
   EXPECT_EQ(back.Magnetic_Atoms[0].Sites, m.Sites);
   EXPECT_EQ(back.Magnetic_Atoms[0].Sets[0].Coefficients, m.Sets[0].Coefficients);
@@ -811,10 +816,7 @@ TEST_F(Vistrelle_Screen, TheMagneticOperatorsDialogRebuildsTheMagneticAtoms) {
   // The moment operator u,v,w keeps the components at the new site.
   EXPECT_EQ(m.Sets[0].Coefficients[1], (vs::Complex3{1.0f, 0.0f, 2.0f}));
   vs::Scene back;
-  std::ifstream in(saved);
-  std::stringstream text;
-  text << in.rdbuf();
-  ASSERT_TRUE(Vtl_Reader::Read_Vtl_Text(text.str(), "saved.vtl", back, true).Ok);
+  ASSERT_TRUE(Read_Saved(saved, back));
   EXPECT_EQ(back.Magnetic.Symm_Texts, done.Magnetic.Symm_Texts);
   EXPECT_EQ(back.Magnetic.Msym_Texts, done.Magnetic.Msym_Texts);
   ASSERT_EQ(back.Magnetic_Atoms.size(), 1u);
