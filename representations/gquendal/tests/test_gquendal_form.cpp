@@ -55,6 +55,39 @@ TEST(GQuendal_Form, Save_Reads_Back_The_Same_Values) {
   }
 }
 
+// The file read with its lines in another order (the atoms first, the
+// title last, BASIR before KVEC) fills the form the same way.
+TEST(GQuendal_Form, Another_Order_Of_The_Lines_Reads_The_Same_Form) {
+  for (const int subl : {0, 1}) {
+    SCOPED_TRACE(subl ? "sublattices" : "atoms");
+    const Smb_Form_Data f = Form({{"Fe_1", {0.1f, 0.2f, 0.3f}}, {"Fe_2", {0.6f, 0.5f, 0.0f}}, {"O_1", {0.25f, 0.25f, 0.25f}}}, subl);
+    bool loaded = false;
+    std::string why;
+    const auto lines = Smb_Lines(f, std::nullopt, loaded, why);
+    ASSERT_GT(lines.size(), 4u);
+    ASSERT_EQ(lines[2].substr(0, 4), "KVEC");
+    std::vector<std::string> other(lines.begin() + 4, lines.end());
+    for (std::size_t i : {3, 2, 1, 0}) other.push_back(lines[i]);
+    Smb_Form_Data a, b;
+    std::vector<std::string> notes;
+    Read_Smb_Lines(lines, "x.smb", a, notes);
+    Read_Smb_Lines(other, "x.smb", b, notes);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(b.Title, a.Title);
+    EXPECT_EQ(b.Group_Text, a.Group_Text);
+    EXPECT_EQ(b.K, a.K);
+    EXPECT_EQ(b.Zone_Label, a.Zone_Label);
+    EXPECT_EQ(b.Polar_Flag, a.Polar_Flag);
+    EXPECT_EQ(b.Cell_Flag, a.Cell_Flag);
+    EXPECT_EQ(b.Sublattice_Flag, a.Sublattice_Flag);
+    ASSERT_EQ(b.Atom_Count, a.Atom_Count);
+    for (int i = 0; i < a.Atom_Count; ++i) {
+      EXPECT_EQ(b.Atoms[static_cast<std::size_t>(i)].Label, a.Atoms[static_cast<std::size_t>(i)].Label);
+      EXPECT_EQ(b.Atoms[static_cast<std::size_t>(i)].X, a.Atoms[static_cast<std::size_t>(i)].X);
+    }
+  }
+}
+
 TEST(GQuendal_Form, Lines_As_Written) {
   bool loaded = false;
   std::string why;
