@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -178,10 +179,38 @@ void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, 
       bk_of[static_cast<std::size_t>(i - 1)] = bk;
     }
   };
-  if (polynomial_alone)
-    tabulate(std::true_type{});
-  else
-    tabulate(std::false_type{});
+  if (!polynomial_alone) return tabulate(std::false_type{});
+  // The polynomial alone four points at a time: each lane takes the
+  // operations of `polynomial` in their order (the same bits).
+  using Lanes = float __attribute__((vector_size(16)));
+  const Lanes low = {0.1f, 0.1f, 0.1f, 0.1f}, none = {};
+  std::size_t q = from;
+  for (; q + 4 <= to; q += 4) {
+    Lanes x;
+    std::memcpy(&x, txv.data() + q, sizeof x);
+    const Lanes xx = low < x ? x : low;  // std::max(0.1f, x)
+    const Lanes t = xx / bkpos - 1.0f;
+    const Lanes t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
+                t8 = t7 * t;
+    Lanes bk = none;
+    bk += poly[0];
+    bk += poly[1] * t;
+    bk += poly[2] * t2;
+    bk += poly[3] * t3;
+    bk += poly[4] * t4;
+    bk += poly[5] * t5;
+    bk += poly[6] * t6;
+    bk += poly[7] * t7;
+    bk += poly[8] * t8;
+    if (inverse_terms)
+      bk += poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx);
+    else
+      bk += no_inverse;
+    if (clamped) bk = (bk < 0.0f) | (bk > ymax) ? none : bk;
+    std::memcpy(bk_of.data() + q, &bk, sizeof bk);
+  }
+  from = q;
+  tabulate(std::true_type{});
 }
 
 float Background_At_Point(const Pattern_Calculation& c, int i) {

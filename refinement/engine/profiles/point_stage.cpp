@@ -125,10 +125,30 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
   const auto after = std::upper_bound(before.begin(), before.end(), from);
   std::size_t b = static_cast<std::size_t>(after - before.begin()) - 1;
   const bool fast = st.fast.pattern == c.p;
+  // The point sums are long calls between short reads of a dozen tables
+  // and columns, which the processor does not fetch ahead by itself (on a
+  // loaded machine it waited for nearly every point's first reads): the
+  // lines some Ahead points on are asked for, once every 16 points.
+  constexpr std::size_t Ahead = 48;
+  const std::size_t npts = static_cast<std::size_t>(std::max(c.pattern.NPTS, 1));
+  const float* const columns[] = {&A.TXV.Unchecked(1, c.p), &A.Y.Unchecked(1, c.p),
+                                  &A.VAR.Unchecked(1, c.p), &A.BK.Unchecked(1, c.p),
+                                  &A.YC.Unchecked(1, c.p)};
+  const std::size_t stage_size = table.points.size(), table_size = profiles.first.size();
   for (std::size_t e = from; e < to; ++e) {
     while (e >= before[b + 1]) ++b;
-    const int i = table.points[b * Chunk_Points + (e - before[b])];
+    const std::size_t at = b * Chunk_Points + (e - before[b]);
+    const int i = table.points[at];
     const std::size_t s = static_cast<std::size_t>(i);
+    if (e % 16 == 0) {
+      __builtin_prefetch(table.points.data() + std::min(at + Ahead, stage_size - 1));
+      const std::size_t t = std::min(s + Ahead, table_size - 1);
+      __builtin_prefetch(profiles.first.data() + t);
+      __builtin_prefetch(profiles.last.data() + t);
+      __builtin_prefetch(profiles.offset.data() + t);
+      const std::size_t q = std::min(s - 1 + Ahead, npts - 1);
+      for (const float* column : columns) __builtin_prefetch(column + q);
+    }
     const int first = profiles.first[s], last = profiles.last[s];
     float* phi = first != 0 && last >= first
                      ? profiles.value.data() + profiles.block_value[b] + profiles.offset[s]
