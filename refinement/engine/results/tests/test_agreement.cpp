@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,12 +164,9 @@ TEST_F(Agreement_Test, ExcludedPointsCountNowhere) {
   EXPECT_FLOAT_EQ(Pattern(1).Agreement.Bragg.Sum_Yobs, 150.0f);
 }
 
-// A long pattern goes in blocks to the threads: its sums are those of its
-// points in order whatever the number of threads, with the Durbin-Watson
-// terms across the blocks' ends, an excluded region across an end and one
-// that takes a whole block.
-TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
-  constexpr int n = 6500, maxreflt = 5;
+// A pattern of n points from 10 degrees by 0.01 with excluded regions over
+// the point ranges `excluded` (both ends included).
+Pattern_Record& Long_Pattern(int n, int maxreflt, std::span<const std::array<int, 2>> excluded) {
   Engine_Test::Build_Calculation(
       {}, {Engine_Test::Pattern_Setup{}},
       {.NPAT = 1, .MaxPOINT = n, .MaxREFLT = maxreflt, .MaxPARAM = 5, .MaxOVERL = 5});
@@ -177,14 +175,24 @@ TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
   pr.Thmin = 10.0f;
   pr.Step = 0.01f;
   pr.ConstantStep = 1;
-  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
-  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
-  pr.NEXCRG = 3;
-  for (int r = 1; r <= 3; ++r) {
+  pr.NEXCRG = static_cast<int>(excluded.size());
+  for (int r = 1; r <= pr.NEXCRG; ++r) {
     const auto [lo, hi] = excluded[static_cast<std::size_t>(r - 1)];
     pr.Excl_Low[r] = 10.0f + 0.01f * (static_cast<float>(lo) - 1.4f);
     pr.Excl_High[r] = 10.0f + 0.01f * (static_cast<float>(hi) - 0.6f);
   }
+  return pr;
+}
+
+// A long pattern goes in blocks to the threads: its sums are those of its
+// points in order whatever the number of threads, with the Durbin-Watson
+// terms across the blocks' ends, an excluded region across an end and one
+// that takes a whole block.
+TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
+  constexpr int n = 6500, maxreflt = 5;
+  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
+  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
+  Pattern_Record& pr = Long_Pattern(n, maxreflt, excluded);
   std::mt19937 rng(391);
   std::uniform_real_distribution<float> u(0.5f, 1.5f);
   for (int i = 1; i <= n; ++i) {
@@ -280,22 +288,9 @@ TEST_F(Agreement_Test, ScorOfCorrelatedAndAlternatingResiduals) {
 TEST_F(Agreement_Test, ScorOfALongPatternAsThePointsInOrder) {
   Engine_Test::Unit_Capture listing(7), summary(8);
   const int n = 3000, maxreflt = 5;
-  Engine_Test::Build_Calculation(
-      {}, {Engine_Test::Pattern_Setup{}},
-      {.NPAT = 1, .MaxPOINT = n, .MaxREFLT = maxreflt, .MaxPARAM = 5, .MaxOVERL = 5});
-  Pattern_Record& pr = Pattern(1);
-  pr.NPTS = n;
-  pr.Thmin = 10.0f;
-  pr.Step = 0.01f;
-  pr.ConstantStep = 1;
   // Points 300..310 and 769..1024 (the fourth block of 256).
   const std::array<std::array<int, 2>, 2> excluded = {{{300, 310}, {769, 1024}}};
-  pr.NEXCRG = 2;
-  for (int r = 1; r <= 2; ++r) {
-    const auto [lo, hi] = excluded[static_cast<std::size_t>(r - 1)];
-    pr.Excl_Low[r] = 10.0f + 0.01f * (static_cast<float>(lo) - 1.4f);
-    pr.Excl_High[r] = 10.0f + 0.01f * (static_cast<float>(hi) - 0.6f);
-  }
+  Pattern_Record& pr = Long_Pattern(n, maxreflt, excluded);
   std::mt19937 rng(3939);
   std::uniform_real_distribution<float> u(0.5f, 1.5f);
   std::uniform_int_distribution<int> run_length(1, 700);
