@@ -19,6 +19,9 @@
 //                   on T threads (KESTRANO_THREADS); the counter
 //                   ns_point_cycle is the cycles' wall time per point and
 //                   cycle (the set-up is outside the time)
+//   Threads_Ceiling/threads:T   the same threads on arithmetic alone: the
+//                   speed-up the machine gives at T threads at the time
+//                   of the run (see Run_Threads_Ceiling)
 //
 // The point stage of one cycle in the general and the optimised mode:
 //   Point_Stage/two_phase/threads:T   see Run_Point_Stage
@@ -54,6 +57,7 @@
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "reflections_patterns/orbx_peak_shapes.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/message_sink.h"
@@ -215,6 +219,48 @@ void Run_Cycles(benchmark::State& st) {
       1e9 * total / static_cast<double>(st.iterations()) / (static_cast<double>(points) * Cycles);
 }
 
+// What this machine gives on T threads at the time of the run, beside the
+// cycles: the point stage's threads (For_Each_Chunk, chunks of 256) on
+// arithmetic alone, the pseudo-Voigt value and derivatives of 2^22 points
+// held in registers, with no memory traffic and no ordered adding.  The
+// ratio of its threads:1 and threads:8 times is the speed-up the cycles
+// could reach at best on the same cores.  The counter ns_point is the wall
+// time per point.
+void Run_Threads_Ceiling(benchmark::State& st) {
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(0))};
+  constexpr std::size_t Points = std::size_t{1} << 22, Chunk = 256;
+  // One result a chunk, on a cache line of its own.
+  struct alignas(64) Chunk_Result {
+    float sum = 0.0f;
+  };
+  std::vector<Chunk_Result> results(Points / Chunk);
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    Profiles::For_Each_Chunk(
+        Points,
+        [&](std::size_t from, std::size_t to) {
+          float sum = 0.0f;
+          for (std::size_t i = from; i < to; ++i) {
+            const float x = 20.0f + 1e-5f * static_cast<float>(i);
+            float d_pos = 0, d_fwhm = 0, d_eta = 0, omega = 0;
+            ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x, x - 0.05f, 0.4f, 0.1f, d_pos, d_fwhm, d_eta,
+                                                   omega);
+            sum += omega + d_pos + d_fwhm + d_eta;
+          }
+          results[from / Chunk].sum = sum;
+        },
+        Chunk);
+    const double t = Seconds(t0, Clock::now());
+    total += t;
+    st.SetIterationTime(t);
+  }
+  double check = 0;
+  for (const Chunk_Result& r : results) check += r.sum;
+  benchmark::DoNotOptimize(check);
+  st.counters["ns_point"] = 1e9 * total / static_cast<double>(st.iterations()) / Points;
+}
+
 // The point stage of one cycle of the two-phase example over 20 000 points
 // (the peak parameters of every reflection, the point sums and the normal
 // equations of 13 parameters) in the general calculation mode (0) and in
@@ -341,6 +387,13 @@ BENCHMARK(Run_Cycles)
     ->Args({100000, 1})
     ->Args({500000, 1})
     ->Args({500000, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Threads_Ceiling)
+    ->Name("Threads_Ceiling")
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Point_Stage)

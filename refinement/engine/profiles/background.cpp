@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -112,14 +113,17 @@ void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, 
       A.TXV.Column(pattern).subspan(static_cast<std::size_t>(1 - A.TXV.Lower(1)), points);
   const std::span<float> bk_of =
       A.BK.Column(pattern).subspan(static_cast<std::size_t>(1 - A.BK.Lower(1)), points);
-  // The polynomial of terms 0..11 at x.
-  const auto polynomial = [&](float x) {
-    const float xx = std::max(0.1f, x);
-    const float t = xx / bkpos - 1.0f;
+  // The polynomial of terms 0..11 at x, a float or lanes of floats (each
+  // lane with the same operations in the same order).
+  const auto polynomial = [&](auto x) {
+    using V = decltype(x);
+    const V low = V{} + 0.1f;
+    const V xx = low < x ? x : low;  // std::max(0.1f, x)
+    const V t = xx / bkpos - 1.0f;
     // The powers t^0 .. t^8 in order, written out.
-    const float t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
-                t8 = t7 * t;
-    float bk = 0.0f;
+    const V t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t, t6 = t5 * t, t7 = t6 * t,
+            t8 = t7 * t;
+    V bk = V{};
     bk += poly[0];
     bk += poly[1] * t;
     bk += poly[2] * t2;
@@ -129,8 +133,10 @@ void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, 
     bk += poly[6] * t6;
     bk += poly[7] * t7;
     bk += poly[8] * t8;
-    bk += inverse_terms ? poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx)
-                        : no_inverse;
+    if (inverse_terms)
+      bk += poly[9] / xx + poly[10] / (xx * xx) + poly[11] / (xx * xx * xx);
+    else
+      bk += no_inverse;
     return bk;
   };
   // The polynomial alone (the usual background) without the tests of the
@@ -178,10 +184,19 @@ void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, 
       bk_of[static_cast<std::size_t>(i - 1)] = bk;
     }
   };
-  if (polynomial_alone)
-    tabulate(std::true_type{});
-  else
-    tabulate(std::false_type{});
+  if (!polynomial_alone) return tabulate(std::false_type{});
+  // The polynomial alone four points at a time.
+  using Lanes = float __attribute__((vector_size(16)));
+  std::size_t q = from;
+  for (; q + 4 <= to; q += 4) {
+    Lanes x;
+    std::memcpy(&x, txv.data() + q, sizeof x);
+    Lanes bk = polynomial(x);
+    if (clamped) bk = (bk < 0.0f) | (bk > ymax) ? Lanes{} : bk;
+    std::memcpy(bk_of.data() + q, &bk, sizeof bk);
+  }
+  from = q;
+  tabulate(std::true_type{});
 }
 
 float Background_At_Point(const Pattern_Calculation& c, int i) {

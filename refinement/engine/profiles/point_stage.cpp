@@ -64,8 +64,10 @@ struct alignas(64) Chunk_Work {
 
 // The chunks' sums and their ordered adding, and the first fault of a
 // thread.  Chunk k leaves its sums in slot k mod (number of slots), once
-// the chunk that used that slot before has been added; a finished chunk's
-// slot is added by the thread that finds it next in order.  There are as
+// the chunk that used that slot before has been added; the chunks that are
+// ready in order are added by one thread at a time, outside the mutex (the
+// adding moves the pattern's sums from core to core: under the mutex it
+// held every other thread at the end of its chunk).  There are as
 // many slots as chunks when their sums fit in Slot_Bytes, so that no thread
 // ever waits for another (a thread the system holds back, on a loaded
 // machine, holds back no other); else at least two a thread.
@@ -88,6 +90,7 @@ struct Chunk_Order {
   std::vector<char> ready;    // by slot: its chunk is computed (under the mutex)
   std::size_t committed = 0;  // the chunks added so far (under the mutex)
   std::size_t waiting = 0;    // the threads waiting for a slot (under the mutex)
+  bool adding = false;        // a thread adds chunks (under the mutex)
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr fault;
@@ -122,10 +125,30 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
   const auto after = std::upper_bound(before.begin(), before.end(), from);
   std::size_t b = static_cast<std::size_t>(after - before.begin()) - 1;
   const bool fast = st.fast.pattern == c.p;
+  // The point sums are long calls between short reads of a dozen tables
+  // and columns, which the processor does not fetch ahead by itself (on a
+  // loaded machine it waited for nearly every point's first reads): the
+  // lines some Ahead points on are asked for, once every 16 points.
+  constexpr std::size_t Ahead = 48;
+  const std::size_t npts = static_cast<std::size_t>(std::max(c.pattern.NPTS, 1));
+  const float* const columns[] = {&A.TXV.Unchecked(1, c.p), &A.Y.Unchecked(1, c.p),
+                                  &A.VAR.Unchecked(1, c.p), &A.BK.Unchecked(1, c.p),
+                                  &A.YC.Unchecked(1, c.p)};
+  const std::size_t stage_size = table.points.size(), table_size = profiles.first.size();
   for (std::size_t e = from; e < to; ++e) {
     while (e >= before[b + 1]) ++b;
-    const int i = table.points[b * Chunk_Points + (e - before[b])];
+    const std::size_t at = b * Chunk_Points + (e - before[b]);
+    const int i = table.points[at];
     const std::size_t s = static_cast<std::size_t>(i);
+    if (e % 16 == 0) {
+      __builtin_prefetch(table.points.data() + std::min(at + Ahead, stage_size - 1));
+      const std::size_t t = std::min(s + Ahead, table_size - 1);
+      __builtin_prefetch(profiles.first.data() + t);
+      __builtin_prefetch(profiles.last.data() + t);
+      __builtin_prefetch(profiles.offset.data() + t);
+      const std::size_t q = std::min(s - 1 + Ahead, npts - 1);
+      for (const float* column : columns) __builtin_prefetch(column + q);
+    }
     const int first = profiles.first[s], last = profiles.last[s];
     float* phi = first != 0 && last >= first
                      ? profiles.value.data() + profiles.block_value[b] + profiles.offset[s]
@@ -165,17 +188,29 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage
       Cycle_State::Chunk_Sums& sums = order.sums[slot];
       if (accumulate) cw.block.Take_Sums(sums.matrix, sums.vector);
       Lock_Order(order.mutex);
-      std::lock_guard lock(order.mutex, std::adopt_lock);
+      std::unique_lock lock(order.mutex, std::adopt_lock);
       order.ready[slot] = 1;
-      while (order.committed < chunks && order.ready[order.committed % slots]) {
-        const std::size_t next = order.committed % slots;
-        order.ready[next] = 0;
+      // One thread at a time adds the chunks that are ready in order, with
+      // the mutex free: the others leave theirs to it (it looks again, under
+      // the mutex, before it stops adding).
+      if (order.adding) continue;
+      order.adding = true;
+      for (;;) {
+        const std::size_t from = order.committed;
+        std::size_t to = from;
+        for (; to < chunks && order.ready[to % slots]; ++to) order.ready[to % slots] = 0;
+        if (to == from) break;
+        lock.unlock();
         if (accumulate)
-          Normal_Block::Add_Sums(order.sums[next].matrix, order.sums[next].vector, c.vx, c.rjac,
-                                 c.limits.MaxPARAM);
-        ++order.committed;
+          for (std::size_t k = from; k < to; ++k)
+            Normal_Block::Add_Sums(order.sums[k % slots].matrix, order.sums[k % slots].vector,
+                                   c.vx, c.rjac, c.limits.MaxPARAM);
+        Lock_Order(order.mutex);
+        lock = std::unique_lock(order.mutex, std::adopt_lock);
+        order.committed = to;
+        if (order.waiting != 0) order.turn.notify_all();
       }
-      if (order.waiting != 0) order.turn.notify_all();
+      order.adding = false;
     }
   } catch (...) {
     std::lock_guard lock(order.mutex);

@@ -36,7 +36,10 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
@@ -168,6 +171,32 @@ struct Reflection_Constants {
 
 // The points of a chunk of the point stage (Normal_Block::Rows), and of
 // the blocks its tables are laid out by (points 1..256 the first).
+// A vector of the point stage's tables: new elements are left unwritten
+// (default-initialised), since the stage's threads write every one of them
+// anyway.  Zeroing fresh tables of a long pattern first, on the calling
+// thread, took as long as a whole cycle's table pass on eight threads (and
+// took the first touch of every page away from the threads).
+template <class T>
+struct Table_Allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Table_Allocator<U>;
+  };
+  Table_Allocator() = default;
+  template <class U>
+  Table_Allocator(const Table_Allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using Point_Table = std::vector<T, Table_Allocator<T>>;
+
 inline constexpr std::size_t Normal_Block_Rows = 256;
 inline std::size_t Point_Block(int i) {
   return static_cast<std::size_t>(i - 1) / Normal_Block_Rows;
@@ -183,10 +212,10 @@ inline std::size_t Point_Block(int i) {
 // observed shares of the agreement factors read them here.
 struct Point_Profiles {
   int pattern = 0;  // 0: none stored
-  std::vector<std::uint32_t> offset;  // by point, 1..NPTS (4 bytes: the stage reads it at every point)
-  std::vector<int> first, last;
+  Point_Table<std::uint32_t> offset;  // by point, 1..NPTS (4 bytes: the stage reads it at every point)
+  Point_Table<int> first, last;
   std::vector<std::size_t> block_value;  // by block of points: the index of its first value
-  std::vector<float> value;
+  Point_Table<float> value;
   std::size_t Index(int i) const {
     return block_value[Point_Block(i)] + offset[static_cast<std::size_t>(i)];
   }
@@ -306,9 +335,9 @@ struct Cycle_State {
     bool valid = false;
     int maxreflt = 0;
     bool background_tabulated = false;
-    std::vector<int> kr;  // KR of points 1..NPTS (from [0]) the tables were made from
+    Point_Table<int> kr;  // KR of points 1..NPTS (from [0]) the tables were made from
     std::vector<Stage_Block> blocks;
-    std::vector<int> points;
+    Point_Table<int> points;
     std::vector<std::size_t> points_before;
   };
   std::vector<Stage_Table> stage_tables;  // by pattern

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,44 @@ void Excluded_Flags(const std::vector<std::array<int, 2>>& ranges, int from, int
     for (int i = std::max(lo, from + 1); i <= std::min(hi, from + count); ++i)
       flags[static_cast<std::size_t>(i - from - 1)] = 1;
 }
+
+// Scor's sums go from each Bragg point to the next: by the signs of the
+// two residuals the step continues a run of like signs (x = sqrt(a) t and
+// y = a (1 - t^2) added to the run's sum and to E) or ends it (x the new
+// run's start, |r0| / s0).  A step depends only on the two points, so the
+// steps are worked out block by block on the threads and added in order.
+struct Scor_Step {
+  double x, y;
+  bool run;
+};
+Scor_Step Scor_Step_Of(double r0, double s0, double r, double s) {
+  if (r0 * r > 0.0) {
+    const double a = r0 * r0 / s0;
+    double t = std::sqrt(6.283185307179586 * (r * r / s + a));
+    t = t / (2.0 + t);
+    return {std::sqrt(a) * t, a * (1.0 - t * t), true};
+  }
+  return {std::abs(r0) / std::sqrt(s0), 0.0, false};
+}
+struct Scor_Sums {
+  double E = 0.0, v = 0.0;
+  bool in_run = false;
+  void Add(const Scor_Step& step) {
+    if (step.run) {
+      if (!in_run) {
+        E += v * v;
+        v = 0.0;
+        in_run = true;
+      }
+      v += step.x;
+      E += step.y;
+    } else {
+      E += v * v;
+      v = step.x;
+      in_run = false;
+    }
+  }
+};
 
 int Parameters_Per_Pattern() {
   const int npat = std::max(1, Data_Model::Limits().NPAT);
@@ -102,9 +141,16 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     // and last Bragg point (when it has them).
     float first_d, last_d, first_bragg_d, last_bragg_d;
     bool any, any_bragg;
+    // Scor's points of the block (Bragg points from point 2 on): their
+    // count, the residual and variance of the first and the last; the steps
+    // from the second on are at the block's place in `scor_steps`.
+    std::size_t scor_points;
+    double first_r, first_s2, last_r, last_s2;
   };
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
   std::vector<Block_Sums> blocks((npts + Block - 1) / Block);
+  const bool scor = cycle == Data_Model::Global().NCY || final_pass;
+  const std::unique_ptr<Scor_Step[]> scor_steps(scor ? new Scor_Step[npts] : nullptr);
   // Points 1..NPTS of each column, from [0].
   const auto column = [&](const auto& array) {
     return array.Column(pattern).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
@@ -120,6 +166,8 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     float bragg_dw = 0.0f, first_d = 0.0f, first_bragg_d = 0.0f;
     bool any = false, any_bragg = false;
     float d_prev = 0.0f, d_prev_bragg = 0.0f;
+    std::size_t scor_points = 0;
+    double first_r = 0.0, first_s2 = 1.0, r_prev = 0.0, s2_prev = 1.0;
     for (int e = 0; e < count; ++e) {
       if (skip[static_cast<std::size_t>(e)]) continue;
       const int i = first + e + 1;
@@ -145,6 +193,16 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
           first_bragg_d = d;
         d_prev_bragg = d;
         any_bragg = true;
+        if (scor && i >= 2) {
+          const double r_d = static_cast<double>(yo) - bk - yc[q];
+          const double s2 = var > 0.0f ? var : 1.0;
+          if (scor_points == 0)
+            first_r = r_d, first_s2 = s2;
+          else
+            scor_steps[from + scor_points] = Scor_Step_Of(r_prev, s2_prev, r_d, s2);
+          ++scor_points;
+          r_prev = r_d, s2_prev = s2;
+        }
       }
       const float deviance = std::abs(yt) > 1e-10f && std::abs(yo) > 1e-10f
                                  ? 2.0f * (yo * std::log(std::abs(yo / yt)) - r)
@@ -164,6 +222,8 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     b.first_d = first_d, b.last_d = d_prev;
     b.first_bragg_d = first_bragg_d, b.last_bragg_d = d_prev_bragg;
     b.any = any, b.any_bragg = any_bragg;
+    b.scor_points = scor_points;
+    b.first_r = first_r, b.first_s2 = first_s2, b.last_r = r_prev, b.last_s2 = s2_prev;
     blocks[from / Block] = b;
   });
   double all_sums[Sums] = {}, non_bragg_sums[Sums] = {};
@@ -215,37 +275,20 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   pr.Statistics.Rp = all.Rp;
   pr.Statistics.Rwp = all.Rwp;
 
-  if (!(cycle == Data_Model::Global().NCY || final_pass)) return;
-  // Scor over the Bragg points 2..NPTS outside the excluded regions.
-  double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
-  bool in_run = false;
-  for (int i = 2; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, pattern);
-    if (kr == 0 || kr == maxreflt ||
-        std::any_of(excluded.begin(), excluded.end(),
-                    [i](const std::array<int, 2>& x) { return x[0] <= i && i <= x[1]; }))
-      continue;
-    const double r = static_cast<double>(A.Y(i, pattern)) - background(i) - A.YC(i, pattern);
-    const double s2 = A.VAR(i, pattern) > 0.0f ? A.VAR(i, pattern) : 1.0;
-    if (r_prev * r > 0.0) {
-      if (!in_run) {
-        E += v * v;
-        v = 0.0;
-        in_run = true;
-      }
-      const double a = r_prev * r_prev / s2_prev;
-      double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
-      t = t / (2.0 + t);
-      v += std::sqrt(a) * t;
-      E += a * (1.0 - t * t);
-    } else {
-      E += v * v;
-      v = std::abs(r_prev) / std::sqrt(s2_prev);
-      in_run = false;
-    }
-    r_prev = r;
-    s2_prev = s2;
+  if (!scor) return;
+  // Scor over the Bragg points 2..NPTS outside the excluded regions: the
+  // steps in point order, each block's first from the last point before it.
+  Scor_Sums sums_of_runs;
+  double r_prev = 0.0, s2_prev = 1.0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const Block_Sums& b = blocks[k];
+    if (b.scor_points == 0) continue;
+    sums_of_runs.Add(Scor_Step_Of(r_prev, s2_prev, b.first_r, b.first_s2));
+    const Scor_Step* steps = scor_steps.get() + k * Block;
+    for (std::size_t e = 1; e < b.scor_points; ++e) sums_of_runs.Add(steps[e]);
+    r_prev = b.last_r, s2_prev = b.last_s2;
   }
+  const double E = sums_of_runs.E, v = sums_of_runs.v;
   ag.Scor =
       bragg.Residual > 0.0f ? static_cast<float>(std::sqrt((E + v * v) / bragg.Residual)) : 0.0f;
   pr.Statistics.Scor = ag.Scor;

@@ -285,7 +285,9 @@ TEST_F(Long_Pattern_Test, ItsPointsOnSeveralThreadsGiveTheBitsOfOne) {
   EXPECT_GT(std::count(first.begin(), first.end(), 0), 1000);
   EXPECT_GT(visited.profiles.value.size(), 10000u);
   EXPECT_TRUE(std::any_of(visited.vx.begin(), visited.vx.end(), [](float v) { return v != 0.0f; }));
-  for (const char* threads : {"1", "4"}) {
+  // More threads than cores as well: the chunks' sums added in order
+  // whichever thread finishes when.
+  for (const char* threads : {"1", "4", "24"}) {
     Clear_Outputs();
     const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
     const Outcome r = compute(false);

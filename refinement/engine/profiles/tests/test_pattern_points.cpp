@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -169,6 +171,57 @@ TEST_F(Points_Test, TheBackgroundOfEachModel) {
   pr.JOBTYP = 2;
   pf::Tabulate_Background(Run_Pattern_Calculation(1));
   EXPECT_FLOAT_EQ(BK(3), -3.0f);
+}
+
+// The polynomial background of a long pattern (its points four at a time
+// and the last ones apart): the bits of the polynomial point by point, with
+// and without the inverse terms, the abscissa held at 0.1, values outside
+// 0..YMAX set to 0 in a refinement and kept in a calculation.
+TEST_F(Points_Test, ThePolynomialBackgroundOfALongPatternPointByPoint) {
+  Engine_Test::Pattern_Setup setup;
+  setup.thmin = 0.0f, setup.step = 0.05f, setup.thmax = 50.1f;
+  Engine_Test::Build_Calculation(
+      {}, {setup}, {.NPAT = 1, .MaxPOINT = 1100, .MaxREFLT = 5, .MaxPARAM = 5, .MaxOVERL = 5});
+  Engine_Test::Set_Points(1);
+  Pattern_Record& pr = Pattern(1);
+  ASSERT_EQ(pr.NPTS % 4, 3);
+  pr.Background_Interpolated = false;
+  pr.NBCKGD = 0, pr.NBCKGD_Sign = 0;
+  pr.Bkpos = 20.0f;
+  pr.YMAX = 200.0f;
+  auto& G = pr.GLB_Value;
+  struct Case {
+    const char* what;
+    std::array<float, 12> terms;
+    int jobtyp;
+  };
+  const Case cases[] = {
+      {"every term", {100, -140, 30, 5, -2, 0.5f, -0.1f, 0.02f, -0.003f, 2, -0.5f, 0.01f}, 0},
+      {"no inverse terms", {100, -140, 30, 5, -2, 0.5f, -0.1f, 0.02f, -0.003f, 0, -0.0f, 0}, 0},
+      {"a calculation", {100, -140, 30, 5, -2, 0.5f, -0.1f, 0.02f, -0.003f, 2, -0.5f, 0.01f}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pr.JOBTYP = c.jobtyp;
+    for (int k = 0; k <= 11; ++k) G[Global_Slot::Bkg_Term(k)] = c.terms[static_cast<std::size_t>(k)];
+    const auto& a = c.terms;
+    pf::Tabulate_Background(Run_Pattern_Calculation(1));
+    int zeros = 0;
+    for (int i = 1; i <= pr.NPTS; ++i) {
+      const float xx = std::max(0.1f, Arrays().TXV(i, 1));
+      const float t = xx / pr.Bkpos - 1.0f;
+      float power = 1.0f, want = 0.0f;
+      for (int k = 0; k <= 8; ++k) {
+        want += k == 0 ? a[0] : a[static_cast<std::size_t>(k)] * power;
+        power *= t;
+      }
+      want += a[9] != 0.0f || a[10] != 0.0f || a[11] != 0.0f
+                  ? a[9] / xx + a[10] / (xx * xx) + a[11] / (xx * xx * xx)
+                  : a[9] + a[10] + a[11];
+      if (c.jobtyp == 0 && (want < 0.0f || want > pr.YMAX)) want = 0.0f, ++zeros;
+      ASSERT_EQ(BK(i), want) << i;
+    }
+    if (c.jobtyp == 0) EXPECT_GT(zeros, 10);
+  }
 }
 
 TEST_F(Points_Test, TheDebyeLikeTermsTakeTheScatteringVectorOfEachAbscissaUnit) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,12 +164,9 @@ TEST_F(Agreement_Test, ExcludedPointsCountNowhere) {
   EXPECT_FLOAT_EQ(Pattern(1).Agreement.Bragg.Sum_Yobs, 150.0f);
 }
 
-// A long pattern goes in blocks to the threads: its sums are those of its
-// points in order whatever the number of threads, with the Durbin-Watson
-// terms across the blocks' ends, an excluded region across an end and one
-// that takes a whole block.
-TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
-  constexpr int n = 6500, maxreflt = 5;
+// A pattern of n points from 10 degrees by 0.01 with excluded regions over
+// the point ranges `excluded` (both ends included).
+Pattern_Record& Long_Pattern(int n, int maxreflt, std::span<const std::array<int, 2>> excluded) {
   Engine_Test::Build_Calculation(
       {}, {Engine_Test::Pattern_Setup{}},
       {.NPAT = 1, .MaxPOINT = n, .MaxREFLT = maxreflt, .MaxPARAM = 5, .MaxOVERL = 5});
@@ -177,14 +175,24 @@ TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
   pr.Thmin = 10.0f;
   pr.Step = 0.01f;
   pr.ConstantStep = 1;
-  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
-  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
-  pr.NEXCRG = 3;
-  for (int r = 1; r <= 3; ++r) {
+  pr.NEXCRG = static_cast<int>(excluded.size());
+  for (int r = 1; r <= pr.NEXCRG; ++r) {
     const auto [lo, hi] = excluded[static_cast<std::size_t>(r - 1)];
     pr.Excl_Low[r] = 10.0f + 0.01f * (static_cast<float>(lo) - 1.4f);
     pr.Excl_High[r] = 10.0f + 0.01f * (static_cast<float>(hi) - 0.6f);
   }
+  return pr;
+}
+
+// A long pattern goes in blocks to the threads: its sums are those of its
+// points in order whatever the number of threads, with the Durbin-Watson
+// terms across the blocks' ends, an excluded region across an end and one
+// that takes a whole block.
+TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
+  constexpr int n = 6500, maxreflt = 5;
+  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
+  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
+  Pattern_Record& pr = Long_Pattern(n, maxreflt, excluded);
   std::mt19937 rng(391);
   std::uniform_real_distribution<float> u(0.5f, 1.5f);
   for (int i = 1; i <= n; ++i) {
@@ -271,6 +279,72 @@ TEST_F(Agreement_Test, ScorOfCorrelatedAndAlternatingResiduals) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], "   Standard deviations have to be multiplied by: 0.8944");
   EXPECT_EQ(summary.Lines()[0], " => Scor: 0.8944");
+}
+
+// Scor of a long pattern, its steps worked out block by block: runs of like
+// signs that cross the blocks' ends, a block all excluded, blocks without
+// Bragg points, points without a positive variance.  The same bits as the
+// sums point after point, on one thread and on four.
+TEST_F(Agreement_Test, ScorOfALongPatternAsThePointsInOrder) {
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  const int n = 3000, maxreflt = 5;
+  // Points 300..310 and 769..1024 (the fourth block of 256).
+  const std::array<std::array<int, 2>, 2> excluded = {{{300, 310}, {769, 1024}}};
+  Pattern_Record& pr = Long_Pattern(n, maxreflt, excluded);
+  std::mt19937 rng(3939);
+  std::uniform_real_distribution<float> u(0.5f, 1.5f);
+  std::uniform_int_distribution<int> run_length(1, 700);
+  float sign = 1.0f;
+  int run_end = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (i > run_end) sign = -sign, run_end = i + run_length(rng);
+    Arrays().TXV(i, 1) = 10.0f + 0.01f * static_cast<float>(i - 1);
+    Arrays().BK(i, 1) = 50.0f * u(rng);
+    Arrays().YC(i, 1) = 150.0f * u(rng);
+    Arrays().Y(i, 1) = Arrays().YC(i, 1) + Arrays().BK(i, 1) + sign * 20.0f * u(rng);
+    Arrays().VAR(i, 1) = i % 97 == 0 ? 0.0f : Arrays().Y(i, 1);
+    // Points 1500..1900 (blocks 6 and 7 all) without reflections, and
+    // every 13th point.
+    Arrays().KR(i, 1) = (i >= 1500 && i <= 1900) || i % 13 == 0 ? 0 : 1 + maxreflt * 2;
+  }
+  // The sums point after point.
+  double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
+  bool in_run = false;
+  for (int i = 2; i <= n; ++i) {
+    if (Arrays().KR(i, 1) == 0 || std::any_of(excluded.begin(), excluded.end(), [i](const auto& x) {
+          return x[0] <= i && i <= x[1];
+        }))
+      continue;
+    const double r = static_cast<double>(Arrays().Y(i, 1)) - Arrays().BK(i, 1) - Arrays().YC(i, 1);
+    const double s2 = Arrays().VAR(i, 1) > 0.0f ? Arrays().VAR(i, 1) : 1.0;
+    if (r_prev * r > 0.0) {
+      if (!in_run) E += v * v, v = 0.0, in_run = true;
+      const double a = r_prev * r_prev / s2_prev;
+      double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
+      t = t / (2.0 + t);
+      v += std::sqrt(a) * t;
+      E += a * (1.0 - t * t);
+    } else {
+      E += v * v;
+      v = std::abs(r_prev) / std::sqrt(s2_prev);
+      in_run = false;
+    }
+    r_prev = r, s2_prev = s2;
+  }
+  Global().NCY = 1;
+  for (const char* threads : {"1", "4"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    Agreement::Pattern_Residual_Sums(1, 1, 0);
+    ASSERT_GT(pr.Agreement.Bragg.Residual, 0.0f);
+    EXPECT_EQ(pr.Agreement.Scor,
+              static_cast<float>(std::sqrt((E + v * v) / pr.Agreement.Bragg.Residual)))
+        << threads;
+  }
+  // Not the last cycle: no Scor.
+  pr.Agreement.Scor = -1.0f;
+  Global().NCY = 2;
+  Agreement::Pattern_Residual_Sums(1, 1, 0);
+  EXPECT_EQ(pr.Agreement.Scor, -1.0f);
 }
 
 // The Bragg R-factor of a profile-matching phase with a scale that stays:
