@@ -85,7 +85,7 @@ std::string File_Text(const fs::path& p) {
 
 TEST(LumbrestSearch, KnownVectorsRankFirstInEveryListKind) {
   const std::vector<Reference> refs = References();
-  ASSERT_EQ(refs.size(), 4u);
+  ASSERT_EQ(refs.size(), 6u);
   for (const Reference& ref : refs) {
     // numpy's brute force of the same grid finds the generating k.
     EXPECT_TRUE(Equivalent(ref.k_numpy, ref.k, ref.centring)) << ref.name;
