@@ -243,9 +243,20 @@ int Valtren_Main(int argc, char** argv) {
     BV::Calc_BVS_Options options{.File_Code = code};
     if (o.Bvpar) options.N_Pairs = n_pairs;
     BV::Calc_BVS(list, lst, options);
-    if (!BV::Err_Bvs && o.Map)
-      BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
-                       o.map.drmax);
+    if (!BV::Err_Bvs && o.Map) {
+      if (o.map.na < 1 || o.map.nb < 1 || o.map.nc < 1) {
+        // The library makes no grid of no points; say so instead of ending
+        // as if the map had been written.
+        const std::string m = " => MAP needs at least one division along a, b and c: no map is made";
+        out("");
+        out(m);
+        Term("");
+        Term(m);
+      } else {
+        BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
+                         o.map.drmax);
+      }
+    }
   }
   if (BV::Err_Bvs) {
     const std::string m = Trimmed(BV::Err_Bvs_Mess);

@@ -258,6 +258,13 @@ TEST_F(Valtren_Run, RestraintsAndMapFiles) {
   EXPECT_TRUE(fs::exists(dir_ / "rut.map"));
   EXPECT_GT(fs::file_size(dir_ / "rut.map"), 0u);
   EXPECT_TRUE(Has(Lines("rut.bvs"), "Distances less than"));  // restraints list the distances
+  // A map of no grid points is refused in so many words, and none is written.
+  Write("flat.cfl", Cfl(s, {"MAP 8 0 6 TI+4 3.0"}));
+  ASSERT_EQ(Run("flat"), 0);
+  const std::string no_map = " => MAP needs at least one division along a, b and c: no map is made";
+  EXPECT_TRUE(Has(Terminal(), no_map));
+  EXPECT_TRUE(Has(Lines("flat.bvs"), no_map));
+  EXPECT_FALSE(fs::exists(dir_ / "flat.map"));
 }
 
 TEST_F(Valtren_Run, Messages) {
