@@ -33,7 +33,9 @@ int Tesquin_Main(int argc, char** argv) {
   }
   if (d.N_Molecules == 0) {
     term(" => No molecule is loaded!... program interrupted!");
-    File_Units::Close(Output_Unit);
+    // Nothing was converted: the output file of an earlier run stays.
+    File_Units::Close(Input_Unit);
+    File_Units::Close(Output_Unit, true);
     return 1;
   }
   if (!d.Cell_Given) term(" => No cell given! ... program interrupted!");

@@ -8,6 +8,7 @@
 #include "atoms_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
 #include "geometry_maps/orbx_geometry.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -80,6 +81,7 @@ int Valtren_Main(int argc, char** argv) {
   ORBX_Structure_Input::Text_Line_List lines;
   bool cif = false;
   ORBX_Structure_Input::Reset_Error_Structure_Input();
+  ORBX_Space_Groups::Reset_Symmetry_Error();
   if (File_Units::File_Exists(code + ".cfl")) {
     ORBX_Structure_Input::Read_Structure_File(code + ".cfl", cell, group, atoms, "CFL", std::nullopt,
                                               nullptr, &lines);
@@ -91,8 +93,16 @@ int Valtren_Main(int argc, char** argv) {
     Term(" File: " + code + ".cfl (or .cif) does'nt exist!");
     return 1;
   }
-  if (ORBX_Structure_Input::Structure_Input_Error) {
-    Term(Trimmed(ORBX_Structure_Input::Structure_Input_Message));
+  // A space group the symmetry module cannot build leaves an empty group:
+  // no distance or sum made with it would mean anything.
+  const bool no_group = !ORBX_Structure_Input::Structure_Input_Error && group.Multiplicity < 1;
+  if (ORBX_Structure_Input::Structure_Input_Error || no_group) {
+    Term(no_group ? " => The space group of " + code + (cif ? ".cif" : ".cfl") +
+                        " cannot be built" +
+                        (ORBX_Space_Groups::Symmetry_Error
+                             ? ": " + Trimmed(ORBX_Space_Groups::Symmetry_Error_Message)
+                             : std::string())
+                  : Trimmed(ORBX_Structure_Input::Structure_Input_Message));
     Term("");
     Term(" => PROGRAM VALTREN finished in error!");
     return 1;
@@ -233,9 +243,20 @@ int Valtren_Main(int argc, char** argv) {
     BV::Calc_BVS_Options options{.File_Code = code};
     if (o.Bvpar) options.N_Pairs = n_pairs;
     BV::Calc_BVS(list, lst, options);
-    if (!BV::Err_Bvs && o.Map)
-      BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
-                       o.map.drmax);
+    if (!BV::Err_Bvs && o.Map) {
+      if (o.map.na < 1 || o.map.nb < 1 || o.map.nc < 1) {
+        // The library makes no grid of no points; say so instead of ending
+        // as if the map had been written.
+        const std::string m = " => MAP needs at least one division along a, b and c: no map is made";
+        out("");
+        out(m);
+        Term("");
+        Term(m);
+      } else {
+        BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
+                         o.map.drmax);
+      }
+    }
   }
   if (BV::Err_Bvs) {
     const std::string m = Trimmed(BV::Err_Bvs_Mess);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "console_tools/lumbrest/lumbrest.h"
 #include "text_math/format_io.h"
@@ -42,11 +43,14 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
   if (!out) {
     T << " => The output file " << s.Output_Name << " cannot be written\n";
     status = 1;
-  } else if (!Read_Lumbrest_Input(s, out, T)) {
-    T << " => Some error has been found \n";
-    out << " => Some error has been found (see the terminal messages)\n";
+  } else if (std::ostringstream said; !Read_Lumbrest_Input(s, out, said)) {
+    // The reader's messages go to the listing too, so that the file of a
+    // failed run says why.
+    T << said.str() << " => Some error has been found \n";
+    out << said.str() << " => Some error has been found \n";
     status = 1;
   } else {
+    T << said.str();
     Search_K_Vectors(s, out, T);
     const double sec = double(std::clock() - t0) / CLOCKS_PER_SEC;
     for (std::ostream* o : {&T, static_cast<std::ostream*>(&out)})

@@ -185,6 +185,7 @@ class Reader {
   bool Magnetic_Line(const Line& l);
   bool Moment_Line(const Line& l);
   void Finish_Magnetic_Atom();
+  void End_Magnetic_Block();
   void Table_Line(const Line& l);
   void Atom(const Line& l, bool magnetic);
   void Take_Extent(const Vec3& p);
@@ -210,9 +211,20 @@ class Reader {
   bool genr_open_ = true;
   bool centro_ = false;
   int centro_line_ = 0;
-  bool table_rows_ = false;  // rows of an operator table were read
+  bool table_rows_ = false;  // rows of an operator table were read in this block
   int atom_count_ = 0;
-  Vtl_Scene::Magnetic_Symmetry_Data mag_;
+  Vtl_Scene::Magnetic_Symmetry_Data mag_;  // of the block being read
+  bool block_has_matom_ = false;
+  // The magnetic data the scene takes: those of the block of the file's
+  // first MATOM line (of the first block when no block has one).
+  struct Magnetic_Block {
+    Vtl_Scene::Magnetic_Symmetry_Data data;
+    bool centro = false;
+    int centro_line = 0;
+  };
+  std::optional<Magnetic_Block> file_magnetic_;
+  bool file_magnetic_has_matom_ = false;
+  std::optional<std::vector<std::string>> table_group_;  // the operators of the last table
   std::vector<std::string> generators_;
   bool genr_run_ = false;
   std::optional<Pending_Magnetic_Atom> pending_;
@@ -234,42 +246,49 @@ void Reader::Take_Extent(const Vec3& p) {
 bool Reader::Build_Atoms_And_Magnetic_Data() {
   // A file without ATOM lines takes the group of its operator table (over a
   // SPACEG or GENR line) and its magnetic atoms as its atoms.
-  if (atom_count_ == 0 && table_rows_)
-    Vtl_Scene::Scene_Set_SpaceGroup(s_, "P", &mag_.Symm_Texts, true);
+  if (atom_count_ == 0 && table_group_)
+    Vtl_Scene::Scene_Set_SpaceGroup(s_, "P", &*table_group_, true);
   for (const Pending_Atom& a : atom_count_ > 0 ? atoms_ : matom_atoms_) {
     Take_Extent(a.position);
     Vtl_Scene::Atom_List_Append(s_, a.label, a.species, a.position, a.radius, a.hidden, a.colour);
   }
   // A centred magnetic lattice: every operator gets its (-R, -t) partner
   // with the same moment operators.
-  if (centro_) {
-    const std::size_t n = mag_.Symm_Texts.size();
+  if (!file_magnetic_) {
+    Vtl_Scene::Set_Magnetic_Symmetry(s_, {});
+    return true;
+  }
+  Vtl_Scene::Magnetic_Symmetry_Data& mag = file_magnetic_->data;
+  if (file_magnetic_->centro) {
+    const std::size_t n = mag.Symm_Texts.size();
     if (2 * n > static_cast<std::size_t>(Vtl_Scene::Max_Symmetry_Operators)) {
-      line_number_ = centro_line_;
+      line_number_ = file_magnetic_->centro_line;
       return Refuse("more than " + std::to_string(Vtl_Scene::Max_Symmetry_Operators) +
                     " symmetry operators");
     }
     for (std::size_t i = 0; i < n; ++i) {
       ORBX_Space_Groups::Int_Matrix3 R{};
       ORBX_Space_Groups::Real_Vector3 t{};
-      ORBX_Space_Groups::Parse_Operator_Text(mag_.Symm_Texts[i], R, t, false);
+      ORBX_Space_Groups::Parse_Operator_Text(mag.Symm_Texts[i], R, t, false);
       for (auto& row : R)
         for (int& e : row) e = -e;
       for (float& e : t) e = -e;
-      mag_.Symm_Texts.push_back(ORBX_Space_Groups::Operator_To_Text(R, t));
-      mag_.Msym_Texts.push_back(mag_.Msym_Texts[i]);
+      mag.Symm_Texts.push_back(ORBX_Space_Groups::Operator_To_Text(R, t));
+      mag.Msym_Texts.push_back(mag.Msym_Texts[i]);
     }
     ORBX_Space_Groups::Reset_Symmetry_Error();
   }
-  Vtl_Scene::Set_Magnetic_Symmetry(s_, mag_);
+  Vtl_Scene::Set_Magnetic_Symmetry(s_, mag);
   return true;
 }
 
 void Reader::Build_Magnetic_Atoms() {
   // Moments given by modulus, azimuth and polar angle become components
   // along the axes of the cell the file ends with (Cartesian without one).
-  auto along_axes = [&](const Vec3& m3) {
-    if (!spherical_) return m3;
+  // Only an atom's first SKP line is given so; the lines after it hold
+  // components as they stand.
+  auto along_axes = [&](const Vec3& m3, std::size_t set) {
+    if (!spherical_ || set > 0) return m3;
     const float phi = m3[1] * Degrees, theta = m3[2] * Degrees;
     const Vec3 c{m3[0] * std::sin(theta) * std::cos(phi), m3[0] * std::sin(theta) * std::sin(phi),
                  m3[0] * std::cos(theta)};
@@ -283,7 +302,7 @@ void Reader::Build_Magnetic_Atoms() {
   };
   for (Pending_Magnetic_Atom& m : magnetic_atoms_) {
     for (std::size_t j = 0; j < m.sets.size(); ++j) {
-      const Vec3 re = along_axes(m.given[j][0]), im = along_axes(m.given[j][1]);
+      const Vec3 re = along_axes(m.given[j][0], j), im = along_axes(m.given[j][1], j);
       for (int i = 0; i < 3; ++i) m.sets[j].Sk[i] = {re[i], im[i]};
     }
     if (!Vtl_Scene::Add_Magnetic_Atom(s_, m.label, m.species, m.position, m.sets, m.scale, false,
@@ -416,6 +435,21 @@ void Reader::Finish_Magnetic_Atom() {
   if (!m.sets.empty()) magnetic_atoms_.push_back(std::move(m));
 }
 
+void Reader::End_Magnetic_Block() {
+  // Each block has its own propagation vectors and operators: the counts
+  // start again after it.  The lattice letter and centre carry over.
+  if (!file_magnetic_ || (block_has_matom_ && !file_magnetic_has_matom_)) {
+    file_magnetic_ = Magnetic_Block{mag_, centro_, centro_line_};
+    file_magnetic_has_matom_ = block_has_matom_;
+  }
+  if (table_rows_) table_group_ = mag_.Symm_Texts;
+  mag_.K_Vectors.clear();
+  mag_.Symm_Texts.clear();
+  mag_.Msym_Texts.clear();
+  block_has_matom_ = false;
+  table_rows_ = false;
+}
+
 void Reader::Table_Line(const Line& l) {
   // "<n> <operator> <moment operator>": the moment operator as u,v,w or as
   // mx,my,mz; any other third word has its operator derived from the
@@ -495,6 +529,7 @@ bool Reader::Magnetic_Line(const Line& l) {
           ORBX_Kit::Cut_Text(ORBX_Kit::Trim(l.after(0)), Operator_Text_Width));
     }
   } else if (k == "MATOM") {
+    block_has_matom_ = true;
     Atom(l, true);
   } else if (k == "SKP") {
     return Moment_Line(l);
@@ -565,6 +600,7 @@ bool Reader::Handle(const Line& l) {
     return true;
   }
   if (k == "END_MAG_STRUCTURE" || (!l.text.empty() && l.text.front() == '}')) {
+    if (in_block_) End_Magnetic_Block();
     in_block_ = false;
     table_form_ = false;
     return true;
@@ -637,6 +673,7 @@ Read_Result Reader::Run(std::string_view text) {
     if (!Handle(l)) return result_;
   }
   if (pending_) Finish_Magnetic_Atom();
+  if (in_block_) End_Magnetic_Block();
   if (genr_run_ && !Vtl_Scene::Scene_Set_SpaceGroup(s_, "  ", &generators_, false))
     Note("the generators do not build a group; P 1 is used");
   // Everything that depends on the group, the cell or the magnetic data is

@@ -50,6 +50,25 @@ JOBS = [
      [("Mg", "Mg", 1 / 3, 2 / 3, 0.25, 0.7, 1.0), ("O", "O", 0.0, 0.0, 0.0, 0.9, 0.5)]),
 ]
 
+# Structures at the edges a user's job may hold: one atom, a triclinic cell
+# near 60 degrees, settings other than the standard one, and occupancies
+# of 0 (the structure reader gives such a site its own occupancy m/|G|).
+EDGE_JOBS = [
+    ("one_atom", "P 1", (4.05, 4.05, 4.05, 90, 90, 90), [("Cu", "Cu", 0.0, 0.0, 0.0, 0.5, 1.0)]),
+    ("triclinic60", "P -1", (3.99, 4.0, 3.98, 60.3, 59.8, 60.1),
+     [("Na", "Na", 0.0, 0.0, 0.0, 0.8, 1.0), ("Cl", "Cl", 0.5, 0.5, 0.5, 0.9, 1.0)]),
+    ("p1121a", "P 1 1 21/a", (5.2, 5.4, 5.6, 90, 90, 98),
+     [("Zn", "Zn", 0.12, 0.21, 0.05, 0.6, 1.0), ("O", "O", 0.41, 0.33, 0.22, 0.8, 1.0)]),
+    ("i12m1", "I 1 2/m 1", (5.0, 6.0, 7.0, 90, 100, 90),
+     [("Mg", "Mg", 0.0, 0.0, 0.0, 0.5, 0.25), ("O", "O", 0.25, 0.3, 0.1, 0.7, 1.0)]),
+    ("r3_rhombohedral", "R -3 :R", (5.53745, 5.53745, 5.53745, 54.6932, 54.6932, 54.6932),
+     [("Fe", "Fe", 0.35537, 0.35537, 0.35537, 0.4, 1.0), ("Ti", "Ti", 0.1464, 0.1464, 0.1464, 0.3, 1.0),
+      ("O", "O", 0.5622, -0.0488, 0.2216, 0.5, 1.0)]),
+    ("occupancy_zero", "P m -3 m", (3.9, 3.9, 3.9, 90, 90, 90),
+     [("Sr", "Sr", 0.5, 0.5, 0.5, 0.44, 0.0), ("Ti", "Ti", 0.0, 0.0, 0.0, 0.34, 0.0),
+      ("O", "O", 0.5, 0.0, 0.0, 0.53, 0.0)]),
+]
+
 
 def structure(symbol, cell, atoms, kind):
     cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
@@ -62,7 +81,7 @@ def structure(symbol, cell, atoms, kind):
     st = xray.structure(crystal_symmetry=cs, scatterers=sc)
     for s, (_, _, _, _, _, _, occ) in zip(st.scatterers(), atoms):
         m = s.multiplicity()
-        s.occupancy = occ * order / m
+        s.occupancy = occ * order / m if occ != 0 else 1.0
     elements = sorted({a[1] for a in atoms})
     if kind == "nuc":
         st.scattering_type_registry(
@@ -98,11 +117,12 @@ def pymatgen_two_theta(symbol, cell, atoms):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, symbol, cell, atoms in JOBS:
+    for name, symbol, cell, atoms in JOBS + EDGE_JOBS:
         write_job(name, symbol, cell, atoms)
-        with open(os.path.join(OUT, f"{name}_pymatgen.ref"), "w") as out:
-            for t in pymatgen_two_theta(symbol, cell, atoms):
-                out.write(f"{t:.6f}\n")
+        if (name, symbol, cell, atoms) in JOBS:
+            with open(os.path.join(OUT, f"{name}_pymatgen.ref"), "w") as out:
+                for t in pymatgen_two_theta(symbol, cell, atoms):
+                    out.write(f"{t:.6f}\n")
         for kind, lam in LAMBDA.items():
             cs, st = structure(symbol, cell, atoms, kind)
             d_min = lam / (2.0 * math.sin(math.radians(TTH_MAX / 2)))

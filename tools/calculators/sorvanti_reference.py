@@ -54,6 +54,13 @@ CASES = [
     ("r-3c_hexagonal", "R -3 c", "R -3 c:H", "a,b,c;0,0,0"),
     ("r-3c_rhombohedral", "R -3 c:R", "R -3 c:R", "a,b,c;0,0,0"),
     ("generators", "x+1/2,-y+1/2,-z; -x,y+1/2,-z+1/2; -x,-y,-z", None, "a,b,c;0,0,0"),
+    # Settings a user types as they stand: the unique axis c, C 2/m in its
+    # I setting (typed, and made by a change of basis), R -3 on both axes.
+    ("p1121a", "P 1 1 21/a", "P 1 1 21/a", "a,b,c;0,0,0"),
+    ("i12m1", "I 1 2/m 1", "I 1 2/m 1", "a,b,c;0,0,0"),
+    ("c2m_to_i", "C 2/m", "C 1 2/m 1", "c,b,-a-c;0,0,0"),
+    ("r-3_hexagonal", "R -3", "R -3:H", "a,b,c;0,0,0"),
+    ("r-3_rhombohedral", "R -3:R", "R -3:R", "a,b,c;0,0,0"),
 ]
 
 # Table symbol, gemmi symbol, cell of the Wyckoff checks.
@@ -66,7 +73,10 @@ WYCKOFF_GROUPS = [
 ]
 
 CELLS = [(5.0, 5.0, 5.0, 90, 90, 90), (5.91, 7.42, 8.13, 90, 104.3, 90),
-         (4.1, 5.3, 6.7, 81.2, 97.5, 113.9)]
+         (4.1, 5.3, 6.7, 81.2, 97.5, 113.9),
+         # triclinic near 60 and near 120 degrees, a 100 A cube
+         (3.99, 4.0, 3.98, 60.3, 59.8, 60.1), (6.0, 6.2, 6.4, 119.6, 119.8, 90.4),
+         (100.0, 100.0, 100.0, 90, 90, 90)]
 
 
 def frac(text):

@@ -294,6 +294,16 @@ SINGLE_CRYSTALS = [
      [("Ca", "Ca", 0.0, 0.3000, 0.25, 0.5), ("Si", "Si", 0.2860, 0.0930, 0.2280, 0.4),
       ("O1", "O", 0.1150, 0.0870, 0.1420, 0.6), ("O2", "O", 0.3610, 0.2500, 0.3180, 0.6)],
      write_free, "c2c_pycifrw", write_pycifrw, 1.54056),
+    # Monoclinic settings other than the standard one: the unique axis c,
+    # and C 2/c in its I setting (no CIF of these).
+    ("p1121a", "P 1 1 21/a", (5.2, 5.4, 5.6, 90.0, 90.0, 98.0),
+     [("Zn", "Zn", 0.1200, 0.2100, 0.0500, 0.6), ("O1", "O", 0.4100, 0.3300, 0.2200, 0.8),
+      ("O2", "O", 0.7300, 0.0900, 0.3600, 0.8)],
+     write_shelx, None, None, None),
+    ("i12a1", "I 1 2/a 1", (9.35, 8.92, 5.25, 90.0, 95.2, 90.0),
+     [("Ca", "Ca", 0.25, 0.3000, 0.0, 0.5), ("Si", "Si", 0.2860, 0.0930, 0.2280, 0.4),
+      ("O1", "O", 0.1150, 0.0870, 0.1420, 0.6), ("O2", "O", 0.3610, 0.2500, 0.3180, 0.6)],
+     write_free, None, None, None),
 ]
 
 
@@ -302,6 +312,8 @@ def main():
     rows = table_rows()
     for name, symbol, cell, atoms, writer, cif_name, cif_writer, wavelength in SINGLE_CRYSTALS:
         single_crystal(name, symbol, cell, atoms, rows, "M", writer)
+        if cif_writer is None:
+            continue
         xs = structure(symbol, cell, atoms)
         refl = [(hkl, f2, 0.02 * f2 + 1.0, False) for hkl, f2 in box_intensities(xs, (6, 6, 6), 0.9)]
         cif_writer(cif_name, refl, cell, wavelength)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "bond_valence/tesquin/tesquin.h"
@@ -193,6 +194,42 @@ TEST_F(Tesquin_Run, FrameAndInternalCoordinatesAgreeWithNumpy) {
   }
 }
 
+// Cells at the edges a user's file may hold (triclinic with angles near 60
+// and near 120 degrees, a 100 A cube) and a molecule of one atom, each
+// written to an output name with a blank: the Cartesian internal
+// coordinates equal numpy's (tests/data/tesquin_edge_reference.txt, made
+// by tools/bond_valence/make_tesquin_reference.py).
+TEST_F(Tesquin_Run, EdgeCellsAndOneAtomAgreeWithNumpy) {
+  const auto ref = Test_Support::Read_Reference("tesquin_edge_reference.txt");
+  std::map<std::string, std::vector<std::string>> cfl;
+  std::map<std::string, std::vector<std::vector<float>>> cart;
+  std::map<std::string, int> atoms;
+  for (const auto& c : ref.at("cell"))
+    cfl[c[0]].push_back("Cell " + c[1] + " " + c[2] + " " + c[3] + " " + c[4] + " " + c[5] + " " + c[6]);
+  for (const auto& a : ref.at("atom")) ++atoms[a[0]];
+  for (auto& [name, lines] : cfl) lines.push_back("MOLE " + std::to_string(atoms[name]) + " " + name + " F");
+  for (const auto& a : ref.at("atom"))
+    cfl[a[0]].push_back(a[1] + " " + a[2] + " " + a[3] + " " + a[4] + " " + a[5]);
+  for (const auto& f : ref.at("frame")) {
+    std::string l = "XYZ_Frame";
+    for (std::size_t i = 1; i < f.size(); ++i) l += " " + f[i];
+    cfl[f[0]].push_back(l);
+  }
+  for (const auto& c : ref.at("cart")) cart[c[0]].push_back({std::stof(c[2]), std::stof(c[3]), std::stof(c[4])});
+  ASSERT_EQ(cfl.size(), 4u);
+  for (const auto& [name, lines] : cfl) {
+    SCOPED_TRACE(name);
+    Write(name + ".cfl", lines);
+    ASSERT_EQ(Run({name + ".cfl", name + " out.tpcr"}), 0);
+    EXPECT_TRUE(Has(Terminal(), " => Program finished ... see output file: " + name + " out.tpcr"));
+    const int n = atoms[name];
+    const auto got = Internal(Block(Lines(name + " out.tpcr"), " => Cartesian internal coordinates xc,yc,zc", n), n);
+    ASSERT_EQ(got.size(), cart[name].size());
+    for (int j = 0; j < n; ++j)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[j][c], cart[name][j][c], 2e-3) << j << " " << c;
+  }
+}
+
 TEST_F(Tesquin_Run, EveryFormWithAndWithoutFrameAndTheBlockColumns) {
   // A Cartesian, a spherical, a Z-matrix, a fractional with a label of six
   // characters and an overflowing position, and a MOLEX block; then a
@@ -303,12 +340,18 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
       {{"missing"}, {}, 1, " => The input file missing.cfl cannot be opened"},
       {{"twelve"}, twelve, 0, " => Number of molecules read: 10"},
   };
+  // A run that reads no molecule leaves the output of an earlier run as it
+  // was, and makes no empty one.
+  const std::vector<std::string> earlier = {"an earlier result"};
+  Write("nomole.tpcr", earlier);
   for (const Case& c : cases) {
     if (!c.cfl.empty()) Write(c.args[0] + ".cfl", c.cfl);
     EXPECT_EQ(Run(c.args), c.status) << c.args[0];
     EXPECT_TRUE(Has(Terminal(), c.terminal)) << c.args[0];
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.tpcr"));
+  EXPECT_EQ(Lines("nomole.tpcr"), earlier);
+  EXPECT_FALSE(fs::exists(dir_ / "badkind.tpcr"));
 }
 
 TEST_F(Tesquin_Run, PromptsForTheNames) {

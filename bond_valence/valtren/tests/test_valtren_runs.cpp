@@ -31,6 +31,12 @@ struct Ref_Atom {
   std::string label, element;
   int charge;
   std::array<float, 3> x;
+  float occupancy = -1;  // as the CFL file gives it; < 0: the site's own
+};
+// A summary row: the neighbours of the other charge sign, their mean
+// distance and the sum.
+struct Ref_Row {
+  float coord, mean_distance, sum;
 };
 struct Ref_Structure {
   std::array<float, 6> cell;
@@ -38,6 +44,8 @@ struct Ref_Structure {
   std::vector<Ref_Atom> atoms;
   std::vector<std::string> pairs;  // "CA+2 O-2 1.978017 0.31"
   std::map<std::string, float> sums;
+  std::map<std::string, Ref_Row> rows;
+  std::set<std::string> no_rows;  // atoms without a bond
 };
 
 std::string Ion(const std::string& element, int charge) {
@@ -46,8 +54,9 @@ std::string Ion(const std::string& element, int charge) {
   return s + (charge > 0 ? "+" : "-") + std::to_string(std::abs(charge));
 }
 
-std::map<std::string, Ref_Structure> Reference(float& radius) {
-  const auto ref = Test_Support::Read_Reference("valtren_bvs_reference.txt");
+std::map<std::string, Ref_Structure> Reference(float& radius,
+                                               const char* file = "valtren_bvs_reference.txt") {
+  const auto ref = Test_Support::Read_Reference(file);
   radius = std::stof(ref.at("radius")[0][0]);
   std::map<std::string, Ref_Structure> out;
   for (const auto& r : ref.at("struct")) {
@@ -59,6 +68,7 @@ std::map<std::string, Ref_Structure> Reference(float& radius) {
   std::map<std::string, std::map<std::string, int>> charge;
   for (const auto& r : ref.at("atom")) {
     Ref_Atom a{r[1], r[2], std::stoi(r[3]), {std::stof(r[4]), std::stof(r[5]), std::stof(r[6])}};
+    if (r.size() > 7) a.occupancy = std::stof(r[7]);
     charge[r[0]][r[2]] = a.charge;
     out[r[0]].atoms.push_back(a);
   }
@@ -68,7 +78,13 @@ std::map<std::string, Ref_Structure> Reference(float& radius) {
     auto& p = out[r[0]].pairs;
     if (std::find(p.begin(), p.end(), line) == p.end()) p.push_back(line);
   }
-  for (const auto& r : ref.at("bvsum")) out[r[0]].sums[r[1]] = std::stof(r[2]);
+  auto records = [&](const char* key) {
+    return ref.count(key) ? ref.at(key) : std::decay_t<decltype(ref.at(key))>{};
+  };
+  for (const auto& r : records("bvsum")) out[r[0]].sums[r[1]] = std::stof(r[2]);
+  for (const auto& r : records("row"))
+    out[r[0]].rows[r[1]] = {std::stof(r[2]), std::stof(r[3]), std::stof(r[4])};
+  for (const auto& r : records("norow")) out[r[0]].no_rows.insert(r[1]);
   return out;
 }
 
@@ -85,7 +101,7 @@ std::vector<std::string> Cfl(const Ref_Structure& s, const std::vector<std::stri
                                 Format_IO::Write("(a,6f10.4)", "Cell ", s.cell), "Spgr " + s.group};
   for (const auto& a : s.atoms)
     l.push_back(Format_IO::Write("(a,a,1x,a,3f9.5,2f9.5)", "Atom ", a.label, Ion(a.element, a.charge),
-                                 a.x, 0.5f, Occupancy(s, a)));
+                                 a.x, 0.5f, a.occupancy < 0 ? Occupancy(s, a) : a.occupancy));
   l.insert(l.end(), instructions.begin(), instructions.end());
   return l;
 }
@@ -110,6 +126,17 @@ std::map<std::string, float> Summary_Sums(const std::vector<std::string>& lines)
   std::smatch m;
   for (const auto& l : lines)
     if (std::regex_match(l, m, row)) out[m[1]] = std::stof(m[2]);
+  return out;
+}
+
+// The rows of a summary file by label: coordination, mean distance, sum.
+std::map<std::string, Ref_Row> Summary_Rows(const std::vector<std::string>& lines) {
+  static const std::regex row(
+      R"(^\s+(\S+)\s+(\d+\.\d+)\s+(\d+\.\d+)\(\s*\d+\)\s+\S+\s+\S+\s+(-?\d+\.\d+)\(\s*\d+\)\s*$)");
+  std::map<std::string, Ref_Row> out;
+  std::smatch m;
+  for (const auto& l : lines)
+    if (std::regex_match(l, m, row)) out[m[1]] = {std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
   return out;
 }
 
@@ -184,6 +211,40 @@ TEST_F(Valtren_Run, CifGivesACflFileThatCompletedGivesPymatgensSums) {
   }
 }
 
+// The structures a user's file may hold at the edges: one atom, atoms on
+// special positions of cubic and hexagonal groups, triclinic cells with
+// angles near 60 and 120 degrees, settings other than the standard one
+// (P 1 1 21/a, C 2/m in its I setting, R -3 on hexagonal and on
+// rhombohedral axes), occupancies of 0 (taken as the site's own), a cell of
+// 100 A; each run under a code with a blank as well.  The coordination,
+// mean distance and sum of every atom equal those of gemmi's sites with
+// pymatgen's sums (tests/data/valtren_edge_reference.txt, made by
+// tools/bond_valence/make_valtren_edge_reference.py).
+TEST_F(Valtren_Run, EdgeCaseStructuresGivePymatgensSums) {
+  float radius = 0;
+  const auto ref = Reference(radius, "valtren_edge_reference.txt");
+  ASSERT_GE(ref.size(), 10u);
+  for (const auto& [name, s] : ref) {
+    for (const std::string code : {name, name + " copy"}) {
+      SCOPED_TRACE(code);
+      Write(code + ".cfl", Cfl(s, Pymatgen_Instructions(s, radius)));
+      ASSERT_EQ(Run(code), 0);
+      const auto bvs = Lines(code + ".bvs");
+      ASSERT_FALSE(bvs.empty());
+      EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
+      const auto got = Summary_Rows(Lines(code + "_sum.bvs"));
+      EXPECT_EQ(got.size(), s.rows.size());
+      for (const auto& [label, want] : s.rows) {
+        ASSERT_TRUE(got.count(label)) << label;
+        EXPECT_NEAR(got.at(label).coord, want.coord, 0.005) << label;
+        EXPECT_NEAR(got.at(label).mean_distance, want.mean_distance, 2e-4) << label;
+        EXPECT_NEAR(got.at(label).sum, want.sum, 0.002) << label;
+      }
+      for (const auto& label : s.no_rows) EXPECT_FALSE(got.count(label)) << label;
+    }
+  }
+}
+
 TEST_F(Valtren_Run, RestraintsAndMapFiles) {
   float radius = 0;
   const auto ref = Reference(radius);
@@ -197,6 +258,13 @@ TEST_F(Valtren_Run, RestraintsAndMapFiles) {
   EXPECT_TRUE(fs::exists(dir_ / "rut.map"));
   EXPECT_GT(fs::file_size(dir_ / "rut.map"), 0u);
   EXPECT_TRUE(Has(Lines("rut.bvs"), "Distances less than"));  // restraints list the distances
+  // A map of no grid points is refused in so many words, and none is written.
+  Write("flat.cfl", Cfl(s, {"MAP 8 0 6 TI+4 3.0"}));
+  ASSERT_EQ(Run("flat"), 0);
+  const std::string no_map = " => MAP needs at least one division along a, b and c: no map is made";
+  EXPECT_TRUE(Has(Terminal(), no_map));
+  EXPECT_TRUE(Has(Lines("flat.bvs"), no_map));
+  EXPECT_FALSE(fs::exists(dir_ / "flat.map"));
 }
 
 TEST_F(Valtren_Run, Messages) {
@@ -224,6 +292,12 @@ TEST_F(Valtren_Run, Messages) {
        " => Bond-Valence calculations imposible: ionic charges must be provided!"},
       {"bad pair line", "badpair", bad_pair, 1, "    Setting Table: ",
        " => PROGRAM VALTREN finished in error!"},
+      {"a group that cannot be built", "nogroup", {"Title x", "Cell 5 5 5 60 60 60", "Spgr R -3 R",
+                                                   "Atom Al1 AL+3 0.35 0.35 0.35 0.5 0",
+                                                   "Atom O1 O-2 0.55 -0.05 0.25 0.5 0"},
+       1, " => The space group of nogroup.cfl cannot be built: The symbol \"R -3 R\" is neither a "
+          "tabulated space-group symbol nor a Hall symbol: Wrong rotation order R in the Hall "
+          "symbol: R -3 R", ""},
       {"normal end", "plain", plain, 0, " => Results in File: plain.bvs",
        " => Normal End of: PROGRAM VALTREN "},
   };

@@ -62,7 +62,11 @@ Job_State Job_From(const std::string& cfl, int job_type, float lambda) {
 
 TEST(GrenaltPattern, ReflectionsAndIntensitiesEqualCctbx) {
   Scratch_Dir dir("cctbx");
-  for (const char* name : {"srtio3", "p21c", "hexa"}) {
+  // The usual jobs, then those at the edges: one atom, a triclinic cell
+  // near 60 degrees, P 1 1 21/a, I 1 2/m 1, R -3 on rhombohedral axes and
+  // occupancies of 0.
+  for (const char* name : {"srtio3", "p21c", "hexa", "one_atom", "triclinic60", "p1121a", "i12m1",
+                           "r3_rhombohedral", "occupancy_zero"}) {
     for (int kind = 0; kind < 2; ++kind) {
       SCOPED_TRACE(std::string(name) + (kind == 0 ? " X-rays" : " neutrons"));
       const float lambda = kind == 0 ? 1.5406f : 1.56f;

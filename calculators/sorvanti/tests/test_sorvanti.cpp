@@ -102,7 +102,7 @@ std::vector<std::string> Lines_Of(const std::string& text) { return Split(text, 
 }  // namespace
 
 TEST(Sorvanti, OperatorsAbsencesAndOrbitsEqualTheReferenceInTheSetting) {
-  ASSERT_EQ(Ref().cases.size(), 7u);
+  ASSERT_EQ(Ref().cases.size(), 12u);
   for (const Case& c : Ref().cases) {
     SCOPED_TRACE(c.name);
     const Sorvanti_State s = Built(c);

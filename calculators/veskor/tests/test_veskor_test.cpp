@@ -62,6 +62,10 @@ TEST(VeskorTest, AcceptedSettingsAndRankingEqualGemmisAbsences) {
       {"c2c.hkl", "c2c.expected", 1, false, 'M'},
       {"c2c_pycifrw.cif", "c2c.expected", 2, false, 'M'},
       {"pnma_powder.int", "pnma_powder.expected", 0, true, 'O'},
+      // Data of monoclinic settings other than the standard one: P 1 1 21/a
+      // ranks first, C 2/c is found in its I setting.
+      {"p1121a.hkl", "p1121a.expected", 0, false, 'M'},
+      {"i12a1.hkl", "i12a1.expected", 1, false, 'M'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data);

@@ -85,7 +85,7 @@ std::string File_Text(const fs::path& p) {
 
 TEST(LumbrestSearch, KnownVectorsRankFirstInEveryListKind) {
   const std::vector<Reference> refs = References();
-  ASSERT_EQ(refs.size(), 4u);
+  ASSERT_EQ(refs.size(), 6u);
   for (const Reference& ref : refs) {
     // numpy's brute force of the same grid finds the generating k.
     EXPECT_TRUE(Equivalent(ref.k_numpy, ref.k, ref.centring)) << ref.name;
@@ -289,6 +289,17 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   std::istringstream none("");
   std::ostringstream T4;
   EXPECT_EQ(Lumbrest_Main(1, argv3, none, T4), 1);
+  // A file the reader refuses, under a name with a blank: its listing says
+  // why, as the terminal does.
+  std::ofstream("no peaks.sat") << "CELL 5 5 5 90 90 90\n";
+  char a5[] = "no peaks.sat";
+  char* argv5[] = {prog, a5, nullptr};
+  std::istringstream enter5("\n");
+  std::ostringstream T5;
+  EXPECT_EQ(Lumbrest_Main(2, argv5, enter5, T5), 1);
+  const std::string why = " => No list of satellite peak positions has been provided!\n";
+  EXPECT_NE(T5.str().find(why + " => Some error has been found \n"), std::string::npos) << T5.str();
+  EXPECT_EQ(File_Text("no peaks.kup"), why + " => Some error has been found \n");
   fs::current_path(here);
   fs::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -236,10 +237,11 @@ TEST(Reader, MoleculeGeneratorsCentreAndSphericalMoments) {
   EXPECT_EQ(s.Group.Multiplicity, 4);
 
   // A centred magnetic lattice adds (-R, -t) partners; SPHERICAL moments are
-  // modulus, azimuth and polar angle, each SKP line of the atom.
+  // modulus, azimuth and polar angle on the atom's first SKP line, the line
+  // after it holds components as they stand.
   ASSERT_TRUE(Read("CELL 2 4 8 90 90 90\nSPHERICAL\n{\nLATTICE -P\nK 0 0 0\nSYMM x,y,z+1/2\n"
                    "MSYM u,v,w,0.0\nMATOM Fe Fe 0 0 0 GROUP\nSKP 1 1 2 90 90 0 0 0 0\n"
-                   "SKP 1 1 3 0 0 0 0 0 0\n}\n",
+                   "SKP 1 1 0 0 3 0 0 0 0\n}\n",
                    s)
                   .Ok);
   ASSERT_EQ(s.Magnetic.Symm_Texts.size(), 2u);
@@ -252,6 +254,104 @@ TEST(Reader, MoleculeGeneratorsCentreAndSphericalMoments) {
   EXPECT_NEAR(m.Sets[0].Sk[0].real(), 0, 1e-5);
   EXPECT_NEAR(m.Sets[1].Sk[2].real(), 3, 1e-5);  // 3 along z: c
   EXPECT_EQ(m.Sites.size(), 2u);
+}
+
+// SPHERICAL: an atom's first SKP line gives modulus, azimuth and polar
+// angle (of the real and of the imaginary part); the SKP lines directly
+// after it give components along the axes as they are written.
+TEST(Reader, OnlyTheFirstMomentLineOfAnAtomIsInModulusAndAngles) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::vector<std::vector<vs::Complex3>> want;  // per magnetic atom, per set
+  };
+  using C = std::complex<float>;
+  const Case cases[] = {
+      {"two lines", "SPHERICAL\nMATOM Fe Fe 0 0 0\nSKP 1 1 2 90 90 1 0 0 0\nSKP 1 1 3 90 90 0 0 1 0\n",
+       {{{C(0, 0), C(2, 0), C(0, 1)}, {C(3, 0), C(90, 0), C(90, 1)}}}},
+      {"three lines", "SPHERICAL\nMATOM Fe Fe 0 0 0\nSKP 1 1 2 0 90 0 0 0 0\n"
+                      "SKP 1 1 2 0 90 0 0 0 0\nSKP 1 1 0 0 1 0 0 0 0\n",
+       {{{C(2, 0), C(0, 0), C(0, 0)}, {C(2, 0), C(0, 0), C(90, 0)}, {C(0, 0), C(0, 0), C(1, 0)}}}},
+      {"each atom's first line", "SPHERICAL\nMATOM A Fe 0 0 0\nSKP 1 1 2 90 90 0 0 0 0\n"
+                                 "MATOM B Fe 0.5 0 0\nSKP 1 1 3 0 0 0 0 0 0\nSKP 1 1 3 0 0 0 0 0 0\n",
+       {{{C(0, 0), C(2, 0), C(0, 0)}}, {{C(0, 0), C(0, 0), C(3, 0)}, {C(3, 0), C(0, 0), C(0, 0)}}}},
+      {"without SPHERICAL", "MATOM Fe Fe 0 0 0\nSKP 1 1 2 90 90 0 0 0 0\nSKP 1 1 3 0 0 0 0 0 0\n",
+       {{{C(2, 0), C(90, 0), C(90, 0)}, {C(3, 0), C(0, 0), C(0, 0)}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vs::Scene s;
+    const vr::Read_Result r =
+        Read("CELL 2 4 8 90 90 90\n{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n" + c.lines + "}\n", s);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    ASSERT_EQ(s.Magnetic_Atoms.size(), c.want.size());
+    for (std::size_t a = 0; a < c.want.size(); ++a) {
+      ASSERT_EQ(s.Magnetic_Atoms[a].Sets.size(), c.want[a].size());
+      for (std::size_t j = 0; j < c.want[a].size(); ++j)
+        for (int i = 0; i < 3; ++i) {
+          EXPECT_NEAR(s.Magnetic_Atoms[a].Sets[j].Sk[i].real(), c.want[a][j][i].real(), 1e-5)
+              << "atom " << a << " set " << j << " component " << i;
+          EXPECT_NEAR(s.Magnetic_Atoms[a].Sets[j].Sk[i].imag(), c.want[a][j][i].imag(), 1e-5)
+              << "atom " << a << " set " << j << " component " << i;
+        }
+    }
+  }
+}
+
+// Every magnetic block has its own propagation vectors and operators; the
+// scene takes those of the block holding the file's first MATOM line (the
+// first block when none has one), and the magnetic atoms of every block.
+TEST(Reader, EachMagneticBlockStartsItsVectorsAndOperatorsAfresh) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Vec3> k;
+    std::vector<std::string> symm;
+    std::size_t magnetic_atoms;
+    std::size_t sites;  // of each magnetic atom
+    int group = 1;
+  };
+  const std::string block1 = "{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                             "SYMM -x,-y,z\nMSYM -u,-v,w,0.0\n",
+                    block2 = "{\nK 0 0.5 0\nK 0 0 0.5\nSYMM x,y,z\nMSYM u,v,w,0.0\n",
+                    fe = "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n",
+                    co = "MATOM Co1 Co 0.6 0.7 0.8\nSKP 1 1 0 1 0 0 0 0 0\n";
+  std::string many_k;
+  for (int i = 0; i < 20; ++i) many_k += "K 0 0 0\n";
+  const Case cases[] = {
+      {"two blocks with magnetic atoms", block1 + fe + "}\n" + block2 + co + "}\n",
+       {{0.5f, 0, 0}}, {"x,y,z", "-x,-y,z"}, 2, 2},
+      {"the first block without magnetic atoms", block1 + "}\n" + block2 + co + "}\n",
+       {{0, 0.5f, 0}, {0, 0, 0.5f}}, {"x,y,z"}, 1, 1},
+      {"no magnetic atoms", block1 + "}\n" + block2 + "}\n", {{0.5f, 0, 0}}, {"x,y,z", "-x,-y,z"},
+       0, 0},
+      {"blocks by name", "MAG_STRUCTURE\n" + block1.substr(2) + fe + "END_MAG_STRUCTURE\n" +
+                             "MAG_STRUCTURE\n" + block2.substr(2) + co + "END_MAG_STRUCTURE\n",
+       {{0.5f, 0, 0}}, {"x,y,z", "-x,-y,z"}, 2, 2},
+      {"the last block left open", block1 + "}\n" + block2 + co, {{0, 0.5f, 0}, {0, 0, 0.5f}},
+       {"x,y,z"}, 1, 1},
+      {"the limits hold per block", "{\n" + many_k + "SYMM x,y,z\nMSYM u,v,w,0.0\n" + fe + "}\n{\n" +
+                                        many_k + "}\n",
+       std::vector<Vec3>(20, Vec3{0, 0, 0}), {"x,y,z"}, 1, 1},
+      {"the table of the last block builds the group",
+       "{\nK 0 0 0\n N Symm U,V,W\n 1 x,y,z u,v,w\n 2 -x,-y,z -u,-v,w\n}\n"
+       "{\nK 0 0 0\n N Symm U,V,W\n 1 x,y,z u,v,w\n 2 -x,-y,-z u,v,w\n 3 x,-y,z -u,v,-w\n"
+       " 4 -x,y,-z -u,v,-w\n" + co + "}\n",
+       {{0, 0, 0}}, {"x,y,z", "-x,-y,-z", "x,-y,z", "-x,y,-z"}, 1, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vs::Scene s;
+    const vr::Read_Result r = Read("CELL 5 6 7 90 90 90\n" + c.text, s);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    EXPECT_TRUE(r.Notes.empty()) << r.Notes.front();
+    EXPECT_EQ(s.Magnetic.K_Vectors, c.k);
+    EXPECT_EQ(s.Magnetic.Symm_Texts, c.symm);
+    EXPECT_EQ(s.Magnetic.Msym_Texts.size(), c.symm.size());
+    ASSERT_EQ(s.Magnetic_Atoms.size(), c.magnetic_atoms);
+    for (const vs::Magnetic_Atom& m : s.Magnetic_Atoms) EXPECT_EQ(m.Sites.size(), c.sites);
+    EXPECT_EQ(s.Group.Multiplicity, c.group);
+  }
 }
 
 TEST(Reader, OperatorTablesAndMatomWithoutMoments) {

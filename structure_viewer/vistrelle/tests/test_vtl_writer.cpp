@@ -2,6 +2,7 @@
 // its lines are the golden ones, and a refused save writes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,27 @@ TEST(Writer, MagneticSectionEdgeCases) {
   ASSERT_EQ(t.Magnetic_Atoms.size(), 2u);
   EXPECT_FLOAT_EQ(t.Magnetic_Atoms[0].Scale, 123.46f);
   EXPECT_FLOAT_EQ(t.Magnetic_Atoms[1].Scale, -12.5f);
+}
+
+// A file of two magnetic blocks is written as one block, with the vectors and operators of the
+// first, and reads back to the same scene.
+TEST(Writer, TwoMagneticBlocksAreWrittenAsOneAndReadBackTheSame) {
+  const vs::Scene s = Read(
+      "CELL 5 6 7 90 100 90\nSPACEG P 1\nATOM Fe1 FE 0.1 0.2 0.3\n"
+      "{\nLATTICE C\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y,-z\nMSYM -u,v,-w,0.0\n"
+      "MATOM Fe1 FE 0.1 0.2 0.3 SCALE 1.5\nSKP 1 1 2 0.5 0 0 0 1.25 0.25 COLOR 0 0 1 1\n"
+      "SKP 1 1 0 1 0 0 0 0 0\n}\n"
+      "{\nLATTICE P\nK 0 0 0.5\nK 0 0.5 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+      "MATOM Fe2 FE 0.6 0.7 0.8\nSKP 1 1 1 0 0 0 0 0 0 COLOR 1 0 0 1\n}\n");
+  ASSERT_EQ(s.Magnetic_Atoms.size(), 2u);
+  EXPECT_EQ(s.Magnetic.K_Vectors, (std::vector<Vec3>{{0.5f, 0, 0}}));
+  EXPECT_EQ(s.Magnetic.Symm_Texts.size(), 2u);
+  EXPECT_EQ(s.Magnetic_Atoms[1].Sites.size(), 4u);  // C-centred, two operators
+  const auto lines = vw::Scene_File_Lines(s, s.View.View);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "{"), 1);
+  const vs::Scene t = Read(Joined(lines));
+  Expect_Same_Scene(s, t);
+  EXPECT_EQ(vw::Scene_File_Lines(t, t.View.View), lines);
 }
 
 TEST(Writer, AMoleculeStaysAMolecule) {
