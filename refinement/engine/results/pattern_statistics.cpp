@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -76,6 +77,128 @@ void Statistics_Of(Agreement_Sums& s, int n) {
           : 0.0f;
   const float dev_den = s.Sum_Inv_Ycal + np;
   s.Deviance_Chi2 = dev_den != 0.0f ? s.Deviance / dev_den : 0.0f;
+}
+
+// Scor over the Bragg points 2..NPTS outside the excluded regions, with S_B
+// the Bragg points' residual.  Each point adds terms made from its residual
+// and that of the Bragg point before it: on a long pattern and several
+// threads the terms of fixed blocks of points are made on the threads and
+// added up in point order here, as one pass over the points adds them.
+float Correlated_Residuals_Factor(const Data_Model::Pattern_Calculation& calc,
+                                  const std::vector<std::array<int, 2>>& excluded,
+                                  float residual) {
+  const Data_Model::Dynamic_Arrays& A = calc.arrays;
+  const int pattern = calc.p, npts = calc.pattern.NPTS, maxreflt = calc.limits.MaxREFLT;
+  const Profiles::Point_Background background(calc);
+  // Whether point i counts, and its residual and variance.
+  const auto point = [&](int i, double& r, double& s2) {
+    const int kr = A.KR(i, pattern);
+    if (kr == 0 || kr == maxreflt ||
+        std::any_of(excluded.begin(), excluded.end(),
+                    [i](const std::array<int, 2>& x) { return x[0] <= i && i <= x[1]; }))
+      return false;
+    r = static_cast<double>(A.Y(i, pattern)) - background(i) - A.YC(i, pattern);
+    s2 = A.VAR(i, pattern) > 0.0f ? A.VAR(i, pattern) : 1.0;
+    return true;
+  };
+  // What a point of the same sign as the point before adds (its own
+  // residual r, variance s2 and the previous point's rp, s2p): to v and to E.
+  const auto same_sign = [](double r, double s2, double rp, double s2p, double& dv, double& dE) {
+    const double a = rp * rp / s2p;
+    double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
+    t = t / (2.0 + t);
+    dv = std::sqrt(a) * t;
+    dE = a * (1.0 - t * t);
+  };
+  double E = 0.0, v = 0.0;
+  constexpr std::size_t Spread_Points = 64 * Block;
+  const std::size_t count = static_cast<std::size_t>(std::max(npts - 1, 0));  // points 2..NPTS
+  if (Profiles::Point_Stage_Threads() < 2 || count < Spread_Points) {
+    double r_prev = 0.0, s2_prev = 1.0;
+    bool in_run = false;
+    for (int i = 2; i <= npts; ++i) {
+      double r, s2;
+      if (!point(i, r, s2)) continue;
+      if (r_prev * r > 0.0) {
+        if (!in_run) {
+          E += v * v;
+          v = 0.0;
+          in_run = true;
+        }
+        double dv, dE;
+        same_sign(r, s2, r_prev, s2_prev, dv, dE);
+        v += dv;
+        E += dE;
+      } else {
+        E += v * v;
+        v = std::abs(r_prev) / std::sqrt(s2_prev);
+        in_run = false;
+      }
+      r_prev = r;
+      s2_prev = s2;
+    }
+  } else {
+    // Block k holds points 2 + k Block on; the last counted point of each.
+    const std::size_t blocks = (count + Block - 1) / Block;
+    std::vector<int> last_counted(blocks, 0);
+    Profiles::For_Each_Chunk(
+        count,
+        [&](std::size_t from, std::size_t to) {
+          for (int i = static_cast<int>(to) + 1; i >= static_cast<int>(from) + 2; --i) {
+            double r, s2;
+            if (point(i, r, s2)) {
+              last_counted[from / Block] = i;
+              return;
+            }
+          }
+        },
+        Block);
+    // The counted point before each block (0: none).
+    std::vector<int> before(blocks, 0);
+    for (std::size_t k = 1; k < blocks; ++k)
+      before[k] = last_counted[k - 1] != 0 ? last_counted[k - 1] : before[k - 1];
+    // By point, in order: 1 for the same sign as the counted point before
+    // (dv, dE its terms), 2 for not (dv the new v), 0 for not counted.
+    // Made on the threads, where the pages are first written.
+    const std::unique_ptr<double[]> dv(new double[count]), dE(new double[count]);
+    const std::unique_ptr<char[]> kind(new char[count]);
+    Profiles::For_Each_Chunk(
+        count,
+        [&](std::size_t from, std::size_t to) {
+          double r_prev = 0.0, s2_prev = 1.0;
+          if (const int b = before[from / Block]; b != 0) point(b, r_prev, s2_prev);
+          for (std::size_t q = from; q < to; ++q) {
+            double r, s2;
+            if (!point(static_cast<int>(q) + 2, r, s2)) {
+              kind[q] = 0;
+              continue;
+            }
+            if (r_prev * r > 0.0) {
+              kind[q] = 1;
+              same_sign(r, s2, r_prev, s2_prev, dv[q], dE[q]);
+            } else {
+              kind[q] = 2;
+              dv[q] = std::abs(r_prev) / std::sqrt(s2_prev);
+            }
+            r_prev = r;
+            s2_prev = s2;
+          }
+        },
+        Block);
+    // The sums as the pass above makes them, without its branches (the
+    // signs of residuals change at random).
+    bool in_run = false;
+    for (std::size_t q = 0; q < count; ++q) {
+      if (kind[q] == 0) continue;
+      const bool same = kind[q] == 1, flush = !same || !in_run;
+      const double e1 = flush ? E + v * v : E;
+      const double v0 = same && !in_run ? 0.0 : v;
+      E = same ? e1 + dE[q] : e1;
+      v = same ? v0 + dv[q] : dv[q];
+      in_run = same;
+    }
+  }
+  return residual > 0.0f ? static_cast<float>(std::sqrt((E + v * v) / residual)) : 0.0f;
 }
 
 }  // namespace
@@ -216,38 +339,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   pr.Statistics.Rwp = all.Rwp;
 
   if (!(cycle == Data_Model::Global().NCY || final_pass)) return;
-  // Scor over the Bragg points 2..NPTS outside the excluded regions.
-  double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
-  bool in_run = false;
-  for (int i = 2; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, pattern);
-    if (kr == 0 || kr == maxreflt ||
-        std::any_of(excluded.begin(), excluded.end(),
-                    [i](const std::array<int, 2>& x) { return x[0] <= i && i <= x[1]; }))
-      continue;
-    const double r = static_cast<double>(A.Y(i, pattern)) - background(i) - A.YC(i, pattern);
-    const double s2 = A.VAR(i, pattern) > 0.0f ? A.VAR(i, pattern) : 1.0;
-    if (r_prev * r > 0.0) {
-      if (!in_run) {
-        E += v * v;
-        v = 0.0;
-        in_run = true;
-      }
-      const double a = r_prev * r_prev / s2_prev;
-      double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
-      t = t / (2.0 + t);
-      v += std::sqrt(a) * t;
-      E += a * (1.0 - t * t);
-    } else {
-      E += v * v;
-      v = std::abs(r_prev) / std::sqrt(s2_prev);
-      in_run = false;
-    }
-    r_prev = r;
-    s2_prev = s2;
-  }
-  ag.Scor =
-      bragg.Residual > 0.0f ? static_cast<float>(std::sqrt((E + v * v) / bragg.Residual)) : 0.0f;
+  ag.Scor = Correlated_Residuals_Factor(calc, excluded, bragg.Residual);
   pr.Statistics.Scor = ag.Scor;
   File_Units::Write_Line(Run_Services::Summary_Unit(),
                          Format_IO::Write("(a,f7.4)", " => Scor:", ag.Scor));

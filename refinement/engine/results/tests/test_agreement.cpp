@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,12 +164,10 @@ TEST_F(Agreement_Test, ExcludedPointsCountNowhere) {
   EXPECT_FLOAT_EQ(Pattern(1).Agreement.Bragg.Sum_Yobs, 150.0f);
 }
 
-// A long pattern goes in blocks to the threads: its sums are those of its
-// points in order whatever the number of threads, with the Durbin-Watson
-// terms across the blocks' ends, an excluded region across an end and one
-// that takes a whole block.
-TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
-  constexpr int n = 6500, maxreflt = 5;
+// A pattern of n points from 10 degrees by 0.01 with the excluded regions
+// of the point ranges given (both ends included).
+Pattern_Record& Build_Long_Pattern(int n, int maxreflt,
+                                   std::span<const std::array<int, 2>> excluded) {
   Engine_Test::Build_Calculation(
       {}, {Engine_Test::Pattern_Setup{}},
       {.NPAT = 1, .MaxPOINT = n, .MaxREFLT = maxreflt, .MaxPARAM = 5, .MaxOVERL = 5});
@@ -177,14 +176,24 @@ TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
   pr.Thmin = 10.0f;
   pr.Step = 0.01f;
   pr.ConstantStep = 1;
-  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
-  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
-  pr.NEXCRG = 3;
-  for (int r = 1; r <= 3; ++r) {
+  pr.NEXCRG = static_cast<int>(excluded.size());
+  for (int r = 1; r <= pr.NEXCRG; ++r) {
     const auto [lo, hi] = excluded[static_cast<std::size_t>(r - 1)];
     pr.Excl_Low[r] = 10.0f + 0.01f * (static_cast<float>(lo) - 1.4f);
     pr.Excl_High[r] = 10.0f + 0.01f * (static_cast<float>(hi) - 0.6f);
   }
+  return pr;
+}
+
+// A long pattern goes in blocks to the threads: its sums are those of its
+// points in order whatever the number of threads, with the Durbin-Watson
+// terms across the blocks' ends, an excluded region across an end and one
+// that takes a whole block.
+TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
+  constexpr int n = 6500, maxreflt = 5;
+  // Points 250..262, 513..768 (the third block of 256) and 6400..6500.
+  const std::array<std::array<int, 2>, 3> excluded = {{{250, 262}, {513, 768}, {6400, n}}};
+  Pattern_Record& pr = Build_Long_Pattern(n, maxreflt, excluded);
   std::mt19937 rng(391);
   std::uniform_real_distribution<float> u(0.5f, 1.5f);
   for (int i = 1; i <= n; ++i) {
@@ -271,6 +280,71 @@ TEST_F(Agreement_Test, ScorOfCorrelatedAndAlternatingResiduals) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], "   Standard deviations have to be multiplied by: 0.8944");
   EXPECT_EQ(summary.Lines()[0], " => Scor: 0.8944");
+}
+
+// Scor of a long pattern: its terms made in blocks on the threads and added
+// in point order give the point-after-point sums to the bit, with runs of
+// one sign across the blocks' ends, an excluded region across an end, and
+// whole blocks without a Bragg point (the point before a block further
+// back).
+TEST_F(Agreement_Test, ScorOfALongPatternIsThatOfItsPointsOnAnyThreads) {
+  Engine_Test::Unit_Capture listing(7), summary(8);
+  constexpr int n = 20000, maxreflt = 5;
+  const std::array<std::array<int, 2>, 2> excluded = {{{250, 262}, {4000, 4100}}};
+  Pattern_Record& pr = Build_Long_Pattern(n, maxreflt, excluded);
+  std::mt19937 rng(3939);
+  std::uniform_real_distribution<float> u(0.5f, 1.5f);
+  std::bernoulli_distribution flip(0.3);
+  float sign = 1.0f;
+  for (int i = 1; i <= n; ++i) {
+    if (flip(rng)) sign = -sign;
+    Arrays().TXV(i, 1) = 10.0f + 0.01f * static_cast<float>(i - 1);
+    Arrays().YC(i, 1) = 150.0f * u(rng);
+    Arrays().BK(i, 1) = 50.0f * u(rng);
+    Arrays().Y(i, 1) = Arrays().YC(i, 1) + Arrays().BK(i, 1) + sign * 20.0f * u(rng);
+    Arrays().VAR(i, 1) = i % 97 == 0 ? 0.0f : Arrays().Y(i, 1);
+    // Bragg points but for runs of 41 among the first 2000 and for points
+    // 5000..5900 (three whole blocks and more).
+    const bool bragg = (i > 2000 || (i / 41) % 3 != 0) && (i < 5000 || i > 5900);
+    Arrays().KR(i, 1) = bragg ? 1 + maxreflt : 0;
+  }
+  // The sums point after point.
+  double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
+  bool in_run = false;
+  for (int i = 2; i <= n; ++i) {
+    if (Arrays().KR(i, 1) == 0 || std::any_of(excluded.begin(), excluded.end(), [i](const auto& x) {
+          return x[0] <= i && i <= x[1];
+        }))
+      continue;
+    const double r = static_cast<double>(Arrays().Y(i, 1)) - Arrays().BK(i, 1) - Arrays().YC(i, 1);
+    const double s2 = Arrays().VAR(i, 1) > 0.0f ? Arrays().VAR(i, 1) : 1.0;
+    if (r_prev * r > 0.0) {
+      if (!in_run) E += v * v, v = 0.0, in_run = true;
+      const double a = r_prev * r_prev / s2_prev;
+      double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
+      t = t / (2.0 + t);
+      v += std::sqrt(a) * t;
+      E += a * (1.0 - t * t);
+    } else {
+      E += v * v;
+      v = std::abs(r_prev) / std::sqrt(s2_prev);
+      in_run = false;
+    }
+    r_prev = r, s2_prev = s2;
+  }
+  Global().NCY = 1;
+  std::vector<float> scor, residual;
+  for (const char* threads : {"1", "4"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    Agreement::Pattern_Residual_Sums(1, 1, 0);
+    scor.push_back(pr.Agreement.Scor);
+    residual.push_back(pr.Agreement.Bragg.Residual);
+  }
+  ASSERT_GT(residual[0], 0.0f);
+  EXPECT_EQ(residual[0], residual[1]);
+  const float want = static_cast<float>(std::sqrt((E + v * v) / residual[0]));
+  EXPECT_EQ(scor[0], want);
+  EXPECT_EQ(scor[1], want);
 }
 
 // The Bragg R-factor of a profile-matching phase with a scale that stays:
