@@ -138,64 +138,67 @@ float Correlated_Residuals_Factor(const Data_Model::Pattern_Calculation& calc,
       s2_prev = s2;
     }
   } else {
-    // Block k holds points 2 + k Block on; the last counted point of each.
-    const std::size_t blocks = (count + Block - 1) / Block;
-    std::vector<int> last_counted(blocks, 0);
-    Profiles::For_Each_Chunk(
-        count,
-        [&](std::size_t from, std::size_t to) {
-          for (int i = static_cast<int>(to) + 1; i >= static_cast<int>(from) + 2; --i) {
-            double r, s2;
-            if (point(i, r, s2)) {
-              last_counted[from / Block] = i;
-              return;
-            }
-          }
-        },
-        Block);
-    // The counted point before each block (0: none).
-    std::vector<int> before(blocks, 0);
-    for (std::size_t k = 1; k < blocks; ++k)
-      before[k] = last_counted[k - 1] != 0 ? last_counted[k - 1] : before[k - 1];
     // By point, in order: 1 for the same sign as the counted point before
     // (dv, dE its terms), 2 for not (dv the new v), 0 for not counted.
-    // Made on the threads, where the pages are first written.
+    // Made on the threads, where the pages are first written, block k
+    // (points 2 + k Block on) as if no point counted before it: the terms
+    // of its first counted point are made again below when one did.
+    const std::size_t blocks = (count + Block - 1) / Block;
+    std::vector<int> first_counted(blocks, 0), last_counted(blocks, 0);
     const std::unique_ptr<double[]> dv(new double[count]), dE(new double[count]);
     const std::unique_ptr<char[]> kind(new char[count]);
+    const auto terms = [&](std::size_t q, double r, double s2, double r_prev, double s2_prev) {
+      if (r_prev * r > 0.0) {
+        kind[q] = 1;
+        same_sign(r, s2, r_prev, s2_prev, dv[q], dE[q]);
+      } else {
+        kind[q] = 2;
+        dv[q] = std::abs(r_prev) / std::sqrt(s2_prev);
+      }
+    };
     Profiles::For_Each_Chunk(
         count,
         [&](std::size_t from, std::size_t to) {
           double r_prev = 0.0, s2_prev = 1.0;
-          if (const int b = before[from / Block]; b != 0) point(b, r_prev, s2_prev);
+          int first = 0, last = 0;
           for (std::size_t q = from; q < to; ++q) {
+            const int i = static_cast<int>(q) + 2;
             double r, s2;
-            if (!point(static_cast<int>(q) + 2, r, s2)) {
+            if (!point(i, r, s2)) {
               kind[q] = 0;
               continue;
             }
-            if (r_prev * r > 0.0) {
-              kind[q] = 1;
-              same_sign(r, s2, r_prev, s2_prev, dv[q], dE[q]);
-            } else {
-              kind[q] = 2;
-              dv[q] = std::abs(r_prev) / std::sqrt(s2_prev);
-            }
+            terms(q, r, s2, r_prev, s2_prev);
+            if (first == 0) first = i;
+            last = i;
             r_prev = r;
             s2_prev = s2;
           }
+          first_counted[from / Block] = first;
+          last_counted[from / Block] = last;
         },
         Block);
     // The sums as the pass above makes them, without its branches (the
     // signs of residuals change at random).
     bool in_run = false;
-    for (std::size_t q = 0; q < count; ++q) {
-      if (kind[q] == 0) continue;
-      const bool same = kind[q] == 1, flush = !same || !in_run;
-      const double e1 = flush ? E + v * v : E;
-      const double v0 = same && !in_run ? 0.0 : v;
-      E = same ? e1 + dE[q] : e1;
-      v = same ? v0 + dv[q] : dv[q];
-      in_run = same;
+    int last = 0;  // the last counted point so far
+    for (std::size_t k = 0; k < blocks; ++k) {
+      if (const int first = first_counted[k]; first != 0 && last != 0) {
+        double r, s2, r_prev, s2_prev;
+        point(first, r, s2);
+        point(last, r_prev, s2_prev);
+        terms(static_cast<std::size_t>(first - 2), r, s2, r_prev, s2_prev);
+      }
+      for (std::size_t q = k * Block; q < std::min(count, (k + 1) * Block); ++q) {
+        if (kind[q] == 0) continue;
+        const bool same = kind[q] == 1, flush = !same || !in_run;
+        const double e1 = flush ? E + v * v : E;
+        const double v0 = same && !in_run ? 0.0 : v;
+        E = same ? e1 + dE[q] : e1;
+        v = same ? v0 + dv[q] : dv[q];
+        in_run = same;
+      }
+      if (last_counted[k] != 0) last = last_counted[k];
     }
   }
   return residual > 0.0f ? static_cast<float>(std::sqrt((E + v * v) / residual)) : 0.0f;
