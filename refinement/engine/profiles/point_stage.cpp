@@ -19,6 +19,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,12 @@ struct alignas(64) Chunk_Work {
 // many slots as chunks when their sums fit in Slot_Bytes, so that no thread
 // ever waits for another (a thread the system holds back, on a loaded
 // machine, holds back no other); else at least two a thread.
+//
+// With a slot for every chunk the threads take the heaviest eighth of the
+// chunks first (where many reflections overlap: the last ones, at high
+// angles) and the others in order, so that the last chunks taken are light
+// and the threads end close together; the sums are added in chunk order
+// all the same.
 struct Chunk_Order {
   static constexpr std::size_t Slot_Bytes = std::size_t{32} << 20;
   // The slots are kept in `kept` from call to call.
@@ -84,6 +91,10 @@ struct Chunk_Order {
     if (sums.size() < slots) sums.resize(slots);
     ready.assign(slots, 0);
   }
+  // Chunk k is taken as the sequence[k]-th when there is a sequence.
+  void Heavy_First(const Stage_Table& table, std::size_t threads);
+  std::size_t Chunk_Taken(std::size_t k) const { return sequence.empty() ? k : sequence[k]; }
+  std::vector<std::uint32_t> sequence;
   std::mutex mutex;
   std::condition_variable turn;
   std::vector<Cycle_State::Chunk_Sums>& sums;  // slots ready.size() and up unused
@@ -95,6 +106,43 @@ struct Chunk_Order {
   std::atomic<bool> failed{false};
   std::exception_ptr fault;
 };
+
+void Chunk_Order::Heavy_First(const Stage_Table& table, std::size_t threads) {
+  const std::vector<std::size_t>& before = table.points_before;
+  const std::size_t chunks = (before.back() + Chunk_Points - 1) / Chunk_Points;
+  sequence.clear();
+  // Heavy chunks only stand out among many a thread.
+  if (threads < 2 || ready.size() < chunks || chunks < 32 * threads) return;
+  // The work of a chunk: its points and their profile values (each block's
+  // values spread evenly over its points).
+  std::vector<double> cost(chunks, 0.0);
+  for (std::size_t b = 0; b + 1 < before.size(); ++b) {
+    const std::size_t points = before[b + 1] - before[b];
+    if (points == 0) continue;
+    const double per_point =
+        1.0 + static_cast<double>(table.blocks[b].values) / static_cast<double>(points);
+    for (std::size_t e = before[b]; e < before[b + 1];) {
+      const std::size_t k = e / Chunk_Points;
+      const std::size_t end = std::min(before[b + 1], (k + 1) * Chunk_Points);
+      cost[k] += per_point * static_cast<double>(end - e);
+      e = end;
+    }
+  }
+  std::vector<double> sorted = cost;
+  const std::size_t heavy = chunks / 8;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(heavy - 1),
+                   sorted.end(), std::greater<>());
+  const double bound = sorted[heavy - 1];
+  sequence.reserve(chunks);
+  for (std::size_t k = 0; k < chunks && sequence.size() < heavy; ++k)
+    if (cost[k] > bound) sequence.push_back(static_cast<std::uint32_t>(k));
+  for (std::size_t k = 0; k < chunks && sequence.size() < heavy; ++k)
+    if (cost[k] == bound) sequence.push_back(static_cast<std::uint32_t>(k));
+  std::vector<char> taken(chunks, 0);
+  for (const std::uint32_t k : sequence) taken[k] = 1;
+  for (std::size_t k = 0; k < chunks; ++k)
+    if (!taken[k]) sequence.push_back(static_cast<std::uint32_t>(k));
+}
 
 // The order's mutex, held for a microsecond at a time: a thread that finds
 // it taken tries again a short while before it sleeps (a sleeping thread
@@ -169,8 +217,9 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage
   const std::size_t slots = order.ready.size();
   try {
     for (;;) {
-      const std::size_t chunk = order.next.fetch_add(1);
-      if (chunk >= chunks || order.failed) return;
+      const std::size_t taken = order.next.fetch_add(1);
+      if (taken >= chunks || order.failed) return;
+      const std::size_t chunk = order.Chunk_Taken(taken);
       const std::size_t slot = chunk % slots;
       if (chunk >= slots) {
         // The slot's chunk before this one must have been added.
@@ -229,6 +278,11 @@ void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage
 // fn must leave its work to whichever threads run it (the chunks are taken
 // from a shared counter).  Calls from several threads at once share the
 // helpers.
+//
+// A helper has started when it has entered fn, not when it has taken its
+// share: a loaded machine may hold a helper back for milliseconds between
+// the two, and one that comes to fn after the caller is done leaves it
+// (the call's record is shared, so that it outlives the call).
 class Helper_Threads {
  public:
   static Helper_Threads& Process() {
@@ -237,11 +291,12 @@ class Helper_Threads {
   }
 
   void Run(std::size_t helpers, const std::function<void(std::size_t)>& fn) {
-    Job job{&fn, helpers};
+    std::shared_ptr<Job> job;
     if (helpers > 0) {
+      job = std::make_shared<Job>(&fn, helpers);
       std::lock_guard lock(mutex_);
       Grow(helpers);
-      jobs_.push_back(&job);
+      jobs_.push_back(job);
       posted_.fetch_add(1, std::memory_order_release);
       work_.notify_all();
     }
@@ -252,28 +307,32 @@ class Helper_Threads {
       fault = std::current_exception();
     }
     if (helpers > 0) {
-      std::unique_lock lock(mutex_);
-      job.wanted = job.started;  // no helper starts it any more
-      jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
-      // The helpers still at work end their last chunks within
-      // microseconds, as a rule: the caller watches for them a short while
-      // before it sleeps (woken, on a loaded machine, it may come late).
-      const std::size_t started = job.started;
-      if (job.finished != started) {
-        lock.unlock();
-        Watch([&] { return job.finished.load(std::memory_order_acquire) == started; });
-        lock.lock();
+      {
+        std::lock_guard lock(mutex_);
+        job->wanted = job->taken;  // no helper takes it any more
+        jobs_.erase(std::find(jobs_.begin(), jobs_.end(), job));
       }
-      done_.wait(lock, [&] { return job.finished == started; });
+      // No helper enters fn after this (each looks after entering); those
+      // inside end their last chunks within microseconds, as a rule: the
+      // caller watches for them a short while before it sleeps (woken, on
+      // a loaded machine, it may come late).
+      job->closed.store(true);
+      if (job->inside.load() != 0) {
+        Watch([&] { return job->inside.load() == 0; });
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return job->inside.load() == 0; });
+      }
     }
     if (fault) std::rethrow_exception(fault);
   }
 
  private:
   struct Job {
-    const std::function<void(std::size_t)>* fn;
-    std::size_t wanted, started = 0;       // under the mutex
-    std::atomic<std::size_t> finished{0};  // changed under the mutex
+    Job(const std::function<void(std::size_t)>* f, std::size_t w) : fn(f), wanted(w) {}
+    const std::function<void(std::size_t)>* fn;  // the caller's, while open
+    std::size_t wanted, taken = 0;                // under the mutex
+    std::atomic<bool> closed{false};              // the caller is done
+    std::atomic<std::size_t> inside{0};           // the helpers in fn (or looking)
   };
 
   // At least `helpers` threads (under the mutex); a thread the system
@@ -286,10 +345,10 @@ class Helper_Threads {
     }
   }
 
-  // The job a helper may start (under the mutex), or null.
-  Job* Open_Job() const {
-    for (Job* j : jobs_)
-      if (j->started < j->wanted) return j;
+  // The job a helper may take (under the mutex), or null.
+  std::shared_ptr<Job> Open_Job() const {
+    for (const std::shared_ptr<Job>& j : jobs_)
+      if (j->taken < j->wanted) return j;
     return nullptr;
   }
 
@@ -300,7 +359,7 @@ class Helper_Threads {
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      Job* job = Open_Job();
+      std::shared_ptr<Job> job = Open_Job();
       if (!job) {
         const std::uint64_t seen = posted_.load(std::memory_order_acquire);
         lock.unlock();
@@ -308,11 +367,19 @@ class Helper_Threads {
         lock.lock();
         work_.wait(lock, [&] { return (job = Open_Job()) != nullptr; });
       }
-      const std::size_t t = ++job->started;
+      const std::size_t t = ++job->taken;
       lock.unlock();
-      (*job->fn)(t);  // fn catches what it raises
+      // Entered, then the caller's state looked at (the caller closes,
+      // then looks at who is inside: one of the two sees the other).
+      job->inside.fetch_add(1);
+      if (!job->closed.load()) (*job->fn)(t);  // fn catches what it raises
+      if (job->inside.fetch_sub(1) == 1 && job->closed.load()) {
+        lock.lock();
+        done_.notify_all();
+        lock.unlock();
+      }
+      job.reset();
       lock.lock();
-      if (++job->finished == job->started) done_.notify_all();
     }
   }
 
@@ -332,7 +399,7 @@ class Helper_Threads {
   std::mutex mutex_;
   std::condition_variable work_, done_;
   std::atomic<std::uint64_t> posted_{0};  // the jobs posted so far
-  std::vector<Job*> jobs_;
+  std::vector<std::shared_ptr<Job>> jobs_;
   std::vector<std::thread> threads_;
 };
 
@@ -620,6 +687,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   for (std::size_t t = 0; t < threads; ++t) work.emplace_back(accumulate ? N : 0);
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
   Chunk_Order order(chunks, threads, accumulate ? N : 0, st.chunk_sums);
+  order.Heavy_First(table, threads);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
   // The helpers keep the termination signals blocked: the file units'
   // handler runs on this thread, which blocks them while it changes what
