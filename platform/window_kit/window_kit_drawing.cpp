@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPolygonF>
 #include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -1131,6 +1132,7 @@ struct Kept_Text {
   bool bold, italic;
   QRgb colour, background;
   QPainter::RenderHints hints;
+  double angle;           // turned by a multiple of 90 degrees
   double fx, fy, dx, dy;  // the anchor within its pixel; the text from it
   bool keepable = false;  // (false: its pixels reach the small picture's edges)
   QImage box;             // the pixels it sets and those between them
@@ -1138,7 +1140,7 @@ struct Kept_Text {
 };
 
 bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPointF at,
-                    QPointF from) {
+                    QPointF from, double angle) {
   QPaintDevice* device = painter.device();
   if (!device || device->devType() != QInternal::Image || s.exclusive_or ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
@@ -1158,7 +1160,7 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
   static std::deque<Kept_Text> kept;
   const Kept_Text* found = nullptr;
   for (const Kept_Text& k : kept)
-    if (k.fx == fx && k.fy == fy && k.dx == from.x() && k.dy == from.y() &&
+    if (k.fx == fx && k.fy == fy && k.dx == from.x() && k.dy == from.y() && k.angle == angle &&
         k.colour == colour && k.background == background && k.pixels == font.pixels &&
         k.family == font.family && k.bold == font.bold && k.italic == font.italic &&
         k.hints == hints && k.text == s.text) {
@@ -1168,18 +1170,20 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
   if (!found) {
     if (kept.size() >= 256) kept.pop_front();
     Kept_Text k{s.text, font.family, font.pixels, font.bold, font.italic, colour, background,
-                hints, fx, fy, from.x(), from.y(), false, QImage(), QPoint()};
+                hints, angle, fx, fy, from.x(), from.y(), false, QImage(), QPoint()};
     // The text drawn as it would be, its anchor at the same place within
-    // a pixel, with a margin round the extent its metrics give.
+    // a pixel, with a margin round the extent its metrics give (turned
+    // with the text).
     const QFontMetricsF& m = font.metrics;
     const int margin = 4 + font.pixels;
     const double left = std::min(0.0, from.x()), top = from.y() - m.ascent();
-    const int mx = margin - static_cast<int>(std::floor(left)),
-              my = margin - static_cast<int>(std::floor(top));
     const double width = std::max(0.0, from.x()) + font.Width(s.text) - left;
-    QImage small(static_cast<int>(std::ceil(width)) + 2 * margin + 2,
-                 static_cast<int>(std::ceil(m.ascent() + m.descent())) + 2 * margin + 2,
-                 QImage::Format_RGB32);
+    const QRectF extent = QTransform().rotate(-angle).mapRect(
+        QRectF(left, top, width, m.ascent() + m.descent()).adjusted(-margin, -margin, margin, margin));
+    const int mx = 1 - static_cast<int>(std::floor(extent.left())),
+              my = 1 - static_cast<int>(std::floor(extent.top()));
+    QImage small(static_cast<int>(std::ceil(extent.width())) + 3,
+                 static_cast<int>(std::ceil(extent.height())) + 3, QImage::Format_RGB32);
     small.fill(background);
     {
       QPainter p(&small);
@@ -1187,6 +1191,7 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
       p.setFont(font.font);
       p.setPen(painter.pen());
       p.translate(QPointF(fx + mx, fy + my));
+      p.rotate(-angle);
       p.drawText(from, s.text);
     }
     QRect set;
@@ -1250,7 +1255,13 @@ void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
       break;
   }
   const QPointF at = To_Pixel(s.points.front(), size);
-  if (s.angle == 0.0 && Keep_Texts && Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy))) return;
+  // (Turned by the angles Qt turns by exactly, a quarter or half a turn,
+  // a text's pixels are those of the same text a whole number of pixels
+  // away.)
+  const double a = s.angle;
+  if (Keep_Texts && (a == 0.0 || a == 90.0 || a == -90.0 || a == 270.0 || a == -270.0 || a == -180.0) &&
+      Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy), a))
+    return;
   painter.save();
   painter.translate(at);
   painter.rotate(-s.angle);

@@ -1267,6 +1267,50 @@ TEST_F(Drawing_Test, KeptTextsAreThoseDrawnAfresh) {
   wk::Destroy_Bitmap(b);
 }
 
+
+// Texts turned by multiples of 90 degrees (an axis's upright title) are
+// kept too: copied, they are the texts drawn afresh, at every alignment,
+// a fraction into a pixel, over white, over a solid rectangle and across
+// its edge.
+TEST_F(Drawing_Test, KeptTurnedTextsAreThoseDrawnAfresh) {
+  constexpr int W = 400, H = 300;
+  const int b = wk::Create_Bitmap(W, H);
+  auto scene = [&](int repeat) {
+    wk::Select_Bitmap(b);
+    for (int k = 0; k < repeat; ++k) {
+      Clear_White(W, H);
+      wk::Set_Colour(wk::Colour{250, 250, 235});
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Draw_Rectangle(200, 0, W, H);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      wk::Set_Area(0, 0, 1, 1);
+      wk::Set_Units(0, 0, W, H);
+      wk::Set_Colour(wk::Colour{20, 20, 160});
+      const double angles[] = {90.0, -90.0, 180.0, 270.0, -180.0, 360.0};
+      const double places[] = {60.37, 140.5, 201.8, 290.66};
+      int n = 0;
+      for (const double angle : angles)
+        for (const double x : places) {
+          wk::Set_Text_Font(n % 2 ? wk::Font_Family::Serif : wk::Font_Family::Sans, 0.05, n % 3 == 0,
+                            n % 5 == 0);
+          wk::Set_Text_Angle(angle);
+          wk::Set_Text_Alignment(static_cast<wk::Text_Across>(n % 3),
+                                 static_cast<wk::Text_Upright>(n % 4));
+          wk::Draw_Text(x, 150.33 + 0.25 * (n % 4), "Intensity " + std::to_string(n));
+          ++n;
+        }
+      wk::Set_Text_Angle(0.0);
+    }
+    return seam::Grab_Bitmap(b);
+  };
+  seam::Set_Text_Keeping(false);
+  const seam::Image afresh = scene(1);
+  seam::Set_Text_Keeping(true);
+  const seam::Image kept = scene(2);
+  EXPECT_GT(Pixels_Of(afresh, wk::Colour{20, 20, 160}, 60), 300);
+  EXPECT_EQ(Differing_Pixels(kept, afresh, 0), 0);
+  wk::Destroy_Bitmap(b);
+}
 // Markers at every pixel column of a curve, as a dense pattern gives them,
 // overlap into long runs of pixels along rows: written as their pixels they
 // are those drawn one by one, in and across the edges of a drawing area.
