@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/picture_series.h"
 #include "support/pixel_checks.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
@@ -1356,4 +1357,48 @@ TEST_F(Drawing_Test, DenseMarkersOfACurveWrittenAsTheirPixelsAreThoseDrawnOneByO
         EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
       }
   wk::Destroy_Bitmap(b);
+}
+
+
+// A bitmap drawn again and again and put into a pane each time: its clear
+// fills only what the picture in its storage drew, and the pane repaints
+// only where the picture it shows and the new one drew.  Each picture is
+// the one drawn on a whole clear, and the pane's pixels on the screen are
+// the picture's, after every put of a series that moves the figures about,
+// changes the clear's colour, puts a picture that drew nothing and one
+// made as a copy of another bitmap.
+TEST_F(Drawing_Test, PicturesClearedAndRepaintedWhereTheyDrewAreThoseOfWholeClears) {
+  constexpr int W = 320, H = 240;
+  const int w = Pane(W, H);
+  const int b = wk::Create_Bitmap(W, H), plain = wk::Create_Bitmap(W, H),
+            other = wk::Create_Bitmap(W, H);
+  const int series[] = {0, 1, 0, 2, 3, 1, 7, 4, 5, 6, 5, 0, 8, 3, 7, 7, 2, 1};
+  int step = 0;
+  for (const int k : series) {
+    SCOPED_TRACE("step " + std::to_string(step++) + ", picture " + std::to_string(k));
+    seam::Set_Drawn_Tracking(false);
+    wk::Select_Bitmap(plain);
+    Picture_Series::Draw(k % 8, W, H);
+    const seam::Image expected = seam::Grab_Bitmap(plain);
+    seam::Set_Drawn_Tracking(true);
+    if (k == 8) {
+      // A copy of a bitmap drawn elsewhere, and a part of it over that.
+      wk::Select_Bitmap(other);
+      Picture_Series::Draw(0, W, H);
+      wk::Copy_Bitmap(other, b);
+      wk::Select_Bitmap(other);
+      Picture_Series::Draw(4, W, H);
+      wk::Copy_Bitmap(other, b, 100, 60, 90, 70);
+    } else {
+      wk::Select_Bitmap(b);
+      Picture_Series::Draw(k, W, H);
+      EXPECT_EQ(Differing_Pixels(seam::Grab_Bitmap(b), expected, 0), 0);
+    }
+    wk::Put_Bitmap(b, w);
+    Settle();
+    const seam::Screen_Picture shown = seam::Grab_Drawing_On_Screen(w);
+    ASSERT_EQ(shown.screen.width, W);
+    EXPECT_EQ(Differing_Pixels(shown.screen, seam::Grab_Bitmap(b), 0), 0);
+  }
+  for (const int bitmap : {b, plain, other}) wk::Destroy_Bitmap(bitmap);
 }
