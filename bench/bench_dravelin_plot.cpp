@@ -186,25 +186,31 @@ void BM_Plot_View(benchmark::State& state) {
   Dravelin::Root_State& r = Dravelin::Root();
   const float x0 = r.Data_X_Min, x1 = r.Data_X_Max;
   const int kind = static_cast<int>(state.range(0));
-  const bool zoom = kind == 1 || kind == 3;
+  const bool zoom = kind == 1 || kind == 3 || kind == 5;
   // 0 full repaint, 1 zoom; 2, 3 the same with the curve style's markers
-  // off (only the line); 4 the full repaint with every marker drawn.
+  // off (only the line); 4 the full repaint with every marker drawn; 5 a
+  // zoom to another tenth of the range each time, in turn (every picture
+  // differs from the one before in its curve and its numbers).
   Dravelin::Preferences().Profile_Styles[0].Marker_Type = kind == 2 || kind == 3 ? 1 : 2;
   Dravelin::Set_Marker_Thinning(kind != 4);
+  bool other = false;
   for (auto _ : state) {
     if (zoom) {
-      r.View_X_Min = x0 + 0.45f * (x1 - x0);
-      r.View_X_Max = x0 + 0.55f * (x1 - x0);
+      const float from = kind == 5 && other ? 0.30f : 0.45f;
+      r.View_X_Min = x0 + from * (x1 - x0);
+      r.View_X_Max = x0 + (from + 0.10f) * (x1 - x0);
+      other = !other;
     }
     Dravelin::Plot_Redraw();
   }
   static const char* labels[] = {"full repaint", "zoom to 10 %", "full repaint, line only",
-                                 "zoom to 10 %, line only", "full repaint, markers not thinned"};
+                                 "zoom to 10 %, line only", "full repaint, markers not thinned",
+                                 "zooms to two tenths in turn"};
   state.SetLabel(labels[kind]);
   Dravelin::Preferences().Profile_Styles[0].Marker_Type = 2;
   Dravelin::Set_Marker_Thinning(true);
 }
-BENCHMARK(BM_Plot_View)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Plot_View)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Direct_Polyline(benchmark::State& state) {
   Start_Window();
