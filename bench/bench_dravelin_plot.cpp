@@ -61,6 +61,19 @@
 // What is left of the zoom: the copy of the picture into the pane (a
 // blit of the same format, 19 %), the clear and the plot area (each pixel
 // filled once, 15 %), the markers (14 %) and the line (15 %).
+// Later (load 9-13, medians of 5, seven runs interleaved with the build
+// before on cores 2 and 4, ratios within each run): the clear fills only
+// what the picture before in the same storage drew, the pane repaints
+// only where the picture and the one it showed drew (the margins but the
+// numbers and titles are left), and the upright axis title is copied
+// from its kept pixels:
+//   zoom to 10 %, circle markers   0.98-1.22 ms beside 0.65-0.84   ratio 1.34-1.82, median 1.47 (was 1.05-1.51, ratio 1.51-2.05, median 1.80)
+//   zooms to two tenths in turn    1.01-1.36 ms                    ratio 1.50-1.99, median 1.67
+//   zoom to 10 %, line only        0.63-1.18 ms                    ratio 0.94-1.4 (was 0.68-1.18)
+//   full repaint, circle markers   3.71 ms beside 6.48             ratio 0.57 (was 4.20 beside 6.08)
+// What is left of the zoom: the plot area, whose fill (11 %) and copy
+// into the pane (15 %) the curve's reach covers whole, the markers (22 %,
+// a third of it placing them by pixel), the line (25 %).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
