@@ -68,7 +68,7 @@
 // numbers and titles are left), and the upright axis title is copied
 // from its kept pixels:
 //   zoom to 10 %, circle markers   0.98-1.22 ms beside 0.65-0.84   ratio 1.34-1.82, median 1.47 (was 1.05-1.51, ratio 1.51-2.05, median 1.80)
-//   zooms to two tenths in turn    1.01-1.36 ms                    ratio 1.50-1.99, median 1.67
+//   zooms to two tenths in turn    1.01-1.36 ms                    ratio 1.46-1.99, median 1.64
 //   zoom to 10 %, line only        0.63-1.18 ms                    ratio 0.94-1.4 (was 0.68-1.18)
 //   full repaint, circle markers   3.71 ms beside 6.48             ratio 0.57 (was 4.20 beside 6.08)
 // What is left of the zoom: the plot area, whose fill (11 %) and copy
