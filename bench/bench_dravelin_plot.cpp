@@ -61,6 +61,19 @@
 // What is left of the zoom: the copy of the picture into the pane (a
 // blit of the same format, 19 %), the clear and the plot area (each pixel
 // filled once, 15 %), the markers (14 %) and the line (15 %).
+// Later (load 9-13, medians of 5, seven runs interleaved with the build
+// before on cores 2 and 4, ratios within each run): the clear fills only
+// what the picture before in the same storage drew, the pane repaints
+// only where the picture and the one it showed drew (the margins but the
+// numbers and titles are left), and the upright axis title is copied
+// from its kept pixels:
+//   zoom to 10 %, circle markers   0.98-1.22 ms beside 0.65-0.84   ratio 1.34-1.82, median 1.47 (was 1.05-1.51, ratio 1.51-2.05, median 1.80)
+//   zooms to two tenths in turn    1.01-1.36 ms                    ratio 1.46-1.99, median 1.64
+//   zoom to 10 %, line only        0.63-1.18 ms                    ratio 0.94-1.4 (was 0.68-1.18)
+//   full repaint, circle markers   3.71 ms beside 6.48             ratio 0.57 (was 4.20 beside 6.08)
+// What is left of the zoom: the plot area, whose fill (11 %) and copy
+// into the pane (15 %) the curve's reach covers whole, the markers (22 %,
+// a third of it placing them by pixel), the line (25 %).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -186,25 +199,31 @@ void BM_Plot_View(benchmark::State& state) {
   Dravelin::Root_State& r = Dravelin::Root();
   const float x0 = r.Data_X_Min, x1 = r.Data_X_Max;
   const int kind = static_cast<int>(state.range(0));
-  const bool zoom = kind == 1 || kind == 3;
+  const bool zoom = kind == 1 || kind == 3 || kind == 5;
   // 0 full repaint, 1 zoom; 2, 3 the same with the curve style's markers
-  // off (only the line); 4 the full repaint with every marker drawn.
+  // off (only the line); 4 the full repaint with every marker drawn; 5 a
+  // zoom to another tenth of the range each time, in turn (every picture
+  // differs from the one before in its curve and its numbers).
   Dravelin::Preferences().Profile_Styles[0].Marker_Type = kind == 2 || kind == 3 ? 1 : 2;
   Dravelin::Set_Marker_Thinning(kind != 4);
+  bool other = false;
   for (auto _ : state) {
     if (zoom) {
-      r.View_X_Min = x0 + 0.45f * (x1 - x0);
-      r.View_X_Max = x0 + 0.55f * (x1 - x0);
+      const float from = kind == 5 && other ? 0.30f : 0.45f;
+      r.View_X_Min = x0 + from * (x1 - x0);
+      r.View_X_Max = x0 + (from + 0.10f) * (x1 - x0);
+      other = !other;
     }
     Dravelin::Plot_Redraw();
   }
   static const char* labels[] = {"full repaint", "zoom to 10 %", "full repaint, line only",
-                                 "zoom to 10 %, line only", "full repaint, markers not thinned"};
+                                 "zoom to 10 %, line only", "full repaint, markers not thinned",
+                                 "zooms to two tenths in turn"};
   state.SetLabel(labels[kind]);
   Dravelin::Preferences().Profile_Styles[0].Marker_Type = 2;
   Dravelin::Set_Marker_Thinning(true);
 }
-BENCHMARK(BM_Plot_View)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Plot_View)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Direct_Polyline(benchmark::State& state) {
   Start_Window();

@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPolygonF>
 #include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -114,6 +115,9 @@ Shape New_Shape(Shape_Kind kind) {
   return s;
 }
 
+QPointF To_Pixel(const QPointF& f, QSizeF size);
+QRect Reach_Of(const Shape& s, QSizeF size, const QPaintDevice* device);
+
 void Emit(Shape shape) {
   Draw_State& d = Drawing();
   switch (d.target) {
@@ -129,6 +133,9 @@ void Emit(Shape shape) {
                              shape.clip.isEmpty() && shape.colour.alpha() == 255 &&
                              shape.points.size() == 2 && shape.points[0] == QPointF(0, 0) &&
                              shape.points[1] == QPointF(1, 1);
+        const Figure_Reach reach(covered ? QRect()
+                                         : Reach_Of(shape, QSizeF(Bitmap_Size(d.target_number)),
+                                                    Bitmap_Device(d.target_number)));
         if (QPainter* painter = Bitmap_Painter(d.target_number, &state, covered)) {
           // A whole clear is done with the next figure, which may cover
           // part of it.
@@ -196,11 +203,15 @@ void Paint_Marker_Centres(QPainter& painter, const Shape& s, QPolygonF& centres,
                           bool on_grid, const Pixel_Centres* pixels = nullptr);
 
 template <class Real>
+QRect Points_Reach(const Shape& s, std::span<const Real> x, std::span<const Real> y, QSizeF size);
+
+template <class Real>
 void Emit_Points(Shape_Kind kind, std::span<const Real> x, std::span<const Real> y) {
   const Draw_State& d = Drawing();
   if (d.target == Target_Kind::Bitmap) {
     Shape& figure = Bitmap_Figure(kind);
     const std::size_t n = std::min(x.size(), y.size());
+    const Figure_Reach reach(Points_Reach(figure, x.first(n), y.first(n), QSizeF(Bitmap_Size(d.target_number))));
     if (kind == Shape_Kind::Polyline && n >= static_cast<std::size_t>(Fewest_Dense_Points)) {
       if (QPainter* painter = Bitmap_Painter(d.target_number)) {
         const QSizeF size(painter->device()->width(), painter->device()->height());
@@ -442,6 +453,62 @@ struct Unit_Pixels {
     return QPointF(static_cast<double>(x) * kx + bx, static_cast<double>(y) * ky + by);
   }
 };
+
+// The pixels of a picture of `size` within `box` (pixels) widened by
+// `margin`; the whole picture for a box not finite.
+QRect Widened(QRectF box, double margin, QSizeF size) {
+  const QRect all(0, 0, static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+  if (!(std::isfinite(box.left()) && std::isfinite(box.right()) && std::isfinite(box.top()) &&
+        std::isfinite(box.bottom())))
+    return all;
+  const auto within = [](double v, double high) { return std::clamp(v, -2.0, high + 2.0); };
+  const QRectF wide(QPointF(within(box.left() - margin, size.width()), within(box.top() - margin, size.height())),
+                    QPointF(within(box.right() + margin, size.width()),
+                            within(box.bottom() + margin, size.height())));
+  return wide.toAlignedRect() & all;
+}
+
+// A figure's reach within its clip, if it has one.
+QRect Within_Clip(const Shape& s, QSizeF size, QRect reach) {
+  if (s.clip.isEmpty()) return reach;
+  return reach &
+         Widened(QRectF(To_Pixel(s.clip.topLeft(), size), To_Pixel(s.clip.bottomRight(), size)).normalized(), 1.0,
+                 size);
+}
+
+// How far a figure's pixels reach beyond its points: its line (with its
+// joins) and its markers.
+double Figure_Margin(const Shape& s, QSizeF size) {
+  double margin = 2.0 * std::max(1, s.width) + 2.0;
+  if (s.kind == Shape_Kind::Markers) margin += std::max(1.0, s.marker_size * size.height() / 2.0) + 2.0;
+  return margin;
+}
+
+// Figures of more points than this reach their whole clip, if they have
+// one, rather than their points' box (the pass over the points is left
+// out).
+constexpr std::size_t Fewest_Points_To_Clip = 64;
+
+// The reach of a figure of the settings at points in units.
+template <class Real>
+QRect Points_Reach(const Shape& s, std::span<const Real> x, std::span<const Real> y, QSizeF size) {
+  const QRect all = Widened(QRectF(QPointF(0, 0), size), 0.0, size);
+  if (!s.clip.isEmpty() && x.size() > Fewest_Points_To_Clip) return Within_Clip(s, size, all);
+  if (x.empty()) return {};
+  double x_low = x[0], x_high = x[0], y_low = y[0], y_high = y[0];
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const double u = static_cast<double>(x[k]), v = static_cast<double>(y[k]);
+    if (!std::isfinite(u) || !std::isfinite(v)) return Within_Clip(s, size, all);
+    x_low = std::min(x_low, u);
+    x_high = std::max(x_high, u);
+    y_low = std::min(y_low, v);
+    y_high = std::max(y_high, v);
+  }
+  const Unit_Pixels pixel(size);
+  return Within_Clip(s, size,
+                     Widened(QRectF(pixel(x_low, y_low), pixel(x_high, y_high)).normalized(),
+                             Figure_Margin(s, size), size));
+}
 
 // Many separate segments (pairs of points in units) into a picture of
 // pixels: those that span at most Short_Segment_Pixels along both axes (a
@@ -1131,6 +1198,7 @@ struct Kept_Text {
   bool bold, italic;
   QRgb colour, background;
   QPainter::RenderHints hints;
+  double angle;           // turned by a multiple of 90 degrees
   double fx, fy, dx, dy;  // the anchor within its pixel; the text from it
   bool keepable = false;  // (false: its pixels reach the small picture's edges)
   QImage box;             // the pixels it sets and those between them
@@ -1138,7 +1206,7 @@ struct Kept_Text {
 };
 
 bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPointF at,
-                    QPointF from) {
+                    QPointF from, double angle) {
   QPaintDevice* device = painter.device();
   if (!device || device->devType() != QInternal::Image || s.exclusive_or ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
@@ -1158,7 +1226,7 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
   static std::deque<Kept_Text> kept;
   const Kept_Text* found = nullptr;
   for (const Kept_Text& k : kept)
-    if (k.fx == fx && k.fy == fy && k.dx == from.x() && k.dy == from.y() &&
+    if (k.fx == fx && k.fy == fy && k.dx == from.x() && k.dy == from.y() && k.angle == angle &&
         k.colour == colour && k.background == background && k.pixels == font.pixels &&
         k.family == font.family && k.bold == font.bold && k.italic == font.italic &&
         k.hints == hints && k.text == s.text) {
@@ -1168,18 +1236,20 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
   if (!found) {
     if (kept.size() >= 256) kept.pop_front();
     Kept_Text k{s.text, font.family, font.pixels, font.bold, font.italic, colour, background,
-                hints, fx, fy, from.x(), from.y(), false, QImage(), QPoint()};
+                hints, angle, fx, fy, from.x(), from.y(), false, QImage(), QPoint()};
     // The text drawn as it would be, its anchor at the same place within
-    // a pixel, with a margin round the extent its metrics give.
+    // a pixel, with a margin round the extent its metrics give (turned
+    // with the text).
     const QFontMetricsF& m = font.metrics;
     const int margin = 4 + font.pixels;
     const double left = std::min(0.0, from.x()), top = from.y() - m.ascent();
-    const int mx = margin - static_cast<int>(std::floor(left)),
-              my = margin - static_cast<int>(std::floor(top));
     const double width = std::max(0.0, from.x()) + font.Width(s.text) - left;
-    QImage small(static_cast<int>(std::ceil(width)) + 2 * margin + 2,
-                 static_cast<int>(std::ceil(m.ascent() + m.descent())) + 2 * margin + 2,
-                 QImage::Format_RGB32);
+    const QRectF extent = QTransform().rotate(-angle).mapRect(
+        QRectF(left, top, width, m.ascent() + m.descent()).adjusted(-margin, -margin, margin, margin));
+    const int mx = 1 - static_cast<int>(std::floor(extent.left())),
+              my = 1 - static_cast<int>(std::floor(extent.top()));
+    QImage small(static_cast<int>(std::ceil(extent.width())) + 3,
+                 static_cast<int>(std::ceil(extent.height())) + 3, QImage::Format_RGB32);
     small.fill(background);
     {
       QPainter p(&small);
@@ -1187,6 +1257,7 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
       p.setFont(font.font);
       p.setPen(painter.pen());
       p.translate(QPointF(fx + mx, fy + my));
+      p.rotate(-angle);
       p.drawText(from, s.text);
     }
     QRect set;
@@ -1226,10 +1297,15 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
   return true;
 }
 
-void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
+// A text's font at the size it is drawn in a target of `size`.
+Measured_Font& Font_Of(const Shape& s, QSizeF size, const QPaintDevice* device) {
   const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
-  Measured_Font& font = Font_Of(s.family, pixels, s.bold, s.italic, painter.device());
-  painter.setFont(font.font);
+  return Font_Of(s.family, pixels, s.bold, s.italic, device);
+}
+
+// Where a text starts from its anchor by its alignment (x right and y
+// down, in pixels, to the left end of its baseline).
+QPointF Text_Start(const Shape& s, Measured_Font& font) {
   const QFontMetricsF& metrics = font.metrics;
   double dx = 0.0;
   const double width = font.Width(s.text);
@@ -1249,13 +1325,75 @@ void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
       dy = metrics.ascent();
       break;
   }
+  return {dx, dy};
+}
+
+void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
+  Measured_Font& font = Font_Of(s, size, painter.device());
+  painter.setFont(font.font);
+  const auto [dx, dy] = Text_Start(s, font);
   const QPointF at = To_Pixel(s.points.front(), size);
-  if (s.angle == 0.0 && Keep_Texts && Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy))) return;
+  // (Turned by the angles Qt turns by exactly, a quarter or half a turn,
+  // a text's pixels are those of the same text a whole number of pixels
+  // away.)
+  const double a = s.angle;
+  if (Keep_Texts && (a == 0.0 || a == 90.0 || a == -90.0 || a == 270.0 || a == -270.0 || a == -180.0) &&
+      Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy), a))
+    return;
   painter.save();
   painter.translate(at);
   painter.rotate(-s.angle);
   painter.drawText(QPointF(dx, dy), s.text);
   painter.restore();
+}
+
+// The pixels a figure can change, at most: the box of its points (of a
+// text, its line's extent with a margin as wide as its font, turned with
+// it) widened by its line and markers, within its clip.
+QRect Reach_Of(const Shape& s, QSizeF size, const QPaintDevice* device) {
+  if (s.points.empty() && s.kind != Shape_Kind::Image) return {};
+  QRectF box;
+  double margin = Figure_Margin(s, size);
+  switch (s.kind) {
+    case Shape_Kind::Image:
+      box = QRectF(s.place.x() * size.width(), s.place.y() * size.height(), s.place.width() * size.width(),
+                   s.place.height() * size.height());
+      break;
+    case Shape_Kind::Ellipse:
+    case Shape_Kind::Arc: {
+      const double r = std::abs(s.radius) * size.width();
+      box = QRectF(To_Pixel(s.points.front(), size) - QPointF(r, r), QSizeF(2 * r, 2 * r));
+      break;
+    }
+    case Shape_Kind::Text: {
+      Measured_Font& font = Font_Of(s, size, device);
+      const QPointF start = Text_Start(s, font);
+      const QFontMetricsF& m = font.metrics;
+      // (Room for what a glyph draws beyond its advance and the font's
+      // ascent and descent: a slant, a bold stroke, smoothing.)
+      const double wide = 0.3 * font.pixels + 3.0;
+      const QRectF line = QRectF(start.x(), start.y() - m.ascent(), font.Width(s.text), m.ascent() + m.descent())
+                              .adjusted(-wide, -wide, wide, wide);
+      const QPointF at = To_Pixel(s.points.front(), size);
+      if (!std::isfinite(s.angle)) return Widened(QRectF(QPointF(0, 0), size), 0.0, size);
+      box = QTransform().translate(at.x(), at.y()).rotate(-s.angle).mapRect(line);
+      break;
+    }
+    default: {
+      double x_low = s.points.front().x(), x_high = x_low, y_low = s.points.front().y(), y_high = y_low;
+      for (const QPointF& p : s.points) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return Widened(QRectF(QPointF(0, 0), size), 0.0, size);
+        x_low = std::min(x_low, p.x());
+        x_high = std::max(x_high, p.x());
+        y_low = std::min(y_low, p.y());
+        y_high = std::max(y_high, p.y());
+      }
+      box = QRectF(To_Pixel({x_low, y_low}, size), To_Pixel({x_high, y_high}, size)).normalized();
+      break;
+    }
+  }
+  if (s.kind == Shape_Kind::Image || s.kind == Shape_Kind::Clear) margin = 2.0;
+  return Within_Clip(s, size, Widened(box, margin, size));
 }
 
 }  // namespace
@@ -1519,9 +1657,22 @@ void Draw_Pixel_Markers(std::span<const std::int32_t> columns, std::span<const s
   const Draw_State& d = Drawing();
   if (d.target == Target_Kind::Bitmap) {
     Paint_State* state = nullptr;
+    const Shape& figure = Bitmap_Figure(Shape_Kind::Markers);
+    const QSizeF bitmap(Bitmap_Size(d.target_number));
+    QRect reach = Widened(QRectF(QPointF(0, 0), bitmap), 0.0, bitmap);
+    if (figure.clip.isEmpty() || n <= Fewest_Points_To_Clip) {
+      double x_low = c[0].x(), x_high = x_low, y_low = c[0].y(), y_high = y_low;
+      for (std::size_t k = 0; k < n; ++k) {
+        x_low = std::min(x_low, c[k].x());
+        x_high = std::max(x_high, c[k].x());
+        y_low = std::min(y_low, c[k].y());
+        y_high = std::max(y_high, c[k].y());
+      }
+      reach = Widened(QRectF(QPointF(x_low, y_low), QPointF(x_high, y_high)), Figure_Margin(figure, bitmap), bitmap);
+    }
+    const Figure_Reach reaching(Within_Clip(figure, bitmap, reach));
     QPainter* painter = Bitmap_Painter(d.target_number, &state);
     if (!painter) return;
-    const Shape& figure = Bitmap_Figure(Shape_Kind::Markers);
     const QSizeF size(painter->device()->width(), painter->device()->height());
     Set_Up_Painter(*painter, figure, size, state, false);
     // (Pixel centres below 1e9 are whole numbers of 1/256.)

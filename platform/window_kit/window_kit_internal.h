@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -204,8 +206,22 @@ class Drawing_Pane : public Message_Pane<QWidget, true> {
   explicit Drawing_Pane(int window);
   // Adds a figure; an exclusive-or figure equal to one shown removes it.
   void Add(Shape shape);
-  void Clear() { shapes_.clear(); }
+  void Clear() {
+    shapes_.clear();
+    shown.reset();
+  }
   const std::vector<Shape>& Shapes() const { return shapes_; }
+  // A bitmap's opaque picture over the whole pane, which differs from the
+  // one shown before at most in `changed`: only that is repainted.
+  void Add_Picture(Shape picture, const QRegion& changed);
+  // What the picture shown last outside its pixels `drawn` is all of
+  // (`clear`); none when the pane shows anything else.
+  struct Shown_Picture {
+    QRgb clear;
+    QRegion drawn;
+    QSize size;
+  };
+  std::optional<Shown_Picture> shown{};
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -245,11 +261,38 @@ QImage* Bitmap_Image(int bitmap);
 // opaque colour.
 QPainter* Bitmap_Painter(int bitmap, Paint_State** state = nullptr, bool covered = false,
                          QRect kept = QRect());
+// The pixels of a bitmap a figure can change, at most, while it is painted
+// (one of these alive around its painting): what a bitmap's pictures drew
+// since their clears, so that the next clear fills only those and a pane
+// given the picture repaints only where the pictures differ.  A figure
+// painted with none alive may have changed any pixel.
+class Figure_Reach {
+ public:
+  explicit Figure_Reach(QRect pixels) : outer_(Now()) { Now() = pixels; }
+  ~Figure_Reach() { Now() = outer_; }
+  Figure_Reach(const Figure_Reach&) = delete;
+  Figure_Reach& operator=(const Figure_Reach&) = delete;
+  static std::optional<QRect>& Now() {
+    static std::optional<QRect> now;
+    return now;
+  }
+
+ private:
+  std::optional<QRect> outer_;
+};
+// Whether the clears and the panes given bitmaps use what the pictures
+// drew (the test seam turns it off to compare with whole clears and whole
+// repaints).
+inline bool Track_Drawn_Pixels = true;
+
 // Clears the bitmap the open painter draws into with `colour` when the next
 // figure is painted.
 void Clear_Bitmap_Later(QColor colour);
 bool Bitmap_Clear_Pending(int bitmap);
 QSize Bitmap_Size(int bitmap);  // (0, 0) when there is none
+// The bitmap's picture as the device figures are painted on (null when
+// there is none); nothing painting it is ended.
+const QPaintDevice* Bitmap_Device(int bitmap);
 void End_Bitmap_Painting();
 std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
 QSize Hardcopy_Size();

@@ -18,11 +18,27 @@ namespace Window_Kit {
 namespace Internal {
 namespace {
 
+// What is known of a picture's pixels: since its last whole clear, those
+// outside `drawn` are all of the clear's colour.
+struct Drawn_Pixels {
+  bool known = false;
+  QRgb clear = 0;
+  QRegion drawn{};
+  void Add(QRect pixels) {
+    if (!known || pixels.isEmpty()) return;
+    drawn |= pixels;
+    // (Many figures: the region stays small.)
+    if (drawn.rectCount() > 48) drawn = drawn.boundingRect();
+  }
+};
+
 struct Bitmap_Store {
   std::map<int, QImage> images;
   // A bitmap's second storage: the picture a pane was last given while the
   // bitmap is painted over again, taken back once the pane lets it go.
   std::map<int, QImage> spares;
+  // What each storage's pixels are known to be.
+  std::map<int, Drawn_Pixels> drawn, spares_drawn;
   int next = 1;
 };
 
@@ -70,6 +86,7 @@ Drawing_Pane::Drawing_Pane(int window) : Message_Pane(window) {
 }
 
 void Drawing_Pane::Add(Shape shape) {
+  shown.reset();
   if (shape.exclusive_or) {
     for (auto it = shapes_.rbegin(); it != shapes_.rend(); ++it) {
       if (it->exclusive_or && it->Same_Figure(shape)) {
@@ -86,8 +103,24 @@ void Drawing_Pane::Add(Shape shape) {
   update();
 }
 
-void Drawing_Pane::paintEvent(QPaintEvent*) {
+void Drawing_Pane::Add_Picture(Shape picture, const QRegion& changed) {
+  shapes_.clear();
+  shapes_.push_back(std::move(picture));
+  update(changed);
+}
+
+void Drawing_Pane::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // Only part of a bitmap's picture: copied rectangle by rectangle, each
+  // its own clip (a clip of many rectangles takes Qt's slow path).
+  if (shown && shapes_.size() == 1 && event->region().rectCount() > 1) {
+    const QImage& picture = shapes_.front().image;
+    for (const QRect& r : event->region()) {
+      painter.setClipRect(r);
+      painter.drawImage(r.topLeft(), picture, r);
+    }
+    return;
+  }
   // An opaque picture over the whole pane is first (Add): nothing of the
   // white shows.
   const bool covered = !shapes_.empty() && shapes_.front().kind == Shape_Kind::Image &&
@@ -188,7 +221,10 @@ QImage* Bitmap_Image(int bitmap) {
 
 namespace {
 
-// The pending clear done but in `kept`.
+Drawn_Pixels& Drawn_Of(int bitmap) { return Bitmaps().drawn[bitmap]; }
+
+// The pending clear done but in `kept`: where the picture it clears drew
+// since a clear of the same colour, or everywhere.
 void Finish_Clear(Open_Painter& open, QRect kept) {
   if (!open.clear_pending || !open.painter) return;
   open.clear_pending = false;
@@ -197,19 +233,20 @@ void Finish_Clear(Open_Painter& open, QRect kept) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QRect all(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
   kept &= all;
-  if (kept.isEmpty()) {
-    painter.fillRect(all, open.clear_colour);
-  } else {
-    // The rows above and below the kept rectangle, and its rows left and
-    // right of it.
-    const QRect bands[] = {QRect(QPoint(0, 0), QPoint(all.right(), kept.top() - 1)),
-                           QRect(QPoint(0, kept.bottom() + 1), all.bottomRight()),
-                           QRect(QPoint(0, kept.top()), QPoint(kept.left() - 1, kept.bottom())),
-                           QRect(QPoint(kept.right() + 1, kept.top()), QPoint(all.right(), kept.bottom()))};
-    for (const QRect& band : bands)
-      if (!band.isEmpty()) painter.fillRect(band, open.clear_colour);
-  }
+  Drawn_Pixels& drawn = Drawn_Of(open.bitmap);
+  const QRgb clear = open.clear_colour.rgba();
+  const bool known = Track_Drawn_Pixels && drawn.known && drawn.clear == clear;
+  const QRegion fill = (known ? drawn.drawn & all : QRegion(all)).subtracted(kept);
+  for (const QRect& band : fill) painter.fillRect(band, open.clear_colour);
+  drawn = Drawn_Pixels{true, clear, {}};
   open.state.valid = false;
+}
+
+// A figure about to be painted into the open painter's bitmap.
+void Note_Figure(const Open_Painter& open) {
+  Drawn_Pixels& drawn = Drawn_Of(open.bitmap);
+  if (const std::optional<QRect>& reach = Figure_Reach::Now()) drawn.Add(*reach);
+  else drawn.known = false;
 }
 
 }  // namespace
@@ -231,13 +268,21 @@ QSize Bitmap_Size(int bitmap) {
   return image ? image->size() : QSize(0, 0);
 }
 
+const QPaintDevice* Bitmap_Device(int bitmap) { return Stored_Image(bitmap); }
+
 QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered, QRect kept) {
   Open_Painter& open = Bitmap_Painting();
   if (state) *state = &open.state;
   if (open.painter && open.bitmap == bitmap) {
-    // A figure covering the whole bitmap makes a pending clear needless.
-    if (covered) open.clear_pending = false;
-    else Finish_Clear(open, kept);
+    // A figure covering the whole bitmap makes a pending clear needless
+    // (the only such figure is a whole clear, which sets what is known of
+    // the pixels when it is done).
+    if (covered) {
+      open.clear_pending = false;
+    } else {
+      Finish_Clear(open, kept);
+      Note_Figure(open);
+    }
     return open.painter.get();
   }
   End_Bitmap_Painting();
@@ -247,17 +292,22 @@ QPainter* Bitmap_Painter(int bitmap, Paint_State** state, bool covered, QRect ke
   // storage instead of a copy that would be painted over at once: the
   // picture put before that one, when no pane shows it any more.
   if (covered && !image->isDetached()) {
-    QImage& spare = Bitmaps().spares[bitmap];
+    Bitmap_Store& store = Bitmaps();
+    QImage& spare = store.spares[bitmap];
     if (spare.isDetached() && spare.size() == image->size() && spare.format() == image->format()) {
       std::swap(*image, spare);
+      std::swap(store.drawn[bitmap], store.spares_drawn[bitmap]);
     } else {
       spare = *image;
+      store.spares_drawn[bitmap] = store.drawn[bitmap];
       *image = QImage(image->size(), image->format());
+      store.drawn[bitmap] = Drawn_Pixels{};
     }
   }
   open.painter = std::make_unique<QPainter>(image);
   open.bitmap = bitmap;
   open.state = Paint_State{};
+  if (!covered) Note_Figure(open);
   return open.painter.get();
 }
 
@@ -351,6 +401,7 @@ int Create_Bitmap(int width, int height) {
   image.fill(Qt::white);
   const int number = store.next++;
   store.images.emplace(number, std::move(image));
+  store.drawn[number] = Drawn_Pixels{true, QColor(Qt::white).rgba(), {}};
   return number;
 }
 
@@ -358,6 +409,8 @@ void Destroy_Bitmap(int bitmap) {
   if (Bitmap_Painting().bitmap == bitmap) End_Bitmap_Painting();
   Bitmaps().images.erase(bitmap);
   Bitmaps().spares.erase(bitmap);
+  Bitmaps().drawn.erase(bitmap);
+  Bitmaps().spares_drawn.erase(bitmap);
 }
 
 bool Bitmap_Exists(int bitmap) { return Bitmap_Image(bitmap) != nullptr; }
@@ -370,13 +423,27 @@ void Put_Bitmap(int bitmap, int window, int x, int y) {
   QImage* image = Bitmap_Image(bitmap);
   Pane_Set* panes = Panes_Of(window);
   if (!image || !panes || !panes->drawing) return;
-  const QSizeF size(panes->drawing->size().expandedTo(QSize(1, 1)));
+  Drawing_Pane& pane = *panes->drawing;
+  const QSizeF size(pane.size().expandedTo(QSize(1, 1)));
   Shape s;
   s.kind = Shape_Kind::Image;
   s.image = *image;  // shared until the bitmap is drawn into again
   s.place = QRectF(x / size.width(), y / size.height(), image->width() / size.width(),
                    image->height() / size.height());
-  panes->drawing->Add(std::move(s));
+  // An opaque picture filling the pane, whose pixels are known, after one
+  // the pane shows of the same kind: only where either drew is repainted.
+  const Drawn_Pixels& drawn = Drawn_Of(bitmap);
+  const bool whole = x == 0 && y == 0 && image->size() == pane.size() && !image->hasAlphaChannel();
+  std::optional<Drawing_Pane::Shown_Picture> now;
+  if (Track_Drawn_Pixels && whole && drawn.known) now = {drawn.clear, drawn.drawn, image->size()};
+  const std::optional<Drawing_Pane::Shown_Picture> before = pane.shown;
+  if (now && before && pane.Shapes().size() == 1 && before->clear == now->clear &&
+      before->size == now->size) {
+    pane.Add_Picture(std::move(s), now->drawn | before->drawn);
+  } else {
+    pane.Add(std::move(s));
+  }
+  pane.shown = now;
   // A picture put while the program computes (a live plot between cycles)
   // is shown at once.
   Serve_Screen(false);
@@ -386,7 +453,10 @@ void Copy_Bitmap(int from, int to) {
   QImage* source = Bitmap_Image(from);
   QImage* target = Bitmap_Image(to);
   // Shared until either is drawn into.
-  if (source && target && source != target) *target = *source;
+  if (source && target && source != target) {
+    *target = *source;
+    Drawn_Of(to) = Drawn_Of(from);
+  }
 }
 
 void Copy_Bitmap(int from, int to, int x, int y, int width, int height) {
@@ -396,6 +466,7 @@ void Copy_Bitmap(int from, int to, int x, int y, int width, int height) {
   const QRect part =
       QRect(x, y, width, height).intersected(source->rect()).intersected(target->rect());
   if (part.isEmpty()) return;
+  Drawn_Of(to).Add(part);
   if (source->format() != target->format() || source->depth() % 8 != 0) {
     QPainter painter(target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

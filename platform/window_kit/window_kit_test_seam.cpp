@@ -781,6 +781,8 @@ void Set_Segment_Setting(bool on) { Set_Segment_Pixels = on; }
 
 void Set_Text_Keeping(bool on) { Keep_Texts = on; }
 
+void Set_Drawn_Tracking(bool on) { Track_Drawn_Pixels = on; }
+
 struct Direct_Image::Parts {
   QImage cells;
   QImage picture;

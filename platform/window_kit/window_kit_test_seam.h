@@ -218,6 +218,12 @@ void Set_Segment_Setting(bool on);
 // by default); off, each is drawn afresh, for pictures to compare with.
 void Set_Text_Keeping(bool on);
 
+// Whether a bitmap's whole clear fills only the pixels its picture drew,
+// and a pane given a bitmap's picture repaints only where it and the one
+// before drew (on by default); off, every clear fills the whole bitmap and
+// every put repaints the whole pane, for pictures to compare with.
+void Set_Drawn_Tracking(bool on);
+
 // The yardstick of a picture's repaint: QPainter drawing a picture of
 // width x height cells (0xAARRGGBB, rows from the top) stretched over a
 // picture of the pane's kind and size.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/picture_series.h"
 #include "support/pixel_checks.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
@@ -1267,6 +1268,50 @@ TEST_F(Drawing_Test, KeptTextsAreThoseDrawnAfresh) {
   wk::Destroy_Bitmap(b);
 }
 
+
+// Texts turned by multiples of 90 degrees (an axis's upright title) are
+// kept too: copied, they are the texts drawn afresh, at every alignment,
+// a fraction into a pixel, over white, over a solid rectangle and across
+// its edge.
+TEST_F(Drawing_Test, KeptTurnedTextsAreThoseDrawnAfresh) {
+  constexpr int W = 400, H = 300;
+  const int b = wk::Create_Bitmap(W, H);
+  auto scene = [&](int repeat) {
+    wk::Select_Bitmap(b);
+    for (int k = 0; k < repeat; ++k) {
+      Clear_White(W, H);
+      wk::Set_Colour(wk::Colour{250, 250, 235});
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Draw_Rectangle(200, 0, W, H);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      wk::Set_Area(0, 0, 1, 1);
+      wk::Set_Units(0, 0, W, H);
+      wk::Set_Colour(wk::Colour{20, 20, 160});
+      const double angles[] = {90.0, -90.0, 180.0, 270.0, -180.0, 360.0};
+      const double places[] = {60.37, 140.5, 201.8, 290.66};
+      int n = 0;
+      for (const double angle : angles)
+        for (const double x : places) {
+          wk::Set_Text_Font(n % 2 ? wk::Font_Family::Serif : wk::Font_Family::Sans, 0.05, n % 3 == 0,
+                            n % 5 == 0);
+          wk::Set_Text_Angle(angle);
+          wk::Set_Text_Alignment(static_cast<wk::Text_Across>(n % 3),
+                                 static_cast<wk::Text_Upright>(n % 4));
+          wk::Draw_Text(x, 150.33 + 0.25 * (n % 4), "Intensity " + std::to_string(n));
+          ++n;
+        }
+      wk::Set_Text_Angle(0.0);
+    }
+    return seam::Grab_Bitmap(b);
+  };
+  seam::Set_Text_Keeping(false);
+  const seam::Image afresh = scene(1);
+  seam::Set_Text_Keeping(true);
+  const seam::Image kept = scene(2);
+  EXPECT_GT(Pixels_Of(afresh, wk::Colour{20, 20, 160}, 60), 300);
+  EXPECT_EQ(Differing_Pixels(kept, afresh, 0), 0);
+  wk::Destroy_Bitmap(b);
+}
 // Markers at every pixel column of a curve, as a dense pattern gives them,
 // overlap into long runs of pixels along rows: written as their pixels they
 // are those drawn one by one, in and across the edges of a drawing area.
@@ -1312,4 +1357,48 @@ TEST_F(Drawing_Test, DenseMarkersOfACurveWrittenAsTheirPixelsAreThoseDrawnOneByO
         EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
       }
   wk::Destroy_Bitmap(b);
+}
+
+
+// A bitmap drawn again and again and put into a pane each time: its clear
+// fills only what the picture in its storage drew, and the pane repaints
+// only where the picture it shows and the new one drew.  Each picture is
+// the one drawn on a whole clear, and the pane's pixels on the screen are
+// the picture's, after every put of a series that moves the figures about,
+// changes the clear's colour, puts a picture that drew nothing and one
+// made as a copy of another bitmap.
+TEST_F(Drawing_Test, PicturesClearedAndRepaintedWhereTheyDrewAreThoseOfWholeClears) {
+  constexpr int W = 320, H = 240;
+  const int w = Pane(W, H);
+  const int b = wk::Create_Bitmap(W, H), plain = wk::Create_Bitmap(W, H),
+            other = wk::Create_Bitmap(W, H);
+  const int series[] = {0, 1, 0, 2, 3, 1, 7, 4, 5, 6, 5, 0, 8, 3, 7, 7, 2, 1};
+  int step = 0;
+  for (const int k : series) {
+    SCOPED_TRACE("step " + std::to_string(step++) + ", picture " + std::to_string(k));
+    seam::Set_Drawn_Tracking(false);
+    wk::Select_Bitmap(plain);
+    Picture_Series::Draw(k % 8, W, H);
+    const seam::Image expected = seam::Grab_Bitmap(plain);
+    seam::Set_Drawn_Tracking(true);
+    if (k == 8) {
+      // A copy of a bitmap drawn elsewhere, and a part of it over that.
+      wk::Select_Bitmap(other);
+      Picture_Series::Draw(0, W, H);
+      wk::Copy_Bitmap(other, b);
+      wk::Select_Bitmap(other);
+      Picture_Series::Draw(4, W, H);
+      wk::Copy_Bitmap(other, b, 100, 60, 90, 70);
+    } else {
+      wk::Select_Bitmap(b);
+      Picture_Series::Draw(k, W, H);
+      EXPECT_EQ(Differing_Pixels(seam::Grab_Bitmap(b), expected, 0), 0);
+    }
+    wk::Put_Bitmap(b, w);
+    Settle();
+    const seam::Screen_Picture shown = seam::Grab_Drawing_On_Screen(w);
+    ASSERT_EQ(shown.screen.width, W);
+    EXPECT_EQ(Differing_Pixels(shown.screen, seam::Grab_Bitmap(b), 0), 0);
+  }
+  for (const int bitmap : {b, plain, other}) wk::Destroy_Bitmap(bitmap);
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "support/picture_series.h"
 #include "support/pixel_checks.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -77,6 +78,24 @@ TEST_F(Screen_Test, APicturePutWhileComputingIsOnTheScreenAtOnce) {
   EXPECT_LT(Pixel_Checks::Differing_Ink_Share(p), 0.05);
   EXPECT_GT(Pixel_Checks::Pixels_Of(p.screen, wk::Red), p.screen.width * p.screen.height / 10);
   wk::Set_Fill(wk::Fill_Style::Outline);
+  wk::Destroy_Bitmap(bitmap);
+}
+
+// Pictures of one bitmap put one after another, each repainted only where
+// it or the one before drew: the screen shows each picture whole, pixel
+// for pixel.
+TEST_F(Screen_Test, PicturesRepaintedWhereTheyDrewAreOnTheScreenWhole) {
+  const int width = wk::Drawing_Width(0), height = wk::Drawing_Height(0);
+  const int bitmap = wk::Create_Bitmap(width, height);
+  for (const int k : {0, 1, 0, 3, 7, 4, 2, 5, 1}) {
+    SCOPED_TRACE("picture " + std::to_string(k));
+    wk::Select_Bitmap(bitmap);
+    Picture_Series::Draw(k, width, height);
+    wk::Put_Bitmap(bitmap, 0);
+    const seam::Screen_Picture p = seam::Grab_Drawing_On_Screen(0);
+    ASSERT_EQ(p.screen.width, width);
+    EXPECT_EQ(Pixel_Checks::Differing_Pixels(p.screen, seam::Grab_Bitmap(bitmap), 0), 0);
+  }
   wk::Destroy_Bitmap(bitmap);
 }
 
