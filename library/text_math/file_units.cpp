@@ -321,6 +321,14 @@ void Strip_Cr(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
+// The byte-order mark that Windows editors put at the start of a text
+// file: no part of its first record.
+constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+
+void Drop_Byte_Order_Mark(std::string& line) {
+  if (line.starts_with(Byte_Order_Mark)) line.erase(0, Byte_Order_Mark.size());
+}
+
 // ---- the unit table ----------------------------------------------------
 
 int Register_Live(Unit* u) {
@@ -930,6 +938,7 @@ int Read_Line(int unit, std::string& line) {
                                   " opened for UNFORMATTED transfers");
   if (int r = Begin_Read(*u)) return r;
   if (u->at_eof) return -1;
+  const bool first_record = u->pos == 0;
   bool any = false;
   for (;;) {
     bool err = false;
@@ -945,6 +954,7 @@ int Read_Line(int unit, std::string& line) {
       line.append(b, static_cast<std::size_t>(nl - b));
       u->pos += (nl - b) + 1;
       Strip_Cr(line);
+      if (first_record) Drop_Byte_Order_Mark(line);
       return 0;
     }
     line.append(b, avail);
@@ -953,6 +963,7 @@ int Read_Line(int unit, std::string& line) {
   }
   if (any) {  // a last line without its end of line
     Strip_Cr(line);
+    if (first_record) Drop_Byte_Order_Mark(line);
     return 0;
   }
   u->at_eof = true;

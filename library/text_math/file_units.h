@@ -29,7 +29,9 @@
 //   opened on an existing one and written from its start is overwritten).
 // - Read_Line gives -1 at the end of file, and again on further reads.  A
 //   last line without an end of line is still a line; a carriage return
-//   before the end of line is dropped, so Windows-written files read alike.
+//   before the end of line is dropped, so Windows-written files read alike,
+//   and so is a UTF-8 byte-order mark at the start of a formatted file.  A
+//   carriage return anywhere else is part of the record.
 // - A scratch file is removed from its directory as soon as it is open;
 //   its name is still reported.  Any file name given for it is ignored.
 // - Closing unit 0, 5 or 6 while it is on its standard stream only flushes

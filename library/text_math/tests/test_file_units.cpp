@@ -120,6 +120,10 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
       {"", {}},
       {"\n", {""}},
       {"x\ry\n", {"x\ry"}},  // only a final carriage return is an end of line
+      // A byte-order mark before the first record only.
+      {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"\xEF\xBB\xBF", {""}},
+      {"\xEF\xBB\xBF\n", {""}},
   };
   for (const auto& c : cases) {
     Put_File(path("c.txt"), c.bytes);

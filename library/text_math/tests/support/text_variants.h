@@ -1,0 +1,193 @@
+// Test support: the forms in which users' text files reach the programs.
+// Files come from Windows machines, editors and other programs: CRLF line
+// ends, a lone CR, a UTF-8 byte-order mark, trailing blanks, no newline at
+// the end, tabs for blanks, comment and blank lines, keywords in any case,
+// very long lines.  Each variant is a rewriting of a good file's text; a
+// program's table test runs the real program on the good file and on each
+// variant, and expects either the good file's results or a clear stop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Text_Variants {
+
+using Rewrite = std::function<std::string(const std::string&)>;
+
+struct Variant {
+  std::string name;
+  Rewrite rewrite;
+};
+
+// The lines of a text, without their line ends (a last line without its
+// newline is still a line).
+inline std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+inline std::string Join(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
+// Every line (number from 1) rewritten by `line`.
+inline std::string Each_Line(const std::string& text,
+                             const std::function<std::string(const std::string&, int)>& line) {
+  std::vector<std::string> lines = Split(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = line(lines[i], static_cast<int>(i + 1));
+  return Join(lines);
+}
+
+inline std::string Replace_All(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+inline std::string Crlf(const std::string& text) { return Replace_All(text, "\n", "\r\n"); }
+// Line ends of a lone carriage return (the old Macintosh convention).
+inline std::string Lone_Cr(const std::string& text) { return Replace_All(text, "\n", "\r"); }
+inline std::string Byte_Order_Mark(const std::string& text) { return "\xEF\xBB\xBF" + text; }
+inline std::string No_Final_Newline(const std::string& text) {
+  std::string t = text;
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  return t;
+}
+// Blanks and a tab after every line that holds something.
+inline std::string Trailing_Blanks(const std::string& text) {
+  return Each_Line(text, [](const std::string& l, int) { return l.empty() ? l : l + "   \t "; });
+}
+// Every run of blanks between two words of the lines where `where` holds
+// replaced by one tab (leading blanks kept).
+inline std::string Tabs_Between_Words(const std::string& text,
+                                      const std::function<bool(const std::string&)>& where) {
+  return Each_Line(text, [&](const std::string& l, int) {
+    if (!where(l)) return l;
+    std::string out;
+    std::size_t i = 0;
+    while (i < l.size() && l[i] == ' ') out += l[i++];
+    while (i < l.size()) {
+      if (l[i] != ' ') {
+        out += l[i++];
+        continue;
+      }
+      std::size_t j = i;
+      while (j < l.size() && l[j] == ' ') ++j;
+      if (j < l.size()) out += '\t';
+      i = j;
+    }
+    return out;
+  });
+}
+// Leading blanks of the lines where `where` holds replaced by one tab.
+inline std::string Leading_Tab(const std::string& text,
+                               const std::function<bool(const std::string&)>& where) {
+  return Each_Line(text, [&](const std::string& l, int) {
+    if (!where(l) || l.empty() || l[0] != ' ') return l;
+    return "\t" + l.substr(l.find_first_not_of(' '));
+  });
+}
+// The first word of the lines where `where` holds in upper, lower or mixed
+// case ("mIxEd").
+enum class Case { Upper, Lower, Mixed };
+inline std::string Word_Case(const std::string& word, Case c) {
+  std::string w = word;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(w[i]);
+    const bool up = c == Case::Upper || (c == Case::Mixed && i % 2 == 1);
+    w[i] = static_cast<char>(up ? std::toupper(u) : std::tolower(u));
+  }
+  return w;
+}
+inline std::string First_Word_Case(const std::string& text, Case c,
+                                   const std::function<bool(const std::string&)>& where) {
+  return Each_Line(text, [&](const std::string& l, int) {
+    if (!where(l)) return l;
+    const std::size_t a = l.find_first_not_of(" \t");
+    if (a == std::string::npos) return l;
+    std::size_t b = l.find_first_of(" \t", a);
+    if (b == std::string::npos) b = l.size();
+    return l.substr(0, a) + Word_Case(l.substr(a, b - a), c) + l.substr(b);
+  });
+}
+// `extra` inserted after the lines where `where` holds.
+inline std::string Insert_After(const std::string& text, const std::string& extra,
+                                const std::function<bool(const std::string&, int)>& where) {
+  std::vector<std::string> out;
+  int n = 0;
+  for (const std::string& l : Split(text)) {
+    out.push_back(l);
+    if (where(l, ++n)) out.push_back(extra);
+  }
+  return Join(out);
+}
+
+// The variants that no reader of lines may tell from the good file.
+inline std::vector<Variant> Line_End_Variants() {
+  return {
+      {"crlf", Crlf},
+      {"byte_order_mark", Byte_Order_Mark},
+      {"byte_order_mark_crlf", [](const std::string& t) { return Byte_Order_Mark(Crlf(t)); }},
+      {"trailing_blanks", Trailing_Blanks},
+      {"no_final_newline", No_Final_Newline},
+      {"crlf_no_final_newline", [](const std::string& t) { return No_Final_Newline(Crlf(t)); }},
+  };
+}
+
+// Every byte of a file ("" for a missing one).
+inline std::string File_Text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The files of a run on a variant hold what those of the run on the good
+// file hold, line by line, but for the lines where `varies` holds (dates,
+// times, the echo of the input); with `any_case` letters compare in any
+// case (a variant of keywords in another case, echoed).
+inline void Expect_Same_Files(const std::filesystem::path& good, const std::filesystem::path& variant,
+                              const std::vector<std::string>& files,
+                              const std::function<bool(const std::string&)>& varies = nullptr,
+                              bool any_case = false) {
+  const auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    ASSERT_TRUE(std::filesystem::exists(variant / f));
+    const std::vector<std::string> want = Split(File_Text(good / f)), got = Split(File_Text(variant / f));
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (varies && (varies(want[i]) || varies(got[i]))) continue;
+      if (any_case ? lower(got[i]) != lower(want[i]) : got[i] != want[i]) {
+        ADD_FAILURE() << "line " << i + 1 << ":\n  good:    " << want[i] << "\n  variant: " << got[i];
+        break;
+      }
+    }
+  }
+}
+
+// A file name with a blank and letters beyond ASCII, for a program's main
+// input.
+inline std::string Awkward_Name(const std::string& stem) { return "my files \xC3\xA9t\xC3\xA9 " + stem; }
+
+}  // namespace Text_Variants
