@@ -34,10 +34,11 @@ bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines,
   lines.clear();
   const int unit = File_Units::Free_Unit();
   if (unit > 0 && File_Units::File_Exists(name) &&
-      File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) == 0) {
+      File_Units::Open(unit, name,
+                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read,
+                        .free_format = free_format}) == 0) {
     std::string line;
-    while (File_Units::Read_Line(unit, line) == 0)
-      lines.push_back(free_format ? ORBX_Kit::Tabs_To_Blanks(line) : line);
+    while (File_Units::Read_Line(unit, line) == 0) lines.push_back(line);
     File_Units::Close(unit);
   }
   if (lines.empty()) {

@@ -329,6 +329,16 @@ void Drop_Byte_Order_Mark(std::string& line) {
   if (line.starts_with(Byte_Order_Mark)) line.erase(0, Byte_Order_Mark.size());
 }
 
+// A record as the unit gives it: without the carriage return of a CRLF
+// line end, the byte-order mark of the file's start, and with the tabs of
+// a free-format file as blanks.
+int Record_Read(const Unit& u, std::string& line, bool first_record) {
+  Strip_Cr(line);
+  if (first_record) Drop_Byte_Order_Mark(line);
+  if (u.opt.free_format) ORBX_Kit::Tabs_To_Blanks(line);
+  return 0;
+}
+
 // ---- the unit table ----------------------------------------------------
 
 int Register_Live(Unit* u) {
@@ -953,19 +963,14 @@ int Read_Line(int unit, std::string& line) {
     if (nl != nullptr) {
       line.append(b, static_cast<std::size_t>(nl - b));
       u->pos += (nl - b) + 1;
-      Strip_Cr(line);
-      if (first_record) Drop_Byte_Order_Mark(line);
-      return 0;
+      return Record_Read(*u, line, first_record);
     }
     line.append(b, avail);
     u->pos += static_cast<off_t>(avail);
     any = true;
   }
-  if (any) {  // a last line without its end of line
-    Strip_Cr(line);
-    if (first_record) Drop_Byte_Order_Mark(line);
-    return 0;
-  }
+  if (any)  // a last line without its end of line
+    return Record_Read(*u, line, first_record);
   u->at_eof = true;
   return -1;
 }

@@ -67,6 +67,10 @@ struct Open_Options {
   Action action = Action::Readwrite;
   Form form = Form::Formatted;
   Access access = Access::Sequential;
+  // A free-format text file (keywords, names and numbers between blanks):
+  // Read_Line gives each tab as a blank, as users' editors put tabs for
+  // blanks.  Files of fixed columns keep their tabs.
+  bool free_format = false;
 };
 
 constexpr int Stdin_Unit = 5;

@@ -96,27 +96,29 @@ inline std::string Tabs_Between_Words(const std::string& text,
     return out;
   });
 }
-// Leading blanks of the lines where `where` holds replaced by one tab.
+// The lines where `where` holds that hold a word indented by one tab (in
+// place of their leading blanks, if any).
 inline std::string Leading_Tab(const std::string& text,
                                const std::function<bool(const std::string&)>& where) {
   return Each_Line(text, [&](const std::string& l, int) {
-    if (!where(l) || l.empty() || l[0] != ' ') return l;
-    return "\t" + l.substr(l.find_first_not_of(' '));
+    const std::size_t word = l.find_first_not_of(' ');
+    if (!where(l) || word == std::string::npos) return l;
+    return "\t" + l.substr(word);
   });
 }
 // The first word of the lines where `where` holds in upper, lower or mixed
 // case ("mIxEd").
-enum class Case { Upper, Lower, Mixed };
-inline std::string Word_Case(const std::string& word, Case c) {
+enum class Letter_Case { Upper, Lower, Mixed };
+inline std::string Word_Case(const std::string& word, Letter_Case c) {
   std::string w = word;
   for (std::size_t i = 0; i < w.size(); ++i) {
     const unsigned char u = static_cast<unsigned char>(w[i]);
-    const bool up = c == Case::Upper || (c == Case::Mixed && i % 2 == 1);
+    const bool up = c == Letter_Case::Upper || (c == Letter_Case::Mixed && i % 2 == 1);
     w[i] = static_cast<char>(up ? std::toupper(u) : std::tolower(u));
   }
   return w;
 }
-inline std::string First_Word_Case(const std::string& text, Case c,
+inline std::string First_Word_Case(const std::string& text, Letter_Case c,
                                    const std::function<bool(const std::string&)>& where) {
   return Each_Line(text, [&](const std::string& l, int) {
     if (!where(l)) return l;
@@ -161,28 +163,33 @@ inline std::string File_Text(const std::filesystem::path& path) {
 
 // The files of a run on a variant hold what those of the run on the good
 // file hold, line by line, but for the lines where `varies` holds (dates,
-// times, the echo of the input); with `any_case` letters compare in any
-// case (a variant of keywords in another case, echoed).
+// times, the echo of the input), which both lose before they are compared;
+// with `any_case` letters compare in any case (a variant of keywords in
+// another case, echoed).
 inline void Expect_Same_Files(const std::filesystem::path& good, const std::filesystem::path& variant,
                               const std::vector<std::string>& files,
                               const std::function<bool(const std::string&)>& varies = nullptr,
                               bool any_case = false) {
-  const auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
+  const auto kept = [&](const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    for (std::string& l : Split(File_Text(path))) {
+      if (varies && varies(l)) continue;
+      if (any_case)
+        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      lines.push_back(std::move(l));
+    }
+    return lines;
   };
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
     ASSERT_TRUE(std::filesystem::exists(variant / f));
-    const std::vector<std::string> want = Split(File_Text(good / f)), got = Split(File_Text(variant / f));
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-      if (varies && (varies(want[i]) || varies(got[i]))) continue;
-      if (any_case ? lower(got[i]) != lower(want[i]) : got[i] != want[i]) {
-        ADD_FAILURE() << "line " << i + 1 << ":\n  good:    " << want[i] << "\n  variant: " << got[i];
+    const std::vector<std::string> want = kept(good / f), got = kept(variant / f);
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
+      if (got[i] != want[i]) {
+        ADD_FAILURE() << "compared line " << i + 1 << ":\n  good:    " << want[i] << "\n  variant: " << got[i];
         break;
       }
-    }
+    EXPECT_EQ(got.size(), want.size());
   }
 }
 
