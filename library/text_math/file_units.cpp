@@ -975,6 +975,22 @@ int Read_Line(int unit, std::string& line) {
   return -1;
 }
 
+bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines, bool free_format) {
+  lines.clear();
+  const int unit = Free_Unit();
+  if (unit < 0) {
+    Fail(Error_Bad_Unit, "No free unit to read '" + std::string(file_name) + "'");
+    return false;
+  }
+  if (Open(unit, file_name, {.status = Status::Old, .action = Action::Read, .free_format = free_format}) != 0)
+    return false;
+  std::string line;
+  int ios = 0;
+  while ((ios = Read_Line(unit, line)) == 0) lines.push_back(line);
+  Close(unit);
+  return ios < 0;
+}
+
 int Write_Line(int unit, std::string_view text) {
   Unit* u = Find_Unit(unit);
   if (u == nullptr) return Not_Connected(unit);

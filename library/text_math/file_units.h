@@ -96,6 +96,13 @@ int Free_Unit(int first = 1, int last = 499);
 // -1 when no unit is free or the file cannot be opened.
 int Open_For_Reading(std::string_view file_name);
 
+// The records of a text file read whole on a unit of its own, each as
+// Read_Line gives it (no CR of a CRLF line end, no byte-order mark; with
+// `free_format` tabs as blanks): false when the file cannot be opened or
+// read, Last_Error() naming it.
+bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines,
+                     bool free_format = false);
+
 bool File_Exists(std::string_view file_name);
 bool Directory_Exists(std::string_view path);
 
