@@ -48,63 +48,28 @@ std::string Normal(const std::string& line) {
   return out;
 }
 
-bool Any(const std::string&) { return true; }
 bool Keyword_Line(const std::string& l) { return !l.empty() && l[0] != '!'; }
 bool Cif_Name_Line(const std::string& l) { return l.rfind("_", 0) == 0 || l.rfind("loop_", 0) == 0; }
 
-// Each case runs in a directory of its own under the test's.
-class Valtren_File_Variants : public Bond_Valence_Test_Support::Program_Run {
+class Valtren_File_Variants : public Bond_Valence_Test_Support::Case_Runs {
  protected:
-  Valtren_File_Variants() : Program_Run("VALTREN", "valtren") {}
-  void SetUp() override {
-    Program_Run::SetUp();
-    root_ = dir_;
-  }
-  void TearDown() override {
-    dir_ = root_;
-    Program_Run::TearDown();
-  }
-  fs::path root_;
+  Valtren_File_Variants() : Case_Runs("VALTREN", "valtren") {}
 };
 
 TEST_F(Valtren_File_Variants, EveryVariantGivesThePlainFilesSumsOrStops) {
-  struct Case {
-    Variant variant;
-    bool cfl, cif;  // the files it applies to
-    bool reads;
-  };
-  std::vector<Case> cases;
-  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true, true, true});
-  cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Any); }}, true, true, true});
-  cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Any); }}, true, true, true});
-  cases.push_back({{"trailing_tab",
-                    [](const std::string& t) { return Each_Line(t, [](const std::string& l, int) { return l + "\t"; }); }},
-                   true, true, true});
-  cases.push_back({{"blank_lines", [](const std::string& t) {
-                      return Insert_After(t, "", [](const std::string&, int n) { return n % 2 == 1; });
-                    }},
-                   true, true, true});
-  cases.push_back({{"cfl_comments", [](const std::string& t) {
-                      return Insert_After(t, "! a comment " + std::string(300, '-'), [](const std::string&, int n) { return n % 3 == 1; });
-                    }},
-                   true, false, true});
-  cases.push_back({{"cif_comments", [](const std::string& t) {
-                      return Insert_After(t, "# a comment " + std::string(300, '-'), [](const std::string&, int n) { return n % 3 == 1; });
-                    }},
-                   false, true, true});
-  for (const auto& [name, letters] :
-       {std::pair{"upper_case", Letter_Case::Upper}, std::pair{"lower_case", Letter_Case::Lower},
-        std::pair{"mixed_case", Letter_Case::Mixed}}) {
-    cases.push_back({{std::string("cfl_") + name,
-                      [l = letters](const std::string& t) { return First_Word_Case(t, l, Keyword_Line); }},
-                     true, false, true});
-    cases.push_back({{std::string("cif_") + name,
-                      [l = letters](const std::string& t) { return First_Word_Case(t, l, Cif_Name_Line); }},
-                     false, true, true});
-  }
-  // CIF takes a lone CR as the end of a line; the CFL reader does not.
-  cases.push_back({{"lone_cr_cif", Lone_Cr}, false, true, true});
-  cases.push_back({{"lone_cr_cfl", Lone_Cr}, true, false, false});
+  // CFL comments begin with "!", CIF ones with "#"; CIF takes a lone CR as
+  // the end of a line, the CFL reader does not.
+  Keyword_File cfl;
+  cfl.keyword = Keyword_Line;
+  Keyword_File cif_file;
+  cif_file.comment = "# ";
+  cif_file.keyword = Cif_Name_Line;
+  std::vector<Case> cfl_cases = Keyword_File_Cases(cfl), cif_cases = Keyword_File_Cases(cif_file);
+  for (Case& c : cif_cases) c.reads = true;
+  for (auto* cases : {&cfl_cases, &cif_cases})
+    cases->push_back({{"trailing_tab",
+                       [](const std::string& t) { return Each_Line(t, [](const std::string& l, int) { return l + "\t"; }); }},
+                      true});
 
   const fs::path root = root_;
   for (const bool cif : {false, true}) {
@@ -123,37 +88,28 @@ TEST_F(Valtren_File_Variants, EveryVariantGivesThePlainFilesSumsOrStops) {
       return at != echo.end() && at->starts_with(n);
     };
     const auto run = [&](const std::string& name, const std::string& code, const std::string& text) {
-      dir_ = root / name;
-      fs::create_directories(dir_);
-      std::ofstream(dir_ / (code + ext), std::ios::binary) << text;
-      return Run({code});
+      return Run_Case(name, code + ext, text, {code});
     };
     echoed(plain);
     const fs::path good = root / (cif ? "plain_cif" : "plain_cfl");
     ASSERT_EQ(run(good.filename().string(), "rutile", plain), 0);
     std::vector<std::string> outputs = {"rutile.bvs"};
     if (!cif) outputs.push_back("rutile_sum.bvs");
-    for (const Case& c : cases) {
-      if (cif ? !c.cif : !c.cfl) continue;
-      SCOPED_TRACE(c.variant.name + ext);
-      const std::string text = c.variant.rewrite(plain);
+    For_Each_Case(cif ? cif_cases : cfl_cases, plain, [&](const Case& c, const std::string& text) {
       echoed(text);
       const int rc = run(c.variant.name + (cif ? "_cif" : "_cfl"), "rutile", text);
       if (c.reads) {
-        ASSERT_EQ(rc, 0) << Text_Variants::File_Text(dir_ / "terminal.txt");
+        ASSERT_EQ(rc, 0) << File_Text(dir_ / "terminal.txt");
         Expect_Same_Files(good, dir_, outputs, varies, true);
       } else {
         EXPECT_EQ(rc, 1);
         EXPECT_TRUE(Has(Terminal(), " => PROGRAM VALTREN finished in error!"));
         EXPECT_FALSE(fs::exists(dir_ / "rutile_sum.bvs"));
       }
-    }
+    });
     const std::string code = Awkward_Name("rutile");
     ASSERT_EQ(run(std::string("awkward_name") + ext, code, plain), 0);
-    for (const std::string& f : outputs) {
-      ASSERT_TRUE(fs::exists(dir_ / (code + f.substr(6)))) << f;
-      fs::rename(dir_ / (code + f.substr(6)), dir_ / f);
-    }
+    Rename_Outputs(dir_, code, "rutile", outputs);
     Expect_Same_Files(good, dir_, outputs, [&](const std::string& l) {
       return varies(l) || l.find("rutile") != std::string::npos;
     });

@@ -38,7 +38,6 @@ const std::string Job =
     "Atom Ti     Ti   0.000000 0.000000 0.000000 0.3400 1.0000\n"
     "Atom O      O    0.500000 0.000000 0.000000 0.5300 3.0000\n";
 
-bool Any(const std::string&) { return true; }
 bool Structure_Line(const std::string& l) {
   return l.rfind("Cell", 0) == 0 || l.rfind("Spgr", 0) == 0 || l.rfind("Atom", 0) == 0;
 }
@@ -73,36 +72,20 @@ TEST(GrenaltJobFileVariants, EveryVariantCalculatesThePlainFilesPatternOrIsRefus
   ASSERT_EQ(run("plain", "job.cfl", Job), "");
   const std::vector<std::string> outputs = {"job_grenalt.dat", "job.powder"};
 
-  struct Case {
-    Variant variant;
-    bool reads;
-  };
-  std::vector<Case> cases;
-  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true});
-  cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Structure_Line); }}, true});
+  // Tabs in the structure's lines only; indented lines too.
+  Keyword_File file;
+  file.tabs = Structure_Line;
+  file.comment_after = [](const std::string&, int n) { return n % 3 == 0; };
+  file.keyword = Keyword_Line;
+  std::vector<Case> cases = Keyword_File_Cases(file);
   cases.push_back({{"indented", [](const std::string& t) {
                       return Each_Line(t, [](const std::string& l, int) { return "   " + l; });
                     }},
                    true});
-  cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Any); }}, true});
   cases.push_back({{"trailing_tab",
                     [](const std::string& t) { return Each_Line(t, [](const std::string& l, int) { return l + "\t"; }); }},
                    true});
-  cases.push_back({{"comment_and_blank_lines", [](const std::string& t) {
-                      return Insert_After(Insert_After(t, "! " + std::string(300, '#'), [](const std::string&, int n) { return n % 3 == 0; }),
-                                          "", [](const std::string&, int n) { return n % 4 == 1; });
-                    }},
-                   true});
-  for (const auto& [name, letters] :
-       {std::pair{"upper_case", Letter_Case::Upper}, std::pair{"lower_case", Letter_Case::Lower},
-        std::pair{"mixed_case", Letter_Case::Mixed}})
-    cases.push_back({{name, [l = letters](const std::string& t) { return First_Word_Case(t, l, Keyword_Line); }}, true});
-  cases.push_back({{"lone_cr", Lone_Cr}, false});
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.variant.name);
-    const std::string text = c.variant.rewrite(Job);
-    ASSERT_NE(text, Job);
+  For_Each_Case(cases, Job, [&](const Case& c, const std::string& text) {
     const std::string message = run(c.variant.name, "job.cfl", text);
     if (c.reads) {
       ASSERT_EQ(message, "");
@@ -112,7 +95,7 @@ TEST(GrenaltJobFileVariants, EveryVariantCalculatesThePlainFilesPatternOrIsRefus
       EXPECT_FALSE(fs::exists(root / c.variant.name / "job_grenalt.dat"));
       EXPECT_FALSE(fs::exists(root / c.variant.name / "job.powder"));
     }
-  }
+  });
 
   const std::string name = Awkward_Name("job") + ".cfl";
   ASSERT_EQ(run("awkward_name", name, Job), "");

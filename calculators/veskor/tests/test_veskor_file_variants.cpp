@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Text_Variants;
 
-bool Any(const std::string&) { return true; }
 
 // The keyword file of a test of `data` in `format`.
 std::string Keywords(const std::string& data, int format) {
@@ -63,26 +62,22 @@ TEST(VeskorFileVariants, EveryVariantGivesThePlainFilesReportOrIsRefused) {
     bool tabs;  // a file of free format
   };
   const File_Case files[] = {{"p21c.hkl", 0, false}, {"c2c.hkl", 1, true}, {"p21c_cif.cif", 2, true}};
-  struct Case {
-    Variant variant;
-    bool keyword_file, reflections;  // the files it applies to
-    bool only_free;                  // only to files of free format
-    bool reads;
-  };
-  std::vector<Case> cases;
-  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true, true, false, true});
-  cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Any); }}, true, true, true, true});
-  cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Any); }}, true, true, true, true});
-  cases.push_back({{"indented", [](const std::string& t) {
-                      return Each_Line(t, [](const std::string& l, int) { return l.empty() ? l : "  " + l; });
-                    }},
-                   true, false, false, true});
-  for (const auto& [name, letters] :
-       {std::pair{"upper_case", Letter_Case::Upper}, std::pair{"lower_case", Letter_Case::Lower},
-        std::pair{"mixed_case", Letter_Case::Mixed}})
-    cases.push_back({{name, [l = letters](const std::string& t) { return First_Word_Case(t, l, Any); }},
-                     true, false, false, true});
-  cases.push_back({{"lone_cr", Lone_Cr}, true, false, false, false});
+  // The keyword file (its keywords in capitals): every row of a keyword
+  // file, indented lines too.
+  Keyword_File keyword_file;
+  keyword_file.keyword = Every_Line;
+  keyword_file.capitals = true;
+  std::vector<Case> keyword_cases = Keyword_File_Cases(keyword_file);
+  keyword_cases.push_back({{"indented", [](const std::string& t) {
+                              return Each_Line(t, [](const std::string& l, int) { return l.empty() ? l : "  " + l; });
+                            }},
+                           true});
+  // The reflection files: the line ends; tabs in those of free format.
+  std::vector<Case> fixed_cases, free_cases;
+  for (const Variant& v : Line_End_Variants()) fixed_cases.push_back({v, true});
+  free_cases = fixed_cases;
+  free_cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Every_Line); }}, true});
+  free_cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Every_Line); }}, true});
 
   for (const File_Case& f : files) {
     SCOPED_TRACE(f.data);
@@ -90,22 +85,21 @@ TEST(VeskorFileVariants, EveryVariantGivesThePlainFilesReportOrIsRefused) {
     const std::string data = Text_Variants::File_Text(Calculator_Test::Data(f.data));
     const fs::path good = root / (std::string("plain_") + f.data);
     ASSERT_EQ(run(good.filename().string(), "job.cfl", keywords, f.data, data), "");
-    for (const Case& c : cases) {
-      for (const bool keyword_file : {true, false}) {
-        if (keyword_file ? !c.keyword_file : !c.reflections || (c.only_free && !f.tabs)) continue;
-        SCOPED_TRACE(c.variant.name + (keyword_file ? " of the keyword file" : " of the reflection file"));
-        const std::string dir = c.variant.name + (keyword_file ? "_keywords_" : "_reflections_") + f.data;
-        const std::string message =
-            run(dir, "job.cfl", keyword_file ? c.variant.rewrite(keywords) : keywords, f.data,
-                keyword_file ? data : c.variant.rewrite(data));
-        if (c.reads) {
-          ASSERT_EQ(message, "");
-          Expect_Same_Files(good, root / dir, {"run.spg"});
-        } else {
-          EXPECT_NE(message, "");
-          EXPECT_FALSE(fs::exists(root / dir / "run.spg"));
-        }
-      }
+    for (const bool of_keywords : {true, false}) {
+      SCOPED_TRACE(of_keywords ? "the keyword file" : "the reflection file");
+      For_Each_Case(of_keywords ? keyword_cases : f.tabs ? free_cases : fixed_cases, of_keywords ? keywords : data,
+                    [&](const Case& c, const std::string& text) {
+                      const std::string dir = c.variant.name + (of_keywords ? "_keywords_" : "_reflections_") + f.data;
+                      const std::string message = run(dir, "job.cfl", of_keywords ? text : keywords, f.data,
+                                                      of_keywords ? data : text);
+                      if (c.reads) {
+                        ASSERT_EQ(message, "");
+                        Expect_Same_Files(good, root / dir, {"run.spg"});
+                      } else {
+                        EXPECT_NE(message, "");
+                        EXPECT_FALSE(fs::exists(root / dir / "run.spg"));
+                      }
+                    });
     }
     const std::string name = Awkward_Name("job") + ".cfl";
     const std::string dir = std::string("awkward_name_") + f.data;

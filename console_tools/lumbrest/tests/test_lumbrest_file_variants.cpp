@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Text_Variants;
 
-bool Any(const std::string&) { return true; }
 bool Keyword_Line(const std::string& l) { return !l.empty() && l[0] != '!' && l[0] != ' '; }
 bool Cpu_Time(const std::string& l) { return l.find("CPU-") != std::string::npos; }
 
@@ -52,41 +51,24 @@ TEST(LumbrestFileVariants, EveryVariantGivesThePlainFilesListingOrStops) {
     return Run_In(root / name, file);
   };
   ASSERT_EQ(run("plain", "mono.sat", plain), 0);
-  struct Case {
-    Variant variant;
-    bool reads;
-  };
-  std::vector<Case> cases;
-  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true});
-  cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Any); }}, true});
-  cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Any); }}, true});
-  // Between the keyword lines, not inside the counted list of peaks: a
-  // line there is read as a peak and stops the run, naming its line.
+  // Comment and blank lines between the keyword lines, not inside the
+  // counted list of peaks: a line there is read as a peak and stops the
+  // run, naming its line.  (The file's keywords are in capitals.)
   const auto between_keywords = [](const std::string& l, int) {
     return Keyword_Line(l) && l.find("_LIST") == std::string::npos;
   };
-  cases.push_back({{"comment_lines", [=](const std::string& t) {
-                      return Insert_After(t, "! " + std::string(300, '~'), between_keywords);
-                    }},
-                   true});
-  cases.push_back({{"blank_lines", [=](const std::string& t) { return Insert_After(t, "", between_keywords); }},
-                   true});
+  Keyword_File peaks;
+  peaks.comment_after = peaks.blank_after = between_keywords;
+  peaks.keyword = Keyword_Line;
+  peaks.capitals = true;
+  std::vector<Case> cases = Keyword_File_Cases(peaks);
   cases.push_back({{"comment_in_the_list", [](const std::string& t) {
                       return Insert_After(t, "! a comment", [](const std::string& l, int) {
                         return l.find("_LIST") != std::string::npos;
                       });
                     }},
                    false});
-  // (The file's keywords are in capitals.)
-  for (const auto& [name, letters] :
-       {std::pair{"lower_case", Letter_Case::Lower}, std::pair{"mixed_case", Letter_Case::Mixed}})
-    cases.push_back({{name, [l = letters](const std::string& t) { return First_Word_Case(t, l, Keyword_Line); }}, true});
-  cases.push_back({{"lone_cr", Lone_Cr}, false});
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.variant.name);
-    const std::string text = c.variant.rewrite(plain);
-    ASSERT_NE(text, plain);
+  For_Each_Case(cases, plain, [&](const Case& c, const std::string& text) {
     const int status = run(c.variant.name, "mono.sat", text);
     if (c.reads) {
       ASSERT_EQ(status, 0);
@@ -96,10 +78,10 @@ TEST(LumbrestFileVariants, EveryVariantGivesThePlainFilesListingOrStops) {
       EXPECT_NE(File_Text(root / c.variant.name / "mono.kup").find(" => Some error has been found"),
                 std::string::npos);
     }
-  }
+  });
   const std::string file = Awkward_Name("mono") + ".sat";
   ASSERT_EQ(run("awkward_name", file, plain), 0);
-  fs::rename(root / "awkward_name" / (Awkward_Name("mono") + ".kup"), root / "awkward_name" / "mono.kup");
+  Rename_Outputs(root / "awkward_name", Awkward_Name("mono"), "mono", {"mono.kup"});
   Expect_Same_Files(root / "plain", root / "awkward_name", {"mono.kup"}, Cpu_Time);
   if (!HasFailure()) fs::remove_all(root);
 }

@@ -59,11 +59,6 @@ fs::path Case_Directory(const fs::path& root, const std::string& name, const std
 
 const std::vector<std::string> Outputs = {"nacl.out", "nacl.sum", "nacl.prf", "nacl.pcr"};
 
-// Lines of the control file that hold numbers only.
-bool Numbers_Line(const std::string& l) {
-  return !l.empty() && l[0] == ' ' && l.find_first_of("0123456789") != std::string::npos &&
-         l.find_first_of("!<abcdfghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
-}
 
 TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
   Engine_Test::Scratch_Directory scratch;
@@ -72,42 +67,7 @@ TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
   const fs::path good = Case_Directory(scratch.Path(), "plain", "nacl", plain);
   ASSERT_EQ(Run_In(good, "nacl"), 0) << Engine_Test::Log_Tail(good / "run.log");
 
-  struct Case {
-    Variant variant;
-    bool reads;
-  };
-  std::vector<Case> cases;
-  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true});
-  cases.push_back({{"tabs_between_values",
-                    [](const std::string& t) {
-                      return Tabs_Between_Words(t, [](const std::string& l) { return Numbers_Line(l); });
-                    }},
-                   true});
-  cases.push_back({{"comment_lines",
-                    [](const std::string& t) {
-                      return Insert_After(t, "! a comment of the user's", [](const std::string& l, int) { return l == "!"; });
-                    }},
-                   true});
-  cases.push_back({{"blank_lines",
-                    [](const std::string& t) {
-                      return Insert_After(t, "", [](const std::string& l, int) { return l == "!"; });
-                    }},
-                   true});
-  cases.push_back({{"long_comment",
-                    [](const std::string& t) {
-                      return Insert_After(t, "!" + std::string(600, '-'),
-                                          [](const std::string&, int n) { return n == 5; });
-                    }},
-                   true});
-  cases.push_back({{"lone_cr", Lone_Cr}, false});
-  cases.push_back({{"leading_tab",
-                    [](const std::string& t) { return Leading_Tab(t, Numbers_Line); }},
-                   false});
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.variant.name);
-    const std::string text = c.variant.rewrite(plain);
-    ASSERT_NE(text, plain);
+  For_Each_Case(Engine_Test::Control_File_Cases(), plain, [&](const Case& c, const std::string& text) {
     const fs::path dir = Case_Directory(scratch.Path(), c.variant.name, "nacl", text);
     const int rc = Run_In(dir, "nacl");
     if (c.reads) {
@@ -120,17 +80,14 @@ TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
       EXPECT_FALSE(fs::exists(dir / "nacl.prf"));
       EXPECT_EQ(File_Text(dir / "nacl.pcr"), text);
     }
-  }
+  });
 
   // A name with blanks and letters beyond ASCII: the same outputs under it
   // (the lines that name the file aside).
   const std::string code = Awkward_Name("nacl");
   const fs::path dir = Case_Directory(scratch.Path(), "awkward_name", code, plain);
   ASSERT_EQ(Run_In(dir, code), 0) << Engine_Test::Log_Tail(dir / "run.log");
-  for (const std::string& f : Outputs) {
-    ASSERT_TRUE(fs::exists(dir / (code + f.substr(4)))) << f;
-    fs::rename(dir / (code + f.substr(4)), dir / f);
-  }
+  Rename_Outputs(dir, code, "nacl", Outputs);
   Expect_Same_Files(good, dir, Outputs, [&](const std::string& l) {
     return Varies(l) || l.find(code) != std::string::npos || l.find("nacl") != std::string::npos;
   });

@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Text_Variants;
 
-bool Any(const std::string&) { return true; }
 bool Keyword_Line(const std::string& l) { return !l.empty() && l[0] != '!' && l[0] != '#' && l[0] != ' '; }
 
 // The scene read from `text` in a file named `name`, as the lines of the
@@ -43,24 +42,12 @@ TEST(VtlFileVariants, EveryVariantReadsToThePlainFilesScene) {
   fs::create_directories(root);
   const fs::path scenes = fs::path(ORBX_TEST_DATA_DIR).parent_path().parent_path() / "refinement" /
                           "console" / "tests" / "data" / "scenes";
-  struct Case {
-    Variant variant;
-    bool reads;
-  };
-  std::vector<Case> cases;
-  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true});
-  cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Any); }}, true});
-  cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Any); }}, true});
-  cases.push_back({{"comment_and_blank_lines", [](const std::string& t) {
-                      return Insert_After(Insert_After(t, "# " + std::string(300, '='), [](const std::string&, int n) { return n % 3 == 1; }),
-                                          "", [](const std::string&, int n) { return n % 4 == 2; });
-                    }},
-                   true});
-  // (The files' keywords are in capitals.)
-  for (const auto& [name, letters] :
-       {std::pair{"lower_case", Letter_Case::Lower}, std::pair{"mixed_case", Letter_Case::Mixed}})
-    cases.push_back({{name, [l = letters](const std::string& t) { return First_Word_Case(t, l, Keyword_Line); }}, true});
-  cases.push_back({{"lone_cr", Lone_Cr}, false});
+  // Comments of either kind; the files' keywords are in capitals.
+  Keyword_File file;
+  file.comment = "# ";
+  file.keyword = Keyword_Line;
+  file.capitals = true;
+  const std::vector<Case> cases = Keyword_File_Cases(file);
 
   for (const char* file : {"nacl1.vtl", "hel1.vtl"}) {
     SCOPED_TRACE(file);
@@ -71,10 +58,7 @@ TEST(VtlFileVariants, EveryVariantReadsToThePlainFilesScene) {
     const std::vector<std::string> want = Read_Back(root / "plain.vtl", plain, ok, atoms);
     ASSERT_TRUE(ok);
     ASSERT_GT(atoms, 0u);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.variant.name);
-      const std::string text = c.variant.rewrite(plain);
-      ASSERT_NE(text, plain);
+    For_Each_Case(cases, plain, [&](const Case& c, const std::string& text) {
       std::size_t n = 0;
       const std::vector<std::string> got = Read_Back(root / (c.variant.name + ".vtl"), text, ok, n);
       if (c.reads) {
@@ -83,7 +67,7 @@ TEST(VtlFileVariants, EveryVariantReadsToThePlainFilesScene) {
       } else {
         EXPECT_EQ(n, 0u);
       }
-    }
+    });
     std::size_t n = 0;
     EXPECT_EQ(Read_Back(root / (Awkward_Name("scene") + ".vtl"), plain, ok, n), want);
   }

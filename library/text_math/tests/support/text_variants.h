@@ -193,6 +193,85 @@ inline void Expect_Same_Files(const std::filesystem::path& good, const std::file
   }
 }
 
+// One row of a program's table: a variant, and whether the program reads
+// it as the plain file (otherwise it stops, saying so).
+struct Case {
+  Variant variant;
+  bool reads;
+};
+
+inline bool Every_Line(const std::string&) { return true; }
+
+// What a keyword file allows: which lines may have tabs for blanks, or a
+// tab before their first word; the comment lines it takes and where, and
+// where blank lines; which lines open with a keyword (that reads in any
+// case; null: keywords of one case only) and whether the plain file's are
+// in capitals already.
+struct Keyword_File {
+  std::function<bool(const std::string&)> tabs = Every_Line;
+  std::function<bool(const std::string&)> leading_tab = Every_Line;
+  std::string comment = "! ";
+  std::function<bool(const std::string&, int)> comment_after = [](const std::string&, int n) {
+    return n % 3 == 1;
+  };
+  std::function<bool(const std::string&, int)> blank_after = [](const std::string&, int n) {
+    return n % 4 == 2;
+  };
+  std::function<bool(const std::string&)> keyword = nullptr;
+  bool capitals = false;
+};
+
+// The rows every keyword file has: the line-end variants, tabs, a leading
+// tab, comment lines (one of them very long) and blank lines, keywords in
+// other cases (all read as the plain file), and line ends of a lone CR
+// (one line to the reader: it stops).
+inline std::vector<Case> Keyword_File_Cases(const Keyword_File& f) {
+  std::vector<Case> cases;
+  for (const Variant& v : Line_End_Variants()) cases.push_back({v, true});
+  if (f.tabs) cases.push_back({{"tabs", [=](const std::string& t) { return Tabs_Between_Words(t, f.tabs); }}, true});
+  if (f.leading_tab)
+    cases.push_back({{"leading_tab", [=](const std::string& t) { return Leading_Tab(t, f.leading_tab); }}, true});
+  if (!f.comment.empty())
+    cases.push_back({{"comment_lines", [=](const std::string& t) {
+                        return Insert_After(t, f.comment + std::string(300, '-'), f.comment_after);
+                      }},
+                     true});
+  if (f.blank_after)
+    cases.push_back({{"blank_lines", [=](const std::string& t) { return Insert_After(t, "", f.blank_after); }}, true});
+  if (f.keyword) {
+    std::vector<std::pair<std::string, Letter_Case>> kinds = {{"lower_case", Letter_Case::Lower},
+                                                              {"mixed_case", Letter_Case::Mixed}};
+    if (!f.capitals) kinds.push_back({"upper_case", Letter_Case::Upper});
+    for (const auto& [name, letters] : kinds)
+      cases.push_back({{name, [=, l = letters](const std::string& t) { return First_Word_Case(t, l, f.keyword); }}, true});
+  }
+  cases.push_back({{"lone_cr", Lone_Cr}, false});
+  return cases;
+}
+
+// `check` on every case with its text, under the case's name; a variant
+// must change the plain text.
+inline void For_Each_Case(const std::vector<Case>& cases, const std::string& plain,
+                          const std::function<void(const Case&, const std::string& text)>& check) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant.name);
+    const std::string text = c.variant.rewrite(plain);
+    EXPECT_NE(text, plain);
+    check(c, text);
+  }
+}
+
+// The outputs of a run on the file of code `code` renamed to those of
+// `stem` (the names of the plain run: `outputs`, each `stem` and a suffix).
+inline void Rename_Outputs(const std::filesystem::path& dir, const std::string& code,
+                           const std::string& stem, const std::vector<std::string>& outputs) {
+  for (const std::string& f : outputs) {
+    const std::filesystem::path from = dir / (code + f.substr(stem.size()));
+    ASSERT_TRUE(std::filesystem::exists(from)) << from;
+    std::filesystem::rename(from, dir / f);
+  }
+}
+
 // A file name with a blank and letters beyond ASCII, for a program's main
 // input.
 inline std::string Awkward_Name(const std::string& stem) { return "my files \xC3\xA9t\xC3\xA9 " + stem; }
