@@ -986,7 +986,16 @@ bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines
     return false;
   std::string line;
   int ios = 0;
-  while ((ios = Read_Line(unit, line)) == 0) lines.push_back(line);
+  while ((ios = Read_Line(unit, line)) == 0) {
+    // A file of the old Macintosh line ends (a lone carriage return) is one
+    // record to Read_Line: its lines are split at them here.
+    std::size_t from = 0;
+    for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', from)) {
+      lines.push_back(line.substr(from, cr - from));
+      from = cr + 1;
+    }
+    lines.push_back(line.substr(from));
+  }
   Close(unit);
   return ios < 0;
 }

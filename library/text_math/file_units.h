@@ -96,10 +96,11 @@ int Free_Unit(int first = 1, int last = 499);
 // -1 when no unit is free or the file cannot be opened.
 int Open_For_Reading(std::string_view file_name);
 
-// The records of a text file read whole on a unit of its own, each as
+// The lines of a text file read whole on a unit of its own, each record as
 // Read_Line gives it (no CR of a CRLF line end, no byte-order mark; with
-// `free_format` tabs as blanks): false when the file cannot be opened or
-// read, Last_Error() naming it.
+// `free_format` tabs as blanks) and split at the carriage returns left in
+// it, so that a file of lone-CR line ends reads line by line too: false
+// when the file cannot be opened or read, Last_Error() naming it.
 bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines,
                      bool free_format = false);
 

@@ -64,8 +64,8 @@ TEST_F(Valtren_File_Variants, EveryVariantGivesThePlainFilesSumsOrStops) {
   Keyword_File cif_file;
   cif_file.comment = "# ";
   cif_file.keyword = Cif_Name_Line;
+  cif_file.lone_cr_reads = true;
   std::vector<Case> cfl_cases = Keyword_File_Cases(cfl), cif_cases = Keyword_File_Cases(cif_file);
-  for (Case& c : cif_cases) c.reads = true;
   for (auto* cases : {&cfl_cases, &cif_cases})
     cases->push_back({{"trailing_tab",
                        [](const std::string& t) { return Each_Line(t, [](const std::string& l, int) { return l + "\t"; }); }},

@@ -2,10 +2,9 @@
 // editors hand it over: CRLF line ends, a byte-order mark before its first
 // keyword, trailing blanks, no newline at the end, tabs for blanks,
 // indented lines, comment and blank lines, keywords in any case, very long
-// lines.  Each variant gives the very listing of the plain file (its CPU
-// times aside); line ends of a lone CR (one line to the reader) and a
-// comment inside the counted list of peaks stop the run with status 1 and
-// a listing that says so.  A file whose name holds
+// lines, line ends of a lone CR.  Each variant gives the very listing of
+// the plain file (its CPU times aside); a comment inside the counted list
+// of peaks stops the run with status 1 and a listing that says so.  A file whose name holds
 // blanks and letters beyond ASCII runs as well.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -61,6 +60,7 @@ TEST(LumbrestFileVariants, EveryVariantGivesThePlainFilesListingOrStops) {
   peaks.comment_after = peaks.blank_after = between_keywords;
   peaks.keyword = Keyword_Line;
   peaks.capitals = true;
+  peaks.lone_cr_reads = true;
   std::vector<Case> cases = Keyword_File_Cases(peaks);
   cases.push_back({{"comment_in_the_list", [](const std::string& t) {
                       return Insert_After(t, "! a comment", [](const std::string& l, int) {

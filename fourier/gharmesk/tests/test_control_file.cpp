@@ -222,9 +222,8 @@ TEST(Lenient_Reader, KeepsValuesBeforeAnErrorAndTheOddForms) {
 // The control file of the NaCl listing as users' machines and editors hand
 // it over (CRLF line ends, a byte-order mark, trailing blanks, no newline
 // at the end, tabs for blanks, indented, comment and blank lines, keywords
-// in any case): read to the values of the plain file, which write the same
-// control file.  Line ends of a lone CR make one line of the title only:
-// the values keep no cell.
+// in any case, line ends of a lone CR): read to the values of the plain
+// file, which write the same control file.
 TEST(GHarmesk_Control_File_Variants, EveryVariantReadsToThePlainFilesValues) {
   using namespace Text_Variants;
   const std::filesystem::path dir = Fourier_Test::Scratch_Dir();
@@ -246,14 +245,10 @@ TEST(GHarmesk_Control_File_Variants, EveryVariantReadsToThePlainFilesValues) {
   Keyword_File file;
   file.leading_tab = [](const std::string& l) { return !l.empty() && l[0] != '!'; };
   file.keyword = file.leading_tab;
+  file.lone_cr_reads = true;
   For_Each_Case(Keyword_File_Cases(file), plain, [&](const Case& c, const std::string& text) {
-    const std::string got = read(c.variant.name + ".inp", text, ok);
-    if (c.reads) {
-      EXPECT_TRUE(ok);
-      EXPECT_EQ(got, want);
-    } else {
-      EXPECT_NE(got, want);
-    }
+    EXPECT_EQ(read(c.variant.name + ".inp", text, ok), want);
+    EXPECT_TRUE(ok && c.reads);
   });
   EXPECT_EQ(read(Awkward_Name("nacl") + ".inp", plain, ok), want);
 }

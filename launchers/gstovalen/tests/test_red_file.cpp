@@ -225,8 +225,8 @@ TEST(Red_File, AMissingFileIsNamedByItsMessage) {
 
 // The whole file as users' machines and editors hand it over (CRLF line
 // ends, a byte-order mark, trailing blanks, no newline at the end, tabs
-// between keywords and values, comment and blank lines), read from its
-// file: the record of the plain file.  (Keywords stand in column 1: an
+// between keywords and values, comment and blank lines, line ends of a
+// lone CR), read from its file: the record of the plain file.  (Keywords stand in column 1: an
 // indented line is a comment.)
 TEST(Red_File, EveryVariantOfAFileReadsToThePlainFilesRecord) {
   using namespace Text_Variants;
@@ -248,6 +248,7 @@ TEST(Red_File, EveryVariantOfAFileReadsToThePlainFilesRecord) {
   variants.push_back({"blank_lines", [](const std::string& t) {
                         return Insert_After(t, "", [](const std::string&, int n) { return n % 4 == 1; });
                       }});
+  variants.push_back({"lone_cr", Lone_Cr});
   variants.push_back({"indented_comments", [](const std::string& t) {
                         return Insert_After(t, "   TITLE not a title", [](const std::string&, int n) { return n == 2; });
                       }});

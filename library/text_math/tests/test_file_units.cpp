@@ -133,6 +133,31 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
   }
 }
 
+TEST_F(FileUnits, AWholeFileReadsLineByLineWhateverItsLineEnds) {
+  struct Case {
+    const char* bytes;
+    bool free_format;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\nb", false, {"a", "b"}},
+      {"\xEF\xBB\xBF" "a\r\nb\r\n", false, {"a", "b"}},
+      {"a\rb\r", false, {"a", "b"}},  // lone carriage returns
+      {"a\r\rb\n", false, {"a", "", "b"}},
+      {"a\tb \t\n", false, {"a\tb \t"}},
+      {"a\tb \t\n", true, {"a b  "}},  // a free-format file's tabs are blanks
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    Put_File(path("w.txt"), c.bytes);
+    std::vector<std::string> lines = {"old"};
+    ASSERT_TRUE(Read_File_Lines(path("w.txt"), lines, c.free_format)) << c.bytes;
+    EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes;
+  }
+  std::vector<std::string> lines;
+  EXPECT_FALSE(Read_File_Lines(path("missing.txt"), lines));
+  EXPECT_NE(Last_Error().find("missing.txt"), std::string::npos) << Last_Error();
+}
+
 TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
   std::string bytes;
   std::vector<std::string> lines;

@@ -219,12 +219,14 @@ struct Keyword_File {
   };
   std::function<bool(const std::string&)> keyword = nullptr;
   bool capitals = false;
+  // The reader takes lone-CR line ends (the file read whole, or CIF).
+  bool lone_cr_reads = false;
 };
 
 // The rows every keyword file has: the line-end variants, tabs, a leading
 // tab, comment lines (one of them very long) and blank lines, keywords in
 // other cases (all read as the plain file), and line ends of a lone CR
-// (one line to the reader: it stops).
+// (one line to a reader of records: it stops).
 inline std::vector<Case> Keyword_File_Cases(const Keyword_File& f) {
   std::vector<Case> cases;
   for (const Variant& v : Line_End_Variants()) cases.push_back({v, true});
@@ -245,7 +247,7 @@ inline std::vector<Case> Keyword_File_Cases(const Keyword_File& f) {
     for (const auto& [name, letters] : kinds)
       cases.push_back({{name, [=, l = letters](const std::string& t) { return First_Word_Case(t, l, f.keyword); }}, true});
   }
-  cases.push_back({{"lone_cr", Lone_Cr}, false});
+  cases.push_back({{"lone_cr", Lone_Cr}, f.lone_cr_reads});
   return cases;
 }
 
