@@ -17,6 +17,7 @@ int Tesquin_Main(int argc, char** argv) {
     File_Units::Open_Options in;
     in.status = File_Units::Status::Old;
     in.action = File_Units::Action::Read;
+    in.free_format = true;  // a CFL file: tabs between its words read as blanks
     if (File_Units::Open(Input_Unit, names.Cfl_File_Name, in) != 0) {
       term(" => The input file " + names.Cfl_File_Name + " cannot be opened: " + File_Units::Last_Error());
       return 1;

@@ -129,7 +129,9 @@ int Read_Job_Structure(Job_State& s, const std::string& name, bool cif, std::str
   if (!cif) {
     Pattern_Job& j = s.job;
     for (int i = 0; i < s.lines.nlines && i < static_cast<int>(s.lines.line.size()); ++i) {
-      const std::string& line = s.lines.line[i];
+      // The values stand in the columns after the keyword, counted from its
+      // first letter: an indented keyword line reads as one in column 1.
+      const std::string line(ORBX_Kit::Trim_Left(s.lines.line[i]));
       const std::string key = Key_Of(line);
       if (key.rfind("ATOM", 0) == 0) break;
       if (key == "TITLE") {

@@ -6,6 +6,7 @@
 #include "calculators/veskor/veskor.h"
 #include "veskor_internal.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
 namespace Veskor {
@@ -56,7 +57,11 @@ bool Real_From(const std::string& line, std::size_t column, float& value) {
 Outcome Apply_Veskor_Cfl(std::span<const std::string> lines, Veskor_Settings& s) {
   std::string bad;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    // The values stand in the columns after the keyword, counted from its
+    // first letter: an indented line reads as one in column 1, and tabs
+    // read as blanks.
+    std::string text = lines[i];
+    const std::string line(ORBX_Kit::Trim_Left(ORBX_Kit::Tabs_To_Blanks(text)));
     const std::string key = ORBX_Text::Upper_Case_Copy(line.substr(0, std::min<std::size_t>(4, line.size())));
     bool read = true;
     if (key == "TITL") {

@@ -13,6 +13,7 @@
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Veskor {
@@ -76,6 +77,10 @@ Outcome Test_Space_Groups(Veskor_Settings& s, Test_Result& result) {
   std::vector<std::string> lines;
   if (!File_Units::File_Exists(name) || !Internal::Read_Lines(name, lines))
     return {false, Box_Kind::Error, "Sorry, not found the reflection file " + name};
+  // The free-format files (free reflections, CIF) read tabs as blanks; the
+  // SHELX file is of fixed columns.
+  if (!s.powder && s.format_code != 0)
+    for (std::string& line : lines) ORBX_Kit::Tabs_To_Blanks(line);
   const std::string report = Trim(s.code) + ".spg";
 
   Observed_Reflection_Set& set = result.reflections;

@@ -2,9 +2,9 @@
 // ".sat" peak lists are files of this kind) and the echo of what it gave.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "console_tools/lumbrest/lumbrest.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -171,7 +171,7 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
     const std::string keyword = line.substr(0, std::min<std::size_t>(blank, 15));
     const std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     if (keyword == "TITLE") {
-      s.Title_Text = value;
+      s.Title_Text = ORBX_Kit::Trim_Right(value);
     } else if (keyword == "SPGR") {
       const std::string_view v = ORBX_Kit::Trim_Left(value);
       if (!v.empty()) {
@@ -292,13 +292,13 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
 }
 
 bool Read_Lumbrest_Input(Lumbrest_State& State, std::ostream& Listing, std::ostream& Terminal) {
-  std::ifstream in(State.Input_Name);
-  if (!in) {
+  // Through the unit layer, so that a file from Windows (CRLF line ends, a
+  // byte-order mark) or with tabs between its values reads alike.
+  std::vector<std::string> lines;
+  if (!File_Units::Read_File_Lines(State.Input_Name, lines, true)) {
     Terminal << " => Warning! ... File not found! \n";
     return false;
   }
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
   if (lines.empty()) {
     Terminal << " => The file " << ORBX_Kit::Trim_Right(State.Input_Name) << " contains nothing\n";
     return false;

@@ -64,13 +64,10 @@ bool Read_UB_File(Numbrel_Options& opt, std::ostream& T) {
     Error_Line(T, "  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return true;
   }
+  // Numbers between blanks or tabs; the first four lines count.
   std::vector<std::string> lines;
-  const int u = File_Units::Open_For_Reading(name);
-  if (u > 0) {
-    std::string line;
-    while (lines.size() < 4 && File_Units::Read_Line(u, line) == 0) lines.push_back(line);
-    File_Units::Close(u);
-  }
+  File_Units::Read_File_Lines(name, lines, true);
+  if (lines.size() > 4) lines.resize(4);
   for (int i = 0; i < 3; ++i) {
     const Numbers v = i < static_cast<int>(lines.size()) ? Read_Numbers(lines[static_cast<std::size_t>(i)]) : Numbers{};
     if (v.n < 3 || !std::isfinite(v.real[0]) || !std::isfinite(v.real[1]) || !std::isfinite(v.real[2])) {

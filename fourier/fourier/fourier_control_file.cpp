@@ -53,6 +53,7 @@ void Read_Matrix_Row(Fourier_Job& job, int row) {
     Fail(job, "Reading the Matrix...");
     return;
   }
+  ORBX_Kit::Tabs_To_Blanks(line);
   const Line_Numbers r = Numbers_Of(line);
   if (r.n != 3) {
     Fail(job, "Invalid format for transformation U matrix");
@@ -361,17 +362,24 @@ void Open_Fourier_Files(Fourier_Job& job) {
 void Read_Fourier_Inp(Fourier_Job& job) {
   job.Run_Error = false;
   std::string line;
-  for (;;) {
+  for (int line_number = 1;; ++line_number) {
     const int ios = File_Units::Read_Line(Inp_Unit, line);
     if (ios < 0) break;
     if (ios > 0) {
       Fail(job, "Reading instructions on Input File");
       break;
     }
-    // The whole line counts: nothing is cut at a fixed width.
-    const std::string text(ORBX_Kit::Trim(line, ORBX_Kit::Spaces_And_Tabs));
+    // The whole line counts: nothing is cut at a fixed width.  Tabs stand
+    // for blanks.
+    const std::string text(ORBX_Kit::Trim(ORBX_Kit::Tabs_To_Blanks(line)));
     if (text.empty() || text[0] == '!') continue;
-    if (!Read_Key_Line(job, text)) break;
+    if (!Read_Key_Line(job, text)) {
+      if (job.Run_Error)
+        Message_Line(" => At line " + std::to_string(line_number) + " of the Input File " +
+                         job.Inp_Name + ": " + text,
+                     Out_Unit);
+      break;
+    }
   }
   // Site multiplicities, and occupancies of atoms given without one.
   if (job.SpG.Multiplicity > 0) {

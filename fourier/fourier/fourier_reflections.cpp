@@ -28,6 +28,7 @@ void Read_Atoms_File(Fourier_Job& job) {
       Fail(job, "Reading the Atom File...");
       return;
     }
+    ORBX_Kit::Tabs_To_Blanks(line);
     const auto [word, rest] = Cut_Word(line);
     const std::string label = word.substr(0, 10);
     if (Reads_As_Number(label)) {
@@ -72,6 +73,7 @@ void Read_Table(Fourier_Job& job) {
       Fail(job, "In the Reflections File");
       break;
     }
+    ORBX_Kit::Tabs_To_Blanks(line);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     // Blank lines carry nothing: they are neither rows nor short lines.
     if (ORBX_Kit::Is_Blank(line, ORBX_Kit::Spaces_And_Tabs)) continue;
@@ -82,7 +84,8 @@ void Read_Table(Fourier_Job& job) {
     const auto& iv = numbers.iv;
     if (numbers.n < 5) {
       if (++short_lines > 3) {
-        Fail(job, "In the Reflections File...");
+        Fail(job, "In the Reflections File... (" + job.Fou_Name + ", line " +
+                      std::to_string(line_number) + ")");
         break;
       }
       continue;
@@ -175,6 +178,12 @@ void Read_Fourier_Reflections(Fourier_Job& job) {
     return;
   }
   Read_Table(job);
+  // A file of comments only, or one whose line ends are lone carriage
+  // returns (read as one line), holds no reflection: no map of it.
+  if (!job.Run_Error && job.N_Refl == 0) {
+    Fail(job, "No reflection read from the Reflections File " + job.Fou_Name);
+    return;
+  }
   // Ranges of the rows held.
   job.Hkl_Min = {0, 0, 0};
   job.Hkl_Max = {0, 0, 0};

@@ -127,14 +127,7 @@ bool Write_Map_Control_File(const std::string& file_name, const Map_Input_Data& 
 }
 
 bool Read_Text_Lines(const std::string& file_name, std::vector<std::string>& lines) {
-  lines.clear();
-  const int unit = File_Units::Open_For_Reading(file_name);
-  if (unit < 0) return false;
-  std::string line;
-  int ios = 0;
-  while ((ios = File_Units::Read_Line(unit, line)) == 0) lines.push_back(line);
-  File_Units::Close(unit);
-  return ios < 0;
+  return File_Units::Read_File_Lines(file_name, lines);
 }
 
 namespace {
@@ -346,7 +339,8 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
 bool Read_Map_Control_File(const std::string& file_name, Map_Input_Data& data,
                            std::string& message) {
   std::vector<std::string> lines;
-  if (!Read_Text_Lines(file_name, lines)) {
+  // Tabs between the words read as blanks, as the Fourier program reads them.
+  if (!File_Units::Read_File_Lines(file_name, lines, true)) {
     message = "Reading instructions on Input File";
     return false;
   }

@@ -184,14 +184,12 @@ Red_Read_Result Read_Red_Text(std::string_view text, Red_File& red) {
 Red_Read_Result Read_Red_Path(const std::string& name, Red_File& red) {
   const std::string file(ORBX_Kit::Trim(name));
   if (!File_Units::File_Exists(file)) return {false, "Cannot Found the Input Stovalen File!", 0};
-  const int unit = File_Units::Open_For_Reading(file);
-  if (unit <= 0) return {false, "Open procedure was impossible for the Input Stovalen File!", 0};
-  std::string text, line;
-  while (File_Units::Read_Line(unit, line) == 0) {
-    text += line;
-    text += '\n';
-  }
-  File_Units::Close(unit);
+  // Tabs between a keyword and its values read as blanks.
+  std::vector<std::string> lines;
+  if (!File_Units::Read_File_Lines(file, lines, true))
+    return {false, "Open procedure was impossible for the Input Stovalen File!", 0};
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
   return Read_Red_Text(text, red);
 }
 

@@ -25,13 +25,18 @@ Kind Kind_Of(std::optional<std::string_view> mode) {
 }
 
 // The lines of a file, read in one pass, or false with "The file <name>
-// contains nothing".
-bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines) {
+// contains nothing".  The lines of free-format files (all but CIF, whose
+// syntax takes tabs itself and whose text fields keep them) read their
+// tabs as blanks.
+bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines,
+                bool free_format = true) {
   const std::string name(Trim_Right(file_name));
   lines.clear();
   const int unit = File_Units::Free_Unit();
   if (unit > 0 && File_Units::File_Exists(name) &&
-      File_Units::Open(unit, name, {File_Units::Status::Old, File_Units::Action::Read}) == 0) {
+      File_Units::Open(unit, name,
+                       {.status = File_Units::Status::Old, .action = File_Units::Action::Read,
+                        .free_format = free_format}) == 0) {
     std::string line;
     while (File_Units::Read_Line(unit, line) == 0) lines.push_back(line);
     File_Units::Close(unit);
@@ -54,7 +59,7 @@ bool Working_Lines(std::string_view file_name, Text_Line_List* line_list, Kind k
                     std::min<std::size_t>(line_list->line.size(),
                                           static_cast<std::size_t>(line_list->nlines)));
   } else {
-    if (!Read_Lines(file_name, work)) return false;
+    if (!Read_Lines(file_name, work, kind != Kind::Cif)) return false;
     if (line_list) {
       line_list->nlines = static_cast<int>(work.size());
       line_list->line.clear();

@@ -39,18 +39,6 @@ std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float>
   return count;
 }
 
-namespace {
-
-// The byte-order mark that Windows editors put at the start of a text
-// file: not part of its first line.
-constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
-
-void Drop_Byte_Order_Mark(std::string& line) {
-  if (line.starts_with(Byte_Order_Mark)) line.erase(0, Byte_Order_Mark.size());
-}
-
-}  // namespace
-
 int Line_Source::Load() {
   std::string line;
   text_.clear();
@@ -60,7 +48,6 @@ int Line_Source::Load() {
   const auto bytes = std::filesystem::file_size(File_Units::Unit_File_Name(unit_), ec);
   if (!ec && bytes < (std::uintmax_t{1} << 32)) text_.reserve(static_cast<std::size_t>(bytes) + 1);
   while (File_Units::Read_Line(unit_, line) == 0) {
-    if (starts_.empty()) Drop_Byte_Order_Mark(line);
     starts_.push_back(text_.size());
     text_.append(line, 0, width_ > 0 ? std::min(width_, line.size()) : line.size());
     text_ += '\n';
@@ -75,9 +62,7 @@ int Line_Source::Load() {
 
 int Line_Source::next_raw(std::string& line) {
   if (!loaded_) {
-    const int status = File_Units::Read_Line(unit_, line);
-    if (status == 0 && line_ == 0) Drop_Byte_Order_Mark(line);
-    return status;
+    return File_Units::Read_Line(unit_, line);
   }
   if (next_ + 1 >= starts_.size()) return -1;
   line.assign(text_, starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);

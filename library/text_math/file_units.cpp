@@ -321,6 +321,24 @@ void Strip_Cr(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
+// The byte-order mark that Windows editors put at the start of a text
+// file: no part of its first record.
+constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+
+void Drop_Byte_Order_Mark(std::string& line) {
+  if (line.starts_with(Byte_Order_Mark)) line.erase(0, Byte_Order_Mark.size());
+}
+
+// A record as the unit gives it: without the carriage return of a CRLF
+// line end, the byte-order mark of the file's start, and with the tabs of
+// a free-format file as blanks.
+int Record_Read(const Unit& u, std::string& line, bool first_record) {
+  Strip_Cr(line);
+  if (first_record) Drop_Byte_Order_Mark(line);
+  if (u.opt.free_format) ORBX_Kit::Tabs_To_Blanks(line);
+  return 0;
+}
+
 // ---- the unit table ----------------------------------------------------
 
 int Register_Live(Unit* u) {
@@ -930,6 +948,7 @@ int Read_Line(int unit, std::string& line) {
                                   " opened for UNFORMATTED transfers");
   if (int r = Begin_Read(*u)) return r;
   if (u->at_eof) return -1;
+  const bool first_record = u->pos == 0;
   bool any = false;
   for (;;) {
     bool err = false;
@@ -944,19 +963,41 @@ int Read_Line(int unit, std::string& line) {
     if (nl != nullptr) {
       line.append(b, static_cast<std::size_t>(nl - b));
       u->pos += (nl - b) + 1;
-      Strip_Cr(line);
-      return 0;
+      return Record_Read(*u, line, first_record);
     }
     line.append(b, avail);
     u->pos += static_cast<off_t>(avail);
     any = true;
   }
-  if (any) {  // a last line without its end of line
-    Strip_Cr(line);
-    return 0;
-  }
+  if (any)  // a last line without its end of line
+    return Record_Read(*u, line, first_record);
   u->at_eof = true;
   return -1;
+}
+
+bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines, bool free_format) {
+  lines.clear();
+  const int unit = Free_Unit();
+  if (unit < 0) {
+    Fail(Error_Bad_Unit, "No free unit to read '" + std::string(file_name) + "'");
+    return false;
+  }
+  if (Open(unit, file_name, {.status = Status::Old, .action = Action::Read, .free_format = free_format}) != 0)
+    return false;
+  std::string line;
+  int ios = 0;
+  while ((ios = Read_Line(unit, line)) == 0) {
+    // A file of the old Macintosh line ends (a lone carriage return) is one
+    // record to Read_Line: its lines are split at them here.
+    std::size_t from = 0;
+    for (std::size_t cr = line.find('\r'); cr != std::string::npos; cr = line.find('\r', from)) {
+      lines.push_back(line.substr(from, cr - from));
+      from = cr + 1;
+    }
+    lines.push_back(line.substr(from));
+  }
+  Close(unit);
+  return ios < 0;
 }
 
 int Write_Line(int unit, std::string_view text) {

@@ -29,7 +29,9 @@
 //   opened on an existing one and written from its start is overwritten).
 // - Read_Line gives -1 at the end of file, and again on further reads.  A
 //   last line without an end of line is still a line; a carriage return
-//   before the end of line is dropped, so Windows-written files read alike.
+//   before the end of line is dropped, so Windows-written files read alike,
+//   and so is a UTF-8 byte-order mark at the start of a formatted file.  A
+//   carriage return anywhere else is part of the record.
 // - A scratch file is removed from its directory as soon as it is open;
 //   its name is still reported.  Any file name given for it is ignored.
 // - Closing unit 0, 5 or 6 while it is on its standard stream only flushes
@@ -65,6 +67,10 @@ struct Open_Options {
   Action action = Action::Readwrite;
   Form form = Form::Formatted;
   Access access = Access::Sequential;
+  // A free-format text file (keywords, names and numbers between blanks):
+  // Read_Line gives each tab as a blank, as users' editors put tabs for
+  // blanks.  Files of fixed columns keep their tabs.
+  bool free_format = false;
 };
 
 constexpr int Stdin_Unit = 5;
@@ -89,6 +95,14 @@ int Free_Unit(int first = 1, int last = 499);
 // Opens an existing file for reading on the first free unit: the unit, or
 // -1 when no unit is free or the file cannot be opened.
 int Open_For_Reading(std::string_view file_name);
+
+// The lines of a text file read whole on a unit of its own, each record as
+// Read_Line gives it (no CR of a CRLF line end, no byte-order mark; with
+// `free_format` tabs as blanks) and split at the carriage returns left in
+// it, so that a file of lone-CR line ends reads line by line too: false
+// when the file cannot be opened or read, Last_Error() naming it.
+bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines,
+                     bool free_format = false);
 
 bool File_Exists(std::string_view file_name);
 bool Directory_Exists(std::string_view path);

@@ -45,6 +45,16 @@ constexpr bool Is_Blank(std::string_view s, std::string_view blanks = Spaces) {
   return s.find_first_not_of(blanks) == std::string_view::npos;
 }
 
+// A line of a free-format file (keywords, names and numbers between
+// blanks), where users' editors put tabs for blanks: each tab becomes one
+// blank.  Fixed-column files keep their tabs (a tab there is no column
+// count).
+inline std::string& Tabs_To_Blanks(std::string& line) {
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  return line;
+}
+
 // The text without any of its blanks (inner ones too).
 inline std::string Without_Blanks(std::string_view s, std::string_view blanks = Spaces) {
   std::string r;

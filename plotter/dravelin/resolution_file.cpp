@@ -42,20 +42,19 @@ void Read_Irf_File(std::string_view name, int& status, std::string& message) {
   r = Irf_Resolution{};
   status = 0;
   const std::string file = std::string(ORBX_Kit::Trim(name)) + ".irf";
-  const int unit = File_Units::Open_For_Reading(file);
-  if (unit < 0) {
+  // The whole file, tabs between a keyword and its values read as blanks.
+  std::vector<std::string> lines;
+  if (!File_Units::File_Exists(file) || !File_Units::Read_File_Lines(file, lines, true)) {
     message = "Error when openning the IRF File: " + file;
     status = 1;
     return;
   }
-  std::string line;
-  if (File_Units::Read_Line(unit, line) != 0) {
-    File_Units::Close(unit);
+  if (lines.empty()) {
     message = "Error reading IRF File: " + file;
     status = 1;
     return;
   }
-  line = ORBX_Kit::Cut_Text(line, 150);
+  std::string line = ORBX_Kit::Cut_Text(lines[0], 150);
   r.Irf_Title = std::string(ORBX_Kit::Trim(line));
   std::vector<float> v;
   std::vector<int> iv;
@@ -65,8 +64,8 @@ void Read_Irf_File(std::string_view name, int& status, std::string& message) {
     rest = blank == std::string::npos ? std::string() : rest.substr(blank);
     if (Numbers(rest, v, iv) == 1) r.Ireso = iv[0];
   }
-  while (File_Units::Read_Line(unit, line) == 0) {
-    const std::string l(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(line, 150)));
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::string l(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(lines[k], 150)));
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     std::string key = ORBX_Text::Upper_Case_Copy(l.substr(0, 5));
     key = key.substr(0, key.find(' '));
@@ -150,7 +149,6 @@ void Read_Irf_File(std::string_view name, int& status, std::string& message) {
       }
     }
   }
-  File_Units::Close(unit);
 }
 
 }  // namespace Dravelin

@@ -24,6 +24,7 @@ struct Irf_Resolution {
   std::array<std::array<float, 6>, 2> Six_Values{};
   std::array<std::array<float, 3>, 60> Irf_Table{};
   int Irf_Table_Rows = 0;  // rows filled (further three-number lines are dropped)
+  bool operator==(const Irf_Resolution&) const = default;
 };
 Irf_Resolution& Resolution();
 

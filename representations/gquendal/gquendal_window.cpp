@@ -26,13 +26,11 @@ std::string Trim(std::string_view t) {
 
 void Error_Box(const std::string& text) { wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Stop, text, "Error Message"); }
 
+// Through the unit layer: a file from Windows (CRLF, a byte-order mark) or
+// of lone-CR line ends reads alike, tabs between its words as blanks.
 std::vector<std::string> File_Lines(const std::string& name) {
   std::vector<std::string> lines;
-  std::ifstream in(name);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  File_Units::Read_File_Lines(name, lines, true);
   return lines;
 }
 

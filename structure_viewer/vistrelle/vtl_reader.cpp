@@ -35,6 +35,9 @@ struct Line {
   std::string text;
   std::vector<Word> words;
   explicit Line(std::string_view t) : text(t) {
+    // Tabs are blanks, within the texts of a line too (a group symbol, a
+    // label).
+    std::replace(text.begin(), text.end(), '\t', ' ');
     std::size_t i = 0;
     while (i < text.size()) {
       while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -99,6 +99,30 @@ class Program_Run : public ::testing::Test {
   std::string variable_, name_;
 };
 
+// The same for the cases of a table, each in a directory of its own under
+// the test's: Run_Case writes `text` as `file` there and runs the program
+// in it with `args`.
+class Case_Runs : public Program_Run {
+ protected:
+  using Program_Run::Program_Run;
+  void SetUp() override {
+    Program_Run::SetUp();
+    root_ = dir_;
+  }
+  void TearDown() override {
+    dir_ = root_;
+    Program_Run::TearDown();
+  }
+  int Run_Case(const std::string& name, const std::string& file, const std::string& text,
+               const std::vector<std::string>& args) {
+    dir_ = root_ / name;
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / file, std::ios::binary) << text;
+    return Run(args);
+  }
+  std::filesystem::path root_;
+};
+
 // The numbers of a line, read one after another up to the first word that
 // is none.
 inline std::vector<float> Numbers(const std::string& s) {

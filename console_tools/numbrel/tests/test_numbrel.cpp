@@ -16,6 +16,7 @@
 #include "raw_data/orbx_four_circle.h"
 #include "raw_data/orbx_raw_data.h"
 #include "reflections_patterns/orbx_powder_data.h"
+#include "text_math/tests/support/text_variants.h"
 
 namespace fs = std::filesystem;
 using namespace Numbrel;
@@ -204,6 +205,33 @@ TEST_F(NumbrelRun, OptionValues) {
   ASSERT_EQ(Parse_Numbrel_Options("-ins qh -dir . -num 9 -mat", o, t3), 0);
   EXPECT_EQ(o.UB_File, "ubfrom.raf");
   EXPECT_EQ(t3.str(), " => Message Error:   The UB-matrix file does not exist!, Numor UB-matrix will be used ... \n");
+}
+
+// The UB matrix file as users' machines and editors hand it over (CRLF
+// line ends, a byte-order mark, trailing blanks, no newline at the end,
+// tabs for blanks, a leading tab, line ends of a lone CR): the matrix and
+// wavelength of the plain file.
+TEST_F(NumbrelRun, EveryVariantOfTheUbFileReadsAsThePlainOne) {
+  using namespace Text_Variants;
+  const std::string plain = "  0.1234  0.0000 -0.0101\n  0.0000  0.1000  0.0000\n  0.0020  0.0000  0.0987\n  1.2500\n";
+  const auto read = [](const std::string& text) {
+    std::ofstream("variant.raf", std::ios::binary) << text;
+    Numbrel_Options o;
+    std::ostringstream t;
+    EXPECT_EQ(Parse_Numbrel_Options("-ins qh -dir . -num 9 -mat variant.raf", o, t), 0);
+    EXPECT_EQ(t.str(), "");
+    EXPECT_TRUE(o.UB_From_File && o.UB_Wave_Given);
+    return std::make_pair(o.UB_Matrix, o.UB_Wave);
+  };
+  const auto want = read(plain);
+  EXPECT_FLOAT_EQ(want.first[0][2], -0.0101f);
+  Keyword_File file;
+  file.comment.clear();
+  file.blank_after = nullptr;
+  file.lone_cr_reads = true;
+  For_Each_Case(Keyword_File_Cases(file), plain, [&](const Case& c, const std::string& text) {
+    EXPECT_TRUE(read(text) == want && c.reads);
+  });
 }
 
 TEST(Numbrel, UsageText) {

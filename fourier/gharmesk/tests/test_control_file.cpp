@@ -7,6 +7,7 @@
 #include "fourier/gharmesk/control_file.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/orbx_text.h"
+#include "text_math/tests/support/text_variants.h"
 
 namespace {
 
@@ -217,3 +218,37 @@ TEST(Lenient_Reader, KeepsValuesBeforeAnErrorAndTheOddForms) {
 }
 
 }  // namespace
+
+// The control file of the NaCl listing as users' machines and editors hand
+// it over (CRLF line ends, a byte-order mark, trailing blanks, no newline
+// at the end, tabs for blanks, indented, comment and blank lines, keywords
+// in any case, line ends of a lone CR): read to the values of the plain
+// file, which write the same control file.
+TEST(GHarmesk_Control_File_Variants, EveryVariantReadsToThePlainFilesValues) {
+  using namespace Text_Variants;
+  const std::filesystem::path dir = Fourier_Test::Scratch_Dir();
+  // The Fourier program's control file of its NaCl listing.
+  const std::string plain = Fourier_Test::Read_File(std::filesystem::path(ORBX_TEST_DATA_DIR).parent_path() /
+                                                    "fourier" / "tests" / "data" / "nacl_listing.inp");
+  ASSERT_FALSE(plain.empty());
+  const auto read = [&](const std::string& name, const std::string& text, bool& ok) {
+    Fourier_Test::Write_File(dir / name, text);
+    GHarmesk::Map_Input_Data data;
+    std::string message;
+    ok = GHarmesk::Read_Map_Control_File((dir / name).string(), data, message);
+    EXPECT_TRUE(ok || !message.empty());
+    return GHarmesk::Map_Control_Text(data);
+  };
+  bool ok = false;
+  const std::string want = read("plain.inp", plain, ok);
+  ASSERT_TRUE(ok);
+  Keyword_File file;
+  file.leading_tab = [](const std::string& l) { return !l.empty() && l[0] != '!'; };
+  file.keyword = file.leading_tab;
+  file.lone_cr_reads = true;
+  For_Each_Case(Keyword_File_Cases(file), plain, [&](const Case& c, const std::string& text) {
+    EXPECT_EQ(read(c.variant.name + ".inp", text, ok), want);
+    EXPECT_TRUE(ok && c.reads);
+  });
+  EXPECT_EQ(read(Awkward_Name("nacl") + ".inp", plain, ok), want);
+}

@@ -2,10 +2,15 @@
 // line, the key rules of the reader, the twin block and its errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "launchers/gstovalen/red_file.h"
+#include "text_math/tests/support/text_variants.h"
 
 namespace {
 
@@ -217,3 +222,41 @@ TEST(Red_File, AMissingFileIsNamedByItsMessage) {
 }
 
 }  // namespace
+
+// The whole file as users' machines and editors hand it over (CRLF line
+// ends, a byte-order mark, trailing blanks, no newline at the end, tabs
+// between keywords and values, comment and blank lines, line ends of a
+// lone CR), read from its file: the record of the plain file.  (Keywords stand in column 1: an
+// indented line is a comment.)
+TEST(Red_File, EveryVariantOfAFileReadsToThePlainFilesRecord) {
+  using namespace Text_Variants;
+  const auto read = [](const std::string& text) {
+    const std::string name = ::testing::TempDir() + "variant_" + std::to_string(getpid()) + ".red";
+    std::ofstream(name, std::ios::binary) << text;
+    Red_File red;
+    const Red_Read_Result r = Read_Red_Path(name, red);
+    std::remove(name.c_str());
+    EXPECT_TRUE(r.ok) << r.message << " line " << r.line;
+    return red;
+  };
+  const Red_File want = read(Full_File);
+  std::vector<Variant> variants = Line_End_Variants();
+  variants.push_back({"tabs", [](const std::string& t) { return Tabs_Between_Words(t, [](const std::string&) { return true; }); }});
+  variants.push_back({"comment_lines", [](const std::string& t) {
+                        return Insert_After(t, "! " + std::string(300, '*'), [](const std::string&, int n) { return n % 3 == 0; });
+                      }});
+  variants.push_back({"blank_lines", [](const std::string& t) {
+                        return Insert_After(t, "", [](const std::string&, int n) { return n % 4 == 1; });
+                      }});
+  variants.push_back({"lone_cr", Lone_Cr});
+  variants.push_back({"indented_comments", [](const std::string& t) {
+                        return Insert_After(t, "   TITLE not a title", [](const std::string&, int n) { return n == 2; });
+                      }});
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    const std::string text = v.rewrite(Full_File);
+    ASSERT_NE(text, Full_File);
+    EXPECT_EQ(read(text), want);
+  }
+  EXPECT_EQ(Red_Text(want, want.Red_Output_Base), Full_File);
+}

@@ -120,6 +120,10 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
       {"", {}},
       {"\n", {""}},
       {"x\ry\n", {"x\ry"}},  // only a final carriage return is an end of line
+      // A byte-order mark before the first record only.
+      {"\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}},
+      {"\xEF\xBB\xBF", {""}},
+      {"\xEF\xBB\xBF\n", {""}},
   };
   for (const auto& c : cases) {
     Put_File(path("c.txt"), c.bytes);
@@ -127,6 +131,31 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
     EXPECT_EQ(Read_All(12), c.lines) << "bytes: " << c.bytes;
     Close(12);
   }
+}
+
+TEST_F(FileUnits, AWholeFileReadsLineByLineWhateverItsLineEnds) {
+  struct Case {
+    const char* bytes;
+    bool free_format;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\nb", false, {"a", "b"}},
+      {"\xEF\xBB\xBF" "a\r\nb\r\n", false, {"a", "b"}},
+      {"a\rb\r", false, {"a", "b"}},  // lone carriage returns
+      {"a\r\rb\n", false, {"a", "", "b"}},
+      {"a\tb \t\n", false, {"a\tb \t"}},
+      {"a\tb \t\n", true, {"a b  "}},  // a free-format file's tabs are blanks
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    Put_File(path("w.txt"), c.bytes);
+    std::vector<std::string> lines = {"old"};
+    ASSERT_TRUE(Read_File_Lines(path("w.txt"), lines, c.free_format)) << c.bytes;
+    EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes;
+  }
+  std::vector<std::string> lines;
+  EXPECT_FALSE(Read_File_Lines(path("missing.txt"), lines));
+  EXPECT_NE(Last_Error().find("missing.txt"), std::string::npos) << Last_Error();
 }
 
 TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {

@@ -20,6 +20,7 @@
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/twoaxis_file.h"
 #include "text_math/file_units.h"
+#include "text_math/tests/support/text_variants.h"
 
 namespace {
 
@@ -204,6 +205,37 @@ TEST_F(Plotter_Files, BackgroundPointsInTheOrderTheyWereChosen) {
   ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
   EXPECT_FLOAT_EQ(p.Bgr[0], 99.5f);
   EXPECT_FLOAT_EQ(p.Bgr[2], 101.0f);
+}
+
+// A resolution file as users' machines and editors hand it over (CRLF line
+// ends, a byte-order mark, trailing blanks, no newline at the end, tabs
+// for blanks, indented, comment and blank lines, keywords in any case,
+// line ends of a lone CR): the resolution of the plain file.
+TEST_F(Plotter_Files, EveryVariantOfAResolutionFileReadsAsThePlainOne) {
+  using namespace Text_Variants;
+  const std::string plain =
+      "Instrument  ireso 6  of the lab\nJOBT XRC\nwave 1.5406 1.5444 0.5\nASYM 0.02 0.03\n"
+      "GEOM SYNC 0.25\nPROF 7 0.1 0.2 0.3\nTHRG 10 0.02 120\n1 2 3\n4 5 6\n";
+  const auto read = [](const std::string& text) {
+    Engine_Test::Write_Text_File("v.irf", text);
+    int status = 1;
+    std::string message;
+    Read_Irf_File("v", status, message);
+    EXPECT_EQ(status, 0) << message;
+    return Resolution();
+  };
+  const Irf_Resolution want = read(plain);
+  ASSERT_TRUE(want.Jobt_Given && want.Wave_Given && want.Geom_Given && want.Prof_Given);
+  Keyword_File file;
+  file.leading_tab = file.keyword = [](const std::string& l) { return !l.empty() && std::isalpha(l[0]); };
+  file.comment_after = [](const std::string&, int n) { return n > 1 && n % 3 == 1; };
+  file.blank_after = [](const std::string&, int n) { return n > 1 && n % 4 == 2; };
+  file.lone_cr_reads = true;
+  For_Each_Case(Keyword_File_Cases(file), plain, [&](const Case& c, const std::string& text) {
+    Irf_Resolution got = read(text);
+    got.Irf_Title = want.Irf_Title;  // the title line as written
+    EXPECT_TRUE(got == want && c.reads);
+  });
 }
 
 TEST_F(Plotter_Files, ResolutionFileKeywordsAndNumberLines) {

@@ -4,6 +4,7 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 
 namespace Control_File {
 
@@ -29,6 +30,10 @@ bool Pcr_Lines::Line(std::string& text, std::size_t width, bool listed, int* sta
   if (status) *status = ios;
   last_listed_ = false;
   if (ios != 0) return false;
+  // Blanks and tabs that an editor left at the end of a line are no part of
+  // its text (a title, a name); trailing blanks alone are kept as read.
+  const std::size_t end = record.find_last_not_of(ORBX_Kit::Spaces_And_Tabs) + 1;
+  if (record.find('\t', end) != std::string::npos) record.resize(end);
   if (record.size() > width) record.resize(width);
   ORBX_Text::Advance_Line_Counter(1);
   if (listed && debug_unit_ > 0) {

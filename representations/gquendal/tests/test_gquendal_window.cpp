@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "representations/gquendal/gquendal_window.h"
+#include "text_math/tests/support/text_variants.h"
 #include "window_kit/window_kit_test_seam.h"
 
 namespace {
@@ -169,6 +171,48 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_EQ(code_after_save_as, (dir_ / "other").string());
   EXPECT_EQ(code_after_cancel, (dir_ / "other").string());
   EXPECT_EQ(group_after_open, "P -1");
+}
+
+// Open of a file of keywords as users' machines and editors hand it over
+// (CRLF line ends, a byte-order mark, trailing blanks, no newline at the
+// end, tabs for blanks, indented, comment and blank lines, keywords in any
+// case, line ends of a lone CR): the form of the plain file.
+TEST_F(GQuendal_Window, Every_Variant_Of_A_File_Opens_To_The_Plain_Files_Form) {
+  using namespace Text_Variants;
+  const std::string plain =
+      "TITLE P 21/c at Z\nSPGR P 21/c\nKVEC 0.0 0.0 0.5 Z\nBASIR AXIAL\nATOM Fe1 Fe 0.1 0.2 0.3\n"
+      "ATOM O1 O 0.25 0.5 0.75\n";
+  const auto form_text = [] {
+    const Smb_Form_Data& f = State().Form;
+    std::string t = f.Title + "|" + f.Group_Text + "|" + f.Zone_Label + "|" + std::to_string(f.Polar_Flag) +
+                    std::to_string(f.Atom_Count);
+    for (float k : f.K) t += " " + std::to_string(k);
+    for (int a = 0; a < f.Atom_Count; ++a) {
+      t += " " + f.Atoms[static_cast<std::size_t>(a)].Label;
+      for (float x : f.Atoms[static_cast<std::size_t>(a)].X) t += " " + std::to_string(x);
+    }
+    return t;
+  };
+  Keyword_File file;
+  file.keyword = Every_Line;
+  file.capitals = true;
+  file.lone_cr_reads = true;
+  const std::vector<Case> cases = Keyword_File_Cases(file);
+  std::map<std::string, std::string> forms;
+  const auto open = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / (name + ".smb"), std::ios::binary) << text;
+    seam::Queue_File_Answer({(dir_ / (name + ".smb")).string()});
+    seam::Script_Menu_Command(Open_Command);
+    seam::Script_Action([&, name] { forms[name] = form_text(); });
+  };
+  open("plain", plain);
+  For_Each_Case(cases, plain, [&](const Case& c, const std::string& text) { open(c.variant.name, text); });
+  open(Awkward_Name("plain"), plain);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  ASSERT_NE(forms["plain"].find("P 21/c"), std::string::npos) << forms["plain"];
+  for (const Case& c : cases) EXPECT_TRUE(forms[c.variant.name] == forms["plain"] && c.reads) << c.variant.name << ": " << forms[c.variant.name];
+  EXPECT_EQ(forms[Awkward_Name("plain")], forms["plain"]);
 }
 
 }  // namespace

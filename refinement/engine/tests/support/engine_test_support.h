@@ -14,6 +14,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
+#include "text_math/tests/support/text_variants.h"
 
 namespace Engine_Test {
 
@@ -47,6 +48,27 @@ class Env_Setting {
 };
 
 void Write_Text_File(const std::filesystem::path& path, const std::string& text);
+// A line of a control file that holds numbers only (indented, no word, no
+// comment).
+inline bool Numbers_Only_Line(const std::string& l) {
+  return !l.empty() && l[0] == ' ' && l.find_first_of("0123456789") != std::string::npos &&
+         l.find_first_of("!<abcdfghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+}
+// The rows of a table of control-file variants: every row of a keyword
+// file but for tabs between the values of the lines of numbers only and
+// comment and blank lines after the file's own comment lines ("!"); a tab
+// before the first value of a line of numbers stops the reading.
+inline std::vector<Text_Variants::Case> Control_File_Cases() {
+  Text_Variants::Keyword_File file;
+  file.tabs = Numbers_Only_Line;
+  file.leading_tab = nullptr;
+  file.comment_after = file.blank_after = [](const std::string& l, int) { return l == "!"; };
+  std::vector<Text_Variants::Case> cases = Text_Variants::Keyword_File_Cases(file);
+  cases.push_back(
+      {{"leading_tab", [](const std::string& t) { return Text_Variants::Leading_Tab(t, Numbers_Only_Line); }},
+       false});
+  return cases;
+}
 // The lines of a file; of one still being written on a unit, the lines
 // written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);

@@ -1,0 +1,96 @@
+// KestranoC on the bundled example's control file as users' machines and
+// editors hand it over: CRLF line ends, a byte-order mark, trailing blanks,
+// no newline at the end, tabs between the values, comment, blank and very
+// long lines.  Each variant refines to the very listing, summary, profile
+// file and new control file of the plain file; a variant the reader cannot
+// take (line ends of a lone CR, a tab before the first value of a line of
+// numbers) stops the run non-zero, saying so in its log, without a profile
+// file and with the control file as it was.  A control file whose name
+// holds blanks and letters beyond ASCII runs as well.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "text_math/tests/support/text_variants.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Text_Variants;
+
+const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+
+// The lines that differ from run to run: the dates and the CPU time (in
+// seconds and minutes).
+bool Varies(const std::string& line) {
+  return line.find("Date:") != std::string::npos || line.find("CPU Time:") != std::string::npos ||
+         line.find(" minutes") != std::string::npos;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Runs KestranoC in `dir` on <code>.pcr and the example's data: the exit
+// status.
+int Run_In(const fs::path& dir, const std::string& code) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code, "nacl.dat", "run"}, true);
+  fs::current_path(here);
+  return rc;
+}
+
+fs::path Case_Directory(const fs::path& root, const std::string& name, const std::string& code,
+               const std::string& pcr) {
+  const fs::path dir = root / name;
+  fs::create_directories(dir);
+  fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
+  Engine_Test::Write_Text_File(dir / (code + ".pcr"), pcr);
+  return dir;
+}
+
+const std::vector<std::string> Outputs = {"nacl.out", "nacl.sum", "nacl.prf", "nacl.pcr"};
+
+
+TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::string plain = File_Text(Example / "nacl.pcr");
+  const fs::path good = Case_Directory(scratch.Path(), "plain", "nacl", plain);
+  ASSERT_EQ(Run_In(good, "nacl"), 0) << Engine_Test::Log_Tail(good / "run.log");
+
+  For_Each_Case(Engine_Test::Control_File_Cases(), plain, [&](const Case& c, const std::string& text) {
+    const fs::path dir = Case_Directory(scratch.Path(), c.variant.name, "nacl", text);
+    const int rc = Run_In(dir, "nacl");
+    if (c.reads) {
+      ASSERT_EQ(rc, 0) << Engine_Test::Log_Tail(dir / "run.log");
+      Expect_Same_Files(good, dir, Outputs, Varies);
+    } else {
+      EXPECT_NE(rc, 0);
+      EXPECT_TRUE(Has(Engine_Test::Read_Lines(dir / "run.log"), " =>  Error reading the PCR file:"))
+          << Engine_Test::Log_Tail(dir / "run.log");
+      EXPECT_FALSE(fs::exists(dir / "nacl.prf"));
+      EXPECT_EQ(File_Text(dir / "nacl.pcr"), text);
+    }
+  });
+
+  // A name with blanks and letters beyond ASCII: the same outputs under it
+  // (the lines that name the file aside).
+  const std::string code = Awkward_Name("nacl");
+  const fs::path dir = Case_Directory(scratch.Path(), "awkward_name", code, plain);
+  ASSERT_EQ(Run_In(dir, code), 0) << Engine_Test::Log_Tail(dir / "run.log");
+  Rename_Outputs(dir, code, "nacl", Outputs);
+  Expect_Same_Files(good, dir, Outputs, [&](const std::string& l) {
+    return Varies(l) || l.find(code) != std::string::npos || l.find("nacl") != std::string::npos;
+  });
+}
+
+}  // namespace
