@@ -660,7 +660,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   Peak_Parameters_Of(c, last_reached, st, static_cast<bool>(visit));
   if (!Build_Fast_Point_Table(c, st, last_reached)) Build_General_Point_Table(c, st, last_reached);
   // Every value is written by the point that holds it, on its chunk's thread.
-  profiles.value.resize(profiles.block_value[blocks]);
+  Resize_Rewritten(profiles.value, profiles.block_value[blocks]);
   for (std::size_t k = blocks; k-- > 0;)
     if (const std::size_t m = table.blocks[k].points; m != 0) {
       // The reflections of the stage's last point.

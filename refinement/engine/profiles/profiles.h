@@ -197,6 +197,22 @@ struct Table_Allocator : std::allocator<T> {
 template <class T>
 using Point_Table = std::vector<T, Table_Allocator<T>>;
 
+// Sizes a table whose every element is written anew after each sizing (the
+// profile values of a point stage): a table that must grow past what it
+// holds takes a fresh buffer, with an eighth to spare (the counts creep
+// up from cycle to cycle as the widths refine), and keeps nothing of the
+// old one.  Growing as a vector does copied the old values on the calling
+// thread, and touched the new pages there first: a few milliseconds of a
+// long pattern's first cycles on one thread while the others waited.
+template <class Table>
+void Resize_Rewritten(Table& table, std::size_t size) {
+  if (size > table.capacity()) {
+    table = Table(table.get_allocator());  // the old buffer freed before the new is taken
+    table.reserve(size + size / 8);
+  }
+  table.resize(size);
+}
+
 inline constexpr std::size_t Normal_Block_Rows = 256;
 inline std::size_t Point_Block(int i) {
   return static_cast<std::size_t>(i - 1) / Normal_Block_Rows;

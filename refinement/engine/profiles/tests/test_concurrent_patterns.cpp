@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
@@ -460,4 +463,70 @@ TEST(Point_Stage_Thread_Count, TheVariableWinsOverTheDimensionFile) {
     EXPECT_EQ(Profiles::Point_Stage_Threads(), c.expected);
   }
   Limits().Threads = kept;
+}
+
+namespace {
+
+// A table allocator that counts its buffers and the elements it constructs
+// from a value (the copies a growing vector makes of its old elements).
+struct Table_Counts {
+  int buffers = 0, copies = 0;
+};
+template <class T>
+struct Counting_Allocator : Profiles::Table_Allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Counting_Allocator<U>;
+  };
+  explicit Counting_Allocator(Table_Counts* c) : counts(c) {}
+  template <class U>
+  Counting_Allocator(const Counting_Allocator<U>& o) noexcept : counts(o.counts) {}
+  T* allocate(std::size_t n) {
+    ++counts->buffers;
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class A, class... Args>
+  void construct(U* p, A&& a, Args&&... args) {
+    ++counts->copies;
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a), std::forward<Args>(args)...);
+  }
+  bool operator==(const Counting_Allocator& o) const { return counts == o.counts; }
+  Table_Counts* counts;
+};
+
+}  // namespace
+
+// The profile values of a point stage are all written anew after each
+// sizing: a table that grows past its buffer copies none of its old values
+// and takes a buffer with room for the next cycles' few more; one that
+// shrinks or grows within its room keeps its buffer.
+TEST(Point_Stage_Tables, RewrittenTablesGrowWithoutCopying) {
+  Table_Counts counts;
+  std::vector<float, Counting_Allocator<float>> table{Counting_Allocator<float>(&counts)};
+  struct Step {
+    std::size_t size;
+    int buffers;  // taken so far
+  };
+  for (const Step& s : std::vector<Step>{{100000, 1},
+                                         {100000 + 12000, 1},  // within the eighth to spare
+                                         {90000, 1},
+                                         {100000 + 12500, 1},
+                                         {100000 + 12501, 2},
+                                         {400000, 3},
+                                         {0, 3},
+                                         {440000, 3}}) {
+    SCOPED_TRACE(s.size);
+    Profiles::Resize_Rewritten(table, s.size);
+    EXPECT_EQ(table.size(), s.size);
+    EXPECT_EQ(counts.buffers, s.buffers);
+    EXPECT_GE(table.capacity(), s.size);
+    // Every value written, as the stage writes them.
+    std::fill(table.begin(), table.end(), 1.0f);
+  }
+  EXPECT_EQ(counts.copies, 0);
 }
