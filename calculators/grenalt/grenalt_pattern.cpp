@@ -7,6 +7,7 @@
 #include <complex>
 #include <ctime>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -212,11 +213,14 @@ bool Make_Peak(const Pattern_Job& j, const ORBX_Hkl::Reflection_Sf_Record& ref, 
   return true;
 }
 
+// Four single-precision lanes; each operation on them rounds as the scalar
+// one does.
+typedef float V4 __attribute__((vector_size(16)));
+
 // y[k] += I * eta * L(x[k] - tth) over [lo, hi) (0-based), four points at
 // a time; every operation is the scalar one, in the same order.
 void Add_Lorentzian_Tail(float* y, const float* x, int lo, int hi, float tth, float H2, float cl,
                          float eta, float I) {
-  typedef float V4 __attribute__((vector_size(16)));
   int i = lo;
   for (; i + 4 <= hi; i += 4) {
     V4 xv, yv;
@@ -257,16 +261,30 @@ void Add_Peak(const Peak& p, std::span<const float> x, double x0, double step, i
     return;
   }
   Add_Lorentzian_Tail(y, x.data(), lo - 1, g1 - 1, p.tth, H2, cl, eta, p.I);
-  for (int i = g1; i <= g2; ++i) {
-    const float d = x[i - 1] - p.tth;
+  int i = g1 - 1;
+  for (; i + 4 <= g2; i += 4) {
+    V4 d, yv;
+    __builtin_memcpy(&d, x.data() + i, sizeof d);
+    __builtin_memcpy(&yv, y + i, sizeof yv);
+    d -= p.tth;
+    const V4 u = -kG * d * d / H2;
+    const V4 e = {std::exp(u[0]), std::exp(u[1]), std::exp(u[2]), std::exp(u[3])};
+    const V4 G = cg * e;
+    const V4 L = cl / (1.0f + 4.0f * d * d / H2);
+    yv += p.I * (a * G + eta * L);
+    __builtin_memcpy(y + i, &yv, sizeof yv);
+  }
+  for (; i < g2; ++i) {
+    const float d = x[i] - p.tth;
     const float G = cg * std::exp(-kG * d * d / H2);
     const float L = cl / (1.0f + 4.0f * d * d / H2);
-    y[i - 1] += p.I * (a * G + eta * L);
+    y[i] += p.I * (a * G + eta * L);
   }
   Add_Lorentzian_Tail(y, x.data(), g2, hi, p.tth, H2, cl, eta, p.I);
 }
 
-// Runs body(c) for c = 0 .. count-1 on up to `threads` threads.
+// Runs body(c) for c = 0 .. count-1 on up to `threads` threads, each
+// taking the next chunk left.
 template <class Body>
 void Run_Chunks(int count, int threads, const Body& body) {
   threads = std::min(threads, count);
@@ -279,7 +297,15 @@ void Run_Chunks(int count, int threads, const Body& body) {
     for (int c; (c = next.fetch_add(1)) < count;) body(c);
   };
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  {
+    // The helpers keep the termination signals blocked (see Signal_Block).
+    const File_Units::Signal_Block masked;
+    try {
+      for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // A thread the system refuses leaves its chunks to the others.
+    }
+  }
   work();
   for (std::thread& t : pool) t.join();
 }
@@ -462,17 +488,30 @@ bool Calc_Powder_Pattern(Job_State& s, Pattern_Result& r, std::string& message,
   else
     ORBX_Structure_Factors::Scattering_Factors_Alloc(r.atoms, "NUC");
   if (Module_Error(message)) return false;
-  for (int i = 0; i < r.reflections.NRef; ++i) {
-    auto& ref = r.reflections.Ref[i];
-    float sf2 = 0.0f;
-    std::complex<float> fc;
-    ORBX_Structure_Factors::Structure_Factors_Calc("P", xray ? "X" : "N", ref.H, ref.S * ref.S,
-                                                   r.atoms, r.group, sf2, std::nullopt, &fc);
-    ref.Fc = std::sqrt(sf2);
-    ref.A = fc.real();
-    ref.B = fc.imag();
-    ref.Phase = ORBX_Numerics::Arctan2_Degrees_sp(fc.imag(), fc.real());
-  }
+  // Each reflection's structure factor reads only the tables set up above;
+  // the first shows whether they serve these atoms before the others are
+  // shared among threads.
+  const int nref = r.reflections.NRef;
+  auto structure_factors = [&](int first, int end) {
+    for (int i = first; i < end; ++i) {
+      auto& ref = r.reflections.Ref[i];
+      float sf2 = 0.0f;
+      std::complex<float> fc;
+      ORBX_Structure_Factors::Structure_Factors_Calc("P", xray ? "X" : "N", ref.H, ref.S * ref.S,
+                                                     r.atoms, r.group, sf2, std::nullopt, &fc);
+      ref.Fc = std::sqrt(sf2);
+      ref.A = fc.real();
+      ref.B = fc.imag();
+      ref.Phase = ORBX_Numerics::Arctan2_Degrees_sp(fc.imag(), fc.real());
+    }
+  };
+  structure_factors(0, std::min(nref, 1));
+  if (Module_Error(message)) return false;
+  const int chunks = (nref - 1 + Reflections_Per_Chunk - 1) / Reflections_Per_Chunk;
+  Run_Chunks(chunks, Pattern_Threads(), [&](int c) {
+    structure_factors(1 + c * Reflections_Per_Chunk,
+                      std::min(nref, 1 + (c + 1) * Reflections_Per_Chunk));
+  });
   if (Module_Error(message)) return false;
   s.job.Rcell_Volume = 1.0f / r.cell.volume;
   if (!Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, r.pattern, message))
