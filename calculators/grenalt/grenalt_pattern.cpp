@@ -161,7 +161,7 @@ namespace {
 // One reflection's peak: position, width, mixing, integrated intensity and
 // the 1-based range of points it reaches.
 struct Peak {
-  float tth, H, eta, I;
+  float tth, H, eta, I, reach;  // reach: of the Gaussian term, in widths
   int i1, i2;
 };
 
@@ -169,6 +169,28 @@ struct Peak {
 // exp(-105), which rounds to zero in single precision: there the peak is
 // its Lorentzian part alone, exactly as the full expression gives it.
 constexpr float Gaussian_Reach = 6.16f;
+
+// The widths from the centre beyond which the Gaussian term (1-eta) G is
+// below 2^-28 of the Lorentzian term eta L, less than half a unit in the
+// last place of it even after the rounding of both: their single-precision
+// sum is then eta L itself.  The ratio falls monotonically beyond
+// u = (x/H)^2 = 0.11; the reach solves
+//   log(ratio at the centre) - 4 ln2 u + log(1 + 4u) = log(2^-28)
+// from below by fixed-point steps (each shrinks the error some 25 times),
+// is widened and checked in double precision, and is never more than
+// Gaussian_Reach.
+float Gaussian_Term_Reach(float eta) {
+  using namespace Profile_Shape_Functions;
+  const double kg = kG;
+  const double c =
+      std::log((1.0 - eta) * CG / (static_cast<double>(eta) * CL)) + 28.0 * std::log(2.0);
+  auto excess = [&](double u) { return c - kg * u + std::log1p(4.0 * u); };
+  double u = std::max(c / kg, 0.0);
+  for (int k = 0; k < 3; ++k) u = std::max((c + std::log1p(4.0 * u)) / kg, 0.0);
+  u = 1.02 * u + 0.2;
+  if (!(excess(u) < 0.0) || !(u > 0.11)) return Gaussian_Reach;
+  return std::min(Gaussian_Reach, static_cast<float>(std::sqrt(u) * 1.0001));
+}
 // Widths below this would make H*H lose precision: the whole range then
 // takes the full expression.
 constexpr float Smallest_Windowed_Width = 1.0e-15f;
@@ -207,6 +229,7 @@ bool Make_Peak(const Pattern_Job& j, const ORBX_Hkl::Reflection_Sf_Record& ref, 
   peak.tth = tth;
   peak.H = H;
   peak.eta = eta;
+  peak.reach = Gaussian_Term_Reach(eta);
   peak.I = static_cast<float>(ref.Mult) * recip_volume * ref.Fc * ref.Fc * 0.5f / (cs * sn * sn);
   peak.i1 = std::max(i1, 1);
   peak.i2 = std::min(i2, n);
@@ -240,7 +263,7 @@ void Add_Lorentzian_Tail(float* y, const float* x, int lo, int hi, float tth, fl
 
 // Adds one peak to the points [lo, hi] (1-based) of y, with the value of
 // Pseudo_Voigt_Profile at every point, exponentials taken only where they
-// do not vanish.
+// change the sum.
 void Add_Peak(const Peak& p, std::span<const float> x, double x0, double step, int lo, int hi,
               float* y) {
   using namespace Profile_Shape_Functions;
@@ -250,7 +273,7 @@ void Add_Peak(const Peak& p, std::span<const float> x, double x0, double step, i
   // step, widened by two points against rounding.
   int g1 = lo, g2 = hi;
   if (H >= Smallest_Windowed_Width) {
-    const double reach = static_cast<double>(Gaussian_Reach) * H;
+    const double reach = static_cast<double>(p.reach) * H;
     const double first = std::floor((p.tth - reach - x0) / step);
     const double last = std::ceil((p.tth + reach - x0) / step) + 2.0;
     g1 = static_cast<int>(std::clamp(first, static_cast<double>(lo), hi + 1.0));
