@@ -7,7 +7,6 @@
 #include <complex>
 #include <ctime>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "calculators/grenalt/profile_shape_functions.h"
 #include "structure_factors/orbx_structure_factors.h"
 #include "text_math/file_units.h"
+#include "text_math/helper_threads.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -319,18 +319,7 @@ void Run_Chunks(int count, int threads, const Body& body) {
   auto work = [&] {
     for (int c; (c = next.fetch_add(1)) < count;) body(c);
   };
-  std::vector<std::thread> pool;
-  {
-    // The helpers keep the termination signals blocked (see Signal_Block).
-    const File_Units::Signal_Block masked;
-    try {
-      for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      // A thread the system refuses leaves its chunks to the others.
-    }
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  File_Units::Run_On_Helpers(threads, work);
 }
 
 constexpr int Reflections_Per_Chunk = 16384;
