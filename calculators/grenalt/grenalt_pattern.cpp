@@ -324,6 +324,7 @@ void Run_Chunks(int count, int threads, const Body& body) {
 
 constexpr int Reflections_Per_Chunk = 16384;
 constexpr int Points_Per_Chunk = 64;
+constexpr long long Values_Per_Helper = 1 << 18;
 
 }  // namespace
 
@@ -389,6 +390,10 @@ bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Arra
   for (int r = 1; r < nref; ++r) last_end[r] = std::max(last_end[r - 1], peaks[r].i2);
   next_start[nref - 1] = peaks[nref - 1].i1;
   for (int r = nref - 2; r >= 0; --r) next_start[r] = std::min(next_start[r + 1], peaks[r].i1);
+  // A sum of few point values is quicker on this thread alone.
+  long long values = 0;
+  for (const Peak& p : peaks) values += std::max(0, p.i2 - p.i1 + 1);
+  if (values < Values_Per_Helper) threads = 1;
   float* y = pattern.Ycalc.data();
   const int pchunks = (n + Points_Per_Chunk - 1) / Points_Per_Chunk;
   Run_Chunks(pchunks, threads, [&](int c) {
