@@ -106,7 +106,8 @@ bool Generate_Supercell_Atoms(const Job_State& s, Pattern_Result& r, std::int32_
 bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Array& reflections,
                              float recip_volume, ORBX_Powder_Data::Diffraction_Pattern& pattern,
                              std::string& message, int threads = 0);
-// The threads a pattern calculation uses: the processors, at most 8.
+// The threads a pattern calculation uses: KESTRANO_THREADS when it holds a
+// positive number, else the processors, at most 8.
 int Pattern_Threads();
 
 // The whole calculation: working atoms, reflections, structure factors and

@@ -329,6 +329,7 @@ constexpr long long Values_Per_Helper = 1 << 18;
 }  // namespace
 
 int Pattern_Threads() {
+  if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 

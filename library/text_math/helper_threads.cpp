@@ -1,6 +1,8 @@
 // Helper threads started with the termination signals blocked.
 #include "text_math/helper_threads.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -21,6 +23,15 @@ void Run_On_Helpers(int threads, const std::function<void()>& work) {
   }
   work();
   for (std::thread& t : pool) t.join();
+}
+
+int Requested_Threads() {
+  if (const char* text = std::getenv("KESTRANO_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 1024L));
+  }
+  return 0;
 }
 
 }  // namespace File_Units

@@ -12,4 +12,8 @@ namespace File_Units {
 // leaves its share to the others); returns when all have ended.
 void Run_On_Helpers(int threads, const std::function<void()>& work);
 
+// The threads KESTRANO_THREADS asks for (a positive number, at most 1024),
+// or 0 when it is unset or holds no such number.
+int Requested_Threads();
+
 }  // namespace File_Units
