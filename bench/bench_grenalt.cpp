@@ -166,15 +166,19 @@ void BM_Grenalt_Large_Cell_Peaks(benchmark::State& state) {
   Grenalt_Job::Pattern_Result r;
   std::string msg;
   for (auto _ : state) {
-    Grenalt_Job::Compute_Pattern_Profile(c.s, c.r.reflections, c.s.job.Rcell_Volume, r.pattern,
-                                         msg, static_cast<int>(state.range(0)));
+    Grenalt_Job::Compute_Pattern_Profile(c.s, c.r.reflections, c.s.job.Rcell_Volume, r.pattern, msg,
+                                         static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(r.pattern.Ycalc.data());
   }
   state.counters["threads"] =
       state.range(0) > 0 ? static_cast<double>(state.range(0)) : Grenalt_Job::Pattern_Threads();
   state.counters["sum"] = Sum(r);
 }
-BENCHMARK(BM_Grenalt_Large_Cell_Peaks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Grenalt_Large_Cell_Peaks)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_Numpy_Large_Cell_Peaks(benchmark::State& state) {
   const Large_Cell& c = Large();

@@ -14,8 +14,8 @@
 #include "calculators/grenalt/profile_shape_functions.h"
 #include "structure_factors/orbx_structure_factors.h"
 #include "text_math/file_units.h"
-#include "text_math/helper_threads.h"
 #include "text_math/format_io.h"
+#include "text_math/helper_threads.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
@@ -399,10 +399,10 @@ bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Arra
   const int pchunks = (n + Points_Per_Chunk - 1) / Points_Per_Chunk;
   Run_Chunks(pchunks, threads, [&](int c) {
     const int lo = c * Points_Per_Chunk + 1, hi = std::min(n, (c + 1) * Points_Per_Chunk);
-    const int first = static_cast<int>(
-        std::lower_bound(last_end.begin(), last_end.end(), lo) - last_end.begin());
-    const int last = static_cast<int>(
-        std::upper_bound(next_start.begin(), next_start.end(), hi) - next_start.begin());
+    const int first =
+        static_cast<int>(std::lower_bound(last_end.begin(), last_end.end(), lo) - last_end.begin());
+    const int last = static_cast<int>(std::upper_bound(next_start.begin(), next_start.end(), hi) -
+                                      next_start.begin());
     for (int r = first; r < last; ++r) {
       const Peak& p = peaks[r];
       const int a = std::max(lo, p.i1), b = std::min(hi, p.i2);

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "calculators/grenalt/grenalt_job.h"
-#include "calculators/test_support/calculator_test_support.h"
 #include "calculators/grenalt/profile_shape_functions.h"
+#include "calculators/test_support/calculator_test_support.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
 
@@ -310,8 +310,8 @@ std::vector<float> Plain_Sum(const Job_State& s, const ORBX_Hkl::Reflection_Arra
     const float f = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
     const int i1 = std::max(ORBX_Numerics::Bisect_Interval_Index(x, n, tth - f * H), 1);
     const int i2 = std::min(ORBX_Numerics::Bisect_Interval_Index(x, n, tth + f * H), n);
-    const float I = static_cast<float>(ref.Mult) * s.job.Rcell_Volume * ref.Fc * ref.Fc * 0.5f /
-                    (cs * sn * sn);
+    const float I =
+        static_cast<float>(ref.Mult) * s.job.Rcell_Volume * ref.Fc * ref.Fc * 0.5f / (cs * sn * sn);
     const float p[] = {H, eta};
     for (int i = i1; i <= i2; ++i)
       y[i - 1] += I * Profile_Shape_Functions::Pseudo_Voigt_Profile(x[i - 1] - tth, p);
@@ -371,7 +371,8 @@ TEST(GrenaltPattern, ThePatternIsTheSameOnAnyNumberOfThreads) {
   for (int threads : {2, 3, 8, 13}) {
     SCOPED_TRACE(threads);
     ORBX_Powder_Data::Diffraction_Pattern p;
-    ASSERT_TRUE(Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, p, msg, threads)) << msg;
+    ASSERT_TRUE(Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, p, msg, threads))
+        << msg;
     EXPECT_TRUE(Same_Bits(one.Ycalc, p.Ycalc));
   }
 }
