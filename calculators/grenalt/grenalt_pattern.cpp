@@ -195,6 +195,23 @@ float Gaussian_Term_Reach(float eta) {
 // takes the full expression.
 constexpr float Smallest_Windowed_Width = 1.0e-15f;
 
+// Bisect_Interval_Index(x, n, v) of the pattern's ascending grid: 1 up
+// to x[0], n from x[n-1] on (and for NaN), else the count of points below
+// v, found from the grid's start and step and corrected against the
+// points themselves.
+int Grid_Interval_Index(std::span<const float> x, float v) {
+  const int n = static_cast<int>(x.size());
+  if (n < 1) return 0;
+  if (v <= x[0]) return 1;
+  if (v >= x[n - 1] || std::isnan(v)) return n;
+  const double step = n > 1 ? (static_cast<double>(x[n - 1]) - x[0]) / (n - 1) : 1.0;
+  const double guess = std::ceil((static_cast<double>(v) - x[0]) / step);
+  int k = static_cast<int>(std::clamp(guess, 1.0, static_cast<double>(n - 1)));
+  while (k > 1 && !(x[k - 1] < v)) --k;
+  while (k < n && x[k] < v) ++k;
+  return k;
+}
+
 // The peak of one reflection, or false with the reason in `message`.
 bool Make_Peak(const Pattern_Job& j, const ORBX_Hkl::Reflection_Sf_Record& ref, float recip_volume,
                float g, float l, std::span<const float> x, Peak& peak, std::string& message) {
@@ -224,8 +241,8 @@ bool Make_Peak(const Pattern_Job& j, const ORBX_Hkl::Reflection_Sf_Record& ref, 
   const float eta = Profile_Shape_Functions::TCH_Mixing(hl, H);
   const int k = static_cast<int>(std::lround(10.0f * eta));
   const float f = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
-  const int i1 = ORBX_Numerics::Bisect_Interval_Index(x, n, tth - f * H);
-  const int i2 = ORBX_Numerics::Bisect_Interval_Index(x, n, tth + f * H);
+  const int i1 = Grid_Interval_Index(x, tth - f * H);
+  const int i2 = Grid_Interval_Index(x, tth + f * H);
   peak.tth = tth;
   peak.H = H;
   peak.eta = eta;
