@@ -13,13 +13,14 @@
 // (tools/calculators/grenalt_profile_sum_numpy.py); and the SrTiO3 job
 // the program starts with, the typical small one.
 //
-// Figures (cores 2, 4, 7, 10, medians, load 12): large cell whole run
-// 798 ms (before the windowed, threaded sum 9.4 s: 13x; on one core
-// 2.06 s against 8.99 s: 4.4x); its peak sum 1053 ms on one thread,
-// 354 ms on all, numpy 7.5 s (7.1x and 21x); the template job 1.1 ms; the
-// SrTiO3 supercell 1994 ms beside cctbx and numpy 5.7 s.  The 100 angstrom
-// cell (4 million reflections): 30.5 s before, 3.07 s after (9.9x); on
-// one core 29.8 s and 5.5 s (5.4x).
+// Figures (cores 2, 4, 7, 10, medians, load 12; "before" is the plain
+// single-threaded sum of the same program, timed interleaved on the same
+// cores): large cell whole run 769 ms (before 10.1 s: 11x; on core 7
+// alone 2.06 s against 8.99 s: 4.4x); its peak sum 945 ms on one thread,
+// 333 ms on all, numpy 7.5 to 10.7 s (8x to 11x and 23x to 32x); the
+// template job 1.2 ms, writing its files.  The 100 angstrom cell (4
+// million reflections): 29.1 s before, 2.30 s after (12.6x); on core 7
+// 29.1 s and 5.65 s (5.2x).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
