@@ -99,10 +99,16 @@ bool Generate_Supercell_Atoms(const Job_State& s, Pattern_Result& r, std::int32_
                               std::int32_t seed2, std::string& message);
 
 // Fills the pattern from the reflections (with |F| set) and the job; false
-// when a peak has no real width or lies at 2theta = 180.
+// when a peak has no real width or lies at 2theta = 180 (the first such
+// reflection of the list is named).  The peaks are summed on `threads`
+// threads (below 1: Pattern_Threads()); the pattern does not depend on
+// their number.
 bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Array& reflections,
                              float recip_volume, ORBX_Powder_Data::Diffraction_Pattern& pattern,
-                             std::string& message);
+                             std::string& message, int threads = 0);
+// The threads a pattern calculation uses: KESTRANO_THREADS when it holds a
+// positive number, else the processors, at most 8.
+int Pattern_Threads();
 
 // The whole calculation: working atoms, reflections, structure factors and
 // profile, then the data file s.data_file and the listing <code>.powder

@@ -1,10 +1,13 @@
 // The pattern calculation: working atoms, reflections, structure factors,
 // the summed pseudo-Voigt peaks, the data file and the listing.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calculators/grenalt/grenalt_job.h"
@@ -12,6 +15,7 @@
 #include "structure_factors/orbx_structure_factors.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/helper_threads.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
 
@@ -152,9 +156,203 @@ bool Generate_Supercell_Atoms(const Job_State& s, Pattern_Result& r, std::int32_
   return true;
 }
 
+namespace {
+
+// One reflection's peak: position, width, mixing, integrated intensity and
+// the 1-based range of points it reaches.
+struct Peak {
+  float tth, H, eta, I, reach;  // reach: of the Gaussian term, in widths
+  int i1, i2;
+};
+
+// Beyond this many widths from the centre exp(-4 ln2 (x/H)^2) is below
+// exp(-105), which rounds to zero in single precision: there the peak is
+// its Lorentzian part alone, exactly as the full expression gives it.
+constexpr float Gaussian_Reach = 6.16f;
+
+// The widths from the centre beyond which the Gaussian term (1-eta) G is
+// below 2^-28 of the Lorentzian term eta L, less than half a unit in the
+// last place of it even after the rounding of both: their single-precision
+// sum is then eta L itself.  The ratio falls monotonically beyond
+// u = (x/H)^2 = 0.11; the reach solves
+//   log(ratio at the centre) - 4 ln2 u + log(1 + 4u) = log(2^-28)
+// from below by fixed-point steps (each shrinks the error some 25 times),
+// is widened and checked in double precision, and is never more than
+// Gaussian_Reach.
+float Gaussian_Term_Reach(float eta) {
+  using namespace Profile_Shape_Functions;
+  const double kg = kG;
+  const double c =
+      std::log((1.0 - eta) * CG / (static_cast<double>(eta) * CL)) + 28.0 * std::log(2.0);
+  auto excess = [&](double u) { return c - kg * u + std::log1p(4.0 * u); };
+  double u = std::max(c / kg, 0.0);
+  for (int k = 0; k < 3; ++k) u = std::max((c + std::log1p(4.0 * u)) / kg, 0.0);
+  u = 1.02 * u + 0.2;
+  if (!(excess(u) < 0.0) || !(u > 0.11)) return Gaussian_Reach;
+  return std::min(Gaussian_Reach, static_cast<float>(std::sqrt(u) * 1.0001));
+}
+// Widths below this would make H*H lose precision: the whole range then
+// takes the full expression.
+constexpr float Smallest_Windowed_Width = 1.0e-15f;
+
+// Bisect_Interval_Index(x, n, v) of the pattern's ascending grid: 1 up
+// to x[0], n from x[n-1] on (and for NaN), else the count of points below
+// v, found from the grid's start and step and corrected against the
+// points themselves.
+int Grid_Interval_Index(std::span<const float> x, float v) {
+  const int n = static_cast<int>(x.size());
+  if (n < 1) return 0;
+  if (v <= x[0]) return 1;
+  if (v >= x[n - 1] || std::isnan(v)) return n;
+  const double step = n > 1 ? (static_cast<double>(x[n - 1]) - x[0]) / (n - 1) : 1.0;
+  const double guess = std::ceil((static_cast<double>(v) - x[0]) / step);
+  int k = static_cast<int>(std::clamp(guess, 1.0, static_cast<double>(n - 1)));
+  while (k > 1 && !(x[k - 1] < v)) --k;
+  while (k < n && x[k] < v) ++k;
+  return k;
+}
+
+// The peak of one reflection, or false with the reason in `message`.
+bool Make_Peak(const Pattern_Job& j, const ORBX_Hkl::Reflection_Sf_Record& ref, float recip_volume,
+               float g, float l, std::span<const float> x, Peak& peak, std::string& message) {
+  const int n = static_cast<int>(x.size());
+  const float sn = ref.S * j.lambda;
+  const float cs = std::sqrt(std::fabs(1.0f - sn * sn));
+  if (cs < 1.0e-6f) {
+    message = "A reflection lies at 2Theta = 180 degrees (cos(Theta) = 0): lower 2Theta max!";
+    return false;
+  }
+  const float tn = sn / cs;
+  const float tth = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(sn);
+  const float var = g * g / (cs * cs) + j.W + (j.U * tn + j.V) * tn;
+  if (!(var >= 0.0f)) {
+    message = "Negative Gaussian variance at 2Theta = " + Trim(Format_IO::Write("(f10.3)", tth)) +
+              ": check U, V, W!";
+    return false;
+  }
+  const float hg = std::sqrt(var);
+  const float hl = l / cs + j.X * tn;
+  const float H = Profile_Shape_Functions::TCH_Width(hg, hl);
+  if (!(H > 0.0f)) {
+    message = "Zero peak width at 2Theta = " + Trim(Format_IO::Write("(f10.3)", tth)) +
+              ": check U, V, W, X and the sizes!";
+    return false;
+  }
+  const float eta = Profile_Shape_Functions::TCH_Mixing(hl, H);
+  const int k = static_cast<int>(std::lround(10.0f * eta));
+  const float f = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
+  const int i1 = Grid_Interval_Index(x, tth - f * H);
+  const int i2 = Grid_Interval_Index(x, tth + f * H);
+  peak.tth = tth;
+  peak.H = H;
+  peak.eta = eta;
+  peak.reach = Gaussian_Term_Reach(eta);
+  peak.I = static_cast<float>(ref.Mult) * recip_volume * ref.Fc * ref.Fc * 0.5f / (cs * sn * sn);
+  peak.i1 = std::max(i1, 1);
+  peak.i2 = std::min(i2, n);
+  return true;
+}
+
+// Four single-precision lanes; each operation on them rounds as the scalar
+// one does.
+typedef float V4 __attribute__((vector_size(16)));
+
+// y[k] += I * eta * L(x[k] - tth) over [lo, hi) (0-based), four points at
+// a time; every operation is the scalar one, in the same order.
+void Add_Lorentzian_Tail(float* y, const float* x, int lo, int hi, float tth, float H2, float cl,
+                         float eta, float I) {
+  int i = lo;
+  for (; i + 4 <= hi; i += 4) {
+    V4 xv, yv;
+    __builtin_memcpy(&xv, x + i, sizeof xv);
+    __builtin_memcpy(&yv, y + i, sizeof yv);
+    const V4 d = xv - tth;
+    const V4 L = cl / (1.0f + 4.0f * d * d / H2);
+    yv += I * (eta * L);
+    __builtin_memcpy(y + i, &yv, sizeof yv);
+  }
+  for (; i < hi; ++i) {
+    const float d = x[i] - tth;
+    const float L = cl / (1.0f + 4.0f * d * d / H2);
+    y[i] += I * (eta * L);
+  }
+}
+
+// Adds one peak to the points [lo, hi] (1-based) of y, with the value of
+// Pseudo_Voigt_Profile at every point, exponentials taken only where they
+// change the sum.
+void Add_Peak(const Peak& p, std::span<const float> x, double x0, double step, int lo, int hi,
+              float* y) {
+  using namespace Profile_Shape_Functions;
+  const float H = p.H, H2 = H * H, eta = p.eta, a = 1.0f - eta;
+  const float cg = CG / H, cl = CL / H;
+  // The points within the Gaussian's reach, from the grid's start and
+  // step, widened by two points against rounding.
+  int g1 = lo, g2 = hi;
+  if (H >= Smallest_Windowed_Width) {
+    const double reach = static_cast<double>(p.reach) * H;
+    const double first = std::floor((p.tth - reach - x0) / step);
+    const double last = std::ceil((p.tth + reach - x0) / step) + 2.0;
+    g1 = static_cast<int>(std::clamp(first, static_cast<double>(lo), hi + 1.0));
+    g2 = static_cast<int>(std::clamp(last, lo - 1.0, static_cast<double>(hi)));
+  }
+  if (g1 > g2) {
+    Add_Lorentzian_Tail(y, x.data(), lo - 1, hi, p.tth, H2, cl, eta, p.I);
+    return;
+  }
+  Add_Lorentzian_Tail(y, x.data(), lo - 1, g1 - 1, p.tth, H2, cl, eta, p.I);
+  int i = g1 - 1;
+  for (; i + 4 <= g2; i += 4) {
+    V4 d, yv;
+    __builtin_memcpy(&d, x.data() + i, sizeof d);
+    __builtin_memcpy(&yv, y + i, sizeof yv);
+    d -= p.tth;
+    const V4 u = -kG * d * d / H2;
+    const V4 e = {std::exp(u[0]), std::exp(u[1]), std::exp(u[2]), std::exp(u[3])};
+    const V4 G = cg * e;
+    const V4 L = cl / (1.0f + 4.0f * d * d / H2);
+    yv += p.I * (a * G + eta * L);
+    __builtin_memcpy(y + i, &yv, sizeof yv);
+  }
+  for (; i < g2; ++i) {
+    const float d = x[i] - p.tth;
+    const float G = cg * std::exp(-kG * d * d / H2);
+    const float L = cl / (1.0f + 4.0f * d * d / H2);
+    y[i] += p.I * (a * G + eta * L);
+  }
+  Add_Lorentzian_Tail(y, x.data(), g2, hi, p.tth, H2, cl, eta, p.I);
+}
+
+// Runs body(c) for c = 0 .. count-1 on up to `threads` threads, each
+// taking the next chunk left.
+template <class Body>
+void Run_Chunks(int count, int threads, const Body& body) {
+  threads = std::min(threads, count);
+  if (threads <= 1) {
+    for (int c = 0; c < count; ++c) body(c);
+    return;
+  }
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int c; (c = next.fetch_add(1)) < count;) body(c);
+  };
+  File_Units::Run_On_Helpers(threads, work);
+}
+
+constexpr int Reflections_Per_Chunk = 16384;
+constexpr int Points_Per_Chunk = 64;
+constexpr long long Values_Per_Helper = 1 << 18;
+
+}  // namespace
+
+int Pattern_Threads() {
+  if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Array& reflections,
                              float recip_volume, ORBX_Powder_Data::Diffraction_Pattern& pattern,
-                             std::string& message) {
+                             std::string& message, int threads) {
   const Pattern_Job& j = s.job;
   pattern = ORBX_Powder_Data::Diffraction_Pattern{};
   const int n = static_cast<int>((j.Thmax - j.Thmin) / j.Step + 1.02f);
@@ -171,49 +369,63 @@ bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Arra
   pattern.Lambda1 = pattern.Lambda2 = j.lambda;
   pattern.Lambda_Ratio = 0.0f;
   for (int i = 0; i < n; ++i) pattern.X[i] = j.Thmin + static_cast<float>(i) * j.Step;
-  std::vector<float>& y = pattern.Ycalc;
+  if (threads < 1) threads = Pattern_Threads();
 
   const float to_deg = static_cast<float>(57.29577951308232);
   const float g = j.lambda * to_deg / j.Gaussian_Size;
   const float l = j.lambda * to_deg / j.Lorentzian_Size;
   const std::span<const float> x(pattern.X.data(), n);
-  for (int r = 0; r < reflections.NRef; ++r) {
-    const auto& ref = reflections.Ref[r];
-    const float sn = ref.S * j.lambda;
-    const float cs = std::sqrt(std::fabs(1.0f - sn * sn));
-    if (cs < 1.0e-6f) {
-      message = "A reflection lies at 2Theta = 180 degrees (cos(Theta) = 0): lower 2Theta max!";
+  // The peaks, in fixed chunks of reflections; the first refused
+  // reflection in list order is the one reported.
+  const int nref = reflections.NRef;
+  std::vector<Peak> peaks(static_cast<std::size_t>(nref));
+  const int rchunks = (nref + Reflections_Per_Chunk - 1) / Reflections_Per_Chunk;
+  std::vector<int> refused(static_cast<std::size_t>(rchunks), nref);
+  Run_Chunks(rchunks, threads, [&](int c) {
+    std::string why;
+    const int end = std::min(nref, (c + 1) * Reflections_Per_Chunk);
+    for (int r = c * Reflections_Per_Chunk; r < end; ++r)
+      if (!Make_Peak(j, reflections.Ref[r], recip_volume, g, l, x, peaks[r], why)) {
+        refused[c] = r;
+        return;
+      }
+  });
+  for (int c = 0; c < rchunks; ++c)
+    if (refused[c] < nref) {
+      Peak p;
+      Make_Peak(j, reflections.Ref[refused[c]], recip_volume, g, l, x, p, message);
       return false;
     }
-    const float tn = sn / cs;
-    const float tth = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(sn);
-    const float var = g * g / (cs * cs) + j.W + (j.U * tn + j.V) * tn;
-    if (!(var >= 0.0f)) {
-      message = "Negative Gaussian variance at 2Theta = " + Trim(Format_IO::Write("(f10.3)", tth)) +
-                ": check U, V, W!";
-      return false;
+  if (n < 1 || nref < 1) return true;
+
+  // Each point sums its peaks in list order within one chunk of points, so
+  // the pattern is the same for any number of threads.  A chunk takes the
+  // reflections between the first whose range (or an earlier one's) ends
+  // at or after its start and the last whose range (or a later one's)
+  // begins at or before its end.
+  std::vector<int> last_end(static_cast<std::size_t>(nref)), next_start(last_end.size());
+  last_end[0] = peaks[0].i2;
+  for (int r = 1; r < nref; ++r) last_end[r] = std::max(last_end[r - 1], peaks[r].i2);
+  next_start[nref - 1] = peaks[nref - 1].i1;
+  for (int r = nref - 2; r >= 0; --r) next_start[r] = std::min(next_start[r + 1], peaks[r].i1);
+  // A sum of few point values is quicker on this thread alone.
+  long long values = 0;
+  for (const Peak& p : peaks) values += std::max(0, p.i2 - p.i1 + 1);
+  if (values < Values_Per_Helper) threads = 1;
+  float* y = pattern.Ycalc.data();
+  const int pchunks = (n + Points_Per_Chunk - 1) / Points_Per_Chunk;
+  Run_Chunks(pchunks, threads, [&](int c) {
+    const int lo = c * Points_Per_Chunk + 1, hi = std::min(n, (c + 1) * Points_Per_Chunk);
+    const int first =
+        static_cast<int>(std::lower_bound(last_end.begin(), last_end.end(), lo) - last_end.begin());
+    const int last = static_cast<int>(std::upper_bound(next_start.begin(), next_start.end(), hi) -
+                                      next_start.begin());
+    for (int r = first; r < last; ++r) {
+      const Peak& p = peaks[r];
+      const int a = std::max(lo, p.i1), b = std::min(hi, p.i2);
+      if (a <= b) Add_Peak(p, x, j.Thmin, j.Step, a, b, y);
     }
-    const float hg = std::sqrt(var);
-    const float hl = l / cs + j.X * tn;
-    const float H = Profile_Shape_Functions::TCH_Width(hg, hl);
-    if (!(H > 0.0f)) {
-      message = "Zero peak width at 2Theta = " + Trim(Format_IO::Write("(f10.3)", tth)) +
-                ": check U, V, W, X and the sizes!";
-      return false;
-    }
-    const float eta = Profile_Shape_Functions::TCH_Mixing(hl, H);
-    const int k = static_cast<int>(std::lround(10.0f * eta));
-    const float f = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
-    int i1 = ORBX_Numerics::Bisect_Interval_Index(x, n, tth - f * H);
-    int i2 = ORBX_Numerics::Bisect_Interval_Index(x, n, tth + f * H);
-    i1 = std::max(i1, 1);
-    i2 = std::min(i2, n);
-    const float I = static_cast<float>(ref.Mult) * recip_volume * ref.Fc * ref.Fc * 0.5f /
-                    (cs * sn * sn);
-    const float p[] = {H, eta};
-    for (int i = i1; i <= i2; ++i)
-      y[i - 1] += I * Profile_Shape_Functions::Pseudo_Voigt_Profile(x[i - 1] - tth, p);
-  }
+  });
   return true;
 }
 
@@ -311,17 +523,30 @@ bool Calc_Powder_Pattern(Job_State& s, Pattern_Result& r, std::string& message,
   else
     ORBX_Structure_Factors::Scattering_Factors_Alloc(r.atoms, "NUC");
   if (Module_Error(message)) return false;
-  for (int i = 0; i < r.reflections.NRef; ++i) {
-    auto& ref = r.reflections.Ref[i];
-    float sf2 = 0.0f;
-    std::complex<float> fc;
-    ORBX_Structure_Factors::Structure_Factors_Calc("P", xray ? "X" : "N", ref.H, ref.S * ref.S,
-                                                   r.atoms, r.group, sf2, std::nullopt, &fc);
-    ref.Fc = std::sqrt(sf2);
-    ref.A = fc.real();
-    ref.B = fc.imag();
-    ref.Phase = ORBX_Numerics::Arctan2_Degrees_sp(fc.imag(), fc.real());
-  }
+  // Each reflection's structure factor reads only the tables set up above;
+  // the first shows whether they serve these atoms before the others are
+  // shared among threads.
+  const int nref = r.reflections.NRef;
+  auto structure_factors = [&](int first, int end) {
+    for (int i = first; i < end; ++i) {
+      auto& ref = r.reflections.Ref[i];
+      float sf2 = 0.0f;
+      std::complex<float> fc;
+      ORBX_Structure_Factors::Structure_Factors_Calc("P", xray ? "X" : "N", ref.H, ref.S * ref.S,
+                                                     r.atoms, r.group, sf2, std::nullopt, &fc);
+      ref.Fc = std::sqrt(sf2);
+      ref.A = fc.real();
+      ref.B = fc.imag();
+      ref.Phase = ORBX_Numerics::Arctan2_Degrees_sp(fc.imag(), fc.real());
+    }
+  };
+  structure_factors(0, std::min(nref, 1));
+  if (Module_Error(message)) return false;
+  const int chunks = (nref - 1 + Reflections_Per_Chunk - 1) / Reflections_Per_Chunk;
+  Run_Chunks(chunks, Pattern_Threads(), [&](int c) {
+    structure_factors(1 + c * Reflections_Per_Chunk,
+                      std::min(nref, 1 + (c + 1) * Reflections_Per_Chunk));
+  });
   if (Module_Error(message)) return false;
   s.job.Rcell_Volume = 1.0f / r.cell.volume;
   if (!Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, r.pattern, message))

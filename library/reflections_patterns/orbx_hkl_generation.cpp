@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #include "orbx_hkl.h"
@@ -66,13 +67,36 @@ std::vector<Reflection_Record> unique_reflections(const Cell_Type& cell,
   return found;
 }
 
-// Ascending in s; equal values keep their order of generation.
+// Ascending in s; equal values keep their order of generation.  Values of
+// s that are all zero or positive sort by their bit patterns, whose order
+// is theirs, in a stable radix sort of 11-bit digits; any other value
+// takes the comparison sort.
 std::vector<std::size_t> sorted_order(const std::vector<Reflection_Record>& r, bool no_sort) {
   std::vector<std::size_t> order(r.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  if (!no_sort)
+  if (no_sort || r.size() < 2) return order;
+  std::vector<std::uint32_t> key(r.size());
+  bool plain = true;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    plain = plain && r[i].S >= 0.0f && !std::signbit(r[i].S) && std::isfinite(r[i].S);
+    std::memcpy(&key[i], &r[i].S, sizeof(float));
+  }
+  if (!plain) {
     std::stable_sort(order.begin(), order.end(),
                      [&r](std::size_t a, std::size_t b) { return r[a].S < r[b].S; });
+    return order;
+  }
+  constexpr int bits = 11;
+  constexpr std::uint32_t mask = (1u << bits) - 1;
+  std::vector<std::size_t> other(r.size());
+  for (int shift = 0; shift < 32; shift += bits) {
+    std::vector<std::size_t> start(mask + 2, 0);
+    for (const std::uint32_t k : key) ++start[((k >> shift) & mask) + 1];
+    if (start[((key[0] >> shift) & mask) + 1] == r.size()) continue;  // one digit: no move
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    for (const std::size_t i : order) other[start[(key[i] >> shift) & mask]++] = i;
+    order.swap(other);
+  }
   return order;
 }
 

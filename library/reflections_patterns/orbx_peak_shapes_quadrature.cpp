@@ -4,13 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "orbx_peak_shapes.h"
 
-#include "text_math/file_units.h"
+#include "text_math/helper_threads.h"
 #include "text_math/kit_math.h"
 
 namespace ORBX_Peak_Shapes {
@@ -67,18 +66,7 @@ void Init_Profile_Quadrature() {
       }
   };
   const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  {
-    // The helpers keep the termination signals blocked (see Signal_Block).
-    const File_Units::Signal_Block masked;
-    try {
-      for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
-    } catch (const std::system_error&) {
-      // A thread the system refuses leaves its nodes to the others.
-    }
-  }
-  run();
-  for (std::thread& t : pool) t.join();
+  File_Units::Run_On_Helpers(static_cast<int>(threads), run);
   Quadrature_Ready = true;
 }
 

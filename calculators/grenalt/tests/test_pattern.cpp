@@ -5,13 +5,16 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "calculators/grenalt/grenalt_job.h"
+#include "calculators/grenalt/profile_shape_functions.h"
 #include "calculators/test_support/calculator_test_support.h"
 #include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
 
 using namespace Grenalt_Job;
 using Calculator_Test::Scratch_Dir;
@@ -281,5 +284,127 @@ TEST(GrenaltPattern, XrayPeaksStandWherePymatgenPutsThem) {
       EXPECT_LT(best, 1e-3) << t;
     }
     EXPECT_GT(n, 10);
+  }
+}
+
+namespace {
+
+// The pattern as a plain sum: every peak's pseudo-Voigt, exponential and
+// all, at every point of its range, reflection after reflection.
+std::vector<float> Plain_Sum(const Job_State& s, const ORBX_Hkl::Reflection_Array& refs,
+                             const std::vector<float>& x) {
+  const Pattern_Job& j = s.job;
+  const int n = static_cast<int>(x.size());
+  std::vector<float> y(x.size(), 0.0f);
+  const float to_deg = static_cast<float>(57.29577951308232);
+  const float g = j.lambda * to_deg / j.Gaussian_Size, l = j.lambda * to_deg / j.Lorentzian_Size;
+  for (int r = 0; r < refs.NRef; ++r) {
+    const auto& ref = refs.Ref[r];
+    const float sn = ref.S * j.lambda, cs = std::sqrt(std::fabs(1.0f - sn * sn)), tn = sn / cs;
+    const float tth = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(sn);
+    const float hg = std::sqrt(g * g / (cs * cs) + j.W + (j.U * tn + j.V) * tn);
+    const float hl = l / cs + j.X * tn;
+    const float H = Profile_Shape_Functions::TCH_Width(hg, hl);
+    const float eta = Profile_Shape_Functions::TCH_Mixing(hl, H);
+    const int k = static_cast<int>(std::lround(10.0f * eta));
+    const float f = k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f;
+    const int i1 = std::max(ORBX_Numerics::Bisect_Interval_Index(x, n, tth - f * H), 1);
+    const int i2 = std::min(ORBX_Numerics::Bisect_Interval_Index(x, n, tth + f * H), n);
+    const float I =
+        static_cast<float>(ref.Mult) * s.job.Rcell_Volume * ref.Fc * ref.Fc * 0.5f / (cs * sn * sn);
+    const float p[] = {H, eta};
+    for (int i = i1; i <= i2; ++i)
+      y[i - 1] += I * Profile_Shape_Functions::Pseudo_Voigt_Profile(x[i - 1] - tth, p);
+  }
+  return y;
+}
+
+bool Same_Bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+TEST(GrenaltPattern, PeaksOutsideTheirGaussianReachSumAsThePlainSum) {
+  // A 40 x 35 x 30 angstrom cell: thousands of overlapping peaks, whose
+  // far tails the Gaussian no longer reaches.  Each resolution puts the
+  // peaks in another range factor (25 to 90 widths): narrow Gaussian
+  // peaks, the usual ones, broad Lorentzian ones with long tails, a fine
+  // step and a coarse one.
+  struct Resolution {
+    const char* what;
+    float U, V, W, X, Ls, Gs, tmin, step, tmax;
+  };
+  const Resolution table[] = {
+      {"usual", 0.02f, -0.02f, 0.12f, 0.0015f, 4900, 4900, 1, 0.05f, 60},
+      {"Lorentzian, long tails", 0.001f, 0, 0.001f, 0.3f, 150, 9000, 5, 0.02f, 50},
+      {"mixed", 0.01f, -0.005f, 0.01f, 0.02f, 800, 2000, 2, 0.03f, 55},
+      {"Gaussian, narrow", 0.0001f, 0, 0.00001f, 0, 99999, 99999, 10, 0.002f, 30},
+      {"coarse step", 0.02f, -0.02f, 0.12f, 0.0015f, 4900, 4900, 0, 0.5f, 100},
+  };
+  Scratch_Dir dir("window");
+  for (int kind = 0; kind < 2; ++kind)
+    for (const Resolution& t : table) {
+      SCOPED_TRACE(std::string(t.what) + (kind == 0 ? " X-rays" : " neutrons"));
+      Job_State s = Job_From("large_monoclinic.cfl", kind, kind == 0 ? 1.5406f : 1.56f);
+      s.job.U = t.U, s.job.V = t.V, s.job.W = t.W, s.job.X = t.X;
+      s.job.Lorentzian_Size = t.Ls, s.job.Gaussian_Size = t.Gs;
+      s.job.Thmin = t.tmin, s.job.Step = t.step, s.job.Thmax = t.tmax;
+      Pattern_Result r;
+      std::string msg;
+      ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+      ASSERT_GT(r.reflections.NRef, 1000);
+      EXPECT_TRUE(Same_Bits(r.pattern.Ycalc, Plain_Sum(s, r.reflections, r.pattern.X)));
+    }
+}
+
+TEST(GrenaltPattern, ThePatternIsTheSameOnAnyNumberOfThreads) {
+  Scratch_Dir dir("threads");
+  Job_State s = Job_From("large_monoclinic.cfl", 1, 1.56f);
+  s.job.X = 0.1f;  // long Lorentzian tails cross many chunks of points
+  Pattern_Result r;
+  std::string msg;
+  ASSERT_TRUE(Calc_Powder_Pattern(s, r, msg)) << msg;
+  ORBX_Powder_Data::Diffraction_Pattern one;
+  ASSERT_TRUE(Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, one, msg, 1)) << msg;
+  EXPECT_TRUE(Same_Bits(one.Ycalc, r.pattern.Ycalc));
+  for (int threads : {2, 3, 8, 13}) {
+    SCOPED_TRACE(threads);
+    ORBX_Powder_Data::Diffraction_Pattern p;
+    ASSERT_TRUE(Compute_Pattern_Profile(s, r.reflections, s.job.Rcell_Volume, p, msg, threads))
+        << msg;
+    EXPECT_TRUE(Same_Bits(one.Ycalc, p.Ycalc));
+  }
+}
+
+TEST(GrenaltPattern, TheFirstRefusedReflectionOfTheListIsNamed) {
+  // Reflections far apart in the list, in different chunks of threads:
+  // the variance turns negative beyond 2theta = 53.3 degrees; the message
+  // names the first such reflection of the list whatever thread met it.
+  Job_State s = Job_From("srtio3.cfl", 1, 1.56f);
+  s.job.U = -0.2f, s.job.V = 0.0f, s.job.W = 0.05f;
+  ORBX_Hkl::Reflection_Array list;
+  list.NRef = 100000;
+  list.Ref.resize(list.NRef);
+  for (int i = 0; i < list.NRef; ++i) {
+    auto& ref = list.Ref[i];
+    ref.Mult = 1;
+    ref.Fc = 1.0f;
+    ref.S = std::sin((20.0 + 100.0 * i / list.NRef) * M_PI / 360.0) / 1.56;
+  }
+  // g^2 / cos^2 + W + U tan^2 = 0, g the size's width.
+  const double g2 = std::pow(1.56 * 57.29577951308232 / 4900.0, 2);
+  const double edge = 2.0 * std::atan(std::sqrt((0.05 + g2) / (0.2 - g2))) * 180.0 / M_PI;
+  std::string first;
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    ORBX_Powder_Data::Diffraction_Pattern p;
+    std::string msg;
+    EXPECT_FALSE(Compute_Pattern_Profile(s, list, 1.0f, p, msg, threads));
+    const std::string head = "Negative Gaussian variance at 2Theta = ";
+    ASSERT_EQ(msg.rfind(head, 0), 0u) << msg;
+    EXPECT_NEAR(std::stod(msg.substr(head.size())), edge, 0.01) << msg;
+    if (first.empty()) first = msg;
+    EXPECT_EQ(msg, first);
   }
 }

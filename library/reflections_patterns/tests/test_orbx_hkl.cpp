@@ -579,6 +579,29 @@ TEST(Generation, AllocatedListsHoldExactlyWhatWasFound) {
   EXPECT_TRUE(list.Ref.empty());
 }
 
+TEST(Generation, LongSortedListsKeepTheGenerationOrderOfEqualValues) {
+  // A cubic cell in P 1: thousands of reflections, each value of s shared
+  // by the index permutations; and the same in a triclinic cell of few
+  // ties.  The sorted list is the generated one in a stable sort on s.
+  for (const auto& [cell, symbol] : {std::pair{Cell(20.0f, 20.0f, 20.0f), "P 1"},
+                                     std::pair{Cell(11.3f, 12.1f, 9.7f, 81, 97, 103), "P -1"},
+                                     std::pair{Cell(30.0f, 30.0f, 30.0f), "F m -3 m"}}) {
+    SCOPED_TRACE(symbol);
+    const SpaceGroup_Record g = Group(symbol);
+    Reflection_Array sorted, plain;
+    Generate_Hkl_Sorted_Alloc(cell, g, true, 0.0f, 0.45f, "s", 1000000, sorted);
+    Generate_Hkl_Sorted_Alloc(cell, g, true, 0.0f, 0.45f, "s", 1000000, plain, true);
+    ASSERT_GT(sorted.NRef, 500);
+    ASSERT_EQ(sorted.NRef, plain.NRef);
+    std::stable_sort(plain.Ref.begin(), plain.Ref.end(),
+                     [](const auto& a, const auto& b) { return a.S < b.S; });
+    for (int i = 0; i < sorted.NRef; ++i) {
+      ASSERT_EQ(sorted.Ref[i].H, plain.Ref[i].H) << i;
+      ASSERT_EQ(sorted.Ref[i].S, plain.Ref[i].S) << i;
+    }
+  }
+}
+
 TEST(Generation, BoxOrderAndLimits) {
   const Cell_Type cell = Cell(5.1f, 5.7f, 6.3f);
   const SpaceGroup_Record g = Group("P 21 21 21");

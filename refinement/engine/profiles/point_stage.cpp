@@ -16,8 +16,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -34,6 +34,7 @@
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/file_units.h"
+#include "text_math/helper_threads.h"
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -489,11 +490,7 @@ void Normal_Block::Add_Sums(std::vector<float>& matrix, std::vector<float>& vect
 }
 
 int Point_Stage_Threads() {
-  if (const char* text = std::getenv("KESTRANO_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 1024L));
-  }
+  if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
   if (const int n = Data_Model::Limits().Threads; n >= 1) return std::min(n, 1024);
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
