@@ -27,8 +27,9 @@ std::string_view From_Column(std::string_view s, std::size_t column) {
 }  // namespace
 
 void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Options& o) {
-  for (const std::string& raw : lines) {
-    const std::string s = Upper_Left(raw);
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const int line_number = static_cast<int>(index) + 1;
+    const std::string s = Upper_Left(lines[index]);
     if (Starts(s, "TITL")) {
       o.Title = std::string(From_Column(s, 6));
     } else if (Starts(s, "BVPAR")) {
@@ -41,6 +42,7 @@ void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Optio
       std::string rest = blank == std::string::npos ? std::string() : Upper_Left(s.substr(blank));
       if (rest.size() > Bv_Line_Width) rest.resize(Bv_Line_Width);
       o.Bv_Lines.push_back(std::string(ORBX_Kit::Trim(rest)));
+      o.Bv_Line_Numbers.push_back(line_number);
     } else if (Starts(s, "DMAX")) {
       float dmax = 0, dangl = 0;
       if (Format_IO::Read_List(From_Column(s, 5), dmax, dangl) == 0) {
@@ -49,10 +51,16 @@ void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Optio
       } else {
         o.dmax = 3.2f;
         o.dangl = 0.0f;
+        o.Unread_Lines.push_back(line_number);
       }
     } else if (Starts(s, "TOL")) {
       float tol = 0;
-      if (Format_IO::Read_List(From_Column(s, 4), tol) != 0 || tol < 0.001f) tol = 20.0f;
+      if (Format_IO::Read_List(From_Column(s, 4), tol) != 0) {
+        tol = 20.0f;
+        o.Unread_Lines.push_back(line_number);
+      } else if (tol < 0.001f) {
+        tol = 20.0f;
+      }
       o.tolerance = tol;
     } else {
       if (Starts(s, "DISTAN")) o.Distances = true;
@@ -66,6 +74,7 @@ void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Optio
           o.map = m;
         } else {
           o.map = Map_Instruction{};
+          o.Unread_Lines.push_back(line_number);
         }
       } else if (Starts(s, "VDIST")) {
         o.Distortion = true;

@@ -24,14 +24,19 @@ struct Valtren_Options {
   float dangl = 0.0f;      // angstrom; no angles unless above 0.001
   float tolerance = 20.0f; // per cent
   std::vector<std::string> Bv_Lines;  // at most Max_Bv_Lines, upper case
+  std::vector<int> Bv_Line_Numbers;   // the line of the file of each kept BVPAR line
   int Bv_Lines_Ignored = 0;           // BVPAR lines beyond Max_Bv_Lines
+  // The DMAX, TOL and MAP lines whose values do not read (their defaults
+  // are used): numbers of the lines in the file, from 1.
+  std::vector<int> Unread_Lines;
   Map_Instruction map;
   bool Distances = false, Restraints = false, Distortion = false, Map = false, Bvpar = false;
   std::string Title;
 };
 
 // Interprets every line in order (a later DMAX, TOL or MAP overrides an
-// earlier one, BVPAR lines accumulate); other lines are left alone.
+// earlier one, BVPAR lines accumulate); other lines are left alone.  The
+// lines are those of the file, the first being line 1.
 void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Options& o);
 
 }  // namespace Valtren

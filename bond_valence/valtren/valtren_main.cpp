@@ -45,15 +45,43 @@ void Banner(int unit, bool listing) {
 
 // The pair of lines of a run that ends on an error of the bond-valence
 // module, on the terminal and in the listing.
-void Bvs_Failure(int listing, std::string_view what) {
+// `where`, when not empty, is a line of its own after the message.
+void Bvs_Failure(int listing, std::string_view what, std::string_view where = {}) {
   const std::string m = "    " + std::string(what) + Trimmed(BV::Err_Bvs_Mess);
   Term("");
   Term(m);
+  if (!where.empty()) Term(where);
   Term(" => PROGRAM VALTREN finished in error!");
   Term("");
   File_Units::Write_Line(listing, "");
   File_Units::Write_Line(listing, m);
+  if (!where.empty()) File_Units::Write_Line(listing, where);
   File_Units::Write_Line(listing, " => PROGRAM VALTREN finished in error!");
+}
+
+// " => At line N of FILE: TEXT" for a line of the input file.
+std::string Line_Place(const std::string& file, int line, std::string_view text) {
+  return " => At line " + std::to_string(line) + " of " + file + ": " + Trimmed(text);
+}
+
+// The BVPAR line that the pair set-up refused: the first line whose
+// prefix of the pair lines gives the very error again; empty when the
+// error is not one of a line.
+std::string Refused_Pair_Line(const BV::Bvs_Atom_List& list, const Valtren_Options& o,
+                              const std::string& file, const std::vector<std::string>& file_lines) {
+  const std::string message = BV::Err_Bvs_Mess;
+  std::string where;
+  for (std::size_t k = 1; k <= o.Bv_Lines.size() && where.empty(); ++k) {
+    BV::Reset_Error_Bvs();
+    BV::Set_Bond_Valence_Pairs(list, static_cast<int>(k), o.Bv_Lines);
+    if (BV::Err_Bvs && BV::Err_Bvs_Mess == message) {
+      const int line = o.Bv_Line_Numbers[k - 1];
+      where = Line_Place(file, line, file_lines[static_cast<std::size_t>(line - 1)]);
+    }
+  }
+  BV::Err_Bvs = true;
+  BV::Err_Bvs_Mess = message;
+  return where;
 }
 
 }  // namespace
@@ -177,6 +205,15 @@ int Valtren_Main(int argc, char** argv) {
       Term(m);
       out(m);
     }
+    for (const int line : o.Unread_Lines) {
+      const std::string m = " => Warning: the values of a DMAX, TOL or MAP line do not read: its defaults are used";
+      const std::string where =
+          Line_Place(code + ".cfl", line, lines.line[static_cast<std::size_t>(line - 1)]);
+      Term(m);
+      Term(where);
+      out(m);
+      out(where);
+    }
   }
 
   if (o.Restraints)
@@ -237,7 +274,8 @@ int Valtren_Main(int argc, char** argv) {
     // applied ends the run before any sum is made with other parameters.
     if (!BV::Err_Bvs && o.Bvpar) BV::Set_Bond_Valence_Pairs(list, n_pairs, o.Bv_Lines);
     if (BV::Err_Bvs) {
-      Bvs_Failure(lst, "Setting Table: ");
+      Bvs_Failure(lst, "Setting Table: ",
+                  o.Bvpar ? Refused_Pair_Line(list, o, code + ".cfl", lines.line) : std::string());
       return end(1);
     }
     BV::Calc_BVS_Options options{.File_Code = code};

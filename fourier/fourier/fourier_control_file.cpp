@@ -47,13 +47,22 @@ void Add_Atom(Fourier_Job& job, std::string_view label, const std::array<float, 
   ++job.Atoms.natoms;
 }
 
-void Read_Matrix_Row(Fourier_Job& job, int row) {
+// The line of the control file being read: its number and its text, which
+// the rows of a matrix written under its keyword move on.
+struct Line_Place {
+  int number = 0;
+  std::string text;
+};
+
+void Read_Matrix_Row(Fourier_Job& job, int row, Line_Place& place) {
   std::string line;
   if (File_Units::Read_Line(Inp_Unit, line) != 0) {
     Fail(job, "Reading the Matrix...");
     return;
   }
+  ++place.number;
   ORBX_Kit::Tabs_To_Blanks(line);
+  place.text = std::string(ORBX_Kit::Trim(line));
   const Line_Numbers r = Numbers_Of(line);
   if (r.n != 3) {
     Fail(job, "Invalid format for transformation U matrix");
@@ -64,7 +73,7 @@ void Read_Matrix_Row(Fourier_Job& job, int row) {
 
 // One line of the file (already shifted left, not a comment); false when
 // reading stops (the "end" line or an error).
-bool Read_Key_Line(Fourier_Job& job, const std::string& original) {
+bool Read_Key_Line(Fourier_Job& job, const std::string& original, Line_Place& place) {
   const std::string lower = ORBX_Text::Lower_Case_Copy(original);
   const std::string key = Key4(lower);
   // The rest after the first word, in both cases.
@@ -181,7 +190,7 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original) {
       } else if (n == 3 || n == 0) {
         int row = 0;
         if (n == 3) job.U_Matrix[static_cast<std::size_t>(row++)] = {v[0], v[1], v[2]};
-        for (; row < 3 && !job.Run_Error; ++row) Read_Matrix_Row(job, row);
+        for (; row < 3 && !job.Run_Error; ++row) Read_Matrix_Row(job, row, place);
         if (job.Run_Error) return false;
       } else {
         Fail(job, "In U transformation matrix");
@@ -315,6 +324,11 @@ void Stage_Error(Fourier_Job& job, std::string_view text) {
   job.Run_Error = true;
 }
 
+void Stage_Error_At(Fourier_Job& job, std::string_view text, std::string_view file, int line) {
+  Stage_Error(job, text);
+  Message_Line("At line " + std::to_string(line) + " of the file " + std::string(file), Out_Unit);
+}
+
 Line_Numbers Numbers_Of(std::string_view text) {
   Line_Numbers r;
   ORBX_Text::GETNUM(ORBX_Kit::Trim(text, ORBX_Kit::Spaces_And_Tabs), r.v, r.iv, r.n);
@@ -362,21 +376,26 @@ void Open_Fourier_Files(Fourier_Job& job) {
 void Read_Fourier_Inp(Fourier_Job& job) {
   job.Run_Error = false;
   std::string line;
-  for (int line_number = 1;; ++line_number) {
+  Line_Place place;
+  for (;;) {
     const int ios = File_Units::Read_Line(Inp_Unit, line);
     if (ios < 0) break;
+    ++place.number;
     if (ios > 0) {
       Fail(job, "Reading instructions on Input File");
+      Message_Line("At line " + std::to_string(place.number) + " of the Input File " + job.Inp_Name,
+                   Out_Unit);
       break;
     }
     // The whole line counts: nothing is cut at a fixed width.  Tabs stand
     // for blanks.
     const std::string text(ORBX_Kit::Trim(ORBX_Kit::Tabs_To_Blanks(line)));
     if (text.empty() || text[0] == '!') continue;
-    if (!Read_Key_Line(job, text)) {
+    place.text = text;
+    if (!Read_Key_Line(job, text, place)) {
       if (job.Run_Error)
-        Message_Line(" => At line " + std::to_string(line_number) + " of the Input File " +
-                         job.Inp_Name + ": " + text,
+        Message_Line("At line " + std::to_string(place.number) + " of the Input File " +
+                         job.Inp_Name + ": " + place.text,
                      Out_Unit);
       break;
     }

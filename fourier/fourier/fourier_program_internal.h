@@ -27,5 +27,7 @@ Line_Numbers Numbers_Of(std::string_view text);
 void Append_File_Atom(Fourier_Job& job, std::string_view label, const std::array<float, 15>& v);
 // A stage's failure: the message to the listing and the run marked failed.
 void Stage_Error(Fourier_Job& job, std::string_view text);
+// The same, followed by the line "At line <line> of the file <file>".
+void Stage_Error_At(Fourier_Job& job, std::string_view text, std::string_view file, int line);
 
 }  // namespace Fourier_Run

@@ -21,23 +21,24 @@ void Fail(Fourier_Job& job, std::string_view text) { Stage_Error(job, text); }
 void Read_Atoms_File(Fourier_Job& job) {
   job.Atoms.natoms = 0;
   std::string line;
-  for (;;) {
+  for (int line_number = 1;; ++line_number) {
     const int ios = File_Units::Read_Line(Atm_Unit, line);
     if (ios < 0) break;
+    const auto fail = [&](std::string_view text) { Stage_Error_At(job, text, job.Atm_Name, line_number); };
     if (ios > 0) {
-      Fail(job, "Reading the Atom File...");
+      fail("Reading the Atom File...");
       return;
     }
     ORBX_Kit::Tabs_To_Blanks(line);
     const auto [word, rest] = Cut_Word(line);
     const std::string label = word.substr(0, 10);
     if (Reads_As_Number(label)) {
-      Fail(job, "Name of the atom not found");
+      fail("Name of the atom not found");
       return;
     }
     const Line_Numbers r = Numbers_Of(rest);
     if (r.n < 3) {
-      Fail(job, "In coordinates of the atom");
+      fail("In coordinates of the atom");
       return;
     }
     if (job.Atoms.natoms < Max_Atoms)
@@ -70,7 +71,7 @@ void Read_Table(Fourier_Job& job) {
     if (ios < 0) break;
     ++line_number;
     if (ios > 0) {
-      Fail(job, "In the Reflections File");
+      Stage_Error_At(job, "In the Reflections File", job.Fou_Name, line_number);
       break;
     }
     ORBX_Kit::Tabs_To_Blanks(line);
