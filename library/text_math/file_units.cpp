@@ -826,6 +826,28 @@ std::string Unit_File_Name(int unit) {
   return u->replaces.empty() ? u->name : u->replaces;
 }
 
+bool Has_Lone_Carriage_Returns(int unit) {
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr || u->kind != Kind::File || u->fd < 0) return false;
+  constexpr std::size_t chunk = 1 << 16;
+  std::unique_ptr<char[]> buffer(new char[chunk + 1]);
+  bool lone = false;
+  bool after_cr = false;  // the last byte of the chunk before was a CR
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(u->fd, buffer.get(), chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      if (c == '\0') return false;  // a binary file: its bytes are no line ends
+      if (after_cr && c != '\n' && c != '\r') lone = true;
+      after_cr = c == '\r';
+    }
+    at += n;
+  }
+  return lone;
+}
+
 int Unit_Of_File(std::string_view file_name) {
   std::string name = std::string(ORBX_Kit::Trim_Right(file_name));
   if (name.empty()) return -1;

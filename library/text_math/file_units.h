@@ -88,6 +88,12 @@ int Flush(int unit);
 bool Is_Connected(int unit);
 // The name of the file a unit is connected to ("" when not connected).
 std::string Unit_File_Name(int unit);
+// Whether the text file open on a unit has a line end of a lone carriage
+// return (old Macintosh files): a CR followed by a byte other than a line
+// feed or another CR.  Read_Line takes such a file for one record.  False
+// for a file holding a NUL byte (binary data) and for units other than
+// files; the unit's position is left as it was.
+bool Has_Lone_Carriage_Returns(int unit);
 // The unit a file is open on, or -1.
 int Unit_Of_File(std::string_view file_name);
 // First unit in [first, last] that is not connected, or -1 when none is.

@@ -377,3 +377,67 @@ TEST_F(Valtren_Run, InternalTableGivesTheLibrarySums) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of the input file that does not read: the message, then the file
+// and the line.  A structure line or a BVPAR line stops the run non-zero
+// with no summary, map or restraints file; a DMAX, TOL or MAP line whose
+// values do not read gives its defaults and says so.
+TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
+  const std::vector<std::string> rutile = {
+      "Title rutile", "Cell 4.594 4.594 2.959 90 90 90", "Spgr P 42/m n m",
+      "Atom Ti1 TI+4 0 0 0 0.5 0", "Atom O1 O-2 0.3053 0.3053 0 0.5 0"};
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::size_t, std::string>> edits;  // line number (from 1) and its text
+    int status;
+    std::vector<std::string> told;  // on the terminal, and in the listing when there is one
+  };
+  const std::string good_pair = "BVPAR TI+4 O-2 1.815 0.37";
+  const std::vector<Case> cases = {
+      {"a cell number that does not read", {{2, "Cell 4.594 4.594 2.9x9 90 90 90"}}, 1,
+       {"Bad Cell Parameters... (bad.cfl, line 2)"}},
+      {"coordinates cut short", {{4, "Atom Ti1 TI+4 0 0"}}, 1,
+       {"Error reading Coordinates of atom:Ti1 (bad.cfl, line 4)"}},
+      {"a pair line without its values", {{6, good_pair}, {7, "BVPAR TI+4 O-2"}}, 1,
+       {"    Setting Table: Cation-Anion d0 and B0 parameters must be provided",
+        " => At line 7 of bad.cfl: BVPAR TI+4 O-2"}},
+      {"a pair parameter that does not read", {{6, "DISTANCE"}, {7, "BVPAR TI+4 O-2 1.8x 0.37"}}, 1,
+       {"    Setting Table: Pair line 1: d0 and B0 must be numbers, B0 above 0",
+        " => At line 7 of bad.cfl: BVPAR TI+4 O-2 1.8x 0.37"}},
+      {"a distance that does not read", {{6, "DMAX 3.x 0"}}, 0,
+       {" => Warning: the values of a DMAX, TOL or MAP line do not read: its defaults are used",
+        " => At line 6 of bad.cfl: DMAX 3.x 0"}},
+      {"a map without its divisions", {{6, "TOL 30"}, {7, "MAP 8 8"}}, 0,
+       {" => At line 7 of bad.cfl: MAP 8 8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::vector<std::string> cfl = rutile;
+    for (const auto& [line, text] : c.edits) {
+      if (cfl.size() < line) cfl.resize(line);
+      cfl[line - 1] = text;
+    }
+    Write("bad.cfl", cfl);
+    EXPECT_EQ(Run("bad"), c.status);
+    const auto terminal = Terminal();
+    const bool listing = std::filesystem::exists(dir_ / "bad.bvs");
+    for (const std::string& line : c.told) {
+      EXPECT_TRUE(Has(terminal, line)) << line;
+      if (listing) EXPECT_TRUE(Has(Lines("bad.bvs"), line)) << line;
+    }
+    if (c.status != 0) {
+      EXPECT_TRUE(Has(terminal, " => PROGRAM VALTREN finished in error!"));
+      for (const char* output : {"bad_sum.bvs", "bad.map", "ORBX_Restraints.tpcr"})
+        EXPECT_FALSE(std::filesystem::exists(dir_ / output)) << output;
+    } else {
+      EXPECT_TRUE(listing);
+      EXPECT_TRUE(std::filesystem::exists(dir_ / "bad_sum.bvs"));
+    }
+  }
+}
+
+}  // namespace

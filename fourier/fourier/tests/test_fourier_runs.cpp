@@ -2,6 +2,7 @@
 // reflection files of tools/fourier/make_fourier_references.py: the map of
 // every synthesis kind against numpy's sums at grid points, the peaks
 // against the atom sites, the command line, and failing runs.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -282,6 +283,52 @@ TEST(Fourier_Failures, AReflectionStageFailureEndsTheRunAndKeepsTheOldMap) {
   EXPECT_EQ(Read_File(dir / "abc.bin"), "an older map");
   EXPECT_FALSE(fs::exists(dir / "abc.vts"));
   EXPECT_FALSE(fs::exists(dir / "abc.pdb"));
+}
+
+// A line of a user's file that does not read: the run stops non-zero, its
+// listing gives the message and then the file and the line, and it leaves
+// no map, peaks, VTK or PDB file.
+TEST(Fourier_Failures, ABadLineIsToldWithItsFileAndLine) {
+  struct Bad_Line {
+    const char* what;
+    std::string inp, atm, fou;
+    std::vector<std::string> listed;  // lines of the listing, each whole
+  };
+  const std::string head = " Title bad lines\n Cell 10 10 10 90 90 90\n Spgr P 1\n";
+  const std::string tail = " Fourier fobs\n File fou bad.fou\n File bin\n Scan 2\n End\n";
+  const std::string fou = "1 0 0 5 5 0\n0 1 0 4 4 0\n";
+  const std::vector<Bad_Line> cases = {
+      {"a number that does not read", " Title x\n Cell 10 10 1x 90 90 90\n" + tail, "", fou,
+       {" => Message Error: Cell Parameters in Input File",
+        " => At line 2 of the Input File bad.inp: Cell 10 10 1x 90 90 90"}},
+      {"a keyword without its values", head + "\n ! grid\n Grid 8 8\n" + tail, "", fou,
+       {" => Message Error: In Grid values", " => At line 6 of the Input File bad.inp: Grid 8 8"}},
+      {"a matrix row cut short", head + " Tran matr 1 0 0\n 0 1 0\n 0 1\n" + tail, "", fou,
+       {" => Message Error: Invalid format for transformation U matrix",
+        " => At line 6 of the Input File bad.inp: 0 1"}},
+      {"an atom line cut short", head + " File atom bad.atm\n" + tail, "C1 0 0 0\nO1 0.1 0.2\n", fou,
+       {" => Message Error: In coordinates of the atom", " => At line 2 of the file bad.atm"}},
+      {"an atom without its name", head + " File atom bad.atm\n" + tail, "C1 0 0 0\n12 0 0 0\n", fou,
+       {" => Message Error: Name of the atom not found", " => At line 2 of the file bad.atm"}},
+      {"reflections cut short", head + tail, "",
+       "title\nheading\nh k l\n1 0 0 5 5 0\n! a comment\nfour\n",
+       {" => Message Error: In the Reflections File... (bad.fou, line 6)"}},
+  };
+  for (const Bad_Line& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = Scratch_Dir();
+    Write_File(dir / "bad.inp", c.inp);
+    Write_File(dir / "bad.fou", c.fou);
+    if (!c.atm.empty()) Write_File(dir / "bad.atm", c.atm);
+    EXPECT_EQ(Run_Fourier(dir, {"bad"}), 1);
+    const std::vector<std::string> listing = Lines(Read_File(dir / "bad.fout"));
+    for (const std::string& want : c.listed)
+      EXPECT_NE(std::find(listing.begin(), listing.end(), want), listing.end())
+          << want << "\n" << Read_File(dir / "bad.fout");
+    EXPECT_TRUE(Contains(Read_File(dir / "bad.fout"), "Fourier Program finished in Error"));
+    for (const char* output : {"bad.bin", "bad.pks", "bad.vts", "bad.pdb"})
+      EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
 }
 
 TEST(Fourier_Failures, AMissingControlFileIsToldOnTheConsole) {

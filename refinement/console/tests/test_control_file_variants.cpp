@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ fs::path Case_Directory(const fs::path& root, const std::string& name, const std
 
 const std::vector<std::string> Outputs = {"nacl.out", "nacl.sum", "nacl.prf", "nacl.pcr"};
 
+// The line of the log that says why a variant stops, by variant.
+const std::map<std::string, std::string> Stop_Reasons = {
+    {"lone_cr", " => The file nacl.pcr has lines that end in a carriage return alone (no line feed)"}};
+
 
 TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
   Engine_Test::Scratch_Directory scratch;
@@ -77,6 +82,11 @@ TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
       EXPECT_NE(rc, 0);
       EXPECT_TRUE(Has(Engine_Test::Read_Lines(dir / "run.log"), " =>  Error reading the PCR file:"))
           << Engine_Test::Log_Tail(dir / "run.log");
+      // Why it stops, where the reader alone would not tell.
+      const auto reason = Stop_Reasons.find(c.variant.name);
+      if (reason != Stop_Reasons.end())
+        EXPECT_TRUE(Has(Engine_Test::Read_Lines(dir / "run.log"), reason->second))
+            << Engine_Test::Log_Tail(dir / "run.log");
       EXPECT_FALSE(fs::exists(dir / "nacl.prf"));
       EXPECT_EQ(File_Text(dir / "nacl.pcr"), text);
     }
@@ -91,6 +101,22 @@ TEST(Control_File_Variants, EveryVariantRefinesAsThePlainFileOrStopsSayingSo) {
   Expect_Same_Files(good, dir, Outputs, [&](const std::string& l) {
     return Varies(l) || l.find(code) != std::string::npos || l.find("nacl") != std::string::npos;
   });
+}
+
+// A data file of lone carriage returns is one line to the readers: the run
+// stops non-zero saying what is wrong with the file, before any profile.
+TEST(Data_File_Variants, LoneCarriageReturnsStopTheRunSayingSo) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::string plain = File_Text(Example / "nacl.pcr");
+  const fs::path dir = Case_Directory(scratch.Path(), "lone_cr_data", "nacl", plain);
+  Engine_Test::Write_Text_File(dir / "nacl.dat", Lone_Cr(File_Text(Example / "nacl.dat")));
+  EXPECT_NE(Run_In(dir, "nacl"), 0);
+  const auto log = Engine_Test::Read_Lines(dir / "run.log");
+  EXPECT_TRUE(Has(log, " => The file nacl.dat has lines that end in a carriage return alone (no line feed)"))
+      << Engine_Test::Log_Tail(dir / "run.log");
+  EXPECT_FALSE(fs::exists(dir / "nacl.prf"));
+  EXPECT_EQ(File_Text(dir / "nacl.pcr"), plain);
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ void Read_Pcr_Unit(int unit, std::optional<int> plot_request) {
   Pcr_Lines lines(unit);
   Run_Services::Error_Code() = 0;
   ORBX_Text::Reset_Format_Reader(0);
+  // The reader takes a file of lone carriage returns for one line; its
+  // faults would not say why.
+  if (File_Units::Has_Lone_Carriage_Returns(unit)) {
+    const auto text = Run_Services::Lone_Carriage_Return_Lines(File_Units::Unit_File_Name(unit));
+    Run_Services::Set_Reading_Error({text[0], text[1]});
+    return;
+  }
   if (!Read_Head(lines)) return;
   if (!Read_Instrument_Blocks(lines, plot_request)) return;
   if (!Read_Parameter_Blocks(lines) || Run_Services::Error_Code() != 0) return;

@@ -11,6 +11,7 @@
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "observed_data_internal.h"
@@ -156,7 +157,8 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
   state.Constant_One = 1.0f;
 
   auto& files = Run_Services::Run_Files();
-  if (state.DataFileOpen == 0) {
+  const bool opening = state.DataFileOpen == 0;
+  if (opening) {
     state.Line_Count = 0;
     ORBX_Text::Reset_Format_Reader(0);
     files.open_error = 0;
@@ -164,6 +166,13 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
     if (files.open_error != 0) return Data_Stop{{}, files.open_message};
   }
   const int unit = Run_Services::Run_File_Unit(Detail::Data_File_Kind);
+  // A text file of lone carriage returns is one record to the readers.
+  if (opening && File_Units::Has_Lone_Carriage_Returns(unit)) {
+    const auto text = Run_Services::Lone_Carriage_Return_Lines(File_Units::Unit_File_Name(unit));
+    File_Units::Close(unit);
+    state.DataFileOpen = 0;
+    return Data_Stop{{text[0], text[1]}, std::string(Program_Interrupted_Text)};
+  }
 
   Detail::Line_Source lines(unit, Line_Width_Of(pat.INSTR, Run_Services::Front_End().data_ext[p]));
   lines.Set_Line(state.Line_Count);

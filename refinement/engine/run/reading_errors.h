@@ -10,7 +10,9 @@
 // code to 100, as a rule.
 #pragma once
 
+#include <array>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "text_math/orbx_text.h"
@@ -26,5 +28,9 @@ void Set_Reading_Error(std::initializer_list<std::string_view> lines, int code =
 // One line more at the end of the list (not stored when it is full); the
 // code becomes `code`.
 void Append_Reading_Error(std::string_view line, int code = 100);
+
+// The two lines that refuse a text file whose lines end in a lone carriage
+// return (File_Units::Has_Lone_Carriage_Returns), naming the file.
+std::array<std::string, 2> Lone_Carriage_Return_Lines(std::string_view file_name);
 
 }  // namespace Run_Services
