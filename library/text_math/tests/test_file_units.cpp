@@ -158,6 +158,34 @@ TEST_F(FileUnits, AWholeFileReadsLineByLineWhateverItsLineEnds) {
   EXPECT_NE(Last_Error().find("missing.txt"), std::string::npos) << Last_Error();
 }
 
+TEST_F(FileUnits, LoneCarriageReturnsAreFoundWithoutMovingTheUnit) {
+  // A CR at a chunk's end with its LF in the next chunk is a CRLF.
+  const std::string chunk_edge = std::string(65535, 'x') + "\r\nb\n";
+  struct Case {
+    std::string bytes;
+    bool lone;
+  } cases[] = {
+      {"a\rb\r", true},        {"a\nb\rc\n", true},  {std::string(65535, 'x') + "\rb", true},
+      {"a\r\nb\r\n", false},  {"a\r\r\nb\n", false}, {"a\nb\r", false},
+      {"a\0\rb", false},       {chunk_edge, false},   {"", false},
+  };
+  for (const auto& c : cases) {
+    Put_File(path("cr.txt"), c.bytes);
+    ASSERT_EQ(Open(14, path("cr.txt"), {Status::Old, Action::Read}), 0);
+    std::string first;
+    ASSERT_EQ(Read_Line(14, first) == 0, !c.bytes.empty());
+    EXPECT_EQ(Has_Lone_Carriage_Returns(14), c.lone) << c.bytes.substr(0, 20);
+    // The next record is the one after the first.
+    std::string second;
+    if (c.bytes == "a\nb\rc\n" || c.bytes == chunk_edge) {
+      ASSERT_EQ(Read_Line(14, second), 0);
+      EXPECT_EQ(second, c.bytes == chunk_edge ? "b" : "b\rc");
+    }
+    Close(14);
+  }
+  EXPECT_FALSE(Has_Lone_Carriage_Returns(15));  // not connected
+}
+
 TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
   std::string bytes;
   std::vector<std::string> lines;
