@@ -25,12 +25,10 @@ build-asan: deps
 demo: build
 	@scripts/demo build/default
 
-test: build build-asan
-	@scripts/check-layers
-	@echo "== tests (optimised build) =="
-	@ctest --preset default -j $(JOBS)
-	@echo "== tests (address and undefined-behaviour sanitizers) =="
-	@ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j $(JOBS)
+# Both presets are built and tested even when one of them fails; the exit
+# status says whether everything passed.
+test: deps
+	@scripts/run-tests $(JOBS)
 
 fuzz:
 	@scripts/install-deps fuzz

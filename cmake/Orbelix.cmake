@@ -185,9 +185,13 @@ function(orbx_test name)
   # would otherwise depend on the processor the library detects.
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;OPENBLAS_CORETYPE=Haswell;${T_ENV}")
+  # The list of cases is made when the executable is built, so that a test
+  # run only reads the build tree (two runs side by side would otherwise
+  # both rewrite the lists as they start, and read each other's halves).
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_MODE POST_BUILD
+    DISCOVERY_TIMEOUT 120)
 endfunction()
 
 # orbx_test_support(<name> SOURCES ... LIBS ...)

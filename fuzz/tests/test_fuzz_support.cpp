@@ -5,13 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "fuzz/fuzz_support.h"
+#include "os/tests/support/wait_for.h"
 
 namespace {
 
@@ -42,12 +41,8 @@ std::string Killed_Child_Directory(int signal) {
   return name;
 }
 
-bool Gone_Within_Seconds(const std::string& dir, int seconds) {
-  for (int tenth = 0; tenth < 10 * seconds; ++tenth) {
-    if (!std::filesystem::exists(dir)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+bool Gone(const std::string& dir) {
+  return Test_Wait::Until([&] { return !std::filesystem::exists(dir); });
 }
 
 TEST(Fuzz_Scratch_Directory, GoesWithAKilledProcess) {
@@ -56,7 +51,7 @@ TEST(Fuzz_Scratch_Directory, GoesWithAKilledProcess) {
     const std::string dir = Killed_Child_Directory(signal);
     ASSERT_FALSE(dir.empty());
     EXPECT_NE(dir.find("orbx_fuzz_"), std::string::npos);
-    EXPECT_TRUE(Gone_Within_Seconds(dir, 10)) << dir;
+    EXPECT_TRUE(Gone(dir)) << dir;
   }
 }
 

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "os/tests/support/wait_for.h"
+
 namespace Launcher_Stubs {
 
 // A directory of its own for the running test, the working directory while
@@ -51,12 +53,16 @@ class Env {
  public:
   Env(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
     if (const char* v = std::getenv(name_.c_str())) previous_ = v;
-    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (value)
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
   }
   ~Env() {
-    if (previous_) ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (previous_)
+      ::setenv(name_.c_str(), previous_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
   }
   Env(const Env&) = delete;
   Env& operator=(const Env&) = delete;
@@ -85,23 +91,31 @@ inline void Write_Stub(const std::filesystem::path& folder, const std::string& n
   const std::filesystem::path script = folder / name;
   const std::filesystem::path record = folder / (name + ".args");
   {
+    // A start made while STUB_CASE is set records under that case's name,
+    // so that a late start of one case is never taken for the next's.
     std::ofstream out(script);
     out << "#!/bin/sh\n"
-        << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << ".part'\n"
-        << "mv '" << record.string() << ".part' '" << record.string() << "'\n"
+        << "r='" << record.string() << "'${STUB_CASE:+.$STUB_CASE}\n"
+        << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$r.part\"\n"
+        << "mv \"$r.part\" \"$r\"\n"
         << then << "\n";
   }
   ::chmod(script.c_str(), 0755);
 }
 
-// The argument vector a stub recorded (without the program name); waits up
-// to five seconds for a stub started without waiting.  Empty when it was
-// never started.
+// The argument vector a stub recorded (without the program name); with
+// `wait`, waits for a stub started without waiting (a start the caller
+// expects).  Empty when it was never started.
+inline std::filesystem::path Record_Of(const std::filesystem::path& folder,
+                                       const std::string& name) {
+  const char* c = std::getenv("STUB_CASE");
+  return folder / (name + ".args" + (c && *c ? std::string(".") + c : std::string()));
+}
+
 inline std::vector<std::string> Recorded_Arguments(const std::filesystem::path& folder,
                                                    const std::string& name, bool wait = true) {
-  const std::filesystem::path record = folder / (name + ".args");
-  for (int i = 0; wait && i < 500 && !std::filesystem::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::filesystem::path record = Record_Of(folder, name);
+  if (wait) Test_Wait::For_File(record);
   std::vector<std::string> args;
   std::ifstream in(record);
   for (std::string line; std::getline(in, line);) args.push_back(line);
@@ -109,8 +123,7 @@ inline std::vector<std::string> Recorded_Arguments(const std::filesystem::path& 
 }
 
 inline bool Was_Started(const std::filesystem::path& folder, const std::string& name) {
-  return std::filesystem::exists(folder / (name + ".args"));
+  return std::filesystem::exists(Record_Of(folder, name));
 }
-
 
 }  // namespace Launcher_Stubs

@@ -15,9 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QOpenGLWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -29,12 +29,15 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <thread>
 
 #include "window_kit/window_kit_test_seam.h"
 #include "window_kit_internal.h"
@@ -691,9 +694,25 @@ std::string Help_Text(int window) {
 
 namespace {
 
-// The screen's pixels under `widget` beside its own rendering.
+// The screen's pixels under `widget` beside its own rendering.  A window
+// the program has just shown is painted only once the window system has
+// mapped and exposed it, which a loaded machine can delay by seconds: the
+// grab waits for the exposure (with a generous bound), then paints the
+// widget at once, so that what it sends the server precedes the request
+// that reads the screen back.
 Screen_Picture On_Screen(QWidget* widget) {
   if (!widget || !widget->isVisible()) return {};
+  const auto exposed = [widget] {
+    const QWindow* w = widget->window()->windowHandle();
+    return w && w->isExposed();
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!exposed() && std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  QCoreApplication::sendPostedEvents();
+  widget->repaint();
   QScreen* screen = widget->screen();
   const QPoint at = widget->mapToGlobal(QPoint(0, 0));
   const QPixmap shown = screen->grabWindow(0, at.x(), at.y(), widget->width(), widget->height());

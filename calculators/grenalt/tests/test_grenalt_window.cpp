@@ -3,15 +3,14 @@
 // stand-in plotter on the search path.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "calculators/grenalt/grenalt_window.h"
 #include "calculators/test_support/calculator_test_support.h"
+#include "os/tests/support/wait_for.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -38,18 +37,34 @@ class Grenalt_Window_Test : public ::testing::Test {
     ::setenv("PATH", old_path.c_str(), 1);
     for (int w : wk::Child_Windows()) wk::Close_Window(w);
   }
-  // A plotter on the search path that writes its arguments, then takes
-  // its time before it ends.
+  // A plotter on the search path that puts its arguments in place whole,
+  // then runs until the test lets it end (plotter_release, its folder gone,
+  // or two minutes) and leaves plotter_done as it ends: a caller that waited
+  // for it would find plotter_done there.
   void Stand_In_Plotter() {
     fs::create_directories("bin");
-    Calculator_Test::Write_File("bin/Dravelin",
-                                "#!/bin/sh\necho \"$@\" > \"$PWD/plotter_args\"\nsleep 3\n"
-                                "touch \"$PWD/plotter_done\" 2>/dev/null\n");
+    Calculator_Test::Write_File(
+        "bin/Dravelin",
+        "#!/bin/sh\necho \"$@\" > \"$PWD/plotter_args.part\"\n"
+        "mv \"$PWD/plotter_args.part\" \"$PWD/plotter_args\"\n"
+        "i=0\nwhile [ ! -e \"$PWD/plotter_release\" ] && [ -d \"$PWD\" ] && [ $i -lt 1200 ]; do\n"
+        "  sleep 0.1; i=$((i+1))\ndone\n"
+        "touch \"$PWD/plotter_done\" 2>/dev/null\n");
     fs::permissions("bin/Dravelin", fs::perms::owner_all);
     ::setenv("PATH", ((fs::current_path() / "bin").string() + ":" + old_path).c_str(), 1);
   }
+  // Lets a stand-in plotter end, whatever became of the test, and waits
+  // until it has, so that the scratch folder is left to be removed.
+  struct Plotter_Release {
+    fs::path folder = fs::current_path();
+    ~Plotter_Release() {
+      Calculator_Test::Write_File((folder / "plotter_release").string(), "");
+      if (fs::exists(folder / "plotter_args")) Test_Wait::For_File(folder / "plotter_done");
+    }
+  };
   static void Template(const std::string& name = "SrTiO3_Template.cfl") {
-    seam::Script_Action([name] { seam::Queue_File_Answer({(fs::current_path() / name).string()}); });
+    seam::Script_Action(
+        [name] { seam::Queue_File_Answer({(fs::current_path() / name).string()}); });
     seam::Script_Menu_Command(Command::Template);
   }
 };
@@ -57,6 +72,7 @@ class Grenalt_Window_Test : public ::testing::Test {
 TEST_F(Grenalt_Window_Test, TemplateShowsTheJobAndCalculateStartsThePlotterWithoutWaiting) {
   Scratch_Dir dir("grenalt_w_template");
   Stand_In_Plotter();
+  const Plotter_Release release;
   bool close_before = true, close_after = false;
   std::string group, a, step;
   int atoms = 0, rows = 0, radiation = 0;
@@ -72,7 +88,6 @@ TEST_F(Grenalt_Window_Test, TemplateShowsTheJobAndCalculateStartsThePlotterWitho
     radiation = wk::Field_Choice(D, Field::Radiation);
   });
   seam::Script_Menu_Command(Command::Calculate);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Grenalt_Main(), 0);
   EXPECT_FALSE(close_before);
   EXPECT_TRUE(close_after);
@@ -86,11 +101,9 @@ TEST_F(Grenalt_Window_Test, TemplateShowsTheJobAndCalculateStartsThePlotterWitho
   EXPECT_TRUE(fs::exists("SrTiO3_Template.powder"));
   for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
   // The plotter got the data file as its one argument and was not waited
-  // for.
+  // for: it is still running.
   EXPECT_FALSE(fs::exists("plotter_done"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  for (int i = 0; i < 100 && !fs::exists("plotter_args"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Test_Wait::For_File("plotter_args"));
   const auto args = Calculator_Test::Lines("plotter_args");
   ASSERT_EQ(args.size(), 1u);
   EXPECT_EQ(args[0], "SrTiO3_Template_grenalt.dat");

@@ -10,8 +10,8 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "launchers/tests/launcher_stubs.h"
-#include "support/test_files.h"
 #include "launchers/wendrel/wendrel.h"
+#include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
 using namespace Wendrel;
-using Test_Files::Read_File;
 using Launcher_Stubs::Write_File;
+using Test_Files::Read_File;
 using Strings = std::vector<std::string>;
 
 // 28 lines and the block of four tools: keys in their case, values with
@@ -41,7 +41,8 @@ std::string Settings_File(const fs::path& last) {
          "  Tools Defined = tool2 Text= Second\n"
          "  Tools Defined = tool3 Text= Third\n"
          "  Tools Defined = tool4 Text= tool4\n \n"
-         "! Last Working Directory\n  LastDirectory = " + last.string() + "\n \n";
+         "! Last Working Directory\n  LastDirectory = " +
+         last.string() + "\n \n";
 }
 
 class Wendrel_Test : public ::testing::Test {
@@ -50,10 +51,10 @@ class Wendrel_Test : public ::testing::Test {
     seam::Clear_Records();
     fs::create_directories(Work());
     fs::create_directories(Install());
-    for (const char* p : {"GStovalen", "Veskor", "GValtren", "dicvol06", "Zintor", "GHarmesk",
-                          "Vistrelle", "Dravelin", "treor90", "GQuendal", "dravelin-2006",
-                          "tarvessa", "Lumbrest", "KestranoW", "KestranoC", "myterm", "myedit",
-                          "mybrowser", "tool2"})
+    for (const char* p :
+         {"GStovalen", "Veskor", "GValtren", "dicvol06", "Zintor", "GHarmesk", "Vistrelle",
+          "Dravelin", "treor90", "GQuendal", "dravelin-2006", "tarvessa", "Lumbrest", "KestranoW",
+          "KestranoC", "myterm", "myedit", "mybrowser", "tool2"})
       Launcher_Stubs::Write_Stub(Bin(), p);
     Settings() = Wendrel_Settings{};
     State() = Wendrel_State{};
@@ -70,7 +71,7 @@ class Wendrel_Test : public ::testing::Test {
   fs::path Bin() const { return scratch.Path() / "bin"; }
   void Forget_Starts() const {
     for (const auto& e : fs::directory_iterator(Bin()))
-      if (e.path().extension() == ".args") fs::remove(e.path());
+      if (e.path().filename().string().find(".args") != std::string::npos) fs::remove(e.path());
   }
   Strings Box_Texts() const {
     Strings t;
@@ -116,17 +117,19 @@ TEST_F(Wendrel_Test, WithoutKestranoTheSettingsLiveInTheHiddenFolderUnderHome) {
   EXPECT_EQ(text.find("! External Programs"), std::string::npos);  // no tools, no block
   EXPECT_NE(text.find("  Prefix = xterm -e\n"), std::string::npos);
   EXPECT_NE(text.find("  LastDirectory = " + Work().string() + "\n"), std::string::npos);
-  EXPECT_EQ(Box_Texts(), Strings{" Preferences have been saved in " + file.string() + " setting file"});
+  EXPECT_EQ(Box_Texts(),
+            Strings{" Preferences have been saved in " + file.string() + " setting file"});
 }
 
 TEST_F(Wendrel_Test, KeysAreMatchedWithCaseAndBlankValuesFollowTheirRules) {
   Wendrel_Settings s;
   s.editor = "vi";
-  Parse_Wendrel_Settings({"  editor = emacs", "  Editor = ", "  Prefix = ", "  Browser =",
-                          "Tools Defined = /a/very/long/tool/name/indeed", "Tools Defined = b Text= B",
-                          "Tools Defined = c Text= C", "Tools Defined = d Text= D",
-                          "Tools Defined = e Text= E", "Tools without equals"},
-                         s);
+  Parse_Wendrel_Settings(
+      {"  editor = emacs",
+       "  Editor = ", "  Prefix = ", "  Browser =", "Tools Defined = /a/very/long/tool/name/indeed",
+       "Tools Defined = b Text= B", "Tools Defined = c Text= C", "Tools Defined = d Text= D",
+       "Tools Defined = e Text= E", "Tools without equals"},
+      s);
   EXPECT_EQ(s.editor, "");  // "editor" in lower case is no key; an empty Editor is the built-in one
   EXPECT_EQ(s.console_prefix, "xterm -e");
   EXPECT_EQ(s.browser, "firefox");
@@ -192,7 +195,8 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
   ASSERT_EQ(status.size(), 8u);
   EXPECT_EQ(status[0], "Working Directory:");
   EXPECT_EQ(status[1], Directory_Display(Work().string() + "/"));
-  EXPECT_EQ(status[2] + status[3] + status[4] + status[5] + status[6], "Code File:run1Type:PCRDate:");
+  EXPECT_EQ(status[2] + status[3] + status[4] + status[5] + status[6],
+            "Code File:run1Type:PCRDate:");
   EXPECT_EQ(status[7].size(), 10u);
   EXPECT_EQ(enabled, (std::vector<int>{40024, 40018}));
   EXPECT_TRUE(xy);
@@ -222,37 +226,88 @@ TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
   const std::vector<Start_Case> cases = {
       {"no current code", 40110, "", {"run1.smb"}, "GQuendal", {}},
       {"the code's .smb", 40110, "run1.pcr", {"run1.smb"}, "GQuendal", {"run1.smb"}},
-      {"the run11.vtl fallback", 40107, "run1.pcr", {"run11.vtl", "run1.cfl"}, "Vistrelle",
+      {"the run11.vtl fallback",
+       40107,
+       "run1.pcr",
+       {"run11.vtl", "run1.cfl"},
+       "Vistrelle",
        {"run11.vtl"}},
-      {"the .sat behind the console prefix", 40118, "run1.pcr", {"run1.sat"}, "myterm",
+      {"the .sat behind the console prefix",
+       40118,
+       "run1.pcr",
+       {"run1.sat"},
+       "myterm",
        {"-e", "Lumbrest", "run1.sat"}},
       {"a name with a blank", 40006, "my run.red", {"my run.red"}, "GStovalen", {"my run.red"}},
       {"a .red missing", 40006, "run1.pcr", {}, "GStovalen", {}},
       {"the editor's control file", 40103, "run1.pcr", {"run1.pcr"}, "Zintor", {"run1.pcr"}},
       {"the Fourier front end's .bin", 40105, "run1.pcr", {"run1.bin"}, "GHarmesk", {"run1.bin"}},
-      {"the bond-valence front end's .cfl", 40101, "run1.pcr", {"run1.cfl"}, "GValtren",
+      {"the bond-valence front end's .cfl",
+       40101,
+       "run1.pcr",
+       {"run1.cfl"},
+       "GValtren",
        {"run1.cfl"}},
       {"a program without files", 40007, "run1.pcr", {"run1.pcr"}, "Veskor", {}},
       {"the calculator", 40113, "run1.pcr", {}, "tarvessa", {}},
-      {"the indexing program in a console", 40102, "run1.pcr", {"run1.dic"}, "myterm",
+      {"the indexing program in a console",
+       40102,
+       "run1.pcr",
+       {"run1.dic"},
+       "myterm",
        {"-e", "dicvol06", "run1.dic"}},
-      {"the other indexing program", 40109, "run1.pcr", {"run1.inp"}, "myterm",
+      {"the other indexing program",
+       40109,
+       "run1.pcr",
+       {"run1.inp"},
+       "myterm",
        {"-e", "treor90", "run1.inp"}},
-      {"the plotter on _1.prf", 40108, "run1.pcr", {"run1_1.prf", "run1.dat"}, "Dravelin",
+      {"the plotter on _1.prf",
+       40108,
+       "run1.pcr",
+       {"run1_1.prf", "run1.dat"},
+       "Dravelin",
        {"run1_1.prf"}},
-      {"the plotter without a file of its own", 40108, "run1.pcr", {"run1.xy"}, "Dravelin", {}, "KestranoW",
+      {"the plotter without a file of its own",
+       40108,
+       "run1.pcr",
+       {"run1.xy"},
+       "Dravelin",
+       {},
+       "KestranoW",
        "Sorry, good file for Dravelin not found!"},
       {"the other plotter on .xy", 40111, "run1.pcr", {"run1.xy"}, "dravelin-2006", {"run1.xy"}},
-      {"the windowed refinement with data", 40104, "run1.pcr", {"run1.pcr", "run1.dat"}, "KestranoW",
+      {"the windowed refinement with data",
+       40104,
+       "run1.pcr",
+       {"run1.pcr", "run1.dat"},
+       "KestranoW",
        {"run1"}},
-      {"the console refinement with data", 40104, "run1.pcr", {"run1.pcr", "run1.xrdml"}, "myterm",
-       {"-e", "KestranoC", "run1", "run1", "lprompt"}, "KestranoC"},
-      {"the refinement without a control file", 40104, "run1.dat", {"run1.dat"}, "KestranoC", {},
+      {"the console refinement with data",
+       40104,
+       "run1.pcr",
+       {"run1.pcr", "run1.xrdml"},
+       "myterm",
+       {"-e", "KestranoC", "run1", "run1", "lprompt"},
        "KestranoC"},
-      {"the console refinement without a code", 40104, "", {}, "myterm", {"-e", "KestranoC"},
+      {"the refinement without a control file",
+       40104,
+       "run1.dat",
+       {"run1.dat"},
+       "KestranoC",
+       {},
+       "KestranoC"},
+      {"the console refinement without a code",
+       40104,
+       "",
+       {},
+       "myterm",
+       {"-e", "KestranoC"},
        "KestranoC"},
   };
+  int number = 0;
   for (const Start_Case& c : cases) {
+    const Launcher_Stubs::Env case_name{"STUB_CASE", std::to_string(++number)};
     Forget_Starts();
     seam::Clear_Records();
     for (const auto& e : fs::directory_iterator(Work())) fs::remove(e.path());
@@ -261,7 +316,9 @@ TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
     if (!c.file.empty()) Take_File_Name(c.file);
     Settings().refinement_program = c.refinement;
     Wendrel_Command(c.command);
-    EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), c.program), c.arguments) << c.what;
+    // A start is waited for where the case expects one (no box).
+    EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), c.program, c.box == nullptr), c.arguments)
+        << c.what;
     EXPECT_EQ(Box_Texts(), c.box ? Strings{c.box} : Strings{}) << c.what;
   }
 }
@@ -278,7 +335,8 @@ TEST_F(Wendrel_Test, TheRefinementProgramAsksForADataFileOnlyWhenTheControlFileN
     Take_File_Name(file);
     Wendrel_Command(Command::Refinement);
     // Once a selector was shown, only a later answer starts the program.
-    return Launcher_Stubs::Recorded_Arguments(Bin(), "KestranoW", seam::Shown_File_Selectors().empty());
+    return Launcher_Stubs::Recorded_Arguments(Bin(), "KestranoW",
+                                              seam::Shown_File_Selectors().empty());
   };
   EXPECT_EQ(start("run1.pcr"), Strings{"run1"});
   EXPECT_EQ(start("run2.pcr"), Strings{"run2"});
@@ -288,7 +346,8 @@ TEST_F(Wendrel_Test, TheRefinementProgramAsksForADataFileOnlyWhenTheControlFileN
   EXPECT_FALSE(Launcher_Stubs::Was_Started(Bin(), "KestranoW"));
   seam::Queue_File_Answer({(Work() / "other" / "scan 1.dat").string()});
   start("run3.pcr");
-  EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), "KestranoW"), (Strings{"run3", "scan 1.dat"}));
+  EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), "KestranoW"),
+            (Strings{"run3", "scan 1.dat"}));
   EXPECT_EQ(State().data_file, "scan 1.dat");
   ASSERT_EQ(seam::Shown_File_Selectors().size(), 2u);
   EXPECT_EQ(seam::Shown_File_Selectors()[1].title, "Select data file");
@@ -303,8 +362,10 @@ TEST_F(Wendrel_Test, AMissingProgramGetsABoxNamingItAndTheInstalledEditorBuildIs
   Write_File(Work() / "run1.pcr", "x\n");
   Wendrel_Command(40119);
   // Without its control file the refinement program starts by itself.
-  EXPECT_EQ(Box_Texts(), (Strings{"The program KestranoX could not be started: it is not installed or not on PATH",
-                                  "Sorry, this version of Zintor is not implemented yet!"}));
+  EXPECT_EQ(
+      Box_Texts(),
+      (Strings{"The program KestranoX could not be started: it is not installed or not on PATH",
+               "Sorry, this version of Zintor is not implemented yet!"}));
   EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Install(), "nzintor"), Strings{"run1.pcr"});
 }
 
@@ -323,11 +384,13 @@ TEST_F(Wendrel_Test, ToolsTheEditorManualsAndPagesStartWhatTheSettingsName) {
   Write_File(Install() / "Html" / "stovalen.html", "<html><body>Stovalen manual</body></html>");
   Wendrel_Command(40047);
   bool shown = false;
-  for (const int w : wk::Child_Windows()) shown = shown || seam::Help_Text(w).find("Stovalen manual") != std::string::npos;
+  for (const int w : wk::Child_Windows())
+    shown = shown || seam::Help_Text(w).find("Stovalen manual") != std::string::npos;
   EXPECT_TRUE(shown);
   Wendrel_Command(40092);
   const std::string zintor = Install().string() + "/Html/zintor.html";
-  EXPECT_EQ(Box_Texts(), Strings{"The page " + zintor + " does not exist: the manuals are not installed there"});
+  EXPECT_EQ(Box_Texts(),
+            Strings{"The page " + zintor + " does not exist: the manuals are not installed there"});
   // The product's news page of the installation, in the browser.
   Write_File(Install() / "Html" / "kestrano_news.html", "<html>news</html>");
   Wendrel_Command(Command::News_Web);
@@ -356,9 +419,12 @@ TEST_F(Wendrel_Test, TheSettingsDialogClosesUpTheToolsAndRenamesTheMenu) {
   bool popup = false, third_enabled = true;
   seam::Script_Action([] {
     seam::Queue_Dialog_Answer({.dialog = Settings_Dialog,
-                               .entries = {{1020, std::string("tool2")}, {1023, std::string("Second")},
-                                           {1028, std::string("/usr/bin/four")}, {1031, std::string("")},
-                                           {1045, std::string("konsole -e")}, {1032, false}},
+                               .entries = {{1020, std::string("tool2")},
+                                           {1023, std::string("Second")},
+                                           {1028, std::string("/usr/bin/four")},
+                                           {1031, std::string("")},
+                                           {1045, std::string("konsole -e")},
+                                           {1032, false}},
                                .button = wk::OK_Button});
   });
   seam::Script_Menu_Command(Command::Settings);
@@ -380,8 +446,9 @@ TEST_F(Wendrel_Test, TheSettingsDialogClosesUpTheToolsAndRenamesTheMenu) {
   EXPECT_EQ(Settings().tools[1].command, "/usr/bin/four");
   const std::string saved = Read_File(Install() / "wkn.set");
   EXPECT_NE(saved.find("  Prefix = konsole -e\n"), std::string::npos);
-  EXPECT_NE(saved.find("  Tools Defined = tool2 Text= Second\n  Tools Defined = /usr/bin/four Text= \n"),
-            std::string::npos);
+  EXPECT_NE(
+      saved.find("  Tools Defined = tool2 Text= Second\n  Tools Defined = /usr/bin/four Text= \n"),
+      std::string::npos);
 }
 
 TEST_F(Wendrel_Test, AProgramChosenWithBrowseStaysAfterCancelAndCountsAsWindowedByItsName) {
@@ -410,11 +477,13 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
             "MaxREFLX  =  20000    ! Maximum number of reflections\n"
             "MaxPARAM  =    300    ! Maximum number of free parameters\n"
             "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
-            "shorten   =  0.700    ! Control the size of the window corresponding to the KestranoW program\n");
+            "shorten   =  0.700    ! Control the size of the window corresponding to the KestranoW "
+            "program\n");
   // A file of the user's: a misspelt key, a narrow field, more lines.
-  std::string mine = "MaxPOINTS = 120000 ! points\nMaxREFLX  = 20000     ! reflections\n"
-                     "MaxPARAM=300!p\nMaxOVERL  =  2000     ! overlaps\n! a comment\n"
-                     "shorten   =  0.7      ! window\n";
+  std::string mine =
+      "MaxPOINTS = 120000 ! points\nMaxREFLX  = 20000     ! reflections\n"
+      "MaxPARAM=300!p\nMaxOVERL  =  2000     ! overlaps\n! a comment\n"
+      "shorten   =  0.7      ! window\n";
   for (int i = 0; i < 40; ++i) mine += "! line " + std::to_string(i) + "\n";
   Write_File(dim, mine);
   seam::Queue_Dialog_Answer({.dialog = Dimension_Dialog,
@@ -427,8 +496,8 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
             "MaxPARAM=   4000 !p\nMaxOVERL  =   2000    ! overlaps\n! a comment\n"
             "shorten   =  0.550    ! window\n");
   EXPECT_NE(written.find("! line 39\n"), std::string::npos);  // every line is kept
-  seam::Queue_Dialog_Answer({.dialog = Dimension_Dialog, .entries = {{1049, 30000LL}},
-                             .button = wk::OK_Button});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dimension_Dialog, .entries = {{1049, 30000LL}}, .button = wk::OK_Button});
   Wendrel_Command(Command::Dimensions);
   fs::current_path(scratch.Path());  // no dimension file here: the installation's is read
   Data_Model::Read_Dim_File();
@@ -439,7 +508,8 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
   EXPECT_FLOAT_EQ(Data_Model::Read_Shorten(dim.string()).value_or(0.0f), 0.55f);
   // Cancel leaves the file as it is.
   const std::string before = Read_File(dim);
-  seam::Queue_Dialog_Answer({.dialog = Dimension_Dialog, .entries = {{1048, 7LL}}, .button = wk::Cancel_Button});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dimension_Dialog, .entries = {{1048, 7LL}}, .button = wk::Cancel_Button});
   Wendrel_Command(Command::Dimensions);
   EXPECT_EQ(Read_File(dim), before);
 }
@@ -457,8 +527,9 @@ TEST_F(Wendrel_Test, ChoosingAFileOrADirectoryMovesTheWorkingDirectoryAndKeepsTh
   Wendrel_Command(Command::Working_Directory);
   EXPECT_EQ(State().working_directory, (Work() / "c").string() + "/");
   EXPECT_EQ(State().code, "a");
-  EXPECT_NE(Read_File(Install() / "wkn.set").find("  LastDirectory = " + (Work() / "c").string() + "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Read_File(Install() / "wkn.set").find("  LastDirectory = " + (Work() / "c").string() + "\n"),
+      std::string::npos);
   Wendrel_Command(Command::Remove_File);
   EXPECT_EQ(State().code, "");
   EXPECT_EQ(State().file_name, "a.b.cfl");

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "os/tests/support/run_tag.h"
 #include "os/uniform_random.h"
 #include "random_numbers/orbx_random_numbers_internal.h"
 #include "reflections_patterns/tests/support/reference_data.h"
@@ -555,7 +556,8 @@ namespace {
 // Files of the running test case alone: CTest runs the cases side by side.
 std::string Case_File(const std::string& what) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "orbx_seeds_" + info->name() + "_" + what + ".txt";
+  return ::testing::TempDir() + "orbx_seeds_" + info->name() + "_" + what + "_" + Test_Run::Tag() +
+         ".txt";
 }
 
 struct Seed_Files {

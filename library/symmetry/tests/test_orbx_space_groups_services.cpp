@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "os/tests/support/run_tag.h"
 #include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
 #include "symmetry/tests/support/group_reference.h"
@@ -1387,7 +1388,9 @@ TEST(similar_SG, RebuildsAndFilters) {
 namespace {
 
 std::string Temp_File(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("orbx_sg_services_" + name)).string();
+  return (std::filesystem::temp_directory_path() /
+          ("orbx_sg_services_" + Test_Run::Tag() + "_" + name))
+      .string();
 }
 
 int Open_Stream(const std::string& path, File_Units::Status status) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "os/tests/support/run_tag.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
 #include "text_math/tests/support/test_files.h"
@@ -29,9 +30,10 @@ class Messages_Test : public ::testing::Test {
     seam::Clear_Records();
     // Under the build's test directory, and the same in a death test's
     // child process as in the parent.
-    dir_ = std::filesystem::current_path() /
-           (std::string("orbx_messages_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        std::filesystem::current_path() /
+        (std::string("orbx_messages_") +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + Test_Run::Tag());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

@@ -25,6 +25,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "os/tests/support/wait_for.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -86,7 +87,9 @@ TEST(Zintor_Names, CodeOfTheArgumentAndWordsOfACommand) {
   struct Code_Case {
     const char* argument;
     const char* code;
-  } codes[] = {{"../x/run1.b.pcr", "run1"}, {"C:\\data\\abc.pcr", "abc"}, {"abc", "abc"},
+  } codes[] = {{"../x/run1.b.pcr", "run1"},
+               {"C:\\data\\abc.pcr", "abc"},
+               {"abc", "abc"},
                {"dir/x.pcr", "x"}};
   for (const Code_Case& c : codes) EXPECT_EQ(Code_Of_Argument(c.argument), c.code) << c.argument;
   EXPECT_EQ(Up_To_Last_Dot("/a.b/c.d.pcr"), "/a.b/c.d");
@@ -117,10 +120,14 @@ TEST_F(Zintor_Test, CodeCellStatesAndTheRefineBox) {
     float code;
     std::vector<float> stored;  // codewords put into atom 1
     const char* state;
-  } cases[] = {{0.0005f, {}, "fixed"},      {0.0f, {}, "fixed"},
-               {-1.0f, {}, "refin"},        {1.0005f, {}, "refin"},
-               {5.0f, {}, "refin"},         {21.0f, {21.0f}, "refin"},
-               {21.0f, {21.0f, 22.0f}, "refco"}, {21.0f, {21.0f, -20.5f}, "refco"},
+  } cases[] = {{0.0005f, {}, "fixed"},
+               {0.0f, {}, "fixed"},
+               {-1.0f, {}, "refin"},
+               {1.0005f, {}, "refin"},
+               {5.0f, {}, "refin"},
+               {21.0f, {21.0f}, "refin"},
+               {21.0f, {21.0f, 22.0f}, "refco"},
+               {21.0f, {21.0f, -20.5f}, "refco"},
                {19.5f, {19.5f, 19.5f}, "refin"}};
   for (const Case& c : cases) {
     dm::Atom(1).Atom_Codes.fill(0.0f);
@@ -148,7 +155,9 @@ TEST(Zintor_Settings, TheReadingRule) {
       {{"  Tools Defined = notepad x.txt Text= Notes"}, "", "", {{"notepad x.txt", "Notes"}}},
       {{"Tools = calc"}, "", "", {{"calc", "calc"}}},
       {{"editor = vi", "EditorPath = emacs", "! Kestrano = no", "  Kestrano = KestranoC -q"},
-       "emacs", "KestranoC -q", {}},
+       "emacs",
+       "KestranoC -q",
+       {}},
       {{"Tools without sign", "Tools = a Text= A"}, "", "", {{"a", "A"}}},
       {{long_tool}, "", "", {{std::string(70, 'x') + " T", std::string(20, 'x')}}},
   };
@@ -183,14 +192,15 @@ TEST_F(Zintor_Test, TheSettingsFileInHomeWithItsExactLines) {
   Editor().browser = "firefox";
   Read_Settings_Lines({"Tools = calc Text= Calculator", "Tools = xterm"});
   Write_Zintor_Settings();
-  const std::string expected = "! External ASCII Editor for Zintor\n  Editor = gedit\n \n"
-                               "! Executable Kestrano program\n  Kestrano = KestranoW\n \n"
-                               "! Browser for Linux version\n  Browser = firefox\n \n"
-                               "! Last Directory Worked\n  LastDirectory = " +
-                               OS::Current_Directory() +
-                               "\n \n! External Programs\n"
-                               "  Tools Defined = calc Text= Calculator\n"
-                               "  Tools Defined = xterm Text= xterm\n \n";
+  const std::string expected =
+      "! External ASCII Editor for Zintor\n  Editor = gedit\n \n"
+      "! Executable Kestrano program\n  Kestrano = KestranoW\n \n"
+      "! Browser for Linux version\n  Browser = firefox\n \n"
+      "! Last Directory Worked\n  LastDirectory = " +
+      OS::Current_Directory() +
+      "\n \n! External Programs\n"
+      "  Tools Defined = calc Text= Calculator\n"
+      "  Tools Defined = xterm Text= xterm\n \n";
   EXPECT_EQ(File_Text(scratch.Path() / ".qvx" / "zintor.set"), expected);
   Editor() = {};
   Read_Zintor_Settings();
@@ -220,8 +230,7 @@ TEST_F(Zintor_Test, UserToolsInTheMenuAndTheirStart) {
   EXPECT_TRUE(wk::Menu_Enabled(40042));
   Check_User_Tools(40043);
   Check_User_Tools(40146);
-  for (int k = 0; k < 100 && !(fs::exists("made_by_a") && fs::exists("c file")); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Test_Wait::Until([] { return fs::exists("made_by_a") && fs::exists("c file"); });
   EXPECT_TRUE(fs::exists("made_by_a"));
   EXPECT_TRUE(fs::exists("c file"));
   EXPECT_FALSE(Any_Box_Has("no-such-tool-x1"));
@@ -271,8 +280,8 @@ TEST_F(Zintor_Test, AMissingFileOnTheCommandLine) {
 // the partial model over it.
 TEST_F(Zintor_Test, AFailedReadingWritesNothingOverTheFile) {
   Write_Cw_Single();
-  const std::string bad = Replaced(File_Text(Pcr_Dir / "cw_single.pcr"),
-                                   " 10  0.0005 1.00", " 10  zero.5 1.00");
+  const std::string bad =
+      Replaced(File_Text(Pcr_Dir / "cw_single.pcr"), " 10  0.0005 1.00", " 10  zero.5 1.00");
   Engine_Test::Write_Text_File("bad.pcr", bad);
   seam::Queue_File_Answer({(scratch.Path() / "bad.pcr").string()});
   seam::Script_Menu_Command(40007);  // Open
@@ -296,7 +305,8 @@ TEST_F(Zintor_Test, AFailedReadingWritesNothingOverTheFile) {
 // the machine has) shows its message and leaves the editor running.
 TEST_F(Zintor_Test, AStopOfTheReaderShowsItsMessageAndTheEditorGoesOn) {
   const std::string original = Write_Cw_Single();
-  Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  2000000000 !\nMaxREFLX  =  2000000000 !\n");
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =  2000000000 !\nMaxREFLX  =  2000000000 !\n");
   bool went_on = false;
   seam::Script_Action([&] { went_on = true; });
   seam::Script_Menu_Command(40041);
@@ -388,7 +398,7 @@ TEST_F(Zintor_Test, PhasesAddedDeletedAndTheirJbt) {
   Write_Cw_Single();
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog,
                              .entries = {{1239, std::string("Rock salt")}, {1270, 4LL}},
-                             .button = 1138});  // Add
+                             .button = 1138});                                    // Add
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1139});  // Delete 2
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
   seam::Script_Button(Main_Dialog, 1005);
@@ -406,8 +416,8 @@ TEST_F(Zintor_Test, PhasesAddedDeletedAndTheirJbt) {
 // code follows it.
 TEST_F(Zintor_Test, SaveAsCancelledWritesNothing) {
   const std::string original = Write_Cw_Single();
-  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog,
-                             .entries = {{1023, std::string("Changed")}}});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::General_Dialog, .entries = {{1023, std::string("Changed")}}});
   seam::Script_Button(Main_Dialog, 1002);
   seam::Queue_File_Cancel();
   seam::Script_Menu_Command(40009);
@@ -424,8 +434,8 @@ TEST_F(Zintor_Test, SaveAsCancelledWritesNothing) {
 // Exit with unsaved changes asks; No leaves the file as it was.
 TEST_F(Zintor_Test, ExitAsksAboutUnsavedChanges) {
   const std::string original = Write_Cw_Single();
-  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog,
-                             .entries = {{1023, std::string("Changed")}}});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::General_Dialog, .entries = {{1023, std::string("Changed")}}});
   seam::Script_Button(Main_Dialog, 1002);
   seam::Queue_Box_Answer(wk::Pressed_No);
   Run_Zintor({"cw.pcr"});
@@ -485,7 +495,8 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
   Open_Main_Window();
   seam::Queue_Dialog_Answer(
       {.dialog = Dialogs::Refinement_Dialog, .entries = {{1093, 10LL}}, .button = 1034});
-  seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog, .button = wk::Cancel_Button});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Structure_Atoms_Dialog, .button = wk::Cancel_Button});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .button = wk::Cancel_Button});
   Main_Button(1030);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
@@ -679,8 +690,10 @@ TEST_F(Zintor_Test, TheWatchAsksOnceForALaterWriteNeverForAnOlderOne) {
     std::chrono::seconds shift;  // of the date, from the first one
     bool grow;                   // the size changes
     int questions;               // asked so far
-  } steps[] = {{std::chrono::seconds(0), false, 0}, {std::chrono::seconds(10), false, 1},
-               {std::chrono::seconds(10), false, 1}, {std::chrono::seconds(-100), false, 1},
+  } steps[] = {{std::chrono::seconds(0), false, 0},
+               {std::chrono::seconds(10), false, 1},
+               {std::chrono::seconds(10), false, 1},
+               {std::chrono::seconds(-100), false, 1},
                {std::chrono::seconds(10), true, 2}};
   for (const Step& s : steps) {
     if (s.grow) std::ofstream("cw.pcr", std::ios::app) << "!\n";

@@ -1,4 +1,5 @@
 #include "os/os.h"
+#include "os/tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -170,15 +171,30 @@ TEST(OS, RunProgramAndWait) {
     EXPECT_EQ(OS::Run_Program(c.argv, true), c.expected)
         << (c.argv.empty() ? "(empty)" : c.argv[0]);
     int served = 0;
-    EXPECT_EQ(OS::Run_Program_Serving(c.argv, [&served] { ++served; }, 5), c.expected)
+    EXPECT_EQ(OS::Run_Program_Serving(
+                  c.argv, [&served] { ++served; }, 5),
+              c.expected)
         << (c.argv.empty() ? "(empty)" : c.argv[0]);
   }
 }
 
 TEST(OS, AProgramWaitedForWhileServingIsPolledUntilItEnds) {
+  // The program ends only once it was served ten times: served meanwhile,
+  // not once at the end (or the wait would never end but by the bound).
+  const fs::path go = fs::temp_directory_path() / ("orbx_os_serving_" + std::to_string(getpid()));
+  fs::remove(go);
   int served = 0;
-  EXPECT_EQ(OS::Run_Program_Serving({"sh", "-c", "sleep 0.3; exit 3"}, [&served] { ++served; }, 10), 3);
-  EXPECT_GE(served, 10);  // served meanwhile, not once at the end
+  const auto serve = [&] {
+    if (++served == 10) std::ofstream(go.string()) << "go";
+  };
+  EXPECT_EQ(OS::Run_Program_Serving({"sh", "-c",
+                                     "i=0; while [ ! -e \"$0\" ] && [ $i -lt 12000 ]; do sleep "
+                                     "0.01; i=$((i+1)); done; exit 3",
+                                     go.string()},
+                                    serve, 10),
+            3);
+  EXPECT_GE(served, 10);
+  fs::remove(go);
 }
 
 TEST(OS, CommandWordsSplitAtBlanksAndKeepQuotedParts) {
@@ -211,9 +227,7 @@ TEST(OS, ProgramStartedWithoutWaitingRunsAndIsReaped) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-  for (int k = 0; k < 200 && Slurp(out) != "done\n"; ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  EXPECT_EQ(Slurp(out), "done\n");
+  EXPECT_TRUE(Test_Wait::For_Content(out, "done\n")) << Slurp(out);
   fs::remove(out);
   EXPECT_EQ(OS::Run_Program({"no-such-program-orbx"}, false), -1);
   EXPECT_EQ(OS::Run_Program({"/no/such/program"}, false), -1);

@@ -16,15 +16,16 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "os/tests/support/wait_for.h"
 #include "plotter/dravelin/background_file.h"
+#include "plotter/dravelin/configuration.h"
+#include "plotter/dravelin/detector2d.h"
+#include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/pdf_job_file.h"
 #include "plotter/dravelin/peak_detection.h"
 #include "plotter/dravelin/peak_lists.h"
-#include "plotter/dravelin/configuration.h"
-#include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
-#include "plotter/dravelin/detector2d.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
@@ -146,8 +147,9 @@ TEST_F(Dravelin_Window, APreferencesFileSetsTheWindowAndABadOneSaysWhy) {
   seam::Script_Action([&] { width = wk::Window_Width(0); });
   Run({"none.dat", "1024", "abc"});
   EXPECT_EQ(width, 1024);
-  EXPECT_TRUE(Shown("ERROR: loading preferences file.\rError reading line 2 of header\r"
-                    "Default preferences will be used"));
+  EXPECT_TRUE(
+      Shown("ERROR: loading preferences file.\rError reading line 2 of header\r"
+            "Default preferences will be used"));
 }
 
 // Every command of the menus and tool bars reaches its handler: those of
@@ -156,7 +158,8 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   // No program the commands start is found.
   fs::create_directories(scratch.Path() / "no programs");
   Engine_Test::Env_Setting path("PATH", (scratch.Path() / "no programs").string());
-  seam::Script_Action([&] { Preferences().Install_Directory = (scratch.Path() / "no programs").string(); });
+  seam::Script_Action(
+      [&] { Preferences().Install_Directory = (scratch.Path() / "no programs").string(); });
   std::set<int> commands;
   std::map<int, std::string> captions;
   std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
@@ -176,40 +179,38 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
         if (!captions.count(t.command)) captions[t.command] = t.tip;
       }
   // Acted on here (the recent files and the end come last).
-  std::set<int> own = {40002, 40005, 40010, 40009, 40014, 40015, 40016, 40018, 40019, 40021,
-                             40038, 40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096,
-                             40097, 40099, 40102, 40105, 40106, 40109, 40110, 40111, 40113,
-                             40116, 40118, 40119, 40133, 40136, 40137, 40138, 40139, 40144,
-                             40145, 40146, 40147, 40148, 40157, 40208, 40209,
-                             // the excluded-region dialogs
-                             40034, 40151,
-                             // the changes of the profiles' numbers
-                             40149, 40124, 40115, 40141, 40026,
-                             // the dialogs over the list
-                             40037, 40025, 40023, 40158,
-                             // the runs of the refinement and pair-distribution programs
-                             // and the latter's job file
-                             40135, 40207, 40213,
-                             // the plot and its x-space
-                             40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089,
-                             40122,
-                             // the Quick View window
-                             40030,
-                             // the calculations that smooth, combine and correct
-                             40020, 40090, 40100, 40101, 40123, 40162, 40163,
-                             // the views of a pattern series, the generic graphics
-                             // mode and the sequential run
-                             40022, 40028, 40031, 40125, 40155, 40161, 40179,
-                             // the peak searches and the profile fitting
-                             40092, 40159, 40180, 40150, 40194,
-                             // the hkl generator
-                             40154,
-                             // the preferences dialog
-                             40033,
-                             // the 2D-detector mode (left at once, at the end)
-                             40169,
-                             // the numor commands
-                             40210, 40211, 40212};
+  std::set<int> own = {40002, 40005, 40010, 40009, 40014, 40015, 40016, 40018, 40019, 40021, 40038,
+                       40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096, 40097, 40099, 40102,
+                       40105, 40106, 40109, 40110, 40111, 40113, 40116, 40118, 40119, 40133, 40136,
+                       40137, 40138, 40139, 40144, 40145, 40146, 40147, 40148, 40157, 40208, 40209,
+                       // the excluded-region dialogs
+                       40034, 40151,
+                       // the changes of the profiles' numbers
+                       40149, 40124, 40115, 40141, 40026,
+                       // the dialogs over the list
+                       40037, 40025, 40023, 40158,
+                       // the runs of the refinement and pair-distribution programs
+                       // and the latter's job file
+                       40135, 40207, 40213,
+                       // the plot and its x-space
+                       40017, 40027, 40042, 40043, 40044, 40081, 40087, 40088, 40089, 40122,
+                       // the Quick View window
+                       40030,
+                       // the calculations that smooth, combine and correct
+                       40020, 40090, 40100, 40101, 40123, 40162, 40163,
+                       // the views of a pattern series, the generic graphics
+                       // mode and the sequential run
+                       40022, 40028, 40031, 40125, 40155, 40161, 40179,
+                       // the peak searches and the profile fitting
+                       40092, 40159, 40180, 40150, 40194,
+                       // the hkl generator
+                       40154,
+                       // the preferences dialog
+                       40033,
+                       // the 2D-detector mode (left at once, at the end)
+                       40169,
+                       // the numor commands
+                       40210, 40211, 40212};
   // Those that start programs and documents (none is found here).
   for (int c : {40076, 40079, 40080, 40082, 40084, 40085, 40086, 40108, 40117, 40121, 40128,
                 40129, 40130, 40132, 40134, 40142, 40156, 40178, 40188, 40192, 40193, 40197})
@@ -225,7 +226,8 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
       // The generic graphics mode keeps its own loop until its window closes.
       if (c == 40155 || c == 40179)
         seam::Script_Action([] {
-          if (wk::Window_Exists(Generic().generic_window)) seam::Click_Close_Box(Generic().generic_window);
+          if (wk::Window_Exists(Generic().generic_window))
+            seam::Click_Close_Box(Generic().generic_window);
         });
     }
   // The 2D mode gives the main window back empty: last.
@@ -370,8 +372,9 @@ TEST_F(Dravelin_Window, ASecondProfileFileReplacesTheShownOneOnlyOnYes) {
   Run({a.string()});
   EXPECT_EQ(count, 1);
   EXPECT_EQ(names, (std::vector<std::string>{"cubic_mono.prf", "cubic_pdf.prf"}));
-  EXPECT_TRUE(Shown("The main window contain a PRF profile:\r\rcubic_mono.prf\r\r"
-                    "Do you want overwrite this profile?"));
+  EXPECT_TRUE(
+      Shown("The main window contain a PRF profile:\r\rcubic_mono.prf\r\r"
+            "Do you want overwrite this profile?"));
   // Both went to the head of the recent files, even the one kept out.
   EXPECT_EQ(Start().Recent_Files[0], b.string());
   EXPECT_EQ(Start().Recent_Files[1], a.string());
@@ -386,8 +389,8 @@ TEST_F(Dravelin_Window, ABadProfileFileLeavesTheListAsItWas) {
   seam::Script_Action([&] { count = List().nperfiles; });
   Run();
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(Shown("ERROR: file type IGOR\rFile: " + (scratch.Path() / "igor.prf").string() +
-                    ", line 1"));
+  EXPECT_TRUE(
+      Shown("ERROR: file type IGOR\rFile: " + (scratch.Path() / "igor.prf").string() + ", line 1"));
   EXPECT_EQ(Start().Recent_Files[0], "-");
 }
 
@@ -395,13 +398,20 @@ TEST_F(Dravelin_Window, ABadProfileFileLeavesTheListAsItWas) {
 // reads of it.
 TEST_F(Dravelin_Window, EachFormatOfTheDialogLoadsWhatTheLibraryReads) {
   const std::vector<std::pair<const char*, const char*>> files = {
-      {"free.dat", "FreeFormat"},        {"psd_qb3.dat", "QB3"},
-      {"nls.dat", "NLS"},                {"instrument_hb6.dat", "HB6"},
-      {"qa7.dat", "QA7"},                {"old_qa7.dat", "QA7OLD"},
-      {"dmc.dat", "DMC"},                {"socabim_counts.uxd", "SOCABIM"},
-      {"xysigma.xys", "XYSIGMA"},        {"gsas_std.gsa", "GSAS"},
-      {"gsas_tof.gsa", "GSASTOF"},       {"scan.xrdml", "PANALYTICAL"},
-      {"time_variable.dat", "TIMEVARIABLE"}, {"isis.his", "ISIS"}};
+      {"free.dat", "FreeFormat"},
+      {"psd_qb3.dat", "QB3"},
+      {"nls.dat", "NLS"},
+      {"instrument_hb6.dat", "HB6"},
+      {"qa7.dat", "QA7"},
+      {"old_qa7.dat", "QA7OLD"},
+      {"dmc.dat", "DMC"},
+      {"socabim_counts.uxd", "SOCABIM"},
+      {"xysigma.xys", "XYSIGMA"},
+      {"gsas_std.gsa", "GSAS"},
+      {"gsas_tof.gsa", "GSASTOF"},
+      {"scan.xrdml", "PANALYTICAL"},
+      {"time_variable.dat", "TIMEVARIABLE"},
+      {"isis.his", "ISIS"}};
   std::vector<int> counts;
   std::vector<std::vector<float>> ys;
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -413,7 +423,8 @@ TEST_F(Dravelin_Window, EachFormatOfTheDialogLoadsWhatTheLibraryReads) {
       seam::Queue_File_Answer({f.string()});
       if (k + 1 != 9)  // an ".xy" name needs no dialog
         seam::Queue_Dialog_Answer(
-            {.dialog = Format_Dialog, .entries = {{Format_Radio_Group, static_cast<long long>(k + 1)}}});
+            {.dialog = Format_Dialog,
+             .entries = {{Format_Radio_Group, static_cast<long long>(k + 1)}}});
     });
     seam::Script_Menu_Command(Command::Open_Pattern);
     seam::Script_Action([&] {
@@ -472,7 +483,8 @@ TEST_F(Dravelin_Window, ASelectionOpensFromItsLastNameAndXYSkipsTheDialog) {
 
 TEST_F(Dravelin_Window, TheChecksAndTheCapacityGiveTheirMessages) {
   // Decreasing abscissas, and a file of no points.
-  Engine_Test::Write_Text_File(scratch.Path() / "down.dat", Format_Head(20, -0.5f, 10) + " 1 2 3\n");
+  Engine_Test::Write_Text_File(scratch.Path() / "down.dat",
+                               Format_Head(20, -0.5f, 10) + " 1 2 3\n");
   Free_File(scratch.Path() / "ok.dat", 10, 0.5f, 20);
   Free_File(scratch.Path() / "ok2.dat", 10, 0.5f, 20);
   std::vector<std::string> opened;
@@ -629,8 +641,9 @@ TEST_F(Dravelin_Window, TheCalculationSubModesSetTheirPromptsAndFlags) {
   Run({(Data / "cubic_mono.prf").string()});
   EXPECT_EQ(prompts, (std::vector<std::string>{
                          "Peaks allocation: ", "Peaks allocation: Insert peak",
-                         "Peaks allocation: Delete peak", "Background allocation: ",
-                         "Background allocation: Insert point", "Background allocation: Delete point",
+                         "Peaks allocation: Delete peak",
+                         "Background allocation: ", "Background allocation: Insert point",
+                         "Background allocation: Delete point",
                          "Select the range for fitting procedure on two Background points", " "}));
   EXPECT_EQ(mode, "single calculation");
   EXPECT_FALSE(insert);
@@ -707,7 +720,9 @@ TEST_F(Dravelin_Window, TheProfileFileIsDrawnInItsColours) {
   EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Ycalc_Colour), 40), 50);
   EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Ydif_Colour), 40), 50);
   EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Refl_Colour), 40), 20);
-  EXPECT_GT(Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Profile_Styles[0].Marker_Colour), 40), 20);
+  EXPECT_GT(
+      Pixel_Checks::Pixels_Of(picture, wk::Colour_Of_Number(p.Profile_Styles[0].Marker_Colour), 40),
+      20);
 }
 
 }  // namespace
@@ -756,8 +771,8 @@ TEST_F(Dravelin_Window, RawTwoAxisFilesGiveOneProfilePerDetectorAsTheScriptCompu
     for (const Raw_Reference& r : refs) {
       seam::Script_Action([&, correct] {
         seam::Queue_File_Answer({(scratch.Path() / r.name).string()});
-        seam::Queue_Dialog_Answer({.dialog = Raw_Data_Dialog,
-                                   .entries = {{Raw_Efficiency_Radio, correct ? 1LL : 2LL}}});
+        seam::Queue_Dialog_Answer(
+            {.dialog = Raw_Data_Dialog, .entries = {{Raw_Efficiency_Radio, correct ? 1LL : 2LL}}});
       });
       seam::Script_Menu_Command(Command::Open_Raw);
     }
@@ -832,8 +847,9 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
   EXPECT_EQ(after_tof, 1);
   EXPECT_TRUE(Shown("ERROR: Reading line #15: bank angle, counts and temperature\rFile: " +
                     (scratch.Path() / "bad.7kxo").string()));
-  EXPECT_TRUE(Shown("Present space: TOF, file in 2theta,\r"
-                    "It is not possible to merge different scattering variables"));
+  EXPECT_TRUE(
+      Shown("Present space: TOF, file in 2theta,\r"
+            "It is not possible to merge different scattering variables"));
 }
 
 // The programs and documents the main window starts, against stub
@@ -852,26 +868,26 @@ class Dravelin_Programs : public Dravelin_Window {
                           "treor90", "ito15", "lumbrest", "Numbrel"})
       Stub(inst / s);
     for (const char* s : {"xterm", "konqueror", "gedit", "firefox", "acroread"}) Stub(bin / s);
-    for (const char* d : {"dravelin-2006_news.txt", "kestrano.ins", "zk_frame.htm",
-                          "Kestrano_Manual.pdf", "Manual_Vistrelle.pdf", "KestranoC.inf",
-                          "Kestrano_News.htm"})
+    for (const char* d :
+         {"dravelin-2006_news.txt", "kestrano.ins", "zk_frame.htm", "Kestrano_Manual.pdf",
+          "Manual_Vistrelle.pdf", "KestranoC.inf", "Kestrano_News.htm"})
       Engine_Test::Write_Text_File(inst / "docs" / d, "doc\n");
   }
   // A program that writes its name and arguments, one a line, to
   // $STUB_RECORDS/<its name>, complete or not at all.
   static void Stub(const fs::path& p) {
     Engine_Test::Write_Text_File(
-        p, "#!/bin/sh\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
-           "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
-           "mv \"$r.tmp\" \"$r\"\n");
+        p,
+        "#!/bin/sh\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
+        "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
+        "mv \"$r.tmp\" \"$r\"\n");
     fs::permissions(p, fs::perms::owner_all);
   }
   // The record of the stub `name`, waited for (it runs beside the
   // plotter), then removed.
   std::vector<std::string> Record_Of(const std::string& name) {
     const fs::path r = records / name;
-    for (int i = 0; i < 500 && !fs::exists(r); ++i) OS::Run_Program({"/bin/sleep", "0.01"}, true);
-    if (!fs::exists(r)) return {"(no record of " + name + ")"};
+    if (!Test_Wait::For_File(r)) return {"(no record of " + name + ")"};
     std::vector<std::string> lines = Engine_Test::Read_Lines(r);
     fs::remove(r);
     return lines;
@@ -892,7 +908,8 @@ TEST_F(Dravelin_Programs, EachCommandStartsItsArgumentVector) {
                     ito = (scratch.Path() / "peaks list.ito").string();
   const std::string dic = (scratch.Path() / "in put/peaks.dic").string(),
                     sat = (scratch.Path() / "in put/peaks.sat").string();
-  for (const std::string& f : {ito, dic, sat, spaced, plain}) Engine_Test::Write_Text_File(f, "peaks\n");
+  for (const std::string& f : {ito, dic, sat, spaced, plain})
+    Engine_Test::Write_Text_File(f, "peaks\n");
   struct Case {
     int command;
     std::string file;  // the selector's answer
@@ -973,9 +990,10 @@ TEST_F(Dravelin_Programs, AMissingProgramOrDocumentIsNamedInABox) {
 // that returned finds the record there at once.
 void Slow_Stub(const fs::path& p) {
   Engine_Test::Write_Text_File(
-      p, "#!/bin/sh\nsleep 0.3\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
-         "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
-         "mv \"$r.tmp\" \"$r\"\n");
+      p,
+      "#!/bin/sh\nsleep 0.3\nr=\"$STUB_RECORDS/$(basename \"$0\")\"\n"
+      "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$r.tmp\"\n"
+      "mv \"$r.tmp\" \"$r\"\n");
   fs::permissions(p, fs::perms::owner_all);
 }
 
@@ -992,7 +1010,8 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
   Free_File(work / "lab6.dat", 10, 0.5f, 40);
   Engine_Test::Write_Text_File(work / "job.cfl", "TITLE job\n");
   Engine_Test::Write_Text_File(work / "lab6.pcr", "COMM lab6\n");
-  const std::string out = (work / "my peaks").string(), i = inst.string() + "/", b = bin.string() + "/";
+  const std::string out = (work / "my peaks").string(), i = inst.string() + "/",
+                    b = bin.string() + "/";
   struct Case {
     int command;
     std::function<void()> answers;
@@ -1003,25 +1022,32 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
   const std::vector<Case> cases = {
       {40098,
        [&] {
-         seam::Queue_Dialog_Answer({.dialog = 150, .entries = {{1386, std::string("LaB6 peaks")}, {1384, 2LL}}});
+         seam::Queue_Dialog_Answer(
+             {.dialog = 150, .entries = {{1386, std::string("LaB6 peaks")}, {1384, 2LL}}});
          seam::Queue_File_Answer({out});
          seam::Queue_Box_Answer(wk::Pressed_Yes);
        },
-       "dicvol06", {b + "dicvol06", out + ".dic"}, true},
+       "dicvol06",
+       {b + "dicvol06", out + ".dic"},
+       true},
       {40191,
        [&] {
          seam::Queue_Dialog_Answer({.dialog = 168, .entries = {{1609, 0.0}}});
          seam::Queue_File_Answer({out});
          seam::Queue_Box_Answer(wk::Pressed_Yes);
        },
-       "treor90", {b + "treor90", out + ".inp"}, true},
+       "treor90",
+       {b + "treor90", out + ".inp"},
+       true},
       {40160,
        [&] {
          seam::Queue_Dialog_Answer({.dialog = 167});
          seam::Queue_File_Answer({out});
          seam::Queue_Box_Answer(wk::Pressed_Yes);
        },
-       "ito15", {b + "ito15", "ito_inp.dat"}, true},
+       "ito15",
+       {b + "ito15", "ito_inp.dat"},
+       true},
       // The console prefix's two words in front; the program not waited for.
       {40177,
        [&] {
@@ -1029,23 +1055,34 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
          seam::Queue_File_Answer({out});
          seam::Queue_Box_Answer(wk::Pressed_Yes);
        },
-       "xterm", {b + "xterm", "-e", "lumbrest", out + ".sat"}, false},
+       "xterm",
+       {b + "xterm", "-e", "lumbrest", out + ".sat"},
+       false},
       // The console refinement program on the control file's code and data.
-      {40135, [&] { seam::Queue_File_Answer({(work / "lab6.pcr").string()}); },
-       "xterm", {b + "xterm", "-e", i + "kestranoc", "lab6", "lab6", "lprompt"}, true},
-      {40207, [&] { seam::Queue_File_Answer({(work / "job.cfl").string()}); },
-       "xterm", {b + "xterm", "-e", i + "trovask", "job.cfl"}, true},
+      {40135,
+       [&] { seam::Queue_File_Answer({(work / "lab6.pcr").string()}); },
+       "xterm",
+       {b + "xterm", "-e", i + "kestranoc", "lab6", "lab6", "lprompt"},
+       true},
+      {40207,
+       [&] { seam::Queue_File_Answer({(work / "job.cfl").string()}); },
+       "xterm",
+       {b + "xterm", "-e", i + "trovask", "job.cfl"},
+       true},
       // The job file prepared in its dialog, then run.
       {40213,
        [&] {
-         seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
-                                    .entries = {{Pdf_Cell_Field, std::string("5.64 5.64 5.64 90 90 90")},
-                                                {Pdf_Group_Field, std::string("F m -3 m")},
-                                                {Pdf_Atoms_Field, std::string("Atom Na Na 0 0 0 0.5 1\n")},
-                                                {Pdf_Output, (work / "nacl pdf.cfl").string()}},
-                                    .button = Pdf_Run});
+         seam::Queue_Dialog_Answer(
+             {.dialog = Pdf_Dialog,
+              .entries = {{Pdf_Cell_Field, std::string("5.64 5.64 5.64 90 90 90")},
+                          {Pdf_Group_Field, std::string("F m -3 m")},
+                          {Pdf_Atoms_Field, std::string("Atom Na Na 0 0 0 0.5 1\n")},
+                          {Pdf_Output, (work / "nacl pdf.cfl").string()}},
+              .button = Pdf_Run});
        },
-       "xterm", {b + "xterm", "-e", i + "trovask", "nacl pdf.cfl"}, true},
+       "xterm",
+       {b + "xterm", "-e", i + "trovask", "nacl pdf.cfl"},
+       true},
       // A sequential run: its arguments one word each, no console prefix.
       {40161,
        [&] {
@@ -1057,7 +1094,9 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
                                      {1403, false}},
                                     wk::OK_Button});
        },
-       "kestranoc", {i + "kestranoc", "cyc", "my run/lab6", "pat", "1", "3", "N", "N", "N", "N", "N", "N"}, true},
+       "kestranoc",
+       {i + "kestranoc", "cyc", "my run/lab6", "pat", "1", "3", "N", "N", "N", "N", "N", "N"},
+       true},
   };
   const fs::path here = fs::current_path();
   fs::current_path(work);  // where ito_inp.dat goes
@@ -1116,7 +1155,9 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
   EXPECT_EQ(dic[8].substr(0, 8), "   2   2");  // two lines used, 2-theta
   EXPECT_EQ(dic[10].substr(0, 9), "  0.70926");
   const auto inp = Engine_Test::Read_Lines(out + ".inp");
-  EXPECT_EQ(std::count_if(inp.begin(), inp.end(), [](const std::string& l) { return l.rfind("  MONO=", 0) == 0; }), 0);
+  EXPECT_EQ(std::count_if(inp.begin(), inp.end(),
+                          [](const std::string& l) { return l.rfind("  MONO=", 0) == 0; }),
+            0);
   EXPECT_NE(std::find(inp.begin(), inp.end(), "  WAVE= 0.70926,"), inp.end());
   EXPECT_EQ(Engine_Test::Read_Lines(work / "ito_inp.dat"), Engine_Test::Read_Lines(out + ".ito"));
   EXPECT_EQ(Engine_Test::Read_Lines(out + ".ito")[1].substr(20, 10), "   0.71354");
@@ -1152,7 +1193,8 @@ TEST_F(Dravelin_Programs, AMissingPeakListProgramIsNamedAndACancelWritesNothing)
     seam::Queue_File_Answer({(scratch.Path() / "p.dic").string()});
   });
   seam::Script_Menu_Command(40178);
-  seam::Script_Action([] { seam::Queue_Dialog_Answer({.dialog = 167, .button = wk::Cancel_Button}); });
+  seam::Script_Action(
+      [] { seam::Queue_Dialog_Answer({.dialog = 167, .button = wk::Cancel_Button}); });
   seam::Script_Menu_Command(40160);
   Run();
   Peaks() = Peak_Table{};

@@ -13,6 +13,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "os/tests/support/run_tag.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -35,7 +36,8 @@ class Windowed_Messages_Test : public ::testing::Test {
     // as the first left it.
     dir_ = std::filesystem::path(::testing::TempDir()) /
            ("windowed_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            Test_Run::Tag());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 // Support shared by the engine's tests.
 #include "engine_test_support.h"
+#include "os/tests/support/run_tag.h"
 #include "phase_contents.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@ using namespace Data_Model;
 
 Scratch_Directory::Scratch_Directory() : previous_(fs::current_path()) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
+  // The process in the name: two runs of one test executable in one build
+  // tree keep to their own files.
+  std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name() + "_" +
+                     Test_Run::Tag();
   for (char& c : name)
     if (c == '/') c = '_';
   path_ = previous_ / name;
