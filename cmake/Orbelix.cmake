@@ -175,7 +175,7 @@ function(orbx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orbx_test_code(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest orbx_test_main)
   target_compile_definitions(${name} PRIVATE
     ORBX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   # The tests run (and are listed) through "cmake -E env", which takes any
