@@ -317,8 +317,8 @@ TEST(BvsSpecies, NamesOrderIndicesAndRadii) {
 }
 
 TEST(BvsSpecies, WeightsFromTheGeneralMultiplicity) {
-  // First atom: occupancy 0.5 on a site of multiplicity 4 (taken as full);
-  // occupancy 0.25 on multiplicity 2 gives (0.25 M/2)/(0.5 M/4) = 1.
+  // The weight is the site occupancy, occ M / mult: 0.5 on multiplicity 4
+  // of M = 8 is a full site, 0.125 on multiplicity 2 a half one.
   auto a = List_Of({{"A", "Ti", 4, 0.5f, 4}, {"B", "O", -2, 0.25f, 2}, {"C", "O", -2, 0.125f, 2}});
   Set_Species_Charges(a, 8, 35.0f);
   EXPECT_FLOAT_EQ(a.Atom[0].vars[0], 1.0f);
@@ -327,6 +327,19 @@ TEST(BvsSpecies, WeightsFromTheGeneralMultiplicity) {
   EXPECT_FLOAT_EQ(a.Atom[2].vars[1], 0.005f);
   EXPECT_FLOAT_EQ(a.Total_Atoms, 4 + 2 + 1);
   EXPECT_EQ(a.Tolerance, 35.0f);
+  // A partly occupied first atom changes no other weight.
+  auto b = List_Of({{"C", "O", -2, 0.125f, 2}, {"A", "Ti", 4, 0.5f, 4}, {"B", "O", -2, 0.25f, 2}});
+  Set_Species_Charges(b, 8);
+  EXPECT_FLOAT_EQ(b.Atom[0].vars[0], 0.5f);
+  EXPECT_FLOAT_EQ(b.Atom[1].vars[0], 1.0f);
+  EXPECT_FLOAT_EQ(b.Atom[2].vars[0], 1.0f);
+  EXPECT_FLOAT_EQ(b.Total_Atoms, 4 + 2 + 1);
+  // A full site of 4 in 192 written to five decimals (0.02083) is full; a
+  // half one keeps its written value.
+  auto c = List_Of({{"A", "Na", 1, 0.02083f, 4}, {"B", "Cl", -1, 0.01042f, 4}});
+  Set_Species_Charges(c, 192);
+  EXPECT_FLOAT_EQ(c.Atom[0].vars[0], 1.0f);
+  EXPECT_FLOAT_EQ(c.Atom[1].vars[0], 0.01042f * 48.0f);
 }
 
 TEST(BvsSpecies, ChargeRoundingToZeroAndEmptyLists) {
