@@ -81,12 +81,14 @@ void Allocate_Bvs_Atom_List(int n, Bvs_Atom_List& A);
 // Releases the atom records and zeroes the four counts.
 void Deallocate_Bvs_Atom_List(Bvs_Atom_List& A);
 
-// The species table of A from its atoms: occupancy weights (relative to the
-// first atom, as fully occupied, when the general multiplicity of the space
-// group is given), Total_Atoms, the species names (charges rounded to the
-// nearest integer; at most 50 species), their radii and the species number
-// of every atom; Tolerance from `tolerance` when given.  An atom whose charge
-// rounds to 0 sets " The Atom <label, 20 characters>has not charge".
+// The species table of A from its atoms: occupancy weights (with the
+// general multiplicity of the space group, the site occupancy: occ times the
+// general multiplicity over the site's, 1 where occ is the full site's value
+// to the five decimals the files carry), Total_Atoms, the species names
+// (charges rounded to the nearest integer; at most 50 species), their radii
+// and the species number of every atom; Tolerance from `tolerance` when
+// given.  An atom whose charge rounds to 0 sets " The Atom <label, 20
+// characters>has not charge".
 void Set_Species_Charges(Bvs_Atom_List& A, std::optional<int> multiplicity = std::nullopt,
                          std::optional<float> tolerance = std::nullopt);
 

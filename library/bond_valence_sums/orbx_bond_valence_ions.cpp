@@ -55,22 +55,23 @@ void Set_Species_Charges(Bvs_Atom_List& A, std::optional<int> multiplicity,
   if (A.Natoms <= 0 || n <= 0) return;
   if (tolerance) A.Tolerance = *tolerance;
 
-  // Occupancy weights.  With the general multiplicity every site's
-  // occupancy is taken relative to that of atom 1, counted as full.  A
-  // first atom without occupancy or a site without multiplicity would
-  // divide by zero: its weights stay the plain occupancies.
-  const auto& first = A.Atom[0];
-  const float reference =
-      multiplicity && first.mult != 0
-          ? first.occ * static_cast<float>(*multiplicity) / static_cast<float>(first.mult)
-          : 0.0f;
+  // Occupancy weights.  The files give a site's occupancy as its fraction
+  // times its multiplicity over the general one, so with the general
+  // multiplicity the weight is that fraction, whatever the order of the
+  // atoms.  Written to five decimals, a full site's 1/48 reads 0.02083: an
+  // occupancy within half a unit of the fifth decimal of the full value is
+  // a full site.  A site without multiplicity keeps its plain occupancy.
+  constexpr float Full_Site_Slack = 6.0e-6f;
   A.Total_Atoms = 0.0f;
   for (int i = 0; i < n; ++i) {
     auto& atom = A.Atom[static_cast<std::size_t>(i)];
     float f = 1.0f;
-    if (multiplicity && reference != 0.0f && atom.mult != 0)
-      f = static_cast<float>(*multiplicity) / static_cast<float>(atom.mult) / reference;
-    atom.vars[0] = atom.occ * f;
+    atom.vars[0] = atom.occ;
+    if (multiplicity && *multiplicity > 0 && atom.mult != 0) {
+      f = static_cast<float>(*multiplicity) / static_cast<float>(atom.mult);
+      const bool full = std::fabs(atom.occ - 1.0f / f) <= Full_Site_Slack;
+      atom.vars[0] = full ? 1.0f : atom.occ * f;
+    }
     atom.vars[1] = atom.occ_sigma * f;
     A.Total_Atoms += static_cast<float>(atom.mult) * atom.vars[0];
   }

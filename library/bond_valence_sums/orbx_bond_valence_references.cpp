@@ -12,7 +12,7 @@ const std::array<std::string_view, Bvs_Reference_Count> Bvs_References = {
     "N.E.Brese and M.O'Keeffe, Acta Cryst. B47, 192-197 (1991) (extrapolated)",
     "S.Adams, Acta Cryst. B57, 278-287 (2001) (includes second neighbours)",
     "Inorg. Chim. Acta, 232, 161-165 (1995)",
-    "Private communication",
+    "I.D.Brown Private communication",
     "Inorg. Chem. 23, 4506-4508 (1984)",
     "Inorg. Chem. 36 4888-4890 (1997)",
     "Inorg. Chem. 37 2086-2088 (1998)",

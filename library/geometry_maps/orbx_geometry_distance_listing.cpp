@@ -78,12 +78,47 @@ std::string Internal::Translation_Text(const Vec3& t) {
   return Padded(text, Translation_Text_Width);
 }
 
-void Internal::Triangle_Angles(float d1, float d2, float d3, float& centre, float& second,
-                               float& first) {
-  using ORBX_Numerics::Arccos_Degrees_sp;
-  centre = Arccos_Degrees_sp(((d1 / d2 + d2 / d1) - (d3 * d3 / d1) / d2) * 0.5f);
-  second = Arccos_Degrees_sp(((d3 / d2 + d2 / d3) - (d1 * d1 / d3) / d2) * 0.5f);
-  first = 180.0f - centre - second;
+// The angles come from the Cartesian vectors in double precision, each as
+// atan2(|u x v|, u.v): the law of cosines on single-precision distances loses
+// the digits of angles near 0 and 180 degrees (a straight O-M-O of a centred
+// octahedron read 179.972).
+void Internal::Triangle_Angles(const Mat3& frame, const Vec3_Double& xo, const Vec3_Double& x1,
+                               const Vec3_Double& x2, float& centre, float& second, float& first) {
+  auto cartesian = [&frame](const Vec3_Double& to, const Vec3_Double& from) {
+    Vec3_Double c{};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) c[i] += static_cast<double>(frame[i][k]) * (to[k] - from[k]);
+    return c;
+  };
+  auto angle = [](const Vec3_Double& a, const Vec3_Double& b) {
+    const Vec3_Double x = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                           a[0] * b[1] - a[1] * b[0]};
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return std::atan2(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), dot) *
+           ORBX_Kit::Radians_To_Degrees;
+  };
+  const Vec3_Double u = cartesian(x1, xo), v = cartesian(x2, xo), w = cartesian(x2, x1);
+  const double c = angle(u, v), s = angle(v, w);
+  centre = static_cast<float>(c);
+  second = static_cast<float>(s);
+  first = static_cast<float>(180.0 - c - s);
+}
+
+Internal::Vec3_Double Internal::Image_In_Double(
+    std::span<const ORBX_Space_Groups::Symmetry_Operator> ops, int op, const Vec3& x,
+    const Vec3& tn) {
+  Vec3_Double y{};
+  const bool has_op = op >= 0 && op < static_cast<int>(ops.size());
+  for (int i = 0; i < 3; ++i) {
+    double r = static_cast<double>(x[i]);
+    if (has_op) {
+      const auto& o = ops[static_cast<std::size_t>(op)];
+      r = static_cast<double>(o.Translation[i]);
+      for (int k = 0; k < 3; ++k) r += static_cast<double>(o.Rotation[i][k]) * x[k];
+    }
+    y[i] = r + static_cast<double>(tn[i]);
+  }
+  return y;
 }
 
 std::string Internal::Operator_Symbol(const SpaceGroup_Record& group, int j) {
@@ -151,7 +186,11 @@ void Write_Distances_Around(float dmax, float dangl, const Cell_Type& cell,
         const float d3 = Norm(Times(cell.Cr_Orth_cel, Minus(found[e2].x1, found[e1].x1)));
         if (d3 < 1.0e-4f) continue;
         float tc, t2, t1;
-        Triangle_Angles(d1, d2, d3, tc, t2, t1);
+        auto image = [&](const Neighbour& nb) {
+          return Image_In_Double(ops, nb.op, xyz[static_cast<std::size_t>(nb.atom)], nb.tn);
+        };
+        Triangle_Angles(cell.Cr_Orth_cel, Image_In_Double({}, -1, xo, Vec3{}), image(found[e1]),
+                        image(found[e2]), tc, t2, t1);
         if (!print) continue;
         const std::string nam1 = nam_of(found[e1].atom), nam2 = nam_of(found[e2].atom);
         line(u, "");

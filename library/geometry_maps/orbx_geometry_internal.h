@@ -107,15 +107,25 @@ void Store_Neighbour(int i, int e, int atom, int op, float d, const float* sigma
 // Listing pieces shared by the distance listings: the block of operators
 // combined with the inversion (two to a line of 80 characters, at most 12
 // lines), the heading of an atom's distances (its column line given), the
-// heading of its angles, the 40-character translation text, the angles of a
-// triangle of distances (at the centre, the second and the first
-// neighbour), and the symbol of operator j (1-based).
+// heading of its angles, the 40-character translation text, the angles of
+// the triangle of an atom at xo and two neighbours at x1 and x2 (fractional,
+// `frame` the cell's Cr_Orth_cel; at the atom, at the second and at the first
+// neighbour), and the symbol of operator j (1-based).  Outside
+// Write_Distances_Around and Write_Restraints_File, the distances of the
+// triangle stay those of the single-precision search.
 void Write_Combined_Operators(int lun, const SpaceGroup_Record& group);
 void Write_Atom_Heading(int lun, float dmax, std::string_view nam, const Vec3& xo,
                         std::string_view column_line);
 void Write_Angle_Heading(int lun, std::string_view nam, const Vec3& xo);
 std::string Translation_Text(const Vec3& t);
-void Triangle_Angles(float d1, float d2, float d3, float& centre, float& second, float& first);
+using Vec3_Double = std::array<double, 3>;
+void Triangle_Angles(const Mat3& frame, const Vec3_Double& xo, const Vec3_Double& x1,
+                     const Vec3_Double& x2, float& centre, float& second, float& first);
+// The image R x + t + tn of x by operator `op` of `ops` (none: x + tn) in
+// double precision, as the angles take it: images related by a centre of
+// symmetry then lie exactly opposite each other.
+Vec3_Double Image_In_Double(std::span<const ORBX_Space_Groups::Symmetry_Operator> ops, int op,
+                            const Vec3& x, const Vec3& tn);
 std::string Operator_Symbol(const SpaceGroup_Record& group, int j);
 
 // The distance line of the restraints file (132 characters) and an angle

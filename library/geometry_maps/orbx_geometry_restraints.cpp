@@ -272,7 +272,13 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
         if (d3 < 1.0e-4f) continue;
         const float s1 = sig[e1], s2 = sig[e2];
         float tc, t2, t1;
-        Triangle_Angles(d1, d2, d3, tc, t2, t1);
+        const std::span<const ORBX_Space_Groups::Symmetry_Operator> ops(
+            group.Operators.data(), static_cast<std::size_t>(std::max(M, 0)));
+        auto image = [&](const Neighbour& nb) {
+          return Image_In_Double(ops, nb.op, xyz[static_cast<std::size_t>(nb.atom)], nb.tn);
+        };
+        Triangle_Angles(cell.Cr_Orth_cel, Image_In_Double({}, -1, xo, Vec3{}), image(found[e1]),
+                        image(found[e2]), tc, t2, t1);
         auto root = [](float a, float b, float c) { return std::sqrt(a * a + b * b + c * c); };
         const float sc = static_cast<float>(ORBX_Kit::Radians_To_Degrees *
                                             root(s3 * d3 / (d1 * d2), s1 / d1, s2 / d2));

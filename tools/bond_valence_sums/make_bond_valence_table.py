@@ -2,35 +2,43 @@
 """The internal bond-valence parameter table: 246 cation rows against 14 anions.
 
 Writes library/bond_valence_sums/orbx_bond_valence_parameters.cpp, the
-constant table of the bond-valence module.  Each cell is d0 and B0 (both in
-angstrom) and the number of the reference they come from.  Two sources:
+constant table of the bond-valence module, from I. D. Brown's accumulated
+table of published bond-valence parameters, bvparm2009.cif (the folder
+shared/data/bond_valence/ beside the repository, or the folder given as the
+first argument).  Each cell is d0 and B0 (angstrom) and the number of the
+text of Bvs_References its values come from.
 
-- Cells transcribed from their references (TRANSCRIBED below; the reference
-  number is the last field of each): the rows of AG+1, FE+2, FE+3, SI+4,
-  NA+1, CU+2, U+6, H+1, NH+1 and AG+9 whole (their other cells stay empty),
-  and the cells U+2/O-1 and PB+2/O-2.
-- Every other cell of a cation whose element and anion element both have
-  O'Keeffe and Brese's atom parameters (J. Am. Chem. Soc. 113 (1991) 3226,
-  the file bvparam_1991.yaml of python3-pymatgen): their extrapolation
-      d0 = r1 + r2 - r1 r2 (sqrt(c1) - sqrt(c2))^2 / (c1 r1 + c2 r2),
-  B0 = 0.37, which is how the extrapolated compilation (reference 2) made
-  the values its authors did not fit; the cells are tagged with reference 2.
-  The element parameters do not tell oxidation states apart, so rows of one
-  element share these cells.  Cation and anion of the same element, and the
-  columns O-1 (oxygen(1-), none but U+2) and SE-1 (selenium(1-), only GA+1,
-  MN+9, PR+3 and RH+9), are left empty otherwise.
-Rows whose element lacks atom parameters stay empty (d0 0, B0 0.37,
-reference 0).  The generated file names the source of every row.
-Run: tools/bond_valence_sums/make_bond_valence_table.py
+How a cell is chosen:
+- The file's parameter loop is read in file order.  An entry belongs to the
+  cell of its cation (element in upper case, "+", valence: FE+3, NH+1 for
+  ammonium, 9 for parameters given without an oxidation state) and its anion
+  (O-2 ... SE-1); entries of other cations or anions are not part of the
+  table.
+- Only entries of the papers that Bvs_References cites are used: the file's
+  reference letters a to ac, ae and af are the texts 1 to 31 in that order.
+  Later papers (ag onwards) are not cited by the table.
+- The file lists the values of a pair "in decreasing order of reliability":
+  the first usable entry of a cell is the cell.
+- One cell is tagged otherwise: H+1 with O-2, 0.569 and 0.94, which the file
+  gives under Brown's book (bc); the table cites it, as I. D. Brown's value,
+  under his private communication (text 5).
+Cells without a usable entry are empty (d0 0.0, B0 0.37, reference 0).
+
+The 2009 file is the source: the 2011 one moved U(2)-O from O-1 to O-2 and
+changed Sn(2)-Cl to 2.22/0.40, and the table keeps the former (column O-1
+holds U+2 alone; B0 is 0.40 in 56 cells).
+
+The generated file carries the copyright notice of the data, as the notice
+asks, and says what was changed (one value per pair selected, the H-O tag).
+Run: tools/bond_valence_sums/make_bond_valence_table.py [DATA_FOLDER]
 """
-import math
 import os
+import sys
 
-import yaml
-
-PARAMS = "/usr/lib/python3/dist-packages/pymatgen/analysis/bvparam_1991.yaml"
-OUT = os.path.join(os.path.dirname(__file__), "..", "..", "library", "bond_valence_sums",
-                   "orbx_bond_valence_parameters.cpp")
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+OUT = os.path.join(REPO, "library", "bond_valence_sums", "orbx_bond_valence_parameters.cpp")
+SOURCE = "bvparm2009.cif"
 
 ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3",
           "H-1", "O-1", "SE-1"]
@@ -49,117 +57,148 @@ SC+3 SE+2 SE+4 SE+6 SE+9 SI+4 SM+3 SN+2 SN+3 SN+4 SN+9 SR+2 TA+4 TA+5 TA+9 TB+3 
 TE+6 TE+9 TH+4 TI+2 TI+3 TI+4 TI+9 TL+1 TL+3 TL+9 TM+3 U+2 U+3 U+4 U+5 U+6 U+9 V+1 V+2 V+3 V+4
 V+5 V+9 W+5 W+6 W+9 XE+2 XE+4 XE+6 XE+8 Y+3 YB+3 ZN+2 ZR+2 ZR+4""".split()
 
-# cation: {anion: (d0, B0, reference)}; whole rows unless marked partial.
-TRANSCRIBED = {
-    "AG+1": {"O-2": (1.842, 0.37, 1), "F-1": (1.80, 0.37, 2), "CL-1": (2.09, 0.37, 2),
-             "S-2": (2.119, 0.37, 1)},
-    "FE+2": {"O-2": (1.734, 0.37, 1), "F-1": (1.65, 0.37, 2), "CL-1": (2.06, 0.37, 2),
-             "BR-1": (2.21, 0.35, 5), "I-1": (2.47, 0.35, 5), "S-2": (2.12, 0.37, 5),
-             "N-3": (1.769, 0.37, 10)},
-    "FE+3": {"O-2": (1.759, 0.37, 1), "F-1": (1.679, 0.37, 1), "CL-1": (2.09, 0.37, 2),
-             "S-2": (2.149, 0.37, 1), "N-3": (1.815, 0.37, 10)},
-    "SI+4": {"O-2": (1.624, 0.37, 2), "F-1": (1.58, 0.37, 2), "CL-1": (2.03, 0.37, 2),
-             "BR-1": (2.20, 0.37, 2), "I-1": (2.41, 0.37, 2), "S-2": (2.126, 0.37, 1),
-             "SE-2": (2.26, 0.37, 2), "TE-2": (2.49, 0.37, 2), "N-3": (1.724, 0.37, 1),
-             "P-3": (2.23, 0.37, 2), "AS-3": (2.31, 0.37, 2), "H-1": (1.47, 0.37, 2)},
-    "NA+1": {"O-2": (1.803, 0.37, 1), "F-1": (1.677, 0.37, 1), "CL-1": (2.15, 0.37, 2),
-             "BR-1": (2.33, 0.37, 2), "I-1": (2.56, 0.37, 2), "S-2": (2.30, 0.37, 1),
-             "SE-2": (2.41, 0.37, 2), "TE-2": (2.64, 0.37, 2), "N-3": (1.93, 0.37, 2),
-             "P-3": (2.36, 0.37, 2), "AS-3": (2.53, 0.37, 2), "H-1": (1.68, 0.37, 2)},
-    "CU+2": {"O-2": (1.679, 0.37, 1), "F-1": (1.594, 0.37, 1), "CL-1": (2.00, 0.37, 2),
-             "BR-1": (1.99, 0.37, 2), "I-1": (2.16, 0.37, 2), "S-2": (2.054, 0.37, 1),
-             "SE-2": (2.02, 0.37, 2), "TE-2": (2.27, 0.37, 2), "N-3": (1.751, 0.37, 10),
-             "P-3": (1.97, 0.37, 2), "AS-3": (2.08, 0.37, 2), "H-1": (1.21, 0.37, 2)},
-    "U+6": {"O-2": (2.051, 0.519, 18), "F-1": (1.98, 0.40, 16), "CL-1": (2.42, 0.40, 16),
-            "N-3": (1.93, 0.35, 5)},
-    "H+1": {"O-2": (0.569, 0.94, 5)},
-    "NH+1": {"O-2": (2.226, 0.37, 19), "F-1": (2.129, 0.37, 19), "CL-1": (2.619, 0.37, 19)},
-    "AG+9": {"BR-1": (2.22, 0.37, 2), "I-1": (2.38, 0.37, 2), "SE-2": (2.26, 0.37, 2),
-             "TE-2": (2.51, 0.37, 2), "N-3": (1.85, 0.37, 2), "P-3": (2.22, 0.37, 2),
-             "AS-3": (2.30, 0.37, 2), "H-1": (1.50, 0.37, 2)},
-}
-PARTIAL = {
-    "U+2": {"O-1": (2.08, 0.37, 5)},
-    "PB+2": {"O-2": (1.963, 0.49, 17)},
-}
-SE_MINUS_1_ROWS = {"GA+1", "MN+9", "PR+3", "RH+9"}
+# The file's reference letters of the texts 1 to 31 of Bvs_References.
+LETTERS = ("a b c d e f g h i j k l m n o p q r s t u v w x y z aa ab ac ae af").split()
+REFERENCE = {letter: number for number, letter in enumerate(LETTERS, start=1)}
+
+# (cell): (the file's letter of the entry to take, the reference number to tag).
+RETAGGED = {("H+1", "O-2"): ("bc", 5)}
 
 
-def element(species):
-    """The element symbol of a species name in its usual case ("FE+3" -> "Fe")."""
-    sym = species.split("+")[0].split("-")[0]
-    return sym[0] + sym[1:].lower()
+def data_folder():
+    if len(sys.argv) > 1:
+        return sys.argv[1]
+    d = REPO
+    while True:
+        candidate = os.path.join(d, "shared", "data", "bond_valence")
+        if os.path.isfile(os.path.join(candidate, SOURCE)):
+            return candidate
+        if os.path.dirname(d) == d:
+            sys.exit("no shared/data/bond_valence/%s above %s: give its folder" % (SOURCE, REPO))
+        d = os.path.dirname(d)
+
+
+def number(text, where):
+    # The file writes a decimal comma in a few entries.
+    try:
+        return float(text.replace(",", "."))
+    except ValueError:
+        sys.exit("%s: %r is not a number" % (where, text))
+
+
+def read_entries(path):
+    """The entries of the parameter loop, in file order, and the copyright notice."""
+    lines = open(path, encoding="latin-1").read().split("\n")
+    notice, in_notice = [], False
+    for line in lines:
+        if "COPYRIGHT NOTICE" in line:
+            in_notice = True
+        if in_notice:
+            if line.startswith("#*") and "DISCLAIMER" not in line and notice:
+                break
+            notice.append(line.lstrip("#").rstrip())
+    while notice and not notice[-1]:
+        notice.pop()
+    start = next(i for i, line in enumerate(lines) if line.strip() == "_valence_param_details")
+    entries = []
+    for i in range(start + 1, len(lines)):
+        line = lines[i]
+        if line.startswith("#"):
+            break
+        t = line.split()
+        if not t:
+            continue
+        if len(t) < 7:
+            sys.exit("%s line %d: an entry of fewer than 7 fields" % (path, i + 1))
+        where = "%s line %d" % (path, i + 1)
+        entries.append({"line": i + 1, "cation": species(t[0], int(t[1])),
+                        "anion": species(t[2], int(t[3])), "d0": t[4], "B0": t[5], "ref": t[6],
+                        "where": where})
+    return entries, notice
+
+
+def species(element, valence):
+    return element.upper() + ("+" if valence > 0 else "-") + str(abs(valence))
+
+
+def choose(entries):
+    cells = {}
+    for e in entries:
+        cell = (e["cation"], e["anion"])
+        if e["cation"] not in ROWS or e["anion"] not in ANIONS or cell in cells:
+            continue
+        if cell in RETAGGED:
+            letter, ref = RETAGGED[cell]
+            if e["ref"] != letter:
+                continue
+        elif e["ref"] in REFERENCE:
+            ref = REFERENCE[e["ref"]]
+        else:
+            continue
+        cells[cell] = (e["d0"], e["B0"], ref, e)
+    for cell in RETAGGED:
+        if cell not in cells:
+            sys.exit("no entry of %s with %s under %s" % (cell + (RETAGGED[cell][0],)))
+    return cells
 
 
 def main():
-    atoms = yaml.safe_load(open(PARAMS))
-
-    def extrapolated(cation, anion):
-        a, b = element(cation), element(anion)
-        if a == b or a not in atoms or b not in atoms:
-            return None
-        r1, c1, r2, c2 = atoms[a]["r"], atoms[a]["c"], atoms[b]["r"], atoms[b]["c"]
-        d0 = r1 + r2 - r1 * r2 * (math.sqrt(c1) - math.sqrt(c2)) ** 2 / (c1 * r1 + c2 * r2)
-        return (round(d0, 3), 0.37, 2)
-
+    path = os.path.join(data_folder(), SOURCE)
+    entries, notice = read_entries(path)
+    cells = choose(entries)
     assert len(ROWS) == 246 and len(set(ROWS)) == 246
-    out = ["// Generated by tools/bond_valence_sums/make_bond_valence_table.py: the internal",
-           "// bond-valence parameters d0, B0 (angstrom) and reference number of every",
-           "// filled cell, by cation row and anion column, with the source of each row.",
+    out = ["// Generated by tools/bond_valence_sums/make_bond_valence_table.py from the",
+           "// accumulated table of bond-valence parameters, " + SOURCE + " (I. D. Brown):",
+           "// d0, B0 (angstrom) and the reference number of every filled cell, by cation",
+           "// row and anion column, with the line of the entry each cell comes from.",
            "// Run the script again to regenerate; do not edit by hand.",
-           '#include "orbx_bond_valence_internal.h"',
-           "",
-           "namespace ORBX_Bond_Valence::Internal {",
-           "",
-           "namespace {",
-           "",
-           "// clang-format off",
-           "constexpr Bvs_Cell Cells[] = {"]
-    filled = 0
-    for number, name in enumerate(ROWS, start=1):
-        if name in TRANSCRIBED:
-            cells = dict(TRANSCRIBED[name])
-            source = "transcribed from its references"
-        else:
-            cells = {}
-            for col, anion in enumerate(ANIONS):
-                if anion == "O-1" or (anion == "SE-1" and name not in SE_MINUS_1_ROWS):
-                    continue
-                v = extrapolated(name, "SE-2" if anion == "SE-1" else anion)
-                if v is not None:
-                    cells[anion] = v
-            source = ("extrapolated from the atom parameters" if cells
-                      else "no atom parameters: empty")
-            if name in PARTIAL:
-                cells.update(PARTIAL[name])
-                source += "; " + ", ".join(PARTIAL[name]) + " transcribed"
-        filled += len(cells)
+           "//",
+           "// The table's copyright notice, as the data carry it:"]
+    out += [("// " + n).rstrip() for n in notice]
+    out += ["//",
+            "// Changes: one entry per cation-anion pair is kept, the first of the",
+            "// references that Bvs_References cites; H(1)-O(-2) 0.569/0.94 (ref. bc) is",
+            "// cited as I. D. Brown's private communication (ref. e).",
+            '#include "orbx_bond_valence_internal.h"',
+            "",
+            "namespace ORBX_Bond_Valence::Internal {",
+            "",
+            "namespace {",
+            "",
+            "// clang-format off",
+            "constexpr Bvs_Cell Cells[] = {"]
+    for row, name in enumerate(ROWS, start=1):
         items = []
-        for col, anion in enumerate(ANIONS):
-            if anion in cells:
-                d0, b0, ref = cells[anion]
-                items.append("{%d, %d, %sf, %sf, %d}"
-                             % (number, col + 1, repr(float(d0)), repr(float(b0)), ref))
-        out.append("    // %d %s: %s" % (number, name, source))
-        for i in range(0, len(items), 3):
-            out.append("    " + ", ".join(items[i:i + 3]) + ",")
-    out.append("};")
-    out.append("// clang-format on")
-    out.append("")
-    out.append("}  // namespace")
-    out.append("")
-    out.append("const std::array<std::string_view, Bvs_Table_Rows> Bvs_Row_Cations = {")
+        for col, anion in enumerate(ANIONS, start=1):
+            if (name, anion) not in cells:
+                continue
+            d0, b0, ref, e = cells[(name, anion)]
+            items.append(("{%d, %d, %sf, %sf, %d}," % (row, col, repr(number(d0, e["where"])),
+                                                      repr(number(b0, e["where"])), ref),
+                          "%s line %d" % (anion, e["line"])))
+        if not items:
+            out.append("    // %d %s: no entry" % (row, name))
+            continue
+        out.append("    // %d %s" % (row, name))
+        for text, source in items:
+            out.append("    %-36s // %s" % (text, source))
+    out += ["};",
+            "// clang-format on",
+            "",
+            "}  // namespace",
+            "",
+            "const std::array<std::string_view, Bvs_Table_Rows> Bvs_Row_Cations = {"]
     for i in range(0, len(ROWS), 10):
         out.append("    " + ", ".join('"%s"' % r for r in ROWS[i:i + 10]) + ",")
-    out.append("};")
-    out.append("")
-    out.append("// %d filled cells." % filled)
-    out.append("const std::span<const Bvs_Cell> Bvs_Cells = Cells;")
-    out.append("")
-    out.append("}  // namespace ORBX_Bond_Valence::Internal")
+    out += ["};",
+            "",
+            "// %d filled cells." % len(cells),
+            "const std::span<const Bvs_Cell> Bvs_Cells = Cells;",
+            "",
+            "}  // namespace ORBX_Bond_Valence::Internal"]
     with open(OUT, "w") as f:
         f.write("\n".join(out) + "\n")
-    print("filled cells:", filled)
+    print("filled cells:", len(cells))
 
 
 if __name__ == "__main__":

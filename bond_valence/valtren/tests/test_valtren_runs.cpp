@@ -12,10 +12,11 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "atoms_files/orbx_structure_input.h"
-#include "bond_valence_sums/orbx_bond_valence.h"
 #include "bond_valence/tests/support/program_run.h"
+#include "bond_valence_sums/orbx_bond_valence.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "reflections_patterns/tests/support/reference_data.h"
 #include "symmetry/orbx_space_groups.h"
@@ -100,8 +101,9 @@ std::vector<std::string> Cfl(const Ref_Structure& s, const std::vector<std::stri
   std::vector<std::string> l = {"Title test structure",
                                 Format_IO::Write("(a,6f10.4)", "Cell ", s.cell), "Spgr " + s.group};
   for (const auto& a : s.atoms)
-    l.push_back(Format_IO::Write("(a,a,1x,a,3f9.5,2f9.5)", "Atom ", a.label, Ion(a.element, a.charge),
-                                 a.x, 0.5f, a.occupancy < 0 ? Occupancy(s, a) : a.occupancy));
+    l.push_back(Format_IO::Write("(a,a,1x,a,3f9.5,2f9.5)", "Atom ", a.label,
+                                 Ion(a.element, a.charge), a.x, 0.5f,
+                                 a.occupancy < 0 ? Occupancy(s, a) : a.occupancy));
   l.insert(l.end(), instructions.begin(), instructions.end());
   return l;
 }
@@ -136,7 +138,8 @@ std::map<std::string, Ref_Row> Summary_Rows(const std::vector<std::string>& line
   std::map<std::string, Ref_Row> out;
   std::smatch m;
   for (const auto& l : lines)
-    if (std::regex_match(l, m, row)) out[m[1]] = {std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+    if (std::regex_match(l, m, row))
+      out[m[1]] = {std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
   return out;
 }
 
@@ -152,7 +155,8 @@ std::vector<std::string> Pymatgen_Instructions(const Ref_Structure& s, float rad
   return l;
 }
 
-void Expect_Sums(const std::string& name, const Ref_Structure& s, const std::map<std::string, float>& got) {
+void Expect_Sums(const std::string& name, const Ref_Structure& s,
+                 const std::map<std::string, float>& got) {
   for (const auto& [label, want] : s.sums) {
     ASSERT_TRUE(got.count(label)) << name << " " << label;
     EXPECT_NEAR(got.at(label), want, 0.005) << name << " " << label;
@@ -167,12 +171,14 @@ TEST_F(Valtren_Run, CflSumsEqualPymatgenWithItsPairParameters) {
     Expect_Sums(name, s, Summary_Sums(Lines(name + "_sum.bvs")));
     // The summary reaches the terminal, printed by valtren itself.
     const auto term = Terminal();
-    EXPECT_TRUE(Has(term, "  Title: Summary of Bond-Valence calculations for file: " + name + ".cfl"));
+    EXPECT_TRUE(
+        Has(term, "  Title: Summary of Bond-Valence calculations for file: " + name + ".cfl"));
     Expect_Sums(name, s, Summary_Sums(term));
     EXPECT_EQ(term.back(), " => Results in File: " + name + ".bvs");
     const auto bvs = Lines(name + ".bvs");
     EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
-    EXPECT_TRUE(Has(bvs, "  {--- BONDS DISTRIBUTIONS (UP TO  " + Format_IO::Write("(f5.3)", radius) + " ) ---}"));
+    EXPECT_TRUE(Has(bvs, "  {--- BONDS DISTRIBUTIONS (UP TO  " +
+                             Format_IO::Write("(f5.3)", radius) + " ) ---}"));
     // The space group goes to the terminal only.
     EXPECT_FALSE(Has(bvs, " => SYMM(  1): x,y,z"));
     EXPECT_TRUE(Has(term, " => SYMM(  1): x,y,z"));
@@ -286,18 +292,25 @@ TEST_F(Valtren_Run, Messages) {
   const std::vector<Case> cases = {
       {"missing file", "nothing", {}, 1, " File: nothing.cfl (or .cif) does'nt exist!", ""},
       {"code with extension", "abc.cfl", {}, 1, " File: abc.cfl.cfl (or .cif) does'nt exist!", ""},
-      {"reader error", "broken", {"Title x", "Cell 1 2", "Spgr Q 9 9", "Atom"}, 1,
-       " => PROGRAM VALTREN finished in error!", ""},
+      {"reader error",
+       "broken",
+       {"Title x", "Cell 1 2", "Spgr Q 9 9", "Atom"},
+       1,
+       " => PROGRAM VALTREN finished in error!",
+       ""},
       {"charge 0", "nocharge", zero, 0, " => Normal End of: PROGRAM VALTREN ",
        " => Bond-Valence calculations imposible: ionic charges must be provided!"},
-      {"bad pair line", "badpair", bad_pair, 1, "    Setting Table: ",
-       " => PROGRAM VALTREN finished in error!"},
-      {"a group that cannot be built", "nogroup", {"Title x", "Cell 5 5 5 60 60 60", "Spgr R -3 R",
-                                                   "Atom Al1 AL+3 0.35 0.35 0.35 0.5 0",
-                                                   "Atom O1 O-2 0.55 -0.05 0.25 0.5 0"},
-       1, " => The space group of nogroup.cfl cannot be built: The symbol \"R -3 R\" is neither a "
-          "tabulated space-group symbol nor a Hall symbol: Wrong rotation order R in the Hall "
-          "symbol: R -3 R", ""},
+      {"bad pair line", "badpair", bad_pair, 1,
+       "    Setting Table: ", " => PROGRAM VALTREN finished in error!"},
+      {"a group that cannot be built",
+       "nogroup",
+       {"Title x", "Cell 5 5 5 60 60 60", "Spgr R -3 R", "Atom Al1 AL+3 0.35 0.35 0.35 0.5 0",
+        "Atom O1 O-2 0.55 -0.05 0.25 0.5 0"},
+       1,
+       " => The space group of nogroup.cfl cannot be built: The symbol \"R -3 R\" is neither a "
+       "tabulated space-group symbol nor a Hall symbol: Wrong rotation order R in the Hall "
+       "symbol: R -3 R",
+       ""},
       {"normal end", "plain", plain, 0, " => Results in File: plain.bvs",
        " => Normal End of: PROGRAM VALTREN "},
   };
@@ -358,7 +371,8 @@ TEST_F(Valtren_Run, InternalTableGivesTheLibrarySums) {
     ORBX_Cell::Cell_Type cell;
     ORBX_Space_Groups::SpaceGroup_Record group;
     ORBX_Atoms::Atom_Array atoms;
-    ORBX_Structure_Input::Read_Structure_File((dir_ / (name + ".cfl")).string(), cell, group, atoms, "CFL");
+    ORBX_Structure_Input::Read_Structure_File((dir_ / (name + ".cfl")).string(), cell, group, atoms,
+                                              "CFL");
     ASSERT_FALSE(ORBX_Structure_Input::Structure_Input_Error);
     ORBX_Geometry::Write_Restraints_File(3.0f, 0.0f, cell, group, atoms);
     ORBX_Bond_Valence::Bvs_Atom_List list;
@@ -372,7 +386,91 @@ TEST_F(Valtren_Run, InternalTableGivesTheLibrarySums) {
     const auto got = Lines(name + "_sum.bvs");
     const auto want = Lines(name + "_library_sum.bvs");
     ASSERT_EQ(got.size(), want.size()) << name;
-    for (std::size_t i = 2; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << name << " line " << i + 1;
+    for (std::size_t i = 2; i < got.size(); ++i)
+      EXPECT_EQ(got[i], want[i]) << name << " line " << i + 1;
+  }
+}
+
+// A partly inverted spinel (8a: 0.75 Mg + 0.25 Al, 16d: 0.875 Al + 0.125
+// Mg) written in several atom orders, a partly occupied site first among
+// them: every order gives the sums, effective coordinations and indices of
+// tests/data/spinel_reference.txt (gemmi's sites, numpy's sums with the
+// published parameters; tools/bond_valence/make_spinel_reference.py), and
+// the angles of the cations' bonds are those of numpy to the printed digit,
+// the trans angles of the octahedron 180.00000.
+TEST_F(Valtren_Run, SpinelSumsIndicesAndAnglesInAnyAtomOrder) {
+  const auto ref = Test_Support::Read_Reference("spinel_reference.txt");
+  const std::string a = ref.at("cell")[0][0];
+  std::map<std::string, std::string> atom_line;
+  std::vector<std::string> labels;
+  for (const auto& r : ref.at("atom")) {
+    // The CFL occupancy: the site's fraction times its multiplicity over 192.
+    const float occ = std::stof(r[5]) * std::stof(r[6]) / 192.0f;
+    atom_line[r[0]] = "Atom " + r[0] + " " + r[1] + " " + r[2] + " " + r[3] + " " + r[4] + " 0.5 " +
+                      Format_IO::Write("(f10.7)", occ);
+    labels.push_back(r[0]);
+  }
+  std::map<std::string, std::vector<double>> angles;
+  for (const auto& r : ref.at("angle")) angles[r[0]].push_back(std::stod(r[1]));
+  const std::vector<std::vector<std::string>> orders = {
+      {"O1", "Mg1", "Al2", "Al1", "Mg2"},
+      {"Mg1", "Al2", "Al1", "Mg2", "O1"},
+      {"Mg2", "O1", "Al1", "Al2", "Mg1"},
+      {"Al2", "Mg2", "O1", "Mg1", "Al1"},
+  };
+  const std::regex gii(
+      R"(^ =>  (Old|Normalized)\s.*?GII(\((a|b|c)\))?.*=\s*(-?\d+\.\d+) (/100|%)$)");
+  const std::regex angle(
+      R"(^\s+\(\s*(\S+)\s*\)-\(\s*(\S+)\s*\)-\(\s*(\S+)\s*\):\s*(\d+\.\d+)\s*$)");
+  std::vector<std::string> first_indices;
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.front() + " first");
+    std::vector<std::string> cfl = {"Title spinel", "Cell " + a + " " + a + " " + a + " 90 90 90",
+                                    "Spgr F d -3 m"};
+    for (const auto& label : order) cfl.push_back(atom_line.at(label));
+    cfl.insert(cfl.end(), {"DISTANCE", "DMAX 2.6 2.2", "TOL 20"});
+    Write("spinel.cfl", cfl);
+    ASSERT_EQ(Run("spinel"), 0);
+    const auto summary = Lines("spinel_sum.bvs");
+    const auto rows = Summary_Rows(summary);
+    for (const auto& r : ref.at("bvsum")) {
+      ASSERT_TRUE(rows.count(r[0])) << r[0];
+      EXPECT_NEAR(rows.at(r[0]).coord, std::stof(r[1]), 0.005) << r[0];
+      EXPECT_NEAR(rows.at(r[0]).sum, std::stof(r[2]), 0.0015) << r[0];
+    }
+    std::vector<std::string> indices;
+    std::map<std::string, float> index;
+    std::smatch m;
+    for (const auto& l : summary)
+      if (std::regex_match(l, m, gii)) {
+        indices.push_back(l);
+        index[m[3].matched ? m[3].str() : "old"] = std::stof(m[4]);
+      }
+    ASSERT_EQ(indices.size(), 4u);
+    for (const auto& r : ref.at("gii")) EXPECT_NEAR(index.at(r[0]), std::stof(r[1]), 0.006) << r[0];
+    if (first_indices.empty()) first_indices = indices;
+    EXPECT_EQ(indices, first_indices);
+    // The angles at each cation, from its block of the listing.
+    std::string block;
+    std::map<std::string, int> seen;
+    for (const auto& l : Lines("spinel.bvs")) {
+      const auto at = l.find("-  Angles around atom: ");
+      if (at != std::string::npos) {
+        std::istringstream w(l.substr(at + 23));
+        w >> block;
+        continue;
+      }
+      if (!std::regex_match(l, m, angle) || m[2] != block || !angles.count(block)) continue;
+      const double got = std::stod(m[4]);
+      double nearest = 1e9;
+      for (double want : angles.at(block)) nearest = std::min(nearest, std::fabs(got - want));
+      EXPECT_LE(nearest, 1.5e-5) << l;
+      if (got > 179.0) EXPECT_EQ(m[4].str(), "180.00000") << l;
+      ++seen[block];
+    }
+    EXPECT_EQ(seen["Al1"], 15);  // the pairs of six bonds
+    EXPECT_EQ(seen["Mg2"], 15);
+    EXPECT_EQ(seen["Mg1"], 6);
   }
 }
 
@@ -385,9 +483,9 @@ namespace {
 // with no summary, map or restraints file; a DMAX, TOL or MAP line whose
 // values do not read gives its defaults and says so.
 TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
-  const std::vector<std::string> rutile = {
-      "Title rutile", "Cell 4.594 4.594 2.959 90 90 90", "Spgr P 42/m n m",
-      "Atom Ti1 TI+4 0 0 0 0.5 0", "Atom O1 O-2 0.3053 0.3053 0 0.5 0"};
+  const std::vector<std::string> rutile = {"Title rutile", "Cell 4.594 4.594 2.959 90 90 90",
+                                           "Spgr P 42/m n m", "Atom Ti1 TI+4 0 0 0 0.5 0",
+                                           "Atom O1 O-2 0.3053 0.3053 0 0.5 0"};
   struct Case {
     std::string what;
     std::vector<std::pair<std::size_t, std::string>> edits;  // line number (from 1) and its text
@@ -396,20 +494,32 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
   };
   const std::string good_pair = "BVPAR TI+4 O-2 1.815 0.37";
   const std::vector<Case> cases = {
-      {"a cell number that does not read", {{2, "Cell 4.594 4.594 2.9x9 90 90 90"}}, 1,
+      {"a cell number that does not read",
+       {{2, "Cell 4.594 4.594 2.9x9 90 90 90"}},
+       1,
        {"Bad Cell Parameters... (bad.cfl, line 2)"}},
-      {"coordinates cut short", {{4, "Atom Ti1 TI+4 0 0"}}, 1,
+      {"coordinates cut short",
+       {{4, "Atom Ti1 TI+4 0 0"}},
+       1,
        {"Error reading Coordinates of atom:Ti1 (bad.cfl, line 4)"}},
-      {"a pair line without its values", {{6, good_pair}, {7, "BVPAR TI+4 O-2"}}, 1,
+      {"a pair line without its values",
+       {{6, good_pair}, {7, "BVPAR TI+4 O-2"}},
+       1,
        {"    Setting Table: Cation-Anion d0 and B0 parameters must be provided",
         " => At line 7 of bad.cfl: BVPAR TI+4 O-2"}},
-      {"a pair parameter that does not read", {{6, "DISTANCE"}, {7, "BVPAR TI+4 O-2 1.8x 0.37"}}, 1,
+      {"a pair parameter that does not read",
+       {{6, "DISTANCE"}, {7, "BVPAR TI+4 O-2 1.8x 0.37"}},
+       1,
        {"    Setting Table: Pair line 1: d0 and B0 must be numbers, B0 above 0",
         " => At line 7 of bad.cfl: BVPAR TI+4 O-2 1.8x 0.37"}},
-      {"a distance that does not read", {{6, "DMAX 3.x 0"}}, 0,
+      {"a distance that does not read",
+       {{6, "DMAX 3.x 0"}},
+       0,
        {" => Warning: the values of a DMAX, TOL or MAP line do not read: its defaults are used",
         " => At line 6 of bad.cfl: DMAX 3.x 0"}},
-      {"a map without its divisions", {{6, "TOL 30"}, {7, "MAP 8 8"}}, 0,
+      {"a map without its divisions",
+       {{6, "TOL 30"}, {7, "MAP 8 8"}},
+       0,
        {" => At line 7 of bad.cfl: MAP 8 8"}},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -180,6 +181,55 @@ TEST(BvsParameterTable, TranscribedRowsHoldExactlyAndNothingElse) {
   Deallocate_Bvs_Parameter_Table();
 }
 
+// The table as tools/bond_valence_sums/make_bond_valence_table.py writes it
+// from the accumulated published table (bvparm2009.cif): the filled cells
+// by column and by reference, every B0 other than 0.37, and cells of the
+// common oxides with their published values.
+TEST(BvsParameterTable, CountsByColumnAndReferenceAndTheB0Exceptions) {
+  Set_Bvs_Parameter_Table();
+  ASSERT_EQ(Bvs_Parameter_Table.size(), 246u);
+  std::array<int, Bvs_Anion_Count> by_column{};
+  std::map<int, int> by_reference;
+  std::map<float, int> b0_count;
+  std::map<std::string, float> b0_single;
+  int filled = 0;
+  for (const auto& row : Bvs_Parameter_Table)
+    for (int c = 0; c < Bvs_Anion_Count; ++c) {
+      if (row.Ref[c] == 0) continue;
+      ++filled;
+      ++by_column[static_cast<std::size_t>(c)];
+      ++by_reference[row.Ref[c]];
+      if (row.B0[c] == 0.35f || row.B0[c] == 0.40f) {
+        ++b0_count[row.B0[c]];
+      } else if (row.B0[c] != 0.37f) {
+        b0_single[row.Cation + " " + std::string(Bvs_Anions[c].Species)] = row.B0[c];
+      }
+    }
+  EXPECT_EQ(filled, 1299);
+  EXPECT_EQ(by_column, (std::array<int, Bvs_Anion_Count>{178, 168, 140, 124, 99, 126, 78, 70, 107,
+                                                         68, 68, 68, 1, 4}));
+  const std::map<int, int> references = {
+      {1, 128}, {2, 796}, {4, 2},  {5, 258}, {7, 1},  {9, 1},  {10, 19}, {11, 2}, {12, 7}, {13, 1},
+      {15, 6},  {16, 68}, {17, 1}, {18, 1},  {19, 3}, {20, 1}, {23, 1},  {26, 1}, {27, 2}};
+  EXPECT_EQ(by_reference, references);
+  EXPECT_EQ(b0_count, (std::map<float, int>{{0.35f, 63}, {0.40f, 56}}));
+  const std::map<std::string, float> singles = {
+      {"MO+9 O-2", 0.30f}, {"FE+9 O-2", 0.38f}, {"CO+9 O-2", 0.42f}, {"PB+2 O-2", 0.49f},
+      {"U+6 O-2", 0.519f}, {"H+1 O-2", 0.94f},  {"CR+9 O-2", 0.34f}, {"V+9 O-2", 0.34f}};
+  EXPECT_EQ(b0_single, singles);
+  // Oxides met every day, as the published table gives them.
+  const std::map<std::string, Cell> oxides = {
+      {"MG+2", {1.693f, 0.37f, 1}},  {"AL+3", {1.620f, 0.37f, 5}}, {"ZN+2", {1.704f, 0.37f, 1}},
+      {"P+5", {1.617f, 0.37f, 1}},   {"TI+4", {1.815f, 0.37f, 1}}, {"CA+2", {1.967f, 0.37f, 1}},
+      {"PB+2", {1.963f, 0.49f, 17}}, {"NI+2", {1.675f, 0.37f, 5}}};
+  for (const auto& [cation, want] : oxides) {
+    EXPECT_FLOAT_EQ(Row(cation).d0[0], want.d0) << cation;
+    EXPECT_FLOAT_EQ(Row(cation).B0[0], want.b0) << cation;
+    EXPECT_EQ(Row(cation).Ref[0], want.ref) << cation;
+  }
+  Deallocate_Bvs_Parameter_Table();
+}
+
 TEST(BvsParameterTable, ShapeOfTheTable) {
   Set_Bvs_Parameter_Table();
   const auto first = Bvs_Parameter_Table;
@@ -267,8 +317,8 @@ TEST(BvsSpecies, NamesOrderIndicesAndRadii) {
 }
 
 TEST(BvsSpecies, WeightsFromTheGeneralMultiplicity) {
-  // First atom: occupancy 0.5 on a site of multiplicity 4 (taken as full);
-  // occupancy 0.25 on multiplicity 2 gives (0.25 M/2)/(0.5 M/4) = 1.
+  // The weight is the site occupancy, occ M / mult: 0.5 on multiplicity 4
+  // of M = 8 is a full site, 0.125 on multiplicity 2 a half one.
   auto a = List_Of({{"A", "Ti", 4, 0.5f, 4}, {"B", "O", -2, 0.25f, 2}, {"C", "O", -2, 0.125f, 2}});
   Set_Species_Charges(a, 8, 35.0f);
   EXPECT_FLOAT_EQ(a.Atom[0].vars[0], 1.0f);
@@ -277,6 +327,19 @@ TEST(BvsSpecies, WeightsFromTheGeneralMultiplicity) {
   EXPECT_FLOAT_EQ(a.Atom[2].vars[1], 0.005f);
   EXPECT_FLOAT_EQ(a.Total_Atoms, 4 + 2 + 1);
   EXPECT_EQ(a.Tolerance, 35.0f);
+  // A partly occupied first atom changes no other weight.
+  auto b = List_Of({{"C", "O", -2, 0.125f, 2}, {"A", "Ti", 4, 0.5f, 4}, {"B", "O", -2, 0.25f, 2}});
+  Set_Species_Charges(b, 8);
+  EXPECT_FLOAT_EQ(b.Atom[0].vars[0], 0.5f);
+  EXPECT_FLOAT_EQ(b.Atom[1].vars[0], 1.0f);
+  EXPECT_FLOAT_EQ(b.Atom[2].vars[0], 1.0f);
+  EXPECT_FLOAT_EQ(b.Total_Atoms, 4 + 2 + 1);
+  // A full site of 4 in 192 written to five decimals (0.02083) is full; a
+  // half one keeps its written value.
+  auto c = List_Of({{"A", "Na", 1, 0.02083f, 4}, {"B", "Cl", -1, 0.01042f, 4}});
+  Set_Species_Charges(c, 192);
+  EXPECT_FLOAT_EQ(c.Atom[0].vars[0], 1.0f);
+  EXPECT_FLOAT_EQ(c.Atom[1].vars[0], 0.01042f * 48.0f);
 }
 
 TEST(BvsSpecies, ChargeRoundingToZeroAndEmptyLists) {

@@ -11,22 +11,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
-#include "geometry_maps/orbx_geometry.h"
-#include "text_math/file_units.h"
-#include "text_math/orbx_numerics.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "geometry_maps/orbx_geometry.h"
 #include "os/os.h"
 #include "symmetry/orbx_space_groups.h"
+#include "text_math/file_units.h"
+#include "text_math/orbx_numerics.h"
 
 namespace {
 
@@ -79,7 +81,8 @@ Reference Read_Reference(const std::string& name) {
       r.blocks.back().equal_gemmi = *(op + 3) == "1";
     }
     if (w[0] == "atom") r.blocks.back().atoms.push_back(w);
-    if (w[0] == "pycifrw") (file == 1 ? r.pycifrw_structure : r.pycifrw_powder).assign(w.begin() + 1, w.end());
+    if (w[0] == "pycifrw")
+      (file == 1 ? r.pycifrw_structure : r.pycifrw_powder).assign(w.begin() + 1, w.end());
     if (w[0] == "points") r.points = std::stoi(w[1]);
     if (w[0] == "point") r.point_rows.push_back(w);
     if (w[0] == "reflections") r.reflections = std::stoi(w[1]);
@@ -102,8 +105,8 @@ std::vector<std::vector<std::string>> Loop_Rows(const std::vector<std::string>& 
   std::vector<std::vector<std::string>> rows;
   std::size_t i = 0;
   while (i < lines.size() && Words(lines[i]) != std::vector<std::string>{first}) ++i;
-  while (i < lines.size() && (lines[i].find_first_not_of(' ') == std::string::npos ||
-                              Words(lines[i])[0][0] == '_'))
+  while (i < lines.size() &&
+         (lines[i].find_first_not_of(' ') == std::string::npos || Words(lines[i])[0][0] == '_'))
     ++i;
   for (; i < lines.size(); ++i) {
     const auto w = Words(lines[i]);
@@ -183,8 +186,8 @@ class Cif_Files_Run : public ::testing::Test {
     const auto points = Loop_Rows(lines, "_pd_proc_point_id");
     ASSERT_EQ(static_cast<int>(points.size()), ref.points);
     for (const auto& r : ref.point_rows) {
-      const auto it = std::find_if(points.begin(), points.end(),
-                                   [&](const auto& p) { return p[0] == r[1]; });
+      const auto it =
+          std::find_if(points.begin(), points.end(), [&](const auto& p) { return p[0] == r[1]; });
       ASSERT_NE(it, points.end()) << r[1];
       for (std::size_t k = 1; k < 5; ++k)
         EXPECT_NEAR(Number((*it)[k]), Number(r[k + 1]), 1e-3 * std::max(1.0, Number(r[k + 1])));
@@ -280,12 +283,14 @@ TEST_F(Cif_Files_Run, TwoPhasesWithAHexagonalAnisotropicPhaseAndAnExcludedRegion
   // The hexagonal block: b as a, the angles exact.
   const std::size_t hex = line_of("data_Hexagonal_test_phase");
   ASSERT_LT(hex, cif.size());
-  EXPECT_EQ(cif[line_of("_cell_length_b", hex)].substr(37), cif[line_of("_cell_length_a", hex)].substr(37));
+  EXPECT_EQ(cif[line_of("_cell_length_b", hex)].substr(37),
+            cif[line_of("_cell_length_a", hex)].substr(37));
   EXPECT_EQ(cif[line_of("_cell_angle_gamma", hex)].substr(37), "120.00000");
   // Its species were listed by the first block: its loop holds one row of
   // "?" only.
-  const auto species = Loop_Rows(std::vector<std::string>(cif.begin() + static_cast<long>(hex), cif.end()),
-                                 "_atom_type_symbol");
+  const auto species =
+      Loop_Rows(std::vector<std::string>(cif.begin() + static_cast<long>(hex), cif.end()),
+                "_atom_type_symbol");
   ASSERT_EQ(species.size(), 1u);
   EXPECT_EQ(species[0].front(), "?");
   // The refined Biso of Na1 becomes Uiso with its deviation; the fixed
@@ -341,7 +346,8 @@ TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
   ASSERT_FALSE(ORBX_Bond_Valence::Err_Bvs) << ORBX_Bond_Valence::Err_Bvs_Mess;
   ORBX_Geometry::Write_Restraints_File(3.2f, 0.0f, cell, group, atoms);
   const int unit = File_Units::Free_Unit();
-  File_Units::Open(unit, "own.dis", {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
+  File_Units::Open(unit, "own.dis",
+                   {.status = File_Units::Status::Replace, .action = File_Units::Action::Write});
   ORBX_Bond_Valence::Calc_BVS(species, unit, {.File_Code = std::string("own")});
   File_Units::Close(unit);
   ORBX_Numerics::Reset_Comparison_Tolerance();
@@ -349,9 +355,81 @@ TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
   ASSERT_EQ(own.size(), run.size());
   // The title names the file; every other line is the same.
   for (std::size_t i = 0; i < own.size(); ++i)
-    if (own[i].find("Title:") == std::string::npos) { EXPECT_EQ(own[i], run[i]) << i + 1; }
+    if (own[i].find("Title:") == std::string::npos) {
+      EXPECT_EQ(own[i], run[i]) << i + 1;
+    }
 }
 
+// The bond-valence sums of a phase do not depend on the order of its atoms:
+// a partly inverted spinel (its reference made with gemmi and numpy for
+// valtren's runs, tools/bond_valence/make_spinel_reference.py) in three
+// orders, partly occupied sites first in two of them, gives the reference
+// sums and effective coordinations, the same four indices, and trans
+// O-Al-O angles of 180.00000 in the distance listing.
+TEST_F(Cif_Files_Run, BondValenceSumsOfAPhaseInAnyAtomOrder) {
+  std::map<std::string, std::vector<std::string>> ref;  // tag label -> fields
+  for (const auto& l :
+       Lines(Data / "../../../../../bond_valence/valtren/tests/data/spinel_reference.txt")) {
+    const auto w = Words(l);
+    if (w.size() > 2 && (w[0] == "atom" || w[0] == "bvsum" || w[0] == "gii"))
+      ref[w[0] + " " + w[1]] = std::vector<std::string>(w.begin() + 2, w.end());
+  }
+  ASSERT_EQ(ref.size(), 14u);
+  const std::map<std::string, int> spc = {{"MG+2", 1}, {"AL+3", 2}, {"O-2", 3}};
+  auto atom_lines = [&](const std::string& label) {
+    const auto& a = ref.at("atom " + label);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-6s %-4s %9s%9s%9s  0.50000  %9.7f   0   0   0    %d",
+                  label.c_str(), a[0].substr(0, a[0].find_first_of("+-")).c_str(), a[1].c_str(),
+                  a[2].c_str(), a[3].c_str(), std::stod(a[4]) * std::stod(a[5]) / 192.0,
+                  spc.at(a[0]));
+    return std::string(line) + "\n                   0.00     0.00     0.00     0.00     0.00\n";
+  };
+  std::string template_text;
+  for (const auto& l : Lines(Data / "spinel_bvs_template.pcr")) template_text += l + "\n";
+  const std::vector<std::vector<std::string>> orders = {{"O1", "Mg1", "Al2", "Al1", "Mg2"},
+                                                        {"Mg1", "Al2", "Al1", "Mg2", "O1"},
+                                                        {"Mg2", "O1", "Al1", "Al2", "Mg1"}};
+  std::vector<std::string> first_indices;
+  int k = 0;
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.front() + " first");
+    const fs::path dir = "spinel" + std::to_string(++k);
+    fs::create_directories(dir);
+    fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
+    std::string atoms;
+    for (const auto& label : order) atoms += atom_lines(label);
+    std::string pcr = template_text;
+    pcr.replace(pcr.find("@ATOMS@\n"), 8, atoms);
+    std::ofstream(dir / "nacl.pcr") << pcr;
+    ASSERT_EQ(Run_In(dir, "nacl"), 0);
+    std::vector<std::string> indices;
+    int rows = 0;
+    static const std::regex row(
+        R"(^\s+(\S+)\s+(\d+\.\d+)\s+\S+\(\s*\d+\)\s+\S+\s+\S+\s+(-?\d+\.\d+)\(\s*\d+\)$)");
+    std::smatch m;
+    for (const auto& l : Lines(dir / "nacl_1_sum.bvs")) {
+      if (l.find("GII") != std::string::npos) indices.push_back(l);
+      if (!std::regex_match(l, m, row) || !ref.count("bvsum " + m[1].str())) continue;
+      const auto& want = ref.at("bvsum " + m[1].str());
+      EXPECT_NEAR(std::stod(m[2]), std::stod(want[0]), 0.005) << l;
+      EXPECT_NEAR(std::stod(m[3]), std::stod(want[1]), 0.0015) << l;
+      ++rows;
+    }
+    EXPECT_EQ(rows, 5);
+    ASSERT_EQ(indices.size(), 4u);
+    if (first_indices.empty()) first_indices = indices;
+    EXPECT_EQ(indices, first_indices);
+    EXPECT_NEAR(Number(Words(indices[0]).end()[-2]), std::stod(ref.at("gii old")[0]), 0.006);
+    int straight = 0;
+    for (const auto& l : Lines(dir / "nacl_1.dis")) {
+      if (l.find(")-( Al1 )-(") == std::string::npos) continue;
+      EXPECT_EQ(l.find("179.9"), std::string::npos) << l;
+      straight += l.find("180.00000") != std::string::npos;
+    }
+    EXPECT_EQ(straight, 3);
+  }
+}
 
 // A single-crystal run (Cry 1) with Rpa -1 writes the structure CIF alone:
 // gemmi and PyCifRW read it (tools/final_output/read_cif_files.py, run on
