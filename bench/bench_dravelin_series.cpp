@@ -97,7 +97,7 @@ int GL_Window() {
   if (!w) {
     wk::Start(0, nullptr);
     w = wk::Open_Child_Window("Bench", 800, 600);
-    wk::Make_GL_Pane(w);
+    if (!wk::Make_GL_Pane(w)) return 0;
     for (int k = 0; k < 300 && !wk::Select_GL(w); ++k) wk::Wait_Message_For(10);
   }
   return wk::Select_GL(w) ? w : 0;

@@ -115,7 +115,9 @@ void BM_Numpy_Ifftn(benchmark::State& state) {
   const double d = job.F000 / job.Cell.volume;
   double ours = 0;
   for (float v : job.Rho.values) ours += (v - d) * (v - d);
-  // Rebuild the stored cells: the synthesis's coefficients by operator.
+  // Rebuild the stored cells: the synthesis's coefficients by operator in
+  // one half of reciprocal space, every index but the origin twice (for
+  // its Friedel mate; no index of these data lies beyond half the grid).
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("bench_fourier_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -139,6 +141,7 @@ void BM_Numpy_Ifftn(benchmark::State& state) {
           hp = -hp, kp = -kp, lp = -lp;
           f = std::conj(f);
         }
+        if (hp != 0 || kp != 0 || lp != 0) f *= 2.0f;
         w[static_cast<std::size_t>(Fourier_Run::Wrap_Index(hp, N)) +
           N * (static_cast<std::size_t>(Fourier_Run::Wrap_Index(kp, N)) +
                N * static_cast<std::size_t>(Fourier_Run::Wrap_Index(lp, N)))] = f;

@@ -127,7 +127,7 @@ int GL_Window() {
   static int w = 0;
   if (!w) {
     w = Window_Kit::Open_Child_Window("Bench", 800, 800);
-    Window_Kit::Make_GL_Pane(w);
+    if (!Window_Kit::Make_GL_Pane(w)) return 0;
     for (int k = 0; k < 300 && !Window_Kit::Select_GL(w); ++k) Window_Kit::Wait_Message_For(10);
   }
   return Window_Kit::Select_GL(w) ? w : 0;

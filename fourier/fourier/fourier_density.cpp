@@ -1,10 +1,12 @@
 // The density of a run: the synthesis by FFT, or a density block read from
 // a file and completed by symmetry.
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,54 @@ void Set_Synthesis_Coefficients(Fourier_Job& job) {
   }
 }
 
+namespace {
+
+// The coefficients of a synthesis by their index, one per index of one
+// half of reciprocal space (l > 0, or l = 0 and h > 0, or l = h = 0 and
+// k >= 0); an index given again keeps the last value.  The map is the sum
+// over the whole of reciprocal space, F(-h) being the conjugate of F(h):
+// its real part is that of the half's sum with every index but (0, 0, 0)
+// counted twice.  An index whose every component lies strictly within half
+// the grid has a cell of its own (the cells of such indices are all
+// different), so it is written into the grid at once; any other shares its
+// cell with other indices, whose terms the grid must add: those are kept
+// aside by their index and added at the end.
+class Half_Space_Coefficients {
+ public:
+  Half_Space_Coefficients(std::vector<Complex>& grid, int nx, int ny, int nz)
+      : grid_(grid), n_{nx, ny, nz} {}
+
+  void Put(std::array<int, 3> h, Complex f) {
+    bool own_cell = true;
+    for (int d = 0; d < 3; ++d) own_cell = own_cell && 2 * std::abs(h[d]) < n_[d];
+    if (!own_cell) {
+      aside_[h] = f;
+      return;
+    }
+    const bool origin = h[0] == 0 && h[1] == 0 && h[2] == 0;
+    grid_[Cell(h)] = origin ? f : 2.0f * f;
+  }
+
+  // Adds the indices kept aside into their cells.
+  void Finish() {
+    for (const auto& [h, f] : aside_) grid_[Cell(h)] += 2.0f * f;
+    aside_.clear();
+  }
+
+ private:
+  std::size_t Cell(const std::array<int, 3>& h) const {
+    const auto n = [&](int d) { return static_cast<std::size_t>(n_[d]); };
+    const auto at = [&](int d) { return static_cast<std::size_t>(Wrap_Index(h[d], n_[d])); };
+    return at(0) + n(0) * (at(1) + n(1) * at(2));
+  }
+
+  std::vector<Complex>& grid_;
+  std::array<int, 3> n_;
+  std::map<std::array<int, 3>, Complex> aside_;
+};
+
+}  // namespace
+
 void Fourier_Synthesis(Fourier_Job& job) {
   job.Run_Error = false;
   job.Refl_Used = 0;
@@ -91,8 +141,13 @@ void Fourier_Synthesis(Fourier_Job& job) {
     Fail(job, "Allocating memory for Re[RHO]");
     return;
   }
+  // A Patterson's coefficients are the squared moduli, the same for every
+  // index of the Laue class: no phase goes with an operator's translation,
+  // and its origin term is F(000) squared.
+  const bool patterson = job.Synthesis_Type == 4 || job.Synthesis_Type == 5;
   const float c = 1.0f / job.Cell.volume;
-  const float d = job.F000 / job.Cell.volume;
+  const float d = (patterson ? job.F000 * job.F000 : job.F000) / job.Cell.volume;
+  Half_Space_Coefficients coefficients(w, nx, ny, nz);
   bool any = false;
   constexpr double Two_Pi = 6.28318530717958647692;
   for (const Fourier_Reflection& r : job.Refl) {
@@ -103,31 +158,30 @@ void Fourier_Synthesis(Fourier_Job& job) {
     const auto [h, k, l] = r.Hkl;
     for (const auto& op : job.SpG.Operators) {
       const auto& R = op.Rotation;
-      int hp = h * R[0][0] + k * R[1][0] + l * R[2][0];
-      int kp = h * R[0][1] + k * R[1][1] + l * R[2][1];
-      int lp = h * R[0][2] + k * R[1][2] + l * R[2][2];
-      const float psi = static_cast<float>(
-          -Two_Pi * (h * static_cast<double>(op.Translation[0]) +
-                     k * static_cast<double>(op.Translation[1]) +
-                     l * static_cast<double>(op.Translation[2])));
-      const float cp = std::cos(psi), sp = std::sin(psi);
-      float re = a * cp - b * sp, im = a * sp + b * cp;
-      if (lp < 0 || (lp == 0 && hp < 0) || (lp == 0 && hp == 0 && kp < 0)) {
-        hp = -hp;
-        kp = -kp;
-        lp = -lp;
+      std::array<int, 3> hp = {h * R[0][0] + k * R[1][0] + l * R[2][0],
+                               h * R[0][1] + k * R[1][1] + l * R[2][1],
+                               h * R[0][2] + k * R[1][2] + l * R[2][2]};
+      // F(hR) = F(h) exp(-2 pi i h.t) for the operator (R, t).
+      float re = a, im = b;
+      if (!patterson) {
+        const float psi = static_cast<float>(
+            -Two_Pi * (h * static_cast<double>(op.Translation[0]) +
+                       k * static_cast<double>(op.Translation[1]) +
+                       l * static_cast<double>(op.Translation[2])));
+        const float cp = std::cos(psi), sp = std::sin(psi);
+        re = a * cp - b * sp;
+        im = a * sp + b * cp;
+      }
+      if (hp[2] < 0 || (hp[2] == 0 && hp[0] < 0) || (hp[2] == 0 && hp[0] == 0 && hp[1] < 0)) {
+        for (int& v : hp) v = -v;
         im = -im;
       }
-      const std::size_t cell =
-          static_cast<std::size_t>(Wrap_Index(hp, nx)) +
-          static_cast<std::size_t>(nx) * (static_cast<std::size_t>(Wrap_Index(kp, ny)) +
-                                          static_cast<std::size_t>(ny) *
-                                              static_cast<std::size_t>(Wrap_Index(lp, nz)));
-      w[cell] = Complex(re, im);
+      coefficients.Put(hp, Complex(re, im));
     }
   }
-  // The density is N times the real part of the backward transform of W
-  // (Fft_Pass_Driver's mode -1): the real part alone is transformed.
+  coefficients.Finish();
+  // The density is the real part of the unscaled backward transform of W
+  // (N times Fft_Pass_Driver's mode -1): the real part alone is transformed.
   int status = 0;
   Fourier_Fft::Fft_Real_Part(w, nx, ny, nz, job.Rho.values, status);
   std::vector<Complex>().swap(w);

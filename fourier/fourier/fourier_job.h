@@ -132,6 +132,11 @@ void Read_Fourier_Reflections(Fourier_Job& job);
 std::string_view Synthesis_Name(int type);
 int Wrap_Index(int i, int n);
 void Set_Synthesis_Coefficients(Fourier_Job& job);
+// The map in electrons per cubic angstrom (times Scale): rho(x) = (F000 +
+// sum over the whole of reciprocal space but (0, 0, 0) of F(h) exp(-2 pi i
+// h.x)) / V, every reflection spread over its equivalents by the group's
+// operators.  A Patterson is the cosine sum of the squared moduli over the
+// Laue class (no translation phases) with F000 squared at the origin.
 void Fourier_Synthesis(Fourier_Job& job);
 void Read_Mem_Density(Fourier_Job& job);
 

@@ -777,7 +777,18 @@ bool Print_Text(std::string_view text, std::string_view title = {});
 // pane's do.  The program draws either from a painter the kit calls
 // whenever the pane needs painting, or at a time of its own between
 // Select_GL and Show_GL; the pane keeps the last frame.
-void Make_GL_Pane(int window);
+//
+// Not every display has OpenGL: Qt's offscreen platform, a remote X display
+// without GLX, a machine without a GL driver.  GL_Available tells (found
+// once per run): a context of the panes' kind can be made there and made
+// current, and the platform shows GL panes in its windows.  Where it
+// cannot, Make_GL_Pane makes no pane and returns false, and the kit writes
+// No_GL_Text on standard error once; the program tells its user (a box)
+// and goes on without its 3D view.
+bool GL_Available();
+inline constexpr std::string_view No_GL_Text =
+    "OpenGL is not available on this display: the 3D view is not shown";
+[[nodiscard]] bool Make_GL_Pane(int window);
 bool Has_GL_Pane(int window);
 void Set_GL_Painter(int window, std::function<void()> painter);
 // Makes the pane's GL context current; false when the pane has none yet

@@ -1,9 +1,14 @@
 // OpenGL panes of the window kit (QOpenGLWidget): the GL target, its
-// messages and its picture.
+// messages and its picture, and whether the display can have them.
+#include <QLoggingCategory>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
+
+#include <cstdio>
+#include <optional>
 
 #include "window_kit_internal.h"
 
@@ -11,16 +16,20 @@ namespace Window_Kit {
 namespace Internal {
 namespace {
 
+// A compatibility context, so that the fixed-function pipeline the viewers
+// use is there; depth for their scenes.
+QSurfaceFormat Pane_Format() {
+  QSurfaceFormat format;
+  format.setVersion(2, 1);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  return format;
+}
+
 class GL_Pane : public Message_Pane<QOpenGLWidget, false> {
  public:
   explicit GL_Pane(int window) : Message_Pane(window) {
-    // A compatibility context, so that the fixed-function pipeline the
-    // viewers use is there; depth for their scenes.
-    QSurfaceFormat format;
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    setFormat(format);
+    setFormat(Pane_Format());
     // The frame stays in the pane's buffer until the program draws again.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   }
@@ -42,6 +51,49 @@ class GL_Pane : public Message_Pane<QOpenGLWidget, false> {
   bool ready_ = false;
 };
 
+// Qt's GL widget can be shown only on platforms that compose widgets
+// through its GL back end; elsewhere (the offscreen platform, even where it
+// has GLX) it only warns when it is made, and the first flush of its
+// window then crashes.  That warning is the one word Qt gives of it, so a
+// widget is made, never shown, with the warnings caught.
+bool Widget_Warned = false;
+QtMessageHandler Outer_Handler = nullptr;
+
+void Catch_Widget_Warning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QStringLiteral("QOpenGLWidget"))) {
+    Widget_Warned = true;
+    return;
+  }
+  if (Outer_Handler) Outer_Handler(type, context, text);
+}
+
+bool Platform_Shows_GL_Widgets() {
+  QLoggingCategory* category = QLoggingCategory::defaultCategory();
+  const bool warnings_were_on = category->isWarningEnabled();
+  category->setEnabled(QtWarningMsg, true);
+  Widget_Warned = false;
+  Outer_Handler = qInstallMessageHandler(Catch_Widget_Warning);
+  {
+    QWidget holder;
+    QOpenGLWidget probe(&holder);
+  }
+  qInstallMessageHandler(Outer_Handler);
+  category->setEnabled(QtWarningMsg, warnings_were_on);
+  return !Widget_Warned;
+}
+
+bool Context_Can_Be_Made() {
+  QOpenGLContext context;
+  context.setFormat(Pane_Format());
+  if (!context.create()) return false;
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+  context.doneCurrent();
+  return true;
+}
+
 GL_Pane* GL_Of(int window) {
   Pane_Set* panes = Panes_Of(window);
   return panes ? dynamic_cast<GL_Pane*>(panes->gl.data()) : nullptr;
@@ -52,11 +104,26 @@ GL_Pane* GL_Of(int window) {
 
 using namespace Internal;
 
-void Make_GL_Pane(int window) {
-  if (!Window_Widget(window)) return;
+bool GL_Available() {
+  Ensure_Started();
+  static std::optional<bool> found;
+  if (!found) found = Platform_Shows_GL_Widgets() && Context_Can_Be_Made();
+  const bool available = *found && !GL_Refused;
+  static bool told = false;
+  if (!available && !told) {
+    told = true;
+    std::fprintf(stderr, "%.*s (Qt platform %s)\n", static_cast<int>(No_GL_Text.size()),
+                 No_GL_Text.data(), qPrintable(QGuiApplication::platformName()));
+  }
+  return available;
+}
+
+bool Make_GL_Pane(int window) {
+  if (!Window_Widget(window) || !GL_Available()) return false;
   auto* pane = new GL_Pane(window);
   Set_Window_Content(window, pane);
   Panes_Of(window)->gl = pane;
+  return true;
 }
 
 bool Has_GL_Pane(int window) { return GL_Of(window) != nullptr; }

@@ -164,6 +164,10 @@ inline bool Set_Segment_Pixels = true;
 // (off, each is drawn afresh).
 inline bool Keep_Texts = true;
 
+// Set by the test seam: GL panes are refused as on a display without
+// OpenGL.
+inline bool GL_Refused = false;
+
 // Pointer and key messages of a pane (drawing or GL) of `window`; world
 // coordinates are added for drawing panes.
 void Queue_Mouse_Message(int window, Message_Kind kind, QMouseEvent* event, bool world);

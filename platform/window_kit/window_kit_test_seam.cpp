@@ -426,7 +426,10 @@ int Unanswered_Count() { return Seam().unanswered; }
 void Clear_Records() {
   Ensure_Started();
   Seam() = Seam_State{};
+  GL_Refused = false;
 }
+
+void Refuse_GL(bool refused) { GL_Refused = refused; }
 
 void Script_Menu_Command(int command) {
   Ensure_Started();

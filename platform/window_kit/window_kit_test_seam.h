@@ -127,6 +127,11 @@ void Script_Mouse(int window, Mouse_Action action, int x, int y, int button = Le
                   int keys = 0);
 void Script_Key(int window, int key);
 
+// Whether GL panes are refused as on a display without OpenGL (GL_Available
+// false, Make_GL_Pane making none), for the programs' answer to such a
+// display on one that has it; Clear_Records turns it off.
+void Refuse_GL(bool refused);
+
 // Pictures read back: what a drawing pane, a bitmap or a GL pane shows, a
 // PNG file, and an SVG file rendered by Qt's SVG renderer on white.
 struct Image {

@@ -287,10 +287,10 @@ void Draw_Image_Backdrop(const Image_Backdrop_Layout& b) {
 void Open_Side_Window(int& window, const char* title, bool gl) {
   if (window > 0 && wk::Window_Exists(window)) return;
   window = wk::Open_Child_Window(title, 220, 280);
-  if (gl)
-    wk::Make_GL_Pane(window);
-  else
-    wk::Make_Drawing_Pane(window);
+  if (!gl) return wk::Make_Drawing_Pane(window);
+  if (wk::Make_GL_Pane(window)) return;
+  wk::Close_Window(window);
+  window = -1;
 }
 
 }  // namespace
@@ -589,6 +589,12 @@ void TwoD_Toolbar_Command(int command) {
       return;
     case 40182:
       if (s.display_kind == 1) return;
+      if (!wk::Tool_Checked(w, 40182) && !wk::GL_Available()) {
+        // The surface is drawn with OpenGL: without it the view stays off.
+        wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, wk::No_GL_Text,
+                        "Information Message");
+        return;
+      }
       if (!wk::Tool_Checked(w, 40182)) {
         s.side_view = 2;
         mark(40181, false), mark(40182, true);

@@ -440,6 +440,12 @@ void Close_Model_Window() {
 }  // namespace
 
 void Model3D_Main() {
+  // Without OpenGL there is no model to show: the plot stays as it was.
+  if (!wk::GL_Available()) {
+    wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, wk::No_GL_Text,
+                    "3D OpenGL Model");
+    return;
+  }
   Model3D_State& s = Model3D();
   const Identity& id = Program_Identity();
   s.window = wk::Open_Child_Window({.title = std::string(ORBX_Kit::Trim_Right(id.Program_Name)) + " " +
@@ -448,7 +454,7 @@ void Model3D_Main() {
                                     .height = 600,
                                     .tool_bar = Model3D_Tool_Bar(),
                                     .status_parts = {4500, 1500, 1500, 1500}});
-  wk::Make_GL_Pane(s.window);
+  if (!wk::Make_GL_Pane(s.window)) return Close_Model_Window();
   wk::Set_Window_Status_Text(s.window, 5, "Model 3D");
   s.render_method = 4;
   s.light_elevation = 45, s.light_rotation = 0, s.light_distance = 12;

@@ -103,6 +103,10 @@ void Edit_File() {
 }
 
 void Export_Graphics() {
+  if (!wk::Has_GL_Pane(0)) {
+    Box(wk::No_GL_Text, wk::Box_Icon::Exclamation);
+    return;
+  }
   const auto name =
       wk::Select_File(wk::File_Mode::Save, "PNG picture|*.png|", "Save the picture as PNG");
   if (!name) return;
@@ -491,9 +495,14 @@ void Vistrelle_Main(const std::vector<std::string>& arguments) {
   wk::Open_Root_Window(Layout());
   wk::Set_Menu_Enabled(Command::Polyhedra, false);
   Dialogs::Load_Viewer_Dialogs();
-  wk::Make_GL_Pane(0);
-  for (int k = 0; k < 200 && !wk::Select_GL(0); ++k) wk::Wait_Message_For(10);
-  if (wk::Select_GL(0)) v.Renderer.Init_GL_View();
+  // Without OpenGL the scene is still read, edited in the dialogs and
+  // saved; only the view is missing.
+  if (wk::Make_GL_Pane(0)) {
+    for (int k = 0; k < 200 && !wk::Select_GL(0); ++k) wk::Wait_Message_For(10);
+    if (wk::Select_GL(0)) v.Renderer.Init_GL_View();
+  } else {
+    Box(wk::No_GL_Text, wk::Box_Icon::Exclamation);
+  }
   if (!v.File_Name.empty()) Read_Current_File(true);
   Dialogs::Refresh_All_Dialogs(v.Scene);
   Show_File_Status();

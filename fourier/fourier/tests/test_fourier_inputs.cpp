@@ -372,7 +372,8 @@ TEST(Density_Synthesis, IndicesWrapAndCoefficientsFollowTheType) {
 
 TEST(Density_Synthesis, OneCoefficientInP1GivesACosineAndLimitsAreInclusive) {
   const fs::path dir = Scratch_Dir();
-  // A equal to the cell volume; the sigma test and both limits exactly met.
+  // A equal to the cell volume, (1 0 0) and its Friedel mate (-1 0 0) of A
+  // too: 2 cos 2 pi x; the sigma test and both limits exactly met.
   Stage_Run r = Run_Stages(dir,
                            " Cell 4 5 6 90 90 90\n Spgr P 1\n Fourier aabb\n File fou\n"
                            " Form h k l fo si a b\n Grid 16 8 8\n Refl sigm 2\n",
@@ -383,9 +384,9 @@ TEST(Density_Synthesis, OneCoefficientInP1GivesACosineAndLimitsAreInclusive) {
   EXPECT_EQ(r.job.Refl_Used, 1);
   for (int i = 1; i <= 16; ++i)
     for (int k : {1, 5})
-      EXPECT_NEAR(r.job.Rho(i, 3, k), std::cos(2 * M_PI * (i - 1) / 16.0), 1e-5) << i;
-  EXPECT_NEAR(r.job.Rho_Max, 1.0f, 1e-5);
-  EXPECT_NEAR(r.job.Rho_Min, -1.0f, 1e-5);
+      EXPECT_NEAR(r.job.Rho(i, 3, k), 2 * std::cos(2 * M_PI * (i - 1) / 16.0), 1e-5) << i;
+  EXPECT_NEAR(r.job.Rho_Max, 2.0f, 1e-5);
+  EXPECT_NEAR(r.job.Rho_Min, -2.0f, 1e-5);
   EXPECT_EQ(r.job.Map_Lim, (std::array<float, 6>{0, 1, 0, 1, 0, 1}));
 }
 

@@ -1,7 +1,9 @@
 // Whole runs of the fourier program on control files written here and the
 // reflection files of tools/fourier/make_fourier_references.py: the map of
-// every synthesis kind against numpy's sums at grid points, the peaks
-// against the atom sites, the command line, and failing runs.
+// every synthesis kind, as the listing, the binary map and the VTK grid
+// give it, against numpy's sums (checked there against cctbx's maps), the
+// peaks against the atom sites and the map's values there, the command
+// line, and failing runs.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "fourier/fourier/fourier_map_file.h"
 #include "fourier/fourier/tests/fourier_test_support.h"
+#include "os/os.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 
@@ -24,7 +27,7 @@ struct Point_Value {
 };
 
 struct Kind_Reference {
-  double min = 0, max = 0;
+  double min = 0, max = 0, mean = 0, sigma = 0;
   std::vector<Point_Value> points;
 };
 
@@ -38,6 +41,7 @@ struct Structure_Reference {
   std::string cell, spgr, grid, f000;
   std::vector<Atom_Site> atoms;
   std::map<std::string, Kind_Reference> kinds;
+  std::map<std::string, double> peaks;  // the Fc map's value at each atom
 };
 
 Structure_Reference Read_Reference(const std::string& name) {
@@ -63,7 +67,19 @@ Structure_Reference Read_Reference(const std::string& name) {
       }
     } else if (tag == "kind") {
       w >> current;
-      w >> r.kinds[current].min >> r.kinds[current].max;
+      Kind_Reference& k = r.kinds[current];
+      w >> k.min >> k.max >> k.mean >> k.sigma;
+    } else if (tag == "peaks") {
+      int n = 0;
+      w >> n;
+      for (int p = 0; p < n && std::getline(in, line); ++p) {
+        std::istringstream pw(line);
+        std::string label;
+        double value = 0;
+        pw >> label >> value;
+        r.peaks[label] = value;
+      }
+      current.clear();
     } else if (!current.empty()) {
       Point_Value p;
       std::istringstream pw(line);
@@ -92,6 +108,57 @@ std::string Control_File(const Structure_Reference& r, const std::string& name,
 
 class Structure_Maps : public ::testing::TestWithParam<std::string> {};
 
+// The four statistics of the listing's "FFT Information" (F12.3 each).
+std::array<double, 4> Listed_Statistics(const std::string& listing) {
+  std::array<double, 4> v{};
+  for (const std::string& line : Lines(listing)) {
+    std::size_t at = line.find("Density Max:");
+    if (at != std::string::npos)
+      std::sscanf(line.c_str() + at, "Density Max: %lf Density Min: %lf", &v[1], &v[0]);
+    at = line.find("Average Den:");
+    if (at != std::string::npos)
+      std::sscanf(line.c_str() + at, "Average Den: %lf Sigma Den: %lf", &v[2], &v[3]);
+  }
+  return v;
+}
+
+// What VTK's own reader finds in a grid file: the sum of its density and
+// its values at the reference points.
+struct Vtk_Reading {
+  std::string dims;
+  double sum = 0;
+  std::vector<double> values;
+};
+
+Vtk_Reading Read_Vtk(const fs::path& dir, const std::string& name,
+                     const std::vector<Point_Value>& points) {
+  const fs::path reader =
+      fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "tools" / "structure_factors" / "read_density_grid.py";
+  std::vector<std::string> argv = {"/usr/bin/python3", reader.string(), (dir / (name + ".vts")).string(),
+                                   (dir / "vtk.txt").string()};
+  for (const Point_Value& p : points)
+    for (int v : {p.i - 1, p.j - 1, p.k - 1}) argv.push_back(std::to_string(v));
+  Vtk_Reading r;
+  if (OS::Run_Program(argv, true) != 0) return r;
+  const std::vector<std::string> lines = Lines(Read_File(dir / "vtk.txt"));
+  for (const std::string& line : lines) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "dims") r.dims = line.substr(5);
+    else if (tag == "sum") w >> r.sum;
+    else if (tag != "points") {
+      double x, y, z, value;
+      int j, k;
+      w >> j >> k >> x >> y >> z >> value;
+      r.values.push_back(value);
+    }
+  }
+  return r;
+}
+
+// The map in e/A^3 of every kind, as the listing's statistics, the binary
+// map and the VTK grid give it.
 TEST_P(Structure_Maps, EveryKindEqualsTheSumAtGridPoints) {
   const std::string name = GetParam();
   const Structure_Reference ref = Read_Reference(name);
@@ -103,17 +170,30 @@ TEST_P(Structure_Maps, EveryKindEqualsTheSumAtGridPoints) {
     ASSERT_EQ(Run_Fourier(dir, {name}), 0) << Read_File(dir / (name + ".fout"));
     const std::string listing = Read_File(dir / (name + ".fout"));
     EXPECT_TRUE(Contains(listing, "Fourier Program finished OK"));
+    const double range = expected.max - expected.min;
+    ASSERT_GT(range, 0.0);
+    const std::array<double, 4> listed = Listed_Statistics(listing);
+    const std::array<double, 4> want = {expected.min, expected.max, expected.mean, expected.sigma};
+    for (int s = 0; s < 4; ++s) EXPECT_NEAR(listed[s], want[s], 5e-4 + 1e-4 * range) << "statistic " << s;
     Fourier_Map_File::Binary_Map map;
     std::string message;
     ASSERT_TRUE(Fourier_Map_File::Read_Map_Binary((dir / (name + ".bin")).string(), map, message))
         << message;
-    const double range = expected.max - expected.min;
-    ASSERT_GT(range, 0.0);
     for (const Point_Value& p : expected.points)
       EXPECT_NEAR(map.Rho(p.i, p.j, p.k), p.value, 1e-4 * range)
           << "at " << p.i << " " << p.j << " " << p.k;
     EXPECT_NEAR(map.Header.Rho_Min, expected.min, 1e-4 * range);
     EXPECT_NEAR(map.Header.Rho_Max, expected.max, 1e-4 * range);
+    EXPECT_NEAR(map.Header.Rho_Mean, expected.mean, 1e-4 * range);
+    EXPECT_NEAR(map.Header.Rho_Sigma, expected.sigma, 1e-4 * range);
+    const Vtk_Reading vtk = Read_Vtk(dir, name, expected.points);
+    ASSERT_EQ(vtk.values.size(), expected.points.size()) << "VTK's reader found no grid";
+    EXPECT_EQ(vtk.dims, std::to_string(map.Header.Grid[0]) + " " + std::to_string(map.Header.Grid[1]) +
+                            " " + std::to_string(map.Header.Grid[2]));
+    for (std::size_t p = 0; p < vtk.values.size(); ++p)
+      EXPECT_NEAR(vtk.values[p], expected.points[p].value, 1e-4 * range) << "VTK point " << p;
+    const double n = static_cast<double>(map.Header.Grid[0]) * map.Header.Grid[1] * map.Header.Grid[2];
+    EXPECT_NEAR(vtk.sum / n, expected.mean, 1e-4 * range);
   }
 }
 
@@ -158,10 +238,12 @@ TEST_P(Structure_Maps, PeaksLieOnTheAtomSitesWithTheirSiteOccupancy) {
   // The peaks file: one line per peak after the four heading lines.
   const std::vector<std::string> pks = Lines(Read_File(dir / (name + ".pks")));
   ASSERT_EQ(pks.size(), 4u + static_cast<std::size_t>(wanted));
+  const std::string listing = Read_File(dir / (name + ".fout"));
+  const double top = std::max(std::abs(map.Header.Rho_Max), std::abs(map.Header.Rho_Min));
   for (const Atom_Site& a : ref.atoms) {
     SCOPED_TRACE(a.label);
     double best = 1e9;
-    float occ = -1;
+    float occ = -1, height = 0;
     for (std::size_t l = 4; l < pks.size(); ++l) {
       std::istringstream w(pks[l]);
       std::string label;
@@ -172,14 +254,92 @@ TEST_P(Structure_Maps, PeaksLieOnTheAtomSitesWithTheirSiteOccupancy) {
       if (d < best) {
         best = d;
         occ = o;
+        height = rho;
       }
     }
     EXPECT_LT(best, 0.05);
     EXPECT_NEAR(occ, static_cast<float>(a.orbit) / static_cast<float>(a.multiplicity), 1e-4);
+    // The peak's height is the map's largest value there, in e/A^3 (a peak
+    // is found on the map's values rounded to a thousandth of its largest).
+    EXPECT_NEAR(height, ref.peaks.at(a.label), 1e-3 * top + 1e-4);
   }
+  // The listing's lines of the peaks are the peaks file's.
+  for (std::size_t l = 4; l < pks.size(); ++l) EXPECT_TRUE(Contains(listing, pks[l] + "\n")) << pks[l];
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, Structure_Maps, ::testing::Values("nacl", "p21c", "p63m"));
+INSTANTIATE_TEST_SUITE_P(Structures, Structure_Maps,
+                         ::testing::Values("nacl", "p21c", "p63m", "si"));
+
+// Maps of one or two reflections, whose whole sum is written out here: the
+// indices of the reflections' orbits and Friedel mates, each term
+// c cos(2 pi h.x - phi), and the origin term over V.
+TEST(Fourier_Maps, SmallSumsAtEveryGridPoint) {
+  struct Term {
+    std::array<int, 3> h;
+    double c, phi;  // phi in turns
+  };
+  struct Small_Map {
+    const char* what;
+    std::string cell, group, kind, fou;
+    double origin;  // the origin term before the division by V
+    std::array<int, 3> grid;
+    std::vector<Term> terms;
+  };
+  std::vector<Small_Map> cases = {
+      // Laue class 2/m: (1 1 0) has four images, (2 0 0) two; no phase of
+      // the screw axis and the glide; F000 = 3 gives 9 at the origin.
+      {"a Patterson in P 1 21/c 1", " Cell 5 6 7 90 100 90", "P 1 21/c 1",
+       " Fourier patterson fosq\n F000 3", " 1 1 0 10 10\n 2 0 0 5 5\n", 9.0, {32, 32, 32},
+       {{{1, 1, 0}, 100, 0}, {{-1, -1, 0}, 100, 0}, {{1, -1, 0}, 100, 0}, {{-1, 1, 0}, 100, 0},
+        {{2, 0, 0}, 25, 0}, {{-2, 0, 0}, 25, 0}}},
+      // F(h R) = F(h) exp(-2 pi i h.t): (1 1 2) of phase 30 degrees under
+      // the screw axis (t = (0, 1/2, 0)) becomes (-1 1 -2) of phase 30 - 180.
+      {"a density in P 1 21 1", " Cell 5 6 7 90 100 90", "P 1 21 1",
+       " Fourier fcalc\n F000 20", " 1 1 2 4 8 30\n", 20.0, {32, 32, 32},
+       {{{1, 1, 2}, 8, 30.0 / 360}, {{-1, -1, -2}, 8, -30.0 / 360},
+        {{-1, 1, -2}, 8, -150.0 / 360}, {{1, -1, 2}, 8, 150.0 / 360}}},
+      // On the 16 x 8 x 8 grid of (4 1 1) in P m -3 m, (1 4 1) and (1 -4 1)
+      // are two images in one cell, and so are others of the 24.
+      {"images sharing a cell", " Cell 1 1 1 90 90 90", "P m -3 m", " Fourier fcalc",
+       " 4 1 1 10 10 0\n", 0.0, {16, 8, 8}, {}},
+  };
+  // The images of (4 1 1) in m-3m: every order of its components, every sign.
+  for (const std::array<int, 3>& order : {std::array<int, 3>{4, 1, 1}, {1, 4, 1}, {1, 1, 4}})
+    for (int signs = 0; signs < 8; ++signs)
+      cases.back().terms.push_back({{signs & 1 ? -order[0] : order[0], signs & 2 ? -order[1] : order[1],
+                                     signs & 4 ? -order[2] : order[2]},
+                                    10,
+                                    0});
+  const fs::path scratch = Scratch_Dir();
+  for (const Small_Map& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch / std::to_string(&c - cases.data());
+    fs::create_directories(dir);
+    Write_File(dir / "small.inp", " Title small\n" + c.cell + "\n Spgr " + c.group + "\n" + c.kind +
+                                      "\n File fou small.fou\n File bin\n End\n");
+    Write_File(dir / "small.fou", c.fou);
+    ASSERT_EQ(Run_Fourier(dir, {"small"}), 0) << Read_File(dir / "small.fout");
+    Fourier_Map_File::Binary_Map map;
+    std::string message;
+    ASSERT_TRUE(Fourier_Map_File::Read_Map_Binary((dir / "small.bin").string(), map, message))
+        << message;
+    const double v = map.Header.Cell.volume;
+    ASSERT_EQ(map.Header.Grid, c.grid);
+    const auto [nx, ny, nz] = map.Header.Grid;
+    double largest = std::abs(c.origin);
+    for (const Term& t : c.terms) largest += std::abs(t.c);
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j)
+        for (int k = 0; k < nz; ++k) {
+          double sum = c.origin;
+          for (const Term& t : c.terms)
+            sum += t.c * std::cos(2 * M_PI * (t.h[0] * i / double(nx) + t.h[1] * j / double(ny) +
+                                              t.h[2] * k / double(nz) - t.phi));
+          ASSERT_NEAR(map.Rho(i + 1, j + 1, k + 1), sum / v, 1e-5 * largest / v)
+              << "at " << i << " " << j << " " << k;
+        }
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Command line

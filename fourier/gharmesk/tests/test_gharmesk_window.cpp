@@ -158,6 +158,52 @@ TEST_F(Window_Test, NewDialogSaveFourierRunAndTheContoursOfALayer) {
   EXPECT_EQ(Session().Input.Title, "p21c from the dialog");
 }
 
+// A Patterson of the p21c data chosen in the dialog: the map GHarmesk
+// loads from the Fourier run and shows is numpy's cosine sum of Fo^2 over
+// the Laue class in e^2/A^3 (tools/fourier/make_fourier_references.py).
+TEST_F(Window_Test, APattersonRunShowsTheSumOfTheSquaredModuli) {
+  fs::copy_file(Fourier_Data("p21c.fou"), work() / "p21c.fou");
+  seam::Dialog_Answer pages = P21c_Pages(work());
+  for (Field_Entry& e : pages.entries)
+    if (e.field == 1016) e.value = 4LL;  // "Fobs Patterson"
+  Loaded_Map shown;
+  std::string status;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer(pages);
+    seam::Queue_File_Answer({(work() / "p21c.inp").string()});
+  });
+  seam::Script_Menu_Command(Command::New);
+  seam::Script_Menu_Command(Command::Fourier_Program);
+  seam::Script_Action([&] { shown = Session().Map; });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  // The reference: "kind fosq min max mean sigma", then "i j k value" lines.
+  std::ifstream ref(Fourier_Data("p21c.ref"));
+  std::string line;
+  while (std::getline(ref, line) && line.rfind("kind fosq ", 0) != 0) {
+  }
+  double lo = 0, hi = 0, mean = 0, sigma = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "kind fosq %lf %lf %lf %lf", &lo, &hi, &mean, &sigma), 4);
+  const double tolerance = 1e-4 * (hi - lo);
+  ASSERT_EQ(shown.Rho.nx, 32);
+  ASSERT_EQ(shown.Rho.ny, 64);
+  ASSERT_EQ(shown.Rho.nz, 32);
+  int checked = 0;
+  while (std::getline(ref, line) && line.rfind("kind", 0) != 0) {
+    int i = 0, j = 0, k = 0;
+    double value = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %lf", &i, &j, &k, &value), 4) << line;
+    EXPECT_NEAR(shown.Rho(i, j, k), value, tolerance) << i << " " << j << " " << k;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 64);
+  EXPECT_NEAR(shown.Rho_Min, lo, tolerance);
+  EXPECT_NEAR(shown.Rho_Max, hi, tolerance);
+  EXPECT_NEAR(shown.Rho_Mean, mean, tolerance);
+  EXPECT_NEAR(shown.Rho_Sigma, sigma, tolerance);
+}
+
 TEST_F(Window_Test, MenusOfEachState) {
   // A control file and its map, made by the real program.
   ASSERT_TRUE(Write_P21c_Control(work(), 16));

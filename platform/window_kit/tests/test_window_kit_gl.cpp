@@ -32,7 +32,7 @@ class GL_Test : public ::testing::Test {
   // context is there.
   int GL_Window() {
     int w = wk::Open_Child_Window("Model", 200, 160);
-    wk::Make_GL_Pane(w);
+    EXPECT_TRUE(wk::Make_GL_Pane(w));
     for (int k = 0; k < 200 && !wk::Select_GL(w); ++k) wk::Wait_Message_For(10);
     EXPECT_TRUE(wk::Select_GL(w)) << "no GL context";
     return w;
@@ -119,6 +119,28 @@ TEST_F(GL_Test, APaneWithoutGLAndAClosedWindowRefuseTheGLTarget) {
   wk::Close_Window(g);
   EXPECT_FALSE(wk::Select_GL(g));
   EXPECT_FALSE(wk::Save_GL_Png(g, "unused.png"));
+}
+
+// The seam refuses GL as a display without it does (the programs' tests
+// see their answer to one here), until the records are cleared.
+TEST_F(GL_Test, ARefusedDisplayHasNoGLPanesUntilTheRecordsAreCleared) {
+  EXPECT_TRUE(wk::GL_Available());
+  seam::Refuse_GL(true);
+  EXPECT_FALSE(wk::GL_Available());
+  const int w = wk::Open_Child_Window("Model", 200, 160);
+  EXPECT_FALSE(wk::Make_GL_Pane(w));
+  EXPECT_FALSE(wk::Has_GL_Pane(w));
+  for (int k = 0; k < 20; ++k) wk::Wait_Message_For(10);
+  EXPECT_FALSE(wk::Select_GL(w));
+  seam::Clear_Records();
+  EXPECT_TRUE(wk::GL_Available());
+  const int g = GL_Window();
+  ASSERT_TRUE(wk::Select_GL(g));
+  Draw_Triangle();
+  wk::Show_GL(g);
+  while (wk::Poll_Message()) {
+  }
+  Expect_Triangle(seam::Grab_GL(g));
 }
 
 TEST_F(GL_Test, PointerAndWheelMessagesOfAGLPaneCarryPanePixels) {

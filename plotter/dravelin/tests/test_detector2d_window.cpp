@@ -24,6 +24,28 @@ bool Box_Shown(const std::string& text) {
   return false;
 }
 
+// Offscreen there is no OpenGL: the 3D surface view says so and stays off,
+// and a zone drawn then is shown as an image alone.
+TEST_F(Mode_Test, WithoutOpenGLTheSurfaceViewSaysSoAndStaysOff) {
+  int side_view = -1, surface_window = 0;
+  bool checked = true;
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40182); });
+  seam::Script_Action([&] {
+    side_view = TwoD().side_view;
+    checked = wk::Tool_Checked(TwoD().mode_window, 40182);
+  });
+  Band(18, 7, 21, 10);
+  seam::Script_Action([&] { surface_window = TwoD().surface_window; });
+  Leave_And_Run();
+  EXPECT_TRUE(Box_Shown(std::string(wk::No_GL_Text)));
+  EXPECT_EQ(side_view, 0);
+  EXPECT_FALSE(checked);
+  EXPECT_LE(surface_window, 0);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
   struct Seen {
     long long first = 0, last = 0, from = 0, to = 0;

@@ -217,6 +217,28 @@ TEST_F(Series_Window, AContourOfTooFewPatternsIsRefusedAndTheModeStays) {
   EXPECT_EQ(mode, "multi");
 }
 
+// Offscreen there is no OpenGL: the 3D model says so, opens no window, and
+// the series stays in the view it was in.
+TEST_F(Series_Window, WithoutOpenGLThe3DModelSaysSoAndTheViewStays) {
+  std::string mode_before, mode_after;
+  int windows_before = -1, windows_after = -1;
+  seam::Script_Action([&] {
+    Open_Series();
+    mode_before = Root().Plot_Mode;
+    windows_before = static_cast<int>(wk::Child_Windows().size());
+  });
+  seam::Script_Menu_Command(40022);
+  seam::Script_Action([&] {
+    mode_after = Root().Plot_Mode;
+    windows_after = static_cast<int>(wk::Child_Windows().size());
+  });
+  Run();
+  EXPECT_TRUE(Box_Shown(std::string(wk::No_GL_Text)));
+  EXPECT_EQ(mode_after, mode_before);
+  EXPECT_EQ(windows_after, windows_before);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTheMouseTurnsIt) {
   seam::Image picture, surface;
   int k_top = 0;

@@ -1,0 +1,111 @@
+// Vistrelle on displays without OpenGL, where it crashed at its window's
+// first flush: Qt's offscreen platform (this test run with
+// QT_QPA_PLATFORM=offscreen) and an X display whose GL Qt cannot use
+// (xvfb-run with QT_XCB_GL_INTEGRATION=none, as on a remote display without
+// GLX).  Whole runs of the viewer's main program, with a scene file and
+// without: it says in a box that there is no 3D view and goes on, the scene
+// read, shown in the dialogs and saved; Export Graphics says why it makes
+// no picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "structure_viewer/vistrelle/vistrelle_dialogs.h"
+#include "structure_viewer/vistrelle/vistrelle_window.h"
+#include "structure_viewer/vistrelle/vtl_reader.h"
+#include "support/test_files.h"
+#include "window_kit/window_kit.h"
+#include "window_kit/window_kit_test_seam.h"
+
+// The suite is named after the display the build runs it on.
+#ifndef DISPLAY_SUITE
+#define DISPLAY_SUITE Vistrelle_Offscreen
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = Window_Kit;
+namespace seam = Window_Kit::Test_Seam;
+namespace dlg = Vistrelle::Dialogs;
+using Vistrelle::Viewer;
+
+const char* Rock_Salt =
+    "CELL 5.64 5.64 5.64 90 90 90\n"
+    "SPACEG F m -3 m\n"
+    "BOX -0.1 1.1 -0.1 1.1 -0.1 0.1\n"
+    "ATOM Na1 NA 0 0 0 RADIUS 0.8 COLOR 1 0 0 1\n"
+    "ATOM Cl1 CL 0.5 0.5 0.5\n"
+    "BOND Na1 Cl1 0.0 3.0\n";
+
+std::vector<std::string> Box_Texts() {
+  std::vector<std::string> t;
+  for (const auto& b : seam::Shown_Boxes()) t.push_back(b.text);
+  return t;
+}
+
+class DISPLAY_SUITE : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seam::Clear_Records();
+    dir_ = Test_Files::Temp_Dir("vistrelle_without_gl");
+    std::ofstream(dir_ / "rocksalt.vtl") << Rock_Salt;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(DISPLAY_SUITE, ASceneFileIsReadShownInTheDialogsAndSaved) {
+  const fs::path saved = dir_ / "saved.vtl";
+  int atoms = 0;
+  bool dialog_shown = false;
+  std::string label;
+  std::vector<std::string> items;
+  seam::Script_Action([&] { atoms = Viewer().Scene.Atoms.Count(); });
+  seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Action([&] {
+    dialog_shown = wk::Dialog_Shown(dlg::Id::Atoms);
+    items = wk::Field_Items(dlg::Id::Atoms, dlg::Field::Atom_List);
+    label = wk::Field_Text(dlg::Id::Atoms, dlg::Field::Atom_Label);
+  });
+  seam::Script_Action([&] { seam::Queue_File_Answer({saved.string()}); });
+  seam::Script_Menu_Command(Vistrelle::Command::Save_As);
+  seam::Script_Menu_Command(Vistrelle::Command::Export_Graphics);
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({(dir_ / "rocksalt.vtl").string()});
+
+  EXPECT_FALSE(wk::Has_GL_Pane(0));
+  EXPECT_EQ(Box_Texts(),
+            (std::vector<std::string>{std::string(wk::No_GL_Text), std::string(wk::No_GL_Text)}));
+  EXPECT_EQ(atoms, 2);
+  EXPECT_TRUE(dialog_shown);
+  // The two atoms and the entry for a new one; the page shows the last atom.
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], "NA Na1       ");
+  EXPECT_EQ(label, "Cl1");
+  // Only Save as asked for a file: Export Graphics said why it makes none.
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 1u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].mode, wk::File_Mode::Save);
+  Vtl_Scene::Scene back;
+  const Vtl_Reader::Read_Result r = Vtl_Reader::Read_Vtl_File(saved.string(), back, true);
+  ASSERT_TRUE(r.Ok) << r.Message;
+  EXPECT_EQ(back.Atoms.Count(), 2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+TEST_F(DISPLAY_SUITE, WithoutAFileTheUserOpensOne) {
+  int atoms = -1;
+  seam::Script_Action([&] { seam::Queue_File_Answer({(dir_ / "rocksalt.vtl").string()}); });
+  seam::Script_Menu_Command(Vistrelle::Command::Open);
+  seam::Script_Action([&] { atoms = Viewer().Scene.Atoms.Count(); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
+  EXPECT_EQ(atoms, 2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+}  // namespace
