@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "os/os.h"
 #include "representations/quendal/little_group.h"
+#include "representations/quendal/tests/reference_characters.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/tests/support/test_files.h"
 
@@ -150,6 +154,72 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
     for (std::size_t i = 0; i < c.block.size(); ++i) EXPECT_EQ(echo[i], c.block[i]);
     EXPECT_EQ(echo[c.block.size()], "");
     EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
+  }
+}
+
+// A matrix element as the listing writes it: "1", "-0.5000", "i", "-2i",
+// "1+i", "0.5000-0.8660i", "-0.7071i".
+std::complex<double> Listed_Element(std::string t) {
+  if (t.empty() || t.back() != 'i') return {std::stod(t), 0.0};
+  t.pop_back();
+  std::size_t cut = std::string::npos;
+  for (std::size_t p = 1; p < t.size(); ++p)
+    if ((t[p] == '+' || t[p] == '-') && t[p - 1] != 'e') cut = p;
+  const std::string re = cut == std::string::npos ? "" : t.substr(0, cut);
+  std::string im = cut == std::string::npos ? t : t.substr(cut);
+  if (im.empty() || im == "+") im = "1";
+  if (im == "-") im = "-1";
+  return {re.empty() ? 0.0 : std::stod(re), std::stod(im)};
+}
+
+// The traces of the matrices that a whole run lists for each operator of
+// G_k are the characters of the independent construction, for every
+// reference case (complex elements such as 0.7071i among them).
+TEST_F(Quendal_Run, Listed_Matrices_Have_The_Reference_Characters) {
+  for (const Quendal_Test::Reference_Case& ref : Quendal_Test::Reference_Cases()) {
+    const std::string what = ref.symbol + " at (" + std::to_string(ref.k[0]) + "," +
+                             std::to_string(ref.k[1]) + "," + std::to_string(ref.k[2]) + ")";
+    Write("ref.smb", {"SPGR " + ref.symbol, "KVEC " + std::to_string(ref.k[0]) + " " +
+                                                std::to_string(ref.k[1]) + " " +
+                                                std::to_string(ref.k[2]) + " XX"});
+    ASSERT_EQ(Run("ref"), 0) << what;
+    std::vector<Quendal::Int_Matrix3> rot;
+    std::vector<Quendal::Real_Vector3> tr;
+    std::vector<std::vector<Quendal_Test::Cx>> chars;
+    const auto qdl = Lines("ref.qdl");
+    std::size_t irrep = 0;
+    for (std::size_t i = 0; i < qdl.size(); ++i) {
+      const std::string& l = qdl[i];
+      if (l.find("Writing of Irreps matrices in symbolic form") != std::string::npos) break;
+      if (l.rfind(" -> SYMM_K(", 0) == 0) {
+        Quendal::Int_Matrix3 r{};
+        Quendal::Real_Vector3 t{};
+        ORBX_Space_Groups::Parse_Operator_Text(l.substr(17, 25), r, t, false);
+        rot.push_back(r);
+        tr.push_back(t);
+        irrep = 0;
+        continue;
+      }
+      if (l.rfind("    Matrix of IRrep(", 0) != 0) continue;
+      if (chars.size() <= irrep) chars.emplace_back();
+      // The rows follow: the diagonal element of row r is its r-th word.
+      std::vector<std::vector<std::string>> rows;
+      while (i + 1 < qdl.size() && qdl[i + 1].rfind("                    ", 0) == 0) {
+        std::istringstream words(qdl[++i]);
+        rows.emplace_back(std::istream_iterator<std::string>(words),
+                          std::istream_iterator<std::string>());
+      }
+      Quendal_Test::Cx trace = 0.0;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), rows.size()) << what << ": " << qdl[i];
+        trace += Listed_Element(rows[r][r]);
+      }
+      chars[irrep++].push_back(trace);
+    }
+    ASSERT_EQ(rot.size(), ref.rot.size()) << what;
+    std::string why;
+    EXPECT_TRUE(Quendal_Test::Same_Characters(ref, rot, tr, chars, 2e-4, why))
+        << what << ": " << why;
   }
 }
 
