@@ -126,18 +126,18 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
   };
   const std::vector<Case> cases = {
       {"LITTLE_GROUP",
-       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "SG_SYMM: -x,-y,-z",
-        "IRREPR#1   1", "IRREPR#2  -1"},
+       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2  -1"},
        "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
       // A complex irrep whose phase lines hold no positive value is still
       // echoed in step.
       {"LITTLE_GROUP",
-       {"LITTLE_GROUP   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0",
-        "SG_SYMM: x+1/2,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0"},
+       {"LITTLE_GROUP   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0"},
        "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
       {"FULL_GROUP_IR",
-       {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0",
-        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
+       {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
        "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
   };
   for (const Case& c : cases) {
@@ -385,6 +385,21 @@ TEST_F(Quendal_Run, Sites_That_Stop_Or_Overflow) {
   EXPECT_TRUE(Has(s, " Fatal error: analysis for site  1"));
   EXPECT_TRUE(Has(s, " => The atom at (  0.5000  0.5000  0.5000) does not belong to the same sublattice as that of (  0.0000  0.0000  0.0000)"));
   EXPECT_TRUE(Has(Terminal(), " => The program has finished with errors!"));
+
+  // A SUBL block that leaves out an atom of the orbit (the image of the
+  // first atom by the c glide of P 21/c) stops the run naming it, before
+  // any GAMMA is made.
+  Write("m.smb", {"SPGR P 21/c", "KVEC 0 0 0", "BASIR AXIAL", "SUBL Fe 3", "At   0.1 0.2 0.3",
+                  "At   0.9 0.7 0.2", "At   0.9 0.8 0.7"});
+  EXPECT_NE(Run("m"), 0);
+  const std::string missing =
+      " => The atom at (  0.1000  0.3000  0.8000), the image of Fe_1 (  0.1000  0.2000  0.3000) by "
+      "x,-y+1/2,z+1/2, "
+      "is missing from the SUBL block of Fe";
+  EXPECT_TRUE(Has(Terminal(), missing));
+  EXPECT_TRUE(Has(Terminal(), " => (SUBL at line 4 of file m.smb)"));
+  EXPECT_TRUE(Has(Lines("m.qdl"), missing));
+  EXPECT_FALSE(Has(Lines("m.qdl"), "GAMMA(Magnetic)"));
 
   // An orbit split into more sub-orbits than a one-digit suffix names.
   Write("o.smb", {"SPGR P -1", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3", "ATOM B B 0 0 0"});
