@@ -360,7 +360,7 @@ bool Record_At_K(int i, const std::array<double, 3>& k, Kparams& p) {
   return true;
 }
 
-std::string Right_Trimmed(std::string t) {
+std::string Trimmed(std::string t) {
   while (!t.empty() && t.back() == ' ') t.pop_back();
   t.erase(0, t.find_first_not_of(' '));
   return t;
@@ -478,9 +478,9 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
   out.push_back("! Put the number of operators, irreps and dimensions of each irrep   " + text);
   // The setting of the operators below, origin choice included, and the
   // change from the data base's standard setting when there is one.
-  std::string setting = "! Operators of the setting " + Right_Trimmed(group.HM_Symbol) +
-                        " (Hall symbol " + Right_Trimmed(group.Hall_Symbol) + ")";
-  const std::string choice = Right_Trimmed(group.Setting_Choice);
+  std::string setting = "! Operators of the setting " + Trimmed(group.HM_Symbol) +
+                        " (Hall symbol " + Trimmed(group.Hall_Symbol) + ")";
+  const std::string choice = Trimmed(group.Setting_Choice);
   if (choice == "1" || choice == "2") setting += ", origin choice " + choice;
   if (!change.identity) {
     ORBX_Space_Groups::Real_Matrix3 fm{};
@@ -491,8 +491,7 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
     }
     std::string t;
     ORBX_Space_Groups::Real_Operator_Text(fm, fp, t);
-    setting +=
-        "; carried from the standard setting of the data base, x(standard) = " + Right_Trimmed(t);
+    setting += "; carried from the standard setting of the data base, x(standard) = " + Trimmed(t);
   }
   out.push_back(setting);
   std::string head = "FULL_GROUP_IR " + Format_IO::Write("(2i4)", nop, static_cast<int>(sel.size()));

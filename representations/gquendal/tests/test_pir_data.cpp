@@ -783,9 +783,9 @@ TEST_F(Pir_Test, A_Setting_Gives_The_Analysis_Of_The_Standard_Setting) {
   int cases = 0;
   using V3 = std::array<double, 3>;
   auto numbers = [](const std::string& t, std::size_t n) {
-    std::istringstream in(t);
+    std::istringstream words(t);
     std::vector<double> v(n);
-    for (double& x : v) in >> x;
+    for (double& x : v) words >> x;
     return v;
   };
   auto atom = [](const std::vector<double>& x) {
