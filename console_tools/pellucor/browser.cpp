@@ -210,15 +210,8 @@ class Browser {
         out_ << "  #" << I(++k, 4) << " -> Group Number: " << I(static_cast<int>(g + 1), 4) << " BNS: "
              << Fixed(r.Bns_Label, 12) << " " << Fixed(r.Bns_Symbol, 14) << "  OG: " << Fixed(r.Og_Label, 12)
              << " " << Fixed(r.Og_Symbol, 14) << "     Magnetic Group type:" << I(r.Type, 1) << "\n";
-        if (r.Type == 4) {
-          std::string t;
-          const ORBX_Space_Groups::Real_Vector3 shift = {
-              static_cast<float>(static_cast<double>(r.Origin_Shift[0]) / r.Origin_Denominator),
-              static_cast<float>(static_cast<double>(r.Origin_Shift[1]) / r.Origin_Denominator),
-              static_cast<float>(static_cast<double>(r.Origin_Shift[2]) / r.Origin_Denominator)};
-          ORBX_Space_Groups::Operator_Symbol_ABC(r.Og_Bns_Matrix, shift, t);
-          out_ << "           OG-BNS transformation: " << Trimmed(t) << "\n";
-        }
+        if (r.Type == 4)
+          out_ << "           OG-BNS transformation: " << Og_Bns_Transformation_Text(r) << "\n";
       }
     }
   }

@@ -82,6 +82,17 @@ bool Sites(const std::vector<Wyckoff_Site>& sites, bool og, bool file, bool mome
 
 }  // namespace
 
+std::string Og_Bns_Transformation_Text(const Magnetic_Group_Record& Group) {
+  // The operator text writes the rows of its matrix; the basis vectors are
+  // the columns.
+  Int_Matrix3 basis{};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) basis[r][c] = Group.Og_Bns_Matrix[c][r];
+  std::string t;
+  ORBX_Space_Groups::Operator_Symbol_ABC(basis, Fraction(Group.Origin_Shift, Group.Origin_Denominator), t);
+  return Trimmed(t);
+}
+
 void Write_Group_Report(const Magnetic_Group_Table& Table, int Group, std::ostream& Out, bool File_Copy,
                         bool Moment_Form) {
   if (Group < 1 || Group > static_cast<int>(Table.Groups.size())) return;
@@ -94,10 +105,7 @@ void Write_Group_Report(const Magnetic_Group_Table& Table, int Group, std::ostre
       << "         Magnetic Group type: " << I(g.Type, 4) << "\n"
       << "      Magnetic Group Symbols: " << bns << og << "\n";
   if (type4) {
-    std::string t;
-    const ORBX_Space_Groups::Real_Vector3 shift = Fraction(g.Origin_Shift, g.Origin_Denominator);
-    ORBX_Space_Groups::Operator_Symbol_ABC(g.Og_Bns_Matrix, shift, t);
-    Out << "       OG-BNS transformation: " << Trimmed(t) << "\n\n"
+    Out << "       OG-BNS transformation: " << Og_Bns_Transformation_Text(g) << "\n\n"
         << "   ----------------------------------- \n"
         << "   Belov-Neronova-Smirnova Description \n"
         << "   ----------------------------------- \n\n"

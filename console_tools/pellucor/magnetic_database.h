@@ -58,6 +58,9 @@ struct Magnetic_Group_Record {
   std::array<int, 3> Og_Number{};
   std::string Og_Label, Og_Symbol;
   int Type = 1;
+  // Type 4: the BNS basis vectors in terms of the OG basis are the columns
+  // (a_BNS = M11 a + M21 b + M31 c), the BNS origin at the shift (OG
+  // coordinates, numerators over the denominator).
   Int_Matrix3 Og_Bns_Matrix{};
   std::array<int, 3> Origin_Shift{};
   int Origin_Denominator = 1;
@@ -84,6 +87,10 @@ std::string Magnetic_Db_Path();
 // Locates the installed data base and reads it.  Writes the three lines on
 // a missing KESTRANO to Console.
 bool Read_Magnetic_Db(Magnetic_Group_Table& Table, std::string& Message, std::ostream& Console);
+
+// The OG-to-BNS transformation of a type-4 group as "(0,0,1/4; b,c,a)":
+// the origin shift, then the BNS basis vectors in terms of a, b, c.
+std::string Og_Bns_Transformation_Text(const Magnetic_Group_Record& Group);
 
 // The full report of group Group (1..1651).  File_Copy selects the log
 // layout (translations and positions one a line, with their numbers);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <span>
 
 #include "pir_data.h"
 #include "pir_data_internal.h"
@@ -19,13 +20,6 @@ namespace Pir_Data {
 
 namespace {
 
-struct Centring {
-  char letter;
-  int d;
-  std::array<std::array<int, 3>, 3> primitive;  // numerators over d
-  std::array<std::array<int, 3>, 3> m;          // rows
-};
-
 constexpr std::array<Centring, 7> Pir_Centring_Table = {{
     {'P', 1, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
     {'A', 2, {{{2, 0, 0}, {0, 1, -1}, {0, 1, 1}}}, {{{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}}},
@@ -36,17 +30,19 @@ constexpr std::array<Centring, 7> Pir_Centring_Table = {{
     {'R', 3, {{{2, 1, 1}, {-1, 1, 1}, {-1, -2, 1}}}, {{{1, 0, 1}, {-1, 1, 1}, {0, -1, 1}}}},
 }};
 
+// t = (numerators, denominator) of column 4 of an operator.
+Rational_Vector Translation(const Operator_Matrix& op) {
+  return {op[0][3], op[1][3], op[2][3], op[3][3]};
+}
+
+}  // namespace
+
 const Centring* Centring_Of(const Pir_Record& r) {
   if (r.sgsymbol.empty()) return nullptr;
   for (const Centring& c : Pir_Centring_Table)
     if (c.letter == r.sgsymbol[0]) return &c;
   return nullptr;
 }
-
-const // t = (numerators, denominator) of column 4 of an operator.
-Rational_Vector Translation(const Operator_Matrix& op) { return {op[0][3], op[1][3], op[2][3], op[3][3]}; }
-
-}  // namespace
 
 void pir_data_reduce_vector(int n, int* v) {
   int g = 0;
@@ -288,6 +284,93 @@ bool pir_data_write_compact(std::string_view file_name) {
   return true;
 }
 
+namespace {
+
+// The group of the dialog's text: generators separated by ";" when the
+// text holds a ",", otherwise a number or a symbol.
+bool Build_Group(const std::string& text, ORBX_Space_Groups::SpaceGroup_Record& group) {
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  if (text.find(',') != std::string::npos) {
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t at = text.find(';', from);
+      std::string piece =
+          text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+      piece.erase(0, piece.find_first_not_of(' '));
+      while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+      pieces.push_back(piece);
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    ORBX_Space_Groups::Set_SpaceGroup(text, group, std::span<const std::string>(pieces),
+                                      static_cast<int>(pieces.size()), "gen");
+  } else {
+    ORBX_Space_Groups::Set_SpaceGroup(text, group);
+  }
+  const bool ok = !ORBX_Space_Groups::Symmetry_Error && !group.Operators.empty();
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  return ok;
+}
+
+// The parameters (alpha, beta, gamma) of record i's first k-vector form
+// for k, solved from all three components, and whether the form then
+// equals k modulo the reciprocal lattice of the record's centring.
+bool Record_At_K(int i, const std::array<double, 3>& k, Kparams& p) {
+  const std::array<double, 3> fixed = Decode_Kvector(i, 1, {0, 0, 0}, true);
+  std::array<std::array<double, 3>, 3> col{};
+  for (std::size_t q = 0; q < 3; ++q) {
+    Kparams unit{};
+    unit[q] = 1.0;
+    const std::array<double, 3> kq = Decode_Kvector(i, 1, unit, true);
+    for (std::size_t j = 0; j < 3; ++j) col[q][j] = kq[j] - fixed[j];
+  }
+  p = {};
+  std::array<double, 3> rhs{};
+  for (std::size_t j = 0; j < 3; ++j) rhs[j] = k[j] - fixed[j];
+  // Columns are along the axes or along diagonals; each parameter is solved
+  // from the components its column touches, after the others.
+  for (std::size_t q = 0; q < 3; ++q) {
+    double num = 0.0, den = 0.0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      num += col[q][j] * rhs[j];
+      den += col[q][j] * col[q][j];
+    }
+    if (den > 0.0) {
+      p[q] = num / den;
+      for (std::size_t j = 0; j < 3; ++j) rhs[j] -= p[q] * col[q][j];
+    }
+  }
+  const std::array<double, 3> kd = Decode_Kvector(i, 1, p, true);
+  // The difference is a vector of the reciprocal lattice: whole, and whole
+  // on the centring translations.
+  std::array<double, 3> g{};
+  double diff = 0.0;
+  for (std::size_t j = 0; j < 3; ++j) {
+    g[j] = std::round(k[j] - kd[j]);
+    diff += std::fabs(k[j] - kd[j] - g[j]);
+  }
+  if (diff > static_cast<double>(0.001f)) return false;
+  const Centring* c = Centring_Of(Tables.Records[static_cast<std::size_t>(i)]);
+  if (!c) return false;
+  for (const auto& v : c->primitive) {
+    const double gt = (g[0] * v[0] + g[1] * v[1] + g[2] * v[2]) / c->d;
+    if (std::fabs(gt - std::round(gt)) > 1e-6) return false;
+  }
+  return true;
+}
+
+std::string Trimmed(std::string t) {
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  t.erase(0, t.find_first_not_of(' '));
+  return t;
+}
+
+// A rational value on the grid of 1/24.
+int Twenty_Fourths(double x) { return static_cast<int>(std::lround(24.0 * x)); }
+
+}  // namespace
+
 bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string_view> directory,
                       std::string_view group_text, const std::array<float, 3>& k, bool& loaded) {
   Reset_Pir_Error();
@@ -298,60 +381,54 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
   std::string text(group_text);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.find_first_not_of(' ') == std::string::npos) return Fail("No space group is given");
-  // The group is the one built from the text, by its number: a symbol
-  // names its group whatever its spelling.
+  // The group is the one built from the text, in its own setting; the data
+  // base holds the irreps of the standard setting of its number, which are
+  // carried to this setting.
   ORBX_Space_Groups::SpaceGroup_Record group;
-  ORBX_Space_Groups::Set_SpaceGroup(text, group);
-  const int number = ORBX_Space_Groups::Symmetry_Error ? 0 : group.Group_Number;
-  ORBX_Space_Groups::Reset_Symmetry_Error();
+  const int number = Build_Group(text, group) ? group.Group_Number : 0;
   if (number < 1 || number > 230) return Fail("The space group " + text + " is not one of the 230 standard groups");
   const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
   if (range[0] == 0) return Fail("The data base " + Tables.File_Name + " holds no record of group " + std::to_string(number));
+  Setting_Change change;
+  if (!Find_Setting_Change(group, range[0], change))
+    return Fail("The setting of " + text + " is not carried onto the standard setting of group " +
+                std::to_string(number) + " of the data base");
   ORBX_Propagation_Vectors::Kvector_Group kg;
   ORBX_Propagation_Vectors::Calc_Kvector_Group(k, group, kg);
   struct Selected {
     int record;
     Kparams p;
   };
+  // k in the standard setting: k.x' = k_std.(P x' + p) up to a constant.
+  // The data base holds one arm of each star; another arm is reached by
+  // following the change with an operator of the group, which carries the
+  // group onto itself and the arm held onto k.
   std::vector<Selected> sel;
-  for (int i = range[0]; i <= range[1]; ++i) {
-    const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
-    if (r.sgnumber != number || r.nstar != kg.Num_Arms) continue;
-    // alpha, beta, gamma from all three components: the least-squares
-    // solution of the form's parameter columns against k.
-    const std::array<double, 3> fixed = Decode_Kvector(i, 1, {0, 0, 0}, true);
-    std::array<std::array<double, 3>, 3> col{};
-    for (int q = 0; q < 3; ++q) {
-      Kparams unit{};
-      unit[static_cast<std::size_t>(q)] = 1.0;
-      const std::array<double, 3> kq = Decode_Kvector(i, 1, unit, true);
-      for (int j = 0; j < 3; ++j) col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)] = kq[static_cast<std::size_t>(j)] - fixed[static_cast<std::size_t>(j)];
+  const int stored_ops = Tables.Records[static_cast<std::size_t>(range[0])].nop;
+  for (int h = 1; h <= stored_ops && sel.empty(); ++h) {
+    Setting_Change after;
+    if (!Followed_By_Operator(change, range[0], h, after)) return false;
+    std::array<double, 3> k_std{};
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t i = 0; i < 3; ++i)
+        k_std[j] += after.P_Inverse[i][j] * static_cast<double>(k[i]);
+    for (int i = range[0]; i <= range[1]; ++i) {
+      const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+      if (r.sgnumber != number || r.nstar != kg.Num_Arms) continue;
+      Kparams p{};
+      if (Record_At_K(i, k_std, p)) sel.push_back({i, p});
     }
-    Kparams p{};
-    std::array<double, 3> rhs{};
-    for (int j = 0; j < 3; ++j) rhs[static_cast<std::size_t>(j)] = k[static_cast<std::size_t>(j)] - fixed[static_cast<std::size_t>(j)];
-    for (int q = 0; q < 3; ++q) {
-      // Columns are along the axes or along diagonals; each parameter is
-      // solved from the components its column touches, after the others.
-      double num = 0.0, den = 0.0;
-      for (int j = 0; j < 3; ++j) {
-        num += col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)] * rhs[static_cast<std::size_t>(j)];
-        den += col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)] * col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)];
-      }
-      if (den > 0.0) {
-        p[static_cast<std::size_t>(q)] = num / den;
-        for (int j = 0; j < 3; ++j) rhs[static_cast<std::size_t>(j)] -= p[static_cast<std::size_t>(q)] * col[static_cast<std::size_t>(q)][static_cast<std::size_t>(j)];
-      }
-    }
-    const std::array<double, 3> kd = Decode_Kvector(i, 1, p, true);
-    double diff = 0.0;
-    for (int j = 0; j < 3; ++j) diff += std::fabs(kd[static_cast<std::size_t>(j)] - k[static_cast<std::size_t>(j)]);
-    if (diff <= static_cast<double>(0.001f)) sel.push_back({i, p});
+    if (!sel.empty()) change = after;
   }
+  const auto& pm = change.P;
+  const auto& pinv = change.P_Inverse;
   if (sel.empty())
     return Fail("The data base holds no irreps of group " + std::to_string(number) + " at k = (" +
                 Format_IO::Write("(3f8.4)", k[0], k[1], k[2]) + ")");
   if (sel.size() > 24) return Fail("More than 24 irreps of group " + std::to_string(number) + " at this k");
+  // The operators of the user's setting, x' -> W' x' + t', from the stored
+  // {W | t}: W' = P^-1 W P, t' = P^-1 (W p + t - p), brought into [0, 1) by
+  // a whole vector n; its matrix is that of {W | t - P n}.
   const int nop = Tables.Records[static_cast<std::size_t>(sel[0].record)].nop;
   std::vector<std::string> op_text(static_cast<std::size_t>(nop));
   std::vector<std::vector<std::vector<double>>> mats(sel.size(), std::vector<std::vector<double>>(static_cast<std::size_t>(nop)));
@@ -359,17 +436,64 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
     for (int m = 1; m <= nop; ++m) {
       Operator_Matrix op{};
       if (!pir_data_unpack_operatormatrix(sel[g].record, m, op)) return false;
+      std::array<std::array<double, 3>, 3> w{};
+      std::array<double, 3> t{}, shifted{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) w[i][j] = op[i][j] / op[3][3];
+        t[i] = static_cast<double>(op[i][3]) / op[3][3];
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        shifted[i] = t[i] - change.p[i];
+        for (std::size_t j = 0; j < 3; ++j) shifted[i] += w[i][j] * change.p[j];
+      }
       ORBX_Space_Groups::Int_Matrix3 rot{};
       ORBX_Space_Groups::Real_Vector3 tr{};
+      std::array<double, 3> whole{};
       for (std::size_t i = 0; i < 3; ++i) {
-        for (std::size_t j = 0; j < 3; ++j) rot[i][j] = op[i][j] / op[3][3];
-        tr[i] = static_cast<float>(op[i][3]) / static_cast<float>(op[3][3]);
+        double ti = 0.0;
+        for (std::size_t j = 0; j < 3; ++j) {
+          double wij = 0.0;
+          for (std::size_t a = 0; a < 3; ++a)
+            for (std::size_t b = 0; b < 3; ++b) wij += pinv[i][a] * w[a][b] * pm[b][j];
+          rot[i][j] = static_cast<int>(std::lround(wij));
+          ti += pinv[i][j] * shifted[j];
+        }
+        const int t24 = Twenty_Fourths(ti);
+        whole[i] = std::floor(t24 / 24.0);
+        tr[i] = static_cast<float>((t24 - 24 * static_cast<int>(whole[i])) / 24.0);
       }
       op_text[static_cast<std::size_t>(m - 1)] = ORBX_Space_Groups::Operator_To_Text(rot, tr);
-      if (!pir_data_get_irmatrix(sel[g].record, sel[g].p, op, mats[g][static_cast<std::size_t>(m - 1)])) return false;
+      Operator_Matrix standard{};
+      for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) standard[i][j] = 24 * static_cast<int>(w[i][j]);
+        const double pn = pm[i][0] * whole[0] + pm[i][1] * whole[1] + pm[i][2] * whole[2];
+        standard[i][3] = Twenty_Fourths(t[i] - pn);
+      }
+      standard[3][3] = 24;
+      if (!pir_data_get_irmatrix(sel[g].record, sel[g].p, standard,
+                                 mats[g][static_cast<std::size_t>(m - 1)]))
+        return false;
     }
   std::vector<std::string> out;
   out.push_back("! Put the number of operators, irreps and dimensions of each irrep   " + text);
+  // The setting of the operators below, origin choice included, and the
+  // change from the data base's standard setting when there is one.
+  std::string setting = "! Operators of the setting " + Trimmed(group.HM_Symbol) +
+                        " (Hall symbol " + Trimmed(group.Hall_Symbol) + ")";
+  const std::string choice = Trimmed(group.Setting_Choice);
+  if (choice == "1" || choice == "2") setting += ", origin choice " + choice;
+  if (!change.identity) {
+    ORBX_Space_Groups::Real_Matrix3 fm{};
+    ORBX_Space_Groups::Real_Vector3 fp{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      fp[i] = static_cast<float>(change.p[i]);
+      for (std::size_t j = 0; j < 3; ++j) fm[i][j] = static_cast<float>(pm[i][j]);
+    }
+    std::string t;
+    ORBX_Space_Groups::Real_Operator_Text(fm, fp, t);
+    setting += "; carried from the standard setting of the data base, x(standard) = " + Trimmed(t);
+  }
+  out.push_back(setting);
   std::string head = "FULL_GROUP_IR " + Format_IO::Write("(2i4)", nop, static_cast<int>(sel.size()));
   for (const Selected& s : sel) head += Format_IO::Write("(i3)", Tables.Records[static_cast<std::size_t>(s.record)].irdim);
   out.push_back(head);

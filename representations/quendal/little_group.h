@@ -115,6 +115,15 @@ struct Group_Source {
   std::optional<std::string> Itc_Symbol;  // a standard symbol
 };
 
+// Builds the working space group from the input by the rule of both paths;
+// false with a message when it cannot be built.
+bool Build_Working_Group(const Group_Source& source, ORBX_Space_Groups::SpaceGroup_Record& group,
+                         std::string& message);
+// The first operator of the store (0-based) that is no operator of the
+// group (same rotation, translations apart by a lattice translation), -1
+// when all are.
+int Operator_Outside_Group(const Little_Group_Store& store,
+                           const ORBX_Space_Groups::SpaceGroup_Record& group);
 // Builds the working space group, lists it and its generators, and fills
 // Sg_Generators.  False with a message in `message` when the group cannot
 // be built or has more generators, or translations, than the construction

@@ -25,9 +25,8 @@ bool On_24th_Grid(const Real_Vector3& t) {
 
 }  // namespace
 
-bool Space_Group_Generators(int lun, const Group_Source& source, Little_Group_State& state,
-                            std::string& message) {
-  SG::SpaceGroup_Record& g = state.Working_Space_Group;
+bool Build_Working_Group(const Group_Source& source, ORBX_Space_Groups::SpaceGroup_Record& g,
+                         std::string& message) {
   SG::Reset_SpaceGroup_Record(g);
   SG::Reset_Symmetry_Error();
   if (source.Generators_As_Text) {
@@ -69,6 +68,13 @@ bool Space_Group_Generators(int lun, const Group_Source& source, Little_Group_St
               (SG::Symmetry_Error ? " (" + Trimmed(SG::Symmetry_Error_Message) + ")" : "");
     return false;
   }
+  return true;
+}
+
+bool Space_Group_Generators(int lun, const Group_Source& source, Little_Group_State& state,
+                            std::string& message) {
+  SG::SpaceGroup_Record& g = state.Working_Space_Group;
+  if (!Build_Working_Group(source, g, message)) return false;
   SG::Write_SpaceGroup_Info(g, lun, true);
 
   const int n = g.Generator_Count;
@@ -148,6 +154,26 @@ bool Coset_Representatives(int lun, const Group_Source& source, int listing_opti
   }
   File_Units::Write_Line(lun, " ");
   return true;
+}
+
+int Operator_Outside_Group(const Little_Group_Store& store,
+                           const ORBX_Space_Groups::SpaceGroup_Record& group) {
+  for (int i = 0; i < store.Gk_Count; ++i) {
+    const Int_Matrix3& r = store.Gk_Rotation[static_cast<std::size_t>(i)];
+    const Real_Vector3& t = store.Gk_Translation[static_cast<std::size_t>(i)];
+    bool found = false;
+    for (const SG::Symmetry_Operator& op : group.Operators) {
+      if (op.Rotation != r) continue;
+      const Real_Vector3 d{t[0] - op.Translation[0], t[1] - op.Translation[1],
+                           t[2] - op.Translation[2]};
+      if (SG::Is_Lattice_Translation(d, group.Lattice_Letter)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return i;
+  }
+  return -1;
 }
 
 }  // namespace Quendal

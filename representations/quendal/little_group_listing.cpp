@@ -45,6 +45,14 @@ std::string Element_Text(float re, float im) {
   const bool re_int = Real_Near_Integer(re), re_zero = Real_Near_Zero(re);
   if (Real_Near_Zero(im)) {
     t = re_int ? std::to_string(Nint(re)) : F(re, 8, 4);
+  } else if (!Real_Near_Integer(im)) {
+    // An imaginary part that is no integer is written as its value
+    // (0.7071i, 1-0.5000i, 0.5000+0.8660i).
+    const std::string i_part = F(im, 8, 4) + "i";
+    if (re_zero)
+      t = i_part;
+    else
+      t = (re_int ? I(Nint(re), 4) : F(re, 8, 4)) + (im > 0.0f ? "+" : "") + i_part;
   } else if (im > 0.0f) {
     if (re_int && !re_zero)
       t = I(Nint(re), 4) + "+" + (Nint(im) == 1 ? std::string("i") : I(Nint(im), 4) + "i");

@@ -129,6 +129,31 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
         std::string why;
         bool ok = true;
         if (data.Irreps_From_File) {
+          // The irreps of the file belong to its operators: a block whose
+          // operators are not those of the group given (another setting or
+          // origin of it) is set aside and the irreps are calculated.
+          const Smb_Irreps_Block& b = in.Blocks[static_cast<std::size_t>(block)];
+          ORBX_Space_Groups::SpaceGroup_Record group;
+          if (Build_Working_Group(source, group, why)) {
+            const int outside = Operator_Outside_Group(b.Store, group);
+            if (outside >= 0) {
+              const std::string line =
+                  " => Warning! The operator " +
+                  Trimmed(ORBX_Space_Groups::Operator_To_Text(
+                      b.Store.Gk_Rotation[static_cast<std::size_t>(outside)],
+                      b.Store.Gk_Translation[static_cast<std::size_t>(outside)])) +
+                  " of the irreps block at line " + std::to_string(b.Line + 1) + " of file " +
+                  input_name + " is not an operator of the space group given";
+              W(line);
+              W("    (the block is in another setting): the block is not used");
+              File_Units::Write_Line(File_Units::Stdout_Unit, line);
+              data.Irreps_From_File = false;
+              data.Full_Group_Irreps = false;
+            }
+          }
+          why.clear();
+        }
+        if (data.Irreps_From_File) {
           if (data.Full_Group_Irreps) {
             W(" => The full representations of the space group are read from the input file ");
             W("    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
@@ -179,8 +204,11 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
   for (const Smb_Item* it : sites) {
     if (it->Keyword == Smb_Keyword::Atom)
       Add_Atom_Site(data, it->Atom.Name, it->Atom.Positions[0]);
-    else if (!Add_Sublattice_Site(data, it->Atom, message))
+    else if (!Add_Sublattice_Site(data, it->Atom, message)) {
+      message +=
+          "\n => (SUBL at line " + std::to_string(it->Line + 1) + " of file " + input_name + ")";
       return false;
+    }
   }
   if (!in.Ok) {
     message = in.Message;

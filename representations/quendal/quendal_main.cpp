@@ -119,6 +119,13 @@ int Quendal_Main(int argc, char** argv) {
       Site_Work work;
       Decomposition dec;
       Site_Calculations(data, s, work);
+      // An image that is no atom of the site (named in the listing) would
+      // give a wrong GAMMA.
+      if (work.Atom_Without_Image) {
+        Both(" => The program has finished with errors: the atoms of site " +
+             std::to_string(s + 1) + " are not closed under the operators (see the listing)");
+        return Finish(1);
+      }
       Decompose_Representations(data, work, dec);
       Site_Explanation(data, s);
       Projection_Basis_Functions(data, s, work, dec);

@@ -198,6 +198,29 @@ bool Add_Sublattice_Site(Analysis_Data& data, const Smb_Atom& given, std::string
     message = " => The program has finished with errors!";
     return false;
   }
+  // Every operator must send every atom onto an atom of the block: an atom
+  // left out would leave GAMMA without its image.
+  for (std::size_t a = 0; a < na; ++a)
+    for (int c = 0; c < st.Gk_Count; ++c) {
+      const Int_Matrix3& r = st.Gk_Rotation[static_cast<std::size_t>(c)];
+      const Real_Vector3& t = st.Gk_Translation[static_cast<std::size_t>(c)];
+      const Real_Vector3 xp = Apply(r, t, site.Atoms[a].Pos);
+      bool found = false;
+      for (std::size_t b = 0; b < na && !found; ++b)
+        found = sg::Is_Lattice_Translation(Minus(site.Atoms[b].Pos, xp), data.Lattice_Letter);
+      if (found) continue;
+      Real_Vector3 in_cell = xp;
+      for (float& x : in_cell) x -= std::floor(x);
+      W("");
+      W("");
+      W(" Fatal error: analysis for site " + Format_IO::Write("(i2)", s));
+      message = " => The atom at (" + Position_Text(in_cell) + "), the image of " +
+                Trimmed(site.Atoms[a].Name) + " (" + Position_Text(site.Atoms[a].Pos) + ") by " +
+                Trimmed(st.Gk_Operator_Text[static_cast<std::size_t>(c)]) +
+                ", is missing from the SUBL block of " + name +
+                "\n => The program has finished with errors!";
+      return false;
+    }
   data.Atoms_Given = true;
   return true;
 }

@@ -3,6 +3,7 @@
 // characters, the decomposition of GAMMA and of the permutation
 // representation into the irreps of G_k, the exchange multiplets, and the
 // explanatory text that precedes the basis functions.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -11,6 +12,7 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
+#include "valence_harmonics/orbx_propagation_vectors.h"
 
 namespace Quendal {
 
@@ -69,12 +71,100 @@ std::string Decomposition_Text(const std::vector<int>& counts) {
 }
 
 // Re(c)/n rounded, with the warnings of a count that is no integer or not real.
-int Count_Of(std::complex<double> c, int n, const std::string& what) {
+int Count_Of(std::complex<double> c, double n, const std::string& what) {
   const double re = c.real() / n, im = c.imag() / n;
   if (!ORBX_Numerics::Real_Near_Integer(static_cast<float>(re)))
     Term(" => Warning! Non-integer N_nu" + what + "! ->" + F("(f8.5)", re));
   if (std::fabs(im) > 0.0002) Term(" => Warning! Imaginary N_nu" + what + "! ->" + F("(f8.5)", im));
   return Nint(re);
+}
+
+// What the decomposition takes of each irrep j.  By Frobenius'
+// reciprocity an irrep of the full group induced from the irrep sigma of
+// G_k is contained in the representation of the star as often as sigma in
+// GAMMA (of k) on G_k, so the sum runs over the operators that keep k (all
+// of them for the irreps of G_k), and psi_j is the character of sigma:
+// - the trace of the leading block of the irrep, the block of the arm k
+//   (its size is that of the irrep over the arms of the star, or twice it
+//   for a real irrep of the data base that holds the arms k and -k as one);
+// - when that block is a complex irrep joined with its conjugate,
+//   [[A, -B], [B, A]] (it commutes with [[0, -1], [1, 0]]), sigma is A - iB
+//   in the phase convention of GAMMA, and tr A - i tr B its character; for
+//   k equivalent to -k a sigma whose character is real is pseudo-real,
+//   joined with itself, and the divisor is 2.
+// The count is Re(sum over G_k of GAMMA conj(psi)) / (|G_k| divisor).
+struct Decomposition_Characters {
+  std::vector<bool> In_Gk;  // [operator]
+  int Gk_Size = 0;
+  std::vector<std::vector<std::complex<double>>> Psi;  // [irrep][operator]
+  std::vector<double> Divisor;
+};
+
+Decomposition_Characters Characters_For_Decomposition(const Analysis_Data& data) {
+  const Little_Group_Store& st = data.Little_Group.Store;
+  const int n = st.Gk_Count, nir = st.Irrep_Count;
+  const Real_Vector3& k = data.Kvec;
+  Decomposition_Characters dc;
+  for (int g = 0; g < n; ++g) {
+    const Int_Matrix3& r = st.Gk_Rotation[static_cast<std::size_t>(g)];
+    ORBX_Propagation_Vectors::Vector3 kr{};
+    for (std::size_t j = 0; j < 3; ++j) kr[j] = k[0] * r[0][j] + k[1] * r[1][j] + k[2] * r[2][j];
+    const bool keeps = !data.Full_Group_Irreps || ORBX_Propagation_Vectors::Kvector_Equivalent(
+                                                      kr, {k[0], k[1], k[2]}, data.Lattice_Letter);
+    dc.In_Gk.push_back(keeps);
+    dc.Gk_Size += keeps ? 1 : 0;
+  }
+  const int arms = data.Full_Group_Irreps ? std::max(1, data.Kvector_Group.Num_Arms) : 1;
+  for (int j = 0; j < nir; ++j) {
+    const auto ju = static_cast<std::size_t>(j);
+    const int d = st.Irrep_Dimension[ju];
+    auto element = [&](int g, int r, int c) {
+      const std::size_t a = static_cast<std::size_t>(r * d + c), gu = static_cast<std::size_t>(g);
+      return std::polar(static_cast<double>(st.Irrep_Modulus[ju][gu][a]),
+                        Two_Pi * st.Irrep_Phase[ju][gu][a]);
+    };
+    // The leading block that no operator of G_k couples to the rest.
+    int m = d;
+    for (const int size : {d / arms, 2 * d / arms}) {
+      if (size < 1 || size >= d || d % size != 0 || size >= m) continue;
+      bool apart = true;
+      for (int g = 0; g < n && apart; ++g) {
+        if (!dc.In_Gk[static_cast<std::size_t>(g)]) continue;
+        for (int r = 0; r < d && apart; ++r)
+          for (int c = 0; c < d && apart; ++c)
+            if ((r < size) != (c < size)) apart = std::abs(element(g, r, c)) < 1e-4;
+      }
+      if (apart) m = size;
+    }
+    // Joined with its conjugate: real, and of the form [[A, -B], [B, A]].
+    const int h = m / 2;
+    bool joined = m % 2 == 0;
+    for (int g = 0; g < n && joined; ++g) {
+      if (!dc.In_Gk[static_cast<std::size_t>(g)]) continue;
+      for (int r = 0; r < m && joined; ++r)
+        for (int c = 0; c < m && joined; ++c) joined = std::fabs(element(g, r, c).imag()) < 1e-4;
+      for (int r = 0; r < h && joined; ++r)
+        for (int c = 0; c < h && joined; ++c)
+          joined = std::abs(element(g, r, c) - element(g, r + h, c + h)) < 1e-4 &&
+                   std::abs(element(g, r + h, c) + element(g, r, c + h)) < 1e-4;
+    }
+    std::vector<std::complex<double>> psi;
+    bool real = true;
+    for (int g = 0; g < n; ++g) {
+      std::complex<double> x;
+      if (joined) {
+        for (int r = 0; r < h; ++r)
+          x += std::complex<double>(element(g, r, r).real(), -element(g, r + h, r).real());
+      } else {
+        for (int r = 0; r < m; ++r) x += element(g, r, r);
+      }
+      if (dc.In_Gk[static_cast<std::size_t>(g)]) real = real && std::fabs(x.imag()) < 1e-4;
+      psi.push_back(x);
+    }
+    dc.Psi.push_back(psi);
+    dc.Divisor.push_back(joined && real && data.K_Equiv_Minus_K ? 2.0 : 1.0);
+  }
+  return dc;
 }
 
 }  // namespace
@@ -181,16 +271,23 @@ void Decompose_Representations(const Analysis_Data& data, const Site_Work& w, De
   };
   auto chi_v = [&](int g) { return static_cast<double>(w.Char_Vector[static_cast<std::size_t>(g)]); };
   ORBX_Numerics::Set_Comparison_Tolerance(Driver_Tolerance);
+  const Decomposition_Characters dc = Characters_For_Decomposition(data);
+  auto psi = [&](int j, int g) {
+    return dc.In_Gk[static_cast<std::size_t>(g)]
+               ? dc.Psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(g)]
+               : std::complex<double>();
+  };
+  auto size = [&](int j) { return dc.Gk_Size * dc.Divisor[static_cast<std::size_t>(j)]; };
   dec.N_Nu.assign(static_cast<std::size_t>(nir), 0);
   dec.N_Nu_Perm.assign(static_cast<std::size_t>(nir), 0);
   for (int j = 0; j < nir; ++j) {
     std::complex<double> c, p;
     for (int g = 0; g < n; ++g) {
-      c += chi_v(g) * chi_p(g) * std::conj(chi(j, g));
-      p += chi_p(g) * std::conj(chi(j, g));
+      c += chi_v(g) * chi_p(g) * std::conj(psi(j, g));
+      p += chi_p(g) * std::conj(psi(j, g));
     }
-    dec.N_Nu[static_cast<std::size_t>(j)] = Count_Of(c, n, "");
-    dec.N_Nu_Perm[static_cast<std::size_t>(j)] = Count_Of(p, n, "(Perm)");
+    dec.N_Nu[static_cast<std::size_t>(j)] = Count_Of(c, size(j), "");
+    dec.N_Nu_Perm[static_cast<std::size_t>(j)] = Count_Of(p, size(j), "(Perm)");
   }
   W("");
   W(" => Decomposition of the Magnetic/Mechanic representation:");
@@ -231,8 +328,8 @@ void Decompose_Representations(const Analysis_Data& data, const Site_Work& w, De
       std::vector<int> mult(static_cast<std::size_t>(nir), 0);
       for (int i = 0; i < nir; ++i) {
         std::complex<double> e;
-        for (int g = 0; g < n; ++g) e += chi_v(g) * chi(l, g) * std::conj(chi(i, g));
-        mult[static_cast<std::size_t>(i)] = Count_Of(e, n, " (In exchange Multiplets)");
+        for (int g = 0; g < n; ++g) e += chi_v(g) * psi(l, g) * std::conj(psi(i, g));
+        mult[static_cast<std::size_t>(i)] = Count_Of(e, size(i), " (In exchange Multiplets)");
       }
       const std::string text = Right_Trimmed(Decomposition_Text(mult));
       if (text.empty()) continue;

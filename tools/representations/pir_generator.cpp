@@ -13,6 +13,8 @@
 // - a complex or pseudo-real irrep joined arm by arm with its conjugate
 //   into [[Re D, -Im D], [Im D, Re D]]; the conjugate irrep (of the same
 //   star, or the star of -k) is not written again.
+// The groups are in their standard settings (as a number builds them),
+// those of two origins in origin choice 2, as the suite's plain symbols.
 // Every matrix entry must be one of the seventeen constants of the data
 // base; a star whose irreps hold another value is left out and named on the
 // standard error.
@@ -812,13 +814,27 @@ int main(int argc, char** argv) {
     std::cerr << "pir_generator: no scratch listing\n";
     return 1;
   }
-  std::vector<std::string> lines = {"Physically Irreducible Representations of the 230 Crystallographic Space Groups",
-                                    "2011 Version", "Computed by the little-group engine of the Kestrano suite"};
+  std::vector<std::string> lines = {
+      "Physically Irreducible Representations of the 230 Crystallographic Space Groups",
+      "2011 Version",
+      "Computed by the little-group engine of the Kestrano suite; standard settings, "
+      "origin choice 2"};
   int next = 1, left_out = 0, points = 0;
   long arms = 0, operators = 0, entries = 0;
   for (int number = 1; number <= 230; ++number) {
     ORBX_Space_Groups::SpaceGroup_Record sg;
     ORBX_Space_Groups::Set_SpaceGroup(std::to_string(number), sg);
+    // A group of two origins is written in origin choice 2 (the inversion
+    // centre at the origin), which its plain symbol names in the suite.
+    if (!ORBX_Space_Groups::Symmetry_Error && sg.Setting_Choice == "1") {
+      const std::string plain = sg.HM_Symbol.substr(0, sg.HM_Symbol.find(':'));
+      ORBX_Space_Groups::Set_SpaceGroup(plain, sg);
+      if (!ORBX_Space_Groups::Symmetry_Error && sg.Setting_Choice != "2") {
+        std::cerr << "pir_generator: group " << number << ": " << plain
+                  << " is not origin choice 2\n";
+        return 1;
+      }
+    }
     if (ORBX_Space_Groups::Symmetry_Error) {
       std::cerr << "pir_generator: group " << number << " cannot be built\n";
       ++left_out;

@@ -42,23 +42,31 @@ CASES = [
 ]
 
 
-def orbit(gk, x):
+def lattice_vector(d, cen):
+    """The centring c (of the list, the null vector first) with d - c whole,
+    or None."""
+    return next((c for c in cen if np.allclose(d - c, np.round(d - c), atol=1e-6)), None)
+
+
+def orbit(gk, x, cen=(np.zeros(3),)):
+    """The images of x in [0,1), one per point of the primitive cell."""
     atoms = [np.array(x, dtype=float) % 1.0]
     for R, t in gk:
         y = (R @ atoms[0] + t) % 1.0
-        if not any(np.allclose(((y - a + 0.5) % 1.0) - 0.5, 0, atol=1e-6) for a in atoms):
+        if not any(lattice_vector(y - a, cen) is not None for a in atoms):
             atoms.append(y)
     return atoms
 
 
-def gamma(R, t, atoms, k, axial):
+def gamma(R, t, atoms, k, axial, cen=(np.zeros(3),)):
     na = len(atoms)
     V = (round(np.linalg.det(R)) if axial else 1) * R
     G = np.zeros((3 * na, 3 * na), dtype=complex)
     for a, xa in enumerate(atoms):
         y = R @ xa + t
-        b = next(b for b, xb in enumerate(atoms) if np.allclose(xb - y, np.round(xb - y), atol=1e-6))
-        r = np.round(atoms[b] - y)
+        b = next(b for b, xb in enumerate(atoms) if lattice_vector(xb - y, cen) is not None)
+        c = lattice_vector(atoms[b] - y, cen)
+        r = np.round(atoms[b] - y - c) + c
         G[3 * b:3 * b + 3, 3 * a:3 * a + 3] = V * np.exp(-2j * np.pi * np.dot(k, r))
     return G
 

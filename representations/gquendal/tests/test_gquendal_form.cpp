@@ -151,7 +151,8 @@ TEST(GQuendal_Form, Full_Group_Block_Or_Its_Warning) {
   auto lines = Smb_Lines(f, Db_Directory(), loaded, why);
   EXPECT_TRUE(loaded) << why;
   EXPECT_EQ(lines[2], "! Put the number of operators, irreps and dimensions of each irrep   P 21/c");
-  EXPECT_EQ(lines[3], "FULL_GROUP_IR    4   4  1  1  1  1");
+  EXPECT_EQ(lines[3], "! Operators of the setting P 21/c (Hall symbol -P 2ybc)");
+  EXPECT_EQ(lines[4], "FULL_GROUP_IR    4   4  1  1  1  1");
   Smb_Form_Data g;
   std::vector<std::string> notes;
   Read_Smb_Lines(lines, "x.smb", g, notes);

@@ -387,14 +387,15 @@ TEST_F(Pir_Test, Selection_By_The_Star_Of_K) {
   bool loaded = true;
   std::vector<std::string> block;
   ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.0f, 0.0f, 0.5f}, loaded)) << Pir_Error_Message;
-  ASSERT_EQ(block.size(), 5u);
-  EXPECT_EQ(block[1], "FULL_GROUP_IR    1   2  1  1");
-  // An arm that no record holds first selects nothing.
+  ASSERT_EQ(block.size(), 6u);
+  EXPECT_EQ(block[2], "FULL_GROUP_IR    1   2  1  1");
+  // An arm that no record holds first, and that no stored operator (here
+  // the identity alone) carries onto one held, selects nothing.
   block.clear();
   EXPECT_FALSE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.0f, 0.5f, 0.0f}, loaded));
   EXPECT_TRUE(block.empty());
   ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "P m -3 m", {0.5f, 0.0f, 0.0f}, loaded)) << Pir_Error_Message;
-  EXPECT_EQ(block[1], "FULL_GROUP_IR    1   1  1");
+  EXPECT_EQ(block[2], "FULL_GROUP_IR    1   1  1");
 
   // The generated data base: the ten irreps of the X point, of dimensions 3
   // and 6, and the five of the W point of F m -3 m (a star of six arms, k unlike
@@ -409,7 +410,7 @@ TEST_F(Pir_Test, Selection_By_The_Star_Of_K) {
                         Case{"F m -3 m", {0.0f, 0.5f, 1.0f}, "FULL_GROUP_IR   48   5  6  6  6  6 12"}}) {
     block.clear();
     ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, c.group, c.k, loaded)) << Pir_Error_Message;
-    EXPECT_EQ(block[1], c.head) << c.group;
+    EXPECT_EQ(block[2], c.head) << c.group;
     int symm = 0;
     for (const auto& l : block) symm += l.rfind("SG_SYMM: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(symm, 48) << c.group;
@@ -503,6 +504,81 @@ std::map<int, int> Counts(const std::vector<std::string>& zk) {
   return c;
 }
 
+// A whole run of quendal in `dir` on code.smb made of the group text (a
+// GEN line when it holds a ",", else SPGR), the lines `block` (the
+// FULL_GROUP_IR block, or none for the computed path), k, axial vectors and
+// the atom line; the exit status and the terminal, listing and block file.
+struct Quendal_Output {
+  int status = -1;
+  std::vector<std::string> terminal, qdl, zk;
+};
+Quendal_Output Run_Quendal(const fs::path& dir, const std::string& code, const std::string& group,
+                           const std::vector<std::string>& block, const std::array<float, 3>& k,
+                           const std::string& atom) {
+  {
+    std::ofstream f(dir / (code + ".smb"));
+    f << (group.find(',') != std::string::npos ? "GEN  " : "SPGR  ") << group << "\n";
+    for (const auto& l : block) f << l << "\n";
+    f << "KVEC " << std::to_string(k[0]) << " " << std::to_string(k[1]) << " "
+      << std::to_string(k[2]) << "\n"
+      << "BASIR AXIAL\n"
+      << atom << "\n";
+  }
+  const std::string here = fs::current_path().string();
+  fs::current_path(dir);
+  const char* exe = std::getenv("QUENDAL");
+  Quendal_Output out;
+  out.status = OS::Run_Program_To_File({exe ? exe : "quendal", code}, code + ".txt");
+  fs::current_path(here);
+  out.terminal = Read_Lines(dir / (code + ".txt"));
+  out.qdl = Read_Lines(dir / (code + ".qdl"));
+  out.zk = Read_Lines(dir / (code + ".zk"));
+  return out;
+}
+
+// The multiset of (dimension, multiplicity) of the irreps in GAMMA, from
+// the listing's " => Dimensions:" and " -> GAMMA(Magnetic):" lines.
+std::multiset<std::pair<int, int>> Decomposition(const std::vector<std::string>& qdl) {
+  std::vector<int> dims;
+  std::multiset<std::pair<int, int>> d;
+  for (const auto& l : qdl) {
+    if (l.rfind(" => Dimensions:", 0) == 0) {
+      std::istringstream in(l.substr(15));
+      dims.clear();
+      for (int x; in >> x;) dims.push_back(x);
+    }
+    if (l.rfind(" -> GAMMA(Magnetic):", 0) != 0) continue;
+    for (std::size_t at = l.find("Irep_k("); at != std::string::npos;
+         at = l.find("Irep_k(", at + 1)) {
+      const int j = std::stoi(l.substr(at + 7, 2));
+      std::size_t b = at;
+      while (b > 0 && l[b - 1] == ' ') --b;
+      std::size_t a = b;
+      while (a > 0 && std::isdigit(static_cast<unsigned char>(l[a - 1]))) --a;
+      const int n = std::stoi(l.substr(a, b - a));
+      d.insert(
+          {j >= 1 && j <= static_cast<int>(dims.size()) ? dims[static_cast<std::size_t>(j - 1)] : 0,
+           n});
+    }
+  }
+  return d;
+}
+
+// The atoms of the listing's sites: their positions in listing order.
+std::vector<std::array<double, 3>> Atom_Positions(const std::vector<std::string>& qdl) {
+  std::vector<std::array<double, 3>> x;
+  bool in_list = false;
+  for (const auto& l : qdl) {
+    if (l.rfind(" => List of atoms within a primitive unit cell:", 0) == 0) in_list = true;
+    if (!in_list || l.rfind(" -> ", 0) != 0 || l.size() < 38 || l[12] != ':') continue;
+    std::istringstream in(l.substr(14, 24));
+    std::array<double, 3> p{};
+    in >> p[0] >> p[1] >> p[2];
+    x.push_back(p);
+  }
+  return x;
+}
+
 TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path) {
   bool loaded = false;
   const std::string db = Generated().parent_path().string() + "/";
@@ -543,24 +619,16 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     ASSERT_TRUE(Write_Pir_Irreps(block, db, c.group, c.k, loaded)) << Pir_Error_Message;
     const std::string kvec = "KVEC " + std::to_string(c.k[0]) + " " + std::to_string(c.k[1]) + " " + std::to_string(c.k[2]);
     EXPECT_TRUE(loaded);
-    ASSERT_GE(block.size(), 3u);
+    ASSERT_GE(block.size(), 4u);
     EXPECT_EQ(block[0], "! Put the number of operators, irreps and dimensions of each irrep   " + c.group);
-    EXPECT_EQ(block[1].rfind("FULL_GROUP_IR ", 0), 0u);
-    std::vector<std::string> full = {"SPGR " + c.group};
-    full.insert(full.end(), block.begin(), block.end());
-    for (const std::string& l : {kvec, std::string("BASIR AXIAL"), c.atom}) full.push_back(l);
-    const std::vector<std::string> computed = {"SPGR " + c.computed_group, kvec, "BASIR AXIAL", c.atom};
-    for (const auto& [name, lines] : {std::pair{"full", full}, std::pair{"computed", computed}}) {
-      std::ofstream f(dir_ / (std::string(name) + ".smb"));
-      for (const auto& l : lines) f << l << "\n";
-    }
-    const std::string here = fs::current_path().string();
-    fs::current_path(dir_);
-    const char* exe = std::getenv("QUENDAL");
-    EXPECT_EQ(OS::Run_Program_To_File({exe ? exe : "quendal", "full"}, "t1.txt"), 0);
-    EXPECT_EQ(OS::Run_Program_To_File({exe ? exe : "quendal", "computed"}, "t2.txt"), 0);
-    fs::current_path(here);
-    const auto a = Read_Lines(dir_ / "full.zk"), b = Read_Lines(dir_ / "computed.zk");
+    EXPECT_EQ(block[1].rfind("! Operators of the setting ", 0), 0u) << block[1];
+    EXPECT_EQ(block[2].rfind("FULL_GROUP_IR ", 0), 0u);
+    const Quendal_Output full = Run_Quendal(dir_, "full", c.group, block, c.k, c.atom);
+    const Quendal_Output computed =
+        Run_Quendal(dir_, "computed", c.computed_group, {}, c.k, c.atom);
+    EXPECT_EQ(full.status, 0);
+    EXPECT_EQ(computed.status, 0);
+    const auto &a = full.zk, &b = computed.zk;
     EXPECT_GT(a.size(), 6u) << c.group;
     const std::string what = c.group + " at " + kvec + ", " + c.atom;
     if (c.compare) { EXPECT_EQ(Sections(a), Sections(b)) << what; }
@@ -582,6 +650,250 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "P 21/c", {0.3f, 0.0f, 0.0f}, loaded));
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
   EXPECT_TRUE(none.empty());
+}
+
+// A k is looked up modulo the reciprocal lattice of the group's centring,
+// and as any arm of its star: (1,0,0) and (1,1,1) of I m -3 m are its H
+// point (0,0,1), (1,0,0) of P m -3 m and (1,1,1) of F m -3 m the zone
+// centre (the block is the one of the data base's k); (0,1/2,0) of P m -3 m,
+// (1/2,0,1) of F m -3 m and (1/2,1/2,0) of P 43 3 2 other arms of the stars
+// held as (0,0,1/2), (0,1/2,1) and (0,1/2,1/2) (the same irreps).  A whole
+// run at either k gives the same decomposition.
+TEST_F(Pir_Test, K_Is_Looked_Up_Modulo_The_Reciprocal_Lattice_And_As_Any_Arm) {
+  bool loaded = false;
+  struct Case {
+    std::string group;
+    std::array<float, 3> k, held;
+    bool same_block;
+  };
+  for (const Case& c :
+       {Case{"I m -3 m", {1, 0, 0}, {0, 0, 1}, true}, Case{"I m -3 m", {1, 1, 1}, {0, 0, 1}, true},
+        Case{"P m -3 m", {1, 0, 0}, {0, 0, 0}, true}, Case{"F m -3 m", {1, 1, 1}, {0, 0, 0}, true},
+        Case{"P m -3 m", {0, 0.5f, 0}, {0, 0, 0.5f}, false},
+        Case{"F m -3 m", {0.5f, 0, 1}, {0, 0.5f, 1}, false},
+        Case{"P 43 3 2", {0.5f, 0.5f, 0}, {0, 0.5f, 0.5f}, false}}) {
+    const std::string what = c.group + " at (" + std::to_string(c.k[0]) + "," +
+                             std::to_string(c.k[1]) + "," + std::to_string(c.k[2]) + ")";
+    std::vector<std::string> a, b;
+    ASSERT_TRUE(Write_Pir_Irreps(a, std::nullopt, c.group, c.k, loaded))
+        << what << ": " << Pir_Error_Message;
+    ASSERT_TRUE(Write_Pir_Irreps(b, std::nullopt, c.group, c.held, loaded))
+        << what << ": " << Pir_Error_Message;
+    if (c.same_block) {
+      EXPECT_EQ(std::vector<std::string>(a.begin() + 2, a.end()),
+                std::vector<std::string>(b.begin() + 2, b.end()))
+          << what;
+    } else {
+      EXPECT_EQ(a[2], b[2]) << what;
+    }
+    const std::string atom =
+        c.group == "P 43 3 2" ? "ATOM Fe Fe 0.125 0.125 0.125" : "ATOM Fe Fe 0.1 0.2 0.3";
+    const Quendal_Output ra = Run_Quendal(dir_, "a", c.group, a, c.k, atom),
+                         rb = Run_Quendal(dir_, "b", c.group, b, c.held, atom);
+    EXPECT_EQ(ra.status, 0) << what;
+    EXPECT_FALSE(Decomposition(ra.qdl).empty()) << what;
+    EXPECT_EQ(Decomposition(ra.qdl), Decomposition(rb.qdl)) << what;
+    for (const auto& l : ra.terminal)
+      EXPECT_EQ(l.find("Warning"), std::string::npos) << what << ": " << l;
+  }
+}
+
+// The decomposition of the magnetic representation of a site into the
+// physically irreducible representations of the data base, in a whole run,
+// against an independent one (gemmi and numpy:
+// tools/representations/physical_decompositions.py): complex irreps joined
+// with their conjugates count once (P -3, P 4/m, P 21 21 21 at S, P n m a
+// at U, P 43 3 2 at R; P -6 at K, where k is unlike -k), stars of three
+// arms count by the irreps of G_k (P 43 3 2 at M, P m -3 m at X), and
+// F d -3 m means origin choice 2 (Mg at 0,0,0 is the site of 4 atoms, not
+// that of 2).
+TEST_F(Pir_Test, Decompositions_Into_Physically_Irreducible_Representations) {
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("physical_decompositions.txt", in));
+  bool loaded = true;
+  std::string line;
+  struct Case {
+    std::string symbol;
+    std::array<float, 3> k{};
+    std::string atom;
+    int atoms = 0;
+    std::multiset<std::pair<int, int>> pirs;
+  };
+  std::vector<Case> cases;
+  while (std::getline(in, line)) {
+    if (line.rfind("CASE ", 0) == 0) {
+      Case c;
+      std::vector<std::string> f;
+      std::stringstream fields(line.substr(5));
+      for (std::string x; std::getline(fields, x, '|');) f.push_back(x);
+      ASSERT_EQ(f.size(), 4u) << line;
+      c.symbol = f[0];
+      std::istringstream k(f[1]), x(f[2]);
+      k >> c.k[0] >> c.k[1] >> c.k[2];
+      std::array<double, 3> pos{};
+      x >> pos[0] >> pos[1] >> pos[2];
+      c.atom = "ATOM Fe Fe " + std::to_string(pos[0]) + " " + std::to_string(pos[1]) + " " +
+               std::to_string(pos[2]);
+      c.atoms = std::stoi(f[3]);
+      cases.push_back(c);
+    } else if (line.rfind("PIR ", 0) == 0 && !cases.empty()) {
+      std::istringstream p(line.substr(4));
+      int dim = 0, count = 0;
+      p >> dim >> count;
+      cases.back().pirs.insert({dim, count});
+    }
+  }
+  ASSERT_EQ(cases.size(), 13u);
+  for (const Case& c : cases) {
+    const std::string what = c.symbol + " at (" + std::to_string(c.k[0]) + "," +
+                             std::to_string(c.k[1]) + "," + std::to_string(c.k[2]) + "), " + c.atom;
+    std::vector<std::string> block;
+    ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, c.symbol, c.k, loaded))
+        << what << ": " << Pir_Error_Message;
+    const Quendal_Output run = Run_Quendal(dir_, "pir", c.symbol, block, c.k, c.atom);
+    ASSERT_EQ(run.status, 0) << what;
+    EXPECT_EQ(Atom_Positions(run.qdl).size(), static_cast<std::size_t>(c.atoms)) << what;
+    EXPECT_EQ(Decomposition(run.qdl), c.pirs) << what;
+    bool warned = false;
+    for (const auto& l : run.terminal)
+      warned = warned || l.find("Warning! Non-integer N_nu") != std::string::npos;
+    EXPECT_FALSE(warned) << what;
+  }
+  // The block says the setting of its operators.
+  std::vector<std::string> block;
+  ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, "F d -3 m", {0.0f, 0.0f, 0.0f}, loaded))
+      << Pir_Error_Message;
+  EXPECT_EQ(block[1],
+            "! Operators of the setting F d -3 m (Hall symbol -F 4vw 2vw 3), origin choice 2");
+}
+
+// The same structure in two settings of a group (gemmi's change of basis:
+// tools/representations/setting_changes.py), each with the block the data
+// base gives for its own setting, gives in whole runs the same
+// decomposition, the same atoms and, irrep by irrep, basis functions that
+// span the same space once carried to the reference setting: P 21/n and
+// P 21/c (typed as symbols, a full symbol, lower case and generators),
+// I 1 2/a 1 and C 1 2/c 1, F d -3 m in its two origins, R -3 m on
+// rhombohedral and hexagonal axes.
+TEST_F(Pir_Test, A_Setting_Gives_The_Analysis_Of_The_Standard_Setting) {
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("setting_changes.txt", in));
+  bool loaded = true;
+  std::string line;
+  int cases = 0;
+  using V3 = std::array<double, 3>;
+  auto numbers = [](const std::string& t, std::size_t n) {
+    std::istringstream words(t);
+    std::vector<double> v(n);
+    for (double& x : v) words >> x;
+    return v;
+  };
+  auto atom = [](const std::vector<double>& x) {
+    return "ATOM Fe Fe " + std::to_string(x[0]) + " " + std::to_string(x[1]) + " " +
+           std::to_string(x[2]);
+  };
+  auto kf = [](const std::vector<double>& k) {
+    return std::array<float, 3>{static_cast<float>(k[0]), static_cast<float>(k[1]),
+                                static_cast<float>(k[2])};
+  };
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, '|');) f.push_back(x);
+    ASSERT_EQ(f.size(), 8u) << line;
+    ++cases;
+    const std::string setting = f[0], reference = f[1];
+    const auto k_ref = numbers(f[2], 3), k_set = numbers(f[3], 3), x_ref = numbers(f[4], 3),
+               x_set = numbers(f[5], 3);
+    const auto q = numbers(f[6], 9), shift = numbers(f[7], 3);
+    const std::string what = setting + " against " + reference + " at k = " + f[2];
+    std::vector<std::string> ref_block, set_block;
+    ASSERT_TRUE(Write_Pir_Irreps(ref_block, std::nullopt, reference, kf(k_ref), loaded))
+        << what << ": " << Pir_Error_Message;
+    ASSERT_TRUE(Write_Pir_Irreps(set_block, std::nullopt, setting, kf(k_set), loaded))
+        << what << ": " << Pir_Error_Message;
+    const Quendal_Output a = Run_Quendal(dir_, "ref", reference, ref_block, kf(k_ref), atom(x_ref));
+    const Quendal_Output b = Run_Quendal(dir_, "set", setting, set_block, kf(k_set), atom(x_set));
+    ASSERT_EQ(a.status, 0) << what;
+    ASSERT_EQ(b.status, 0) << what;
+    for (const auto& l : b.terminal)
+      EXPECT_EQ(l.find("Warning"), std::string::npos) << what << ": " << l;
+    EXPECT_EQ(Decomposition(a.qdl), Decomposition(b.qdl)) << what;
+    const auto xa = Atom_Positions(a.qdl), xb = Atom_Positions(b.qdl);
+    ASSERT_EQ(xa.size(), xb.size()) << what;
+    // Each atom of the setting is an atom of the reference: x_ref = Q x +
+    // q up to a lattice translation L of the reference, whose Fourier
+    // coefficient is Q S exp(-2 pi i k_ref.L).
+    ORBX_Space_Groups::SpaceGroup_Record ref_group;
+    ORBX_Space_Groups::Set_SpaceGroup(reference, ref_group);
+    std::vector<std::size_t> image(xb.size());
+    std::vector<std::complex<double>> phase(xb.size());
+    for (std::size_t j = 0; j < xb.size(); ++j) {
+      V3 y{};
+      for (std::size_t r = 0; r < 3; ++r)
+        y[r] = q[3 * r] * xb[j][0] + q[3 * r + 1] * xb[j][1] + q[3 * r + 2] * xb[j][2] + shift[r];
+      bool found = false;
+      for (std::size_t i = 0; i < xa.size() && !found; ++i)
+        for (const auto& c : ref_group.Centring_Vectors) {
+          V3 l{};
+          bool whole = true;
+          for (std::size_t r = 0; r < 3; ++r) {
+            const double d = xa[i][r] - y[r] - c[r];
+            whole = whole && std::fabs(d - std::round(d)) < 2e-4;
+            l[r] = std::round(d) + c[r];
+          }
+          if (!whole) continue;
+          image[j] = i;
+          phase[j] =
+              std::polar(1.0, -2.0 * M_PI * (k_ref[0] * l[0] + k_ref[1] * l[1] + k_ref[2] * l[2]));
+          found = true;
+          break;
+        }
+      ASSERT_TRUE(found) << what << ": atom " << j + 1
+                         << " of the setting is no atom of the reference";
+    }
+    const auto fa = Functions(a.zk), fb = Functions(b.zk);
+    ASSERT_EQ(fa.size(), fb.size()) << what;
+    for (const auto& [irrep, functions] : fa) {
+      ASSERT_TRUE(fb.count(irrep)) << what << ", irrep " << irrep;
+      std::vector<std::vector<std::complex<double>>> carried;
+      for (const auto& g : fb.at(irrep)) {
+        std::vector<std::complex<double>> v(3 * xa.size());
+        for (std::size_t j = 0; j < xb.size(); ++j)
+          for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+              v[3 * image[j] + r] += q[3 * r + c] * g[3 * j + c] * phase[j];
+        carried.push_back(v);
+      }
+      auto both = functions;
+      both.insert(both.end(), carried.begin(), carried.end());
+      EXPECT_EQ(Rank(carried), Rank(functions)) << what << ", irrep " << irrep;
+      EXPECT_EQ(Rank(both), Rank(functions)) << what << ", irrep " << irrep;
+    }
+  }
+  EXPECT_EQ(cases, 8);
+  // A block of the standard setting under the symbol of another setting
+  // (as the data base gave it before) is set aside, and the irreps are
+  // calculated: the atoms are those of P 21/n.
+  std::vector<std::string> standard;
+  ASSERT_TRUE(Write_Pir_Irreps(standard, std::nullopt, "P 21/c", {0.0f, 0.0f, 0.0f}, loaded))
+      << Pir_Error_Message;
+  const Quendal_Output old =
+      Run_Quendal(dir_, "old", "P 21/n", standard, {0.0f, 0.0f, 0.0f}, "ATOM Fe Fe 0.1 0.2 0.3");
+  EXPECT_EQ(old.status, 0);
+  bool warned = false, computed = false, image = false;
+  for (const auto& l : old.terminal)
+    warned = warned || l.find(
+                           " => Warning! The operator -x,y+1/2,-z+1/2 of the irreps block at line "
+                           "4 of file old.smb "
+                           "is not an operator of the space group given") != std::string::npos;
+  for (const auto& l : old.qdl) {
+    computed = computed || l == " => The representations of Gk will be calculated ";
+    image = image || l.rfind(" -> Fe_2    :   0.4000  0.7000  0.2000", 0) == 0;
+  }
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(computed);
+  EXPECT_TRUE(image);
 }
 
 }  // namespace

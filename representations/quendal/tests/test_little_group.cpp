@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "representations/quendal/little_group.h"
+#include "representations/quendal/tests/reference_characters.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/tests/support/test_files.h"
 
@@ -16,53 +17,9 @@ namespace {
 
 using namespace Quendal;
 using Cx = std::complex<double>;
+using Quendal_Test::Reference_Case;
+using Quendal_Test::Reference_Cases;
 using Text_Math_Test_Support::Written_Lines;
-
-struct Reference_Case {
-  std::string symbol;
-  Real_Vector3 k{};
-  std::vector<Int_Matrix3> rot;
-  std::vector<std::array<double, 3>> tr;
-  std::vector<std::vector<Cx>> chars;
-};
-
-std::vector<Reference_Case> Reference_Cases() {
-  std::ifstream f(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/little_group_characters.txt");
-  std::vector<Reference_Case> cases;
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.rfind("CASE ", 0) != 0) continue;
-    Reference_Case c;
-    const auto bar = line.find('|');
-    c.symbol = line.substr(5, bar - 5);
-    std::istringstream ks(line.substr(bar + 1));
-    ks >> c.k[0] >> c.k[1] >> c.k[2];
-    std::string word;
-    int n = 0, m = 0;
-    f >> word >> n;
-    for (int i = 0; i < n; ++i) {
-      Int_Matrix3 r{};
-      std::array<double, 3> t{};
-      for (auto& row : r)
-        for (int& x : row) f >> x;
-      for (double& x : t) f >> x;
-      c.rot.push_back(r);
-      c.tr.push_back(t);
-    }
-    f >> word >> m;
-    for (int j = 0; j < m; ++j) {
-      std::vector<Cx> chi(static_cast<std::size_t>(n));
-      for (Cx& z : chi) {
-        double re = 0, im = 0;
-        f >> re >> im;
-        z = Cx(re, im);
-      }
-      c.chars.push_back(chi);
-    }
-    cases.push_back(c);
-  }
-  return cases;
-}
 
 Cx Element(const Little_Group_Store& st, int j, int i, int r, int c) {
   const int d = st.Irrep_Dimension[static_cast<std::size_t>(j)];
@@ -75,7 +32,7 @@ class Little_Group_Cases : public ::testing::TestWithParam<int> {};
 
 TEST_P(Little_Group_Cases, Group_Theory_And_Independent_Characters) {
   const std::vector<Reference_Case> all = Reference_Cases();
-  ASSERT_EQ(all.size(), 19u);
+  ASSERT_EQ(all.size(), 20u);
   const Reference_Case& ref = all[static_cast<std::size_t>(GetParam())];
   SCOPED_TRACE(ref.symbol + " k=(" + std::to_string(ref.k[0]) + "," + std::to_string(ref.k[1]) + "," +
                std::to_string(ref.k[2]) + ")");
@@ -154,34 +111,16 @@ TEST_P(Little_Group_Cases, Group_Theory_And_Independent_Characters) {
 
   // The characters equal the reference's, in some order, once each
   // reference operator is moved onto ours by its lattice translation.
-  std::vector<Cx> shift(static_cast<std::size_t>(n));
-  std::vector<int> match(static_cast<std::size_t>(n), -1);
-  for (int i = 0; i < n; ++i) {
-    for (int q = 0; q < n; ++q)
-      if (ref.rot[static_cast<std::size_t>(q)] == st.Gk_Rotation[static_cast<std::size_t>(i)]) match[static_cast<std::size_t>(i)] = q;
-    ASSERT_GE(match[static_cast<std::size_t>(i)], 0);
-    double kl = 0;
-    for (int a = 0; a < 3; ++a)
-      kl += ref.k[static_cast<std::size_t>(a)] * (st.Gk_Translation[static_cast<std::size_t>(i)][static_cast<std::size_t>(a)] -
-                                                  ref.tr[static_cast<std::size_t>(match[static_cast<std::size_t>(i)])][static_cast<std::size_t>(a)]);
-    shift[static_cast<std::size_t>(i)] = std::polar(1.0, 2.0 * M_PI * kl);
-  }
-  std::vector<bool> used(ref.chars.size(), false);
-  for (int j = 0; j < st.Irrep_Count; ++j) {
-    bool found = false;
-    for (std::size_t r = 0; r < ref.chars.size() && !found; ++r) {
-      if (used[r]) continue;
-      bool same = true;
-      for (int i = 0; i < n && same; ++i)
-        same = std::abs(chi(j, i) - ref.chars[r][static_cast<std::size_t>(match[static_cast<std::size_t>(i)])] *
-                                        shift[static_cast<std::size_t>(i)]) < 1e-4;
-      if (same) used[r] = found = true;
-    }
-    EXPECT_TRUE(found) << "irrep " << j + 1 << " has no match among the reference characters";
-  }
+  std::vector<std::vector<Cx>> chars(static_cast<std::size_t>(st.Irrep_Count));
+  for (int j = 0; j < st.Irrep_Count; ++j)
+    for (int i = 0; i < n; ++i) chars[static_cast<std::size_t>(j)].push_back(chi(j, i));
+  std::string why;
+  EXPECT_TRUE(
+      Quendal_Test::Same_Characters(ref, st.Gk_Rotation, st.Gk_Translation, chars, 1e-4, why))
+      << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, Little_Group_Cases, ::testing::Range(0, 19));
+INSTANTIATE_TEST_SUITE_P(Reference, Little_Group_Cases, ::testing::Range(0, 20));
 
 // ---------------------------------------------------------------- closure
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "os/os.h"
 #include "representations/quendal/little_group.h"
+#include "representations/quendal/tests/reference_characters.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/tests/support/test_files.h"
 
@@ -122,18 +126,18 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
   };
   const std::vector<Case> cases = {
       {"LITTLE_GROUP",
-       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "SG_SYMM: -x,-y,-z",
-        "IRREPR#1   1", "IRREPR#2  -1"},
+       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2  -1"},
        "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
       // A complex irrep whose phase lines hold no positive value is still
       // echoed in step.
       {"LITTLE_GROUP",
-       {"LITTLE_GROUP   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0",
-        "SG_SYMM: x+1/2,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0"},
+       {"LITTLE_GROUP   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0"},
        "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
       {"FULL_GROUP_IR",
-       {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0",
-        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
+       {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
        "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
   };
   for (const Case& c : cases) {
@@ -150,6 +154,72 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
     for (std::size_t i = 0; i < c.block.size(); ++i) EXPECT_EQ(echo[i], c.block[i]);
     EXPECT_EQ(echo[c.block.size()], "");
     EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
+  }
+}
+
+// A matrix element as the listing writes it: "1", "-0.5000", "i", "-2i",
+// "1+i", "0.5000-0.8660i", "-0.7071i".
+std::complex<double> Listed_Element(std::string t) {
+  if (t.empty() || t.back() != 'i') return {std::stod(t), 0.0};
+  t.pop_back();
+  std::size_t cut = std::string::npos;
+  for (std::size_t p = 1; p < t.size(); ++p)
+    if ((t[p] == '+' || t[p] == '-') && t[p - 1] != 'e') cut = p;
+  const std::string re = cut == std::string::npos ? "" : t.substr(0, cut);
+  std::string im = cut == std::string::npos ? t : t.substr(cut);
+  if (im.empty() || im == "+") im = "1";
+  if (im == "-") im = "-1";
+  return {re.empty() ? 0.0 : std::stod(re), std::stod(im)};
+}
+
+// The traces of the matrices that a whole run lists for each operator of
+// G_k are the characters of the independent construction, for every
+// reference case (complex elements such as 0.7071i among them).
+TEST_F(Quendal_Run, Listed_Matrices_Have_The_Reference_Characters) {
+  for (const Quendal_Test::Reference_Case& ref : Quendal_Test::Reference_Cases()) {
+    const std::string what = ref.symbol + " at (" + std::to_string(ref.k[0]) + "," +
+                             std::to_string(ref.k[1]) + "," + std::to_string(ref.k[2]) + ")";
+    Write("ref.smb", {"SPGR " + ref.symbol, "KVEC " + std::to_string(ref.k[0]) + " " +
+                                                std::to_string(ref.k[1]) + " " +
+                                                std::to_string(ref.k[2]) + " XX"});
+    ASSERT_EQ(Run("ref"), 0) << what;
+    std::vector<Quendal::Int_Matrix3> rot;
+    std::vector<Quendal::Real_Vector3> tr;
+    std::vector<std::vector<Quendal_Test::Cx>> chars;
+    const auto qdl = Lines("ref.qdl");
+    std::size_t irrep = 0;
+    for (std::size_t i = 0; i < qdl.size(); ++i) {
+      const std::string& l = qdl[i];
+      if (l.find("Writing of Irreps matrices in symbolic form") != std::string::npos) break;
+      if (l.rfind(" -> SYMM_K(", 0) == 0) {
+        Quendal::Int_Matrix3 r{};
+        Quendal::Real_Vector3 t{};
+        ORBX_Space_Groups::Parse_Operator_Text(l.substr(17, 25), r, t, false);
+        rot.push_back(r);
+        tr.push_back(t);
+        irrep = 0;
+        continue;
+      }
+      if (l.rfind("    Matrix of IRrep(", 0) != 0) continue;
+      if (chars.size() <= irrep) chars.emplace_back();
+      // The rows follow: the diagonal element of row r is its r-th word.
+      std::vector<std::vector<std::string>> rows;
+      while (i + 1 < qdl.size() && qdl[i + 1].rfind("                    ", 0) == 0) {
+        std::istringstream words(qdl[++i]);
+        rows.emplace_back(std::istream_iterator<std::string>(words),
+                          std::istream_iterator<std::string>());
+      }
+      Quendal_Test::Cx trace = 0.0;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), rows.size()) << what << ": " << qdl[i];
+        trace += Listed_Element(rows[r][r]);
+      }
+      chars[irrep++].push_back(trace);
+    }
+    ASSERT_EQ(rot.size(), ref.rot.size()) << what;
+    std::string why;
+    EXPECT_TRUE(Quendal_Test::Same_Characters(ref, rot, tr, chars, 2e-4, why))
+        << what << ": " << why;
   }
 }
 
@@ -315,6 +385,21 @@ TEST_F(Quendal_Run, Sites_That_Stop_Or_Overflow) {
   EXPECT_TRUE(Has(s, " Fatal error: analysis for site  1"));
   EXPECT_TRUE(Has(s, " => The atom at (  0.5000  0.5000  0.5000) does not belong to the same sublattice as that of (  0.0000  0.0000  0.0000)"));
   EXPECT_TRUE(Has(Terminal(), " => The program has finished with errors!"));
+
+  // A SUBL block that leaves out an atom of the orbit (the image of the
+  // first atom by the c glide of P 21/c) stops the run naming it, before
+  // any GAMMA is made.
+  Write("m.smb", {"SPGR P 21/c", "KVEC 0 0 0", "BASIR AXIAL", "SUBL Fe 3", "At   0.1 0.2 0.3",
+                  "At   0.9 0.7 0.2", "At   0.9 0.8 0.7"});
+  EXPECT_NE(Run("m"), 0);
+  const std::string missing =
+      " => The atom at (  0.1000  0.3000  0.8000), the image of Fe_1 (  0.1000  0.2000  0.3000) by "
+      "x,-y+1/2,z+1/2, "
+      "is missing from the SUBL block of Fe";
+  EXPECT_TRUE(Has(Terminal(), missing));
+  EXPECT_TRUE(Has(Terminal(), " => (SUBL at line 4 of file m.smb)"));
+  EXPECT_TRUE(Has(Lines("m.qdl"), missing));
+  EXPECT_FALSE(Has(Lines("m.qdl"), "GAMMA(Magnetic)"));
 
   // An orbit split into more sub-orbits than a one-digit suffix names.
   Write("o.smb", {"SPGR P -1", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3", "ATOM B B 0 0 0"});
