@@ -660,7 +660,8 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
 // held as (0,0,1/2), (0,1/2,1) and (0,1/2,1/2) (the same irreps).  A whole
 // run at either k gives the same decomposition.
 TEST_F(Pir_Test, K_Is_Looked_Up_Modulo_The_Reciprocal_Lattice_And_As_Any_Arm) {
-  bool loaded = false;
+  ASSERT_TRUE(pir_data_read(Generated().parent_path().string() + "/")) << Pir_Error_Message;
+  bool loaded = true;
   struct Case {
     std::string group;
     std::array<float, 3> k, held;
