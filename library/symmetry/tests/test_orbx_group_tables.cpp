@@ -1275,20 +1275,44 @@ int Parameter_Count(const Op& rep) {
   return Rank(m);
 }
 
+// Unit vectors orthogonal to the columns of a representative's rotation
+// part M (its left null space): 3 less its rank of them.
+std::vector<std::array<double, 3>> Left_Null_Space(const Op& rep) {
+  const auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  std::vector<std::array<double, 3>> basis;  // orthonormal, the columns' span first
+  const auto add = [&](std::array<double, 3> v) {
+    for (const auto& b : basis) {
+      const double f = dot(v, b);
+      for (int i = 0; i < 3; ++i) v[i] -= f * b[i];
+    }
+    const double norm = std::sqrt(dot(v, v));
+    if (norm < 1e-9) return false;
+    for (double& x : v) x /= norm;
+    basis.push_back(v);
+    return true;
+  };
+  for (int k = 0; k < 3; ++k) add({double(rep.r[k]), double(rep.r[3 + k]), double(rep.r[6 + k])});
+  const std::size_t rank = basis.size();
+  for (int j = 0; j < 3; ++j) add({j == 0 ? 1.0 : 0.0, j == 1 ? 1.0 : 0.0, j == 2 ? 1.0 : 0.0});
+  return {basis.begin() + static_cast<std::ptrdiff_t>(rank), basis.end()};
+}
+
 // Is the point q on the set of representative `rep` (some parameters, some
-// lattice vector)?  M t = q + n - c is solvable when M and [M | q + n - c]
-// have the same rank.
+// lattice vector n of the nearest cells)?  M t = q + n - c is solvable when
+// q + n - c is orthogonal to the left null space of M.
 bool On_Set(const Op& rep, const std::array<double, 3>& q) {
-  const int rank = Parameter_Count(rep);
+  const auto normals = Left_Null_Space(rep);
   for (int n0 = -3; n0 <= 3; ++n0)
     for (int n1 = -3; n1 <= 3; ++n1)
       for (int n2 = -3; n2 <= 3; ++n2) {
-        const int n[3] = {n0, n1, n2};
-        std::vector<std::array<double, 4>> a;
-        for (int i = 0; i < 3; ++i)
-          a.push_back({double(rep.r[3 * i]), double(rep.r[3 * i + 1]), double(rep.r[3 * i + 2]),
-                       q[i] + n[i] - rep.t[i] / 24.0});
-        if (Rank(a) == rank) return true;
+        const double d[3] = {q[0] + n0 - rep.t[0] / 24.0, q[1] + n1 - rep.t[1] / 24.0,
+                             q[2] + n2 - rep.t[2] / 24.0};
+        if (std::all_of(normals.begin(), normals.end(), [&](const std::array<double, 3>& u) {
+              return std::fabs(u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) < 1e-9;
+            }))
+          return true;
       }
   return false;
 }
