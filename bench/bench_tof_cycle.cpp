@@ -156,8 +156,7 @@ void BM_Numpy_Tof_Profile(benchmark::State& state) {
   // The window of each reflection: the points whose range holds it.
   std::vector<int> first(static_cast<std::size_t>(nref) + 1, -1), last(first);
   for (int i = 1; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, 1);
-    const int f = kr % maxreflt, l = (kr / maxreflt) % maxreflt;
+    const auto [f, l] = Unpack_KR(A.KR(i, 1), maxreflt);
     for (int k = f; f != 0 && k <= l; ++k) {
       if (first[static_cast<std::size_t>(k)] < 0) first[static_cast<std::size_t>(k)] = i - 1;
       last[static_cast<std::size_t>(k)] = i - 1;

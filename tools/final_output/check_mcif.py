@@ -9,7 +9,9 @@ nuclear cell (moments along the unit vectors of the axes).  The reference
 magnetic cell repeats the nuclear one 2 times along each axis whose k
 component is 1/2; the moment at r + L (L a lattice or centring
 translation) is m cos(2 pi k.L).  The MCIF is read with gemmi's CIF
-parser; both structures go to spglib's magnetic symmetry search.  Prints
+parser (its site labels must be unique and the moments' loop must name
+them in order); both structures go to spglib's magnetic symmetry search.
+PyCifRW must read the file too.  Prints
 "BNS <number of the file> <number of the reference> ATOMS <n> <n>" and
 exits 0 when the numbers and the atom counts agree.
 """
@@ -49,9 +51,16 @@ def from_mcif(path):
     sites = block.find("_magnetic_atom_site_", ["label", "type_symbol", "fract_x", "fract_y", "fract_z"])
     moms = block.find("_magnetic_atom_site_moment_", ["label", "crystalaxis_mx", "crystalaxis_my",
                                                       "crystalaxis_mz"])
+    labels = [r[0] for r in sites]
+    # Every site once, its moment under the same label.
+    if len(set(labels)) != len(labels) or [r[0] for r in moms] != labels:
+        print("labels of the sites and moments: %s / %s" % (labels, [r[0] for r in moms]))
+        sys.exit(1)
     pos = np.array([[float(r[2]), float(r[3]), float(r[4])] for r in sites])
     m = np.array([[float(r[1]), float(r[2]), float(r[3])] for r in moms])
-    types = [hash(r[0]) % 1000 for r in sites]
+    # The images of one atom of the nuclear cell are numbered after its
+    # label (Fe1_1, Fe1_2, ...): they are one kind of atom.
+    types = [hash(r[0].rsplit("_", 1)[0]) % 1000 for r in sites]
     return lattice(*abc, *ang), pos, types, m
 
 
@@ -95,6 +104,12 @@ def cartesian(latt, m, abc):
 
 
 def main():
+    import warnings
+    warnings.simplefilter("ignore")
+    import CifFile
+    if not CifFile.ReadCif(sys.argv[1]).keys():
+        print("PyCifRW reads no block")
+        sys.exit(1)
     latt, pos, types, m = from_mcif(sys.argv[1])
     rl, rp, rt, rm = reference(sys.argv[2])
     got = bns(latt, pos, types, cartesian(latt, m, None))

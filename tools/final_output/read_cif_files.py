@@ -2,15 +2,18 @@
 """Reads the CIF files of a refinement run with gemmi and PyCifRW and prints
 what they say, as the reference data of the final-output tests.
 
-  read_cif_files.py <dir> <file>...   (structure .cif or powder _prof.cif)
+  read_cif_files.py <dir> <file>...   (structure .cif, powder _prof.cif or
+                                       magnetic .mcif)
 
 For each structure block: the cell with its standard uncertainties, the
 space group, whether the operators of the file equal gemmi's for the symbol,
 and every atom site (fractional coordinates, Uiso or Ueq, occupancy, the
 six Uij of an anisotropic site).  For each powder block: the number of
 profile points, the first and last point (id, x, Yobs, Ycalc, Ybkg) and the
-reflections with their Fobs^2 and Fcalc^2.  PyCifRW must read every file
-too (its block names are printed)."""
+reflections with their Fobs^2 and Fcalc^2.  For each magnetic block: its
+cell, the number of operators, and the atom sites with their moments,
+whether the labels are unique and the moments' loop names the sites.
+PyCifRW must read every file too (its block names are printed)."""
 import os
 import re
 import sys
@@ -44,11 +47,16 @@ def structure_block(b):
     out.append("cell " + " ".join(cell))
     s = gemmi.make_small_structure_from_block(b)
     hm = s.spacegroup_hm
-    sg = gemmi.find_spacegroup_by_name(hm)
     file_ops = [gemmi.cif.as_string(x) for x in b.find_loop("_symmetry_equiv_pos_as_xyz")]
-    gemmi_ops = [op.triplet() for op in sg.operations()]
+    # A group without a symbol (CIF's "?"): the one that gemmi finds for
+    # the operators of the file, if it knows it.
+    sg = (gemmi.find_spacegroup_by_name(hm) if hm else
+          gemmi.find_spacegroup_by_ops(gemmi.GroupOps([gemmi.Op(o) for o in file_ops])))
+    gemmi_ops = [op.triplet() for op in sg.operations()] if sg else []
     out.append("group '%s' operators %d equal_gemmi %d" %
-               (hm, len(file_ops), int(op_set(file_ops) == op_set(gemmi_ops))))
+               (hm if hm else "? " + (sg.hm if sg else "none"), len(file_ops),
+                int(op_set(file_ops) == op_set(gemmi_ops))))
+    out.append("cell_setting %s" % b.find_value("_symmetry_cell_setting"))
     for a in s.sites:
         line = "atom %s %s %.6f %.6f %.6f uiso %.6f occ %.6f" % (
             a.label, a.type_symbol, a.fract.x, a.fract.y, a.fract.z, a.u_iso, a.occ)
@@ -56,6 +64,30 @@ def structure_block(b):
             u = a.aniso
             line += " uani %.6f %.6f %.6f %.6f %.6f %.6f" % (u.u11, u.u22, u.u33, u.u12, u.u13, u.u23)
         out.append(line)
+    return out
+
+
+def magnetic_block(b):
+    """The cell, the operators and the atom sites of a magnetic CIF block;
+    the moments' loop names every site, once and in the sites' order."""
+    out = ["magnetic " + b.name]
+    cell = [value_su(b.find_value("_magnetic_cell_" + n))[0] for n in
+            ("length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma")]
+    out.append("cell " + " ".join("%.6f" % v for v in cell))
+    ops = [gemmi.Op(gemmi.cif.as_string(x))
+           for x in b.find_loop("_magnetic_space_group_symop_operation_xyz")]
+    out.append("operators %d" % len(ops))
+    sites = b.find("_magnetic_atom_site_", ["label", "type_symbol", "fract_x", "fract_y",
+                                             "fract_z"])
+    moments = b.find("_magnetic_atom_site_moment_", ["label", "crystalaxis_mx",
+                                                      "crystalaxis_my", "crystalaxis_mz"])
+    labels = [r[0] for r in sites]
+    out.append("sites %d moments %d unique %d named %d" % (
+        len(labels), len(moments), int(len(set(labels)) == len(labels)),
+        int([r[0] for r in moments] == labels)))
+    for r, m in zip(sites, moments):
+        out.append("site %s %s %s %s %s moment %s %s %s" % (r[0], r[1], r[2], r[3], r[4],
+                                                             m[1], m[2], m[3]))
     return out
 
 
@@ -91,7 +123,9 @@ def main():
         print("file " + name)
         doc = gemmi.cif.read(path)
         for b in doc:
-            if b.find_value("_cell_length_a") is not None:
+            if b.find_value("_magnetic_cell_length_a") is not None:
+                print("\n".join(magnetic_block(b)))
+            elif b.find_value("_cell_length_a") is not None:
                 print("\n".join(structure_block(b)))
             elif b.find_loop("_pd_proc_point_id"):
                 print("\n".join(powder_block(b)))

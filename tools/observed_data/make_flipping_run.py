@@ -21,10 +21,13 @@ fixed seed, sigma = 0.004 R.
 
 Run from the source root: tools/observed_data/make_flipping_run.py
 Writes refinement/console/tests/data/sxtal/flip_<case>.int (the
-integrated-intensity layout for flipping ratios) and flip_truth.txt:
+integrated-intensity layout for flipping ratios), flip_truth.txt:
   case NAME EXT_MODEL 0 COUNT
   value NAME GENERATING_VALUE
   agreement RFLIP RFLIPW R1FLIP R1FLIPW CHI2   (against the generating R)
+and flip_structure_factors.txt, the structure factors of the reflections
+of the first case, FM of code 2 times its scale:
+  refl h k l Re(FN) Im(FN) Re(FM) Im(FM)
 """
 import math
 import os
@@ -94,6 +97,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     rng = np.random.RandomState(4711)
     truth = []
+    factors = []
     for name, model, g in CASES:
         rows = []
         for hkl in reflections(4, 5, 6, 0.35):
@@ -103,6 +107,9 @@ def main():
             code = 2 if sum(hkl) % 3 == 0 else 1
             if code == 2:
                 FM *= SCALE2
+            if not truth:
+                factors.append("refl %d %d %d %.6f %.6f %.6f %.6f" %
+                               (hkl + (FN.real, FN.imag, FM.real, FM.imag)))
             q2 = round(float(rng.uniform(0.3, 1.0)), 4)
             R = ratio(FN, FM, q2, hkl, g)
             sigma = 0.004 * R
@@ -134,6 +141,8 @@ def main():
         truth.append("agreement %.6f %.6f %.6f %.6f %.6f" % (rflip, rflipw, r1, r1w, chi2))
     with open(os.path.join(OUT, "flip_truth.txt"), "w") as f:
         f.write("\n".join(truth) + "\n")
+    with open(os.path.join(OUT, "flip_structure_factors.txt"), "w") as f:
+        f.write("\n".join(factors) + "\n")
 
 
 if __name__ == "__main__":

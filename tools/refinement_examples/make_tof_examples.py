@@ -31,8 +31,9 @@ with the International Tables 1992 form factors and the Ag K-alpha f', f''
 of the engine's table, the column of a pattern without a wavelength;
 Lorentz factor d^2 times the multiplicity; the Thompson-Cox-Hastings
 pseudo-Voigt of unit area, cut at 10 widths, with HG^2 = U E0^2 + V E0 + W and
-HL = X E0 + Y, E0 = StE1/d, at E = Zero + E0 + StE2/d^2; the same
-Chebyshev background over the energy range):
+HL = X E0 + Y, E0 = StE1/d, at E = Zero + E0 + StE2/d^2, of every
+reflection from Emin on whose tail reaches the range; the same Chebyshev
+background over the energy range):
   nacl_energy.dat  the counts in the free format (title, range line, counts)
   energy_truth.txt value NAME VALUE
 Run: tools/refinement_examples/make_tof_examples.py
@@ -108,14 +109,15 @@ def energy_pattern(rng):
     model = np.full_like(x_e, e["bck"][0])
     for m, c in enumerate(e["bck"][1:], start=1):
         model += c * np.cos(m * np.arccos(x))
-    for d, mult, f2 in xray_reflections(e["ste1"] / (e["emax"] + 2.0)):
+    for d, mult, f2 in xray_reflections(e["ste1"] / (e["emax"] + 10.0)):
         e0 = e["ste1"] / d
         E = e["zero"] + e0 + e["ste2"] / d ** 2
-        # The reflections within the range, as the program generates them.
-        if E < e["emin"] or E > e["emax"]:
-            continue
         hg = math.sqrt(e["U"] * e0 ** 2 + e["V"] * e0 + e["W"])
         H, eta = tch(hg, e["X"] * e0 + e["Y"])
+        # The reflections from the start of the range on, as the program
+        # generates them: past its end too, as far as their tails reach.
+        if E < e["emin"] or E - 10.0 * H > e["emax"]:
+            continue
         t = (x_e - E) / H
         # Cut at WDT = 10 widths, as the control file's peak range.
         pv = (np.abs(t) <= 10.0) * (eta * 2.0 / (math.pi * H) / (1.0 + 4.0 * t * t)

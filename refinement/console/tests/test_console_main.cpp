@@ -1018,6 +1018,37 @@ TEST_F(Kestrano_C, ADimensionBeyondTheMemoryIsRefusedNamingItsKey) {
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "MaxPOINT = 2147483647 is beyond the memory"));
 }
 
+// A reflection limit far above the default works like the default: a
+// calculated two-phase pattern of 20 000 points and about 12 500 reflections
+// (NaCl and a 13.6 A triclinic cell) gives the same profile file with the
+// limits of the dimension file as without one.  (The first and last
+// reflection of each point, packed as first + MaxREFLX x last, passed 32
+// bits beyond MaxREFLX x 11 600, and the run stopped on a slot outside
+// the table.)
+TEST_F(Kestrano_C, AnyReflectionLimitOfTheDimensionFileGivesTheSamePattern) {
+  const auto data = std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  std::filesystem::copy_file(data / "large_cell_two_phases.pcr", "large.pcr");
+  ASSERT_EQ(Run_Within({"large", "large", "run"}, "terminal.txt", 300), 0) << Contents("run.log");
+  const std::string reference = Contents("large.prf");
+  ASSERT_GT(Engine_Test::Read_Lines("large.prf").size(), 20000u);
+  for (const char* limit : {"46341", "185000", "500000"}) {
+    SCOPED_TRACE(limit);
+    Engine_Test::Write_Text_File("kestrano.dim", std::string("MaxPOINT  =  70000 ! points\n") +
+                                                     "MaxREFLX  = " + limit + " ! reflections\n" +
+                                                     "MaxPARAM  =   500 ! parameters\n" +
+                                                     "MaxOVERL  =  2024 ! overlap\n");
+    std::filesystem::remove("large.prf");
+    ASSERT_EQ(Run_Within({"large", "large", "run"}, "terminal.txt", 300), 0) << Contents("run.log");
+    // The dimension report of the listing names the limit in force.
+    long long reported = 0;
+    for (const std::string& l : Engine_Test::Read_Lines("large.out"))
+      if (const auto at = l.find("MaxREFLT="); at != std::string::npos)
+        reported = std::stoll(l.substr(at + 9));
+    EXPECT_EQ(reported, std::stoll(limit));
+    EXPECT_EQ(Contents("large.prf"), reference);
+  }
+}
+
 // Counts that single precision cannot hold, or that are not numbers, stop
 // the reading of the data with the file and the line (they used to give
 // undefined R-factors and infinite chi-squared).

@@ -37,6 +37,11 @@ struct Start {
   int scale_code = 0, a_code = 0, c_code = 0, back_code = 0;
   bool save_magnetic = false;  // the SAVE_MAG_STRF command
   int hkl = 0;                 // the reflection-file flag
+  int fou = 0;                 // the Fourier-file flag
+  // Other atoms than Mn (with `moment`) and O, `nat` of them, and no
+  // propagation vector.
+  std::string atoms;
+  int nat = 2;
 };
 
 std::string Code(int n) {
@@ -52,12 +57,16 @@ std::string Control_File(const Start& s) {
     refined += n != 0;
   char line[256];
   std::ostringstream f;
-  f << "COMM Nuclear and magnetic phase with k = (0,0,1/2)\n"
-       "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  const bool vector = s.atoms.empty();
+  f << (vector ? "COMM Nuclear and magnetic phase with k = (0,0,1/2)\n"
+               : "COMM Nuclear and magnetic phase without propagation vector\n")
+    << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
   std::snprintf(line, sizeof line, "%4d   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n", s.job);
   f << line
     << "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-  std::snprintf(line, sizeof line, "   0   0   1   0   1   0   4   0   0   3   0   0   0%4d   0   0   0\n", s.hkl);
+  std::snprintf(line, sizeof line,
+                "   0   0   1   0   1   0   4   0   0   3   0   0   0%4d%4d   0   0\n", s.hkl,
+                s.fou);
   f << line
     << "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
        " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
@@ -77,22 +86,28 @@ std::string Control_File(const Start& s) {
        "MnO-like\n!\n"
     << (s.save_magnetic ? "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n" : "")
     << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  std::snprintf(line, sizeof line, "   2   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000   1   5   0\n", s.jbt);
+  std::snprintf(line, sizeof line,
+                "%4d   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000%4d   5   0\n", s.nat,
+                s.jbt, vector ? 1 : 0);
   f << line
     << "!\nP -1                     <--Space group symbol for hkl generation\n"
        "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
        "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
        "   1   0   0   0   1   0   0   0   1    0.000000\n"
-       "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
-       "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n"
-       "                   0.00     0.00     0.00     0.00     0.00\n";
-  std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
-                s.moment[0], s.moment[1], s.moment[2]);
-  f << line << " " << Code(s.moment_codes[0]) << " " << Code(s.moment_codes[1]) << " "
-    << Code(s.moment_codes[2]) << "     0.00     0.00     0.00     0.00\n"
-    << "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
-       "                   0.00     0.00     0.00     0.00     0.00\n"
-       "!-------> Profile Parameters for Pattern #  1\n"
+       "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+  if (vector) {
+    f << "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n"
+         "                   0.00     0.00     0.00     0.00     0.00\n";
+    std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
+                  s.moment[0], s.moment[1], s.moment[2]);
+    f << line << " " << Code(s.moment_codes[0]) << " " << Code(s.moment_codes[1]) << " "
+      << Code(s.moment_codes[2]) << "     0.00     0.00     0.00     0.00\n"
+      << "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
+         "                   0.00     0.00     0.00     0.00     0.00\n";
+  } else {
+    f << s.atoms;
+  }
+  f << "!-------> Profile Parameters for Pattern #  1\n"
        "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
   std::snprintf(line, sizeof line, " %9.4f       0.5000   0.00000   0.00000   0.00000   0.00000       0\n", s.scale);
   f << line << " " << Code(s.scale_code) << "     0.000     0.000     0.000     0.000     0.000\n"
@@ -105,11 +120,12 @@ std::string Control_File(const Start& s) {
     << "    0.00000    0.00000    0.00000\n"
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
-       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
-       "! Propagation vectors:\n"
-       "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
-       "    0.000000    0.000000    0.000000\n"
-       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  if (vector)
+    f << "! Propagation vectors:\n"
+         "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+         "    0.000000    0.000000    0.000000\n";
+  f << "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
        "      10.000    120.000       1\n";
   return f.str();
 }
@@ -553,6 +569,136 @@ TEST_F(Magnetic_Run_Test, MagneticDomainPopulationRefinesBackToItsGeneratingValu
   const auto v = Final_Values("dom.out");
   Expect_Generating_Values(v, {{"Pop_MagD_1_ph2", 0.7}});
   EXPECT_LT(v.at("Pop_MagD_1_ph2").sigma, 0.05);
+}
+
+// ---- the magnetic share of a phase without propagation vector --------------------------
+
+// A nuclear and magnetic phase (job type 10) without propagation vector, in
+// P 1 with two Mn moments and two O (tools/structure_factors/
+// make_magnetic_share_reference.py): reflections of odd l are purely
+// magnetic, those of even l nuclear with a magnetic share.  A calculated
+// neutron pattern (lambda 2.4, profile 5, scale 100) with the reflection
+// file `hkl` and the Fourier file `fou`.
+std::string Share_Control_File(int hkl, int fou) {
+  Start s;
+  s.scale = 100.0f;
+  s.hkl = hkl;
+  s.fou = fou;
+  s.nat = 4;
+  char line[128];
+  const char* moments[] = {"    3.0000   0.0000   1.0000", "   -2.0000   0.5000  -1.5000"};
+  for (int m = 0; m < 2; ++m) {
+    std::snprintf(line, sizeof line,
+                  "Mn%d  MMN2  1  0   0.00000  0.00000  %7.5f  0.30000  1.00000   1   0\n", m + 1,
+                  0.5 * m);
+    s.atoms += std::string(line) + "                   0.00     0.00     0.00     0.00     0.00\n" +
+               moments[m] + "   0.0000   0.0000   0.0000   0.0000\n" +
+               "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  }
+  for (int o = 0; o < 2; ++o) {
+    std::snprintf(line, sizeof line,
+                  "O%d   O     0  0   0.50000  0.50000  %7.5f  0.50000  1.00000   0   0\n", o + 1,
+                  0.25 + 0.5 * o);
+    s.atoms += std::string(line) + "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
+  return Control_File(s);
+}
+
+using Hkl = std::array<int, 3>;
+
+// The lines of a file made of `count` numbers, by the three integers h k l
+// after the first `first`, with the numbers after them.
+std::map<Hkl, std::vector<double>> Lines_By_Hkl(const std::string& file, std::size_t count,
+                                                std::size_t first = 0) {
+  std::map<Hkl, std::vector<double>> rows;
+  for (const std::string& l : Lines(file)) {
+    std::istringstream w(l);
+    std::vector<double> v;
+    for (double x; w >> x;) v.push_back(x);
+    if (!w.eof() || v.size() != count) continue;
+    rows[{static_cast<int>(v[first]), static_cast<int>(v[first + 1]),
+          static_cast<int>(v[first + 2])}] =
+        std::vector<double>(v.begin() + static_cast<long>(first) + 3, v.end());
+  }
+  return rows;
+}
+
+// The reflection listing (Icalc with its magnetic share Imag), the
+// reflection file and the Fourier file of the phase hold numpy's nuclear
+// and magnetic |F|^2 (n and m): Icalc = S Mult L (n + m) and Imag = S Mult
+// L m with the Lorentz factor L = 1 / (2 sin^2 theta cos theta); F^2 = n +
+// m in the reflection files; the Fourier file's Fcalc (option 1) is
+// sqrt(n + m), its |Fc| (options -1 and 4) the nuclear modulus sqrt(A^2 +
+// B^2) = sqrt(n), A and B those of the reflection file of option 3.
+TEST_F(Magnetic_Run_Test, TheMagneticShareInTheListingAndFiles) {
+  std::map<Hkl, std::array<double, 2>> numpy;
+  for (const std::string& l :
+       Lines(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/magnetic_share_reference.txt")) {
+    std::istringstream w(l);
+    std::string tag;
+    Hkl h{};
+    std::array<double, 2> nm{};
+    w >> tag >> h[0] >> h[1] >> h[2] >> nm[0] >> nm[1];
+    numpy[h] = numpy[{-h[0], -h[1], -h[2]}] = nm;
+  }
+  const auto near = [](double got, double want, double digits) {
+    return std::abs(got - want) <= digits + 2e-4 * std::abs(want);
+  };
+  struct Case {
+    int hkl, fou;
+  };
+  for (const Case c : {Case{2, 1}, Case{5, -1}, Case{3, 4}}) {
+    SCOPED_TRACE("Hkl " + std::to_string(c.hkl) + " Fou " + std::to_string(c.fou));
+    std::ofstream("share.pcr") << Share_Control_File(c.hkl, c.fou);
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "share"}, true), 0);
+    // No. Code H K L Mult Hw ETA 2theta Icalc Imag Iobs Sigma d CORR
+    const auto listed = Lines_By_Hkl("share.out", 15, 2);
+    int magnetic = 0, mixed = 0, rows = 0;
+    for (const auto& [h, v] : listed) {
+      ++rows;
+      const auto it = numpy.find(h);
+      ASSERT_NE(it, numpy.end()) << h[0] << h[1] << h[2];
+      const auto [n, m] = it->second;
+      const double theta = v[3] * M_PI / 360.0;
+      const double L = 100.0 * v[0] / (2.0 * std::sin(theta) * std::sin(theta) * std::cos(theta));
+      EXPECT_PRED3(near, v[4], L * (n + m), 0.05) << h[0] << " " << h[1] << " " << h[2];
+      EXPECT_PRED3(near, v[5], L * m, 0.05) << h[0] << " " << h[1] << " " << h[2];
+      magnetic += n < 1e-6 && m > 1e-3;
+      mixed += n > 1e-3 && m > 1e-3;
+    }
+    EXPECT_GT(rows, 50);
+    EXPECT_GT(magnetic, 10);
+    EXPECT_GT(mixed, 10);
+
+    // The reflection file.
+    const auto hkl = Lines_By_Hkl("share.hkl", 9);
+    ASSERT_GT(hkl.size(), 50u);
+    for (const auto& [h, v] : hkl) {
+      const auto [n, m] = numpy.at(h);
+      if (c.hkl == 2) {  // Mult sin(theta)/lambda 2theta Fwhm F2 sf2
+        EXPECT_PRED3(near, v[4], n + m, 0.0005);
+      } else if (c.hkl == 5) {  // Mult |F| 2theta d Q F2
+        EXPECT_PRED3(near, v[1], std::sqrt(n + m), 0.00001);
+        EXPECT_PRED3(near, v[5], n + m, 0.00001);
+      } else {  // Mult A B 2theta Intensity Code
+        EXPECT_PRED3(near, v[1] * v[1] + v[2] * v[2], n, 0.0002);
+        EXPECT_PRED3(near, v[4], listed.at(h)[4], 0.1);
+      }
+    }
+    // The Fourier file.
+    const auto fourier = Lines_By_Hkl("share.fou", c.fou == 4 ? 6 : 7);
+    ASSERT_GT(fourier.size(), 50u);
+    for (const auto& [h, v] : fourier) {
+      const auto [n, m] = numpy.at(h);
+      if (c.fou == 1) {  // Fcalc phase Fobs sigma
+        EXPECT_PRED3(near, v[0], std::sqrt(n + m), 0.0001);
+        EXPECT_PRED3(near, v[2], std::sqrt(n + m), 0.0001);
+      } else {  // |Fc| phase Fo' sigma', or Fo' |Fc| phase
+        EXPECT_PRED3(near, v[0], std::sqrt(n), 0.0001);
+        EXPECT_PRED3(near, v[c.fou == 4 ? 1 : 2], std::sqrt(n), 0.0001);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -620,6 +620,32 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
   ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
   Expect_Golden(Block(code + ".out", " => Flipping Ratios (I+/I-):"), "flip_table.txt");
   Expect_Golden(Block(code + ".hkl", ""), "flip.hkl");
+  // Its nuclear and magnetic structure factors (A and B of each) are
+  // numpy's (tools/observed_data/make_flipping_run.py).
+  std::map<std::array<int, 3>, std::array<double, 4>> numpy;
+  for (const std::string& l : Engine_Test::Read_Lines(Data_Dir / "flip_structure_factors.txt")) {
+    std::istringstream w(l);
+    std::string tag;
+    std::array<int, 3> h{};
+    std::array<double, 4> f{};
+    w >> tag >> h[0] >> h[1] >> h[2] >> f[0] >> f[1] >> f[2] >> f[3];
+    numpy[h] = f;
+  }
+  int compared = 0;
+  for (const std::string& l : Block(code + ".hkl", "")) {
+    std::istringstream w(l);
+    std::array<int, 3> h{};
+    int cod = 0;
+    std::array<double, 3> ratios{};
+    std::array<double, 4> f{};
+    if (!(w >> h[0] >> h[1] >> h[2] >> cod >> ratios[0] >> ratios[1] >> ratios[2] >> f[0] >> f[1] >>
+          f[2] >> f[3]))
+      continue;
+    ASSERT_TRUE(numpy.count(h)) << l;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(f[k], numpy[h][k], 1e-4) << l;
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(numpy.size()));
 }
 
 // More twin domains than the scale slots hold: the reader's message names
@@ -737,7 +763,9 @@ constexpr const char* Magnetic_Identity_Block =
 // The pattern block of the magnetic phases (a = 4.2, b = 4.6, c = 5.1
 // orthogonal, no extinction): the scale with its code and the one
 // propagation vector.
-std::string Magnetic_Pattern_Block(const Coded& scale, const char* kvec) {
+std::string Magnetic_Pattern_Block(
+    const Coded& scale, const char* kvec,
+    const char* cell = "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000") {
   std::string t = "!-------> Profile Parameters for Pattern #  1\n";
   t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
   t += Format_IO::Write("(f9.4,a)", scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
@@ -745,7 +773,7 @@ std::string Magnetic_Pattern_Block(const Coded& scale, const char* kvec) {
   t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
   t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
   t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
-  t += Cell_And_Harmonic("   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000", {});
+  t += Cell_And_Harmonic(cell, {});
   t += "! Propagation vectors:\n";
   t += std::string("   ") + kvec + "           Propagation Vector  1\n";
   t += "    0.000000    0.000000    0.000000\n";
@@ -870,6 +898,87 @@ TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
     Expect_Refined_Back(code, want, true);
     EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3) << code;
   }
+}
+
+// The magnetic columns of the reflection listing: F_M (Ms) and the
+// magnetic interaction vector (MiV), real and imaginary part of each
+// component, with F2cal(mag) = scale |M_perp|^2, against numpy's
+// real-space sums (tools/observed_data/make_sxtal_magnetic_vectors.py) for
+// a phase of job type 1 with two moments in a monoclinic cell, on the
+// satellites of magnetic_sat.int.  MiV is perpendicular to the scattering
+// vector: it is M_perp itself.  The Fourier file (option 1) gives |F| =
+// |M_perp|.
+TEST_F(Sxtal_Runs, TheMagneticColumnsOfTheListingAreThoseOfNumpy) {
+  const std::string code = "vectors";
+  std::filesystem::copy_file(Data_Dir / "magnetic_sat.int", code + ".int");
+  std::string t = Control_Head("Two moments in a monoclinic cell, k = (0,0,1/2)", 1, 0, 0, 0, 1);
+  t += "!  Data for PHASE number:   1\nTwo Mn moments\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0   1   4   1   0   0        0.000   1   0   0\n!\n";
+  t += "P -1                     <--Space group symbol for hkl generation\n";
+  t += Magnetic_Identity_Block;
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+  const char* atoms[] = {
+      "Mn1  MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   2.8000   0.9000   1.6000\n",
+      "Mn2  MMN2  1  0   0.23000  0.61000  0.37000  0.40000  1.00000  -1.2000   2.0000   0.5000\n"};
+  for (const char* atom : atoms) {
+    t += atom;
+    t += "  " + Codes({{}, {}, {}, {}, {}, {}, {}, {}}) + "\n";
+    t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  }
+  t += Magnetic_Pattern_Block({300.0f}, "0.0000000   0.0000000   0.5000000",
+                              "   4.200000   4.600000   5.100000  90.000000 101.500000  90.000000");
+  Engine_Test::Write_Text_File(code + ".pcr", t);
+  ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+
+  // numpy: h k l ivk |M_perp|^2, then the twelve columns.
+  std::map<std::array<int, 4>, std::vector<double>> want;
+  for (const std::string& l : Engine_Test::Read_Lines(Data_Dir / "magnetic_vectors.txt")) {
+    std::istringstream w(l);
+    std::string tag;
+    std::array<int, 4> hkl{};
+    w >> tag >> hkl[0] >> hkl[1] >> hkl[2] >> hkl[3];
+    std::vector<double> v(13);
+    for (double& x : v) w >> x;
+    want[hkl] = v;
+  }
+  // h k l ivk cod F2obs F2cal F2cal(mag) Dif/sig y [Excl] stl L, Ms, MiV.
+  const auto rows =
+      Console_Test::Table_Lines(code + ".out", "   h   k   l ivk   cod      F2obs", 200);
+  ASSERT_EQ(rows.size(), want.size());
+  double largest = 0.0;
+  for (const std::string& row : rows) {
+    std::istringstream w(row);
+    std::vector<std::string> items;
+    for (std::string item; w >> item;)
+      if (item != "Excl") items.push_back(item);
+    ASSERT_EQ(items.size(), 24u) << row;
+    const std::array<int, 4> hkl{std::stoi(items[0]), std::stoi(items[1]), std::stoi(items[2]),
+                                 std::stoi(items[3])};
+    const auto it = want.find(hkl);
+    ASSERT_NE(it, want.end()) << row;
+    const std::vector<double>& v = it->second;
+    EXPECT_NEAR(std::stod(items[7]), 300.0 * v[0], 2e-4 * 300.0 * v[0] + 1e-3) << row;
+    for (std::size_t c = 0; c < 12; ++c)
+      EXPECT_NEAR(std::stod(items[12 + c]), v[1 + c], 3e-5) << row << " column " << c;
+    for (std::size_t c = 7; c < 13; ++c) largest = std::max(largest, std::abs(v[c]));
+  }
+  // The interaction vector has parts off the axes of the reflections.
+  EXPECT_GT(largest, 0.3);
+  // h k l |Fc| phase |Fo| sigma of the satellites (ivk 1 for all).
+  int fourier = 0;
+  for (const std::string& l : Engine_Test::Read_Lines(code + ".fou")) {
+    std::istringstream w(l);
+    std::array<int, 4> hkl{0, 0, 0, 1};
+    double fc = 0.0;
+    if (!(w >> hkl[0] >> hkl[1] >> hkl[2] >> fc)) continue;
+    const auto it = want.find(hkl);
+    ASSERT_NE(it, want.end()) << l;
+    EXPECT_NEAR(fc, std::sqrt(it->second[0]), 1e-4) << l;
+    ++fourier;
+  }
+  EXPECT_EQ(fourier, static_cast<int>(want.size()));
 }
 
 // ---- a magnetic phase with a domain set of both chiralities ---------------------------

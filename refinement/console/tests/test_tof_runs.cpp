@@ -7,15 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
@@ -54,7 +55,9 @@ std::map<std::string, std::pair<double, double>> Refined_Values(const std::strin
 
 // The phase block of NaCl up to its atoms: its contributions to
 // `patterns` patterns, each with profile `npr` and radiation `jtyp`.
-std::string Nacl_Phase(int patterns, int npr, int jtyp) {
+// The NaCl phase; `irf` 1 reads its reflections (h k l and multiplicity)
+// from <code>1.hkl.
+std::string Nacl_Phase(int patterns, int npr, int jtyp, int irf = 0) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = "!-------------------------------------------------------------------------------\n";
   t += "!  Data for PHASE number:   1\n";
@@ -66,7 +69,7 @@ std::string Nacl_Phase(int patterns, int npr, int jtyp) {
   t += "\n";
   for (int p = 1; p <= patterns; ++p) {
     t += f("(a,i2)", "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern# ", p) + "\n";
-    t += f("(a,2i4,a)", "   0", npr, jtyp, "   0   0\n");
+    t += f("(3i4,a)", irf, npr, jtyp, "   0   0\n");
     t += "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
     t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
   }
@@ -563,48 +566,70 @@ TEST(Tof_Bad_Input, AProfileWithoutTimeOfFlightLawsStopsTheSetUp) {
 
 // ---- energy-dispersive data ----------------------------------------------------------
 
+// The pattern of an energy-dispersive control file: its data file and
+// range, and whether its parameters are refined.
+struct Energy_Pattern {
+  const char* data = "nacl_energy.dat";
+  float emin = 22.0f, emax = 58.0f;
+  bool refined = true;
+  float bck1 = -10.0f, bck2 = 0.0f, bck3 = 0.0f;  // the background after its first term
+  int irf = 0;                                    // the phase's reflections from a file (1)
+};
+
 // The control file of the energy-dispersive pattern: profile 7, Chebyshev
 // background; StE1 fixed, the cell refined against it.  Codes: 1 scale,
-// 2 zero, 3 the cell, 4-7 background, 8 W, 9 X, 10 U.
+// 2 zero, 3 the cell, 4-7 background, 8 W, 9 X, 10 U (all 0, and one
+// cycle, when the pattern is not refined).
 std::string Energy_Control_File(float scale, float zero, float a, float U, float W, float X,
-                                float bck0, int npr, int prf = 1) {
+                                float bck0, int npr, int prf = 1, const Energy_Pattern& e = {}) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  // A code of the refined file, as written there, or none.
+  const auto c = [&](const char* code) {
+    return e.refined ? std::string(code)
+                     : std::string(std::string_view(code).size(), ' ')
+                           .replace(std::string_view(code).size() - 4, 4, "0.00");
+  };
   std::string t = "COMM NaCl, energy-dispersive X-rays\n";
   t += "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n";
   t += "W_PAT   1.000\n";
   t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
   t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
   t += f("(a,i4,a)", "   0", npr, "  -5   0   0   0   0   0   0   0   2   0   0   0  !-> Patt#: 1\n");
-  t += "!\n!File names of data(patterns) files\nnacl_energy.dat\n";
+  t += std::string("!\n!File names of data(patterns) files\n") + e.data + "\n";
   t += "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
   t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
   t += f("(a,i4,a)", "   0   0   1   0   0   0", prf, "   0   0   0   0  !-> Patt#: 1\n");
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 1\n     40.0  10.0    0\n";
-  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.02  1.00  1.00  1.00  1.00\n";
-  t += "!      Emin      <Step>       Emax    -> Patt#: 1\n    22.0000     0.0100     58.0000\n";
-  t += "!\n      10    !Number of refined parameters\n!\n";
+  t += f("(a,i3,a)", "!NCY  Eps  R_at  R_an  R_pr  R_gl\n", e.refined ? 20 : 1,
+         "  0.02  1.00  1.00  1.00  1.00\n");
+  t += "!      Emin      <Step>       Emax    -> Patt#: 1\n";
+  t += f("(f11.4,a,f11.4,a)", e.emin, "     0.0100", e.emax, "\n");
+  t += f("(a,i8,a)", "!\n", e.refined ? 10 : 0, "    !Number of refined parameters\n!\n");
   t += "!  Zero    Code    StE1    Code    StE2    Code 2ThetaBank ->Patt# 1\n";
-  t += f("(f9.4,a)", zero, "  21.00  71.1000  0.00   0.0000  0.00  10.0000\n");
+  t += f("(f9.4,a)", zero, c("  21.00") + "  71.1000  0.00   0.0000  0.00  10.0000\n");
   t += "!   Background coefficients/codes  (Chebyshev)\n";
-  t += f("(f9.2,a)", bck0, "  -10.00  0.00  0.00  0.00  0.00\n");
-  t += "   41.00   51.00   61.00   71.00  0.00  0.00\n";
+  t += f("(f9.2,f8.2,2f6.2,a)", bck0, e.bck1, e.bck2, e.bck3, "  0.00  0.00\n");
+  t += c("   41.00") + c("   51.00") + c("   61.00") + c("   71.00") + "  0.00  0.00\n";
   t += "    0.00   0.00  0.00  0.00  0.00  0.00\n    0.00   0.00  0.00  0.00  0.00  0.00\n";
   t += "! No more Chebyshev coefficients\n";
-  t += Nacl_Phase(1, npr, 0);
+  t += Nacl_Phase(1, npr, 0, e.irf);
   t += "!-------> Profile Parameters for Pattern #  1\n";
   t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
   t += f("(f12.6,a)", scale, "       0.0000   0.00000   0.00000   0.00000   0.00000       0\n");
-  t += "    11.00000     0.000     0.000     0.000     0.000     0.000\n";
+  t += c("    11.00000") + "     0.000     0.000     0.000     0.000     0.000\n";
   t += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
   t += f("(f12.7,a,2f11.6,a)", U, "   0.001000", W, X, "   0.010000   0.000000   0.000000    0\n");
-  t += "     101.000      0.000     81.000     91.000      0.000      0.000      0.000\n";
+  t += c("     101.000") + "      0.000" + c("     81.000") + c("     91.000") +
+       "      0.000      0.000      0.000\n";
   t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
   t += f("(3f11.6,a)", a, a, a, "  90.000000  90.000000  90.000000\n");
-  t += "    31.00000   31.00000   31.00000    0.00000    0.00000    0.00000\n";
+  t += c("    31.00000") + c("   31.00000") + c("   31.00000") +
+       "    0.00000    0.00000    0.00000\n";
   t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n";
   t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
   t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  t += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     22.000     58.000       1\n";
+  t += f("(a,2f11.3,a)", "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n", e.emin, e.emax,
+         "       1\n");
   return t;
 }
 
@@ -644,11 +669,63 @@ TEST(Energy_Run, AnEnergyDispersivePatternRefinesBackToItsGeneratingValues) {
   }
 }
 
+// The calculated pattern of an energy-dispersive run at the generating
+// values is the numpy pattern of tools/refinement_examples/
+// make_energy_edge_pattern.py (its counts, the model itself) at every point
+// of 30 to 50 keV, the last ones too, where most counts come from the tail
+// of (4 0 0) at 50.45 keV, past the end of the range: with the reflections
+// generated, and read from a file that lists them to (5 1 1).
+TEST(Energy_Run, TheTailsOfReflectionsPastTheEndReachThePattern) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::filesystem::copy_file(Data_Dir / "nacl_energy_edge.dat", "nacl_energy_edge.dat");
+  // h k l and multiplicity in m-3m; (1 1 1) and (2 0 0) lie below 30 keV.
+  Engine_Test::Write_Text_File("energy1.hkl",
+                               "NaCl reflections\n! h k l mult\n"
+                               "1 1 1 8\n2 0 0 6\n2 2 0 12\n3 1 1 24\n2 2 2 8\n4 0 0 6\n"
+                               "3 3 1 24\n4 2 0 24\n4 2 2 24\n5 1 1 24\n3 3 3 8\n");
+  for (const int irf : {0, 1}) {
+    SCOPED_TRACE(irf);
+    const Energy_Pattern edge{.data = "nacl_energy_edge.dat",
+                              .emin = 30.0f,
+                              .emax = 50.0f,
+                              .refined = false,
+                              .bck1 = -20.0f,
+                              .bck2 = 8.0f,
+                              .bck3 = -3.0f,
+                              .irf = irf};
+    Engine_Test::Write_Text_File(
+        "energy.pcr",
+        Energy_Control_File(0.02f, 0.03f, 5.6402f, 4e-5f, 0.02f, 0.002f, 150.0f, 7, 3, edge));
+    std::filesystem::remove("energy.prf");
+    ASSERT_EQ(OS::Run_Program(
+                  {std::getenv("KESTRANOC"), "energy", "nacl_energy_edge", "energy_run"}, true),
+              0)
+        << Log_Tail("energy_run.log");
+    // Energy Yobs Ycal ... of the profile file.
+    std::vector<std::array<double, 3>> points;
+    for (const std::string& l : Engine_Test::Read_Lines("energy.prf")) {
+      std::istringstream w(l);
+      std::array<double, 3> p{};
+      double background = 0.0;
+      if (w >> p[0] >> p[1] >> p[2] >> background >> background && p[0] >= 29.99 && p[0] <= 50.01)
+        points.push_back(p);
+    }
+    ASSERT_EQ(points.size(), 2001u);
+    for (const auto& [x, numpy, calculated] : points)
+      EXPECT_NEAR(calculated, numpy, 0.15 + 5e-4 * numpy) << x;
+    // The last point: the tail of (4 0 0) above a background of 150.
+    EXPECT_GT(points.back()[1], 250.0);
+  }
+}
+
 // The plot files of an energy-dispersive run (IGOR, .pl1/.pl2 read by
 // xyconv, the Grace project opened by gracebat) place their points on the
 // pattern's energy grid, 22 to 58 keV in steps of 0.01, and their ticks at
-// Zero + StE1/d of each NaCl reflection in the range (d = a/sqrt(h^2 + k^2
-// + l^2), h, k, l all even or all odd, a and Zero as refined).
+// Zero + StE1/d of each NaCl reflection generated (d = a/sqrt(h^2 + k^2 +
+// l^2), h, k, l all even or all odd, a and Zero as refined): from 22 keV
+// to the end of the generation that the listing gives, past 58 keV by the
+// peaks' range.
 TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
@@ -675,16 +752,21 @@ TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
   const auto expected_ticks = [] {
     const auto refined = Refined_Values("energy.out");
     const double a = refined.at("Cell_A_ph1_pat1").first, zero = refined.at("Zero_pat1").first;
+    constexpr std::string_view caption = " => The max. scatt. variable (gen.ref.) is: ";
+    double end = 0.0;
+    for (const std::string& l : Engine_Test::Read_Lines("energy.out"))
+      if (const auto at = l.find(caption); at != std::string::npos)
+        end = std::stod(l.substr(at + caption.size()));
+    // One tick per reflection: (5 1 1) and (3 3 3) are two at one position.
     std::vector<double> e;
-    std::set<int> sums;
     for (int h = 0; h <= 12; ++h)
       for (int k = 0; k <= h; ++k)
         for (int l = 0; l <= k; ++l) {
           const bool allowed = (h % 2 == k % 2) && (k % 2 == l % 2);
           const int n = h * h + k * k + l * l;
-          if (!allowed || n == 0 || !sums.insert(n).second) continue;
+          if (!allowed || n == 0) continue;
           const double x = zero + 71.1 * std::sqrt(n) / a;
-          if (x >= 22.0 && x <= 58.0) e.push_back(x);
+          if (x >= 22.0 && x <= end) e.push_back(x);
         }
     std::sort(e.begin(), e.end());
     return e;
@@ -701,7 +783,7 @@ TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
   // .pl1 / .pl2 (form 4).
   ASSERT_EQ(run(4), 0) << Log_Tail("energy_run.log");
   const std::vector<double> ticks = expected_ticks();
-  ASSERT_EQ(ticks.size(), 7u);  // (200) ... (420)
+  ASSERT_EQ(ticks.size(), 10u);  // (200) ... (420) within the pattern, (422), (511), (333) past it
   for (const char* ext : {".pl1", ".pl2"})
     ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "text", std::string("energy") + ext,
                                std::string("energy") + ext + ".xy"},

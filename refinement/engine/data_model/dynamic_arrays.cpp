@@ -76,7 +76,7 @@ Shape_Extents Extents_Of(Array_Shape shape, const Dynamic_Limits& l, long long c
     case Array_Shape::Refl_6_Pat:
       return {{R, 6, npat}, 3, 1};
     case Array_Shape::Mhv:
-      return {{3, R, 0}, 2, 1};
+      return {{3, R, npat}, 3, 1};
     case Array_Shape::Point_Pat:
       return {{N, npat, 0}, 2, 1};
     case Array_Shape::Point_Var:

@@ -19,7 +19,7 @@
 //   WGHT                                    NPAT (one weighting record each)
 //   Code_ph                                 MaxREFLT x Pattern_Slots
 //   REFS                                    MaxREFLT x 6 x NPAT
-//   Mhv                                     3 x MaxREFLT
+//   Mhv                                     3 x MaxREFLT x NPAT
 //   TXV, Y, YC, BK, KR, IWW                 MaxPOINT x NPAT
 //   VAR                                     MaxPOINT x max(NPAT, 2)
 //
@@ -56,6 +56,22 @@
 #include "engine/data_model/engine_limits.h"
 
 namespace Data_Model {
+
+// KR of a point: the first and the last reflection whose peaks reach it,
+// packed as first + MaxREFLT x last (0: none; MaxREFLT itself, first 0 and
+// last 1: a point in an excluded region).  In 64 bits: the product leaves
+// 32 bits from MaxREFLT = 46341 on, and the dimension file allows far more.
+using KR_Code = std::int64_t;
+struct KR_Range {
+  int first = 0, last = 0;
+};
+constexpr KR_Code Pack_KR(int first, int last, int maxreflt) {
+  return first + static_cast<KR_Code>(maxreflt) * last;
+}
+constexpr KR_Range Unpack_KR(KR_Code kr, int maxreflt) {
+  return {static_cast<int>(kr % maxreflt), static_cast<int>((kr / maxreflt) % maxreflt)};
+}
+constexpr bool Excluded_KR(KR_Code kr, int maxreflt) { return kr == maxreflt; }
 
 // True when `bytes` more may be allocated (see Set_Allocation_Limit).
 bool Array_Memory_Available(long long bytes);
@@ -298,14 +314,18 @@ struct Dynamic_Arrays {
   // Six values per reflection: half width, 2theta or time of flight,
   // Lorentz factor, d-spacing, alpha, beta.
   Dynamic_Array<float> REFS;
-  Dynamic_Array<std::complex<float>> Mhv;  // magnetic interaction vector
+  // The magnetic structure factor of a reflection (its three components
+  // along the unit vectors of the cell axes), for the listings.  Per
+  // pattern: the patterns' reflections share their slots, and patterns may
+  // be computed at once.
+  Dynamic_Array<std::complex<float>> Mhv;
   // Per point and pattern.
   Dynamic_Array<float> TXV;  // scattering variable
   Dynamic_Array<float> Y;    // observed counts
   Dynamic_Array<float> VAR;  // variances
   Dynamic_Array<float> YC;   // calculated counts
   Dynamic_Array<float> BK;   // background
-  Dynamic_Array<int> KR;
+  Dynamic_Array<KR_Code> KR;  // the reflections reaching each point (Pack_KR)
   Dynamic_Array<int> IWW;
 
   bool Arrays_Allocated = false;
@@ -382,7 +402,7 @@ enum class Array_Shape {
   Pat,           // NPAT
   Refl_Slots,    // MaxREFLT x Pattern_Slots
   Refl_6_Pat,    // MaxREFLT x 6 x NPAT
-  Mhv,           // 3 x MaxREFLT
+  Mhv,           // 3 x MaxREFLT x NPAT
   Point_Pat,     // MaxPOINT x NPAT
   Point_Var,     // MaxPOINT x max(NPAT, 2)
 };
@@ -390,7 +410,7 @@ enum class Array_Shape {
 // The arrays whose last index is the pattern and which follow NPAT when a
 // pattern is added or removed (WGHT is handled apart).
 constexpr bool Follows_Patterns(Array_Shape s) {
-  return s == Array_Shape::Refl_Pat || s == Array_Shape::Refl_6_Pat ||
+  return s == Array_Shape::Refl_Pat || s == Array_Shape::Refl_6_Pat || s == Array_Shape::Mhv ||
          s == Array_Shape::Point_Pat || s == Array_Shape::Point_Var;
 }
 
@@ -455,7 +475,7 @@ inline constexpr auto Array_Catalogue = std::make_tuple(
     Array_Entry<float>{&Dynamic_Arrays::VAR, "VAR", Array_Shape::Point_Var},
     Array_Entry<float>{&Dynamic_Arrays::YC, "YC", Array_Shape::Point_Pat},
     Array_Entry<float>{&Dynamic_Arrays::BK, "BK", Array_Shape::Point_Pat},
-    Array_Entry<int>{&Dynamic_Arrays::KR, "KR", Array_Shape::Point_Pat},
+    Array_Entry<KR_Code>{&Dynamic_Arrays::KR, "KR", Array_Shape::Point_Pat},
     Array_Entry<int>{&Dynamic_Arrays::IWW, "IWW", Array_Shape::Point_Pat});
 
 // Calls f(entry, a.*member, b.*member, ...) for every array of the

@@ -25,6 +25,7 @@
 #include "engine/run_services/run_files.h"
 #include "final_output_internal.h"
 #include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
@@ -273,6 +274,87 @@ void Internal::Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell,
 
 namespace {
 
+// The crystal system of a group; a group given by its operators names
+// none, and gets the system of their rotations.  "?" when even they name
+// none (a CIF value is never empty).
+std::string Crystal_System_Of(const ORBX_Space_Groups::SpaceGroup_Record& g) {
+  if (const std::string named = Trim(g.Crystal_System); !named.empty()) return named;
+  std::vector<ORBX_Space_Groups::Int_Matrix3> rotations;
+  for (const auto& op : g.Operators) rotations.push_back(op.Rotation);
+  // The library's error state is the phase's, not this writer's.
+  const bool error = ORBX_Space_Groups::Symmetry_Error;
+  const std::string message = ORBX_Space_Groups::Symmetry_Error_Message;
+  int system = 0;
+  char family = ' ';
+  ORBX_Space_Groups::Crystal_System_From_Rotations(static_cast<int>(rotations.size()), rotations,
+                                                   system, family);
+  ORBX_Space_Groups::Symmetry_Error = error;
+  ORBX_Space_Groups::Symmetry_Error_Message = message;
+  return system >= 1 && system <= static_cast<int>(ORBX_Space_Groups::Crystal_System_Names.size())
+             ? std::string(
+                   ORBX_Space_Groups::Crystal_System_Names[static_cast<std::size_t>(system - 1)])
+             : std::string("?");
+}
+
+// A symbol in quotes; the "unknown" of a group given by its operators (and
+// a blank one) as CIF's unknown value, so that readers take the operators'
+// loop instead of looking the word up as a symbol.
+std::string Known_Symbol(const std::string& symbol) {
+  const std::string t = Trim(symbol);
+  return t.empty() || ORBX_Text::Upper_Case_Copy(t) == "UNKNOWN" ? std::string("?") : "'" + t + "'";
+}
+
+// Every operator of a phase's group, in the texts of the group record: the
+// operators of the record, then those that the phase's centre (Cen 2) and
+// the lattice of its symbol add to them.  A phase given by its operators
+// (Isy not 0) types the reduced set only, the structure factors completing
+// it so; a group from a symbol has them all already and keeps its list.
+std::vector<std::string> Group_Operator_Texts(const Data_Model::Phase_Record& ph) {
+  const auto& g = ph.Phase_SpaceGroup;
+  std::vector<std::string> texts;
+  std::vector<ORBX_Space_Groups::Symmetry_Operator> ops;
+  const int n = std::min(g.Multiplicity, static_cast<int>(g.Operator_Texts.size()));
+  for (int i = 0; i < n; ++i) {
+    texts.push_back(Left(g.Operator_Texts[static_cast<std::size_t>(i)]));
+    if (i < static_cast<int>(g.Operators.size()))
+      ops.push_back(g.Operators[static_cast<std::size_t>(i)]);
+  }
+  if (ph.Isy == 0 || static_cast<int>(ops.size()) != n) return texts;
+  const auto same = [](const ORBX_Space_Groups::Symmetry_Operator& a,
+                       const ORBX_Space_Groups::Symmetry_Operator& b) {
+    if (a.Rotation != b.Rotation) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float d = a.Translation[i] - b.Translation[i];
+      if (std::abs(d - std::round(d)) > 1e-4f) return false;
+    }
+    return true;
+  };
+  const auto add = [&](ORBX_Space_Groups::Symmetry_Operator op) {
+    for (float& t : op.Translation) t -= std::floor(t + 1e-5f);
+    for (const auto& known : ops)
+      if (same(known, op)) return;
+    ops.push_back(op);
+    texts.push_back(Left(ORBX_Space_Groups::Operator_To_Text(op)));
+  };
+  const std::size_t reduced = ops.size();
+  if (ph.Cen == 2)
+    for (std::size_t i = 0; i < reduced; ++i) {
+      ORBX_Space_Groups::Symmetry_Operator op = ops[i];
+      for (auto& row : op.Rotation)
+        for (int& x : row) x = -x;
+      for (float& t : op.Translation) t = -t;
+      add(op);
+    }
+  const std::size_t centric = ops.size();
+  for (const auto& c : Symbol_Centring(ph.SG_Symbol))
+    for (std::size_t i = 0; i < centric; ++i) {
+      ORBX_Space_Groups::Symmetry_Operator op = ops[i];
+      for (std::size_t k = 0; k < 3; ++k) op.Translation[k] += c[k];
+      add(op);
+    }
+  return texts;
+}
+
 void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
   if (phase == 0) {
     o("_symmetry_cell_setting                ?");
@@ -287,14 +369,13 @@ void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
   }
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const auto& g = ph.Phase_SpaceGroup;
-  o("_symmetry_cell_setting                " + Trim(g.Crystal_System));
-  o("_symmetry_space_group_name_H-M       '" + Trim(g.HM_Symbol) + "'");
-  o("_symmetry_space_group_name_Hall      '" + Trim(g.Hall_Symbol) + "'");
+  o("_symmetry_cell_setting                " + Crystal_System_Of(g));
+  o("_symmetry_space_group_name_H-M       " + Known_Symbol(g.HM_Symbol));
+  o("_symmetry_space_group_name_Hall      " + Known_Symbol(g.Hall_Symbol));
   o.Blank();
   o("loop_");
   o("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
-  for (int i = 0; i < g.Multiplicity && i < static_cast<int>(g.Operator_Texts.size()); ++i)
-    o("'" + Left(g.Operator_Texts[static_cast<std::size_t>(i)]) + "'");
+  for (const std::string& text : Group_Operator_Texts(ph)) o("'" + text + "'");
   o.Blank();
   Agreement::Cell6 cell{}, sigma{};
   Phase_Cell_Of(phase, pattern, cell, sigma);
@@ -705,14 +786,8 @@ void Geometry_And_End(Cif_Lines& o) {
 
 void Phase_Block(Cif_Lines& o, int phase, int pattern, bool powder, int offset,
                  std::array<bool, 17>& marks) {
-  const std::string name = phase > 0 ? Data_Model::Phase(phase).Phase_Title : std::string();
-  // The block name is one token: blanks inside the phase name become
-  // underscores.
-  std::string code = Trim(Pad(name, 30).substr(0, 30));
-  std::replace(code.begin(), code.end(), ' ', '_');
-  if (code.empty()) code = "phase_" + std::to_string(phase);
   o.Blank();
-  o("data_" + code);
+  o("data_" + Cif_Block_Name(phase));
   o.Blank();
   o(Separator);
   o.Blank();
@@ -1054,6 +1129,33 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
 }  // namespace Final_Output
 
 namespace Final_Output {
+
+std::vector<std::array<float, 3>> Internal::Symbol_Centring(std::string_view symbol) {
+  const std::string s = Left(symbol);
+  switch (s.empty() ? 'P' : s.front()) {
+    case 'A':
+      return {{0, 0.5f, 0.5f}};
+    case 'B':
+      return {{0.5f, 0, 0.5f}};
+    case 'C':
+      return {{0.5f, 0.5f, 0}};
+    case 'I':
+      return {{0.5f, 0.5f, 0.5f}};
+    case 'R':
+      return {{2.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, 2.0f / 3, 2.0f / 3}};
+    case 'F':
+      return {{0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}};
+    default:
+      return {};
+  }
+}
+
+std::string Internal::Cif_Block_Name(int phase) {
+  const std::string name = phase > 0 ? Data_Model::Phase(phase).Phase_Title : std::string();
+  std::string code = Trim(Pad(name, 30).substr(0, 30));
+  std::replace(code.begin(), code.end(), ' ', '_');
+  return code.empty() ? "phase_" + std::to_string(phase) : code;
+}
 
 void Internal::Write_Whole_File(const std::string& name, const std::vector<std::string>& lines) {
   if (!File_Units::Write_Replacing(name, lines))

@@ -61,6 +61,9 @@ struct Reflection_Result {
   float a = 0.0f, s = 0.0f;  // the observed share and its variance sum
   float I0 = 0.0f;           // |S L FF CORR|
   float imag = 0.0f;         // the magnetic intensity of a nuclear + magnetic phase
+  // The calculated structure factor's real and imaginary part, as the
+  // cycles left them (BSFA then takes F2obs of a phase given operators).
+  float asfa = 0.0f, bsfa = 0.0f;
   float x_peak = 0.0f;       // the position with zero and displacements
   float eta = 0.0f, eta_right = 0.0f, hwg = 0.0f, hwl = 0.0f;
 };

@@ -70,6 +70,16 @@ inline std::string Pad(std::string_view s, std::size_t n) {
   return r;
 }
 
+// The name of the CIF data block of a phase (after "data_"): the first 30
+// characters of its name, blanks inside them as underscores, so that the
+// name is one token; "phase_<n>" for a phase without a name.
+std::string Cif_Block_Name(int phase);
+
+// The centring translations (after the null one) of the lattice that the
+// first character of a phase's symbol names: A, B, C, I, R (hexagonal
+// axes) or F; none for P and any other character.
+std::vector<std::array<float, 3>> Symbol_Centring(std::string_view symbol);
+
 // The file of `lines`, written whole under a temporary name and renamed
 // over `name`; a file that cannot be written stops the run naming it.
 void Write_Whole_File(const std::string& name, const std::vector<std::string>& lines);

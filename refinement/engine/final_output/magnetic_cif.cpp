@@ -21,6 +21,7 @@
 #include "engine/results/vector_conversions.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_files.h"
+#include "final_output_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -33,6 +34,8 @@ namespace Final_Output {
 namespace {
 
 using Vec3 = std::array<float, 3>;
+
+constexpr std::size_t Site_Label_Width = 8;
 
 struct Generated_Atom {
   Vec3 x{}, m{};
@@ -125,17 +128,7 @@ bool Write_Magnetic_Cif(int p, int offset) {
   }
 
   // Translations of the magnetic cell.
-  std::vector<Vec3> centring;
-  const char lattice = ph.SG_Symbol.empty() ? 'P' : Trimmed(ph.SG_Symbol).front();
-  switch (lattice) {
-    case 'A': centring = {{0, 0.5f, 0.5f}}; break;
-    case 'B': centring = {{0.5f, 0, 0.5f}}; break;
-    case 'C': centring = {{0.5f, 0.5f, 0}}; break;
-    case 'I': centring = {{0.5f, 0.5f, 0.5f}}; break;
-    case 'R': centring = {{2.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, 2.0f / 3, 2.0f / 3}}; break;
-    case 'F': centring = {{0.5f, 0.5f, 0}, {0.5f, 0, 0.5f}, {0, 0.5f, 0.5f}}; break;
-    default: break;
-  }
+  const std::vector<Vec3> centring = Internal::Symbol_Centring(ph.SG_Symbol);
   std::vector<Vec3> T;
   for (int i = 0; i < n[0]; ++i)
     for (int j = 0; j < n[1]; ++j)
@@ -193,6 +186,21 @@ bool Write_Magnetic_Cif(int p, int offset) {
               0.001f)
         atoms[j].keep = false;
   }
+  // The labels of the kept atoms: each atom's own, numbered through the
+  // images of that atom (Fe1_1, Fe1_2, ...), so that the moments' loop
+  // names one site each.
+  {
+    std::string previous = atoms.empty() ? std::string() : atoms.front().label;
+    int count = 0;
+    for (Generated_Atom& g : atoms) {
+      if (!g.keep) continue;
+      if (g.label != previous) {
+        previous = g.label;
+        count = 0;
+      }
+      g.label = (g.label + "_" + std::to_string(++count)).substr(0, Site_Label_Width);
+    }
+  }
 
   // The lines.
   std::vector<std::string> L = {
@@ -206,14 +214,32 @@ bool Write_Magnetic_Cif(int p, int offset) {
   std::string stamp;
   ORBX_Files_Dates::Write_Date_Time(stamp);
   L.push_back(Trimmed(stamp));
-  for (const char* s :
-       {" ", "data_", "_citation_journal_abbrev ?", "_citation_journal_volume ?",
-        "_citation_page_first     ?", "_citation_page_last      ?", "_citation_article_id     ?",
-        "_citation_year           ?", "loop_", "_citation_author_name", "?", "",
-        "_atomic_positions_source_database_code_ICSD  ?", "_atomic_positions_source_other    .  ",
-        "", "_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
-        "_exptl_crystal_magnetic_properties_details", ";", ";", "_active_magnetic_irreps_details",
-        ";", ";", " ", "_magnetic_space_group_standard_setting  'no'"})
+  // A data block is named (CIF has no nameless block).
+  L.push_back(" ");
+  L.push_back("data_" + Internal::Cif_Block_Name(p));
+  for (const char* s : {"_citation_journal_abbrev ?",
+                        "_citation_journal_volume ?",
+                        "_citation_page_first     ?",
+                        "_citation_page_last      ?",
+                        "_citation_article_id     ?",
+                        "_citation_year           ?",
+                        "loop_",
+                        "_citation_author_name",
+                        "?",
+                        "",
+                        "_atomic_positions_source_database_code_ICSD  ?",
+                        "_atomic_positions_source_other    .  ",
+                        "",
+                        "_Neel_temperature  ?",
+                        "_magn_diffrn_temperature  ?",
+                        "_exptl_crystal_magnetic_properties_details",
+                        ";",
+                        ";",
+                        "_active_magnetic_irreps_details",
+                        ";",
+                        ";",
+                        " ",
+                        "_magnetic_space_group_standard_setting  'no'"})
     L.push_back(s);
   L.push_back("_parent_space_group.name_H-M  \"" + Trimmed(ph.SG_Symbol) + "\"");
   for (const char* s : {"", "_magnetic_space_group_BNS_number  ?", "_magnetic_space_group_BNS_name    ?",
@@ -254,16 +280,17 @@ bool Write_Magnetic_Cif(int p, int offset) {
     L.push_back(s);
   for (const Generated_Atom& g : atoms)
     if (g.keep)
-      L.push_back(Format_IO::Write("(a8,a6,3f14.5,f8.4)", ORBX_Kit::Padded_To_Width(g.label, 8),
-                                   ORBX_Kit::Padded_To_Width(g.type, 4), g.x[0], g.x[1], g.x[2],
-                                   1.0f));
+      L.push_back(Format_IO::Write(
+          "(a8,a6,3f14.5,f8.4)", ORBX_Kit::Padded_To_Width(g.label, Site_Label_Width),
+          ORBX_Kit::Padded_To_Width(g.type, 4), g.x[0], g.x[1], g.x[2], 1.0f));
   L.insert(L.end(), {"", "loop_", "_magnetic_atom_site_moment_label",
                      "_magnetic_atom_site_moment_crystalaxis_mx",
                      "_magnetic_atom_site_moment_crystalaxis_my",
                      "_magnetic_atom_site_moment_crystalaxis_mz"});
   for (const Generated_Atom& g : atoms)
     if (g.keep)
-      L.push_back(Format_IO::Write("(a8,3f14.5)", ORBX_Kit::Padded_To_Width(g.label, 8), g.m[0],
+      L.push_back(Format_IO::Write("(a8,3f14.5)",
+                                   ORBX_Kit::Padded_To_Width(g.label, Site_Label_Width), g.m[0],
                                    g.m[1], g.m[2]));
   L.push_back("");
 

@@ -18,6 +18,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -38,28 +39,6 @@ Vec3 Reflection_Vector(const Data_Model::Phase_Record& ph, const Reflection_Term
   return h;
 }
 
-// M_perp = M - (e.M) e of a vector given by its components along the unit
-// vectors of the axes, in the same components.
-Vec3 Perpendicular(const ORBX_Cell::Cell_Type& cell, const Vec3& h, const Vec3& M) {
-  Vec3 m{}, q{};
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) {
-      m[i] += cell.Cr_Orth_cel[i][j] * M[j] / cell.lengths[j];
-      q[i] += cell.Orth_Cr_cel[j][i] * h[j];  // the reciprocal vector, Cartesian
-    }
-  const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-  if (norm > 0.0) {
-    const double dot = (m[0] * q[0] + m[1] * q[1] + m[2] * q[2]) / (norm * norm);
-    for (std::size_t i = 0; i < 3; ++i) m[i] -= dot * q[i];
-  }
-  Vec3 out{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) out[i] += cell.Orth_Cr_cel[i][j] * m[j];
-    out[i] *= cell.lengths[i];
-  }
-  return out;
-}
-
 void Write_Mstf(int p, int nref, int phase) {
   const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
   const Data_Model::Dynamic_Arrays& A = Arrays();
@@ -75,26 +54,30 @@ void Write_Mstf(int p, int nref, int phase) {
       "   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx  "
       "       MIy         MIz           MpRx        MpRy        MpRz        MpIx        MpIy"
       "        MpIz        d-spacing"};
-  const bool mhv = A.Mhv.Size() > 0;
+  const bool mhv = A.Mhv.Size() > 0 && A.Mhv.Rank() == 3 && p <= A.Mhv.Extent(3);
   for (int i = 1; i <= nref; ++i) {
     const Reflection_Terms::Reflection_Code rc = Reflection_Terms::Decode_Reflection(A.IREFS(i, p));
     if (rc.phase != phase) continue;
     const int kv = ph.Nvk > 0 ? A.IHKL(i, p) : 0;
     const Vec3 h = Reflection_Vector(ph, rc, kv);
-    Vec3 re{}, im{};
+    Structure_Factors::Complex3 M{};
     if (mhv && i <= A.Mhv.Extent(2))
-      for (int c = 0; c < 3; ++c) {
-        re[static_cast<std::size_t>(c)] = A.Mhv(c + 1, i).real();
-        im[static_cast<std::size_t>(c)] = A.Mhv(c + 1, i).imag();
-      }
-    const Vec3 pre = Perpendicular(ph.Phase_Cell, h, re), pim = Perpendicular(ph.Phase_Cell, h, im);
+      for (int c = 0; c < 3; ++c) M[static_cast<std::size_t>(c)] = A.Mhv(c + 1, i, p);
+    const Structure_Factors::Complex3 perp =
+        Structure_Factors::Magnetic_Interaction_Vector(ph.Phase_Cell, h, M);
+    Vec3 re{}, im{}, pre{}, pim{};
+    for (std::size_t c = 0; c < 3; ++c) {
+      re[c] = M[c].real(), im[c] = M[c].imag();
+      pre[c] = perp[c].real(), pim[c] = perp[c].imag();
+    }
     std::vector<float> parts;
     for (const Vec3* v : {&re, &im}) for (double x : *v) parts.push_back(static_cast<float>(x));
-    std::vector<float> perp;
-    for (const Vec3* v : {&pre, &pim}) for (double x : *v) perp.push_back(static_cast<float>(x));
+    std::vector<float> perp_parts;
+    for (const Vec3* v : {&pre, &pim})
+      for (double x : *v) perp_parts.push_back(static_cast<float>(x));
     L.push_back(Format_IO::Write("(4i4,2x,3f9.4,6f12.5,2x,6f12.5,2x,f12.5)", rc.h, rc.k, rc.l, kv,
                                  static_cast<float>(h[0]), static_cast<float>(h[1]),
-                                 static_cast<float>(h[2]), parts, perp, A.REFS(i, 4, p)));
+                                 static_cast<float>(h[2]), parts, perp_parts, A.REFS(i, 4, p)));
   }
   if (!File_Units::Write_Replacing(name, L))
     Run_Services::Observer().Screen(" => The file " + name + " could not be written");

@@ -29,12 +29,9 @@ namespace {
 
 constexpr int Weights_Per_Line = 8;
 
-struct Reflection_Range {
-  int first = 0, last = 0;
-};
-Reflection_Range Range_At(const Data_Model::Dynamic_Arrays& A, int point, int pattern, int maxreflt) {
-  const int kr = A.KR(point, pattern);
-  return {kr % maxreflt, (kr / maxreflt) % maxreflt};
+Data_Model::KR_Range Range_At(const Data_Model::Dynamic_Arrays& A, int point, int pattern,
+                              int maxreflt) {
+  return Data_Model::Unpack_KR(A.KR(point, pattern), maxreflt);
 }
 
 // The profile constants of reflection k with an unbounded window: the file
@@ -123,7 +120,7 @@ void Write_Spr_File(int pattern, int points) {
       const float x = A.TXV(i, pattern);
       weights.clear();
       float sum = 0.0f;
-      const Reflection_Range range = Range_At(A, i, pattern, maxreflt);
+      const Data_Model::KR_Range range = Range_At(A, i, pattern, maxreflt);
       for (int k = std::max(range.first, 1); k <= std::min(range.last, total); ++k) {
         const Profiles::Reflection_Code code = Profiles::Decode_Reflection(A.IREFS(k, pattern));
         if (code.phase != P || (two_theta && code.wavelength != 1)) continue;

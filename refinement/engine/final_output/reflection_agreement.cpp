@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
-#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -34,7 +33,6 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
   const auto& v = pp.Phase_Values;
   const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
-  const int magnetic_tail = Data_Model::Limits().MaxPOINT - Data_Model::Limits().MaxREFLT;
   Phase_Agreement g;
   // The shape values of the listing: those of the profile function, the
   // widths and eta of the last reflection of a profile that has them
@@ -118,12 +116,14 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
       w = 1.0;
       sum_iobs = sum_fobs = 1.0;
     }
+    Reflection_Result res;
+    res.asfa = A.ASFA(X, p);
+    res.bsfa = A.BSFA(X, p);
     const float lsc = L * S * A.CORR(X, p);
     if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4 && lsc != 0.0f)
       A.BSFA(X, p) = static_cast<float>(iobs / lsc);
     if (std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Scale)
       A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);
-    Reflection_Result res;
     res.X = X;
     res.iobs = static_cast<float>(iobs);
     res.icalc = static_cast<float>(icalc);
@@ -135,8 +135,8 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     res.a = static_cast<float>(a);
     res.s = static_cast<float>(s);
     res.I0 = I0;
-    if (std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic && magnetic_tail + X >= 1)
-      res.imag = static_cast<float>(A.BK(magnetic_tail + X, p) * S * w * L * A.CORR(X, p));
+    if (std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic)
+      res.imag = static_cast<float>(A.FF_Mag(X, p) * S * w * L * A.CORR(X, p));
     res.x_peak = T;
     res.eta = eta;
     res.eta_right = eta_right;

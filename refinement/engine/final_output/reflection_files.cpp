@@ -181,7 +181,7 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
     const float H = A.REFS(X, 1, p), pos = tof ? r.x_peak : A.REFS(X, 2, p), L = A.REFS(X, 3, p),
                 d = A.REFS(X, 4, p);
     const float FF = A.FF(X, p), corr = A.CORR(X, p), phi = A.FHASEN(X, p);
-    const float fa = A.ASFA(X, p), fb = A.BSFA(X, p);
+    const float fa = r.asfa, fb = r.bsfa;
     const float stl = d != 0.0f ? 0.5f / d : 0.0f, q = d != 0.0f ? 6.2831853f / d : 0.0f;
     const float lsc = L * S * corr;
     const float sigma_f2 = lsc != 0.0f ? r.sigma_i / lsc : 0.0f;

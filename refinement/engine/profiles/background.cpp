@@ -276,9 +276,9 @@ void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
   Profile_Work work;
   const auto& v = pp.Phase_Values;
   for (int i = 1; i <= npts; ++i) {
-    const int kr = A.KR(i, pattern);
-    const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
-    if (kr == maxreflt || first == 0 || last == 0) continue;
+    const Data_Model::KR_Code kr = A.KR(i, pattern);
+    const auto [first, last] = Data_Model::Unpack_KR(kr, maxreflt);
+    if (Data_Model::Excluded_KR(kr, maxreflt) || first == 0 || last == 0) continue;
     for (int k = first; k <= last; ++k) {
       if (Decode_Reflection(A.IREFS(k, pattern)).phase != phase) continue;
       const float tt = A.REFS(k, 2, pattern);

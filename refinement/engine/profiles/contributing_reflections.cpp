@@ -198,7 +198,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     Data_Model::Slot_Index_Fault(1, A.KR.Lower(1), A.KR.Lower(1) + A.KR.Column_Size() - 1);
   if (npoints > 0 && static_cast<long long>(npoints) - A.KR.Lower(1) >= A.KR.Column_Size())
     Data_Model::Slot_Index_Fault(points, A.KR.Lower(1), A.KR.Lower(1) + A.KR.Column_Size() - 1);
-  int* const kr_of = A.KR.Column(pattern).data() - A.KR.Lower(1);  // kr_of[i], i = 1..points
+  Data_Model::KR_Code* const kr_of = A.KR.Column(pattern).data() - A.KR.Lower(1);  // i = 1..points
   For_Each_Light_Chunk(npoints, [&](std::size_t from, std::size_t to) {
     const std::size_t k = from / Block;
     const int begin = static_cast<int>(from) + 1, end = static_cast<int>(to);
@@ -223,11 +223,11 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     for (int i = begin; i <= end; ++i) {
       const int f = first[static_cast<std::size_t>(i - begin)];
       const int l = last[static_cast<std::size_t>(i - begin)];
-      const int kr = f + maxreflt * l;
+      const Data_Model::KR_Code kr = Data_Model::Pack_KR(f, l, maxreflt);
       kr_of[i] = kr;
       if (f > 1 && b.later == none) b.later = i;
       if (l - f + 1 > maxoverl && b.overlap == none) b.overlap = i;
-      if (kr != 0 && kr != maxreflt && b.with == none) b.with = i;
+      if (kr != 0 && !Data_Model::Excluded_KR(kr, maxreflt) && b.with == none) b.with = i;
     }
     firsts[k] = b;
   });
@@ -239,13 +239,17 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   // The first point whose first reflection is a later one starts at the
   // first reflection.
   if (const int i = first_of(&Block_Firsts::later); i != 0) {
-    const int l = kr_of[i] / maxreflt;
-    kr_of[i] = 1 + maxreflt * l;
+    const int l = Data_Model::Unpack_KR(kr_of[i], maxreflt).last;
+    kr_of[i] = Data_Model::Pack_KR(1, l, maxreflt);
     int& overlap = firsts[block_of(i)].overlap;
     if (l > maxoverl) overlap = std::min(overlap, i);
   }
-  const auto first_reflection = [&](int i) { return kr_of[i] % maxreflt; };
-  const auto last_reflection = [&](int i) { return kr_of[i] / maxreflt; };
+  const auto first_reflection = [&](int i) {
+    return Data_Model::Unpack_KR(kr_of[i], maxreflt).first;
+  };
+  const auto last_reflection = [&](int i) {
+    return Data_Model::Unpack_KR(kr_of[i], maxreflt).last;
+  };
 
   if (pr.LST2 == 1) {
     static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",

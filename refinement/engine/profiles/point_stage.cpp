@@ -554,19 +554,17 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   if (!ORBX_Peak_Shapes::Quadrature_Ready) ORBX_Peak_Shapes::Init_Profile_Quadrature();
   if (st.groups_pattern != p) Build_Groups(c, st);
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
-  const std::span<const int> kr_column = A.KR.Column(p);
+  const std::span<const Data_Model::KR_Code> kr_column = A.KR.Column(p);
   const long long kr_lower = A.KR.Lower(1);
   if (pr.NPTS > 0 && pr.NPTS - kr_lower >= static_cast<long long>(kr_column.size()))
     Data_Model::Slot_Index_Fault(pr.NPTS, kr_lower,
                                  kr_lower + static_cast<long long>(kr_column.size()) - 1);
   // The points of the stage and their reflections, by KR.
   const auto point_of = [&](std::size_t i, Stage_Point& pt) {
-    const int kr = kr_column[i - static_cast<std::size_t>(kr_lower)];
-    if (kr == maxreflt) return false;  // excluded
-    // kr % maxreflt and (kr / maxreflt) % maxreflt, with one division
-    // where the last reflection is below maxreflt (always, in KR).
-    const int q = kr / maxreflt;
-    pt = {static_cast<int>(i), kr - q * maxreflt, q < maxreflt ? q : q % maxreflt};
+    const Data_Model::KR_Code kr = kr_column[i - static_cast<std::size_t>(kr_lower)];
+    if (Data_Model::Excluded_KR(kr, maxreflt)) return false;
+    const Data_Model::KR_Range range = Data_Model::Unpack_KR(kr, maxreflt);
+    pt = {static_cast<int>(i), range.first, range.last};
     return (pt.first != 0 && pt.last != 0) || pr.Background_Tabulated;
   };
   const auto values_of = [](const Stage_Point& pt) {
@@ -602,7 +600,8 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   table.blocks.resize(blocks);
   if (table.points.size() < blocks * Chunk_Points) table.points.resize(blocks * Chunk_Points);
   table.points_before.resize(blocks + 1);
-  const int* const kr_points = kr_column.data() + (1 - kr_lower);  // KR of point i at [i - 1]
+  const Data_Model::KR_Code* const kr_points =
+      kr_column.data() + (1 - kr_lower);  // KR of point i at [i - 1]
   const bool background = pr.Background_Tabulated;
   const auto table_block = [&](std::size_t from, std::size_t to) {
     if (background) Tabulate_Background_Points(c, from, to);
@@ -614,7 +613,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     for (std::size_t i = from + 1; i <= to; ++i) {
       Stage_Point pt{};
       const bool in_stage = point_of(i, pt);
-      if (kr_points[i - 1] != maxreflt) {
+      if (!Data_Model::Excluded_KR(kr_points[i - 1], maxreflt)) {
         ++b.used;
         if (pt.first != 0 && pt.last != 0) ++b.bragg;
       }
@@ -639,7 +638,8 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
     for (std::size_t i = 1; i <= npts; ++i) {
       // The points without reflections, visited in order.
       Stage_Point pt;
-      if (!point_of(i, pt) && kr_points[i - 1] != maxreflt) visit(static_cast<int>(i), false);
+      if (!point_of(i, pt) && !Data_Model::Excluded_KR(kr_points[i - 1], maxreflt))
+        visit(static_cast<int>(i), false);
     }
   int last_reached = 0;
   st.points_used = st.points_bragg = 0;

@@ -351,7 +351,8 @@ struct Cycle_State {
     bool valid = false;
     int maxreflt = 0;
     bool background_tabulated = false;
-    Point_Table<int> kr;  // KR of points 1..NPTS (from [0]) the tables were made from
+    Point_Table<Data_Model::KR_Code>
+        kr;  // KR of points 1..NPTS (from [0]) the tables were made from
     std::vector<Stage_Block> blocks;
     Point_Table<int> points;
     std::vector<std::size_t> points_before;

@@ -17,6 +17,14 @@ inline float Tof_D_Margin(float d) {
   return d < 0.5f ? 0.05f : d < 0.6f ? 0.08f : d < 0.7f ? 0.1f : 0.15f;
 }
 
+// The peak range of a phase beyond the end of an energy-dispersive pattern
+// at energy E (keV): the reflections up to E plus this range reach into the
+// pattern with their tails.  Wdt full widths at E, twice (six times with
+// propagation vectors, whose satellites come from the reflections), as the
+// extension of an angle pattern; none for a profile-matching phase of
+// fixed scale, whose intensities are each refined.
+float Energy_Peak_Range(int pattern, int phase, float E);
+
 // The text of a stop box that ends a reading.
 using Stop_Request = std::optional<std::string>;
 // Raises the run's fault with the box when there is one.

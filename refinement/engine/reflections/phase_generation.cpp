@@ -128,13 +128,15 @@ Phase_Limits Limits_Of(int p, int phase) {
       const int last = std::min(pat.NEXCRG, IEXCL);
       if (last >= 1 && pat.Excl_Low[last] < pat.Thmax && pat.Thmax < pat.Excl_High[last])
         x2 = pat.Excl_Low[last];
-      L.dmin = dtt1 / x2;
+      // The reflections past the end whose tails reach into the pattern.
+      const float E = Internal::Energy_Peak_Range(p, phase, x2);
+      L.dmin = dtt1 / (x2 + E);
       L.smin = 0.5f / L.dmax, L.smax = 0.5f / L.dmin;
       if (user) {
         L.smax = std::min(L.smax, 0.5f / u);
         L.dmin = 0.5f / L.smax;
       }
-      L.xmin = pat.Thmin, L.xmax = pat.Thmax;
+      L.xmin = pat.Thmin, L.xmax = std::max(pat.Thmax, x2 + E);
       L.rho = step * Four_Pi * volume / dtt1;
       L.s_low = L.smin;
       break;

@@ -78,10 +78,12 @@ Range Range_Of(int p, int phase) {
       r.x_low = dtt1 * d1, r.x_high = pat.Thmax;
       break;
     }
-    case X_Unit::Energy:
-      r.smax = 0.5f * pat.Thmax / dtt1;
-      r.x_low = pat.Thmin, r.x_high = pat.Thmax;
+    case X_Unit::Energy: {
+      r.x_low = pat.Thmin;
+      r.x_high = pat.Thmax + Internal::Energy_Peak_Range(p, phase, pat.Thmax);
+      r.smax = 0.5f * r.x_high / dtt1;
       break;
+    }
     case X_Unit::Q:
     case X_Unit::Inverse_D:
       r.smax = pat.IXUNIT == X_Unit::Q ? pat.Thmax / 12.566371f : 0.5f * pat.Thmax;

@@ -1,11 +1,14 @@
 // What the sources of Reflection_Lists share.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine_reflection_lists_internal.h"
@@ -15,6 +18,26 @@
 namespace Reflection_Lists::Internal {
 
 using namespace Data_Model;
+
+float Energy_Peak_Range(int pattern, int phase, float E) {
+  const Pattern_Record& pat = Pattern(pattern);
+  const Phase_Record& ph = Phase(phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale) return 0.0f;
+  // The widths of the energy-dispersive peak parameters, without the
+  // instrumental and micro-structural terms.
+  const auto& v = pp.Phase_Values;
+  const float sum =
+      v[Phase_Slot::U] * E * E + v[Phase_Slot::V] * E + v[Phase_Slot::W] + v[Phase_Slot::GauSiz];
+  float H = sum < 1e-20f ? 1e-10f : std::sqrt(sum);
+  if (pp.Npr == Profile::Tch_Pseudo_Voigt) {
+    const float hl = std::abs(v[Phase_Slot::X] * E + v[Phase_Slot::Y]);
+    float eta = 0.0f, total = 0.0f;
+    Profiles::Tch_Eta(H, hl, total, eta);
+    H = total;
+  }
+  return H * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
+}
 
 void Stop_If(const Stop_Request& stop) {
   if (stop) Run_Services::Fatal_Stop(*stop);

@@ -256,9 +256,9 @@ void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out) {
     const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, p);
     const float scale = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
     for (int i = 1; i <= npts; ++i) {
-      const int kr = A.KR(i, p);
-      if (kr == maxreflt) continue;
-      const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
+      const Data_Model::KR_Code kr = A.KR(i, p);
+      if (Data_Model::Excluded_KR(kr, maxreflt)) continue;
+      const auto [first, last] = Data_Model::Unpack_KR(kr, maxreflt);
       if (first == 0 || last == 0 || last < first) continue;
       const float x = A.TXV(i, p);
       double sum = 0.0;

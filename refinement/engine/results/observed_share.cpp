@@ -69,7 +69,7 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
   };
   const std::span<const float> txv = column(A.TXV), y = column(A.Y), yc = column(A.YC),
                                variance = column(A.VAR);
-  const std::span<const int> kr_of = column(A.KR);
+  const std::span<const Data_Model::KR_Code> kr_of = column(A.KR);
   // The sums of point j with its profile value phi.
   const auto add = [&](int j, float xj, float phi) __attribute__((always_inline)) {
     const std::size_t q = static_cast<std::size_t>(j - 1);
@@ -95,8 +95,8 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
       const std::size_t s = static_cast<std::size_t>(j);
       const int f = f_of[s];
       if (f == 0 || t < f || t > l_of[s]) continue;
-      const int kr = kr_of[s - 1];
-      if (kr == 0 || kr == maxreflt) continue;
+      const Data_Model::KR_Code kr = kr_of[s - 1];
+      if (kr == 0 || Data_Model::Excluded_KR(kr, maxreflt)) continue;
       const float phi = profiles->value[profiles->Index(j) + static_cast<std::size_t>(t - f)];
       if (phi == 0.0f) continue;
       add(j, txv[s - 1], phi);
@@ -104,8 +104,8 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
     return share;
   }
   for (int j = first; j <= last; ++j) {
-    const int kr = A.KR.Unchecked(j, p);
-    if (kr == 0 || kr == maxreflt) continue;
+    const Data_Model::KR_Code kr = A.KR.Unchecked(j, p);
+    if (kr == 0 || Data_Model::Excluded_KR(kr, maxreflt)) continue;
     const float xj = A.TXV.Unchecked(j, p);
     if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
     add(j, xj, Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A);

@@ -156,7 +156,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
     return array.Column(pattern).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
   };
   const std::span<const float> y = column(A.Y), yc = column(A.YC), variance = column(A.VAR);
-  const std::span<const int> kr_of = column(A.KR);
+  const std::span<const Data_Model::KR_Code> kr_of = column(A.KR);
   Profiles::For_Each_Chunk(npts, [&](std::size_t from, std::size_t to) {
     const int first = static_cast<int>(from), count = static_cast<int>(to - from);
     std::array<char, Block> skip;
@@ -178,8 +178,8 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
       // A point without a positive variance carries no weight.
       const float inv_s2 = var > 0.0f ? 1.0f / var : 0.0f;
       const float d = r * std::sqrt(inv_s2);
-      const int kr = kr_of[q];
-      const bool bragg = kr != 0 && kr != maxreflt;
+      const Data_Model::KR_Code kr = kr_of[q];
+      const bool bragg = kr != 0 && !Data_Model::Excluded_KR(kr, maxreflt);
       const float dw = any ? (d - d_prev) * (d - d_prev) : 0.0f;
       if (!any) first_d = d;
       d_prev = d;

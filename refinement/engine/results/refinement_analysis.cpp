@@ -94,8 +94,8 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   double region_sum[4] = {0, 0, 0, 0};
   const int quarter = n / 4;
   for (int i = 1; i <= n; ++i) {
-    const int kr = A.KR(i, p);
-    if (!((pr.Background_Tabulated || kr != 0) && kr != maxreflt)) continue;
+    const Data_Model::KR_Code kr = A.KR(i, p);
+    if (!((pr.Background_Tabulated || kr != 0) && !Data_Model::Excluded_KR(kr, maxreflt))) continue;
     bool excluded = false;
     for (const auto& [a, b] : regions) excluded = excluded || (a <= i && i <= b);
     if (excluded) continue;
@@ -197,9 +197,9 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
       sharp[phi] = A.REFS(j, 2, p);
     }
     const int ip = std::clamp(point_index(P), 1, std::max(n, 1));
-    const int K = n >= 1 ? A.KR(ip, p) : 0;
+    const Data_Model::KR_Range K = Data_Model::Unpack_KR(n >= 1 ? A.KR(ip, p) : 0, maxreflt);
     double a_sum[3] = {0, 0, 0}, b_sum[3] = {0, 0, 0};
-    for (int m = std::max(1, K % maxreflt); m <= (K / maxreflt) % maxreflt; ++m) {
+    for (int m = std::max(1, K.first); m <= K.last; ++m) {
       if (!independent(m)) continue;
       const float pm = Internal::Shown_Position(p, m, true);
       const int phm = phase_of(m);

@@ -228,9 +228,9 @@ void Finish(const Data_Model::Pattern_Calculation& c, const Data_Model::Phase_Re
   auto& mhv = c.arrays.Mhv;
   if (mhv_ok)
     for (int i = 1; i <= 3; ++i)
-      mhv(i, r) = std::complex<float>(re_F[static_cast<std::size_t>(i - 1)],
-                                      im_F[static_cast<std::size_t>(i - 1)]) *
-                  ph.Mult_Factor;
+      mhv(i, r, c.p) = std::complex<float>(re_F[static_cast<std::size_t>(i - 1)],
+                                           im_F[static_cast<std::size_t>(i - 1)]) *
+                       ph.Mult_Factor;
   const float g12 = cell.cos_angle[2], g13 = cell.cos_angle[1], g23 = cell.cos_angle[0];
   const auto metric_dot = [&](const Real3& u, const Real3& v) {
     return u[0] * v[0] + u[1] * v[1] + u[2] * v[2] + g12 * (u[0] * v[1] + u[1] * v[0]) +
@@ -290,8 +290,9 @@ Reflection_Setup Setup(const Data_Model::Pattern_Calculation& c, int r, int phas
   const Data_Model::Phase_Record& ph = c.phases[phase];
   Reflection_Setup u;
   const auto& mhv = c.arrays.Mhv;
-  u.mhv_ok = mhv.Size() > 0 && mhv.Extent(1) >= 1 && r >= mhv.Lower(2) &&
-             r < mhv.Lower(2) + mhv.Extent(2);
+  u.mhv_ok = mhv.Size() > 0 && mhv.Rank() == 3 && r >= mhv.Lower(2) &&
+             r < mhv.Lower(2) + mhv.Extent(2) && c.p >= mhv.Lower(3) &&
+             c.p < mhv.Lower(3) + mhv.Extent(3);
   u.ajbt = std::abs(ph.JBT);
   u.k = o.kvec ? *o.kvec : c.arrays.IHKL(r, c.p);
   u.pairs = ph.Nvk_Pair_Flag == "Y";

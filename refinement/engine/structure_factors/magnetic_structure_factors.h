@@ -12,6 +12,8 @@
 //   Magnetic_Sf_Kind2_Fast  the same for Magnetic_Sf_Basis
 //   Conical_Magnetic_Sf  the magnetic intensity of a conical structure
 //   Phase_Magnetic_Sf    the member of the family a phase asks for
+//   Magnetic_Interaction_Vector  the part of F_M perpendicular to the
+//                        scattering vector
 //
 // Conventions
 // - Moment components are in Bohr magnetons along the unit vectors of the
@@ -26,9 +28,12 @@
 //   (Atom_Derivatives_Wanted); the caller clears c.deriv.
 #pragma once
 
+#include <array>
+#include <complex>
 #include <optional>
 
 #include "engine/structure_factors/structure_factors.h"
+#include "symmetry/orbx_cell.h"
 #include "text_math/orbx_vector_algebra.h"
 
 namespace Structure_Factors {
@@ -114,6 +119,15 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int 
 bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                        int first_atom, const Real3& h, float s2, float& result,
                        const Magnetic_Options& options = {});
+
+// The magnetic interaction vector M_perp = M - e (e . M) of a magnetic
+// structure factor M, e the unit vector along the scattering vector of the
+// real indices h (H + k of a satellite) in the cell: both vectors in
+// components along the unit vectors of the cell axes, as Mhv holds them
+// (M itself for h = 0).
+using Complex3 = std::array<std::complex<double>, 3>;
+Complex3 Magnetic_Interaction_Vector(const ORBX_Cell::Cell_Type& cell,
+                                     const std::array<double, 3>& h, const Complex3& M);
 
 // Into the run's listing, for a phase whose moments are given in spherical
 // form (slots 6-11: modulus, azimuth, polar angle of R and of I, degrees):

@@ -270,12 +270,13 @@ TEST(Dimension_Memory, ALimitWhoseArraysPassTheMemoryIsNamed) {
     EXPECT_EQ(Dimension_Beyond_Memory(c.limits, static_cast<long long>(Arrays_Bytes(c.limits)) + 1),
               std::nullopt);
   }
-  // MaxPOINT alone: 11 point columns of four bytes and the variances' two.
+  // MaxPOINT alone: five point columns of four bytes, KR of eight and the
+  // variances' two columns of four.
   Dynamic_Limits one = defaults;
   one.MaxPOINT = 1000;
   Dynamic_Limits none = defaults;
   none.MaxPOINT = 0;
-  EXPECT_DOUBLE_EQ(Arrays_Bytes(one) - Arrays_Bytes(none), 1000.0 * 4 * (6 + 2));
+  EXPECT_DOUBLE_EQ(Arrays_Bytes(one) - Arrays_Bytes(none), 1000.0 * (4 * 5 + 8 + 4 * 2));
   // Two limits each below the memory but together above it: the larger share.
   const Dynamic_Limits both{.MaxPOINT = 200000000, .MaxREFLT = 20000000};
   const auto refused = Dimension_Beyond_Memory(both, 8 * GB);

@@ -39,8 +39,9 @@ long long Expected_Bytes(const Dynamic_Limits& l) {
   const long long P = l.MaxPARAM, O = l.MaxOVERL, R = l.MaxREFLT, N = l.MaxPOINT, n = l.NPAT;
   const long long per_parameter = 20 * P + 10 * 4 * P + 1 * P + 2 * 4 * (P + 1) + 4 * P * P;
   const long long per_overlap = 3 * 4 * O + 4 * O * P + 4 * P * NSOL;
-  const long long per_reflection = (1 + 21 * 4 + 60 + 24) * R * n + 28 * n + 80 * R + 24 * R;
-  const long long per_point = 6 * 4 * N * n + 4 * N * std::max(n, 2LL);
+  // Mhv: three complex values per reflection and pattern; KR: eight bytes.
+  const long long per_reflection = (1 + 21 * 4 + 60 + 24 + 24) * R * n + 28 * n + 80 * R;
+  const long long per_point = (5 * 4 + 8) * N * n + 4 * N * std::max(n, 2LL);
   return per_parameter + per_overlap + per_reflection + per_point;
 }
 
@@ -63,7 +64,7 @@ TEST_F(Dynamic_Arrays_Test, DefaultLimitsGiveTheTabulatedShapesAndMemory) {
                                                     {"WGHT", {1}},
                                                     {"Code_ph", {20000, 80}},
                                                     {"REFS", {20000, 6, 1}},
-                                                    {"Mhv", {3, 20000}},
+                                                    {"Mhv", {3, 20000, 1}},
                                                     {"TXV", {70000, 1}},
                                                     {"Y", {70000, 1}},
                                                     {"VAR", {70000, 2}},
@@ -97,7 +98,7 @@ TEST_F(Dynamic_Arrays_Test, ShapesFollowTheLimitsAndThePatterns) {
         {"DERSTO", {2, 3}}}},
       // Negative limits count as zero.
       {{.NPAT = 1, .MaxPOINT = -5, .MaxREFLT = -1, .MaxPARAM = -3, .MaxOVERL = -2},
-       {{"NAMPAR", {0}}, {"VALX", {0}}, {"RJAC", {0, 0}}, {"Mhv", {3, 0}}, {"VAR", {0, 2}}}},
+       {{"NAMPAR", {0}}, {"VALX", {0}}, {"RJAC", {0, 0}}, {"Mhv", {3, 0, 1}}, {"VAR", {0, 2}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limits.NPAT);
@@ -190,8 +191,8 @@ TEST_F(Dynamic_Arrays_Fault_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
   Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   const long long start = Arrays().Array_Memory_Counter;
   // Everything up to TXV fits; Y does not.
-  const long long before_y =
-      Expected_Bytes(Limits()) - 4 * 1000 * 7;  // Y, VAR (2), YC, BK, KR, IWW
+  // Y, VAR (2), YC, BK and IWW of four bytes a point, KR of eight.
+  const long long before_y = Expected_Bytes(Limits()) - 1000 * (4 * 6 + 8);
   Set_Allocation_Limit(start + before_y + 100);
   sink::Set_Echo(true);
   const std::string figure = std::to_string(start + before_y);

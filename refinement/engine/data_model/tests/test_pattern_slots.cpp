@@ -154,14 +154,15 @@ TEST_F(Pattern_Slots_Test, CopiesStopAtTheLastPatternSlot) {
 }
 
 TEST_F(Pattern_Slots_Test, IncrementKeepsEveryColumnAndCountsTheNewOnes) {
-  // Actual bytes of one more pattern: 169 per reflection slot (21 4-byte
-  // arrays, a 1-byte flag, a 60-byte text, 6 values of REFS), 24 per point
-  // (6 arrays), 4 more per point for VAR when it had no spare column.
+  // Actual bytes of one more pattern: 193 per reflection slot (21 4-byte
+  // arrays, a 1-byte flag, a 60-byte text, 6 values of REFS, 3 complex of
+  // Mhv), 28 per point (5 arrays of 4 bytes, KR of 8), 4 more per point for
+  // VAR when it had no spare column.
   struct Case {
     int patterns;
     long long grows_by;
   };
-  for (const Case& c : {Case{1, 169 * 5 + 24 * 7}, Case{2, 169 * 5 + 28 * 7}}) {
+  for (const Case& c : {Case{1, 193 * 5 + 28 * 7}, Case{2, 193 * 5 + 32 * 7}}) {
     SCOPED_TRACE(c.patterns);
     Engine_Test::Build_Model({.patterns = c.patterns});
     const auto before = Slots_Up_To(c.patterns);
@@ -214,7 +215,7 @@ TEST_F(Pattern_Slots_Test, DecreaseGivesBackTheMemoryOfAColumn) {
   const long long memory = Arrays().Array_Memory_Counter;
   Decrease_Patterns(1);
   // VAR goes from two columns to one.
-  EXPECT_EQ(memory - Arrays().Array_Memory_Counter, 169 * 5 + 28 * 7);
+  EXPECT_EQ(memory - Arrays().Array_Memory_Counter, 193 * 5 + 32 * 7);
 }
 
 TEST_F(Pattern_Slots_Test, TheLimitOfPatternSlotsStopsTheIncrement) {

@@ -475,4 +475,76 @@ TEST_F(Cif_Files_Run, ASingleCrystalRunWritesItsStructureCif) {
         << k;
 }
 
+// Every kind of phase writes CIF files that gemmi and PyCifRW read
+// (tools/final_output/read_cif_files.py, on the files of the run): a
+// phase whose group is given by its operators, nuclear and magnetic phases
+// (with propagation vector, powder and single crystal; the magnetic CIF of
+// the phase of job type 1 too), a displacively modulated phase and a phase
+// of rigid bodies.  Each structure block names its crystal system, its
+// operators are those of the group gemmi finds for its symbol or, without
+// one, for the operators themselves; the magnetic CIF names each site once
+// and gives each its moment.
+TEST_F(Cif_Files_Run, EveryKindOfPhaseWritesCifFilesThatGemmiAndPycifrwRead) {
+  const fs::path sxtal = fs::path(ORBX_TEST_DATA_DIR) / "../../console/tests/data/sxtal";
+  struct Case {
+    std::string code;
+    std::string data;  // the observations, beside the console tests ("" for a calculation)
+    std::vector<std::string> files;
+    std::string group;  // the group of the phase's block, as the script names it
+    int operators;
+  };
+  const Case cases[] = {
+      {"operators", "aniso.int", {"operators.cif"}, "? P 1 21/c 1", 4},
+      {"magnetic_powder", "", {"magnetic_powder.cif", "magnetic_powder_prof.cif"}, "? P 1", 1},
+      {"magnetic_sxtal",
+       "magnetic_sat.int",
+       {"magnetic_sxtal.cif", "magnetic_sxtal1.mcif"},
+       "? P 1",
+       1},
+      {"modulated", "modulated.int", {"modulated.cif"}, "? P 1", 1},
+      {"rigid", "", {"rigid.cif", "rigid_prof.cif"}, "P 1 21/c 1", 4},
+  };
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../../tools/final_output/read_cif_files.py";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path dir = c.code;
+    fs::create_directories(dir);
+    fs::copy_file(Data / "cif_kinds" / (c.code + ".pcr"), dir / (c.code + ".pcr"));
+    if (!c.data.empty()) fs::copy_file(sxtal / c.data, dir / (c.code + ".int"));
+    ASSERT_EQ(Run_In(dir, c.code), 0);
+    std::vector<std::string> args = {"/usr/bin/python3", script, dir.string()};
+    for (const std::string& f : c.files) {
+      ASSERT_TRUE(fs::exists(dir / f)) << f;
+      args.push_back(f);
+    }
+    const std::string reading = c.code + "_reading.txt";
+    ASSERT_EQ(OS::Run_Program_To_File(args, reading), 0) << Engine_Test::Read_Lines(reading).size();
+    int files = 0, structures = 0, magnetic = 0;
+    for (const std::string& l : Lines(reading)) {
+      const auto w = Words(l);
+      if (w.empty()) continue;
+      if (w[0] == "file") ++files;
+      if (w[0] == "pycifrw") EXPECT_GE(w.size(), 2u) << l;
+      if (w[0] == "group") {
+        ++structures;
+        EXPECT_EQ(l.substr(l.find('\'') + 1, l.rfind('\'') - l.find('\'') - 1), c.group) << l;
+        EXPECT_EQ(w[w.size() - 3], std::to_string(c.operators)) << l;
+        EXPECT_EQ(w.back(), "1") << l;  // the operators of gemmi's group
+      }
+      if (w[0] == "cell_setting") {
+        ASSERT_EQ(w.size(), 2u) << l;
+        EXPECT_NE(w[1], "?") << l;
+      }
+      if (w[0] == "sites") {
+        ++magnetic;
+        EXPECT_EQ(l, "sites 2 moments 2 unique 1 named 1");
+      }
+    }
+    EXPECT_EQ(files, static_cast<int>(c.files.size()));
+    EXPECT_EQ(structures, 1);
+    EXPECT_EQ(magnetic, c.code == "magnetic_sxtal" ? 1 : 0);
+  }
+}
+
 }  // namespace

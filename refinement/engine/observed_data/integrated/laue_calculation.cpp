@@ -114,7 +114,7 @@ Extinction_Warning Calculate_Laue_Observations(const Pattern_Calculation& c, int
     int b = 0;
     for (int i = range.last; i >= range.first; --i) {
       std::fill(deriv.begin(), deriv.end(), 0.0f);
-      const int a = A.KR(i, p);
+      const int a = static_cast<int>(A.KR(i, p));
       if (a <= 0 || a > ngen) continue;
       const Generated_Reflection& r = gen[static_cast<std::size_t>(a - 1)];
       const int icod = A.ICOD(i, p);

@@ -23,6 +23,7 @@
 #include "engine/run_services/listing_records.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
+#include "engine/structure_factors/magnetic_structure_factors.h"
 #include "sxtal_intensities_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -163,6 +164,9 @@ class Final_Outputs {
     float fo, fc, fm, G, d, y, stl, L, sigma, ff;
     const char* mark;
     std::string info;
+    // The magnetic structure factor and the magnetic interaction vector,
+    // real and imaginary part of each component in turn.
+    std::array<float, 6> ms{}, miv{};
   };
   void Member(const Row& r) const {
     Listing((std::abs(pp_.ipow) == 2 ? P2(r) : P1(r)) + "  " + r.info);
@@ -194,7 +198,7 @@ class Final_Outputs {
     } else {
       Listing(Format_IO::Write("(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", r.h,
                                r.k, r.l, r.v, r.code, r.fo, r.fc, r.fm, r.d, r.y, r.mark, r.stl,
-                               r.L, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f));
+                               r.L, r.ms, r.miv));
     }
     if (bad_ != 0 && std::abs(r.d) > 0.60f * max_dif_)
       File_Units::Write_Line(bad_, Format_IO::Write("(4i4,i6,2f13.4,f14.4)", r.h, r.k, r.l, r.v,
@@ -216,17 +220,14 @@ class Final_Outputs {
     std::string info;
   };
   static void Listing(const std::string& line) { Run_Services::Listing().Line(line); }
-  // Without the magnetic structure-factor and interaction vectors, which
-  // the phases computed here do not have: their columns hold zeros.
   static std::string P1(const Row& r) {
     return Format_IO::Write("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", r.h,
-                            r.k, r.l, r.v, r.code, r.fc, r.fm, r.y, r.mark, r.stl, r.L, 0.f, 0.f,
-                            0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
+                            r.k, r.l, r.v, r.code, r.fc, r.fm, r.y, r.mark, r.stl, r.L, r.ms,
+                            r.miv);
   }
   static std::string P2(const Row& r) {
     return Format_IO::Write("(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", r.h,
-                            r.k, r.l, r.v, r.mult, r.fc, r.fm, r.ff, r.y, r.stl, 0.f, 0.f, 0.f, 0.f,
-                            0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
+                            r.k, r.l, r.v, r.mult, r.fc, r.fm, r.ff, r.y, r.stl, r.ms, r.miv);
   }
 
   int p_, phase_;
@@ -236,6 +237,32 @@ class Final_Outputs {
   int prf_ = 0, hkl_ = 0, bad_ = 0;
   std::vector<Entry> entries_;
 };
+
+// The magnetic columns of reflection slot i of pattern p: F_M as the
+// structure factors left it (the last term of a sum over domains), and its
+// part perpendicular to the scattering vector H + k.
+void Magnetic_Columns(const Data_Model::Phase_Record& ph, const Data_Model::Dynamic_Arrays& A,
+                      int i, int p, const Reflection_Terms::Reflection_Code& code, int v,
+                      std::array<float, 6>& ms, std::array<float, 6>& miv) {
+  const auto& mhv = A.Mhv;
+  if (mhv.Rank() != 3 || i < mhv.Lower(2) || i >= mhv.Lower(2) + mhv.Extent(2) ||
+      p < mhv.Lower(3) || p >= mhv.Lower(3) + mhv.Extent(3))
+    return;
+  std::array<double, 3> h{static_cast<double>(code.h), static_cast<double>(code.k),
+                          static_cast<double>(code.l)};
+  if (v >= 1 && v <= Data_Model::N_EQ)
+    for (int q = 0; q < 3; ++q) h[static_cast<std::size_t>(q)] += ph.Kvec_Values(v, q + 1);
+  Structure_Factors::Complex3 M{};
+  for (int q = 0; q < 3; ++q) M[static_cast<std::size_t>(q)] = mhv(q + 1, i, p);
+  const Structure_Factors::Complex3 perp =
+      Structure_Factors::Magnetic_Interaction_Vector(ph.Phase_Cell, h, M);
+  for (std::size_t q = 0; q < 3; ++q) {
+    ms[2 * q] = static_cast<float>(M[q].real());
+    ms[2 * q + 1] = static_cast<float>(M[q].imag());
+    miv[2 * q] = static_cast<float>(perp[q].real());
+    miv[2 * q + 1] = static_cast<float>(perp[q].imag());
+  }
+}
 
 }  // namespace
 
@@ -332,6 +359,11 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   const bool unscaled = flipping && std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic;
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
   const int max_reflt = c.limits.MaxREFLT;
+  // The phases whose structure factors keep F_M (Mhv) beside |M_perp|^2.
+  const int ajbt = std::abs(ph.JBT);
+  const bool magnetic = ajbt == Data_Model::Phase_Job::Magnetic ||
+                        ajbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
+                        ajbt == Data_Model::Phase_Job::Displacement_Modes;
   Internal::Sums all, fund, sat;
   double G = 0.0;
   int harmonics = 0;
@@ -389,6 +421,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
              .G = static_cast<float>(G), .d = 0.0f, .y = A.CORR(i, p), .stl = A.REFS(i, 4, p),
              .L = L, .sigma = sigma, .ff = A.FF(i, p), .mark = " Excl",
              .info = "  " + std::string(ORBX_Kit::Trim_Right(A.extraSXinfo(i, p).View()))};
+      if (magnetic) Magnetic_Columns(ph, A, i, p, code, v, row.ms, row.miv);
     }
     // A member of a group: its value is summed with the reflections below
     // it until one with an observation closes the group (as the

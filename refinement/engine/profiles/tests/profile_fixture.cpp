@@ -63,9 +63,9 @@ std::vector<int> Core_Points() {
   const int maxreflt = Limits().MaxREFLT;
   std::vector<int> out;
   for (int i = 1; i <= pr.NPTS; ++i) {
-    const int kr = A.KR(i, 1);
-    const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
-    if (kr == maxreflt || first == 0) continue;
+    const KR_Code kr = A.KR(i, 1);
+    const auto [first, last] = Unpack_KR(kr, maxreflt);
+    if (Excluded_KR(kr, maxreflt) || first == 0) continue;
     bool core = true;
     for (int k = first; k <= last && core; ++k) {
       const float delta = A.TXV(i, 1) - (A.REFS(k, 2, 1) + pr.GLB_Value[1]);

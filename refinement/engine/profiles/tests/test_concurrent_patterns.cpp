@@ -314,14 +314,14 @@ TEST_F(Long_Pattern_Test, TablesKeptFromTheLastCallGiveTheBitsOfNewOnes) {
   const int npts = Pattern(1).NPTS;
   const auto kr_now = [&] {
     const auto column = Arrays().KR.Column(1);
-    return std::vector<int>(column.begin(), column.begin() + npts);
+    return std::vector<KR_Code>(column.begin(), column.begin() + npts);
   };
   pf::Cycle_State kept;
   {
     Own_Outputs out(Limits());
     Stage(false, out, kept);
   }
-  const std::vector<int> before = kr_now();
+  const std::vector<KR_Code> before = kr_now();
   const std::function<void()> changes[] = {[] {
                                              Pattern(1).Excl_Low[1] = 80.0f;
                                              Pattern(1).Excl_High[1] = 80.7f;
@@ -352,7 +352,7 @@ TEST_F(Long_Pattern_Test, TablesKeptFromTheLastCallGiveTheBitsOfNewOnes) {
     EXPECT_EQ(kept.points_bragg, fresh.points_bragg);
   }
   // The region moved changed the KR of a few blocks only.
-  const std::vector<int> after = kr_now();
+  const std::vector<KR_Code> after = kr_now();
   std::size_t changed = 0, blocks = 0;
   for (std::size_t from = 0; from < after.size(); from += pf::Normal_Block_Rows, ++blocks) {
     const std::size_t to = std::min(after.size(), from + pf::Normal_Block_Rows);
@@ -373,17 +373,17 @@ TEST_F(Long_Pattern_Test, ItsContributingReflectionsOnSeveralThreadsAreThoseOfOn
     Arrays().KR.Fill(-1);
     pf::Order_Contributing_Reflections(1, npts);
     const auto column = Arrays().KR.Column(1);
-    return std::vector<int>(column.begin(), column.begin() + npts);
+    return std::vector<KR_Code>(column.begin(), column.begin() + npts);
   };
-  const std::vector<int> one = kr_of("1"), four = kr_of("4");
+  const std::vector<KR_Code> one = kr_of("1"), four = kr_of("4");
   EXPECT_EQ(four, one);
   // Points of several reflections, points of none and the excluded region.
   int overlapped = 0, empty = 0, excluded = 0;
-  for (const int kr : one) {
-    const int first = kr % maxreflt, last = kr / maxreflt;
+  for (const KR_Code kr : one) {
+    const auto [first, last] = Unpack_KR(kr, maxreflt);
     overlapped += first != 0 && last > first;
     empty += kr == 0;
-    excluded += kr == maxreflt;
+    excluded += Excluded_KR(kr, maxreflt);
   }
   EXPECT_GT(overlapped, 1000);
   EXPECT_GT(empty, 1000);

@@ -125,8 +125,8 @@ bool Core(int i) {
   const Dynamic_Arrays& A = Arrays();
   const Pattern_Record& pr = Pattern(1);
   if (pr.IXUNIT != X_Unit::Energy) return true;
-  const int maxreflt = Limits().MaxREFLT, kr = A.KR(i, 1);
-  const int first = kr % maxreflt, last = (kr / maxreflt) % maxreflt;
+  const int maxreflt = Limits().MaxREFLT;
+  const auto [first, last] = Unpack_KR(A.KR(i, 1), maxreflt);
   for (int k = first; first != 0 && k <= last; ++k) {
     const float d = A.REFS(k, 4, 1);
     const float t = A.REFS(k, 2, 1) + Profiles::Dispersive_Position_Offset(pr, Phase_Pattern(1, 1).Npr, d);

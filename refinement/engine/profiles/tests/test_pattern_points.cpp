@@ -41,12 +41,12 @@ TEST_F(Points_Test, EveryPointKnowsItsFirstAndLastReflection) {
   bool first_raised = false;  // the first point whose first reflection is above 1 takes 1
   for (int i = 1; i <= pr.NPTS; ++i) {
     const float x = Arrays().TXV(i, 1);
-    const int kr = Arrays().KR(i, 1);
+    const KR_Code kr = Arrays().KR(i, 1);
     if (x >= 40.0f && x <= 42.0f) {
       EXPECT_EQ(kr, maxreflt) << x;  // excluded
       continue;
     }
-    const int first = kr % maxreflt, last = kr / maxreflt % maxreflt;
+    const auto [first, last] = Unpack_KR(kr, maxreflt);
     // The reflections whose window covers the point, by their positions.
     int want_first = 0, want_last = 0;
     for (int r = 1; r <= nref; ++r) {

@@ -465,6 +465,10 @@ TEST_F(Setup_Test, TimeOfFlightGeneratesToArbitrarilyLargeD) {
                   "dmin:  0.649999976      A"));
 }
 
+// The energy limit moves to the start of the last excluded region when the
+// pattern ends inside it, and the reflections past it are generated as far
+// as their peaks reach back: twice Wdt = 8 widths of H = 0.2 keV, from 40
+// to 43.2 keV (d = 62 / E).
 TEST_F(Setup_Test, EnergyLimitMovesToTheLastExcludedRegion) {
   Pattern_Record& p = Pattern(1);
   p.IXUNIT = 2;
@@ -473,11 +477,23 @@ TEST_F(Setup_Test, EnergyLimitMovesToTheLastExcludedRegion) {
   p.NEXCRG = 2;
   p.Excl_Low[2] = 40.0f, p.Excl_High[2] = 60.0f;
   Engine_Test::Set_Phase(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f, 5);
+  auto& v = Phase_Pattern(1, 1).Phase_Values;
+  v[Slot::U] = v[Slot::V] = v[Slot::GauSiz] = 0.0f;
+  v[Slot::W] = 0.04f;
   Global().NPHASE = 1;
   Generate_Phase_Reflections(1, Capacity, 1);
-  EXPECT_TRUE(Has(Listing(),
-                  "  =>                                    dmax:   6.19999981      A   "
-                  "and      dmin:   1.54999995      A"));
+  float dmax = 0.0f, dmin = 0.0f, xmax = 0.0f;
+  for (const auto& l : Listing()) {
+    if (l.find("dmax:") != std::string::npos) {
+      dmax = std::stof(l.substr(l.find("dmax:") + 5));
+      dmin = std::stof(l.substr(l.find("dmin:") + 5));
+    }
+    if (l.find("(gen.ref.) is:") != std::string::npos)
+      xmax = std::stof(l.substr(l.find("is:") + 3));
+  }
+  EXPECT_NEAR(dmax, 6.2f, 1e-5f);
+  EXPECT_NEAR(dmin, 62.0f / 43.2f, 1e-5f);
+  EXPECT_NEAR(xmax, 50.0f, 1e-4f);  // the accepted ones: up to the end of the pattern
 }
 
 // ---- the set-up of one entry -----------------------------------------------------------

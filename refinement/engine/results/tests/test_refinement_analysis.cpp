@@ -91,7 +91,7 @@ class Analysis_Test : public Engine_Test::Quiet_Test<> {
       Arrays().Y(i, 1) = y(i);
       Arrays().VAR(i, 1) = y(i);
       Arrays().YC(i, 1) = y(i) - 1.0f;
-      Arrays().KR(i, 1) = refl.empty() ? 0 : 1 + maxreflt * static_cast<int>(refl.size());
+      Arrays().KR(i, 1) = refl.empty() ? 0 : Pack_KR(1, static_cast<int>(refl.size()), maxreflt);
       sum += y(i);
     }
     pr.Agreement.All.Sum_Yobs = static_cast<float>(sum);

@@ -274,9 +274,11 @@ TEST_F(Magnetic_Sf_Test, IntensitiesAndVectorsAgreeWithSupercellSums) {
       const auto& mhv = Arrays().Mhv;
       const double tol = 1e-4 * std::sqrt(largest);
       for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(mhv(i + 1, 1).real(), r.F[2 * i], tol) << name << " Re " << i << " " << r.h << r.k << r.l;
+        EXPECT_NEAR(mhv(i + 1, 1, 1).real(), r.F[2 * i], tol)
+            << name << " Re " << i << " " << r.h << r.k << r.l;
         const double im = cs.icent == 2 ? 0.0 : r.F[2 * i + 1];
-        EXPECT_NEAR(mhv(i + 1, 1).imag(), im, tol) << name << " Im " << i << " " << r.h << r.k << r.l;
+        EXPECT_NEAR(mhv(i + 1, 1, 1).imag(), im, tol)
+            << name << " Im " << i << " " << r.h << r.k << r.l;
       }
     }
     EXPECT_GT(nonzero, 3) << name;
