@@ -100,6 +100,28 @@ Int3 In_Unit(const Int3& h, Laue_Unit unit) {
 }
 
 Laue_Unit Monoclinic_Unit(const SpaceGroup_Record& group) {
+  // The unique axis is that of the two-fold rotation (or of the normal of
+  // the mirror) among the operators: a group built from a Hall symbol or
+  // from generators ("C 2", "A 2x") has no setting choice of the table to
+  // tell it.
+  const int n = std::min<int>(group.Reduced_Count, static_cast<int>(group.Operators.size()));
+  for (int k = 0; k < n; ++k) {
+    const Int_Matrix3& R = group.Operators[static_cast<std::size_t>(k)].Rotation;
+    const int sign = R[0][0] * R[1][1] * R[2][2] < 0 ? -1 : 1;  // det of a diagonal matrix
+    bool diagonal = true;
+    int axis = -1, plus = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        if (i != j && R[i][j] != 0) diagonal = false;
+        if (i == j && sign * R[i][i] == 1) {
+          axis = i;
+          ++plus;
+        }
+      }
+    if (!diagonal || plus != 1) continue;  // the identity, the inversion or no axis of the cell
+    return axis == 0 ? Laue_Unit::Monoclinic_A
+                     : (axis == 1 ? Laue_Unit::Monoclinic_B : Laue_Unit::Monoclinic_C);
+  }
   std::string_view choice = std::string_view(group.Setting_Choice).substr(0, 2);
   if (!choice.empty() && choice[0] == '-') choice.remove_prefix(1);
   const char axis = choice.empty() ? ' ' : choice[0];
@@ -158,12 +180,12 @@ Laue_Unit Unit_Of_Group(const SpaceGroup_Record& group, bool with_31m) {
     Laue_Unit unit;
   };
   static constexpr Entry Table[] = {
-      {"-1", Laue_Unit::Triclinic},          {"2/m", Laue_Unit::Monoclinic_B},
-      {"mmm", Laue_Unit::Orthorhombic},      {"4/m", Laue_Unit::Tetragonal_4m},
-      {"4/mmm", Laue_Unit::Tetragonal_4mmm}, {"-3", Laue_Unit::Trigonal_3},
-      {"-3m", Laue_Unit::Trigonal_3m},       {"6/m", Laue_Unit::Hexagonal_6m},
-      {"6/mmm", Laue_Unit::Hexagonal_6mmm},  {"m-3", Laue_Unit::Cubic_m3},
-      {"m-3m", Laue_Unit::Cubic_m3m}};
+      {"-1", Laue_Unit::Triclinic},      {"mmm", Laue_Unit::Orthorhombic},
+      {"4/m", Laue_Unit::Tetragonal_4m}, {"4/mmm", Laue_Unit::Tetragonal_4mmm},
+      {"-3", Laue_Unit::Trigonal_3},     {"-3m", Laue_Unit::Trigonal_3m},
+      {"6/m", Laue_Unit::Hexagonal_6m},  {"6/mmm", Laue_Unit::Hexagonal_6mmm},
+      {"m-3", Laue_Unit::Cubic_m3},      {"m-3m", Laue_Unit::Cubic_m3m}};
+  if (laue == "2/m") return Monoclinic_Unit(group);
   for (const Entry& e : Table)
     if (laue == e.symbol) return e.unit;
   if (with_31m && laue == "-31m") return Laue_Unit::Trigonal_31m;

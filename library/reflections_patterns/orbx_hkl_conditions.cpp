@@ -3,6 +3,8 @@
 // forbids is systematically absent.
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <set>
 #include <string>
 
 #include "orbx_hkl.h"
@@ -88,42 +90,61 @@ using Forbidden = std::function<bool(const Int3&)>;
 bool odd(int n) { return n % 2 != 0; }
 bool not_multiple(int n, int m) { return n % m != 0; }
 
+// Whether every reflection a row forbids is absent (the forbidden ones
+// given in turn to the visitor); those of a row that holds are added to
+// explained when given.
+bool holds(const SpaceGroup_Record& group,
+           const std::function<void(const std::function<void(const Int3&)>&)>& forbidden_ones,
+           std::set<Int3>* explained) {
+  bool all = true;
+  std::vector<Int3> seen;
+  forbidden_ones([&](const Int3& h) {
+    if (!all) return;
+    if (!Hkl_Absent(h, group)) all = false;
+    if (explained) seen.push_back(h);
+  });
+  if (all && explained) explained->insert(seen.begin(), seen.end());
+  return all;
+}
+
 // Every forbidden reflection of the zone is absent (and there is one).
-bool holds_2(const SpaceGroup_Record& group, const Zone2& zone, const Forbidden& forbidden) {
-  int tested = 0, absent = 0;
-  for (int i = -Free_Index; i <= Free_Index; ++i)
-    for (int j = -Free_Index; j <= Free_Index; ++j) {
-      const Int3 h = zone(i, j);
-      if (!forbidden(h)) continue;
-      ++tested;
-      if (Hkl_Absent(h, group)) ++absent;
-    }
-  return tested == absent;
+bool holds_2(const SpaceGroup_Record& group, const Zone2& zone, const Forbidden& forbidden,
+             std::set<Int3>* explained) {
+  return holds(
+      group,
+      [&](const std::function<void(const Int3&)>& visit) {
+        for (int i = -Free_Index; i <= Free_Index; ++i)
+          for (int j = -Free_Index; j <= Free_Index; ++j)
+            if (const Int3 h = zone(i, j); forbidden(h)) visit(h);
+      },
+      explained);
 }
 
-bool holds_3(const SpaceGroup_Record& group, const Forbidden& forbidden) {
-  int tested = 0, absent = 0;
-  for (int h = -Free_Index; h <= Free_Index; ++h)
-    for (int k = -Free_Index; k <= Free_Index; ++k)
-      for (int l = -Free_Index; l <= Free_Index; ++l) {
-        const Int3 r{h, k, l};
-        if (!forbidden(r)) continue;
-        ++tested;
-        if (Hkl_Absent(r, group)) ++absent;
-      }
-  return tested == absent;
+bool holds_3(const SpaceGroup_Record& group, const Forbidden& forbidden,
+             std::set<Int3>* explained) {
+  return holds(
+      group,
+      [&](const std::function<void(const Int3&)>& visit) {
+        for (int h = -Free_Index; h <= Free_Index; ++h)
+          for (int k = -Free_Index; k <= Free_Index; ++k)
+            for (int l = -Free_Index; l <= Free_Index; ++l)
+              if (const Int3 r{h, k, l}; forbidden(r)) visit(r);
+      },
+      explained);
 }
 
-bool holds_1(const SpaceGroup_Record& group, int axis, const std::function<bool(int)>& forbidden) {
-  int tested = 0, absent = 0;
-  for (int n = -Free_Index; n <= Free_Index; ++n) {
-    Int3 h{0, 0, 0};
-    h[axis] = n;
-    if (!forbidden(n)) continue;
-    ++tested;
-    if (Hkl_Absent(h, group)) ++absent;
-  }
-  return tested == absent;
+bool holds_1(const SpaceGroup_Record& group, int axis, const std::function<bool(int)>& forbidden,
+             std::set<Int3>* explained) {
+  return holds(
+      group,
+      [&](const std::function<void(const Int3&)>& visit) {
+        for (int n = -Free_Index; n <= Free_Index; ++n) {
+          Int3 h{0, 0, 0};
+          h[axis] = n;
+          if (forbidden(n)) visit(h);
+        }
+      },
+      explained);
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -173,7 +194,7 @@ const std::array<std::string, Condition_Count>& Condition_Texts() {
   return Texts;
 }
 
-std::vector<int> Detail::Integral_Rows(const SpaceGroup_Record& group) {
+std::vector<int> Detail::Integral_Rows(const SpaceGroup_Record& group, std::set<Int3>* explained) {
   const Forbidden tests[6] = {
       [](const Int3& h) { return odd(h[0] + h[1]); },
       [](const Int3& h) { return odd(h[1] + h[2]); },
@@ -183,11 +204,11 @@ std::vector<int> Detail::Integral_Rows(const SpaceGroup_Record& group) {
       [](const Int3& h) { return not_multiple(-h[0] + h[1] + h[2], 3); }};
   std::vector<int> rows;
   for (int i = 0; i < 6; ++i)
-    if (holds_3(group, tests[i])) rows.push_back(i + 1);
+    if (holds_3(group, tests[i], explained)) rows.push_back(i + 1);
   return rows;
 }
 
-std::vector<int> Detail::Zonal_Rows(const SpaceGroup_Record& group) {
+std::vector<int> Detail::Zonal_Rows(const SpaceGroup_Record& group, std::set<Int3>* explained) {
   const Systems s = systems_of(group);
   const bool motc = s.monoclinic || s.orthorhombic || s.tetragonal || s.cubic;
   const bool oc = s.orthorhombic || s.cubic;
@@ -245,11 +266,11 @@ std::vector<int> Detail::Zonal_Rows(const SpaceGroup_Record& group) {
       {39, s.cubic, zone_mh_kh, [](const Int3& h) { return not_multiple(2 * h[2] + h[1], 4); }}};
   std::vector<int> held;
   for (const Row& r : rows)
-    if (r.tested && holds_2(group, r.zone, r.forbidden)) held.push_back(r.number);
+    if (r.tested && holds_2(group, r.zone, r.forbidden, explained)) held.push_back(r.number);
   return held;
 }
 
-std::vector<int> Detail::Serial_Rows(const SpaceGroup_Record& group) {
+std::vector<int> Detail::Serial_Rows(const SpaceGroup_Record& group, std::set<Int3>* explained) {
   const Systems s = systems_of(group);
   const bool motc = s.monoclinic || s.orthorhombic || s.tetragonal || s.cubic;
   const bool moc = s.monoclinic || s.orthorhombic || s.cubic;
@@ -279,10 +300,195 @@ std::vector<int> Detail::Serial_Rows(const SpaceGroup_Record& group) {
                       {{57, 58}, s.hexagonal_family && s.six_over_m, 2, not6}};
   std::vector<int> held;
   for (const Row& r : rows)
-    if (r.tested && holds_1(group, r.axis, r.forbidden))
+    if (r.tested && holds_1(group, r.axis, r.forbidden, explained))
       held.insert(held.end(), r.numbers.begin(), r.numbers.end());
   std::sort(held.begin(), held.end());
   return held;
+}
+
+namespace {
+
+// The zone h R = h of a rotation as the rows of an integer basis in
+// echelon form (the first non-zero element of each row positive, in a
+// column of its own, the rows by increasing column): the rows of the
+// Hermite normal form of the small vectors of the zone.
+std::vector<Int3> Zone_Basis(const Int_Matrix3& R) {
+  std::vector<Int3> rows;
+  constexpr int reach = 3;
+  for (int h = -reach; h <= reach; ++h)
+    for (int k = -reach; k <= reach; ++k)
+      for (int l = -reach; l <= reach; ++l) {
+        const Int3 v{h, k, l};
+        if (v != Int3{0, 0, 0} && Detail::times_rotation(v, R) == v) rows.push_back(v);
+      }
+  std::vector<Int3> basis;
+  for (int column = 0; column < 3 && !rows.empty(); ++column) {
+    // Euclid on the column: one row keeps the gcd, the others get 0 there.
+    for (;;) {
+      auto pivot = rows.end();
+      for (auto it = rows.begin(); it != rows.end(); ++it)
+        if ((*it)[column] != 0 &&
+            (pivot == rows.end() || std::abs((*it)[column]) < std::abs((*pivot)[column])))
+          pivot = it;
+      if (pivot == rows.end()) break;
+      bool reduced = true;
+      for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it == pivot || (*it)[column] == 0) continue;
+        const int q = (*it)[column] / (*pivot)[column];
+        for (int c = 0; c < 3; ++c) (*it)[c] -= q * (*pivot)[c];
+        if ((*it)[column] != 0) reduced = false;
+      }
+      if (!reduced) continue;
+      Int3 p = *pivot;
+      if (p[column] < 0) p = {-p[0], -p[1], -p[2]};
+      basis.push_back(p);
+      rows.erase(pivot);
+      break;
+    }
+    std::erase_if(rows, [](const Int3& v) { return v == Int3{0, 0, 0}; });
+  }
+  // Rows later in the echelon are taken off the earlier ones, so that each
+  // parameter stands alone in its own column.
+  for (std::size_t j = 1; j < basis.size(); ++j) {
+    int column = 0;
+    while (basis[j][column] == 0) ++column;
+    for (std::size_t i = 0; i < j; ++i) {
+      const int q = basis[i][column] / basis[j][column];
+      for (int c = 0; c < 3; ++c) basis[i][c] -= q * basis[j][c];
+    }
+  }
+  return basis;
+}
+
+// "h", "-2k", "+l" ...: a term of a sum, its sign written unless first.
+std::string Term(int coefficient, char letter, bool first) {
+  std::string t;
+  if (coefficient < 0)
+    t = "-";
+  else if (!first)
+    t = "+";
+  if (std::abs(coefficient) != 1) t += std::to_string(std::abs(coefficient));
+  return t + letter;
+}
+
+std::string Sum_Text(const std::vector<std::pair<int, char>>& terms) {
+  std::string s;
+  for (const auto& [c, letter] : terms)
+    if (c != 0) s += Term(c, letter, s.empty());
+  return s.empty() ? "0" : s;
+}
+
+// The zone and condition texts of (R, t), empty when h.t is whole on the
+// whole zone or t is no whole number of 24ths.
+bool Condition_Texts_Of(const Int_Matrix3& R, const Real3& t, std::string& zone,
+                        std::string& condition) {
+  Int3 steps{};
+  for (int i = 0; i < 3; ++i) {
+    steps[i] = static_cast<int>(std::lround(24.0f * t[i]));
+    if (std::fabs(24.0f * t[i] - static_cast<float>(steps[i])) > 24.0f * Detail::Tolerance)
+      return false;
+  }
+  const std::vector<Int3> basis = Zone_Basis(R);
+  if (basis.empty()) return false;
+  std::vector<char> letters;
+  for (const Int3& b : basis) {
+    int column = 0;
+    while (b[column] == 0) ++column;
+    letters.push_back("hkl"[column]);
+  }
+  zone = "(";
+  for (int c = 0; c < 3; ++c) {
+    std::vector<std::pair<int, char>> terms;
+    for (std::size_t j = 0; j < basis.size(); ++j) terms.push_back({basis[j][c], letters[j]});
+    const std::string x = Sum_Text(terms);
+    zone += std::string(x.size() < 3 ? 3 - x.size() : 1, ' ') + x;
+  }
+  zone += ")";
+  // The phase of the zone's member sum p_j b_j is sum p_j (b_j.t): with the
+  // numerators n_j of b_j.t in 24ths, sum n_j p_j must be a multiple of 24.
+  std::vector<int> n;
+  int g = 24;
+  for (const Int3& b : basis) {
+    const int v = ((b[0] * steps[0] + b[1] * steps[1] + b[2] * steps[2]) % 24 + 24) % 24;
+    n.push_back(v);
+    g = std::gcd(g, v);
+  }
+  const int D = 24 / g;
+  if (D == 1) return false;
+  // Each coefficient modulo D nearest to 0, the first one positive (the
+  // condition holds for -h as for h).
+  std::vector<std::pair<int, char>> terms;
+  int sign = 0;
+  for (std::size_t j = 0; j < n.size(); ++j) {
+    int m = n[j] / g;
+    if (2 * m > D) m -= D;
+    if (sign == 0 && m != 0) sign = m < 0 ? -1 : 1;
+    terms.push_back({m, letters[j]});
+  }
+  for (auto& term : terms) term.first *= sign;
+  condition = Sum_Text(terms) + "=" + std::to_string(D) + "n";
+  return true;
+}
+
+}  // namespace
+
+std::vector<Detail::Operator_Condition> Detail::Operator_Conditions(
+    const SpaceGroup_Record& group) {
+  std::set<Int3> explained;
+  Integral_Rows(group, &explained);
+  Zonal_Rows(group, &explained);
+  Serial_Rows(group, &explained);
+  std::set<Int3> left;
+  for (int h = -Free_Index; h <= Free_Index; ++h)
+    for (int k = -Free_Index; k <= Free_Index; ++k)
+      for (int l = -Free_Index; l <= Free_Index; ++l) {
+        const Int3 r{h, k, l};
+        if (r != Int3{0, 0, 0} && !explained.count(r) && Hkl_Absent(r, group)) left.insert(r);
+      }
+  std::vector<Operator_Condition> chosen;
+  if (left.empty()) return chosen;
+  // The reflections of the box each operator forbids.
+  struct Candidate {
+    const Symmetry_Operator* op;
+    std::vector<Int3> forbidden;
+  };
+  std::vector<Candidate> candidates;
+  const int n = std::min(group.Multiplicity, static_cast<int>(group.Operators.size()));
+  for (int i = 0; i < n; ++i) {
+    const Symmetry_Operator& op = group.Operators[static_cast<std::size_t>(i)];
+    Candidate c{&op, {}};
+    for (int h = -Free_Index; h <= Free_Index; ++h)
+      for (int k = -Free_Index; k <= Free_Index; ++k)
+        for (int l = -Free_Index; l <= Free_Index; ++l) {
+          const Int3 r{h, k, l};
+          if (r == Int3{0, 0, 0} || times_rotation(r, op.Rotation) != r) continue;
+          const float p = op.Translation[0] * static_cast<float>(h) +
+                          op.Translation[1] * static_cast<float>(k) +
+                          op.Translation[2] * static_cast<float>(l);
+          if (std::abs(p - std::round(p)) > Tolerance) c.forbidden.push_back(r);
+        }
+    if (!c.forbidden.empty()) candidates.push_back(std::move(c));
+  }
+  while (!left.empty()) {
+    const Candidate* best = nullptr;
+    std::size_t most = 0;
+    for (const Candidate& c : candidates) {
+      const std::size_t m = static_cast<std::size_t>(std::count_if(
+          c.forbidden.begin(), c.forbidden.end(), [&](const Int3& h) { return left.count(h); }));
+      if (m > most) {
+        most = m;
+        best = &c;
+      }
+    }
+    if (!best) break;  // an absence no operator explains: not a group's
+    Operator_Condition oc{best->op->Rotation, best->op->Translation, {}, {}, {}};
+    if (Condition_Texts_Of(oc.R, oc.t, oc.zone, oc.condition)) {
+      oc.operator_text = ORBX_Space_Groups::Operator_To_Text(*best->op);
+      chosen.push_back(oc);
+    }
+    for (const Int3& h : best->forbidden) left.erase(h);
+  }
+  return chosen;
 }
 
 bool Write_Integral_Conditions(const SpaceGroup_Record& group, std::optional<int> unit) {
@@ -309,6 +515,9 @@ void Write_Reflection_Conditions(const SpaceGroup_Record& group, std::optional<i
   Write_Integral_Conditions(group, unit);
   Write_Zonal_Conditions(group, unit);
   Write_Serial_Conditions(group, unit);
+  if (unit)
+    Detail::Write_Lines(Detail::Operator_Condition_Lines(Detail::Operator_Conditions(group)),
+                        *unit);
 }
 
 // The text wrote the blocks to a scratch file in the working directory
@@ -321,7 +530,8 @@ void Search_Extinctions(const SpaceGroup_Record& group, int& count, std::span<st
   const std::vector<std::string> blocks[] = {
       Detail::Block_Lines(Block::Integral, Detail::Integral_Rows(group)),
       Detail::Block_Lines(Block::Zonal, Detail::Zonal_Rows(group)),
-      Detail::Block_Lines(Block::Serial, Detail::Serial_Rows(group))};
+      Detail::Block_Lines(Block::Serial, Detail::Serial_Rows(group)),
+      Detail::Operator_Condition_Lines(Detail::Operator_Conditions(group))};
   for (const auto& block : blocks) {
     for (const std::string& line : block) {
       if (static_cast<std::size_t>(count) == lines.size()) {

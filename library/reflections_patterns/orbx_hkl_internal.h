@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,10 @@ enum class Laue_Unit {
   Cubic_m3m
 };
 
-// The unique axis of a monoclinic setting: the first two characters of the
-// setting choice, a leading "-" dropped, the first compared with b, c, a;
-// any other letter means b.
+// The unique axis of a monoclinic group: that of its two-fold rotation or
+// mirror when the axis is a cell axis; otherwise the first two characters of
+// the setting choice, a leading "-" dropped, the first compared with b, c,
+// a; any other letter means b.
 Laue_Unit Monoclinic_Unit(const SpaceGroup_Record& group);
 // The unit by group number (1..230), the axes of a trigonal group told by
 // its Laue symbol ("-3 R", "-3m R" on rhombohedral axes); None for 231; for
@@ -103,13 +105,35 @@ int Equivalence_Operator_Count(const SpaceGroup_Record& group);
 
 // The condition rows (1-based) that hold for a group, in row order, each
 // block as printed: rows tested together appear together.
-std::vector<int> Integral_Rows(const SpaceGroup_Record& group);
-std::vector<int> Zonal_Rows(const SpaceGroup_Record& group);
-std::vector<int> Serial_Rows(const SpaceGroup_Record& group);
+// The reflections of the box -6..6 that the rows holding forbid are added
+// to explained when given.
+std::vector<int> Integral_Rows(const SpaceGroup_Record& group, std::set<Int3>* explained = nullptr);
+std::vector<int> Zonal_Rows(const SpaceGroup_Record& group, std::set<Int3>* explained = nullptr);
+std::vector<int> Serial_Rows(const SpaceGroup_Record& group, std::set<Int3>* explained = nullptr);
+
+// A reflection condition that the rows of the table do not hold, from an
+// operator (R, t) of the group: the reflections h with h R = h (the zone)
+// must have h.t whole.  zone and condition are the texts of the two, as
+// "(  h  h  0)" and "h=2n".
+struct Operator_Condition {
+  Int_Matrix3 R{};
+  Real3 t{};
+  std::string zone, condition, operator_text;
+};
+// The conditions of the group's operators that the absences of the box
+// -6..6 need beyond the rows of the table that hold: none for the
+// tabulated settings of the standard cells; for other cells and lattices
+// (a centring such as (0,0,1/2), screw axes along [110] of a C-centred
+// tetragonal cell) as few as cover them, each the one explaining most of
+// what is left.
+std::vector<Operator_Condition> Operator_Conditions(const SpaceGroup_Record& group);
 
 // The printed lines of a block (its header, its condition lines or its
 // closing line).
 enum class Block { Integral, Zonal, Serial };
+// The block of the operator conditions (none: no block).
+std::vector<std::string> Operator_Condition_Lines(
+    const std::vector<Operator_Condition>& conditions);
 std::vector<std::string> Block_Lines(Block block, const std::vector<int>& rows);
 void Write_Lines(const std::vector<std::string>& lines, int unit);
 

@@ -107,6 +107,19 @@ std::vector<std::string> Detail::Block_Lines(Block block, const std::vector<int>
   return lines;
 }
 
+std::vector<std::string> Detail::Operator_Condition_Lines(
+    const std::vector<Operator_Condition>& conditions) {
+  if (conditions.empty()) return {};
+  constexpr std::string_view title =
+      " >>> Other reflection conditions, from the operators of the group:";
+  std::vector<std::string> lines = {"  ", " " + std::string(title),
+                                    " " + std::string(title.size() - 1, '-'), "  "};
+  for (const Operator_Condition& c : conditions)
+    lines.push_back(
+        Format_IO::Write("(10x,a,a11,a,a)", c.zone, c.condition, " : operator ", c.operator_text));
+  return lines;
+}
+
 void Detail::Write_Lines(const std::vector<std::string>& lines, int unit) {
   for (const std::string& line : lines) File_Units::Write_Line(unit, line);
 }

@@ -466,7 +466,8 @@ bool Check_Generator_Texts(std::span<const std::string> Texts, int N);
 // ===========================================================================
 
 // Builds Group from a number ("14"), a tabulated H-M symbol ("P 21/c",
-// "P N N N:1"), a Hall symbol ("-P 2ybc"), generators (mode GEN) or a
+// "P N N N:1"), a Hall symbol ("-P 2ybc"; "Hall: P 2" for one that also
+// reads as an H-M symbol, P 2 being P 1 2 1 so), generators (mode GEN) or a
 // complete operator list (mode FIX, Symbol's first character the lattice
 // letter or "P").  Mode: "HMS", "ITC", "HAL", "GEN", "FIX" (first three
 // characters after blanks, any case).  Use_Hall: build a tabulated H-M

@@ -376,11 +376,50 @@ bool Lattice_Pattern(int index, const Int_Vector3& d, const std::vector<Int_Vect
 
 }  // namespace
 
-void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Count,
-                          std::span<Int_Matrix3> Rotations, std::span<Real_Vector3> Translations,
-                          std::string& Lattice_Symbol, Real_Vector3& Centre, int& Generator_Count,
-                          std::string& Letter, int* Centring_Count,
-                          std::vector<Real_Vector3>* Centring_List) {
+namespace {
+
+// The pure translations of the group that a set of operators, its inversions and
+// its centring vectors generate, beyond those centring vectors (in 24ths,
+// residues): products of the generators may add lattice translations that
+// no generator is ("-x,-y,z+1/4" squared is a translation of c/2), and
+// two inversions differ by one.  Empty when there are none, or when the
+// products exceed a bound no space group reaches.
+std::vector<Int_Vector3> Emerging_Translations(const std::vector<Exact_Op>& operators,
+                                               const std::vector<Exact_Op>& inversions,
+                                               const std::vector<Int_Vector3>& centrings) {
+  std::vector<Exact_Op> generators = operators;
+  generators.insert(generators.end(), inversions.begin(), inversions.end());
+  for (const Int_Vector3& c : centrings) generators.push_back({Identity3, c});
+  constexpr std::size_t bound = 8192;
+  std::vector<Exact_Op> group(1, Exact_Op{});
+  std::vector<Exact_Op> sorted = group;
+  for (std::size_t next = 0; next < group.size(); ++next) {
+    for (const Exact_Op& g : generators) {
+      Exact_Op p;
+      if (!Bounded_Compose(g, group[next], p)) return {};
+      const auto at = std::lower_bound(sorted.begin(), sorted.end(), p);
+      if (at != sorted.end() && *at == p) continue;
+      if (group.size() >= bound) return {};
+      sorted.insert(at, p);
+      group.push_back(p);
+    }
+  }
+  std::vector<Int_Vector3> emerged;
+  for (const Exact_Op& e : group) {
+    if (e.R != Identity3 || Is_Zero(e.t)) continue;
+    if (std::find(centrings.begin(), centrings.end(), e.t) == centrings.end())
+      emerged.push_back(e.t);
+  }
+  return emerged;
+}
+
+void Group_From_Operators_Once(int& System, int& Centro, int& Lattice_Index, int& Count,
+                               std::span<Int_Matrix3> Rotations,
+                               std::span<Real_Vector3> Translations, std::string& Lattice_Symbol,
+                               Real_Vector3& Centre, int& Generator_Count, std::string& Letter,
+                               int* Centring_Count, std::vector<Real_Vector3>* Centring_List,
+                               std::vector<Int_Vector3>& Emerged) {
+  Emerged.clear();
   System = 0;
   Centro = 1;
   Lattice_Index = 0;
@@ -503,8 +542,10 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   for (const Real_Vector3& c : centrings) z.push_back(Residue(Twelfths_In_24ths(c)));
 
   // 6. The inversion leaves the generators and gives the centrosymmetry.
+  std::vector<Exact_Op> inversions;
   for (std::size_t i = 0; i < R.size(); ++i) {
     if (R[i] != minus_identity) continue;
+    inversions.push_back(To_Exact_Twelfths(R[i], T[i]));
     if (Is_Zero(Twelfths_In_24ths(T[i]))) {
       Centro = 2;
     } else {
@@ -540,6 +581,17 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
         return true;
     return false;
   };
+  // A new entry whose rotation the table holds already: the two differ by
+  // a translation that the lattice lacks, and the group is to be built
+  // again with it.
+  auto clash = [&](const Exact_Op& w) {
+    for (const Exact_Op& e : table)
+      if (e.R == w.R) {
+        Emerged.push_back(Residue(Difference(w.t, e.t)));
+        return true;
+      }
+    return false;
+  };
   if (g > 0) {
     // 9. Powers of each generator.
     const std::size_t entries = table.size();
@@ -556,6 +608,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
         if (exact(p)) continue;
         const Int_Vector3 reduced = Lattice_Reduce(Lattice_Index, p.t, z);
         if (reduced != p.t && Is_Zero(reduced)) continue;
+        if (!present({p.R, reduced}) && clash({p.R, reduced})) return;
         if (table.size() >= static_cast<std::size_t>(Max_Reduced_Operators)) {
           Set_Symmetry_Error(" Dimension of Table exceeded (I)");
           return;
@@ -576,6 +629,7 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
           if (bounded) {
             w.t = Lattice_Reduce(Lattice_Index, w.t, z);
             if (present(w)) continue;
+            if (clash(w)) return;
           }
           // A product beyond the bound belongs to an infinite group, which
           // would exceed the table as surely as the 25th entry does.
@@ -612,6 +666,8 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
     }
     reduced = One_Per_Inversion_Pair(table);
   }
+  Emerged = Emerging_Translations(table, inversions, z);
+  if (!Emerged.empty()) return;
   Count = static_cast<int>(reduced.size());
   std::fill(Rotations.begin(), Rotations.end(), Int_Matrix3{});
   std::fill(Translations.begin(), Translations.end(), Real_Vector3{});
@@ -623,6 +679,41 @@ void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Cou
   Crystal_System_From_Rotations(Count, Rotations, System, family);
   Lattice_Symbol =
       std::string(1, family) + Lattice_Letters[static_cast<std::size_t>(Lattice_Index)];
+}
+
+}  // namespace
+
+void Group_From_Operators(int& System, int& Centro, int& Lattice_Index, int& Count,
+                          std::span<Int_Matrix3> Rotations, std::span<Real_Vector3> Translations,
+                          std::string& Lattice_Symbol, Real_Vector3& Centre, int& Generator_Count,
+                          std::string& Letter, int* Centring_Count,
+                          std::vector<Real_Vector3>* Centring_List) {
+  // The translations that the products add join the given operators as
+  // pure translations, and the group is built again, until the lattice
+  // holds every translation of the group.
+  const int given = std::max(0, std::min({Count, static_cast<int>(Rotations.size()),
+                                          static_cast<int>(Translations.size())}));
+  std::vector<Int_Matrix3> rotations(Rotations.begin(), Rotations.begin() + given);
+  std::vector<Real_Vector3> translations(Translations.begin(), Translations.begin() + given);
+  constexpr int most_rounds = 16;  // each round adds a translation of a finite group
+  for (int round = 0; round < most_rounds; ++round) {
+    std::vector<Int_Vector3> emerged;
+    Group_From_Operators_Once(System, Centro, Lattice_Index, Count, Rotations, Translations,
+                              Lattice_Symbol, Centre, Generator_Count, Letter, Centring_Count,
+                              Centring_List, emerged);
+    if (Symmetry_Error || emerged.empty()) return;
+    for (const Int_Vector3& t : emerged) {
+      rotations.push_back(Identity3);
+      translations.push_back(From_Counts(t));
+    }
+    if (rotations.size() > Rotations.size()) {
+      Set_Symmetry_Error(" Too many operators: the translations of the group do not fit");
+      return;
+    }
+    std::copy(rotations.begin(), rotations.end(), Rotations.begin());
+    std::copy(translations.begin(), translations.end(), Translations.begin());
+    Count = static_cast<int>(rotations.size());
+  }
 }
 
 int Matching_Setting_Row(int K, int Count, std::span<const Int_Matrix3> Rotations,

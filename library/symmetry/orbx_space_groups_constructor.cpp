@@ -371,6 +371,9 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     }
   } else if (hm_reading) {
     work.Mode = "HMS";  // a symbol of no tabulated setting, for the interpreter
+  } else if (reading.form == Symbol_Reading::Form::Hall) {
+    work.Mode = "HAL";
+    k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
   } else {
     constexpr std::size_t most_numbers = 20;  // the numbers GETNUM may read off the symbol
     std::array<float, most_numbers> values{};

@@ -255,6 +255,10 @@ void Tetragonal_Rule(HM_Work& w) {
       w.s[1] = 0.5f;
       w.s[2] = 0.25f;
     }
+    // The glide normal to [1-10] of a C-centred cell ("C -4 2 b", "C -4 2 a",
+    // the group -4 b 2 of the primitive cell): the two-fold along a moves by
+    // half of a.
+    if (w.lattice == 'C' && (s3 == 'A' || s3 == 'B')) w.s[0] = 0.5f;
     if (w.at(2, 2) == '1') w.s[0] = w.s[1] = 0.5f;
   } else if (w.C == 1 && s3 == '2') {
     w.M = Rule_Rotation("-x,y,z");

@@ -255,10 +255,11 @@ std::vector<Exact_Op> Expanded_Hall_Group(const Hall_Result& r);
 // What a space-group symbol as users and files write it stands for: a row
 // of the settings table (its own H-M symbol in text), a Hermann-Mauguin
 // symbol that the table does not hold, with blanks between its parts, for
-// the interpreter, or nothing else than the text as written (numbers, Hall
-// symbols, the table's own spellings, ambiguous and unreadable texts).
+// the interpreter, the Hall symbol of another name of a setting, or nothing
+// else than the text as written (numbers, Hall symbols, the table's own
+// spellings, ambiguous and unreadable texts).
 struct Symbol_Reading {
-  enum class Form { As_Written, Table_Row, Hermann_Mauguin };
+  enum class Form { As_Written, Table_Row, Hermann_Mauguin, Hall };
   Form form = Form::As_Written;
   std::string text;
 };

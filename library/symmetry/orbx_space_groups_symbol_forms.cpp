@@ -90,6 +90,23 @@ int Row_Of(std::string_view key, std::string_view suffix) {
   return Row_With(key, suffix);
 }
 
+// The row that spellings of one group name: the first found, when every
+// row found holds the same group; 0 for none (or for rows of different
+// groups).
+int Row_Of_Spellings(const std::vector<std::string>& spellings, std::string_view suffix) {
+  const auto& groups = Tabulated_Groups();
+  int found = 0;
+  for (const std::string& c : spellings) {
+    const int k = Row_Of(c, suffix);
+    if (k == 0) continue;
+    if (found == 0)
+      found = k;
+    else if (groups[static_cast<std::size_t>(k - 1)] != groups[static_cast<std::size_t>(found - 1)])
+      return 0;
+  }
+  return found;
+}
+
 // The row of a key that may hold the double glide e of newer symbols
 // ("C m c e" for "C m c a"): e stands for either of its two glides, so each
 // e is tried as a, b and c; the rows found must all be the same group.  No
@@ -110,17 +127,7 @@ int Row_With_Glide_E(const std::string& key, std::string_view suffix) {
     candidates = std::move(next);
   }
   if (candidates.size() == 1) return 0;
-  const auto& groups = Tabulated_Groups();
-  int found = 0;
-  for (const std::string& c : candidates) {
-    const int k = Row_Of(c, suffix);
-    if (k == 0) continue;
-    if (found == 0)
-      found = k;
-    else if (groups[static_cast<std::size_t>(k - 1)] != groups[static_cast<std::size_t>(found - 1)])
-      return 0;
-  }
-  return found;
+  return Row_Of_Spellings(candidates, suffix);
 }
 
 // ------------------------------------------------------------------ compact symbols
@@ -139,7 +146,7 @@ void Read_Parts(std::string_view rest, std::vector<std::string>& parts,
     if (!parts.empty()) readings.push_back(parts);
     return;
   }
-  if (parts.size() == 3 || readings.size() > 1) return;  // one reading more tells enough
+  if (parts.size() == 3) return;
   auto take = [&](std::size_t n) {
     parts.emplace_back(rest.substr(0, n));
     Read_Parts(rest.substr(n), parts, readings);
@@ -168,18 +175,63 @@ void Read_Parts(std::string_view rest, std::vector<std::string>& parts,
   }
 }
 
+// A reading of the parts as a symbol of the Tables has one part, three, or
+// two of a cubic group (the second a three-fold axis: "P 2 3", "P m -3").
+bool Well_Formed(const std::vector<std::string>& parts) {
+  return parts.size() == 1 || parts.size() == 3 ||
+         (parts.size() == 2 && (parts[1] == "3" || parts[1] == "-3"));
+}
+
 // The symbol with blanks between its parts, when the compact key reads one
-// way only; empty otherwise.
+// way only, or one way only as a symbol of the Tables ("C21" is C 21, not
+// C 2 1; "A211" is A 2 1 1); empty otherwise.
 std::string Spaced_Reading(const std::string& key) {
   if (key.size() < 2 || std::string_view("PABCFIR").find(key[0]) == std::string_view::npos)
     return "";
   std::vector<std::string> parts;
   std::vector<std::vector<std::string>> readings;
   Read_Parts(std::string_view(key).substr(1), parts, readings);
+  if (readings.size() > 1) {
+    std::erase_if(readings, [](const std::vector<std::string>& r) { return !Well_Formed(r); });
+  }
   if (readings.size() != 1) return "";
   std::string s(1, key[0]);
   for (const std::string& p : readings[0]) s += " " + p;
   return s;
+}
+
+// The row of an orthorhombic symbol spelt with other planes than the
+// table's where the lattice centring makes them the same operations: normal
+// to the centring's own axis (a for A, b for B, c for C, every axis for F)
+// the centring vector lies in the plane, so m and n are one plane there, and
+// so are the glides along the two axes of the plane ("A b a m" is the table's
+// "A c a m").
+int Row_With_Centred_Planes(const std::string& key, std::string_view suffix) {
+  if (key.size() < 4) return 0;
+  const char lattice = key[0];
+  std::vector<std::string> parts;
+  std::vector<std::vector<std::string>> readings;
+  Read_Parts(std::string_view(key).substr(1), parts, readings);
+  if (readings.size() != 1 || readings[0].size() != 3) return 0;
+  std::vector<std::string> spellings = {std::string(1, lattice)};
+  for (int d = 0; d < 3; ++d) {
+    const std::string& part = readings[0][static_cast<std::size_t>(d)];
+    if (part.find_first_of("346") != std::string::npos) return 0;  // not orthorhombic
+    const char own = "ABC"[d];
+    const bool in_plane = lattice == 'F' || lattice == own;
+    const char plane = part.back();
+    std::string alternatives(1, plane);
+    if (in_plane && (plane == 'M' || plane == 'N')) alternatives = "MN";
+    if (in_plane && plane != own && std::string_view("ABC").find(plane) != std::string_view::npos)
+      for (char g : std::string_view("ABC"))
+        if (g != own && g != plane) alternatives += g;
+    std::vector<std::string> next;
+    for (const std::string& sp : spellings)
+      for (char g : alternatives) next.push_back(sp + part.substr(0, part.size() - 1) + g);
+    spellings = std::move(next);
+  }
+  if (spellings.size() == 1) return 0;
+  return Row_Of_Spellings(spellings, suffix);
 }
 
 // A symbol written with blanks whose parts each read as one part of the
@@ -206,10 +258,31 @@ std::string Spaced_As_Written(std::string_view base) {
   return s;
 }
 
+// Names of settings with a shifted origin that files written by
+// macromolecular programs carry (from their symmetry library, as gemmi
+// lists them), by compact key, with the Hall symbol of each.
+std::string_view Other_Name_Hall(std::string_view key) {
+  struct Other_Name {
+    std::string_view key, hall;
+  };
+  static constexpr Other_Name names[] = {{"P21212(A)", "P 2ab 2a"}, {"C2221A)", "C 2ac 2"},
+                                         {"C222A", "C 2ab 2b"},     {"F222A", "F 2 2c"},
+                                         {"I222A", "I 2ab 2bc"},    {"P42212A", "P 4bc 2a"},
+                                         {"I23A", "I 2ab 2bc 3"}};
+  for (const Other_Name& n : names)
+    if (n.key == key) return n.hall;
+  return {};
+}
+
 }  // namespace
 
 Symbol_Reading Internal::Read_Symbol_Form(std::string_view symbol) {
   const std::string_view s = Trim(symbol);
+  // "Hall: P 2" names the Hall symbol of a text that also reads as a
+  // Hermann-Mauguin symbol (P 2 is P 1 2 1 so, P 1 1 2 as a Hall symbol).
+  constexpr std::string_view hall_prefix = "HALL:";
+  if (s.size() > hall_prefix.size() && Compact_Key(s.substr(0, hall_prefix.size())) == hall_prefix)
+    return {Symbol_Reading::Form::Hall, std::string(Trim(s.substr(hall_prefix.size())))};
   // Numbers, Hall symbols of a centric group ("-P 2ybc") and empty texts are
   // read as they stand.
   if (s.empty() || !((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) return {};
@@ -221,19 +294,31 @@ Symbol_Reading Internal::Read_Symbol_Form(std::string_view symbol) {
   const std::string key = Compact_Key(split.base);
   int k = Row_Of(key, split.suffix);
   if (k == 0) k = Row_With_Glide_E(key, split.suffix);
+  if (k == 0) k = Row_With_Centred_Planes(key, split.suffix);
   const auto& table = ORBX_Group_Tables::SpaceGroup_Settings_Table();
   if (k != 0)
     return {Symbol_Reading::Form::Table_Row, table[static_cast<std::size_t>(k - 1)].HM_Symbol};
   // A suffix that names no tabulated setting ("P 21/c:2") is no reading to
   // guess at: the text goes on as written.
   if (!split.suffix.empty()) return {};
-  // Any other Hall symbol is read as one.
+  if (const std::string_view hall = Other_Name_Hall(key); !hall.empty())
+    return {Symbol_Reading::Form::Hall, std::string(hall)};
+  // Any other Hall symbol is read as one, unless a part after the lattice
+  // letter is the one-fold axis "1" beside other parts: no Hall symbol
+  // writes it so (only "P 1" and the centre "-1" stand for it), while full
+  // monoclinic symbols do ("C 1 1 2", "A 2 1 1", read as Hall symbols they
+  // would put the two-fold on another axis).
+  const bool spaced = split.base.find_first_of(" \t") != std::string::npos;
+  const std::vector<std::string_view> words = ORBX_Kit::Split_At(split.base, ' ');
+  const long parts =
+      std::count_if(words.begin(), words.end(), [](std::string_view w) { return !w.empty(); });
+  const bool one_fold_part =
+      parts > 2 && std::count(words.begin() + 1, words.end(), std::string_view("1")) > 0;
   Hall_Result hall;
-  if (Interpret_Hall(s, hall)) return {};
+  if (!one_fold_part && Interpret_Hall(s, hall)) return {};
   // A symbol without blanks that reads one way only goes to the
   // interpreter with its parts apart, and so does a symbol with blanks
   // whose parts are parts of the grammar; the interpreter judges the rest.
-  const bool spaced = split.base.find_first_of(" \t") != std::string::npos;
   const std::string reading = spaced ? Spaced_As_Written(split.base) : Spaced_Reading(key);
   if (reading.empty()) return {};
   return {Symbol_Reading::Form::Hermann_Mauguin, reading};

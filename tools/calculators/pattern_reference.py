@@ -67,11 +67,24 @@ EDGE_JOBS = [
     ("occupancy_zero", "P m -3 m", (3.9, 3.9, 3.9, 90, 90, 90),
      [("Sr", "Sr", 0.5, 0.5, 0.5, 0.44, 0.0), ("Ti", "Ti", 0.0, 0.0, 0.0, 0.34, 0.0),
       ("O", "O", 0.5, 0.0, 0.0, 0.53, 0.0)]),
+    # The unique axis c in a C-centred cell, which no table row names: by
+    # its full symbol and by the Hall symbol of its screw form.
+    ("c112", "C 1 1 2", (5.2, 5.4, 5.6, 90, 90, 98),
+     [("Zn", "Zn", 0.12, 0.21, 0.05, 0.6, 1.0), ("O", "O", 0.41, 0.33, 0.22, 0.8, 1.0)]),
+    ("c1121_hall", "C 2c", (5.2, 5.4, 5.6, 90, 90, 98),
+     [("Zn", "Zn", 0.12, 0.21, 0.05, 0.6, 1.0), ("O", "O", 0.41, 0.33, 0.22, 0.8, 1.0)]),
 ]
+
+# cctbx's names of the symbols it does not read as the job writes them.
+CCTBX_SYMBOLS = {"C 1 1 2": "Hall: C 2", "C 2c": "Hall: C 2c"}
+# Jobs compared for neutrons only: in these acentric groups the anomalous
+# terms make F(h) and F(-h) of X-rays differ, and which of the two a list of
+# Friedel pairs holds is each program's choice.
+NEUTRONS_ONLY = {"c112", "c1121_hall"}
 
 
 def structure(symbol, cell, atoms, kind):
-    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=CCTBX_SYMBOLS.get(symbol, symbol))
     order = cs.space_group().order_z()
     sc = flex.xray_scatterer()
     for label, el, x, y, z, b, occ in atoms:
@@ -124,6 +137,8 @@ def main():
                 for t in pymatgen_two_theta(symbol, cell, atoms):
                     out.write(f"{t:.6f}\n")
         for kind, lam in LAMBDA.items():
+            if kind == "xra" and name in NEUTRONS_ONLY:
+                continue
             cs, st = structure(symbol, cell, atoms, kind)
             d_min = lam / (2.0 * math.sin(math.radians(TTH_MAX / 2)))
             ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)

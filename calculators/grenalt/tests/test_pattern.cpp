@@ -66,11 +66,16 @@ Job_State Job_From(const std::string& cfl, int job_type, float lambda) {
 TEST(GrenaltPattern, ReflectionsAndIntensitiesEqualCctbx) {
   Scratch_Dir dir("cctbx");
   // The usual jobs, then those at the edges: one atom, a triclinic cell
-  // near 60 degrees, P 1 1 21/a, I 1 2/m 1, R -3 on rhombohedral axes and
-  // occupancies of 0.
+  // near 60 degrees, P 1 1 21/a, I 1 2/m 1, R -3 on rhombohedral axes,
+  // occupancies of 0, and the unique axis c of a C-centred cell (C 1 1 2,
+  // and the Hall symbol C 2c).
   for (const char* name : {"srtio3", "p21c", "hexa", "one_atom", "triclinic60", "p1121a", "i12m1",
-                           "r3_rhombohedral", "occupancy_zero"}) {
-    for (int kind = 0; kind < 2; ++kind) {
+                           "r3_rhombohedral", "occupancy_zero", "c112", "c1121_hall"}) {
+    // The acentric C 1 1 2 of Zn and O: with the anomalous terms of
+    // X-rays F(h) and F(-h) differ, and which of the two a list of Friedel
+    // pairs holds is each program's own; neutrons compare the lists.
+    const bool neutrons_only = std::string_view(name).substr(0, 4) == "c112";
+    for (int kind = neutrons_only ? 1 : 0; kind < 2; ++kind) {
       SCOPED_TRACE(std::string(name) + (kind == 0 ? " X-rays" : " neutrons"));
       const float lambda = kind == 0 ? 1.5406f : 1.56f;
       Job_State s = Job_From(std::string(name) + ".cfl", kind, lambda);
@@ -122,7 +127,8 @@ TEST(GrenaltPattern, IsolatedPeakAreaIsTheIntegratedIntensity) {
     double area = 0.0;
     for (float v : p.Ycalc) area += v * s.job.Step;
     const double th = tth * M_PI / 360.0;
-    const double expect = 6.0 * rv * 22.25 * 22.25 * 0.5 / (std::cos(th) * std::sin(th) * std::sin(th));
+    const double expect =
+        6.0 * rv * 22.25 * 22.25 * 0.5 / (std::cos(th) * std::sin(th) * std::sin(th));
     EXPECT_NEAR(area, expect, 0.01 * expect);
   }
 }

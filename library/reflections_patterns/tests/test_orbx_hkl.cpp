@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/condition_lines.h"
 #include "support/reference_data.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -731,6 +732,43 @@ TEST(Conditions, PrintedBlocksAreTheReturnedLines) {
   // Without a unit the block routines print nothing.
   const auto silent = Test_Support::Written_Lines([&](int) { Write_Zonal_Conditions(g); });
   EXPECT_TRUE(silent.empty());
+}
+
+// What the printed lines say, read back from their text, forbids exactly
+// gemmi's absences of the box -4..4, for every setting of the table: the
+// rows of the table, and for the non-standard cells (C 4 2 21, C -4 b 2,
+// F -4 d 2, with screw axes and glides along [110]) the conditions of the
+// operators beyond them.
+TEST(Conditions, PrintedConditionsForbidExactlyGemmisAbsences) {
+  int with_operator_conditions = 0;
+  for (const char* file : {"hkl_reference.txt", "hkl_settings_reference.txt"})
+    for (const Reference_Setting& s : Reference_Settings(file)) {
+      SCOPED_TRACE(s.hall);
+      const auto lines = Search(Group(s.hall, "HAL"));
+      with_operator_conditions += std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("from the operators") != std::string::npos;
+      });
+      const auto forbidden = Test_Support::Forbidden_By(lines, 4);
+      int i = 0, wrong = 0;
+      for (int h = -4; h <= 4; ++h)
+        for (int k = -4; k <= 4; ++k)
+          for (int l = -4; l <= 4; ++l, ++i)
+            if (h != 0 || k != 0 || l != 0)
+              wrong += Bit(s.absent, i) != (forbidden.count({h, k, l}) == 1);
+      EXPECT_EQ(wrong, 0);
+    }
+  EXPECT_EQ(with_operator_conditions, 3);
+}
+
+TEST(Conditions, OperatorConditionsOfANonStandardCell) {
+  // C 4 2 21: the screw axes along [110] and [1-10].
+  const auto lines = Search(Group("C 4 2 21"));
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "  >>> Other reflection conditions, from the operators of the group:",
+                      " " + std::string(65, '-'), "",
+                      "          (  h  h  0)       h=2n : operator y,x+1/2,-z",
+                      "          (  h -h  0)       h=2n : operator -y,-x+1/2,-z"}));
 }
 
 TEST(Conditions, ShortArrayIsFilledToItsEnd) {

@@ -272,8 +272,14 @@ TEST(Group_From_Operators, LatticeInversionAndCounts) {
       {{"-x+1/2,-y,-z"}, 1, 0, 1, 0, "aP", {0.25f, 0.0f, 0.0f}},
       {{"x,y,z-1/2", "-x,y,-z"}, 2, 1, 8, 1, "mZ", {}},
       // Equal rotations give a translation, opposite ones the inversion
-      // (with the translation of their product: here a centre at 1/4).
-      {{"-x+1/4,-y,z", "x+1/4,y,-z"}, 2, 0, 1, 1, "mP", {0.25f, 0.0f, 0.0f}},
+      // (with the translation of their product: here a centre at 1/4);
+      // the square of the mirror, x+1/2,y,z, is a translation of the
+      // group's lattice.
+      {{"-x+1/4,-y,z", "x+1/4,y,-z"}, 2, 0, 8, 1, "mZ", {0.25f, 0.0f, 0.0f}},
+      // Products that are translations join the lattice: the squares of
+      // the screw axis and of the mirror here, (0,0,1/2) and (1/2,1/2,0),
+      // with the given (1/2,1/2,1/2).
+      {{"x+1/2,y+1/2,z+1/2", "-x,-y,z+1/4", "x,-y,-z", "-x,-y,-z"}, 4, 2, 8, 2, "oZ", {}},
   };
   for (const Case& c : cases) {
     const Closure r = Close(c.texts);
