@@ -31,10 +31,16 @@ struct Sorvanti_State {
   ORBX_Cell::Cell_Type Current_Cell;
   bool Setting_Changed = false;
   bool Generators_Failed = false;
+  // How the last symbol was read when it names another group as a Hall
+  // symbol ("P 2"); empty otherwise.
+  std::string Reading_Note;
 };
 
 // The group from a symbol, a number or a Hall symbol (first 40
-// characters); blank: nothing happens (true, the group kept).
+// characters; "Hall: P 2" for a Hall symbol that also reads as a
+// Hermann-Mauguin symbol); blank: nothing happens (true, the group kept).
+// A symbol read as a Hermann-Mauguin symbol that names another group as a
+// Hall symbol leaves the note of it in Reading_Note.
 bool Build_From_Symbol(std::string_view text, Sorvanti_State& s, std::string& message);
 // The group from generators separated by ";" (at most 10); blank: the
 // information message and the group kept.
@@ -58,6 +64,8 @@ int Listed_Count(const ORBX_Space_Groups::SpaceGroup_Record& g, Operator_Choice 
 // The report texts.  Lines that also go to the standard output are added
 // to `echo` when given.
 std::string Group_Text(const ORBX_Space_Groups::SpaceGroup_Record& g);
+// The group text with the note of the symbol's reading after it.
+std::string Group_Text(const Sorvanti_State& s);
 std::string Operator_Symbols_Text(const ORBX_Space_Groups::SpaceGroup_Record& g,
                                   Operator_Choice choice, std::vector<std::string>* echo = nullptr);
 std::string Cell_Metrics_Text(const ORBX_Cell::Cell_Type& cell);

@@ -1,8 +1,10 @@
 // Building the group (symbol or generators), its setting and the cell.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "calculators/sorvanti/sorvanti.h"
+#include "symmetry/orbx_group_tables.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -19,7 +21,9 @@ std::string Symmetry_Message() {
   return Trim(ORBX_Kit::Cut_To_Width(sg::Symmetry_Error_Message, 150));
 }
 
-std::string Cell_Message() { return Trim(ORBX_Kit::Cut_To_Width(ORBX_Cell::Cell_Error_Message, 150)); }
+std::string Cell_Message() {
+  return Trim(ORBX_Kit::Cut_To_Width(ORBX_Cell::Cell_Error_Message, 150));
+}
 
 bool Three_Reals(std::string_view text, ORBX_Cell::Vec3& v) {
   ORBX_Cell::Vec3 x{};
@@ -41,6 +45,40 @@ bool Parse_Setting(const std::string& text, ORBX_Text::Matrix3& m, ORBX_Text::Ve
   return false;
 }
 
+// The operators of a group as texts, sorted.
+std::vector<std::string> Operator_Set(const sg::SpaceGroup_Record& g) {
+  std::vector<std::string> v(g.Operator_Texts.begin(), g.Operator_Texts.end());
+  for (std::string& t : v) t = Trim(t);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The group by the first tabulated symbol of its Hall symbol (the full
+// symbol "P 1 2 1" before the short "P 2"), else by what the record holds.
+std::string Group_Name(const sg::SpaceGroup_Record& g) {
+  if (const int k = ORBX_Group_Tables::Find_Setting_By_Hall_Symbol(Trim(g.Hall_Symbol)); k > 0) {
+    const std::string hm = Trim(
+        ORBX_Group_Tables::SpaceGroup_Settings_Table()[static_cast<std::size_t>(k - 1)].HM_Symbol);
+    return hm.substr(0, 1) + ORBX_Text::Lower_Case_Copy(hm.substr(1));
+  }
+  const std::string hm = Trim(g.HM_Symbol);
+  return hm.empty() || hm == "Unknown" ? "the Hall group " + Trim(g.Hall_Symbol) : hm;
+}
+
+// The note on a symbol that the library read otherwise than as a Hall
+// symbol while it is one of another group: "P 2" is P 1 2 1, the Hall
+// symbol P 2 the group P 1 1 2.
+std::string Reading_Note(const std::string& symbol, const sg::SpaceGroup_Record& g) {
+  sg::SpaceGroup_Record h;
+  const bool kept = sg::Symmetry_Error;
+  sg::Set_SpaceGroup(symbol, h, "HAL");
+  const bool hall = !sg::Symmetry_Error;
+  sg::Symmetry_Error = kept;
+  if (!hall || Operator_Set(h) == Operator_Set(g)) return "";
+  return "The symbol \"" + symbol + "\" is read as " + Group_Name(g) + "; as a Hall symbol it is " +
+         Group_Name(h) + ": give \"Hall: " + symbol + "\" for that group.";
+}
+
 }  // namespace
 
 bool Build_From_Symbol(std::string_view text, Sorvanti_State& s, std::string& message) {
@@ -54,6 +92,7 @@ bool Build_From_Symbol(std::string_view text, Sorvanti_State& s, std::string& me
     message = Symmetry_Message();
     return false;
   }
+  s.Reading_Note = Reading_Note(symbol, g);
   s.Current_Group = std::move(g);
   return true;
 }
@@ -84,6 +123,7 @@ bool Build_From_Generators(std::string_view text, Sorvanti_State& s, std::string
     return false;
   }
   s.Generators_Failed = false;
+  s.Reading_Note.clear();
   s.Current_Group = std::move(g);
   return true;
 }

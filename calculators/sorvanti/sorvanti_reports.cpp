@@ -55,8 +55,10 @@ std::string Rows(const ORBX_Cell::Mat3& left, const char* left_format, const ORB
 
 int Listed_Count(const sg::SpaceGroup_Record& g, Operator_Choice choice) {
   switch (choice) {
-    case Operator_Choice::Full_List: return g.Multiplicity;
-    case Operator_Choice::Reduced_Set: return g.Reduced_Count;
+    case Operator_Choice::Full_List:
+      return g.Multiplicity;
+    case Operator_Choice::Reduced_Set:
+      return g.Reduced_Count;
     case Operator_Choice::No_Centring:
       return g.Centrosymmetry_Code == 1 ? g.Reduced_Count : 2 * g.Reduced_Count;
   }
@@ -75,6 +77,12 @@ std::string Group_Text(const sg::SpaceGroup_Record& g) {
     r.Line(Format_IO::Write("(a,i3,a)", "   Lattice centring vector # ", i - 1, "   " + Trim(v)));
   }
   return r.Take();
+}
+
+std::string Group_Text(const Sorvanti_State& s) {
+  std::string text = Group_Text(s.Current_Group);
+  if (!s.Reading_Note.empty()) text += "\n" + s.Reading_Note + "\n";
+  return text;
 }
 
 std::string Operator_Symbols_Text(const sg::SpaceGroup_Record& g, Operator_Choice choice,
@@ -104,14 +112,19 @@ std::string Cell_Metrics_Text(const ORBX_Cell::Cell_Type& c) {
   const auto& RL = c.recip_lengths;
   const auto& RA = c.recip_angles;
   r.Line(" => Direct cell parameters:");
-  r.Line(Format_IO::Write("(3(a,f12.4))", "         a = ", L[0], "      b = ", L[1], "      c = ", L[2]));
-  r.Line(Format_IO::Write("(3(a,f12.3))", "     alpha = ", A[0], "   beta = ", A[1], "  gamma = ", A[2]));
+  r.Line(Format_IO::Write("(3(a,f12.4))", "         a = ", L[0], "      b = ", L[1],
+                          "      c = ", L[2]));
+  r.Line(Format_IO::Write("(3(a,f12.3))", "     alpha = ", A[0], "   beta = ", A[1],
+                          "  gamma = ", A[2]));
   r.Line(Format_IO::Write("(a,f12.4)", "                        Direct Cell Volume = ", c.volume));
   r.Blank();
   r.Line(" => Reciprocal cell parameters:");
-  r.Line(Format_IO::Write("(3(a,f12.6))", "         a*= ", RL[0], "      b*= ", RL[1], "      c*= ", RL[2]));
-  r.Line(Format_IO::Write("(3(a,f12.3))", "     alpha*= ", RA[0], "   beta*= ", RA[1], "  gamma*= ", RA[2]));
-  r.Line(Format_IO::Write("(a,f12.8)", "                    Reciprocal Cell Volume = ", c.recip_volume));
+  r.Line(Format_IO::Write("(3(a,f12.6))", "         a*= ", RL[0], "      b*= ", RL[1],
+                          "      c*= ", RL[2]));
+  r.Line(Format_IO::Write("(3(a,f12.3))", "     alpha*= ", RA[0], "   beta*= ", RA[1],
+                          "  gamma*= ", RA[2]));
+  r.Line(Format_IO::Write("(a,f12.8)",
+                          "                    Reciprocal Cell Volume = ", c.recip_volume));
   r.Blank();
   r.Line(" => Direct and Reciprocal Metric Tensors:");
   r.Line("                   GD                                       GR");
@@ -140,7 +153,8 @@ std::string Wyckoff_Text(const sg::SpaceGroup_Record& g, std::vector<std::string
     const auto& o = w.Orbits[static_cast<std::size_t>(k - 1)];
     if (echo) echo->push_back(Format_IO::Write("(a,i3)", "  Wyck: ", o.Orbit_Multiplicity));
     std::string mult = Format_IO::Write("(i3)", o.Orbit_Multiplicity);
-    std::string site = ORBX_Kit::Padded_To_Width(Letters.substr(static_cast<std::size_t>(k - 1), 1), 12);
+    std::string site =
+        ORBX_Kit::Padded_To_Width(Letters.substr(static_cast<std::size_t>(k - 1), 1), 12);
     const int count = std::min(o.Position_Count, sg::Max_Orbit_Positions);
     for (int line = 0; line < (count + 2) / 3; ++line) {
       std::string text = "    " + mult;
@@ -148,7 +162,8 @@ std::string Wyckoff_Text(const sg::SpaceGroup_Record& g, std::vector<std::string
       static constexpr std::size_t columns[] = {30, 50, 70};
       for (int j = 0; j < 3; ++j) {
         const int at = 3 * line + j;
-        const std::string c = at < count ? o.Positions[static_cast<std::size_t>(at)] : std::string();
+        const std::string c =
+            at < count ? o.Positions[static_cast<std::size_t>(at)] : std::string();
         Put_At(text, columns[j], ORBX_Kit::Padded_To_Width(c, 40));
       }
       r.Line(text);

@@ -132,7 +132,7 @@ void Show_Group_Information() {
                       used ? Trim(g.Operator_Texts[static_cast<std::size_t>(i - 1)]) : "");
     wk::Enable_Cell(Form, Field::Operators, i, 1, used);
   }
-  Show_Report(Group_Text(g));
+  Show_Report(Group_Text(State()));
 }
 
 void Error(const std::string& message) { msg::Show_Error_Box(message); }
@@ -172,7 +172,8 @@ void Buttons(int button) {
       if (Trim(wk::Field_Text(Form, Field::Setting)).empty())
         wk::Set_Field_Text(Form, Field::Setting, Identity_Setting);
       std::string setting_message;
-      if (!Build_Cell(wk::Field_Text(Form, Field::Cell_Axes), wk::Field_Text(Form, Field::Cell_Angles),
+      if (!Build_Cell(wk::Field_Text(Form, Field::Cell_Axes),
+                      wk::Field_Text(Form, Field::Cell_Angles),
                       wk::Field_Text(Form, Field::Setting), s, message, setting_message)) {
         if (!message.empty()) Error(message);
         return;
@@ -193,7 +194,9 @@ void Buttons(int button) {
       Echo(echo);
       break;
     }
-    case Field::Extinctions: Show_Report(Extinctions_Text(s.Current_Group)); break;
+    case Field::Extinctions:
+      Show_Report(Extinctions_Text(s.Current_Group));
+      break;
     case Field::Orbit: {
       std::string text;
       std::vector<std::string> echo;
@@ -205,7 +208,8 @@ void Buttons(int button) {
       Echo(echo);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

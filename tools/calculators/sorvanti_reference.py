@@ -8,7 +8,9 @@ For each case (a group by symbol or by generators, and a setting
 setting (from generators: numpy closes the set under products); numpy
 puts them into the new setting, x' = P^-1 (x - p) with the columns of P
 the new basis vectors, adding the centring translations that whole
-lattice vectors of the old cell become.  Listed: every operator (rotation
+lattice vectors of the old cell become.  Listed: the number of lattice
+translations, the crystal system (spglib's point group) and the centre of
+the group in the setting, every operator (rotation
 rows, translation reduced into [0,1)), the reflections of an hkl box that
 the group forbids (gemmi's is_systematically_absent in the standard
 setting, carried to the new one as h' = h P; for the generators, a phase
@@ -61,6 +63,15 @@ CASES = [
     ("c2m_to_i", "C 2/m", "C 1 2/m 1", "c,b,-a-c;0,0,0"),
     ("r-3_hexagonal", "R -3", "R -3:H", "a,b,c;0,0,0"),
     ("r-3_rhombohedral", "R -3:R", "R -3:R", "a,b,c;0,0,0"),
+    # The unique axis c of a C-centred cell, which the table does not name
+    # (gemmi from the Hall symbol), a Hall symbol that also reads as a
+    # Hermann-Mauguin one, and generators whose products are translations
+    # (the squares of the screw axis and of the mirror, (0,0,1/2) and
+    # (1/2,1/2,0), beside the given (1/2,1/2,1/2)).
+    ("c112", "C 1 1 2", "Hall:C 2", "a,b,c;0,0,0"),
+    ("p2_hall", "Hall: P 2", "Hall:P 2", "a,b,c;0,0,0"),
+    ("generators_lattice", "x+1/2,y+1/2,z+1/2; -x,-y,z+1/4; x,-y,-z; -x,-y,-z", None,
+     "a,b,c;0,0,0"),
 ]
 
 # Table symbol, gemmi symbol, cell of the Wyckoff checks.
@@ -124,12 +135,41 @@ def close(ops):
     return list(seen.values())
 
 
+def group_ops(symbol):
+    """gemmi's operations of a symbol, or of "Hall:<Hall symbol>"."""
+    if symbol.startswith("Hall:"):
+        return gemmi.symops_from_hall(symbol[5:])
+    return gemmi.SpaceGroup(symbol).operations()
+
+
 def standard_ops(symbol, generators):
     if generators is not None:
         return close(ops_of_triplets(generators.split(";")))
-    g = gemmi.SpaceGroup(symbol)
     return [(np.array(op.rot) / gemmi.Op.DEN, np.array(op.tran) / gemmi.Op.DEN)
-            for op in g.operations()]
+            for op in group_ops(symbol)]
+
+
+# spglib's point groups by crystal system.
+SYSTEMS = {
+    "Triclinic": ("1", "-1"), "Monoclinic": ("2", "m", "2/m"),
+    "Orthorhombic": ("222", "mm2", "mmm"),
+    "Tetragonal": ("4", "-4", "4/m", "422", "4mm", "-42m", "4/mmm"),
+    "Trigonal": ("3", "-3", "32", "3m", "-3m"),
+    "Hexagonal": ("6", "-6", "6/m", "622", "6mm", "-6m2", "6/mmm"),
+    "Cubic": ("23", "m-3", "432", "-43m", "m-3m")}
+
+
+def labels(ops):
+    """The number of lattice translations of the whole group (the null one
+    included), its crystal system by spglib's point group, and whether it
+    holds an inversion."""
+    translations = {tuple(np.round(t % 1.0, 6) % 1.0) for r, t in ops
+                    if np.allclose(r, np.eye(3))}
+    rotations = sorted({tuple(np.rint(r).astype(int).ravel()) for r, t in ops})
+    pg = spglib.get_pointgroup([np.array(r).reshape(3, 3) for r in rotations])[0].strip()
+    system = [k for k, v in SYSTEMS.items() if pg in v][0]
+    centric = any(np.allclose(r, -np.eye(3)) for r, t in ops)
+    return len(translations), system, int(centric), len(ops)
 
 
 def transformed(ops, P, p):
@@ -158,6 +198,8 @@ def main():
         ops = standard_ops(symbol, generators)
         new = transformed(ops, P, p)
         lines.append("case %s|%s|%s" % (name, given, setting))
+        new_ops = [(np.array(r, float).reshape(3, 3), np.array(t)) for r, t in new]
+        lines.append("labels %d %s %d %d" % labels(new_ops))
         for r, t in new:
             lines.append("op " + " ".join(str(x) for x in r) + " " + " ".join("%.6f" % x for x in t))
         Pi = np.linalg.inv(P)
@@ -170,7 +212,7 @@ def main():
                 continue
             hi = [int(x) for x in np.rint(h)]
             if symbol is not None:
-                absent = gemmi.SpaceGroup(symbol).operations().is_systematically_absent(hi)
+                absent = group_ops(symbol).is_systematically_absent(hi)
             else:
                 absent = False
                 for r, t in ops:

@@ -12,6 +12,8 @@
 #include "calculators/sorvanti/sorvanti.h"
 #include "calculators/test_support/calculator_test_support.h"
 #include "reflections_patterns/orbx_hkl.h"
+#include "reflections_patterns/tests/support/condition_lines.h"
+#include "text_math/kit_text.h"
 
 using namespace Sorvanti;
 
@@ -19,6 +21,11 @@ namespace {
 
 struct Case {
   std::string name, given, setting;
+  // The group's lattice translations, crystal system, centre and order.
+  int translations = 0;
+  std::string system;
+  bool centric = false;
+  int order = 0;
   std::set<std::pair<std::array<int, 9>, std::array<long, 3>>> ops;
   std::set<std::array<int, 3>> absent;
   std::vector<std::array<double, 3>> orbit;
@@ -54,7 +61,12 @@ const Reference& Ref() {
       std::istringstream v(rest);
       if (kind == "case") {
         const auto p = Split(rest, '|');
-        ref.cases.push_back({p[0], p[1], p[2], {}, {}, {}});
+        ref.cases.push_back({p[0], p[1], p[2], 0, "", false, 0, {}, {}, {}});
+      } else if (kind == "labels") {
+        int centric = 0;
+        v >> ref.cases.back().translations >> ref.cases.back().system >> centric >>
+            ref.cases.back().order;
+        ref.cases.back().centric = centric == 1;
       } else if (kind == "op") {
         std::array<int, 9> R{};
         std::array<double, 3> t{};
@@ -87,7 +99,7 @@ const Reference& Ref() {
 Sorvanti_State Built(const Case& c) {
   Sorvanti_State s;
   std::string message;
-  if (c.name == "generators") {
+  if (c.name.rfind("generators", 0) == 0) {
     bool blank = false;
     EXPECT_TRUE(Build_From_Generators(c.given, s, message, blank)) << message;
   } else {
@@ -102,7 +114,7 @@ std::vector<std::string> Lines_Of(const std::string& text) { return Split(text, 
 }  // namespace
 
 TEST(Sorvanti, OperatorsAbsencesAndOrbitsEqualTheReferenceInTheSetting) {
-  ASSERT_EQ(Ref().cases.size(), 12u);
+  ASSERT_EQ(Ref().cases.size(), 15u);
   for (const Case& c : Ref().cases) {
     SCOPED_TRACE(c.name);
     const Sorvanti_State s = Built(c);
@@ -114,8 +126,9 @@ TEST(Sorvanti, OperatorsAbsencesAndOrbitsEqualTheReferenceInTheSetting) {
       std::array<int, 9> R{};
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) R[3 * a + b] = op.Rotation[a][b];
-      ops.insert({R, {Millionths(op.Translation[0]), Millionths(op.Translation[1]),
-                      Millionths(op.Translation[2])}});
+      ops.insert({R,
+                  {Millionths(op.Translation[0]), Millionths(op.Translation[1]),
+                   Millionths(op.Translation[2])}});
     }
     EXPECT_EQ(static_cast<std::size_t>(g.Multiplicity), c.ops.size());
     EXPECT_EQ(ops, c.ops);
@@ -126,8 +139,19 @@ TEST(Sorvanti, OperatorsAbsencesAndOrbitsEqualTheReferenceInTheSetting) {
           EXPECT_EQ(ORBX_Hkl::Hkl_Absent({h, k, l}, g), c.absent.count({h, k, l}) == 1)
               << h << " " << k << " " << l;
         }
-    // The reflection conditions behind those absences are reported.
-    EXPECT_FALSE(Extinctions_Text(g).empty());
+    // The labels of the group: its lattice translations (those that the
+    // products of generators add among them), its crystal system and the
+    // reduced set, one operator per coset of the translations and the
+    // centre.
+    EXPECT_EQ(g.Centring_Count, c.translations);
+    EXPECT_EQ(ORBX_Kit::Trim(g.Crystal_System), c.system);
+    EXPECT_EQ(g.Multiplicity, c.order);
+    EXPECT_EQ(g.Reduced_Count, c.order / (c.translations * (c.centric ? 2 : 1)));
+    EXPECT_EQ(g.Centrosymmetry_Code != 1, c.centric);
+    // The reflection conditions reported forbid exactly the absences.
+    const auto forbidden = Test_Support::Forbidden_By(Lines_Of(Extinctions_Text(g)), 4);
+    std::set<std::array<int, 3>> absent(forbidden.begin(), forbidden.end());
+    EXPECT_EQ(absent, c.absent);
     std::string text;
     ASSERT_TRUE(Orbit_Text(g, "0.1234, 0.2345, 0.3456", text));
     const auto lines = Lines_Of(text);
@@ -140,7 +164,8 @@ TEST(Sorvanti, OperatorsAbsencesAndOrbitsEqualTheReferenceInTheSetting) {
       std::istringstream(lines[i].substr(5)) >> x[0] >> x[1] >> x[2];
       got.insert({Millionths(x[0]) / 10, Millionths(x[1]) / 10, Millionths(x[2]) / 10});
     }
-    for (const auto& x : c.orbit) want.insert({Millionths(x[0]) / 10, Millionths(x[1]) / 10, Millionths(x[2]) / 10});
+    for (const auto& x : c.orbit)
+      want.insert({Millionths(x[0]) / 10, Millionths(x[1]) / 10, Millionths(x[2]) / 10});
     EXPECT_EQ(got, want);
   }
 }
@@ -156,8 +181,9 @@ TEST(Sorvanti, WyckoffLettersEqualSpglibsForAnAtomPlacedThere) {
     ASSERT_TRUE(Build_From_Symbol(symbol, s, message)) << message;
     const auto lines = Lines_Of(Wyckoff_Text(s.Current_Group));
     ASSERT_GE(lines.size(), 2 + sites.size());
-    EXPECT_EQ(lines[1],
-              "    Multp    Site           Representative Coordinates (centring translations excluded)");
+    EXPECT_EQ(
+        lines[1],
+        "    Multp    Site           Representative Coordinates (centring translations excluded)");
     // Positions from the last letter to the first, each on its first line
     // with its multiplicity (columns 5-7), letter (15) and representative (30).
     std::vector<std::string> firsts;
@@ -180,8 +206,8 @@ TEST(Sorvanti, WyckoffLayoutOfAPositionWithFourRepresentatives) {
   const auto lines = Lines_Of(Wyckoff_Text(s.Current_Group));
   // 2d: 1/2,0,1/2 and 1/2,1/2,0 on one line: multiplicity in columns 5-7,
   // the letter in 15, the representatives from 30 and 50.
-  EXPECT_EQ(lines[2], "      2       d" + std::string(14, ' ') + "1/2,0,1/2" + std::string(11, ' ') +
-                          "1/2,1/2,0");
+  EXPECT_EQ(lines[2], "      2       d" + std::string(14, ' ') + "1/2,0,1/2" +
+                          std::string(11, ' ') + "1/2,1/2,0");
   EXPECT_EQ(lines[0], "Special Wyckoff Positions for P 21/c");
   ASSERT_TRUE(Build_From_Symbol("I a -3 d", s, message));
   const auto& w = s.Current_Group.Special_Positions;
@@ -207,8 +233,10 @@ TEST(Sorvanti, MetricsEqualNumpysTensorsAndGemmisReciprocalCell) {
     SCOPED_TRACE(m[0]);
     Sorvanti_State s;
     std::string message, setting_message;
-    const std::string axes = std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]);
-    const std::string angles = std::to_string(m[3]) + " " + std::to_string(m[4]) + " " + std::to_string(m[5]);
+    const std::string axes =
+        std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]);
+    const std::string angles =
+        std::to_string(m[3]) + " " + std::to_string(m[4]) + " " + std::to_string(m[5]);
     ASSERT_TRUE(Build_Cell(axes, angles, "a,b,c ;  0,0,0", s, message, setting_message)) << message;
     const auto lines = Lines_Of(Cell_Metrics_Text(s.Current_Cell));
     // GD rows: lines 12-14 (after the blank lines of the report).
@@ -247,7 +275,8 @@ TEST(Sorvanti, CubicCellReportLines) {
   EXPECT_EQ(lines[3], "                        Direct Cell Volume =     125.0000");
   EXPECT_EQ(lines[4], "");
   EXPECT_EQ(lines[6], "         a*=     0.200000      b*=     0.200000      c*=     0.200000");
-  EXPECT_EQ(lines[12], "     25.0000      0.0000      0.0000          0.040000    0.000000    0.000000");
+  EXPECT_EQ(lines[12],
+            "     25.0000      0.0000      0.0000          0.040000    0.000000    0.000000");
   // A setting doubling c doubles the cell.
   ASSERT_TRUE(Build_Cell("5 5 5", "90 90 90", "a,b,2c;0,0,0", s, message, setting_message));
   EXPECT_FLOAT_EQ(s.Current_Cell.volume, 250.0f);
@@ -262,7 +291,8 @@ TEST(Sorvanti, OperatorReportLayout) {
   std::string message;
   ASSERT_TRUE(Build_From_Symbol("P m m m", s, message));
   std::vector<std::string> echo;
-  const std::string text = Operator_Symbols_Text(s.Current_Group, Operator_Choice::Full_List, &echo);
+  const std::string text =
+      Operator_Symbols_Text(s.Current_Group, Operator_Choice::Full_List, &echo);
   EXPECT_NE(text.back(), '\n');
   const auto lines = Lines_Of(text);
   ASSERT_EQ(lines.size(), 8u);
@@ -281,6 +311,41 @@ TEST(Sorvanti, OperatorReportLayout) {
   ASSERT_GE(group_lines.size(), 3u);
   EXPECT_EQ(group_lines[1], "");
   EXPECT_EQ(group_lines[2], "   Lattice centring vector #   1   (1/2,1/2,1/2)");
+}
+
+// "P 2", "A 2", "I 2" are Hermann-Mauguin symbols of the unique axis b and
+// Hall symbols of the unique axis c: the symbol is read as the former, the
+// report says so, and "Hall: ..." gives the latter.
+TEST(Sorvanti, SymbolsThatAreAlsoHallSymbols) {
+  struct Case {
+    const char* symbol;
+    const char* as_hm;
+    const char* as_hall;
+  };
+  for (const Case& c : {Case{"P 2", "P 1 2 1", "P 1 1 2"}, Case{"A 2", "A 1 2 1", "A 1 1 2"},
+                        Case{"I 2", "I 1 2 1", "I 1 1 2"}}) {
+    SCOPED_TRACE(c.symbol);
+    Sorvanti_State s;
+    std::string message;
+    ASSERT_TRUE(Build_From_Symbol(c.symbol, s, message)) << message;
+    EXPECT_EQ(s.Current_Group.Operator_Texts[1], "-x,y,-z");
+    const std::string note = "The symbol \"" + std::string(c.symbol) + "\" is read as " + c.as_hm +
+                             "; as a Hall symbol it is " + c.as_hall +
+                             ": give \"Hall: " + c.symbol + "\" for that group.";
+    EXPECT_EQ(s.Reading_Note, note);
+    EXPECT_NE(Group_Text(s).find(note), std::string::npos);
+    ASSERT_TRUE(Build_From_Symbol(std::string("Hall: ") + c.symbol, s, message)) << message;
+    EXPECT_EQ(s.Current_Group.Operator_Texts[1], "-x,-y,z");
+    EXPECT_EQ(ORBX_Kit::Trim(s.Current_Group.HM_Symbol), c.as_hall);
+    EXPECT_EQ(s.Reading_Note, "");
+  }
+  // Symbols that are one group both ways, or no Hall symbol, get no note.
+  for (const char* symbol : {"P 21/c", "P 2 2 2", "-P 2ybc", "14"}) {
+    Sorvanti_State s;
+    std::string message;
+    ASSERT_TRUE(Build_From_Symbol(symbol, s, message)) << message;
+    EXPECT_EQ(s.Reading_Note, "") << symbol;
+  }
 }
 
 TEST(Sorvanti, BuildsThatFailOrDoNothing) {

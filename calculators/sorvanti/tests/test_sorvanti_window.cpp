@@ -53,6 +53,53 @@ TEST(Sorvanti_Window, GoShowsTheGroupAndTheRadioButtonsTheOperators) {
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
+// A user's symbols of settings the table does not name, a Hall symbol
+// that also reads as a Hermann-Mauguin one, and generators whose products
+// are translations.
+TEST(Sorvanti_Window, SettingsHallSymbolsAndGeneratedLattices) {
+  seam::Clear_Records();
+  std::string c112_row2, c112_lattice, i2_report, i2_hall_row2, lattice, reduced, system, laue,
+      extinctions;
+  seam::Script_Fill(D, {Field::Symbol, std::string("C 1 1 2")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Action([&] {
+    c112_row2 = wk::Cell_Text(D, Field::Operators, 2, 1);
+    c112_lattice = wk::Field_Text(D, Field::Lattice);
+  });
+  seam::Script_Fill(D, {Field::Symbol, std::string("I 2")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Action([&] { i2_report = wk::Field_Text(D, Field::Report); });
+  seam::Script_Fill(D, {Field::Symbol, std::string("Hall: I 2")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Action([&] { i2_hall_row2 = wk::Cell_Text(D, Field::Operators, 2, 1); });
+  seam::Script_Fill(
+      D, {Field::Generators, std::string("x+1/2,y+1/2,z+1/2; -x,-y,z+1/4; x,-y,-z; -x,-y,-z")});
+  seam::Script_Button(D, Field::From_Generators);
+  seam::Script_Action([&] {
+    lattice = wk::Field_Text(D, Field::Lattice);
+    reduced = wk::Field_Text(D, Field::Reduced_Count);
+    system = wk::Field_Text(D, Field::Crystal_System);
+    laue = wk::Field_Text(D, Field::Laue_Class);
+  });
+  seam::Script_Button(D, Field::Extinctions);
+  seam::Script_Action([&] { extinctions = wk::Field_Text(D, Field::Report); });
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  EXPECT_EQ(c112_row2, "-x,-y,z");  // the two-fold along c
+  EXPECT_EQ(c112_lattice, "C");
+  EXPECT_NE(i2_report.find("The symbol \"I 2\" is read as I 1 2 1; as a Hall symbol it is I 1 1 2"),
+            std::string::npos)
+      << i2_report;
+  EXPECT_EQ(i2_hall_row2, "-x,-y,z");
+  EXPECT_EQ(lattice, "Z");
+  EXPECT_EQ(reduced, "4");
+  EXPECT_EQ(system, "Orthorhombic");
+  EXPECT_EQ(laue, "mmm");
+  EXPECT_NE(extinctions.find("# 1: (h k l)    h+k=2n"), std::string::npos) << extinctions;
+  EXPECT_NE(extinctions.find("(  h  0  l)       l=4n : operator"), std::string::npos)
+      << extinctions;
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
 TEST(Sorvanti_Window, ReportsAndTheirRefusals) {
   seam::Clear_Records();
   std::string setting, metrics, orbit, wyckoff, extinctions, after_bad_setting;
