@@ -17,19 +17,22 @@
 #include <string_view>
 #include <vector>
 
+#include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_space_groups.h"
+
 namespace Veskor {
 
 // The settings of the program, filled by the keyword file and the dialog.
 struct Veskor_Settings {
-  std::string title;           // 80 characters
-  std::string code;            // 40; names the report <code>.spg
+  std::string title;             // 80 characters
+  std::string code;              // 40; names the report <code>.spg
   std::string reflections_file;  // 256
-  char crystal_system = 'M';   // M O T R H C, or ' '
+  char crystal_system = 'M';     // M O T R H C, or ' '
   char centred_answer = 'y';
   bool check_centred = true;
-  float threshold = 3.0f;      // per cent of the maximum intensity
+  float threshold = 3.0f;  // per cent of the maximum intensity
   float sigma_factor = 3.0f;
-  int format_code = 0;         // 0 SHELX, 1 free format, 2 CIF
+  int format_code = 0;  // 0 SHELX, 1 free format, 2 CIF
   bool powder = false;
   bool cif = false;
   float wavelength = 0.0f;
@@ -112,10 +115,23 @@ Outcome Read_Powder_Reflections(std::span<const std::string> lines, std::string_
 
 struct Candidate {
   int table_position = 0;  // 1-based row of the settings table
-  int absences = 0;
+  int absences = 0;        // absent in the setting and not observed above the minimum
+  int outliers = 0;        // absent in the setting, good and above the minimum: 0 or 1
+  int outlier = -1;        // the reflection (index into the set) of an outlier
   int peaks = 0;
   float merit = 0.0f;
+  // The ranking key: an outlier costs Outlier_Cost explained absences.
+  int Score() const;
 };
+
+// What one reflection observed against a setting's absences costs in the
+// ranking, in explained absences.
+inline constexpr int Outlier_Cost = 1;
+// How far a setting's rotations may change the cell's metric tensor and the
+// setting still fit the cell: |R'GR - G| at most this fraction of
+// sqrt(G_ii G_jj) in each element (about half a per cent of a length and
+// half a degree of an angle).
+inline constexpr float Metric_Tolerance = 0.01f;
 
 // What a run leaves: the reflections, the accepted settings in report
 // order, the lines given to the Info Window and written to <code>.spg.
@@ -123,6 +139,7 @@ struct Test_Result {
   Observed_Reflection_Set reflections;
   std::vector<Candidate> accepted;  // in report order
   int tested = 0;                   // size of the system's range
+  int not_kept = 0;                 // settings whose rotations do not keep the cell's metric
   float minimum = 0.0f;
   std::vector<std::string> window_lines;
   std::vector<std::string> file_lines;
@@ -140,9 +157,24 @@ System_Range Crystal_System_Range(char letter);
 // Reads the reflections file named in the settings, tests the settings of
 // the chosen system, ranks the accepted ones and writes <code>.spg in the
 // current directory.  The title is replaced for powder data.
+//
+// With a cell given (always for powder data) a setting whose rotations do
+// not keep the cell's metric is not tested (R 3 2:R for a hexagonal cell,
+// the unique axis c for a cell of beta other than 90).  A setting is
+// accepted when no good reflection that it forbids lies above the minimum,
+// for single-crystal data when at most one does (one outlier of noisy
+// data), and of each space-group number the first setting of the highest
+// score (then the fewest outliers) is kept.  The accepted settings are ranked
+// by their score (explained absences, less Outlier_Cost for an outlier),
+// then by fewer outliers, for powder data then by their merit (fewest
+// distinct peaks), then in table order.
 Outcome Test_Space_Groups(Veskor_Settings& s, Test_Result& result);
 
-// The line of an accepted setting (both outputs).
-std::string Setting_Line(const Candidate& c, bool powder);
+// Whether every rotation of the group keeps the metric tensor GD.
+bool Keeps_Metric(const ORBX_Space_Groups::SpaceGroup_Record& g, const ORBX_Cell::Cell_Type& cell);
+
+// The line of an accepted setting (both outputs); the outlier named from
+// the reflections when there is one.
+std::string Setting_Line(const Candidate& c, bool powder, const Observed_Reflection_Set& set);
 
 }  // namespace Veskor

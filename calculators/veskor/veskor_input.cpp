@@ -4,10 +4,10 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "veskor_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
+#include "veskor_internal.h"
 
 namespace Veskor {
 
@@ -62,7 +62,8 @@ Outcome Apply_Veskor_Cfl(std::span<const std::string> lines, Veskor_Settings& s)
     // read as blanks.
     std::string text = lines[i];
     const std::string line(ORBX_Kit::Trim_Left(ORBX_Kit::Tabs_To_Blanks(text)));
-    const std::string key = ORBX_Text::Upper_Case_Copy(line.substr(0, std::min<std::size_t>(4, line.size())));
+    const std::string key =
+        ORBX_Text::Upper_Case_Copy(line.substr(0, std::min<std::size_t>(4, line.size())));
     bool read = true;
     if (key == "TITL") {
       s.title = Internal::Trim(Internal::Columns(line, 6, 132)).substr(0, 80);
@@ -84,8 +85,8 @@ Outcome Apply_Veskor_Cfl(std::span<const std::string> lines, Veskor_Settings& s)
       read = Real_From(line, 5, s.wavelength);
     } else if (key == "CELL") {
       std::array<float, 6> c{};
-      read = Format_IO::Read_List(Internal::Columns(line, 5), c[0], c[1], c[2], c[3], c[4],
-                                  c[5]) == 0;
+      read =
+          Format_IO::Read_List(Internal::Columns(line, 5), c[0], c[1], c[2], c[3], c[4], c[5]) == 0;
       for (float v : c) read = read && std::isfinite(v);
       if (read) s.cell = c;
     } else if (key == "POWD") {
@@ -95,7 +96,8 @@ Outcome Apply_Veskor_Cfl(std::span<const std::string> lines, Veskor_Settings& s)
     } else if (key == "DFWH") {
       read = Real_From(line, 5, s.fwhm_factor);
     }
-    if (!read && bad.empty()) bad = "The value of " + key + " on line " + std::to_string(i + 1) + " cannot be read";
+    if (!read && bad.empty())
+      bad = "The value of " + key + " on line " + std::to_string(i + 1) + " cannot be read";
   }
   if (s.crystal_system == ' ')
     return {false, Box_Kind::Stop, "Crystallographic system was undefined!"};

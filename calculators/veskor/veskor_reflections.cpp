@@ -5,10 +5,10 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "veskor_internal.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
+#include "veskor_internal.h"
 
 namespace Veskor {
 
@@ -44,8 +44,8 @@ std::string Strip_Quotes(std::string v) {
 // A line of the item itself: its name followed by a blank or the end (the
 // wavelength's identifier item begins as the wavelength item does).
 bool Is_Item_Line(std::string_view line, std::string_view name) {
-  return line.rfind(name, 0) == 0 && (line.size() == name.size() || line[name.size()] == ' ' ||
-                                      line[name.size()] == '\t');
+  return line.rfind(name, 0) == 0 &&
+         (line.size() == name.size() || line[name.size()] == ' ' || line[name.size()] == '\t');
 }
 
 std::string Value_After(std::string_view line, std::size_t n) {
@@ -66,7 +66,8 @@ std::string Read_Cif_Line_Item(std::span<const std::string> lines, std::string_v
   found = false;
   const std::string name = Trim(item);
   for (const std::string& raw : lines) {
-    const std::string line = Trim(std::string_view(raw).substr(0, std::min<std::size_t>(256, raw.size())));
+    const std::string line =
+        Trim(std::string_view(raw).substr(0, std::min<std::size_t>(256, raw.size())));
     if (!Is_Item_Line(line, name)) continue;
     const std::string v = Value_After(line, name.size());
     if (v.empty() || v[0] == '?') return {};
@@ -90,7 +91,8 @@ void Read_Cif_Cell_Wave(std::span<const std::string> lines, std::string_view key
   const std::string_view item = "_diffrn_radiation_wavelength";
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
-    const std::string line = Trim(std::string_view(lines[i]).substr(0, std::min<std::size_t>(256, lines[i].size())));
+    const std::string line =
+        Trim(std::string_view(lines[i]).substr(0, std::min<std::size_t>(256, lines[i].size())));
     if (!Is_Item_Line(line, item)) continue;
     const std::string v = Value_After(line, item.size());
     if (!v.empty() && v[0] != '?') {
@@ -101,7 +103,8 @@ void Read_Cif_Cell_Wave(std::span<const std::string> lines, std::string_view key
   }
   // The loop form: the item alone, the identifier item, then a data line.
   if (i + 1 >= lines.size()) return;
-  const std::string next = ORBX_Text::Lower_Case_Copy(Trim(std::string_view(lines[i + 1]).substr(0, std::min<std::size_t>(64, lines[i + 1].size()))));
+  const std::string next = ORBX_Text::Lower_Case_Copy(Trim(
+      std::string_view(lines[i + 1]).substr(0, std::min<std::size_t>(64, lines[i + 1].size()))));
   if (next.rfind("_diffrn_radiation_wavelength_id", 0) != 0 || i + 2 >= lines.size()) return;
   std::string first;
   if (Format_IO::Read_List(lines[i + 2], first) == 0) value = first.substr(0, 64);
@@ -118,7 +121,8 @@ std::size_t Find_Reflection_Loop(std::span<const std::string> lines, bool& direc
   // Item names are taken left-adjusted: CIF writers indent the names of
   // a loop's items.
   const auto item = [&](std::size_t k) {
-    return Internal::Trim(std::string_view(lines[k]).substr(0, std::min<std::size_t>(128, lines[k].size())));
+    return Internal::Trim(
+        std::string_view(lines[k]).substr(0, std::min<std::size_t>(128, lines[k].size())));
   };
   const auto is_item = [&](std::size_t k) {
     const std::string t = item(k);
@@ -246,7 +250,8 @@ Outcome Read_Powder_Reflections(std::span<const std::string> lines, std::string_
                                 float maximum_angle, float fwhm_factor, std::string& title,
                                 Observed_Reflection_Set& set) {
   const std::string name = Trim(file_name);
-  if (!lines.empty()) title = Internal::Right_Trim(lines[0].substr(0, std::min<std::size_t>(80, lines[0].size())));
+  if (!lines.empty())
+    title = Internal::Right_Trim(lines[0].substr(0, std::min<std::size_t>(80, lines[0].size())));
   int n = 0;
   if (lines.size() < 2 || Format_IO::Read_List(lines[1], n) != 0)
     return {false, Box_Kind::Error, "Error reading the number of reflections in file " + name};

@@ -2,17 +2,19 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "veskor_internal.h"
 #include "symmetry/orbx_group_tables.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
+#include "veskor_internal.h"
 
 namespace Veskor::Report {
 
 namespace {
 
-const char* const Dashes = "   ----------------------------------------------------------------------- ";
-const char* const Rule = "     ---------------------------------------------------------------------";
+const char* const Dashes =
+    "   ----------------------------------------------------------------------- ";
+const char* const Rule =
+    "     ---------------------------------------------------------------------";
 
 std::vector<std::string> Banner() {
   return {Dashes,
@@ -50,51 +52,66 @@ void Header(const Veskor_Settings& s, const System_Range& sys, Test_Result& r) {
   r.window_lines.push_back("    ");
   r.file_lines.push_back(" => List of read reflections:");
   r.file_lines.push_back("");
-  r.file_lines.push_back(s.powder
-                             ? "       h   k   l   Intensity       Sigma      2theta       FWHM  Good?"
-                             : "       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+  r.file_lines.push_back(
+      s.powder ? "       h   k   l   Intensity       Sigma      2theta       FWHM  Good?"
+               : "       h   k   l   Intensity       Sigma    Goodness(1: good) ");
 }
 
 void Reflection(const Observed_Reflection_Set::Reflection& x, bool powder, Test_Result& r) {
   if (powder)
     r.file_lines.push_back("    " + Format_IO::Write("(3i4,4f12.4,i4)", x.hkl, x.intensity, x.sigma,
-                                                    x.two_theta, x.fwhm, static_cast<int>(x.goodness)));
+                                                     x.two_theta, x.fwhm,
+                                                     static_cast<int>(x.goodness)));
   else
     r.file_lines.push_back("    " + Format_IO::Write("(3i4,2f12.4,i4)", x.hkl, x.intensity, x.sigma,
-                                                    static_cast<int>(x.goodness)));
+                                                     static_cast<int>(x.goodness)));
 }
 
 void Summary(bool powder, Test_Result& r) {
   r.window_lines.push_back("   ");
   r.file_lines.push_back("");
-  Both(r, " => Number of good reflections  : " + Format_IO::Write("(i5)", r.reflections.good_count));
+  Both(r,
+       " => Number of good reflections  : " + Format_IO::Write("(i5)", r.reflections.good_count));
   Both(r, "    Maximum intensity           : " +
               Format_IO::Write("(f12.4)", r.reflections.maximum_intensity));
   Both(r, "    Minimum (for observed)      : " + Format_IO::Write("(f12.4)", r.minimum));
   Both(r, "    Number of Space Group tested: " + Format_IO::Write("(i3)", r.tested));
+  if (r.not_kept > 0)
+    Both(r, "    Not fitting the cell metric : " + Format_IO::Write("(i3)", r.not_kept));
   r.window_lines.push_back("   ");
   r.file_lines.push_back("");
   Both(r, " => LIST OF POSSIBLE SPACE GROUPS, a total of " +
-              Format_IO::Write("(i3)", static_cast<int>(r.accepted.size())) + " groups are possible");
+              Format_IO::Write("(i3)", static_cast<int>(r.accepted.size())) +
+              " groups are possible");
   Both(r, Rule);
-  Both(r, powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
-                 : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
+  Both(r, powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit  "
+                   "Absences Outliers"
+                 : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences "
+                   "Outliers");
   Both(r, Rule);
-  for (const auto& c : r.accepted) Both(r, Setting_Line(c, powder));
+  for (const auto& c : r.accepted) Both(r, Setting_Line(c, powder, r.reflections));
 }
 
 }  // namespace Veskor::Report
 
 namespace Veskor {
 
-std::string Setting_Line(const Candidate& c, bool powder) {
+std::string Setting_Line(const Candidate& c, bool powder, const Observed_Reflection_Set& set) {
   const auto& row = ORBX_Group_Tables::SpaceGroup_Settings_Table()[c.table_position - 1];
   std::string hm = Internal::Trim(row.HM_Symbol);
   if (hm.size() > 1) hm = hm.substr(0, 1) + ORBX_Text::Lower_Case_Copy(hm.substr(1));
   std::string line = Format_IO::Write("(i10)", row.SG_Number) + std::string(19, ' ') +
                      ORBX_Kit::Padded_To_Width(hm, 12) + std::string(10, ' ') +
                      ORBX_Kit::Padded_To_Width(row.Hall_Symbol, 15);
-  line += powder ? Format_IO::Write("(f8.2)", c.merit) : Format_IO::Write("(i8)", c.absences);
+  if (powder)
+    line += Format_IO::Write("(f8.2,i10)", c.merit, c.absences);
+  else
+    line += Format_IO::Write("(i8)", c.absences);
+  line += Format_IO::Write("(i9)", c.outliers);
+  // The reflection observed against the setting's absences.
+  if (c.outlier >= 0 && c.outlier < static_cast<int>(set.refl.size()))
+    line +=
+        "  against" + Format_IO::Write("(3i4)", set.refl[static_cast<std::size_t>(c.outlier)].hkl);
   return line;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "calculators/veskor/veskor.h"
-#include "veskor_internal.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_group_tables.h"
@@ -15,6 +14,7 @@
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
+#include "veskor_internal.h"
 
 namespace Veskor {
 
@@ -32,7 +32,7 @@ bool Build_From_Hall(const std::string& hall, ORBX_Space_Groups::SpaceGroup_Reco
 int Peak_Count(const ORBX_Cell::Cell_Type& cell, const ORBX_Space_Groups::SpaceGroup_Record& g,
                float s_max) {
   const int n = ORBX_Hkl::Estimate_Reflection_Count(s_max + 0.1f, cell.volume, std::nullopt,
-                                                     std::max(g.Multiplicity, 1));
+                                                    std::max(g.Multiplicity, 1));
   std::vector<ORBX_Hkl::Reflection_Record> list(static_cast<std::size_t>(std::max(n, 1)));
   int count = 0;
   ORBX_Hkl::Generate_Hkl_Sorted(cell, g, true, 0.01f, s_max, "s", count, list);
@@ -43,17 +43,54 @@ int Peak_Count(const ORBX_Cell::Cell_Type& cell, const ORBX_Space_Groups::SpaceG
   return peaks;
 }
 
+// The key of the ranking: the score, higher first; fewer outliers; with
+// peaks (powder data) fewer peaks; equal keys keep the table order.  Among
+// the settings of one number the peaks do not count: the first of the
+// best score stands for the number.
+bool Ranks_Before(const Candidate& a, const Candidate& b, bool peaks) {
+  if (a.Score() != b.Score()) return a.Score() > b.Score();
+  if (a.outliers != b.outliers) return a.outliers < b.outliers;
+  if (peaks && a.peaks != b.peaks) return a.peaks < b.peaks;
+  return false;
+}
+
 }  // namespace
+
+int Candidate::Score() const { return absences - Outlier_Cost * outliers; }
+
+bool Keeps_Metric(const ORBX_Space_Groups::SpaceGroup_Record& g, const ORBX_Cell::Cell_Type& cell) {
+  const auto& G = cell.GD;
+  const int n = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  for (int k = 0; k < n; ++k) {
+    const auto& R = g.Operators[static_cast<std::size_t>(k)].Rotation;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double m = 0.0;  // (R' G R)_ij
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) m += double(R[a][i]) * G[a][b] * R[b][j];
+        const double scale = std::sqrt(double(G[i][i]) * G[j][j]);
+        if (std::fabs(m - G[i][j]) > Metric_Tolerance * scale) return false;
+      }
+  }
+  return true;
+}
 
 System_Range Crystal_System_Range(char letter) {
   switch (letter) {
-    case 'M': return {"Monoclinic", 15, 162};
-    case 'O': return {"Orthorhombic", 163, 409};
-    case 'T': return {"Tetragonal", 410, 494};
-    case 'R': return {"Trigonal", 495, 526};
-    case 'H': return {"Hexagonal", 527, 553};
-    case 'C': return {"Cubic", 554, 612};
-    default: return {"", 0, -1};
+    case 'M':
+      return {"Monoclinic", 15, 162};
+    case 'O':
+      return {"Orthorhombic", 163, 409};
+    case 'T':
+      return {"Tetragonal", 410, 494};
+    case 'R':
+      return {"Trigonal", 495, 526};
+    case 'H':
+      return {"Hexagonal", 527, 553};
+    case 'C':
+      return {"Cubic", 554, 612};
+    default:
+      return {"", 0, -1};
   }
 }
 
@@ -66,13 +103,16 @@ Outcome Test_Space_Groups(Veskor_Settings& s, Test_Result& result) {
   if (s.powder && !(s.wavelength > 0.0f))
     return {false, Box_Kind::Error,
             "The wavelength must be above zero to rank the settings of powder data"};
+  // The cell, needed by powder data, tells the settings that fit it when a
+  // single-crystal run has one.
   ORBX_Cell::Cell_Type cell;
-  if (s.powder) {
-    ORBX_Space_Groups::Reset_Symmetry_Error();
+  bool with_cell = false;
+  if (s.powder || (s.cell[0] > 0.0f && s.cell[1] > 0.0f && s.cell[2] > 0.0f)) {
+    ORBX_Cell::Reset_Cell_Error();
     ORBX_Cell::Build_Cell_Metrics({s.cell[0], s.cell[1], s.cell[2]},
                                   {s.cell[3], s.cell[4], s.cell[5]}, cell);
-    if (!(cell.volume > 0.0f) || !std::isfinite(cell.volume))
-      return {false, Box_Kind::Error, "Bad Cell Parameters!"};
+    with_cell = !ORBX_Cell::Cell_Error && cell.volume > 0.0f && std::isfinite(cell.volume);
+    if (s.powder && !with_cell) return {false, Box_Kind::Error, "Bad Cell Parameters!"};
   }
   std::vector<std::string> lines;
   if (!File_Units::File_Exists(name) || !Internal::Read_Lines(name, lines))
@@ -130,9 +170,9 @@ Outcome Test_Space_Groups(Veskor_Settings& s, Test_Result& result) {
   if (set.good_count < 5) {
     File_Units::Write_Replacing(report, result.file_lines);
     result.report_written = true;
-    const std::string advice =
-        s.powder ? "... diminish de value of DFW, now DFW= " + Format_IO::Write("(f8.4)", s.fwhm_factor)
-                 : std::string("Humm..., re-measure your crystal! ");
+    const std::string advice = s.powder ? "... diminish de value of DFW, now DFW= " +
+                                              Format_IO::Write("(f8.4)", s.fwhm_factor)
+                                        : std::string("Humm..., re-measure your crystal! ");
     return {false, Box_Kind::Stop, "Too few GOOD reflections! \r\n" + Internal::Right_Trim(advice)};
   }
   result.minimum = 0.01f * s.threshold * set.maximum_intensity;
@@ -144,47 +184,57 @@ Outcome Test_Space_Groups(Veskor_Settings& s, Test_Result& result) {
   result.tested = sys.last - sys.first + 1;
   std::vector<Candidate> accepted;
   ORBX_Space_Groups::SpaceGroup_Record g;
+  const float s_max =
+      s.powder ? ORBX_Numerics::Sine_Degrees_sp(0.5f * s.maximum_angle) / s.wavelength : 0.0f;
   for (int p = sys.first; p <= sys.last; ++p) {
     const auto& row = table[p - 1];
-    if (std::any_of(accepted.begin(), accepted.end(),
-                    [&](const Candidate& c) { return table[c.table_position - 1].SG_Number == row.SG_Number; }))
-      continue;
     const std::string hm = Trim(row.HM_Symbol);
     if (!s.check_centred && (hm.empty() || hm[0] != 'P')) continue;
     if (!Build_From_Hall(row.Hall_Symbol, g)) continue;
-    int absences = 0;
-    bool rejected = false;
-    for (const auto& x : r) {
+    if (with_cell && !Keeps_Metric(g, cell)) {
+      ++result.not_kept;
+      continue;
+    }
+    // Single-crystal data may hold one noisy reflection against the true
+    // group's absences; powder data, whose good reflections are few and
+    // whose weak superstructure peaks mimic absences, hold none.
+    const int tolerated = s.powder ? 0 : 1;
+    Candidate c{p};
+    for (std::size_t i = 0; i < r.size() && c.outliers <= tolerated; ++i) {
+      const auto& x = r[i];
       if (s.powder && x.goodness != 1) continue;
       if (!ORBX_Hkl::Hkl_Absent(x.hkl, g)) continue;
       if (!s.powder && x.goodness == 0) {
-        ++absences;
+        ++c.absences;
       } else if (x.intensity < minimum) {
-        ++absences;
+        ++c.absences;
       } else if (x.intensity > minimum) {
-        rejected = true;
-        break;
+        ++c.outliers;
+        c.outlier = static_cast<int>(i);
       }
     }
-    if (!rejected) accepted.push_back({p, absences, 0, 0.0f});
+    if (c.outliers > tolerated) continue;
+    if (s.powder) c.peaks = Peak_Count(cell, g, s_max);
+    // One setting of each number: the best of them.
+    const auto same = std::find_if(accepted.begin(), accepted.end(), [&](const Candidate& a) {
+      return table[a.table_position - 1].SG_Number == row.SG_Number;
+    });
+    if (same == accepted.end())
+      accepted.push_back(c);
+    else if (Ranks_Before(c, *same, false))
+      *same = c;
   }
 
   // Ranking; equal keys keep the order of the table.
   if (s.powder) {
-    const float s_max = ORBX_Numerics::Sine_Degrees_sp(0.5f * s.maximum_angle) / s.wavelength;
     int largest = 1;
-    for (auto& c : accepted) {
-      if (!Build_From_Hall(table[c.table_position - 1].Hall_Symbol, g)) continue;
-      c.peaks = Peak_Count(cell, g, s_max);
-      largest = std::max(largest, c.peaks);
-    }
-    for (auto& c : accepted) c.merit = static_cast<float>(largest) / static_cast<float>(std::max(c.peaks, 1));
-    std::stable_sort(accepted.begin(), accepted.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.peaks < b.peaks; });
-  } else {
-    std::stable_sort(accepted.begin(), accepted.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.absences > b.absences; });
+    for (const auto& c : accepted) largest = std::max(largest, c.peaks);
+    for (auto& c : accepted)
+      c.merit = static_cast<float>(largest) / static_cast<float>(std::max(c.peaks, 1));
   }
+  std::stable_sort(accepted.begin(), accepted.end(), [&](const Candidate& a, const Candidate& b) {
+    return Ranks_Before(a, b, s.powder);
+  });
   result.accepted = accepted;
   Report::Summary(s.powder, result);
   if (!File_Units::Write_Replacing(report, result.file_lines))

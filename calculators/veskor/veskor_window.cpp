@@ -6,9 +6,8 @@
 #include <string>
 
 #include "atoms_files/orbx_atoms.h"
-#include "calculators/common/calculator_dialogs.h"
 #include "atoms_files/orbx_structure_input.h"
-#include "veskor_internal.h"
+#include "calculators/common/calculator_dialogs.h"
 #include "os/os.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_group_tables.h"
@@ -17,6 +16,7 @@
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"
 #include "text_math/orbx_text.h"
+#include "veskor_internal.h"
 #include "window_kit/window_kit.h"
 
 namespace Veskor {
@@ -95,8 +95,8 @@ wk::Dialog_Layout Layout() {
   };
   for (auto& f : d.fields) {
     if (f.id == Field::System)
-      f.items = {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral", "Hexagonal",
-                 "Cubic", " "};
+      f.items = {"Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral",
+                 "Hexagonal",  "Cubic",        " "};
     if (f.id == Field::Format)
       f.items = {"Single Crystal (Shelx Format)", "Single Crystal (Free Format)",
                  "Single Crystal (CIF format)", "Integrated Intensities (Powder data)"};
@@ -107,7 +107,8 @@ wk::Dialog_Layout Layout() {
 
 void Enable_Powder_Fields(bool powder) {
   for (int id : {1026, Field::Sigma}) wk::Enable_Field(Main_Dialog, id, !powder);
-  for (int id : {1009, Field::Max_Angle, 1011, Field::Fwhm}) wk::Enable_Field(Main_Dialog, id, powder);
+  for (int id : {1009, Field::Max_Angle, 1011, Field::Fwhm})
+    wk::Enable_Field(Main_Dialog, id, powder);
 }
 
 using Calculator_Dialogs::Fixed;
@@ -123,10 +124,17 @@ int System_Choice_Of(std::string_view name) {
 
 void Box(const Outcome& o) {
   switch (o.box) {
-    case Box_Kind::Error: msg::Show_Error_Box(o.message); break;
-    case Box_Kind::Stop: msg::Ask_Stop_Question_Box(o.message); break;
-    case Box_Kind::Warning: msg::Show_Warning_Box(o.message); break;
-    case Box_Kind::None: break;
+    case Box_Kind::Error:
+      msg::Show_Error_Box(o.message);
+      break;
+    case Box_Kind::Stop:
+      msg::Ask_Stop_Question_Box(o.message);
+      break;
+    case Box_Kind::Warning:
+      msg::Show_Warning_Box(o.message);
+      break;
+    case Box_Kind::None:
+      break;
   }
 }
 
@@ -145,8 +153,9 @@ void Browse_Cif(const std::string& name, Veskor_Settings& s) {
   bool have_cell = !ORBX_Structure_Input::Structure_Input_Error && cell.lengths[0] > 0.0f;
   if (!have_cell) {
     // A file of reflections alone: the cell items themselves.
-    static const char* const items[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
-                                        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    static const char* const items[] = {"_cell_length_a",   "_cell_length_b",
+                                        "_cell_length_c",   "_cell_angle_alpha",
+                                        "_cell_angle_beta", "_cell_angle_gamma"};
     have_cell = true;
     for (int i = 0; i < 6; ++i) {
       bool found = false;
@@ -173,7 +182,8 @@ void Browse_Cif(const std::string& name, Veskor_Settings& s) {
     if (v == "monoclinic") choice = 1;
     if (v == "orthorhombic") choice = 2;
     if (v == "tetragonal") choice = 3;
-    if (v == "rhomboedric" || v == "trigonalh" || v == "trigonal" || v == "rhombohedral") choice = 4;
+    if (v == "rhomboedric" || v == "trigonalh" || v == "trigonal" || v == "rhombohedral")
+      choice = 4;
     if (v == "hexagonal") choice = 5;
     if (v == "cubic") choice = 6;
   }
@@ -270,7 +280,8 @@ void Run() {
 void Help() {
   const std::string dir = State().installation;
   if (Trim(dir).empty()) {
-    msg::Show_Info_Box("The help pages cannot be shown: KESTRANO does not name the installation directory");
+    msg::Show_Info_Box(
+        "The help pages cannot be shown: KESTRANO does not name the installation directory");
     return;
   }
   const std::string file = OS::Join_Path(OS::Join_Path(Trim(dir), "Html"), "veskor.html");
@@ -284,14 +295,22 @@ bool Handle(const wk::Message& m) {
   if (m.window != Main_Dialog) return false;
   if (m.kind == wk::Message_Kind::Push_Button) {
     switch (m.value) {
-      case Field::Help: Help(); break;
-      case Field::Browse: Browse(); break;
-      case Field::Run: Run(); break;
+      case Field::Help:
+        Help();
+        break;
+      case Field::Browse:
+        Browse();
+        break;
+      case Field::Run:
+        Run();
+        break;
       case Field::Exit:
         if (State().info_opened)
-          for (const char* l : {"   ", " Program finished OK!", "   "}) msg::Append_Info_Window_Text(l, 1);
+          for (const char* l : {"   ", " Program finished OK!", "   "})
+            msg::Append_Info_Window_Text(l, 1);
         return true;
-      default: break;
+      default:
+        break;
     }
   } else if (m.kind == wk::Message_Kind::Field_Changed && m.value == Field::Format) {
     const int choice = wk::Field_Choice(Main_Dialog, Field::Format);
@@ -317,10 +336,13 @@ void Show_Cell_Fields() {
                                         s.cell[4], s.cell[5]));
   else
     wk::Set_Field_Text(Main_Dialog, Field::Cell, "");
-  if (s.wavelength > 0.05f) wk::Set_Field_Text(Main_Dialog, Field::Lambda, Fixed("(f12.4)", s.wavelength));
+  if (s.wavelength > 0.05f)
+    wk::Set_Field_Text(Main_Dialog, Field::Lambda, Fixed("(f12.4)", s.wavelength));
   const auto at = std::string_view(Systems).find(s.crystal_system);
-  wk::Set_Field_Choice(Main_Dialog, Field::System, at == std::string_view::npos ? 7 : static_cast<int>(at) + 1);
-  wk::Set_Field_Checked(Main_Dialog, Field::Centred, s.centred_answer == 'Y' || s.centred_answer == 'y');
+  wk::Set_Field_Choice(Main_Dialog, Field::System,
+                       at == std::string_view::npos ? 7 : static_cast<int>(at) + 1);
+  wk::Set_Field_Checked(Main_Dialog, Field::Centred,
+                        s.centred_answer == 'Y' || s.centred_answer == 'y');
   wk::Set_Field_Text(Main_Dialog, Field::File, Trim(s.reflections_file));
   // POWD selects the powder option whatever HKL_ says.
   if (s.powder) {

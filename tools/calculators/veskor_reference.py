@@ -15,22 +15,36 @@ are written in the checker's formats: SHELX (P 21/c), free format
 For the expected verdicts, the Hall symbol of every row of the library's
 settings table (read from library/symmetry/orbx_group_tables_settings.inc)
 is given to gemmi, whose is_systematically_absent says which reflections
-the setting forbids.  A row is accepted when no good reflection that it
-forbids lies above the threshold, only the first accepted row of a
-space-group number is kept, and the accepted rows are ranked: single
-crystal by the number of consistent absences (most first), powder by the
-number of distinct sin(theta)/lambda values of the row's unique allowed
-reflections up to the maximum angle (fewest first; merit = largest /
-own); equal keys keep the table order.
+the setting forbids.  Where the run has a cell, a row whose rotations do not
+keep the cell's metric tensor (|R'GR - G| above 0.01 sqrt(G_ii G_jj)) is not
+tested.  A row is accepted when no good reflection that it forbids lies
+above the threshold, for single-crystal data when at most one does (an
+outlier), its score being its consistent absences less 1 for an outlier;
+of each space-group number the first row of the
+best score (then fewer outliers) is kept, and the kept rows are ranked by
+the score (highest first), fewer outliers, for powder data fewer distinct
+sin(theta)/lambda values of the row's unique allowed reflections up to the
+maximum angle (merit = largest / own); equal keys keep the table order.
+
+Noisy data: single-crystal intensities of twenty structures of as many
+groups (every crystal system), cctbx's |F|^2 with Gaussian noise of sigma
+0.02 |F|^2 + 1 (numpy, fixed seed) and one reflection that the group
+forbids observed at 6 % of the strongest; powder intensities of a Pa -3
+structure and of a P 31 2 1 structure on its hexagonal cell.  Each of these
+says in its first line which group is the true one and the score it must
+get at the top of the list (gemmi's absences of the true group).
 
 Writes calculators/veskor/tests/data/<name>.<hkl|int|cif> and
-<name>.expected:  table position, space-group number, absences, peaks.
+<name>.expected:  table position, space-group number, absences, peaks,
+outliers (after a first line "true <number> <score> cell <6 values>" for the
+noisy and powder data).
 """
 import math
 import os
 import re
 
 import gemmi
+import numpy as np
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
 
@@ -39,19 +53,23 @@ ROOT = os.path.join(HERE, "..", "..")
 OUT = os.path.join(ROOT, "calculators", "veskor", "tests", "data")
 TABLE = os.path.join(ROOT, "library", "symmetry", "orbx_group_tables_settings.inc")
 
-RANGES = {"M": (15, 162), "O": (163, 409)}
+RANGES = {"M": (15, 162), "O": (163, 409), "T": (410, 494), "R": (495, 526), "H": (527, 553),
+          "C": (554, 612)}
 THRESHOLD = 3.0
 NSIG = 3.0
 
 
 def table_rows():
     rows = []
-    pat = re.compile(r'^\s*\{\s*(\d+),\s*"([^"]*)",\s*"([^"]*)"')
+    pat = re.compile(r'^\s*\{\s*(\d+),')
     with open(TABLE) as f:
         for line in f:
             m = pat.match(line)
             if m:
-                rows.append((int(m.group(1)), m.group(2), m.group(3)))
+                # The C strings, a double prime written \" in them.
+                hm, hall = [t.replace('\\"', '"') for t in
+                            re.findall(r'"((?:[^"\\]|\\.)*)"', line)[:2]]
+                rows.append((int(m.group(1)), hm, hall))
     assert len(rows) == 612, len(rows)
     return rows
 
@@ -81,34 +99,67 @@ def box_intensities(xs, hmax, dmin):
     return [(tuple(i), abs(v) ** 2) for i, v in zip(f.indices(), f.data())]
 
 
-def verdicts(refl, rows, first, last, powder):
-    """refl: (hkl, I, sigma, good).  Accepted rows in acceptance order."""
-    imax = max(r[1] for r in refl)
-    minimum = 0.01 * THRESHOLD * imax
-    accepted = []
-    numbers = set()
+OUTLIER_COST = 1
+METRIC_TOLERANCE = 0.01
+
+
+def keeps_metric(ops, cell):
+    orth = np.array(gemmi.UnitCell(*cell).orth.mat.tolist())
+    g = orth.T @ orth  # the metric tensor
+    scale = np.sqrt(np.outer(np.diag(g), np.diag(g)))
+    for op in ops.sym_ops:
+        r = np.array(op.rot) / gemmi.Op.DEN
+        if np.any(np.abs(r.T @ g @ r - g) > METRIC_TOLERANCE * scale):
+            return False
+    return True
+
+
+def key(c, powder):
+    """c: [position, number, absences, peaks, outliers]; smaller sorts first."""
+    return (-(c[2] - OUTLIER_COST * c[4]), c[4], c[3] if powder else 0)
+
+
+def counts(refl, ops, powder):
+    """The consistent absences and the outliers (beyond 1: 2) of a group."""
+    minimum = 0.01 * THRESHOLD * max(r[1] for r in refl)
+    absences = outliers = 0
+    for hkl, inten, sig, good in refl:
+        if powder and not good:
+            continue
+        if not ops.is_systematically_absent(list(hkl)):
+            continue
+        if not powder and not good:
+            absences += 1
+        elif inten < minimum:
+            absences += 1
+        elif inten > minimum:
+            outliers += 1
+            if outliers > 1:
+                break
+    return absences, outliers
+
+
+def verdicts(refl, rows, first, last, powder, cell=None, peaks=None):
+    """refl: (hkl, I, sigma, good).  The kept rows in the order of their
+    number's first acceptance."""
+    kept = {}
+    order = []
     for p in range(first, last + 1):
         number, hm, hall = rows[p - 1]
-        if number in numbers:
-            continue
         ops = gemmi.symops_from_hall(hall)
-        absences = 0
-        rejected = False
-        for hkl, inten, sig, good in refl:
-            if powder and not good:
-                continue
-            if not ops.is_systematically_absent(list(hkl)):
-                continue
-            if not powder and not good:
-                absences += 1
-            elif inten < minimum:
-                absences += 1
-            elif inten > minimum:
-                rejected = True
-                break
-        if not rejected:
-            accepted.append([p, number, absences, 0])
-            numbers.add(number)
+        if cell is not None and not keeps_metric(ops, cell):
+            continue
+        absences, outliers = counts(refl, ops, powder)
+        if outliers > (0 if powder else 1):
+            continue
+        c = [p, number, absences, peaks(hall) if powder else 0, outliers]
+        if number not in kept:
+            kept[number] = c
+            order.append(number)
+        elif key(c, False) < key(kept[number], False):
+            kept[number] = c
+    accepted = [kept[n] for n in order]
+    accepted.sort(key=lambda c: key(c, powder))
     return accepted
 
 
@@ -146,15 +197,12 @@ def peak_count(hall, cell, s_max):
     return peaks
 
 
-def write_expected(name, accepted, powder):
-    if powder:
-        largest = max(a[3] for a in accepted)
-        accepted = sorted(accepted, key=lambda a: a[3])
-    else:
-        accepted = sorted(accepted, key=lambda a: -a[2])
+def write_expected(name, accepted, powder, header=None):
     with open(os.path.join(OUT, name + ".expected"), "w") as f:
-        for p, number, absences, peaks in accepted:
-            f.write("%d %d %d %d\n" % (p, number, absences, peaks))
+        if header:
+            f.write(header + "\n")
+        for p, number, absences, peaks, outliers in accepted:
+            f.write("%d %d %d %d %d\n" % (p, number, absences, peaks, outliers))
 
 
 def single_crystal(name, symbol, cell, atoms, rows, system, writer):
@@ -231,22 +279,17 @@ def write_pycifrw(name, refl, cell, wavelength):
         out.write(str(f))
 
 
-def powder(rows):
-    name = "pnma_powder"
-    cell = (7.48, 5.62, 5.33, 90.0, 90.0, 90.0)
-    atoms = [("Ca", "Ca", 0.0350, 0.25, 0.9900, 0.5),
-             ("Ti", "Ti", 0.0, 0.0, 0.5, 0.4),
-             ("O1", "O", 0.4900, 0.25, 0.0700, 0.6),
-             ("O2", "O", 0.2900, 0.0370, 0.7100, 0.6)]
-    xs = structure("P n m a", cell, atoms)
+def powder_data(rows, name, title, symbol, cell, atoms, system, laue, true_hall=None):
+    """Extracted intensities of every reflection of the Laue class's unit,
+    absent ones too, in the checker's powder format; the expected list."""
+    xs = structure(symbol, cell, atoms)
     wavelength, tth_max, dfwh = 1.5406, 60.0, 1.5
     u, v, w = 0.004, -0.004, 0.006
     ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False,
                           d_min=wavelength / (2 * math.sin(math.radians(tth_max / 2 + 5))))
     f = ms.structure_factors_from_scatterers(xray_structure=xs, algorithm="direct").f_calc()
     mult = ms.multiplicities().data()
-    # Every reflection of the orthorhombic asymmetric unit, absent ones too.
-    full = miller.build_set(crystal.symmetry(unit_cell=cell, space_group_symbol="P m m m"),
+    full = miller.build_set(crystal.symmetry(unit_cell=cell, space_group_symbol=laue),
                             anomalous_flag=False, d_min=ms.d_min())
     fdict = {tuple(i): (abs(x) ** 2, m) for i, x, m in zip(f.indices(), f.data(), mult)}
     lst = []
@@ -270,17 +313,106 @@ def powder(rows):
         s = dfwh * (keep[j - 1][3] + keep[j][3] + keep[j + 1][3]) / 3.0
         good[j] = keep[j][0] - s > keep[j - 1][0] and keep[j + 1][0] - s > keep[j][0]
     with open(os.path.join(OUT, name + ".int"), "w") as f:
-        f.write("Pattern of a Pnma perovskite, Lambda: %.4f  CELL: %.4f %.4f %.4f 90 90 90\n"
-                % ((wavelength,) + cell[:3]))
+        f.write(title + "\n")
         f.write("%d  reflections\n" % n)
         for t, (h, k, l), i, fw in rec:
             f.write("%4d%4d%4d%4d%14.4f%12.4f%10.4f%9.4f\n" % (h, k, l, 1, i, math.sqrt(i) + 1.0, t, fw))
     refl = [(r[1], r[2], 0.0, g) for r, g in zip(keep, good)]
-    acc = verdicts(refl, rows, *RANGES["O"], powder=True)
     s_max = math.sin(math.radians(tth_max / 2)) / wavelength
-    for a in acc:
-        a[3] = peak_count(rows[a[0] - 1][2], cell, s_max)
-    write_expected(name, acc, True)
+    acc = verdicts(refl, rows, *RANGES[system], powder=True, cell=cell,
+                   peaks=lambda hall: peak_count(hall, cell, s_max))
+    header = None
+    if true_hall:
+        header = true_line(refl, acc, true_hall, True, cell)
+    write_expected(name, acc, True, header)
+
+
+def true_line(refl, accepted, hall, powder, cell):
+    """The true group's number and score, which the top of the list must
+    have; checked here on the list the rules give."""
+    ops = gemmi.symops_from_hall(hall)
+    number = gemmi.find_spacegroup_by_ops(ops).number
+    absences, outliers = counts(refl, ops, powder)
+    score = absences - OUTLIER_COST * outliers
+    top = accepted[0][2] - OUTLIER_COST * accepted[0][4]
+    mine = [c for c in accepted if c[1] == number]
+    assert mine and mine[0][2] - OUTLIER_COST * mine[0][4] == score == top, (hall, score, top)
+    return "true %d %d cell %s" % (number, score, " ".join("%.4f" % x for x in cell))
+
+
+def powder(rows):
+    powder_data(rows, "pnma_powder",
+                "Pattern of a Pnma perovskite, Lambda: 1.5406  CELL: 7.4800 5.6200 5.3300 90 90 90",
+                "P n m a", (7.48, 5.62, 5.33, 90.0, 90.0, 90.0),
+                [("Ca", "Ca", 0.0350, 0.25, 0.9900, 0.5), ("Ti", "Ti", 0.0, 0.0, 0.5, 0.4),
+                 ("O1", "O", 0.4900, 0.25, 0.0700, 0.6), ("O2", "O", 0.2900, 0.0370, 0.7100, 0.6)],
+                "O", "P m m m")
+    # Pyrite: the glides of P a -3 against those of P n -3; quartz on its
+    # hexagonal cell, where the settings on rhombohedral axes do not fit.
+    powder_data(rows, "pa-3_powder", "Pattern of pyrite, P a -3", "P a -3",
+                (5.417, 5.417, 5.417, 90.0, 90.0, 90.0),
+                [("Fe", "Fe", 0.0, 0.0, 0.0, 0.3), ("S", "S", 0.385, 0.385, 0.385, 0.4)],
+                "C", "P m -3", "-P 2ac 2ab 3")
+    powder_data(rows, "p3121_powder", "Pattern of quartz, P 31 2 1", "P 31 2 1",
+                (4.913, 4.913, 5.405, 90.0, 90.0, 120.0),
+                [("Si", "Si", 0.4697, 0.0, 1.0 / 3.0, 0.5), ("O", "O", 0.4135, 0.2669, 0.2858, 0.7)],
+                "R", "P -3 m 1", "P 31 2\"")
+
+
+# Twenty groups of every system: symbol, system, cell.  Their structures
+# are three atoms at random general positions.
+NOISY = [
+    ("P 1 21/c 1", "M", (6.1, 7.3, 8.2, 90, 104.5, 90)),
+    ("C 1 2/c 1", "M", (9.7, 8.9, 5.3, 90, 105.8, 90)),
+    ("P 1 21 1", "M", (5.6, 6.4, 7.1, 90, 98.2, 90)),
+    ("P 21 21 21", "O", (5.5, 6.7, 7.9, 90, 90, 90)),
+    ("P n m a", "O", (7.5, 5.6, 5.3, 90, 90, 90)),
+    ("P b c a", "O", (8.1, 8.9, 9.6, 90, 90, 90)),
+    ("F d d d:2", "O", (8.2, 9.4, 10.3, 90, 90, 90)),
+    ("C m c m", "O", (6.3, 8.7, 5.9, 90, 90, 90)),
+    ("I b a m", "O", (7.4, 8.3, 6.2, 90, 90, 90)),
+    ("P 4/n c c:2", "T", (7.2, 7.2, 9.1, 90, 90, 90)),
+    ("I 41/a m d:2", "T", (6.6, 6.6, 9.4, 90, 90, 90)),
+    ("P 42/n m c:2", "T", (6.9, 6.9, 7.7, 90, 90, 90)),
+    ("P 4 21 2", "T", (6.4, 6.4, 5.8, 90, 90, 90)),
+    ("P -3 c 1", "R", (6.1, 6.1, 8.9, 90, 90, 120)),
+    ("R -3 c:H", "R", (5.0, 5.0, 13.7, 90, 90, 120)),
+    ("P 63/m m c", "H", (5.3, 5.3, 8.4, 90, 90, 120)),
+    ("P 61 2 2", "H", (5.4, 5.4, 9.6, 90, 90, 120)),
+    ("P a -3", "C", (6.4, 6.4, 6.4, 90, 90, 90)),
+    ("I a -3 d", "C", (9.8, 9.8, 9.8, 90, 90, 90)),
+    ("F d -3 m:2", "C", (8.9, 8.9, 8.9, 90, 90, 90)),
+]
+
+
+def noisy_name(symbol):
+    return "noisy_" + re.sub(r"[^a-z0-9]+", "", symbol.lower().replace("-", "m").replace("/", "_"))
+
+
+def noisy(rows):
+    rng = np.random.default_rng(20240689)
+    for symbol, system, cell in NOISY:
+        atoms = [(el + str(i), el, *rng.uniform(0.02, 0.98, 3), 0.5)
+                 for i, el in enumerate(("Fe", "S", "O"))]
+        xs = structure(symbol, cell, atoms)
+        ops = gemmi.SpaceGroup(symbol).operations()
+        data = box_intensities(xs, (5, 5, 5), 1.0)
+        imax = max(f2 for _, f2 in data)
+        refl = []
+        for hkl, f2 in data:
+            sig = 0.02 * f2 + 1.0
+            obs = f2 + rng.normal(0.0, sig)
+            refl.append([hkl, obs, sig])
+        # One reflection that the group forbids, seen at 6 % of the
+        # strongest: above three sigma and above the threshold.
+        forbidden = [i for i, r in enumerate(refl) if ops.is_systematically_absent(list(r[0]))]
+        refl[forbidden[int(rng.integers(len(forbidden)))]][1] = 0.06 * imax
+        refl = [(h, round(i, 2), round(s, 2), round(i, 2) > NSIG * round(s, 2)) for h, i, s in refl]
+        name = noisy_name(symbol)
+        write_free(name, refl)
+        acc = verdicts(refl, rows, *RANGES[system], powder=False, cell=cell)
+        hall = gemmi.SpaceGroup(symbol).hall
+        write_expected(name, acc, False, true_line(refl, acc, hall, False, cell) + " system " + system)
 
 
 # name, symbol, cell, atoms, writer of the hkl file, name and writer of
@@ -318,6 +450,7 @@ def main():
         refl = [(hkl, f2, 0.02 * f2 + 1.0, False) for hkl, f2 in box_intensities(xs, (6, 6, 6), 0.9)]
         cif_writer(cif_name, refl, cell, wavelength)
     powder(rows)
+    noisy(rows)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Text_Variants;
 
-
 // The keyword file of a test of `data` in `format`.
 std::string Keywords(const std::string& data, int format) {
   return "TITLE P 21/c crystal\nFILE " + data + "\nSYST M\nCENT Y\nTHRE 3.0\nHKL_ " +
@@ -45,8 +44,9 @@ std::string Run_Test(const std::string& name) {
 TEST(VeskorFileVariants, EveryVariantGivesThePlainFilesReportOrIsRefused) {
   Calculator_Test::Scratch_Dir scratch("veskor_variants");
   const fs::path root = fs::current_path();
-  const auto run = [&](const std::string& dir, const std::string& keyword_file, const std::string& keywords,
-                       const std::string& data, const std::string& text) {
+  const auto run = [&](const std::string& dir, const std::string& keyword_file,
+                       const std::string& keywords, const std::string& data,
+                       const std::string& text) {
     fs::create_directories(root / dir);
     fs::current_path(root / dir);
     std::ofstream(keyword_file, std::ios::binary) << keywords;
@@ -61,23 +61,28 @@ TEST(VeskorFileVariants, EveryVariantGivesThePlainFilesReportOrIsRefused) {
     int format;
     bool tabs;  // a file of free format
   };
-  const File_Case files[] = {{"p21c.hkl", 0, false}, {"c2c.hkl", 1, true}, {"p21c_cif.cif", 2, true}};
+  const File_Case files[] = {
+      {"p21c.hkl", 0, false}, {"c2c.hkl", 1, true}, {"p21c_cif.cif", 2, true}};
   // The keyword file (its keywords in capitals): every row of a keyword
   // file, indented lines too.
   Keyword_File keyword_file;
   keyword_file.keyword = Every_Line;
   keyword_file.capitals = true;
   std::vector<Case> keyword_cases = Keyword_File_Cases(keyword_file);
-  keyword_cases.push_back({{"indented", [](const std::string& t) {
-                              return Each_Line(t, [](const std::string& l, int) { return l.empty() ? l : "  " + l; });
-                            }},
-                           true});
+  keyword_cases.push_back(
+      {{"indented",
+        [](const std::string& t) {
+          return Each_Line(t, [](const std::string& l, int) { return l.empty() ? l : "  " + l; });
+        }},
+       true});
   // The reflection files: the line ends; tabs in those of free format.
   std::vector<Case> fixed_cases, free_cases;
   for (const Variant& v : Line_End_Variants()) fixed_cases.push_back({v, true});
   free_cases = fixed_cases;
-  free_cases.push_back({{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Every_Line); }}, true});
-  free_cases.push_back({{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Every_Line); }}, true});
+  free_cases.push_back(
+      {{"tabs", [](const std::string& t) { return Tabs_Between_Words(t, Every_Line); }}, true});
+  free_cases.push_back(
+      {{"leading_tab", [](const std::string& t) { return Leading_Tab(t, Every_Line); }}, true});
 
   for (const File_Case& f : files) {
     SCOPED_TRACE(f.data);
@@ -87,11 +92,14 @@ TEST(VeskorFileVariants, EveryVariantGivesThePlainFilesReportOrIsRefused) {
     ASSERT_EQ(run(good.filename().string(), "job.cfl", keywords, f.data, data), "");
     for (const bool of_keywords : {true, false}) {
       SCOPED_TRACE(of_keywords ? "the keyword file" : "the reflection file");
-      For_Each_Case(of_keywords ? keyword_cases : f.tabs ? free_cases : fixed_cases, of_keywords ? keywords : data,
-                    [&](const Case& c, const std::string& text) {
-                      const std::string dir = c.variant.name + (of_keywords ? "_keywords_" : "_reflections_") + f.data;
-                      const std::string message = run(dir, "job.cfl", of_keywords ? text : keywords, f.data,
-                                                      of_keywords ? data : text);
+      For_Each_Case(of_keywords ? keyword_cases
+                    : f.tabs    ? free_cases
+                                : fixed_cases,
+                    of_keywords ? keywords : data, [&](const Case& c, const std::string& text) {
+                      const std::string dir =
+                          c.variant.name + (of_keywords ? "_keywords_" : "_reflections_") + f.data;
+                      const std::string message = run(dir, "job.cfl", of_keywords ? text : keywords,
+                                                      f.data, of_keywords ? data : text);
                       if (c.reads) {
                         ASSERT_EQ(message, "");
                         Expect_Same_Files(good, root / dir, {"run.spg"});

@@ -77,8 +77,11 @@ TEST(VeskorInput, KeywordFileRefusals) {
       {{"SYST X"}, false, Box_Kind::Stop, "Illegal crystal system: X", 'y'},
       {{"SYST c", "CENT q"}, true, Box_Kind::None, "", 'Y'},
       {{"SYST c"}, true, Box_Kind::None, "", 'Y'},
-      {{"SYST c", "THRE many"}, false, Box_Kind::Error,
-       "The value of THRE on line 2 cannot be read", 'Y'},
+      {{"SYST c", "THRE many"},
+       false,
+       Box_Kind::Error,
+       "The value of THRE on line 2 cannot be read",
+       'Y'},
   };
   for (const auto& c : cases) {
     Veskor_Settings s = Default_Settings();
@@ -115,7 +118,7 @@ TEST(VeskorInput, CifItems) {
   EXPECT_EQ(v, "");
 
   const std::vector<std::string> looped = {
-      "_symmetry_cell_setting ?", "loop_", "_diffrn_radiation_wavelength",
+      "_symmetry_cell_setting ?",        "loop_",      "_diffrn_radiation_wavelength",
       "_diffrn_radiation_wavelength_id", " 0.71073 a", "_other 1"};
   Read_Cif_Cell_Wave(looped, "symmetry", v);
   EXPECT_EQ(v, "");
@@ -128,9 +131,13 @@ TEST(VeskorInput, CifItems) {
 
 TEST(VeskorInput, CifReflectionLoops) {
   // One-line form, ended by 0 0 0.
-  const std::vector<std::string> one = {
-      "loop_", "_refln_index_h", "_refln_F_squared_sigma", "   1    0    0   100.00     2.00",
-      "   2    0    0   200.50     3.00", "   0    0    0     0.00     0.00", "   3    0    0   1.0  1.0"};
+  const std::vector<std::string> one = {"loop_",
+                                        "_refln_index_h",
+                                        "_refln_F_squared_sigma",
+                                        "   1    0    0   100.00     2.00",
+                                        "   2    0    0   200.50     3.00",
+                                        "   0    0    0     0.00     0.00",
+                                        "   3    0    0   1.0  1.0"};
   Observed_Reflection_Set set;
   Read_Cif_Reflection_Data(one, set);
   ASSERT_EQ(set.refl.size(), 2u);
@@ -147,7 +154,7 @@ TEST(VeskorInput, CifReflectionLoops) {
 
   // Two-line form: every second line is skipped, whatever it holds.
   const std::vector<std::string> two = {
-      "_refln_F_squared_sigma", "_refln_nonius_diffracted_cos_cstar   ",
+      "_refln_F_squared_sigma",           "_refln_nonius_diffracted_cos_cstar   ",
       "   1    2    3 10.50000  1.00000", "   9    9    9 99.00000 99.00000",
       "  -1    2    3 20.00000  2.00000", "anything"};
   set = {};
@@ -176,8 +183,8 @@ TEST(VeskorInput, CifWrittenByPyCifRW) {
 
 TEST(VeskorInput, ShelxAndFreeFormatReaders) {
   Observed_Reflection_Set set;
-  Read_Shelx_Reflections(std::vector<std::string>{"   1   2   3  100.50    2.25", "   0   0   0    0.00    0.00",
-                                                   "  -1 bad"},
+  Read_Shelx_Reflections(std::vector<std::string>{"   1   2   3  100.50    2.25",
+                                                  "   0   0   0    0.00    0.00", "  -1 bad"},
                          set);
   // 0 0 0 is a reflection like any other in SHELX files.
   ASSERT_EQ(set.refl.size(), 2u);

@@ -146,10 +146,17 @@ TEST_F(Veskor_Window, BrowseReadsCifAndThenAnHklFileWithoutTheCifFlag) {
   EXPECT_NE(cell.find("5.91000"), std::string::npos) << cell;
   EXPECT_EQ(format_after_hkl, 1);
   // Both runs accepted P 1 21/c 1 first: the second read the SHELX layout.
+  // The CIF's cell (beta 104.3) fits the settings of the unique axis b
+  // alone: the 71 others of the system (gemmi's rotations on the same
+  // metric) are not tested.
   for (const char* report : {"p21c_cif.spg", "second.spg"}) {
     const auto lines = Calculator_Test::Lines(report);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "        14                   P 1 21/c 1            -P 2ybc              39"),
+                        "        14                   P 1 21/c 1            -P 2ybc              39"
+                        "        0"),
+              lines.end())
+        << report;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "    Not fitting the cell metric :  71"),
               lines.end())
         << report;
   }
@@ -191,7 +198,8 @@ TEST_F(Veskor_Window, BrowseOnPowderIntensitiesTakesTheHeaderValues) {
 
 TEST_F(Veskor_Window, RunRefusalsAndTooFewGoodReflectionsLeaveTheProgramRunning) {
   Scratch_Dir dir("veskor_w_refusals");
-  Calculator_Test::Write_File("few.hkl", "   1   0   0  100.00    1.00\n   2   0   0  100.00    1.00\n");
+  Calculator_Test::Write_File("few.hkl",
+                              "   1   0   0  100.00    1.00\n   2   0   0  100.00    1.00\n");
   const std::string hkl = Copy("p21c.hkl");
   seam::Script_Action([] {
     wk::Set_Field_Text(D, Field::Cell, "5 6 7 90 90");
