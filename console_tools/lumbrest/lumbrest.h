@@ -65,9 +65,12 @@ struct Lumbrest_State {
 // failure.
 bool Read_Lumbrest_Input(Lumbrest_State& State, std::ostream& Listing, std::ostream& Terminal);
 // The same on the text of a file.
-bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& State, std::ostream& Listing,
-                        std::ostream& Terminal);
+bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& State,
+                        std::ostream& Listing, std::ostream& Terminal);
 
+// R_Expected = 100 sum of the windows over the positions of the peaks, and
+// R_Accept twice that.
+void Set_Expected_R(Lumbrest_State& State);
 // True when every peak has a calculated position in its window.
 bool Match_Satellites(Lumbrest_State& State, int N_Calc, int N_Obs);
 // The R-factor in percent of the recorded match.
@@ -76,7 +79,9 @@ float Satellite_R_Factor(const Lumbrest_State& State, int N_Obs);
 // goes first.
 void Insert_Solution(Lumbrest_State& State, float R, const Vec3& K, bool Inclusive, float& R_Best);
 
-// The whole search after a successful read.
+// The whole search after a successful read.  Peaks at the positions of
+// parent reflections (k = 0) are set aside as the structure's own first,
+// unless all are.
 void Search_K_Vectors(Lumbrest_State& State, std::ostream& Listing, std::ostream& Terminal);
 
 // The satellite positions of K (and its harmonic when Harmonic) for the

@@ -22,15 +22,17 @@ enum class List_Kind { Two_Theta, Dstar, Q, D, Tof };
 bool First_Number(const std::string& line, float& v) { return Format_IO::Read_List(line, v) == 0; }
 
 // Converts one list; false with the message when it cannot be read.
-bool Read_List(const std::vector<std::string>& lines, std::size_t at, List_Kind kind, const std::string& keyword,
-               const std::string& value, Lumbrest_State& s, std::ostream& terminal) {
+bool Read_List(const std::vector<std::string>& lines, std::size_t at, List_Kind kind,
+               const std::string& keyword, const std::string& value, Lumbrest_State& s,
+               std::ostream& terminal) {
   int n = 0;
   if (Format_IO::Read_List(value, n) != 0 || n < 0) {
     terminal << " => Error reading the number of observation in " << keyword << "\n";
     return false;
   }
   if (n > Max_Obs) {
-    terminal << " => Too many satellite peaks in " << keyword << ": " << n << " (at most " << Max_Obs << ")\n";
+    terminal << " => Too many satellite peaks in " << keyword << ": " << n << " (at most "
+             << Max_Obs << ")\n";
     return false;
   }
   std::vector<float> x(static_cast<std::size_t>(n));
@@ -43,8 +45,10 @@ bool Read_List(const std::vector<std::string>& lines, std::size_t at, List_Kind 
     }
   }
   if (n > 1) {
-    const bool ascending_dstar = kind == List_Kind::Two_Theta || kind == List_Kind::Dstar || kind == List_Kind::Q;
-    if (ascending_dstar ? x.front() > x.back() : x.back() > x.front()) std::reverse(x.begin(), x.end());
+    const bool ascending_dstar =
+        kind == List_Kind::Two_Theta || kind == List_Kind::Dstar || kind == List_Kind::Q;
+    if (ascending_dstar ? x.front() > x.back() : x.back() > x.front())
+      std::reverse(x.begin(), x.end());
   }
   const double lambda = s.Wavelength, t = s.Peak_Tolerance, dtt1 = s.Dtt1;
   for (int i = 0; i < n; ++i) {
@@ -67,8 +71,12 @@ bool Read_List(const std::vector<std::string>& lines, std::size_t at, List_Kind 
         ds = 2.0 * std::sin(v * Half_Deg) / lambda;
         err = t * Deg * std::cos(v * Half_Deg) / lambda;
         break;
-      case List_Kind::Dstar: from_dstar(v); break;
-      case List_Kind::Q: from_dstar(v / Two_Pi); break;
+      case List_Kind::Dstar:
+        from_dstar(v);
+        break;
+      case List_Kind::Q:
+        from_dstar(v / Two_Pi);
+        break;
       case List_Kind::D:
         if (s.Cw_Data) {
           from_dstar(1.0 / v);
@@ -110,38 +118,50 @@ void Echo(const Lumbrest_State& s, std::ostream& out, std::ostream& terminal) {
     out << Write("(A,F12.4)", " => TOF tolerance (micro-seconds):", s.Peak_Tolerance) << "\n";
   const auto& c = s.Cell_Params;
   out << " => Cell parameters\n"
-      << Write("(A,F10.4,A,F10.4,A,F10.4)", "              a=", c[0], "    b=", c[1], "      c=", c[2]) << "\n"
-      << Write("(A,F10.4,A,F10.4,A,F10.4)", "          alpha=", c[3], " beta=", c[4], "  gamma=", c[5]) << "\n";
+      << Write("(A,F10.4,A,F10.4,A,F10.4)", "              a=", c[0], "    b=", c[1],
+               "      c=", c[2])
+      << "\n"
+      << Write("(A,F10.4,A,F10.4,A,F10.4)", "          alpha=", c[3], " beta=", c[4],
+               "  gamma=", c[5])
+      << "\n";
   if (s.Cw_Data)
     out << Write("(A,F8.5)", "     Wavelength=", s.Wavelength) << "\n";
   else
     out << Write("(A,F12.3)", "     TOF = dtt1 * d,  dtt1=", s.Dtt1) << "\n";
-  out << "\n" << Write("(A,I2)", " => Number of solutions to be retained: ", s.Solutions_Kept) << "\n"
+  out << "\n"
+      << Write("(A,I2)", " => Number of solutions to be retained: ", s.Solutions_Kept) << "\n"
       << " => Input superstructure reflections:\n\n"
-      << (s.Cw_Data ? "     2*Theta      Dstar      Error(Dstar)\n" : "             TOF       Dstar      Error(Dstar)\n");
+      << (s.Cw_Data ? "     2*Theta      Dstar      Error(Dstar)\n"
+                    : "             TOF       Dstar      Error(Dstar)\n");
   for (int i = 0; i < s.N_Obs; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    out << Write(s.Cw_Data ? "(5X,F7.3,4X,F7.4,4X,F7.4,I5)" : "(5X,F12.3,4X,F7.4,4X,F7.4,I5)", s.X_Obs[k],
-                 s.Dstar_Obs[k], s.Dstar_Err[k], i + 1)
+    out << Write(s.Cw_Data ? "(5X,F7.3,4X,F7.4,4X,F7.4,I5)" : "(5X,F12.3,4X,F7.4,4X,F7.4,I5)",
+                 s.X_Obs[k], s.Dstar_Obs[k], s.Dstar_Err[k], i + 1)
         << "\n";
   }
   out << "\n => The R_factor used below is defined as:\n"
       << "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d\n"
       << Write("(A,I3,A)", "    (where the sum is extended to", s.N_Obs, " terms)") << "\n";
-  const std::string expected = Write("(A,F10.4)", " => The expected maximum R-factor for a solution is: ", s.R_Expected);
+  const std::string expected =
+      Write("(A,F10.4)", " => The expected maximum R-factor for a solution is: ", s.R_Expected);
   out << expected << "\n";
   terminal << expected << "\n";
-  static constexpr const char* lattices[] = {" => Primitive lattice", " => Rhombohedral lattice on hexagonal indices",
-                                             " => F-Centered lattice", " => I-Centered lattice",
-                                             " => C-Centered lattice", " => A-Centered lattice",
-                                             " => B-Centered lattice"};
-  out << "\n" << Write("(A,I2,A,I2)", " => Lattice = ", s.Lattice_Code, " => Harmonic index = ", s.Harmonic_Order)
-      << "\n" << lattices[s.Lattice_Code - 1] << "\n";
+  static constexpr const char* lattices[] = {
+      " => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
+      " => F-Centered lattice", " => I-Centered lattice",
+      " => C-Centered lattice", " => A-Centered lattice",
+      " => B-Centered lattice"};
+  out << "\n"
+      << Write("(A,I2,A,I2)", " => Lattice = ", s.Lattice_Code,
+               " => Harmonic index = ", s.Harmonic_Order)
+      << "\n"
+      << lattices[s.Lattice_Code - 1] << "\n";
   if (!s.Commensurate_Only) {
     out << "\n => Propagation vector to be searched between:\n";
     static constexpr const char* axes[] = {"     (Kxmin, Kxmax) =  (", "     (Kymin, Kymax) =  (",
                                            "     (Kzmin, Kzmax) =  ("};
-    for (std::size_t a = 0; a < 3; ++a) out << Write("(A,2F8.4,A)", axes[a], s.K_Min[a], s.K_Max[a], ")") << "\n";
+    for (std::size_t a = 0; a < 3; ++a)
+      out << Write("(A,2F8.4,A)", axes[a], s.K_Min[a], s.K_Max[a], ")") << "\n";
     out << "\n";
   }
   out << "\n => Writing partial results ...\n\n";
@@ -150,8 +170,8 @@ void Echo(const Lumbrest_State& s, std::ostream& out, std::ostream& terminal) {
 
 }  // namespace
 
-bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s, std::ostream& Listing,
-                        std::ostream& Terminal) {
+bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s,
+                        std::ostream& Listing, std::ostream& Terminal) {
   s.Title_Text.clear();
   s.Lattice_Code = 1;
   s.Peak_Tolerance = 0.3f;
@@ -190,7 +210,8 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
       int n = 10;
       if (Format_IO::Read_List(value, n) != 0) n = 10;
       if (n < 1 || n > Max_Solutions) {
-        Terminal << " => The number of solutions NSOL must be 1 to " << Max_Solutions << " (line " << at + 1 << ")\n";
+        Terminal << " => The number of solutions NSOL must be 1 to " << Max_Solutions << " (line "
+                 << at + 1 << ")\n";
         return false;
       }
       s.Solutions_Kept = n;
@@ -202,7 +223,8 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
       if (Format_IO::Read_List(value, a, b) != 0) {
         b = cw ? 0.3f : 20.0f;
         if (Format_IO::Read_List(value, a) != 0) {
-          Terminal << " => Error reading the values of " << keyword << " at line " << at + 1 << "\n";
+          Terminal << " => Error reading the values of " << keyword << " at line " << at + 1
+                   << "\n";
           return false;
         }
       }
@@ -223,8 +245,8 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
         Terminal << " => Error reading the HARMONIC value\n";
         return false;
       }
-    } else if (keyword == "2THETA_LIST" || keyword == "D*_LIST" || keyword == "Q_LIST" || keyword == "D_LIST" ||
-               keyword == "TOF_LIST") {
+    } else if (keyword == "2THETA_LIST" || keyword == "D*_LIST" || keyword == "Q_LIST" ||
+               keyword == "D_LIST" || keyword == "TOF_LIST") {
       const List_Kind kind = keyword == "2THETA_LIST" ? List_Kind::Two_Theta
                              : keyword == "D*_LIST"   ? List_Kind::Dstar
                              : keyword == "Q_LIST"    ? List_Kind::Q
@@ -233,7 +255,8 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
       if (!Read_List(Lines, at, kind, keyword, value, s, Terminal)) return false;
       list = true;
     } else if (keyword == "K_RANGE") {
-      if (Format_IO::Read_List(value, s.K_Min[0], s.K_Max[0], s.K_Min[1], s.K_Max[1], s.K_Min[2], s.K_Max[2]) != 0) {
+      if (Format_IO::Read_List(value, s.K_Min[0], s.K_Max[0], s.K_Min[1], s.K_Max[1], s.K_Min[2],
+                               s.K_Max[2]) != 0) {
         Terminal << " => Error reading the k-vectors range values\n";
         return false;
       }
@@ -266,7 +289,8 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
     // and a positive metric determinant.
     const auto& c = s.Cell_Params;
     const double to_rad = M_PI / 180.0;
-    const double ca = std::cos(c[3] * to_rad), cb = std::cos(c[4] * to_rad), cg = std::cos(c[5] * to_rad);
+    const double ca = std::cos(c[3] * to_rad), cb = std::cos(c[4] * to_rad),
+                 cg = std::cos(c[5] * to_rad);
     const double D = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
     if (c[3] >= 180 || c[4] >= 180 || c[5] >= 180 || !(D > 1.0e-6)) {
       Terminal << " => The cell angles give no cell volume (CELL at line " << cell_line << ")\n";
@@ -274,7 +298,8 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
     }
   }
   for (int a = 0; a < 3; ++a)
-    if (s.K_Div[static_cast<std::size_t>(a)] < 1 && s.K_Max[static_cast<std::size_t>(a)] - s.K_Min[static_cast<std::size_t>(a)] >= 0.000001f) {
+    if (s.K_Div[static_cast<std::size_t>(a)] < 1 &&
+        s.K_Max[static_cast<std::size_t>(a)] - s.K_Min[static_cast<std::size_t>(a)] >= 0.000001f) {
       Terminal << " => The number of divisions of a k-vector range must be at least 1\n";
       return false;
     }
@@ -282,11 +307,7 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
     Terminal << " => The TOF constant dtt1 must be positive\n";
     return false;
   }
-  s.R_Expected = 0;
-  for (int i = 0; i < s.N_Obs; ++i)
-    s.R_Expected += s.Dstar_Err[static_cast<std::size_t>(i)] / s.Dstar_Obs[static_cast<std::size_t>(i)];
-  s.R_Expected *= 100.0f;
-  s.R_Accept = 2.0f * s.R_Expected;
+  Set_Expected_R(s);
   Echo(s, Listing, Terminal);
   return true;
 }

@@ -113,9 +113,33 @@ def head(name, cell, code, harmonic, krange, div, lines, tof=False):
     return out + lines
 
 
+def parent_positions(cell, code):
+    d = dstar(parents(code), metric(cell), (0, 0, 0))
+    return np.unique(np.round(d[d > 1e-6], 6))
+
+
+def at_parent_positions(cell, code, ds, err):
+    """The satellites that lie within their windows of a parent position."""
+    d = parent_positions(cell, code)
+    return [v for v, e in zip(ds, err) if np.any(np.abs(d - v) <= e)]
+
+
+def nuclear_peaks(cell, code, ds, err, most=8):
+    """The first distinct positions of parent reflections (k = 0) below the
+    last satellite, clear of the satellites by three windows."""
+    d = parent_positions(cell, code)
+    clear = [v for v in d if v < ds[-1] and np.all(np.abs(ds - v) > 3 * err)]
+    keep = []
+    for v in clear:
+        if not keep or v - keep[-1] > 2e-3:
+            keep.append(v)
+    return np.array(keep[:most])
+
+
 def main(outdir):
     outdir = Path(outdir)
     ref = []
+    nuclear_lines = []
     for name, cell, code, k, harmonic, krange, div in CASES:
         ds = satellites(cell, code, k, harmonic)
         tth = 2 * np.degrees(np.arcsin(WAVELENGTH * ds / 2))
@@ -139,11 +163,32 @@ def main(outdir):
                     [f"{v:10.4f} {100 + 10 * i:10.2f} {12.5:8.2f}" for i, v in enumerate(tth)])
         (outdir / f"{name}.sat").write_text("\n".join(sat) + "\n")
         err = windows(ds)
+        # The same satellites among the structure's own peaks (k = 0), as
+        # users' lists hold them: a .sat of both, and the nuclear peaks the
+        # program is to set aside.
+        nuclear = nuclear_peaks(cell, code, ds, err)
+        both = np.sort(np.concatenate([ds, nuclear]))
+        tth_both = 2 * np.degrees(np.arcsin(WAVELENGTH * both / 2))
+        mixed = ["! Satellite and nuclear peaks written by the plotter"]
+        mixed += head(name, cell, code, harmonic, krange, div,
+                      ["! 2theta list", f"2THETA_LIST {len(tth_both)}"] +
+                      [f"{v:10.4f} {100 + 10 * i:10.2f} {12.5:8.2f}" for i, v in enumerate(tth_both)])
+        (outdir / f"{name}_mixed.sat").write_text("\n".join(mixed) + "\n")
+        # Set aside are the nuclear peaks and the satellites that lie at
+        # a parent position as well.
+        aside = np.sort(np.concatenate([nuclear, at_parent_positions(cell, code, ds, err)]))
+        nuclear_lines.append(f"{name} {len(aside)} " +
+                             " ".join(f"{2 * math.degrees(math.asin(WAVELENGTH * v / 2)):.4f}"
+                                      for v in aside))
         r, kb = brute_force(cell, code, harmonic, ds, err, krange, div)
         ref.append(f"{name} {k[0]:.6f} {k[1]:.6f} {k[2]:.6f} {harmonic} {code} {r:.6f} "
                    f"{kb[0]:.6f} {kb[1]:.6f} {kb[2]:.6f}")
     (outdir / "brute_force.txt").write_text(
         "# case k_generating harmonic centring R_best(numpy) k_best(numpy)\n" + "\n".join(ref) + "\n")
+    (outdir / "nuclear_peaks.txt").write_text(
+        "# case count 2theta of the peaks of <case>_mixed.sat at parent positions: the nuclear\n"
+        "# peaks and the satellites that lie at one as well\n" +
+        "\n".join(nuclear_lines) + "\n")
 
 
 if __name__ == "__main__":

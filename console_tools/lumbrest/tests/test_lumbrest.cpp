@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "console_tools/lumbrest/lumbrest.h"
@@ -33,8 +34,8 @@ std::vector<Reference> References() {
     if (l.empty() || l[0] == '#') continue;
     std::istringstream s(l);
     Reference r;
-    s >> r.name >> r.k[0] >> r.k[1] >> r.k[2] >> r.harmonic >> r.centring >> r.r_numpy >> r.k_numpy[0] >> r.k_numpy[1] >>
-        r.k_numpy[2];
+    s >> r.name >> r.k[0] >> r.k[1] >> r.k[2] >> r.harmonic >> r.centring >> r.r_numpy >>
+        r.k_numpy[0] >> r.k_numpy[1] >> r.k_numpy[2];
     v.push_back(r);
   }
   return v;
@@ -46,7 +47,8 @@ bool Equivalent(const Vec3& k1, const Vec3& k2, char centring) {
     int h[3];
     bool whole = true;
     for (int a = 0; a < 3; ++a) {
-      const float d = k1[static_cast<std::size_t>(a)] - static_cast<float>(sign) * k2[static_cast<std::size_t>(a)];
+      const float d = k1[static_cast<std::size_t>(a)] -
+                      static_cast<float>(sign) * k2[static_cast<std::size_t>(a)];
       h[a] = static_cast<int>(std::lround(d));
       whole = whole && std::abs(d - static_cast<float>(h[a])) < 2e-3f;
     }
@@ -91,17 +93,76 @@ TEST(LumbrestSearch, KnownVectorsRankFirstInEveryListKind) {
     EXPECT_TRUE(Equivalent(ref.k_numpy, ref.k, ref.centring)) << ref.name;
     for (const char* kind : {"_2theta.cfl", "_dstar.cfl", "_q.cfl", "_d.cfl", "_tof.cfl", ".sat"}) {
       SCOPED_TRACE(ref.name + kind);
-      const Search_Run r = Run_Text(File_Text(fs::path(LUMBREST_TESTS) / "data" / (ref.name + kind)));
+      const Search_Run r =
+          Run_Text(File_Text(fs::path(LUMBREST_TESTS) / "data" / (ref.name + kind)));
       ASSERT_TRUE(r.ok) << r.terminal;
       ASSERT_GT(r.state.Accepted_Count, 0) << r.terminal;
       const Vec3 best = r.state.Best_K[0];
-      EXPECT_TRUE(Equivalent(best, ref.k, ref.centring)) << best[0] << " " << best[1] << " " << best[2];
+      EXPECT_TRUE(Equivalent(best, ref.k, ref.centring))
+          << best[0] << " " << best[1] << " " << best[2];
       EXPECT_LT(r.state.Best_R[0], 0.05f);
       EXPECT_NEAR(r.state.Best_R[0], ref.r_numpy, 0.05f);
       EXPECT_NE(r.listing.find(" =>  Best R-factor:"), std::string::npos);
-      if (ref.harmonic != 0) { EXPECT_NE(r.listing.find("     and its harmonic of order  3"), std::string::npos); }
+      if (ref.harmonic != 0) {
+        EXPECT_NE(r.listing.find("     and its harmonic of order  3"), std::string::npos);
+      }
     }
   }
+}
+
+// The same satellites among the structure's own peaks, as users' lists
+// hold them: the peaks at parent positions (k = 0) are set aside, named
+// with their parents, and the generating k is found from the others.
+TEST(LumbrestSearch, NuclearPeaksAmongTheSatellitesAreSetAside) {
+  std::ifstream in(std::string(LUMBREST_TESTS) + "/data/nuclear_peaks.txt");
+  std::map<std::string, std::vector<float>> aside;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream s(l);
+    std::string name;
+    int n = 0;
+    s >> name >> n;
+    for (int i = 0; i < n; ++i) {
+      float t = 0;
+      s >> t;
+      aside[name].push_back(t);
+    }
+  }
+  const std::vector<Reference> refs = References();
+  ASSERT_EQ(aside.size(), refs.size());
+  for (const Reference& ref : refs) {
+    SCOPED_TRACE(ref.name);
+    const std::string text =
+        File_Text(fs::path(LUMBREST_TESTS) / "data" / (ref.name + "_mixed.sat"));
+    const Search_Run r = Run_Text(text);
+    ASSERT_TRUE(r.ok) << r.terminal;
+    const auto& expected = aside[ref.name];
+    ASSERT_FALSE(expected.empty());
+    char head[96];
+    std::snprintf(head, sizeof head,
+                  " => Peaks at parent positions (k = 0), set aside as nuclear:%3d",
+                  static_cast<int>(expected.size()));
+    const std::size_t at = r.listing.find(head);
+    ASSERT_NE(at, std::string::npos) << r.listing;
+    // Each set-aside peak by its 2theta, in the order of the list.
+    std::size_t from = at;
+    for (float t : expected) {
+      char x[16];
+      std::snprintf(x, sizeof x, "%12.3f", t);
+      from = r.listing.find(x, from);
+      EXPECT_NE(from, std::string::npos) << t;
+    }
+    ASSERT_GT(r.state.Accepted_Count, 0) << r.terminal;
+    const Vec3 best = r.state.Best_K[0];
+    EXPECT_TRUE(Equivalent(best, ref.k, ref.centring))
+        << best[0] << " " << best[1] << " " << best[2];
+    EXPECT_LT(r.state.Best_R[0], 0.05f);
+  }
+  // A list of nothing but nuclear peaks stays whole: its vector is k = 0.
+  const Search_Run k0 = Run_Text("CELL 5 6 7 90 90 90\nK_COMMENSURATE\nD*_LIST 2\n0.142857\n0.2\n");
+  ASSERT_TRUE(k0.ok);
+  EXPECT_EQ(k0.listing.find("set aside as nuclear"), std::string::npos);
+  EXPECT_EQ(k0.state.N_Obs, 2);
 }
 
 TEST(LumbrestSearch, ObliqueCentredCellReachesEveryParent) {
@@ -118,7 +179,8 @@ TEST(LumbrestSearch, ObliqueCentredCellReachesEveryParent) {
   EXPECT_GE(hmax, static_cast<int>(smax * 9.8f));
   EXPECT_GE(kmax, static_cast<int>(smax * 5.6f));
   EXPECT_GE(lmax, static_cast<int>(smax * 7.1f));
-  EXPECT_NE(r.listing.find(" => A probable solution is the special kvector ks =(  0.5000  0.0000  0.5000)"),
+  EXPECT_NE(r.listing.find(
+                " => A probable solution is the special kvector ks =(  0.5000  0.0000  0.5000)"),
             std::string::npos);
 }
 
@@ -128,7 +190,10 @@ std::string Wide_Window_Input(char centring) {
 }
 
 TEST(LumbrestSearch, SpecialVectorsTriedByCentring) {
-  struct Case { char centring; int tried; };
+  struct Case {
+    char centring;
+    int tried;
+  };
   for (const Case c : {Case{'P', 76}, Case{'C', 90}, Case{'F', 90}}) {
     const Search_Run r = Run_Text(Wide_Window_Input(c.centring));
     ASSERT_TRUE(r.ok) << r.terminal;
@@ -138,7 +203,8 @@ TEST(LumbrestSearch, SpecialVectorsTriedByCentring) {
       ++solutions;
     EXPECT_EQ(solutions, c.tried) << c.centring;
     // (0,0,0) is tried first.
-    EXPECT_NE(r.terminal.find("     Solution:       1 k =( 0.0000 0.0000 0.0000)"), std::string::npos);
+    EXPECT_NE(r.terminal.find("     Solution:       1 k =( 0.0000 0.0000 0.0000)"),
+              std::string::npos);
   }
 }
 
@@ -148,13 +214,17 @@ TEST(LumbrestSearch, ParentsStopAtTheLimitWithAMessage) {
   EXPECT_EQ(r.state.N_Parents, Max_Parents);
   EXPECT_NE(r.terminal.find(" => The parent reflections were cut at  50000"), std::string::npos);
   // With a harmonic the limit halves, so that both sets fit.
-  const Search_Run h = Run_Text("CELL 50 50 50 90 90 90\nHARMONIC 2\nK_COMMENSURATE\nD*_LIST 1\n1.0\n");
+  const Search_Run h =
+      Run_Text("CELL 50 50 50 90 90 90\nHARMONIC 2\nK_COMMENSURATE\nD*_LIST 1\n1.0\n");
   EXPECT_EQ(h.state.N_Parents, Max_Parents / 2);
 }
 
 TEST(LumbrestInput, EveryListKindGivesTheSameWindow) {
-  struct Case { const char* list; };
-  for (const char* list : {"2THETA_LIST 1\n60.0\n", "D*_LIST 1\n1.0\n", "Q_LIST 1\n6.2831855\n", "d_list 1\n1.0\n"}) {
+  struct Case {
+    const char* list;
+  };
+  for (const char* list :
+       {"2THETA_LIST 1\n60.0\n", "D*_LIST 1\n1.0\n", "Q_LIST 1\n6.2831855\n", "d_list 1\n1.0\n"}) {
     SCOPED_TRACE(list);
     Lumbrest_State s;
     std::ostringstream L, T;
@@ -174,7 +244,8 @@ TEST(LumbrestInput, ListsAreOrderedByTheirEnds) {
   const Search_Run d = Run_Text("CELL 5 5 5 90 90 90\nK_COMMENSURATE\nD_LIST 3\n1\n2\n3\n");
   EXPECT_LT(d.state.Dstar_Obs[0], d.state.Dstar_Obs[2]);
   // Keywords in any case; the title in upper case; SPGR's first letter.
-  const Search_Run t = Run_Text("title Mixed Case\nSpGr c 2/m\ncell 5 5 5 90 90 90\nK_COMMENSURATE\nd*_list 1\n0.3\n");
+  const Search_Run t = Run_Text(
+      "title Mixed Case\nSpGr c 2/m\ncell 5 5 5 90 90 90\nK_COMMENSURATE\nd*_list 1\n0.3\n");
   EXPECT_EQ(t.state.Title_Text, "MIXED CASE");
   EXPECT_EQ(t.state.Lattice_Code, 5);
 }
@@ -182,24 +253,35 @@ TEST(LumbrestInput, ListsAreOrderedByTheirEnds) {
 TEST(LumbrestInput, BadInputsGiveTheirMessages) {
   std::string many = "CELL 5 5 5 90 90 90\n2THETA_LIST 81\n";
   for (int i = 0; i < 81; ++i) many += std::to_string(10 + i) + "\n";
-  struct Case { std::string text; std::string message; };
+  struct Case {
+    std::string text;
+    std::string message;
+  };
   const Case cases[] = {
       {"2THETA_LIST 1\n10\n", " => No unit cell parameters have been provided!"},
       {"TITLE x\n", " => No unit cell parameters have been provided!"},
       {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!"},
       {"CELL 5 5 x 90 90 90\n2THETA_LIST 1\n10\n", " => Error reading the cell parameters"},
-      {"TITLE t\nCELL 5 5 5 90000 90 90\nD*_LIST 1\n0.3\n", " => The cell angles give no cell volume (CELL at line 2)"},
-      {"CELL 5 5 5 120 120 120\nD*_LIST 1\n0.3\n", " => The cell angles give no cell volume (CELL at line 1)"},
-      {"CELL 5 5 5 90 90 200\nD*_LIST 1\n0.3\n", " => The cell angles give no cell volume (CELL at line 1)"},
+      {"TITLE t\nCELL 5 5 5 90000 90 90\nD*_LIST 1\n0.3\n",
+       " => The cell angles give no cell volume (CELL at line 2)"},
+      {"CELL 5 5 5 120 120 120\nD*_LIST 1\n0.3\n",
+       " => The cell angles give no cell volume (CELL at line 1)"},
+      {"CELL 5 5 5 90 90 200\nD*_LIST 1\n0.3\n",
+       " => The cell angles give no cell volume (CELL at line 1)"},
       {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value"},
       {"CELL 5 5 5 90 90 90\nQ_LIST n\n", " => Error reading the number of observation in Q_LIST"},
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0\n", " => Error reading the k-vectors range values"},
-      {"CELL 5 5 5 90 90 90\nK_DIV 10 x 10\n", " => Error reading number of divisions of k-vector ranges"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 10 x 10\n",
+       " => Error reading number of divisions of k-vector ranges"},
       {many, " => Too many satellite peaks in 2THETA_LIST: 81 (at most 80)"},
-      {"CELL 5 5 5 90 90 90\nNSOL 6001\n", " => The number of solutions NSOL must be 1 to 6000 (line 2)"},
-      {"CELL 5 5 5 90 90 90\n2THETA_LIST 3\n10\n20\n", " => Error reading peak 3 of 2THETA_LIST at line 5 (end of file)"},
-      {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n10\nabc\n", " => Error reading peak 2 of 2THETA_LIST at line 4"},
-      {"CELL 5 5 5 90 90 90\nTOF_LIST 1\n1000\n", " => Peak 1 of TOF_LIST at line 3 gives no positive d*"},
+      {"CELL 5 5 5 90 90 90\nNSOL 6001\n",
+       " => The number of solutions NSOL must be 1 to 6000 (line 2)"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 3\n10\n20\n",
+       " => Error reading peak 3 of 2THETA_LIST at line 5 (end of file)"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n10\nabc\n",
+       " => Error reading peak 2 of 2THETA_LIST at line 4"},
+      {"CELL 5 5 5 90 90 90\nTOF_LIST 1\n1000\n",
+       " => Peak 1 of TOF_LIST at line 3 gives no positive d*"},
       {"CELL 5 5 5 90 90 90\nK_DIV 0 10 10\nD*_LIST 1\n0.3\n",
        " => The number of divisions of a k-vector range must be at least 1"},
   };
@@ -219,16 +301,16 @@ TEST(LumbrestRanking, TiesAndTheUnusedValue) {
   s.Best_K.assign(4, Vec3{0, 0, 0});
   float best = Unused_R;
   Insert_Solution(s, 5, {1, 0, 0}, false, best);
-  Insert_Solution(s, 5, {2, 0, 0}, false, best);   // strict: after the first
+  Insert_Solution(s, 5, {2, 0, 0}, false, best);  // strict: after the first
   EXPECT_EQ(s.Best_K[0][0], 1);
   EXPECT_EQ(s.Best_K[1][0], 2);
-  Insert_Solution(s, 5, {3, 0, 0}, true, best);    // inclusive: first
+  Insert_Solution(s, 5, {3, 0, 0}, true, best);  // inclusive: first
   EXPECT_EQ(s.Best_K[0][0], 3);
   EXPECT_EQ(s.Best_K[1][0], 1);
   Insert_Solution(s, 7, {4, 0, 0}, false, best);
-  Insert_Solution(s, 7, {5, 0, 0}, false, best);   // the list is full: 5 drops out
+  Insert_Solution(s, 7, {5, 0, 0}, false, best);  // the list is full: 5 drops out
   EXPECT_EQ(s.Best_K[3][0], 4);
-  Insert_Solution(s, 31, {6, 0, 0}, true, best);   // above 30: never kept
+  Insert_Solution(s, 31, {6, 0, 0}, true, best);  // above 30: never kept
   for (const Vec3& k : s.Best_K) EXPECT_NE(k[0], 6);
   EXPECT_EQ(best, 5);
   // An R of exactly 30 enters only as the first, by the inclusive rule.
@@ -248,7 +330,8 @@ TEST(LumbrestRanking, AWindowKeepsTheFirstTwentyFour) {
   s.N_Obs = 1;
   s.Dstar_Obs[0] = 1.0f;
   s.Dstar_Err[0] = 0.1f;
-  for (int j = 0; j < 30; ++j) s.Dstar_Calc[static_cast<std::size_t>(j)] = 1.05f - 0.001f * static_cast<float>(j);
+  for (int j = 0; j < 30; ++j)
+    s.Dstar_Calc[static_cast<std::size_t>(j)] = 1.05f - 0.001f * static_cast<float>(j);
   s.Dstar_Calc[29] = 1.0f;  // the closest lies beyond the 24th
   ASSERT_TRUE(Match_Satellites(s, 30, 1));
   EXPECT_EQ(s.Match.N_Match[0], 24);
@@ -272,6 +355,20 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   char* argv1[] = {prog, a1, nullptr};
   EXPECT_EQ(Lumbrest_Main(2, argv1, enter, T), 0);
   EXPECT_NE(File_Text("run1.kup").find("                  Total CPU-Time "), std::string::npos);
+  // The plotter's list of satellites and nuclear peaks: the run sets the
+  // two nuclear peaks aside and finds k = (1/2, 0, 1/2).
+  fs::copy_file(fs::path(LUMBREST_TESTS) / "data" / "mono_mixed.sat", "mixed.sat");
+  char a0[] = "mixed.sat";
+  char* argv0[] = {prog, a0, nullptr};
+  std::istringstream enter0("\n");
+  EXPECT_EQ(Lumbrest_Main(2, argv0, enter0, T), 0);
+  const std::string mixed = File_Text("mixed.kup");
+  EXPECT_NE(mixed.find(" => Peaks at parent positions (k = 0), set aside as nuclear:  2"),
+            std::string::npos)
+      << mixed;
+  EXPECT_NE(mixed.find("                                   k  = (  0.5000  0.0000  0.5000) "),
+            std::string::npos)
+      << mixed;
   char a2[] = "run2";
   char* argv2[] = {prog, a2, nullptr};
   std::istringstream enter2("\n");
