@@ -313,7 +313,7 @@ Symbol_Reading Internal::Read_Symbol_Form(std::string_view symbol) {
   const long parts =
       std::count_if(words.begin(), words.end(), [](std::string_view w) { return !w.empty(); });
   const bool one_fold_part =
-      parts > 2 && std::count(words.begin() + 1, words.end(), std::string_view("1")) > 0;
+      parts == 4 && std::count(words.begin() + 1, words.end(), std::string_view("1")) > 0;
   Hall_Result hall;
   if (!one_fold_part && Interpret_Hall(s, hall)) return {};
   // A symbol without blanks that reads one way only goes to the
