@@ -525,7 +525,9 @@ TEST_F(Cif_Files_Run, EveryKindOfPhaseWritesCifFilesThatGemmiAndPycifrwRead) {
       const auto w = Words(l);
       if (w.empty()) continue;
       if (w[0] == "file") ++files;
-      if (w[0] == "pycifrw") EXPECT_GE(w.size(), 2u) << l;
+      if (w[0] == "pycifrw") {
+        EXPECT_GE(w.size(), 2u) << l;
+      }
       if (w[0] == "group") {
         ++structures;
         EXPECT_EQ(l.substr(l.find('\'') + 1, l.rfind('\'') - l.find('\'') - 1), c.group) << l;
