@@ -368,6 +368,19 @@ TEST_F(Tesquin_Run, TheFramePlacesTheMoleculeWhateverItsOrientationKind) {
   EXPECT_NEAR(h1[2], 0.3, 1e-5);
 }
 
+// The orientation line of a placed molecule: the angles in radians are
+// those of the angles times pi/180 in double precision, to the last digit
+// (angles whose single-precision product would round the other way).
+TEST_F(Tesquin_Run, RadiansOfTheOrientationAreRoundedFromDoublePrecision) {
+  Write("turned.cfl",
+        {"CELL 10 11 12 90 100 90", "MOLEX 3 turned F", "0.25 0.25 0.5 4.282 7.333 10.223 P N",
+         "0 0 0 0 0 0", "O1 O 0.25 0.25 0.5", "H1 H 0.34 0.25 0.5", "H2 H 0.23 0.33 0.5"});
+  ASSERT_EQ(Run({"turned"}), 0);
+  EXPECT_TRUE(Has(Lines("turned.tpcr"),
+                  "   Orientation POLAR angles (PHI,THE,CHI):     4.28200    7.33300   10.22300 "
+                  "(radians:  0.07473  0.12798  0.17843)"));
+}
+
 TEST_F(Tesquin_Run, RefusedFramesAndFailedConversions) {
   // No cell: the frame is refused, nothing is placed on a frame that was
   // never built.
