@@ -121,6 +121,10 @@ void Convert_Molecules(Tesquin_Data& d) {
       mol.Is_Positioned = true;
       M::Write_Molecule_Info(mol, Output_Unit);
 
+      // Each atom carries its number in the input, so that the blocks can
+      // find it again in a representation whose atoms the connectivity of a
+      // Z-matrix renumbered.
+      for (int k = 0; k < mol.N_Atoms; ++k) mol.Atom_Aux_A[static_cast<std::size_t>(k)] = k + 1;
       Failed_Representations failed;
       std::string last;
       switch (mol.Coordinates_Type) {

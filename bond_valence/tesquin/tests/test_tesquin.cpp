@@ -368,6 +368,32 @@ TEST_F(Tesquin_Run, TheFramePlacesTheMoleculeWhateverItsOrientationKind) {
   EXPECT_NEAR(h1[2], 0.3, 1e-5);
 }
 
+// A molecule whose connectivity renumbers its atoms (atom 2 is bonded to no
+// atom before it): the Z-matrix block lists them in the new order, each
+// atom with its own position, B and occupancy, as the other blocks give
+// them.
+TEST_F(Tesquin_Run, RenumberedAtomsKeepTheirOwnPositionsInTheZmatrixBlock) {
+  Write("ren.cfl", {"CELL 10 10 10 90 90 90", "MOLE 3 ren C", "A1 C 0 0 0 0 0 0 1.1 0.9",
+                    "A2 O 3.2 0 0 0 0 0 1.2 0.8", "A3 N 1.6 0.5 0 0 0 0 1.3 0.7",
+                    "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5"});
+  ASSERT_EQ(Run({"ren"}), 0);
+  const auto out = Lines("ren.tpcr");
+  const auto sb = Block(out, " => Spherical internal coordinates r,the,phi", 3);
+  const auto zb = Block(out, " => Z-matrix type: distance - bond angle - torsion angle", 3);
+  ASSERT_EQ(sb.size(), 17u);
+  ASSERT_EQ(zb.size(), 17u);
+  // The new order: A1, A3 (bonded to A1), A2 (bonded to A3).
+  EXPECT_EQ(zb[9].substr(0, 9), "A3   N   ");
+  EXPECT_EQ(zb[13].substr(0, 9), "A2   O   ");
+  std::map<std::string, std::string> placed;  // type: x, y, z, B, Occ of the spherical block
+  for (int j = 0; j < 3; ++j) placed[sb[5 + 4 * j].substr(5, 4)] = sb[5 + 4 * j].substr(11, 45);
+  for (int j = 0; j < 3; ++j) {
+    const std::string& l = zb[5 + 4 * j];
+    EXPECT_EQ(l.substr(11, 45), placed[l.substr(5, 4)]) << l;
+  }
+  EXPECT_EQ(zb[9].substr(11, 45), "  0.66000  0.55000  0.50000  1.30000  0.70000");
+}
+
 // The orientation line of a placed molecule: the angles in radians are
 // those of the angles times pi/180 in double precision, to the last digit
 // (angles whose single-precision product would round the other way).
