@@ -143,7 +143,10 @@ void Convert_Molecules(Tesquin_Data& d) {
                   last);
           Convert([&] { M::Cartesian_to_Fractional(mol, d.Cell, &d.Mol_Fractional); },
                   failed.Fractional, last);
-          Convert([&] { M::Cartesian_to_Zmatrix(mol, &d.Mol_Zmatrix); }, failed.Zmatrix, last);
+          // With the cell, whose frame places the molecule, a first atom off
+          // the molecule's origin moves the centre onto it.
+          Convert([&] { M::Cartesian_to_Zmatrix(mol, &d.Mol_Zmatrix, &d.Cell); }, failed.Zmatrix,
+                  last);
           break;
         case 'S':
           d.Mol_Spherical = mol;
@@ -151,7 +154,8 @@ void Convert_Molecules(Tesquin_Data& d) {
                   failed.Fractional, last);
           Convert([&] { M::Spherical_to_Cartesian(mol, &d.Mol_Cartesian); }, failed.Cartesian,
                   last);
-          Convert([&] { M::Spherical_to_ZMatrix(mol, &d.Mol_Zmatrix); }, failed.Zmatrix, last);
+          Convert([&] { M::Spherical_to_ZMatrix(mol, &d.Mol_Zmatrix, &d.Cell); }, failed.Zmatrix,
+                  last);
           break;
         case 'Z':
           d.Mol_Zmatrix = mol;

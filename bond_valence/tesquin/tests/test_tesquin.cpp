@@ -394,6 +394,28 @@ TEST_F(Tesquin_Run, RenumberedAtomsKeepTheirOwnPositionsInTheZmatrixBlock) {
   EXPECT_EQ(zb[9].substr(11, 45), "  0.66000  0.55000  0.50000  1.30000  0.70000");
 }
 
+// Cartesian and spherical molecules whose first atom is not at their
+// origin: the Z-matrix conversion has the cell, so the block is written,
+// its centre on the first atom.
+TEST_F(Tesquin_Run, AFirstAtomOffTheOriginGetsItsZmatrixBlockWithTheCell) {
+  Write("off.cfl",
+        {"CELL 10 10 10 90 90 90", "MOLE 3 water C", "O1 O 0.0 0.0 0.1", "H1 H 0.96 0.0 0.1",
+         "H2 H -0.24 0.93 0.1", "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5", "MOLE 3 wsph S",
+         "O1 O 0.1 0.0 0.0", "H1 H 0.96 90.0 0.0", "H2 H 0.96 90.0 104.5",
+         "XYZ_Frame 0.5 0.5 0.6 0.6 0.5 0.5 0.5 0.5 0.5"});
+  ASSERT_EQ(Run({"off"}), 0);
+  EXPECT_FALSE(Has(Terminal(), " => ERROR for Molecule # 1"));
+  EXPECT_FALSE(Has(Terminal(), " => ERROR for Molecule # 2"));
+  const auto out = Lines("off.tpcr");
+  const std::string title = " => Z-matrix type: distance - bond angle - torsion angle";
+  ASSERT_EQ(Count(out, title), 2);
+  for (int m = 0; m < 2; ++m) {
+    const auto zb = Block(out, title, 3, m);
+    ASSERT_EQ(zb.size(), 17u) << m;
+    EXPECT_EQ(zb[7].substr(29, 27), zb[5].substr(11, 27)) << "the centre on the first atom";
+  }
+}
+
 // The orientation line of a placed molecule: the angles in radians are
 // those of the angles times pi/180 in double precision, to the last digit
 // (angles whose single-precision product would round the other way).
