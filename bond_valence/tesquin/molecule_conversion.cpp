@@ -109,39 +109,59 @@ void Convert_Molecules(Tesquin_Data& d) {
           "Input Points                      Fractional to Cartesian");
       for (int k = 0; k < 3; ++k)
         Out(Format_IO::Write("(3(10x,3f10.5))", R[k], p[k], d.Cell.Cr_Orth_cel[k]));
-      // The frame places the molecule in the crystal.
+      // The frame places the molecule in the crystal.  Its angles are polar
+      // angles whatever kind the block gave (Euler angles read as polar ones
+      // would turn the molecule away from the frame, and its Z-matrix block
+      // away from the spherical and Cartesian ones).
       mol.Centre = p[2];
       mol.Orientation = {phi, theta, chi};
+      mol.Orientation_Type = 'P';
       M::Molecule_Rotation_Matrix(mol.Orientation_Type, phi, theta, chi, mol.Euler_Matrix);
       mol.Euler_Matrix_Set = true;
       mol.Is_Positioned = true;
       M::Write_Molecule_Info(mol, Output_Unit);
 
+      // Each atom carries its number in the input, so that the blocks can
+      // find it again in a representation whose atoms the connectivity of a
+      // Z-matrix renumbered.
+      for (int k = 0; k < mol.N_Atoms; ++k) mol.Atom_Aux_A[static_cast<std::size_t>(k)] = k + 1;
       Failed_Representations failed;
       std::string last;
       switch (mol.Coordinates_Type) {
         case 'F':
           d.Mol_Fractional = mol;
-          Convert([&] { M::Fractional_to_Spherical(mol, d.Cell, &d.Mol_Spherical); }, failed.Spherical, last);
-          Convert([&] { M::Spherical_to_Cartesian(d.Mol_Spherical, &d.Mol_Cartesian); }, failed.Cartesian, last);
-          Convert([&] { M::Fractional_to_Zmatrix(mol, d.Cell, &d.Mol_Zmatrix); }, failed.Zmatrix, last);
+          Convert([&] { M::Fractional_to_Spherical(mol, d.Cell, &d.Mol_Spherical); },
+                  failed.Spherical, last);
+          Convert([&] { M::Spherical_to_Cartesian(d.Mol_Spherical, &d.Mol_Cartesian); },
+                  failed.Cartesian, last);
+          Convert([&] { M::Fractional_to_Zmatrix(mol, d.Cell, &d.Mol_Zmatrix); }, failed.Zmatrix,
+                  last);
           break;
         case 'C':
           d.Mol_Cartesian = mol;
-          Convert([&] { M::Cartesian_to_Spherical(mol, &d.Mol_Spherical); }, failed.Spherical, last);
-          Convert([&] { M::Cartesian_to_Fractional(mol, d.Cell, &d.Mol_Fractional); }, failed.Fractional, last);
-          Convert([&] { M::Cartesian_to_Zmatrix(mol, &d.Mol_Zmatrix); }, failed.Zmatrix, last);
+          Convert([&] { M::Cartesian_to_Spherical(mol, &d.Mol_Spherical); }, failed.Spherical,
+                  last);
+          Convert([&] { M::Cartesian_to_Fractional(mol, d.Cell, &d.Mol_Fractional); },
+                  failed.Fractional, last);
+          // With the cell, whose frame places the molecule, a first atom off
+          // the molecule's origin moves the centre onto it.
+          Convert([&] { M::Cartesian_to_Zmatrix(mol, &d.Mol_Zmatrix, &d.Cell); }, failed.Zmatrix,
+                  last);
           break;
         case 'S':
           d.Mol_Spherical = mol;
-          Convert([&] { M::Spherical_to_Fractional(mol, d.Cell, &d.Mol_Fractional); }, failed.Fractional, last);
-          Convert([&] { M::Spherical_to_Cartesian(mol, &d.Mol_Cartesian); }, failed.Cartesian, last);
-          Convert([&] { M::Spherical_to_ZMatrix(mol, &d.Mol_Zmatrix); }, failed.Zmatrix, last);
+          Convert([&] { M::Spherical_to_Fractional(mol, d.Cell, &d.Mol_Fractional); },
+                  failed.Fractional, last);
+          Convert([&] { M::Spherical_to_Cartesian(mol, &d.Mol_Cartesian); }, failed.Cartesian,
+                  last);
+          Convert([&] { M::Spherical_to_ZMatrix(mol, &d.Mol_Zmatrix, &d.Cell); }, failed.Zmatrix,
+                  last);
           break;
         case 'Z':
           d.Mol_Zmatrix = mol;
           Convert([&] { M::Zmatrix_to_Spherical(mol, &d.Mol_Spherical); }, failed.Spherical, last);
-          Convert([&] { M::Zmatrix_to_Fractional(mol, d.Cell, &d.Mol_Fractional); }, failed.Fractional, last);
+          Convert([&] { M::Zmatrix_to_Fractional(mol, d.Cell, &d.Mol_Fractional); },
+                  failed.Fractional, last);
           Convert([&] { M::Zmatrix_to_Cartesian(mol, &d.Mol_Cartesian); }, failed.Cartesian, last);
           break;
         default:

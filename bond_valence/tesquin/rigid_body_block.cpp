@@ -40,7 +40,8 @@ std::vector<std::string> Group_Labels(const ORBX_Molecules::Molecule_Record& r) 
     std::string p;
     for (char c : s) {
       const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
-      if (digit || p.size() == 2 || (letters && !std::isalpha(static_cast<unsigned char>(c)))) break;
+      if (digit || p.size() == 2 || (letters && !std::isalpha(static_cast<unsigned char>(c))))
+        break;
       p += c;
     }
     return p;
@@ -52,7 +53,8 @@ std::vector<std::string> Group_Labels(const ORBX_Molecules::Molecule_Record& r) 
   const auto member = [&](const std::string& l) {
     std::string t = l;
     while (!t.empty() && t.back() == ' ') t.pop_back();
-    if (Read_Flag_Digit(t) || No_Nonzero_Digit(t) || t.compare(0, prefix.size(), prefix) != 0) return false;
+    if (Read_Flag_Digit(t) || No_Nonzero_Digit(t) || t.compare(0, prefix.size(), prefix) != 0)
+      return false;
     const std::string digits = t.substr(prefix.size());
     return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
   };
@@ -67,10 +69,34 @@ std::vector<std::string> Group_Labels(const ORBX_Molecules::Molecule_Record& r) 
   return labels;
 }
 
+// The fractional form f with its atoms in the order of r, by the input
+// number each atom carries (Convert_Molecules); f itself when the numbers
+// do not name its atoms.
+ORBX_Molecules::Molecule_Record In_Order_Of(const ORBX_Molecules::Molecule_Record& f,
+                                            const ORBX_Molecules::Molecule_Record& r) {
+  const int n = f.N_Atoms;
+  if (r.N_Atoms != n || static_cast<int>(r.Atom_Aux_A.size()) != n) return f;
+  std::vector<bool> seen(static_cast<std::size_t>(n), false);
+  for (int number : r.Atom_Aux_A) {
+    if (number < 1 || number > n || seen[static_cast<std::size_t>(number - 1)]) return f;
+    seen[static_cast<std::size_t>(number - 1)] = true;
+  }
+  ORBX_Molecules::Molecule_Record o = f;
+  for (int j = 0; j < n; ++j) {
+    const auto from = static_cast<std::size_t>(r.Atom_Aux_A[static_cast<std::size_t>(j)] - 1);
+    const auto to = static_cast<std::size_t>(j);
+    o.Atom_Coords[to] = f.Atom_Coords[from];
+    o.Atom_Biso[to] = f.Atom_Biso[from];
+    o.Atom_Occ[to] = f.Atom_Occ[from];
+  }
+  return o;
+}
+
 }  // namespace
 
 std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_Record& r,
-                                                const ORBX_Molecules::Molecule_Record& f, int kind) {
+                                                const ORBX_Molecules::Molecule_Record& f,
+                                                int kind) {
   const bool zmatrix = kind == 3;
   std::vector<std::string> l;
   l.emplace_back("");
@@ -78,10 +104,13 @@ std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_R
                  : kind == 1 ? " => Cartesian internal coordinates xc,yc,zc"
                              : " => Z-matrix type: distance - bond angle - torsion angle");
   l.emplace_back("");
-  l.emplace_back("!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
-  l.emplace_back(zmatrix
-                     ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
-                     : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  l.emplace_back(
+      "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  l.emplace_back(
+      zmatrix
+          ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+          : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  "
+            "KIND");
   const float zero = 0.0f;
   const std::vector<std::string> labels = Group_Labels(r);
   for (int j = 0; j < r.N_Atoms; ++j) {
@@ -94,15 +123,16 @@ std::vector<std::string> Rigid_Body_Block_Lines(const ORBX_Molecules::Molecule_R
       l.push_back(Format_IO::Write("(a4,1x,a4,2x,3f9.5,3f9.5,2f9.3,i3)", label, type, x, b, occ,
                                    zmatrix ? 4.0f : 1.0f, r.Orientation[1], r.Orientation[0], 0));
       l.push_back(Format_IO::Write("(11x,8f9.2)", std::array<float, 8>{}));
-      l.push_back(Format_IO::Write("(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", c, r.Centre, r.Orientation[2], zero, 1,
-                                   kind));
+      l.push_back(Format_IO::Write("(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", c, r.Centre, r.Orientation[2],
+                                   zero, 1, kind));
       l.push_back(Format_IO::Write("(2x,7f9.2)", std::array<float, 7>{}));
     } else {
       if (zmatrix)
         l.push_back(Format_IO::Write("(a4,1x,a4,2x,5f9.5,8x,3i4,7x,i3)", label, type, x, b, occ,
                                      At(r.Atom_Connectivity, j), 0));
       else
-        l.push_back(Format_IO::Write("(a4,1x,a4,2x,5f9.5,20x,a,i3)", label, type, x, b, occ, " 0 0 0 ", 0));
+        l.push_back(
+            Format_IO::Write("(a4,1x,a4,2x,5f9.5,20x,a,i3)", label, type, x, b, occ, " 0 0 0 ", 0));
       l.push_back(Format_IO::Write("(11x,5f9.2)", std::array<float, 5>{}));
       l.push_back(Format_IO::Write("(2x,f9.5,2f9.3)", c));
       l.push_back(Format_IO::Write("(2x,3f9.2)", std::array<float, 3>{}));
@@ -120,7 +150,9 @@ void Write_Rigid_Body_Block(const Tesquin_Data& d, const Failed_Representations&
   if (failed.Fractional) return;
   if (!failed.Spherical) write(Rigid_Body_Block_Lines(d.Mol_Spherical, d.Mol_Fractional, 0));
   if (!failed.Cartesian) write(Rigid_Body_Block_Lines(d.Mol_Cartesian, d.Mol_Fractional, 1));
-  if (!failed.Zmatrix) write(Rigid_Body_Block_Lines(d.Mol_Zmatrix, d.Mol_Fractional, 3));
+  // The connectivity of the Z-matrix may have renumbered its atoms.
+  if (!failed.Zmatrix)
+    write(Rigid_Body_Block_Lines(d.Mol_Zmatrix, In_Order_Of(d.Mol_Fractional, d.Mol_Zmatrix), 3));
 }
 
 }  // namespace Tesquin

@@ -68,10 +68,10 @@ void Write_Molecule_Info(const Molecule_Record& mol, std::optional<int> unit_in)
                       "         Fractional coordinates of centre: ", mol.Centre);
     File_Units::Write(unit, "(a,3f11.5)",
                       "                         Refinement codes: ", mol.Centre_Codes);
-    Vec3 radians{};
-    for (int k = 0; k < 3; ++k) {
-      radians[k] = static_cast<float>(mol.Orientation[k] * Degrees_To_Radians);
-    }
+    // Rounded to the printed digits from the double-precision product: a
+    // single-precision one would end some angles one digit off.
+    std::array<double, 3> radians{};
+    for (int k = 0; k < 3; ++k) radians[k] = mol.Orientation[k] * Degrees_To_Radians;
     File_Units::Write(unit, "(a,3f11.5,a,3f9.5,a)",
                       mol.Orientation_Type == 'E' ? "   Orientation EULER angles (alp,bet,gam): "
                                                   : "   Orientation POLAR angles (PHI,THE,CHI): ",

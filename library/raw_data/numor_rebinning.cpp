@@ -18,7 +18,7 @@ using Internal::Fail;
 
 constexpr float QA7_Detector_Spacing = 6.0f;  // degrees between neighbouring detectors
 constexpr float QF_Bank_Spacing = 15.0f;
-constexpr float QF_Cell_Spacing = 0.125f;     // also the grid step of QF
+constexpr float QF_Cell_Spacing = 0.125f;  // also the grid step of QF
 constexpr int QF_Banks = 9;
 constexpr int QF_Cells = 64;
 
@@ -40,7 +40,8 @@ struct Strip {
 void Set_Up(Strip& s) {
   s.a_min = *std::min_element(s.x.begin(), s.x.end());
   s.a_max = *std::max_element(s.x.begin(), s.x.end());
-  if (s.x.size() >= 2) ORBX_Numerics::Spline_Setup_Fixed(s.x, s.y, static_cast<int>(s.x.size()), s.y2);
+  if (s.x.size() >= 2)
+    ORBX_Numerics::Spline_Setup_Fixed(s.x, s.y, static_cast<int>(s.x.size()), s.y2);
 }
 
 // Reads every strip on the grid x_min + (p - 1) step: the mean of the
@@ -99,7 +100,8 @@ void Rebin(const std::vector<Strip>& strips, float x_min, float step, int n_poin
 // message) when no point or too many points result.
 bool Fill_Pattern(const std::vector<Strip>& strips, float step, const char* instrument,
                   const Powder_Numor_Record& first, float monitor, float time,
-                  std::optional<int> bank, bool per_frame_weight, pd::Diffraction_Pattern& pattern) {
+                  std::optional<int> bank, bool per_frame_weight,
+                  pd::Diffraction_Pattern& pattern) {
   float x_min = 1.0e10f, x_max = -1.0e10f;
   for (const Strip& s : strips) {
     x_min = std::min(x_min, s.a_min);
@@ -158,11 +160,13 @@ void Add_Numors_QA7(std::span<const Powder_Numor_Record> numors, int n,
   for (int i : list) {
     const Powder_Numor_Record& r = numors[static_cast<std::size_t>(i - 1)];
     if (r.n_frames < 2)
-      return Fail(" QA7 numor " + Numor_Text(r) + " holds fewer than two frames: no step, no spline");
+      return Fail(" QA7 numor " + Numor_Text(r) +
+                  " holds fewer than two frames: no step, no spline");
     if (r.n_pixels < cells || r.counts.rows() < cells || r.counts.cols() < r.n_frames ||
         r.frame_params.rows() < 3 || r.frame_params.cols() < r.n_frames)
-      return Fail(" QA7 numor " + Numor_Text(r) + " holds fewer detectors, frames or rows than the " +
-                  std::to_string(cells) + " detectors of the first numor");
+      return Fail(" QA7 numor " + Numor_Text(r) +
+                  " holds fewer detectors, frames or rows than the " + std::to_string(cells) +
+                  " detectors of the first numor");
   }
   if (cal && (cal->num_det < cells || static_cast<int>(cal->det_pos.size()) < cells ||
               cal->effic.rows() < 1 || cal->effic.cols() < cells || cal->active.rows() < 1 ||
@@ -175,15 +179,20 @@ void Add_Numors_QA7(std::span<const Powder_Numor_Record> numors, int n,
     return Fail(" The first two frames of QA7 numor " + Numor_Text(first) +
                 " lie at one angle: no step for the grid");
   const float m = norm_monitor ? *norm_monitor : first.frame_params(1, 0);
+  // Counts are normalised to the monitor with a calibration, and without
+  // one when a monitor to normalise to is given (without either they stay
+  // as counted).
+  const bool normalised = cal || norm_monitor;
   std::vector<Strip> strips;
   for (int i : list) {
     const Powder_Numor_Record& r = numors[static_cast<std::size_t>(i - 1)];
     const int nf = r.n_frames;
-    if (cal)
+    if (normalised)
       for (int f = 0; f < nf; ++f)
         if (r.frame_params(1, f) == 0.0f)
           return Fail(" QA7 numor " + Numor_Text(r) + " has a frame of monitor zero");
-    std::vector<std::vector<float>> angle(static_cast<std::size_t>(cells), std::vector<float>(static_cast<std::size_t>(nf)));
+    std::vector<std::vector<float>> angle(static_cast<std::size_t>(cells),
+                                          std::vector<float>(static_cast<std::size_t>(nf)));
     for (int f = 0; f < nf; ++f) {
       // Position c holds detector cells + 1 - c: the top position (c =
       // cells) detector 1 at the frame angle, the others below it.
@@ -193,7 +202,8 @@ void Add_Numors_QA7(std::span<const Powder_Numor_Record> numors, int n,
         const int d = cells + 1 - c;
         angle[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(f)] =
             cal ? top + cal->det_pos[static_cast<std::size_t>(d - 1)]
-                : angle[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] - QA7_Detector_Spacing;
+                : angle[static_cast<std::size_t>(c)][static_cast<std::size_t>(f)] -
+                      QA7_Detector_Spacing;
       }
     }
     for (int c = 1; c <= cells; ++c) {
@@ -211,16 +221,16 @@ void Add_Numors_QA7(std::span<const Powder_Numor_Record> numors, int n,
       for (int f = 0; f < nf; ++f) {
         const float count = r.counts(d - 1, f);
         const float fm = r.frame_params(1, f);
-        s.y[static_cast<std::size_t>(f)] = cal ? m * count / (e * fm) : count;
-        // The variance of a calibrated value is value * M / (|effic| *
-        // frame monitor).
-        s.weight[static_cast<std::size_t>(f)] = cal ? m / (std::fabs(e) * fm) : 1.0f;
+        s.y[static_cast<std::size_t>(f)] = normalised ? m * count / (e * fm) : count;
+        // The variance of a normalised value is value * M / (|effic| *
+        // frame monitor), the efficiency 1 without a calibration.
+        s.weight[static_cast<std::size_t>(f)] = normalised ? m / (std::fabs(e) * fm) : 1.0f;
       }
       Set_Up(s);
       strips.push_back(std::move(s));
     }
   }
-  Fill_Pattern(strips, step, "QA7", first, m, Summed_Time(numors, list), std::nullopt, cal != nullptr,
+  Fill_Pattern(strips, step, "QA7", first, m, Summed_Time(numors, list), std::nullopt, normalised,
                pattern);
 }
 

@@ -499,9 +499,11 @@ def rebin(strips, x_min, x_max, step, bank=None):
     return xs, ys, vs, n
 
 
-def qa7_strips(numors, cal):
+def qa7_strips(numors, cal, norm=None):
+    """norm: the monitor the counts are normalised to (without it, the first
+    frame's monitor, and counts without a calibration stay as they are)."""
     strips = []
-    m = numors[0]["frame_params"][1, 0]
+    m = numors[0]["frame_params"][1, 0] if norm is None else norm
     for num in numors:
         fp, counts = num["frame_params"], num["counts"]  # counts (cell, frame)
         nf = fp.shape[1]
@@ -521,6 +523,10 @@ def qa7_strips(numors, cal):
                 vals = f32(m) * counts[d - 1].astype(f32) / (e * fp[1].astype(f32))
                 w_frame = f32(m) / (abs(e) * fp[1].astype(f32))
                 weight = lambda x, a=angles, w=w_frame: w[lower_frame(a, x) - 1].astype(np.float64)
+            elif norm is not None:
+                vals = f32(m) * counts[d - 1].astype(f32) / fp[1].astype(f32)
+                w_frame = f32(m) / fp[1].astype(f32)
+                weight = lambda x, a=angles, w=w_frame: w[lower_frame(a, x) - 1].astype(np.float64)
             else:
                 vals = counts[d - 1].astype(f32)
                 weight = lambda x: np.ones(len(x))
@@ -528,7 +534,7 @@ def qa7_strips(numors, cal):
     return strips, m
 
 
-def qf_strips(numors, cal):
+def qf_strips(numors, cal, norm=None):
     strips = []
     m = f32(numors[0]["monitor"])
     cells = f32(0.125) * np.arange(64, dtype=f32)
@@ -591,13 +597,14 @@ def main():
     write("ql4", *sx_numor("QL4", 34567, "", 4, 3, "q-scan"))
     write("qm8", *sx_numor("QM8", 45678, "omega", 2, 10, "omega"))
     qa7_cal, qf_cal = calibrations()
-    for name, strips_of, data, cal, step, bank in (
-            ("qa7", qa7_strips, qa7_data, None, 0.5, None),
-            ("qa7_cal", qa7_strips, qa7_data, qa7_cal, 0.5, None),
-            ("qf", qf_strips, qf_data, None, 0.125, None),
-            ("qf_cal", qf_strips, qf_data, qf_cal, 0.125, None),
-            ("qf_bank3", qf_strips, qf_data, None, 0.125, 3)):
-        strips, _ = strips_of(data, cal)
+    for name, strips_of, data, cal, step, bank, norm in (
+            ("qa7", qa7_strips, qa7_data, None, 0.5, None, None),
+            ("qa7_cal", qa7_strips, qa7_data, qa7_cal, 0.5, None, None),
+            ("qa7_norm", qa7_strips, qa7_data, None, 0.5, None, 1000.0),
+            ("qf", qf_strips, qf_data, None, 0.125, None, None),
+            ("qf_cal", qf_strips, qf_data, qf_cal, 0.125, None, None),
+            ("qf_bank3", qf_strips, qf_data, None, 0.125, 3, None)):
+        strips, _ = strips_of(data, cal, norm)
         x_min, x_max = range_of(strips)
         write_reference(name, *rebin(strips, f32(x_min), f32(x_max), f32(step), bank))
     # QM8 phi and q scans, whose frames the detector's scan positions read

@@ -61,7 +61,8 @@ class NumbrelRun : public ::testing::Test {
   void SetUp() override {
     old = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("numbrel_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("numbrel_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -84,11 +85,14 @@ class NumbrelRun : public ::testing::Test {
   std::string out;
 };
 
-ORBX_Powder_Data::Diffraction_Pattern Sum_Of(const std::vector<std::string>& files, const char* code) {
+ORBX_Powder_Data::Diffraction_Pattern Sum_Of(const std::vector<std::string>& files,
+                                             const char* code) {
   std::vector<ORBX_Raw_Data::Powder_Numor_Record> numors(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) ORBX_Raw_Data::Read_Powder_Numor(files[i], code, numors[i]);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    ORBX_Raw_Data::Read_Powder_Numor(files[i], code, numors[i]);
   ORBX_Powder_Data::Diffraction_Pattern p;
-  ORBX_Raw_Data::Add_Powder_Numors(numors, static_cast<int>(numors.size()), std::vector<bool>(numors.size(), true), p);
+  ORBX_Raw_Data::Add_Powder_Numors(numors, static_cast<int>(numors.size()),
+                                   std::vector<bool>(numors.size(), true), p);
   return p;
 }
 
@@ -116,7 +120,8 @@ TEST_F(NumbrelRun, OptionLinesAndTheirFaults) {
       {"-dir . -num 5", 1, "Instrument name was not provided!"},
       {"-ins qb3 -dir .", 1, "No numors were written!"},
       {"-ins qb3 -dir . -num 1 2 3 4 5 6 7 8 9 10 11", 1, "No numors were written!"},
-      {"-ins qb3 -dir . -num 5 -add X", 1, "The correct format for 'add' is: -add T dT  or -add N n"},
+      {"-ins qb3 -dir . -num 5 -add X", 1,
+       "The correct format for 'add' is: -add T dT  or -add N n"},
       {"-ins qb3 -dir . -num 5 -add T", 1, "The correct format for 'add' is: -add T dT "},
       {"-ins qb3 -dir . -num 5 -add N x", 1, "The correct format for 'add' is: -add N n "},
       {"-ins qb3 -dir . -num 5 -foo 3", 1, " Command line: -foo 3"},
@@ -125,11 +130,12 @@ TEST_F(NumbrelRun, OptionLinesAndTheirFaults) {
       {"-ins qb3 -dir . -num 5 -lab K", 1, "At the moment the only option is -label T"},
       {"-ins qb3 -dir . -num 5 -cod", 1, "The Codefile is empty!"},
       {"-ins qb3 -dir . -num 5 -nor", 1, "A value for Monitor normalization shoulb be given!"},
-      {"-ins qb3 -dir . -num 5 -cal nowhere.cal", 1, "  The calibration file is not found in nowhere.cal"},
+      {"-ins qb3 -dir . -num 5 -cal nowhere.cal", 1,
+       "  The calibration file is not found in nowhere.cal"},
       {"-ins qb3 -dir . -num 5 -cal cal.txt", 0, ""},
       {"-ins qb3 -dir . -num 5 -det", 1, "Need the number of detector!"},
-      {"-ins qc9 -dir . -num 5 -per",
-       1, "The instruction -per needs a value for percentage of contributing vertical cells for QC9!"},
+      {"-ins qc9 -dir . -num 5 -per", 1,
+       "The instruction -per needs a value for percentage of contributing vertical cells for QC9!"},
       {"-ins qb3 -dir /no/such/place -num 5", 1, "  The Directory /no/such/place/  doesn't exist!"},
       {"-ins qb3 -dir . -num 5 -dex 5", 1, ""},
       {"-ins qb3 -dir . -num 5 -yc 2014", 1, ""},
@@ -141,7 +147,8 @@ TEST_F(NumbrelRun, OptionLinesAndTheirFaults) {
     Numbrel_Options opt;
     std::ostringstream t;
     EXPECT_EQ(Parse_Numbrel_Options(c.line, opt, t), c.result) << c.line;
-    const std::string want = *c.message ? std::string(" => Message Error: ") + c.message + "\n" : std::string();
+    const std::string want =
+        *c.message ? std::string(" => Message Error: ") + c.message + "\n" : std::string();
     EXPECT_EQ(t.str(), want) << c.line;
   }
 }
@@ -161,7 +168,9 @@ TEST_F(NumbrelRun, OptionValues) {
   EXPECT_TRUE(o.Skip_Multiples);
   EXPECT_EQ(o.Skip_Value, 3);
 
-  ASSERT_EQ(Parse_Numbrel_Options("-ins qb3 -dir . -num 1 10 3 -add T 0.001 -fmt 2 -nor 1000 -cod \"my run\"", o, t), 0);
+  ASSERT_EQ(Parse_Numbrel_Options(
+                "-ins qb3 -dir . -num 1 10 3 -add T 0.001 -fmt 2 -nor 1000 -cod \"my run\"", o, t),
+            0);
   EXPECT_EQ(o.Numor_Step, 3);
   EXPECT_FLOAT_EQ(o.Temp_Window, 0.01f);
   EXPECT_TRUE(o.Add_Numors);
@@ -170,7 +179,9 @@ TEST_F(NumbrelRun, OptionValues) {
   EXPECT_FLOAT_EQ(o.Norm_Monitor, 1000.0f);
   EXPECT_EQ(o.Code, "my run");
 
-  ASSERT_EQ(Parse_Numbrel_Options("-ins qc9 -dir . -num 1 2 3 4 -dex 5 200 7 -per 31.25 -add N 0 -yc 2014 7", o, t), 0);
+  ASSERT_EQ(Parse_Numbrel_Options(
+                "-ins qc9 -dir . -num 1 2 3 4 -dex 5 200 7 -per 31.25 -add N 0 -yc 2014 7", o, t),
+            0);
   EXPECT_EQ(o.Numor_Blocks, 2);
   EXPECT_EQ(o.Numor_Range[1], (std::array<int, 2>{3, 4}));
   EXPECT_EQ(o.Excluded_Count, 3);
@@ -200,11 +211,15 @@ TEST_F(NumbrelRun, OptionValues) {
   std::ostringstream t2;
   ASSERT_EQ(Parse_Numbrel_Options("-ins qh -dir . -num 9 -mat bad.raf", o, t2), 0);
   EXPECT_FALSE(o.UB_From_File);
-  EXPECT_EQ(t2.str(), " => Message Error:   Error reading the UB-matrix!, Numor UB-matrix will be used ... \n");
+  EXPECT_EQ(
+      t2.str(),
+      " => Message Error:   Error reading the UB-matrix!, Numor UB-matrix will be used ... \n");
   std::ostringstream t3;
   ASSERT_EQ(Parse_Numbrel_Options("-ins qh -dir . -num 9 -mat", o, t3), 0);
   EXPECT_EQ(o.UB_File, "ubfrom.raf");
-  EXPECT_EQ(t3.str(), " => Message Error:   The UB-matrix file does not exist!, Numor UB-matrix will be used ... \n");
+  EXPECT_EQ(t3.str(),
+            " => Message Error:   The UB-matrix file does not exist!, Numor UB-matrix will be used "
+            "... \n");
 }
 
 // The UB matrix file as users' machines and editors hand it over (CRLF
@@ -213,7 +228,8 @@ TEST_F(NumbrelRun, OptionValues) {
 // wavelength of the plain file.
 TEST_F(NumbrelRun, EveryVariantOfTheUbFileReadsAsThePlainOne) {
   using namespace Text_Variants;
-  const std::string plain = "  0.1234  0.0000 -0.0101\n  0.0000  0.1000  0.0000\n  0.0020  0.0000  0.0987\n  1.2500\n";
+  const std::string plain =
+      "  0.1234  0.0000 -0.0101\n  0.0000  0.1000  0.0000\n  0.0020  0.0000  0.0987\n  1.2500\n";
   const auto read = [](const std::string& text) {
     std::ofstream("variant.raf", std::ios::binary) << text;
     Numbrel_Options o;
@@ -240,7 +256,8 @@ TEST(Numbrel, UsageText) {
   const auto lines = Lines_Of(t.str());
   ASSERT_EQ(lines.size(), 50u);
   EXPECT_EQ(lines[1], "  NUMBREL PROGRAM");
-  EXPECT_EQ(lines[15], "                               If step < 0 the multiples of |nstep| are skipped");
+  EXPECT_EQ(lines[15],
+            "                               If step < 0 the multiples of |nstep| are skipped");
   EXPECT_EQ(lines[46], "  numbrel  -fil run_qa7");
   EXPECT_EQ(lines[49], "  ");
 }
@@ -314,7 +331,10 @@ TEST(Numbrel, OutputNames) {
 // ---------------------------------------------------------------------------
 
 TEST_F(NumbrelRun, TemperatureWindowsSumAndWriteOneFileEach) {
-  ASSERT_EQ(Run({"-ins", "qb3", "-dir", Data + "/qb3", "-num", "101", "104", "-add", "T", "1", "-lab", "T"}), 0) << out;
+  ASSERT_EQ(Run({"-ins", "qb3", "-dir", Data + "/qb3", "-num", "101", "104", "-add", "T", "1",
+                 "-lab", "T"}),
+            0)
+      << out;
   const auto want1 = Sum_Of({Data + "/qb3/000101", Data + "/qb3/000102"}, "QB3");
   const auto want2 = Sum_Of({Data + "/qb3/000103", Data + "/qb3/000104"}, "QB3");
   ORBX_Powder_Data::Write_Pattern_XYSigma("want1.xys", want1);
@@ -328,7 +348,9 @@ TEST_F(NumbrelRun, TemperatureWindowsSumAndWriteOneFileEach) {
 
 TEST_F(NumbrelRun, ANumorOutsideEveryWindowStopsTheRun) {
   EXPECT_EQ(Run({"-ins", "qb3", "-dir", Data + "/qb3", "-num", "101", "105", "-add", "T", "1"}), 1);
-  EXPECT_TRUE(Has_Line(out, " => Message Error: Some Numors weren't selected to be added in a particular range")) << out;
+  EXPECT_TRUE(Has_Line(
+      out, " => Message Error: Some Numors weren't selected to be added in a particular range"))
+      << out;
   EXPECT_TRUE(Has_Line(out, "Numor: 000102  Interval:     1"));
   EXPECT_TRUE(Has_Line(out, "Numor: 000105  Interval:     0"));
   EXPECT_TRUE(fs::is_empty(dir));
@@ -337,10 +359,13 @@ TEST_F(NumbrelRun, ANumorOutsideEveryWindowStopsTheRun) {
 TEST_F(NumbrelRun, CompressedNumorsAreUnpackedByTheLibraryAndNothingIsLeft) {
   fs::create_directories("raw");
   for (int n = 101; n <= 105; ++n) {
-    Numor_Test::Compress(Data + "/qb3/000" + std::to_string(n), "raw/000" + std::to_string(n) + ".Z");
+    Numor_Test::Compress(Data + "/qb3/000" + std::to_string(n),
+                         "raw/000" + std::to_string(n) + ".Z");
   }
   std::ofstream("000101") << "a file of the user's own\n";  // must not be touched
-  ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "105", "-add", "N", "2", "-fmt", "0"}), 0) << out;
+  ASSERT_EQ(
+      Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "105", "-add", "N", "2", "-fmt", "0"}), 0)
+      << out;
   const auto want = Sum_Of({Data + "/qb3/000101", Data + "/qb3/000102"}, "QB3");
   ORBX_Powder_Data::Write_Pattern_Free("want.dat", want);
   EXPECT_EQ(Pattern_Text("qb3_000001.dat"), Pattern_Text("want.dat"));
@@ -349,7 +374,8 @@ TEST_F(NumbrelRun, CompressedNumorsAreUnpackedByTheLibraryAndNothingIsLeft) {
   EXPECT_EQ(Read_Text("000101"), "a file of the user's own\n");
   for (int n = 102; n <= 105; ++n) EXPECT_FALSE(fs::exists("000" + std::to_string(n)));
   for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    EXPECT_EQ(e.path().filename().string().rfind("numbrel_" + std::to_string(::getpid()) + "_0", 0), std::string::npos);
+    EXPECT_EQ(e.path().filename().string().rfind("numbrel_" + std::to_string(::getpid()) + "_0", 0),
+              std::string::npos);
 
   // With the data in the working directory the unpacked numor stays.
   fs::remove("000101");
@@ -362,11 +388,14 @@ TEST_F(NumbrelRun, CompressedNumorsAreUnpackedByTheLibraryAndNothingIsLeft) {
 TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
   fs::create_directories("raw");
   for (int n = 101; n <= 108; ++n)
-    if (n != 104) fs::copy_file(Data + "/qb3/000" + std::to_string(n <= 105 ? n : 101), "raw/000" + std::to_string(n));
+    if (n != 104)
+      fs::copy_file(Data + "/qb3/000" + std::to_string(n <= 105 ? n : 101),
+                    "raw/000" + std::to_string(n));
   ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "108", "-cod", "run a"}), 0) << out;
   EXPECT_TRUE(Has_Line(out, " => Message Error: The Numor raw/000104 doesn't exist")) << out;
-  EXPECT_EQ(Read_Text("run a.buf"), "run a_000101.xys\nrun a_000102.xys\nrun a_000103.xys\nrun a_000105.xys\n"
-                                    "run a_000101.xys\nrun a_000101.xys\nrun a_000101.xys\n");
+  EXPECT_EQ(Read_Text("run a.buf"),
+            "run a_000101.xys\nrun a_000102.xys\nrun a_000103.xys\nrun a_000105.xys\n"
+            "run a_000101.xys\nrun a_000101.xys\nrun a_000101.xys\n");
   // Five groups write no list.
   fs::remove("run a.buf");
   ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "106"}), 0) << out;
@@ -374,17 +403,22 @@ TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
 }
 
 TEST_F(NumbrelRun, HeaderListing) {
-  ASSERT_EQ(Run({"-ins", "qb3", "-dir", Data + "/qb3", "-num", "101", "103", "-inf", "-yc", "2026", "3"}), 0) << out;
+  ASSERT_EQ(
+      Run({"-ins", "qb3", "-dir", Data + "/qb3", "-num", "101", "103", "-inf", "-yc", "2026", "3"}),
+      0)
+      << out;
   const auto lines = Lines_Of(Read_Text("info_data_qb3.inf"));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], "  INFORMATION ABOUT NUMORS 000101 TO 000103 OF CYCLE000003 AND YEAR 002026 FROM QB3");
+  EXPECT_EQ(lines[0],
+            "  INFORMATION ABOUT NUMORS 000101 TO 000103 OF CYCLE000003 AND YEAR 002026 FROM QB3");
   EXPECT_EQ(lines[1], "  " + std::string(67, '='));
   EXPECT_EQ(lines[2], " ");
   EXPECT_EQ(lines[4].substr(0, 8), "     101");
   EXPECT_EQ(lines[4].substr(8, 2 + 32), "  QB3 numor 101                   ");
   EXPECT_EQ(lines[4].size(), 8u + 34 + 34 + 8 + 12 + 24 + 12);
   EXPECT_TRUE(Has_Line(out, lines[4]));
-  EXPECT_TRUE(Has_Line(out, " => The information about read Numors are in file: info_data_qb3.inf"));
+  EXPECT_TRUE(
+      Has_Line(out, " => The information about read Numors are in file: info_data_qb3.inf"));
   EXPECT_EQ(out.find("Total CPU-time"), std::string::npos);
 }
 
@@ -400,7 +434,8 @@ TEST_F(NumbrelRun, InstructionFiles) {
   EXPECT_TRUE(Has_Line(out, " => No more lines in run_qb3 to process"));
 
   // An invalid line ends the run: the later lines are not done.
-  std::ofstream("run_bad") << "-ins qb3 -dir . -num 1 2 3 4 5\n-ins qb3 -dir \"" << Data << "/qb3\" -num 101 -cod z\n";
+  std::ofstream("run_bad") << "-ins qb3 -dir . -num 1 2 3 4 5\n-ins qb3 -dir \"" << Data
+                           << "/qb3\" -num 101 -cod z\n";
   EXPECT_EQ(Run({"-fil", "run_bad"}), 1);
   EXPECT_TRUE(Has_Line(out, " => The input cmdline was: -ins qb3 -dir . -num 1 2 3 4 5"));
   EXPECT_FALSE(fs::exists("z_000101.xys"));
@@ -408,21 +443,64 @@ TEST_F(NumbrelRun, InstructionFiles) {
   EXPECT_EQ(Run({"-fil"}), 1);
   EXPECT_TRUE(Has_Line(out, " => Message Error:  Need the name of the file for Instructions!!"));
   EXPECT_EQ(Run({"-fil", "nowhere"}), 1);
-  EXPECT_TRUE(Has_Line(out, " => Message Error:  File with instructions to run the program not found!"));
+  EXPECT_TRUE(
+      Has_Line(out, " => Message Error:  File with instructions to run the program not found!"));
   std::ofstream("empty");
   EXPECT_EQ(Run({"-fil", "empty"}), 1);
-  EXPECT_TRUE(Has_Line(out, " => Message Error:  Problems reading the instructions to run the program!"));
+  EXPECT_TRUE(
+      Has_Line(out, " => Message Error:  Problems reading the instructions to run the program!"));
   EXPECT_EQ(Run({}), 0);
   EXPECT_TRUE(Has_Line(out, "  NUMBREL PROGRAM"));
 }
 
+// QA7 numors added with a monitor to normalise to and no calibration: the
+// rebinned pattern of tools/raw_data/make_numors.py (scipy splines of the
+// counts scaled to that monitor frame by frame), not the raw counts under a
+// MONITOR line that claims the normalisation.
+TEST_F(NumbrelRun, QA7NumorsNormalisedToAMonitorWithoutCalibration) {
+  const std::string raw = std::string(RAW_DATA_TESTS) + "/data";
+  fs::create_directories("qa7");
+  fs::copy_file(raw + "/qa7_1.num", "qa7/070001");
+  fs::copy_file(raw + "/qa7_2.num", "qa7/070002");
+  ASSERT_EQ(Run({"-ins", "qa7", "-dir", "qa7", "-num", "70001", "70002", "-add", "-nor", "1000"}),
+            0)
+      << out;
+  const auto lines = Lines_Of(Read_Text("qa7_000001.xys"));
+  ASSERT_GT(lines.size(), 9u);
+  EXPECT_EQ(lines[6], "! MONITOR & N POINTS      1000.00     300");
+  std::vector<std::array<double, 3>> got;
+  for (std::size_t i = 9; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::array<double, 3> v{};
+    if (in >> v[0] >> v[1] >> v[2]) got.push_back(v);
+  }
+  std::ifstream ref(raw + "/rebin_qa7_norm.ref");
+  std::string line;
+  std::size_t k = 0;
+  while (std::getline(ref, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    double x = 0, y = 0, variance = 0;
+    in >> x >> y >> variance;
+    ASSERT_LT(k, got.size());
+    EXPECT_NEAR(got[k][0], x, 1e-5) << k;
+    EXPECT_NEAR(got[k][1], y, 1e-5 * std::max(1.0, y)) << k;
+    EXPECT_NEAR(got[k][2], std::sqrt(variance), 1e-5 * std::max(1.0, std::sqrt(variance))) << k;
+    ++k;
+  }
+  EXPECT_EQ(k, 300u);
+  EXPECT_EQ(got.size(), 300u);
+}
+
 TEST_F(NumbrelRun, TheRealProgramRunsToItsEnd) {
-  const std::string script = "cd '" + dir.string() + "' && '" + NUMBREL_PROGRAM + "' -ins qb3 -dir '" + Data +
+  const std::string script = "cd '" + dir.string() + "' && '" + NUMBREL_PROGRAM +
+                             "' -ins qb3 -dir '" + Data +
                              "/qb3' -num 101 102 -add > term.txt < /dev/null";
   EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", script}, true), 0);
   EXPECT_TRUE(fs::exists("qb3_000001.xys"));
   EXPECT_NE(Read_Text("term.txt").find(" => Total CPU-time: "), std::string::npos);
-  const std::string bad = "cd '" + dir.string() + "' && '" + NUMBREL_PROGRAM + "' -ins qb3 -num 1 < /dev/null > t2.txt";
+  const std::string bad =
+      "cd '" + dir.string() + "' && '" + NUMBREL_PROGRAM + "' -ins qb3 -num 1 < /dev/null > t2.txt";
   EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", bad}, true), 1);
 }
 
@@ -477,14 +555,16 @@ TEST_F(NumbrelRun, VerticalIntegrationEqualsNumpy) {
 TEST_F(NumbrelRun, VerticalIntegrationBandsAndFaults) {
   std::vector<ORBX_Raw_Data::Powder_Numor_Record> numors(1);
   ORBX_Raw_Data::Read_Powder_Numor(Data + "/qc9/000201", "QC9", numors[0]);
-  const std::pair<float, const char*> bands[] = {
-      {100.0f, "   1 128"}, {50.0f, "  33  96"}, {1.0f, "  64  65"}, {0.0f, "  64  65"}, {-5.0f, "  64  65"}, {200.0f, "   1 128"}};
+  const std::pair<float, const char*> bands[] = {{100.0f, "   1 128"}, {50.0f, "  33  96"},
+                                                 {1.0f, "  64  65"},   {0.0f, "  64  65"},
+                                                 {-5.0f, "  64  65"},  {200.0f, "   1 128"}};
   for (const auto& [percent, cells] : bands) {
     ORBX_Powder_Data::Diffraction_Pattern p;
     QC9_Tables tables;
     std::ostringstream t;
     Vertical_Integration(numors, 1, {true}, {}, p, tables, t, std::nullopt, percent);
-    EXPECT_TRUE(Has_Line(t.str(), std::string(" => Vertical Integration between cells: ") + cells)) << percent;
+    EXPECT_TRUE(Has_Line(t.str(), std::string(" => Vertical Integration between cells: ") + cells))
+        << percent;
   }
   // Every tube left out: the image and the pattern are zeros.
   std::array<bool, QC9_Tubes> all;
@@ -496,8 +576,8 @@ TEST_F(NumbrelRun, VerticalIntegrationBandsAndFaults) {
   ASSERT_FALSE(ORBX_Raw_Data::Numor_Error);
   EXPECT_EQ(*std::max_element(p.Y.begin(), p.Y.end()), 0.0f);
 
-  const auto fails = [&](std::vector<ORBX_Raw_Data::Powder_Numor_Record> list, std::vector<bool> active,
-                         const std::string& message) {
+  const auto fails = [&](std::vector<ORBX_Raw_Data::Powder_Numor_Record> list,
+                         std::vector<bool> active, const std::string& message) {
     ORBX_Powder_Data::Diffraction_Pattern q;
     Vertical_Integration(list, static_cast<int>(list.size()), active, {}, q, tables, t);
     EXPECT_TRUE(ORBX_Raw_Data::Numor_Error);
@@ -508,17 +588,22 @@ TEST_F(NumbrelRun, VerticalIntegrationBandsAndFaults) {
   fails(numors, {false}, " Number of active Numors in the List was zero!");
   auto wide = numors;
   wide[0].frame_params(3, 2) += 1.0f;  // frames 0.25 and 1.25 degrees apart
-  fails(wide, {true}, " The number of frames and step for each frame are incompatible with this routine!");
+  fails(wide, {true},
+        " The number of frames and step for each frame are incompatible with this routine!");
   auto silent = numors;
   silent[0].frame_params(1, 1) = 0.0f;
   fails(silent, {true}, " Frame 2 of numor 000201 has a monitor of 0");
   auto small = numors;
   small[0].counts = ORBX_Raw_Data::Real_Table(36, 3);
-  fails(small, {true}, " The numor 000201 does not hold the 128 x 128 cells and the bank angle of QC9 for every frame");
+  fails(small, {true},
+        " The numor 000201 does not hold the 128 x 128 cells and the bank angle of QC9 for every "
+        "frame");
 }
 
 TEST_F(NumbrelRun, QC9RunWritesThePatternAndTheImage) {
-  ASSERT_EQ(Run({"-ins", "qc9", "-dir", Data + "/qc9", "-num", "201", "202", "-add", "-per", "50", "-dex", "5", "7"}), 0)
+  ASSERT_EQ(Run({"-ins", "qc9", "-dir", Data + "/qc9", "-num", "201", "202", "-add", "-per", "50",
+                 "-dex", "5", "7"}),
+            0)
       << out;
   EXPECT_TRUE(fs::exists("qc9.bin"));
   ORBX_Powder_Data::Diffraction_Pattern p;
@@ -528,7 +613,8 @@ TEST_F(NumbrelRun, QC9RunWritesThePatternAndTheImage) {
 
   // With a calibration the cell table is written: 128, 128, then the
   // efficiencies times 1000 of the active cells, cell fastest.
-  const std::string cal_file = std::string(NUMBREL_TESTS) + "/../../../library/raw_data/tests/data/cal_qc9.txt";
+  const std::string cal_file =
+      std::string(NUMBREL_TESTS) + "/../../../library/raw_data/tests/data/cal_qc9.txt";
   ASSERT_EQ(Run({"-ins", "qc9", "-dir", Data + "/qc9", "-num", "201", "-cal", cal_file}), 0) << out;
   EXPECT_TRUE(Has_Line(out, " => Calibration file: " + cal_file)) << out;
   ORBX_Raw_Data::Detector_Calibration cal;
@@ -562,11 +648,15 @@ TEST_F(NumbrelRun, HklVolumeEqualsNumpyBinning) {
   std::getline(ref, div);
   std::getline(ref, pixels);
   // A box outside the range and one out of order are asked again.
-  const std::string answers = "-99 -99 -99\n" + hi + "\n" + hi + "\n" + lo + "\n" + lo + "\n" + hi + "\n0 1 1\n" + div + "\n\n";
+  const std::string answers = "-99 -99 -99\n" + hi + "\n" + hi + "\n" + lo + "\n" + lo + "\n" + hi +
+                              "\n0 1 1\n" + div + "\n\n";
   ASSERT_EQ(Run({"-ins", "qh", "-dir", Data + "/qh", "-num", "301", "302"}, answers), 0) << out;
   // The prompts leave the cursor on their line.
-  EXPECT_NE(out.find(" => Enter (h,k,l)max:  => Warning! given hmin,hmax out of range!\n"), std::string::npos) << out;
-  EXPECT_NE(out.find(" => Warning! All hmin components have to be lower than hmax components!\n"), std::string::npos);
+  EXPECT_NE(out.find(" => Enter (h,k,l)max:  => Warning! given hmin,hmax out of range!\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" => Warning! All hmin components have to be lower than hmax components!\n"),
+            std::string::npos);
   EXPECT_TRUE(Has_Line(out, " => Now we have to construct I(qh,qk,ql)"));
   const std::string file = Read_Text("Z_hkl_000301_000302.bin");
   ASSERT_EQ(file.size(), 116u + 4u * 7 * 6 * 5);
@@ -597,7 +687,10 @@ TEST_F(NumbrelRun, HklVolumeEqualsNumpyBinning) {
 
 TEST_F(NumbrelRun, HklVolumeAnswersEndingWriteNothing) {
   EXPECT_EQ(Run({"-ins", "qh", "-dir", Data + "/qh", "-num", "301", "302"}, "0 0 0\n"), 1);
-  EXPECT_TRUE(Has_Line(out, " => Message Error:  The answers ended before the HKL volume was set: no volume written")) << out;
+  EXPECT_TRUE(Has_Line(
+      out,
+      " => Message Error:  The answers ended before the HKL volume was set: no volume written"))
+      << out;
   EXPECT_FALSE(fs::exists("Z_hkl_000301_000302.bin"));
 }
 
@@ -612,7 +705,8 @@ TEST(Numbrel, PixelMapGivesTheScanPositions) {
       r.scan_type = scan;
       r.angles = {10.0f, 20.0f, 30.0f, 40.0f, 0.0f};
       for (int f = 0; f < 3; ++f)
-        for (int a = 3; a < 7; ++a) r.frame_params(a, f) = 5.0f * static_cast<float>(a) + 1.5f * static_cast<float>(f);
+        for (int a = 3; a < 7; ++a)
+          r.frame_params(a, f) = 5.0f * static_cast<float>(a) + 1.5f * static_cast<float>(f);
       Pixel_Hkl_Map map;
       double worst = 0;
       for (int f = 1; f <= 3; ++f) {
@@ -625,7 +719,9 @@ TEST(Numbrel, PixelMapGivesTheScanPositions) {
             for (int i = 0; i < 3; ++i) {
               double want = 0;
               for (int k = 0; k < 3; ++k)
-                want += ORBX_Raw_Data::Current_Orient.UBinv[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] * z[static_cast<std::size_t>(k)];
+                want += ORBX_Raw_Data::Current_Orient
+                            .UBinv[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] *
+                        z[static_cast<std::size_t>(k)];
               worst = std::max(worst, std::abs(want - h[static_cast<std::size_t>(i)]));
             }
           }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "raw_data/tests/support/numor_test_files.h"
 #include "raw_data/orbx_raw_data.h"
+#include "raw_data/tests/support/numor_test_files.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "text_math/file_units.h"
 
@@ -40,8 +40,10 @@ void Expect_Reference(const pd::Diffraction_Pattern& p, const std::string& ref) 
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ASSERT_TRUE(near(rows[i][0], p.X[i])) << ref << " x at " << i;
-    ASSERT_TRUE(near(rows[i][1], p.Y[i])) << ref << " y at " << i << ": " << rows[i][1] << " " << p.Y[i];
-    ASSERT_TRUE(near(rows[i][2], p.Sigma[i])) << ref << " variance at " << i << ": " << rows[i][2] << " " << p.Sigma[i];
+    ASSERT_TRUE(near(rows[i][1], p.Y[i]))
+        << ref << " y at " << i << ": " << rows[i][1] << " " << p.Y[i];
+    ASSERT_TRUE(near(rows[i][2], p.Sigma[i]))
+        << ref << " variance at " << i << ": " << rows[i][2] << " " << p.Sigma[i];
     ASSERT_EQ(static_cast<int>(rows[i][3]), p.Ncount[i]) << ref << " contributions at " << i;
   }
 }
@@ -51,6 +53,7 @@ struct Rebin_Case {
   const char* instrument;
   const char* cal;  // or null
   int bank;         // 0: all
+  float norm = 0;   // the monitor to normalise to; 0: none given
 };
 
 class Rebinning : public ::testing::TestWithParam<Rebin_Case> {};
@@ -63,21 +66,24 @@ TEST_P(Rebinning, MatchesTheNumpyScipyReference) {
   rd::Detector_Calibration cal;
   if (c.cal) cal = Calibration(c.cal, c.instrument);
   pd::Diffraction_Pattern p;
-  rd::Add_Powder_Numors(numors, 2, {true, true}, p, std::nullopt,
+  rd::Add_Powder_Numors(numors, 2, {true, true}, p,
+                        c.norm > 0 ? std::optional<float>(c.norm) : std::nullopt,
                         c.bank ? std::optional<int>(c.bank) : std::nullopt, c.cal ? &cal : nullptr);
   ASSERT_FALSE(rd::Numor_Error) << rd::Numor_Error_Message;
   Expect_Reference(p, std::string("rebin_") + c.name + ".ref");
   EXPECT_EQ(p.Instrument, c.instrument);
   EXPECT_EQ(p.Kind, "neutrons_cw");
-  const std::string range = qa7 ? "  Numors added from   70001 to   70002"
-                                : "  Numors added from   80001 to   80002";
-  EXPECT_EQ(p.Title, numors[0].title + ", Instr: " + numors[0].instrument + ", Header:" +
-                         numors[0].header + range);
+  const std::string range =
+      qa7 ? "  Numors added from   70001 to   70002" : "  Numors added from   80001 to   80002";
+  EXPECT_EQ(p.Title, numors[0].title + ", Instr: " + numors[0].instrument +
+                         ", Header:" + numors[0].header + range);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rebinning,
                          ::testing::Values(Rebin_Case{"qa7", "QA7", nullptr, 0},
                                            Rebin_Case{"qa7_cal", "QA7", "cal_qa7.txt", 0},
+                                           // Normalised to a monitor without a calibration.
+                                           Rebin_Case{"qa7_norm", "QA7", nullptr, 0, 1000.0f},
                                            Rebin_Case{"qf", "QF", nullptr, 0},
                                            Rebin_Case{"qf_cal", "QF", "cal_qf.txt", 0},
                                            Rebin_Case{"qf_bank3", "QF", nullptr, 3}),
@@ -93,7 +99,8 @@ rd::Powder_Numor_Record QA7_Numor(std::vector<float> angles, int numor = 1) {
   for (std::size_t f = 0; f < angles.size(); ++f) {
     r.frame_params(1, static_cast<int>(f)) = 1000.0f;
     r.frame_params(2, static_cast<int>(f)) = angles[f];
-    for (int d = 0; d < 25; ++d) r.counts(d, static_cast<int>(f)) = 100.0f + static_cast<float>(d + 10 * f);
+    for (int d = 0; d < 25; ++d)
+      r.counts(d, static_cast<int>(f)) = 100.0f + static_cast<float>(d + 10 * f);
   }
   return r;
 }
@@ -164,9 +171,8 @@ rd::Powder_Numor_Record QB3_Numor(int numor, float monitor, float wavelength = 1
 }
 
 TEST(Adding, QB3SumsTheActiveNumors) {
-  const std::vector<rd::Powder_Numor_Record> numors = {QB3_Numor(12345, 1000.0f),
-                                                       QB3_Numor(12346, 9999.0f),
-                                                       QB3_Numor(12347, 1500.0f)};
+  const std::vector<rd::Powder_Numor_Record> numors = {
+      QB3_Numor(12345, 1000.0f), QB3_Numor(12346, 9999.0f), QB3_Numor(12347, 1500.0f)};
   pd::Diffraction_Pattern p;
   rd::Add_Powder_Numors(numors, 3, {true, false, true}, p);
   ASSERT_FALSE(rd::Numor_Error) << rd::Numor_Error_Message;
@@ -213,7 +219,8 @@ TEST(Adding, QN5FixtureWithCalibrationAndMonitor) {
   EXPECT_FLOAT_EQ(p.Xmax, 164.9f);
   const float f = 100000.0f / 200000.0f;
   for (int j : {0, 17, 1599}) {
-    const float sum = numors[0].counts(j, 0) / cal.effic(0, j) + numors[1].counts(j, 0) / cal.effic(0, j);
+    const float sum =
+        numors[0].counts(j, 0) / cal.effic(0, j) + numors[1].counts(j, 0) / cal.effic(0, j);
     EXPECT_FLOAT_EQ(p.Y[static_cast<std::size_t>(j)], sum * f);
     EXPECT_FLOAT_EQ(p.Sigma[static_cast<std::size_t>(j)], sum * f * f);
   }
@@ -240,20 +247,32 @@ TEST(Adding, Refusals) {
   const std::vector<Case> cases = {
       {{}, 0, {}, " Number of Numors in the List was zero!"},
       {{QB3_Numor(1, 1.0f)}, 1, {false}, " Number of active Numors in the List was zero!"},
-      {{QB3_Numor(1, 1.0f), QB3_Numor(2, 1.0f)}, 2, {true},
+      {{QB3_Numor(1, 1.0f), QB3_Numor(2, 1.0f)},
+       2,
+       {true},
        " The numor list holds fewer numors or Active flags than its count 2"},
       {{blank}, 1, {true}, " The Instrument name for the first active numor was empty!"},
-      {{QB3_Numor(1, 1.0f, 1.5f), QB3_Numor(2, 1.0f, 1.7f)}, 2, {true, true},
+      {{QB3_Numor(1, 1.0f, 1.5f), QB3_Numor(2, 1.0f, 1.7f)},
+       2,
+       {true, true},
        "Impossible to add the numors selected. Not all Numors have the same Wavelength!"},
-      {{QB3_Numor(1, 1.0f, 1.5f, 10.0f), QB3_Numor(2, 1.0f, 1.5f, 10.2f)}, 2, {true, true},
+      {{QB3_Numor(1, 1.0f, 1.5f, 10.0f), QB3_Numor(2, 1.0f, 1.5f, 10.2f)},
+       2,
+       {true, true},
        "Impossible to add the numors selected. Not all Numors have the same initial Angle!"},
       {{qh}, 1, {true}, " The numors of instrument QH cannot be added into a powder pattern"},
       {{qc9}, 1, {true}, " The numors of instrument QC9 cannot be added into a powder pattern"},
-      {{QB3_Numor(1, 1.0f), small}, 2, {true, true},
+      {{QB3_Numor(1, 1.0f), small},
+       2,
+       {true, true},
        " Numor 6 holds fewer counts than the 8 cells of the first active numor"},
-      {{QA7_Numor({150.0f})}, 1, {true},
+      {{QA7_Numor({150.0f})},
+       1,
+       {true},
        " QA7 numor 1 holds fewer than two frames: no step, no spline"},
-      {{QA7_Numor({150.0f, 150.0f})}, 1, {true},
+      {{QA7_Numor({150.0f, 150.0f})},
+       1,
+       {true},
        " The first two frames of QA7 numor 1 lie at one angle: no step for the grid"}};
   for (const Case& c : cases) {
     rd::Add_Powder_Numors(c.numors, c.n, c.active, p);
@@ -272,7 +291,8 @@ TEST(Adding, Refusals) {
   rd::Detector_Calibration cal;
   cal.effic.Assign(1, 5, 1.0f);
   rd::Add_Powder_Numors(ok, 1, {true}, p, std::nullopt, std::nullopt, &cal);
-  EXPECT_EQ(rd::Numor_Error_Message, " The calibration holds fewer efficiencies than the 8 cells of the numors");
+  EXPECT_EQ(rd::Numor_Error_Message,
+            " The calibration holds fewer efficiencies than the 8 cells of the numors");
   // QF: a calibration of fewer cells, a numor of monitor zero.
   std::vector<rd::Powder_Numor_Record> qf = {Read("qf_1", "QF")};
   rd::Detector_Calibration qf_small;
@@ -281,7 +301,8 @@ TEST(Adding, Refusals) {
   qf_small.effic.Assign(32, 9, 1.0f);
   qf_small.active.Assign(32, 9, true);
   rd::Add_Powder_Numors(qf, 1, {true}, p, std::nullopt, std::nullopt, &qf_small);
-  EXPECT_EQ(rd::Numor_Error_Message, " The calibration holds fewer than the 64 cells of 9 banks of QF");
+  EXPECT_EQ(rd::Numor_Error_Message,
+            " The calibration holds fewer than the 64 cells of 9 banks of QF");
   qf[0].monitor = 0.0f;
   rd::Add_Powder_Numors(qf, 1, {true}, p);
   EXPECT_EQ(rd::Numor_Error_Message, " QF numor 80001 has a monitor of zero");
@@ -326,7 +347,9 @@ TEST(Adding, AddedPatternRoundTripsThroughTheXYSigmaFiles) {
     const auto u = static_cast<std::size_t>(i);
     EXPECT_NEAR(back.X[u], p.X[u], 5e-6 * std::abs(p.X[u]) + 1e-5) << i;
     EXPECT_NEAR(back.Y[u], p.Y[u], 5e-6 * std::abs(p.Y[u]) + 1e-5) << i;
-    EXPECT_NEAR(std::sqrt(back.Sigma[u]), std::sqrt(p.Sigma[u]), 1e-5 * std::sqrt(p.Sigma[u]) + 1e-5) << i;
+    EXPECT_NEAR(std::sqrt(back.Sigma[u]), std::sqrt(p.Sigma[u]),
+                1e-5 * std::sqrt(p.Sigma[u]) + 1e-5)
+        << i;
   }
 }
 
