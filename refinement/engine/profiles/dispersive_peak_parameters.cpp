@@ -278,7 +278,7 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   A.REFS(i, 1, p) = H;
 
   // Intensity.
-  float I = Job_Intensity(c, i, n, {r.hr[0], r.hr[1], r.hr[2]}, 0.25f * r.Q, r.kv != 0, st.sf);
+  float I = Job_Intensity(c, i, n, {r.hr[0], r.hr[1], r.hr[2]}, 0.25f * r.Q, st.sf);
   A.FF(i, p) = I;
   const bool want = c.global.NREF_Count > 0;
   Reflection_Terms::Pref_Orient_Tof(c, i, n, r.Q, 0.25f * r.Q, r.hr[0], r.hr[1], r.hr[2], r.metric,
@@ -422,7 +422,7 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   }
   A.REFS(i, 1, p) = H;
 
-  float I = Job_Intensity(c, i, n, {r.hr[0], r.hr[1], r.hr[2]}, 0.25f * r.Q, r.kv != 0, st.sf);
+  float I = Job_Intensity(c, i, n, {r.hr[0], r.hr[1], r.hr[2]}, 0.25f * r.Q, st.sf);
   A.FF(i, p) = I;
   const bool want = c.global.NREF_Count > 0;
   Reflection_Terms::Pref_Orient_Energy(c, i, n, r.Q, 0.25f * r.Q, r.hr[0], r.hr[1], r.hr[2],

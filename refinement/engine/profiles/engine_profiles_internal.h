@@ -144,7 +144,7 @@ inline bool Dispersive(const Data_Model::Pattern_Record& pr) {
 // The structure-factor intensity of reflection i of phase n by the phase's
 // job type (0 for a job type without one); its derivatives go to c.deriv.
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
-                    float s2, bool satellite, Structure_Factors::Sf_Workspace& sf);
+                    float s2, Structure_Factors::Sf_Workspace& sf);
 // Peak_Parameters of reflections 1..last: in order on this thread when
 // `in_order` (or when the phases' intensities or shapes set up shared
 // tables or write lines on the way), else on the point stage's threads,

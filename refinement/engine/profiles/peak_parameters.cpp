@@ -50,7 +50,7 @@ int Atom_Offset(const Pattern_Calculation& c, int n) {
 }  // namespace
 
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
-                    float s2, bool satellite, Structure_Factors::Sf_Workspace& sf) {
+                    float s2, Structure_Factors::Sf_Workspace& sf) {
   const int p = c.p;
   const Data_Model::Phase_Record& ph = c.phases[n];
   const int offset = Atom_Offset(c, n);
@@ -77,7 +77,7 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
       return I;
     case Job::Rigid_Body:
     case -Job::Rigid_Body:
-      if (satellite) unavailable();
+      // A satellite's groups scatter at H + k, the real indices given.
       Rigid_Bodies::Rigid_Body_Sf(c, i, n, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, I);
       return I;
     case Job::Nuclear_Magnetic:
@@ -299,7 +299,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   else if (plain)
     I = A.FF(i, p);  // profile matching
   else
-    I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, kv != 0, sf);
+    I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, sf);
   A.FF(i, p) = I;
   Reflection_Terms::Pref_Orient_Cw(c, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
                                    I, want && Data_Model::Job_Refines(pr));

@@ -87,9 +87,10 @@ struct Extinction_Geometry {
   float K = 0.0f, T = 0.0f, A = 0.0f, B = 0.0f;
 };
 // y of an intensity Q for mosaic model 1 (Gaussian), 2 (Lorentzian) or
-// another value (none); dy/dg1 and dy/dg2 are written where given.
+// another value (none); dy/dg1, dy/dg2 and dy/dQ are written where given.
 void Extinction_Mosaic(float Q, const Extinction_Geometry& geometry, float g1, float g2, int model,
-                       float& y, float* dy_dg1 = nullptr, float* dy_dg2 = nullptr);
+                       float& y, float* dy_dg1 = nullptr, float* dy_dg2 = nullptr,
+                       float* dy_dq = nullptr);
 
 // ---- preferred orientation and the corrections of each kind of data -------------------
 

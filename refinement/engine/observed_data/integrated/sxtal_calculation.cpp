@@ -43,12 +43,9 @@ bool Phase_Selected(const Pattern_Calculation& c, int phase) {
 
 // What the integrated-intensity calculation has no structure factors for,
 // and would otherwise take as zero intensities: rigid-body phases of job
-// type -4 and the satellites of rigid-body phases (their groups are placed
-// in the cell of the fundamentals only).  The message, or "" when the phase
-// is served.
+// type -4.  The message, or "" when the phase is served.
 std::string Unsupported_Job(const Data_Model::Phase_Record& ph) {
   if (ph.JBT == -Job::Rigid_Body) return " has no single-crystal structure factors (use 4)";
-  if (ph.JBT == Job::Rigid_Body && ph.Nvk != 0) return " has no satellites (Nvk must be 0)";
   return "";
 }
 

@@ -86,12 +86,20 @@ void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int r, int 
   const float lambda3 = lambda * lambda * lambda;
   const auto ext = [&pp](int i) { return pp.Phase_Values[Slot::Ext(i)]; };
 
+  // y depends on F^2: the derivatives of F^2 in DERIV become those of
+  // y F^2 (over y) by the factor 1 + (F^2 / y) dy/dF^2 before the
+  // extinction parameters' own are written.
+  const auto chain = [&c](float relative_slope) {
+    if (relative_slope == 0.0f) return;
+    for (float& d : c.deriv) d *= 1.0f + relative_slope;
+  };
   float y = 1.0f;
   if (model == Shelx_Isotropic) {
     const float e1 = ext(1) < 0.0f ? Min_Shelx_Ext1 : ext(1);
     const float q1 = 0.001f * lambda3 * F2 / sin_2t;
     y = 1.0f / std::sqrt(1.0f + e1 * q1);
     corr = s * y;
+    chain(-0.5f * e1 * q1 * y * y);
     Put(c, pp, Slot::Ext(1), F2 * (-0.5f * q1 * y * y * y) / y);
   } else if (model == Shelx_Anisotropic) {
     const bool xray =
@@ -104,6 +112,7 @@ void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int r, int 
     for (int i = 1; i <= 6; ++i) e += ext(i) * t[static_cast<std::size_t>(i - 1)];
     y = 1.0f / std::sqrt(1.0f + q4 * e);
     corr = s * y;
+    chain(-0.5f * q4 * e * y * y);
     for (int i = 1; i <= 6; ++i)
       Put(c, pp, Slot::Ext(i), F2 * (-0.5f * q4 * y * y * y * t[static_cast<std::size_t>(i - 1)]) / y);
   } else {
@@ -117,11 +126,12 @@ void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int r, int 
     g.T = tof ? (lambda / sin_t) * (lambda / sin_t) : lambda / sin_2t;
     const bool refined =
         pp.Phase_Numbers[Slot::Ext(1)] != 0 || pp.Phase_Numbers[Slot::Ext(2)] != 0;
-    float d1 = 0.0f, d2 = 0.0f;
+    float d1 = 0.0f, d2 = 0.0f, dq = 0.0f;
     Reflection_Terms::Extinction_Mosaic(F2, g, ext(1), ext(2),
                                         model == Becker_Coppens_Gauss ? 1 : 2, y,
-                                        refined ? &d1 : nullptr, refined ? &d2 : nullptr);
+                                        refined ? &d1 : nullptr, refined ? &d2 : nullptr, &dq);
     corr = s * y;
+    if (y > 0.0f) chain(F2 * dq / y);
     if (refined) {
       Put(c, pp, Slot::Ext(1), F2 * d1 / y);
       Put(c, pp, Slot::Ext(2), F2 * d2 / y);

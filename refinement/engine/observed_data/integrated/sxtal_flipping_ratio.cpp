@@ -33,18 +33,15 @@ namespace mff = Multipole_Form_Factors;
 enum Model { Shelx_Isotropic = 1, Becker_Coppens_Gauss = 2, Becker_Coppens_Lorentz = 3,
              Shelx_Anisotropic = 4 };
 
-// y of a Becker-Coppens term of intensity I and its slope dy/dI (the
-// mosaic extinction of the reflection terms, whose x is proportional to I).
+// The slope dy/dI of a Becker-Coppens term of intensity I (the mosaic
+// extinction of the reflection terms, whose x is proportional to I).
 float Mosaic_Slope(float I, const Reflection_Terms::Extinction_Geometry& g, float g1, float g2,
-                   int distribution, float y) {
+                   int distribution) {
   if (I <= 0.0f) return 0.0f;
-  const float f = 1.5f * g1 / g.T;
-  const float ym = distribution == 1 ? 1.0f / std::sqrt(1.0f + f * f / (2.0f * g2 * g2))
-                                     : 1.0f / (1.0f + f / (1.5f * g2));
-  const float x = g.K * I * f * ym / 1.5f;
-  const float bx = 1.0f + g.B * x;
-  const float dy_dx = -y * y * y * (1.0f + g.A * x * (1.0f + 0.5f * g.B * x) / (bx * bx));
-  return dy_dx * x / I;
+  float y = 1.0f, slope = 0.0f;
+  Reflection_Terms::Extinction_Mosaic(I, g, g1, g2, distribution == 1 ? 1 : 2, y, nullptr, nullptr,
+                                      &slope);
+  return slope;
 }
 
 bool Aspherical(std::string_view typ) {
@@ -129,7 +126,7 @@ Polarised_Extinction Flipping_Ratio_Extinction(const Pattern_Calculation& c, int
       e.dy[i][1] = d2;
       // The slope by the magnetic structure factor, which the mosaic terms
       // depend on as the other models do.
-      put_fm(i, Mosaic_Slope(I[i], g, ext(1), ext(2), distribution, y));
+      put_fm(i, Mosaic_Slope(I[i], g, ext(1), ext(2), distribution));
     }
   }
   return e;

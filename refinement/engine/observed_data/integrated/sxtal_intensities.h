@@ -92,9 +92,11 @@ struct Extinction_Warning {
 
 // CORR(reflection, c.p) = s y of reflection `reflection` of phase `phase`
 // (hkl its real indices, stl2 = (sin(theta)/lambda)^2, lambda the
-// wavelength, for time of flight the reflection's own); for every refined
-// extinction parameter m, DERIV(m) = multiplier F^2 (dy/dExt) / y
-// (overwritten), which the caller multiplies by the scale and CORR.  A negative Ext1 of model 1 is used as 1e-5 (the caller
+// wavelength, for time of flight the reflection's own); the derivatives of
+// F^2 that DERIV holds are turned into those of y F^2 over y (times
+// 1 + (F^2 / y) dy/dF^2), then for every refined extinction parameter m,
+// DERIV(m) = multiplier F^2 (dy/dExt) / y (overwritten); the caller
+// multiplies them by the scale and CORR.  A negative Ext1 of model 1 is used as 1e-5 (the caller
 // stores it back: Clamp_Shelx_Extinction).
 void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                            const Real3& hkl, float stl2, float lambda, Extinction_Warning& warning);

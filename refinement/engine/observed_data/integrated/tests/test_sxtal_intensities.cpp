@@ -216,7 +216,8 @@ TEST_F(Sxtal_Test, IntensitiesWithExtinctionAgreeWithNumpy) {
 }
 
 // Every extinction model, with and without time of flight, against central
-// differences of the engine's own value.
+// differences of the engine's own value: the extinction parameters, the
+// scale, and the atoms, whose F^2 moves y too.
 TEST_F(Sxtal_Test, ExtinctionDerivativesAgreeWithCentralDifferences) {
   struct Case {
     int model, jtyp;
@@ -242,12 +243,24 @@ TEST_F(Sxtal_Test, ExtinctionDerivativesAgreeWithCentralDifferences) {
       pp.Phase_Values[sx::Slot::Ext(i)] = k.e[static_cast<std::size_t>(i - 1)];
       Engine_Test::Refine_Phase(1, 1, sx::Slot::Ext(i), i == 2 ? -0.5f : 1.0f);
     }
+    const int scale = Engine_Test::Refine_Phase(1, 1, 1);
+    const int x = Engine_Test::Refine_Atom(1, 1), biso = Engine_Test::Refine_Atom(3, 4);
     const int s = Add_Reflection(-7, 0, 4, 0.0f);
     Set_Becker_Coppens(s, k.A, k.B);
     Arrays().REFS(s, 1, 1) *= 500.0f;  // a strong reflection of a large crystal
     if (k.jtyp == -1) Arrays().REFS(s, 5, 1) = 1.4f, Arrays().REFS(s, 6, 1) = 1.3f;
     const auto obs = Observations();
     ASSERT_EQ(obs.size(), 1u);
+    const std::pair<int, float*> others[] = {{scale, &pp.Phase_Values[1]},
+                                             {x, &Atom(1).Atom_Values[1]},
+                                             {biso, &Atom(3).Atom_Values[4]}};
+    for (const auto& [number, value] : others) {
+      const float step = std::max(1e-4f, 1e-3f * std::abs(*value));
+      const double fd = Engine_Test::Central_Difference(*value, step, [] { return G_Of(0); });
+      EXPECT_NEAR(obs[0].d[static_cast<std::size_t>(number - 1)], fd,
+                  3e-3 * std::abs(fd) + 3e-7 * obs[0].G / step)
+          << "model " << k.model << " jtyp " << k.jtyp << " parameter " << number;
+    }
     for (int i = 1; i <= used; ++i) {
       const float m = pp.Phase_Codes[sx::Slot::Ext(i)];
       float& v = pp.Phase_Values[sx::Slot::Ext(i)];
@@ -1029,18 +1042,17 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
   }
 }
 
-// Rigid-body phases of job type 4 give single-crystal intensities (a whole
-// run in the rigid-body tests); job type -4, which the dispatch does not
-// serve, and the satellites of rigid bodies are refused with a message,
-// never taken as zero intensities.
+// Rigid-body phases of job type 4 give single-crystal intensities, their
+// satellites too (whole runs in the rigid-body tests); job type -4, which
+// the dispatch does not serve, is refused with a message, never taken as
+// zero intensities.
 TEST_F(Sxtal_Test, RigidBodiesWithoutStructureFactorsAreRefusedWithAMessage) {
   Build(1, 1.2f);
   Add_Reflection(1, 2, 3, 100.0f);
   Phase(1).JBT = 4;
   EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)), "");
   Phase(1).Nvk = 1;
-  EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)),
-            " => Phase  1: job type   4 has no satellites (Nvk must be 0)");
+  EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)), "");
   Phase(1).Nvk = 0;
   Phase(1).JBT = -4;
   EXPECT_EQ(sx::Check_Intensity_Codes(Run_Pattern_Calculation(1)),
