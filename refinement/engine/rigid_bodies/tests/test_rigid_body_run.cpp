@@ -18,8 +18,17 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_driver/run_driver.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/recorded_observations.h"
 #include "os/os.h"
 
 namespace {
@@ -52,6 +61,25 @@ struct Model {
   int deg = 0;  // the DEG of the group heads: 1, their angles in degrees
 };
 
+// Atoms N1, N2, ... of a group with Cartesian internal coordinates `xyz`
+// and Biso `biso`; N1 the head with P6, theta, phi, the centre and chi of
+// `head`.
+void Add_Cartesian_Group(Model& m, const std::vector<std::array<double, 3>>& xyz, double biso,
+                         const std::array<double, 7>& head) {
+  for (std::size_t j = 0; j < xyz.size(); ++j) {
+    Rigid_Atom a{"N" + std::to_string(j + 1), "N"};
+    a.v[4] = biso, a.v[5] = 1.0;
+    a.v[9] = xyz[j][0], a.v[10] = xyz[j][1], a.v[11] = xyz[j][2];
+    a.kind = 1;
+    if (j == 0) {
+      a.head = true;
+      a.v[6] = head[0], a.v[7] = head[1], a.v[8] = head[2], a.v[12] = head[3],
+      a.v[13] = head[4], a.v[14] = head[5], a.v[15] = head[6];
+    }
+    m.atoms.push_back(a);
+  }
+}
+
 Model Generating_Model() {
   Model m;
   const double deg = 3.141592653589793 / 180;
@@ -67,19 +95,8 @@ Model Generating_Model() {
     m.atoms.push_back(a);
   }
   // A TLS group of three atoms, Cartesian internal coordinates.
-  const double xyz[3][3] = {{0.0, 0.0, 0.0}, {1.45, 0.0, 0.0}, {-0.4, 1.3, 0.2}};
-  for (int j = 0; j < 3; ++j) {
-    Rigid_Atom a{"N" + std::to_string(j + 1), "N"};
-    a.v[4] = 1.0, a.v[5] = 1.0;
-    a.v[9] = xyz[j][0], a.v[10] = xyz[j][1], a.v[11] = xyz[j][2];
-    a.kind = 1;
-    if (j == 0) {
-      a.head = true;
-      a.v[6] = 5.0, a.v[7] = 1.1, a.v[8] = -0.5, a.v[12] = 0.62, a.v[13] = 0.15,
-      a.v[14] = 0.77, a.v[15] = 0.2;
-    }
-    m.atoms.push_back(a);
-  }
+  Add_Cartesian_Group(m, {{0.0, 0.0, 0.0}, {1.45, 0.0, 0.0}, {-0.4, 1.3, 0.2}}, 1.0,
+                      {5.0, 1.1, -0.5, 0.62, 0.15, 0.77, 0.2});
   Rigid_Atom fe{"Fe", "FE"};
   fe.head = true;
   fe.v[1] = 0.13, fe.v[2] = 0.71, fe.v[3] = 0.38, fe.v[4] = 0.6, fe.v[5] = 1.0;
@@ -382,11 +399,20 @@ TEST_F(Rigid_Body_Run, APowderRunRefinesTheScrewTensor) {
 
 // ---- single-crystal intensities ------------------------------------------------------
 
+// The phase's symmetry, cell, Shelx extinction (kept at its value) and
+// propagation vector ("" for none) in a single-crystal control file.
+struct Sxtal_Phase {
+  std::string group = "P 1 21/c 1";
+  std::string cell = "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000";
+  std::string ext1 = "1.0000";
+  std::string kvec;
+};
+
 // The single-crystal control file of the same phase: neutron F^2, the
-// scale and a Becker-Coppens extinction kept at its value, then the TLS
-// block of the phase.
+// scale and a Shelx extinction kept at its value, then the TLS block of
+// the phase (and its propagation vector).
 std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int nref,
-                               double scale_code) {
+                               double scale_code, const Sxtal_Phase& phase = {}) {
   std::ostringstream o;
   o << "COMM rigid-body model, simulated single-crystal intensities\n"
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -400,8 +426,10 @@ std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int 
     << "!  Data for PHASE number:   1\nRigid-body model\n!\n"
        "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
     << std::setw(4) << m.atoms.size()
-    << "   0   0 0.0 0.0 1.0   4   4   0   0  21        0.000   0   0   0\n!\n"
-       "P 1 21/c 1               <--Space group symbol\n"
+    << "   0   0 0.0 0.0 1.0   4   4   0   0  21        0.000" << std::setw(4)
+    << (phase.kvec.empty() ? 0 : 1) << "   0   0\n!\n"
+    << phase.group << std::string(phase.group.size() < 25 ? 25 - phase.group.size() : 1, ' ')
+    << " <--Space group symbol\n"
        "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
     << Atom_Lines(m, codes)
@@ -410,16 +438,19 @@ std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int 
     << F(m.scale, 9, 4) << "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
     << F(scale_code, 9, 2) << "     0.00     0.00     0.00     0.00     0.00\n"
     << "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
-       "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+    << "   " << phase.ext1 << "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
        "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-       "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n"
-       "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+    << phase.cell << "\n"
+    << "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
        "! x-Lambda/2  and spare parameters\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00\n"
        "! TLS parameters:\n"
     << Tls_Lines(m, codes);
+  if (!phase.kvec.empty())
+    o << "! Propagation vectors:\n   " << phase.kvec << "           Propagation Vector  1\n"
+      << "    0.000000    0.000000    0.000000\n";
   return o.str();
 }
 
@@ -460,20 +491,28 @@ void Write_Intensities(const fs::path& p, const std::vector<Sxtal_Reflection>& r
   }
 }
 
-// The calculated F^2 of the listing's reflection table, by h k l.
-std::map<std::array<int, 3>, double> Listed_F2cal(const fs::path& listing) {
+// The calculated F^2 of the listing's reflection table, by h k l and the
+// number of the propagation vector.
+std::map<std::array<int, 4>, double> Listed_F2cal_With_Vectors(const fs::path& listing) {
   const std::vector<std::string> l = Engine_Test::Read_Lines(listing);
-  std::map<std::array<int, 3>, double> out;
+  std::map<std::array<int, 4>, double> out;
   std::size_t i = 0;
   while (i < l.size() && l[i].find(" => F2cal= scale*Corr*F2") == std::string::npos) ++i;
   for (i += 2; i < l.size(); ++i) {
     std::istringstream w(l[i]);
-    std::array<int, 3> hkl{};
-    int ivk = 0, cod = 0;
+    std::array<int, 4> hkl{};
+    int cod = 0;
     double obs = 0, cal = 0;
-    if (!(w >> hkl[0] >> hkl[1] >> hkl[2] >> ivk >> cod >> obs >> cal)) break;
+    if (!(w >> hkl[0] >> hkl[1] >> hkl[2] >> hkl[3] >> cod >> obs >> cal)) break;
     out[hkl] = cal;
   }
+  return out;
+}
+// The same of a list without satellites, by h k l.
+std::map<std::array<int, 3>, double> Listed_F2cal(const fs::path& listing) {
+  std::map<std::array<int, 3>, double> out;
+  for (const auto& [hkl, cal] : Listed_F2cal_With_Vectors(listing))
+    out[{hkl[0], hkl[1], hkl[2]}] = cal;
   return out;
 }
 
@@ -548,6 +587,224 @@ TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
   for (const Engine_Test::Listed_Parameter& p : Engine_Test::Listed_Parameters("fit/rbx.out"))
     if (p.name == "S12") s12 = p.value;
   EXPECT_NEAR(tls["S12"], s12, 1e-5);
+}
+
+// ---- single-crystal data of an independent model --------------------------------------
+
+// The phase of tools/rigid_bodies/make_rigid_body_sxtal_runs.py in
+// P 21 21 21: one group of four N atoms (Cartesian internal coordinates,
+// Biso 0.3), of TLS kind about its centre of mass or a standard one, at
+// the script's generating values.
+Model Numpy_Model(bool tls) {
+  Model m;
+  Add_Cartesian_Group(m, {{0.0, 0.0, 0.0}, {1.45, 0.0, 0.0}, {-0.4, 1.3, 0.2}, {0.3, -0.6, 1.2}},
+                      0.3, {tls ? 5.01 : 1.0, 0.6, 0.9, 0.21, 0.33, 0.41, 0.3});
+  m.scale = 2.0;
+  // T, L, then S11 S22 S33 S12 S13 S23 S21 S31 S32 (S22 = -(S11 + S33)).
+  if (tls)
+    m.tls = {0.020,  0.025,  0.018,  0.002,  -0.001, 0.0015, 0.0020, 0.0015, 0.0025, 0.0004, -0.0003,
+             0.0002, 0.0010, -0.0006, -0.0004, 0.0006, -0.0005, 0.0003, 0.0002, -0.0007, 0.0004};
+  return m;
+}
+
+const Sxtal_Phase Numpy_Phase{"P 21 21 21",
+                              "   7.500000   8.200000   9.400000  90.000000  90.000000  90.000000",
+                              "4.0000", ""};
+
+// The script's minimum of the cost of one case: name -> (minimum, sigma).
+std::map<std::string, std::pair<double, double>> Numpy_Minimum(const std::string& name) {
+  std::map<std::string, std::pair<double, double>> out;
+  bool in_case = false;
+  for (const std::string& l : Engine_Test::Read_Lines(fs::path(ORBX_TEST_DATA_DIR) / "tests" /
+                                                      "data" / "rigid_body_sxtal_minimum.txt")) {
+    std::istringstream w(l);
+    std::string kind, what;
+    w >> kind >> what;
+    if (kind == "case") in_case = what == name;
+    double truth = 0, minimum = 0, sigma = 0;
+    if (kind == "param" && in_case && (w >> truth >> minimum >> sigma)) out[what] = {minimum, sigma};
+  }
+  return out;
+}
+
+// A whole run on the script's observations of case `name`: at the
+// generating values every calculated F^2 of the listing is the script's;
+// from moved starts the refined parameters end at the minimum of the cost
+// that scipy finds for the same numbers, within 2 % of a deviation.
+void Expect_Numpy_Case(const std::string& name, const Model& truth, const Model& start,
+                       const Codes& codes, const Sxtal_Phase& phase) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  const auto minimum = Numpy_Minimum(name);
+  std::size_t refined = 1;  // the scale
+  for (const auto& [label, c] : codes) refined += c.size();
+  ASSERT_EQ(minimum.size(), refined) << name;
+  fs::create_directories("calc_" + name);
+  fs::copy_file(data / ("rigid_body_sxtal_" + name + ".int"), "calc_" + name + "/rbn.int");
+  Write("calc_" + name + "/rbn.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0, phase));
+  ASSERT_EQ(Run_In("calc_" + name, "rbn"), 0) << name;
+  const auto listed = Listed_F2cal_With_Vectors("calc_" + name + "/rbn.out");
+  const std::vector<std::string> calculated =
+      Engine_Test::Read_Lines(data / ("rigid_body_sxtal_" + name + "_calc.txt"));
+  EXPECT_EQ(listed.size(), calculated.size()) << name;
+  for (const std::string& l : calculated) {
+    std::istringstream w(l);
+    std::array<int, 4> key{};
+    double f2 = 0;
+    w >> key[0] >> key[1] >> key[2] >> key[3] >> f2;
+    ASSERT_EQ(listed.count(key), 1u) << name << " " << l;
+    EXPECT_NEAR(listed.at(key), f2, 2e-4 * f2 + 0.011) << name << " " << l;
+  }
+
+  fs::create_directories("fit_" + name);
+  fs::copy_file(data / ("rigid_body_sxtal_" + name + ".int"), "fit_" + name + "/rbn.int");
+  Write("fit_" + name + "/rbn.pcr",
+        Sxtal_Control_File(start, codes, 40, static_cast<int>(refined), 11.0, phase));
+  ASSERT_EQ(Run_In("fit_" + name, "rbn"), 0) << name;
+  const std::vector<Engine_Test::Listed_Parameter> got =
+      Engine_Test::Listed_Parameters("fit_" + name + "/rbn.out");
+  ASSERT_EQ(got.size(), minimum.size()) << name;
+  for (const Engine_Test::Listed_Parameter& p : got) {
+    ASSERT_EQ(minimum.count(p.name), 1u) << name << " " << p.name;
+    const auto [at, sigma] = minimum.at(p.name);
+    EXPECT_NEAR(p.value, at, 0.02 * sigma) << name << " " << p.name << " (sigma " << sigma << ")";
+  }
+}
+
+// TLS single-crystal data of the independent model (with the Shelx
+// extinction that F^2 drives): the centre, orientation, T, L diagonal and
+// S11, S12 of the group and the scale end at the minimum of the cost.
+TEST_F(Rigid_Body_Run, NumpyTlsIntensitiesRefineToTheMinimumOfTheCost) {
+  const Model truth = Numpy_Model(true);
+  Model start = truth;
+  start.scale *= 1.05;
+  auto& head = start.atoms[0].v;
+  head[12] += 0.003, head[13] -= 0.002, head[14] += 0.002, head[7] += 0.03, head[8] -= 0.03,
+  head[15] += 0.03;
+  for (int k : {0, 1, 2}) start.tls[static_cast<std::size_t>(k)] *= 1.3;
+  for (int k : {3, 4, 5}) start.tls[static_cast<std::size_t>(k)] = 0.0;
+  for (int k : {6, 7, 8}) start.tls[static_cast<std::size_t>(k)] *= 1.5;
+  start.tls[12] = 0, start.tls[15] = 0;
+  start.tls[13] = -(start.tls[12] + start.tls[14]);
+  const Codes codes = {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+                       {"TLS", {{0, 81}, {1, 91}, {2, 101}, {3, 111}, {4, 121}, {5, 131},
+                                {6, 141}, {7, 151}, {8, 161}, {12, 171}, {15, 181}}}};
+  Expect_Numpy_Case("tls", truth, start, codes, Numpy_Phase);
+}
+
+// A rigid-body phase with a propagation vector: the fundamentals and the
+// satellites h + k of the independent model, the group's centre and
+// orientation and the scale end at the minimum of the cost.
+TEST_F(Rigid_Body_Run, NumpySatellitesOfARigidBodyRefineToTheMinimumOfTheCost) {
+  const Model truth = Numpy_Model(false);
+  Model start = truth;
+  start.scale *= 0.95;
+  auto& head = start.atoms[0].v;
+  head[12] -= 0.003, head[13] += 0.002, head[14] -= 0.002, head[7] -= 0.03, head[8] += 0.03,
+  head[15] -= 0.03;
+  Sxtal_Phase phase = Numpy_Phase;
+  phase.ext1 = "0.0000";
+  phase.kvec = "0.0000000   0.5000000   0.5000000";
+  Expect_Numpy_Case("satellites", truth, start,
+                    {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}}}, phase);
+}
+
+// The calculated values of every observation of pattern 1 with the records
+// as they stand (the groups set up anew, as in a new cycle).
+std::vector<Engine_Test::Recorded_Observation> Observations_Now() {
+  ++Data_Model::Global().Current_Cycle;
+  return Engine_Test::Record_Observations(Sxtal_Intensities::Calculate_Observations, false);
+}
+
+// Every value the refined parameter `number` moves, with the multiplier of
+// its code: the atoms' and the phase's parameters of phase 1.
+std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
+  std::vector<std::pair<float*, float>> out;
+  for (int a = 1; a <= Data_Model::Phase(1).Nat; ++a) {
+    Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+    for (int k = 1; k <= at.Atom_Values.size(); ++k)
+      if (at.Atom_Numbers[k] == number) out.push_back({&at.Atom_Values[k], at.Atom_Codes[k]});
+  }
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, 1);
+  for (int k = 1; k <= pp.Phase_Values.size(); ++k)
+    if (pp.Phase_Numbers[k] == number) out.push_back({&pp.Phase_Values[k], pp.Phase_Codes[k]});
+  return out;
+}
+
+// In a whole run (the control file read and the run set up by the
+// program's own routines, in this process), the derivative of every
+// observation's calculated value by every refined parameter of the
+// rigid-body phase (the centres, orientations and internal coordinates of
+// a standard group and of a TLS group about its centre of mass, all 20
+// free TLS elements, a free atom, Biso, the scale), with the extinction
+// that F^2 drives, equals the central difference of the calculated value
+// along the parameter's shift.
+TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
+  Model m = Generating_Model();
+  m.atoms[6].v[6] = 5.01;  // TLS about the group's centre of mass
+  m.tls = {0.020,  0.025,  0.018,  0.002,  -0.001, 0.0015, 0.0020, 0.0015, 0.0025, 0.0004, -0.0003,
+           0.0002, 0.0010, -0.0006, -0.0004, 0.0006, -0.0005, 0.0003, 0.0002, -0.0007, 0.0004};
+  Codes codes = {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}, {4, 81}}},
+                 {"C2", {{9, 91}, {10, 101}, {11, 111}}},
+                 {"N1", {{12, 121}, {13, 131}, {14, 141}, {7, 151}, {8, 161}, {15, 171}}},
+                 {"N2", {{9, 181}, {10, 191}, {11, 201}}},
+                 {"Fe", {{1, 211}, {2, 221}, {3, 231}, {4, 241}, {5, 251}}}};
+  int number = 26;
+  for (int k = 0; k < 21; ++k)
+    if (k != 13) codes["TLS"][k] = 10.0 * number++ + 1.0;
+  const int refined = number - 1;
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  list.resize(120);
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0, r.sigma = 5.0;
+  Write("rbd.pcr", Sxtal_Control_File(m, codes, 1, refined, 11.0));
+  Write_Intensities("rbd.int", list);
+
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Front_End().pcr_code = "rbd";
+  Run_Services::Front_End().data_name[1] = "rbd";
+  Run_Services::Front_End().data_ext[1].clear();
+  int checked = 0;
+  Run_Driver::Run_Driver_Hooks().Stage_Done = [&](Run_Driver::Run_Stage stage) {
+    if (stage != Run_Driver::Run_Stage::Set_Up) return;
+    const int cycle = Data_Model::Global().Current_Cycle;
+    ASSERT_EQ(Data_Model::Global().NREF_Count, refined);
+    const std::vector<Engine_Test::Recorded_Observation> at = Observations_Now();
+    ASSERT_EQ(at.size(), list.size());
+    for (int q = 1; q <= refined; ++q) {
+      const auto values = Values_Of_Parameter(q);
+      ASSERT_FALSE(values.empty()) << "parameter " << q;
+      float size = 0.0f;
+      for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
+      const float step = std::max(2e-4f, 2e-3f * size);
+      const auto moved = [&](float by) {
+        std::vector<float> kept;
+        for (const auto& [v, code] : values) kept.push_back(*v), *v += code * by;
+        const auto obs = Observations_Now();
+        for (std::size_t j = 0; j < values.size(); ++j) *values[j].first = kept[j];
+        return obs;
+      };
+      const auto plus = moved(step), minus = moved(-step);
+      double diff = 0, norm = 0;
+      for (std::size_t i = 0; i < at.size(); ++i) {
+        const double fd = (static_cast<double>(plus[i].G) - minus[i].G) / (2.0 * step);
+        const double got = at[i].d[static_cast<std::size_t>(q - 1)];
+        diff += (got - fd) * (got - fd);
+        norm += fd * fd;
+      }
+      EXPECT_GT(norm, 0.0) << "parameter " << q;
+      EXPECT_LE(std::sqrt(diff), 2e-3 * std::sqrt(norm)) << "parameter " << q;
+      ++checked;
+    }
+    Data_Model::Global().Current_Cycle = cycle;
+  };
+  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
+  try {
+    end = Run_Driver::Run_Refinement();
+  } catch (const Run_Services::Run_Fault& f) {
+    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
+  }
+  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
+  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+  EXPECT_EQ(checked, refined);
 }
 
 // A Z-matrix molecule of five atoms (distances, bond angles and torsions
