@@ -34,10 +34,15 @@ engine's cost sum ((Fo - Fc) / sigma)^2 of the written numbers over the
 refined parameters, from the generating values; the minimum and the
 deviations sqrt(diag((J^T J)^-1)) are the reference of the runs.
 
+For the powder run of the standard group with the same vector, |F|^2 (no
+scale, no extinction) of every H = h, h + k and h - k with h, k, l in
+-9..9 up to sin(theta)/lambda 0.47, keyed by 2H (integers for this k).
+
 Writes into refinement/engine/rigid_bodies/tests/data/:
     rigid_body_sxtal_<case>.int            the observations (the engine's format)
     rigid_body_sxtal_<case>_calc.txt       h k l ivk Fc at the generating values
     rigid_body_sxtal_minimum.txt           case NAME / param NAME truth minimum sigma
+    rigid_body_powder_satellites_f2.txt    2h 2k 2l |F|^2
 Run from anywhere: /usr/bin/python3 tools/rigid_bodies/make_rigid_body_sxtal_runs.py
 """
 import math
@@ -99,8 +104,9 @@ def reflections(with_satellites, stl_max):
     return out
 
 
-def calculated(p, refl, tls, extinction):
-    """Scale y |F|^2 of every reflection for the parameters p (a dict)."""
+def calculated(p, refl, tls, extinction, k_vector=K_VECTOR):
+    """Scale y |F|^2 of every reflection (h, k, l, ivk) for the parameters p
+    (a dict); H = h + ivk k_vector."""
     C = cartesian_matrix(*CELL)
     W = np.linalg.inv(C)
     centre = np.array([p["X_RGB_N1"], p["Y_RGB_N1"], p["Z_RGB_N1"]])
@@ -124,7 +130,7 @@ def calculated(p, refl, tls, extinction):
         atoms.append((centre + W @ d, beta))
     out = []
     for h, k, l, ivk in refl:
-        H = np.array([h, k, l], dtype=float) + (K_VECTOR if ivk else 0.0)
+        H = np.array([h, k, l], dtype=float) + ivk * k_vector
         s2 = 0.25 * float(np.sum((W.T @ H)**2))
         F = 0j
         for x, beta in atoms:
@@ -185,6 +191,21 @@ def main():
             summary.append(f"param {n} {t:.8f} {m:.10f} {s:.10f}")
     with open(os.path.join(DATA, "rigid_body_sxtal_minimum.txt"), "w") as f:
         f.write("\n".join(summary) + "\n")
+
+    W = np.linalg.inv(cartesian_matrix(*CELL))
+    powder = sorted({(h, k, l, s) for h in range(-9, 10) for k in range(-9, 10)
+                     for l in range(-9, 10) for s in (-1, 0, 1)
+                     if (h, k, l) != (0, 0, 0) and
+                     np.linalg.norm(W.T @ (np.array([h, k, l]) + s * K_VECTOR)) / 2 <= 0.47})
+    unit = dict(TRUTH, Scale1=1.0)
+    f2 = calculated(unit, powder, False, False)
+    rows = {}
+    for (h, k, l, s), v in zip(powder, f2):
+        H2 = np.rint(2 * (np.array([h, k, l]) + s * K_VECTOR)).astype(int)
+        rows[tuple(H2)] = v
+    with open(os.path.join(DATA, "rigid_body_powder_satellites_f2.txt"), "w") as f:
+        for H2, v in sorted(rows.items()):
+            f.write(f"{H2[0]} {H2[1]} {H2[2]} {v:.6f}\n")
 
 
 if __name__ == "__main__":

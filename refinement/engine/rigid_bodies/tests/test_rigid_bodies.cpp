@@ -166,6 +166,8 @@ float F2(const rb::Real3& h, bool fast = false) {
 }
 
 const std::vector<rb::Real3> Reflections = {{1, 2, 3}, {2, -1, 1}, {0, 3, 2}, {3, 1, -2}, {1, 1, 0}};
+// Satellites h + k of the propagation vectors (0, 1/2, 1/2) and (1/3, 0, 1/4).
+const std::vector<rb::Real3> Satellites = {{1, 2.5f, 3.5f}, {2.3333333f, -1, 1.25f}};
 
 // The listing of a molecule record, for each kind of coordinates and the
 // tensors its TLS kind names: a Cartesian molecule of four atoms, one of
@@ -490,6 +492,7 @@ void Expect_Derivatives(const std::vector<Parameter>& ps, const rb::Real3& h, co
   }
 }
 
+// At integer indices and at the real indices of satellites.
 TEST_F(Rigid_Body_Test, EveryDerivativeAgreesWithCentralDifferences) {
   for (const Model& m : {Monoclinic, Hexagonal}) {
     for (int irf : {0, 4}) {
@@ -532,7 +535,8 @@ TEST_F(Rigid_Body_Test, EveryDerivativeAgreesWithCentralDifferences) {
                                "S33", "S12", "S13", "S23", "S21", "S31", "S32"};
       for (int k = 0; k < 21; ++k)
         if (k != 13) tls(names[k], 98 + k, k < 6 ? 1e-4f : 1e-3f);
-      for (const auto& h : Reflections) Expect_Derivatives(ps, h, m.symbol);
+      for (const auto& list : {Reflections, Satellites})
+        for (const auto& h : list) Expect_Derivatives(ps, h, m.symbol);
     }
   }
 }
@@ -716,7 +720,8 @@ TEST_F(Rigid_Body_Test, ZmatrixMoleculeKeepsItsGeometryAndRefinesOnCentreAndOrie
     atom("molecule phi", 1, 8, 1e-2f);
     atom("molecule chi", 1, 15, 1e-2f);
     atom("member B", 3, 4, 1e-2f);
-    for (const auto& h : Reflections) Expect_Derivatives(ps, h, m.symbol);
+    for (const auto& list : {Reflections, Satellites})
+      for (const auto& h : list) Expect_Derivatives(ps, h, m.symbol);
   }
 }
 

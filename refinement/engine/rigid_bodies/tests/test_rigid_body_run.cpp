@@ -145,14 +145,48 @@ std::string Tls_Lines(const Model& m, const Codes& codes) {
   return o.str();
 }
 
+// The phase's symmetry, cell, propagation vector ("" for none) and, in
+// single-crystal files, Shelx extinction (kept at its value); the job of a
+// powder pattern (0 X-rays, 1 neutrons).
+struct Phase_Frame {
+  std::string group = "P 1 21/c 1";
+  std::string cell = "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000";
+  std::string ext1 = "1.0000";
+  std::string kvec;
+  int job = 0;
+};
+
+// The lines of the phase's propagation vector (none without one).
+std::string Vector_Lines(const Phase_Frame& phase) {
+  if (phase.kvec.empty()) return "";
+  return "! Propagation vectors:\n   " + phase.kvec + "           Propagation Vector  1\n" +
+         "    0.000000    0.000000    0.000000\n";
+}
+
+// The phase's header line from Nat to More (job type 4, Irf `irf`) and its
+// space group line.
+std::string Phase_Header(const Model& m, const Phase_Frame& phase, int irf, int npr) {
+  std::ostringstream o;
+  o << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    << std::setw(4) << m.atoms.size() << "   0   0 0.0 0.0 1.0   4" << std::setw(4) << irf
+    << "   0   0  21        0.000" << std::setw(4) << (phase.kvec.empty() ? 0 : 1)
+    << std::setw(4) << npr << "   0\n!\n"
+    << phase.group << std::string(phase.group.size() < 25 ? 25 - phase.group.size() : 1, ' ')
+    << " <--Space group symbol\n";
+  return o.str();
+}
+
 std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
-                         double scale_code) {
+                         double scale_code, const Phase_Frame& phase = {}, int hkl = 0) {
   std::ostringstream o;
   o << "COMM rigid-body model, simulated pattern\n"
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-       "   0   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0\n!\n"
+    << std::setw(4) << phase.job
+    << "   7   1   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0\n!\n"
        "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-       "   0   0   1   1   1   0  -4   0   0   3   0   0   0   0   0   0   0\n!\n"
+       "   0   0   1   1   1   0  -4   0   0   3   0   0   0"
+    << std::setw(4) << hkl << "   0   0   0\n!\n"
+    << 
        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR "
        "-> Patt# 1\n"
        " 1.540560 1.540560  0.00000   70.000 10.0000  0.8000  0.0000    0.00    0.0000  0.0000\n"
@@ -169,10 +203,8 @@ std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
        "!-------------------------------------------------------------------------------\n"
        "Rigid-body model\n!\n"
-       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-    << "  " << m.atoms.size() << "   0   0 0.0 0.0 1.0   4   0   0   0  21        0.000   0   7   0\n"
-    << "!\nP 1 21/c 1               <--Space group symbol\n"
-       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+    << Phase_Header(m, phase, 0, 7)
+    << "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n";
   o << Atom_Lines(m, codes);
   o << "!-------> Profile Parameters for Pattern #  1\n"
@@ -183,13 +215,13 @@ std::string Control_File(const Model& m, const Codes& codes, int ncy, int nref,
        "   0.015600  -0.004900   0.007200   0.049000   0.010800   0.000000   0.000000    0\n"
        "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
        "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-       "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n"
-       "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+    << phase.cell << "\n"
+    << "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
        "! TLS parameters:\n";
-  o << Tls_Lines(m, codes);
+  o << Tls_Lines(m, codes) << Vector_Lines(phase);
   o << "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n     10.000     90.000       1\n";
   return o.str();
 }
@@ -399,20 +431,11 @@ TEST_F(Rigid_Body_Run, APowderRunRefinesTheScrewTensor) {
 
 // ---- single-crystal intensities ------------------------------------------------------
 
-// The phase's symmetry, cell, Shelx extinction (kept at its value) and
-// propagation vector ("" for none) in a single-crystal control file.
-struct Sxtal_Phase {
-  std::string group = "P 1 21/c 1";
-  std::string cell = "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000";
-  std::string ext1 = "1.0000";
-  std::string kvec;
-};
-
 // The single-crystal control file of the same phase: neutron F^2, the
 // scale and a Shelx extinction kept at its value, then the TLS block of
 // the phase (and its propagation vector).
 std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int nref,
-                               double scale_code, const Sxtal_Phase& phase = {}) {
+                               double scale_code, const Phase_Frame& phase = {}) {
   std::ostringstream o;
   o << "COMM rigid-body model, simulated single-crystal intensities\n"
        "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -424,13 +447,8 @@ std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int 
     << "  0.01  1.00  1.00  1.00  1.00     0.0000   0.000000     0.6000   0.000   0.000\n!\n"
     << std::setw(8) << nref << "    !Number of refined parameters\n"
     << "!  Data for PHASE number:   1\nRigid-body model\n!\n"
-       "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-    << std::setw(4) << m.atoms.size()
-    << "   0   0 0.0 0.0 1.0   4   4   0   0  21        0.000" << std::setw(4)
-    << (phase.kvec.empty() ? 0 : 1) << "   0   0\n!\n"
-    << phase.group << std::string(phase.group.size() < 25 ? 25 - phase.group.size() : 1, ' ')
-    << " <--Space group symbol\n"
-       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+    << Phase_Header(m, phase, 4, 0)
+    << "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
     << Atom_Lines(m, codes)
     << "!-------> Profile Parameters for Pattern #  1\n"
@@ -447,10 +465,7 @@ std::string Sxtal_Control_File(const Model& m, const Codes& codes, int ncy, int 
        "  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00\n"
        "! TLS parameters:\n"
-    << Tls_Lines(m, codes);
-  if (!phase.kvec.empty())
-    o << "! Propagation vectors:\n   " << phase.kvec << "           Propagation Vector  1\n"
-      << "    0.000000    0.000000    0.000000\n";
+    << Tls_Lines(m, codes) << Vector_Lines(phase);
   return o.str();
 }
 
@@ -607,7 +622,7 @@ Model Numpy_Model(bool tls) {
   return m;
 }
 
-const Sxtal_Phase Numpy_Phase{"P 21 21 21",
+const Phase_Frame Numpy_Phase{"P 21 21 21",
                               "   7.500000   8.200000   9.400000  90.000000  90.000000  90.000000",
                               "4.0000", ""};
 
@@ -632,7 +647,7 @@ std::map<std::string, std::pair<double, double>> Numpy_Minimum(const std::string
 // from moved starts the refined parameters end at the minimum of the cost
 // that scipy finds for the same numbers, within 2 % of a deviation.
 void Expect_Numpy_Case(const std::string& name, const Model& truth, const Model& start,
-                       const Codes& codes, const Sxtal_Phase& phase) {
+                       const Codes& codes, const Phase_Frame& phase) {
   const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
   const auto minimum = Numpy_Minimum(name);
   std::size_t refined = 1;  // the scale
@@ -701,11 +716,72 @@ TEST_F(Rigid_Body_Run, NumpySatellitesOfARigidBodyRefineToTheMinimumOfTheCost) {
   auto& head = start.atoms[0].v;
   head[12] -= 0.003, head[13] += 0.002, head[14] -= 0.002, head[7] -= 0.03, head[8] += 0.03,
   head[15] -= 0.03;
-  Sxtal_Phase phase = Numpy_Phase;
+  Phase_Frame phase = Numpy_Phase;
   phase.ext1 = "0.0000";
   phase.kvec = "0.0000000   0.5000000   0.5000000";
   Expect_Numpy_Case("satellites", truth, start,
                     {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}}}, phase);
+}
+
+// A powder pattern of a rigid-body phase with a propagation vector: the
+// |F|^2 of every fundamental and satellite that the run's reflection file
+// lists (Hkl 5) is that of the independent numpy model at H, H + k or
+// H - k; from moved starts the group's centre and orientation and the scale
+// come back to the generating values of a pattern the program calculates,
+// with counting noise of a fixed seed.
+TEST_F(Rigid_Body_Run, APowderPatternWithSatellitesOfARigidBody) {
+  Model truth = Numpy_Model(false);
+  truth.scale = 0.05;
+  Phase_Frame phase = Numpy_Phase;
+  phase.kvec = "0.0000000   0.5000000   0.5000000";
+  phase.job = 1;
+  fs::create_directories("calc");
+  Write("calc/rbk.pcr", Control_File(truth, {}, 1, 0, 0.0, phase, 5));
+  Write_Data("calc/rbk.dat", std::vector<double>(4001, 100.0));
+  ASSERT_EQ(Run_In("calc", "rbk"), 0);
+  std::map<std::array<int, 3>, double> numpy;
+  for (const std::string& l : Engine_Test::Read_Lines(fs::path(ORBX_TEST_DATA_DIR) / "tests" /
+                                                      "data" / "rigid_body_powder_satellites_f2.txt")) {
+    std::istringstream w(l);
+    std::array<int, 3> h2{};
+    double f2 = 0;
+    if (w >> h2[0] >> h2[1] >> h2[2] >> f2) numpy[h2] = f2;
+  }
+  int fundamentals = 0, satellites = 0;
+  const std::vector<std::string> hkl = Engine_Test::Read_Lines("calc/rbk.hkl");
+  for (const std::string& l : hkl) {
+    std::istringstream w(l);
+    int h = 0, k = 0, l3 = 0, ivk = 0, mult = 0;
+    double sf = 0, tt = 0, d = 0, q = 0, f2 = 0;
+    if (!(w >> h >> k >> l3 >> ivk >> mult >> sf >> tt >> d >> q >> f2)) continue;
+    const int s = ivk == 0 ? 0 : ivk > 0 ? 1 : -1;
+    const std::array<int, 3> h2 = {2 * h, 2 * k + s, 2 * l3 + s};
+    ASSERT_EQ(numpy.count(h2), 1u) << l;
+    EXPECT_NEAR(f2, numpy.at(h2), 2e-4 * numpy.at(h2) + 2e-3) << l;
+    ++(ivk == 0 ? fundamentals : satellites);
+  }
+  EXPECT_GT(fundamentals, 30);
+  EXPECT_GT(satellites, 60);
+
+  const std::vector<double> yobs = With_Noise(Calculated("calc/rbk.prf"), 7331);
+  ASSERT_EQ(yobs.size(), 4001u);
+  Model start = truth;
+  start.scale *= 1.05;
+  auto& head = start.atoms[0].v;
+  head[12] += 0.004, head[13] -= 0.003, head[14] += 0.003, head[7] += 0.04, head[8] -= 0.04,
+  head[15] += 0.04;
+  fs::create_directories("fit");
+  Write("fit/rbk.pcr",
+        Control_File(start, {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}}},
+                     20, 7, 11.0, phase));
+  Write_Data("fit/rbk.dat", yobs);
+  ASSERT_EQ(Run_In("fit", "rbk"), 0);
+  const auto& t = truth.atoms[0].v;
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/rbk.out", {{"Scale_ph1_pat1", {truth.scale, start.scale}},
+                      {"X_RGB_N1_ph1", {t[12], head[12]}}, {"Y_RGB_N1_ph1", {t[13], head[13]}},
+                      {"Z_RGB_N1_ph1", {t[14], head[14]}}, {"ThRGB_N1_ph1", {t[7], head[7]}},
+                      {"PhRGB_N1_ph1", {t[8], head[8]}}, {"ChRGB_N1_ph1", {t[15], head[15]}}});
 }
 
 // The calculated values of every observation of pattern 1 with the records
