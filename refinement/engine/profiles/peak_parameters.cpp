@@ -164,9 +164,11 @@ enum class Peak_Family { General, Fast, Tch };
 // Reflection i alone: it writes its own rows of the arrays and of the
 // state's tables, its derivatives to c.deriv and its negative widths to
 // `notes`, so that reflections apart may be computed at once (each with
-// its own derivative vector and workspace).
+// its own derivative vector and workspace).  False for a reflection that
+// is not computed (of no phase of the pattern, or beyond sin^2 theta = 1),
+// whose rows of the arrays are left as they were.
 template <Peak_Family K>
-void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
+bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
                            Structure_Factors::Sf_Workspace& sf, Width_Notes& notes) {
   constexpr bool general = K == Peak_Family::General, plain = K == Peak_Family::Fast;
   Data_Model::Dynamic_Arrays& A = c.arrays;
@@ -175,9 +177,9 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   const std::size_t row = static_cast<std::size_t>(i - 1);
   const Reflection_Code rc = Decode_Reflection(A.IREFS(i, p));
   const int n = rc.phase;
-  if (n < 1 || n > Data_Model::NPHT) return;
+  if (n < 1 || n > Data_Model::NPHT) return false;
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[n];
-  if (pp.Phase_Contributes == 0) return;
+  if (pp.Phase_Contributes == 0) return false;
   const Data_Model::Phase_Record& ph = c.phases[n];
   const Data_Model::Pattern_Record& pr = c.pattern;
   const auto& v = pp.Phase_Values;
@@ -210,7 +212,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
                   v[Slot::Metric(5)] * hr[0] * hr[2] + v[Slot::Metric(6)] * hr[0] * hr[1];
   const float lambda = w == 2 ? pr.Lambda2 : pr.Lambda1;
   Bragg_Angles ang;
-  if (!Angles_Of(lambda, Q, ang)) return;
+  if (!Angles_Of(lambda, Q, ang)) return false;
   stored.tan_t = ang.tan_t;
   stored.tan_2t = ang.tan_2t;
 
@@ -331,7 +333,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     f.P33 = P33, f.HG = hg;
     f.angles = stored;
   }
-  if (!want) return;
+  if (!want) return true;
 
   const auto add = [&](int slot, float d) { Add_Phase_Derivative(c.deriv, pp, slot, d); };
   const auto add_g = [&](int slot, float d) { Add_Global_Derivative(c.deriv, pr, slot, d); };
@@ -446,6 +448,7 @@ void Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     const float d = c.deriv[static_cast<std::size_t>(q - 1)];
     if (d != 0.0f) terms.push_back({q, d});
   }
+  return true;
 }
 
 // Room in the state's tables by reflection for reflections 1..n; the
@@ -470,15 +473,19 @@ void Reflection_Peak(const Pattern_Calculation& c, int i, Cycle_State& st,
   const std::size_t row = static_cast<std::size_t>(i - 1);
   st.stored_terms[row].clear();
   if constexpr (K != Peak_Family::General) {
-    st.fast.reflections[row] = {};  // a reflection of no phase reaches no point
+    st.fast.reflections[row] = {};  // a reflection not computed reaches no point
     Reflection_Parameters<K>(c, i, st, sf, notes);
     return;
   }
-  Reflection_Parameters<K>(c, i, st, sf, notes);
-  // The profile's constants from the widths and position just worked out
-  // (from those the arrays hold when the reflection was not computed).
-  const Cycle_State::Stored_Angles& a = st.stored_angles[row];
   Reflection_Constants& rc = st.constants[row];
+  // A reflection not computed reaches no point either: what the arrays
+  // hold for it is that of an earlier cycle.
+  if (!Reflection_Parameters<K>(c, i, st, sf, notes)) {
+    rc = {};
+    return;
+  }
+  // The profile's constants from the widths and position just worked out.
+  const Cycle_State::Stored_Angles& a = st.stored_angles[row];
   rc = Reflection_Constants_Of(c, i, a.tan_t, a.tan_2t);
   // Most peaks of profiles 7 and 12 have no axial divergence: their points
   // take the pseudo-Voigt without asking the asymmetric peak each time.

@@ -25,6 +25,7 @@
 #include "engine/profiles/engine_profiles_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/profiles/tests/profile_fixture.h"
+#include "engine/reflection_terms/reflection_terms.h"
 #include "engine/tests/support/calculation_fixture.h"
 
 namespace {
@@ -111,6 +112,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Mode_Case{7, 0, 15, false}, Mode_Case{7, 0, 15, true}, Mode_Case{7, 2, 11, true},
                       Mode_Case{5, 0, 5, false}, Mode_Case{5, 2, 1, true}, Mode_Case{12, 0, 5, true},
                       Mode_Case{12, 2, 1, false}));
+
+// A reflection computed in one cycle and beyond sin^2 theta = 1 in the next
+// (the cell that moved, here its indices) reaches no point in any mode:
+// the general sums are the optimised ones, and the pattern lost the peak.
+class Unreachable_Reflection : public Engine_Test::Quiet_Test<::testing::TestWithParam<Mode_Case>> {};
+
+TEST_P(Unreachable_Reflection, ReachesNoPointInAnyMode) {
+  const Mode_Case& m = GetParam();
+  Build_Cubic_Pattern(m.npr, m.jbt, 20.0f, 0.01f, 100.0f, 10.0f);
+  Phase_Pattern(1, 1).Phase_Values[Slot::Shape1] = 0.4f;
+  Engine_Test::Refine_Phase(1, 1, Slot::Scale);
+  Engine_Test::Refine_Phase(1, 1, Slot::W);
+  Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+  const Cycle_Sums before = Point_Stage_In(Calculation_Mode::General);
+  const int middle = Profiles::Pattern_Reflection_Count(1) / 2;
+  ASSERT_GT(middle, 2);
+  Arrays().IREFS(middle, 1) = Reflection_Terms::Encode_Reflection({1, 1, 40, 0, 0});
+  const Cycle_Sums general = Point_Stage_In(Calculation_Mode::General);
+  const Cycle_Sums fast = Point_Stage_In(m.mode);
+  EXPECT_EQ(general.yc, fast.yc);
+  EXPECT_EQ(general.vx, fast.vx);
+  EXPECT_EQ(general.rjac, fast.rjac);
+  double lost = 0;
+  for (std::size_t i = 0; i < before.yc.size(); ++i) lost += before.yc[i] - general.yc[i];
+  EXPECT_GT(lost, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Unreachable_Reflection,
+                         ::testing::Values(Mode_Case{7, 0, 15, false}, Mode_Case{5, 0, 5, false}));
 
 // The peak parameters of the modes beside the general ones on patterns
 // that take the branches the modes keep (a size model in mode 10, the
