@@ -23,8 +23,8 @@
 //                   speed-up the machine gives at T threads at the time
 //                   of the run (see Run_Threads_Ceiling)
 //
-// The point stage of one cycle in the general and the optimised mode:
-//   Point_Stage/two_phase/threads:T   see Run_Point_Stage
+// The point stage of one cycle in the general and an optimised mode:
+//   Point_Stage/two_phase/mode:M/threads:T   see Run_Point_Stage
 //
 // The same runs from their files, as the console program makes them:
 //   Run/KestranoC_demo   the program itself on the bundled example (one
@@ -264,13 +264,16 @@ void Run_Threads_Ceiling(benchmark::State& st) {
 // The point stage of one cycle of the two-phase example over 20 000 points
 // (the peak parameters of every reflection, the point sums and the normal
 // equations of 13 parameters) in the general calculation mode (0) and in
-// its optimised one (15, PV_XRAYS: every phase of profile 7), on T threads,
-// the two one after the other in every iteration (a loaded machine slows
-// both alike): the counters general_ms and fast_ms are their median
-// times, ratio the median of the iterations' general/fast ratios, and
-// yc_general, yc_fast the sums of the calculated patterns (equal).
+// the optimised mode M its phases take (15, PV_XRAYS: every phase of
+// profile 7; 5, CM_XRAYS: nuclear X-ray phases of profile 5, 7 or 12), on
+// T threads, the two one after the other in every iteration (a loaded
+// machine slows both alike): the counters general_ms and fast_ms are
+// their median times, ratio the median of the iterations' general/fast
+// ratios, and yc_general, yc_fast the sums of the calculated patterns
+// (equal).
 void Run_Point_Stage(benchmark::State& st) {
-  const std::string threads = std::to_string(st.range(0));
+  const int mode = static_cast<int>(st.range(0));
+  const std::string threads = std::to_string(st.range(1));
   static const Engine_Test::Simulated_Pattern s = Two_Phase(20000, 0.005f);
   Run_Services::Message_Sink::Set_Echo(false);
   const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
@@ -295,9 +298,7 @@ void Run_Point_Stage(benchmark::State& st) {
   double yc_general = 0, yc_fast = 0;
   for (auto _ : st) {
     const double a = stage(Data_Model::Calculation_Mode::General, general, yc_general);
-    const double b = stage(Data_Model::Calculation_Mode::Pseudo_Voigt_Offset +
-                               Data_Model::Calculation_Mode::Xrays,
-                           fast, yc_fast);
+    const double b = stage(mode, fast, yc_fast);
     tg.push_back(a), tf.push_back(b), ratio.push_back(a / b);
     st.SetIterationTime(a + b);
   }
@@ -398,9 +399,11 @@ BENCHMARK(Run_Threads_Ceiling)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Point_Stage)
     ->Name("Point_Stage/two_phase")
-    ->ArgNames({"threads"})
-    ->Arg(1)
-    ->Arg(4)
+    ->ArgNames({"mode", "threads"})
+    ->Args({Data_Model::Calculation_Mode::Pseudo_Voigt_Offset + Data_Model::Calculation_Mode::Xrays, 1})
+    ->Args({Data_Model::Calculation_Mode::Pseudo_Voigt_Offset + Data_Model::Calculation_Mode::Xrays, 4})
+    ->Args({Data_Model::Calculation_Mode::Xrays, 1})
+    ->Args({Data_Model::Calculation_Mode::Xrays, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Demo)->Name("Run/demo")->UseManualTime()->Unit(benchmark::kMillisecond);
