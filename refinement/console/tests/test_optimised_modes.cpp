@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,13 +110,22 @@ std::vector<std::string> Listing_Numbers(const std::string& file, const std::str
   return out;
 }
 
-// Modes 1 and 5 word the lines of a negative width a little differently
-// from the general routine: a line of theirs in the general words.
-std::string General_Width_Texts(std::string l) {
-  for (const auto& [own, general] : {std::pair<std::string, std::string>{"  Fixing to H", " -> Fixing to H"},
-                                     {"Lorentzian FWHM <0 at", "Lorentzian FWHM < 0 at"}})
-    if (const auto at = l.find(own); at != std::string::npos) l.replace(at, own.size(), general);
-  return l;
+// Modes 1 and 5 write the lines of a negative width as list-directed
+// records in words a little different from the general routine's: a line
+// of theirs (its layout checked: the record's blank, nine significant
+// digits in 16 columns, the phase in 11, a blank before each number and
+// the text after it) in the general words and (A, F8.3, A, I4, A).
+std::string General_Width_Texts(const std::string& l) {
+  static const std::regex list_directed(
+      "^ ( => (Square of FWHM\\(G\\) < 0|Lorentzian FWHM <0) at 2theta: ) ( *[0-9.]+) {4} "
+      "( for phase no\\. ) ( *[0-9]+) (  Fixing to (HG|HL)=1\\.0e-10)$");
+  std::smatch m;
+  if (l.find("Fixing to H") == std::string::npos) return l;
+  if (!std::regex_match(l, m, list_directed) || m[3].length() != 12 || m[5].length() != 11) return "?" + l;
+  std::string text = m[1];
+  if (const auto at = text.find("FWHM <0"); at != std::string::npos) text.replace(at, 7, "FWHM < 0");
+  return Format_IO::Write("(a,f8.3,a,i4,a)", text, std::stof(m[3]), m[4].str(), std::stoi(m[5]),
+                          " -> Fixing to " + m[7].str() + "=1.0e-10");
 }
 
 bool Has_Line(const std::string& file, const std::string& text) {

@@ -24,6 +24,7 @@
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/run_messages.h"
+#include "engine/run_services/listing_records.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -100,9 +101,14 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
 
 namespace {
 
-void Negative_Width_Line(const char* text, float two_theta, int phase, const char* fix) {
-  File_Units::Write_Line(Listing_Unit(), Format_IO::Write("(a,f8.3,a,i4,a)", text, two_theta,
-                                                          " for phase no. ", phase, fix));
+// The line of a width clamped to 1e-10: that of the general routine in
+// (A, F8.3, A, I4, A), that of Calc_Mode 1 and 5 a list-directed record.
+void Negative_Width_Line(const char* text, float two_theta, int phase, const char* fix,
+                         bool fast_mode) {
+  File_Units::Write_Line(
+      Listing_Unit(),
+      fast_mode ? Run_Services::List_Record({text, two_theta, " for phase no. ", phase, fix})
+                : Format_IO::Write("(a,f8.3,a,i4,a)", text, two_theta, " for phase no. ", phase, fix));
 }
 
 // What a reflection computed on its own leaves for the listing and the
@@ -118,14 +124,15 @@ void Write_Width_Notes(const Width_Notes& notes, Cycle_State& st) {
   if (notes.gauss) {
     st.negative_gauss = -1;
     Negative_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", notes.two_theta, notes.phase,
-                        notes.fast_mode ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+                        notes.fast_mode ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10",
+                        notes.fast_mode);
   }
   if (notes.lorentz) {
     st.negative_lorentz = -1;
     Negative_Width_Line(
         notes.fast_mode ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
         notes.two_theta, notes.phase,
-        notes.fast_mode ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+        notes.fast_mode ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10", notes.fast_mode);
   }
 }
 
