@@ -243,8 +243,6 @@ void Write_Fourier_Template(int pattern) {
                      "  ! Standard output binary file", "File   bin", "", "  ! Peak search ",
                      Format_IO::Write("(a,i3)", "Scan ", std::max(ph.Nat, 5)), "", "",
                      "  ! End of file", "End "});
-  for (std::string& l : o)
-    if (l.empty()) l = " ";
   Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".inp", o);
 }
 

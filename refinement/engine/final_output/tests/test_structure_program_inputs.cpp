@@ -320,6 +320,9 @@ TEST_F(Structure_Program_Inputs, FourierTemplatesByFou) {
   const auto l = Engine_Test::Read_Lines("abc.inp");
   EXPECT_NE(std::find(l.begin(), l.end(), "Atom  Co1      0.00000   0.00000   0.00000   0.30000"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "Scan   5"), l.end());
+  // The empty lines between the entries hold nothing.
+  EXPECT_EQ(l.at(3), "");
+  EXPECT_EQ(std::count(l.begin(), l.end(), " "), 0);
 }
 
 TEST_F(Structure_Program_Inputs, AnInputThatCannotBeWrittenStopsTheRunNamingIt) {
