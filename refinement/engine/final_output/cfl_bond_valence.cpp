@@ -5,7 +5,9 @@
 // the geometry CIF file and the bond-valence summary.  No outside program
 // is started.
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,15 @@ void Cfl_Bond_Valence(int phase) {
   if (geometry_cif) {
     cif = File_Units::Free_Unit();
     if (File_Units::Open_Replacing(cif, code + "_dis.cif") != 0) cif = 0;
+  }
+  // The geometry loops need a data block to be a CIF that a reader takes;
+  // its name is the file's, without directory and blanks.  A phase whose
+  // distances are not listed leaves the file empty.
+  if (cif != 0 && ph.Jdi == 3) {
+    std::string block = std::filesystem::path(code).filename().string();
+    for (char& c : block)
+      if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+    File_Units::Write_Line(cif, "data_" + block);
   }
   const auto w = [dis](const std::string& l) { File_Units::Write_Line(dis, l.empty() ? " " : l); };
   w("");
