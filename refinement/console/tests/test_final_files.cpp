@@ -434,6 +434,24 @@ TEST_F(Final_Files, FouSevenLeavesTheSuperflipAndEdmaFiles) {
   EXPECT_EQ(edma.back(), "endsymmetry");
 }
 
+// Fou 2: the SHELX file of the same phase counts 4 + 4 atoms per cell too
+// (192 x 0.020833 is 3.99994, which a truncation would turn into 3), and
+// its atoms come before HKLF, after which SHELX reads no instruction.
+TEST_F(Final_Files, FouTwoLeavesTheShelxFileWithTheWholeCellContent) {
+  Copy_Example();
+  Set_Flag(Output_Line, Fou, 2);
+  ASSERT_EQ(Run(), 0);
+  const auto ins = Engine_Test::Read_Lines("nacl.ins");
+  const auto unit = std::find(ins.begin(), ins.end(), "UNIT    4   4");
+  ASSERT_NE(unit, ins.end());
+  EXPECT_EQ(*(unit - 1), "SFAC  na  cl");
+  const auto hklf = std::find(ins.begin(), ins.end(), "HKLF 3");
+  ASSERT_NE(hklf, ins.end());
+  EXPECT_EQ((hklf - 2)->substr(0, 6), "Na1   ");
+  EXPECT_EQ((hklf - 1)->substr(0, 6), "Cl1   ");
+  EXPECT_EQ(ins.back(), "END  ");
+}
+
 // The columns of the files against one another and against the listing's
 // table: Fobs / Fcalc = sqrt(Iobs / Icalc), the deviation of Fobs is that
 // of Iobs carried through F = sqrt(I / (L S)), phases in degrees for Fou 4,
