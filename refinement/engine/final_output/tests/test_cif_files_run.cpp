@@ -251,6 +251,14 @@ TEST_F(Cif_Files_Run, TheBundledExampleWritesAStructureAndAPowderCif) {
   ASSERT_EQ(xy.back().size(), 7u);
   EXPECT_NEAR(std::stod(xy.back()[3]), Number(ref.point_rows.back()[3]), 1e-3);
   EXPECT_NEAR(std::stod(xy.back()[5]), Number(ref.point_rows.back()[4]), 1e-3);
+  // The fill-in template of the powder file: 90 records of 92 columns, its
+  // blank records included, from its rule of "=" to the specimen shape.
+  const auto prof = Lines(dir / "nacl_prof.cif");
+  ASSERT_GT(prof.size(), 98u);
+  EXPECT_EQ(prof[8].substr(0, 10), "#=========");
+  EXPECT_EQ(prof[97].substr(0, 5), "     ");
+  EXPECT_EQ(prof[98], "     ");
+  for (std::size_t i = 8; i < 98; ++i) EXPECT_EQ(prof[i].size(), 92u) << i + 1 << ": " << prof[i];
   // The contact line names no one; the file is complete (no temporary
   // file is left beside it).
   const auto cif = Lines(dir / "nacl.cif");
