@@ -131,10 +131,10 @@ std::vector<std::string> Cfl_Lines(int phase, int pattern) {
 void Listing_Error(const std::string& message) {
   const int lst = Run_Services::Run_File_Unit(2);
   if (!File_Units::Is_Connected(lst)) return;
-  File_Units::Write_Line(lst, " ");
+  File_Units::Write_Line(lst, "");
   File_Units::Write_Line(lst, " => " + Trim(message));
   File_Units::Write_Line(lst, " => PROGRAM VALTREN finished in error!");
-  File_Units::Write_Line(lst, " ");
+  File_Units::Write_Line(lst, "");
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ void Cfl_Bond_Valence(int phase) {
       if (std::isspace(static_cast<unsigned char>(c))) c = '_';
     File_Units::Write_Line(cif, "data_" + block);
   }
-  const auto w = [dis](const std::string& l) { File_Units::Write_Line(dis, l.empty() ? " " : l); };
+  const auto w = [dis](const std::string& l) { File_Units::Write_Line(dis, l); };
   w("");
   w("");
   const std::string eq(30, '='), stars(71, '*');
