@@ -60,6 +60,14 @@ std::string value_sigma(float v, float s) {
   return Padded(t, 20);
 }
 
+// A value with its deviation as a CIF item: twelve columns as the listing
+// has them, or the whole text when it is longer, so that the closing
+// parenthesis of a small deviation is never cut off.
+std::string cif_value(float v, float s) {
+  const std::string t(Trimmed(value_sigma(v, s)));
+  return t.size() >= 12 ? t : Padded(t, 12);
+}
+
 std::string symmetry_code(int j, const Vec3& t) {
   std::string c;
   ORBX_Space_Groups::Symmetry_Code_Text(j, t, c);
@@ -242,7 +250,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
       if (lun_cif) {
         if (static_cast<int>(cif.bonds.size()) < Max_Cif_Bonds) {
           cif.bonds.push_back(full(i).substr(0, 4) + "  " + full(nb.atom).substr(0, 4) + " " +
-                              value_sigma(d, sigma).substr(0, 12) + cif_code(j, nb.tn) + " ?");
+                              cif_value(d, sigma) + cif_code(j, nb.tn) + " ?");
         } else {
           ++cif.bonds_left_out;
         }
@@ -334,7 +342,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell,
           if (static_cast<int>(cif.angles.size()) < Max_Cif_Angles) {
             std::string c1 = cif_code(j1, found[e1].tn), c2 = cif_code(j2, found[e2].tn) + " ?";
             cif.angles.push_back(nam1.substr(0, 4) + " " + nam.substr(0, 4) + " " + nam2 +
-                                 value_sigma(tc, sc).substr(0, 12) + " " +
+                                 cif_value(tc, sc) + " " +
                                  std::string(Trimmed(c1)) + " " + std::string(Trimmed(c2)));
           } else {
             ++cif.angles_left_out;

@@ -10,7 +10,8 @@ space group, whether the operators of the file equal gemmi's for the symbol,
 and every atom site (fractional coordinates, Uiso or Ueq, occupancy, the
 six Uij of an anisotropic site).  For each powder block: the number of
 profile points, the first and last point (id, x, Yobs, Ycalc, Ybkg) and the
-reflections with their Fobs^2 and Fcalc^2.  For each magnetic block: its
+reflections with their Fobs^2 and Fcalc^2.  For each geometry block (the
+distance CIF of a bond-valence run): every bond with its distance and s.u.  For each magnetic block: its
 cell, the number of operators, and the atom sites with their moments,
 whether the labels are unique and the moments' loop names the sites.
 PyCifRW must read every file too (its block names are printed)."""
@@ -116,6 +117,16 @@ def powder_block(b):
     return out
 
 
+def geometry_block(b):
+    out = ["geometry " + b.name]
+    cols = [b.find_loop("_geom_bond_" + n) for n in
+            ("atom_site_label_1", "atom_site_label_2", "distance", "site_symmetry_2")]
+    for i in range(len(cols[0])):
+        v, su = value_su(cols[2][i])
+        out.append("bond %s %s %r %r %s" % (cols[0][i], cols[1][i], v, su, cols[3][i]))
+    return out
+
+
 def main():
     directory = sys.argv[1]
     for name in sys.argv[2:]:
@@ -129,6 +140,8 @@ def main():
                 print("\n".join(structure_block(b)))
             elif b.find_loop("_pd_proc_point_id"):
                 print("\n".join(powder_block(b)))
+            elif b.find_loop("_geom_bond_distance"):
+                print("\n".join(geometry_block(b)))
         print("pycifrw " + " ".join(sorted(CifFile.ReadCif(path).keys())))
 
 

@@ -406,6 +406,52 @@ TEST_F(Final_Files, FourierAndReflectionFilesOfEveryLayout) {
   }
 }
 
+// Fou 7 leaves the Superflip and EDMA keyword files of the phase beside the
+// reflection file: the cell content of 0.020833 x 192 sites is 4 of each
+// type, every type led by two blanks, and an empty line holds nothing.
+TEST_F(Final_Files, FouSevenLeavesTheSuperflipAndEdmaFiles) {
+  Copy_Example();
+  fs::remove("edma.input");
+  Set_Flag(Output_Line, Fou, 7);
+  ASSERT_EQ(Run(), 0);
+  const auto spf = Engine_Test::Read_Lines("nacl.spf");
+  const auto edma = Engine_Test::Read_Lines("edma.input");
+  for (const auto* l : {&spf, &edma}) {
+    ASSERT_GT(l->size(), 3u);
+    EXPECT_EQ((*l)[1], "");
+    EXPECT_EQ((*l)[2], "title  NaCl, simulated Cu K-alpha pattern with counting noise");
+    EXPECT_NE(std::find(l->begin(), l->end(), "composition   Na4  Cl4"), l->end());
+    EXPECT_NE(std::find(l->begin(), l->end(), "# Space group  F m -3 m"), l->end());
+    const auto first = std::find(l->begin(), l->end(), "symmetry");
+    const auto last = std::find(l->begin(), l->end(), "endsymmetry");
+    ASSERT_LT(first, last);
+    EXPECT_EQ(last - first - 1, 192);
+    EXPECT_EQ(*(first + 1), "x  y  z" + std::string(41, ' '));
+    EXPECT_EQ(std::count(l->begin(), l->end(), " "), 0);
+  }
+  EXPECT_EQ(spf.back(), "endf");
+  EXPECT_EQ(spf[spf.size() - 2], "fbegin  nacl.fou");
+  EXPECT_EQ(edma.back(), "endsymmetry");
+}
+
+// Fou 2: the SHELX file of the same phase counts 4 + 4 atoms per cell too
+// (192 x 0.020833 is 3.99994, which a truncation would turn into 3), and
+// its atoms come before HKLF, after which SHELX reads no instruction.
+TEST_F(Final_Files, FouTwoLeavesTheShelxFileWithTheWholeCellContent) {
+  Copy_Example();
+  Set_Flag(Output_Line, Fou, 2);
+  ASSERT_EQ(Run(), 0);
+  const auto ins = Engine_Test::Read_Lines("nacl.ins");
+  const auto unit = std::find(ins.begin(), ins.end(), "UNIT    4   4");
+  ASSERT_NE(unit, ins.end());
+  EXPECT_EQ(*(unit - 1), "SFAC  na  cl");
+  const auto hklf = std::find(ins.begin(), ins.end(), "HKLF 3");
+  ASSERT_NE(hklf, ins.end());
+  EXPECT_EQ((hklf - 2)->substr(0, 6), "Na1   ");
+  EXPECT_EQ((hklf - 1)->substr(0, 6), "Cl1   ");
+  EXPECT_EQ(ins.back(), "END  ");
+}
+
 // The columns of the files against one another and against the listing's
 // table: Fobs / Fcalc = sqrt(Iobs / Icalc), the deviation of Fobs is that
 // of Iobs carried through F = sqrt(I / (L S)), phases in degrees for Fou 4,

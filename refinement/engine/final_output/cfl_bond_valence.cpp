@@ -5,7 +5,9 @@
 // the geometry CIF file and the bond-valence summary.  No outside program
 // is started.
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,10 +131,10 @@ std::vector<std::string> Cfl_Lines(int phase, int pattern) {
 void Listing_Error(const std::string& message) {
   const int lst = Run_Services::Run_File_Unit(2);
   if (!File_Units::Is_Connected(lst)) return;
-  File_Units::Write_Line(lst, " ");
+  File_Units::Write_Line(lst, "");
   File_Units::Write_Line(lst, " => " + Trim(message));
   File_Units::Write_Line(lst, " => PROGRAM VALTREN finished in error!");
-  File_Units::Write_Line(lst, " ");
+  File_Units::Write_Line(lst, "");
 }
 
 }  // namespace
@@ -184,7 +186,16 @@ void Cfl_Bond_Valence(int phase) {
     cif = File_Units::Free_Unit();
     if (File_Units::Open_Replacing(cif, code + "_dis.cif") != 0) cif = 0;
   }
-  const auto w = [dis](const std::string& l) { File_Units::Write_Line(dis, l.empty() ? " " : l); };
+  // The geometry loops need a data block to be a CIF that a reader takes;
+  // its name is the file's, without directory and blanks.  A phase whose
+  // distances are not listed leaves the file empty.
+  if (cif != 0 && ph.Jdi == 3) {
+    std::string block = std::filesystem::path(code).filename().string();
+    for (char& c : block)
+      if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+    File_Units::Write_Line(cif, "data_" + block);
+  }
+  const auto w = [dis](const std::string& l) { File_Units::Write_Line(dis, l); };
   w("");
   w("");
   const std::string eq(30, '='), stars(71, '*');

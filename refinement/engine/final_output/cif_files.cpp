@@ -930,7 +930,9 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
   o(code.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + code);
   o(Pad("#" + std::string(78, '='), 92));
   o(Pad("# 9. INSTRUMENT CHARACTERIZATION", 92));
-  o.Blank();
+  // The blank records of the template are as long as its other records.
+  const auto blank = [&] { o(std::string(92, ' ')); };
+  blank();
   const auto text = [&](std::string_view name, std::string_view middle = "; ?") {
     o(Pad(name, 92));
     o(Pad(middle, 92));
@@ -947,55 +949,55 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
     o(Pad(std::string(col - 1, ' ') + std::string(comment), 92));
   };
   text("_exptl_special_details");
-  o.Blank();
+  blank();
   o(Pad("# if regions of the data are excluded, the reason(s) are supplied here:", 92));
   text("_pd_proc_info_excluded_regions");
-  o.Blank();
+  blank();
   o(Pad("# The following item is used to identify the equipment used to record", 92));
   o(Pad("# the powder pattern when the diffractogram was measured at a laboratory", 92));
   o(Pad("# other than the authors' home institution, e.g. when neutron or synchrotron", 92));
   o(Pad("# radiation is used.", 92));
-  o.Blank();
+  blank();
   text("_pd_instr_location");
   o(Pad(Pad("_pd_calibration_special_details", 42) + "# description of the method used", 92));
   more("# to calibrate the instrument", 43);
   o(Pad("; ?", 92));
   o(Pad(";", 92));
-  o.Blank();
+  blank();
   for (auto n : {"_diffrn_ambient_temperature", "_diffrn_source", "_diffrn_source_target",
                  "_diffrn_source_type", "_diffrn_measurement_device_type", "_diffrn_detector"})
     value(n, 32);
   value("_diffrn_detector_type", 32, "# make or model of detector");
-  o.Blank();
+  blank();
   value("_pd_meas_scan_method", 32, "# options are 'step', 'cont',");
   more("# 'tof', 'fixed' or", 35);
   more("# 'disp' (= dispersive)", 35);
   text("_pd_meas_special_details", ";  ?");
-  o.Blank();
+  blank();
   o(Pad("# The following two items identify the program(s) used (if appropriate).", 92));
   value("_computing_data_collection", 35);
   value("_computing_data_reduction", 35);
-  o.Blank();
+  blank();
   o(Pad("# Describe any processing performed on the data, prior to refinement.", 92));
   o(Pad("# For example: a manual Lp correction or a precomputed absorption correction", 92));
   value("_pd_proc_info_data_reduction", 35);
-  o.Blank();
+  blank();
   o(Pad("# The following item is used for angular dispersive measurements only.", 92));
-  o.Blank();
+  blank();
   value("_diffrn_radiation_monochromator", 35);
-  o.Blank();
+  blank();
   o(Pad("# The following items are used to define the size of the instrument.", 92));
   o(Pad("# Not all distances are appropriate for all instrument types.", 92));
-  o.Blank();
+  blank();
   for (auto n : {"_pd_instr_dist_src/mono", "_pd_instr_dist_mono/spec", "_pd_instr_dist_src/spec",
                  "_pd_instr_dist_spec/anal", "_pd_instr_dist_anal/detc", "_pd_instr_dist_spec/detc"})
     value(n, 35);
-  o.Blank();
+  blank();
   o(Pad("# 10. Specimen size and mounting information", 92));
-  o.Blank();
+  blank();
   o(Pad("# The next three fields give the specimen dimensions in mm.  The equatorial", 92));
   o(Pad("# plane contains the incident and diffracted beam.", 92));
-  o.Blank();
+  blank();
   // A specimen item with its comment of several lines, then a blank record.
   const auto specimen = [&](std::string_view name, std::initializer_list<std::string_view> comment,
                             bool text_field) {
@@ -1009,7 +1011,7 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
       o(Pad("; ?", 92));
       o(Pad(";", 92));
     }
-    o.Blank();
+    blank();
   };
   specimen("_pd_spec_size_axial", {"# perpendicular to", "# equatorial plane"}, false);
   specimen("_pd_spec_size_equat", {"# parallel to", "# scattering vector", "# in transmission"}, false);

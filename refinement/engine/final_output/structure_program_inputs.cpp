@@ -109,7 +109,8 @@ std::vector<std::string> Symmetry_Block() {
   return l;
 }
 
-// "composition  Fe4  O6", or the comment of a phase without atoms.
+// "composition   Fe4  O6" (every type is led by two blanks, the first one
+// too), or the comment of a phase without atoms.
 std::string Composition_Line(int pattern) {
   const Cell_Content c = Content_Of(pattern);
   std::string text;
@@ -120,7 +121,7 @@ std::string Composition_Line(int pattern) {
                                         : std::tolower(static_cast<unsigned char>(sym[i])));
     text = Trim(text) + "  " + sym + std::to_string(Whole_Count(c.counts[k]));
   }
-  return text.empty() ? "#composition C62 H46 N14 (cell content !)" : "composition " + Left(text);
+  return text.empty() ? "#composition C62 H46 N14 (cell content !)" : "composition " + text;
 }
 
 }  // namespace
@@ -242,8 +243,6 @@ void Write_Fourier_Template(int pattern) {
                      "  ! Standard output binary file", "File   bin", "", "  ! Peak search ",
                      Format_IO::Write("(a,i3)", "Scan ", std::max(ph.Nat, 5)), "", "",
                      "  ! End of file", "End "});
-  for (std::string& l : o)
-    if (l.empty()) l = " ";
   Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".inp", o);
 }
 
@@ -264,8 +263,6 @@ void Write_Superflip_Input(int pattern) {
                      "expandedlog no", "bestdensities 1", "repeatmode  1", "",
                      "# Reflection list, as intensities (F**2)", "", "dataformat shelx",
                      "fbegin  " + Fou_File_Name(pattern), "endf"});
-  for (std::string& l : o)
-    if (l.empty()) l = " ";
   Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".spf", o);
 }
 
@@ -280,8 +277,6 @@ void Write_Edma_Input(int pattern) {
                              ""};
   const auto symmetry = Symmetry_Block();
   o.insert(o.end(), symmetry.begin(), symmetry.end());
-  for (std::string& l : o)
-    if (l.empty()) l = " ";
   Internal::Write_Whole_File("edma.input", o);
 }
 

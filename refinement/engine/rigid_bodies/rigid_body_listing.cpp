@@ -122,10 +122,10 @@ std::vector<std::string> Engine_Molecule_Lines(const Engine_Molecule& m) {
   if ((kind == 'C' || kind == 'F') && m.N_Atoms > 0) {
     l.emplace_back("");
     l.emplace_back("");
-    l.back() = Format_IO::Write("(a,3f10.5)", "  => Geometrical centre of molecule ( " + name + " ):",
+    l.push_back(Format_IO::Write("(a,3f10.5)", "  => Geometrical centre of molecule ( " + name + " ):",
                                 static_cast<float>(sum[0] / m.N_Atoms),
                                 static_cast<float>(sum[1] / m.N_Atoms),
-                                static_cast<float>(sum[2] / m.N_Atoms));
+                                static_cast<float>(sum[2] / m.N_Atoms)));
   }
   l.emplace_back("");
   l.push_back("  => Euler Matrix of molecule ( " + name + " ):");

@@ -251,6 +251,14 @@ TEST_F(Cif_Files_Run, TheBundledExampleWritesAStructureAndAPowderCif) {
   ASSERT_EQ(xy.back().size(), 7u);
   EXPECT_NEAR(std::stod(xy.back()[3]), Number(ref.point_rows.back()[3]), 1e-3);
   EXPECT_NEAR(std::stod(xy.back()[5]), Number(ref.point_rows.back()[4]), 1e-3);
+  // The fill-in template of the powder file: 90 records of 92 columns, its
+  // blank records included, from its rule of "=" to the specimen shape.
+  const auto prof = Lines(dir / "nacl_prof.cif");
+  ASSERT_GT(prof.size(), 98u);
+  EXPECT_EQ(prof[8].substr(0, 10), "#=========");
+  EXPECT_EQ(prof[97].substr(0, 5), "     ");
+  EXPECT_EQ(prof[98], "     ");
+  for (std::size_t i = 8; i < 98; ++i) EXPECT_EQ(prof[i].size(), 92u) << i + 1 << ": " << prof[i];
   // The contact line names no one; the file is complete (no temporary
   // file is left beside it).
   const auto cif = Lines(dir / "nacl.cif");
@@ -334,6 +342,29 @@ TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
   ASSERT_EQ(atoms.natoms, 2);
   EXPECT_EQ(atoms.atom[0].label, "Na1");
   EXPECT_NEAR(atoms.atom[1].x[0], 0.5f, 1e-6);
+
+  // The geometry CIF (Rpa -1) as gemmi and PyCifRW read it: one block, the
+  // twelve Na-Cl bonds at a/2 with their deviations whole.
+  const std::string script =
+      std::string(ORBX_TEST_DATA_DIR) + "/../../../tools/final_output/read_cif_files.py";
+  ASSERT_EQ(OS::Run_Program_To_File({"/usr/bin/python3", script, dir.string(), "nacl_1_dis.cif"},
+                                    "geometry.txt"),
+            0);
+  const auto geometry = Lines("geometry.txt");
+  EXPECT_NE(std::find(geometry.begin(), geometry.end(), "geometry nacl_1"), geometry.end());
+  EXPECT_EQ(geometry.back(), "pycifrw nacl_1");
+  int bonds = 0;
+  for (const std::string& l : geometry) {
+    const auto w = Words(l);
+    if (w.empty() || w[0] != "bond") continue;
+    ++bonds;
+    ASSERT_EQ(w.size(), 6u) << l;
+    EXPECT_TRUE((w[1] == "Na1" && w[2] == "Cl1") || (w[1] == "Cl1" && w[2] == "Na1")) << l;
+    ASSERT_NE(w[3], "None") << l;
+    EXPECT_NEAR(std::stod(w[3]), listed[0].first / 2.0, 2e-6) << l;
+    EXPECT_NEAR(std::stod(w[4]), listed[0].second / 2.0, 0.5 * listed[0].second + 2e-6) << l;
+  }
+  EXPECT_EQ(bonds, 12);
 
   // The library's own bond-valence sums on the same file.
   ORBX_Numerics::Set_Comparison_Tolerance(0.001f);

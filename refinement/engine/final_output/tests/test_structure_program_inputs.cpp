@@ -261,10 +261,42 @@ TEST_F(Structure_Program_Inputs, SuperflipAndEdmaListEveryOperatorOfFm3m) {
       ops.insert(Parse_Op(t));
     }
     EXPECT_EQ(ops, Gemmi_Group("F m -3 m")) << file;
-    EXPECT_NE(std::find(l.begin(), l.end(), "composition Na4  Cl4"), l.end()) << file;
+    // Every type is led by two blanks, the first one too; the empty lines
+    // are empty.
+    EXPECT_NE(std::find(l.begin(), l.end(), "composition   Na4  Cl4"), l.end()) << file;
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[1], "") << file;
+    EXPECT_EQ(std::count(l.begin(), l.end(), " "), 0) << file;
   }
   const auto spf = Engine_Test::Read_Lines("abc.spf");
   EXPECT_NE(std::find(spf.begin(), spf.end(), "fbegin  abc.fou"), spf.end());
+}
+
+TEST_F(Structure_Program_Inputs, SuperflipCompositionOfMixedTypes) {
+  // FE gives Fe, a one-letter o gives O, MN+2 gives Mn+2; two atoms of one
+  // type add up under the first one's place.
+  Build("P 1", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f},
+        {{"Fe1", "FE", 0.0f, 0.0f, 0.0f, 0.5f, 1.0f},
+         {"O1", "o", 0.5f, 0.0f, 0.0f, 0.5f, 1.0f},
+         {"Mn1", "MN+2", 0.0f, 0.5f, 0.0f, 0.5f, 1.0f},
+         {"Fe2", "FE", 0.5f, 0.5f, 0.0f, 0.5f, 0.5f},
+         {"Fe3", "FE", 0.0f, 0.0f, 0.5f, 0.5f, 1.5f}},
+        7);
+  Final_Output::Write_Structure_Program_Inputs(1);
+  for (const char* file : {"abc.spf", "edma.input"}) {
+    const auto l = Engine_Test::Read_Lines(file);
+    EXPECT_NE(std::find(l.begin(), l.end(), "composition   Fe3  O1  Mn+21"), l.end()) << file;
+  }
+}
+
+TEST_F(Structure_Program_Inputs, SuperflipWithoutAtomsWritesTheCompositionComment) {
+  Build("P 1", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, {}, -7);
+  Final_Output::Write_Structure_Program_Inputs(1);
+  for (const char* file : {"abc.spf", "edma.input"}) {
+    const auto l = Engine_Test::Read_Lines(file);
+    EXPECT_NE(std::find(l.begin(), l.end(), "#composition C62 H46 N14 (cell content !)"), l.end())
+        << file;
+  }
 }
 
 TEST_F(Structure_Program_Inputs, FourierTemplatesByFou) {
@@ -288,6 +320,9 @@ TEST_F(Structure_Program_Inputs, FourierTemplatesByFou) {
   const auto l = Engine_Test::Read_Lines("abc.inp");
   EXPECT_NE(std::find(l.begin(), l.end(), "Atom  Co1      0.00000   0.00000   0.00000   0.30000"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "Scan   5"), l.end());
+  // The empty lines between the entries hold nothing.
+  EXPECT_EQ(l.at(3), "");
+  EXPECT_EQ(std::count(l.begin(), l.end(), " "), 0);
 }
 
 TEST_F(Structure_Program_Inputs, AnInputThatCannotBeWrittenStopsTheRunNamingIt) {

@@ -217,6 +217,7 @@ TEST(Engine_Molecule_Listing, EachKindOfCoordinatesAndTensors) {
       "                            O2      O        2.00000     4.00000     1.00000   1   2   0     0.50000     1.00000",
       "                            X       ZE       3.00000     6.00000     1.00000   0   0   0     0.50000     1.00000",
       "",
+      "",
       "  => Geometrical centre of molecule ( RGB_Mo ):   0.75000   1.50000   0.75000",
       "",
       "  => Euler Matrix of molecule ( RGB_Mo ):",
