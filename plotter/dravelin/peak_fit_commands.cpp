@@ -28,6 +28,9 @@ namespace wk = Window_Kit;
 namespace {
 
 constexpr float Height_Factor = 1.6064467f;  // intensity / (height x width term)
+// Runs of the engine after the first that may follow changes of the values
+// held at their bounds.
+constexpr int Bound_Rounds = 8;
 
 wk::Grid_Column Real_Column(const char* title, int decimals = -1) {
   return {.title = title, .kind = wk::Cell_Kind::Real, .decimals = decimals};
@@ -463,12 +466,16 @@ void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& 
 
 // The engine on the points, again for as long as it has not converged and
 // the user asks it to go on.
+// `bounds`, when given, is asked after each converged run whether values
+// were moved onto or off their bounds; the engine then runs again (a few
+// times at the most).
 void Fit_Until_Answered(const ORBX_Fitting::Model_Routine& model, Fit_Points& f,
                         ORBX_Fitting::Fit_Conditions& conditions, ORBX_Fitting::Fit_State& state, int unit,
-                        float& chi2) {
+                        float& chi2, const std::function<bool()>& bounds) {
   const int n = static_cast<int>(f.X.size());
-  for (;;) {
+  for (int rounds = 0;;) {
     ORBX_Fitting::Marquardt_Fit_Driver(model, f.X, f.Y, f.W, f.Yc, n, conditions, state, unit, chi2);
+    if (conditions.Converged && bounds && rounds++ < Bound_Rounds && bounds()) continue;
     if (conditions.Converged) break;
     ORBX_Messages::Ask_Question_Box("Convergence not reached!. Do you want continue?");
     if (ORBX_Messages::Last_Pressed_Button() != 1) break;
@@ -543,10 +550,11 @@ bool Begin_Fit(Peak_Fit_Work& w, const ORBX_Powder_Data::Diffraction_Pattern& pr
 // The listing replaced: its head, then the engine's reports of the fit;
 // `after` runs with the listing still open.
 void Fit_With_Listing(Peak_Fit_Work& w, const ORBX_Fitting::Model_Routine& model, const std::string& file,
-                      const std::function<void(int)>& head, Fit_Points& f, const std::function<void()>& after) {
+                      const std::function<void(int)>& head, Fit_Points& f, const std::function<void()>& after,
+                      const std::function<bool()>& bounds = {}) {
   const auto written = File_Units::Write_Replacing(file, [&](int unit) {
     head(unit);
-    Fit_Until_Answered(model, f, w.Conditions, w.State, unit, w.Chi2);
+    Fit_Until_Answered(model, f, w.Conditions, w.State, unit, w.Chi2, bounds);
     after();
     return true;
   });
@@ -581,7 +589,9 @@ void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_
         // The model's terms of the final values, for the resolution step.
         float y = 0;
         XRay_Profile_Model(1, f.X[0], y, {}, {});
-      });
+      },
+      [&] { return Hold_Mixing_At_Floor(f); });
+  Release_Held_Mixing();
   if (w.IRF_Option) Append_Resolution_Lines(root + "_pf.IRF", w.NPK);
   Show_Fit(profile, f, Fitted_Positions(s, 10 + w.NB, 4, w.NPK));
   Keep_Fitted_Values();

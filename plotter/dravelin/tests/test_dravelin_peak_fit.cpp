@@ -428,3 +428,81 @@ TEST_F(Dravelin_Peak_Fit, AsymmetricFitEqualsScipyCurveFitOfTheNumpyProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peak thinner-tailed than a Gaussian (tools/plotter/
+// cw_mixing_bound_reference.py): its mixing ends at the pseudo-Voigt's
+// lower bound, held there, from two starts; the values, their deviations
+// (curve_fit with absolute sigmas, the held mixing with none) and the
+// weighted sum of the curve drawn agree with scipy's bounded fit.
+TEST_F(Dravelin_Peak_Fit, MixingStaysInItsBoundAndTheFitReportsWhatItDraws) {
+  const fs::path file = Reference_Pattern("cw_mixing_bound_reference.txt", "thin.xy");
+  struct Outcome {
+    std::vector<float> values, sigmas;
+    std::vector<std::int16_t> codes;
+    bool converged = false;
+    float chi2 = 0;
+    double drawn = 0;  // sum of w (y - yc)^2 of the curve in the profile
+  };
+  Outcome out[2];
+  const auto select = [&](float eta1, float eta2, float shift) {
+    Select_Range_And_Peaks(40.0f, 50.0f);
+    Fit_Peak_Table& t = Fit_Selection();
+    for (int n = 0; n < 2; ++n) {
+      Fit_Peak& p = t.Peaks[static_cast<std::size_t>(n)];
+      p.Position += shift;
+      p.Eta_Shift = n == 0 ? eta1 : eta2;
+      p.Refine = {1, 1, 0, 1};
+    }
+    seam::Queue_Dialog_Answer(Fit_Answer(1));
+  };
+  const auto keep = [&](Outcome& o) {
+    const CW_Fit_Work& w = CW_Work();
+    o.values.assign(w.State.Values.begin(), w.State.Values.begin() + w.State.Param_Count);
+    o.sigmas.assign(w.State.Sigmas.begin(), w.State.Sigmas.begin() + w.State.Param_Count);
+    o.codes.assign(w.State.Codes.begin(), w.State.Codes.begin() + w.State.Param_Count);
+    o.converged = w.Conditions.Converged;
+    o.chi2 = w.Chi2;
+    const auto& p = List().Profiles[1];
+    for (int i = 0; i < p.Npts; ++i)
+      if (40.0f < p.X[static_cast<std::size_t>(i)] && p.X[static_cast<std::size_t>(i)] < 50.0f) {
+        const double r = p.Y[static_cast<std::size_t>(i)] - p.Ycalc[static_cast<std::size_t>(i)];
+        o.drawn += r * r / std::max(1.0f, p.Y[static_cast<std::size_t>(i)]);
+      }
+  };
+  seam::Script_Menu_Command(40095);
+  seam::Script_Action([&] { select(0.3f, 0.4f, 0.0f); });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    keep(out[0]);
+    select(0.02f, 0.9f, -0.004f);
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] { keep(out[1]); });
+  Run({file.string()});
+  const std::size_t eta1 = 14, eta2 = 18;  // Shf_EtaPV_1, Shf_EtaPV_2
+  ASSERT_EQ(reference[eta1].name, "Shf_EtaPV_1");
+  for (const Outcome& o : out) {
+    EXPECT_TRUE(o.converged);
+    ASSERT_EQ(o.values.size(), reference.size());
+    EXPECT_FLOAT_EQ(o.values[eta1], 1.0e-6f);
+    EXPECT_EQ(o.sigmas[eta1], 0.0f);
+    EXPECT_EQ(o.codes[eta1], 1);  // the peak's refine switch is as it was
+    for (std::size_t k = 0; k < reference.size(); ++k) {
+      const Reference_Parameter& r = reference[k];
+      if (r.sigma == 0) continue;
+      EXPECT_NEAR(o.values[k], r.fitted, 0.05 * r.sigma) << r.name;
+      EXPECT_NEAR(o.sigmas[k], r.sigma, 0.02 * r.sigma) << r.name;
+    }
+    EXPECT_GT(o.values[eta2], 0.1f);
+    // The reported values are those of the curve drawn: its weighted sum
+    // is scipy's, and the engine's reduced chi2 is of eight free values.
+    EXPECT_NEAR(o.drawn, reference_chi2, 1e-3 * reference_chi2);
+    EXPECT_NEAR(o.chi2, reference_chi2 / (observations - 8), 1e-3 * o.chi2);
+  }
+  for (std::size_t k = 0; k < reference.size(); ++k)
+    if (reference[k].sigma != 0) EXPECT_NEAR(out[0].values[k], out[1].values[k], 0.02 * reference[k].sigma);
+}
+
+}  // namespace
