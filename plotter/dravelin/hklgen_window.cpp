@@ -97,7 +97,8 @@ void Load_Tool() {
     f.push_back({.id = HklGen_Cell_Field[k], .kind = wk::Field_Kind::Real, .row = row, .column = 1,
                  .minimum = length ? 0.00001 : 0.0, .maximum = length ? 1000.0 : 180.0, .decimals = 3});
     f.push_back({.id = HklGen_Left_Label[k], .kind = wk::Field_Kind::Label, .row = row, .column = 2});
-    f.push_back({.id = HklGen_Track_Bar[k], .kind = wk::Field_Kind::Track_Bar, .row = row, .column = 3,
+    // Each bar starts in its middle, at the cell as it stands.
+    f.push_back({.id = HklGen_Track_Bar[k], .kind = wk::Field_Kind::Track_Bar, .text = "0", .row = row, .column = 3,
                  .minimum = -40, .maximum = 40, .step = 1});
     f.push_back({.id = HklGen_Right_Label[k], .kind = wk::Field_Kind::Label, .row = row, .column = 4});
     f.push_back({.id = HklGen_Fine_Box[k], .kind = wk::Field_Kind::Check_Box, .row = row, .column = 5});

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "configuration.h"
 #include "external_programs.h"
@@ -136,7 +138,7 @@ wk::Tool_Bar Model3D_Tool_Bar() {
            {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"}, {40055, "Lit / Phong shading"},
            {0, {}}, {40046, "Light position"}, {40047, "View position"}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
            {40048, "Color of edge lines"}, {0, {}}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
-           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}}};
+           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}, {40066, "About..."}}};
 }
 
 void Scale_Factor_Dialog() {
@@ -359,17 +361,18 @@ void View_Position_Dialog() {
               Draw_View_Preview);
 }
 
-void Save_Model_Picture() {
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Portable Network Graphics|*.png|",
-                                      "Select Graphic Format File", "filename");
-  if (!chosen) return;
-  std::string name(ORBX_Kit::Trim(*chosen));
-  if (name.empty()) return ORBX_Messages::Show_Error_Box("Incorrect Filename ");
-  const std::size_t slash = name.find_last_of('/');
-  if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".png";
+// The model's picture into the hardcopy selected by the saving or the
+// printing: the frame rendered now, over the whole page, and the signature.
+void Draw_Model_Hardcopy() {
+  const int w = Model3D().window;
   Model3D_Render();
-  if (!wk::Save_GL_Png(Model3D().window, name))
-    ORBX_Messages::Show_Error_Box("The graphic file could not be written: " + name);
+  std::vector<std::uint32_t> cells;
+  int width = 0, height = 0;
+  if (!wk::GL_Picture(w, cells, width, height)) return;
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, 1, 1);
+  wk::Draw_Pixels(0, 0, 1, 1, width, height, cells);
+  Draw_Plot_Signature();
 }
 
 void Check_Method(int method) {
@@ -383,8 +386,9 @@ void Check_Method(int method) {
 bool Model3D_Command(int c) {
   Model3D_State& s = Model3D();
   switch (c) {
-    case 40032: Save_Model_Picture(); return true;
-    case 40039: Save_Model_Picture(); return true;
+    case 40032: Save_Picture_File(s.window, Draw_Model_Hardcopy); return true;
+    case 40039: Print_Picture(s.window, "Dravelin 3D model", Draw_Model_Hardcopy); return true;
+    case 40066: About_Box(); return true;
     case 40041: return false;
     case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
       Check_Method(c - 40050);

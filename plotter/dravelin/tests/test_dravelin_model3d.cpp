@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <thread>
 #include <filesystem>
 #include <string>
@@ -98,7 +99,8 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   int window = 0;
   std::string mode_after;
   bool closed = false;
-  fs::path png = scratch.Path() / "model.png";
+  fs::path png = scratch.Path() / "model.png", pdf = scratch.Path() / "model.pdf",
+           printed = scratch.Path() / "printed.pdf";
   seam::Script_Action([] { Load_Block(); });
   seam::Script_Menu_Command(40022);
   seam::Script_Action([&] {
@@ -109,9 +111,23 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   seam::Script_Action([&] {
     unlit = seam::Grab_GL(window);
     state = Model3D();
+    // Saved as PNG and as PDF, printed, and the About box.
+    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 3LL}}});
     seam::Queue_File_Answer({png.string()});
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog});
     seam::Click_Tool_Button(window, 40032);
   });
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 2LL}}});
+    seam::Queue_File_Answer({pdf.string()});
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog});
+    seam::Click_Tool_Button(window, 40032);
+  });
+  seam::Script_Action([&] {
+    seam::Queue_Print_Answer(printed.string());
+    seam::Click_Tool_Button(window, 40039);
+  });
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, 40066); });
   seam::Script_Action([&] { seam::Click_Tool_Button(window, 40041); });
   seam::Script_Action([&] {
     closed = !wk::Window_Exists(window);
@@ -138,6 +154,16 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->width, unlit.width);
   EXPECT_LE(Pixel_Checks::Distance(saved->At(top[0], top[1]), material), 8);
+  for (const fs::path& f : {pdf, printed}) {
+    std::ifstream in(f, std::ios::binary);
+    std::string head(4, ' ');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << f;
+    EXPECT_GT(fs::file_size(f), 2000u) << f;
+  }
+  bool about = false;
+  for (const auto& d : seam::Shown_Dialogs()) about = about || d.dialog == About_Dialog;
+  EXPECT_TRUE(about);
   EXPECT_TRUE(closed);
   EXPECT_EQ(mode_after, "multi");
   if (::testing::Test::HasFailure()) seam::Write_Png(unlit, (Start_Directory / "dravelin_model_unlit.png").string());
