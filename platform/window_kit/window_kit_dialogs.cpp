@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -561,7 +562,10 @@ void Embed_Dialog_Beside_Drawing(int dialog, int window, double dialog_share) {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(d);
+  // Its whole width, beside its vertical scroll bar.
+  scroll->setMinimumWidth(d->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
   splitter->addWidget(scroll);
   splitter->addWidget(pane);
   const int parts = 1000;
