@@ -622,6 +622,9 @@ void Copy_Bitmap(int from, int to, int x, int y, int width, int height);
 // file cannot be written (an existing file is then left as it was).
 bool Save_Png(int window, std::string_view file_name);
 bool Save_Bitmap_Png(int bitmap, std::string_view file_name);
+// The bitmap's pixels (0xAARRGGBB, rows from the top); false when there is
+// no such bitmap.
+bool Bitmap_Cells(int bitmap, std::vector<std::uint32_t>& cells, int& width, int& height);
 
 // ---- 2D drawing -----------------------------------------------------------------
 //

@@ -6,9 +6,11 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -36,6 +38,104 @@ constexpr int Scale_Dialog = 131, Info_Dialog = 132;
 
 void Colour_Of(int rgb) {
   glColor3f((rgb & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, ((rgb >> 16) & 255) / 255.0f);
+}
+
+// The axis titles as pictures lying on the floor: the kit paints each
+// title into a bitmap (the 3D layer has no font of its own), whose ink
+// becomes the opaque part of a texture.
+struct Title_Picture {
+  std::vector<std::uint32_t> rgba;  // bytes R, G, B, A in memory order
+  int width = 0, height = 0;
+  std::array<float, 3> anchor{};
+  bool along_z = false;
+  GLuint texture = 0;
+};
+std::vector<Title_Picture> Titles;
+// Height of a title's letters on the floor, in scene units.
+constexpr float Title_Height = 0.16f;
+constexpr int Title_Pixels = 48;
+
+void Forget_Title_Textures() {
+  for (Title_Picture& t : Titles)
+    if (t.texture != 0) glDeleteTextures(1, &t.texture);
+  Titles.clear();
+}
+
+void Paint_Titles(const Model3D_Scene& scene) {
+  Forget_Title_Textures();
+  for (const Model3D_Text& t : scene.texts) {
+    if (t.text.empty() || t.text.find_first_not_of("0123456789.-") == std::string::npos) continue;
+    const int w = Title_Pixels * static_cast<int>(t.text.size()) * 2 / 3 + Title_Pixels;
+    const int bitmap = wk::Create_Bitmap(w, Title_Pixels);
+    if (bitmap == 0) continue;
+    wk::Select_Bitmap(bitmap);
+    wk::Set_Area(0, 0, 1, 1);
+    wk::Set_Units(0, 0, 1, 1);
+    wk::Set_Background(wk::White);
+    wk::Clear_Drawing();
+    wk::Set_Colour(wk::Black);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
+    wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+    wk::Draw_Text(0.5, 0.5, t.text);
+    wk::Set_Text_Alignment(wk::Text_Across::Left);
+    Title_Picture p{.anchor = t.anchor, .along_z = t.along_z};
+    std::vector<std::uint32_t> cells;
+    if (wk::Bitmap_Cells(bitmap, cells, p.width, p.height)) {
+      p.rgba.resize(cells.size());
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        // Black ink on white: the darker, the more opaque.
+        const std::uint32_t ink = 255u - ((cells[k] >> 16) & 0xFFu);
+        const unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(ink)};
+        std::memcpy(&p.rgba[k], bytes, 4);
+      }
+      Titles.push_back(std::move(p));
+    }
+    wk::Destroy_Bitmap(bitmap);
+  }
+  wk::Select_Drawing(0);
+}
+
+// Each title flat on the floor, centred on its anchor: the x title reading
+// along +x with its top towards -z, the pattern title along +z with its top
+// towards +x.
+void Draw_Titles() {
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glColor3f(0, 0, 0);
+  for (Title_Picture& t : Titles) {
+    if (t.texture == 0) {
+      glGenTextures(1, &t.texture);
+      glBindTexture(GL_TEXTURE_2D, t.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    const float half_h = Title_Height * Title_Pixels / (0.8f * Title_Pixels) / 2,
+                half_w = half_h * static_cast<float>(t.width) / static_cast<float>(t.height);
+    const float x = t.anchor[0], y = t.anchor[1] + 0.002f, z = t.anchor[2];
+    // Corners from the top left, clockwise, with their texture places.
+    std::array<std::array<float, 3>, 4> c;
+    if (t.along_z)
+      c = {{{x + half_h, y, z - half_w}, {x + half_h, y, z + half_w}, {x - half_h, y, z + half_w}, {x - half_h, y, z - half_w}}};
+    else
+      c = {{{x - half_w, y, z - half_h}, {x + half_w, y, z - half_h}, {x + half_w, y, z + half_h}, {x - half_w, y, z + half_h}}};
+    static constexpr float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+      glTexCoord2f(st[k][0], st[k][1]);
+      glVertex3f(c[static_cast<std::size_t>(k)][0], c[static_cast<std::size_t>(k)][1], c[static_cast<std::size_t>(k)][2]);
+    }
+    glEnd();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace
@@ -115,6 +215,7 @@ void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, in
   glVertexPointer(3, GL_FLOAT, 0, scene.label_strokes.data());
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scene.label_strokes.size()));
   glDisableClientState(GL_VERTEX_ARRAY);
+  Draw_Titles();
   glFlush();
 }
 
@@ -129,6 +230,9 @@ void Model3D_Render() {
 
 void Rebuild() {
   Scene = Build_Model3D_Scene(Grid(), Model3D(), Root().X_Axis_Title, List().nperfiles);
+  // The old textures go with the context current.
+  if (wk::Select_GL(Model3D().window)) Forget_Title_Textures();
+  Paint_Titles(Scene);
   Model3D_Render();
 }
 
@@ -429,6 +533,8 @@ bool Model3D_Command(int c) {
 void Close_Model_Window() {
   Model3D_State& s = Model3D();
   wk::Stop_Timer(1);
+  if (wk::Select_GL(s.window)) Forget_Title_Textures();
+  Titles.clear();
   if (wk::Window_Exists(s.window)) wk::Close_Window(s.window);
   wk::Select_Drawing(0);
   const std::string& mode = Root().Plot_Mode;

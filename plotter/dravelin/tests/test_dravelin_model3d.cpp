@@ -101,7 +101,10 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   bool closed = false;
   fs::path png = scratch.Path() / "model.png", pdf = scratch.Path() / "model.pdf",
            printed = scratch.Path() / "printed.pdf";
-  seam::Script_Action([] { Load_Block(); });
+  seam::Script_Action([] {
+    Load_Block();
+    Root().X_Axis_Title = "2Theta (degrees)";
+  });
   seam::Script_Menu_Command(40022);
   seam::Script_Action([&] {
     window = Model3D().window;
@@ -146,6 +149,19 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   const auto floor = Pixel_Of(state, 1.0, -2.5 / 3, -0.5, unlit.width, unlit.height);
   EXPECT_LE(Pixel_Checks::Distance(unlit.At(floor[0], floor[1]), material), 8) << floor[0] << " " << floor[1];
   EXPECT_LE(Pixel_Checks::Distance(unlit.At(3, 3), background), 8);
+  // The x title on the floor before the model, the pattern title left of
+  // it: dark letters round their anchors, none at the floor's far corner.
+  // (Past the labels' reach: the numbers end 0.06 beyond their row.)
+  const auto dark_near = [&](double x, double y, double z) {
+    const auto c = Pixel_Of(state, x, y, z, unlit.width, unlit.height);
+    int n = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -30; dx <= 30; ++dx) n += Pixel_Checks::Distance(unlit.At(c[0] + dx, c[1] + dy), wk::Black) <= 70;
+    return n;
+  };
+  EXPECT_GT(dark_near(0, -2.5 / 3, 1.43), 10);
+  EXPECT_GT(dark_near(-2.12, -2.5 / 3, 0), 10);
+  EXPECT_EQ(dark_near(1.0, -2.5 / 3, -0.5), 0);
   // Lit Gouraud shading at the opening: shaded, not the flat colour, but
   // the landscape there all the same.
   EXPECT_GT(Pixel_Checks::Distance(lit.At(top[0], top[1]), background), 20);
