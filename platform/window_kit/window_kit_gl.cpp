@@ -8,7 +8,6 @@
 #include <QSurfaceFormat>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "window_kit_internal.h"
@@ -161,13 +160,7 @@ bool Save_GL_Png(int window, std::string_view file_name) {
 bool GL_Picture(int window, std::vector<std::uint32_t>& cells, int& width, int& height) {
   GL_Pane* pane = GL_Of(window);
   if (!pane || !pane->Ready()) return false;
-  const QImage frame = pane->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
-  width = frame.width();
-  height = frame.height();
-  cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y)
-    std::memcpy(cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), frame.constScanLine(y),
-                static_cast<std::size_t>(width) * 4);
+  Image_Cells(pane->grabFramebuffer(), cells, width, height);
   return width > 0 && height > 0;
 }
 

@@ -445,12 +445,8 @@ QAction* Window_Tool_Action(int window, int command) {
   return window == 0 ? Command_Action(command) : Child_Tool_Action(window, command);
 }
 Image Image_Of(const QImage& picture) {
-  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-  Image out{argb.width(), argb.height(), {}};
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-  for (int y = 0; y < out.height; ++y)
-    std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width),
-                argb.constScanLine(y), static_cast<std::size_t>(out.width) * 4);
+  Image out;
+  Image_Cells(picture, out.pixels, out.width, out.height);
   return out;
 }
 }  // namespace
