@@ -37,6 +37,11 @@ wk::Grid_Column Real_Column(const char* title, int decimals = -1) {
 }
 wk::Grid_Column Box_Column() { return {.title = "", .kind = wk::Cell_Kind::Check_Box}; }
 
+// The frame round the fields of a row (across both columns).
+wk::Field Frame(int id, const char* caption, int row) {
+  return {.id = id, .kind = wk::Field_Kind::Group_Box, .text = caption, .row = row, .column = 0, .column_span = 2};
+}
+
 wk::Field Grid(int id, int row, std::vector<wk::Grid_Column> columns, int lines = 1) {
   return {.id = id, .kind = wk::Field_Kind::Grid, .row = row, .column = 0, .column_span = 2,
           .lines = lines, .columns = std::move(columns)};
@@ -184,6 +189,12 @@ void Load_CW_Dialog() {
                   {.id = CW_Fit_Output, .kind = wk::Field_Kind::Radio_Group, .text = "IRF / IPC File",
                    .row = 1, .column = 0, .column_span = 2,
                    .items = {"None", "Create .IRF File", "Create .IPC File"}},
+                  Frame(CW_Fit_Frames[0], "Background Information", 2),
+                  Frame(CW_Fit_Frames[1], "Wavelength", 3),
+                  Frame(CW_Fit_Frames[2], "General Profile Parameters", 4),
+                  Frame(CW_Fit_Frames[3], "Assymetry Parameters", 5),
+                  Frame(CW_Fit_Frames[4], "IRF  File", 6),
+                  Frame(CW_Fit_Frames[5], "Peaks Parameters", 7),
                   Grid(CW_Fit_Background, 2,
                        {Real_Column("Xmin"), Real_Column("Ymin"), Box_Column(), Real_Column("X max"),
                         Real_Column("Y max"), Box_Column()}),
@@ -627,6 +638,10 @@ void Load_Tof_Dialog() {
        .fields = {{.id = 1012, .kind = wk::Field_Kind::Label, .text = "Number of Cycles:", .row = 0, .column = 0},
                   {.id = TOF_Fit_Cycles, .kind = wk::Field_Kind::Integer, .text = "0", .row = 0, .column = 1,
                    .minimum = 0, .maximum = 1000, .step = 1},
+                  Frame(1383, "IRF  File", 1),
+                  Frame(1019, "Background Information", 2),
+                  Frame(1111, "Global Profile Parameters", 4),
+                  Frame(1113, "Peaks Parameters", 5),
                   {.id = TOF_Fit_Irf_Name, .kind = wk::Field_Kind::Text, .row = 1, .column = 0},
                   {.id = TOF_Fit_Load_Irf, .kind = wk::Field_Kind::Push_Button, .text = "Load IRF file", .row = 1,
                    .column = 1},

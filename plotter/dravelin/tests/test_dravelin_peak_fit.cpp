@@ -120,10 +120,16 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
   float chi2 = 0;
   Fit_Peak_Table after;
   seam::Script_Menu_Command(40095);  // Profile fitting > Enable
+  std::vector<int> frames;
   seam::Script_Action([&] {
     cwd = fs::current_path();
     Select_Range_And_Peaks();
-    seam::Queue_Dialog_Answer(Fit_Answer(2));
+    seam::Dialog_Answer a = Fit_Answer(2);
+    a.look = [&] {
+      for (int f : {CW_Fit_Background, CW_Fit_Wavelength, CW_Fit_Profile, CW_Fit_Asymmetry, CW_Fit_Irf_Name, CW_Fit_Peaks})
+        frames.push_back(seam::Field_Group(CW_Fit_Dialog, f));
+    };
+    seam::Queue_Dialog_Answer(a);
   });
   seam::Script_Menu_Command(40150);
   seam::Script_Action([&] {
@@ -139,6 +145,8 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
   // A second run starts from the fitted values and appends its widths.
   seam::Script_Menu_Command(40150);
   Run({file.string()});
+  // Each group of the dialog in its frame.
+  EXPECT_EQ(frames, std::vector<int>(std::begin(CW_Fit_Frames), std::end(CW_Fit_Frames)));
   EXPECT_TRUE(converged);
   ASSERT_EQ(values.size(), reference.size());  // np = 11 + 4 npk
   int free = 0;
@@ -299,6 +307,7 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
   std::vector<Reference_Parameter> ref;
   double dtt = 0, chi2_ref = 0;
   int nobs = 0;
+  std::vector<int> tof_frames;
   std::string text = "XYDATA\nTITLE five TOF peaks\n!\n!\n!\n!\n";
   for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / reference)) {
     std::istringstream in(line);
@@ -347,7 +356,12 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
     }
     if (refuse_first)
       seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, 0.0}}});
-    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, dtt}}});
+    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog,
+                               .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, dtt}},
+                               .look = [&tof_frames] {
+                                 for (int f : {TOF_Fit_Irf_Name, TOF_Fit_Background, TOF_Fit_Globals, TOF_Fit_Peaks})
+                                   tof_frames.push_back(seam::Field_Group(TOF_Fit_Dialog, f));
+                               }});
   });
   if (refuse_first) {
     seam::Script_Menu_Command(40150);
@@ -363,6 +377,7 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
     lorentzian = w.Lorentzian;
   });
   Run({file.string()});
+  EXPECT_EQ(tof_frames, (std::vector<int>{1383, 1019, 1111, 1113}));  // the dialog's frames
   if (refuse_first) { EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero")); }
   EXPECT_TRUE(converged);
   EXPECT_EQ(lorentzian, ref[5].sigma != 0);
