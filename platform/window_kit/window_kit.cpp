@@ -56,8 +56,13 @@ void Fill_Tool_Bar(QToolBar* bar, const Tool_Bar& tool_bar,
                    const std::function<QAction*(const Tool_Button&)>& action_of) {
   bar->setMovable(false);
   bar->setIconSize(QSize(tool_bar.image_size, tool_bar.image_size));
+  if (tool_bar.tight) bar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; } QToolButton { padding: 1px; }"));
   QPixmap strip;
-  if (!tool_bar.strip_picture.empty()) strip.load(To_Q(tool_bar.strip_picture));
+  if (!tool_bar.strip_picture.empty()) {
+    strip.load(To_Q(tool_bar.strip_picture));
+  } else if (const QImage* image = tool_bar.strip_bitmap > 0 ? Bitmap_Image(tool_bar.strip_bitmap) : nullptr) {
+    strip = QPixmap::fromImage(*image);
+  }
   for (const auto& button : tool_bar.buttons) {
     if (button.command == 0) {
       bar->addSeparator();
@@ -391,6 +396,7 @@ void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items) {
 }
 
 void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
+  if (tool_bar.own_row && !State().tool_bars.empty()) window->addToolBarBreak();
   QToolBar* bar = window->addToolBar(QString());
   State().tool_bars.emplace_back(bar);
   Fill_Tool_Bar(bar, tool_bar, [bar](const Tool_Button& button) {

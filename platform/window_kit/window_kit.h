@@ -205,6 +205,9 @@ struct Tool_Bar {
   std::vector<Tool_Button> buttons{};
   std::string strip_picture{};  // image file
   int image_size = 24;
+  int strip_bitmap = 0;  // a bitmap of the kit as the strip, when there is no file
+  bool own_row = false;  // the root window's bar starts a row of its own
+  bool tight = false;    // buttons with the least room round their pictures
 };
 
 struct Root_Window_Layout {
@@ -510,6 +513,8 @@ void Set_Field_Selection(int dialog, int field, const std::vector<int>& choices)
 std::vector<int> Field_Selection(int dialog, int field);
 void Set_Field_Range(int dialog, int field, double minimum, double maximum);
 bool Set_Field_Picture(int dialog, int field, std::string_view image_file);
+// The picture field shows a copy of a bitmap of the kit.
+bool Set_Field_Bitmap(int dialog, int field, int bitmap);
 void Enable_Field(int dialog, int field, bool enabled);
 bool Field_Enabled(int dialog, int field);
 void Show_Field(int dialog, int field, bool visible);
@@ -617,6 +622,9 @@ void Copy_Bitmap(int from, int to, int x, int y, int width, int height);
 // file cannot be written (an existing file is then left as it was).
 bool Save_Png(int window, std::string_view file_name);
 bool Save_Bitmap_Png(int bitmap, std::string_view file_name);
+// The bitmap's pixels (0xAARRGGBB, rows from the top); false when there is
+// no such bitmap.
+bool Bitmap_Cells(int bitmap, std::vector<std::uint32_t>& cells, int& width, int& height);
 
 // ---- 2D drawing -----------------------------------------------------------------
 //
@@ -730,6 +738,9 @@ void Draw_Error_Bars(std::span<const double> x, std::span<const double> y,
 // A line with an arrow head at (x2, y2), the head a marker long.
 void Draw_Arrow(double x1, double y1, double x2, double y2);
 void Draw_Text(double x, double y, std::string_view text);
+// The text as it fits `width` world units across in the font in force on
+// the target: whole, or cut at its end with an ellipsis.
+std::string Fitted_Text(std::string_view text, double width);
 // A picture of width x height cells (0xAARRGGBB, rows from the top)
 // stretched over the rectangle from (x1, y1) to (x2, y2), each cell a block
 // of its own colour (no smoothing).
@@ -797,6 +808,9 @@ bool Select_GL(int window);
 // Ends the frame drawn since Select_GL and shows it.
 void Show_GL(int window);
 bool Save_GL_Png(int window, std::string_view file_name);
+// The pane's last frame as cells (0xAARRGGBB, rows from the top), for
+// Draw_Pixels into a hardcopy; false when the pane has none.
+bool GL_Picture(int window, std::vector<std::uint32_t>& cells, int& width, int& height);
 
 // ---- help viewer -----------------------------------------------------------------------
 

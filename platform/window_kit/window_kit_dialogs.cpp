@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -555,7 +557,16 @@ void Embed_Dialog_Beside_Drawing(int dialog, int window, double dialog_share) {
   Show_As(d, Use::Embedded);
   auto* splitter = new QSplitter(Qt::Horizontal);
   auto* pane = new Drawing_Pane(window);
-  splitter->addWidget(d);
+  // A dialog taller or wider than its share of the window scrolls there,
+  // so that the window keeps the size it was opened at.
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(d);
+  // Its whole width, beside its vertical scroll bar.
+  scroll->setMinimumWidth(d->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  splitter->addWidget(scroll);
   splitter->addWidget(pane);
   const int parts = 1000;
   const int share = static_cast<int>(std::clamp(dialog_share, 0.05, 0.95) * parts);
@@ -849,6 +860,15 @@ bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {
   QPixmap picture;
   if (!picture.load(To_Q(image_file))) return false;
   label->setPixmap(picture);
+  return true;
+}
+
+bool Set_Field_Bitmap(int dialog, int field, int bitmap) {
+  Field_Entry* e = Find_Field(dialog, field);
+  auto* label = e ? qobject_cast<QLabel*>(e->widget.data()) : nullptr;
+  const QImage* image = Bitmap_Image(bitmap);
+  if (!label || e->kind != Field_Kind::Picture || !image) return false;
+  label->setPixmap(QPixmap::fromImage(*image));
   return true;
 }
 

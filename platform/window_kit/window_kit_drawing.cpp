@@ -1812,6 +1812,13 @@ void Draw_Text(double x, double y, std::string_view text) {
   if (!s.text.isEmpty()) Emit(std::move(s));
 }
 
+std::string Fitted_Text(std::string_view text, double width) {
+  const QSizeF size = Target_Size();
+  const double pixels = std::abs(To_Fraction(width, 0.0).x() - To_Fraction(0.0, 0.0).x()) * size.width();
+  Measured_Font& font = Font_Of(Drawing().style, size, nullptr);
+  return font.metrics.elidedText(To_Q(text), Qt::ElideRight, pixels).toStdString();
+}
+
 // ---- axes -----------------------------------------------------------------------
 
 namespace {

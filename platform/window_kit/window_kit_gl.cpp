@@ -157,4 +157,11 @@ bool Save_GL_Png(int window, std::string_view file_name) {
   return Write_Png(pane->grabFramebuffer(), file_name);
 }
 
+bool GL_Picture(int window, std::vector<std::uint32_t>& cells, int& width, int& height) {
+  GL_Pane* pane = GL_Of(window);
+  if (!pane || !pane->Ready()) return false;
+  Image_Cells(pane->grabFramebuffer(), cells, width, height);
+  return width > 0 && height > 0;
+}
+
 }  // namespace Window_Kit

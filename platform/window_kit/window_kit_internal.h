@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "window_kit/window_kit.h"
@@ -252,6 +253,8 @@ void Select_Target(Target_Kind kind, int number);
 // The bitmap's picture, complete: a painter left open on it by the drawing
 // routines is ended first.
 QImage* Bitmap_Image(int bitmap);
+// A picture's pixels as the kit's cells (0xAARRGGBB, rows from the top).
+void Image_Cells(const QImage& image, std::vector<std::uint32_t>& cells, int& width, int& height);
 // The painter that draws figures into a bitmap: one stays open on the
 // bitmap being drawn into (opening one for every figure costs more than
 // most figures), until something reads or removes the bitmap, another

@@ -484,6 +484,23 @@ bool Save_Png(int window, std::string_view file_name) {
   return Write_Png(Render_Pane(window), file_name);
 }
 
+void Internal::Image_Cells(const QImage& image, std::vector<std::uint32_t>& cells, int& width, int& height) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  width = argb.width();
+  height = argb.height();
+  cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), argb.constScanLine(y),
+                static_cast<std::size_t>(width) * 4);
+}
+
+bool Bitmap_Cells(int bitmap, std::vector<std::uint32_t>& cells, int& width, int& height) {
+  const QImage* image = Bitmap_Image(bitmap);
+  if (!image) return false;
+  Image_Cells(*image, cells, width, height);
+  return true;
+}
+
 bool Save_Bitmap_Png(int bitmap, std::string_view file_name) {
   QImage* image = Bitmap_Image(bitmap);
   return image && Write_Png(*image, file_name);

@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -241,6 +242,7 @@ void Apply_Dialog_Answer(QDialog* dialog, int id, std::optional<Dialog_Answer> a
     }
     for (const auto& entry : answer->entries) Fill(d, entry);
     for (const auto& cell : answer->cells) Fill_Cell(d, cell);
+    if (answer->look) answer->look();
     QPushButton* b = answer->button != 0 ? Dialog_Button(d, answer->button) : nullptr;
     if (!b) {
       d->reject();
@@ -436,6 +438,47 @@ void Script_Menu_Command(int command) {
   Seam().script.push_back([command] {
     if (QAction* a = Command_Action(command)) a->trigger();
   });
+}
+
+namespace {
+QAction* Window_Tool_Action(int window, int command) {
+  return window == 0 ? Command_Action(command) : Child_Tool_Action(window, command);
+}
+Image Image_Of(const QImage& picture) {
+  Image out;
+  Image_Cells(picture, out.pixels, out.width, out.height);
+  return out;
+}
+}  // namespace
+
+Image Tool_Button_Picture(int window, int command) {
+  QAction* a = Window_Tool_Action(window, command);
+  QWidget* w = Window_Widget(window);
+  if (!a || !w || a->icon().isNull()) return {};
+  QSize size(16, 16);
+  for (QToolBar* bar : w->findChildren<QToolBar*>())
+    if (bar->actions().contains(a)) size = bar->iconSize();
+  return Image_Of(a->icon().pixmap(size).toImage());
+}
+
+Image Field_Picture(int dialog, int field) {
+  QWidget* d = Dialog_Widget(dialog);
+  auto* label = d ? d->findChild<QLabel*>(Field_Object_Name(field)) : nullptr;
+  if (!label || label->pixmap().isNull()) return {};
+  return Image_Of(label->pixmap().toImage());
+}
+
+bool Tool_Button_Reachable(int window, int command) {
+  QAction* a = Window_Tool_Action(window, command);
+  QWidget* w = Window_Widget(window);
+  if (!a || !w) return false;
+  QCoreApplication::processEvents();
+  for (QToolBar* bar : w->findChildren<QToolBar*>()) {
+    if (bar->isHidden() || !bar->actions().contains(a)) continue;
+    QWidget* button = bar->widgetForAction(a);
+    if (button && button->isVisible() && bar->rect().contains(button->geometry())) return true;
+  }
+  return false;
 }
 
 void Click_Tool_Button(int window, int command) {

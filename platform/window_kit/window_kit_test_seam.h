@@ -60,6 +60,7 @@ struct Dialog_Answer {
   std::vector<Field_Entry> entries{};
   int button = OK_Button;           // pressed after filling; 0: the close box
   std::vector<Cell_Entry> cells{};  // filled after the entries
+  std::function<void()> look{};     // called, when given, before the press
 };
 // The answer is taken by the next modal showing of that dialog.
 void Queue_Dialog_Answer(Dialog_Answer answer);
@@ -143,6 +144,14 @@ struct Image {
 Image Grab_Drawing(int window);
 Image Grab_Bitmap(int bitmap);
 Image Grab_GL(int window);
+// The picture a tool button of a window (0: the root window) shows, at
+// its bar's size; empty when it shows none.
+Image Tool_Button_Picture(int window, int command);
+// The picture a loaded dialog's picture field shows; empty when none.
+Image Field_Picture(int dialog, int field);
+// Whether a shown tool bar of the window has the button in its row, not
+// only behind the bar's extension button.
+bool Tool_Button_Reachable(int window, int command);
 std::optional<Image> Read_Png(std::string_view file_name);
 bool Write_Png(const Image& image, std::string_view file_name);
 std::optional<Image> Render_Svg(std::string_view file_name, int width, int height);

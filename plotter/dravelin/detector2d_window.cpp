@@ -1,11 +1,13 @@
 // The 2D mode's window and loop, its control panel (instrument, data
 // directory, numor search and reading, navigation, numor information, UB
 // matrix, space and view) and the mode's exit back to the main window.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "configuration.h"
 #include "detector2d.h"
@@ -197,6 +199,22 @@ void Fill_Year_Items(TwoD_Mode_State& s) {
   wk::Set_Field_Choice(TwoD_Panel, F::Year, 1);
 }
 
+// The kit's fonts are sized by their height alone: a bold face advances
+// about this many heights per character at the most, on average over a line.
+constexpr double Advance_Per_Height = 0.68;
+
+// A line of text in a font of `height` (a fraction of the pane's height),
+// made lower where its characters would be wider than `width` (a fraction
+// of the pane's width), so that the line keeps the width it is meant to
+// have whatever the pane's shape.
+void Title_Line(double y, std::string_view text, double width, double height, bool italic) {
+  const int window = TwoD().graphics_pane;
+  const double wide = wk::Drawing_Width(window), high = std::max(1, wk::Drawing_Height(window));
+  const double fit = width * wide / (Advance_Per_Height * high);
+  wk::Set_Text_Font(wk::Font_Family::Sans, std::min(height, fit), true, italic);
+  wk::Draw_Text(0.5, y, text);
+}
+
 // The title screen of the graphics pane.
 void Draw_Title_Screen() {
   const TwoD_Mode_State& s = TwoD();
@@ -208,14 +226,11 @@ void Draw_Title_Screen() {
   wk::Clear_Drawing();
   wk::Set_Colour(wk::Blue);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.07, true);
-  wk::Draw_Text(0.5, 0.6, id.Program_Name);
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.04, true, true);
-  wk::Draw_Text(0.5, 0.5, "2D/3D Image Visualisation of 2D-detectors");
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.03, true);
-  wk::Draw_Text(0.5, 0.2,
-                std::string(ORBX_Kit::Trim(id.Program_Version)) + "  " +
-                    std::string(ORBX_Kit::Trim(id.Program_Date)));
+  Title_Line(0.6, id.Program_Name, 0.05, 0.07, false);
+  Title_Line(0.5, "2D/3D Image Visualisation of 2D-detectors", 0.02, 0.04, true);
+  Title_Line(0.2,
+             std::string(ORBX_Kit::Trim(id.Program_Version)) + "  " + std::string(ORBX_Kit::Trim(id.Program_Date)),
+             0.015, 0.03, false);
   wk::Set_Text_Alignment(wk::Text_Across::Left);
 }
 
@@ -807,8 +822,6 @@ void Exit_Mode(bool mouse_moves, bool field_changes) {
   wk::Close_Window(s.mode_window);
   wk::Unload_Dialog(TwoD_Panel);
   s.mode_window = s.graphics_pane = -1;
-  // A typed UB matrix belongs to the visit.
-  s.user_ub_given = false;
   wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, mouse_moves);
   wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, field_changes);
   wk::Select_Drawing(0);

@@ -13,6 +13,7 @@
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
+#include "tool_pictures.h"
 
 namespace Dravelin {
 
@@ -87,11 +88,13 @@ void Dravelin_Main(const std::vector<std::string>& args) {
     }
   }
   const Identity& id = Program_Identity();
+  std::vector<wk::Tool_Bar> bars = Main_Tool_Bars();
+  for (wk::Tool_Bar& b : bars) b.strip_bitmap = Tool_Picture_Strip();
   wk::Open_Root_Window({.title = id.Program_Name + " " + id.Program_Version + "-2012",
                         .width = width,
                         .height = height,
                         .menu = Main_Menu(),
-                        .tool_bars = Main_Tool_Bars(),
+                        .tool_bars = bars,
                         .status_parts = {4500, 1500, 1500, 1500}});
   wk::Make_Drawing_Pane(0);
   for (const Start_Message& b : boxes) {

@@ -337,9 +337,9 @@ void Generic_Graphics_Command(int command, int& status) {
 
 void Load_Seq_Dialog(int rows) {
   using F = wk::Field_Kind;
-  wk::Field x_grid{.id = Seq_X_Grid, .kind = F::Grid, .row = 2, .column = 0, .lines = 10};
+  wk::Field x_grid{.id = Seq_X_Grid, .kind = F::Grid, .row = 3, .column = 0, .lines = 10};
   x_grid.columns = {{"", wk::Cell_Kind::Check_Box}, {"X Axis Plot", wk::Cell_Kind::Text, -1, {}, false}};
-  wk::Field y_grid{.id = Seq_Y_Grid, .kind = F::Grid, .row = 2, .column = 1, .column_span = 2, .lines = 10};
+  wk::Field y_grid{.id = Seq_Y_Grid, .kind = F::Grid, .row = 3, .column = 1, .column_span = 2, .lines = 10};
   y_grid.columns = {{"", wk::Cell_Kind::Check_Box},
                     {"Y Axis Plot", wk::Cell_Kind::Text, -1, {}, false},
                     {"E", wk::Cell_Kind::Check_Box},
@@ -348,18 +348,24 @@ void Load_Seq_Dialog(int rows) {
   wk::Load_Dialog({.id = Seq_Dialog,
                    .title = "Generic Graphics Plots",
                    .fields = {{.id = Seq_Type_Radio, .kind = F::Radio_Group, .text = "Plot Type", .row = 0,
-                               .column = 0, .items = {"PolyLine", "Histogram", "Polar"}},
+                               .column = 0, .row_span = 3, .items = {"PolyLine", "Histogram", "Polar"}},
+                              {.id = Seq_Legends_Frame, .kind = F::Group_Box, .text = "Legends", .row = 0,
+                               .column = 1, .row_span = 3, .column_span = 2},
                               {.id = 0, .kind = F::Label, .text = "Title:", .row = 0, .column = 1},
                               {.id = Seq_Title, .kind = F::Text, .row = 0, .column = 2},
                               {.id = 0, .kind = F::Label, .text = "X axis:", .row = 1, .column = 1},
                               {.id = Seq_Legend_X, .kind = F::Text, .row = 1, .column = 2},
-                              {.id = Seq_Legend_Y, .kind = F::Text, .row = 1, .column = 3},
+                              {.id = 0, .kind = F::Label, .text = "Y axis:", .row = 2, .column = 1},
+                              {.id = Seq_Legend_Y, .kind = F::Text, .row = 2, .column = 2},
+                              {.id = Seq_X_Frame, .kind = F::Group_Box, .text = "X Axis Plot", .row = 3, .column = 0},
+                              {.id = Seq_Y_Frame, .kind = F::Group_Box, .text = "Y Axis Plot", .row = 3, .column = 1,
+                               .row_span = 2, .column_span = 2},
                               x_grid,
                               y_grid,
                               {.id = 0, .kind = F::Label, .text = "E=Error bar;  M= Marker;   L=Legend",
-                               .row = 3, .column = 1},
-                              {.id = wk::OK_Button, .kind = F::Push_Button, .text = "OK", .row = 4, .column = 1},
-                              {.id = wk::Cancel_Button, .kind = F::Push_Button, .text = "Cancel", .row = 4,
+                               .row = 4, .column = 1},
+                              {.id = wk::OK_Button, .kind = F::Push_Button, .text = "OK", .row = 5, .column = 1},
+                              {.id = wk::Cancel_Button, .kind = F::Push_Button, .text = "Cancel", .row = 5,
                                .column = 2}},
                    .default_button = wk::OK_Button});
   wk::Set_Grid_Rows(Seq_Dialog, Seq_X_Grid, rows);

@@ -19,6 +19,8 @@ inline constexpr int Seq_Dialog = 175;
 inline constexpr int Seq_Type_Radio = 1638;  // 1 PolyLine, 2 Histogram, 3 Polar
 inline constexpr int Seq_Title = 1635, Seq_Legend_X = 1636, Seq_Legend_Y = 1637;
 inline constexpr int Seq_X_Grid = 1633, Seq_Y_Grid = 1634;
+// The group boxes of the legends and of the two grids.
+inline constexpr int Seq_Legends_Frame = 1680, Seq_X_Frame = 1681, Seq_Y_Frame = 1682;
 
 // The mode; returns when its window is closed.  With open_at_start the
 // file selector comes at once.

@@ -97,11 +97,14 @@ void Load_Tool() {
     f.push_back({.id = HklGen_Cell_Field[k], .kind = wk::Field_Kind::Real, .row = row, .column = 1,
                  .minimum = length ? 0.00001 : 0.0, .maximum = length ? 1000.0 : 180.0, .decimals = 3});
     f.push_back({.id = HklGen_Left_Label[k], .kind = wk::Field_Kind::Label, .row = row, .column = 2});
-    f.push_back({.id = HklGen_Track_Bar[k], .kind = wk::Field_Kind::Track_Bar, .row = row, .column = 3,
+    // Each bar starts in its middle, at the cell as it stands.
+    f.push_back({.id = HklGen_Track_Bar[k], .kind = wk::Field_Kind::Track_Bar, .text = "0", .row = row, .column = 3,
                  .minimum = -40, .maximum = 40, .step = 1});
     f.push_back({.id = HklGen_Right_Label[k], .kind = wk::Field_Kind::Label, .row = row, .column = 4});
     f.push_back({.id = HklGen_Fine_Box[k], .kind = wk::Field_Kind::Check_Box, .row = row, .column = 5});
   }
+  f.push_back({.id = HklGen_Cell_Frame, .kind = wk::Field_Kind::Group_Box, .text = "Cell parameters", .row = 2,
+               .column = 0, .row_span = 7, .column_span = 6});
   f.push_back({.id = HklGen_Start, .kind = wk::Field_Kind::Push_Button, .text = "Start HKL Gen", .row = 9, .column = 0});
   f.push_back({.id = HklGen_Stop, .kind = wk::Field_Kind::Push_Button, .text = "Stop HKL Gen", .row = 9, .column = 1});
   f.push_back({.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button, .text = "Close", .row = 9, .column = 2});

@@ -11,6 +11,7 @@ namespace Dravelin {
 inline constexpr int HklGen_Dialog = 156, HklGen_Settings_Dialog = 157;
 inline constexpr int HklGen_Symbol_Field = 1424, HklGen_X_Space = 1020;  // radio: 2theta, TOF
 inline constexpr int HklGen_Wavelength = 1421, HklGen_Dtt1 = 1422, HklGen_Dtt2 = 1435;
+inline constexpr int HklGen_Cell_Frame = 1442;  // the group box round the cell rows
 // The rows a, b, c, alpha, beta, gamma.
 inline constexpr int HklGen_Cell_Field[6] = {1423, 1425, 1427, 1429, 1432, 1433};
 inline constexpr int HklGen_Track_Bar[6] = {1426, 1428, 1430, 1431, 1434, 1436};

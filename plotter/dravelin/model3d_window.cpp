@@ -6,9 +6,13 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "configuration.h"
 #include "external_programs.h"
@@ -34,6 +38,104 @@ constexpr int Scale_Dialog = 131, Info_Dialog = 132;
 
 void Colour_Of(int rgb) {
   glColor3f((rgb & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, ((rgb >> 16) & 255) / 255.0f);
+}
+
+// The axis titles as pictures lying on the floor: the kit paints each
+// title into a bitmap (the 3D layer has no font of its own), whose ink
+// becomes the opaque part of a texture.
+struct Title_Picture {
+  std::vector<std::uint32_t> rgba;  // bytes R, G, B, A in memory order
+  int width = 0, height = 0;
+  std::array<float, 3> anchor{};
+  bool along_z = false;
+  GLuint texture = 0;
+};
+std::vector<Title_Picture> Titles;
+// Height of a title's letters on the floor, in scene units.
+constexpr float Title_Height = 0.16f;
+constexpr int Title_Pixels = 48;
+
+void Forget_Title_Textures() {
+  for (Title_Picture& t : Titles)
+    if (t.texture != 0) glDeleteTextures(1, &t.texture);
+  Titles.clear();
+}
+
+void Paint_Titles(const Model3D_Scene& scene) {
+  Forget_Title_Textures();
+  for (const Model3D_Text& t : scene.texts) {
+    if (t.text.empty() || t.text.find_first_not_of("0123456789.-") == std::string::npos) continue;
+    const int w = Title_Pixels * static_cast<int>(t.text.size()) * 2 / 3 + Title_Pixels;
+    const int bitmap = wk::Create_Bitmap(w, Title_Pixels);
+    if (bitmap == 0) continue;
+    wk::Select_Bitmap(bitmap);
+    wk::Set_Area(0, 0, 1, 1);
+    wk::Set_Units(0, 0, 1, 1);
+    wk::Set_Background(wk::White);
+    wk::Clear_Drawing();
+    wk::Set_Colour(wk::Black);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
+    wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+    wk::Draw_Text(0.5, 0.5, t.text);
+    wk::Set_Text_Alignment(wk::Text_Across::Left);
+    Title_Picture p{.anchor = t.anchor, .along_z = t.along_z};
+    std::vector<std::uint32_t> cells;
+    if (wk::Bitmap_Cells(bitmap, cells, p.width, p.height)) {
+      p.rgba.resize(cells.size());
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        // Black ink on white: the darker, the more opaque.
+        const std::uint32_t ink = 255u - ((cells[k] >> 16) & 0xFFu);
+        const unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(ink)};
+        std::memcpy(&p.rgba[k], bytes, 4);
+      }
+      Titles.push_back(std::move(p));
+    }
+    wk::Destroy_Bitmap(bitmap);
+  }
+  wk::Select_Drawing(0);
+}
+
+// Each title flat on the floor, centred on its anchor: the x title reading
+// along +x with its top towards -z, the pattern title along +z with its top
+// towards +x.
+void Draw_Titles() {
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glColor3f(0, 0, 0);
+  for (Title_Picture& t : Titles) {
+    if (t.texture == 0) {
+      glGenTextures(1, &t.texture);
+      glBindTexture(GL_TEXTURE_2D, t.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    const float half_h = Title_Height * Title_Pixels / (0.8f * Title_Pixels) / 2,
+                half_w = half_h * static_cast<float>(t.width) / static_cast<float>(t.height);
+    const float x = t.anchor[0], y = t.anchor[1] + 0.002f, z = t.anchor[2];
+    // Corners from the top left, clockwise, with their texture places.
+    std::array<std::array<float, 3>, 4> c;
+    if (t.along_z)
+      c = {{{x + half_h, y, z - half_w}, {x + half_h, y, z + half_w}, {x - half_h, y, z + half_w}, {x - half_h, y, z - half_w}}};
+    else
+      c = {{{x - half_w, y, z - half_h}, {x + half_w, y, z - half_h}, {x + half_w, y, z + half_h}, {x - half_w, y, z + half_h}}};
+    static constexpr float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k) {
+      glTexCoord2f(st[k][0], st[k][1]);
+      glVertex3f(c[static_cast<std::size_t>(k)][0], c[static_cast<std::size_t>(k)][1], c[static_cast<std::size_t>(k)][2]);
+    }
+    glEnd();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace
@@ -113,6 +215,7 @@ void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, in
   glVertexPointer(3, GL_FLOAT, 0, scene.label_strokes.data());
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scene.label_strokes.size()));
   glDisableClientState(GL_VERTEX_ARRAY);
+  Draw_Titles();
   glFlush();
 }
 
@@ -127,6 +230,9 @@ void Model3D_Render() {
 
 void Rebuild() {
   Scene = Build_Model3D_Scene(Grid(), Model3D(), Root().X_Axis_Title, List().nperfiles);
+  // The old textures go with the context current.
+  if (wk::Select_GL(Model3D().window)) Forget_Title_Textures();
+  Paint_Titles(Scene);
   Model3D_Render();
 }
 
@@ -136,7 +242,7 @@ wk::Tool_Bar Model3D_Tool_Bar() {
            {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"}, {40055, "Lit / Phong shading"},
            {0, {}}, {40046, "Light position"}, {40047, "View position"}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
            {40048, "Color of edge lines"}, {0, {}}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
-           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}}};
+           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}, {40066, "About..."}}};
 }
 
 void Scale_Factor_Dialog() {
@@ -359,17 +465,18 @@ void View_Position_Dialog() {
               Draw_View_Preview);
 }
 
-void Save_Model_Picture() {
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Portable Network Graphics|*.png|",
-                                      "Select Graphic Format File", "filename");
-  if (!chosen) return;
-  std::string name(ORBX_Kit::Trim(*chosen));
-  if (name.empty()) return ORBX_Messages::Show_Error_Box("Incorrect Filename ");
-  const std::size_t slash = name.find_last_of('/');
-  if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".png";
+// The model's picture into the hardcopy selected by the saving or the
+// printing: the frame rendered now, over the whole page, and the signature.
+void Draw_Model_Hardcopy() {
+  const int w = Model3D().window;
   Model3D_Render();
-  if (!wk::Save_GL_Png(Model3D().window, name))
-    ORBX_Messages::Show_Error_Box("The graphic file could not be written: " + name);
+  std::vector<std::uint32_t> cells;
+  int width = 0, height = 0;
+  if (!wk::GL_Picture(w, cells, width, height)) return;
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, 1, 1);
+  wk::Draw_Pixels(0, 0, 1, 1, width, height, cells);
+  Draw_Plot_Signature();
 }
 
 void Check_Method(int method) {
@@ -383,8 +490,9 @@ void Check_Method(int method) {
 bool Model3D_Command(int c) {
   Model3D_State& s = Model3D();
   switch (c) {
-    case 40032: Save_Model_Picture(); return true;
-    case 40039: Save_Model_Picture(); return true;
+    case 40032: Save_Picture_File(s.window, Draw_Model_Hardcopy); return true;
+    case 40039: Print_Picture(s.window, "Dravelin 3D model", Draw_Model_Hardcopy); return true;
+    case 40066: About_Box(); return true;
     case 40041: return false;
     case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
       Check_Method(c - 40050);
@@ -425,6 +533,8 @@ bool Model3D_Command(int c) {
 void Close_Model_Window() {
   Model3D_State& s = Model3D();
   wk::Stop_Timer(1);
+  if (wk::Select_GL(s.window)) Forget_Title_Textures();
+  Titles.clear();
   if (wk::Window_Exists(s.window)) wk::Close_Window(s.window);
   wk::Select_Drawing(0);
   const std::string& mode = Root().Plot_Mode;

@@ -28,11 +28,19 @@ namespace wk = Window_Kit;
 namespace {
 
 constexpr float Height_Factor = 1.6064467f;  // intensity / (height x width term)
+// Runs of the engine after the first that may follow changes of the values
+// held at their bounds.
+constexpr int Bound_Rounds = 8;
 
 wk::Grid_Column Real_Column(const char* title, int decimals = -1) {
   return {.title = title, .kind = wk::Cell_Kind::Real, .decimals = decimals};
 }
 wk::Grid_Column Box_Column() { return {.title = "", .kind = wk::Cell_Kind::Check_Box}; }
+
+// The frame round the fields of a row (across both columns).
+wk::Field Frame(int id, const char* caption, int row) {
+  return {.id = id, .kind = wk::Field_Kind::Group_Box, .text = caption, .row = row, .column = 0, .column_span = 2};
+}
 
 wk::Field Grid(int id, int row, std::vector<wk::Grid_Column> columns, int lines = 1) {
   return {.id = id, .kind = wk::Field_Kind::Grid, .row = row, .column = 0, .column_span = 2,
@@ -181,6 +189,12 @@ void Load_CW_Dialog() {
                   {.id = CW_Fit_Output, .kind = wk::Field_Kind::Radio_Group, .text = "IRF / IPC File",
                    .row = 1, .column = 0, .column_span = 2,
                    .items = {"None", "Create .IRF File", "Create .IPC File"}},
+                  Frame(CW_Fit_Frames[0], "Background Information", 2),
+                  Frame(CW_Fit_Frames[1], "Wavelength", 3),
+                  Frame(CW_Fit_Frames[2], "General Profile Parameters", 4),
+                  Frame(CW_Fit_Frames[3], "Assymetry Parameters", 5),
+                  Frame(CW_Fit_Frames[4], "IRF  File", 6),
+                  Frame(CW_Fit_Frames[5], "Peaks Parameters", 7),
                   Grid(CW_Fit_Background, 2,
                        {Real_Column("Xmin"), Real_Column("Ymin"), Box_Column(), Real_Column("X max"),
                         Real_Column("Y max"), Box_Column()}),
@@ -463,12 +477,16 @@ void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& 
 
 // The engine on the points, again for as long as it has not converged and
 // the user asks it to go on.
+// `bounds`, when given, is asked after each converged run whether values
+// were moved onto or off their bounds; the engine then runs again (a few
+// times at the most).
 void Fit_Until_Answered(const ORBX_Fitting::Model_Routine& model, Fit_Points& f,
                         ORBX_Fitting::Fit_Conditions& conditions, ORBX_Fitting::Fit_State& state, int unit,
-                        float& chi2) {
+                        float& chi2, const std::function<bool()>& bounds) {
   const int n = static_cast<int>(f.X.size());
-  for (;;) {
+  for (int rounds = 0;;) {
     ORBX_Fitting::Marquardt_Fit_Driver(model, f.X, f.Y, f.W, f.Yc, n, conditions, state, unit, chi2);
+    if (conditions.Converged && bounds && rounds++ < Bound_Rounds && bounds()) continue;
     if (conditions.Converged) break;
     ORBX_Messages::Ask_Question_Box("Convergence not reached!. Do you want continue?");
     if (ORBX_Messages::Last_Pressed_Button() != 1) break;
@@ -543,10 +561,11 @@ bool Begin_Fit(Peak_Fit_Work& w, const ORBX_Powder_Data::Diffraction_Pattern& pr
 // The listing replaced: its head, then the engine's reports of the fit;
 // `after` runs with the listing still open.
 void Fit_With_Listing(Peak_Fit_Work& w, const ORBX_Fitting::Model_Routine& model, const std::string& file,
-                      const std::function<void(int)>& head, Fit_Points& f, const std::function<void()>& after) {
+                      const std::function<void(int)>& head, Fit_Points& f, const std::function<void()>& after,
+                      const std::function<bool()>& bounds = {}) {
   const auto written = File_Units::Write_Replacing(file, [&](int unit) {
     head(unit);
-    Fit_Until_Answered(model, f, w.Conditions, w.State, unit, w.Chi2);
+    Fit_Until_Answered(model, f, w.Conditions, w.State, unit, w.Chi2, bounds);
     after();
     return true;
   });
@@ -581,7 +600,9 @@ void XRay_PeakFit_Run(std::string_view file_name, ORBX_Powder_Data::Diffraction_
         // The model's terms of the final values, for the resolution step.
         float y = 0;
         XRay_Profile_Model(1, f.X[0], y, {}, {});
-      });
+      },
+      [&] { return Hold_Mixing_At_Floor(f); });
+  Release_Held_Mixing();
   if (w.IRF_Option) Append_Resolution_Lines(root + "_pf.IRF", w.NPK);
   Show_Fit(profile, f, Fitted_Positions(s, 10 + w.NB, 4, w.NPK));
   Keep_Fitted_Values();
@@ -617,6 +638,10 @@ void Load_Tof_Dialog() {
        .fields = {{.id = 1012, .kind = wk::Field_Kind::Label, .text = "Number of Cycles:", .row = 0, .column = 0},
                   {.id = TOF_Fit_Cycles, .kind = wk::Field_Kind::Integer, .text = "0", .row = 0, .column = 1,
                    .minimum = 0, .maximum = 1000, .step = 1},
+                  Frame(1383, "IRF  File", 1),
+                  Frame(1019, "Background Information", 2),
+                  Frame(1111, "Global Profile Parameters", 4),
+                  Frame(1113, "Peaks Parameters", 5),
                   {.id = TOF_Fit_Irf_Name, .kind = wk::Field_Kind::Text, .row = 1, .column = 0},
                   {.id = TOF_Fit_Load_Irf, .kind = wk::Field_Kind::Push_Button, .text = "Load IRF file", .row = 1,
                    .column = 1},

@@ -16,6 +16,9 @@ inline constexpr int CW_Fit_Background = 1624, CW_Fit_Wavelength = 1614;
 inline constexpr int CW_Fit_Profile = 1615, CW_Fit_Asymmetry = 1619;
 inline constexpr int CW_Fit_Irf_Name = 1632, CW_Fit_Load_Irf = 1050;
 inline constexpr int CW_Fit_Peaks = 1625;
+// The frames of the background, wavelength, profile, asymmetry, resolution
+// file and peak rows.
+inline constexpr int CW_Fit_Frames[6] = {1640, 1641, 1642, 1643, 1644, 1645};
 
 // status 0 when OK was pressed and every group could be read, -1 otherwise.
 void XRay_PeakFit_Dialog(int& status);

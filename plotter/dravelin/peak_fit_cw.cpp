@@ -2,6 +2,7 @@
 // instrumental-width conversion of the fitted peaks.
 #include "peak_fit_cw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -101,7 +102,7 @@ void XRay_Profile_Model(int i, const float& x, float& y, std::span<const float> 
       if (!defined || !(H > 0.0f)) continue;
       const float reach = std::fabs(2.0f * (x - centre) / H);
       if (first ? !(reach < 80.0f) : !(reach <= 80.0f)) continue;
-      const float eta = first ? std::max(pk.Eta1, 1.0e-6f) : pk.Eta2;
+      const float eta = first ? std::max(pk.Eta1, Mixing_Floor) : pk.Eta2;
       float dc = 0, dh = 0, de = 0, ds = 0, dd = 0, f = 0;
       ORBX_Peak_Shapes::Profile_PV_Asymmetric(eta, H, S_L, D_L, x, centre, dc, dh, de, ds, dd, f,
                                               w.Asymmetry_On, false);
@@ -130,6 +131,75 @@ void XRay_Profile_Model(int i, const float& x, float& y, std::span<const float> 
     add(CW_Param::Ratio, p(b + 1) * (om[1] - om[0]) * F * F);
   }
   if (want) Hand_Derivatives(w.State, d, derivatives);
+}
+
+namespace {
+
+int Free_Count(const ORBX_Fitting::Fit_State& s) {
+  return static_cast<int>(
+      std::count_if(s.Codes.begin(), s.Codes.begin() + s.Param_Count, [](std::int16_t c) { return c != 0; }));
+}
+
+// d(sum of w (y - yc)^2)/d(value k), taken with k free for one derivative
+// pass over the points.
+double Sum_Gradient(CW_Fit_Work& w, const Fit_Points& f, int k) {
+  ORBX_Fitting::Fit_State& s = w.State;
+  const std::int16_t code = s.Codes[static_cast<std::size_t>(k - 1)];
+  s.Codes[static_cast<std::size_t>(k - 1)] = 1;
+  std::vector<float> free;
+  std::size_t at = 0;
+  for (int j = 1; j <= s.Param_Count; ++j) {
+    if (s.Codes[static_cast<std::size_t>(j - 1)] == 0) continue;
+    if (j == k) at = free.size();
+    free.push_back(s.Values[static_cast<std::size_t>(j - 1)]);
+  }
+  std::vector<float> d(free.size(), 0.0f);
+  double g = 0;
+  for (std::size_t i = 0; i < f.X.size(); ++i) {
+    float y = 0;
+    XRay_Profile_Model(static_cast<int>(i) + 1, f.X[i], y, free, d);
+    g -= 2.0 * f.W[i] * (f.Y[i] - y) * d[at];
+  }
+  s.Codes[static_cast<std::size_t>(k - 1)] = code;
+  return g;
+}
+
+}  // namespace
+
+bool Hold_Mixing_At_Floor(const Fit_Points& f) {
+  CW_Fit_Work& w = CW_Work();
+  ORBX_Fitting::Fit_State& s = w.State;
+  const auto value = [&s](int k) -> float& { return s.Values[static_cast<std::size_t>(k - 1)]; };
+  bool changed = false;
+  // Free again where the sum falls as the mixing rises from the floor.
+  for (auto it = w.Held_Mixing.begin(); it != w.Held_Mixing.end();) {
+    if (Sum_Gradient(w, f, it->first) < 0.0) {
+      s.Codes[static_cast<std::size_t>(it->first - 1)] = it->second;
+      it = w.Held_Mixing.erase(it);
+      changed = true;
+    } else {
+      ++it;
+    }
+  }
+  for (int n = 1; n <= w.NPK; ++n) {
+    const int b = w.NB + 10 + 4 * (n - 1), e = b + 3;
+    const std::int16_t code = s.Codes[static_cast<std::size_t>(e - 1)];
+    if (code == 0) continue;
+    const float base = value(CW_Param::Eta0) + value(CW_Param::X) * value(b);
+    if (!(base + value(e) < Mixing_Floor)) continue;
+    value(e) = Mixing_Floor - base;
+    s.Codes[static_cast<std::size_t>(e - 1)] = 0;
+    w.Held_Mixing.emplace_back(e, code);
+    changed = true;
+  }
+  w.Conditions.Free_Count = Free_Count(s);
+  return changed;
+}
+
+void Release_Held_Mixing() {
+  CW_Fit_Work& w = CW_Work();
+  for (const auto& [k, code] : w.Held_Mixing) w.State.Codes[static_cast<std::size_t>(k - 1)] = code;
+  w.Held_Mixing.clear();
 }
 
 float Brent_Root_Find(const std::function<float(float)>& f, float x1, float x2, float tolerance,

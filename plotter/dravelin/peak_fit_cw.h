@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "peak_fit_common.h"
@@ -42,6 +43,9 @@ struct CW_Fit_Work : Peak_Fit_Work {
   bool IRF_Option = false, IPC_Option = false;
   bool Asymmetry_On = false, DL_Zero = false;
   std::vector<CW_Peak_Terms> Peaks;
+  // Mixing shifts held at the floor of the mixing in this run: their index
+  // in the vector and their refinement code.
+  std::vector<std::pair<int, std::int16_t>> Held_Mixing;
 };
 CW_Fit_Work& CW_Work();
 
@@ -74,5 +78,17 @@ struct Fit_Points {
 };
 Fit_Points Points_Inside(const ORBX_Powder_Data::Diffraction_Pattern& profile, float x_left,
                          float x_right);
+
+// The lowest mixing of a K-alpha1 component: the profile is computed with
+// no less, so the fit keeps no less either.
+inline constexpr float Mixing_Floor = 1.0e-6f;
+
+// After the engine has converged: a refined mixing shift that put its
+// peak's K-alpha1 mixing below the floor is set to the floor and held
+// there; a held one whose gradient pulls back inside is set free again.
+// True when the set of held shifts changed (the engine then runs again).
+bool Hold_Mixing_At_Floor(const Fit_Points& f);
+// The held shifts get their refinement codes back (their deviations stay 0).
+void Release_Held_Mixing();
 
 }  // namespace Dravelin

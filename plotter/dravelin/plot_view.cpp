@@ -37,6 +37,8 @@ namespace {
 bool Drawing_Hardcopy = false;
 
 constexpr double Window_X = 1200.0, Window_Y = 800.0;
+// Room left free at each side of a title that is too long for its window.
+constexpr double Title_Margin = 20.0;
 
 // The sizes the pictures' bitmaps were made at, by bitmap number.
 std::map<int, std::pair<int, int>> Picture_Sizes;
@@ -796,15 +798,19 @@ void Draw_Hardcopy() {
 
 }  // namespace
 
-void Print_Plot() {
-  if (!wk::Begin_Printed_Hardcopy("Dravelin plot", std::max(wk::Drawing_Width(0), 1),
-                                  std::max(wk::Drawing_Height(0), 1)))
+void Print_Plot() { Print_Picture(0, "Dravelin plot", Draw_Hardcopy); }
+
+void Save_Graphic_File() { Save_Picture_File(0, Draw_Hardcopy); }
+
+void Print_Picture(int window, std::string_view title, const std::function<void()>& draw) {
+  if (!wk::Begin_Printed_Hardcopy(title, std::max(wk::Drawing_Width(window), 1),
+                                  std::max(wk::Drawing_Height(window), 1)))
     return;
-  Draw_Hardcopy();
+  draw();
   wk::End_Hardcopy();
 }
 
-void Save_Graphic_File() {
+void Save_Picture_File(int window, const std::function<void()>& draw) {
   wk::Load_Dialog({.id = Graphic_Format_Dialog,
                    .title = "Select Graphic Format File",
                    .fields = {{.id = Graphic_Format_Radio,
@@ -854,10 +860,10 @@ void Save_Graphic_File() {
   const std::size_t slash = name.find_last_of('/');
   if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
     name += extensions[choice - 1];
-  if (!wk::Begin_Hardcopy(name, formats[choice - 1], std::max(wk::Drawing_Width(0), 1),
-                          std::max(wk::Drawing_Height(0), 1)))
+  if (!wk::Begin_Hardcopy(name, formats[choice - 1], std::max(wk::Drawing_Width(window), 1),
+                          std::max(wk::Drawing_Height(window), 1)))
     return Show_Error_Box("Incorrect Filename ");
-  Draw_Hardcopy();
+  draw();
   if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
 }
 
@@ -903,7 +909,10 @@ void Plot_Prf_Window(int window, int& bitmap, const Diffraction_Pattern& p,
   wk::Set_Colour(pr.Title_Colour);
   Set_Font(pr.Title_Font, pr.Title_Style, pr.Title_Size);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(p.Title, 180))));
+  // The title whole where the window is wide enough, else shortened with
+  // an ellipsis inside the window.
+  wk::Draw_Text(600, 700, wk::Fitted_Text(Latin1_To_Utf8(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(p.Title, 180))),
+                                          Window_X - 2 * Title_Margin));
   const std::string var(ORBX_Kit::Trim_Right(p.Scat_Var));
   const char* x_title = var == "2theta" ? "2Theta" : var == "TOF" ? "TOF (usec)"
                         : var == "mono" ? "Intensity (arb. units)" : " ";

@@ -13,8 +13,10 @@ namespace Dravelin {
 
 namespace {
 
+// The third is a dark yellow: a full yellow curve and legend entry can
+// hardly be told from the light grey of the plot area.
 constexpr std::array<int, 6> Style_Colours = {RGB(255, 0, 0),   RGB(0, 0, 255),
-                                              RGB(255, 255, 0), RGB(0, 255, 0),
+                                              RGB(180, 130, 0), RGB(0, 255, 0),
                                               RGB(255, 0, 255), RGB(0, 255, 255)};
 constexpr std::array<int, 20> Ramp = {
     RGB(0, 0, 191),     RGB(0, 0, 251),     RGB(23, 23, 255),  RGB(62, 62, 255),

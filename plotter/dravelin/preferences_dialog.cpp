@@ -84,12 +84,24 @@ wk::Field Text(int id, int page, int row, int column, int span = 1) {
   return {.id = id, .kind = wk::Field_Kind::Text, .row = row, .column = column,
           .column_span = span, .page = page};
 }
+// A framed caption round the cells from (row, column), `rows` by `columns`.
+wk::Field Frame(int id, std::string caption, int page, int row, int column, int rows, int columns) {
+  return {.id = id, .kind = wk::Field_Kind::Group_Box, .text = std::move(caption), .row = row,
+          .column = column, .row_span = rows, .column_span = columns, .page = page};
+}
 wk::Field Check(int id, std::string text, int page, int row, int column) {
   return {.id = id, .kind = wk::Field_Kind::Check_Box, .text = std::move(text), .row = row,
           .column = column, .page = page};
 }
 
 // ---- the layout ----
+
+// The group boxes of the pages.
+namespace Frames {
+inline constexpr int Suite_Context = 1950, Program_Utilities = 1951, Number = 1952, Line = 1953,
+                     Marker = 1954, Match = 1955, Contour_Colours = 1956, Custom_Palette = 1957,
+                     Surface_Colours = 1958;
+}
 
 struct Environment_Row {
   std::string Plotter_Preferences::* field;
@@ -123,6 +135,9 @@ const std::array<Environment_Row, 9> Environment_Rows{{
 
 void Environment_Layout(std::vector<wk::Field>& f) {
   const int p = Page_Environment;
+  // The rows in the page's order: each check box below the field it
+  // belongs with; the suite's folder, its program and the context saving
+  // framed first, the programs the plotter starts after them.
   int row = 0;
   for (const Environment_Row& e : Environment_Rows) {
     f.push_back(Label(e.label, p, row, 0));
@@ -130,9 +145,11 @@ void Environment_Layout(std::vector<wk::Field>& f) {
     if (e.button != 0)
       f.push_back(Button(e.button, e.directory ? "Search..." : "Select...", p, row, 2));
     ++row;
+    if (e.control == Kestrano_Exe) f.push_back(Check(Always_Save_Context, "Always save context", p, row++, 0));
+    if (e.control == Text_Editor) f.push_back(Check(Use_Internal_Editor, "Use internal text editor", p, row++, 0));
   }
-  f.push_back(Check(Always_Save_Context, "Always save context", p, row, 0));
-  f.push_back(Check(Use_Internal_Editor, "Use internal text editor", p, row, 1));
+  f.push_back(Frame(Frames::Suite_Context, " Kestrano Suite context", p, 0, 0, 3, 3));
+  f.push_back(Frame(Frames::Program_Utilities, " Program utilities", p, 3, 0, row - 3, 3));
 }
 
 void Profiles_Layout(std::vector<wk::Field>& f) {
@@ -160,6 +177,10 @@ void Profiles_Layout(std::vector<wk::Field>& f) {
   f.push_back(Combo(All_Pitch, p, 13, 4));
   f.push_back(Button(All_Marker_Colour, "Same color", p, 13, 5));
   f.push_back(Combo(All_Marker_Type, p, 13, 7));
+  f.push_back(Frame(Frames::Number, "#", p, 0, 0, 14, 1));
+  f.push_back(Frame(Frames::Line, "Line preferences", p, 0, 1, 14, 4));
+  f.push_back(Frame(Frames::Marker, "Marker preferences", p, 0, 5, 14, 4));
+  f.push_back(Frame(Frames::Match, "Match", p, 0, 9, 14, 1));
 }
 
 // A view's title, its type list and four colour rows (label, swatch,
@@ -195,6 +216,8 @@ void Contour_Layout(std::vector<wk::Field>& f) {
   f.push_back({.id = Contour_Levels, .kind = wk::Field_Kind::Integer, .row = 12, .column = 3,
                .page = p, .minimum = 3, .maximum = 50, .step = 1});
   f.push_back(Button(Palette_A, "Palette A", p, 12, 4));
+  f.push_back(Frame(Frames::Contour_Colours, "Plot 2D contour", p, 2, 0, 4, 3));
+  f.push_back(Frame(Frames::Custom_Palette, "Type graph Fill Custom setting", p, 6, 0, 6, 10));
 }
 
 void Graph3D_Layout(std::vector<wk::Field>& f) {
@@ -207,6 +230,7 @@ void Graph3D_Layout(std::vector<wk::Field>& f) {
   View_Layout(f, Page_Surface, "Title for graph multi file 3D surface", Surface_Title,
               Surface_Type, Surface_Types, {"Background", "Lattice", "Minimun Z", "Maximum Z"},
               Surface_Swatch_1, Surface_Button_1);
+  f.push_back(Frame(Frames::Surface_Colours, "Plot 3D Surface", Page_Surface, 2, 0, 4, 3));
 }
 
 // A row of Graphic 2D: its fields in the record (null: no such control).

@@ -29,6 +29,7 @@
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
+#include "tool_pictures.h"
 #include "x_space_commands.h"
 
 namespace Dravelin {
@@ -90,7 +91,9 @@ bool Exit_Sequence() {
   return true;
 }
 
-void About() {
+}  // namespace
+
+void About_Box() {
   const Identity& id = Program_Identity();
   wk::Load_Dialog({About_Dialog,
                    "About...",
@@ -102,12 +105,16 @@ void About() {
                      1, 0},
                     {1232, wk::Field_Kind::Label, id.Program_Subtitle, 2, 0},
                     {1233, wk::Field_Kind::Label, id.Program_Platforms, 3, 0},
+                    {.id = About_Icon_Field, .kind = wk::Field_Kind::Picture, .row = 0, .column = 1, .row_span = 4},
                     {wk::OK_Button, wk::Field_Kind::Push_Button, "OK", 4, 0, 1, 1, 0, -1.0e30,
                      1.0e30, -1, {}, 1, false, true}},
                    wk::OK_Button});
+  wk::Set_Field_Bitmap(About_Dialog, About_Icon_Field, About_Icon_Bitmap());
   wk::Run_Dialog(About_Dialog);
   wk::Unload_Dialog(About_Dialog);
 }
+
+namespace {
 
 void Copy_Profile() {
   Profile_List& l = List();
@@ -281,7 +288,7 @@ void Run_Command(int c) {
       Plot_ReMake();
       return;
     }
-    case 40018: About(); return;
+    case 40018: About_Box(); return;
     case 40019:
       Reset_All_Profiles();
       HklGen_Profiles_Reset();

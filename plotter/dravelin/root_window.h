@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,7 @@ inline constexpr int Recent_Commands[5] = {40038, 40067, 40068, 40069, 40070};
 inline constexpr int Format_Dialog = 104;
 inline constexpr int Format_Radio_Group = 1002;
 inline constexpr int About_Dialog = 103;
+inline constexpr int About_Icon_Field = 1288;  // the program's icon in the About box
 inline constexpr int Xys_Dialog = 183;
 inline constexpr int Xys_Xmin = 1674, Xys_Xmax = 1681, Xys_A = 1685, Xys_B = 1686;
 inline constexpr int Raw_Data_Dialog = 158;
@@ -138,7 +140,13 @@ void Focus_Y_Range();
 // The hardcopies of the plot.
 void Print_Plot();
 void Save_Graphic_File();
+// The same for the picture of another window: `draw` draws it again into
+// the hardcopy that these have selected (of the window's size).
+void Print_Picture(int window, std::string_view title, const std::function<void()>& draw);
+void Save_Picture_File(int window, const std::function<void()>& draw);
 void Draw_Plot_Signature();
+// The About box of the program.
+void About_Box();
 inline constexpr int Graphic_Format_Dialog = 122;
 inline constexpr int Graphic_Format_Radio = 1220;
 inline constexpr int Hardcopy_Options_Dialog = 123;

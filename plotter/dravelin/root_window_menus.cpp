@@ -4,6 +4,7 @@
 #include "fit_selection.h"
 #include "profile_list.h"
 #include "root_window.h"
+#include "tool_pictures.h"
 
 namespace Dravelin {
 
@@ -125,12 +126,18 @@ std::vector<wk::Tool_Bar> Main_Tool_Bars() {
                           {0, ""},
                           {40005, "Exit Program"}};
   };
+  // Each button with its square of the program's picture strip.
+  const auto pictured = [](std::vector<B> buttons, bool own_row) {
+    for (B& b : buttons) b.image = Tool_Picture_Of(b.command);
+    return wk::Tool_Bar{
+        .buttons = std::move(buttons), .image_size = Tool_Picture_Size, .own_row = own_row, .tight = true};
+  };
   const auto bar = [&](std::vector<B> middle, bool multi) {
     std::vector<B> b = head;
     b.insert(b.end(), middle.begin(), middle.end());
     const std::vector<B> t = tail(multi);
     b.insert(b.end(), t.begin(), t.end());
-    return wk::Tool_Bar{b};
+    return pictured(b, false);
   };
   return {bar({}, false),
           bar({{0, ""},
@@ -154,7 +161,7 @@ std::vector<wk::Tool_Bar> Main_Tool_Bars() {
                {0, ""},
                {40110, "Set a excluded region"}},
               true),
-          wk::Tool_Bar{{{40133, "All left"},
+          pictured({{40133, "All left"},
                         {40106, "Left"},
                         {40109, "Right"},
                         {40116, "Right"},
@@ -168,7 +175,8 @@ std::vector<wk::Tool_Bar> Main_Tool_Bars() {
                         {40113, ""},
                         {40105, "Shift all profiles graphically"},
                         {0, ""},
-                        {40021, "Focus option"}}}};
+                        {40021, "Focus option"}},
+                   true)};
 }
 
 void Update_Recent_Files_Menu() {

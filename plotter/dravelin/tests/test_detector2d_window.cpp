@@ -2,10 +2,12 @@
 // panel's reading, search and navigation, the pictures by their pixels,
 // the mouse's read-out, zoom and cross section, the omega scan and the exit.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 
 #include "detector2d_window_test.h"
+#include "support/pixel_checks.h"
 
 namespace {
 
@@ -521,7 +523,55 @@ TEST_F(Mode_Test, ATypedUbReplacesTheNumorsOwnUntilDroppedAndABadOneIsRefused) {
   EXPECT_TRUE(Box_Shown(" Error reading the UB-Matrix"));
   EXPECT_EQ(shown_dropped, "");
   EXPECT_FLOAT_EQ(used_dropped[0][0], -0.099f);
-  EXPECT_FALSE(TwoD().user_ub_given);  // ends with the mode
+  EXPECT_FALSE(TwoD().user_ub_given);
+}
+
+// The typed UB is part of the mode's state: a second visit still shows
+// and uses it.  The mode's window is 1000 x 650 on each visit.
+TEST_F(Mode_Test, ATypedUbIsKeptBetweenVisitsAndTheWindowKeepsItsSize) {
+  std::string shown_again;
+  bool given_again = false;
+  std::vector<std::pair<int, int>> sizes;
+  // The columns of the first and last blue pixel of each title line.
+  std::vector<std::array<int, 3>> extents;  // first, last, pane width
+  const auto size = [&] {
+    const int w = TwoD().mode_window;
+    sizes.emplace_back(wk::Window_Width(w), wk::Window_Height(w));
+    const seam::Image img = seam::Grab_Drawing(w);
+    for (double at : {0.6, 0.5, 0.2}) {
+      std::array<int, 3> e{img.width, -1, img.width};
+      const int middle = static_cast<int>((1.0 - at) * img.height);
+      for (int y = middle - img.height / 30; y <= middle + img.height / 30; ++y)
+        for (int x = 0; x < img.width; ++x)
+          if (Pixel_Checks::Distance(img.At(x, y), wk::Blue) <= 60) e = {std::min(e[0], x), std::max(e[1], x), img.width};
+      extents.push_back(e);
+    }
+  };
+  Enter(3);
+  seam::Script_Action(size);
+  Read(101, 101);
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer({TwoD_UB_Dialog, {{F::UB_Text, std::string("1 0 0\n0 2 0\n0 0 4")}}});
+  });
+  seam::Script_Button(TwoD_Panel, F::Read_UB);
+  seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
+  seam::Script_Menu_Command(40169);
+  seam::Script_Action(size);
+  seam::Script_Action([&] {
+    shown_again = wk::Field_Text(TwoD_Panel, F::UB_Shown);
+    given_again = TwoD().user_ub_given;
+  });
+  Leave_And_Run();
+  EXPECT_TRUE(given_again);
+  EXPECT_NE(shown_again.find("  2.000000"), std::string::npos) << shown_again;
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1000, 650}, {1000, 650}}));
+  // Each title line is drawn whole, inside the pane.
+  ASSERT_EQ(extents.size(), 6u);
+  for (const auto& e : extents) {
+    EXPECT_GT(e[0], 4);
+    EXPECT_LT(e[1], e[2] - 5);
+    EXPECT_GT(e[1] - e[0], e[2] / 10);
+  }
 }
 
 TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy) {

@@ -50,6 +50,14 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
                                .entries = {{HklGen_Symbol_Field, std::string("F m -3 m")}, {HklGen_Wavelength, 1.5406}}});
   });
   seam::Script_Menu_Command(40154);
+  // Before Start every bar stands at its middle: the cell as it is.
+  std::vector<long long> bars_at_open;
+  std::vector<int> frames;
+  seam::Script_Action([&] {
+    for (int k = 0; k < 6; ++k) bars_at_open.push_back(wk::Field_Integer(HklGen_Dialog, HklGen_Track_Bar[k]));
+    // The cell's rows in the frame "Cell parameters".
+    for (int k = 0; k < 6; ++k) frames.push_back(seam::Field_Group(HklGen_Dialog, HklGen_Track_Bar[k]));
+  });
   seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[0], 4.0495});
   seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[1], 7.0});  // read-only for a cubic group
   seam::Script_Button(HklGen_Dialog, HklGen_Start);
@@ -80,6 +88,8 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
     EXPECT_EQ(Root().Calculation_Sub_Mode, 0);
   });
   Run({file.string()});
+  EXPECT_EQ(bars_at_open, std::vector<long long>(6, 0));
+  EXPECT_EQ(frames, std::vector<int>(6, HklGen_Cell_Frame));
   EXPECT_EQ(HklGen_State().Symbol.substr(0, 8), "F m -3 m");
   ASSERT_EQ(started.size(), 6u);  // 111 200 220 311 222 400
   EXPECT_NEAR(started[0], 38.47f, 0.01f);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <thread>
 #include <filesystem>
 #include <string>
@@ -98,8 +99,12 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   int window = 0;
   std::string mode_after;
   bool closed = false;
-  fs::path png = scratch.Path() / "model.png";
-  seam::Script_Action([] { Load_Block(); });
+  fs::path png = scratch.Path() / "model.png", pdf = scratch.Path() / "model.pdf",
+           printed = scratch.Path() / "printed.pdf";
+  seam::Script_Action([] {
+    Load_Block();
+    Root().X_Axis_Title = "2Theta (degrees)";
+  });
   seam::Script_Menu_Command(40022);
   seam::Script_Action([&] {
     window = Model3D().window;
@@ -109,9 +114,23 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   seam::Script_Action([&] {
     unlit = seam::Grab_GL(window);
     state = Model3D();
+    // Saved as PNG and as PDF, printed, and the About box.
+    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 3LL}}});
     seam::Queue_File_Answer({png.string()});
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog});
     seam::Click_Tool_Button(window, 40032);
   });
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 2LL}}});
+    seam::Queue_File_Answer({pdf.string()});
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog});
+    seam::Click_Tool_Button(window, 40032);
+  });
+  seam::Script_Action([&] {
+    seam::Queue_Print_Answer(printed.string());
+    seam::Click_Tool_Button(window, 40039);
+  });
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, 40066); });
   seam::Script_Action([&] { seam::Click_Tool_Button(window, 40041); });
   seam::Script_Action([&] {
     closed = !wk::Window_Exists(window);
@@ -130,6 +149,19 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   const auto floor = Pixel_Of(state, 1.0, -2.5 / 3, -0.5, unlit.width, unlit.height);
   EXPECT_LE(Pixel_Checks::Distance(unlit.At(floor[0], floor[1]), material), 8) << floor[0] << " " << floor[1];
   EXPECT_LE(Pixel_Checks::Distance(unlit.At(3, 3), background), 8);
+  // The x title on the floor before the model, the pattern title left of
+  // it: dark letters round their anchors, none at the floor's far corner.
+  // (Past the labels' reach: the numbers end 0.06 beyond their row.)
+  const auto dark_near = [&](double x, double y, double z) {
+    const auto c = Pixel_Of(state, x, y, z, unlit.width, unlit.height);
+    int n = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -30; dx <= 30; ++dx) n += Pixel_Checks::Distance(unlit.At(c[0] + dx, c[1] + dy), wk::Black) <= 70;
+    return n;
+  };
+  EXPECT_GT(dark_near(0, -2.5 / 3, 1.43), 10);
+  EXPECT_GT(dark_near(-2.12, -2.5 / 3, 0), 10);
+  EXPECT_EQ(dark_near(1.0, -2.5 / 3, -0.5), 0);
   // Lit Gouraud shading at the opening: shaded, not the flat colour, but
   // the landscape there all the same.
   EXPECT_GT(Pixel_Checks::Distance(lit.At(top[0], top[1]), background), 20);
@@ -138,6 +170,16 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->width, unlit.width);
   EXPECT_LE(Pixel_Checks::Distance(saved->At(top[0], top[1]), material), 8);
+  for (const fs::path& f : {pdf, printed}) {
+    std::ifstream in(f, std::ios::binary);
+    std::string head(4, ' ');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << f;
+    EXPECT_GT(fs::file_size(f), 2000u) << f;
+  }
+  bool about = false;
+  for (const auto& d : seam::Shown_Dialogs()) about = about || d.dialog == About_Dialog;
+  EXPECT_TRUE(about);
   EXPECT_TRUE(closed);
   EXPECT_EQ(mode_after, "multi");
   if (::testing::Test::HasFailure()) seam::Write_Png(unlit, (Start_Directory / "dravelin_model_unlit.png").string());

@@ -120,10 +120,16 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
   float chi2 = 0;
   Fit_Peak_Table after;
   seam::Script_Menu_Command(40095);  // Profile fitting > Enable
+  std::vector<int> frames;
   seam::Script_Action([&] {
     cwd = fs::current_path();
     Select_Range_And_Peaks();
-    seam::Queue_Dialog_Answer(Fit_Answer(2));
+    seam::Dialog_Answer a = Fit_Answer(2);
+    a.look = [&] {
+      for (int f : {CW_Fit_Background, CW_Fit_Wavelength, CW_Fit_Profile, CW_Fit_Asymmetry, CW_Fit_Irf_Name, CW_Fit_Peaks})
+        frames.push_back(seam::Field_Group(CW_Fit_Dialog, f));
+    };
+    seam::Queue_Dialog_Answer(a);
   });
   seam::Script_Menu_Command(40150);
   seam::Script_Action([&] {
@@ -139,6 +145,8 @@ TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
   // A second run starts from the fitted values and appends its widths.
   seam::Script_Menu_Command(40150);
   Run({file.string()});
+  // Each group of the dialog in its frame.
+  EXPECT_EQ(frames, std::vector<int>(std::begin(CW_Fit_Frames), std::end(CW_Fit_Frames)));
   EXPECT_TRUE(converged);
   ASSERT_EQ(values.size(), reference.size());  // np = 11 + 4 npk
   int free = 0;
@@ -299,6 +307,7 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
   std::vector<Reference_Parameter> ref;
   double dtt = 0, chi2_ref = 0;
   int nobs = 0;
+  std::vector<int> tof_frames;
   std::string text = "XYDATA\nTITLE five TOF peaks\n!\n!\n!\n!\n";
   for (const std::string& line : Engine_Test::Read_Lines(Dravelin_Runs::Data / reference)) {
     std::istringstream in(line);
@@ -347,7 +356,12 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
     }
     if (refuse_first)
       seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, 0.0}}});
-    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog, .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, dtt}}});
+    seam::Queue_Dialog_Answer({.dialog = TOF_Fit_Dialog,
+                               .entries = {{TOF_Fit_Cycles, 50LL}, {TOF_Fit_DTT, dtt}},
+                               .look = [&tof_frames] {
+                                 for (int f : {TOF_Fit_Irf_Name, TOF_Fit_Background, TOF_Fit_Globals, TOF_Fit_Peaks})
+                                   tof_frames.push_back(seam::Field_Group(TOF_Fit_Dialog, f));
+                               }});
   });
   if (refuse_first) {
     seam::Script_Menu_Command(40150);
@@ -363,6 +377,7 @@ void Dravelin_Peak_Fit::Tof_Case(const std::string& reference, bool refuse_first
     lorentzian = w.Lorentzian;
   });
   Run({file.string()});
+  EXPECT_EQ(tof_frames, (std::vector<int>{1383, 1019, 1111, 1113}));  // the dialog's frames
   if (refuse_first) { EXPECT_TRUE(Box_Was_Shown("ERROR: the d to TOF coefficient is zero")); }
   EXPECT_TRUE(converged);
   EXPECT_EQ(lorentzian, ref[5].sigma != 0);
@@ -425,6 +440,84 @@ TEST_F(Dravelin_Peak_Fit, AsymmetricFitEqualsScipyCurveFitOfTheNumpyProfile) {
     const bool asymmetry = r.name.rfind("Asym-", 0) == 0;
     EXPECT_NEAR(sigmas[k], r.sigma, (asymmetry ? 0.25 : 0.1) * r.sigma) << r.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A peak thinner-tailed than a Gaussian (tools/plotter/
+// cw_mixing_bound_reference.py): its mixing ends at the pseudo-Voigt's
+// lower bound, held there, from two starts; the values, their deviations
+// (curve_fit with absolute sigmas, the held mixing with none) and the
+// weighted sum of the curve drawn agree with scipy's bounded fit.
+TEST_F(Dravelin_Peak_Fit, MixingStaysInItsBoundAndTheFitReportsWhatItDraws) {
+  const fs::path file = Reference_Pattern("cw_mixing_bound_reference.txt", "thin.xy");
+  struct Outcome {
+    std::vector<float> values, sigmas;
+    std::vector<std::int16_t> codes;
+    bool converged = false;
+    float chi2 = 0;
+    double drawn = 0;  // sum of w (y - yc)^2 of the curve in the profile
+  };
+  Outcome out[2];
+  const auto select = [&](float eta1, float eta2, float shift) {
+    Select_Range_And_Peaks(40.0f, 50.0f);
+    Fit_Peak_Table& t = Fit_Selection();
+    for (int n = 0; n < 2; ++n) {
+      Fit_Peak& p = t.Peaks[static_cast<std::size_t>(n)];
+      p.Position += shift;
+      p.Eta_Shift = n == 0 ? eta1 : eta2;
+      p.Refine = {1, 1, 0, 1};
+    }
+    seam::Queue_Dialog_Answer(Fit_Answer(1));
+  };
+  const auto keep = [&](Outcome& o) {
+    const CW_Fit_Work& w = CW_Work();
+    o.values.assign(w.State.Values.begin(), w.State.Values.begin() + w.State.Param_Count);
+    o.sigmas.assign(w.State.Sigmas.begin(), w.State.Sigmas.begin() + w.State.Param_Count);
+    o.codes.assign(w.State.Codes.begin(), w.State.Codes.begin() + w.State.Param_Count);
+    o.converged = w.Conditions.Converged;
+    o.chi2 = w.Chi2;
+    const auto& p = List().Profiles[1];
+    for (int i = 0; i < p.Npts; ++i)
+      if (40.0f < p.X[static_cast<std::size_t>(i)] && p.X[static_cast<std::size_t>(i)] < 50.0f) {
+        const double r = p.Y[static_cast<std::size_t>(i)] - p.Ycalc[static_cast<std::size_t>(i)];
+        o.drawn += r * r / std::max(1.0f, p.Y[static_cast<std::size_t>(i)]);
+      }
+  };
+  seam::Script_Menu_Command(40095);
+  seam::Script_Action([&] { select(0.3f, 0.4f, 0.0f); });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] {
+    keep(out[0]);
+    select(0.02f, 0.9f, -0.004f);
+  });
+  seam::Script_Menu_Command(40150);
+  seam::Script_Action([&] { keep(out[1]); });
+  Run({file.string()});
+  const std::size_t eta1 = 14, eta2 = 18;  // Shf_EtaPV_1, Shf_EtaPV_2
+  ASSERT_EQ(reference[eta1].name, "Shf_EtaPV_1");
+  for (const Outcome& o : out) {
+    EXPECT_TRUE(o.converged);
+    ASSERT_EQ(o.values.size(), reference.size());
+    EXPECT_FLOAT_EQ(o.values[eta1], 1.0e-6f);
+    EXPECT_EQ(o.sigmas[eta1], 0.0f);
+    EXPECT_EQ(o.codes[eta1], 1);  // the peak's refine switch is as it was
+    for (std::size_t k = 0; k < reference.size(); ++k) {
+      const Reference_Parameter& r = reference[k];
+      if (r.sigma == 0) continue;
+      EXPECT_NEAR(o.values[k], r.fitted, 0.05 * r.sigma) << r.name;
+      EXPECT_NEAR(o.sigmas[k], r.sigma, 0.02 * r.sigma) << r.name;
+    }
+    EXPECT_GT(o.values[eta2], 0.1f);
+    // The reported values are those of the curve drawn: its weighted sum
+    // is scipy's, and the engine's reduced chi2 is of eight free values.
+    EXPECT_NEAR(o.drawn, reference_chi2, 1e-3 * reference_chi2);
+    EXPECT_NEAR(o.chi2, reference_chi2 / (observations - 8), 1e-3 * o.chi2);
+  }
+  for (std::size_t k = 0; k < reference.size(); ++k)
+    if (reference[k].sigma != 0) EXPECT_NEAR(out[0].values[k], out[1].values[k], 0.02 * reference[k].sigma);
 }
 
 }  // namespace

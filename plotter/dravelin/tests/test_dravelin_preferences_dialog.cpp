@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,30 @@ TEST_F(Dravelin_Preferences_Dialog, ExitDropsUnappliedEdits) {
   EXPECT_TRUE(editor_enabled);
   EXPECT_EQ(Preferences_Lines(Preferences()), Preferences_Lines(expected));
   EXPECT_FALSE(wk::Dialog_Loaded(D));
+}
+
+// The pages frame their groups: the suite's context and the program's
+// utilities, the line and marker columns of the profile styles, the
+// colours of the contour plot and its custom palette, the 3D surface's.
+TEST_F(Dravelin_Preferences_Dialog, ThePagesFrameTheirGroups) {
+  std::map<int, int> group_of;
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    for (int f : {Pref::Install_Directory, Pref::Always_Save_Context, Pref::Text_Editor, Pref::Profile_Rows[0].line_style,
+                  Pref::Profile_Rows[0].marker_type, Pref::Profile_Rows[0].match, Pref::Contour_Swatch_1,
+                  Pref::Custom_Swatch_1, Pref::Surface_Swatch_1})
+      group_of[f] = seam::Field_Group(D, f);
+  });
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+  const auto captions = [&](int field) { return group_of[field]; };
+  // The context saving with the suite's folder; every other one apart.
+  EXPECT_EQ(captions(Pref::Always_Save_Context), captions(Pref::Install_Directory));
+  group_of.erase(Pref::Always_Save_Context);
+  for (const auto& [field, group] : group_of) EXPECT_NE(group, 0) << field;
+  std::set<int> distinct;
+  for (const auto& [field, group] : group_of) distinct.insert(group);
+  EXPECT_EQ(distinct.size(), group_of.size());
 }
 
 // The first page follows the plot mode.

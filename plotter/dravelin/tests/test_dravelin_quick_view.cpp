@@ -263,6 +263,35 @@ TEST_F(Dravelin_Quick_View, CurvesAndTicksAreDrawnAndTheMouseZoomsAndReturnsToTh
   EXPECT_EQ(back.l, full.l);
 }
 
+// A title longer than the window is shortened with an ellipsis: it is
+// drawn inside the window with room at both ends.
+TEST_F(Dravelin_Quick_View, ALongTitleIsShortenedInsideTheWindow) {
+  const fs::path d = scratch.Path() / "long";
+  fs::create_directories(d);
+  {
+    std::ifstream in(Runs() / "nacl3.prf");
+    std::ofstream out(d / "long.prf");
+    std::string line;
+    std::getline(in, line);
+    out << std::string(6, ' ') << "A title of a pattern " << std::string(140, 'W') << " CELL: 5.64 5.64 5.64\n";
+    while (std::getline(in, line)) out << line << "\n";
+  }
+  seam::Image picture;
+  seam::Script_Menu_Command(qc::Open);
+  Scan(d);
+  seam::Script_Action([&] { picture = seam::Grab_Drawing(Window()); });
+  Run();
+  ASSERT_GT(picture.width, 100);
+  const wk::Colour title = wk::Colour_Of_Number(Plotter_Preferences{}.Title_Colour);
+  int first = picture.width, last = -1;
+  for (int y = picture.height / 50; y <= picture.height * 14 / 100; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (Pixel_Checks::Distance(picture.At(x, y), title) <= 40) first = std::min(first, x), last = std::max(last, x);
+  EXPECT_GT(last - first, picture.width / 2);
+  EXPECT_GT(first, 3);
+  EXPECT_LT(last, picture.width - 4);
+}
+
 TEST_F(Dravelin_Quick_View, CopyIntoTheMainWindowKeepsTheMergeRuleAndAsksBeforeOverwriting) {
   const fs::path dir = Directory();
   std::vector<std::string> seen;

@@ -4,12 +4,18 @@
 // the drawing pane's own rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
+#include "plotter/dravelin/detector2d.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/quick_view.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "support/pixel_checks.h"
@@ -57,6 +63,87 @@ TEST(Dravelin_Screen, TheProfileFileOnTheScreenIsThePlotsOwnDrawing) {
     seam::Write_Png(picture.screen, (Start_Directory / "dravelin_plot_screen.png").string());
     seam::Write_Png(picture.own, (Start_Directory / "dravelin_plot_own.png").string());
   }
+}
+
+
+// The main file opened from the command line and the main dialogs and
+// windows on the screen: the About box with its icon, the Quick View
+// window, the 2D-detector mode's panel and title screen.  Each is
+// painted (text and lines, as its own rendering shows it), lies within the
+// screen, and the tool bars show all their buttons.
+TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  seam::Clear_Records();
+  const fs::path prf = Dravelin_Runs::Run_Example(scratch.Path() / "run",
+                                                  Dravelin_Runs::Example::Two_Phase, 3);
+  std::map<std::string, seam::Screen_Picture> shown;
+  std::map<std::string, std::pair<int, int>> sizes;
+  std::vector<int> hidden;
+  const auto size = [&sizes](const std::string& name, int window) {
+    sizes[name] = {wk::Window_Width(window), wk::Window_Height(window)};
+  };
+  seam::Script_Action([&] {
+    shown["plot"] = seam::Grab_Drawing_On_Screen(0);
+    size("main", 0);
+    const std::vector<wk::Tool_Bar> bars = Main_Tool_Bars();
+    for (std::size_t k = 0; k < bars.size(); ++k)
+      for (const wk::Tool_Button& t : bars[k].buttons)
+        if (t.command && wk::Tool_Bar_Shown(static_cast<int>(k) + 1) && !seam::Tool_Button_Reachable(0, t.command))
+          hidden.push_back(t.command);
+    seam::Queue_Dialog_Answer({.dialog = About_Dialog, .look = [&] { shown["about"] = seam::Grab_Dialog_On_Screen(About_Dialog); }});
+  });
+  seam::Script_Menu_Command(40018);
+  seam::Script_Menu_Command(40030);
+  seam::Script_Action([&] {
+    shown["quick view"] = seam::Grab_Drawing_On_Screen(QuickView().qv_window);
+    size("quick view", QuickView().qv_window);
+    seam::Click_Close_Box(QuickView().qv_window);
+  });
+  seam::Script_Menu_Command(40169);
+  seam::Script_Action([&] {
+    // The panel as far as the window shows it (it scrolls below).
+    shown["2d panel"] = seam::Grab_Dialog_On_Screen(TwoD_Panel);
+    const int rows = std::min(shown["2d panel"].screen.height, wk::Drawing_Height(TwoD().mode_window) - 4);
+    for (seam::Image* i : {&shown["2d panel"].screen, &shown["2d panel"].own}) {
+      i->pixels.resize(static_cast<std::size_t>(i->width) * static_cast<std::size_t>(std::max(rows, 0)));
+      i->height = std::max(rows, 0);
+    }
+    shown["2d title"] = seam::Grab_Drawing_On_Screen(TwoD().mode_window);
+    size("2d", TwoD().mode_window);
+    seam::Click_Close_Box(TwoD().mode_window);
+  });
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
+  seam::Script_Menu_Command(Command::Exit);
+  Dravelin_Main({prf.string()});
+  File_Units::Close_All_Units();
+  EXPECT_EQ(hidden, std::vector<int>{});
+  for (const auto& [name, s] : sizes) {
+    EXPECT_LE(s.first, wk::Screen_Width()) << name;
+    EXPECT_LE(s.second, wk::Screen_Height()) << name;
+  }
+  EXPECT_EQ(sizes["2d"], (std::pair<int, int>{1000, 650}));
+  std::string names;
+  for (const auto& [name, p] : shown) names += name + ";";
+  ASSERT_EQ(names, "2d panel;2d title;about;plot;quick view;");
+  for (const auto& [name, p] : shown) {
+    ASSERT_GT(p.screen.width, 50) << name;
+    ASSERT_GT(p.screen.height, 30) << name;
+    EXPECT_LE(p.screen.width, wk::Screen_Width()) << name;
+    EXPECT_LE(p.screen.height, wk::Screen_Height()) << name;
+    EXPECT_GT(Pixel_Checks::Ink_Pixels(p.screen), 300) << name;
+    EXPECT_LT(Pixel_Checks::Pixels_Of(p.screen, wk::Black, 8), p.screen.width * p.screen.height / 4) << name;
+    EXPECT_LT(Pixel_Checks::Differing_Ink_Share(p), 0.05) << name;
+    if (::testing::Test::HasFailure()) {
+      std::string file = name;
+      std::replace(file.begin(), file.end(), ' ', '_');
+      seam::Write_Png(p.screen, (Start_Directory / ("dravelin_" + file + "_screen.png")).string());
+      seam::Write_Png(p.own, (Start_Directory / ("dravelin_" + file + "_own.png")).string());
+    }
+  }
+  // The title screen's lines in blue, whole.
+  EXPECT_GT(Pixel_Checks::Pixels_Of(shown["2d title"].screen, wk::Blue, 60), 500);
 }
 
 }  // namespace

@@ -489,9 +489,12 @@ TEST_F(Series_Window, TheParameterDialogKeepsOneAbscissaAndRefusesTheFortyFirstC
   seam::Script_Action([&] { seam::Queue_File_Answer({seq.string()}); });
   seam::Script_Menu_Command(40155);
   seam::Script_Fill_Cell(Seq_Dialog, {Seq_X_Grid, 3, 1, true});
+  std::vector<int> frames;
   seam::Script_Action([&] {
     x_one = wk::Cell_Checked(Seq_Dialog, Seq_X_Grid, 1, 1);
     x_two = wk::Cell_Checked(Seq_Dialog, Seq_X_Grid, 3, 1);
+    for (int f : {Seq_Title, Seq_Legend_X, Seq_Legend_Y, Seq_X_Grid, Seq_Y_Grid})
+      frames.push_back(seam::Field_Group(Seq_Dialog, f));
   });
   seam::Script_Fill(Seq_Dialog, {Seq_Type_Radio, 2LL});
   seam::Script_Action([&] { type_columns = wk::Cell_Enabled(Seq_Dialog, Seq_Y_Grid, 1, 3); });
@@ -503,6 +506,9 @@ TEST_F(Series_Window, TheParameterDialogKeepsOneAbscissaAndRefusesTheFortyFirstC
     seam::Click_Close_Box(Generic().generic_window);
   });
   Run();
+  // The legends' three fields in their frame, each grid in its own.
+  EXPECT_EQ(frames, (std::vector<int>{Seq_Legends_Frame, Seq_Legends_Frame, Seq_Legends_Frame, Seq_X_Frame,
+                                      Seq_Y_Frame}));
   EXPECT_FALSE(x_one);
   EXPECT_TRUE(x_two);
   EXPECT_FALSE(type_columns);

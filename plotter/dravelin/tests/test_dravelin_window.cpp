@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -253,6 +254,56 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   EXPECT_TRUE(dialogs.count(About_Dialog));
   EXPECT_TRUE(dialogs.count(Xys_Dialog));
   EXPECT_TRUE(Shown("No background points has been selected"));
+}
+
+// Every tool button shows a picture of its own, 16 pixels square and
+// drawn, and the About box its icon; in each mode the bars shown hold all
+// their buttons in the window's width (none only behind the extension).
+TEST_F(Dravelin_Window, ToolButtonsShowTheirPicturesAndFitTheWindow) {
+  Free_File(scratch.Path() / "p.dat", 5.0f, 1.0f, 96);
+  std::map<int, seam::Image> pictures;
+  std::map<std::string, std::vector<int>> hidden;
+  seam::Image about;
+  const auto reach = [&hidden](const std::string& mode, std::initializer_list<std::size_t> bars) {
+    hidden[mode];
+    const std::vector<wk::Tool_Bar> all = Main_Tool_Bars();
+    for (std::size_t b : bars)
+      for (const auto& t : all[b].buttons)
+        if (t.command && !seam::Tool_Button_Reachable(0, t.command)) hidden[mode].push_back(t.command);
+  };
+  seam::Script_Action([&] {
+    for (const auto& b : Main_Tool_Bars())
+      for (const auto& t : b.buttons)
+        if (t.command) pictures[t.command] = seam::Tool_Button_Picture(0, t.command);
+    reach("none", {0});
+    seam::Queue_Dialog_Answer(
+        {.dialog = About_Dialog, .look = [&] { about = seam::Field_Picture(About_Dialog, About_Icon_Field); }});
+  });
+  seam::Script_Menu_Command(40018);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "p.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(40014);
+  seam::Script_Action([&] { reach(Root().Plot_Mode, {1, 3}); });
+  Run({});
+  EXPECT_EQ(hidden, (std::map<std::string, std::vector<int>>{{"none", {}}, {"single", {}}}));
+  const wk::Colour ground{239, 239, 239};
+  std::map<std::vector<std::uint32_t>, int> seen;
+  for (const auto& [command, p] : pictures) {
+    ASSERT_EQ(p.width, 16) << command;
+    ASSERT_EQ(p.height, 16) << command;
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) drawn += Pixel_Checks::Distance(p.At(x, y), ground) > 40;
+    EXPECT_GT(drawn, 12) << command;
+    const auto [it, fresh] = seen.emplace(p.pixels, command);
+    EXPECT_TRUE(fresh) << command << " looks as " << it->second;
+  }
+  EXPECT_EQ(about.width, 48);
+  int drawn = 0;
+  for (std::uint32_t px : about.pixels) drawn += (px & 0xFFFFFFu) != 0xEFEFEFu;
+  EXPECT_GT(drawn, 500);
 }
 
 TEST_F(Dravelin_Window, ViewNavigationMovesTheLimitsByTheirShares) {

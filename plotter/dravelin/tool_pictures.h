@@ -1,0 +1,24 @@
+// The program's own pictures: the squares of the main window's tool-bar
+// buttons and the icon of the About box, painted by the window kit into
+// bitmaps that live for the whole run.
+#pragma once
+
+#include <vector>
+
+namespace Dravelin {
+
+// Side of a tool-bar picture in pixels.
+inline constexpr int Tool_Picture_Size = 16;
+
+// The strip of all tool-bar pictures, one square per command of
+// Tool_Picture_Commands() in that order (made on the first call).
+int Tool_Picture_Strip();
+// The commands that have a picture, in the strip's order.
+const std::vector<int>& Tool_Picture_Commands();
+// Number (from 1) of a command's square in the strip; 0 when it has none.
+int Tool_Picture_Of(int command);
+
+// The About box's icon, 48 pixels square (made on the first call).
+int About_Icon_Bitmap();
+
+}  // namespace Dravelin
