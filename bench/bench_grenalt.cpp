@@ -20,7 +20,12 @@
 // 333 ms on all, numpy 7.5 to 10.7 s (8x to 11x and 23x to 32x); the
 // template job 1.2 ms, writing its files.  The 100 angstrom cell (4
 // million reflections): 29.1 s before, 2.30 s after (12.6x); on core 7
-// 29.1 s and 5.65 s (5.2x).
+// 29.1 s and 5.65 s (5.2x).  Reflections generated on the pattern threads
+// and the peaks held one chunk of 16 384 at a time (36 bytes a reflection
+// before, 145 MB for 4 million): the large cell's peak resident memory
+// 149 MB before, 134 MB after (its list of 1.36 million records is most of
+// it); the generation of its reflections 190-265 ms on one thread, 135-193
+// ms on eight (load 29).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

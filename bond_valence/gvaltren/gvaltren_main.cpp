@@ -40,6 +40,8 @@ void View_File(const std::string& name) {
 }
 
 // valtren on the code, by argument vector, waited for under dialog 105.
+// The windows stay painted and the menus open meanwhile; the commands the
+// user gives before valtren ends are dropped.
 void Start_Valtren() {
   const std::string code = std::string(ORBX_Kit::Cut_To_Width(Code(), 80));
   wk::Set_Cursor(0, wk::Cursor_Shape::Wait);
@@ -48,8 +50,12 @@ void Start_Valtren() {
                    .title = "Running program Valtren",
                    .fields = {{.id = 1001, .kind = wk::Field_Kind::Label,
                                .text = "The program   Valtren   is running"}}});
+  wk::Set_Field_Type(Running_Dialog, 1001, 18.0, true, {255, 0, 0});
   wk::Show_Dialog(Running_Dialog);
-  const int status = OS::Run_Program({"valtren", code}, true);
+  const int status = OS::Run_Program_Serving({"valtren", code}, [] {
+    while (wk::Poll_Message()) {
+    }
+  });
   wk::Unload_Dialog(Running_Dialog);
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   wk::Set_Status_Text(1, "");

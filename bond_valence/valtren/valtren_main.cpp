@@ -13,6 +13,7 @@
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
+#include "text_math/orbx_text.h"
 #include "valtren_input.h"
 #include "valtren_listing.h"
 
@@ -62,6 +63,20 @@ void Bvs_Failure(int listing, std::string_view what, std::string_view where = {}
 // " => At line N of FILE: TEXT" for a line of the input file.
 std::string Line_Place(const std::string& file, int line, std::string_view text) {
   return " => At line " + std::to_string(line) + " of " + file + ": " + Trimmed(text);
+}
+
+// The line of the input file that gives the space group (its keyword, or
+// its CIF item), as " => At line N of FILE: TEXT"; empty when none does.
+std::string Group_Line(const ORBX_Structure_Input::Text_Line_List& lines, const std::string& file,
+                       bool cif) {
+  for (std::size_t i = 0; i < lines.line.size(); ++i) {
+    const std::string text = ORBX_Text::Upper_Case_Copy(Trimmed(lines.line[i]));
+    const bool names_group = cif ? text.rfind("_SPACE_GROUP_NAME_", 0) == 0 ||
+                                       text.rfind("_SYMMETRY_SPACE_GROUP_NAME_", 0) == 0
+                                 : text.rfind("SPGR", 0) == 0 || text.rfind("SPACEG", 0) == 0;
+    if (names_group) return Line_Place(file, static_cast<int>(i) + 1, lines.line[i]);
+  }
+  return {};
 }
 
 // The BVPAR line that the pair set-up refused: the first line whose
@@ -131,6 +146,10 @@ int Valtren_Main(int argc, char** argv) {
                              ? ": " + Trimmed(ORBX_Space_Groups::Symmetry_Error_Message)
                              : std::string())
                   : Trimmed(ORBX_Structure_Input::Structure_Input_Message));
+    if (no_group) {
+      const std::string where = Group_Line(lines, code + (cif ? ".cif" : ".cfl"), cif);
+      if (!where.empty()) Term(where);
+    }
     Term("");
     Term(" => PROGRAM VALTREN finished in error!");
     return 1;

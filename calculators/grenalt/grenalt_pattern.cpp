@@ -6,12 +6,14 @@
 #include <cmath>
 #include <complex>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "calculators/grenalt/grenalt_job.h"
 #include "calculators/grenalt/profile_shape_functions.h"
+#include "reflections_patterns/orbx_hkl_parallel.h"
 #include "structure_factors/orbx_structure_factors.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
@@ -340,6 +342,7 @@ void Run_Chunks(int count, int threads, const Body& body) {
 }
 
 constexpr int Reflections_Per_Chunk = 16384;
+constexpr int Peaks_Per_Piece = 1024;
 constexpr int Points_Per_Chunk = 64;
 constexpr long long Values_Per_Helper = 1 << 18;
 
@@ -375,57 +378,80 @@ bool Compute_Pattern_Profile(const Job_State& s, const ORBX_Hkl::Reflection_Arra
   const float g = j.lambda * to_deg / j.Gaussian_Size;
   const float l = j.lambda * to_deg / j.Lorentzian_Size;
   const std::span<const float> x(pattern.X.data(), n);
-  // The peaks, in fixed chunks of reflections; the first refused
-  // reflection in list order is the one reported.
+  // The reflections go in fixed chunks, in list order: a chunk's peaks are
+  // made (on the threads), then summed into the points they reach, each
+  // chunk of points by one thread; so every point sums its peaks in list
+  // order, the pattern is the same for any number of threads, and only one
+  // chunk's peak records are held, whatever the number of reflections.  The
+  // first refused reflection in list order is the one reported.
   const int nref = reflections.NRef;
-  std::vector<Peak> peaks(static_cast<std::size_t>(nref));
-  const int rchunks = (nref + Reflections_Per_Chunk - 1) / Reflections_Per_Chunk;
-  std::vector<int> refused(static_cast<std::size_t>(rchunks), nref);
-  Run_Chunks(rchunks, threads, [&](int c) {
-    std::string why;
-    const int end = std::min(nref, (c + 1) * Reflections_Per_Chunk);
-    for (int r = c * Reflections_Per_Chunk; r < end; ++r)
-      if (!Make_Peak(j, reflections.Ref[r], recip_volume, g, l, x, peaks[r], why)) {
-        refused[c] = r;
-        return;
-      }
-  });
-  for (int c = 0; c < rchunks; ++c)
-    if (refused[c] < nref) {
+  if (n < 1) {
+    for (int r = 0; r < nref; ++r) {
       Peak p;
-      Make_Peak(j, reflections.Ref[refused[c]], recip_volume, g, l, x, p, message);
-      return false;
+      if (!Make_Peak(j, reflections.Ref[r], recip_volume, g, l, x, p, message)) return false;
     }
-  if (n < 1 || nref < 1) return true;
-
-  // Each point sums its peaks in list order within one chunk of points, so
-  // the pattern is the same for any number of threads.  A chunk takes the
-  // reflections between the first whose range (or an earlier one's) ends
-  // at or after its start and the last whose range (or a later one's)
-  // begins at or before its end.
-  std::vector<int> last_end(static_cast<std::size_t>(nref)), next_start(last_end.size());
-  last_end[0] = peaks[0].i2;
-  for (int r = 1; r < nref; ++r) last_end[r] = std::max(last_end[r - 1], peaks[r].i2);
-  next_start[nref - 1] = peaks[nref - 1].i1;
-  for (int r = nref - 2; r >= 0; --r) next_start[r] = std::min(next_start[r + 1], peaks[r].i1);
-  // A sum of few point values is quicker on this thread alone.
-  long long values = 0;
-  for (const Peak& p : peaks) values += std::max(0, p.i2 - p.i1 + 1);
-  if (values < Values_Per_Helper) threads = 1;
+    return true;
+  }
   float* y = pattern.Ycalc.data();
-  const int pchunks = (n + Points_Per_Chunk - 1) / Points_Per_Chunk;
-  Run_Chunks(pchunks, threads, [&](int c) {
-    const int lo = c * Points_Per_Chunk + 1, hi = std::min(n, (c + 1) * Points_Per_Chunk);
-    const int first =
-        static_cast<int>(std::lower_bound(last_end.begin(), last_end.end(), lo) - last_end.begin());
-    const int last = static_cast<int>(std::upper_bound(next_start.begin(), next_start.end(), hi) -
-                                      next_start.begin());
-    for (int r = first; r < last; ++r) {
-      const Peak& p = peaks[r];
-      const int a = std::max(lo, p.i1), b = std::min(hi, p.i2);
-      if (a <= b) Add_Peak(p, x, j.Thmin, j.Step, a, b, y);
+  std::vector<Peak> peaks;
+  std::vector<int> last_end, next_start;
+  for (int from = 0; from < nref; from += Reflections_Per_Chunk) {
+    const int count = std::min(Reflections_Per_Chunk, nref - from);
+    peaks.resize(static_cast<std::size_t>(count));
+    const int pieces = (count + Peaks_Per_Piece - 1) / Peaks_Per_Piece;
+    std::vector<int> refused(static_cast<std::size_t>(pieces), count);
+    Run_Chunks(pieces, threads, [&](int c) {
+      std::string why;
+      const int end = std::min(count, (c + 1) * Peaks_Per_Piece);
+      for (int r = c * Peaks_Per_Piece; r < end; ++r)
+        if (!Make_Peak(j, reflections.Ref[from + r], recip_volume, g, l, x, peaks[r], why)) {
+          refused[c] = r;
+          return;
+        }
+    });
+    for (const int r : refused)
+      if (r < count) {
+        Peak p;
+        Make_Peak(j, reflections.Ref[from + r], recip_volume, g, l, x, p, message);
+        std::fill(pattern.Ycalc.begin(), pattern.Ycalc.end(), 0.0f);
+        return false;
+      }
+    // A point chunk takes the reflections between the first whose range (or
+    // an earlier one's) ends at or after its start and the last whose range
+    // (or a later one's) begins at or before its end.
+    last_end.resize(peaks.size());
+    next_start.resize(peaks.size());
+    last_end[0] = peaks[0].i2;
+    for (int r = 1; r < count; ++r) last_end[r] = std::max(last_end[r - 1], peaks[r].i2);
+    next_start[count - 1] = peaks[count - 1].i1;
+    for (int r = count - 2; r >= 0; --r) next_start[r] = std::min(next_start[r + 1], peaks[r].i1);
+    int lo_point = n + 1, hi_point = 0;
+    long long values = 0;
+    for (const Peak& p : peaks) {
+      if (p.i1 > p.i2) continue;
+      lo_point = std::min(lo_point, p.i1);
+      hi_point = std::max(hi_point, p.i2);
+      values += p.i2 - p.i1 + 1;
     }
-  });
+    if (values == 0) continue;
+    // A sum of few point values is quicker on this thread alone.
+    const int sum_threads = values < Values_Per_Helper ? 1 : threads;
+    const int first_chunk = (lo_point - 1) / Points_Per_Chunk;
+    const int pchunks = (hi_point - 1) / Points_Per_Chunk - first_chunk + 1;
+    Run_Chunks(pchunks, sum_threads, [&](int k) {
+      const int c = first_chunk + k;
+      const int lo = c * Points_Per_Chunk + 1, hi = std::min(n, (c + 1) * Points_Per_Chunk);
+      const int first = static_cast<int>(std::lower_bound(last_end.begin(), last_end.end(), lo) -
+                                         last_end.begin());
+      const int last = static_cast<int>(std::upper_bound(next_start.begin(), next_start.end(), hi) -
+                                        next_start.begin());
+      for (int r = first; r < last; ++r) {
+        const Peak& p = peaks[r];
+        const int a = std::max(lo, p.i1), b = std::min(hi, p.i2);
+        if (a <= b) Add_Peak(p, x, j.Thmin, j.Step, a, b, y);
+      }
+    });
+  }
   return true;
 }
 
@@ -514,8 +540,14 @@ bool Calc_Powder_Pattern(Job_State& s, Pattern_Result& r, std::string& message,
   // groups, whose special reflections have fewer equivalents, and the list
   // would lose reflections inside the range: the whole sphere sizes it.
   const int maxref = ORBX_Hkl::Estimate_Reflection_Count(s.max_sintl, r.cell.volume, 0.0f, 1);
-  ORBX_Hkl::Generate_Hkl_Sorted_Alloc(r.cell, r.group, true, 0.0f, s.max_sintl, "s", maxref,
-                                      r.reflections);
+  // Generated in slabs on the pattern threads: the list of one thread.
+  const int threads = Pattern_Threads();
+  const ORBX_Hkl::Chunk_Runner on_threads = [threads](int count,
+                                                      const std::function<void(int)>& body) {
+    Run_Chunks(count, threads, body);
+  };
+  ORBX_Hkl::Generate_Hkl_Sorted_Alloc_On(on_threads, r.cell, r.group, true, 0.0f, s.max_sintl, "s",
+                                         maxref, r.reflections);
   const bool xray = s.job.job_type == 0;
   ORBX_Structure_Factors::SF_Error_Flag = false;
   if (xray)
@@ -543,7 +575,7 @@ bool Calc_Powder_Pattern(Job_State& s, Pattern_Result& r, std::string& message,
   structure_factors(0, std::min(nref, 1));
   if (Module_Error(message)) return false;
   const int chunks = (nref - 1 + Reflections_Per_Chunk - 1) / Reflections_Per_Chunk;
-  Run_Chunks(chunks, Pattern_Threads(), [&](int c) {
+  Run_Chunks(chunks, threads, [&](int c) {
     structure_factors(1 + c * Reflections_Per_Chunk,
                       std::min(nref, 1 + (c + 1) * Reflections_Per_Chunk));
   });

@@ -28,8 +28,10 @@ wk::Root_Window_Layout Main_Window() {
   using wk::Item;
   wk::Root_Window_Layout w;
   w.title = "Grenalt";
-  w.width = 900;
-  w.height = 980;
+  // The whole job with the atoms and output beside it, on a screen of
+  // 1280 x 800 with the window's frame.
+  w.width = 1000;
+  w.height = 720;
   w.menu = {
       wk::Popup("&File",
                 {Item(Command::New, "New", "New File"), Item(Command::Template, "Template"),

@@ -87,7 +87,10 @@ wk::Dialog_Layout Layout() {
       f.lines = 1024;
       f.columns = {{.title = "Symmetry Operators", .kind = wk::Cell_Kind::Text, .width = 260}};
     }
-    if (f.id == Field::Report) f.lines = 16;
+    if (f.id == Field::Report) {
+      f.lines = 16;
+      f.fixed_pitch = true;  // the lists are in columns
+    }
   }
   return d;
 }

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include "orbx_hkl.h"
 #include "orbx_hkl_internal.h"
+#include "orbx_hkl_parallel.h"
 
 namespace ORBX_Hkl {
 
@@ -38,17 +41,15 @@ Range s_range(float value1, float value2, std::string_view code) {
   return {lo, hi};
 }
 
-// The unique reflections in generation order (h slowest, l fastest), at
-// most capacity of them.
-std::vector<Reflection_Record> unique_reflections(const Cell_Type& cell,
-                                                  const SpaceGroup_Record& group, bool friedel,
-                                                  Range range, std::size_t capacity) {
-  std::vector<Reflection_Record> found;
-  if (capacity == 0) return found;
-  const Detail::Prepared_Group prepared(group, friedel);
+// Walks the unique reflections with h from h_first to h_last in generation
+// order (h slowest, l fastest), giving each to take(h, s), until take
+// returns false.
+template <class Take>
+void walk_slab(const Cell_Type& cell, const Detail::Prepared_Group& prepared, Range range,
+               int h_first, int h_last, const Take& take) {
   const Int3 m = index_maxima(cell, range.smax);
   const Int3 lo = Detail::Index_Box_Lower(prepared.unit, m);
-  for (int h = lo[0]; h <= m[0]; ++h) {
+  for (int h = h_first; h <= h_last; ++h) {
     for (int k = lo[1]; k <= m[1]; ++k) {
       for (int l = lo[2]; l <= m[2]; ++l) {
         const Int3 hkl{h, k, l};
@@ -59,12 +60,41 @@ std::vector<Reflection_Record> unique_reflections(const Cell_Type& cell,
         // filter, so it comes first.
         if (Detail::In_Unit(hkl, prepared.unit) != hkl) continue;
         if (prepared.Absent(hkl)) continue;
-        if (found.size() == capacity) return found;
-        found.push_back({hkl, prepared.Multiplicity(hkl), s});
+        if (!take(hkl, s)) return;
       }
     }
   }
+}
+
+// The unique reflections with h from h_first to h_last in generation
+// order, at most capacity of them.
+std::vector<Reflection_Record> slab_reflections(const Cell_Type& cell,
+                                                const Detail::Prepared_Group& prepared, Range range,
+                                                int h_first, int h_last, std::size_t capacity) {
+  std::vector<Reflection_Record> found;
+  if (capacity == 0) return found;
+  walk_slab(cell, prepared, range, h_first, h_last, [&](const Int3& hkl, float s) {
+    if (found.size() == capacity) return false;
+    found.push_back({hkl, prepared.Multiplicity(hkl), s});
+    return true;
+  });
   return found;
+}
+
+// The range of h of the index box.
+std::pair<int, int> h_range(const Cell_Type& cell, const Detail::Prepared_Group& prepared,
+                            Range range) {
+  const Int3 m = index_maxima(cell, range.smax);
+  return {Detail::Index_Box_Lower(prepared.unit, m)[0], m[0]};
+}
+
+// The unique reflections in generation order, at most capacity of them.
+std::vector<Reflection_Record> unique_reflections(const Cell_Type& cell,
+                                                  const SpaceGroup_Record& group, bool friedel,
+                                                  Range range, std::size_t capacity) {
+  const Detail::Prepared_Group prepared(group, friedel);
+  const auto [first, last] = h_range(cell, prepared, range);
+  return slab_reflections(cell, prepared, range, first, last, capacity);
 }
 
 // Ascending in s; equal values keep their order of generation.  Values of
@@ -151,18 +181,67 @@ void Generate_Hkl_Sorted_Full(const Cell_Type& cell, const SpaceGroup_Record& gr
   sorted_into(cell, group, friedel, value1, value2, code, count, list, no_sort);
 }
 
+namespace {
+
+void sorted_list(const std::vector<Reflection_Record>& found, bool no_sort,
+                 Reflection_Array& list) {
+  const auto order = sorted_order(found, no_sort);
+  list = Reflection_Array{};
+  list.Ref.reserve(found.size());
+  for (const std::size_t i : order) list.Ref.push_back(full_record(found[i]));
+  list.NRef = static_cast<int>(found.size());
+}
+
+}  // namespace
+
 void Generate_Hkl_Sorted_Alloc(const Cell_Type& cell, const SpaceGroup_Record& group, bool friedel,
                                float value1, float value2, std::string_view code,
                                int max_reflections, Reflection_Array& list,
                                std::optional<bool> no_sort) {
   const auto capacity = static_cast<std::size_t>(std::max(max_reflections, 0));
-  const auto found =
-      unique_reflections(cell, group, friedel, s_range(value1, value2, code), capacity);
-  const auto order = sorted_order(found, no_sort.value_or(false));
-  list = Reflection_Array{};
-  list.Ref.reserve(found.size());
-  for (const std::size_t i : order) list.Ref.push_back(full_record(found[i]));
-  list.NRef = static_cast<int>(found.size());
+  sorted_list(unique_reflections(cell, group, friedel, s_range(value1, value2, code), capacity),
+              no_sort.value_or(false), list);
+}
+
+void Generate_Hkl_Sorted_Alloc_On(const Chunk_Runner& run, const Cell_Type& cell,
+                                  const SpaceGroup_Record& group, bool friedel, float value1,
+                                  float value2, std::string_view code, int max_reflections,
+                                  Reflection_Array& list) {
+  const auto capacity = static_cast<std::size_t>(std::max(max_reflections, 0));
+  const Range range = s_range(value1, value2, code);
+  const Detail::Prepared_Group prepared(group, friedel);
+  const auto [first, last] = h_range(cell, prepared, range);
+  // A fixed number of slabs (each of one h at least) whatever the threads:
+  // the slabs count their reflections, then write them where the counts
+  // put them, the list cut at the capacity; the list is held once.
+  constexpr int Most_Slabs = 64;
+  const int span = std::max(0, last - first + 1);
+  const int slabs = capacity > 0 ? std::min(span, Most_Slabs) : 0;
+  const auto slab_first = [&](int c) {
+    return first + static_cast<int>(static_cast<long long>(span) * c / slabs);
+  };
+  std::vector<std::size_t> start(static_cast<std::size_t>(slabs) + 1, 0);
+  if (slabs > 0)
+    run(slabs, [&](int c) {
+      std::size_t n = 0;
+      walk_slab(cell, prepared, range, slab_first(c), slab_first(c + 1) - 1,
+                [&](const Int3&, float) { return ++n < capacity; });
+      start[static_cast<std::size_t>(c) + 1] = n;
+    });
+  for (int c = 0; c < slabs; ++c) start[c + 1] = std::min(capacity, start[c] + start[c + 1]);
+  std::vector<Reflection_Record> found(start[static_cast<std::size_t>(slabs)]);
+  if (slabs > 0)
+    run(slabs, [&](int c) {
+      std::size_t at = start[c];
+      const std::size_t end = start[c + 1];
+      if (at == end) return;
+      walk_slab(cell, prepared, range, slab_first(c), slab_first(c + 1) - 1,
+                [&](const Int3& hkl, float s) {
+                  found[at++] = {hkl, prepared.Multiplicity(hkl), s};
+                  return at < end;
+                });
+    });
+  sorted_list(found, false, list);
 }
 
 namespace {

@@ -464,10 +464,17 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     Group_From_Hall(system, code, lattice_index, count, work.Rotations, work.Translations,
                     work.Lattice_Symbol, work.Centre, generators, work.Symbol);
     if (Symmetry_Error) {
-      if (unmatched)
+      if (unmatched) {
+        // The Hall reader's word for a first letter that is no lattice
+        // letter means nothing to the user of a symbol.
+        const std::string why = Symmetry_Error_Message == No_Lattice_Letter_Message
+                                    ? std::string(
+                                          " its first letter is none of the lattice letters "
+                                          "P, A, B, C, I, R, F")
+                                    : Symmetry_Error_Message;
         Set_Symmetry_Error(" The symbol \"" + std::string(Trim(Symbol)) +
-                           "\" is neither a tabulated space-group symbol nor a Hall symbol:" +
-                           Symmetry_Error_Message);
+                           "\" is neither a tabulated space-group symbol nor a Hall symbol:" + why);
+      }
       return;
     }
     // A Hall symbol spelt otherwise than the table's ("P 31 2 (0 0 4)" for

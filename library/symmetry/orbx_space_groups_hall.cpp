@@ -419,10 +419,10 @@ bool Internal::Interpret_Hall(std::string_view text, Hall_Result& r) {
       inversion_part = true;
     }
   }
-  if (pos >= main.size()) return Hall_Fail(r, " IBRAVL is Equal Zero");
+  if (pos >= main.size()) return Hall_Fail(r, No_Lattice_Letter_Message);
   r.letter = main[pos];
   const std::size_t li = std::string_view("PABCIRF").find(r.letter);
-  if (li == std::string_view::npos) return Hall_Fail(r, " IBRAVL is Equal Zero");
+  if (li == std::string_view::npos) return Hall_Fail(r, No_Lattice_Letter_Message);
   r.lattice_index = static_cast<int>(li) + 1;
   std::string_view rest = main.substr(pos + 1);
   if (!rest.empty() && rest[0] != ' ')

@@ -57,6 +57,9 @@ using ORBX_Kit::Difference;
 using ORBX_Kit::Scaled;
 
 // Every component within the tolerance of the pattern plus an integer.
+// The Hall reader's message for a first letter that is no lattice letter.
+inline constexpr const char* No_Lattice_Letter_Message = " IBRAVL is Equal Zero";
+
 inline constexpr float Element_Tolerance = 2.0e-4f;
 inline bool Near_Modulo_Integers(const Real_Vector3& g, const Real_Vector3& pattern) {
   for (std::size_t i = 0; i < 3; ++i) {

@@ -393,6 +393,8 @@ std::optional<Colour> Choose_Colour(Colour initial, std::string_view title = {})
 // cells take theirs by Set_Cell_Colour.
 void Set_Field_Colour(int dialog, int field, Colour background);
 Colour Field_Colour(int dialog, int field);
+// The type of a field's text: its size in points, bold or not, its colour.
+void Set_Field_Type(int dialog, int field, double points, bool bold, Colour text);
 
 // ---- dialogs --------------------------------------------------------------------
 
@@ -451,6 +453,7 @@ struct Field {
   double step = 0.0;                   // integer and real fields: a spinner of this step
                                        //   (0: a plain field); track bars: the key step
   std::vector<Grid_Column> columns{};  // grids
+  bool fixed_pitch = false;            // text fields: in the fixed-pitch font (columns line up)
 };
 
 // Common button ids.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -257,10 +258,12 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     case Field_Kind::Read_Only_Text: {
       if (f.kind == Field_Kind::Text && f.lines <= 1) {
         auto* edit = new QLineEdit(To_Q(f.text));
+        if (f.fixed_pitch) edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         QObject::connect(edit, &QLineEdit::textChanged, d, changed);
         w = edit;
       } else {
         auto* edit = new QPlainTextEdit(To_Q(f.text));
+        if (f.fixed_pitch) edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         edit->setReadOnly(f.kind == Field_Kind::Read_Only_Text);
         const int lines = std::max(f.lines, 3);
         edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * lines + 12);
@@ -851,6 +854,19 @@ void Set_Field_Colour(int dialog, int field, Colour background) {
   palette.setColor(QPalette::Window, To_Q_Colour(background));
   e->widget->setPalette(palette);
   e->widget->setAutoFillBackground(true);
+}
+
+void Set_Field_Type(int dialog, int field, double points, bool bold, Colour text) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  QFont font = e->widget->font();
+  if (points > 0.0) font.setPointSizeF(points);
+  font.setBold(bold);
+  e->widget->setFont(font);
+  QPalette palette = e->widget->palette();
+  palette.setColor(QPalette::WindowText, To_Q_Colour(text));
+  palette.setColor(QPalette::Text, To_Q_Colour(text));
+  e->widget->setPalette(palette);
 }
 
 bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {

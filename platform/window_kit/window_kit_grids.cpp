@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -53,6 +54,7 @@ class Kit_Grid : public QTableWidget {
     }
     setItemDelegate(new Cell_Editor_Delegate(columns_, this));
     Set_Rows(std::max(0, field.lines));
+    shown_rows_ = std::max(1, field.lines);
     connect(this, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { changed_(item->row() + 1, item->column() + 1); });
   }
@@ -60,6 +62,17 @@ class Kit_Grid : public QTableWidget {
   const Grid_Column* Column(int column) const {
     if (column < 1 || column > static_cast<int>(columns_.size())) return nullptr;
     return &columns_[static_cast<std::size_t>(column - 1)];
+  }
+
+  // A grid of few lines asks for the height of those lines (with its
+  // header and a scroll bar), not for the scroll area's general height.
+  QSize sizeHint() const override {
+    QSize hint = QTableWidget::sizeHint();
+    const int rows = verticalHeader()->defaultSectionSize() * shown_rows_;
+    const int height = rows + horizontalHeader()->sizeHint().height() +
+                       horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+    hint.setHeight(std::min(hint.height(), height));
+    return hint;
   }
 
   // New rows get one cell of their column's kind in each column; rows are
@@ -94,6 +107,7 @@ class Kit_Grid : public QTableWidget {
  private:
   std::vector<Grid_Column> columns_;
   std::function<void(int, int)> changed_;
+  int shown_rows_ = 1;
 };
 
 Kit_Grid* Find_Grid(int dialog, int field) {

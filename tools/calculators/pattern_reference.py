@@ -5,7 +5,9 @@
 
 For each test structure and radiation, cctbx lists the unique reflections
 (Friedel mates merged) up to the calculator's limit with their
-multiplicity, 2theta and |F|^2 (isotropic displacements included).  cctbx
+multiplicity, 2theta and |F|^2 (isotropic displacements included; the mean
+of the Friedel mates, which the anomalous terms of X-rays part in acentric
+groups).  cctbx
 gets the library's own four-Gaussian coefficients, f' and f'' (Cu column,
 the one the library takes at 1.5406 A) and Fermi lengths, read from the
 library's table sources, so that the sums are compared, not the tables.
@@ -77,10 +79,17 @@ EDGE_JOBS = [
 
 # cctbx's names of the symbols it does not read as the job writes them.
 CCTBX_SYMBOLS = {"C 1 1 2": "Hall: C 2", "C 2c": "Hall: C 2c"}
-# Jobs compared for neutrons only: in these acentric groups the anomalous
-# terms make F(h) and F(-h) of X-rays differ, and which of the two a list of
-# Friedel pairs holds is each program's choice.
-NEUTRONS_ONLY = {"c112", "c1121_hall"}
+
+
+def friedel_mean_f2(ms, st):
+    """|F|^2 of the merged set, the mean of |F(h)|^2 and |F(-h)|^2: with the
+    anomalous terms of X-rays the two differ in acentric groups, and a
+    powder line holds both."""
+    both = miller.set(ms.crystal_symmetry(), ms.indices().concatenate(-ms.indices()),
+                      anomalous_flag=True)
+    f = both.structure_factors_from_scatterers(st, algorithm="direct").f_calc()
+    f2 = {h: abs(v) ** 2 for h, v in zip(f.indices(), f.data())}
+    return [0.5 * (f2[h] + f2[(-h[0], -h[1], -h[2])]) for h in ms.indices()]
 
 
 def structure(symbol, cell, atoms, kind):
@@ -137,19 +146,17 @@ def main():
                 for t in pymatgen_two_theta(symbol, cell, atoms):
                     out.write(f"{t:.6f}\n")
         for kind, lam in LAMBDA.items():
-            if kind == "xra" and name in NEUTRONS_ONLY:
-                continue
             cs, st = structure(symbol, cell, atoms, kind)
             d_min = lam / (2.0 * math.sin(math.radians(TTH_MAX / 2)))
             ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
             ms = ms.select(ms.indices() != (0, 0, 0))
-            f = ms.structure_factors_from_scatterers(st, algorithm="direct").f_calc()
+            f2 = friedel_mean_f2(ms, st)
             mult = ms.multiplicities().data()
             d = ms.d_spacings().data()
             rows = []
-            for h, m, dd, fc in zip(ms.indices(), mult, d, f.data()):
+            for h, m, dd, ff in zip(ms.indices(), mult, d, f2):
                 tth = 2.0 * math.degrees(math.asin(lam / (2.0 * dd)))
-                rows.append((tth, h, m, abs(fc) ** 2))
+                rows.append((tth, h, m, ff))
             rows.sort()
             with open(os.path.join(OUT, f"{name}_{kind}.ref"), "w") as out:
                 for tth, h, m, f2 in rows:

@@ -72,6 +72,11 @@ CASES = [
     ("p2_hall", "Hall: P 2", "Hall:P 2", "a,b,c;0,0,0"),
     ("generators_lattice", "x+1/2,y+1/2,z+1/2; -x,-y,z+1/4; x,-y,-z; -x,-y,-z", None,
      "a,b,c;0,0,0"),
+    # Tetragonal groups on the C and F cells of the table, a cell twice the
+    # standard one, whose conditions mix the centring and the glides.
+    ("c4221", "C 4 2 21", "Hall:C 4b 2", "a,b,c;0,0,0"),
+    ("c-4b2", "C -4 B 2", "Hall:C -4 2b", "a,b,c;0,0,0"),
+    ("f-4d2", "F -4 D 2", "Hall:F -4 -2cd", "a,b,c;0,0,0"),
 ]
 
 # Table symbol, gemmi symbol, cell of the Wyckoff checks.

@@ -3,11 +3,20 @@
 // CIF, Save as, New and the spinners, and the boxes of what is missing.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bond_valence/gvaltren/gvaltren.h"
 #include "support/test_files.h"
@@ -25,6 +34,29 @@ const std::string Srtio3_Cfl =
     "Title SrTiO3\nCell  3.905 3.905 3.905 90 90 90\nSpgr  P m -3 m\n"
     "Atom Sr Sr+2 0 0 0 0.5 1\nAtom Ti Ti+4 0.5 0.5 0.5 0.3 1\nAtom O O-2 0.5 0.5 0 0.6 1\n"
     "DISTANCE\nBVPARM SR+2 O-2 2.118 0.37\nDMAX 3.5 0\nTOL 20\n";
+
+// Counts the paint events of the widgets it watches.
+class Paint_Counter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+QWidget* Top_Level_Titled(const QString& title) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == title) return w;
+  return nullptr;
+}
+
+QAction* Menu_Action(const QString& text) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    for (QAction* a : w->findChildren<QAction*>())
+      if (a->text() == text) return a;
+  return nullptr;
+}
 
 // An environment variable set (or unset) for one test.
 class Env {
@@ -106,6 +138,61 @@ TEST_F(GValtren_Window, AFileOnTheCommandLineFillsTheFormAndRunShowsValtrensList
   const std::string saved = Test_Files::Read_File("srtio3.cfl");
   EXPECT_NE(saved.find("DMAX  3.500 0.000\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("BVPARM SR+2 O-2 2.118 0.37\n"), std::string::npos) << saved;
+}
+
+// A valtren that waits for the window to be served: it writes "started",
+// then waits (with a generous bound) for "served" and writes a listing that
+// says whether it came.
+TEST_F(GValtren_Window, TheWindowIsPaintedAndItsMenusOpenWhileValtrenRuns) {
+  fs::create_directories(dir / "bin");
+  std::ofstream(dir / "bin" / "valtren")
+      << "#!/bin/sh\n: > started\ni=0\n"
+      << "while [ ! -e served ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+      << "if [ -e served ]; then echo served > \"$1.bvs\"; else echo starved > \"$1.bvs\"; fi\n";
+  fs::permissions(dir / "bin" / "valtren", fs::perms::owner_all);
+  std::ofstream("srtio3_sum.bvs") << "summary\n";
+  Env stub{"PATH", (dir / "bin").string() + ":/usr/bin:/bin"};
+  Paint_Counter dialog_paints, menu_paints;
+  int stage = 0;
+  QTimer timer;
+  seam::Script_Action([&] {
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!fs::exists(dir / "started")) return;
+      QWidget* running = Top_Level_Titled("Running program Valtren");
+      QAction* file = Menu_Action("File");
+      if (stage == 0 && running != nullptr && file != nullptr && file->menu() != nullptr) {
+        running->installEventFilter(&dialog_paints);
+        file->menu()->installEventFilter(&menu_paints);
+        running->update();
+        stage = 1;
+      } else if (stage == 1 && dialog_paints.count > 0) {
+        file->menu()->popup(QPoint(10, 10));
+        stage = 2;
+      } else if (stage == 2 && menu_paints.count > 0) {
+        file->menu()->hide();
+        // A command given during the run: taken then, not run afterwards.
+        if (QAction* summary = Menu_Action("Summary File")) summary->trigger();
+        std::ofstream(dir / "served.tmp") << "";
+        fs::rename(dir / "served.tmp", dir / "served");
+        stage = 3;
+      }
+    });
+    timer.start(20);
+  });
+  seam::Script_Menu_Command(Command::Run);
+  std::string listing;
+  Close_View(&listing);
+  std::vector<std::string> views;
+  seam::Script_Action([&] {
+    timer.stop();
+    for (const int w : wk::Child_Windows()) views.push_back(wk::Window_Title(w));
+  });
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({"srtio3.cfl"});
+  EXPECT_EQ(stage, 3);
+  EXPECT_EQ(listing, "served\n");
+  EXPECT_TRUE(views.empty());
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 TEST_F(GValtren_Window, AnArgumentWithoutADotLoadsNothing) {

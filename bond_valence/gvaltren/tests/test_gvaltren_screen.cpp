@@ -3,9 +3,13 @@
 // own rendering.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "bond_valence/gvaltren/gvaltren.h"
 #include "support/pixel_checks.h"
@@ -19,12 +23,16 @@ namespace fs = std::filesystem;
 namespace wk = Window_Kit;
 namespace seam = Window_Kit::Test_Seam;
 
+void Write_Nickel_Oxide() {
+  std::ofstream("ni.cfl") << "Title Nickel oxide\nCell 4.17 4.17 4.17 90 90 90\nSpgr F m -3 m\n"
+                          << "Atom Ni Ni+2 0 0 0 0.3 1\nAtom O O-2 0.5 0.5 0.5 0.4 1\nDMAX 3 0\n";
+}
+
 TEST(GValtren_Screen, TheFormWithAFileLoadedIsPaintedOnTheScreen) {
   const fs::path start = fs::current_path();
   const fs::path dir = Test_Files::Temp_Dir("gvaltren_screen");
   fs::current_path(dir);
-  std::ofstream("ni.cfl") << "Title Nickel oxide\nCell 4.17 4.17 4.17 90 90 90\nSpgr F m -3 m\n"
-                          << "Atom Ni Ni+2 0 0 0 0.3 1\nAtom O O-2 0.5 0.5 0.5 0.4 1\nDMAX 3 0\n";
+  Write_Nickel_Oxide();
   seam::Clear_Records();
   seam::Screen_Picture picture;
   std::string title;
@@ -45,6 +53,61 @@ TEST(GValtren_Screen, TheFormWithAFileLoadedIsPaintedOnTheScreen) {
   if (::testing::Test::HasFailure()) {
     seam::Write_Png(picture.screen, (start / "gvaltren_screen.png").string());
     seam::Write_Png(picture.own, (start / "gvaltren_own.png").string());
+  }
+  fs::remove_all(dir);
+}
+
+// While valtren runs, the box that says so is painted on the screen: a
+// valtren that waits (with a generous bound) until the test has seen it.
+TEST(GValtren_Screen, TheRunningBoxIsPaintedWhileValtrenRuns) {
+  const fs::path start = fs::current_path();
+  const fs::path dir = Test_Files::Temp_Dir("gvaltren_running");
+  fs::current_path(dir);
+  Write_Nickel_Oxide();
+  fs::create_directories("bin");
+  std::ofstream("bin/valtren")
+      << "#!/bin/sh\n: > started\ni=0\n"
+      << "while [ ! -e seen ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+      << "echo done > \"$1.bvs\"\n";
+  fs::permissions("bin/valtren", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  seam::Clear_Records();
+  seam::Screen_Picture picture;
+  int turns = 0;
+  QTimer timer;
+  seam::Script_Action([&] {
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      // A few turns after valtren started: the box has been laid out.
+      if (fs::exists(dir / "seen") || !fs::exists(dir / "started") || ++turns < 5) return;
+      picture = seam::Grab_Dialog_On_Screen(GValtren::Running_Dialog);
+      std::ofstream(dir / "seen") << "";
+    });
+    timer.start(20);
+  });
+  seam::Script_Menu_Command(GValtren::Command::Run);
+  seam::Script_Action([&] {
+    timer.stop();
+    for (const int w : wk::Child_Windows())
+      wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = w});
+  });
+  seam::Script_Menu_Command(GValtren::Command::Exit);
+  GValtren::GValtren_Main({"ni.cfl"});
+  ::setenv("PATH", old_path.c_str(), 1);
+  fs::current_path(start);
+  ASSERT_GT(picture.screen.width, 100);
+  ASSERT_GT(picture.screen.height, 30);
+  // The red text of the box, beside its grey.
+  int red = 0;
+  for (const std::uint32_t p : picture.screen.pixels) {
+    const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    if (r > 150 && g < 90 && b < 90) ++red;
+  }
+  EXPECT_GT(red, 100);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(picture), 0.05);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(picture.screen, (start / "gvaltren_running_screen.png").string());
+    seam::Write_Png(picture.own, (start / "gvaltren_running_own.png").string());
   }
   fs::remove_all(dir);
 }

@@ -521,6 +521,13 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
        {{6, "TOL 30"}, {7, "MAP 8 8"}},
        0,
        {" => At line 7 of bad.cfl: MAP 8 8"}},
+      {"a space group that cannot be built",
+       {{3, "Spgr Q 9"}},
+       1,
+       {" => The space group of bad.cfl cannot be built: The symbol \"Q 9\" is neither a "
+        "tabulated space-group symbol nor a Hall symbol: its first letter is none of the lattice "
+        "letters P, A, B, C, I, R, F",
+        " => At line 3 of bad.cfl: Spgr Q 9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

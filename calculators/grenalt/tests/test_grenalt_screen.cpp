@@ -28,6 +28,9 @@ TEST(Grenalt_Screen, TheJobDialogIsPaintedOnTheScreen) {
   seam::Screen_Picture picture;
   seam::Script_Action([&] { picture = seam::Grab_Dialog_On_Screen(Grenalt_Window::Job_Dialog); });
   EXPECT_EQ(Grenalt_Window::Grenalt_Main(), 0);
+  // It fits a 1280 x 800 screen with the window's frame and a panel.
+  EXPECT_LE(picture.screen.width, 1280);
+  EXPECT_LE(picture.screen.height, 740);
   Calculator_Test::Expect_Painted(picture, 1000, Start_Directory, "grenalt");
 }
 

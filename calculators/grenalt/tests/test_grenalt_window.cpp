@@ -3,6 +3,11 @@
 // stand-in plotter on the search path.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -255,6 +260,36 @@ TEST_F(Grenalt_Window_Test, ViewResultsAndTheManual) {
   EXPECT_EQ(Grenalt_Main(), 0);
   EXPECT_NE(listing.find("CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"), std::string::npos);
   EXPECT_NE(help.find("Grenalt manual"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The window with a job fits a 1280 x 800 screen (a title bar and a panel
+// beside it), and its atoms grid shows several rows.
+TEST_F(Grenalt_Window_Test, TheWindowFitsASmallScreenAndTheAtomsGridShowsRows) {
+  Scratch_Dir dir("grenalt_w_size");
+  int min_width = 0, min_height = 0, grid_rows_shown = 0;
+  Template();
+  seam::Script_Action([&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || top->windowTitle().isEmpty()) continue;
+      const QSize m = top->minimumSizeHint().expandedTo(top->minimumSize());
+      min_width = std::max(min_width, m.width());
+      min_height = std::max(min_height, m.height());
+      for (QTableWidget* grid : top->findChildren<QTableWidget*>())
+        if (grid->columnCount() == 7 && grid->rowCount() > 0) {
+          const int row = grid->verticalHeader()->defaultSectionSize();
+          grid_rows_shown = grid->viewport()->height() / std::max(1, row);
+        }
+    }
+  });
+  seam::Script_Menu_Command(Command::Exit);
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_LE(min_width, 1280);
+  EXPECT_LE(min_height, 740);
+  EXPECT_GE(grid_rows_shown, 4);
 }
 
 }  // namespace

@@ -71,11 +71,9 @@ TEST(GrenaltPattern, ReflectionsAndIntensitiesEqualCctbx) {
   // and the Hall symbol C 2c).
   for (const char* name : {"srtio3", "p21c", "hexa", "one_atom", "triclinic60", "p1121a", "i12m1",
                            "r3_rhombohedral", "occupancy_zero", "c112", "c1121_hall"}) {
-    // The acentric C 1 1 2 of Zn and O: with the anomalous terms of
-    // X-rays F(h) and F(-h) differ, and which of the two a list of Friedel
-    // pairs holds is each program's own; neutrons compare the lists.
-    const bool neutrons_only = std::string_view(name).substr(0, 4) == "c112";
-    for (int kind = neutrons_only ? 1 : 0; kind < 2; ++kind) {
+    // In the acentric C 1 1 2 of Zn and O the anomalous terms of X-rays
+    // part |F(h)| and |F(-h)|: a powder line holds the mean of the two.
+    for (int kind = 0; kind < 2; ++kind) {
       SCOPED_TRACE(std::string(name) + (kind == 0 ? " X-rays" : " neutrons"));
       const float lambda = kind == 0 ? 1.5406f : 1.56f;
       Job_State s = Job_From(std::string(name) + ".cfl", kind, lambda);
@@ -100,7 +98,7 @@ TEST(GrenaltPattern, ReflectionsAndIntensitiesEqualCctbx) {
       for (const auto& g : b) top = std::max(top, g.second);
       for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_NEAR(a[i].first, b[i].first, 1e-3) << i;
-        EXPECT_NEAR(a[i].second, b[i].second, 1e-2 * b[i].second + 1e-6 * top) << i;
+        EXPECT_NEAR(a[i].second, b[i].second, 1e-3 * b[i].second + 1e-6 * top) << i;
       }
     }
   }

@@ -114,7 +114,7 @@ std::vector<std::string> Lines_Of(const std::string& text) { return Split(text, 
 }  // namespace
 
 TEST(Sorvanti, OperatorsAbsencesAndOrbitsEqualTheReferenceInTheSetting) {
-  ASSERT_EQ(Ref().cases.size(), 15u);
+  ASSERT_EQ(Ref().cases.size(), 18u);
   for (const Case& c : Ref().cases) {
     SCOPED_TRACE(c.name);
     const Sorvanti_State s = Built(c);

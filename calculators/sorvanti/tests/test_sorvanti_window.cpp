@@ -2,6 +2,11 @@
 // platform through the window kit's test seam.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+
 #include <string>
 
 #include "calculators/sorvanti/sorvanti_window.h"
@@ -100,6 +105,35 @@ TEST(Sorvanti_Window, SettingsHallSymbolsAndGeneratedLattices) {
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
+// The Wyckoff and extinction lists are columns of text: the report box
+// shows them in a fixed-pitch font, where every character is as wide as
+// any other.
+TEST(Sorvanti_Window, TheReportBoxHoldsItsListsInColumns) {
+  seam::Clear_Records();
+  bool fixed = false;
+  int narrow = 0, wide = 0;
+  std::string wyckoff;
+  seam::Script_Fill(D, {Field::Symbol, std::string("P 21/c")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Button(D, Field::Wyckoff);
+  seam::Script_Action([&] {
+    wyckoff = wk::Field_Text(D, Field::Report);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QPlainTextEdit* box : top->findChildren<QPlainTextEdit*>())
+        if (box->isReadOnly() && box->toPlainText().toStdString() == wyckoff) {
+          fixed = QFontInfo(box->font()).fixedPitch();
+          const QFontMetrics metrics(box->font());
+          narrow = metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii"));
+          wide = metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM"));
+        }
+  });
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  EXPECT_NE(wyckoff.find("Wyckoff"), std::string::npos) << wyckoff;
+  EXPECT_TRUE(fixed);
+  EXPECT_GT(narrow, 0);
+  EXPECT_EQ(narrow, wide);
+}
+
 TEST(Sorvanti_Window, ReportsAndTheirRefusals) {
   seam::Clear_Records();
   std::string setting, metrics, orbit, wyckoff, extinctions, after_bad_setting;
@@ -144,7 +178,9 @@ TEST(Sorvanti_Window, ReportsAndTheirRefusals) {
   EXPECT_EQ(boxes[1].text, "Bad unit cell parameters!");
   EXPECT_EQ(boxes[2].text, "You need introduce generators separed by \";\" !");
   EXPECT_FALSE(boxes[3].text.empty());  // the setting's error
-  EXPECT_FALSE(boxes[4].text.empty());  // the unknown symbol's
+  EXPECT_EQ(boxes[4].text,
+            "The symbol \"Q 9 9\" is neither a tabulated space-group symbol nor a Hall symbol: "
+            "its first letter is none of the lattice letters P, A, B, C, I, R, F");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // equivalence and absence, generation (against gemmi's lists in
 // tests/data/hkl_reference.txt), reflection conditions and the listing.
 #include "reflections_patterns/orbx_hkl.h"
+#include "reflections_patterns/orbx_hkl_parallel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/condition_lines.h"
@@ -599,6 +602,45 @@ TEST(Generation, LongSortedListsKeepTheGenerationOrderOfEqualValues) {
     for (int i = 0; i < sorted.NRef; ++i) {
       ASSERT_EQ(sorted.Ref[i].H, plain.Ref[i].H) << i;
       ASSERT_EQ(sorted.Ref[i].S, plain.Ref[i].S) << i;
+    }
+  }
+}
+
+// Slabs run on threads (here each slab on a thread of its own, in reverse
+// order) give the list of one thread to the bit, also when the capacity
+// cuts the list and when the box has fewer values of h than slabs.
+TEST(Generation, SlabsOnThreadsGiveTheListOfOneThread) {
+  const Chunk_Runner reversed_on_threads = [](int count, const std::function<void(int)>& body) {
+    std::vector<std::thread> threads;
+    for (int c = count - 1; c >= 0; --c) threads.emplace_back(body, c);
+    for (auto& t : threads) t.join();
+  };
+  struct Case {
+    Cell_Type cell;
+    const char* symbol;
+    float smax;
+    int capacity;
+  };
+  const Case cases[] = {{Cell(20.0f, 20.0f, 20.0f), "P 1", 0.45f, 1000000},
+                        {Cell(11.3f, 12.1f, 9.7f, 81, 97, 103), "P -1", 0.5f, 1000000},
+                        {Cell(30.0f, 30.0f, 30.0f), "F m -3 m", 0.45f, 1000000},
+                        {Cell(5.3f, 5.3f, 6.7f, 90, 90, 120), "P 63/m m c", 0.6f, 1000000},
+                        {Cell(7.2f, 9.1f, 10.3f, 90, 104.5f, 90), "P 1 21/c 1", 0.5f, 777},
+                        {Cell(2.0f, 2.0f, 2.0f), "P m -3 m", 0.9f, 1000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const SpaceGroup_Record g = Group(c.symbol);
+    Reflection_Array one, many;
+    Generate_Hkl_Sorted_Alloc(c.cell, g, true, 0.0f, c.smax, "s", c.capacity, one);
+    Generate_Hkl_Sorted_Alloc_On(reversed_on_threads, c.cell, g, true, 0.0f, c.smax, "s",
+                                 c.capacity, many);
+    ASSERT_GT(one.NRef, 5);
+    ASSERT_EQ(many.NRef, one.NRef);
+    ASSERT_EQ(many.Ref.size(), one.Ref.size());
+    for (int i = 0; i < one.NRef; ++i) {
+      ASSERT_EQ(many.Ref[i].H, one.Ref[i].H) << i;
+      ASSERT_EQ(many.Ref[i].Mult, one.Ref[i].Mult) << i;
+      ASSERT_EQ(many.Ref[i].S, one.Ref[i].S) << i;
     }
   }
 }

@@ -1123,6 +1123,13 @@ TEST(SymbolForms, UntabulatedAmbiguousAndUnknown) {
               0u)
         << s << ": " << Symmetry_Error_Message;
   }
+  // A first letter that is no lattice letter is said so, in the words of a
+  // symbol's reader.
+  SpaceGroup_Record g;
+  Set_SpaceGroup("Q 9 9", g);
+  EXPECT_EQ(Symmetry_Error_Message,
+            " The symbol \"Q 9 9\" is neither a tabulated space-group symbol nor a Hall symbol:"
+            " its first letter is none of the lattice letters P, A, B, C, I, R, F");
 }
 
 TEST(Constructor, CentredExpansionOrder) {
