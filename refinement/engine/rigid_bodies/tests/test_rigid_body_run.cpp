@@ -834,6 +834,13 @@ std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
   return out;
 }
 
+// The step of a central difference along the values of a parameter.
+float Step_Of(const std::vector<std::pair<float*, float>>& values) {
+  float size = 0.0f;
+  for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
+  return std::max(2e-4f, 2e-3f * size);
+}
+
 // In a whole run (the control file read and the run set up by the
 // program's own routines, in this process), the derivative of every
 // observation's calculated value by every refined parameter of the
@@ -871,9 +878,7 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
     for (int q = 1; q <= refined; ++q) {
       const auto values = Values_Of_Parameter(q);
       ASSERT_FALSE(values.empty()) << "parameter " << q;
-      float size = 0.0f;
-      for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
-      const float step = std::max(2e-4f, 2e-3f * size);
+      const float step = Step_Of(values);
       const auto moved = [&](float by) {
         std::vector<float> kept;
         for (const auto& [v, code] : values) kept.push_back(*v), *v += code * by;
@@ -924,9 +929,7 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAPowderRunWithSatellitesEqualsCentralDif
     for (int q = 1; q <= refined; ++q) {
       const auto values = Values_Of_Parameter(q);
       ASSERT_FALSE(values.empty()) << "parameter " << q;
-      float size = 0.0f;
-      for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
-      const float step = std::max(2e-4f, 2e-3f * size);
+      const float step = Step_Of(values);
       const Profile_Test::Difference d = Profile_Test::Compare(q, [&](float by) {
         for (const auto& [v, code] : values) *v += code * by;
         ++Data_Model::Global().Current_Cycle;  // the groups set up anew
