@@ -96,14 +96,15 @@ class Structure_Program_Inputs : public Engine_Test::Quiet_Test<> {
  protected:
   Engine_Test::Scratch_Directory scratch;
 
-  // Phase 1 in `symbol` with `atoms`, pattern 1 of wavelength 0.7107.
+  // Phase 1 in `symbol` with `atoms`, pattern `pattern` (of `npat`) of
+  // wavelength 0.7107.
   static void Build(const std::string& symbol, const std::array<float, 6>& cell,
-                    const std::vector<Atom_Spec>& atoms, int fou) {
-    Engine_Test::Fresh_Run({.NPAT = 1});
+                    const std::vector<Atom_Spec>& atoms, int fou, int npat = 1, int pattern = 1) {
+    Engine_Test::Fresh_Run({.NPAT = npat});
     Global().NPHASE = 1;
     Global().Title = "COMM Test structure " + symbol;
     Run_Services::Front_End().pcr_code = "abc";
-    Pattern_Record& pr = Pattern(1);
+    Pattern_Record& pr = Pattern(pattern);
     pr.Lambda1 = 0.7107f;
     pr.JFOU = fou;
     Phase_Record& ph = Phase(1);
@@ -114,7 +115,8 @@ class Structure_Program_Inputs : public Engine_Test::Quiet_Test<> {
     ph.Phase_SpaceGroup = g;
     ph.Cen = g.Centrosymmetry_Code == 1 ? 1 : 2;
     ph.Nsym = g.Multiplicity / (std::max(1, g.Centring_Count) * ph.Cen);
-    for (int k = 1; k <= 6; ++k) Phase_Pattern(1, 1).Cell_Constants[k] = cell[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 6; ++k)
+      Phase_Pattern(1, pattern).Cell_Constants[k] = cell[static_cast<std::size_t>(k - 1)];
     std::vector<std::string> species;
     for (std::size_t i = 0; i < atoms.size(); ++i) {
       const Atom_Spec& s = atoms[i];
@@ -130,7 +132,7 @@ class Structure_Program_Inputs : public Engine_Test::Quiet_Test<> {
       auto it = std::find(species.begin(), species.end(), s.species);
       if (it == species.end()) species.push_back(s.species), it = species.end() - 1;
       const int t = static_cast<int>(it - species.begin()) + 1;
-      a.Atom_Species_Index(1, 1) = t;
+      a.Atom_Species_Index(1, pattern) = t;
       pr.Species.Label[t].Set(s.species);
     }
   }
@@ -287,6 +289,15 @@ TEST_F(Structure_Program_Inputs, SuperflipCompositionOfMixedTypes) {
     const auto l = Engine_Test::Read_Lines(file);
     EXPECT_NE(std::find(l.begin(), l.end(), "composition   Fe3  O1  Mn+21"), l.end()) << file;
   }
+}
+
+TEST_F(Structure_Program_Inputs, SuperflipOfTheThirdOfThreePatternsNamesItsReflectionFile) {
+  Build("P 1", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, {{"Fe1", "FE", 0, 0, 0, 0.5f, 1.0f}}, -7, 3, 3);
+  Final_Output::Write_Structure_Program_Inputs(3);
+  const auto spf = Engine_Test::Read_Lines("abc.spf");
+  EXPECT_NE(std::find(spf.begin(), spf.end(), "fbegin  abc_3.fou"), spf.end());
+  EXPECT_NE(std::find(spf.begin(), spf.end(), "composition   Fe1"), spf.end());
+  EXPECT_TRUE(fs::exists("edma.input"));
 }
 
 TEST_F(Structure_Program_Inputs, SuperflipWithoutAtomsWritesTheCompositionComment) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -23,6 +24,8 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/profiles/profiles.h"
+#include "engine/profiles/tests/profile_fixture.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_driver/run_driver.h"
@@ -153,6 +156,7 @@ struct Phase_Frame {
   std::string cell = "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000";
   std::string ext1 = "1.0000";
   std::string kvec;
+  std::string kvec_codes = "    0.000000    0.000000    0.000000";
   int job = 0;
 };
 
@@ -160,7 +164,7 @@ struct Phase_Frame {
 std::string Vector_Lines(const Phase_Frame& phase) {
   if (phase.kvec.empty()) return "";
   return "! Propagation vectors:\n   " + phase.kvec + "           Propagation Vector  1\n" +
-         "    0.000000    0.000000    0.000000\n";
+         phase.kvec_codes + "\n";
 }
 
 // The phase's header line from Nat to More (job type 4, Irf `irf`) and its
@@ -784,6 +788,26 @@ TEST_F(Rigid_Body_Run, APowderPatternWithSatellitesOfARigidBody) {
                       {"PhRGB_N1_ph1", {t[8], head[8]}}, {"ChRGB_N1_ph1", {t[15], head[15]}}});
 }
 
+// The in-process run of control file `code` (its data beside it), with
+// `at_set_up` called once the program's own reading and set-up are done.
+void Run_In_Process(const std::string& code, const std::function<void()>& at_set_up) {
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Front_End().pcr_code = code;
+  Run_Services::Front_End().data_name[1] = code;
+  Run_Services::Front_End().data_ext[1].clear();
+  Run_Driver::Run_Driver_Hooks().Stage_Done = [&](Run_Driver::Run_Stage stage) {
+    if (stage == Run_Driver::Run_Stage::Set_Up) at_set_up();
+  };
+  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
+  try {
+    end = Run_Driver::Run_Refinement();
+  } catch (const Run_Services::Run_Fault& f) {
+    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
+  }
+  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
+  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+}
+
 // The calculated values of every observation of pattern 1 with the records
 // as they stand (the groups set up anew, as in a new cycle).
 std::vector<Engine_Test::Recorded_Observation> Observations_Now() {
@@ -803,7 +827,18 @@ std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, 1);
   for (int k = 1; k <= pp.Phase_Values.size(); ++k)
     if (pp.Phase_Numbers[k] == number) out.push_back({&pp.Phase_Values[k], pp.Phase_Codes[k]});
+  Data_Model::Phase_Record& ph = Data_Model::Phase(1);
+  for (int v = 1; v <= ph.Nvk; ++v)
+    for (int e = 1; e <= 3; ++e)
+      if (ph.Kvec_Numbers(v, e) == number) out.push_back({&ph.Kvec_Values(v, e), ph.Kvec_Codes(v, e)});
   return out;
+}
+
+// The step of a central difference along the values of a parameter.
+float Step_Of(const std::vector<std::pair<float*, float>>& values) {
+  float size = 0.0f;
+  for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
+  return std::max(2e-4f, 2e-3f * size);
 }
 
 // In a whole run (the control file read and the run set up by the
@@ -834,13 +869,8 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
   Write("rbd.pcr", Sxtal_Control_File(m, codes, 1, refined, 11.0));
   Write_Intensities("rbd.int", list);
 
-  Run_Services::Message_Sink::Set_Echo(false);
-  Run_Services::Front_End().pcr_code = "rbd";
-  Run_Services::Front_End().data_name[1] = "rbd";
-  Run_Services::Front_End().data_ext[1].clear();
   int checked = 0;
-  Run_Driver::Run_Driver_Hooks().Stage_Done = [&](Run_Driver::Run_Stage stage) {
-    if (stage != Run_Driver::Run_Stage::Set_Up) return;
+  Run_In_Process("rbd", [&] {
     const int cycle = Data_Model::Global().Current_Cycle;
     ASSERT_EQ(Data_Model::Global().NREF_Count, refined);
     const std::vector<Engine_Test::Recorded_Observation> at = Observations_Now();
@@ -848,9 +878,7 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
     for (int q = 1; q <= refined; ++q) {
       const auto values = Values_Of_Parameter(q);
       ASSERT_FALSE(values.empty()) << "parameter " << q;
-      float size = 0.0f;
-      for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
-      const float step = std::max(2e-4f, 2e-3f * size);
+      const float step = Step_Of(values);
       const auto moved = [&](float by) {
         std::vector<float> kept;
         for (const auto& [v, code] : values) kept.push_back(*v), *v += code * by;
@@ -871,15 +899,47 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
       ++checked;
     }
     Data_Model::Global().Current_Cycle = cycle;
-  };
-  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
-  try {
-    end = Run_Driver::Run_Refinement();
-  } catch (const Run_Services::Run_Fault& f) {
-    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
-  }
-  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
-  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+  });
+  EXPECT_EQ(checked, refined);
+}
+
+// In a whole powder run (read and set up by the program, in this process)
+// of a rigid-body phase with a propagation vector, the derivative of the
+// calculated pattern at every point by every refined parameter (the scale,
+// the group's centre and orientation, an atom's internal coordinates and
+// Biso) equals the central difference of the pattern along the
+// parameter's shift.
+TEST_F(Rigid_Body_Run, EveryDerivativeOfAPowderRunWithSatellitesEqualsCentralDifferences) {
+  Model m = Numpy_Model(false);
+  m.scale = 0.05;
+  m.atoms[1].v[4] = 1.5;
+  Phase_Frame phase = Numpy_Phase;
+  phase.kvec = "0.0000000   0.4900000   0.5100000";
+  phase.job = 1;
+  const Codes codes = {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+                       {"N2", {{9, 81}, {10, 91}, {11, 101}, {4, 111}}}};
+  const int refined = 11;
+  Write("rbp.pcr", Control_File(m, codes, 1, refined, 11.0, phase));
+  Write_Data("rbp.dat", std::vector<double>(4001, 100.0));
+  int checked = 0;
+  Run_In_Process("rbp", [&] {
+    const int cycle = Data_Model::Global().Current_Cycle;
+    ASSERT_EQ(Data_Model::Global().NREF_Count, refined);
+    Profiles::Order_Contributing_Reflections(1, Data_Model::Pattern(1).NPTS);
+    for (int q = 1; q <= refined; ++q) {
+      const auto values = Values_Of_Parameter(q);
+      ASSERT_FALSE(values.empty()) << "parameter " << q;
+      const float step = Step_Of(values);
+      const Profile_Test::Difference d = Profile_Test::Compare(q, [&](float by) {
+        for (const auto& [v, code] : values) *v += code * by;
+        ++Data_Model::Global().Current_Cycle;  // the groups set up anew
+      }, step);
+      EXPECT_GT(d.largest, 0.0) << "parameter " << q;
+      EXPECT_LE(d.worst, 5e-3 * d.largest) << "parameter " << q;
+      ++checked;
+    }
+    Data_Model::Global().Current_Cycle = cycle;
+  });
   EXPECT_EQ(checked, refined);
 }
 
