@@ -88,7 +88,9 @@ wk::Dialog_Layout Layout() {
       f.columns = {{.title = "Symmetry Operators", .kind = wk::Cell_Kind::Text, .width = 260}};
     }
     if (f.id == Field::Report) {
-      f.lines = 16;
+      // Ten lines high at the least (it scrolls), so that the window fits a
+      // screen of 800 rows.
+      f.lines = 10;
       f.fixed_pitch = true;  // the lists are in columns
     }
   }
@@ -225,7 +227,7 @@ Sorvanti_State& State() {
 
 int Sorvanti_Main() {
   State() = Sorvanti_State{};
-  wk::Open_Root_Window({.title = "Sorvanti", .width = 980, .height = 760});
+  wk::Open_Root_Window({.title = "Sorvanti", .width = 980, .height = 720});
   wk::Load_Dialog(Layout());
   wk::Embed_Dialog(Form, 0);
   for (int id : {Field::Number, Field::HM_Symbol, Field::Hall_Symbol, Field::General_Symbol,

@@ -282,10 +282,9 @@ TEST_F(GValtren_Window, AMissingValtrenAResultAndTheHelpWithoutInstallation) {
 }
 
 TEST_F(GValtren_Window, HelpShowsTheInstallationsPage) {
-  // An installation as the install step lays it out.
-  fs::create_directories(dir / "inst" / "Html");
-  fs::copy_file(std::string(GVALTREN_TESTS) + "/../Html/valtren.html", dir / "inst" / "Html" / "Valtren.html");
-  Env installed{"KESTRANO", (dir / "inst").string()};
+  // The installed tree (the menu asks for Valtren.html, the form's button
+  // for valtren.html).
+  Env installed{"KESTRANO", KESTRANO_TREE};
   bool shown = false;
   seam::Script_Menu_Command(Command::Help);
   seam::Script_Action([&] {

@@ -57,9 +57,10 @@ TEST(GValtren_Screen, TheFormWithAFileLoadedIsPaintedOnTheScreen) {
   fs::remove_all(dir);
 }
 
-// While valtren runs, the box that says so is painted on the screen: a
-// valtren that waits (with a generous bound) until the test has seen it.
-TEST(GValtren_Screen, TheRunningBoxIsPaintedWhileValtrenRuns) {
+// While valtren runs, the box that says so is painted on the screen (a
+// valtren that waits, with a generous bound, until the test has seen it);
+// then its listing in the editor window.
+TEST(GValtren_Screen, TheRunningBoxWhileValtrenRunsThenItsListingArePainted) {
   const fs::path start = fs::current_path();
   const fs::path dir = Test_Files::Temp_Dir("gvaltren_running");
   fs::current_path(dir);
@@ -68,12 +69,12 @@ TEST(GValtren_Screen, TheRunningBoxIsPaintedWhileValtrenRuns) {
   std::ofstream("bin/valtren")
       << "#!/bin/sh\n: > started\ni=0\n"
       << "while [ ! -e seen ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
-      << "echo done > \"$1.bvs\"\n";
+      << "printf ' => Bond-valence sums of the nickel oxide\\n' > \"$1.bvs\"\n";
   fs::permissions("bin/valtren", fs::perms::owner_all);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
   seam::Clear_Records();
-  seam::Screen_Picture picture;
+  seam::Screen_Picture picture, listing;
   int turns = 0;
   QTimer timer;
   seam::Script_Action([&] {
@@ -88,8 +89,11 @@ TEST(GValtren_Screen, TheRunningBoxIsPaintedWhileValtrenRuns) {
   seam::Script_Menu_Command(GValtren::Command::Run);
   seam::Script_Action([&] {
     timer.stop();
-    for (const int w : wk::Child_Windows())
+    // The listing valtren wrote, in its editor window.
+    for (const int w : wk::Child_Windows()) {
+      if (wk::Window_Title(w) == "Valtren Text Editor") listing = seam::Grab_Text_Pane_On_Screen(w);
       wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = w});
+    }
   });
   seam::Script_Menu_Command(GValtren::Command::Exit);
   GValtren::GValtren_Main({"ni.cfl"});
@@ -105,9 +109,13 @@ TEST(GValtren_Screen, TheRunningBoxIsPaintedWhileValtrenRuns) {
   }
   EXPECT_GT(red, 100);
   EXPECT_LT(Pixel_Checks::Differing_Ink_Share(picture), 0.05);
+  ASSERT_GT(listing.screen.width, 100);
+  EXPECT_GT(Pixel_Checks::Ink_Pixels(listing.screen), 200);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(listing), 0.05);
   if (::testing::Test::HasFailure()) {
     seam::Write_Png(picture.screen, (start / "gvaltren_running_screen.png").string());
     seam::Write_Png(picture.own, (start / "gvaltren_running_own.png").string());
+    seam::Write_Png(listing.screen, (start / "gvaltren_listing_screen.png").string());
   }
   fs::remove_all(dir);
 }

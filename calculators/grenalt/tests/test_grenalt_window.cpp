@@ -15,6 +15,7 @@
 
 #include "calculators/grenalt/grenalt_window.h"
 #include "calculators/test_support/calculator_test_support.h"
+#include "calculators/test_support/window_sizes.h"
 #include "os/tests/support/wait_for.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
@@ -270,25 +271,24 @@ namespace {
 // beside it), and its atoms grid shows several rows.
 TEST_F(Grenalt_Window_Test, TheWindowFitsASmallScreenAndTheAtomsGridShowsRows) {
   Scratch_Dir dir("grenalt_w_size");
-  int min_width = 0, min_height = 0, grid_rows_shown = 0;
+  Calculator_Test::Window_Sizes sizes;
+  int grid_rows_shown = 0;
   Template();
   seam::Script_Action([&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible() || top->windowTitle().isEmpty()) continue;
-      const QSize m = top->minimumSizeHint().expandedTo(top->minimumSize());
-      min_width = std::max(min_width, m.width());
-      min_height = std::max(min_height, m.height());
+    sizes = Calculator_Test::Shown_Window_Sizes();
+    for (QWidget* top : QApplication::topLevelWidgets())
       for (QTableWidget* grid : top->findChildren<QTableWidget*>())
-        if (grid->columnCount() == 7 && grid->rowCount() > 0) {
+        if (top->isVisible() && grid->columnCount() == 7 && grid->rowCount() > 0) {
           const int row = grid->verticalHeader()->defaultSectionSize();
           grid_rows_shown = grid->viewport()->height() / std::max(1, row);
         }
-    }
   });
   seam::Script_Menu_Command(Command::Exit);
   EXPECT_EQ(Grenalt_Main(), 0);
-  EXPECT_LE(min_width, 1280);
-  EXPECT_LE(min_height, 740);
+  EXPECT_GT(sizes.min_height, 0);
+  EXPECT_LE(sizes.min_width, Calculator_Test::Screen_Width);
+  EXPECT_LE(sizes.min_height, Calculator_Test::Screen_Height_Left);
+  EXPECT_LE(sizes.height, Calculator_Test::Screen_Height_Left);
   EXPECT_GE(grid_rows_shown, 4);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "calculators/sorvanti/sorvanti_window.h"
+#include "calculators/test_support/window_sizes.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -132,6 +133,22 @@ TEST(Sorvanti_Window, TheReportBoxHoldsItsListsInColumns) {
   EXPECT_TRUE(fixed);
   EXPECT_GT(narrow, 0);
   EXPECT_EQ(narrow, wide);
+}
+
+// The window with a group fits a 1280 x 800 screen (a title bar and a
+// panel beside it); the report box scrolls.
+TEST(Sorvanti_Window, TheWindowFitsASmallScreen) {
+  seam::Clear_Records();
+  Calculator_Test::Window_Sizes sizes;
+  seam::Script_Fill(D, {Field::Symbol, std::string("I a -3 d")});
+  seam::Script_Button(D, Field::Go);
+  seam::Script_Button(D, Field::Wyckoff);
+  seam::Script_Action([&] { sizes = Calculator_Test::Shown_Window_Sizes(); });
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  EXPECT_GT(sizes.min_height, 0);
+  EXPECT_LE(sizes.min_width, Calculator_Test::Screen_Width);
+  EXPECT_LE(sizes.min_height, Calculator_Test::Screen_Height_Left);
+  EXPECT_LE(sizes.height, Calculator_Test::Screen_Height_Left);
 }
 
 TEST(Sorvanti_Window, ReportsAndTheirRefusals) {

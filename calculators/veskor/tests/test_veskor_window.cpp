@@ -239,8 +239,8 @@ TEST_F(Veskor_Window, HelpShowsTheProjectsPageOrSaysWhy) {
   ::setenv("KESTRANO", (fs::current_path() / "install").c_str(), 1);
   seam::Script_Button(D, Field::Help);
   EXPECT_EQ(Veskor_Main({}), 0);
-  fs::create_directories("install/Html");
-  fs::copy_file(std::string(VESKOR_HTML_DIR) + "/veskor.html", "install/Html/veskor.html");
+  // The installed tree.
+  ::setenv("KESTRANO", KESTRANO_TREE, 1);
   std::string help;
   seam::Script_Button(D, Field::Help);
   seam::Script_Action([&] {
