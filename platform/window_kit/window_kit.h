@@ -514,11 +514,18 @@ void Enable_Field(int dialog, int field, bool enabled);
 bool Field_Enabled(int dialog, int field);
 void Show_Field(int dialog, int field, bool visible);
 bool Field_Shown(int dialog, int field);
+// One choice of a radio group (from 1) enabled or greyed; the user cannot
+// choose a greyed one.
+void Enable_Field_Item(int dialog, int field, int item, bool enabled);
+bool Field_Item_Enabled(int dialog, int field, int item);
 void Set_Dialog_Page(int dialog, int page);
 int Dialog_Page(int dialog);
 // A page whose tab is disabled cannot be chosen by the user.
 void Enable_Dialog_Page(int dialog, int page, bool enabled);
 bool Dialog_Page_Enabled(int dialog, int page);
+// The caption of a loaded dialog's window.
+void Set_Dialog_Title(int dialog, std::string_view title);
+std::string Dialog_Title(int dialog);
 void Set_Spinner_Step(int dialog, int field, double step);
 // A read-only field shows its value but takes no typing.
 void Set_Field_Read_Only(int dialog, int field, bool read_only);

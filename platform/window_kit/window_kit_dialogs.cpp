@@ -861,6 +861,18 @@ bool Field_Enabled(int dialog, int field) {
   return e && e->widget->isEnabled();
 }
 
+void Enable_Field_Item(int dialog, int field, int item, bool enabled) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e || !e->group) return;
+  if (QAbstractButton* b = e->group->button(item)) b->setEnabled(enabled);
+}
+
+bool Field_Item_Enabled(int dialog, int field, int item) {
+  Field_Entry* e = Find_Field(dialog, field);
+  QAbstractButton* b = e && e->group ? e->group->button(item) : nullptr;
+  return b && b->isEnabled();
+}
+
 void Show_Field(int dialog, int field, bool visible) {
   if (Field_Entry* e = Find_Field(dialog, field)) e->widget->setVisible(visible);
 }
@@ -888,6 +900,15 @@ void Enable_Dialog_Page(int dialog, int page, bool enabled) {
 bool Dialog_Page_Enabled(int dialog, int page) {
   Kit_Dialog* d = Find_Dialog(dialog);
   return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabEnabled(page - 1);
+}
+
+void Set_Dialog_Title(int dialog, std::string_view title) {
+  if (Kit_Dialog* d = Find_Dialog(dialog)) d->setWindowTitle(To_Q(title));
+}
+
+std::string Dialog_Title(int dialog) {
+  const Kit_Dialog* d = Find_Dialog(dialog);
+  return d ? From_Q(d->windowTitle()) : std::string();
 }
 
 }  // namespace Window_Kit

@@ -121,6 +121,10 @@ void Dialog_Geometry(int p) {
   wk::Enable_Field(D, Browse, file);
   if (file) wk::Set_Field_Text(D, Irf_Field, r.irf_name);
   const bool two_theta = r.IXUNIT == 0;
+  // The time-of-flight functions are offered for time-of-flight data only,
+  // and each for its own peak shape.
+  wk::Enable_Field_Item(D, Resolution_Group, Tof_Button, !two_theta && r.NPROF != 10);
+  wk::Enable_Field_Item(D, Resolution_Group, Tof_D_Button, !two_theta && r.NPROF != 9);
   wk::Set_Field_Choice(D, Correction_Group, std::clamp(r.ICORR, 0, 2) + 1);
   if (r.NORI >= 0 && r.NORI <= 3) wk::Set_Field_Choice(D, Orientation_Group, r.NORI + 1);
   if (two_theta) wk::Set_Field_Real(D, Sent0_Field, r.Sent0);

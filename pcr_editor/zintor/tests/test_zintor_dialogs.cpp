@@ -352,6 +352,61 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
   EXPECT_EQ(dm::Pattern(1).ILOR, 1);
 }
 
+// The Phases dialog's caption names the phase on show, down to phase 0
+// when the last one is deleted; with no phase at opening it keeps its
+// title.  The coefficient field has its label.
+TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
+  constexpr int D = Dialogs::Phases_Dialog;
+  std::string label;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1138, .look = [&] { label = wk::Field_Text(D, 1302); }});
+  for (const int b : {1139, 1139, 1138, wk::Cancel_Button})
+    seam::Queue_Dialog_Answer({.dialog = D, .button = b});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(label, "Coefficient to calculate the weight percentage of the Phase:");
+  std::vector<std::string> captions;
+  for (const seam::Dialog_Record& r : seam::Shown_Dialogs())
+    if (r.dialog == D) captions.push_back(r.title);
+  EXPECT_EQ(captions, (std::vector<std::string>{
+                          "Phase Information: Phase 1", "Phase Information: Phase 2",
+                          "Phase Information: Phase 1", "Phase Information: Phase 0",
+                          "Phase Information: Phase 1"}));
+  EXPECT_EQ(dm::Global().NPHASE, 1);
+  seam::Clear_Records();
+  dm::Global().NPHASE = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Phases();
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Phases Information");
+}
+
+// The time-of-flight resolution functions by the pattern's unit and peak
+// shape: both greyed for 2theta data, the d-spacing one greyed for shape 9
+// and the plain one for shape 10.
+TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
+  struct Case {
+    int unit, shape;
+    bool tof, tof_d;
+  } cases[] = {{0, 7, false, false}, {1, 9, true, false}, {1, 10, false, true},
+               {1, 7, true, true}};
+  for (const Case& c : cases) {
+    dm::Pattern(1).IXUNIT = c.unit;
+    dm::Pattern(1).NPROF = c.shape;
+    bool tof = !c.tof, tof_d = !c.tof_d, cw = false;
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 tof = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 7);
+                                 tof_d = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 8);
+                                 cw = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 2);
+                               }});
+    Dialogs::Dialog_Geometry(1);
+    EXPECT_EQ(tof, c.tof) << c.unit << " " << c.shape;
+    EXPECT_EQ(tof_d, c.tof_d) << c.unit << " " << c.shape;
+    EXPECT_TRUE(cw);
+  }
+}
+
 // The instrumental parameters on the three kinds of pattern: the wavelength
 // of a 2theta pattern, the bank angle of an energy pattern (column 7, never
 // parameter 9) and the thermal constants of a time-of-flight pattern of
