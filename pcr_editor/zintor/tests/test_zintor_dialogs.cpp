@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <algorithm>
 #include <functional>
@@ -350,6 +351,47 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
       {.dialog = Dialogs::Geometry_Dialog, .entries = {{1114, 2LL}}, .button = wk::Cancel_Button});
   Dialogs::Dialog_Geometry(1);
   EXPECT_EQ(dm::Pattern(1).ILOR, 1);
+}
+
+// Every dialog of the editor fits a screen of 1280 x 800 pixels as it
+// opens on a file of one pattern and one phase.
+TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
+  namespace dl = Dialogs;
+  struct Case {
+    int dialog;
+    std::function<void()> open;
+  } cases[] = {
+      {dl::General_Dialog, [] { dl::Dialog_General(); }},
+      {dl::Patterns_Dialog, [] { dl::Dialog_Patterns(); }},
+      {dl::Phases_Dialog, [] { dl::Dialog_Phases(); }},
+      {dl::Refinement_Dialog, [] { dl::Dialog_Refinement(); }},
+      {dl::Constraints_Dialog, [] { dl::Dialog_Constraints(); }},
+      {dl::Restraints_Dialog, [] { dl::Dialog_Restraints(); }},
+      {dl::Output_Dialog, [] { dl::Dialog_Output(); }},
+      {dl::Structure_Atoms_Dialog, [] { dl::Dialog_Structure_Atoms(1); }},
+      {dl::Geometry_Dialog, [] { dl::Dialog_Geometry(1); }},
+      {dl::Instrumental_Dialog, [] { dl::Dialog_Instrumental_Parameters(1); }},
+      {dl::Profile_Dialog, [] { dl::Dialog_Profile_Parameters(1, 1); }},
+      {dl::Symmetry_Dialog, [] { dl::Dialog_Symmetry(1, 0); }},
+      {dl::Contribution_Dialog, [] { dl::Dialog_Pattern_Contribution(1); }},
+      {dl::Microstructure_Dialog, [] { dl::Dialog_Microstructure(1, 1); }},
+      {dl::SA_Options_Dialog, [] { dl::Dialog_SA_Options(); }},
+  };
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    int width = 0, height = 0;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 const seam::Screen_Picture p = seam::Grab_Dialog_On_Screen(c.dialog);
+                                 width = p.own.width;
+                                 height = p.own.height;
+                               }});
+    c.open();
+    EXPECT_GT(width, 0) << c.dialog << Shown();
+    EXPECT_LE(width, 1280) << c.dialog;
+    EXPECT_LE(height, 800) << c.dialog;
+  }
 }
 
 // The Phases dialog's caption names the phase on show, down to phase 0
