@@ -25,14 +25,26 @@ namespace seam = Window_Kit::Test_Seam;
 
 const fs::path Start_Directory = fs::current_path();
 
-TEST(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
+// The editor in a scratch folder of its own, "cw.pcr" (one pattern, one
+// phase) beside it.
+class Zintor_Screen : public ::testing::Test {
+ protected:
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  seam::Clear_Records();
-  Run_Services::Front_End() = Run_Services::Front_End_State{};
-  Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\n");
-  fs::copy_file(fs::path(PCR_DIR) / "cw_single.pcr", "cw.pcr");
+  void SetUp() override {
+    seam::Clear_Records();
+    Run_Services::Front_End() = Run_Services::Front_End_State{};
+    Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\n");
+    fs::copy_file(fs::path(PCR_DIR) / "cw_single.pcr", "cw.pcr");
+  }
+  void TearDown() override {
+    File_Units::Close_All_Units();
+    Data_Model::Deallocate_Arrays();
+  }
+};
+
+TEST_F(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
   seam::Screen_Picture main;
   std::string status;
   bool general = false;
@@ -58,21 +70,12 @@ TEST(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
     seam::Write_Png(main.screen, (Start_Directory / "zintor_main_screen.png").string());
     seam::Write_Png(main.own, (Start_Directory / "zintor_main_own.png").string());
   }
-  File_Units::Close_All_Units();
-  Data_Model::Deallocate_Arrays();
 }
 
 // The main dialogs opened from the main window's buttons on a file: each
 // painted on the screen as it renders itself, with its texts, and wholly
 // on a screen of 1280 x 800.
-TEST(Zintor_Screen, TheMainDialogsArePaintedOnTheScreen) {
-  Engine_Test::Scratch_Directory scratch;
-  Engine_Test::Env_Setting home{"HOME", scratch.Path().string()};
-  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  seam::Clear_Records();
-  Run_Services::Front_End() = Run_Services::Front_End_State{};
-  Engine_Test::Write_Text_File("kestrano.dim", "MaxPOINT  =  4000 !\nMaxREFLX  =  1000 !\n");
-  fs::copy_file(fs::path(PCR_DIR) / "cw_single.pcr", "cw.pcr");
+TEST_F(Zintor_Screen, TheMainDialogsArePaintedOnTheScreen) {
   struct Case {
     int button, dialog;
     const char* name;
@@ -107,8 +110,6 @@ TEST(Zintor_Screen, TheMainDialogsArePaintedOnTheScreen) {
       seam::Write_Png(p.own, (Start_Directory / (std::string(name) + "_own.png")).string());
     }
   }
-  File_Units::Close_All_Units();
-  Data_Model::Deallocate_Arrays();
 }
 
 }  // namespace
