@@ -412,7 +412,9 @@ enum class Field_Kind {
                    //   cells are placed inside it
   Grid,            // a table of typed `columns` and `lines` rows
   Track_Bar,       // a slider for an integer within [minimum, maximum]
-  Tree_View        // items in levels under one another, one selected
+  Tree_View,       // items in levels under one another, one selected
+  Tab_Bar          // a row of tabs, one chosen of `items`; the fields beside it
+                   //   show what belongs to the chosen tab
 };
 
 // The columns of a grid field.  Rows and columns count from 1.  Integer and
@@ -514,8 +516,8 @@ void Enable_Field(int dialog, int field, bool enabled);
 bool Field_Enabled(int dialog, int field);
 void Show_Field(int dialog, int field, bool visible);
 bool Field_Shown(int dialog, int field);
-// One choice of a radio group (from 1) enabled or greyed; the user cannot
-// choose a greyed one.
+// One choice of a radio group or tab bar (from 1) enabled or greyed; the
+// user cannot choose a greyed one.
 void Enable_Field_Item(int dialog, int field, int item, bool enabled);
 bool Field_Item_Enabled(int dialog, int field, int item);
 void Set_Dialog_Page(int dialog, int page);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QTabBar>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -192,6 +193,10 @@ void Fill(QWidget* dialog, const Field_Entry& entry) {
     slider->setValue(static_cast<int>(Value_Number(entry.value)));
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setCurrentIndex(Value_Choice(entry.value) - 1);
+  } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+    // A greyed tab cannot be chosen.
+    const int c = Value_Choice(entry.value);
+    if (c >= 1 && c <= bar->count() && bar->isTabEnabled(c - 1)) bar->setCurrentIndex(c - 1);
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
     int c = Value_Choice(entry.value);
     if (c >= 1 && c <= list->count()) list->item(c - 1)->setSelected(true);

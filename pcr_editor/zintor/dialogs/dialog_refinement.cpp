@@ -26,13 +26,17 @@ constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 
               Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
               Microstructure_Button = 1346, Shifts_Button = 1383,
               Micro_Absorption_Button = 1126, Vectors_Button = 1384, Further_Button = 1385;
+constexpr int Pattern_Tabs = 7, Phase_Tabs = 8;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
+  // A tab for each of the seven patterns and eight phases, those beyond
+  // the file's greyed; a file of more phases has a tab for each, up to the
+  // sixteenth, so that every phase is reachable.
   std::vector<std::string> pattern_items, phase_items;
-  for (int p = 1; p <= patterns; ++p) pattern_items.push_back("Pattern " + std::to_string(p));
-  // Every phase of the file is reachable, up to the sixteenth.
-  for (int i = 1; i <= phases; ++i) phase_items.push_back("Phase " + std::to_string(i));
+  for (int p = 1; p <= Pattern_Tabs; ++p) pattern_items.push_back("Pattern " + std::to_string(p));
+  for (int i = 1; i <= std::max(phases, Phase_Tabs); ++i)
+    phase_items.push_back("Phase " + std::to_string(i));
   auto label = [](int id, const char* text, int row, int column = 0) {
     return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row, .column = column};
   };
@@ -61,37 +65,37 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                      {.id = Ordering, .kind = K::Radio_Group, .text = "Reflections ordering",
                       .row = 8, .column_span = 2,
                       .items = {"Only at the first cycle", "Each cycle"}},
-                     {.id = Pattern_Choice, .kind = K::Combo_Box, .row = 9, .items = pattern_items,
-                      .enabled = patterns > 0},
+                     {.id = Pattern_Choice, .kind = K::Tab_Bar, .row = 9, .column_span = 4,
+                      .items = pattern_items, .enabled = patterns > 0},
                      {.id = Weighting, .kind = K::Radio_Group,
                       .text = "Refinement weighting model", .row = 10, .column_span = 2,
                       .items = {"Least Squares", "Maximum Likelihood", "Unit Weights"},
                       .enabled = patterns > 0},
                      {.id = Background_Button, .kind = K::Push_Button, .text = "Background",
-                      .row = 9, .column = 1, .enabled = patterns > 0},
-                     {.id = Instrumental_Button, .kind = K::Push_Button, .text = "Instrumental",
                       .row = 10, .column = 2, .enabled = patterns > 0},
+                     {.id = Instrumental_Button, .kind = K::Push_Button, .text = "Instrumental",
+                      .row = 10, .column = 3, .enabled = patterns > 0},
                      label(1507, "Reduction factor of number of data points:", 11),
                      {.id = Reduction, .kind = K::Integer, .row = 11, .column = 1, .minimum = 0,
                       .maximum = 1000, .enabled = patterns > 0, .step = 1},
-                     {.id = Phase_Choice, .kind = K::Combo_Box, .row = 12, .items = phase_items,
-                      .enabled = phases > 0},
-                     {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 12,
-                      .column = 1, .enabled = phases > 0},
-                     {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 12,
-                      .column = 2, .enabled = phases > 0 && patterns > 0},
-                     {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
-                      .row = 12, .column = 3, .enabled = phases > 0 && patterns > 0},
-                     {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
-                      .row = 11, .column = 3, .enabled = phases > 0 && patterns > 0},
                      {.id = Micro_Absorption_Button, .kind = K::Push_Button,
-                      .text = "Micro-Absorption", .row = 10, .column = 3, .enabled = patterns > 0},
+                      .text = "Micro-Absorption", .row = 11, .column = 2, .enabled = patterns > 0},
+                     {.id = Phase_Choice, .kind = K::Tab_Bar, .row = 12, .column_span = 4,
+                      .items = phase_items, .enabled = phases > 0},
+                     {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 13,
+                      .enabled = phases > 0},
                      {.id = Vectors_Button, .kind = K::Push_Button, .text = "Prop. Vectors",
                       .row = 13, .column = 1, .enabled = phases > 0},
+                     {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 13,
+                      .column = 2, .enabled = phases > 0 && patterns > 0},
+                     {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
+                      .row = 13, .column = 3, .enabled = phases > 0 && patterns > 0},
+                     {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
+                      .row = 14, .column = 2, .enabled = phases > 0 && patterns > 0},
                      {.id = Further_Button, .kind = K::Push_Button, .text = "Further Parameters",
-                      .row = 13, .column = 2, .enabled = phases > 0 && patterns > 0},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 14},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 14,
+                      .row = 14, .column = 3, .enabled = phases > 0 && patterns > 0},
+                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 15},
+                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 15,
                       .column = 1}},
           .default_button = wk::OK_Button};
 }
@@ -140,6 +144,8 @@ void Dialog_Refinement() {
     if (w > 0) pages[p].weighting = w - 1;
     pages[p].reduction = static_cast<int>(wk::Field_Integer(D, Reduction));
   };
+  for (int p = patterns + 1; p <= Pattern_Tabs; ++p) wk::Enable_Field_Item(D, Pattern_Choice, p, false);
+  for (int i = phases + 1; i <= Phase_Tabs; ++i) wk::Enable_Field_Item(D, Phase_Choice, i, false);
   show_page(current);
   if (phases > 0) wk::Set_Field_Choice(D, Phase_Choice, 1);
   const auto field_changed = [&](const wk::Message& m) {

@@ -394,6 +394,30 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
   }
 }
 
+// The Refinement dialog's patterns and phases are tabs: seven and eight,
+// those beyond the file's greyed.
+TEST_F(Zintor_Dialogs, TheRefinementDialogHasATabForEachPatternAndPhase) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  std::vector<std::string> patterns, phases;
+  std::vector<bool> pattern_on, phase_on;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               patterns = wk::Field_Items(D, 1051);
+                               phases = wk::Field_Items(D, 1093);
+                               for (int k = 1; k <= 8; ++k) {
+                                 pattern_on.push_back(wk::Field_Item_Enabled(D, 1051, k));
+                                 phase_on.push_back(wk::Field_Item_Enabled(D, 1093, k));
+                               }
+                             }});
+  Dialogs::Dialog_Refinement();
+  ASSERT_EQ(patterns.size(), 7u);
+  EXPECT_EQ(patterns.front(), "Pattern 1");
+  EXPECT_EQ(patterns.back(), "Pattern 7");
+  ASSERT_EQ(phases.size(), 8u);
+  EXPECT_EQ(phases.back(), "Phase 8");
+  EXPECT_EQ(pattern_on, (std::vector<bool>{true, false, false, false, false, false, false, false}));
+  EXPECT_EQ(phase_on, (std::vector<bool>{true, false, false, false, false, false, false, false}));
+}
+
 // The Phases dialog's caption names the phase on show, down to phase 0
 // when the last one is deleted; with no phase at opening it keeps its
 // title.  The coefficient field has its label.
