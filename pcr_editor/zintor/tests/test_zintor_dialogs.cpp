@@ -1110,6 +1110,52 @@ TEST_F(Zintor_Dialogs, TheClassicalLayoutAndTheTitle) {
 
 constexpr int Out_D = Dialogs::Output_Dialog;
 
+// The Output dialog's three pages hold tab bars of their sub-pages; the
+// chosen tab shows its grid alone; the list of reflections is greyed by the
+// RPA file, the overlapped peaks without a profile-matching phase.
+TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
+  dm::Global().JCIL = 1;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<std::string> general, patterns, phases;
+  bool sav = true, overlapped = true, distances = false, out_shown = false, sim_shown = true;
+  bool fou_shown = false, bac_shown = true;
+  seam::Queue_Dialog_Answer({.dialog = Out_D,
+                             .entries = {{1552, 2LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = [&] {
+                               general = wk::Field_Items(Out_D, 1551);
+                               patterns = wk::Field_Items(Out_D, 1552);
+                               phases = wk::Field_Items(Out_D, 1553);
+                               sav = wk::Field_Item_Enabled(Out_D, 1552, 6);
+                               overlapped = wk::Field_Item_Enabled(Out_D, 1553, 2);
+                               distances = wk::Field_Item_Enabled(Out_D, 1553, 3);
+                               out_shown = wk::Field_Shown(Out_D, 1514);
+                               sim_shown = wk::Field_Shown(Out_D, 1515);
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
+                               fou_shown = wk::Field_Shown(Out_D, 1518);
+                               bac_shown = wk::Field_Shown(Out_D, 1517);
+                             }});
+  Dialogs::Dialog_Output();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(general, (std::vector<std::string>{"Output Information File (OUT)",
+                                               "Simulated Diffraction File (SIM)",
+                                               "Summary Parameters File (SUM)"}));
+  ASSERT_EQ(patterns.size(), 7u);
+  EXPECT_EQ(patterns[0], "Background File (BAC)");
+  EXPECT_EQ(patterns[5], "List Reflections File (SAV)");
+  EXPECT_EQ(phases, (std::vector<std::string>{"Graphical Format (SCH)", "Overlapped peaks List (INT)",
+                                              "Geometric Calculations (DIS)",
+                                              "Atoms Information File (ATM)"}));
+  EXPECT_FALSE(sav);
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(distances);
+  EXPECT_TRUE(out_shown);
+  EXPECT_FALSE(sim_shown);
+  EXPECT_TRUE(fou_shown);
+  EXPECT_FALSE(bac_shown);
+}
+
 // The flags by the grids: Prf -3 shows DRAVELIN and stores 1; Hkl -2 shows
 // row 2 and stores 2; row 6 of the OUT grid ticks row 5 and stores Ioc 2;
 // GC beside BVS gives Jdi 3 and the keyword "BVS".  Saved and read back, with
