@@ -520,6 +520,10 @@ bool Field_Shown(int dialog, int field);
 // user cannot choose a greyed one.
 void Enable_Field_Item(int dialog, int field, int item, bool enabled);
 bool Field_Item_Enabled(int dialog, int field, int item);
+// A radio group's choice shown as a picture (PNG) in place of its text,
+// which becomes its tooltip; false when the file is not a picture.
+bool Set_Field_Item_Picture(int dialog, int field, int item, std::string_view image_file);
+bool Field_Item_Has_Picture(int dialog, int field, int item);
 void Set_Dialog_Page(int dialog, int page);
 int Dialog_Page(int dialog);
 // A page whose tab is disabled cannot be chosen by the user.

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QIcon>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QRegularExpressionValidator>
@@ -868,6 +869,24 @@ bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {
   if (!picture.load(To_Q(image_file))) return false;
   label->setPixmap(picture);
   return true;
+}
+
+bool Set_Field_Item_Picture(int dialog, int field, int item, std::string_view image_file) {
+  Field_Entry* e = Find_Field(dialog, field);
+  QAbstractButton* b = e && e->group ? e->group->button(item) : nullptr;
+  QPixmap picture;
+  if (!b || !picture.load(To_Q(image_file))) return false;
+  b->setToolTip(b->text());
+  b->setText(QString());
+  b->setIcon(QIcon(picture));
+  b->setIconSize(picture.size());
+  return true;
+}
+
+bool Field_Item_Has_Picture(int dialog, int field, int item) {
+  Field_Entry* e = Find_Field(dialog, field);
+  QAbstractButton* b = e && e->group ? e->group->button(item) : nullptr;
+  return b && !b->icon().isNull();
 }
 
 void Enable_Field(int dialog, int field, bool enabled) {

@@ -4,6 +4,7 @@
 // polarisation, absorption and asymmetry corrections.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "engine/data_model/global_control.h"
@@ -13,6 +14,8 @@
 #include "engine/data_model/phase_slot.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run_services/run_files.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 #include "zintor/dialogs/dialogs.h"
@@ -102,6 +105,46 @@ wk::Dialog_Layout Geometry_Layout(int p) {
       .default_button = wk::OK_Button};
 }
 
+// The forms of the resolution functions that the picture buttons show:
+// the Gaussian and Lorentzian widths as the engine takes them from the
+// file's terms, by IRESO (button 2 to 6 of the group).
+struct Resolution_Form {
+  int button;
+  const char* name;  // of the picture file
+  const char* gauss;
+  const char* lorentz;
+};
+constexpr Resolution_Form Resolution_Forms[] = {
+    {2, "1", "HG\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W",
+     "HL = X tan\u03b8 + Y / cos\u03b8 + Z"},
+    {3, "2", "HG\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "HL = (X 2\u03b8 + Y) 2\u03b8 + Z"},
+    {4, "3", "HG\u00b2 = (U 2\u03b8 + V) 2\u03b8 + W", "HL = (X 2\u03b8 + Y) 2\u03b8 + Z"},
+    {5, "4", "HG, HL interpolated in", "a table of points in 2\u03b8"},
+    {6, "m1", "H\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "\u03b7 = \u03b7\u2080 + X 2\u03b8"}};
+constexpr int Form_Width = 230, Form_Height = 40;
+
+// The picture of a form, drawn into a PNG file beside the settings when
+// that is missing; blank when it cannot be drawn.
+std::string Resolution_Form_Picture(const Resolution_Form& form) {
+  const std::string folder = OS::Get_Env("HOME").value_or(".") + "/.qvx";
+  const std::string path = folder + "/zintor_ireso_" + form.name + ".png";
+  if (File_Units::File_Exists(path)) return path;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const int bitmap = wk::Create_Bitmap(Form_Width, Form_Height);
+  if (bitmap == 0) return std::string();
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  wk::Set_Units(0.0, 0.0, 1.0, 1.0);
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.36, false, true);
+  wk::Draw_Text(0.02, 0.58, form.gauss);
+  wk::Draw_Text(0.02, 0.1, form.lorentz);
+  const bool saved = wk::Save_Bitmap_Png(bitmap, path);
+  wk::Destroy_Bitmap(bitmap);
+  return saved ? path : std::string();
+}
+
 // The profile parameters of the phases that a resolution file supplies.
 constexpr int Supplied_By_Resolution[] = {3,  4,  5,  14, 15, 16, 33, 34, 35, 36, 37, 43, 44,
                                           45, 46, 47, 48, 49, 60, 61, 62, 63};
@@ -114,6 +157,8 @@ void Dialog_Geometry(int p) {
   Load_Dialog_With_Help(Geometry_Layout(p));
   if (r.INSTR == 10) wk::Set_Field_Choice(D, Geometry_List, 5);
   if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Index_Of(Ilor_Of_Option, r.ILOR));
+  for (const Resolution_Form& form : Resolution_Forms)
+    wk::Set_Field_Item_Picture(D, Resolution_Group, form.button, Resolution_Form_Picture(form));
   const int button = Index_Of(Ireso_Of_Button, r.IRESO);
   wk::Set_Field_Choice(D, Resolution_Group, button);
   const bool file = button > 1;

@@ -448,7 +448,8 @@ TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
 
 // The time-of-flight resolution functions by the pattern's unit and peak
 // shape: both greyed for 2theta data, the d-spacing one greyed for shape 9
-// and the plain one for shape 10.
+// and the plain one for shape 10.  The constant-wavelength forms are
+// pictures, each drawn with its formulas.
 TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
   struct Case {
     int unit, shape;
@@ -458,18 +459,34 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
   for (const Case& c : cases) {
     dm::Pattern(1).IXUNIT = c.unit;
     dm::Pattern(1).NPROF = c.shape;
-    bool tof = !c.tof, tof_d = !c.tof_d, cw = false;
+    bool tof = !c.tof, tof_d = !c.tof_d, cw = false, pictures = false;
     seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog,
                                .button = wk::Cancel_Button,
                                .look = [&] {
                                  tof = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 7);
                                  tof_d = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 8);
                                  cw = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 2);
+                                 // The five forms of the resolution function
+                                 // are pictures, the others texts.
+                                 pictures = true;
+                                 for (int k = 1; k <= 8; ++k)
+                                   pictures = pictures &&
+                                              wk::Field_Item_Has_Picture(Dialogs::Geometry_Dialog,
+                                                                         1108, k) == (k >= 2 && k <= 6);
                                }});
     Dialogs::Dialog_Geometry(1);
     EXPECT_EQ(tof, c.tof) << c.unit << " " << c.shape;
+    EXPECT_TRUE(pictures) << c.unit << " " << c.shape;
     EXPECT_EQ(tof_d, c.tof_d) << c.unit << " " << c.shape;
     EXPECT_TRUE(cw);
+  }
+  for (const char* name : {"1", "2", "3", "4", "m1"}) {
+    const std::optional<seam::Image> picture =
+        seam::Read_Png((scratch.Path() / ".qvx" / (std::string("zintor_ireso_") + name + ".png")).string());
+    ASSERT_TRUE(picture) << name;
+    long ink = 0;
+    for (const std::uint32_t p : picture->pixels) ink += (p & 0xFFFFFFu) < 0x404040u;
+    EXPECT_GT(ink, 150) << name;
   }
 }
 
