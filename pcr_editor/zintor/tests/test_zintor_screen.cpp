@@ -58,6 +58,10 @@ TEST_F(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
   EXPECT_TRUE(general);
   ASSERT_GT(main.screen.width, 100);
   ASSERT_GT(main.screen.height, 50);
+  EXPECT_EQ(main.screen.width, main.own.width);
+  EXPECT_EQ(main.screen.height, main.own.height);
+  EXPECT_LE(main.own.width, 1280);
+  EXPECT_LE(main.own.height, 800);
   // Not a blank or black rectangle: the buttons and their labels, as the
   // dialog renders them itself.
   const std::set<std::uint32_t> colours(main.screen.pixels.begin(), main.screen.pixels.end());
