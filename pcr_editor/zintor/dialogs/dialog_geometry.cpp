@@ -41,13 +41,6 @@ constexpr int Tof_Button = 7, Tof_D_Button = 8;
 constexpr const char* Mosaic_Text = "Fraction of mosaic-crystal(transmission):";
 constexpr const char* Synchrotron_Text = "Polarisation factor (Synchroton):";
 
-template <std::size_t N>
-int Index_Of(const std::array<int, N>& table, int value) {
-  for (std::size_t k = 0; k < N; ++k)
-    if (table[k] == value) return static_cast<int>(k) + 1;
-  return 0;
-}
-
 wk::Dialog_Layout Geometry_Layout(int p) {
   auto real = [](int id, int row, int decimals, double minimum = -1.0e30, double maximum = 1.0e30) {
     return wk::Field{.id = id, .kind = K::Real, .row = row, .column = 1,
@@ -156,10 +149,10 @@ void Dialog_Geometry(int p) {
   const dm::Global_Control& g = dm::Global();
   Load_Dialog_With_Help(Geometry_Layout(p));
   if (r.INSTR == 10) wk::Set_Field_Choice(D, Geometry_List, 5);
-  if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Index_Of(Ilor_Of_Option, r.ILOR));
+  if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Choice_Of(Ilor_Of_Option, r.ILOR));
   for (const Resolution_Form& form : Resolution_Forms)
     wk::Set_Field_Item_Picture(D, Resolution_Group, form.button, Resolution_Form_Picture(form));
-  const int button = Index_Of(Ireso_Of_Button, r.IRESO);
+  const int button = Choice_Of(Ireso_Of_Button, r.IRESO);
   wk::Set_Field_Choice(D, Resolution_Group, button);
   const bool file = button > 1;
   wk::Enable_Field(D, Irf_Field, file);

@@ -41,7 +41,7 @@ std::string Help_Topic(int dialog) {
       {Geometry_Dialog, "dialog_patgeometry.htm"},
       {Instrumental_Dialog, "dialog_refpatinstrum.htm"},
       {Profile_Dialog, "dialog_refphapatprofile.htm"},
-      {108, "dialog_patdatafile.htm"},
+      {Profile_Data_Dialog, "dialog_patdatafile.htm"},
       {Symmetry_Dialog, "dialog_phasymmetry.htm"},
       {Contribution_Dialog, "dialog_phapatcontrib.htm"},
       {Constraints_Dialog, "dialog_constraints.htm"},

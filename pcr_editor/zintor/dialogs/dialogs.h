@@ -89,8 +89,22 @@ std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<
 // corrections of a pattern.  A new model reads the named resolution file
 // at OK and zeroes the phases' terms that it supplies; a file that cannot
 // be read is said and the dialog stays open.
+// The choice (from 1) that stands for a stored code in a table of codes by
+// choice; 0 when the code has none.
+inline int Choice_Of(std::span<const int> codes, int code) {
+  for (std::size_t k = 0; k < codes.size(); ++k)
+    if (codes[k] == code) return static_cast<int>(k) + 1;
+  return 0;
+}
+
 inline constexpr int Geometry_Dialog = 302;
 void Dialog_Geometry(int pattern);
+
+// The profile data of a pattern: the data file and its format, the kind of
+// data and the wavelengths, the scattering variable with the range and
+// step, and the default peak shape.
+inline constexpr int Profile_Data_Dialog = 300;
+void Dialog_Profile_Data(int pattern);
 
 // The instrumental parameters of a pattern and their codes: the zero and
 // calibration terms, the wavelength (2theta) or the bank angle (time of

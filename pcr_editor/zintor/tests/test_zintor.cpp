@@ -640,18 +640,23 @@ TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
   wk::Close_Root_Window();
 }
 
-// The profile data of a pattern: data file, format, job and wavelengths,
-// as the reader finds them after Save.
+// The profile data of a pattern on its three pages: data file, format,
+// kind of data and wavelengths, the scattering variable, the range and the
+// peak shape, as the reader finds them after Save.
 TEST_F(Zintor_Test, ProfileDataOfAPattern) {
   Write_Cw_Single();
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog, .button = 1022});
-  seam::Queue_Dialog_Answer({.dialog = 108,
-                             .entries = {{1101, std::string("other_data")},
-                                         {1102, 0LL},
-                                         {1103, 3LL},
-                                         {1104, 1.5406},
-                                         {1105, 1.5444},
-                                         {1106, 0.25}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Profile_Data_Dialog,
+                             .entries = {{1099, std::string("other_data.dat")},
+                                         {1100, 7LL},   // free format: Ins 0
+                                         {1153, 5LL},   // pattern calculation, neutrons: 3
+                                         {1159, 1.5406},
+                                         {1160, 1.5444},
+                                         {1161, 0.25},
+                                         {1165, 12.0},
+                                         {1166, 118.5},
+                                         {1167, 0.05},
+                                         {1107, 6LL}}});  // Pearson VII: 6
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog});
   seam::Script_Button(Main_Dialog, 1004);
   seam::Script_Menu_Command(40008);
@@ -662,9 +667,13 @@ TEST_F(Zintor_Test, ProfileDataOfAPattern) {
   const dm::Pattern_Record& r = dm::Pattern(1);
   EXPECT_EQ(r.INSTR, 0);
   EXPECT_EQ(r.JOBTYP, 3);
+  EXPECT_EQ(r.NPROF, 6);
   EXPECT_FLOAT_EQ(r.Lambda1, 1.5406f);
   EXPECT_FLOAT_EQ(r.Lambda2, 1.5444f);
   EXPECT_FLOAT_EQ(r.Ratio[2], 0.25f);
+  EXPECT_FLOAT_EQ(r.Thmin, 12.0f);
+  EXPECT_FLOAT_EQ(r.Thmax, 118.5f);
+  EXPECT_FLOAT_EQ(r.Step, 0.05f);
   EXPECT_NE(File_Text("cw.pcr").find("other_data"), std::string::npos);
 }
 

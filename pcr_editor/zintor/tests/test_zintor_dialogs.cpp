@@ -370,6 +370,7 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
       {dl::Output_Dialog, [] { dl::Dialog_Output(); }},
       {dl::Structure_Atoms_Dialog, [] { dl::Dialog_Structure_Atoms(1); }},
       {dl::Geometry_Dialog, [] { dl::Dialog_Geometry(1); }},
+      {dl::Profile_Data_Dialog, [] { dl::Dialog_Profile_Data(1); }},
       {dl::Instrumental_Dialog, [] { dl::Dialog_Instrumental_Parameters(1); }},
       {dl::Profile_Dialog, [] { dl::Dialog_Profile_Parameters(1, 1); }},
       {dl::Symmetry_Dialog, [] { dl::Dialog_Symmetry(1, 0); }},
@@ -444,6 +445,60 @@ TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
   Dialogs::Dialog_Phases();
   ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
   EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Phases Information");
+}
+
+// The profile data dialog: the data file guessed beside a classical file
+// (".dat", then ".csv", then ".xrdml"), an anode's lines shown and not
+// stored by Cancel, the numerical profile's file, and time of flight
+// chosen: the wavelengths and the incident angle greyed, the range's
+// labels renamed, the unit stored.
+TEST_F(Zintor_Dialogs, ProfileDataByItsPages) {
+  constexpr int D = Dialogs::Profile_Data_Dialog;
+  for (const char* f : {"cw.csv", "cw.xrdml", "cw.shp"}) Engine_Test::Write_Text_File(f, "");
+  dm::Pattern_Record& r = dm::Pattern(1);
+  r.NPROF = 8;
+  const float lambda = r.Lambda1;
+  std::string name, min_label;
+  double cu1 = 0, cu2 = 0, cu_ratio = 0;
+  int shape_file = 0, anode = 0;
+  bool wavelengths = true, psd = true;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1207, 5LL}},  // Mo (the file's 1.54056 shows Cu)
+                             .button = Dialogs::Help_Button,
+                             .look = [&] {
+                               name = wk::Field_Text(D, 1099);
+                               shape_file = wk::Field_Choice(D, 1286);
+                               anode = wk::Field_Choice(D, 1207);
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               cu1 = wk::Field_Real<double>(D, 1159);
+                               cu2 = wk::Field_Real<double>(D, 1160);
+                               cu_ratio = wk::Field_Real<double>(D, 1161);
+                             }});
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  Dialogs::Dialog_Profile_Data(1);
+  EXPECT_EQ(name, "cw.csv");
+  EXPECT_EQ(shape_file, 1);
+  EXPECT_EQ(anode, 4);
+  EXPECT_NEAR(cu1, 0.70932, 1e-6);
+  EXPECT_NEAR(cu2, 0.71360, 1e-6);
+  EXPECT_NEAR(cu_ratio, 0.5, 1e-6);
+  EXPECT_FLOAT_EQ(r.Lambda1, lambda);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1162, 2LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D, .look = [&] {
+                               wavelengths = wk::Field_Enabled(D, 1159);
+                               psd = wk::Field_Enabled(D, 1169);
+                               min_label = wk::Field_Text(D, 1098);
+                             }});
+  Dialogs::Dialog_Profile_Data(1);
+  EXPECT_FALSE(wavelengths);
+  EXPECT_FALSE(psd);
+  EXPECT_EQ(min_label, "TOF_min:");
+  EXPECT_EQ(r.IXUNIT, 1);
+  EXPECT_EQ(r.NPROF, 8);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
 // The time-of-flight resolution functions by the pattern's unit and peak
@@ -864,7 +919,7 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   for (const int d : {Dialogs::General_Dialog, Dialogs::Patterns_Dialog, Dialogs::Phases_Dialog,
                       Dialogs::Refinement_Dialog, Dialogs::Structure_Atoms_Dialog,
                       Dialogs::Cone_Atoms_Dialog, 118, 119, 127, 128, Dialogs::Geometry_Dialog,
-                      Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, 108,
+                      Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, Dialogs::Profile_Data_Dialog,
                       Dialogs::Symmetry_Dialog, Dialogs::Contribution_Dialog})
     EXPECT_TRUE(fs::exists(pages / Dialogs::Help_Topic(d))) << d << " " << Dialogs::Help_Topic(d);
   for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm"})
