@@ -37,6 +37,7 @@
 #include "zintor/dialogs/dialogs.h"
 #include "zintor/tests/zintor_test_support.h"
 #include "zintor/zintor.h"
+#include "zintor/zintor_templates.h"
 
 namespace {
 
@@ -377,6 +378,8 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
       {dl::Contribution_Dialog, [] { dl::Dialog_Pattern_Contribution(1); }},
       {dl::Microstructure_Dialog, [] { dl::Dialog_Microstructure(1, 1); }},
       {dl::SA_Options_Dialog, [] { dl::Dialog_SA_Options(); }},
+      {Irf_Template_Dialog_Id, [] { Irf_Template_Dialog(); }},
+      {Simple_Calculation_Dialog, [] { Simple_Calculation_Template(); }},
   };
   for (const Case& c : cases) {
     seam::Clear_Records();
@@ -396,12 +399,20 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
 }
 
 // The Refinement dialog's patterns and phases are tabs: seven and eight,
-// those beyond the file's greyed.
+// those beyond the file's greyed; the convergence limit and the relaxation
+// factors in their group boxes.
 TEST_F(Zintor_Dialogs, TheRefinementDialogHasATabForEachPatternAndPhase) {
   constexpr int D = Dialogs::Refinement_Dialog;
   std::vector<std::string> patterns, phases;
   std::vector<bool> pattern_on, phase_on;
+  std::vector<std::string> captions;
+  std::vector<int> groups;
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               captions = seam::Laid_Out_Captions(D);
+                               // The convergence limit, the atomic and the
+                               // global relaxation factors.
+                               for (const int f : {1049, 1052, 1055})
+                                 groups.push_back(seam::Field_Group(D, f));
                                patterns = wk::Field_Items(D, 1051);
                                phases = wk::Field_Items(D, 1093);
                                for (int k = 1; k <= 8; ++k) {
@@ -417,6 +428,25 @@ TEST_F(Zintor_Dialogs, TheRefinementDialogHasATabForEachPatternAndPhase) {
   EXPECT_EQ(phases.back(), "Phase 8");
   EXPECT_EQ(pattern_on, (std::vector<bool>{true, false, false, false, false, false, false, false}));
   EXPECT_EQ(phase_on, (std::vector<bool>{true, false, false, false, false, false, false, false}));
+  EXPECT_NE(std::find(captions.begin(), captions.end(), " x  E.S.D."), captions.end());
+  EXPECT_EQ(groups, (std::vector<int>{1508, 1510, 1510}));
+}
+
+// The symmetry dialog's symbol and operator mode stand in their group box,
+// and the grid of operators has the caption of its "TR" columns.
+TEST_F(Zintor_Dialogs, TheSymmetryDialogsCaptions) {
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  std::vector<std::string> captions;
+  int box = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               captions = seam::Laid_Out_Captions(D);
+                               box = seam::Field_Group(D, 1233);
+                             }});
+  Dialogs::Dialog_Symmetry(1, 0);
+  EXPECT_NE(std::find(captions.begin(), captions.end(),
+                      "TR=Time reversal associated to symmetry operator"),
+            captions.end());
+  EXPECT_EQ(box, 1258);
 }
 
 // The Phases dialog's caption names the phase on show, down to phase 0
