@@ -444,6 +444,7 @@ struct Field {
   std::vector<std::string> items{};
   int lines = 1;
   bool multiple = false;
+  bool across = false;  // a radio group: its choices side by side, not one under another
   bool closes = false;  // a push button that ends a modal dialog
   bool enabled = true;
   bool visible = true;

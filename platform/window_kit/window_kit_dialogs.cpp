@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QRadioButton>
 #include <QTabBar>
@@ -310,7 +311,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     }
     case Field_Kind::Radio_Group: {
       auto* box = new QGroupBox(To_Q(f.text));
-      new QVBoxLayout(box);
+      if (f.across) new QHBoxLayout(box);
+      else new QVBoxLayout(box);
       auto* group = new QButtonGroup(box);
       e.group = group;
       Fill_Radio_Group(box, group, f.items);

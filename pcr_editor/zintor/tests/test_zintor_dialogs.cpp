@@ -432,6 +432,50 @@ TEST_F(Zintor_Dialogs, TheRefinementDialogHasATabForEachPatternAndPhase) {
   EXPECT_EQ(groups, (std::vector<int>{1508, 1510, 1510}));
 }
 
+// The Refinement dialog's pages by what the pattern and the phase are: a
+// phase of integrated intensities reads "Intensities" and has no
+// micro-structure; a phase that contributes to no pattern has none of the
+// four per-pattern buttons; a single-crystal job has no background,
+// instrument or micro-absorption.
+TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  dm::Phase_Pattern(2, 1).Phase_Contributes = 0;
+  dm::Phase_Pattern(1, 1).Irf = -4;
+  std::string profile_text;
+  bool micro = true, profile_2 = true, pattern_2 = true, background = false;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1093, 2LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = [&] {
+                               profile_text = wk::Field_Text(D, 1271);
+                               micro = wk::Field_Enabled(D, 1346);
+                               background = wk::Field_Enabled(D, 1125);
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               profile_2 = wk::Field_Enabled(D, 1271);
+                               pattern_2 = wk::Field_Item_Enabled(D, 1190, 1);
+                             }});
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  Dialogs::Dialog_Refinement();
+  EXPECT_EQ(profile_text, "Intensities");
+  EXPECT_FALSE(micro);
+  EXPECT_TRUE(background);
+  EXPECT_FALSE(profile_2);
+  EXPECT_FALSE(pattern_2);
+
+  seam::Clear_Records();
+  dm::Global().ICRYG = 1;
+  std::vector<bool> pattern_buttons;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int b : {1125, 1127, 1126})
+                                 pattern_buttons.push_back(wk::Field_Enabled(D, b));
+                             }});
+  Dialogs::Dialog_Refinement();
+  EXPECT_EQ(pattern_buttons, (std::vector<bool>{false, false, false}));
+}
+
 // The symmetry dialog's symbol and operator mode stand in their group box,
 // and the grid of operators has the caption of its "TR" columns.
 TEST_F(Zintor_Dialogs, TheSymmetryDialogsCaptions) {
