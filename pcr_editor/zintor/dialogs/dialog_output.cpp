@@ -633,7 +633,15 @@ void Dialog_Output() {
           pages.Changed(m);
         }
       },
-      [](int) {});
+      [](int) {},
+      [] {
+        // The dialog's page, then the page of what its tab shows.
+        Show_Help_Topic("dialog_output.htm");
+        const int page = wk::Dialog_Page(D);
+        Show_Help_Topic(page == 2   ? "dialog_outputpattern.htm"
+                        : page == 3 ? "dialog_outputphase.htm"
+                                    : "dialog_outputgeneral.htm");
+      });
   if (button == wk::OK_Button) {
     pages.Store();
     g.NXT = wk::Field_Choice(D, Pcr_List) == 2 ? 2 : 1;

@@ -164,9 +164,11 @@ void Add_Atom_Buttons(Window_Kit::Dialog_Layout& layout, int row, bool betas);
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again
-// as it was.  The Help button shows the dialog's help page.
+// as it was.  The Help button shows the dialog's help page, or calls `help`
+// where the page depends on what the dialog shows.
 int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
-                     const std::function<void(int button)>& button_pressed);
+                     const std::function<void(int button)>& button_pressed,
+                     const std::function<void()>& help = {});
 
 // The navigation buttons of the Patterns and Phases dialogs.
 inline constexpr int First_Button = 1136, Previous_Button = 1137, Add_Button = 1138,

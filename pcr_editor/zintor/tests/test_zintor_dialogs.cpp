@@ -432,6 +432,20 @@ TEST_F(Zintor_Dialogs, TheRefinementDialogHasATabForEachPatternAndPhase) {
   EXPECT_EQ(groups, (std::vector<int>{1508, 1510, 1510}));
 }
 
+// A dialog answered twice: `first` looks at it as it opens, then the
+// entries are chosen and Help is pressed, which leaves it open; `second`
+// looks at it then, and Cancel closes it.
+void Look_Choose_Look(int dialog, std::vector<seam::Field_Entry> entries,
+                      std::function<void()> first, std::function<void()> second) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  seam::Queue_Dialog_Answer({.dialog = dialog,
+                             .entries = std::move(entries),
+                             .button = Dialogs::Help_Button,
+                             .look = std::move(first)});
+  seam::Queue_Dialog_Answer(
+      {.dialog = dialog, .button = wk::Cancel_Button, .look = std::move(second)});
+}
+
 // The Refinement dialog's pages by what the pattern and the phase are: a
 // phase of integrated intensities reads "Intensities" and has no
 // micro-structure; a phase that contributes to no pattern has none of the
@@ -445,19 +459,17 @@ TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
   dm::Phase_Pattern(1, 1).Irf = -4;
   std::string profile_text;
   bool micro = true, profile_2 = true, pattern_2 = true, background = false;
-  seam::Queue_Dialog_Answer({.dialog = D,
-                             .entries = {{1093, 2LL}},
-                             .button = Dialogs::Help_Button,
-                             .look = [&] {
-                               profile_text = wk::Field_Text(D, 1271);
-                               micro = wk::Field_Enabled(D, 1346);
-                               background = wk::Field_Enabled(D, 1125);
-                             }});
-  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
-                               profile_2 = wk::Field_Enabled(D, 1271);
-                               pattern_2 = wk::Field_Item_Enabled(D, 1190, 1);
-                             }});
-  Editor().help_dir = std::string(HELP_DIR) + "/";
+  Look_Choose_Look(
+      D, {{1093, 2LL}},
+      [&] {
+        profile_text = wk::Field_Text(D, 1271);
+        micro = wk::Field_Enabled(D, 1346);
+        background = wk::Field_Enabled(D, 1125);
+      },
+      [&] {
+        profile_2 = wk::Field_Enabled(D, 1271);
+        pattern_2 = wk::Field_Item_Enabled(D, 1190, 1);
+      });
   Dialogs::Dialog_Refinement();
   EXPECT_EQ(profile_text, "Intensities");
   EXPECT_FALSE(micro);
@@ -536,20 +548,18 @@ TEST_F(Zintor_Dialogs, ProfileDataByItsPages) {
   double cu1 = 0, cu2 = 0, cu_ratio = 0;
   int shape_file = 0, anode = 0;
   bool wavelengths = true, psd = true;
-  seam::Queue_Dialog_Answer({.dialog = D,
-                             .entries = {{1207, 5LL}},  // Mo (the file's 1.54056 shows Cu)
-                             .button = Dialogs::Help_Button,
-                             .look = [&] {
-                               name = wk::Field_Text(D, 1099);
-                               shape_file = wk::Field_Choice(D, 1286);
-                               anode = wk::Field_Choice(D, 1207);
-                             }});
-  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
-                               cu1 = wk::Field_Real<double>(D, 1159);
-                               cu2 = wk::Field_Real<double>(D, 1160);
-                               cu_ratio = wk::Field_Real<double>(D, 1161);
-                             }});
-  Editor().help_dir = std::string(HELP_DIR) + "/";
+  Look_Choose_Look(
+      D, {{1207, 5LL}},  // Mo (the file's 1.54056 shows Cu)
+      [&] {
+        name = wk::Field_Text(D, 1099);
+        shape_file = wk::Field_Choice(D, 1286);
+        anode = wk::Field_Choice(D, 1207);
+      },
+      [&] {
+        cu1 = wk::Field_Real<double>(D, 1159);
+        cu2 = wk::Field_Real<double>(D, 1160);
+        cu_ratio = wk::Field_Real<double>(D, 1161);
+      });
   Dialogs::Dialog_Profile_Data(1);
   EXPECT_EQ(name, "cw.csv");
   EXPECT_EQ(shape_file, 1);
@@ -996,7 +1006,10 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
                       Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, Dialogs::Profile_Data_Dialog,
                       Dialogs::Symmetry_Dialog, Dialogs::Contribution_Dialog})
     EXPECT_TRUE(fs::exists(pages / Dialogs::Help_Topic(d))) << d << " " << Dialogs::Help_Topic(d);
-  for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm"})
+  for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm",
+                           "dialog_refphapatprofiletof.htm", "dialog_refpatinstrum2.htm",
+                           "dialog_outputgeneral.htm", "dialog_outputpattern.htm",
+                           "dialog_outputphase.htm"})
     EXPECT_TRUE(fs::exists(pages / page)) << page;
   EXPECT_EQ(Dialogs::Help_Topic(Dialogs::Cone_Atoms_Dialog), "dialog_refphaatm4.htm");
 
@@ -1011,6 +1024,41 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   Dialogs::Dialog_General();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
+}
+
+// The help page follows what the dialog shows: the time-of-flight pages of
+// the profile and instrumental dialogs, and the Output dialog's own page
+// followed by the page of its tab shown.  In a folder without the pages the
+// boxes name the pages asked for.
+TEST_F(Zintor_Dialogs, HelpPagesByWhatTheDialogShows) {
+  const std::string nowhere = (scratch.Path() / "nowhere").string() + "/";
+  Editor().help_dir = nowhere;
+  dm::Pattern(1).IXUNIT = 1;
+  struct Case {
+    int dialog;
+    std::function<void()> open;
+    std::function<void()> look;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {Dialogs::Profile_Dialog, [] { Dialogs::Dialog_Profile_Parameters(1, 1); }, {},
+       {"dialog_refphapatprofiletof.htm"}},
+      {Dialogs::Instrumental_Dialog, [] { Dialogs::Dialog_Instrumental_Parameters(1); }, {},
+       {"dialog_refpatinstrum2.htm"}},
+      {Dialogs::Output_Dialog, [] { Dialogs::Dialog_Output(); },
+       [] { wk::Set_Dialog_Page(Dialogs::Output_Dialog, 2); },
+       {"dialog_output.htm", "dialog_outputpattern.htm"}}};
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = Dialogs::Help_Button, .look = c.look});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button});
+    c.open();
+    std::vector<std::string> asked;
+    for (const seam::Box_Record& b : seam::Shown_Boxes()) asked.push_back(b.text);
+    std::vector<std::string> expected;
+    for (const std::string& page : c.pages)
+      expected.push_back("The help page " + nowhere + page + " cannot be shown");
+    EXPECT_EQ(asked, expected) << c.dialog;
+  }
 }
 
 // ---- parameter trees and constraints ---------------------------------------------
@@ -1261,27 +1309,25 @@ constexpr int Out_D = Dialogs::Output_Dialog;
 // RPA file, the overlapped peaks without a profile-matching phase.
 TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
   dm::Global().JCIL = 1;
-  Editor().help_dir = std::string(HELP_DIR) + "/";
   std::vector<std::string> general, patterns, phases;
   bool sav = true, overlapped = true, distances = false, out_shown = false, sim_shown = true;
   bool fou_shown = false, bac_shown = true;
-  seam::Queue_Dialog_Answer({.dialog = Out_D,
-                             .entries = {{1552, 2LL}},
-                             .button = Dialogs::Help_Button,
-                             .look = [&] {
-                               general = wk::Field_Items(Out_D, 1551);
-                               patterns = wk::Field_Items(Out_D, 1552);
-                               phases = wk::Field_Items(Out_D, 1553);
-                               sav = wk::Field_Item_Enabled(Out_D, 1552, 6);
-                               overlapped = wk::Field_Item_Enabled(Out_D, 1553, 2);
-                               distances = wk::Field_Item_Enabled(Out_D, 1553, 3);
-                               out_shown = wk::Field_Shown(Out_D, 1514);
-                               sim_shown = wk::Field_Shown(Out_D, 1515);
-                             }});
-  seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
-                               fou_shown = wk::Field_Shown(Out_D, 1518);
-                               bac_shown = wk::Field_Shown(Out_D, 1517);
-                             }});
+  Look_Choose_Look(
+      Out_D, {{1552, 2LL}},
+      [&] {
+        general = wk::Field_Items(Out_D, 1551);
+        patterns = wk::Field_Items(Out_D, 1552);
+        phases = wk::Field_Items(Out_D, 1553);
+        sav = wk::Field_Item_Enabled(Out_D, 1552, 6);
+        overlapped = wk::Field_Item_Enabled(Out_D, 1553, 2);
+        distances = wk::Field_Item_Enabled(Out_D, 1553, 3);
+        out_shown = wk::Field_Shown(Out_D, 1514);
+        sim_shown = wk::Field_Shown(Out_D, 1515);
+      },
+      [&] {
+        fou_shown = wk::Field_Shown(Out_D, 1518);
+        bac_shown = wk::Field_Shown(Out_D, 1517);
+      });
   Dialogs::Dialog_Output();
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
   EXPECT_EQ(general, (std::vector<std::string>{"Output Information File (OUT)",
