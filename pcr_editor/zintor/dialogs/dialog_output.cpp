@@ -79,6 +79,10 @@ wk::Dialog_Layout Output_Layout() {
                                 "Geometric Calculations (DIS)", "Atoms Information File (ATM)"},
                       .default_button = wk::OK_Button};
   auto& f = d.fields;
+  f.push_back({.id = 1560, .kind = K::Group_Box, .text = "PCR Input File", .row = 0,
+               .column_span = 2});
+  f.push_back({.id = 1561, .kind = K::Group_Box, .text = "Output Files", .row = 2, .row_span = 2,
+               .column_span = 2});
   f.push_back({.id = 1017, .kind = K::Label, .text = "PCR Update:", .row = 0});
   f.push_back({.id = Pcr_List, .kind = K::Combo_Box, .row = 0, .column = 1,
                .items = {"Overwrite PCR File", "Create CODFIL.NEW"}});

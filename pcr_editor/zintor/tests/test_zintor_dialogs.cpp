@@ -1306,18 +1306,22 @@ constexpr int Out_D = Dialogs::Output_Dialog;
 
 // The Output dialog's three pages hold tab bars of their sub-pages; the
 // chosen tab shows its grid alone; the list of reflections is greyed by the
-// RPA file, the overlapped peaks without a profile-matching phase.
+// RPA file, the overlapped peaks without a profile-matching phase; the
+// options outside the pages stand in their group boxes.
 TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
   dm::Global().JCIL = 1;
   std::vector<std::string> general, patterns, phases;
   bool sav = true, overlapped = true, distances = false, out_shown = false, sim_shown = true;
   bool fou_shown = false, bac_shown = true;
+  std::vector<int> groups;
   Look_Choose_Look(
       Out_D, {{1552, 2LL}},
       [&] {
         general = wk::Field_Items(Out_D, 1551);
         patterns = wk::Field_Items(Out_D, 1552);
         phases = wk::Field_Items(Out_D, 1553);
+        groups = {seam::Field_Group(Out_D, 1016), seam::Field_Group(Out_D, 1019),
+                  seam::Field_Group(Out_D, 1018)};
         sav = wk::Field_Item_Enabled(Out_D, 1552, 6);
         overlapped = wk::Field_Item_Enabled(Out_D, 1553, 2);
         distances = wk::Field_Item_Enabled(Out_D, 1553, 3);
@@ -1346,6 +1350,8 @@ TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
   EXPECT_FALSE(sim_shown);
   EXPECT_TRUE(fou_shown);
   EXPECT_FALSE(bac_shown);
+  // The update list in "PCR Input File", the RPA and SYM boxes in "Output Files".
+  EXPECT_EQ(groups, (std::vector<int>{1560, 1561, 1561}));
 }
 
 // The flags by the grids: Prf -3 shows DRAVELIN and stores 1; Hkl -2 shows
