@@ -131,6 +131,9 @@ std::string Resolution_Form_Picture(const Resolution_Form& form) {
   wk::Set_Units(0.0, 0.0, 1.0, 1.0);
   wk::Set_Colour(wk::Black);
   wk::Set_Text_Font(wk::Font_Family::Serif, 0.36, false, true);
+  // The text state is the kit's: another drawing may have left it centred.
+  wk::Set_Text_Angle(0.0);
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
   wk::Draw_Text(0.02, 0.58, form.gauss);
   wk::Draw_Text(0.02, 0.1, form.lorentz);
   const bool saved = wk::Save_Bitmap_Png(bitmap, path);

@@ -595,6 +595,8 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
     bool tof, tof_d;
   } cases[] = {{0, 7, false, false}, {1, 9, true, false}, {1, 10, false, true},
                {1, 7, true, true}};
+  // Another drawing of the program's may have left the kit's text centred.
+  wk::Set_Text_Alignment(wk::Text_Across::Centre);
   for (const Case& c : cases) {
     dm::Pattern(1).IXUNIT = c.unit;
     dm::Pattern(1).NPROF = c.shape;
@@ -624,8 +626,18 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
         seam::Read_Png((scratch.Path() / ".qvx" / (std::string("zintor_ireso_") + name + ".png")).string());
     ASSERT_TRUE(picture) << name;
     long ink = 0;
-    for (const std::uint32_t p : picture->pixels) ink += (p & 0xFFFFFFu) < 0x404040u;
+    int first_column = picture->width;
+    for (int y = 0; y < picture->height; ++y)
+      for (int x = 0; x < picture->width; ++x)
+        if ((picture->pixels[static_cast<std::size_t>(y * picture->width + x)] & 0xFFFFFFu) <
+            0x404040u) {
+          ++ink;
+          first_column = std::min(first_column, x);
+        }
     EXPECT_GT(ink, 150) << name;
+    // The formulas begin just inside the left edge: none is cut off there.
+    EXPECT_GE(first_column, 2) << name;
+    EXPECT_LT(first_column, 12) << name;
   }
 }
 

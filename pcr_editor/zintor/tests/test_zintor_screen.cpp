@@ -76,24 +76,26 @@ TEST_F(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
   }
 }
 
-// The main dialogs opened from the main window's buttons on a file: each
-// painted on the screen as it renders itself, with its texts, and wholly
-// on a screen of 1280 x 800.
+// The main dialogs opened from the main window's buttons on a file, and
+// the geometry dialog (with its pictures of the resolution functions) from
+// the Patterns dialog: each painted on the screen as it renders itself,
+// with its texts, and wholly on a screen of 1280 x 800.
 TEST_F(Zintor_Screen, TheMainDialogsArePaintedOnTheScreen) {
   struct Case {
     int button, dialog;
     const char* name;
-  } cases[] = {{1002, 103, "general"},  {1004, 107, "patterns"},    {1005, 101, "phases"},
-               {1030, 104, "refinement"}, {1457, 129, "constraints"}, {1006, 139, "restraints"},
-               {1008, 326, "output"}};
+  } cases[] = {{1002, 103, "general"},    {1004, 107, "patterns"},     {1005, 101, "phases"},
+               {1030, 104, "refinement"}, {1457, 129, "constraints"},  {1006, 139, "restraints"},
+               {1008, 326, "output"},     {0, 302, "geometry"}};
   std::vector<seam::Screen_Picture> pictures(std::size(cases));
+  seam::Queue_Dialog_Answer({.dialog = 107, .button = 1039});  // Geometry/IRF first
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     seam::Queue_Dialog_Answer({.dialog = cases[k].dialog,
                                .button = wk::Cancel_Button,
                                .look = [&pictures, k, d = cases[k].dialog] {
                                  pictures[k] = seam::Grab_Dialog_On_Screen(d);
                                }});
-    seam::Script_Button(Zintor::Main_Dialog, cases[k].button);
+    if (cases[k].button != 0) seam::Script_Button(Zintor::Main_Dialog, cases[k].button);
   }
   Zintor::Zintor_Main({"cw.pcr"});
   for (std::size_t k = 0; k < std::size(cases); ++k) {
