@@ -326,7 +326,11 @@ TEST_F(Zintor_Test, AFailedReadingAgainWritesAndRunsNothing) {
   fs::permissions(stub, fs::perms::owner_all);
   seam::Script_Action([&] {
     Editor().refinement_program = "\"" + stub.string() + "\"";
+    // Of the same size and date as the file read, so that the watch for
+    // changes made by other programs does not ask about it.
+    const fs::file_time_type date = fs::last_write_time("cw.pcr");
     Engine_Test::Write_Text_File("cw.pcr", bad);
+    fs::last_write_time("cw.pcr", date);
   });
   seam::Script_Menu_Command(40036);  // Reload
   seam::Script_Menu_Command(40008);  // Save
