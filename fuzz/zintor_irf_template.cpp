@@ -11,13 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines;
   for (std::string_view line : Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size)))
     lines.emplace_back(line);
-  const int ireso = lines.empty() ? 0 : Zintor::Irf_Ireso_Of_Line(lines.front().substr(0, 150));
+  const int ireso =
+      lines.empty() ? 0 : Zintor::Irf_Ireso_Of_Line(lines.front().substr(0, 150)).value_or(0);
   for (const int kind : {ireso, 1, 4, 5, 6}) {
     const std::optional<Zintor::Irf_Template> t = Zintor::Irf_Template_From_Lines(lines, kind);
     if (!t) {
       if (!lines.empty()) __builtin_trap();
       continue;
     }
+    if (t->refused_line > 0) continue;
     if (t->point_count < 0 || t->point_count > Zintor::Irf_Max_Points || t->row_count < 0 ||
         t->row_count > Zintor::Irf_Max_Rows)
       __builtin_trap();

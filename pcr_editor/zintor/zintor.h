@@ -80,7 +80,8 @@ std::string Up_To_Last_Separator(std::string_view name);
 std::vector<std::string> Command_Words(std::string_view text);
 // Starts a command text by its words; a program that cannot be started
 // gets an error box naming it.  With wait the program's exit status is
-// returned, -1 when it did not start.
+// returned, -1 when it did not start; the windows are served meanwhile and
+// the user's input of that time dropped.
 int Start_Command(const std::vector<std::string>& words, bool wait);
 
 // The lines of a file without their line ends, each cut to `width`

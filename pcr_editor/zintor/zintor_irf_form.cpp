@@ -445,6 +445,10 @@ void Read_Irf_Template(const std::string& name, int ireso) {
     msg::Show_Error_Box("Error reading IRF File! ");
     return;
   }
+  if (t->refused_line > 0) {
+    msg::Show_Error_Box(Irf_Point_Count_Refusal(file, t->refused_line));
+    return;
+  }
   if (t->passed_over > 0)
     msg::Show_Error_Box("The resolution file " + file + " holds more than " +
                         std::to_string(Irf_Max_Points) + " points or " +
@@ -481,12 +485,17 @@ void Irf_Template_Dialog() {
       const std::string name = Name_Of_Field();
       if (name.empty()) continue;
       const std::vector<std::string> lines = Read_File_Lines(name + ".irf");
-      const int ireso = lines.empty() ? 0 : Irf_Ireso_Of_Line(lines.front().substr(0, 150));
-      if (ireso != 0) {
-        wk::Set_Field_Integer(D, Ireso_Spin, ireso);
-        Show_Page_Of(ireso);
+      const std::optional<int> ireso =
+          lines.empty() ? 0 : Irf_Ireso_Of_Line(lines.front().substr(0, 150));
+      if (!ireso) {
+        msg::Show_Error_Box(Irf_Ireso_Refusal(name + ".irf"));
+        continue;
       }
-      Read_Irf_Template(name, ireso);
+      if (*ireso != 0) {
+        wk::Set_Field_Integer(D, Ireso_Spin, *ireso);
+        Show_Page_Of(*ireso);
+      }
+      Read_Irf_Template(name, *ireso);
     }
   }
   wk::Unload_Dialog(D);

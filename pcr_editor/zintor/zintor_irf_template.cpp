@@ -6,6 +6,7 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
 #include "zintor/zintor.h"
 #include "zintor/zintor_templates.h"
@@ -310,7 +311,12 @@ std::optional<Irf_Template> Irf_Template_From_Lines(const std::vector<std::strin
       std::array<float, 8> v{};
       const int count = Count_Numbers(line, v);
       if (count == 1) {
-        t.point_count = std::clamp(static_cast<int>(v[0]), 0, Irf_Max_Points);
+        const std::optional<int> n = ORBX_Numerics::Truncated_Int(v[0]);
+        if (!n) {
+          t.refused_line = static_cast<int>(k) + 1;
+          return t;
+        }
+        t.point_count = std::clamp(*n, 0, Irf_Max_Points);
       } else if (count == 3) {
         // The first 60 points are kept.
         if (points_read < Irf_Max_Points) {
@@ -337,18 +343,27 @@ std::optional<Irf_Template> Irf_Template_From_Lines(const std::vector<std::strin
   return t;
 }
 
-int Irf_Ireso_Of_Line(std::string_view line) {
+std::optional<int> Irf_Ireso_Of_Line(std::string_view line) {
   const std::size_t at = line.find("ireso");
   if (at == std::string_view::npos) return 0;
   std::string rest(line.substr(at));
   ORBX_Text::Cut_First_Word(rest);
   std::array<float, 8> v{};
-  return Count_Numbers(rest, v) == 1 ? static_cast<int>(v[0]) : 0;
+  return Count_Numbers(rest, v) == 1 ? ORBX_Numerics::Truncated_Int(v[0]) : 0;
 }
 
-int Read_Irf_Ireso(const std::string& file_name) {
+std::optional<int> Read_Irf_Ireso(const std::string& file_name) {
   const std::vector<std::string> lines = Read_File_Lines(file_name, 150);
   return lines.empty() ? 0 : Irf_Ireso_Of_Line(lines.front());
+}
+
+std::string Irf_Ireso_Refusal(const std::string& file_name) {
+  return "The resolution file " + file_name + ", line 1: the IRESO value is out of range";
+}
+
+std::string Irf_Point_Count_Refusal(const std::string& file_name, int line) {
+  return "The resolution file " + file_name + ", line " + std::to_string(line) +
+         ": the number of points is out of range";
 }
 
 }  // namespace Zintor

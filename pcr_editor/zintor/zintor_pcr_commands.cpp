@@ -50,6 +50,24 @@ void Blank_Model() {
   g.Aut = true;
 }
 
+// No document: the blank model without a code, the commands on a file
+// disabled, `status` in the status bar's name part.
+void Empty_Document(const std::string& status) {
+  Editor_State& e = Editor();
+  e.saved = false;
+  e.new_data = false;
+  e.read_failed = false;
+  e.baseline.clear();
+  e.stamp = {};
+  Code().clear();
+  Blank_Model();
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  Show_Status_Text();
+  wk::Set_Status_Text(1, status);
+  Show_Main_Picture();
+}
+
 // The reader on "<code>.pcr": false, with the error box shown unless
 // `quiet`, when the file cannot be opened, the reader reports errors or
 // stops.
@@ -195,14 +213,15 @@ void Load_Pcr() {
   if (Code().empty()) return;
   if (!File_Units::File_Exists(Pcr_Name())) {
     msg::Show_Error_Box("The required input file wasn't found");
-    Code().clear();
+    Empty_Document(" ");
     return;
   }
   e.stamp = File_Stamp(Pcr_Name());
   if (!Read_Sequence(true, false)) {
-    // What the reader left is not the file: it is never written over it.
-    e.read_failed = true;
-    e.baseline.clear();
+    // What the reader left is neither the file nor the document shown
+    // before: the editor is left empty, its status naming the file that
+    // was not read, so that nothing saves or runs the half-read records.
+    Empty_Document(Pcr_Name() + " was not read");
     return;
   }
   Adjust_After_Reading();
@@ -239,17 +258,7 @@ void Close_Pcr() {
   } else if (Model_Changed()) {
     Save_Pcr();
   }
-  e.saved = false;
-  e.new_data = false;
-  e.read_failed = false;
-  e.baseline.clear();
-  e.stamp = {};
-  Code().clear();
-  Blank_Model();
-  Set_Main_Buttons_State(false);
-  Set_File_Menu_State(false);
-  Show_Status_Text();
-  Show_Main_Picture();
+  Empty_Document(" ");
 }
 
 bool Save_Pcr() {

@@ -54,6 +54,13 @@ void Show_File(const std::string& file) {
 
 void Run_Refinement_Program() {
   Editor_State& e = Editor();
+  // A file that was not read completely is not run either: the run would
+  // refine the file while the editor holds something else.
+  if (e.read_failed) {
+    ORBX_Messages::Show_Error_Box(
+        "The control file was not read completely: the refinement program is not run on it");
+    return;
+  }
   std::string run_code = Code();
   if (run_code.empty()) {
     const std::optional<std::string> chosen = wk::Select_File(
@@ -63,10 +70,7 @@ void Run_Refinement_Program() {
     if (!folder.empty()) OS::Change_Directory(folder);
     run_code = Up_To_Last_Dot(*chosen);
   }
-  if (e.read_failed) {
-    ORBX_Messages::Show_Error_Box(
-        "The control file was not read completely: it is not written over");
-  } else if (!e.saved && !Code().empty() && Model_Changed()) {
+  if (!e.saved && !Code().empty() && Model_Changed()) {
     Save_Pcr();
   } else if (!e.saved && Code().empty() && e.new_data) {
     Save_Pcr();

@@ -157,8 +157,13 @@ bool Accept(bool supplied) {
     msg::Show_Error_Box("The resolution file " + name + " is empty");
     return false;
   }
+  const std::optional<int> ireso = Read_Irf_Ireso(name);
+  if (!ireso) {
+    msg::Show_Error_Box(Irf_Ireso_Refusal(name));
+    return false;
+  }
   p.irf_name = name;
-  p.IRESO = Read_Irf_Ireso(name);
+  p.IRESO = *ireso;
   if (p.IRESO == 0) {
     p.PL_PRF = 3;
     return true;

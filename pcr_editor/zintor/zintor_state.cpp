@@ -15,6 +15,7 @@
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
 #include "zintor/zintor.h"
 #include "zintor_internal.h"
 
@@ -53,7 +54,15 @@ std::vector<std::string> Command_Words(std::string_view text) { return OS::Comma
 
 int Start_Command(const std::vector<std::string>& words, bool wait) {
   if (words.empty()) return -1;
-  const int status = OS::Run_Program(words, wait);
+  // While a program is waited for, the windows are repainted and what the
+  // user does meanwhile is dropped: no command runs on a file that the
+  // program is writing.
+  const int status = wait ? OS::Run_Program_Serving(words,
+                                                    [] {
+                                                      while (Window_Kit::Poll_Message()) {
+                                                      }
+                                                    })
+                          : OS::Run_Program(words, false);
   if (status == -1)
     ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
   return status;

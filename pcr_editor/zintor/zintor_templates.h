@@ -59,6 +59,9 @@ struct Irf_Template {
   std::array<std::array<float, 3>, Irf_Max_Points> points{};  // 2theta, Gaussian, Lorentzian HW
   // Lines of points or rows that a file held beyond the 60 and 2 kept.
   int passed_over = 0;
+  // The line (from 1) whose count of points does not fit an integer; the
+  // file is refused then.  0 when every count fits.
+  int refused_line = 0;
 };
 
 // The profile codes written after PROF by entry (1..13) of the form's
@@ -78,11 +81,16 @@ bool Irf_Job_Fits(int ireso, int job);
 std::optional<Irf_Template> Irf_Template_From_Lines(const std::vector<std::string>& lines,
                                                     int ireso);
 // The IRESO that a first line announces: the one number after the word
-// that begins at the first lower-case "ireso"; 0 when none.
-int Irf_Ireso_Of_Line(std::string_view line);
+// that begins at the first lower-case "ireso"; 0 when none; nothing when
+// that number does not fit an integer.
+std::optional<int> Irf_Ireso_Of_Line(std::string_view line);
 // The same rule on the first line of a file; 0 for a file that cannot be
 // read.
-int Read_Irf_Ireso(const std::string& file_name);
+std::optional<int> Read_Irf_Ireso(const std::string& file_name);
+// The refusals of a file whose IRESO or count of points does not fit an
+// integer, naming the file and the line.
+std::string Irf_Ireso_Refusal(const std::string& file_name);
+std::string Irf_Point_Count_Refusal(const std::string& file_name, int line);
 
 // The form's side: the template gathered from dialog 305 and written as
 // "<name>.irf"; "<name>.irf" read and shown in the form.

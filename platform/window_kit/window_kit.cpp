@@ -155,6 +155,7 @@ struct Kit_State {
   std::deque<Message> queue;
   std::vector<bool> loop_stop;  // one flag per running Run_Message_Loop
   std::function<bool()> idle_hook;
+  std::function<void()> poll_hook;
   std::function<void()> start_hook;
 
   std::set<Message_Kind> switched_off;
@@ -275,6 +276,8 @@ void Queue_Message(const Message& message) {
 }
 
 void Set_Idle_Hook(std::function<bool()> hook) { State().idle_hook = std::move(hook); }
+
+void Set_Poll_Hook(std::function<void()> hook) { State().poll_hook = std::move(hook); }
 
 void Set_Start_Hook(std::function<void()> hook) {
   if (State().started) {
@@ -525,6 +528,10 @@ std::optional<Message> Poll_Message() {
   Internal::End_Bitmap_Painting();
   auto& s = State();
   if (s.queue.empty()) Serve_Pending_Events();
+  if (s.queue.empty() && s.poll_hook) {
+    s.poll_hook();
+    Serve_Pending_Events();
+  }
   if (s.queue.empty()) return std::nullopt;
   return Take_Message();
 }

@@ -417,7 +417,9 @@ enum class Field_Kind {
                    //   cells are placed inside it
   Grid,            // a table of typed `columns` and `lines` rows
   Track_Bar,       // a slider for an integer within [minimum, maximum]
-  Tree_View        // items in levels under one another, one selected
+  Tree_View,       // items in levels under one another, one selected
+  Tab_Bar          // a row of tabs, one chosen of `items`; the fields beside it
+                   //   show what belongs to the chosen tab
 };
 
 // The columns of a grid field.  Rows and columns count from 1.  Integer and
@@ -447,6 +449,7 @@ struct Field {
   std::vector<std::string> items{};
   int lines = 1;
   bool multiple = false;
+  bool across = false;  // a radio group: its choices side by side, not one under another
   bool closes = false;  // a push button that ends a modal dialog
   bool enabled = true;
   bool visible = true;
@@ -522,11 +525,22 @@ void Enable_Field(int dialog, int field, bool enabled);
 bool Field_Enabled(int dialog, int field);
 void Show_Field(int dialog, int field, bool visible);
 bool Field_Shown(int dialog, int field);
+// One choice of a radio group or tab bar (from 1) enabled or greyed; the
+// user cannot choose a greyed one.
+void Enable_Field_Item(int dialog, int field, int item, bool enabled);
+bool Field_Item_Enabled(int dialog, int field, int item);
+// A radio group's choice shown as a picture (PNG) in place of its text,
+// which becomes its tooltip; false when the file is not a picture.
+bool Set_Field_Item_Picture(int dialog, int field, int item, std::string_view image_file);
+bool Field_Item_Has_Picture(int dialog, int field, int item);
 void Set_Dialog_Page(int dialog, int page);
 int Dialog_Page(int dialog);
 // A page whose tab is disabled cannot be chosen by the user.
 void Enable_Dialog_Page(int dialog, int page, bool enabled);
 bool Dialog_Page_Enabled(int dialog, int page);
+// The caption of a loaded dialog's window.
+void Set_Dialog_Title(int dialog, std::string_view title);
+std::string Dialog_Title(int dialog);
 void Set_Spinner_Step(int dialog, int field, double step);
 // A read-only field shows its value but takes no typing.
 void Set_Field_Read_Only(int dialog, int field, bool read_only);

@@ -13,7 +13,10 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QScrollArea>
@@ -313,7 +316,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     }
     case Field_Kind::Radio_Group: {
       auto* box = new QGroupBox(To_Q(f.text));
-      new QVBoxLayout(box);
+      if (f.across) new QHBoxLayout(box);
+      else new QVBoxLayout(box);
       auto* group = new QButtonGroup(box);
       e.group = group;
       Fill_Radio_Group(box, group, f.items);
@@ -321,6 +325,14 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
         if (on) changed();
       });
       w = box;
+      break;
+    }
+    case Field_Kind::Tab_Bar: {
+      auto* bar = new QTabBar;
+      for (const auto& item : f.items) bar->addTab(To_Q(item));
+      bar->setDrawBase(true);
+      QObject::connect(bar, &QTabBar::currentChanged, d, changed);
+      w = bar;
       break;
     }
     case Field_Kind::Combo_Box: {
@@ -642,6 +654,7 @@ std::string Field_Text(int dialog, int field) {
   if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return From_Q(area->toPlainText());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return From_Q(button->text());
   if (auto* combo = qobject_cast<QComboBox*>(w)) return From_Q(combo->currentText());
+  if (auto* bar = qobject_cast<QTabBar*>(w)) return From_Q(bar->tabText(bar->currentIndex()));
   if (auto* list = qobject_cast<QListWidget*>(w)) {
     return list->currentItem() ? From_Q(list->currentItem()->text()) : std::string{};
   }
@@ -698,6 +711,9 @@ void Set_Field_Items(int dialog, int field, const std::vector<std::string>& item
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->clear();
     combo->addItems(To_Q_List(items));
+  } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+    while (bar->count() > 0) bar->removeTab(bar->count() - 1);
+    for (const auto& item : items) bar->addTab(To_Q(item));
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
     list->clear();
     list->addItems(To_Q_List(items));
@@ -713,6 +729,8 @@ std::vector<std::string> Field_Items(int dialog, int field) {
   if (!e) return items;
   if (auto* combo = qobject_cast<QComboBox*>(e->widget.data())) {
     for (int k = 0; k < combo->count(); ++k) items.push_back(From_Q(combo->itemText(k)));
+  } else if (auto* bar = qobject_cast<QTabBar*>(e->widget.data())) {
+    for (int k = 0; k < bar->count(); ++k) items.push_back(From_Q(bar->tabText(k)));
   } else if (auto* list = qobject_cast<QListWidget*>(e->widget.data())) {
     for (int k = 0; k < list->count(); ++k) items.push_back(From_Q(list->item(k)->text()));
   } else if (e->group) {
@@ -728,6 +746,8 @@ void Set_Field_Choice(int dialog, int field, int choice) {
   QSignalBlocker block(w);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setCurrentIndex(choice >= 1 && choice <= combo->count() ? choice - 1 : -1);
+  } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+    if (choice >= 1 && choice <= bar->count()) bar->setCurrentIndex(choice - 1);
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
     list->clearSelection();
     list->setCurrentRow(choice >= 1 && choice <= list->count() ? choice - 1 : -1);
@@ -747,6 +767,7 @@ int Field_Choice(int dialog, int field) {
   Field_Entry* e = Find_Field(dialog, field);
   if (!e) return 0;
   if (auto* combo = qobject_cast<QComboBox*>(e->widget.data())) return combo->currentIndex() + 1;
+  if (auto* bar = qobject_cast<QTabBar*>(e->widget.data())) return bar->currentIndex() + 1;
   if (qobject_cast<QListWidget*>(e->widget.data())) {
     auto selected = Field_Selection(dialog, field);
     return selected.empty() ? 0 : selected.front();
@@ -888,6 +909,24 @@ bool Set_Field_Bitmap(int dialog, int field, int bitmap) {
   return true;
 }
 
+bool Set_Field_Item_Picture(int dialog, int field, int item, std::string_view image_file) {
+  Field_Entry* e = Find_Field(dialog, field);
+  QAbstractButton* b = e && e->group ? e->group->button(item) : nullptr;
+  QPixmap picture;
+  if (!b || !picture.load(To_Q(image_file))) return false;
+  b->setToolTip(b->text());
+  b->setText(QString());
+  b->setIcon(QIcon(picture));
+  b->setIconSize(picture.size());
+  return true;
+}
+
+bool Field_Item_Has_Picture(int dialog, int field, int item) {
+  Field_Entry* e = Find_Field(dialog, field);
+  QAbstractButton* b = e && e->group ? e->group->button(item) : nullptr;
+  return b && !b->icon().isNull();
+}
+
 void Enable_Field(int dialog, int field, bool enabled) {
   if (Field_Entry* e = Find_Field(dialog, field)) e->widget->setEnabled(enabled);
 }
@@ -895,6 +934,25 @@ void Enable_Field(int dialog, int field, bool enabled) {
 bool Field_Enabled(int dialog, int field) {
   Field_Entry* e = Find_Field(dialog, field);
   return e && e->widget->isEnabled();
+}
+
+void Enable_Field_Item(int dialog, int field, int item, bool enabled) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return;
+  if (auto* bar = qobject_cast<QTabBar*>(e->widget.data())) {
+    if (item >= 1 && item <= bar->count()) bar->setTabEnabled(item - 1, enabled);
+  } else if (e->group) {
+    if (QAbstractButton* b = e->group->button(item)) b->setEnabled(enabled);
+  }
+}
+
+bool Field_Item_Enabled(int dialog, int field, int item) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e) return false;
+  if (auto* bar = qobject_cast<QTabBar*>(e->widget.data()))
+    return item >= 1 && item <= bar->count() && bar->isTabEnabled(item - 1);
+  QAbstractButton* b = e->group ? e->group->button(item) : nullptr;
+  return b && b->isEnabled();
 }
 
 void Show_Field(int dialog, int field, bool visible) {
@@ -924,6 +982,15 @@ void Enable_Dialog_Page(int dialog, int page, bool enabled) {
 bool Dialog_Page_Enabled(int dialog, int page) {
   Kit_Dialog* d = Find_Dialog(dialog);
   return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabEnabled(page - 1);
+}
+
+void Set_Dialog_Title(int dialog, std::string_view title) {
+  if (Kit_Dialog* d = Find_Dialog(dialog)) d->setWindowTitle(To_Q(title));
+}
+
+std::string Dialog_Title(int dialog) {
+  const Kit_Dialog* d = Find_Dialog(dialog);
+  return d ? From_Q(d->windowTitle()) : std::string();
 }
 
 }  // namespace Window_Kit

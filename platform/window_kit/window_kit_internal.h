@@ -55,6 +55,10 @@ void Queue_Message(const Message& message);
 // returns true when it did something that may have produced a message.
 // The test seam installs one to play the user's part.
 void Set_Idle_Hook(std::function<bool()> hook);
+// Called by Poll_Message whenever it finds no message pending (a program
+// that waits for another one polls so); the test seam installs one to play
+// the user's part meanwhile.
+void Set_Poll_Hook(std::function<void()> hook);
 // Called once when the kit has started (the test seam installs its watcher).
 void Set_Start_Hook(std::function<void()> hook);
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QTabBar>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -55,6 +56,7 @@ struct Seam_State {
   std::deque<std::optional<Colour>> colour_answers;
   std::deque<std::optional<std::string>> print_answers;
   std::deque<std::function<void()>> script;
+  std::deque<std::function<void()>> polled_script;
   std::deque<std::pair<std::function<void()>, int>> box_looks;  // the look, its delay in ms
   QPointer<QMessageBox> looked_at;
   std::vector<Box_Record> boxes;
@@ -134,7 +136,8 @@ void Answer_Box(QMessageBox* box) {
     Later(box, answer);
     return;
   }
-  auto [look, milliseconds] = std::move(s.box_looks.front());
+  std::function<void()> look = std::move(s.box_looks.front().first);
+  const int milliseconds = s.box_looks.front().second;
   s.box_looks.pop_front();
   QPointer<QMessageBox> guarded(box);
   QTimer::singleShot(milliseconds, box, [guarded, look, answer] {
@@ -191,6 +194,10 @@ void Fill(QWidget* dialog, const Field_Entry& entry) {
     slider->setValue(static_cast<int>(Value_Number(entry.value)));
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setCurrentIndex(Value_Choice(entry.value) - 1);
+  } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+    // A greyed tab cannot be chosen.
+    const int c = Value_Choice(entry.value);
+    if (c >= 1 && c <= bar->count() && bar->isTabEnabled(c - 1)) bar->setCurrentIndex(c - 1);
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
     int c = Value_Choice(entry.value);
     if (c >= 1 && c <= list->count()) list->item(c - 1)->setSelected(true);
@@ -240,9 +247,9 @@ void Apply_Dialog_Answer(QDialog* dialog, int id, std::optional<Dialog_Answer> a
       d->reject();
       return;
     }
+    if (answer->look) answer->look();
     for (const auto& entry : answer->entries) Fill(d, entry);
     for (const auto& cell : answer->cells) Fill_Cell(d, cell);
-    if (answer->look) answer->look();
     QPushButton* b = answer->button != 0 ? Dialog_Button(d, answer->button) : nullptr;
     if (!b) {
       d->reject();
@@ -362,6 +369,16 @@ bool Idle() {
   return true;
 }
 
+// The user's next move while the program polls (it waits for another
+// program and serves its windows meanwhile).
+void Polled() {
+  auto& s = Seam();
+  if (s.polled_script.empty()) return;
+  auto action = std::move(s.polled_script.front());
+  s.polled_script.pop_front();
+  action();
+}
+
 // Offscreen windows cannot do everything a screen's can; Qt says so on
 // every try, which is of no interest to a test.
 QtMessageHandler qt_handler = nullptr;
@@ -377,6 +394,7 @@ void Install() {
   qt_handler = qInstallMessageHandler(Quiet_Handler);
   qApp->installEventFilter(new Watcher);
   Set_Idle_Hook(Idle);
+  Set_Poll_Hook(Polled);
 }
 
 // The seam is in place as soon as a test that links it starts the kit (the
@@ -480,6 +498,16 @@ bool Tool_Button_Reachable(int window, int command) {
   }
   return false;
 }
+void Click_Menu_Item(int command) {
+  if (QAction* a = Command_Action(command)) a->trigger();
+}
+
+void Script_While_Polled(std::function<void()> action) {
+  Ensure_Started();
+  Seam().polled_script.push_back(std::move(action));
+}
+
+int Polled_Script_Left() { return static_cast<int>(Seam().polled_script.size()); }
 
 void Click_Tool_Button(int window, int command) {
   if (QAction* a = Child_Tool_Action(window, command)) a->trigger();

@@ -60,7 +60,7 @@ struct Dialog_Answer {
   std::vector<Field_Entry> entries{};
   int button = OK_Button;           // pressed after filling; 0: the close box
   std::vector<Cell_Entry> cells{};  // filled after the entries
-  std::function<void()> look{};     // called, when given, before the press
+  std::function<void()> look{};     // called with the dialog up, before the entries
 };
 // The answer is taken by the next modal showing of that dialog.
 void Queue_Dialog_Answer(Dialog_Answer answer);
@@ -115,6 +115,12 @@ void Click_Close_Box(int window);                 // the same at once (from a sc
 void Script_Resize(int window, int width, int height);
 void Script_Action(std::function<void()> action);     // anything else
 void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a grid cell
+void Click_Menu_Item(int command);  // a click on the menu item at once (from a scripted action)
+// An action taken when the program next polls for messages with none
+// pending, as a program does while it waits for another one to end; the
+// count of such actions not yet taken.
+void Script_While_Polled(std::function<void()> action);
+int Polled_Script_Left();
 
 // The pointer and the keyboard on a window's drawing or GL pane, at pixel
 // (x, y) from the pane's top left corner.  Send_* acts at once (the pane

@@ -37,13 +37,6 @@ constexpr const char* Rmuc_Text = "Weights are divided by reduced Chi**2 of prec
 
 int Id(int base, int p) { return base + 1000 * (p - 1); }
 
-template <std::size_t N>
-int Position_Of(const std::array<int, N>& table, int value) {
-  for (std::size_t k = 0; k < N; ++k)
-    if (table[k] == value) return static_cast<int>(k) + 1;
-  return 0;
-}
-
 wk::Dialog_Layout Contribution_Layout(int h) {
   std::vector<wk::Field> f;
   for (int p = 1; p <= Pages; ++p) {
@@ -139,12 +132,12 @@ void Fill_Contribution_Page(int h, int p) {
     Enable_Page(p, false);
     return;
   }
-  if (const int b = Position_Of(Jtyp_Of_Button, pp.Jtyp)) wk::Set_Field_Choice(D, Id(Kind, p), b);
+  if (const int b = Choice_Of(Jtyp_Of_Button, pp.Jtyp)) wk::Set_Field_Choice(D, Id(Kind, p), b);
   wk::Set_Field_Choice(D, Id(Codefil, p), 1);
-  if (const int s = Position_Of(Npr_Of_Position, pp.Npr)) wk::Set_Field_Choice(D, Id(Shape, p), s);
+  if (const int s = Choice_Of(Npr_Of_Position, pp.Npr)) wk::Set_Field_Choice(D, Id(Shape, p), s);
   Shape_Rule(p);
   const int irf = pp.Irf == -4 ? 4 : pp.Irf;
-  if (const int r = Position_Of(Irf_Of_Position, irf)) wk::Set_Field_Choice(D, Id(Reflections, p), r);
+  if (const int r = Choice_Of(Irf_Of_Position, irf)) wk::Set_Field_Choice(D, Id(Reflections, p), r);
   if (ph.More != 0) {
     wk::Set_Field_Checked(D, Id(More_Box, p), true);
     wk::Set_Field_Real(D, Id(Brind, p), pp.Brind);

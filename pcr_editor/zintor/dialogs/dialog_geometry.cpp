@@ -4,6 +4,7 @@
 // polarisation, absorption and asymmetry corrections.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "engine/data_model/global_control.h"
@@ -13,6 +14,8 @@
 #include "engine/data_model/phase_slot.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run_services/run_files.h"
+#include "os/os.h"
+#include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 #include "zintor/dialogs/dialogs.h"
@@ -37,13 +40,6 @@ constexpr std::array<int, 8> Ireso_Of_Button = {0, 1, 2, 3, 4, -1, 5, 6};
 constexpr int Tof_Button = 7, Tof_D_Button = 8;
 constexpr const char* Mosaic_Text = "Fraction of mosaic-crystal(transmission):";
 constexpr const char* Synchrotron_Text = "Polarisation factor (Synchroton):";
-
-template <std::size_t N>
-int Index_Of(const std::array<int, N>& table, int value) {
-  for (std::size_t k = 0; k < N; ++k)
-    if (table[k] == value) return static_cast<int>(k) + 1;
-  return 0;
-}
 
 wk::Dialog_Layout Geometry_Layout(int p) {
   auto real = [](int id, int row, int decimals, double minimum = -1.0e30, double maximum = 1.0e30) {
@@ -102,6 +98,49 @@ wk::Dialog_Layout Geometry_Layout(int p) {
       .default_button = wk::OK_Button};
 }
 
+// The forms of the resolution functions that the picture buttons show:
+// the Gaussian and Lorentzian widths as the engine takes them from the
+// file's terms, by IRESO (button 2 to 6 of the group).
+struct Resolution_Form {
+  int button;
+  const char* name;  // of the picture file
+  const char* gauss;
+  const char* lorentz;
+};
+constexpr Resolution_Form Resolution_Forms[] = {
+    {2, "1", "HG\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W",
+     "HL = X tan\u03b8 + Y / cos\u03b8 + Z"},
+    {3, "2", "HG\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "HL = (X 2\u03b8 + Y) 2\u03b8 + Z"},
+    {4, "3", "HG\u00b2 = (U 2\u03b8 + V) 2\u03b8 + W", "HL = (X 2\u03b8 + Y) 2\u03b8 + Z"},
+    {5, "4", "HG, HL interpolated in", "a table of points in 2\u03b8"},
+    {6, "m1", "H\u00b2 = U tan\u00b2\u03b8 + V tan\u03b8 + W", "\u03b7 = \u03b7\u2080 + X 2\u03b8"}};
+constexpr int Form_Width = 230, Form_Height = 40;
+
+// The picture of a form, drawn into a PNG file beside the settings when
+// that is missing; blank when it cannot be drawn.
+std::string Resolution_Form_Picture(const Resolution_Form& form) {
+  const std::string folder = OS::Get_Env("HOME").value_or(".") + "/.qvx";
+  const std::string path = folder + "/zintor_ireso_" + form.name + ".png";
+  if (File_Units::File_Exists(path)) return path;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const int bitmap = wk::Create_Bitmap(Form_Width, Form_Height);
+  if (bitmap == 0) return std::string();
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
+  wk::Set_Units(0.0, 0.0, 1.0, 1.0);
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.36, false, true);
+  // The text state is the kit's: another drawing may have left it centred.
+  wk::Set_Text_Angle(0.0);
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+  wk::Draw_Text(0.02, 0.58, form.gauss);
+  wk::Draw_Text(0.02, 0.1, form.lorentz);
+  const bool saved = wk::Save_Bitmap_Png(bitmap, path);
+  wk::Destroy_Bitmap(bitmap);
+  return saved ? path : std::string();
+}
+
 // The profile parameters of the phases that a resolution file supplies.
 constexpr int Supplied_By_Resolution[] = {3,  4,  5,  14, 15, 16, 33, 34, 35, 36, 37, 43, 44,
                                           45, 46, 47, 48, 49, 60, 61, 62, 63};
@@ -113,14 +152,20 @@ void Dialog_Geometry(int p) {
   const dm::Global_Control& g = dm::Global();
   Load_Dialog_With_Help(Geometry_Layout(p));
   if (r.INSTR == 10) wk::Set_Field_Choice(D, Geometry_List, 5);
-  if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Index_Of(Ilor_Of_Option, r.ILOR));
-  const int button = Index_Of(Ireso_Of_Button, r.IRESO);
+  if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Choice_Of(Ilor_Of_Option, r.ILOR));
+  for (const Resolution_Form& form : Resolution_Forms)
+    wk::Set_Field_Item_Picture(D, Resolution_Group, form.button, Resolution_Form_Picture(form));
+  const int button = Choice_Of(Ireso_Of_Button, r.IRESO);
   wk::Set_Field_Choice(D, Resolution_Group, button);
   const bool file = button > 1;
   wk::Enable_Field(D, Irf_Field, file);
   wk::Enable_Field(D, Browse, file);
   if (file) wk::Set_Field_Text(D, Irf_Field, r.irf_name);
   const bool two_theta = r.IXUNIT == 0;
+  // The time-of-flight functions are offered for time-of-flight data only,
+  // and each for its own peak shape.
+  wk::Enable_Field_Item(D, Resolution_Group, Tof_Button, !two_theta && r.NPROF != 10);
+  wk::Enable_Field_Item(D, Resolution_Group, Tof_D_Button, !two_theta && r.NPROF != 9);
   wk::Set_Field_Choice(D, Correction_Group, std::clamp(r.ICORR, 0, 2) + 1);
   if (r.NORI >= 0 && r.NORI <= 3) wk::Set_Field_Choice(D, Orientation_Group, r.NORI + 1);
   if (two_theta) wk::Set_Field_Real(D, Sent0_Field, r.Sent0);

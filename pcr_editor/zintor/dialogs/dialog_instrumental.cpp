@@ -110,7 +110,10 @@ void Dialog_Instrumental_Parameters(int p) {
         if (const std::optional<double> v = wk::Cell_Real(D, Thermal_Grid, 1, column))
           Put_Code_Cell(D, Thermal_Grid, column, 1, *v, state);
   };
-  while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
+  const auto help = [&] {
+    Show_Help_Topic(r.IXUNIT != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm");
+  };
+  while (Run_Dialog_Steps(D, changed, pressed, help) == wk::OK_Button) {
     if (!filled) break;
     bool read = true;
     for (int column = 1; column <= 7; column += 2) {

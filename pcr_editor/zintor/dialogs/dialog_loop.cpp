@@ -13,7 +13,8 @@ namespace Zintor::Dialogs {
 namespace wk = Window_Kit;
 
 int Run_Dialog_Steps(int dialog, const std::function<void(const wk::Message&)>& field_changed,
-                     const std::function<void(int button)>& button_pressed) {
+                     const std::function<void(int button)>& button_pressed,
+                     const std::function<void()>& help) {
   for (;;) {
     const int button = wk::Run_Dialog(dialog, [&](const wk::Message& m) {
       if (m.kind == wk::Message_Kind::Push_Button) return true;
@@ -21,7 +22,8 @@ int Run_Dialog_Steps(int dialog, const std::function<void(const wk::Message&)>& 
       return false;
     });
     if (button == wk::OK_Button || button == wk::Cancel_Button || button == 0) return button;
-    if (button == Help_Button) Show_Help_Topic(Help_Topic(dialog));
+    if (button == Help_Button && help) help();
+    else if (button == Help_Button) Show_Help_Topic(Help_Topic(dialog));
     else button_pressed(button);
   }
 }
@@ -41,7 +43,7 @@ std::string Help_Topic(int dialog) {
       {Geometry_Dialog, "dialog_patgeometry.htm"},
       {Instrumental_Dialog, "dialog_refpatinstrum.htm"},
       {Profile_Dialog, "dialog_refphapatprofile.htm"},
-      {108, "dialog_patdatafile.htm"},
+      {Profile_Data_Dialog, "dialog_patdatafile.htm"},
       {Symmetry_Dialog, "dialog_phasymmetry.htm"},
       {Contribution_Dialog, "dialog_phapatcontrib.htm"},
       {Constraints_Dialog, "dialog_constraints.htm"},

@@ -79,6 +79,10 @@ wk::Dialog_Layout Output_Layout() {
                                 "Geometric Calculations (DIS)", "Atoms Information File (ATM)"},
                       .default_button = wk::OK_Button};
   auto& f = d.fields;
+  f.push_back({.id = 1560, .kind = K::Group_Box, .text = "PCR Input File", .row = 0,
+               .column_span = 2});
+  f.push_back({.id = 1561, .kind = K::Group_Box, .text = "Output Files", .row = 2, .row_span = 2,
+               .column_span = 2});
   f.push_back({.id = 1017, .kind = K::Label, .text = "PCR Update:", .row = 0});
   f.push_back({.id = Pcr_List, .kind = K::Combo_Box, .row = 0, .column = 1,
                .items = {"Overwrite PCR File", "Create CODFIL.NEW"}});
@@ -125,6 +129,56 @@ wk::Dialog_Layout Output_Layout() {
   f.push_back({.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 7,
                .column = 1, .closes = true});
   return d;
+}
+
+// The dialog's three pages each hold a tab bar of sub-pages; a sub-page's
+// fields are shown while its tab is chosen.  Sub-pages are numbered 1 to
+// 14 as the layout above gives them.
+constexpr int General_Tabs = 1551, Pattern_Tabs = 1552, Phase_Tabs = 1553;
+struct Sub_Page {
+  int page;  // the dialog's page
+  int tabs;  // its tab bar
+  int tab;   // the sub-page's tab (from 1)
+};
+constexpr Sub_Page Sub_Pages[] = {
+    {1, General_Tabs, 1}, {1, General_Tabs, 2}, {1, General_Tabs, 3}, {2, Pattern_Tabs, 1},
+    {2, Pattern_Tabs, 2}, {2, Pattern_Tabs, 3}, {2, Pattern_Tabs, 4}, {2, Pattern_Tabs, 5},
+    {2, Pattern_Tabs, 6}, {2, Pattern_Tabs, 7}, {3, Phase_Tabs, 1},   {3, Phase_Tabs, 2},
+    {3, Phase_Tabs, 3},   {3, Phase_Tabs, 4}};
+constexpr int Sav_Tab = 6, Int_Tab = 2, Dis_Tab = 3, Atm_Tab = 4;
+using Sub_Page_Fields = std::vector<std::vector<int>>;
+
+// The layout's sub-pages put on the three pages behind their tab bars; the
+// fields of each sub-page (from 1).
+Sub_Page_Fields Nest_Sub_Pages(wk::Dialog_Layout& d) {
+  Sub_Page_Fields fields(std::size(Sub_Pages) + 1);
+  for (wk::Field& f : d.fields) {
+    if (f.page < 1) continue;
+    fields[static_cast<std::size_t>(f.page)].push_back(f.id);
+    f.page = Sub_Pages[f.page - 1].page;
+  }
+  std::vector<std::vector<std::string>> tabs(3);
+  for (std::size_t k = 0; k < std::size(Sub_Pages); ++k)
+    tabs[static_cast<std::size_t>(Sub_Pages[k].page - 1)].push_back(d.pages[k]);
+  d.pages = {"General Output Information", "Patterns Output Information",
+             "Phases Output Information"};
+  for (const int page : {1, 2, 3})
+    d.fields.push_back({.id = page == 1 ? General_Tabs : page == 2 ? Pattern_Tabs : Phase_Tabs,
+                        .kind = wk::Field_Kind::Tab_Bar, .row = 3, .column_span = 2,
+                        .page = page, .items = tabs[static_cast<std::size_t>(page - 1)]});
+  return fields;
+}
+
+// Shows the fields of the sub-page chosen on the tab bar, hides the others
+// of that bar; a greyed tab gives way to the first.
+void Show_Sub_Page(const Sub_Page_Fields& fields, int tabs) {
+  if (!wk::Field_Item_Enabled(D, tabs, wk::Field_Choice(D, tabs)))
+    wk::Set_Field_Choice(D, tabs, 1);
+  const int chosen = wk::Field_Choice(D, tabs);
+  for (std::size_t k = 0; k < std::size(Sub_Pages); ++k) {
+    if (Sub_Pages[k].tabs != tabs) continue;
+    for (const int id : fields[k + 1]) wk::Show_Field(D, id, Sub_Pages[k].tab == chosen);
+  }
 }
 
 bool Ticked(int grid, int row, int column) { return wk::Cell_Checked(D, grid, row, column); }
@@ -227,7 +281,10 @@ class Output_Pages {
     Enable_Sav(!(wk::Field_Checked(D, Rpa_Box) || wk::Field_Checked(D, Cif_Box)));
   }
 
-  void Enable_Sav(bool on) { wk::Enable_Field(D, Sav_Grid, on); }
+  void Enable_Sav(bool on) {
+    wk::Enable_Field(D, Sav_Grid, on);
+    wk::Enable_Field_Item(D, Pattern_Tabs, Sav_Tab, on);
+  }
 
  private:
   int npat_, nph_;
@@ -462,9 +519,12 @@ class Output_Pages {
     bool pm = false;
     for (int h = 1; h <= nph_; ++h) pm = pm || dm::Phase(h).JBT == 2;
     wk::Enable_Field(D, Int_Grid, pm);
+    wk::Enable_Field_Item(D, Phase_Tabs, Int_Tab, pm);
     const bool atoms = Any_Atoms();
     wk::Enable_Field(D, Dis_Grid, atoms);
     wk::Enable_Field(D, Atm_Grid, atoms);
+    wk::Enable_Field_Item(D, Phase_Tabs, Dis_Tab, atoms);
+    wk::Enable_Field_Item(D, Phase_Tabs, Atm_Tab, atoms);
     if (!atoms) return;
     for (int h = 1; h <= nph_; ++h) {
       max_c_ = std::max(max_c_, std::clamp(dm::Phase(h).N_cations, 0, Max_Ions));
@@ -551,7 +611,9 @@ void Set_Classical_Layout(bool classical) {
 }
 
 void Dialog_Output() {
-  Load_Dialog_With_Help(Output_Layout());
+  wk::Dialog_Layout layout = Output_Layout();
+  const Sub_Page_Fields sub_pages = Nest_Sub_Pages(layout);
+  Load_Dialog_With_Help(layout);
   dm::Global_Control& g = dm::Global();
   wk::Set_Field_Choice(D, Pcr_List, g.NXT == 1 ? 1 : 2);
   if (g.NPATT >= 2) wk::Enable_Field(D, Classical, false);
@@ -562,13 +624,28 @@ void Dialog_Output() {
   Output_Pages pages;
   pages.Fill();
   pages.Enable_Sav(std::abs(g.JCIL) != 1);
+  for (const int tabs : {General_Tabs, Pattern_Tabs, Phase_Tabs}) Show_Sub_Page(sub_pages, tabs);
   const int button = Run_Dialog_Steps(
       D,
       [&](const wk::Message& m) {
-        if (m.value == Rpa_Box || m.value == Cif_Box) pages.Rpa_Or_Cif_Changed(m.value);
-        else pages.Changed(m);
+        if (m.value == General_Tabs || m.value == Pattern_Tabs || m.value == Phase_Tabs) {
+          Show_Sub_Page(sub_pages, m.value);
+        } else if (m.value == Rpa_Box || m.value == Cif_Box) {
+          pages.Rpa_Or_Cif_Changed(m.value);
+          Show_Sub_Page(sub_pages, Pattern_Tabs);
+        } else {
+          pages.Changed(m);
+        }
       },
-      [](int) {});
+      [](int) {},
+      [] {
+        // The dialog's page, then the page of what its tab shows.
+        Show_Help_Topic("dialog_output.htm");
+        const int page = wk::Dialog_Page(D);
+        Show_Help_Topic(page == 2   ? "dialog_outputpattern.htm"
+                        : page == 3 ? "dialog_outputphase.htm"
+                                    : "dialog_outputgeneral.htm");
+      });
   if (button == wk::OK_Button) {
     pages.Store();
     g.NXT = wk::Field_Choice(D, Pcr_List) == 2 ? 2 : 1;

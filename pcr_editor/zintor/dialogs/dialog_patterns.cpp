@@ -1,6 +1,5 @@
 // The Patterns dialog: steps through the patterns, adds, deletes and
-// weighs them; the profile data of a pattern (data file, format, job,
-// wavelengths) in its own dialog.
+// weighs them, and opens the dialogs of the pattern on show.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -24,8 +23,6 @@ constexpr int Label = 1035, Weight = 1132, First = First_Button, Previous = Prev
               Add = Add_Button, Delete = Delete_Button, Next = Next_Button, Last = Last_Button, Profile_Data = 1022,
               Background_Type = 1133, Excluded_Regions = 1134, Geometry = 1039,
               Scattering = 1129;
-constexpr int Profile_Dialog = 108, Data_File = 1101, Format = 1102, Job = 1103, Lambda1 = 1104,
-              Lambda2 = 1105, Ratio = 1106;
 
 void Set_Pattern_Count(int n) {
   dm::Global().NPATT = n;
@@ -53,52 +50,6 @@ wk::Dialog_Layout Patterns_Layout() {
                      button(Scattering, "User Scatt. Factors", 3, 4),
                      button(wk::OK_Button, "OK", 4, 0), button(wk::Cancel_Button, "Cancel", 4, 1)},
           .default_button = wk::OK_Button};
-}
-
-// The data file, its format, the job and the wavelengths of pattern p.
-void Dialog_Profile_Data(int p) {
-  using K = wk::Field_Kind;
-  auto label = [](int id, const char* text, int row) {
-    return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row};
-  };
-  auto real = [](int id, int row) {
-    return wk::Field{.id = id, .kind = K::Real, .row = row, .column = 1, .decimals = 5};
-  };
-  Load_Dialog_With_Help({.id = Profile_Dialog,
-                   .title = "Profile Data: Pattern " + std::to_string(p),
-                   .fields = {label(1201, "Data file:", 0),
-                              {.id = Data_File, .kind = K::Text, .row = 0, .column = 1},
-                              label(1202, "Format (Ins):", 1),
-                              {.id = Format, .kind = K::Integer, .row = 1, .column = 1,
-                               .minimum = -100, .maximum = 100},
-                              label(1203, "Job:", 2),
-                              {.id = Job, .kind = K::Integer, .row = 2, .column = 1,
-                               .minimum = -3, .maximum = 3},
-                              label(1204, "Lambda1:", 3), real(Lambda1, 3),
-                              label(1205, "Lambda2:", 4), real(Lambda2, 4),
-                              label(1206, "Ratio:", 5), real(Ratio, 5),
-                              {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK",
-                               .row = 6, .closes = true},
-                              {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel",
-                               .row = 6, .column = 1, .closes = true}},
-                   .default_button = wk::OK_Button});
-  dm::Pattern_Record& r = dm::Pattern(p);
-  std::string& data = Run_Services::Front_End().data_name[p];
-  wk::Set_Field_Text(Profile_Dialog, Data_File, data);
-  wk::Set_Field_Integer(Profile_Dialog, Format, r.INSTR);
-  wk::Set_Field_Integer(Profile_Dialog, Job, r.JOBTYP);
-  wk::Set_Field_Real(Profile_Dialog, Lambda1, r.Lambda1);
-  wk::Set_Field_Real(Profile_Dialog, Lambda2, r.Lambda2);
-  wk::Set_Field_Real(Profile_Dialog, Ratio, r.Ratio[2]);
-  if (Run_Dialog_Steps(Profile_Dialog, {}, [](int) {}) == wk::OK_Button) {
-    data = wk::Field_Text(Profile_Dialog, Data_File);
-    r.INSTR = static_cast<int>(wk::Field_Integer(Profile_Dialog, Format));
-    r.JOBTYP = static_cast<int>(wk::Field_Integer(Profile_Dialog, Job));
-    r.Lambda1 = wk::Field_Real(Profile_Dialog, Lambda1);
-    r.Lambda2 = wk::Field_Real(Profile_Dialog, Lambda2);
-    r.Ratio[2] = wk::Field_Real(Profile_Dialog, Ratio);
-  }
-  wk::Unload_Dialog(Profile_Dialog);
 }
 
 }  // namespace

@@ -70,14 +70,19 @@ wk::Dialog_Layout Phases_Layout() {
             .row = 2,
             .column_span = 2,
             .items = {"Calculated automatically", "Provided by user"}},
-           {.id = Atz, .kind = K::Real, .row = 2, .column = 2, .minimum = 0.0, .maximum = 1e15,
-            .decimals = 2},
-           button(First, "Initial", 3, 0), button(Previous, "Previous", 3, 1),
-           button(Add, "Add", 3, 2), button(Delete, "Del", 3, 3), button(Next, "Next", 3, 4),
-           button(Last, "Last", 3, 5), button(Symmetry_Button, "Symmetry", 3, 6),
-           button(Contribution_Button, "Contribution to Patterns", 3, 7),
-           button(wk::OK_Button, "OK", 4, 0),
-           button(wk::Cancel_Button, "Cancel", 4, 1)},
+           {.id = 1302,
+            .kind = K::Label,
+            .text = "Coefficient to calculate the weight percentage of the Phase:",
+            .row = 3,
+            .column_span = 4},
+           {.id = Atz, .kind = K::Real, .row = 3, .column = 4, .column_span = 2, .minimum = 0.0,
+            .maximum = 1e15, .decimals = 2},
+           button(First, "Initial", 4, 0), button(Previous, "Previous", 4, 1),
+           button(Add, "Add", 4, 2), button(Delete, "Del", 4, 3), button(Next, "Next", 4, 4),
+           button(Last, "Last", 4, 5), button(Symmetry_Button, "Symmetry", 4, 6),
+           button(Contribution_Button, "Contribution to Patterns", 4, 7),
+           button(wk::OK_Button, "OK", 5, 0),
+           button(wk::Cancel_Button, "Cancel", 5, 1)},
       .default_button = wk::OK_Button};
 }
 
@@ -88,9 +93,15 @@ void Dialog_Phases() {
   const int D = Phases_Dialog;
   Load_Dialog_With_Help(Phases_Layout());
   int current = g.NPHASE >= 1 ? 1 : 0;
+  // The caption names the phase on show from the first phase shown on; it
+  // keeps the dialog's own title only while no phase has been.
+  bool phase_shown = false;
   if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
   const auto show = [&] {
     const int n = g.NPHASE;
+    phase_shown = phase_shown || current > 0;
+    if (phase_shown)
+      wk::Set_Dialog_Title(D, "Phase Information: Phase " + std::to_string(current));
     if (current > 0) {
       const dm::Phase_Record& ph = dm::Phase(current);
       wk::Set_Field_Text(D, Name, ph.Phase_Title);

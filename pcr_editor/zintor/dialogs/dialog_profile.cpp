@@ -276,7 +276,11 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
     }
     return read;
   };
-  while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {
+  // Time-of-flight and energy patterns have a page of their own.
+  const auto help = [&] {
+    Show_Help_Topic(r.IXUNIT != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm");
+  };
+  while (Run_Dialog_Steps(D, changed, pressed, help) == wk::OK_Button) {
     if (!store(factor_cells)) {
       ORBX_Messages::Show_Error_Box("Undefine Scale or Overall Displacement parameters");
       continue;

@@ -26,13 +26,20 @@ constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 
               Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
               Microstructure_Button = 1346, Shifts_Button = 1383,
               Micro_Absorption_Button = 1126, Vectors_Button = 1384, Further_Button = 1385;
+constexpr int Pattern_Tabs = 7, Phase_Tabs = 8;
+// The phase page's choice of the pattern that its profile, micro-structure,
+// shift and further-parameter buttons work on.
+constexpr int Phase_Pattern_Group = 1190;
 
 wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
   using K = wk::Field_Kind;
+  // A tab for each of the seven patterns and eight phases, those beyond
+  // the file's greyed; a file of more phases has a tab for each, up to the
+  // sixteenth, so that every phase is reachable.
   std::vector<std::string> pattern_items, phase_items;
-  for (int p = 1; p <= patterns; ++p) pattern_items.push_back("Pattern " + std::to_string(p));
-  // Every phase of the file is reachable, up to the sixteenth.
-  for (int i = 1; i <= phases; ++i) phase_items.push_back("Phase " + std::to_string(i));
+  for (int p = 1; p <= Pattern_Tabs; ++p) pattern_items.push_back("Pattern " + std::to_string(p));
+  for (int i = 1; i <= std::max(phases, Phase_Tabs); ++i)
+    phase_items.push_back("Phase " + std::to_string(i));
   auto label = [](int id, const char* text, int row, int column = 0) {
     return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row, .column = column};
   };
@@ -44,8 +51,12 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
           .fields = {label(1500, "Cycles of Refinement:", 0),
                      {.id = Cycles, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
                       .maximum = 100000, .step = 1},
+                     {.id = 1508, .kind = K::Group_Box, .text = "Stop Criterium of Covergence",
+                      .row = 1, .column_span = 3},
                      label(1501, "Forced Termination when  shifts <", 1),
-                     real(Eps_Field, 1),
+                     real(Eps_Field, 1), label(1509, " x  E.S.D.", 1, 2),
+                     {.id = 1510, .kind = K::Group_Box, .text = "Relaxation Factors for Shifts",
+                      .row = 2, .row_span = 4, .column_span = 2},
                      label(1502, "Atomic", 2), real(R_At, 2),
                      label(1503, "Anisotropic", 3), real(R_An, 3),
                      label(1504, "Profile", 4), real(R_Pr, 4),
@@ -60,38 +71,41 @@ wk::Dialog_Layout Refinement_Layout(int patterns, int phases) {
                       .row = 7, .column_span = 2},
                      {.id = Ordering, .kind = K::Radio_Group, .text = "Reflections ordering",
                       .row = 8, .column_span = 2,
-                      .items = {"Only at the first cycle", "Each cycle"}},
-                     {.id = Pattern_Choice, .kind = K::Combo_Box, .row = 9, .items = pattern_items,
-                      .enabled = patterns > 0},
+                      .items = {"Only at the first cycle", "Each cycle"}, .across = true},
+                     {.id = Pattern_Choice, .kind = K::Tab_Bar, .row = 9, .column_span = 4,
+                      .items = pattern_items, .enabled = patterns > 0},
                      {.id = Weighting, .kind = K::Radio_Group,
                       .text = "Refinement weighting model", .row = 10, .column_span = 2,
                       .items = {"Least Squares", "Maximum Likelihood", "Unit Weights"},
-                      .enabled = patterns > 0},
+                      .across = true, .enabled = patterns > 0},
                      {.id = Background_Button, .kind = K::Push_Button, .text = "Background",
-                      .row = 9, .column = 1, .enabled = patterns > 0},
-                     {.id = Instrumental_Button, .kind = K::Push_Button, .text = "Instrumental",
                       .row = 10, .column = 2, .enabled = patterns > 0},
+                     {.id = Instrumental_Button, .kind = K::Push_Button, .text = "Instrumental",
+                      .row = 10, .column = 3, .enabled = patterns > 0},
                      label(1507, "Reduction factor of number of data points:", 11),
                      {.id = Reduction, .kind = K::Integer, .row = 11, .column = 1, .minimum = 0,
                       .maximum = 1000, .enabled = patterns > 0, .step = 1},
-                     {.id = Phase_Choice, .kind = K::Combo_Box, .row = 12, .items = phase_items,
-                      .enabled = phases > 0},
-                     {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 12,
-                      .column = 1, .enabled = phases > 0},
-                     {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 12,
-                      .column = 2, .enabled = phases > 0 && patterns > 0},
-                     {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
-                      .row = 12, .column = 3, .enabled = phases > 0 && patterns > 0},
-                     {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
-                      .row = 11, .column = 3, .enabled = phases > 0 && patterns > 0},
                      {.id = Micro_Absorption_Button, .kind = K::Push_Button,
-                      .text = "Micro-Absorption", .row = 10, .column = 3, .enabled = patterns > 0},
+                      .text = "Micro-Absorption", .row = 11, .column = 2, .enabled = patterns > 0},
+                     {.id = Phase_Choice, .kind = K::Tab_Bar, .row = 12, .column_span = 4,
+                      .items = phase_items, .enabled = phases > 0},
+                     {.id = Phase_Pattern_Group, .kind = K::Radio_Group, .text = "Patterns",
+                      .row = 13, .column_span = 4, .items = {"1", "2", "3", "4", "5", "6", "7"},
+                      .across = true, .enabled = phases > 0},
+                     {.id = Atoms_Button, .kind = K::Push_Button, .text = "Atoms", .row = 15,
+                      .enabled = phases > 0},
                      {.id = Vectors_Button, .kind = K::Push_Button, .text = "Prop. Vectors",
-                      .row = 13, .column = 1, .enabled = phases > 0},
+                      .row = 15, .column = 1, .enabled = phases > 0},
+                     {.id = Profile_Button, .kind = K::Push_Button, .text = "Profile", .row = 14,
+                      .enabled = phases > 0 && patterns > 0},
+                     {.id = Microstructure_Button, .kind = K::Push_Button, .text = "Micro-Structure",
+                      .row = 14, .column = 1, .enabled = phases > 0 && patterns > 0},
+                     {.id = Shifts_Button, .kind = K::Push_Button, .text = "HKL Shifts",
+                      .row = 14, .column = 2, .enabled = phases > 0 && patterns > 0},
                      {.id = Further_Button, .kind = K::Push_Button, .text = "Further Parameters",
-                      .row = 13, .column = 2, .enabled = phases > 0 && patterns > 0},
-                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 14},
-                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 14,
+                      .row = 14, .column = 3, .enabled = phases > 0 && patterns > 0},
+                     {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 16},
+                     {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 16,
                       .column = 1}},
           .default_button = wk::OK_Button};
 }
@@ -129,6 +143,16 @@ void Dialog_Refinement() {
   int current = patterns > 0 ? 1 : 0;
   const auto show_page = [&](int p) {
     if (p < 1) return;
+    // What the pattern's kind leaves usable: the background of a pattern
+    // without one (Nba -2), and micro-absorption but for X-ray data in
+    // Bragg-Brentano geometry; none of the three for a single crystal.
+    const dm::Pattern_Record& r = dm::Pattern(p);
+    const bool powder = g.ICRYG == 0;
+    const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
+    wk::Enable_Field(D, Background_Button, powder && nba != -2);
+    wk::Enable_Field(D, Instrumental_Button, powder);
+    wk::Enable_Field(D, Micro_Absorption_Button,
+                     powder && (r.JOBTYP == 0 || r.JOBTYP == 2) && r.ILOR == 0);
     wk::Set_Field_Choice(D, Pattern_Choice, p);
     if (pages[p].weighting >= 0 && pages[p].weighting <= 2)
       wk::Set_Field_Choice(D, Weighting, pages[p].weighting + 1);
@@ -140,13 +164,37 @@ void Dialog_Refinement() {
     if (w > 0) pages[p].weighting = w - 1;
     pages[p].reduction = static_cast<int>(wk::Field_Integer(D, Reduction));
   };
+  for (int p = patterns + 1; p <= Pattern_Tabs; ++p) wk::Enable_Field_Item(D, Pattern_Choice, p, false);
+  for (int i = phases + 1; i <= Phase_Tabs; ++i) wk::Enable_Field_Item(D, Phase_Choice, i, false);
   show_page(current);
-  if (phases > 0) wk::Set_Field_Choice(D, Phase_Choice, 1);
+  // The phase page: its patterns are those the phase contributes to, the
+  // first of them chosen; a phase of integrated intensities there has
+  // "Intensities" and no micro-structure.
+  const auto show_phase = [&](int f) {
+    if (f < 1) return;
+    wk::Set_Field_Choice(D, Phase_Choice, f);
+    int first = 0;
+    for (int k = 1; k <= Pattern_Tabs; ++k) {
+      const bool contributes = k <= patterns && dm::Phase_Pattern(f, k).Phase_Contributes == 1;
+      wk::Enable_Field_Item(D, Phase_Pattern_Group, k, contributes);
+      if (contributes && first == 0) first = k;
+    }
+    wk::Set_Field_Choice(D, Phase_Pattern_Group, first);
+    const bool intensities = first > 0 && std::abs(dm::Phase_Pattern(f, first).Irf) == 4;
+    wk::Set_Field_Text(D, Profile_Button, intensities ? "Intensities" : "Profile");
+    for (const int b : {Profile_Button, Shifts_Button, Further_Button}) wk::Enable_Field(D, b, first > 0);
+    wk::Enable_Field(D, Microstructure_Button, first > 0 && !intensities);
+    const int jbt = std::abs(dm::Phase(f).JBT);
+    wk::Enable_Field(D, Atoms_Button, jbt != 2 && jbt != 3);
+  };
+  show_phase(phases > 0 ? 1 : 0);
   const auto field_changed = [&](const wk::Message& m) {
     if (m.value == Pattern_Choice) {
       keep_page(current);
       current = wk::Field_Choice(D, Pattern_Choice);
       show_page(current);
+    } else if (m.value == Phase_Choice) {
+      show_phase(wk::Field_Choice(D, Phase_Choice));
     } else if (m.value == Bragg_Box) {
       wk::Enable_Field(D, Others, !wk::Field_Checked(D, Bragg_Box));
     }
@@ -159,22 +207,23 @@ void Dialog_Refinement() {
       else if (nba != -2) Dialog_Background_Parameters(current);
       return;
     }
-    if (pressed == Profile_Button && current > 0) {
-      const int phase = wk::Field_Choice(D, Phase_Choice);
-      if (phase > 0 && std::abs(dm::Phase_Pattern(phase, current).Irf) == 4)
-        Dialog_Integrated_Intensities(phase, current);
-      else if (phase > 0)
-        Dialog_Profile_Parameters(phase, current);
+    // The phase page's buttons work on the phase on show and the pattern
+    // chosen on its page.
+    const int phase = wk::Field_Choice(D, Phase_Choice);
+    const int k = wk::Field_Choice(D, Phase_Pattern_Group);
+    if (pressed == Profile_Button) {
+      if (phase > 0 && k > 0 && std::abs(dm::Phase_Pattern(phase, k).Irf) == 4)
+        Dialog_Integrated_Intensities(phase, k);
+      else if (phase > 0 && k > 0)
+        Dialog_Profile_Parameters(phase, k);
       return;
     }
-    if (pressed == Shifts_Button && current > 0) {
-      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0)
-        Dialog_Shift_Parameters(phase, current);
+    if (pressed == Shifts_Button) {
+      if (phase > 0 && k > 0) Dialog_Shift_Parameters(phase, k);
       return;
     }
-    if (pressed == Microstructure_Button && current > 0) {
-      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0)
-        Dialog_Microstructure(phase, current);
+    if (pressed == Microstructure_Button) {
+      if (phase > 0 && k > 0) Dialog_Microstructure(phase, k);
       return;
     }
     if (pressed == Micro_Absorption_Button && current > 0) {
@@ -182,11 +231,11 @@ void Dialog_Refinement() {
       return;
     }
     if (pressed == Vectors_Button) {
-      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0) Dialog_Propagation_Vectors(phase);
+      if (phase > 0) Dialog_Propagation_Vectors(phase);
       return;
     }
-    if (pressed == Further_Button && current > 0) {
-      if (const int phase = wk::Field_Choice(D, Phase_Choice); phase > 0) Dialog_Further_Parameters(phase, current);
+    if (pressed == Further_Button) {
+      if (phase > 0 && k > 0) Dialog_Further_Parameters(phase, k);
       return;
     }
     if (pressed == Instrumental_Button && current > 0) {
@@ -194,7 +243,6 @@ void Dialog_Refinement() {
       return;
     }
     if (pressed != Atoms_Button) return;
-    const int phase = wk::Field_Choice(D, Phase_Choice);
     const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
     namespace job = dm::Phase_Job;
     switch (jbt) {

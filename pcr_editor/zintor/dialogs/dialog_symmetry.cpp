@@ -62,7 +62,9 @@ wk::Dialog_Layout Symmetry_Layout() {
       .pages = {"Symmetry operators", "Magnetic/Displacement Operators",
                 "Irreducible representations"},
       .fields =
-          {{.id = 1239, .kind = K::Label, .text = "Spacegroup:", .row = 0},
+          {{.id = 1258, .kind = K::Group_Box, .text = "Space Group Properties", .row = 0,
+            .row_span = 2, .column_span = 3},
+           {.id = 1239, .kind = K::Label, .text = "Spacegroup:", .row = 0},
            {.id = Symbol, .kind = K::Text, .row = 0, .column = 1},
            {.id = Mode_List, .kind = K::Combo_Box, .row = 1, .column_span = 2,
             .items = {"Generated automatically from the symbol", "User defined",
@@ -82,6 +84,7 @@ wk::Dialog_Layout Symmetry_Layout() {
                  {.title = "Num"}, {.title = "Symmetry"}, {.title = "TR", .kind = wk::Cell_Kind::Check_Box}}),
            {.id = Inversion_Tr, .kind = K::Check_Box, .text = "Time Reversal for Inversion operator",
             .row = 5, .page = Operators_Page},
+           label(1259, "TR=Time reversal associated to symmetry operator", Operators_Page, 6),
            label(1254, "Number of Magnetic Rotation Matrices for each symmetry operator:",
                  Matrices_Page, 2),
            spin(Magnetic_Count, Matrices_Page, 2),

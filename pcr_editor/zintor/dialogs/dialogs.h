@@ -89,8 +89,22 @@ std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<
 // corrections of a pattern.  A new model reads the named resolution file
 // at OK and zeroes the phases' terms that it supplies; a file that cannot
 // be read is said and the dialog stays open.
+// The choice (from 1) that stands for a stored code in a table of codes by
+// choice; 0 when the code has none.
+inline int Choice_Of(std::span<const int> codes, int code) {
+  for (std::size_t k = 0; k < codes.size(); ++k)
+    if (codes[k] == code) return static_cast<int>(k) + 1;
+  return 0;
+}
+
 inline constexpr int Geometry_Dialog = 302;
 void Dialog_Geometry(int pattern);
+
+// The profile data of a pattern: the data file and its format, the kind of
+// data and the wavelengths, the scattering variable with the range and
+// step, and the default peak shape.
+inline constexpr int Profile_Data_Dialog = 300;
+void Dialog_Profile_Data(int pattern);
 
 // The instrumental parameters of a pattern and their codes: the zero and
 // calibration terms, the wavelength (2theta) or the bank angle (time of
@@ -150,9 +164,11 @@ void Add_Atom_Buttons(Window_Kit::Dialog_Layout& layout, int row, bool betas);
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
 // the field changes go to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again
-// as it was.  The Help button shows the dialog's help page.
+// as it was.  The Help button shows the dialog's help page, or calls `help`
+// where the page depends on what the dialog shows.
 int Run_Dialog_Steps(int dialog, const std::function<void(const Window_Kit::Message&)>& field_changed,
-                     const std::function<void(int button)>& button_pressed);
+                     const std::function<void(int button)>& button_pressed,
+                     const std::function<void()>& help = {});
 
 // The navigation buttons of the Patterns and Phases dialogs.
 inline constexpr int First_Button = 1136, Previous_Button = 1137, Add_Button = 1138,

@@ -276,29 +276,76 @@ TEST_F(Zintor_Test, AMissingFileOnTheCommandLine) {
 }
 
 // A file the reader finds faults in, opened while another file is open:
-// one box with the reader's lines; Save, Close and a run refuse to write
-// the partial model over it.
-TEST_F(Zintor_Test, AFailedReadingWritesNothingOverTheFile) {
-  Write_Cw_Single();
-  const std::string bad =
-      Replaced(File_Text(Pcr_Dir / "cw_single.pcr"), " 10  0.0005 1.00", " 10  zero.5 1.00");
+// one box with the reader's lines, and the editor is left empty, its
+// status naming the file that was not read; neither file is written, and
+// the run (menu and tool bar) is disabled with the other commands on a file.
+TEST_F(Zintor_Test, AFailedOpenLeavesTheEditorEmpty) {
+  const std::string good = Write_Cw_Single();
+  const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
   Engine_Test::Write_Text_File("bad.pcr", bad);
+  const fs::path stub = scratch.Path() / "refinement_stand_in";
+  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  std::string status, code;
+  int phases = -1;
+  bool save_enabled = true, close_enabled = true, run_enabled = true;
+  seam::Script_Action([&] { Editor().refinement_program = "\"" + stub.string() + "\""; });
   seam::Queue_File_Answer({(scratch.Path() / "bad.pcr").string()});
   seam::Script_Menu_Command(40007);  // Open
-  seam::Script_Menu_Command(40008);  // Save
-  seam::Script_Action([] { Run_Refinement_Program(); });
-  seam::Script_Menu_Command(40041);  // Close
-  fs::create_directory(".qvx");
-  Engine_Test::Write_Text_File(".qvx/zintor.set", "  Kestrano = true\n");
-  seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+  seam::Script_Action([&] {
+    status = wk::Status_Text(1);
+    code = Code();
+    phases = dm::Global().NPHASE;
+    save_enabled = wk::Menu_Enabled(40008);
+    close_enabled = wk::Menu_Enabled(40041);
+    run_enabled = wk::Menu_Enabled(40013);
+  });
+  seam::Script_Menu_Command(40013);
   Run_Zintor({"cw.pcr"});
-  ASSERT_EQ(seam::Shown_Boxes().size(), 5u) << Shown();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("line"), std::string::npos) << Shown();
-  for (int k : {1, 2, 4})
+  EXPECT_EQ(status, "bad.pcr was not read");
+  EXPECT_EQ(code, "");
+  EXPECT_EQ(phases, 0);
+  EXPECT_FALSE(save_enabled);
+  EXPECT_FALSE(close_enabled);
+  EXPECT_FALSE(run_enabled);
+  EXPECT_FALSE(fs::exists("ran"));
+  EXPECT_EQ(File_Text("bad.pcr"), bad);
+  EXPECT_EQ(File_Text("cw.pcr"), good);
+}
+
+// The open file rewritten by another program into one the reader finds
+// faults in, read again: Save, Close and a run refuse to write or run the
+// partial model.
+TEST_F(Zintor_Test, AFailedReadingAgainWritesAndRunsNothing) {
+  const std::string good = Write_Cw_Single();
+  const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
+  const fs::path stub = scratch.Path() / "refinement_stand_in";
+  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  seam::Script_Action([&] {
+    Editor().refinement_program = "\"" + stub.string() + "\"";
+    // Of the same size and date as the file read, so that the watch for
+    // changes made by other programs does not ask about it.
+    const fs::file_time_type date = fs::last_write_time("cw.pcr");
+    Engine_Test::Write_Text_File("cw.pcr", bad);
+    fs::last_write_time("cw.pcr", date);
+  });
+  seam::Script_Menu_Command(40036);  // Reload
+  seam::Script_Menu_Command(40008);  // Save
+  seam::Script_Menu_Command(40013);  // Run
+  seam::Script_Menu_Command(40041);  // Close
+  Run_Zintor({"cw.pcr"});
+  // Reload reads quietly: the refusals are the only boxes.
+  ASSERT_EQ(seam::Shown_Boxes().size(), 3u) << Shown();
+  for (int k : {0, 2})
     EXPECT_NE(seam::Shown_Boxes()[k].text.find("it is not written over"), std::string::npos)
         << Shown();
-  EXPECT_EQ(seam::Shown_Boxes()[3].text, "Re-load PCR File?");
-  EXPECT_EQ(File_Text("bad.pcr"), bad);
+  EXPECT_EQ(seam::Shown_Boxes()[1].text,
+            "The control file was not read completely: the refinement program is not run on it");
+  EXPECT_FALSE(fs::exists("ran"));
+  EXPECT_EQ(File_Text("cw.pcr"), bad);
 }
 
 // A stop of the reader (here the dimension file asks for more memory than
@@ -597,18 +644,23 @@ TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
   wk::Close_Root_Window();
 }
 
-// The profile data of a pattern: data file, format, job and wavelengths,
-// as the reader finds them after Save.
+// The profile data of a pattern on its three pages: data file, format,
+// kind of data and wavelengths, the scattering variable, the range and the
+// peak shape, as the reader finds them after Save.
 TEST_F(Zintor_Test, ProfileDataOfAPattern) {
   Write_Cw_Single();
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog, .button = 1022});
-  seam::Queue_Dialog_Answer({.dialog = 108,
-                             .entries = {{1101, std::string("other_data")},
-                                         {1102, 0LL},
-                                         {1103, 3LL},
-                                         {1104, 1.5406},
-                                         {1105, 1.5444},
-                                         {1106, 0.25}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Profile_Data_Dialog,
+                             .entries = {{1099, std::string("other_data.dat")},
+                                         {1100, 7LL},   // free format: Ins 0
+                                         {1153, 5LL},   // pattern calculation, neutrons: 3
+                                         {1159, 1.5406},
+                                         {1160, 1.5444},
+                                         {1161, 0.25},
+                                         {1165, 12.0},
+                                         {1166, 118.5},
+                                         {1167, 0.05},
+                                         {1107, 6LL}}});  // Pearson VII: 6
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Patterns_Dialog});
   seam::Script_Button(Main_Dialog, 1004);
   seam::Script_Menu_Command(40008);
@@ -619,9 +671,13 @@ TEST_F(Zintor_Test, ProfileDataOfAPattern) {
   const dm::Pattern_Record& r = dm::Pattern(1);
   EXPECT_EQ(r.INSTR, 0);
   EXPECT_EQ(r.JOBTYP, 3);
+  EXPECT_EQ(r.NPROF, 6);
   EXPECT_FLOAT_EQ(r.Lambda1, 1.5406f);
   EXPECT_FLOAT_EQ(r.Lambda2, 1.5444f);
   EXPECT_FLOAT_EQ(r.Ratio[2], 0.25f);
+  EXPECT_FLOAT_EQ(r.Thmin, 12.0f);
+  EXPECT_FLOAT_EQ(r.Thmax, 118.5f);
+  EXPECT_FLOAT_EQ(r.Step, 0.05f);
   EXPECT_NE(File_Text("cw.pcr").find("other_data"), std::string::npos);
 }
 
@@ -734,6 +790,51 @@ TEST_F(Zintor_Test, RunTheRefinementProgramThenTheReloadQuestion) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("no-such-refinement-x2"), std::string::npos);
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Re-load PCR File?");
+}
+
+// While the refinement program runs, the window is served: a picture put
+// into the main dialog is painted, and a menu command chosen meanwhile
+// (Close) is taken and dropped.  The stand-in program ends only once the
+// window was served twice: a wait that serves nothing would let it run to
+// its bound and write no record.
+TEST_F(Zintor_Test, TheWindowIsServedWhileTheRefinementProgramRuns) {
+  Write_Cw_Single();
+  Engine_Test::Write_Text_File("cw.dat", "");
+  const fs::path stub = scratch.Path() / "slow_refinement";
+  Engine_Test::Write_Text_File(
+      stub,
+      "#!/bin/sh\ni=0\nwhile [ ! -e go ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n"
+      "[ -e go ] && printf '%s\\n' \"$1\" > ran\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  seam::Image magenta{.width = 60, .height = 60};
+  magenta.pixels.assign(60 * 60, 0xFFFF00FFu);
+  ASSERT_TRUE(seam::Write_Png(magenta, "magenta.png"));
+  bool ran_before_served = true;
+  seam::Screen_Picture painted;
+  std::string code_after;
+  seam::Script_Action([&] { Editor().refinement_program = "\"" + stub.string() + "\""; });
+  seam::Script_Menu_Command(40013);
+  seam::Script_While_Polled([&] {
+    ran_before_served = fs::exists("ran");
+    wk::Set_Field_Picture(Main_Dialog, Main_Picture, "magenta.png");
+    seam::Click_Menu_Item(40041);
+  });
+  seam::Script_While_Polled([&] {
+    painted = seam::Grab_Dialog_On_Screen(Main_Dialog);
+    std::ofstream("go") << "go";
+  });
+  seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+  seam::Script_Action([&] { code_after = Code(); });
+  Run_Zintor({"cw.pcr"});
+  EXPECT_EQ(seam::Polled_Script_Left(), 0);
+  EXPECT_FALSE(ran_before_served);
+  EXPECT_EQ(File_Text("ran"), "cw\n");
+  int shown = 0;
+  for (const std::uint32_t p : painted.own.pixels) shown += p == 0xFFFF00FFu;
+  EXPECT_GT(shown, 1000);
+  EXPECT_EQ(code_after, "cw");  // the Close of the wait was dropped
+  ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
 }
 
 // "Unsaved.pcr" holds the model while it is shown and is deleted after.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <algorithm>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "zintor/dialogs/dialogs.h"
 #include "zintor/tests/zintor_test_support.h"
 #include "zintor/zintor.h"
+#include "zintor/zintor_templates.h"
 
 namespace {
 
@@ -350,6 +352,293 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
       {.dialog = Dialogs::Geometry_Dialog, .entries = {{1114, 2LL}}, .button = wk::Cancel_Button});
   Dialogs::Dialog_Geometry(1);
   EXPECT_EQ(dm::Pattern(1).ILOR, 1);
+}
+
+// Every dialog of the editor fits a screen of 1280 x 800 pixels as it
+// opens on a file of one pattern and one phase.
+TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
+  namespace dl = Dialogs;
+  struct Case {
+    int dialog;
+    std::function<void()> open;
+  } cases[] = {
+      {dl::General_Dialog, [] { dl::Dialog_General(); }},
+      {dl::Patterns_Dialog, [] { dl::Dialog_Patterns(); }},
+      {dl::Phases_Dialog, [] { dl::Dialog_Phases(); }},
+      {dl::Refinement_Dialog, [] { dl::Dialog_Refinement(); }},
+      {dl::Constraints_Dialog, [] { dl::Dialog_Constraints(); }},
+      {dl::Restraints_Dialog, [] { dl::Dialog_Restraints(); }},
+      {dl::Output_Dialog, [] { dl::Dialog_Output(); }},
+      {dl::Structure_Atoms_Dialog, [] { dl::Dialog_Structure_Atoms(1); }},
+      {dl::Geometry_Dialog, [] { dl::Dialog_Geometry(1); }},
+      {dl::Profile_Data_Dialog, [] { dl::Dialog_Profile_Data(1); }},
+      {dl::Instrumental_Dialog, [] { dl::Dialog_Instrumental_Parameters(1); }},
+      {dl::Profile_Dialog, [] { dl::Dialog_Profile_Parameters(1, 1); }},
+      {dl::Symmetry_Dialog, [] { dl::Dialog_Symmetry(1, 0); }},
+      {dl::Contribution_Dialog, [] { dl::Dialog_Pattern_Contribution(1); }},
+      {dl::Microstructure_Dialog, [] { dl::Dialog_Microstructure(1, 1); }},
+      {dl::SA_Options_Dialog, [] { dl::Dialog_SA_Options(); }},
+      {Irf_Template_Dialog_Id, [] { Irf_Template_Dialog(); }},
+      {Simple_Calculation_Dialog, [] { Simple_Calculation_Template(); }},
+  };
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    int width = 0, height = 0;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 const seam::Screen_Picture p = seam::Grab_Dialog_On_Screen(c.dialog);
+                                 width = p.own.width;
+                                 height = p.own.height;
+                               }});
+    c.open();
+    EXPECT_GT(width, 0) << c.dialog << Shown();
+    EXPECT_LE(width, 1280) << c.dialog;
+    EXPECT_LE(height, 800) << c.dialog;
+  }
+}
+
+// The Refinement dialog's patterns and phases are tabs: seven and eight,
+// those beyond the file's greyed; the convergence limit and the relaxation
+// factors in their group boxes.
+TEST_F(Zintor_Dialogs, TheRefinementDialogHasATabForEachPatternAndPhase) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  std::vector<std::string> patterns, phases;
+  std::vector<bool> pattern_on, phase_on;
+  std::vector<std::string> captions;
+  std::vector<int> groups;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               captions = seam::Laid_Out_Captions(D);
+                               // The convergence limit, the atomic and the
+                               // global relaxation factors.
+                               for (const int f : {1049, 1052, 1055})
+                                 groups.push_back(seam::Field_Group(D, f));
+                               patterns = wk::Field_Items(D, 1051);
+                               phases = wk::Field_Items(D, 1093);
+                               for (int k = 1; k <= 8; ++k) {
+                                 pattern_on.push_back(wk::Field_Item_Enabled(D, 1051, k));
+                                 phase_on.push_back(wk::Field_Item_Enabled(D, 1093, k));
+                               }
+                             }});
+  Dialogs::Dialog_Refinement();
+  ASSERT_EQ(patterns.size(), 7u);
+  EXPECT_EQ(patterns.front(), "Pattern 1");
+  EXPECT_EQ(patterns.back(), "Pattern 7");
+  ASSERT_EQ(phases.size(), 8u);
+  EXPECT_EQ(phases.back(), "Phase 8");
+  EXPECT_EQ(pattern_on, (std::vector<bool>{true, false, false, false, false, false, false, false}));
+  EXPECT_EQ(phase_on, (std::vector<bool>{true, false, false, false, false, false, false, false}));
+  EXPECT_NE(std::find(captions.begin(), captions.end(), " x  E.S.D."), captions.end());
+  EXPECT_EQ(groups, (std::vector<int>{1508, 1510, 1510}));
+}
+
+// A dialog answered twice: `first` looks at it as it opens, then the
+// entries are chosen and Help is pressed, which leaves it open; `second`
+// looks at it then, and Cancel closes it.
+void Look_Choose_Look(int dialog, std::vector<seam::Field_Entry> entries,
+                      std::function<void()> first, std::function<void()> second) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  seam::Queue_Dialog_Answer({.dialog = dialog,
+                             .entries = std::move(entries),
+                             .button = Dialogs::Help_Button,
+                             .look = std::move(first)});
+  seam::Queue_Dialog_Answer(
+      {.dialog = dialog, .button = wk::Cancel_Button, .look = std::move(second)});
+}
+
+// The Refinement dialog's pages by what the pattern and the phase are: a
+// phase of integrated intensities reads "Intensities" and has no
+// micro-structure; a phase that contributes to no pattern has none of the
+// four per-pattern buttons; a single-crystal job has no background,
+// instrument or micro-absorption.
+TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  dm::Copy_Phase(1);
+  dm::Global().NPHASE = 2;
+  dm::Phase_Pattern(2, 1).Phase_Contributes = 0;
+  dm::Phase_Pattern(1, 1).Irf = -4;
+  std::string profile_text;
+  bool micro = true, profile_2 = true, pattern_2 = true, background = false;
+  Look_Choose_Look(
+      D, {{1093, 2LL}},
+      [&] {
+        profile_text = wk::Field_Text(D, 1271);
+        micro = wk::Field_Enabled(D, 1346);
+        background = wk::Field_Enabled(D, 1125);
+      },
+      [&] {
+        profile_2 = wk::Field_Enabled(D, 1271);
+        pattern_2 = wk::Field_Item_Enabled(D, 1190, 1);
+      });
+  Dialogs::Dialog_Refinement();
+  EXPECT_EQ(profile_text, "Intensities");
+  EXPECT_FALSE(micro);
+  EXPECT_TRUE(background);
+  EXPECT_FALSE(profile_2);
+  EXPECT_FALSE(pattern_2);
+
+  seam::Clear_Records();
+  dm::Global().ICRYG = 1;
+  std::vector<bool> pattern_buttons;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int b : {1125, 1127, 1126})
+                                 pattern_buttons.push_back(wk::Field_Enabled(D, b));
+                             }});
+  Dialogs::Dialog_Refinement();
+  EXPECT_EQ(pattern_buttons, (std::vector<bool>{false, false, false}));
+}
+
+// The symmetry dialog's symbol and operator mode stand in their group box,
+// and the grid of operators has the caption of its "TR" columns.
+TEST_F(Zintor_Dialogs, TheSymmetryDialogsCaptions) {
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  std::vector<std::string> captions;
+  int box = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               captions = seam::Laid_Out_Captions(D);
+                               box = seam::Field_Group(D, 1233);
+                             }});
+  Dialogs::Dialog_Symmetry(1, 0);
+  EXPECT_NE(std::find(captions.begin(), captions.end(),
+                      "TR=Time reversal associated to symmetry operator"),
+            captions.end());
+  EXPECT_EQ(box, 1258);
+}
+
+// The Phases dialog's caption names the phase on show, down to phase 0
+// when the last one is deleted; with no phase at opening it keeps its
+// title.  The coefficient field has its label.
+TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
+  constexpr int D = Dialogs::Phases_Dialog;
+  std::string label;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1138, .look = [&] { label = wk::Field_Text(D, 1302); }});
+  for (const int b : {1139, 1139, 1138, wk::Cancel_Button})
+    seam::Queue_Dialog_Answer({.dialog = D, .button = b});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(label, "Coefficient to calculate the weight percentage of the Phase:");
+  std::vector<std::string> captions;
+  for (const seam::Dialog_Record& r : seam::Shown_Dialogs())
+    if (r.dialog == D) captions.push_back(r.title);
+  EXPECT_EQ(captions, (std::vector<std::string>{
+                          "Phase Information: Phase 1", "Phase Information: Phase 2",
+                          "Phase Information: Phase 1", "Phase Information: Phase 0",
+                          "Phase Information: Phase 1"}));
+  EXPECT_EQ(dm::Global().NPHASE, 1);
+  seam::Clear_Records();
+  dm::Global().NPHASE = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Phases();
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Phases Information");
+}
+
+// The profile data dialog: the data file guessed beside a classical file
+// (".dat", then ".csv", then ".xrdml"), an anode's lines shown and not
+// stored by Cancel, the numerical profile's file, and time of flight
+// chosen: the wavelengths and the incident angle greyed, the range's
+// labels renamed, the unit stored.
+TEST_F(Zintor_Dialogs, ProfileDataByItsPages) {
+  constexpr int D = Dialogs::Profile_Data_Dialog;
+  for (const char* f : {"cw.csv", "cw.xrdml", "cw.shp"}) Engine_Test::Write_Text_File(f, "");
+  dm::Pattern_Record& r = dm::Pattern(1);
+  r.NPROF = 8;
+  const float lambda = r.Lambda1;
+  std::string name, min_label;
+  double cu1 = 0, cu2 = 0, cu_ratio = 0;
+  int shape_file = 0, anode = 0;
+  bool wavelengths = true, psd = true;
+  Look_Choose_Look(
+      D, {{1207, 5LL}},  // Mo (the file's 1.54056 shows Cu)
+      [&] {
+        name = wk::Field_Text(D, 1099);
+        shape_file = wk::Field_Choice(D, 1286);
+        anode = wk::Field_Choice(D, 1207);
+      },
+      [&] {
+        cu1 = wk::Field_Real<double>(D, 1159);
+        cu2 = wk::Field_Real<double>(D, 1160);
+        cu_ratio = wk::Field_Real<double>(D, 1161);
+      });
+  Dialogs::Dialog_Profile_Data(1);
+  EXPECT_EQ(name, "cw.csv");
+  EXPECT_EQ(shape_file, 1);
+  EXPECT_EQ(anode, 4);
+  EXPECT_NEAR(cu1, 0.70932, 1e-6);
+  EXPECT_NEAR(cu2, 0.71360, 1e-6);
+  EXPECT_NEAR(cu_ratio, 0.5, 1e-6);
+  EXPECT_FLOAT_EQ(r.Lambda1, lambda);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1162, 2LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D, .look = [&] {
+                               wavelengths = wk::Field_Enabled(D, 1159);
+                               psd = wk::Field_Enabled(D, 1169);
+                               min_label = wk::Field_Text(D, 1098);
+                             }});
+  Dialogs::Dialog_Profile_Data(1);
+  EXPECT_FALSE(wavelengths);
+  EXPECT_FALSE(psd);
+  EXPECT_EQ(min_label, "TOF_min:");
+  EXPECT_EQ(r.IXUNIT, 1);
+  EXPECT_EQ(r.NPROF, 8);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The time-of-flight resolution functions by the pattern's unit and peak
+// shape: both greyed for 2theta data, the d-spacing one greyed for shape 9
+// and the plain one for shape 10.  The constant-wavelength forms are
+// pictures, each drawn with its formulas.
+TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
+  struct Case {
+    int unit, shape;
+    bool tof, tof_d;
+  } cases[] = {{0, 7, false, false}, {1, 9, true, false}, {1, 10, false, true},
+               {1, 7, true, true}};
+  // Another drawing of the program's may have left the kit's text centred.
+  wk::Set_Text_Alignment(wk::Text_Across::Centre);
+  for (const Case& c : cases) {
+    dm::Pattern(1).IXUNIT = c.unit;
+    dm::Pattern(1).NPROF = c.shape;
+    bool tof = !c.tof, tof_d = !c.tof_d, cw = false, pictures = false;
+    seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 tof = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 7);
+                                 tof_d = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 8);
+                                 cw = wk::Field_Item_Enabled(Dialogs::Geometry_Dialog, 1108, 2);
+                                 // The five forms of the resolution function
+                                 // are pictures, the others texts.
+                                 pictures = true;
+                                 for (int k = 1; k <= 8; ++k)
+                                   pictures = pictures &&
+                                              wk::Field_Item_Has_Picture(Dialogs::Geometry_Dialog,
+                                                                         1108, k) == (k >= 2 && k <= 6);
+                               }});
+    Dialogs::Dialog_Geometry(1);
+    EXPECT_EQ(tof, c.tof) << c.unit << " " << c.shape;
+    EXPECT_TRUE(pictures) << c.unit << " " << c.shape;
+    EXPECT_EQ(tof_d, c.tof_d) << c.unit << " " << c.shape;
+    EXPECT_TRUE(cw);
+  }
+  for (const char* name : {"1", "2", "3", "4", "m1"}) {
+    const std::optional<seam::Image> picture =
+        seam::Read_Png((scratch.Path() / ".qvx" / (std::string("zintor_ireso_") + name + ".png")).string());
+    ASSERT_TRUE(picture) << name;
+    long ink = 0;
+    int first_column = picture->width;
+    for (int y = 0; y < picture->height; ++y)
+      for (int x = 0; x < picture->width; ++x)
+        if ((picture->pixels[static_cast<std::size_t>(y * picture->width + x)] & 0xFFFFFFu) <
+            0x404040u) {
+          ++ink;
+          first_column = std::min(first_column, x);
+        }
+    EXPECT_GT(ink, 150) << name;
+    // The formulas begin just inside the left edge: none is cut off there.
+    EXPECT_GE(first_column, 2) << name;
+    EXPECT_LT(first_column, 12) << name;
+  }
 }
 
 // The instrumental parameters on the three kinds of pattern: the wavelength
@@ -726,10 +1015,13 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   for (const int d : {Dialogs::General_Dialog, Dialogs::Patterns_Dialog, Dialogs::Phases_Dialog,
                       Dialogs::Refinement_Dialog, Dialogs::Structure_Atoms_Dialog,
                       Dialogs::Cone_Atoms_Dialog, 118, 119, 127, 128, Dialogs::Geometry_Dialog,
-                      Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, 108,
+                      Dialogs::Instrumental_Dialog, Dialogs::Profile_Dialog, Dialogs::Profile_Data_Dialog,
                       Dialogs::Symmetry_Dialog, Dialogs::Contribution_Dialog})
     EXPECT_TRUE(fs::exists(pages / Dialogs::Help_Topic(d))) << d << " " << Dialogs::Help_Topic(d);
-  for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm"})
+  for (const char* page : {"index.htm", "dialog_main.htm", "dialog_template.htm",
+                           "dialog_refphapatprofiletof.htm", "dialog_refpatinstrum2.htm",
+                           "dialog_outputgeneral.htm", "dialog_outputpattern.htm",
+                           "dialog_outputphase.htm"})
     EXPECT_TRUE(fs::exists(pages / page)) << page;
   EXPECT_EQ(Dialogs::Help_Topic(Dialogs::Cone_Atoms_Dialog), "dialog_refphaatm4.htm");
 
@@ -744,6 +1036,41 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   Dialogs::Dialog_General();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
+}
+
+// The help page follows what the dialog shows: the time-of-flight pages of
+// the profile and instrumental dialogs, and the Output dialog's own page
+// followed by the page of its tab shown.  In a folder without the pages the
+// boxes name the pages asked for.
+TEST_F(Zintor_Dialogs, HelpPagesByWhatTheDialogShows) {
+  const std::string nowhere = (scratch.Path() / "nowhere").string() + "/";
+  Editor().help_dir = nowhere;
+  dm::Pattern(1).IXUNIT = 1;
+  struct Case {
+    int dialog;
+    std::function<void()> open;
+    std::function<void()> look;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {Dialogs::Profile_Dialog, [] { Dialogs::Dialog_Profile_Parameters(1, 1); }, {},
+       {"dialog_refphapatprofiletof.htm"}},
+      {Dialogs::Instrumental_Dialog, [] { Dialogs::Dialog_Instrumental_Parameters(1); }, {},
+       {"dialog_refpatinstrum2.htm"}},
+      {Dialogs::Output_Dialog, [] { Dialogs::Dialog_Output(); },
+       [] { wk::Set_Dialog_Page(Dialogs::Output_Dialog, 2); },
+       {"dialog_output.htm", "dialog_outputpattern.htm"}}};
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = Dialogs::Help_Button, .look = c.look});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button});
+    c.open();
+    std::vector<std::string> asked;
+    for (const seam::Box_Record& b : seam::Shown_Boxes()) asked.push_back(b.text);
+    std::vector<std::string> expected;
+    for (const std::string& page : c.pages)
+      expected.push_back("The help page " + nowhere + page + " cannot be shown");
+    EXPECT_EQ(asked, expected) << c.dialog;
+  }
 }
 
 // ---- parameter trees and constraints ---------------------------------------------
@@ -988,6 +1315,56 @@ TEST_F(Zintor_Dialogs, TheClassicalLayoutAndTheTitle) {
 }
 
 constexpr int Out_D = Dialogs::Output_Dialog;
+
+// The Output dialog's three pages hold tab bars of their sub-pages; the
+// chosen tab shows its grid alone; the list of reflections is greyed by the
+// RPA file, the overlapped peaks without a profile-matching phase; the
+// options outside the pages stand in their group boxes.
+TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
+  dm::Global().JCIL = 1;
+  std::vector<std::string> general, patterns, phases;
+  bool sav = true, overlapped = true, distances = false, out_shown = false, sim_shown = true;
+  bool fou_shown = false, bac_shown = true;
+  std::vector<int> groups;
+  Look_Choose_Look(
+      Out_D, {{1552, 2LL}},
+      [&] {
+        general = wk::Field_Items(Out_D, 1551);
+        patterns = wk::Field_Items(Out_D, 1552);
+        phases = wk::Field_Items(Out_D, 1553);
+        groups = {seam::Field_Group(Out_D, 1016), seam::Field_Group(Out_D, 1019),
+                  seam::Field_Group(Out_D, 1018)};
+        sav = wk::Field_Item_Enabled(Out_D, 1552, 6);
+        overlapped = wk::Field_Item_Enabled(Out_D, 1553, 2);
+        distances = wk::Field_Item_Enabled(Out_D, 1553, 3);
+        out_shown = wk::Field_Shown(Out_D, 1514);
+        sim_shown = wk::Field_Shown(Out_D, 1515);
+      },
+      [&] {
+        fou_shown = wk::Field_Shown(Out_D, 1518);
+        bac_shown = wk::Field_Shown(Out_D, 1517);
+      });
+  Dialogs::Dialog_Output();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(general, (std::vector<std::string>{"Output Information File (OUT)",
+                                               "Simulated Diffraction File (SIM)",
+                                               "Summary Parameters File (SUM)"}));
+  ASSERT_EQ(patterns.size(), 7u);
+  EXPECT_EQ(patterns[0], "Background File (BAC)");
+  EXPECT_EQ(patterns[5], "List Reflections File (SAV)");
+  EXPECT_EQ(phases, (std::vector<std::string>{"Graphical Format (SCH)", "Overlapped peaks List (INT)",
+                                              "Geometric Calculations (DIS)",
+                                              "Atoms Information File (ATM)"}));
+  EXPECT_FALSE(sav);
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(distances);
+  EXPECT_TRUE(out_shown);
+  EXPECT_FALSE(sim_shown);
+  EXPECT_TRUE(fou_shown);
+  EXPECT_FALSE(bac_shown);
+  // The update list in "PCR Input File", the RPA and SYM boxes in "Output Files".
+  EXPECT_EQ(groups, (std::vector<int>{1560, 1561, 1561}));
+}
 
 // The flags by the grids: Prf -3 shows DRAVELIN and stores 1; Hkl -2 shows
 // row 2 and stores 2; row 6 of the OUT grid ticks row 5 and stores Ioc 2;

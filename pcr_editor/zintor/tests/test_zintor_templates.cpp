@@ -217,13 +217,19 @@ TEST(Zintor_Irf, HandMadeLinesAndTheFirstLineRule) {
   EXPECT_FLOAT_EQ(many->points[59][0], 60.0f);
   EXPECT_EQ(many->passed_over, 1);
   EXPECT_EQ(t->passed_over, 1);  // the third row
+  EXPECT_EQ(t->refused_line, 0);
+  // A count of points beyond the integers refuses the file at its line.
+  const auto huge = Irf_Template_From_Lines({"t ireso 4", "! Points", "9999999999003"}, 4);
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->refused_line, 3);
 
   struct Ireso_Case {
     const char* line;
-    int ireso;
+    std::optional<int> ireso;
   } firsts[] = {{"x ireso    5", 5},  {"x IRESO 5", 0},   {"x ireso5 3", 3},
                 {"x ireso 1 2", 0},   {"x ireso", 0},     {"iresoX  -1", -1},
-                {"x ireso abc", 0},   {"", 0}};
+                {"x ireso abc", 0},   {"", 0},            {"x ireso 5111111111", std::nullopt},
+                {"x ireso -3e9", std::nullopt},           {"x ireso 2000000000", 2000000000}};
   for (const Ireso_Case& c : firsts) EXPECT_EQ(Irf_Ireso_Of_Line(c.line), c.ireso) << c.line;
   EXPECT_TRUE(Irf_Job_Fits(1, 4));
   EXPECT_FALSE(Irf_Job_Fits(1, 5));
@@ -370,12 +376,18 @@ TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
   std::string big = "table ireso 4\n61\n";
   for (int k = 1; k <= 61; ++k) big += std::to_string(k) + " 0.1 0.2\n";
   Engine_Test::Write_Text_File("big.irf", big);
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string("none")}}, .button = 1459});
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string("empty")}}, .button = 1459});
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string("big")}}, .button = 1459});
+  Engine_Test::Write_Text_File("count.irf", "table ireso 4\n! Points\n9999999999003\n1 0.1 0.2\n");
+  Engine_Test::Write_Text_File("kind.irf", "odd ireso 5111111111\n");
+  for (const char* name : {"none", "empty", "big", "count", "kind"})
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1460, std::string(name)}}, .button = 1459});
   seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
   Irf_Template_Dialog();
-  ASSERT_EQ(seam::Shown_Boxes().size(), 3u);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 5u);
+  EXPECT_EQ(seam::Shown_Boxes()[3].text,
+            "The resolution file count.irf, line 3: the number of points is out of range");
+  EXPECT_EQ(seam::Shown_Boxes()[4].text,
+            "The resolution file kind.irf, line 1: the IRESO value is out of range");
   EXPECT_EQ(seam::Shown_Boxes()[2].text,
             "The resolution file big.irf holds more than 60 points or 2 resolution rows: the form "
             "shows the first of them");

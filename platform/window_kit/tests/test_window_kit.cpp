@@ -402,6 +402,45 @@ TEST_F(Window_Kit_Test, TreeViewItemsAreNumberedAndTheSeamSelectsOne) {
   wk::Unload_Dialog(160);
 }
 
+// A tab bar: its tabs chosen by number, a greyed tab that the user cannot
+// choose, the choice of a tab reaching the handler as a change; a radio
+// group's item greyed alike.
+TEST_F(Window_Kit_Test, TabBarTabsAndRadioItemsAreChosenAndGreyedByNumber) {
+  using K = wk::Field_Kind;
+  wk::Load_Dialog(
+      {.id = 161,
+       .title = "Tabs",
+       .fields = {{.id = 1610, .kind = K::Tab_Bar, .items = {"Pattern 1", "Pattern 2", "Pattern 3"}},
+                  {.id = 1611, .kind = K::Radio_Group, .row = 1, .items = {"a", "b"}},
+                  {.id = 1612, .kind = K::Push_Button, .text = "Apply", .row = 2},
+                  {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 2,
+                   .column = 1}}});
+  EXPECT_EQ(wk::Field_Items(161, 1610),
+            (std::vector<std::string>{"Pattern 1", "Pattern 2", "Pattern 3"}));
+  EXPECT_EQ(wk::Field_Choice(161, 1610), 1);
+  wk::Set_Field_Choice(161, 1610, 3);
+  EXPECT_EQ(wk::Field_Choice(161, 1610), 3);
+  EXPECT_EQ(wk::Field_Text(161, 1610), "Pattern 3");
+  wk::Enable_Field_Item(161, 1610, 2, false);
+  wk::Enable_Field_Item(161, 1611, 2, false);
+  EXPECT_FALSE(wk::Field_Item_Enabled(161, 1610, 2));
+  EXPECT_TRUE(wk::Field_Item_Enabled(161, 1610, 1));
+  EXPECT_FALSE(wk::Field_Item_Enabled(161, 1610, 4));
+  EXPECT_FALSE(wk::Field_Item_Enabled(161, 1611, 2));
+  EXPECT_TRUE(wk::Field_Item_Enabled(161, 1611, 1));
+  // The greyed tab is not taken; the first one is.
+  seam::Queue_Dialog_Answer({161, {{1610, 2LL}}, 1612});
+  seam::Queue_Dialog_Answer({161, {{1610, 1LL}}, wk::OK_Button});
+  std::vector<int> changes;
+  wk::Run_Dialog(161, [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Field_Changed) changes.push_back(wk::Field_Choice(161, 1610));
+    return m.kind == wk::Message_Kind::Push_Button && m.value == wk::OK_Button;
+  });
+  EXPECT_EQ(changes, std::vector<int>{1});
+  EXPECT_EQ(wk::Field_Choice(161, 1610), 1);
+  wk::Unload_Dialog(161);
+}
+
 TEST_F(Window_Kit_Test, CloseBoxOfAModalDialogCountsAsCancel) {
   wk::Load_Dialog(Phase_Dialog());
   seam::Queue_Dialog_Answer({150, {{1002, std::string("changed")}}, 0});
