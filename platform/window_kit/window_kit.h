@@ -449,7 +449,6 @@ struct Field {
   std::vector<std::string> items{};
   int lines = 1;
   bool multiple = false;
-  bool across = false;  // a radio group: its choices side by side, not one under another
   bool closes = false;  // a push button that ends a modal dialog
   bool enabled = true;
   bool visible = true;
@@ -457,6 +456,7 @@ struct Field {
                                        //   (0: a plain field); track bars: the key step
   std::vector<Grid_Column> columns{};  // grids
   bool fixed_pitch = false;            // text fields: in the fixed-pitch font (columns line up)
+  bool across = false;                 // a radio group: its choices side by side, not one under another
 };
 
 // Common button ids.
