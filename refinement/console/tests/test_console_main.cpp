@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -830,7 +831,8 @@ TEST_F(Kestrano_C, AWorseRunKeepsAControlFileWithoutTheChiSquaredComment) {
 // A refined value that does not fit its field of the control file (a
 // background of 2e8 counts in a field of twelve characters) is written as
 // asterisks that the reader refuses: the run keeps the control file it
-// started from, writes the new one as ".new" and the listing names the field.
+// started from, writes the new one as ".new", the listing names the field,
+// and the run exits non-zero.
 TEST_F(Kestrano_C, ARefinedValueThatDoesNotFitKeepsTheControlFile) {
   Copy_Background_Example("polynomial");
   const auto counts = Engine_Test::Read_Lines("polynomial.dat");
@@ -843,7 +845,7 @@ TEST_F(Kestrano_C, ARefinedValueThatDoesNotFitKeepsTheControlFile) {
   }
   Engine_Test::Write_Text_File("polynomial.dat", data);
   const std::string start = Contents("polynomial.pcr");
-  ASSERT_EQ(Run({"polynomial", "polynomial", "big_run"}), 0);
+  ASSERT_EQ(Run({"polynomial", "polynomial", "big_run"}), 1);
   EXPECT_EQ(Contents("polynomial.pcr"), start);
   const auto written = Engine_Test::Read_Lines("polynomial.new");
   EXPECT_TRUE(Has(written, "************"));
@@ -994,6 +996,64 @@ TEST_F(Kestrano_C, ReflectionsBeyondTheCapacityAreRefusedBeforeTheirGeneration) 
   const auto log = Engine_Test::Read_Lines("run.log");
   EXPECT_TRUE(Has(log, "for a capacity of 20000")) << Contents("run.log");
   EXPECT_TRUE(Has(log, "Too many reflections"));
+}
+
+// A run whose new control file cannot take the place of the old one keeps
+// the old file as it was and writes the refined values to "<code>.new":
+// the listing and the terminal say why, every other output of the run is
+// written, and the run exits non-zero.  Two causes: a control file the run
+// may not replace (read-only), and a text the reader refuses when it reads
+// it back (a value too wide for its field).
+TEST_F(Kestrano_C, ANewControlFileThatCannotReplaceTheOldOneGoesBesideItAndTheRunFails) {
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::vector<std::string> reasons;
+  };
+  const std::vector<Case> cases = {
+      {"read_only",
+       [] {
+         std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+       },
+       {" => The file nacl.pcr cannot be replaced"}},
+      {"value_too_wide",
+       [] {
+         // The convergence criterion is written in five columns.
+         const auto lines = Engine_Test::Read_Lines("nacl.pcr");
+         Replace_Line("nacl.pcr", 11, " 30  999.0" + lines[11].substr(10));
+       },
+       {" => The file written for nacl.pcr does not read back",
+        " => The value of Eps does not fit its field"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory(c.name);
+    std::filesystem::current_path(c.name);
+    Copy_Example();
+    c.prepare();
+    const std::string old_text = Contents("nacl.pcr");
+    EXPECT_EQ(Run_Within({"nacl", "nacl.dat"}, "terminal.txt", 120), 1);
+    EXPECT_EQ(Contents("nacl.pcr"), old_text);
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    const auto listing = Engine_Test::Read_Lines("nacl.out");
+    std::vector<std::string> reasons = c.reasons;
+    reasons.push_back(" => nacl.pcr is kept as it was; the new values are in nacl.new");
+    for (const std::string& r : reasons) {
+      EXPECT_TRUE(Has(terminal, r)) << r << "\n" << Contents("terminal.txt");
+      EXPECT_TRUE(Has(listing, r)) << r;
+    }
+    // The new file holds the refined values: the run's last chi-squared
+    // stands in its head.
+    ASSERT_TRUE(std::filesystem::exists("nacl.new"));
+    EXPECT_NE(Contents("nacl.new"), old_text);
+    EXPECT_TRUE(
+        Has(Engine_Test::Read_Lines("nacl.new"), "! Current global Chi2 (Bragg contrib.) ="));
+    EXPECT_TRUE(std::filesystem::exists("nacl.prf"));
+    EXPECT_TRUE(Has(listing, " => Run finished at: "));
+    std::filesystem::current_path("..");
+  }
 }
 
 // A dimension far beyond the machine's memory is refused before anything

@@ -102,6 +102,7 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   // Every file the run replaces is one of a set, renamed over the older
   // files only when all of them are written (Commit_Run_Outputs).
   File_Units::Begin_Replacement_Set();
+  rs::Run_Files().set_aside.clear();
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
@@ -169,7 +170,8 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   File_Units::Close(rs::Summary_Unit());
   Commit_Run_Outputs();
   stage_done(Run_Stage::Final_Outputs);
-  return abnormal_end == 0 ? Run_End::Normal : Run_End::Abnormal;
+  if (abnormal_end != 0) return Run_End::Abnormal;
+  return rs::Run_Files().set_aside.empty() ? Run_End::Normal : Run_End::Set_Aside;
 }
 
 }  // namespace Run_Driver
