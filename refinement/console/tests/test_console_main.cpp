@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1076,6 +1078,73 @@ TEST_F(Kestrano_C, ADimensionBeyondTheMemoryIsRefusedNamingItsKey) {
   EXPECT_EQ(left, (std::vector<std::string>{"kestrano.dim", "nacl.dat", "nacl.out", "nacl.pcr",
                                             "nacl.sum", "run.log", "terminal.txt"}));
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "MaxPOINT = 2147483647 is beyond the memory"));
+}
+
+// Storage that the system refuses once the dimension file has passed its
+// check (an address-space limit below the arrays and what the program
+// needs beside them) stops the run non-zero, saying which array could not
+// be had or that the run's working storage could not, and every file the
+// user had stays as it was, with no file left under a temporary name.
+TEST_F(Kestrano_C, StorageTheSystemRefusesStopsTheRunKeepingTheUsersFiles) {
+  Copy_Example();
+  Engine_Test::Write_Text_File("nacl.prf", "the profile file of an earlier run\n");
+  const std::string pcr = Contents("nacl.pcr"), prf = Contents("nacl.prf");
+  for (const char* points : {"22000000", "25000000", "27000000"}) {
+    SCOPED_TRACE(points);
+    Engine_Test::Write_Text_File("kestrano.dim", std::string("MaxPOINT  = ") + points +
+                                                     " ! points\nMaxREFLX  =  20000 ! refl\n"
+                                                     "MaxPARAM  =   500 ! param\n"
+                                                     "MaxOVERL  =  2024 ! overlap\n");
+    // One thread of the linear algebra, whose buffers grow with the threads.
+    const std::string command = "ulimit -v 1000000; OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 exec '" +
+                                std::string(std::getenv("KESTRANOC")) +
+                                "' nacl nacl.dat > terminal.txt 2>&1";
+    EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), 1) << Contents("terminal.txt");
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    EXPECT_TRUE(Has(terminal, " => Error allocating ") ||
+                Has(terminal, " => Not enough memory for the working storage of the run"))
+        << Contents("terminal.txt");
+    EXPECT_EQ(Contents("nacl.pcr"), pcr);
+    EXPECT_EQ(Contents("nacl.prf"), prf);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// Working storage refused beyond the dynamic arrays is a fault of the run:
+// its lines name the dimensions in use, and the run's files are closed.
+TEST_F(Kestrano_C, RefusedWorkingStorageIsAFaultOfTheRun) {
+  Copy_Example();
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.pcr_code = "nacl";
+  fe.data_name[1] = "nacl";
+  fe.data_ext[1].clear();
+  Run_Driver::Run_Driver_Hooks().Setup_Run_Conditions = [] { throw std::bad_alloc(); };
+  struct Quiet : Run_Services::Run_Observer {
+    void Screen(std::string_view) override {}
+    void Screen_Values(std::string_view, int, float, int) override {}
+    void Plot(int) override {}
+    void Stop_File(int&) override {}
+    void User_Request(int&) override {}
+  } quiet;
+  std::optional<Run_Services::Run_Fault> fault;
+  try {
+    Run_Driver::Run_Refinement(std::nullopt, quiet);
+  } catch (const Run_Services::Run_Fault& f) {
+    fault = f;
+  }
+  Run_Driver::Run_Driver_Hooks().Setup_Run_Conditions = nullptr;
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->Box_Text, " Not enough memory for the working storage of the run");
+  ASSERT_EQ(fault->Screen_Lines.size(), 3u);
+  EXPECT_EQ(fault->Screen_Lines[1],
+            " => The dimensions in use: MaxPOINT = 70000, MaxREFLX = 20000, MaxPARAM = 500, "
+            "MaxOVERL = 2024");
+  Run_Driver::Close_Faulted_Run(*fault);
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"),
+                  " => Run stopped: Not enough memory for the working storage of the run"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // A reflection limit far above the default works like the default: a

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,9 @@ std::string Date_Screen_Line(bool start) {
   return buffer;
 }
 
-Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+namespace {
+
+Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   // The run's lines, from the set-up to the final outputs, go to its
   // observer.
   const rs::Observer_Scope scope(observer);
@@ -172,6 +175,27 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   stage_done(Run_Stage::Final_Outputs);
   if (abnormal_end != 0) return Run_End::Abnormal;
   return rs::Run_Files().set_aside.empty() ? Run_End::Normal : Run_End::Set_Aside;
+}
+
+}  // namespace
+
+Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+  try {
+    return Run_Whole(plot_request, observer);
+  } catch (const std::bad_alloc&) {
+    // Working storage beyond the dynamic arrays (which report their own
+    // name) that the system refuses: a fault of the run like any other,
+    // so that its files are closed and the older ones kept.
+    const Data_Model::Dynamic_Limits& l = Data_Model::Limits();
+    const std::string limits = " => The dimensions in use: MaxPOINT = " +
+                               std::to_string(l.MaxPOINT) + ", MaxREFLX = " +
+                               std::to_string(l.MaxREFLT) + ", MaxPARAM = " +
+                               std::to_string(l.MaxPARAM) + ", MaxOVERL = " +
+                               std::to_string(l.MaxOVERL);
+    rs::Raise_Fault({.Screen_Lines = {" => Not enough memory for the working storage of the run",
+                                      limits, "    Reduce them in the dimension file and run again"},
+                     .Box_Text = " Not enough memory for the working storage of the run"});
+  }
 }
 
 }  // namespace Run_Driver
