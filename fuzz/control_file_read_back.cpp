@@ -120,8 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     used.Take();
     const int code = Run_Services::Error_Code();
     Control_File::Read_Back_Pcr_Text(std::string_view(reinterpret_cast<const char*>(data), size));
-    // A record that holds a NaN (the text may give one) is not equal to
-    // itself: it can only be compared when it is.
+    // A record that holds a NaN is not equal to itself: it can only be
+    // compared when it is.  The reader refuses every number of the text
+    // that is not finite; the set-up can still build a NaN into the
+    // reciprocal lengths of a phase's cell metrics (Phase_Cell) from a
+    // work cell that makes no cell.
     if (!used.Same_As_Records() && used == used) std::abort();
     if (code != Run_Services::Error_Code()) std::abort();
     if (records && !(*records == Data_Model::Records()) && *records == *records) std::abort();

@@ -75,6 +75,15 @@ bool Finite_Item(const T& item, int& field) {
     return true;
   }
 }
+template <class T>
+void Zero_Non_Finite(T& item) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(item)) item = T(0);
+  } else if constexpr (std::ranges::range<T> &&
+                       !std::is_convertible_v<const T&, std::string_view>) {
+    for (auto& v : item) Zero_Non_Finite(v);
+  }
+}
 }  // namespace Detail
 
 // The place (from 1) of the first value that is not finite among the items
@@ -84,6 +93,14 @@ template <class... A>
 int First_Non_Finite(const A&... items) {
   int field = 0;
   return (Detail::Finite_Item(items, field) && ...) ? 0 : field;
+}
+// The same, and the values that are not finite become 0: a line refused
+// for them leaves none in the records it was read into.
+template <class... A>
+int Take_Non_Finite(A&... items) {
+  const int field = First_Non_Finite(items...);
+  if (field != 0) (Detail::Zero_Non_Finite(items), ...);
+  return field;
 }
 
 // The control file as its readers see it: lines of numbers through the
@@ -150,7 +167,7 @@ class Pcr_Lines {
     if (Format_IO::Read(line_, format, items...) != 0) return Field_Read_Failed();
     // The reader takes "NaN" and "Inf" as numbers, and a number beyond the
     // range of its item reads as infinite: no value of the run may be one.
-    const int field = First_Non_Finite(items...);
+    const int field = Take_Non_Finite(items...);
     return field == 0 || Non_Finite_Field(field);
   }
   bool Field_Read_Failed();
