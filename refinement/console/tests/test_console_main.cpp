@@ -1080,6 +1080,25 @@ TEST_F(Kestrano_C, ADimensionBeyondTheMemoryIsRefusedNamingItsKey) {
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "MaxPOINT = 2147483647 is beyond the memory"));
 }
 
+// When neither the control file nor "<code>.new" can be written (the
+// control file read-only, a directory of that name in the way), the run
+// fails saying which file, and the control file stays as it was.
+TEST_F(Kestrano_C, ARunThatCanWriteItsControlFileNowhereFailsSayingSo) {
+  Copy_Example();
+  std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+  std::filesystem::create_directory("nacl.new");
+  const std::string old_text = Contents("nacl.pcr");
+  EXPECT_EQ(Run_Within({"nacl", "nacl.dat"}, "terminal.txt", 120), 1);
+  EXPECT_EQ(Contents("nacl.pcr"), old_text);
+  EXPECT_TRUE(std::filesystem::is_directory("nacl.new"));
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  EXPECT_TRUE(Has(terminal, " => Cannot write file 'nacl.new': Is a directory"))
+      << Contents("terminal.txt");
+  EXPECT_TRUE(Has(terminal, " => The files of this run were not written; older files are kept"));
+}
+
 // Storage that the system refuses once the dimension file has passed its
 // check (an address-space limit below the arrays and what the program
 // needs beside them) stops the run non-zero, saying which array could not
