@@ -1105,6 +1105,9 @@ TEST_F(Kestrano_C, ARunThatCanWriteItsControlFileNowhereFailsSayingSo) {
 // be had or that the run's working storage could not, and every file the
 // user had stays as it was, with no file left under a temporary name.
 TEST_F(Kestrano_C, StorageTheSystemRefusesStopsTheRunKeepingTheUsersFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
+#endif
   Copy_Example();
   Engine_Test::Write_Text_File("nacl.prf", "the profile file of an earlier run\n");
   const std::string pcr = Contents("nacl.pcr"), prf = Contents("nacl.prf");
