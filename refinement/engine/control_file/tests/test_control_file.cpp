@@ -535,6 +535,17 @@ TEST_F(Reader_Test, ARefusedNonFiniteValueIsNotKept) {
   EXPECT_TRUE(*copy == Records());
 }
 
+// A cell with an edge of 0 has no metrics: the phase's cell stays unset
+// rather than holding numbers that are none.
+TEST_F(Reader_Test, ACellWithAnEdgeOfZeroSetsNoMetrics) {
+  const auto& f = Get("cw_single");
+  Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{"   5.640000   5.640000   5.640000  90.0",
+                                                   "   0.000000   5.640000   5.640000  90.0"}}));
+  EXPECT_FALSE(Phase(1).Phase_Cell_Set);
+  const auto copy = std::make_unique<Engine_Records>(Records());
+  EXPECT_TRUE(*copy == Records());
+}
+
 TEST_F(Reader_Test, FaultsOfTheFirstLineAndOfTheEndOfTheFile) {
   const auto& f = Get("cw_single");
   EXPECT_EQ(Pcr_Fixtures::Read(f, ""), -2);
