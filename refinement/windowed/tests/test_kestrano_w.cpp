@@ -222,9 +222,7 @@ TEST_F(Kestrano_W, TheCaptionShowsTheCycleTheRunEndedAt) {
   seam::Script_Action(take);
   seam::Script_Action([] {
     const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, w * 4 / 10, h * 3 / 10);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w * 6 / 10, h * 7 / 10);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, w * 6 / 10, h * 7 / 10);
+    Drag(0, {{w * 4 / 10, h * 3 / 10}, {w * 6 / 10, h * 7 / 10}});
   });
   seam::Script_Action(take);
   seam::Script_Resize(0, 900, 700);
@@ -293,10 +291,7 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
     // and from 20 % to 80 % of the height.
     x0 = full.width * 45 / 100, x1 = full.width * 55 / 100;
     y0 = full.height * 20 / 100, y1 = full.height * 80 / 100;
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, x0, y0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, (x0 + x1) / 2, (y0 + y1) / 2);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, x1, y1);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, x1, y1);
+    Drag(0, {{x0, y0}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}});
   });
   seam::Script_Action([&] {
     zoomed = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};

@@ -125,10 +125,9 @@ TEST_F(Kestrano_W_Screen, TheLivePlotOnTheScreenIsTheCleanDrawingOfTheCurrentCur
   seam::Script_Action(grab);
   seam::Script_Action([] {
     const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, w * 30 / 100, h * 10 / 100);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w * 40 / 100, h * 50 / 100);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w * 45 / 100, h * 80 / 100);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, w * 45 / 100, h * 80 / 100);
+    Drag(
+        0,
+        {{w * 30 / 100, h * 10 / 100}, {w * 40 / 100, h * 50 / 100}, {w * 45 / 100, h * 80 / 100}});
   });
   seam::Script_Action(grab);
   seam::Script_Menu_Command(Exit_Command);
