@@ -120,11 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     used.Take();
     const int code = Run_Services::Error_Code();
     Control_File::Read_Back_Pcr_Text(std::string_view(reinterpret_cast<const char*>(data), size));
-    // A record that holds a NaN (the text may give one) is not equal to
-    // itself: it can only be compared when it is.
-    if (!used.Same_As_Records() && used == used) std::abort();
+    // The reader refuses every number of the text that is not finite, and a
+    // cell with an edge of 0 builds no metrics: no record holds a NaN,
+    // which would be unequal to itself.
+    if (!used.Same_As_Records()) std::abort();
     if (code != Run_Services::Error_Code()) std::abort();
-    if (records && !(*records == Data_Model::Records()) && *records == *records) std::abort();
+    if (records && !(*records == Data_Model::Records())) std::abort();
   }
   // The next reading's reset, of the slots in use, leaves what a reset of
   // every slot leaves.

@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <tuple>
 
 #include "window_kit/window_kit_test_seam.h"
 #include "window_kit_internal.h"
@@ -58,6 +60,8 @@ struct Seam_State {
   std::deque<std::function<void()>> script;
   std::deque<std::function<void()>> polled_script;
   std::deque<std::pair<std::function<void()>, int>> box_looks;  // the look, its delay in ms
+  // The looks at modal dialogs: the dialog, the look, its delay in ms.
+  std::deque<std::tuple<int, std::function<void()>, int>> dialog_looks;
   QPointer<QMessageBox> looked_at;
   std::vector<Box_Record> boxes;
   std::vector<Dialog_Record> dialogs;
@@ -270,7 +274,20 @@ void Answer_Dialog(QDialog* dialog, int id) {
   s.dialogs.push_back({id, From_Q(dialog->windowTitle())});
   std::optional<Dialog_Answer> answer = Take_Dialog_Answer(id);
   if (!answer) ++s.unanswered;
-  Apply_Dialog_Answer(dialog, id, answer);
+  const auto look = std::find_if(s.dialog_looks.begin(), s.dialog_looks.end(),
+                                 [id](const auto& l) { return std::get<0>(l) == id; });
+  if (look == s.dialog_looks.end()) {
+    Apply_Dialog_Answer(dialog, id, answer);
+    return;
+  }
+  auto [unused, see, milliseconds] = std::move(*look);
+  s.dialog_looks.erase(look);
+  QPointer<QDialog> guarded(dialog);
+  QTimer::singleShot(milliseconds, dialog, [guarded, id, see, answer] {
+    if (!guarded) return;
+    see();
+    if (guarded) Apply_Dialog_Answer(guarded.data(), id, answer);
+  });
 }
 
 void Answer_File_Selector(QFileDialog* selector) {
@@ -831,6 +848,11 @@ Screen_Picture Grab_Dialog_On_Screen(int dialog) { return On_Screen(Dialog_Widge
 void Queue_Box_Look(std::function<void()> look, int milliseconds) {
   Ensure_Started();
   Seam().box_looks.emplace_back(std::move(look), std::max(0, milliseconds));
+}
+
+void Queue_Dialog_Look(int dialog, std::function<void()> look, int milliseconds) {
+  Ensure_Started();
+  Seam().dialog_looks.emplace_back(dialog, std::move(look), std::max(0, milliseconds));
 }
 
 void Repaint_Now(int window) {

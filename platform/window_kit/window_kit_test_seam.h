@@ -187,6 +187,9 @@ Screen_Picture Grab_Box_On_Screen();
 // for `milliseconds` (its own loop serving the screen meanwhile), and then
 // answered as any box is.
 void Queue_Box_Look(std::function<void()> look, int milliseconds = 500);
+// The same for the next modal showing of a dialog: `look` runs once it has
+// been up for `milliseconds`, before the answer queued for it is applied.
+void Queue_Dialog_Look(int dialog, std::function<void()> look, int milliseconds = 500);
 
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);

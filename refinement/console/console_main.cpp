@@ -183,8 +183,10 @@ int Console_Program(const std::vector<std::string>& args) {
     while (answer == "s" || answer == "S") {
       // The console's observer is that of its message build: the terminal
       // or the log.
-      if (Run_Driver::Run_Refinement(std::nullopt, rs::Message_Observer()) ==
-          Run_Driver::Run_End::Abnormal)
+      // A run that ended short, or whose control file had to be set aside,
+      // is a failure.
+      if (Run_Driver::Run_Refinement(std::nullopt, rs::Message_Observer()) !=
+          Run_Driver::Run_End::Normal)
         status = rs::Fatal_Stop_Status;
       Console_Message(" ");
       Console_Message(" => Data Files : ");

@@ -107,17 +107,19 @@ std::string Caption_Text(int pattern, int number) {
   const Run_Services::Front_End_State& f = Run_Services::Front_End();
   const std::string file = std::string(ORBX_Kit::Trim_Right(f.data_name[pattern])) +
                            std::string(ORBX_Kit::Trim_Right(f.data_ext[pattern]));
+  // The cycle the run is at, or ended at (the engine's current cycle
+  // becomes the last one allowed when the cycles converge).
+  const int cycle = g.Last_Cycle > 0 ? g.Last_Cycle : g.Current_Cycle;
   std::string caption;
   if (g.ICRYG == Sa_Run_Kind)
     caption =
         Format_IO::Write("(a,i10,a,a)", "Function evaluations: ", number, "           ", file);
   else if (p.TSAMP > Temperature_Shown)
-    caption =
-        Format_IO::Write("(a,f8.2,a,i3,a,g10.3,a)", "Temperature: ", p.TSAMP,
-                         "    Cycle:", g.Current_Cycle, "     Chi2:", p.Statistics.Chi2, file);
+    caption = Format_IO::Write("(a,f8.2,a,i3,a,g10.3,a)", "Temperature: ", p.TSAMP,
+                               "    Cycle:", cycle, "     Chi2:", p.Statistics.Chi2, file);
   else
-    caption = Format_IO::Write("(a,i3,a,g10.3,a)", "Cycle:", g.Current_Cycle,
-                               "     Chi2:", p.Statistics.Chi2, file);
+    caption = Format_IO::Write("(a,i3,a,g10.3,a)", "Cycle:", cycle, "     Chi2:", p.Statistics.Chi2,
+                               file);
   return std::string(Data_Model::Cut_Field(caption, Caption_Width));
 }
 

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -830,7 +833,8 @@ TEST_F(Kestrano_C, AWorseRunKeepsAControlFileWithoutTheChiSquaredComment) {
 // A refined value that does not fit its field of the control file (a
 // background of 2e8 counts in a field of twelve characters) is written as
 // asterisks that the reader refuses: the run keeps the control file it
-// started from, writes the new one as ".new" and the listing names the field.
+// started from, writes the new one as ".new", the listing names the field,
+// and the run exits non-zero.
 TEST_F(Kestrano_C, ARefinedValueThatDoesNotFitKeepsTheControlFile) {
   Copy_Background_Example("polynomial");
   const auto counts = Engine_Test::Read_Lines("polynomial.dat");
@@ -843,7 +847,7 @@ TEST_F(Kestrano_C, ARefinedValueThatDoesNotFitKeepsTheControlFile) {
   }
   Engine_Test::Write_Text_File("polynomial.dat", data);
   const std::string start = Contents("polynomial.pcr");
-  ASSERT_EQ(Run({"polynomial", "polynomial", "big_run"}), 0);
+  ASSERT_EQ(Run({"polynomial", "polynomial", "big_run"}), 1);
   EXPECT_EQ(Contents("polynomial.pcr"), start);
   const auto written = Engine_Test::Read_Lines("polynomial.new");
   EXPECT_TRUE(Has(written, "************"));
@@ -996,6 +1000,64 @@ TEST_F(Kestrano_C, ReflectionsBeyondTheCapacityAreRefusedBeforeTheirGeneration) 
   EXPECT_TRUE(Has(log, "Too many reflections"));
 }
 
+// A run whose new control file cannot take the place of the old one keeps
+// the old file as it was and writes the refined values to "<code>.new":
+// the listing and the terminal say why, every other output of the run is
+// written, and the run exits non-zero.  Two causes: a control file the run
+// may not replace (read-only), and a text the reader refuses when it reads
+// it back (a value too wide for its field).
+TEST_F(Kestrano_C, ANewControlFileThatCannotReplaceTheOldOneGoesBesideItAndTheRunFails) {
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::vector<std::string> reasons;
+  };
+  const std::vector<Case> cases = {
+      {"read_only",
+       [] {
+         std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+       },
+       {" => The file nacl.pcr cannot be replaced"}},
+      {"value_too_wide",
+       [] {
+         // The convergence criterion is written in five columns.
+         const auto lines = Engine_Test::Read_Lines("nacl.pcr");
+         Replace_Line("nacl.pcr", 11, " 30  999.0" + lines[11].substr(10));
+       },
+       {" => The file written for nacl.pcr does not read back",
+        " => The value of Eps does not fit its field"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory(c.name);
+    std::filesystem::current_path(c.name);
+    Copy_Example();
+    c.prepare();
+    const std::string old_text = Contents("nacl.pcr");
+    EXPECT_EQ(Run_Within({"nacl", "nacl.dat"}, "terminal.txt", 120), 1);
+    EXPECT_EQ(Contents("nacl.pcr"), old_text);
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    const auto listing = Engine_Test::Read_Lines("nacl.out");
+    std::vector<std::string> reasons = c.reasons;
+    reasons.push_back(" => nacl.pcr is kept as it was; the new values are in nacl.new");
+    for (const std::string& r : reasons) {
+      EXPECT_TRUE(Has(terminal, r)) << r << "\n" << Contents("terminal.txt");
+      EXPECT_TRUE(Has(listing, r)) << r;
+    }
+    // The new file holds the refined values: the run's last chi-squared
+    // stands in its head.
+    ASSERT_TRUE(std::filesystem::exists("nacl.new"));
+    EXPECT_NE(Contents("nacl.new"), old_text);
+    EXPECT_TRUE(
+        Has(Engine_Test::Read_Lines("nacl.new"), "! Current global Chi2 (Bragg contrib.) ="));
+    EXPECT_TRUE(std::filesystem::exists("nacl.prf"));
+    EXPECT_TRUE(Has(listing, " => Run finished at: "));
+    std::filesystem::current_path("..");
+  }
+}
+
 // A dimension far beyond the machine's memory is refused before anything
 // is allocated, naming its key (the program used to grow until the kernel
 // killed it).
@@ -1016,6 +1078,95 @@ TEST_F(Kestrano_C, ADimensionBeyondTheMemoryIsRefusedNamingItsKey) {
   EXPECT_EQ(left, (std::vector<std::string>{"kestrano.dim", "nacl.dat", "nacl.out", "nacl.pcr",
                                             "nacl.sum", "run.log", "terminal.txt"}));
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "MaxPOINT = 2147483647 is beyond the memory"));
+}
+
+// When neither the control file nor "<code>.new" can be written (the
+// control file read-only, a directory of that name in the way), the run
+// fails saying which file, and the control file stays as it was.
+TEST_F(Kestrano_C, ARunThatCanWriteItsControlFileNowhereFailsSayingSo) {
+  Copy_Example();
+  std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+  std::filesystem::create_directory("nacl.new");
+  const std::string old_text = Contents("nacl.pcr");
+  EXPECT_EQ(Run_Within({"nacl", "nacl.dat"}, "terminal.txt", 120), 1);
+  EXPECT_EQ(Contents("nacl.pcr"), old_text);
+  EXPECT_TRUE(std::filesystem::is_directory("nacl.new"));
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  EXPECT_TRUE(Has(terminal, " => Cannot write file 'nacl.new': Is a directory"))
+      << Contents("terminal.txt");
+  EXPECT_TRUE(Has(terminal, " => The files of this run were not written; older files are kept"));
+}
+
+// Storage that the system refuses once the dimension file has passed its
+// check (an address-space limit below the arrays and what the program
+// needs beside them) stops the run non-zero, saying which array could not
+// be had or that the run's working storage could not, and every file the
+// user had stays as it was, with no file left under a temporary name.
+TEST_F(Kestrano_C, StorageTheSystemRefusesStopsTheRunKeepingTheUsersFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
+#endif
+  Copy_Example();
+  Engine_Test::Write_Text_File("nacl.prf", "the profile file of an earlier run\n");
+  const std::string pcr = Contents("nacl.pcr"), prf = Contents("nacl.prf");
+  for (const char* points : {"22000000", "25000000", "27000000"}) {
+    SCOPED_TRACE(points);
+    Engine_Test::Write_Text_File("kestrano.dim", std::string("MaxPOINT  = ") + points +
+                                                     " ! points\nMaxREFLX  =  20000 ! refl\n"
+                                                     "MaxPARAM  =   500 ! param\n"
+                                                     "MaxOVERL  =  2024 ! overlap\n");
+    // One thread of the linear algebra, whose buffers grow with the threads.
+    const std::string command = "ulimit -v 1000000; OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 exec '" +
+                                std::string(std::getenv("KESTRANOC")) +
+                                "' nacl nacl.dat > terminal.txt 2>&1";
+    EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), 1) << Contents("terminal.txt");
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    EXPECT_TRUE(Has(terminal, " => Error allocating ") ||
+                Has(terminal, " => Not enough memory for the working storage of the run"))
+        << Contents("terminal.txt");
+    EXPECT_EQ(Contents("nacl.pcr"), pcr);
+    EXPECT_EQ(Contents("nacl.prf"), prf);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// Working storage refused beyond the dynamic arrays is a fault of the run:
+// its lines name the dimensions in use, and the run's files are closed.
+TEST_F(Kestrano_C, RefusedWorkingStorageIsAFaultOfTheRun) {
+  Copy_Example();
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.pcr_code = "nacl";
+  fe.data_name[1] = "nacl";
+  fe.data_ext[1].clear();
+  Run_Driver::Run_Driver_Hooks().Setup_Run_Conditions = [] { throw std::bad_alloc(); };
+  struct Quiet : Run_Services::Run_Observer {
+    void Screen(std::string_view) override {}
+    void Screen_Values(std::string_view, int, float, int) override {}
+    void Plot(int) override {}
+    void Stop_File(int&) override {}
+    void User_Request(int&) override {}
+  } quiet;
+  std::optional<Run_Services::Run_Fault> fault;
+  try {
+    Run_Driver::Run_Refinement(std::nullopt, quiet);
+  } catch (const Run_Services::Run_Fault& f) {
+    fault = f;
+  }
+  Run_Driver::Run_Driver_Hooks().Setup_Run_Conditions = nullptr;
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->Box_Text, " Not enough memory for the working storage of the run");
+  ASSERT_EQ(fault->Screen_Lines.size(), 3u);
+  EXPECT_EQ(fault->Screen_Lines[1],
+            " => The dimensions in use: MaxPOINT = 70000, MaxREFLX = 20000, MaxPARAM = 500, "
+            "MaxOVERL = 2024");
+  Run_Driver::Close_Faulted_Run(*fault);
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"),
+                  " => Run stopped: Not enough memory for the working storage of the run"));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // A reflection limit far above the default works like the default: a

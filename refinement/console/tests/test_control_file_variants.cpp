@@ -119,4 +119,47 @@ TEST(Data_File_Variants, LoneCarriageReturnsStopTheRunSayingSo) {
   EXPECT_EQ(File_Text(dir / "nacl.pcr"), plain);
 }
 
+// A number the reader cannot use (NaN, an infinity, a value beyond the
+// range of a real) stops the run non-zero; the log names the file, the
+// line and the field, and the control file stays as it was.
+TEST(Control_File_Variants, ANumberThatIsNotFiniteStopsTheRunNamingItsPlace) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::vector<std::string> plain = Engine_Test::Read_Lines(Example / "nacl.pcr");
+  struct Case {
+    std::string name, line_start, old_value, new_value;
+    int field;
+  };
+  const std::vector<Case> cases = {
+      {"biso_nan", "Na1 ", "0.64000", "NaN", 6},
+      {"u_beyond_real", "   0.015600", "0.015600", "1.0E39", 1},
+      {"cell_inf", "   5.644200", "90.000000", "Inf", 4},
+      {"background_minus_infinity", "  440.00", "-48.00", "-Infinity", 2},
+      {"wavelength_nan", " 1.540560", "1.544390", "nan", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    int line = 0;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      std::string l = plain[k];
+      if (line == 0 && l.starts_with(c.line_start)) {
+        l.replace(l.find(c.old_value), c.old_value.size(), c.new_value);
+        line = static_cast<int>(k) + 1;
+      }
+      text += l + "\n";
+    }
+    ASSERT_NE(line, 0);
+    const fs::path dir = Case_Directory(scratch.Path(), c.name, "nacl", text);
+    EXPECT_NE(Run_In(dir, "nacl"), 0);
+    const auto log = Engine_Test::Read_Lines(dir / "run.log");
+    EXPECT_TRUE(Has(log, " => The number in field " + std::to_string(c.field) + " of line " +
+                             std::to_string(line) +
+                             " of file nacl.pcr is not finite (NaN or infinity)"))
+        << Engine_Test::Log_Tail(dir / "run.log");
+    EXPECT_FALSE(fs::exists(dir / "nacl.prf"));
+    EXPECT_EQ(File_Text(dir / "nacl.pcr"), text);
+  }
+}
+
 }  // namespace

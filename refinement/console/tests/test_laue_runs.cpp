@@ -275,6 +275,22 @@ TEST_F(Laue_Runs, ListingProfileListAndBadReflectionsAreGolden) {
   for (std::size_t i = 1; i < prf.size(); ++i) EXPECT_LE(prf[i - 1][0], prf[i][0]) << i;
 }
 
+// A file of the final outputs that cannot be written (a directory of its
+// name in the way) stops the run naming it, exit status 1.
+TEST_F(Laue_Runs, AnOutputThatCannotBeWrittenStopsTheRunNamingIt) {
+  Laue_Start s;
+  s.refine_ext = false, s.refine_spectrum = false;
+  s.cycles = 1;
+  for (const std::string blocked : {"listing_bad_refl.hkl", "correction_file.inf"}) {
+    SCOPED_TRACE(blocked);
+    std::filesystem::create_directory(blocked);
+    EXPECT_EQ(Run("listing", s), 1);
+    EXPECT_TRUE(Log_Has("listing_run.log", " => Error opening file: " + blocked))
+        << Log_Tail("listing_run.log");
+    std::filesystem::remove_all(blocked);
+  }
+}
+
 // Fou -5 writes the records that Fou 5 then merges: the groups and means of
 // the data-reduction file equal cctbx's merge_equivalents on those records
 // (Friedel pairs merged for neutrons), the internal agreement numpy's

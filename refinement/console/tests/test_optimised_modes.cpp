@@ -167,8 +167,16 @@ TEST_F(Optimised_Modes, EveryProfileAndJobTypeOfTheModesGivesTheGeneralResults) 
   for (const Mode_Case& m : cases) {
     SCOPED_TRACE(m.name);
     const std::string general = std::string(m.name) + "_g", fast = std::string(m.name) + "_f";
-    ASSERT_EQ(Run(general, m, false), 0) << Log_Tail(general + "_run.log");
-    ASSERT_EQ(Run(fast, m, true), 0) << Log_Tail(fast + "_run.log");
+    // A run whose refined values outgrow a field of the control file keeps
+    // the file, writes the values beside it and exits with 1: the two modes
+    // end alike, normally or so.
+    const int general_status = Run(general, m, false), fast_status = Run(fast, m, true);
+    ASSERT_EQ(fast_status, general_status) << Log_Tail(fast + "_run.log");
+    ASSERT_TRUE(
+        general_status == 0 ||
+        (general_status == 1 &&
+         Has_Line(general + ".out", general + ".pcr is kept as it was; the new values are in")))
+        << Log_Tail(general + "_run.log");
     EXPECT_TRUE(Has_Line(general + ".out", " => No optimization for routine tasks"));
     EXPECT_TRUE(Has_Line(fast + ".out", std::string(" => Calculation mode for patter#:   1  ") + m.mode));
     EXPECT_EQ(Engine_Test::Read_Lines(fast + ".prf"), Engine_Test::Read_Lines(general + ".prf"));

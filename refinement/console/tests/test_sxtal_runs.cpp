@@ -869,6 +869,30 @@ TEST_F(Sxtal_Runs, MagneticMergingWritesAFileThatReadsBack) {
     for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(read[i][k], lines[i][k], 1e-3) << i << " " << k;
 }
 
+// A file of the final outputs that cannot be written (a directory of its
+// name in the way) stops the run naming it, exit status 1.
+TEST_F(Sxtal_Runs, AnOutputThatCannotBeWrittenStopsTheRunNamingIt) {
+  const std::string code = "magnetic_sat";
+  for (const std::string blocked :
+       {code + "_bad_refl.hkl", code + "_1_1.mrg", code + "_1_1_merged.int"}) {
+    SCOPED_TRACE(blocked);
+    std::filesystem::remove_all(blocked);
+    std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int",
+                               std::filesystem::copy_options::overwrite_existing);
+    Magnetic_Start s;
+    s.jbt = 1;
+    s.merge = true;
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(s));
+    std::filesystem::create_directory(blocked);
+    EXPECT_EQ(Run(code), 1);
+    bool named = false;
+    for (const std::string& l : Engine_Test::Read_Lines(code + "_run.log"))
+      named = named || l.find(" => Error opening file: " + blocked) != std::string::npos;
+    EXPECT_TRUE(named) << Log_Tail(code + "_run.log");
+    std::filesystem::remove_all(blocked);
+  }
+}
+
 TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
   const auto truth = Read_Truth("magnetic_truth.txt");
   ASSERT_EQ(truth.size(), 2u);

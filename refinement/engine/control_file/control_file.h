@@ -39,10 +39,13 @@
 // error state.  Until they exist the hooks read nothing.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/data_model/atom_label_digits.h"
 #include "text_math/format_io.h"
@@ -55,6 +58,50 @@ namespace Control_File {
 inline constexpr int Control_File_Unit = 1;
 inline constexpr std::string_view Debug_Listing_Name = "debug_PCR.lst";
 inline constexpr std::size_t Line_Width = 512;
+
+namespace Detail {
+template <class T>
+bool Finite_Item(const T& item, int& field) {
+  if constexpr (std::is_floating_point_v<T>) {
+    ++field;
+    return std::isfinite(item);
+  } else if constexpr (std::ranges::range<T> &&
+                       !std::is_convertible_v<const T&, std::string_view>) {
+    for (const auto& v : item)
+      if (!Finite_Item(v, field)) return false;
+    return true;
+  } else {
+    ++field;
+    return true;
+  }
+}
+template <class T>
+void Zero_Non_Finite(T& item) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(item)) item = T(0);
+  } else if constexpr (std::ranges::range<T> &&
+                       !std::is_convertible_v<const T&, std::string_view>) {
+    for (auto& v : item) Zero_Non_Finite(v);
+  }
+}
+}  // namespace Detail
+
+// The place (from 1) of the first value that is not finite among the items
+// read from one line (a range counts each of its values, a text one), 0
+// when every value is finite.
+template <class... A>
+int First_Non_Finite(const A&... items) {
+  int field = 0;
+  return (Detail::Finite_Item(items, field) && ...) ? 0 : field;
+}
+// The same, and the values that are not finite become 0: a line refused
+// for them leaves none in the records it was read into.
+template <class... A>
+int Take_Non_Finite(A&... items) {
+  const int field = First_Non_Finite(items...);
+  if (field != 0) (Detail::Zero_Non_Finite(items), ...);
+  return field;
+}
 
 // The control file as its readers see it: lines of numbers through the
 // library's format-guided line reader, whole lines read and counted here,
@@ -109,14 +156,22 @@ class Pcr_Lines {
   }
   // The text of the last line of numbers.
   const std::string& Last_Numbers_Line() const { return line_; }
+  // Refuses the last line read for the value in `field` that is not finite
+  // (the reading error names the file, the line and the field); false.
+  bool Non_Finite_Field(int field);
 
  private:
   template <class... A>
   bool Read_Fields(const std::string& format, A&... items) {
-    if (ORBX_Text::Format_Error_Code != 0) return false;
-    return Format_IO::Read(line_, format, items...) == 0 || Field_Read_Failed();
+    if (ORBX_Text::Format_Error_Code != 0) return Fields_Not_Found();
+    if (Format_IO::Read(line_, format, items...) != 0) return Field_Read_Failed();
+    // The reader takes "NaN" and "Inf" as numbers, and a number beyond the
+    // range of its item reads as infinite: no value of the run may be one.
+    const int field = Take_Non_Finite(items...);
+    return field == 0 || Non_Finite_Field(field);
   }
   bool Field_Read_Failed();
+  bool Fields_Not_Found();
 
   int unit_;
   int debug_unit_ = 0;

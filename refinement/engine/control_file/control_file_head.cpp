@@ -71,7 +71,8 @@ bool Read_Title_And_Comments(Pcr_Lines& lines, Head& head, std::string& first_li
     if (at != std::string::npos) {
       float chi2 = 0.0f;
       if (Format_IO::Read_List(std::string_view(first_line).substr(at + Chi2_Label.size()), chi2) ==
-          0)
+              0 &&
+          std::isfinite(chi2))
         head.previous_chi2 = chi2;
     }
   }
@@ -102,6 +103,8 @@ bool Read_Pattern_Count(Pcr_Lines& lines, Head& head, const std::string& first_l
     if (adjusted.size() <= 5 ||
         Format_IO::Read_List(std::string_view(adjusted).substr(5), weights) != 0)
       std::fill(weights.begin(), weights.end(), 1.0f);
+    if (const int field = First_Non_Finite(weights); field != 0)
+      return lines.Non_Finite_Field(field + 1);
     for (int p = 1; p <= head.npat; ++p) head.weights[p] = weights[static_cast<std::size_t>(p - 1)];
     return true;
   }
@@ -183,6 +186,8 @@ bool Read_Weighting(Pcr_Lines& lines, int pattern, bool single_layout) {
     std::array<float, 6> c{};
     std::string word;
     if (Format_IO::Read_List(std::string_view(text).substr(4), c, word) == 0) {
+      if (const int field = First_Non_Finite(c); field != 0)
+        return lines.Non_Finite_Field(field + 1);
       for (int k = 1; k <= 6; ++k) w.Coefficients[k] = c[static_cast<std::size_t>(k - 1)];
       w.Refine = word == "refine";
     } else {

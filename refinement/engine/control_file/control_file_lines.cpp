@@ -1,6 +1,11 @@
 // The control file as lines: whole lines, lines put back, lines of numbers
 // and the debug listing.
 #include "engine/control_file/control_file.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/reading_errors.h"
 #include "text_math/file_units.h"
@@ -60,6 +65,37 @@ bool Pcr_Lines::Field_Read_Failed() {
       {" " + Format_IO::Last_Error(), " => Please check your input file at line: " +
                                           Format_IO::Write("(i6)", ORBX_Text::Format_Line_Number) +
                                           " !"},
+      Format_IO::Status_Bad_Value);
+  return false;
+}
+
+bool Pcr_Lines::Fields_Not_Found() {
+  // The line reader takes "NaN" and "Inf" for no numbers: say what they are.
+  if (ORBX_Text::Format_Error_Code > 0) {
+    std::size_t at = 0;
+    for (int field = 1;; ++field) {
+      at = line_.find_first_not_of(" \t,", at);
+      if (at == std::string::npos) break;
+      const std::size_t end = std::min(line_.find_first_of(" \t,", at), line_.size());
+      std::string_view word = std::string_view(line_).substr(at, end - at);
+      if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+      const std::string lower = ORBX_Text::Lower_Case_Copy(word);
+      if (lower == "nan" || lower == "inf" || lower == "infinity") return Non_Finite_Field(field);
+      at = end;
+    }
+  }
+  return false;
+}
+
+bool Pcr_Lines::Non_Finite_Field(int field) {
+  // A text read in memory (the writer's check) has no file to name.
+  const std::string file(ORBX_Kit::Trim_Right(File_Units::Unit_File_Name(unit_)));
+  Run_Services::Set_Reading_Error(
+      {" => The number in field " + std::to_string(field) + " of line " +
+           std::to_string(ORBX_Text::Format_Line_Number) +
+           (file.empty() ? std::string() : " of file " + file) + " is not finite (NaN or infinity)",
+       " => Please check your input file at line: " +
+           Format_IO::Write("(i6)", ORBX_Text::Format_Line_Number) + " !"},
       Format_IO::Status_Bad_Value);
   return false;
 }

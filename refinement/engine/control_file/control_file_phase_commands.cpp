@@ -97,7 +97,7 @@ bool Read_Magnetic_Domain(int phase, int set, const std::string& copy) {
       m.Chirality ? Format_IO::Read_List(populations, m.Population(n, 1), m.Population(n, 2),
                                          m.Population_Code(n, 1), m.Population_Code(n, 2))
                   : Format_IO::Read_List(populations, m.Population(n, 1), m.Population_Code(n, 1));
-  if (ios != 0)
+  if (ios != 0 || Take_Non_Finite(m.Population(n, 1), m.Population(n, 2)) != 0)
     return Fault({With_Number(" Error reading population of magnetic domains. Phase: ", phase)});
   return true;
 }

@@ -138,7 +138,8 @@ bool Check_Cell_Against_File(int phase, int pattern) {
   const std::size_t at = second.find("CELL:");
   if (!read || at == std::string::npos) return true;
   std::array<float, 6> cell{};
-  if (Format_IO::Read_List(std::string_view(second).substr(at + 5), std::span<float>(cell)) != 0)
+  if (Format_IO::Read_List(std::string_view(second).substr(at + 5), std::span<float>(cell)) != 0 ||
+      First_Non_Finite(cell) != 0)
     return true;
   float deviation = 0.0f;
   for (int k = 0; k < 6; ++k)

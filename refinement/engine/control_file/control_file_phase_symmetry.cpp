@@ -209,6 +209,8 @@ bool Read_Basis_Line(Pcr_Lines& lines, int z, int irrep, bool imaginary, Symmetr
   if (Format_IO::Read_List(rest, std::span<float>(values)) != 0)
     return Fault({std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +
                   " ...less Basis Functions than asked. Phase: " + Phase_Number(w.phase)});
+  if (const int field = First_Non_Finite(values); field != 0)
+    return lines.Non_Finite_Field(field + 1);
   auto& table = imaginary ? Basis().BASI : Basis().BASR;
   for (int k = 1; k <= ph.N_Bas; ++k)
     for (int c = 1; c <= 3; ++c)

@@ -65,6 +65,7 @@ bool Read_Profile_Intensity_File(int pattern) {
   for (int i = 1; i <= announced; ++i) {
     if (!file.Next(text)) return file.Fault_Here();
     Format_IO::Read_List(text, unused1, unused2, first, last, r[0], r[1], r[2], r[3], r[4]);
+    if (First_Non_Finite(r) != 0) return file.Fault_Here();
     Profile_Intensity_Record c;
     c.yobs = r[0];
     c.ycal = r[2];
@@ -85,7 +86,8 @@ bool Read_Profile_Intensity_File(int pattern) {
       if (Format_IO::Read(text, "(24x,8f12.4)",
                           std::span<float>(c.jLPC_x_Omega)
                               .subspan(static_cast<std::size_t>(k), static_cast<std::size_t>(n))) >
-          0)
+              0 ||
+          First_Non_Finite(c.jLPC_x_Omega) != 0)
         return file.Fault_Here();
     }
     table.Clusters.push_back(std::move(c));

@@ -54,7 +54,7 @@ void Read_Plot_Line(Pcr_Lines& lines) {
       ios = Format_IO::Read_List(values, low, high, pattern);
     }
     // A pattern outside the run leaves the plot of pattern 1.
-    if (ios == 0 && pattern >= 1 && pattern <= Limits().NPAT) {
+    if (ios == 0 && First_Non_Finite(low, high) == 0 && pattern >= 1 && pattern <= Limits().NPAT) {
       g.Plot_Pattern = pattern;
       Pattern(pattern).Th1_TOF1 = low;
       Pattern(pattern).Th2_TOF2 = high;

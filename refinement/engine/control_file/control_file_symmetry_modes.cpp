@@ -64,8 +64,10 @@ void Read_Max_Amplitude(Pcr_Lines& lines, Phase_Record& ph) {
     return;
   }
   float value = 0.0f;
-  ph.Max_Amplitude =
-      Format_IO::Read_List(std::string_view(text).substr(at + 13), value) == 0 ? value : 2.0f;
+  ph.Max_Amplitude = Format_IO::Read_List(std::string_view(text).substr(at + 13), value) == 0 &&
+                             std::isfinite(value)
+                         ? value
+                         : 2.0f;
   ph.Max_Amplitude_Flag = -1;
 }
 

@@ -7,6 +7,7 @@
 // names the field.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
@@ -69,7 +70,34 @@ std::string Field_Name(std::span<const std::string> lines, const guard::Field_Pl
 bool Write_Pcr_File() {
   const int nxt = Data_Model::Global().NXT;
   if (nxt == 0) return true;
-  return Write_Pcr_File_As(nxt == 1 ? ".pcr" : ".new");
+  std::vector<std::string>& set_aside = Run_Services::Run_Files().set_aside;
+  const std::size_t before = set_aside.size();
+  if (Write_Pcr_File_As(nxt == 1 ? ".pcr" : ".new")) return true;
+  if (nxt != 1 || set_aside.size() != before) return false;
+  // A control file the run may not replace (read-only, or in a directory
+  // that takes no new file) keeps what it held; the refined values go to
+  // "<code>.new" beside it, so that they are not lost.
+  const std::string reason = File_Units::Last_Error();
+  const ORBX_Text::Format_Message_Record failure = Run_Services::Message_Buffer();
+  const int code = Run_Services::Error_Code();
+  const std::string stem(Writer::Trim_Right(Run_Services::Front_End().pcr_code));
+  const std::size_t aside = set_aside.size();
+  if (!Write_Pcr_File_As(".new")) {
+    if (set_aside.size() != aside) return false;  // refused by the reader: it said why
+    Run_Services::Message_Buffer() = failure;
+    Run_Services::Error_Code() = code;
+    return false;
+  }
+  set_aside.push_back(stem + ".new");
+  const int listing = Run_Services::Run_File_Unit(2);
+  for (const std::string& line :
+       {" => The file " + stem + ".pcr cannot be replaced" +
+            (reason.empty() ? std::string() : ": " + reason),
+        " => " + stem + ".pcr is kept as it was; the new values are in " + stem + ".new"}) {
+    if (File_Units::Is_Connected(listing)) File_Units::Write_Line(listing, line);
+    Run_Services::Observer().Screen(line);
+  }
+  return false;
 }
 
 bool Write_Pcr_File_As(std::string_view extension) {
@@ -82,6 +110,7 @@ bool Write_Pcr_File_As(std::string_view extension) {
     return false;
   }
   if (r.outcome == guard::Outcome::Replaced) return true;
+  Run_Services::Run_Files().set_aside.push_back(r.file);
   const int listing = Run_Services::Run_File_Unit(2);
   for (const std::string& line : r.Report(target)) {
     if (File_Units::Is_Connected(listing)) File_Units::Write_Line(listing, line);

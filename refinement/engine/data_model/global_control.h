@@ -111,6 +111,10 @@ struct Global_Control {
   // ---- the cycles ----
   bool Conv_By_Shifts = true;  // convergence judged on the shifts (else on chi-squared)
   int Current_Cycle = 0;
+  // The least-squares cycle the run is at, or ended at: Current_Cycle
+  // becomes NCY when the cycles converge, this one stays (0 before the
+  // cycles and in the searches).
+  int Last_Cycle = 0;
   float Weighted_Residual_Total = 0.0f;  // sum over patterns of W_PAT sum w (yo - yc)^2
   float Condition_Number = 0.0f;
   float Chi2_Linear_Restraints = 0.0f;

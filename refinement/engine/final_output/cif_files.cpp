@@ -5,9 +5,12 @@
 // once complete; a file that cannot be written stops the run naming it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "atoms_files/orbx_structure_input.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
@@ -23,12 +26,14 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "final_output_internal.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
+#include "text_math/read_back_guard.h"
 
 namespace Final_Output {
 
@@ -896,7 +901,7 @@ void Write_Structure_Cif(const std::string& file_name, int phase_count, int patt
   }
   o.Blank();
   for (const std::string& s : Char_Set_Test) o(s);
-  Write_Whole_File(file_name, o.l);
+  Write_Read_Back_Cif(file_name, o.l, phase_count);
 }
 
 namespace {
@@ -1157,6 +1162,66 @@ std::string Internal::Cif_Block_Name(int phase) {
   std::string code = Trim(Pad(name, 30).substr(0, 30));
   std::replace(code.begin(), code.end(), ' ', '_');
   return code.empty() ? "phase_" + std::to_string(phase) : code;
+}
+
+namespace {
+
+// The structure CIF as the library's CIF reader reads it: the data block
+// of every phase with atoms gives a cell, a group and as many atoms as the
+// phase has.  Nothing when it reads whole.
+std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(std::string_view text,
+                                                                int phase_count) {
+  namespace si = ORBX_Structure_Input;
+  const std::vector<std::string> lines = Read_Back_Guard::Lines_Of(text);
+  // The reader's error state is the library's; the run's is kept apart.
+  const bool error = si::Structure_Input_Error;
+  const std::string message = si::Structure_Input_Message;
+  const int at_line = si::Structure_Input_Line;
+  std::optional<Read_Back_Guard::Refusal> refusal;
+  for (int k = 1; k <= phase_count && !refusal; ++k) {
+    if (Data_Model::Phase(k).Nat <= 0) continue;
+    ORBX_Cell::Cell_Type cell;
+    ORBX_Space_Groups::SpaceGroup_Record group;
+    ORBX_Atoms::Atom_Array atoms;
+    si::Structure_Input_Error = false;
+    si::Structure_Input_Line = 0;
+    si::Cif_Get_Structure(lines, static_cast<int>(lines.size()), cell, group, atoms, std::nullopt,
+                          k);
+    if (si::Structure_Input_Error)
+      refusal = Read_Back_Guard::Refusal{si::Structure_Input_Line,
+                                         std::string(ORBX_Kit::Trim(si::Structure_Input_Message))};
+    else if (atoms.natoms != Data_Model::Phase(k).Nat)
+      refusal = Read_Back_Guard::Refusal{0, "the block of phase " + std::to_string(k) + " reads " +
+                                                std::to_string(atoms.natoms) + " atoms of " +
+                                                std::to_string(Data_Model::Phase(k).Nat)};
+  }
+  si::Structure_Input_Error = error;
+  si::Structure_Input_Message = message;
+  si::Structure_Input_Line = at_line;
+  return refusal;
+}
+
+}  // namespace
+
+void Internal::Write_Read_Back_Cif(const std::string& name, const std::vector<std::string>& lines,
+                                   int phase_count) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  // Set aside under its own name: "<code>.new" is the control file's.
+  const Read_Back_Guard::Result r = Read_Back_Guard::Write_Read_Back(
+      name, name + ".new", text,
+      [phase_count](std::string_view t) { return Structure_Cif_Read_Back(t, phase_count); });
+  if (r.outcome == Read_Back_Guard::Outcome::Not_Opened ||
+      r.outcome == Read_Back_Guard::Outcome::Not_Written)
+    Run_Services::Fatal_Stop(" => Error writing the file: " + r.file + " (" +
+                             File_Units::Last_Error() + ")");
+  if (r.outcome == Read_Back_Guard::Outcome::Replaced) return;
+  Run_Services::Run_Files().set_aside.push_back(r.file);
+  const int listing = Run_Services::Run_File_Unit(2);
+  for (const std::string& line : r.Report(name)) {
+    if (File_Units::Is_Connected(listing)) File_Units::Write_Line(listing, line);
+    Run_Services::Observer().Screen(line);
+  }
 }
 
 void Internal::Write_Whole_File(const std::string& name, const std::vector<std::string>& lines) {

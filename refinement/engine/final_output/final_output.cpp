@@ -24,6 +24,7 @@
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
+#include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
@@ -127,8 +128,13 @@ void Final_Output(int phase_capacity) {
 
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
-  // writes the new values beside it).
-  Control_File::Write_Pcr_File_At_Run_End();
+  // writes the new values beside it).  A text its reader refuses is set
+  // aside (the run then ends as a failure); a file that cannot be written
+  // stops the run.
+  const std::size_t set_aside = Run_Services::Run_Files().set_aside.size();
+  if (!Control_File::Write_Pcr_File_At_Run_End() &&
+      Run_Services::Run_Files().set_aside.size() == set_aside)
+    Run_Services::Fatal_Stop(" => " + Run_Services::Message_Buffer().Lines[0]);
   File_Units::Close(1);
   for (int k = 1; k <= nphase; ++k)
     if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)

@@ -83,6 +83,12 @@ std::vector<std::array<float, 3>> Symbol_Centring(std::string_view symbol);
 // The file of `lines`, written whole under a temporary name and renamed
 // over `name`; a file that cannot be written stops the run naming it.
 void Write_Whole_File(const std::string& name, const std::vector<std::string>& lines);
+// The same for the structure CIF of `phase_count` phases, read back first
+// by the library's CIF reader: a text it refuses keeps the older file and
+// goes to "<name>.new" (Run_Files().set_aside), the listing and the screen
+// saying why.
+void Write_Read_Back_Cif(const std::string& name, const std::vector<std::string>& lines,
+                         int phase_count);
 
 // The direct cell of a phase in a pattern (a, b, c, alpha, beta, gamma)
 // and the deviations of its refined parameters (0 for fixed ones).

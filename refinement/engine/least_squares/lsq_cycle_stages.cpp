@@ -84,8 +84,8 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
                       : Laue_Intensities::Calc_Laue_Intensities_Deriv(c, n))
         : twins ? Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv_Alt(c, n)
                 : Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv(c, n);
-    if (w.pending && events.integrated_line) events.integrated_line(w.line);
-    if (w.zero_minus && events.integrated_line) events.integrated_line(w.zero_minus_line);
+    if (events.integrated_line)
+      for (const std::string& line : w.Lines()) events.integrated_line(line);
   }
 }
 

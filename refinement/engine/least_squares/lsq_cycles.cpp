@@ -88,6 +88,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
       Data_Model::Take_Mode_Amplitudes(Data_Model::Phase(k), Data_Model::Phase_Pattern(k, 1));
     Structure_Factors::Fold_Magnetic_Phases();
     g.Current_Cycle = c;
+    g.Last_Cycle = c;
     Report_Cycle_Start(o, c, files);
 
     const Normal_Equations_Result equations = Build_Normal_Equations(

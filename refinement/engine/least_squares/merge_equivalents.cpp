@@ -20,6 +20,7 @@
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_cell.h"
@@ -120,9 +121,13 @@ void Write_Listing(int u, const Merge_Result& m, const Listing_Kind& kind, int p
   if (kind.kvec) File_Units::Write(u, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
 }
 
+// A listing that cannot be written stops the run naming it.
 bool Open_Listing(int u, const std::string& name) {
-  return File_Units::Open(u, name, {.status = File_Units::Status::Replace,
-                                    .action = File_Units::Action::Write}) == 0;
+  if (File_Units::Open(
+          u, name, {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) !=
+      0)
+    Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
+  return true;
 }
 
 }  // namespace
@@ -286,7 +291,8 @@ float Merge_Equivalents_Kvec(int pattern, int phase) {
   if (File_Units::Is_Connected(iu)) File_Units::Close(iu);
   if (File_Units::Open(iu, stem + "_merged.int", {.status = File_Units::Status::Replace,
                                                    .action = File_Units::Action::Write}) != 0)
-    return rf;
+    Run_Services::Fatal_Stop(" => Error opening file: " + stem + "_merged.int " +
+                             File_Units::Last_Error());
   const Data_Model::Global_Control& g = Data_Model::Global();
   File_Units::Write_Line(iu, ORBX_Kit::Trim_Right(g.Title));
   File_Units::Write_Line(iu, vectors ? "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)" : "(3i4,2f13.4,i3,4f8.4)");

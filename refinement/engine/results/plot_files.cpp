@@ -14,7 +14,8 @@ namespace Pattern_Files {
 void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
   if (pr.Int_Flag || Data_Model::Global().ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
-  if (Run_Services::Front_End().keep_calc_patterns) Write_Calc_Pattern(p, ymax);
+  const Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  if (fe.keep_calc_patterns && fe.sequential_mode > 0) Write_Calc_Pattern(p, ymax);
   switch (pr.PL_PRF) {
     case 2: {
       Run_Services::Open_Run_File(11, p, 0);

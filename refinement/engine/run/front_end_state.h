@@ -59,7 +59,9 @@ struct Front_End_State {
   // reads each pattern's sample temperature from it when it is named.
   std::string temp_file;
   // A sequential series that keeps the calculated pattern of every data
-  // file ("<data code>.calc"): set by the series for its runs.
+  // file ("<data code>.calc"): raised by a series that asks for it, and it
+  // stays raised after the series; the runs of a series
+  // (sequential_mode 1) write the files.
   bool keep_calc_patterns = false;
 };
 

@@ -49,8 +49,12 @@ std::string Date_Screen_Line(bool start);
 
 // How a run that returns ended: Normal, or Abnormal when the cycles ended
 // on a strong divergence or a singular diagonal of the normal matrix (the
-// listing and the summary say which; the final outputs are not written).
-enum class Run_End { Normal, Abnormal };
+// listing and the summary say which; the final outputs are not written),
+// or Set_Aside when the final outputs are written but the text of a file
+// they replace was refused by its reader: the older file is kept, the new
+// text is beside it (Run_Files().set_aside), and the listing and the
+// screen say why.  Only Normal is a success.
+enum class Run_End { Normal, Abnormal, Set_Aside };
 
 // plot_request 1 asks the reader for the pattern to be drawn after every
 // cycle; the run's lines (from the reading of the control file to the

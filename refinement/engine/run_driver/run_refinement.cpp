@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,13 +96,16 @@ std::string Date_Screen_Line(bool start) {
   return buffer;
 }
 
-Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+namespace {
+
+Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   // The run's lines, from the set-up to the final outputs, go to its
   // observer.
   const rs::Observer_Scope scope(observer);
   // Every file the run replaces is one of a set, renamed over the older
   // files only when all of them are written (Commit_Run_Outputs).
   File_Units::Begin_Replacement_Set();
+  rs::Run_Files().set_aside.clear();
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
@@ -169,7 +173,29 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   File_Units::Close(rs::Summary_Unit());
   Commit_Run_Outputs();
   stage_done(Run_Stage::Final_Outputs);
-  return abnormal_end == 0 ? Run_End::Normal : Run_End::Abnormal;
+  if (abnormal_end != 0) return Run_End::Abnormal;
+  return rs::Run_Files().set_aside.empty() ? Run_End::Normal : Run_End::Set_Aside;
+}
+
+}  // namespace
+
+Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+  try {
+    return Run_Whole(plot_request, observer);
+  } catch (const std::bad_alloc&) {
+    // Working storage beyond the dynamic arrays (which report their own
+    // name) that the system refuses: a fault of the run like any other,
+    // so that its files are closed and the older ones kept.
+    const Data_Model::Dynamic_Limits& l = Data_Model::Limits();
+    const std::string limits = " => The dimensions in use: MaxPOINT = " +
+                               std::to_string(l.MaxPOINT) + ", MaxREFLX = " +
+                               std::to_string(l.MaxREFLT) + ", MaxPARAM = " +
+                               std::to_string(l.MaxPARAM) + ", MaxOVERL = " +
+                               std::to_string(l.MaxOVERL);
+    rs::Raise_Fault({.Screen_Lines = {" => Not enough memory for the working storage of the run",
+                                      limits, "    Reduce them in the dimension file and run again"},
+                     .Box_Text = " Not enough memory for the working storage of the run"});
+  }
 }
 
 }  // namespace Run_Driver

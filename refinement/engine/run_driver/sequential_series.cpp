@@ -184,7 +184,9 @@ void Run_Series_Files(const Series& s, int number_width,
   // The temperature file named on the argument line is read by the set-up
   // of every run of the series.
   fe.temp_file = s.temperature_file;
-  fe.keep_calc_patterns = s.save_calc;
+  // The request to keep the calculated patterns stays after the series;
+  // the final outputs heed it only while a series runs.
+  if (s.save_calc) fe.keep_calc_patterns = true;
   const int step = s.last_number < s.first_number ? -1 : 1;
   for (int n = s.first_number;; n += step) {
     const std::string name = Series_File_Name(s.data_root, n, number_width);
@@ -209,7 +211,6 @@ void Run_Series_Files(const Series& s, int number_width,
     }
     if (n == s.last_number) break;
   }
-  fe.keep_calc_patterns = false;
 }
 
 }  // namespace Sequential_Series

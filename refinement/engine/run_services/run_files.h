@@ -54,6 +54,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Run_Services {
 
@@ -66,6 +67,10 @@ struct Run_File_State {
   int open_error = 0;       // -1 when a file could not be opened
   std::string open_message;
   bool alt_hkl_input = false;  // the last kind-6 call reached one of its fallbacks
+  // The files of this run whose text their reader refused when it was read
+  // back: the older file is kept and the text written beside it (the
+  // listing and the screen say why).  Cleared by the run at its start.
+  std::vector<std::string> set_aside;
 };
 
 Run_File_State& Run_Files();

@@ -127,7 +127,10 @@ void Cell_Constraints(int phase, int pattern) {
   w.D = 2.0f * cell.GR[0][1];
   w.E = 2.0f * cell.GR[0][2];
   w.F = 2.0f * cell.GR[1][2];
-  if (!ph.Phase_Cell_Set) {
+  // A cell with an edge of 0 (a file whose lines do not stand where its
+  // layout puts them) has no metrics: the phase's cell is set by the first
+  // one that has.
+  if (!ph.Phase_Cell_Set && cell.volume > 0.0f) {
     ph.Phase_Cell = cell;
     ph.Phase_Cell_Set = true;
   }

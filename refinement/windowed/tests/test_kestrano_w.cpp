@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -21,6 +22,7 @@
 #include "support/kestrano_w_example.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
+#include "text_math/format_io.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 #include "windowed/live_plot.h"
@@ -201,6 +203,46 @@ TEST_F(Kestrano_W, TheExampleRunsFromTheCommandLineAsKestranoCRunsIt) {
   EXPECT_EQ(dir[1], "nacl");
 }
 
+// The caption of the plot gives the cycle the run ended at, which the
+// pane's last " Writing results for cycle" line names, not the last cycle
+// the control file allows: on a command-line start, after a zoom, after a
+// resize, after File > Load (which refines again from the new file) and
+// after a restore with the right button.
+TEST_F(Kestrano_W, TheCaptionShowsTheCycleTheRunEndedAt) {
+  namespace lp = Windowed_Live_Plot;
+  Copy_Example(scratch.Path());
+  std::vector<std::pair<std::string, int>> seen;  // the caption, the run's last cycle
+  const auto take = [&seen] {
+    int last = 0;
+    for (const std::string& l : wk::Pane_Lines(0))
+      if (const std::size_t at = l.find(" Writing results for cycle"); at != std::string::npos)
+        last = std::stoi(l.substr(at + 26));
+    seen.emplace_back(lp::Plot_State().plot_caption, last);
+  };
+  seam::Script_Action(take);
+  seam::Script_Action([] {
+    const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+    Drag(0, {{w * 4 / 10, h * 3 / 10}, {w * 6 / 10, h * 7 / 10}});
+  });
+  seam::Script_Action(take);
+  seam::Script_Resize(0, 900, 700);
+  seam::Script_Action(take);
+  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  seam::Script_Action(take);
+  seam::Script_Action(
+      [] { seam::Send_Mouse(0, seam::Mouse_Action::Press, 10, 10, wk::Right_Button); });
+  seam::Script_Action(take);
+  Run_Program({"nacl"});
+  ASSERT_EQ(seen.size(), 5u);
+  // The example converges well before the 30 cycles it allows.
+  EXPECT_GT(seen[0].second, 1);
+  EXPECT_LT(seen[0].second, 30);
+  for (const auto& [caption, last] : seen)
+    EXPECT_EQ(caption.substr(0, 9), Format_IO::Write("(a,i3)", "Cycle:", last)) << caption;
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // Where a point of the plot units falls in the pane, in the frame that the
 // limits give: the plot takes 0.15 to 0.85 of the pane each way, its y
 // units run from three bands under y_min to one band over y_max.
@@ -249,10 +291,7 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
     // and from 20 % to 80 % of the height.
     x0 = full.width * 45 / 100, x1 = full.width * 55 / 100;
     y0 = full.height * 20 / 100, y1 = full.height * 80 / 100;
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, x0, y0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, (x0 + x1) / 2, (y0 + y1) / 2);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, x1, y1);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, x1, y1);
+    Drag(0, {{x0, y0}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}});
   });
   seam::Script_Action([&] {
     zoomed = {lp::Plot_State().Plot_Limits, wk::Drawing_Width(0), wk::Drawing_Height(0)};
@@ -484,6 +523,37 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
   EXPECT_EQ(Engine_Test::Read_Lines("nacl_init_save.pcr"), start_pcr);
   EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
   EXPECT_FALSE(fs::exists("scan1.prf"));
+}
+
+// A series asked to keep its calculated patterns writes one per data file,
+// and the request stays after the series: a plain run after it writes
+// none, a later series without the option writes them again.
+TEST_F(Kestrano_W, TheRequestToKeepCalculatedPatternsStaysAfterTheSeries) {
+  Copy_Example(scratch.Path(), "scan1.dat");
+  for (const char* f : {"scan2.dat", "nacl.dat"}) fs::copy_file("scan1.dat", f);
+  std::vector<bool> kept;
+  const auto take_files = [&kept] {
+    for (const char* f : {"scan1.calc", "scan2.calc", "nacl.calc"}) {
+      kept.push_back(fs::exists(f));
+      fs::remove(f);
+    }
+  };
+  seam::Script_Action(take_files);
+  seam::Script_Menu_Command(Normal_Command);
+  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  seam::Script_Action(take_files);
+  seam::Script_Menu_Command(Sequential_Command);
+  seam::Script_Menu_Command(Load_Command);
+  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog,
+                             .entries = {{Field_Pcr_Code, std::string("nacl")},
+                                         {Field_Data_Code, std::string("scan")},
+                                         {Field_First, 1LL},
+                                         {Field_Last, 2LL}}});
+  seam::Script_Action(take_files);
+  Run_Program({"seq", "nacl", "scan.dat", "1", "2", "nnnny"});
+  EXPECT_EQ(kept, (std::vector<bool>{true, true, false, false, false, false, true, true, false}));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // A run that stops on a fault (a hole in the normal matrix) shows its box

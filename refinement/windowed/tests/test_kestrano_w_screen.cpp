@@ -18,6 +18,7 @@
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
+#include "windowed/sequential_windowed.h"
 #include "windowed/windowed_main.h"
 
 namespace {
@@ -124,10 +125,9 @@ TEST_F(Kestrano_W_Screen, TheLivePlotOnTheScreenIsTheCleanDrawingOfTheCurrentCur
   seam::Script_Action(grab);
   seam::Script_Action([] {
     const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, w * 30 / 100, h * 10 / 100);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w * 40 / 100, h * 50 / 100);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w * 45 / 100, h * 80 / 100);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, w * 45 / 100, h * 80 / 100);
+    Drag(
+        0,
+        {{w * 30 / 100, h * 10 / 100}, {w * 40 / 100, h * 50 / 100}, {w * 45 / 100, h * 80 / 100}});
   });
   seam::Script_Action(grab);
   seam::Script_Menu_Command(Exit_Command);
@@ -147,6 +147,34 @@ TEST_F(Kestrano_W_Screen, TheLivePlotOnTheScreenIsTheCleanDrawingOfTheCurrentCur
       Keep_Picture(p.screen, "kestrano_w_plot_screen_" + std::to_string(k));
       Keep_Picture(p.own, "kestrano_w_plot_own_" + std::to_string(k));
     }
+  }
+}
+
+// The dialog of a series ("Kestrano Sequential Options") is painted on the
+// screen as it renders itself, with its labels and fields, whole on the
+// screen; the series is then cancelled.
+TEST_F(Kestrano_W_Screen, TheSequentialDialogIsPaintedWholeOnTheScreen) {
+  Copy_Example(scratch.Path());
+  seam::Screen_Picture dialog;
+  seam::Queue_Dialog_Look(Sequential_Dialog,
+                          [&] { dialog = seam::Grab_Dialog_On_Screen(Sequential_Dialog); });
+  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog, .button = wk::Cancel_Button});
+  seam::Script_Menu_Command(Sequential_Command);
+  seam::Script_Menu_Command(Load_Command);
+  seam::Script_Menu_Command(Exit_Command);
+  Windowed_Main({});
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Kestrano Sequential Options");
+  ASSERT_GT(dialog.screen.width, 100);
+  ASSERT_GT(dialog.screen.height, 100);
+  EXPECT_EQ(dialog.screen.width, dialog.own.width);
+  EXPECT_EQ(dialog.screen.height, dialog.own.height);
+  EXPECT_GT(Colours_In(dialog.screen), 8);
+  EXPECT_GT(Pixel_Checks::Ink_Pixels(dialog.screen), 500);
+  EXPECT_LT(Pixel_Checks::Differing_Ink_Share(dialog), 0.05);
+  if (::testing::Test::HasFailure()) {
+    Keep_Picture(dialog.screen, "kestrano_w_sequential_screen");
+    Keep_Picture(dialog.own, "kestrano_w_sequential_own");
   }
 }
 

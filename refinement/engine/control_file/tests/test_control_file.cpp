@@ -484,6 +484,19 @@ TEST_F(Reader_Test, EachFaultGivesItsListAndCode) {
        100,
        {" More than 9 basis functions (N_Bas) in phase  1: an atom carries nine coefficients",
         " => Please check your input file at line:     22 !"}},
+      // Numbers that are not finite, in the lines read by fields and in
+      // those read as lists.
+      {"a weight of a pattern that is not a number",
+       "mc",
+       {{"W_PAT   1.000", "W_PAT   NaN"}},
+       1,
+       {" => The number in field 2 of line 3 of file mc.pcr is not finite (NaN or infinity)"}},
+      {"a weighting coefficient beyond the range of a real",
+       "cw_single",
+       {{"WGHT   0.1500", "WGHT   1.5E39"}},
+       1,
+       {" => The number in field 2 of line 6 of file cw_single.pcr is not finite (NaN or "
+        "infinity)"}},
   };
   for (const Fault_Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -501,6 +514,36 @@ TEST_F(Reader_Test, EachFaultGivesItsListAndCode) {
         EXPECT_EQ(lines[k], e);
     }
   }
+}
+
+// A line refused for a value that is not finite leaves no such value in
+// the records it was read into: they stay equal to themselves.
+TEST_F(Reader_Test, ARefusedNonFiniteValueIsNotKept) {
+  const auto& f = Get("cw_single");
+  EXPECT_EQ(
+      Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{"  0.0120   0.00", "  1.0E39   0.00"}})), 1);
+  EXPECT_EQ(
+      Error_Lines().at(0),
+      " => The number in field 1 of line 36 of file cw_single.pcr is not finite (NaN or infinity)");
+  EXPECT_TRUE(std::isfinite(Pattern(1).GLB_Value[Global_Slot::Zero]));
+  // A population read as a list, which takes "NaN" for a number.
+  const auto& m = Get("magnetic_magdom");
+  EXPECT_EQ(Pcr_Fixtures::Read(m, Pcr_Fixtures::Variant(m, {{"u,v,w : 0.60000", "u,v,w : NaN"}})),
+            100);
+  EXPECT_TRUE(std::isfinite(Records().MagDom[1].Population(1, 1)));
+  const auto copy = std::make_unique<Engine_Records>(Records());
+  EXPECT_TRUE(*copy == Records());
+}
+
+// A cell with an edge of 0 has no metrics: the phase's cell stays unset
+// rather than holding numbers that are none.
+TEST_F(Reader_Test, ACellWithAnEdgeOfZeroSetsNoMetrics) {
+  const auto& f = Get("cw_single");
+  Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{"   5.640000   5.640000   5.640000  90.0",
+                                                   "   0.000000   5.640000   5.640000  90.0"}}));
+  EXPECT_FALSE(Phase(1).Phase_Cell_Set);
+  const auto copy = std::make_unique<Engine_Records>(Records());
+  EXPECT_TRUE(*copy == Records());
 }
 
 TEST_F(Reader_Test, FaultsOfTheFirstLineAndOfTheEndOfTheFile) {

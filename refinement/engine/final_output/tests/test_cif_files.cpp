@@ -20,6 +20,9 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
@@ -140,6 +143,35 @@ TEST_F(Cif_Files_Test, AtomRowsByPhaseKind) {
     const auto l = Structure_Cif_Of(c.phase);
     EXPECT_EQ(Words(l.at(Line_Of(l, " Fe1"))), c.row);
   }
+}
+
+// The structure CIF is read back by the library's CIF reader before it
+// replaces the older file: a text the reader refuses (a label with a blank
+// splits the atom's row) keeps the older file and goes to "<name>.new",
+// the screen naming the line and the file; the run's error state is left
+// as it was.
+TEST_F(Cif_Files_Test, AStructureCifThatDoesNotReadBackIsSetAside) {
+  const auto good = Structure_Cif_Of({});
+  ASSERT_FALSE(good.empty());
+  EXPECT_FALSE(fs::exists("test.cif.new"));
+  EXPECT_TRUE(Run_Services::Run_Files().set_aside.empty());
+  Atom(1).Atom_Label = "Fe 1";
+  Run_Services::Message_Sink::Clear();
+  Final_Output::Write_Structure_Cif("test.cif", 1, 1);
+  EXPECT_EQ(Engine_Test::Read_Lines("test.cif"), good);
+  const auto aside = Engine_Test::Read_Lines("test.cif.new");
+  ASSERT_EQ(aside.size(), good.size());
+  EXPECT_NE(Line_Of(aside, " Fe 1 "), aside.size());
+  EXPECT_EQ(Run_Services::Run_Files().set_aside, std::vector<std::string>{"test.cif.new"});
+  std::string screen;
+  for (const auto& m : Run_Services::Message_Sink::Records()) screen += m.text + "\n";
+  EXPECT_NE(screen.find(" => The file written for test.cif does not read back"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" => test.cif is kept as it was; the new values are in test.cif.new"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(Run_Services::Error_Code(), 0);
+  Run_Services::Run_Files().set_aside.clear();
 }
 
 TEST_F(Cif_Files_Test, EmptyLoopsHoldOneRowOfQuestionMarks) {

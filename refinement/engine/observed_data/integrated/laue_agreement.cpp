@@ -55,9 +55,11 @@ class Final_Files {
     if (g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {
       const std::string name = Run_Services::Front_End().pcr_code + "_bad_refl.hkl";
       bad_ = File_Units::Free_Unit();
+      // A file that cannot be written stops the run naming it.
       if (File_Units::Open(bad_, name, {.status = File_Units::Status::Replace,
                                         .action = File_Units::Action::Write}) != 0)
-        bad_ = 0;
+        Run_Services::Fatal_Stop(" => Error opening file: " + name + " " +
+                                 File_Units::Last_Error());
       if (bad_ != 0) {
         for (const std::string& l :
              {std::string("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)"),
@@ -128,7 +130,8 @@ void Write_Correction_File() {
   const int unit = File_Units::Free_Unit();
   if (File_Units::Open(unit, "correction_file.inf",
                        {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-    return;
+    Run_Services::Fatal_Stop(" => Error opening file: correction_file.inf " +
+                             File_Units::Last_Error());
   File_Units::Write_Line(
       unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   for (std::size_t i : order) {

@@ -304,6 +304,7 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
   const int code = std::abs(A.ICOD(r, p));
   const int scale_slot = code >= 1 && code <= 5 ? code : code == 6 ? 12 : 0;
   const float scale = scale_slot != 0 ? pp.Phase_Values[scale_slot] : 0.0f;
+  if (scale_slot == 0) warning.unknown_scale = true;
   fm_re *= scale, fm_im *= scale;
   const float Nr = static_cast<float>(fn_re), Ni = static_cast<float>(fn_im);
   const float Mr = static_cast<float>(fm_re), Mi = static_cast<float>(fm_im);

@@ -31,6 +31,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/phase_slot.h"
@@ -88,6 +90,19 @@ struct Extinction_Warning {
   // The last flipping ratio whose I- was 0 (its R taken as 1).
   std::string zero_minus_line;
   bool zero_minus = false;
+  // A flipping ratio whose code names no scale factor (|ICOD| outside 1..6):
+  // its magnetic scale is taken as 0.
+  bool unknown_scale = false;
+  static constexpr std::string_view Unknown_Scale_Line =
+      "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.";
+  // The lines to show once the routine that collected them is done.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> l;
+    if (pending) l.push_back(line);
+    if (zero_minus) l.push_back(zero_minus_line);
+    if (unknown_scale) l.emplace_back(Unknown_Scale_Line);
+    return l;
+  }
 };
 
 // CORR(reflection, c.p) = s y of reflection `reflection` of phase `phase`

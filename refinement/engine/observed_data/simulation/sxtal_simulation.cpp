@@ -40,7 +40,7 @@ float Lambda_Of(const Pattern_Calculation& c, int phase, int slot) {
 }
 
 void Show_Warning(const Sxtal_Intensities::Extinction_Warning& w) {
-  if (w.pending) Run_Services::Observer().Screen(w.line);
+  for (const std::string& line : w.Lines()) Run_Services::Observer().Screen(line);
 }
 
 }  // namespace

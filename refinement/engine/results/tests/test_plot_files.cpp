@@ -21,6 +21,8 @@
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_driver/run_driver.h"
+#include "engine/run_services/message_sink.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/format_io.h"
@@ -443,6 +445,53 @@ TEST(Anomalous_Differences, CommonGridCorrectionAndDifferencesEqualNumpys) {
   EXPECT_EQ(l[32], "#          RGBCOLOR : RGB(  0,  0,255)");
   EXPECT_EQ(l[36], Format_IO::Write("(f10.6,3f14.6)", plot.x[0], plot.curves[0][0]));
   EXPECT_EQ(l.back(), "# END OF FILE ");
+}
+
+// The non-resonant profile of a pattern against itself is its own
+// calculated profile: every reflection finds itself, with its own squared
+// structure factor, so the sum over the reflections at each point is the
+// calculated intensity that the run left (without its background).  The
+// caller's array is cleared over its whole extent.
+TEST(Anomalous_Differences, TheNonResonantProfileOfAPatternAgainstItselfIsItsCalculatedProfile) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const fs::path example = fs::path(ORBX_TEST_DATA_DIR) / "../../console/examples/nacl";
+  // A calculated pattern (job 2): no shift moves the parameters after the
+  // profile is made.
+  std::vector<std::string> pcr = Engine_Test::Read_Lines(example / "nacl.pcr");
+  ASSERT_EQ(pcr.at(3).substr(0, 4), "   0");
+  pcr[3].replace(0, 4, "   2");
+  std::string text;
+  for (const std::string& l : pcr) text += l + "\n";
+  Engine_Test::Write_Text_File("nacl.pcr", text);
+  fs::copy_file(example / "nacl.dat", "nacl.dat");
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.pcr_code = "nacl";
+  fe.data_name[1] = "nacl";
+  fe.data_ext[1].clear();
+  ASSERT_EQ(Run_Driver::Run_Refinement(), Run_Driver::Run_End::Normal);
+  const int npts = Pattern(1).NPTS;
+  ASSERT_EQ(npts, 5001);
+  std::vector<float> out(6000, 7.0f);
+  Pattern_Files::Calc_Nonresonant_Profile(1, 1, out);
+  ASSERT_EQ(out.size(), 6000u);
+  for (std::size_t i = static_cast<std::size_t>(npts); i < out.size(); ++i)
+    ASSERT_EQ(out[i], 0.0f) << i;
+  double top = 0.0;
+  for (int i = 1; i <= npts; ++i)
+    top = std::max(top, static_cast<double>(out[static_cast<std::size_t>(i - 1)]));
+  ASSERT_GT(top, 1000.0);
+  for (int i = 1; i <= npts; ++i) {
+    const double calc = Arrays().YC(i, 1) - Profiles::Background_At_Point(i, 1);
+    EXPECT_NEAR(out[static_cast<std::size_t>(i - 1)], calc, 1e-5 * top + 1e-5 * std::abs(calc))
+        << "point " << i << " at " << Arrays().TXV(i, 1);
+  }
+  // An empty array grows to the pattern's points.
+  std::vector<float> fresh;
+  Pattern_Files::Calc_Nonresonant_Profile(1, 1, fresh);
+  EXPECT_EQ(fresh.size(), static_cast<std::size_t>(npts));
+  EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + npts), fresh);
 }
 
 TEST(Anomalous_Differences, FourCurveFileAndResampling) {

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "window_kit/window_kit_test_seam.h"
 
 namespace Kestrano_W_Example {
 
@@ -30,6 +34,17 @@ inline void Copy_Example(const std::filesystem::path& to,
   fs::create_directories(to);
   fs::copy_file(Example / "nacl.pcr", to / "nacl.pcr", fs::copy_options::overwrite_existing);
   fs::copy_file(Example / "nacl.dat", to / data_name, fs::copy_options::overwrite_existing);
+}
+
+// A drag with the left button over the drawing pane of `window`: pressed
+// at the first point, moved through the others, released at the last.
+inline void Drag(int window, std::initializer_list<std::pair<int, int>> points) {
+  namespace seam = Window_Kit::Test_Seam;
+  const auto first = *points.begin(), last = *(points.end() - 1);
+  seam::Send_Mouse(window, seam::Mouse_Action::Press, first.first, first.second);
+  for (auto p = points.begin() + 1; p != points.end(); ++p)
+    seam::Send_Mouse(window, seam::Mouse_Action::Move, p->first, p->second);
+  seam::Send_Mouse(window, seam::Mouse_Action::Release, last.first, last.second);
 }
 
 }  // namespace Kestrano_W_Example

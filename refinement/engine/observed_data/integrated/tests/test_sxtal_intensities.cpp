@@ -823,6 +823,23 @@ TEST_F(Sxtal_Test, FlippingRatioLimits) {
   A.ICOD(v, 1) = -3;
   Phase_Pattern(1, 1).Phase_Values[3] = 0.9f;
   EXPECT_FLOAT_EQ(R_Of(v), r6);
+  // A code that names no scale (7, -9): no magnetic scattering, R = 1, and
+  // the warning that says a zero was assumed.
+  for (const int code : {7, -9}) {
+    A.ICOD(v, 1) = code;
+    sx::Extinction_Warning none;
+    EXPECT_FLOAT_EQ(
+        sx::Flipping_Ratio_Sf(Run_Pattern_Calculation(1), v, 1, Phase(1).Nsym, Phase(1).Nat, 0,
+                              Phase(1).Cen, h, Stl2(1, 2, 3), none, false),
+        1.0f)
+        << code;
+    EXPECT_EQ(A.ASFA(v, 1), 0.0f) << code;
+    EXPECT_EQ(
+        none.Lines(),
+        std::vector<std::string>{
+            "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed."})
+        << code;
+  }
 }
 
 // The polarised extinction factors: 1 at the origin, for no model and for a
