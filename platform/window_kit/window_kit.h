@@ -200,11 +200,17 @@ struct Tool_Button {
   int command = 0;
   std::string tip{};
   int image = 0;
+  // Without an image from a strip: a picture the kit paints, this short
+  // text (two or three letters) in white on a square of this colour
+  // (red + 256 green + 65536 blue).
+  std::string picture_text{};
+  int picture_colour = 0x804020;
 };
 struct Tool_Bar {
   std::vector<Tool_Button> buttons{};
   std::string strip_picture{};  // image file
   int image_size = 24;
+  bool own_row = false;  // starts a row of its own below the bars before it
 };
 
 struct Root_Window_Layout {
@@ -460,6 +466,7 @@ struct Dialog_Layout {
   std::vector<std::string> pages{};  // tab page names; empty: no tabs
   std::vector<Field> fields{};
   int default_button = 0;  // button id pressed by Enter
+  int rows_above_pages = 0;  // the fields outside the pages in rows below this stand above the tabs
 };
 
 // Builds the dialog (hidden); a loaded dialog of the same id is replaced.

@@ -25,6 +25,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSvgRenderer>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -239,6 +241,7 @@ void Apply_Dialog_Answer(QDialog* dialog, int id, std::optional<Dialog_Answer> a
       d->reject();
       return;
     }
+    if (answer->look) answer->look();
     for (const auto& entry : answer->entries) Fill(d, entry);
     for (const auto& cell : answer->cells) Fill_Cell(d, cell);
     QPushButton* b = answer->button != 0 ? Dialog_Button(d, answer->button) : nullptr;
@@ -433,9 +436,19 @@ void Refuse_GL(bool refused) { GL_Refused = refused; }
 
 void Script_Menu_Command(int command) {
   Ensure_Started();
-  Seam().script.push_back([command] {
-    if (QAction* a = Command_Action(command)) a->trigger();
-  });
+  Seam().script.push_back([command] { Click_Menu_Command(command); });
+}
+
+void Click_Menu_Command(int command) {
+  if (QAction* a = Command_Action(command)) a->trigger();
+}
+
+void Resize_Window(int window, int width, int height) {
+  if (QWidget* w = Window_Widget(window)) w->resize(width, height);
+}
+
+void Act_When_Served(std::function<void()> action) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
 }
 
 void Click_Tool_Button(int window, int command) {
@@ -473,9 +486,7 @@ void Script_Close(int window) {
 
 void Script_Resize(int window, int width, int height) {
   Ensure_Started();
-  Seam().script.push_back([window, width, height] {
-    if (QWidget* w = Window_Widget(window)) w->resize(width, height);
-  });
+  Seam().script.push_back([window, width, height] { Resize_Window(window, width, height); });
 }
 
 void Script_Action(std::function<void()> action) {
@@ -678,6 +689,45 @@ bool Places(QLayout* layout, QWidget* widget) {
 
 }  // namespace
 
+namespace {
+
+Place Place_In_Dialog(QWidget* dialog, QWidget* w) {
+  if (!dialog || !w) return {};
+  if (QLayout* l = dialog->layout()) l->activate();
+  dialog->adjustSize();
+  const QPoint at = w->mapTo(dialog, QPoint(0, 0));
+  return {at.x(), at.y(), w->width(), w->height()};
+}
+
+}  // namespace
+
+std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window) {
+  std::vector<std::string> commands;
+  QWidget* w = Window_Widget(window);
+  if (!w) return commands;
+  QCoreApplication::sendPostedEvents();
+  if (QLayout* l = w->layout()) l->activate();
+  for (QToolBar* bar : w->findChildren<QToolBar*>()) {
+    if (bar->isHidden()) continue;
+    if (QLayout* l = bar->layout()) l->activate();
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      QWidget* button = bar->widgetForAction(a);
+      if (!button || !button->isVisible()) commands.push_back(From_Q(a->toolTip()));
+    }
+  }
+  return commands;
+}
+
+Place Field_Place(int dialog, int field) {
+  return Place_In_Dialog(Dialog_Widget(dialog), Field_Widget(dialog, field));
+}
+
+Place Pages_Place(int dialog) {
+  QWidget* d = Dialog_Widget(dialog);
+  return Place_In_Dialog(d, d ? d->findChild<QTabWidget*>() : nullptr);
+}
+
 std::vector<std::string> Laid_Out_Captions(int dialog) {
   std::vector<std::string> texts;
   QWidget* d = Dialog_Widget(dialog);
@@ -745,6 +795,22 @@ Screen_Picture Grab_Text_Pane_On_Screen(int window) {
   p.own = From_Q_Image(fresh.grab().toImage());
   return p;
 }
+
+Screen_Picture Grab_Window_On_Screen(int window) { return On_Screen(Window_Widget(window)); }
+
+namespace {
+
+bool Inside_Screen(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  QCoreApplication::sendPostedEvents();
+  const QScreen* screen = w->screen();
+  return screen && screen->geometry().contains(w->frameGeometry());
+}
+
+}  // namespace
+
+bool Window_Inside_Screen(int window) { return Inside_Screen(Window_Widget(window)); }
+bool Dialog_Inside_Screen(int dialog) { return Inside_Screen(Dialog_Widget(dialog)); }
 
 Screen_Picture Grab_Drawing_On_Screen(int window) {
   Pane_Set* panes = Panes_Of(window);

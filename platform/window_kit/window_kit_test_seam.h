@@ -60,6 +60,7 @@ struct Dialog_Answer {
   std::vector<Field_Entry> entries{};
   int button = OK_Button;           // pressed after filling; 0: the close box
   std::vector<Cell_Entry> cells{};  // filled after the entries
+  std::function<void()> look{};     // called first, while the dialog is shown
 };
 // The answer is taken by the next modal showing of that dialog.
 void Queue_Dialog_Answer(Dialog_Answer answer);
@@ -114,6 +115,12 @@ void Click_Close_Box(int window);                 // the same at once (from a sc
 void Script_Resize(int window, int width, int height);
 void Script_Action(std::function<void()> action);     // anything else
 void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a grid cell
+void Click_Menu_Command(int command);                 // a menu click at once (from an action)
+void Resize_Window(int window, int width, int height);  // at once (from an action)
+// Runs `action` on the program's thread the next time the program serves
+// its windows (waits for or polls a message, also inside a wait for
+// another program); callable from any thread.
+void Act_When_Served(std::function<void()> action);
 
 // The pointer and the keyboard on a window's drawing or GL pane, at pixel
 // (x, y) from the pane's top left corner.  Send_* acts at once (the pane
@@ -165,6 +172,13 @@ Screen_Picture Grab_Drawing_On_Screen(int window);
 // A shown dialog (also one embedded in a window), its own picture the
 // dialog's rendering.
 Screen_Picture Grab_Dialog_On_Screen(int dialog);
+// A window whole (menu, tool bars, panes, status bar), its own picture the
+// window's rendering.
+Screen_Picture Grab_Window_On_Screen(int window);
+// Whether a shown window or dialog lies wholly on its screen, frame and
+// all (false when it is not shown).
+bool Window_Inside_Screen(int window);
+bool Dialog_Inside_Screen(int dialog);
 // The message box that a look (below) is given to; empty pictures outside
 // a look.
 Screen_Picture Grab_Box_On_Screen();
@@ -173,8 +187,22 @@ Screen_Picture Grab_Box_On_Screen();
 // answered as any box is.
 void Queue_Box_Look(std::function<void()> look, int milliseconds = 500);
 
+// The tips of a window's tool buttons that its tool bars show only behind
+// their extension arrow (bars too narrow for their row).
+std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window);
+
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);
+// Where a loaded dialog lays out a field, and its tab control, in pixels
+// from the dialog's top left corner (all 0 when there is none).
+struct Place {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+Place Field_Place(int dialog, int field);
+Place Pages_Place(int dialog);
 // The texts of the captions a loaded dialog lays out (on its pages and in
 // its group boxes), in the order of the layout's fields.
 std::vector<std::string> Laid_Out_Captions(int dialog);

@@ -16,6 +16,7 @@
 
 #include "atoms_files/orbx_structure_input.h"
 #include "structure_factors/orbx_structure_factors.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace Oculane {
@@ -500,6 +501,15 @@ void READ_INPUT_FILE() {
   if (!File_Exists(file)) {
     Report_Input_Error("Input file not found: " + file);
     return;
+  }
+  {
+    const std::vector<std::string> text = File_Lines(file);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (ORBX_Kit::Holds_Binary_Bytes(text[i])) {
+        Report_Input_Error("The file holds binary data, not the text of an input file" +
+                           Where(file, static_cast<int>(i) + 1));
+        return;
+      }
   }
   ORBX_Structure_Input::Text_Line_List list;
   ORBX_Structure_Input::Read_Structure_File(file, s.Cells[0], s.Space_Group, s.Atoms, "CFL",

@@ -48,8 +48,11 @@ void Open_File() {
                                     "Vistrelle Input File (*.vtl or *.cfl)|*.vtl;*.cfl|",
                                     "Open Vistrelle files");
   if (!name) return;
+  // A file that is refused leaves the scene on show and its name (Save
+  // must not write over the file that was refused).
+  const std::string shown = Viewer().File_Name;
   Viewer().File_Name = *name;
-  Read_Current_File(true);
+  if (!Read_Current_File(true)) Viewer().File_Name = shown;
 }
 
 // Close: the scene's atoms, bonds and moments go; box and group return to
@@ -375,6 +378,8 @@ bool Continuous_Turn() {
   if (!r.Ok) return false;
   ++v.Reads;
   v.Renderer.Scene_Edited();
+  // The open dialogs show the scene just read, as after any other reading.
+  Dialogs::Refresh_All_Dialogs(v.Scene);
   return true;
 }
 
@@ -422,13 +427,13 @@ std::string Command_Line_File(std::string_view argument) {
   return s;
 }
 
-void Read_Current_File(bool set_view) {
+bool Read_Current_File(bool set_view) {
   Viewer_State& v = Viewer();
   v.Watch.Read_Now(Stamp_Of(v.File_Name));
   const Vtl_Reader::Read_Result r = Vtl_Reader::Read_Vtl_File(v.File_Name, v.Scene, set_view);
   if (!r.Ok) {
     Box(r.Message);
-    return;
+    return false;
   }
   ++v.Reads;
   v.Modified = false;
@@ -441,6 +446,7 @@ void Read_Current_File(bool set_view) {
     if (r.Notes.size() > 10) text += "... and " + std::to_string(r.Notes.size() - 10) + " more";
     Box(text, wk::Box_Icon::Exclamation);
   }
+  return true;
 }
 
 bool Save_Current_File(bool choose) {

@@ -86,7 +86,7 @@ std::string Command_Line_File(std::string_view argument);
 
 // Reads the current file; with `set_view` its orientation keywords set the
 // view.  A refusal or failure is shown in a box and the scene stays.
-void Read_Current_File(bool set_view);
+bool Read_Current_File(bool set_view);  // false: refused, the scene kept
 
 // The scene saved under the current file name, or under one chosen first
 // (always with `choose`, or when there is none); a refusal is shown in a box.

@@ -10,6 +10,7 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace Vtl_Reader {
@@ -668,6 +669,12 @@ Read_Result Reader::Run(std::string_view text) {
     at = end + 1;
     ++line_number_;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // A picture or a map chosen by mistake is no scene: refused whole, so
+    // that the scene on show stays.
+    if (ORBX_Kit::Holds_Binary_Bytes(raw)) {
+      Refuse("binary data, not the text of a scene file");
+      return result_;
+    }
     raw = ORBX_Kit::Cut_To_Width(raw, Line_Width);
     const std::string_view body = ORBX_Kit::Trim_Left(raw, ORBX_Kit::Spaces_And_Tabs);
     if (!body.empty() && (body.front() == '!' || body.front() == '#')) continue;

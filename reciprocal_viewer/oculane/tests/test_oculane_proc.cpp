@@ -160,6 +160,17 @@ TEST(Oculane_Reader, ABlankFileNameFailsWithoutAMessage) {
   EXPECT_EQ(State().Input_Error_Message, "");
 }
 
+// The reset after a failed reading (Close, or the next test) leaves no
+// failure behind.
+TEST(Oculane_Reader, TheResetClearsTheLastFailure) {
+  Read("");
+  ASSERT_TRUE(State().Input_Error);
+  State().Input_Error_Message = "left over";
+  INIT_GLOBAL_PARAMETERS();
+  EXPECT_FALSE(State().Input_Error);
+  EXPECT_EQ(State().Input_Error_Message, "");
+}
+
 // ---- what a file sets ------------------------------------------------------
 
 TEST(Oculane_Reader, CellsDLimitsAndWavelength) {

@@ -18,6 +18,7 @@
 #include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
 #include "support/pixel_checks.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -346,6 +347,55 @@ TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {
                 "The number of items for defining the Cell Parameters is wrong"),
             std::string::npos);
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("bad.cfl, line 1"), std::string::npos);
+}
+
+// A binary file, and a text that fails half-way, opened over a shown file:
+// the box names the file and the line, and the view keeps the file it
+// showed (cell, group, reflections, picture).
+TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  const fs::path binary =
+      Write_File(Data(), "picture.cfl", std::string("TITLE x\n\x89PNG\x1a\n\0\0\0IHDR\n", 22));
+  const fs::path half = Write_File(Data(), "half.cfl", "CELL 5 6 7 90 90 90\nSPGR P 1\nD_MIN -2\n");
+  Open(cfl);
+  int shown_refs = 0;
+  seam::Image shown;
+  seam::Script_Action([&] {
+    shown_refs = State().Obs_Reflections.NRef;
+    shown = seam::Grab_Drawing(0);
+  });
+  struct After {
+    int refs = -1;
+    float a = 0;
+    std::string group, status_group;
+    long changed = -1;
+  };
+  After after[2];
+  for (int k = 0; k < 2; ++k) {
+    Open(k == 0 ? binary : half);
+    seam::Script_Action([&, k] {
+      after[k].refs = State().Obs_Reflections.NRef;
+      after[k].a = State().Cells[0].lengths[0];
+      after[k].group = State().Space_Group.HM_Symbol;
+      after[k].status_group = wk::Status_Text(4);
+      after[k].changed = Pixel_Checks::Differing_Pixels(seam::Grab_Drawing(0), shown, 0);
+    });
+  }
+  Oculane_Main({});
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "The file holds binary data, not the text of an input file (file " +
+                               binary.filename().string() + ", line 2)");
+  EXPECT_NE(boxes[1].text.find("line 3"), std::string::npos) << boxes[1].text;
+  ASSERT_GT(shown_refs, 0);
+  for (const After& a : after) {
+    EXPECT_EQ(a.refs, shown_refs);
+    EXPECT_FLOAT_EQ(a.a, 4.0f);
+    EXPECT_EQ(ORBX_Kit::Trim(a.group), "I m -3 m");
+    EXPECT_EQ(a.status_group, "I m -3 m");
+    EXPECT_EQ(a.changed, 0);
+  }
 }
 
 }  // namespace

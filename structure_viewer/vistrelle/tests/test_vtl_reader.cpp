@@ -211,6 +211,9 @@ TEST(Reader, AFilePastTheMagneticLimitsIsRefusedAndTheSceneKept) {
        "t.vtl, line 31: more than 24 moment sets of one magnetic atom"},
       {"operators", many_ops, "t.vtl, line 771: more than 384 symmetry operators"},
       {"centred operators", centred_ops, "t.vtl, line 3: more than 384 symmetry operators"},
+      // A picture or a map chosen by mistake: its bytes are no scene lines.
+      {"binary data", std::string("K 0 0 0\n\x89PNG\x1a\n\0\0\x0dIHDR\n", 22),
+       "t.vtl, line 4: binary data, not the text of a scene file"},
   };
   for (const Case& c : cases) {
     vs::Scene s;
