@@ -75,7 +75,7 @@ void Set_Map_Limits() {
     std::vector<wk::Field> f{Label(1, 0, 0, "Central Point x/a:"), Real(1261, 0, 1, -10, 10, 4),
                              Label(2, 1, 0, "y/b:"), Real(1262, 1, 1, -10, 10, 4),
                              Label(3, 2, 0, "z/c:"), Real(1263, 2, 1, -10, 10, 4),
-                             Label(4, 3, 0, "Range (A):"), Real(1260, 3, 1, 0, 1000, 2)};
+                             Label(4, 3, 0, "Range (\u00c5)"), Real(1260, 3, 1, 0, 1000, 2)};
     for (auto& b : Ok_Cancel(4)) f.push_back(b);
     wk::Load_Dialog({.id = D, .title = "IsoSurface Limits", .fields = f, .default_button = wk::OK_Button});
     for (int id : {1261, 1262, 1263}) Set_Text(D, id, "(f8.4)", 0.0f);

@@ -719,6 +719,15 @@ std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window) {
   return commands;
 }
 
+std::vector<std::string> Tool_Button_Tips(int window, int bar) {
+  std::vector<std::string> tips;
+  QWidget* w = Window_Widget(window);
+  const auto bars = w ? w->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly) : QList<QToolBar*>{};
+  if (bar < 1 || bar > bars.size()) return tips;
+  for (QAction* a : bars[bar - 1]->actions()) tips.push_back(a->isSeparator() ? "" : From_Q(a->toolTip()));
+  return tips;
+}
+
 Place Field_Place(int dialog, int field) {
   return Place_In_Dialog(Dialog_Widget(dialog), Field_Widget(dialog, field));
 }

@@ -190,6 +190,9 @@ void Queue_Box_Look(std::function<void()> look, int milliseconds = 500);
 // The tips of a window's tool buttons that its tool bars show only behind
 // their extension arrow (bars too narrow for their row).
 std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window);
+// The tips of the buttons of a window's tool bar (from 1, in the layout's
+// order), an empty tip for each gap between groups.
+std::vector<std::string> Tool_Button_Tips(int window, int bar);
 
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);

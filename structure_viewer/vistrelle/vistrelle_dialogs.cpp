@@ -384,7 +384,8 @@ void Load_Viewer_Dialogs() {
     list.row_span = 4;
     d.fields = {list, Button(Field::Bond_Delete, "Delete", 0, 1),
                 Button(Field::Bond_Insert, "Insert", 1, 1),
-                Choice(Field::Bond_By, K::Radio_Group, {"Symbol", "Label"}, 0, 2, 1),
+                Label("Connect by ...", 0, 2, 1),
+                Choice(Field::Bond_By, K::Radio_Group, {"Symbol", "Label"}, 0, 3, 1),
                 Label("Atom 1", 1, 2, 1), F(Field::Bond_Name1, K::Text, "", 1, 3, 1),
                 Label("Atom 2", 2, 2, 1), F(Field::Bond_Name2, K::Text, "", 2, 3, 1),
                 Label("Min distance", 3, 2, 1), Real(Field::Bond_Dmin, 3, 3, 4, 0.1, 0, 20, 1),

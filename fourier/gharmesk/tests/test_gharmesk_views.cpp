@@ -227,13 +227,15 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   std::array<float, 6> box{};
   int count_level = 0, count_reset = 0;
   bool plane_disabled = false;
+  std::vector<std::string> box_captions;
   std::array<Vec3, 3> axes_after_reset{};
   seam::Script_Menu_Command(Command::Isosurface);
   seam::Script_Action([&] {
     plane_disabled = !wk::Menu_Enabled(Command::Plane);
-    seam::Queue_Dialog_Answer({Dialog::Iso_Limits,
-                               {{1261, std::string("0.5")}, {1262, std::string("0.5")}, {1263, std::string("0.5")},
-                                {1260, std::string("3")}}});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Iso_Limits,
+                               .entries = {{1261, std::string("0.5")}, {1262, std::string("0.5")},
+                                           {1263, std::string("0.5")}, {1260, std::string("3")}},
+                               .look = [&] { box_captions = seam::Laid_Out_Captions(Dialog::Iso_Limits); }});
   });
   seam::Script_Menu_Command(Command::Limits);
   seam::Script_Action([&] {
@@ -256,6 +258,7 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("hexa.enl, line 4: atom 3"), std::string::npos);
   EXPECT_TRUE(plane_disabled);
+  EXPECT_NE(std::find(box_captions.begin(), box_captions.end(), "Range (\u00c5)"), box_captions.end());
   EXPECT_TRUE(Session().View.Iso_Frame_Fixed);
   EXPECT_NEAR(box[0], 0.25f, 1e-5f);  // 0.5 -/+ 1.5 A / 6 A
   EXPECT_NEAR(box[1], 0.75f, 1e-5f);

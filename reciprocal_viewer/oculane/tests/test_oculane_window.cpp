@@ -398,4 +398,32 @@ TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
   }
 }
 
+// The texts of the menu's help items and of the tool bars' tips, as the
+// user reads them.
+TEST_F(Oculane_Window, MenuTextsAndToolTips) {
+  std::string about, help, exit_text;
+  std::vector<std::vector<std::string>> tips(3);
+  seam::Script_Action([&] {
+    about = wk::Menu_Text(Command::About);
+    help = wk::Menu_Text(Command::Help_F1);
+    for (int b = 1; b <= 3; ++b) tips[static_cast<std::size_t>(b - 1)] = seam::Tool_Button_Tips(0, b);
+  });
+  Oculane_Main({});
+  EXPECT_EQ(about, "About Oculane");
+  EXPECT_EQ(help.substr(0, 12), "Oculane Help");
+  const std::vector<std::string> main_bar = {"Open Data File", "Close Data File", "", "Edit input file", "",
+                                             "Print Plot", "", "2D Visualization", "3D Visualization", "",
+                                             "Help", "Exit of the Oculane Program"};
+  const std::vector<std::string> plane_bar = {
+      "View in a*", "View in b*", "View in c*", "", "View on User choice", "", "Up direction",
+      "Down direction", "", "Active the resolution circles", "", "Observed reflections",
+      "Show the Systematic abscenses", "", "Plot reciprocal cell"};
+  const std::vector<std::string> space_bar = {
+      "Observed reflections", "Plot reciprocal cell", "", "Rotation on X or Y axis", "Rotation on Z axis", "",
+      "Traslation", "Locate new center", "", "Zoom"};
+  EXPECT_EQ(tips[0], main_bar);
+  EXPECT_EQ(tips[1], plane_bar);
+  EXPECT_EQ(tips[2], space_bar);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -548,10 +549,15 @@ TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
       wk::Hide_Dialog(k.dialog);
     });
   }
-  seam::Script_Action([&] { window_inside = seam::Window_Inside_Screen(0); });
+  std::vector<std::string> bond_captions;
+  seam::Script_Action([&] {
+    window_inside = seam::Window_Inside_Screen(0);
+    bond_captions = seam::Laid_Out_Captions(d::Id::Bonds);
+  });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   EXPECT_TRUE(window_inside);
+  EXPECT_NE(std::find(bond_captions.begin(), bond_captions.end(), "Connect by ..."), bond_captions.end());
   for (const Shown& k : shown) {
     EXPECT_TRUE(k.inside) << k.name;
     Pixel_Checks::Expect_Painted_Whole(k.picture, k.name, fs::current_path());
@@ -1019,6 +1025,19 @@ TEST_F(Vistrelle_Screen, CellGroupAndAtomDialogsRebuildTheBondsAndPolyhedra) {
   seam::Script_Menu_Command(Vistrelle::Command::Lattice_Parameters);
   seam::Script_Menu_Command(Vistrelle::Command::Symmetry);
   count("read");
+  // The bond gone, the polyhedra lose their corners; made again, they
+  // have them back.
+  seam::Script_Menu_Command(Vistrelle::Command::Bonds);
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_List, 1LL});
+  seam::Script_Button(d::Id::Bonds, f::Bond_Delete);
+  count("no bond");
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_List, 1LL});  // -New bond-
+  for (const seam::Field_Entry& e : {seam::Field_Entry{f::Bond_By, 1LL}, seam::Field_Entry{f::Bond_Name1, std::string("TI")},
+                               seam::Field_Entry{f::Bond_Name2, std::string("O")},
+                               seam::Field_Entry{f::Bond_Dmin, 0.0}, seam::Field_Entry{f::Bond_Dmax, 2.1}})
+    seam::Script_Fill(d::Id::Bonds, e);
+  seam::Script_Button(d::Id::Bonds, f::Bond_Insert);
+  count("bond again");
   seam::Script_Fill(d::Id::Cell, {f::Cell_A, 4.5});
   seam::Script_Button(d::Id::Cell, wk::OK_Button);
   count("long a");
@@ -1031,9 +1050,13 @@ TEST_F(Vistrelle_Screen, CellGroupAndAtomDialogsRebuildTheBondsAndPolyhedra) {
   count("no oxygen");
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
-  ASSERT_EQ(counts.size(), 4u);
+  ASSERT_EQ(counts.size(), 6u);
   EXPECT_EQ(counts["read"].segments, 6u);
   EXPECT_EQ(counts["read"].corners, 6u);
+  EXPECT_EQ(counts["no bond"].segments, 0u);
+  EXPECT_EQ(counts["no bond"].corners, 0u);
+  EXPECT_EQ(counts["bond again"].segments, 6u);
+  EXPECT_EQ(counts["bond again"].corners, 6u);
   EXPECT_EQ(counts["long a"].segments, 4u);
   EXPECT_EQ(counts["long a"].corners, 4u);
   EXPECT_EQ(counts["P 1"].segments, 2u);
