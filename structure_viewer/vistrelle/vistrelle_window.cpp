@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -209,6 +211,28 @@ wk::Command_Table Commands() {
       });
     };
   };
+  // The colour chooser's red, green and blue over 256, as the scene file
+  // keeps colours (alpha 1).
+  auto chosen = [](const Scene_Lists::Colour& now, const char* title) -> std::optional<Scene_Lists::Colour> {
+    auto byte = [](float f) { return std::clamp(static_cast<int>(std::lround(f * 256)), 0, 255); };
+    const auto c = wk::Choose_Colour({byte(now[0]), byte(now[1]), byte(now[2])}, title);
+    if (!c) return std::nullopt;
+    return Scene_Lists::Colour{c->red / 256.0f, c->green / 256.0f, c->blue / 256.0f, 1.0f};
+  };
+  t[Command::Background] = [chosen] {
+    Viewer_State& v = Viewer();
+    if (const auto c = chosen(v.Scene.View.Background_Colour, "Background color"))
+      v.Scene.View.Background_Colour = *c;
+  };
+  t[Command::Cell_Colour] = [chosen] {
+    Viewer_State& v = Viewer();
+    if (!v.Scene.Cell) return;
+    if (const auto c = chosen(v.Scene.Cell->Line_Colour, "Change cell color"))
+      Edit_Scene([&](S& s) { s.Cell->Line_Colour = *c; });
+  };
+  t[Command::About] = [] {
+    Box(std::string(Program_Title) + "\nThe structure viewer of the Kestrano suite", wk::Box_Icon::Information);
+  };
   t[Command::Hide_Cell] = cell(true, std::nullopt);
   t[Command::Single_Cell] = cell(false, false);
   t[Command::Multiple_Cells] = cell(false, true);
@@ -285,14 +309,16 @@ wk::Root_Window_Layout Layout() {
                                           Item(Command::Lamp, "Lamp")}),
                         Item(Command::Box_Limits, "Box limits"), Item(Command::Axes, "Axes"),
                         Item(Command::Magnetic_Moment, "Magnetic moment")}),
-      Popup("&Help", {Item(Command::Manual, "Manual")}),
+      Popup("&Help", {Item(Command::Manual, "Manual"), Item(Command::About, "&About")}),
   };
   l.tool_bars = {
       {.buttons = {{Command::Open, "Open File"}, {Command::Reload, "Reload File"},
                    {Command::Save, "Save File"}, {Command::Save_As, "Save as ..."},
                    {Command::Edit_File, "Edit *.vtl file"}}},
-      {.buttons = {{Command::Hide_Cell, "Hide Cell"}, {Command::Single_Cell, "Display single cell"},
-                   {Command::Multiple_Cells, "Display multiple cells"}, {0, {}},
+      {.buttons = {{Command::Background, "Background color"}, {0, {}},
+                   {Command::Hide_Cell, "Hide Cell"}, {Command::Single_Cell, "Display single cell"},
+                   {Command::Multiple_Cells, "Display multiple cells"},
+                   {Command::Cell_Colour, "Change cell color"}, {0, {}},
                    {Command::Hide_Axes, "Hide axes"}, {Command::Show_Axes, "Display axes"},
                    {0, {}}, {Command::Hide_Atoms, "Hide atoms"},
                    {Command::Show_Atoms, "Display atoms"},

@@ -613,6 +613,41 @@ TEST_F(Vistrelle_Screen, TheAxisLettersAreUprightAndSolid) {
   }
 }
 
+// The background and cell colours from the colour chooser (its red, green
+// and blue over 256), and the About box of the Help menu.
+TEST_F(Vistrelle_Screen, BackgroundAndCellColoursAndTheAboutBox) {
+  const fs::path file = Write(dir_, "rocksalt.vtl", Rock_Salt);
+  seam::Image picture;
+  vs::Scene s;
+  seam::Script_Action([] {
+    seam::Queue_Colour_Answer(wk::Colour{0, 0, 128});
+    seam::Queue_Colour_Answer(wk::Colour{255, 128, 0});
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Background);
+  seam::Script_Menu_Command(Vistrelle::Command::Cell_Colour);
+  seam::Script_Menu_Command(Vistrelle::Command::About);
+  seam::Script_Action([&] {
+    picture = seam::Grab_GL(0);
+    s = Viewer().Scene;
+    seam::Queue_Box_Answer(wk::Pressed_No);
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(seam::Shown_Colour_Choosers().size(), 2u);
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[0].title, "Background color");
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[1].title, "Change cell color");
+  EXPECT_EQ(s.View.Background_Colour, (Scene_Lists::Colour{0, 0, 0.5f, 1}));
+  ASSERT_TRUE(s.Cell);
+  EXPECT_EQ(s.Cell->Line_Colour, (Scene_Lists::Colour{255 / 256.0f, 0.5f, 0, 1}));
+  const wk::Colour corner = picture.At(2, 2);
+  EXPECT_LE(corner.red + corner.green, 10);
+  EXPECT_NEAR(corner.blue, 128, 3);
+  // The About box, then the question about the changed cell colour.
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("Vistrelle Ver-2.0"), std::string::npos);
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Do you want to save the changes ?");
+}
+
 // The dialogs filled from the scene, and the picture after each change.
 TEST_F(Vistrelle_Screen, DialogsShowTheSceneAndTheirChangesShowInThePicture) {
   namespace d = Vistrelle::Dialogs;
