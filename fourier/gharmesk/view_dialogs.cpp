@@ -561,7 +561,10 @@ void Export_View(wk::Export_Format format) {
 
 void Print_View() {
   const int W = std::max(wk::Drawing_Width(0), 64), H = std::max(wk::Drawing_Height(0), 64);
-  const int side = 1000;
+  // A square of the page's shorter side takes the picture in either
+  // orientation of the page.
+  const int page = wk::Printable_Page_Side();
+  const int side = page > 0 ? page : 1000;
   const double sc = std::min(static_cast<double>(side) / W, static_cast<double>(side) / H);
   const int w = static_cast<int>(std::lround(sc * W)), h = static_cast<int>(std::lround(sc * H));
   With_Hardcopy_Colours([&] {

@@ -770,6 +770,9 @@ bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width,
 // Printing: the print dialog is shown when the hardcopy ends; false when
 // it was cancelled.
 bool Begin_Printed_Hardcopy(std::string_view title, int width, int height);
+// The shorter side of the printable area of the printer's page, in the
+// printer's pixels (what a printed picture may fill in either orientation).
+int Printable_Page_Side();
 bool End_Hardcopy();
 // Prints the pane's picture through the print dialog, fitted to the page.
 bool Print_Drawing(int window, std::string_view title = {});

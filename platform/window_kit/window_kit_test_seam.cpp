@@ -719,6 +719,11 @@ std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window) {
   return commands;
 }
 
+std::pair<int, int> Last_Hardcopy_Size() {
+  const QSize size = Internal::Last_Hardcopy_Size();
+  return {size.width(), size.height()};
+}
+
 std::vector<std::string> Tool_Button_Tips(int window, int bar) {
   std::vector<std::string> tips;
   QWidget* w = Window_Widget(window);

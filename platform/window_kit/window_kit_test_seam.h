@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -100,6 +101,8 @@ const std::vector<Dialog_Record>& Shown_Dialogs();
 const std::vector<File_Record>& Shown_File_Selectors();
 const std::vector<Colour_Record>& Shown_Colour_Choosers();
 const std::vector<std::string>& Shown_Print_Dialogs();  // their titles
+// The width and height the program gave the hardcopy it ended last.
+std::pair<int, int> Last_Hardcopy_Size();
 int Unanswered_Count();
 // Forgets the records, the answers not taken and the script.
 void Clear_Records();

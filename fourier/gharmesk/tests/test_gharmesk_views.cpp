@@ -287,10 +287,25 @@ TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
   seam::Script_Menu_Command(Command::Export_Svg);
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "layer").string()}); });
   seam::Script_Menu_Command(Command::Export_Asc);
-  seam::Script_Action([&] { seam::Queue_Print_Answer((work() / "printed.pdf").string()); });
+  // Printed from a window twice as wide as high: as wide as the page's
+  // shorter side, and half as high.
+  seam::Script_Resize(0, 800, 450);
+  int pane_w = 0, pane_h = 0;
+  seam::Script_Action([&] {
+    pane_w = wk::Drawing_Width(0);
+    pane_h = wk::Drawing_Height(0);
+    seam::Queue_Print_Answer((work() / "printed.pdf").string());
+  });
   seam::Script_Menu_Command(Command::Print_View);
+  std::pair<int, int> printed{};
+  seam::Script_Action([&] { printed = seam::Last_Hardcopy_Size(); });
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({map_name});
+  const int side = wk::Printable_Page_Side();
+  ASSERT_GT(side, 1000);
+  ASSERT_GT(pane_w, pane_h);
+  EXPECT_EQ(printed.first, side);
+  EXPECT_EQ(printed.second, static_cast<int>(std::lround(static_cast<double>(side) * pane_h / pane_w)));
   EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter, "Fourier Graphic File|*.pdf|");
   EXPECT_TRUE(fs::exists(work() / "pic.pdf"));
   EXPECT_TRUE(fs::exists(work() / "printed.pdf"));
