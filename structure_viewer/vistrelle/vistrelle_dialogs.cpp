@@ -358,8 +358,12 @@ void Load_Viewer_Dialogs() {
     wk::Field list = Choice(Field::K_List, K::List_Box, {New_K}, 1, 0);
     list.row_span = 3;
     list.column_span = 2;
+    wk::Field vectors = F(1111, K::Group_Box, "Propagation vectors", 1, 0);
+    vectors.row_span = 6;
+    vectors.column_span = 3;
     d.fields = {Label("Lattice type :", 0, 0),
                 Choice(Field::Lattice, K::Combo_Box, {"P", "A", "B", "C", "I", "R", "F"}, 0, 1),
+                vectors,
                 list,
                 Button(Field::K_Delete, "Delete", 1, 2),
                 Label("kx", 4, 0), Real(Field::K_X, 4, 1, 4, 0),
