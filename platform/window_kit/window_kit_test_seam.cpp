@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
@@ -717,6 +720,32 @@ std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window) {
     }
   }
   return commands;
+}
+
+namespace {
+
+bool Path_To(const QList<QAction*>& actions, const QAction* wanted, std::string& path) {
+  for (QAction* a : actions) {
+    if (a == wanted) {
+      path = From_Q(a->text());
+      return true;
+    }
+    if (QMenu* popup = a->menu(); popup && Path_To(popup->actions(), wanted, path)) {
+      path = From_Q(a->text()) + " > " + path;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string Menu_Path(int command) {
+  auto* root = qobject_cast<QMainWindow*>(Window_Widget(0));
+  const QAction* wanted = Command_Action(command);
+  std::string path;
+  if (!root || !wanted || !Path_To(root->menuBar()->actions(), wanted, path)) return {};
+  return path;
 }
 
 std::pair<int, int> Last_Hardcopy_Size() {

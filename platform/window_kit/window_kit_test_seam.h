@@ -196,6 +196,10 @@ std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window);
 // The tips of the buttons of a window's tool bar (from 1, in the layout's
 // order), an empty tip for each gap between groups.
 std::vector<std::string> Tool_Button_Tips(int window, int bar);
+// Where the root window's menu holds a command: the texts of the popups
+// from the menu bar down and the item's, joined by " > " (empty when the
+// menu has no such item; separators are not counted).
+std::string Menu_Path(int command);
 
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);

@@ -403,12 +403,18 @@ TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
 TEST_F(Oculane_Window, MenuTextsAndToolTips) {
   std::string about, help, exit_text;
   std::vector<std::vector<std::string>> tips(3);
+  std::vector<std::string> paths;
   seam::Script_Action([&] {
     about = wk::Menu_Text(Command::About);
     help = wk::Menu_Text(Command::Help_F1);
     for (int b = 1; b <= 3; ++b) tips[static_cast<std::size_t>(b - 1)] = seam::Tool_Button_Tips(0, b);
+    for (int c : {Command::A_Star, Command::I_Diff, Command::List_Reflections, Command::Metafile})
+      paths.push_back(seam::Menu_Path(c));
   });
   Oculane_Main({});
+  EXPECT_EQ(paths, (std::vector<std::string>{"&View > Direction > a*",
+                                             "&View > Intensities > ( I_Obs - I_Calc)",
+                                             "&View > List Reflections", "&File > Export Plot > SVG File"}));
   EXPECT_EQ(about, "About Oculane");
   EXPECT_EQ(help.substr(0, 12), "Oculane Help");
   const std::vector<std::string> main_bar = {"Open Data File", "Close Data File", "", "Edit input file", "",
