@@ -44,9 +44,7 @@ Graphics_State& G() {
 // letters; a colour per group of commands.
 constexpr int View_Colour = 0x8A4A1F, Layer_Colour = 0x2E7D32, Tool_Colour = 0x6A3D9A,
               Output_Colour = 0x1F5FAF, Setting_Colour = 0x505050;
-wk::Tool_Button B(int command, const char* tip, const char* picture, int colour) {
-  return {.command = command, .tip = tip, .picture_text = picture, .picture_colour = colour};
-}
+constexpr auto B = wk::Painted_Button;
 const wk::Tool_Button Gap{};
 
 wk::Tool_Bar Bar_1() {

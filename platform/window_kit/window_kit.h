@@ -51,6 +51,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -206,6 +207,11 @@ struct Tool_Button {
   std::string picture_text{};
   int picture_colour = 0x804020;
 };
+// A button with a painted picture.
+inline Tool_Button Painted_Button(int command, std::string tip, std::string picture, int colour) {
+  return {.command = command, .tip = std::move(tip), .picture_text = std::move(picture),
+          .picture_colour = colour};
+}
 struct Tool_Bar {
   std::vector<Tool_Button> buttons{};
   std::string strip_picture{};  // image file

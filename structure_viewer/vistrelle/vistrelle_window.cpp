@@ -311,22 +311,32 @@ wk::Root_Window_Layout Layout() {
                         Item(Command::Magnetic_Moment, "Magnetic moment")}),
       Popup("&Help", {Item(Command::Manual, "Manual"), Item(Command::About, "&About")}),
   };
+  // Each button with a painted picture of a few letters, a colour per group.
+  constexpr int File_Colour = 0x1F5FAF, Cell_Colour = 0x505050, Axes_Colour = 0x2E7D32,
+                Atom_Colour = 0x8A4A1F, Bond_Colour = 0x6A3D9A, Moment_Colour = 0x1F6F8A;
+  constexpr auto b = wk::Painted_Button;
+  const wk::Tool_Button gap{};
   l.tool_bars = {
-      {.buttons = {{Command::Open, "Open File"}, {Command::Reload, "Reload File"},
-                   {Command::Save, "Save File"}, {Command::Save_As, "Save as ..."},
-                   {Command::Edit_File, "Edit *.vtl file"}}},
-      {.buttons = {{Command::Background, "Background color"}, {0, {}},
-                   {Command::Hide_Cell, "Hide Cell"}, {Command::Single_Cell, "Display single cell"},
-                   {Command::Multiple_Cells, "Display multiple cells"},
-                   {Command::Cell_Colour, "Change cell color"}, {0, {}},
-                   {Command::Hide_Axes, "Hide axes"}, {Command::Show_Axes, "Display axes"},
-                   {0, {}}, {Command::Hide_Atoms, "Hide atoms"},
-                   {Command::Show_Atoms, "Display atoms"},
-                   {Command::Show_H_Atoms, "Display H atoms"},
-                   {Command::Hide_H_Atoms, "Hide H atoms"}, {0, {}},
-                   {Command::Hide_Bonds, "Hide bonds"}, {Command::Show_Bonds, "Display bonds"},
-                   {0, {}}, {Command::Hide_Moments, "Hide moments"},
-                   {Command::Show_Moments, "Display moments"}}}};
+      {.buttons = {b(Command::Open, "Open File", "Op", File_Colour),
+                   b(Command::Reload, "Reload File", "Re", File_Colour),
+                   b(Command::Save, "Save File", "Sv", File_Colour),
+                   b(Command::Save_As, "Save as ...", "As", File_Colour),
+                   b(Command::Edit_File, "Edit *.vtl file", "Ed", File_Colour)}},
+      {.buttons = {b(Command::Background, "Background color", "Bg", Cell_Colour), gap,
+                   b(Command::Hide_Cell, "Hide Cell", "C-", Cell_Colour),
+                   b(Command::Single_Cell, "Display single cell", "C1", Cell_Colour),
+                   b(Command::Multiple_Cells, "Display multiple cells", "Cn", Cell_Colour),
+                   b(Command::Cell_Colour, "Change cell color", "Cc", Cell_Colour), gap,
+                   b(Command::Hide_Axes, "Hide axes", "X-", Axes_Colour),
+                   b(Command::Show_Axes, "Display axes", "X+", Axes_Colour), gap,
+                   b(Command::Hide_Atoms, "Hide atoms", "A-", Atom_Colour),
+                   b(Command::Show_Atoms, "Display atoms", "A+", Atom_Colour),
+                   b(Command::Show_H_Atoms, "Display H atoms", "H+", Atom_Colour),
+                   b(Command::Hide_H_Atoms, "Hide H atoms", "H-", Atom_Colour), gap,
+                   b(Command::Hide_Bonds, "Hide bonds", "B-", Bond_Colour),
+                   b(Command::Show_Bonds, "Display bonds", "B+", Bond_Colour), gap,
+                   b(Command::Hide_Moments, "Hide moments", "M-", Moment_Colour),
+                   b(Command::Show_Moments, "Display moments", "M+", Moment_Colour)}}};
   l.status_parts = {-1};
   return l;
 }

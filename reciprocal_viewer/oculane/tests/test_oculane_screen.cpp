@@ -106,11 +106,13 @@ TEST(Oculane_Screen, TheWindowAndItsDialogsArePaintedWholeOnTheScreen) {
                               {"oculane_cells", Oculane::Cell_Dialog, Oculane::Command::Change_Cells},
                               {"oculane_group", Oculane::Group_Dialog, Oculane::Command::Change_Group},
                               {"oculane_circles", Oculane::Circles_Dialog, Oculane::Command::Circles_Settings}};
+  std::vector<std::string> hidden_tools{"not looked at"};
   seam::Script_Action([cfl] { seam::Queue_File_Answer({cfl.string()}); });
   seam::Script_Menu_Command(Oculane::Command::Open);
   seam::Script_Action([&] {
     shown[0].picture = seam::Grab_Window_On_Screen(0);
     shown[0].inside = seam::Window_Inside_Screen(0);
+    hidden_tools = seam::Tool_Buttons_Out_Of_Sight(0);
   });
   for (std::size_t k = 1; k < shown.size(); ++k) {
     seam::Script_Action([&shown, k] {
@@ -124,6 +126,7 @@ TEST(Oculane_Screen, TheWindowAndItsDialogsArePaintedWholeOnTheScreen) {
   }
   Oculane::Oculane_Main({});
   fs::current_path(Start_Directory);
+  EXPECT_TRUE(hidden_tools.empty()) << hidden_tools.front();
   for (const Shown& d : shown) {
     EXPECT_TRUE(d.inside) << d.name;
     Pixel_Checks::Expect_Painted_Whole(d.picture, d.name, Start_Directory);

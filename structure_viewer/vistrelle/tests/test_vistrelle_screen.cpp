@@ -551,14 +551,17 @@ TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
   }
   std::vector<std::string> bond_captions;
   int k_list_group = 0;
+  std::vector<std::string> hidden_tools{"not looked at"};
   seam::Script_Action([&] {
     window_inside = seam::Window_Inside_Screen(0);
+    hidden_tools = seam::Tool_Buttons_Out_Of_Sight(0);
     bond_captions = seam::Laid_Out_Captions(d::Id::Bonds);
     k_list_group = seam::Field_Group(d::Id::Magnetic_Phase, Vistrelle::Dialogs::Field::K_List);
   });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   EXPECT_TRUE(window_inside);
+  EXPECT_TRUE(hidden_tools.empty()) << hidden_tools.front();
   EXPECT_NE(std::find(bond_captions.begin(), bond_captions.end(), "Connect by ..."), bond_captions.end());
   EXPECT_EQ(k_list_group, 1111);  // the k vectors in their group "Propagation vectors"
 
