@@ -269,6 +269,18 @@ void Run_Fourier_Program() {
         "Error executing Fourier Calculations: the program fourier could not be started "
         "(is it on the PATH?)");
     st.Error_Flag = true;
+  } else if (status > 0) {
+    // Fourier stopped on the control file: its own messages (which name the
+    // line) are shown, and no map is read after it (it would only say that
+    // the binary file is missing or old).
+    const std::string listing = With_Extension(st.Input_File, "fout");
+    std::vector<std::string> lines;
+    std::string why;
+    if (Read_Text_Lines(listing, lines))
+      for (const std::string& l : lines)
+        if (l.rfind(" => ", 0) == 0 && why.size() < 2000) why += "\n" + Trimmed(l);
+    ORBX_Messages::Show_Error_Box("Fourier stopped with an error (see " + listing + ")" +
+                                  (why.empty() ? std::string() : ":" + why));
   } else {
     st.Run_Ok = true;
     Enable(Command::Plot, true);

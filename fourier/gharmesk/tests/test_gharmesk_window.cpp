@@ -394,6 +394,25 @@ TEST_F(Window_Test, ABinaryFileOpenedOverAControlFileIsNamedAndTheFirstStays) {
   EXPECT_EQ(Session().State.Input_File, "p21c.inp");
 }
 
+// Fourier stops on a control file GHarmesk took (a grid line with a word
+// too many): the box gives Fourier's own messages, which name the line,
+// instead of a missing binary map.
+TEST_F(Window_Test, AFourierRunThatStopsShowsFouriersMessages) {
+  fs::copy_file(Fourier_Data("p21c.fou"), work() / "bad.fou");
+  Engine_Test::Write_Text_File(work() / "bad.inp",
+                               "TITLE bad\nCELL 7.5 9.1 8.0 90 104 90\nSPGR P 1 21/c 1\nFOUR FOBS\n"
+                               "REFL bad.fou\nFORM h k l Fo Fc Ph A B\nGRID 16 16 16 x\nEND\n");
+  bool plot = true;
+  seam::Script_Action([&] { plot = wk::Menu_Enabled(Command::Plot); });
+  Run({(work() / "bad.inp").string()});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  const std::string& text = seam::Shown_Boxes()[0].text;
+  EXPECT_EQ(text.rfind("Fourier stopped with an error (see bad.fout):", 0), 0u) << text;
+  EXPECT_NE(text.find("=> At line 5 of the Input File bad.inp"), std::string::npos) << text;
+  EXPECT_FALSE(Session().State.Run_Ok);
+  EXPECT_FALSE(plot);
+}
+
 TEST_F(Window_Test, MissingFourierProgramIsNamed) {
   Engine_Test::Env_Setting no_path{"PATH", "/nonexistent"};
   Map_Input_Data d;
