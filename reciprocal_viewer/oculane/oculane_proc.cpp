@@ -539,6 +539,12 @@ void READ_INPUT_FILE() {
     if (c.line >= nlines) break;
     from = c.line + 1;
   }
+  // A text without a single CELL line (a letter, a list of numbers, any
+  // file chosen by mistake) holds no crystal to show.
+  if (s.N_Cells == 0) {
+    Report_Input_Error("No CELL line: the file holds no crystal to show" + Where(file, 0));
+    return;
+  }
   if (Trimmed(s.Space_Group.Laue_Class).empty())
     s.Laue_Class = Key_Text(lines, "LAUE").substr(0, 5);
   s.Radiation = TX::Lower_Case_Copy(Key_Text(lines, "RADIATION")).substr(0, 10);

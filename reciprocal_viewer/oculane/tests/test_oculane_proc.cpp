@@ -142,6 +142,14 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
        "D_MIN must be a positive d-spacing (file in.cfl, line 4)"},
       {"list too large", Salt + "D_MIN 0.005\n", {}, "Too many reflections for D_MIN"},
       {"input file missing", "", {}, "Input file not found: in.cfl"},
+      {"binary file",
+       std::string("TITLE x\n\x7f" "ELF\x02\x01\0\0\n", 17),
+       {},
+       "The file holds binary data, not the text of an input file (file in.cfl, line 2)"},
+      {"prose",
+       "Dear reader,\nthis is a letter, not a crystal.\n",
+       {},
+       "No CELL line: the file holds no crystal to show (file in.cfl)"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);
