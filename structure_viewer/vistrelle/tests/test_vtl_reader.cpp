@@ -226,6 +226,23 @@ TEST(Reader, AFilePastTheMagneticLimitsIsRefusedAndTheSceneKept) {
   }
 }
 
+// A text with no scene keyword at all is refused and the scene kept; a
+// file of comments only, or empty, is an empty scene.
+TEST(Reader, ATextWithoutSceneKeywordsIsRefused) {
+  vs::Scene s;
+  ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\n", s).Ok);
+  const vr::Read_Result r = Read("Dear reader,\n\nthis is a letter, not a crystal.\n", s);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Message,
+            "t.vtl, line 1: no line starts with a keyword of a scene (CELL, SPACEG, ATOM, BOND, ...); "
+            "the file is not read");
+  EXPECT_EQ(s.Atoms.Count(), 1);
+  for (const char* text : {"", "! only a comment\n# and another\n"}) {
+    vs::Scene e;
+    EXPECT_TRUE(Read(text, e).Ok) << text;
+  }
+}
+
 TEST(Reader, MoleculeGeneratorsCentreAndSphericalMoments) {
   vs::Scene s;
   ASSERT_TRUE(Read("MOLECULE\nATOM C1 C 1.5 -2 0.5\nATOM C2 C -0.5 3 0.25\n", s).Ok);
