@@ -8,6 +8,7 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace GHarmesk {
@@ -181,12 +182,18 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
   for (std::size_t index = 0; index < lines.size() && ok; ++index) {
     const std::string original =
         Trimmed(std::string_view(lines[index]).substr(0, std::min<std::size_t>(120, lines[index].size())));
-    if (original.empty() || original[0] == '!') continue;
     auto fail = [&](std::string_view what) {
       if (!ok) return;  // the first fault of the line is the one told
       message = "line " + std::to_string(index + 1) + ": " + std::string(what);
       ok = false;
     };
+    // A map or another binary file chosen by mistake is named here, before
+    // a run of Fourier on it fails for a reason the user cannot see.
+    if (ORBX_Kit::Holds_Binary_Bytes(lines[index])) {
+      fail("binary data, not the text of a control file");
+      break;
+    }
+    if (original.empty() || original[0] == '!') continue;
     // A number beyond the range of a real is refused: it could not be
     // written back as a number.
     auto Numbers_Of = [&](std::string_view text) {

@@ -13,7 +13,7 @@ void Show_Main_Menus();
 // The current picture on the selected target (exports).
 void Redraw_Figures(int width, int height);
 void Draw_Map_Figures(int width, int height);
-void Draw_Iso_Figures();
+void Draw_Iso_Figures(int width, int height);
 // The plot area of the last section drawn (fractions of the target from
 // its lower left corner) and its world window, and that section.
 struct Plot_Frame {
@@ -21,6 +21,8 @@ struct Plot_Frame {
   double wx0, wy0, wx1, wy1;
 };
 Plot_Frame Last_Plot_Frame();
+// The isosurface's plot window on a picture of that size, a length as long across as upright.
+Plot_Frame Iso_Frame(const struct Map_View& v, int width, int height);
 const struct Section_Grid& Last_Section();
 // The enabled commands of the graphics part's state.
 void Enter_Isosurface_Mode_State();

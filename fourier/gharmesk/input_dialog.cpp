@@ -139,7 +139,8 @@ wk::Dialog_Layout Layout() {
           .pages = {"Data Files", "Cell Parameters", "Space Group", "Fourier Calculations", "Atoms",
                     "Reflections", "Search Peaks", "Output Information"},
           .fields = std::move(f),
-          .default_button = wk::OK_Button};
+          .default_button = wk::OK_Button,
+          .rows_above_pages = 1};
 }
 
 bool Fail(const char* message) {

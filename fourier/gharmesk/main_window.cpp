@@ -249,7 +249,19 @@ void Run_Fourier_Program() {
   if (st.Cancelled || st.Error_Flag) return;
   wk::Set_Cursor(0, wk::Cursor_Shape::Wait);
   wk::Set_Status_Text(1, "Fourier Program is running...");
-  const int status = OS::Run_Program({"fourier", Trimmed(st.Input_File)}, true);
+  wk::Load_Dialog({.id = Dialog::Running,
+                   .fields = {{.id = 1001, .kind = wk::Field_Kind::Label,
+                               .text = "Fourier Program is running..."}}});
+  wk::Show_Dialog(Dialog::Running);
+  // While Fourier runs the windows stay painted and answer; what the user
+  // asks for meanwhile is dropped, so that nothing starts on files the run
+  // is still writing.
+  const int status = OS::Run_Program_Serving({"fourier", Trimmed(st.Input_File)}, [] {
+    while (const auto m = wk::Poll_Message())
+      if ((m->kind == wk::Message_Kind::Expose || m->kind == wk::Message_Kind::Resize) && m->window == 0)
+        Draw_Title_Screen();
+  });
+  wk::Unload_Dialog(Dialog::Running);
   wk::Set_Status_Text(1, "");
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   if (status < 0) {
@@ -257,6 +269,18 @@ void Run_Fourier_Program() {
         "Error executing Fourier Calculations: the program fourier could not be started "
         "(is it on the PATH?)");
     st.Error_Flag = true;
+  } else if (status > 0) {
+    // Fourier stopped on the control file: its own messages (which name the
+    // line) are shown, and no map is read after it (it would only say that
+    // the binary file is missing or old).
+    const std::string listing = With_Extension(st.Input_File, "fout");
+    std::vector<std::string> lines;
+    std::string why;
+    if (Read_Text_Lines(listing, lines))
+      for (const std::string& l : lines)
+        if (l.rfind(" => ", 0) == 0 && why.size() < 2000) why += "\n" + Trimmed(l);
+    ORBX_Messages::Show_Error_Box("Fourier stopped with an error (see " + listing + ")" +
+                                  (why.empty() ? std::string() : ":" + why));
   } else {
     st.Run_Ok = true;
     Enable(Command::Plot, true);
@@ -407,13 +431,18 @@ void Open_Input_File() {
     Draw_Title_Screen();
     return;
   }
+  // A file that fails to open or read leaves what was loaded before (the
+  // control values, the map and its view), as the menus still offer it.
+  const GHarmesk_Session before = s;
   Reset_Program_State(s);
   Reset_Map_View(s.View);
   s.Input.Code = Trimmed(*chosen);
   Split_And_Classify();
   Draw_Title_Screen();
-  if (st.Error_Flag) return;
-  Load_Classified_File();
+  if (st.Error_Flag || !Load_Classified_File()) {
+    s = before;
+    st.Error_Flag = true;
+  }
 }
 
 // The map that a run of Fourier wrote for the control file.

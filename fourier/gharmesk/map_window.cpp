@@ -40,30 +40,44 @@ Graphics_State& G() {
   return g;
 }
 
+// The graphics part's buttons, each with a painted picture of a few
+// letters; a colour per group of commands.
+constexpr int View_Colour = 0x8A4A1F, Layer_Colour = 0x2E7D32, Tool_Colour = 0x6A3D9A,
+              Output_Colour = 0x1F5FAF, Setting_Colour = 0x505050;
+constexpr auto B = wk::Painted_Button;
+const wk::Tool_Button Gap{};
+
 wk::Tool_Bar Bar_1() {
-  using C = wk::Tool_Button;
-  return {{C{Command::Contour_2D, "Contour 2D"}, C{Command::Fill_Contour_2D, "Fill Contour 2D"},
-           C{Command::Contour_3D, "Contour 3D"}, C{Command::Isosurface, "Isosurface"}, C{0, ""},
-           C{Command::Perspective, "X, Y, Z Perspective"}, C{Command::Layer_Up, "Actual Layer +1"},
-           C{Command::Layer_Down, "Actual Layer -1"}, C{Command::Add_Layers, "Adding layers to one"},
-           C{Command::Simulation, "Simulation Show"}, C{0, ""},
-           C{Command::Pointer, "Active the Pointer"},
-           C{Command::Atoms_View, "Active the Atoms Representation"}, C{0, ""},
-           C{Command::Print_View, "Print the actual view"},
-           C{Command::Export_Pdf, "Create a PDF File of the actual vision"},
-           C{Command::Export_Svg, "Create an SVG File of the actual vision"},
-           C{Command::Export_Asc, "Create an ASCII File of the actual vision"}, C{0, ""},
-           C{Command::Reset_View, "Initialize all graphics parameters"}, C{0, ""},
-           C{Command::Exit_Graphics, "Exit on Graphics part"}}};
+  return {.buttons = {B(Command::Contour_2D, "Contour 2D", "2D", View_Colour),
+                      B(Command::Fill_Contour_2D, "Fill Contour 2D", "F2", View_Colour),
+                      B(Command::Contour_3D, "Contour 3D", "3D", View_Colour),
+                      B(Command::Isosurface, "Isosurface", "Iso", View_Colour), Gap,
+                      B(Command::Perspective, "X, Y, Z Perspective", "XYZ", Layer_Colour),
+                      B(Command::Layer_Up, "Actual Layer +1", "+1", Layer_Colour),
+                      B(Command::Layer_Down, "Actual Layer -1", "-1", Layer_Colour),
+                      B(Command::Add_Layers, "Adding layers to one", "Sum", Layer_Colour),
+                      B(Command::Simulation, "Simulation Show", "Run", Layer_Colour), Gap,
+                      B(Command::Pointer, "Active the Pointer", "Ptr", Tool_Colour),
+                      B(Command::Atoms_View, "Active the Atoms Representation", "At", Tool_Colour), Gap,
+                      B(Command::Print_View, "Print the actual view", "Prt", Output_Colour),
+                      B(Command::Export_Pdf, "Create a PDF File of the actual vision", "PDF", Output_Colour),
+                      B(Command::Export_Svg, "Create an SVG File of the actual vision", "SVG", Output_Colour),
+                      B(Command::Export_Asc, "Create an ASCII File of the actual vision", "Txt", Output_Colour),
+                      Gap,
+                      B(Command::Reset_View, "Initialize all graphics parameters", "Ini", Setting_Colour), Gap,
+                      B(Command::Exit_Graphics, "Exit on Graphics part", "Ex", Setting_Colour)},
+          .image_size = 16};
 }
 wk::Tool_Bar Bar_2() {
-  using C = wk::Tool_Button;
-  return {{C{Command::Limits, "Limits of the Fourier Map"}, C{Command::Plane, "Defining a Plane"},
-           C{Command::Levels, "Defining Levels on Maps"},
-           C{Command::Perspective_3D, "Defining Perspective of Graphics"}, C{0, ""},
-           C{Command::Legends, "On/OFF Legends"}, C{0, ""},
-           C{Command::Background, "Background colours"},
-           C{Command::Foreground, "Foreground Colours"}}};
+  return {.buttons = {B(Command::Limits, "Limits of the Fourier Map", "Lim", Setting_Colour),
+                      B(Command::Plane, "Defining a Plane", "Pl", Setting_Colour),
+                      B(Command::Levels, "Defining Levels on Maps", "Lev", Setting_Colour),
+                      B(Command::Perspective_3D, "Defining Perspective of Graphics", "Per", Setting_Colour),
+                      Gap, B(Command::Legends, "On/OFF Legends", "Leg", Tool_Colour), Gap,
+                      B(Command::Background, "Background colours", "Bg", Output_Colour),
+                      B(Command::Foreground, "Foreground Colours", "Fg", Output_Colour)},
+          .image_size = 16,
+          .own_row = true};
 }
 
 constexpr std::array<int, 5> Saved_Items = {Command::Edit_Menu, Command::Plot, Command::Save,
@@ -494,8 +508,28 @@ void Draw_Map_Figures(int width, int height) {
   wk::Set_Units(0, 0, 1, 1);
 }
 
+// The plot window of the surface on a picture of width x height pixels:
+// the shorter side of the window is widened about its centre so that an
+// angstrom is as long across as upright (the cell keeps its shape whatever
+// the window's shape).
+Plot_Frame Iso_Frame(const Map_View& v, int width, int height) {
+  double x0 = v.Plot_Xmin, x1 = v.Plot_Xmax > v.Plot_Xmin ? v.Plot_Xmax : v.Plot_Xmin + 1;
+  double y0 = v.Plot_Ymin, y1 = v.Plot_Ymax > v.Plot_Ymin ? v.Plot_Ymax : v.Plot_Ymin + 1;
+  const double aspect = static_cast<double>(std::max(width, 1)) / std::max(height, 1);
+  if ((x1 - x0) / (y1 - y0) < aspect) {
+    const double half = 0.5 * (y1 - y0) * aspect, mid = 0.5 * (x0 + x1);
+    x0 = mid - half;
+    x1 = mid + half;
+  } else {
+    const double half = 0.5 * (x1 - x0) / aspect, mid = 0.5 * (y0 + y1);
+    y0 = mid - half;
+    y1 = mid + half;
+  }
+  return {0, 0, 1, 1, x0, y0, x1, y1};
+}
+
 // The iso-surface picture on the selected target.
-void Draw_Iso_Figures() {
+void Draw_Iso_Figures(int width, int height) {
   GHarmesk_Session& s = Session();
   const Map_View& v = s.View;
   const Iso_View& iso = s.Iso;
@@ -503,8 +537,7 @@ void Draw_Iso_Figures() {
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Background(Palette(0));
   wk::Clear_Drawing();
-  G().frame = {0, 0, 1, 1, v.Plot_Xmin, v.Plot_Ymin, v.Plot_Xmax > v.Plot_Xmin ? v.Plot_Xmax : v.Plot_Xmin + 1,
-                v.Plot_Ymax > v.Plot_Ymin ? v.Plot_Ymax : v.Plot_Ymin + 1};
+  G().frame = Iso_Frame(v, width, height);
   wk::Set_Units(G().frame.wx0, G().frame.wy0, G().frame.wx1, G().frame.wy1);
   if (v.Iso_Frame_Fixed) {
     std::vector<int> order(iso.Cluster_Cart.size());
@@ -573,7 +606,7 @@ void Draw_Isosurface() {
   Graphics_State& g = G();
   if (g.bitmap == 0 || !wk::Bitmap_Exists(g.bitmap)) Make_Bitmap();
   wk::Select_Bitmap(g.bitmap);
-  Draw_Iso_Figures();
+  Draw_Iso_Figures(std::max(wk::Drawing_Width(0), 64), std::max(wk::Drawing_Height(0), 64));
   wk::Select_Drawing(0);
   wk::Put_Bitmap(g.bitmap, 0);
 }
@@ -797,6 +830,9 @@ void Map_Graphics_Window() {
   Save_Menu_States();
   const bool edit = wk::Menu_Enabled(Command::Edit_Menu), calc = wk::Menu_Enabled(Command::Calc_Menu),
              output = wk::Menu_Enabled(Command::Output_Fourier);
+  // The graphics part rebuilds the window: the file and date it showed come
+  // back with the main menu.
+  const std::string file_status = wk::Status_Text(2), date_status = wk::Status_Text(3);
   wk::Open_Root_Window({.title = "GHarmesk Program: " + Trimmed(s.Input.Title),
                         .menu = {},
                         .tool_bars = {Bar_1(), Bar_2()},
@@ -844,7 +880,14 @@ void Map_Graphics_Window() {
   };
   h.commands[Command::Background] = [] { Choose_Window_Colour(true); };
   h.commands[Command::Foreground] = [] { Choose_Window_Colour(false); };
-  h.exit_command = Command::Exit_Graphics;
+  // The window's close box ends the program, as in the main part (not only
+  // the graphics part, which would leave a second close to do).
+  bool close_box = false;
+  h.commands[Command::Exit] = [&close_box] {
+    close_box = true;
+    wk::End_Message_Loop();
+  };
+  h.exit_command = Command::Exit;
   h.other = [](const wk::Message& m) {
     Graphics_State& gs = G();
     // The pointer in the plot's units (those of the last picture).
@@ -896,11 +939,14 @@ void Map_Graphics_Window() {
   wk::Set_Menu_Enabled(Command::Calc_Menu, calc);
   wk::Set_Menu_Enabled(Command::Output_Fourier, output);
   wk::Set_Status_Text(1, "");
+  wk::Set_Status_Text(2, file_status);
+  wk::Set_Status_Text(3, date_status);
+  if (close_box) wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = Command::Exit});
 }
 
 // The picture the window shows, for the exports.
 void Redraw_Figures(int width, int height) {
-  if (Session().View.Draw_Mode == 4) Draw_Iso_Figures();
+  if (Session().View.Draw_Mode == 4) Draw_Iso_Figures(width, height);
   else Draw_Map_Figures(width, height);
 }
 

@@ -75,7 +75,7 @@ void Set_Map_Limits() {
     std::vector<wk::Field> f{Label(1, 0, 0, "Central Point x/a:"), Real(1261, 0, 1, -10, 10, 4),
                              Label(2, 1, 0, "y/b:"), Real(1262, 1, 1, -10, 10, 4),
                              Label(3, 2, 0, "z/c:"), Real(1263, 2, 1, -10, 10, 4),
-                             Label(4, 3, 0, "Range (A):"), Real(1260, 3, 1, 0, 1000, 2)};
+                             Label(4, 3, 0, "Range (\u00c5)"), Real(1260, 3, 1, 0, 1000, 2)};
     for (auto& b : Ok_Cancel(4)) f.push_back(b);
     wk::Load_Dialog({.id = D, .title = "IsoSurface Limits", .fields = f, .default_button = wk::OK_Button});
     for (int id : {1261, 1262, 1263}) Set_Text(D, id, "(f8.4)", 0.0f);
@@ -292,6 +292,58 @@ void Define_Plane() {
   Draw_Map();
 }
 
+namespace {
+
+// The level colour set: the two fixed sets or the user's, whose 20 boxes
+// (two rows of ten, levels 1 to 10 above 11 to 20) each open the colour
+// chooser for their level while "Use Set User" is chosen.
+void Choose_Level_Colours(GHarmesk_Session& s) {
+  using K = wk::Field_Kind;
+  Map_View& v = s.View;
+  constexpr int C = 112, First_Box = 1222, User_Set = 3;
+  std::vector<wk::Field> cf{{.id = 1198, .kind = K::Radio_Group, .row = 0, .column = 0, .column_span = 10,
+                             .items = {"Use Set #1", "Use Set #2", "Use Set User"}}};
+  for (int k = 0; k < Max_Levels; ++k)
+    cf.push_back({.id = First_Box + k, .kind = K::Push_Button, .row = 1 + k / 10, .column = k % 10});
+  for (auto& b : Ok_Cancel(3)) cf.push_back(b);
+  wk::Load_Dialog({.id = C, .title = "Levels Colours", .fields = cf, .default_button = wk::OK_Button});
+  wk::Set_Field_Choice(C, 1198, v.Colour_Set);
+  std::array<RGB, Max_Levels> working = v.User_Colours_Set ? v.User_Colours : Level_Colours(v);
+  auto paint = [&](int k) {
+    const RGB& c = working[static_cast<std::size_t>(k)];
+    wk::Set_Field_Colour(C, First_Box + k, {c[0], c[1], c[2]});
+  };
+  for (int k = 0; k < Max_Levels; ++k) paint(k);
+  bool edited = false;
+  const int button = wk::Run_Dialog(C, [&](const wk::Message& m) {
+    if (m.kind != wk::Message_Kind::Push_Button) return false;
+    if (m.value == wk::OK_Button || m.value == wk::Cancel_Button) return true;
+    const int k = m.value - First_Box;
+    if (k < 0 || k >= Max_Levels || wk::Field_Choice(C, 1198) != User_Set) return false;
+    RGB& c = working[static_cast<std::size_t>(k)];
+    const auto chosen = wk::Choose_Colour({c[0], c[1], c[2]}, "Colour of level " + std::to_string(k + 1));
+    if (!chosen) return false;
+    c = {chosen->red, chosen->green, chosen->blue};
+    paint(k);
+    edited = true;
+    return false;
+  });
+  if (button == wk::OK_Button) {
+    const int set = wk::Field_Choice(C, 1198);
+    if (set == User_Set && (set != v.Colour_Set || edited || !v.User_Colours_Set)) {
+      v.User_Colours = working;
+      v.User_Colours_Set = true;
+      s.State.Settings_Changed = true;
+    }
+    if (set != v.Colour_Set) s.State.Settings_Changed = true;
+    v.Colour_Set = set;
+    Apply_Palette();
+  }
+  wk::Unload_Dialog(C);
+}
+
+}  // namespace
+
 void Define_Levels() {
   GHarmesk_Session& s = Session();
   Map_View& v = s.View;
@@ -349,24 +401,7 @@ void Define_Levels() {
     }
     if (m.kind != wk::Message_Kind::Push_Button) return false;
     if (m.value == 1243) {
-      // The level colour set.
-      constexpr int C = 112;
-      std::vector<wk::Field> cf{{.id = 1198, .kind = K::Radio_Group, .row = 0, .column = 0, .column_span = 2,
-                                 .items = {"Use Set #1", "Use Set #2", "Use Set User"}}};
-      for (auto& b : Ok_Cancel(1)) cf.push_back(b);
-      wk::Load_Dialog({.id = C, .title = "Levels Colours", .fields = cf, .default_button = wk::OK_Button});
-      wk::Set_Field_Choice(C, 1198, v.Colour_Set);
-      if (wk::Run_Dialog(C) == wk::OK_Button) {
-        const int set = wk::Field_Choice(C, 1198);
-        if (set == 3 && !v.User_Colours_Set) {
-          v.User_Colours = Level_Colours(v);
-          v.User_Colours_Set = true;
-        }
-        if (set != v.Colour_Set) s.State.Settings_Changed = true;
-        v.Colour_Set = set;
-        Apply_Palette();
-      }
-      wk::Unload_Dialog(C);
+      Choose_Level_Colours(s);
       return false;
     }
     if (m.value == 1244) {
@@ -526,7 +561,10 @@ void Export_View(wk::Export_Format format) {
 
 void Print_View() {
   const int W = std::max(wk::Drawing_Width(0), 64), H = std::max(wk::Drawing_Height(0), 64);
-  const int side = 1000;
+  // A square of the page's shorter side takes the picture in either
+  // orientation of the page.
+  const int page = wk::Printable_Page_Side();
+  const int side = page > 0 ? page : 1000;
   const double sc = std::min(static_cast<double>(side) / W, static_cast<double>(side) / H);
   const int w = static_cast<int>(std::lround(sc * W)), h = static_cast<int>(std::lround(sc * H));
   With_Hardcopy_Colours([&] {

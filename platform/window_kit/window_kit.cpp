@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -52,6 +53,29 @@ class Root_Window : public QMainWindow {
 
 // A tool bar's buttons: separators, and for each command the action that
 // `action_of` gives, with its tip and its square of the strip picture.
+// A tool button's painted picture: its text, as large as fits, in white
+// on a rounded square of its colour.
+QIcon Painted_Picture(const Tool_Button& button, int size) {
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int c = button.picture_colour;
+  p.setBrush(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), size / 6.0, size / 6.0);
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setBold(true);
+  font.setPixelSize(std::max(6, size * 9 / 16));
+  const QString text = To_Q(button.picture_text);
+  while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > size - 2)
+    font.setPixelSize(font.pixelSize() - 1);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
+  return QIcon(picture);
+}
+
 void Fill_Tool_Bar(QToolBar* bar, const Tool_Bar& tool_bar,
                    const std::function<QAction*(const Tool_Button&)>& action_of) {
   bar->setMovable(false);
@@ -73,6 +97,8 @@ void Fill_Tool_Bar(QToolBar* bar, const Tool_Bar& tool_bar,
     if (button.image > 0 && !strip.isNull()) {
       action->setIcon(QIcon(strip.copy((button.image - 1) * tool_bar.image_size, 0,
                                        tool_bar.image_size, tool_bar.image_size)));
+    } else if (!button.picture_text.empty()) {
+      action->setIcon(Painted_Picture(button, tool_bar.image_size));
     }
     bar->addAction(action);
   }

@@ -51,6 +51,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -200,7 +201,17 @@ struct Tool_Button {
   int command = 0;
   std::string tip{};
   int image = 0;
+  // Without an image from a strip: a picture the kit paints, this short
+  // text (two or three letters) in white on a square of this colour
+  // (red + 256 green + 65536 blue).
+  std::string picture_text{};
+  int picture_colour = 0x804020;
 };
+// A button with a painted picture.
+inline Tool_Button Painted_Button(int command, std::string tip, std::string picture, int colour) {
+  return {.command = command, .tip = std::move(tip), .picture_text = std::move(picture),
+          .picture_colour = colour};
+}
 struct Tool_Bar {
   std::vector<Tool_Button> buttons{};
   std::string strip_picture{};  // image file
@@ -469,6 +480,7 @@ struct Dialog_Layout {
   std::vector<std::string> pages{};  // tab page names; empty: no tabs
   std::vector<Field> fields{};
   int default_button = 0;  // button id pressed by Enter
+  int rows_above_pages = 0;  // the fields outside the pages in rows below this stand above the tabs
 };
 
 // Builds the dialog (hidden); a loaded dialog of the same id is replaced.
@@ -791,6 +803,9 @@ bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width,
 // Printing: the print dialog is shown when the hardcopy ends; false when
 // it was cancelled.
 bool Begin_Printed_Hardcopy(std::string_view title, int width, int height);
+// The shorter side of the printable area of the printer's page, in the
+// printer's pixels (what a printed picture may fill in either orientation).
+int Printable_Page_Side();
 bool End_Hardcopy();
 // Prints the pane's picture through the print dialog, fitted to the page.
 bool Print_Drawing(int window, std::string_view title = {});

@@ -457,6 +457,11 @@ void Load_Dialog(const Dialog_Layout& layout) {
   d->setWindowTitle(To_Q(layout.title));
   d->default_button = layout.default_button;
   auto* outer = new QVBoxLayout(d);
+  QGridLayout* above = nullptr;
+  if (layout.rows_above_pages > 0 && !layout.pages.empty()) {
+    above = new QGridLayout;
+    outer->addLayout(above);
+  }
   std::vector<QGridLayout*> page_grids;
   if (!layout.pages.empty()) {
     d->tabs = new QTabWidget;
@@ -513,6 +518,8 @@ void Load_Dialog(const Dialog_Layout& layout) {
       column -= group->column;
     } else if (f.page >= 1 && f.page <= static_cast<int>(page_grids.size())) {
       target = page_grids[static_cast<std::size_t>(f.page - 1)];
+    } else if (above && f.page == 0 && f.row < layout.rows_above_pages) {
+      target = above;
     }
     target->addWidget(made[i], row, column, std::max(1, f.row_span), std::max(1, f.column_span));
   }

@@ -1,6 +1,7 @@
 // Hardcopy and export of drawings: PNG, SVG (Qt's SVG generator), PDF (Qt's
 // PDF writer) and printing through Qt's print dialog.
 #include <QFontDatabase>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -8,6 +9,8 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <QTextDocument>
+
+#include <algorithm>
 
 #include "window_kit_internal.h"
 
@@ -94,6 +97,11 @@ std::vector<Shape>* Hardcopy_Shapes() { return Hardcopy().active ? &Hardcopy().s
 
 QSize Hardcopy_Size() { return Hardcopy().size; }
 
+QSize& Last_Hardcopy_Size() {
+  static QSize size;
+  return size;
+}
+
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format) {
   if (size.width() < 1 || size.height() < 1) return false;
@@ -144,7 +152,15 @@ bool Begin_Printed_Hardcopy(std::string_view title, int width, int height) {
   return true;
 }
 
+int Printable_Page_Side() {
+  Ensure_Started();
+  QPrinter printer(QPrinter::HighResolution);
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  return std::min(page.width(), page.height());
+}
+
 bool End_Hardcopy() {
+  Internal::Last_Hardcopy_Size() = Hardcopy().size;
   Hardcopy_State done = std::move(Hardcopy());
   Hardcopy() = Hardcopy_State{};
   Select_Target(Target_Kind::None, 0);

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
@@ -26,6 +29,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSvgRenderer>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -470,9 +475,19 @@ void Refuse_GL(bool refused) { GL_Refused = refused; }
 
 void Script_Menu_Command(int command) {
   Ensure_Started();
-  Seam().script.push_back([command] {
-    if (QAction* a = Command_Action(command)) a->trigger();
-  });
+  Seam().script.push_back([command] { Click_Menu_Command(command); });
+}
+
+void Click_Menu_Command(int command) {
+  if (QAction* a = Command_Action(command)) a->trigger();
+}
+
+void Resize_Window(int window, int width, int height) {
+  if (QWidget* w = Window_Widget(window)) w->resize(width, height);
+}
+
+void Act_When_Served(std::function<void()> action) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
 }
 
 namespace {
@@ -561,9 +576,7 @@ void Script_Close(int window) {
 
 void Script_Resize(int window, int width, int height) {
   Ensure_Started();
-  Seam().script.push_back([window, width, height] {
-    if (QWidget* w = Window_Widget(window)) w->resize(width, height);
-  });
+  Seam().script.push_back([window, width, height] { Resize_Window(window, width, height); });
 }
 
 void Script_Action(std::function<void()> action) {
@@ -766,6 +779,85 @@ bool Places(QLayout* layout, QWidget* widget) {
 
 }  // namespace
 
+namespace {
+
+Place Place_In_Dialog(QWidget* dialog, QWidget* w) {
+  if (!dialog || !w) return {};
+  if (QLayout* l = dialog->layout()) l->activate();
+  dialog->adjustSize();
+  const QPoint at = w->mapTo(dialog, QPoint(0, 0));
+  return {at.x(), at.y(), w->width(), w->height()};
+}
+
+}  // namespace
+
+std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window) {
+  std::vector<std::string> commands;
+  QWidget* w = Window_Widget(window);
+  if (!w) return commands;
+  QCoreApplication::sendPostedEvents();
+  if (QLayout* l = w->layout()) l->activate();
+  for (QToolBar* bar : w->findChildren<QToolBar*>()) {
+    if (bar->isHidden()) continue;
+    if (QLayout* l = bar->layout()) l->activate();
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      QWidget* button = bar->widgetForAction(a);
+      if (!button || !button->isVisible()) commands.push_back(From_Q(a->toolTip()));
+    }
+  }
+  return commands;
+}
+
+namespace {
+
+bool Path_To(const QList<QAction*>& actions, const QAction* wanted, std::string& path) {
+  for (QAction* a : actions) {
+    if (a == wanted) {
+      path = From_Q(a->text());
+      return true;
+    }
+    if (QMenu* popup = a->menu(); popup && Path_To(popup->actions(), wanted, path)) {
+      path = From_Q(a->text()) + " > " + path;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string Menu_Path(int command) {
+  auto* root = qobject_cast<QMainWindow*>(Window_Widget(0));
+  const QAction* wanted = Command_Action(command);
+  std::string path;
+  if (!root || !wanted || !Path_To(root->menuBar()->actions(), wanted, path)) return {};
+  return path;
+}
+
+std::pair<int, int> Last_Hardcopy_Size() {
+  const QSize size = Internal::Last_Hardcopy_Size();
+  return {size.width(), size.height()};
+}
+
+std::vector<std::string> Tool_Button_Tips(int window, int bar) {
+  std::vector<std::string> tips;
+  QWidget* w = Window_Widget(window);
+  const auto bars = w ? w->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly) : QList<QToolBar*>{};
+  if (bar < 1 || bar > bars.size()) return tips;
+  for (QAction* a : bars[bar - 1]->actions()) tips.push_back(a->isSeparator() ? "" : From_Q(a->toolTip()));
+  return tips;
+}
+
+Place Field_Place(int dialog, int field) {
+  return Place_In_Dialog(Dialog_Widget(dialog), Field_Widget(dialog, field));
+}
+
+Place Pages_Place(int dialog) {
+  QWidget* d = Dialog_Widget(dialog);
+  return Place_In_Dialog(d, d ? d->findChild<QTabWidget*>() : nullptr);
+}
+
 std::vector<std::string> Laid_Out_Captions(int dialog) {
   std::vector<std::string> texts;
   QWidget* d = Dialog_Widget(dialog);
@@ -833,6 +925,22 @@ Screen_Picture Grab_Text_Pane_On_Screen(int window) {
   p.own = From_Q_Image(fresh.grab().toImage());
   return p;
 }
+
+Screen_Picture Grab_Window_On_Screen(int window) { return On_Screen(Window_Widget(window)); }
+
+namespace {
+
+bool Inside_Screen(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  QCoreApplication::sendPostedEvents();
+  const QScreen* screen = w->screen();
+  return screen && screen->geometry().contains(w->frameGeometry());
+}
+
+}  // namespace
+
+bool Window_Inside_Screen(int window) { return Inside_Screen(Window_Widget(window)); }
+bool Dialog_Inside_Screen(int dialog) { return Inside_Screen(Dialog_Widget(dialog)); }
 
 Screen_Picture Grab_Drawing_On_Screen(int window) {
   Pane_Set* panes = Panes_Of(window);

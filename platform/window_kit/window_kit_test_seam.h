@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -100,6 +101,8 @@ const std::vector<Dialog_Record>& Shown_Dialogs();
 const std::vector<File_Record>& Shown_File_Selectors();
 const std::vector<Colour_Record>& Shown_Colour_Choosers();
 const std::vector<std::string>& Shown_Print_Dialogs();  // their titles
+// The width and height the program gave the hardcopy it ended last.
+std::pair<int, int> Last_Hardcopy_Size();
 int Unanswered_Count();
 // Forgets the records, the answers not taken and the script.
 void Clear_Records();
@@ -121,6 +124,12 @@ void Click_Menu_Item(int command);  // a click on the menu item at once (from a 
 // count of such actions not yet taken.
 void Script_While_Polled(std::function<void()> action);
 int Polled_Script_Left();
+void Click_Menu_Command(int command);                 // a menu click at once (from an action)
+void Resize_Window(int window, int width, int height);  // at once (from an action)
+// Runs `action` on the program's thread the next time the program serves
+// its windows (waits for or polls a message, also inside a wait for
+// another program); callable from any thread.
+void Act_When_Served(std::function<void()> action);
 
 // The pointer and the keyboard on a window's drawing or GL pane, at pixel
 // (x, y) from the pane's top left corner.  Send_* acts at once (the pane
@@ -180,6 +189,13 @@ Screen_Picture Grab_Drawing_On_Screen(int window);
 // A shown dialog (also one embedded in a window), its own picture the
 // dialog's rendering.
 Screen_Picture Grab_Dialog_On_Screen(int dialog);
+// A window whole (menu, tool bars, panes, status bar), its own picture the
+// window's rendering.
+Screen_Picture Grab_Window_On_Screen(int window);
+// Whether a shown window or dialog lies wholly on its screen, frame and
+// all (false when it is not shown).
+bool Window_Inside_Screen(int window);
+bool Dialog_Inside_Screen(int dialog);
 // The message box that a look (below) is given to; empty pictures outside
 // a look.
 Screen_Picture Grab_Box_On_Screen();
@@ -191,8 +207,29 @@ void Queue_Box_Look(std::function<void()> look, int milliseconds = 500);
 // been up for `milliseconds`, before the answer queued for it is applied.
 void Queue_Dialog_Look(int dialog, std::function<void()> look, int milliseconds = 500);
 
+// The tips of a window's tool buttons that its tool bars show only behind
+// their extension arrow (bars too narrow for their row).
+std::vector<std::string> Tool_Buttons_Out_Of_Sight(int window);
+// The tips of the buttons of a window's tool bar (from 1, in the layout's
+// order), an empty tip for each gap between groups.
+std::vector<std::string> Tool_Button_Tips(int window, int bar);
+// Where the root window's menu holds a command: the texts of the popups
+// from the menu bar down and the item's, joined by " > " (empty when the
+// menu has no such item; separators are not counted).
+std::string Menu_Path(int command);
+
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);
+// Where a loaded dialog lays out a field, and its tab control, in pixels
+// from the dialog's top left corner (all 0 when there is none).
+struct Place {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+Place Field_Place(int dialog, int field);
+Place Pages_Place(int dialog);
 // The texts of the captions a loaded dialog lays out (on its pages and in
 // its group boxes), in the order of the layout's fields.
 std::vector<std::string> Laid_Out_Captions(int dialog);

@@ -118,9 +118,18 @@ void Open_Space_View() {
 
 void Open_Command() {
   Viewer_State& s = State();
+  // A file that fails leaves the view as it was: the state it read over
+  // half-way (cell, group, reflections) comes back.
+  const Viewer_State shown = s;
   SELECT_FILE();
   READ_INPUT_FILE();
-  if (s.Input_Error) return;
+  if (s.Input_Error) {
+    const std::string why = s.Input_Error_Message;
+    s = shown;
+    s.Input_Error = true;
+    s.Input_Error_Message = why;
+    return;
+  }
   s.Output_Base = std::filesystem::path(s.Input_File).stem().string();
   if (s.Geometry_Code == -1)
     Open_Plane_View();

@@ -29,6 +29,8 @@ constexpr std::array<int, 10> Default_Circle_Colours{
 
 void INIT_GLOBAL_PARAMETERS() {
   Viewer_State& s = State();
+  s.Input_Error = false;
+  s.Input_Error_Message.clear();
   s.Title.clear();
   s.Laue_Class.clear();
   s.Radiation.clear();

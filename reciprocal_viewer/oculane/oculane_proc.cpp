@@ -16,6 +16,7 @@
 
 #include "atoms_files/orbx_structure_input.h"
 #include "structure_factors/orbx_structure_factors.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace Oculane {
@@ -501,6 +502,15 @@ void READ_INPUT_FILE() {
     Report_Input_Error("Input file not found: " + file);
     return;
   }
+  {
+    const std::vector<std::string> text = File_Lines(file);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (ORBX_Kit::Holds_Binary_Bytes(text[i])) {
+        Report_Input_Error("The file holds binary data, not the text of an input file" +
+                           Where(file, static_cast<int>(i) + 1));
+        return;
+      }
+  }
   ORBX_Structure_Input::Text_Line_List list;
   ORBX_Structure_Input::Read_Structure_File(file, s.Cells[0], s.Space_Group, s.Atoms, "CFL",
                                             std::nullopt, nullptr, &list);
@@ -528,6 +538,12 @@ void READ_INPUT_FILE() {
     }
     if (c.line >= nlines) break;
     from = c.line + 1;
+  }
+  // A text without a single CELL line (a letter, a list of numbers, any
+  // file chosen by mistake) holds no crystal to show.
+  if (s.N_Cells == 0) {
+    Report_Input_Error("No CELL line: the file holds no crystal to show" + Where(file, 0));
+    return;
   }
   if (Trimmed(s.Space_Group.Laue_Class).empty())
     s.Laue_Class = Key_Text(lines, "LAUE").substr(0, 5);

@@ -358,8 +358,12 @@ void Load_Viewer_Dialogs() {
     wk::Field list = Choice(Field::K_List, K::List_Box, {New_K}, 1, 0);
     list.row_span = 3;
     list.column_span = 2;
+    wk::Field vectors = F(1111, K::Group_Box, "Propagation vectors", 1, 0);
+    vectors.row_span = 6;
+    vectors.column_span = 3;
     d.fields = {Label("Lattice type :", 0, 0),
                 Choice(Field::Lattice, K::Combo_Box, {"P", "A", "B", "C", "I", "R", "F"}, 0, 1),
+                vectors,
                 list,
                 Button(Field::K_Delete, "Delete", 1, 2),
                 Label("kx", 4, 0), Real(Field::K_X, 4, 1, 4, 0),
@@ -384,7 +388,8 @@ void Load_Viewer_Dialogs() {
     list.row_span = 4;
     d.fields = {list, Button(Field::Bond_Delete, "Delete", 0, 1),
                 Button(Field::Bond_Insert, "Insert", 1, 1),
-                Choice(Field::Bond_By, K::Radio_Group, {"Symbol", "Label"}, 0, 2, 1),
+                Label("Connect by ...", 0, 2, 1),
+                Choice(Field::Bond_By, K::Radio_Group, {"Symbol", "Label"}, 0, 3, 1),
                 Label("Atom 1", 1, 2, 1), F(Field::Bond_Name1, K::Text, "", 1, 3, 1),
                 Label("Atom 2", 2, 2, 1), F(Field::Bond_Name2, K::Text, "", 2, 3, 1),
                 Label("Min distance", 3, 2, 1), Real(Field::Bond_Dmin, 3, 3, 4, 0.1, 0, 20, 1),

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -48,8 +50,11 @@ void Open_File() {
                                     "Vistrelle Input File (*.vtl or *.cfl)|*.vtl;*.cfl|",
                                     "Open Vistrelle files");
   if (!name) return;
+  // A file that is refused leaves the scene on show and its name (Save
+  // must not write over the file that was refused).
+  const std::string shown = Viewer().File_Name;
   Viewer().File_Name = *name;
-  Read_Current_File(true);
+  if (!Read_Current_File(true)) Viewer().File_Name = shown;
 }
 
 // Close: the scene's atoms, bonds and moments go; box and group return to
@@ -206,6 +211,28 @@ wk::Command_Table Commands() {
       });
     };
   };
+  // The colour chooser's red, green and blue over 256, as the scene file
+  // keeps colours (alpha 1).
+  auto chosen = [](const Scene_Lists::Colour& now, const char* title) -> std::optional<Scene_Lists::Colour> {
+    auto byte = [](float f) { return std::clamp(static_cast<int>(std::lround(f * 256)), 0, 255); };
+    const auto c = wk::Choose_Colour({byte(now[0]), byte(now[1]), byte(now[2])}, title);
+    if (!c) return std::nullopt;
+    return Scene_Lists::Colour{c->red / 256.0f, c->green / 256.0f, c->blue / 256.0f, 1.0f};
+  };
+  t[Command::Background] = [chosen] {
+    Viewer_State& v = Viewer();
+    if (const auto c = chosen(v.Scene.View.Background_Colour, "Background color"))
+      v.Scene.View.Background_Colour = *c;
+  };
+  t[Command::Cell_Colour] = [chosen] {
+    Viewer_State& v = Viewer();
+    if (!v.Scene.Cell) return;
+    if (const auto c = chosen(v.Scene.Cell->Line_Colour, "Change cell color"))
+      Edit_Scene([&](S& s) { s.Cell->Line_Colour = *c; });
+  };
+  t[Command::About] = [] {
+    Box(std::string(Program_Title) + "\nThe structure viewer of the Kestrano suite", wk::Box_Icon::Information);
+  };
   t[Command::Hide_Cell] = cell(true, std::nullopt);
   t[Command::Single_Cell] = cell(false, false);
   t[Command::Multiple_Cells] = cell(false, true);
@@ -282,22 +309,34 @@ wk::Root_Window_Layout Layout() {
                                           Item(Command::Lamp, "Lamp")}),
                         Item(Command::Box_Limits, "Box limits"), Item(Command::Axes, "Axes"),
                         Item(Command::Magnetic_Moment, "Magnetic moment")}),
-      Popup("&Help", {Item(Command::Manual, "Manual")}),
+      Popup("&Help", {Item(Command::Manual, "Manual"), Item(Command::About, "&About")}),
   };
+  // Each button with a painted picture of a few letters, a colour per group.
+  constexpr int File_Colour = 0x1F5FAF, Cell_Colour = 0x505050, Axes_Colour = 0x2E7D32,
+                Atom_Colour = 0x8A4A1F, Bond_Colour = 0x6A3D9A, Moment_Colour = 0x1F6F8A;
+  constexpr auto b = wk::Painted_Button;
+  const wk::Tool_Button gap{};
   l.tool_bars = {
-      {.buttons = {{Command::Open, "Open File"}, {Command::Reload, "Reload File"},
-                   {Command::Save, "Save File"}, {Command::Save_As, "Save as ..."},
-                   {Command::Edit_File, "Edit *.vtl file"}}},
-      {.buttons = {{Command::Hide_Cell, "Hide Cell"}, {Command::Single_Cell, "Display single cell"},
-                   {Command::Multiple_Cells, "Display multiple cells"}, {0, {}},
-                   {Command::Hide_Axes, "Hide axes"}, {Command::Show_Axes, "Display axes"},
-                   {0, {}}, {Command::Hide_Atoms, "Hide atoms"},
-                   {Command::Show_Atoms, "Display atoms"},
-                   {Command::Show_H_Atoms, "Display H atoms"},
-                   {Command::Hide_H_Atoms, "Hide H atoms"}, {0, {}},
-                   {Command::Hide_Bonds, "Hide bonds"}, {Command::Show_Bonds, "Display bonds"},
-                   {0, {}}, {Command::Hide_Moments, "Hide moments"},
-                   {Command::Show_Moments, "Display moments"}}}};
+      {.buttons = {b(Command::Open, "Open File", "Op", File_Colour),
+                   b(Command::Reload, "Reload File", "Re", File_Colour),
+                   b(Command::Save, "Save File", "Sv", File_Colour),
+                   b(Command::Save_As, "Save as ...", "As", File_Colour),
+                   b(Command::Edit_File, "Edit *.vtl file", "Ed", File_Colour)}},
+      {.buttons = {b(Command::Background, "Background color", "Bg", Cell_Colour), gap,
+                   b(Command::Hide_Cell, "Hide Cell", "C-", Cell_Colour),
+                   b(Command::Single_Cell, "Display single cell", "C1", Cell_Colour),
+                   b(Command::Multiple_Cells, "Display multiple cells", "Cn", Cell_Colour),
+                   b(Command::Cell_Colour, "Change cell color", "Cc", Cell_Colour), gap,
+                   b(Command::Hide_Axes, "Hide axes", "X-", Axes_Colour),
+                   b(Command::Show_Axes, "Display axes", "X+", Axes_Colour), gap,
+                   b(Command::Hide_Atoms, "Hide atoms", "A-", Atom_Colour),
+                   b(Command::Show_Atoms, "Display atoms", "A+", Atom_Colour),
+                   b(Command::Show_H_Atoms, "Display H atoms", "H+", Atom_Colour),
+                   b(Command::Hide_H_Atoms, "Hide H atoms", "H-", Atom_Colour), gap,
+                   b(Command::Hide_Bonds, "Hide bonds", "B-", Bond_Colour),
+                   b(Command::Show_Bonds, "Display bonds", "B+", Bond_Colour), gap,
+                   b(Command::Hide_Moments, "Hide moments", "M-", Moment_Colour),
+                   b(Command::Show_Moments, "Display moments", "M+", Moment_Colour)}}};
   l.status_parts = {-1};
   return l;
 }
@@ -375,6 +414,8 @@ bool Continuous_Turn() {
   if (!r.Ok) return false;
   ++v.Reads;
   v.Renderer.Scene_Edited();
+  // The open dialogs show the scene just read, as after any other reading.
+  Dialogs::Refresh_All_Dialogs(v.Scene);
   return true;
 }
 
@@ -422,13 +463,13 @@ std::string Command_Line_File(std::string_view argument) {
   return s;
 }
 
-void Read_Current_File(bool set_view) {
+bool Read_Current_File(bool set_view) {
   Viewer_State& v = Viewer();
   v.Watch.Read_Now(Stamp_Of(v.File_Name));
   const Vtl_Reader::Read_Result r = Vtl_Reader::Read_Vtl_File(v.File_Name, v.Scene, set_view);
   if (!r.Ok) {
     Box(r.Message);
-    return;
+    return false;
   }
   ++v.Reads;
   v.Modified = false;
@@ -441,6 +482,7 @@ void Read_Current_File(bool set_view) {
     if (r.Notes.size() > 10) text += "... and " + std::to_string(r.Notes.size() - 10) + " more";
     Box(text, wk::Box_Icon::Exclamation);
   }
+  return true;
 }
 
 bool Save_Current_File(bool choose) {

@@ -29,6 +29,7 @@ inline constexpr int Save = 40004, Save_As = 40005, Symmetry = 40013, Lattice_Pa
                      Magnetic_Operators = 40019, Magnetic_Atoms = 40020,
                      List_Moments = 40017, Graphics = 40029, Lamp = 40026, Box_Limits = 40025,
                      Axes = 40023, Magnetic_Moment = 40014, Edit_File = 40121;
+inline constexpr int Background = 40108, Cell_Colour = 40101, About = 40009;
 }
 
 enum class Mouse_Mode { Rotate = 1, Zoom = 2, Pan = 3 };
@@ -86,7 +87,7 @@ std::string Command_Line_File(std::string_view argument);
 
 // Reads the current file; with `set_view` its orientation keywords set the
 // view.  A refusal or failure is shown in a box and the scene stays.
-void Read_Current_File(bool set_view);
+bool Read_Current_File(bool set_view);  // false: refused, the scene kept
 
 // The scene saved under the current file name, or under one chosen first
 // (always with `choose`, or when there is none); a refusal is shown in a box.

@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace Vtl_Drawing {
 
@@ -58,26 +60,43 @@ void Compile(unsigned id, Draw draw) {
   gluDeleteQuadric(q);
 }
 
-// The letters a, b, c of the axes as strokes in a box of height 0.4 A (the
-// window kit has no text for OpenGL panes): a bowl of radius 0.11 at
-// (0.11, 0.11), with a stem on its right (a) or left (b), or open on its
-// right (c).
-void Axis_Letter(int axis) {
-  constexpr float Pi = 3.14159265f;
-  glScalef(0.5f, 0.5f, 0.5f);
-  const float from = axis == 2 ? Pi / 4 : 0, to = axis == 2 ? 7 * Pi / 4 : 2 * Pi;
-  glBegin(GL_LINE_STRIP);
-  for (int k = 0; k <= 16; ++k) {
-    const float t = from + (to - from) * k / 16;
-    glVertex3f(0.22f + 0.22f * std::cos(t), 0.22f + 0.22f * std::sin(t), 0);
+// The letters a, b, c of the axes, upright and facing the viewer, as solid
+// strokes (the window kit has no text for OpenGL panes): a bowl of radius
+// 0.15 A about the letter's centre, with a stem on its right (a) or a tall
+// one on its left (b), or open on its right (c).  Each stroke is a band of
+// quads, so that the letter reads as one piece at any line width the
+// driver allows.
+void Letter_Stroke(const std::vector<std::array<float, 2>>& points, float width) {
+  glBegin(GL_QUADS);
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+    const auto& p = points[k];
+    const auto& q = points[k + 1];
+    float nx = -(q[1] - p[1]), ny = q[0] - p[0];
+    const float n = std::sqrt(nx * nx + ny * ny);
+    if (n <= 0) continue;
+    // Half a width across, and as much along at both ends, to close joins.
+    nx *= width / (2 * n);
+    ny *= width / (2 * n);
+    const float ax = ny, ay = -nx;
+    glVertex3f(p[0] - ax + nx, p[1] - ay + ny, 0);
+    glVertex3f(p[0] - ax - nx, p[1] - ay - ny, 0);
+    glVertex3f(q[0] + ax - nx, q[1] + ay - ny, 0);
+    glVertex3f(q[0] + ax + nx, q[1] + ay + ny, 0);
   }
   glEnd();
-  if (axis == 2) return;
-  glBegin(GL_LINES);
-  const float x = axis == 0 ? 0.44f : 0.0f;
-  glVertex3f(x, 0, 0);
-  glVertex3f(x, axis == 0 ? 0.44f : 0.8f, 0);
-  glEnd();
+}
+
+void Axis_Letter(int axis) {
+  constexpr float Pi = 3.14159265f, R = 0.15f, Width = 0.07f;
+  const float from = axis == 2 ? Pi / 4 : 0, to = axis == 2 ? 7 * Pi / 4 : 2 * Pi;
+  std::vector<std::array<float, 2>> bowl;
+  for (int k = 0; k <= 24; ++k) {
+    const float t = from + (to - from) * k / 24;
+    bowl.push_back({R * std::cos(t), R * std::sin(t)});
+  }
+  Letter_Stroke(bowl, Width);
+  if (axis == 0) Letter_Stroke({{R, -R}, {R, R}}, Width);
+  if (axis == 1) Letter_Stroke({{-R, -R}, {-R, 3 * R}}, Width);
 }
 
 void At(const Scene& s, const Vec3& frac) {
@@ -352,18 +371,6 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
       Material(colours[a]);
       glCallList(axis_arrow_);
       glPopMatrix();
-      // Its letter at the tip, in the axis colour, turned as the arrow.
-      glPushMatrix();
-      glTranslatef(d[0], d[1], d[2]);
-      glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-      glDisable(GL_LIGHTING);
-      glColor3f(colours[a][0], colours[a][1], colours[a][2]);
-      glLineWidth(2);
-      Orient_Along(d);
-      glScalef(1.5f, 1.5f, 1.5f);
-      Axis_Letter(a);
-      glPopAttrib();
-      glPopMatrix();
     }
     glPopMatrix();
   }
@@ -401,12 +408,64 @@ void Begin_Frame(const Scene& s) {
 
 void End_Frame() { glPopMatrix(); }
 
+namespace {
+
+// The axis letters are drawn every frame, not kept in the axes list: each
+// stands past its arrow's tip where the view puts it, but upright and
+// facing the viewer whatever the rotation (in the list it would turn with
+// the arrow and lie on its side or edge on).
+void Draw_Axis_Letters(const Scene& s) {
+  if (!s.Cell || s.Axes.Hidden || s.Molecule_Mode) return;
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  auto eye = [&m](const Vec3& p) {
+    return Vec3{m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+  };
+  const float scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+  const Vec3 o = Vtl_Scene::Scene_Frac_To_Cart(s, s.Axes.Origin);
+  const Colour colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  for (int a = 0; a < 3; ++a) {
+    Vec3 e{};
+    e[a] = s.Axes.Length;
+    const Vec3 d = Vtl_Scene::Cartesian_Moment(s, e);
+    const Vec3 tip = eye({o[0] + d[0], o[1] + d[1], o[2] + d[2]}), base = eye(o);
+    // Past the tip along the arrow as the viewer sees it (or beside it
+    // when the arrow points at the viewer).
+    float ux = tip[0] - base[0], uy = tip[1] - base[1];
+    const float n = std::sqrt(ux * ux + uy * uy);
+    if (n > 1e-3f * scale) {
+      ux /= n;
+      uy /= n;
+    } else {
+      ux = 0.7071f;
+      uy = 0.7071f;
+    }
+    const float gap = 0.35f * scale;
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(tip[0] + gap * ux, tip[1] + gap * uy, tip[2]);
+    glScalef(scale, scale, scale);
+    glColor3f(colours[a][0], colours[a][1], colours[a][2]);
+    Axis_Letter(a);
+    glPopMatrix();
+  }
+  glPopAttrib();
+}
+
+}  // namespace
+
 void Scene_Renderer::Draw_Scene(Scene& s) {
   if (!units_built_) Build_Unit_Lists(s);
   if (edited_ || s.Group_Changed || s.Box_Changed || s.Cell_Changed) Build_Scene_Lists(s);
   Begin_Frame(s);
   glCallList(cell_);
   glCallList(axes_);
+  Draw_Axis_Letters(s);
   glCallList(atoms_);
   glCallList(bonds_);
   glCallList(moments_);

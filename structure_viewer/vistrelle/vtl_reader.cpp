@@ -10,6 +10,7 @@
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace Vtl_Reader {
@@ -216,6 +217,8 @@ class Reader {
   int centro_line_ = 0;
   bool table_rows_ = false;  // rows of an operator table were read in this block
   int atom_count_ = 0;
+  int lines_seen_ = 0;         // lines with words, comments left out
+  bool keyword_seen_ = false;  // one of them starts with a scene keyword
   Vtl_Scene::Magnetic_Symmetry_Data mag_;  // of the block being read
   bool block_has_matom_ = false;
   // The magnetic data the scene takes: those of the block of the file's
@@ -553,8 +556,20 @@ bool Reader::Magnetic_Line(const Line& l) {
   return true;
 }
 
+// The words a scene or structure file's lines start with: a text holding
+// none of them is no scene (a letter or a table chosen by mistake).
+bool Scene_Keyword(std::string_view k) {
+  static constexpr std::string_view Keys[] = {
+      "SPACEG", "SPGR", "GENR", "MAG_STRUCTURE", "END_MAG_STRUCTURE", "BKG", "BOX", "CELL",
+      "ATOM", "MATOM", "BOND", "CONN", "POLY", "VIEW", "SVIEW", "ROTXYZ", "ROTAX", "SPHER",
+      "MOLECULE", "ARROW_DISP", "SPHERICAL", "LATTICE", "MAGCENT", "K", "KVECT", "SYMM",
+      "MSYM", "SKP", "TITLE"};
+  return std::find(std::begin(Keys), std::end(Keys), k) != std::end(Keys);
+}
+
 bool Reader::Handle(const Line& l) {
   const std::string_view k = l.key();
+  if (Scene_Keyword(k) || l.text.front() == '{' || l.text.front() == '}') keyword_seen_ = true;
   // A magnetic atom's moment lines end at the first other line.
   if (pending_ && k != "SKP") Finish_Magnetic_Atom();
   const bool block_at_start = in_block_;
@@ -668,12 +683,24 @@ Read_Result Reader::Run(std::string_view text) {
     at = end + 1;
     ++line_number_;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // A picture or a map chosen by mistake is no scene: refused whole, so
+    // that the scene on show stays.
+    if (ORBX_Kit::Holds_Binary_Bytes(raw)) {
+      Refuse("binary data, not the text of a scene file");
+      return result_;
+    }
     raw = ORBX_Kit::Cut_To_Width(raw, Line_Width);
     const std::string_view body = ORBX_Kit::Trim_Left(raw, ORBX_Kit::Spaces_And_Tabs);
     if (!body.empty() && (body.front() == '!' || body.front() == '#')) continue;
     const Line l(body);
     if (l.words.empty()) continue;
+    ++lines_seen_;
     if (!Handle(l)) return result_;
+  }
+  if (lines_seen_ > 0 && !keyword_seen_) {
+    line_number_ = 1;
+    Refuse("no line starts with a keyword of a scene (CELL, SPACEG, ATOM, BOND, ...)");
+    return result_;
   }
   if (pending_) Finish_Magnetic_Atom();
   if (in_block_) End_Magnetic_Block();

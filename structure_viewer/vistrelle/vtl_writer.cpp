@@ -1,8 +1,11 @@
 // The writer of scene files.
 #include "vtl_writer.h"
 
+#include <algorithm>
+
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
 
 namespace Vtl_Writer {
 
@@ -19,6 +22,28 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 
 std::string Cut_Name(const std::string& path) {
   return ORBX_Kit::Cut_Text(ORBX_Kit::Trim(path), 80);
+}
+
+std::vector<std::string> Operator_Texts(const ORBX_Space_Groups::SpaceGroup_Record& g) {
+  std::vector<std::string> texts;
+  for (const auto& op : g.Operators) texts.push_back(ORBX_Space_Groups::Operator_To_Text(op));
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// Whether the group's symbol, read back, gives the group again: a group of
+// user-given operators (named "unknown" or "Unknown"), or one whose
+// operators differ from those of its symbol's setting (an origin of its
+// own), is written as its operators instead.
+bool Symbol_Gives_The_Group(const ORBX_Space_Groups::SpaceGroup_Record& g) {
+  const std::string symbol(ORBX_Kit::Trim(g.HM_Symbol));
+  if (symbol.empty() || ORBX_Text::Lower_Case_Copy(symbol) == "unknown") return false;
+  ORBX_Space_Groups::SpaceGroup_Record back;
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  ORBX_Space_Groups::Set_SpaceGroup(symbol, back);
+  const bool failed = ORBX_Space_Groups::Symmetry_Error;
+  ORBX_Space_Groups::Reset_Symmetry_Error();
+  return !failed && Operator_Texts(back) == Operator_Texts(g);
 }
 
 }  // namespace
@@ -43,8 +68,7 @@ std::vector<std::string> Scene_File_Lines(const Vtl_Scene::Scene& s,
   Vtl_Scene::Quaternion_To_Axis_Angle(view, angle, axis);
   lines.push_back("ROTAX " + Fields({angle}, 9, 3) + Fields({axis[0], axis[1], axis[2]}, 9, 5));
   if (s.Group_Set) {
-    const std::string symbol(ORBX_Kit::Trim(s.Group.HM_Symbol));
-    if (symbol == "unknown" || symbol.empty()) {
+    if (!Symbol_Gives_The_Group(s.Group)) {
       for (const auto& op : s.Group.Operators)
         lines.push_back("GENR " + std::string(ORBX_Kit::Trim(
                                       ORBX_Kit::Cut_To_Width(ORBX_Space_Groups::Operator_To_Text(op), 50))));

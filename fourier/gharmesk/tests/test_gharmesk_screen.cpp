@@ -35,4 +35,49 @@ TEST_F(Window_Test, TheSectionOnTheScreenIsThePanesOwnDrawing) {
   }
 }
 
+// The main window, the input dialog of a control file and the map window
+// of its run, as the X server shows them: painted whole, inside the
+// screen, the dialog's title above its pages and both tool bars of the
+// map window in sight.
+TEST_F(Window_Test, TheMainWindowTheInputDialogAndTheMapWindowOnTheScreen) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  seam::Screen_Picture main, dialog, map;
+  bool main_inside = false, dialog_inside = false, map_inside = false;
+  seam::Place title, pages;
+  std::vector<std::string> hidden{"not looked at"};
+  seam::Script_Action([&] {
+    main = seam::Grab_Window_On_Screen(0);
+    main_inside = seam::Window_Inside_Screen(0);
+    seam::Queue_File_Answer({(work() / "p21c.inp").string()});
+  });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Input_Data,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 dialog = seam::Grab_Dialog_On_Screen(Dialog::Input_Data);
+                                 dialog_inside = seam::Dialog_Inside_Screen(Dialog::Input_Data);
+                                 title = seam::Field_Place(Dialog::Input_Data, 1147);
+                                 pages = seam::Pages_Place(Dialog::Input_Data);
+                               }});
+  });
+  seam::Script_Menu_Command(Command::Cell);
+  seam::Script_Menu_Command(Command::Fourier_Program);
+  seam::Script_Action([&] {
+    map = seam::Grab_Window_On_Screen(0);
+    map_inside = seam::Window_Inside_Screen(0);
+    hidden = seam::Tool_Buttons_Out_Of_Sight(0);
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run();
+  Pixel_Checks::Expect_Painted_Whole(main, "gharmesk_main", start);
+  Pixel_Checks::Expect_Painted_Whole(dialog, "gharmesk_input", start);
+  Pixel_Checks::Expect_Painted_Whole(map, "gharmesk_map", start);
+  EXPECT_TRUE(main_inside);
+  EXPECT_TRUE(dialog_inside);
+  EXPECT_TRUE(map_inside);
+  EXPECT_LE(title.y + title.height, pages.y);
+  EXPECT_TRUE(hidden.empty()) << hidden.front();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The graphics part on an ASCII map of a hexagonal cell: read-out and
 // status line, layer sums, planes, levels, the 3D and iso-surface drags,
 // the cluster, re-entering in a mode, and the exports.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "fourier/gharmesk/control_file.h"
 #include "fourier/gharmesk/gharmesk_window_internal.h"
 #include "fourier/gharmesk/isosurface.h"
+#include "fourier/gharmesk/settings_files.h"
 #include "fourier/gharmesk/tests/gharmesk_test_support.h"
 #include "fourier/gharmesk/tests/gharmesk_window_test.h"
 #include "support/pixel_checks.h"
@@ -155,6 +157,43 @@ TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
   EXPECT_FALSE(Session().View.User_Limits);
 }
 
+// The user set's boxes: the box of level 4 opens the colour chooser, and
+// the colour chosen becomes that level's colour (palette 200) and the
+// user set kept in the settings; a box pressed under a fixed set does
+// nothing.
+TEST_F(Views_Test, EachBoxOfTheUserSetChoosesItsLevelsColour) {
+  const wk::Colour chosen{10, 200, 30};
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Levels, .button = 1243});
+    seam::Queue_Dialog_Answer({.dialog = 112, .entries = {{1198, 1LL}}, .button = 1226});
+    seam::Queue_Dialog_Answer({.dialog = 112, .entries = {{1198, 3LL}}, .button = 1225});
+    seam::Queue_Dialog_Answer({.dialog = 112});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Levels});
+    seam::Queue_Colour_Answer(chosen);
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  Map_View after{};
+  wk::Colour palette{};
+  long level_pixels = 0;
+  seam::Script_Action([&] {
+    after = Session().View;
+    palette = wk::Palette_Colour(200);
+    level_pixels = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), chosen, 10);
+  });
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });  // save the settings?
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_EQ(seam::Shown_Colour_Choosers().size(), 1u);
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[0].title, "Colour of level 4");
+  EXPECT_EQ(after.Colour_Set, 3);
+  EXPECT_TRUE(after.User_Colours_Set);
+  EXPECT_EQ(after.User_Colours[3], (RGB{10, 200, 30}));
+  EXPECT_EQ(after.User_Colours[4], Level_Colour_Set_1()[4]);  // untouched levels keep set 1
+  EXPECT_EQ(palette, chosen);
+  EXPECT_GT(level_pixels, 20);
+  EXPECT_TRUE(Session().State.Settings_Changed);
+}
+
 TEST_F(Views_Test, DragsTurnTheSurfaceAndTheIsoSurface) {
   Map_View before{}, after{};
   float zoom = 0;
@@ -188,13 +227,15 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   std::array<float, 6> box{};
   int count_level = 0, count_reset = 0;
   bool plane_disabled = false;
+  std::vector<std::string> box_captions;
   std::array<Vec3, 3> axes_after_reset{};
   seam::Script_Menu_Command(Command::Isosurface);
   seam::Script_Action([&] {
     plane_disabled = !wk::Menu_Enabled(Command::Plane);
-    seam::Queue_Dialog_Answer({Dialog::Iso_Limits,
-                               {{1261, std::string("0.5")}, {1262, std::string("0.5")}, {1263, std::string("0.5")},
-                                {1260, std::string("3")}}});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Iso_Limits,
+                               .entries = {{1261, std::string("0.5")}, {1262, std::string("0.5")},
+                                           {1263, std::string("0.5")}, {1260, std::string("3")}},
+                               .look = [&] { box_captions = seam::Laid_Out_Captions(Dialog::Iso_Limits); }});
   });
   seam::Script_Menu_Command(Command::Limits);
   seam::Script_Action([&] {
@@ -217,6 +258,7 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("hexa.enl, line 4: atom 3"), std::string::npos);
   EXPECT_TRUE(plane_disabled);
+  EXPECT_NE(std::find(box_captions.begin(), box_captions.end(), "Range (\u00c5)"), box_captions.end());
   EXPECT_TRUE(Session().View.Iso_Frame_Fixed);
   EXPECT_NEAR(box[0], 0.25f, 1e-5f);  // 0.5 -/+ 1.5 A / 6 A
   EXPECT_NEAR(box[1], 0.75f, 1e-5f);
@@ -245,10 +287,25 @@ TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
   seam::Script_Menu_Command(Command::Export_Svg);
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "layer").string()}); });
   seam::Script_Menu_Command(Command::Export_Asc);
-  seam::Script_Action([&] { seam::Queue_Print_Answer((work() / "printed.pdf").string()); });
+  // Printed from a window twice as wide as high: as wide as the page's
+  // shorter side, and half as high.
+  seam::Script_Resize(0, 800, 450);
+  int pane_w = 0, pane_h = 0;
+  seam::Script_Action([&] {
+    pane_w = wk::Drawing_Width(0);
+    pane_h = wk::Drawing_Height(0);
+    seam::Queue_Print_Answer((work() / "printed.pdf").string());
+  });
   seam::Script_Menu_Command(Command::Print_View);
+  std::pair<int, int> printed{};
+  seam::Script_Action([&] { printed = seam::Last_Hardcopy_Size(); });
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({map_name});
+  const int side = wk::Printable_Page_Side();
+  ASSERT_GT(side, 1000);
+  ASSERT_GT(pane_w, pane_h);
+  EXPECT_EQ(printed.first, side);
+  EXPECT_EQ(printed.second, static_cast<int>(std::lround(static_cast<double>(side) * pane_h / pane_w)));
   EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter, "Fourier Graphic File|*.pdf|");
   EXPECT_TRUE(fs::exists(work() / "pic.pdf"));
   EXPECT_TRUE(fs::exists(work() / "printed.pdf"));
@@ -264,6 +321,41 @@ TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
   ASSERT_TRUE(Read_Text_Lines((work() / "layer.asc").string(), lines));
   EXPECT_EQ(lines.size(), 2u + 13 * 11);
   EXPECT_EQ(lines[0], "Hexagonal test map");
+}
+
+// The iso-surface keeps its shape whatever the window's: the box of its
+// pixels has the same proportions in a wide and in a tall window.
+TEST_F(Views_Test, TheIsoSurfaceKeepsItsProportionsInAnyWindow) {
+  struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+  };
+  auto surface_box = [] {
+    const seam::Image image = seam::Grab_Drawing(0);
+    const wk::Colour background = image.At(0, 0);
+    Box b;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (Pixel_Checks::Distance(image.At(x, y), background) > 40) {
+          b.x0 = std::min(b.x0, x);
+          b.x1 = std::max(b.x1, x);
+          b.y0 = std::min(b.y0, y);
+          b.y1 = std::max(b.y1, y);
+        }
+    return b;
+  };
+  Box wide, tall;
+  seam::Script_Menu_Command(Command::Isosurface);
+  seam::Script_Resize(0, 900, 420);
+  seam::Script_Action([&] { wide = surface_box(); });
+  seam::Script_Resize(0, 420, 800);
+  seam::Script_Action([&] { tall = surface_box(); });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_GT(wide.x1 - wide.x0, 20);
+  ASSERT_GT(tall.x1 - tall.x0, 20);
+  const double r_wide = static_cast<double>(wide.x1 - wide.x0 + 1) / (wide.y1 - wide.y0 + 1);
+  const double r_tall = static_cast<double>(tall.x1 - tall.x0 + 1) / (tall.y1 - tall.y0 + 1);
+  EXPECT_NEAR(r_wide / r_tall, 1.0, 0.05) << r_wide << " " << r_tall;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // contour lines in pixels; the menus of each state; the files it keeps.
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include "fourier/fourier/fourier_map_file.h"
 #include "fourier/gharmesk/control_file.h"
@@ -10,6 +11,7 @@
 #include "fourier/gharmesk/sections.h"
 #include "fourier/gharmesk/tests/gharmesk_window_test.h"
 #include "geometry_maps/orbx_density_grids.h"
+#include "os/tests/support/wait_for.h"
 #include "support/pixel_checks.h"
 
 namespace {
@@ -268,6 +270,147 @@ TEST_F(Window_Test, TitleCommandShowsTheCurrentTitle) {
   EXPECT_TRUE(modified);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you want to save the last modifications?");
+}
+
+// The title line stands above the tab control, the OK button below it.
+TEST_F(Window_Test, TheInputDialogsTitleStandsAboveItsPages) {
+  seam::Place title, pages, ok;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Input_Data,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 title = seam::Field_Place(Dialog::Input_Data, 1147);
+                                 pages = seam::Pages_Place(Dialog::Input_Data);
+                                 ok = seam::Field_Place(Dialog::Input_Data, wk::OK_Button);
+                               }});
+  });
+  seam::Script_Menu_Command(Command::New);
+  Run();
+  ASSERT_GT(pages.height, 0);
+  ASSERT_GT(title.height, 0);
+  EXPECT_LE(title.y + title.height, pages.y);
+  EXPECT_GE(ok.y, pages.y + pages.height);
+}
+
+// Fourier behind a stand-in that holds the run until the test lets it go:
+// the test lets it go only from inside GHarmesk's own thread, once the
+// window has been resized and repainted and a menu click answered during
+// the run.  A window that is not served while it waits never gets there,
+// and the stand-in gives up after a minute and says so.
+TEST_F(Window_Test, TheWindowIsServedWhileFourierRuns) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  const fs::path bin = scratch.Path() / "bin";
+  fs::create_directories(bin);
+  const char* fourier = std::getenv("FOURIER");
+  ASSERT_NE(fourier, nullptr);
+  Engine_Test::Write_Text_File(
+      bin / "fourier",
+      "#!/bin/sh\n: > started.tmp && mv started.tmp started\ni=0\n"
+      "while [ ! -f released ]; do\n  i=$((i+1)); [ $i -gt 1200 ] && { : > gave_up; break; }\n"
+      "  sleep 0.05\ndone\nexec \"" + std::string(fourier) + "\" \"$@\"\n");
+  fs::permissions(bin / "fourier", fs::perms::owner_all);
+  Engine_Test::Env_Setting stub_path{"PATH", bin.string() + ":" + Path_With_Fourier()};
+  bool painted = false, served = false;
+  int width = 0;
+  std::thread user([&] {
+    if (!Test_Wait::For_File(work() / "started")) return;
+    seam::Act_When_Served([&] {
+      served = true;
+      seam::Resize_Window(0, 900, 700);
+      seam::Click_Menu_Command(Command::About);
+      seam::Act_When_Served([&] {
+        const seam::Image picture = seam::Grab_Drawing(0);
+        width = picture.width;
+        // The title screen's blue text across the middle of the new size.
+        for (int x = 0; x < picture.width && !painted; ++x)
+          painted = Pixel_Checks::Distance(picture.At(x, picture.height * 2 / 5), wk::Blue) <= 60;
+        std::ofstream(work() / "released");
+      });
+    });
+  });
+  Run({(work() / "p21c.inp").string()});
+  user.join();
+  EXPECT_TRUE(served);
+  EXPECT_FALSE(fs::exists(work() / "gave_up"));
+  EXPECT_GT(width, 0);
+  EXPECT_TRUE(painted);
+  // The About box asked for during the run was not shown; the map of the
+  // run was read.
+  for (const auto& d : seam::Shown_Dialogs()) EXPECT_NE(d.dialog, Dialog::About);
+  EXPECT_TRUE(Session().State.Run_Ok);
+  EXPECT_TRUE(fs::exists(work() / "p21c.bin"));
+}
+
+// The graphics part shows both tool bars whole, gives the main window back
+// with its status bar, and its close box ends the program at once.
+TEST_F(Window_Test, TheGraphicsPartsBarsStatusAndCloseBox) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  std::vector<std::string> hidden{"not looked at"};
+  std::string file_after, date_after;
+  bool went_on = false;
+  seam::Script_Action([&] {
+    hidden = seam::Tool_Buttons_Out_Of_Sight(0);
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  seam::Script_Action([&] {
+    file_after = wk::Status_Text(2);
+    date_after = wk::Status_Text(3);
+  });
+  seam::Script_Menu_Command(Command::Plot);
+  seam::Script_Close(0);
+  seam::Script_Action([&] { went_on = true; });
+  Run({(work() / "p21c.inp").string()});
+  EXPECT_TRUE(hidden.empty()) << hidden.front();
+  EXPECT_EQ(file_after, "File: p21c.inp");
+  EXPECT_EQ(date_after.rfind("Date: ", 0), 0u) << date_after;
+  EXPECT_GT(date_after.size(), 12u);
+  EXPECT_FALSE(went_on);
+}
+
+// A binary file chosen as a control file is named with its line, and the
+// control file read before stays loaded (Run would run it, not the junk).
+TEST_F(Window_Test, ABinaryFileOpenedOverAControlFileIsNamedAndTheFirstStays) {
+  ASSERT_TRUE(Write_P21c_Control(work(), 16));
+  const fs::path junk = work() / "junk.inp";
+  std::ofstream(junk) << std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 17);
+  std::string title_after, file_status;
+  bool run_enabled = false;
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "p21c.inp").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([&] { seam::Queue_File_Answer({junk.string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([&] {
+    title_after = Session().Input.Title;
+    run_enabled = wk::Menu_Enabled(Command::Fourier_Program);
+    file_status = wk::Status_Text(2);
+  });
+  Run();
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text,
+            "junk.inp, line 2: binary data, not the text of a control file");
+  EXPECT_EQ(title_after, "p21c");
+  EXPECT_TRUE(run_enabled);
+  EXPECT_EQ(file_status, "File: p21c.inp");
+  EXPECT_EQ(Session().State.Input_File, "p21c.inp");
+}
+
+// Fourier stops on a control file GHarmesk took (a grid line with a word
+// too many): the box gives Fourier's own messages, which name the line,
+// instead of a missing binary map.
+TEST_F(Window_Test, AFourierRunThatStopsShowsFouriersMessages) {
+  fs::copy_file(Fourier_Data("p21c.fou"), work() / "bad.fou");
+  Engine_Test::Write_Text_File(work() / "bad.inp",
+                               "TITLE bad\nCELL 7.5 9.1 8.0 90 104 90\nSPGR P 1 21/c 1\nFOUR FOBS\n"
+                               "REFL bad.fou\nFORM h k l Fo Fc Ph A B\nGRID 16 16 16 x\nEND\n");
+  bool plot = true;
+  seam::Script_Action([&] { plot = wk::Menu_Enabled(Command::Plot); });
+  Run({(work() / "bad.inp").string()});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  const std::string& text = seam::Shown_Boxes()[0].text;
+  EXPECT_EQ(text.rfind("Fourier stopped with an error (see bad.fout):", 0), 0u) << text;
+  EXPECT_NE(text.find("=> At line 5 of the Input File bad.inp"), std::string::npos) << text;
+  EXPECT_FALSE(Session().State.Run_Ok);
+  EXPECT_FALSE(plot);
 }
 
 TEST_F(Window_Test, MissingFourierProgramIsNamed) {

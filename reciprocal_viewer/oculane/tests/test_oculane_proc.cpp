@@ -142,6 +142,14 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
        "D_MIN must be a positive d-spacing (file in.cfl, line 4)"},
       {"list too large", Salt + "D_MIN 0.005\n", {}, "Too many reflections for D_MIN"},
       {"input file missing", "", {}, "Input file not found: in.cfl"},
+      {"binary file",
+       std::string("TITLE x\n\x7f" "ELF\x02\x01\0\0\n", 17),
+       {},
+       "The file holds binary data, not the text of an input file (file in.cfl, line 2)"},
+      {"prose",
+       "Dear reader,\nthis is a letter, not a crystal.\n",
+       {},
+       "No CELL line: the file holds no crystal to show (file in.cfl)"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +165,17 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
 TEST(Oculane_Reader, ABlankFileNameFailsWithoutAMessage) {
   Read("");
   EXPECT_TRUE(State().Input_Error);
+  EXPECT_EQ(State().Input_Error_Message, "");
+}
+
+// The reset after a failed reading (Close, or the next test) leaves no
+// failure behind.
+TEST(Oculane_Reader, TheResetClearsTheLastFailure) {
+  Read("");
+  ASSERT_TRUE(State().Input_Error);
+  State().Input_Error_Message = "left over";
+  INIT_GLOBAL_PARAMETERS();
+  EXPECT_FALSE(State().Input_Error);
   EXPECT_EQ(State().Input_Error_Message, "");
 }
 

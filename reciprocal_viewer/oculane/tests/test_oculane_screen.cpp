@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "reciprocal_viewer/oculane/oculane_init.h"
 #include "reciprocal_viewer/oculane/oculane_main.h"
@@ -87,6 +89,47 @@ TEST(Oculane_Screen, TheSpaceViewOnTheScreenIsTheBitmapItDrew) {
   if (::testing::Test::HasFailure()) {
     seam::Write_Png(picture.screen, (Start_Directory / "oculane_space_screen.png").string());
     seam::Write_Png(picture.own, (Start_Directory / "oculane_space_own.png").string());
+  }
+}
+
+// The main window with its file and the main dialogs (cells, space
+// group, resolution circles), as the X server shows them: painted whole
+// and inside the screen.
+TEST(Oculane_Screen, TheWindowAndItsDialogsArePaintedWholeOnTheScreen) {
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", scratch.Path().string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
+  const fs::path cfl = Write_File(scratch.Path(), "bcc.cfl", Centred_Cubic);
+  Write_File(scratch.Path(), "bcc.hkl", Centred_Cubic_Hkl);
+  using Shown = Pixel_Checks::Screen_Look;
+  std::vector<Shown> shown = {{"oculane_main", 0, 0},
+                              {"oculane_cells", Oculane::Cell_Dialog, Oculane::Command::Change_Cells},
+                              {"oculane_group", Oculane::Group_Dialog, Oculane::Command::Change_Group},
+                              {"oculane_circles", Oculane::Circles_Dialog, Oculane::Command::Circles_Settings}};
+  std::vector<std::string> hidden_tools{"not looked at"};
+  seam::Script_Action([cfl] { seam::Queue_File_Answer({cfl.string()}); });
+  seam::Script_Menu_Command(Oculane::Command::Open);
+  seam::Script_Action([&] {
+    shown[0].picture = seam::Grab_Window_On_Screen(0);
+    shown[0].inside = seam::Window_Inside_Screen(0);
+    hidden_tools = seam::Tool_Buttons_Out_Of_Sight(0);
+  });
+  for (std::size_t k = 1; k < shown.size(); ++k) {
+    seam::Script_Action([&shown, k] {
+      Shown& d = shown[k];
+      seam::Queue_Dialog_Answer({.dialog = d.dialog, .button = wk::Cancel_Button, .look = [&d] {
+                                   d.picture = seam::Grab_Dialog_On_Screen(d.dialog);
+                                   d.inside = seam::Dialog_Inside_Screen(d.dialog);
+                                 }});
+    });
+    seam::Script_Menu_Command(shown[k].command);
+  }
+  Oculane::Oculane_Main({});
+  fs::current_path(Start_Directory);
+  EXPECT_TRUE(hidden_tools.empty()) << hidden_tools.front();
+  for (const Shown& d : shown) {
+    EXPECT_TRUE(d.inside) << d.name;
+    Pixel_Checks::Expect_Painted_Whole(d.picture, d.name, Start_Directory);
   }
 }
 

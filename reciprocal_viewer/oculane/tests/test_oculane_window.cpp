@@ -18,6 +18,7 @@
 #include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
 #include "support/pixel_checks.h"
 #include "symmetry/orbx_cell.h"
+#include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -346,6 +347,89 @@ TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {
                 "The number of items for defining the Cell Parameters is wrong"),
             std::string::npos);
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("bad.cfl, line 1"), std::string::npos);
+}
+
+// A binary file, and a text that fails half-way, opened over a shown file:
+// the box names the file and the line, and the view keeps the file it
+// showed (cell, group, reflections, picture).
+TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  const fs::path binary =
+      Write_File(Data(), "picture.cfl", std::string("TITLE x\n\x89PNG\x1a\n\0\0\0IHDR\n", 22));
+  const fs::path half = Write_File(Data(), "half.cfl", "CELL 5 6 7 90 90 90\nSPGR P 1\nD_MIN -2\n");
+  Open(cfl);
+  int shown_refs = 0;
+  seam::Image shown;
+  seam::Script_Action([&] {
+    shown_refs = State().Obs_Reflections.NRef;
+    shown = seam::Grab_Drawing(0);
+  });
+  struct After {
+    int refs = -1;
+    float a = 0;
+    std::string group, status_group;
+    long changed = -1;
+  };
+  After after[2];
+  for (int k = 0; k < 2; ++k) {
+    Open(k == 0 ? binary : half);
+    seam::Script_Action([&, k] {
+      after[k].refs = State().Obs_Reflections.NRef;
+      after[k].a = State().Cells[0].lengths[0];
+      after[k].group = State().Space_Group.HM_Symbol;
+      after[k].status_group = wk::Status_Text(4);
+      after[k].changed = Pixel_Checks::Differing_Pixels(seam::Grab_Drawing(0), shown, 0);
+    });
+  }
+  Oculane_Main({});
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "The file holds binary data, not the text of an input file (file " +
+                               binary.filename().string() + ", line 2)");
+  EXPECT_NE(boxes[1].text.find("line 3"), std::string::npos) << boxes[1].text;
+  ASSERT_GT(shown_refs, 0);
+  for (const After& a : after) {
+    EXPECT_EQ(a.refs, shown_refs);
+    EXPECT_FLOAT_EQ(a.a, 4.0f);
+    EXPECT_EQ(ORBX_Kit::Trim(a.group), "I m -3 m");
+    EXPECT_EQ(a.status_group, "I m -3 m");
+    EXPECT_EQ(a.changed, 0);
+  }
+}
+
+// The texts of the menu's help items and of the tool bars' tips, as the
+// user reads them.
+TEST_F(Oculane_Window, MenuTextsAndToolTips) {
+  std::string about, help, exit_text;
+  std::vector<std::vector<std::string>> tips(3);
+  std::vector<std::string> paths;
+  seam::Script_Action([&] {
+    about = wk::Menu_Text(Command::About);
+    help = wk::Menu_Text(Command::Help_F1);
+    for (int b = 1; b <= 3; ++b) tips[static_cast<std::size_t>(b - 1)] = seam::Tool_Button_Tips(0, b);
+    for (int c : {Command::A_Star, Command::I_Diff, Command::List_Reflections, Command::Metafile})
+      paths.push_back(seam::Menu_Path(c));
+  });
+  Oculane_Main({});
+  EXPECT_EQ(paths, (std::vector<std::string>{"&View > Direction > a*",
+                                             "&View > Intensities > ( I_Obs - I_Calc)",
+                                             "&View > List Reflections", "&File > Export Plot > SVG File"}));
+  EXPECT_EQ(about, "About Oculane");
+  EXPECT_EQ(help.substr(0, 12), "Oculane Help");
+  const std::vector<std::string> main_bar = {"Open Data File", "Close Data File", "", "Edit input file", "",
+                                             "Print Plot", "", "2D Visualization", "3D Visualization", "",
+                                             "Help", "Exit of the Oculane Program"};
+  const std::vector<std::string> plane_bar = {
+      "View in a*", "View in b*", "View in c*", "", "View on User choice", "", "Up direction",
+      "Down direction", "", "Active the resolution circles", "", "Observed reflections",
+      "Show the Systematic abscenses", "", "Plot reciprocal cell"};
+  const std::vector<std::string> space_bar = {
+      "Observed reflections", "Plot reciprocal cell", "", "Rotation on X or Y axis", "Rotation on Z axis", "",
+      "Traslation", "Locate new center", "", "Zoom"};
+  EXPECT_EQ(tips[0], main_bar);
+  EXPECT_EQ(tips[1], plane_bar);
+  EXPECT_EQ(tips[2], space_bar);
 }
 
 }  // namespace

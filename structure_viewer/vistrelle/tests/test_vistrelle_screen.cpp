@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "structure_viewer/vistrelle/vtl_reader.h"
 #include "support/pixel_checks.h"
 #include "support/test_files.h"
+#include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -354,6 +356,9 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
   int reads_before = 0, reads_after = 0, atoms_after = 0;
   seam::Image img;
   vs::Scene s;
+  std::vector<std::string> atom_entries;
+  // The atoms dialog stays open over the rereading.
+  seam::Script_Menu_Command(Vistrelle::Command::Atoms);
   seam::Script_Menu_Command(Vistrelle::Command::Continuous);
   seam::Script_Action([&] {
     reads_before = Viewer().Reads;
@@ -373,11 +378,16 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
     atoms_after = Viewer().Scene.Atoms.Count();
     img = seam::Grab_GL(0);
     s = Viewer().Scene;
+    atom_entries = wk::Field_Items(Vistrelle::Dialogs::Id::Atoms, 1069);
   });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   EXPECT_EQ(reads_after, reads_before + 1);
   EXPECT_EQ(atoms_after, 3);
+  // The open dialog lists the atoms of the file as read again.
+  ASSERT_EQ(atom_entries.size(), 4u);
+  EXPECT_NE(atom_entries[2].find("O1"), std::string::npos) << atom_entries[2];
+  EXPECT_EQ(ORBX_Kit::Trim(atom_entries[3]), "-New atom-");
   ASSERT_TRUE(s.Cell);
   // The picture follows: sodium at the cell centre is blue now.
   const Point c = Project(s, vs::Scene_Frac_To_Cart(s, {0.5f, 0.5f, 0}));
@@ -396,10 +406,23 @@ TEST_F(Vistrelle_Screen, BadFilesAreNamedInBoxesAndTheSceneStays) {
   seam::Script_Action([&] { seam::Queue_File_Answer({refused.string()}); });
   seam::Script_Menu_Command(Vistrelle::Command::Open);
   seam::Script_Action([&] { atoms_after_refusal = Viewer().Scene.Atoms.Count(); });
+  const fs::path binary = Write(dir_, "picture.vtl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  int atoms_after_binary = 0;
+  std::string name_after_binary;
+  seam::Script_Action([&] { seam::Queue_File_Answer({binary.string()}); });
+  seam::Script_Menu_Command(Vistrelle::Command::Open);
+  seam::Script_Action([&] {
+    atoms_after_binary = Viewer().Scene.Atoms.Count();
+    name_after_binary = wk::Status_Text(1);
+  });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({(dir_ / "missing").string()});
   const auto& boxes = seam::Shown_Boxes();
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[3].text,
+            binary.string() + ", line 2: binary data, not the text of a scene file; the file is not read");
+  EXPECT_EQ(atoms_after_binary, 1);  // the scene of bad.vtl stays, and its name
+  EXPECT_EQ(name_after_binary, bad.string());
   EXPECT_EQ(boxes[0].text, "The file " + (dir_ / "missing.vtl").string() + " cannot be opened");
   EXPECT_EQ(boxes[1].text, bad.string() + ", line 1: the CELL values cannot be read; a 10 A cubic "
                                           "cell is used\n");
@@ -503,6 +526,133 @@ TEST_F(Vistrelle_Screen, APolyhedronShowsItsLitFacesAndItsEdges) {
   }
   EXPECT_TRUE(dark);
   if (::testing::Test::HasFailure()) seam::Write_Png(img, "vistrelle_polyhedron.png");
+}
+
+// The main window with its file and the main dialogs, one at a time, as
+// the X server shows them: painted whole (the GL picture compared by the
+// pane's own test) and inside the screen.
+TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
+  namespace d = Vistrelle::Dialogs;
+  const fs::path file = Write(dir_, "rocksalt.vtl", Rock_Salt);
+  using Shown = Pixel_Checks::Screen_Look;
+  std::vector<Shown> shown = {{"vistrelle_symmetry", d::Id::Symmetry, Vistrelle::Command::Symmetry},
+                              {"vistrelle_cell", d::Id::Cell, Vistrelle::Command::Lattice_Parameters},
+                              {"vistrelle_atoms", d::Id::Atoms, Vistrelle::Command::Atoms},
+                              {"vistrelle_bonds", d::Id::Bonds, Vistrelle::Command::Bonds},
+                              {"vistrelle_box", d::Id::Box, Vistrelle::Command::Box_Limits}};
+  bool window_inside = false;
+  for (Shown& k : shown) {
+    seam::Script_Menu_Command(k.command);
+    seam::Script_Action([&k] {
+      k.picture = seam::Grab_Dialog_On_Screen(k.dialog);
+      k.inside = seam::Dialog_Inside_Screen(k.dialog);
+      wk::Hide_Dialog(k.dialog);
+    });
+  }
+  std::vector<std::string> bond_captions;
+  int k_list_group = 0;
+  std::vector<std::string> hidden_tools{"not looked at"};
+  seam::Script_Action([&] {
+    window_inside = seam::Window_Inside_Screen(0);
+    hidden_tools = seam::Tool_Buttons_Out_Of_Sight(0);
+    bond_captions = seam::Laid_Out_Captions(d::Id::Bonds);
+    k_list_group = seam::Field_Group(d::Id::Magnetic_Phase, Vistrelle::Dialogs::Field::K_List);
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  EXPECT_TRUE(window_inside);
+  EXPECT_TRUE(hidden_tools.empty()) << hidden_tools.front();
+  EXPECT_NE(std::find(bond_captions.begin(), bond_captions.end(), "Connect by ..."), bond_captions.end());
+  EXPECT_EQ(k_list_group, 1111);  // the k vectors in their group "Propagation vectors"
+
+  for (const Shown& k : shown) {
+    EXPECT_TRUE(k.inside) << k.name;
+    Pixel_Checks::Expect_Painted_Whole(k.picture, k.name, fs::current_path());
+  }
+}
+
+// The axis letters stand upright and solid past the arrows' tips: down c,
+// the "b" above the b arrow is as tall as a bowl and its stem (about twice
+// its width), and its strokes fill their width, in either view.
+TEST_F(Vistrelle_Screen, TheAxisLettersAreUprightAndSolid) {
+  const fs::path file = Write(dir_, "cell.vtl", "CELL 6 6 6 90 90 90\nBKG 1 1 1 1\nBOX -0.6 1.2 -0.6 1.2 -0.6 1.2\n");
+  seam::Image down_c, turned;
+  vs::Scene s_down, s_turned;
+  seam::Script_Action([&] {
+    down_c = seam::Grab_GL(0);
+    s_down = Viewer().Scene;
+  });
+  // A quarter turn about b: b stays upright on the screen, a and c turn.
+  seam::Script_Action([] { Viewer().Scene.View.View = vs::Axis_Angle_To_Quaternion(60, {0, 1, 0}); });
+  seam::Script_Action([] {
+    Vistrelle::Viewer().Scene.View.Rotation = vs::Quaternion_To_Matrix(Viewer().Scene.View.View);
+  });
+  seam::Script_Resize(0, 700, 600);
+  seam::Script_Action([&] {
+    turned = seam::Grab_GL(0);
+    s_turned = Viewer().Scene;
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  for (auto [img, s] : {std::pair{&down_c, &s_down}, std::pair{&turned, &s_turned}}) {
+    ASSERT_TRUE(s->Cell);
+    const double ppa = Pixels_Per_Angstrom(*s);
+    const Vec3 o = vs::Scene_Frac_To_Cart(*s, s->Axes.Origin);
+    const Point tip = Project(*s, {o[0], o[1] + s->Axes.Length, o[2]});
+    // The letter's box: 0.35 A above the tip, a bowl of 0.15 A and a stem
+    // up to 0.45 A above its centre.
+    const Point c{tip.x, tip.y - 0.35 * ppa};
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+    long ink = 0;
+    for (int y = static_cast<int>(c.y - 0.7 * ppa); y <= static_cast<int>(c.y + 0.25 * ppa); ++y)
+      for (int x = static_cast<int>(c.x - 0.4 * ppa); x <= static_cast<int>(c.x + 0.4 * ppa); ++x)
+        if (Hue_Of(img->At(x, y)) == Hue::Green) {
+          ++ink;
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (ink == 0) seam::Write_Png(*img, (fs::current_path() / "vistrelle_letters.png").string());
+    ASSERT_GT(ink, 0) << "tip " << tip.x << " " << tip.y << " ppa " << ppa;
+    const double w = x1 - x0 + 1, h = y1 - y0 + 1;
+    EXPECT_GT(h / w, 1.4) << w << " x " << h;
+    EXPECT_LT(h / w, 2.3) << w << " x " << h;
+    // The strokes: about 1.5 A of length 0.07 A wide.
+    EXPECT_GT(ink, 0.5 * 1.5 * 0.07 * ppa * ppa) << ink;
+  }
+}
+
+// The background and cell colours from the colour chooser (its red, green
+// and blue over 256), and the About box of the Help menu.
+TEST_F(Vistrelle_Screen, BackgroundAndCellColoursAndTheAboutBox) {
+  const fs::path file = Write(dir_, "rocksalt.vtl", Rock_Salt);
+  seam::Image picture;
+  vs::Scene s;
+  seam::Script_Action([] {
+    seam::Queue_Colour_Answer(wk::Colour{0, 0, 128});
+    seam::Queue_Colour_Answer(wk::Colour{255, 128, 0});
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Background);
+  seam::Script_Menu_Command(Vistrelle::Command::Cell_Colour);
+  seam::Script_Menu_Command(Vistrelle::Command::About);
+  seam::Script_Action([&] {
+    picture = seam::Grab_GL(0);
+    s = Viewer().Scene;
+    seam::Queue_Box_Answer(wk::Pressed_No);
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file.string()});
+  ASSERT_EQ(seam::Shown_Colour_Choosers().size(), 2u);
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[0].title, "Background color");
+  EXPECT_EQ(seam::Shown_Colour_Choosers()[1].title, "Change cell color");
+  EXPECT_EQ(s.View.Background_Colour, (Scene_Lists::Colour{0, 0, 0.5f, 1}));
+  ASSERT_TRUE(s.Cell);
+  EXPECT_EQ(s.Cell->Line_Colour, (Scene_Lists::Colour{255 / 256.0f, 0.5f, 0, 1}));
+  const wk::Colour corner = picture.At(2, 2);
+  EXPECT_LE(corner.red + corner.green, 10);
+  EXPECT_NEAR(corner.blue, 128, 3);
+  // The About box, then the question about the changed cell colour.
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("Vistrelle Ver-2.0"), std::string::npos);
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Do you want to save the changes ?");
 }
 
 // The dialogs filled from the scene, and the picture after each change.
@@ -917,6 +1067,19 @@ TEST_F(Vistrelle_Screen, CellGroupAndAtomDialogsRebuildTheBondsAndPolyhedra) {
   seam::Script_Menu_Command(Vistrelle::Command::Lattice_Parameters);
   seam::Script_Menu_Command(Vistrelle::Command::Symmetry);
   count("read");
+  // The bond gone, the polyhedra lose their corners; made again, they
+  // have them back.
+  seam::Script_Menu_Command(Vistrelle::Command::Bonds);
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_List, 1LL});
+  seam::Script_Button(d::Id::Bonds, f::Bond_Delete);
+  count("no bond");
+  seam::Script_Fill(d::Id::Bonds, {f::Bond_List, 1LL});  // -New bond-
+  for (const seam::Field_Entry& e : {seam::Field_Entry{f::Bond_By, 1LL}, seam::Field_Entry{f::Bond_Name1, std::string("TI")},
+                               seam::Field_Entry{f::Bond_Name2, std::string("O")},
+                               seam::Field_Entry{f::Bond_Dmin, 0.0}, seam::Field_Entry{f::Bond_Dmax, 2.1}})
+    seam::Script_Fill(d::Id::Bonds, e);
+  seam::Script_Button(d::Id::Bonds, f::Bond_Insert);
+  count("bond again");
   seam::Script_Fill(d::Id::Cell, {f::Cell_A, 4.5});
   seam::Script_Button(d::Id::Cell, wk::OK_Button);
   count("long a");
@@ -929,9 +1092,13 @@ TEST_F(Vistrelle_Screen, CellGroupAndAtomDialogsRebuildTheBondsAndPolyhedra) {
   count("no oxygen");
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
-  ASSERT_EQ(counts.size(), 4u);
+  ASSERT_EQ(counts.size(), 6u);
   EXPECT_EQ(counts["read"].segments, 6u);
   EXPECT_EQ(counts["read"].corners, 6u);
+  EXPECT_EQ(counts["no bond"].segments, 0u);
+  EXPECT_EQ(counts["no bond"].corners, 0u);
+  EXPECT_EQ(counts["bond again"].segments, 6u);
+  EXPECT_EQ(counts["bond again"].corners, 6u);
   EXPECT_EQ(counts["long a"].segments, 4u);
   EXPECT_EQ(counts["long a"].corners, 4u);
   EXPECT_EQ(counts["P 1"].segments, 2u);

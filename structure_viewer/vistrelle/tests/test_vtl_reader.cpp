@@ -211,6 +211,9 @@ TEST(Reader, AFilePastTheMagneticLimitsIsRefusedAndTheSceneKept) {
        "t.vtl, line 31: more than 24 moment sets of one magnetic atom"},
       {"operators", many_ops, "t.vtl, line 771: more than 384 symmetry operators"},
       {"centred operators", centred_ops, "t.vtl, line 3: more than 384 symmetry operators"},
+      // A picture or a map chosen by mistake: its bytes are no scene lines.
+      {"binary data", std::string("K 0 0 0\n\x89PNG\x1a\n\0\0\x0dIHDR\n", 22),
+       "t.vtl, line 4: binary data, not the text of a scene file"},
   };
   for (const Case& c : cases) {
     vs::Scene s;
@@ -220,6 +223,23 @@ TEST(Reader, AFilePastTheMagneticLimitsIsRefusedAndTheSceneKept) {
     EXPECT_EQ(r.Message, c.message + "; the file is not read") << c.what;
     EXPECT_EQ(s.Cell->A, 5.0f) << c.what;  // the scene read before stays
     EXPECT_EQ(s.Atoms.Count(), 1) << c.what;
+  }
+}
+
+// A text with no scene keyword at all is refused and the scene kept; a
+// file of comments only, or empty, is an empty scene.
+TEST(Reader, ATextWithoutSceneKeywordsIsRefused) {
+  vs::Scene s;
+  ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\n", s).Ok);
+  const vr::Read_Result r = Read("Dear reader,\n\nthis is a letter, not a crystal.\n", s);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Message,
+            "t.vtl, line 1: no line starts with a keyword of a scene (CELL, SPACEG, ATOM, BOND, ...); "
+            "the file is not read");
+  EXPECT_EQ(s.Atoms.Count(), 1);
+  for (const char* text : {"", "! only a comment\n# and another\n"}) {
+    vs::Scene e;
+    EXPECT_TRUE(Read(text, e).Ok) << text;
   }
 }
 

@@ -161,6 +161,49 @@ TEST(Writer, AGroupOfGeneratorsIsWrittenAsItsOperators) {
   EXPECT_EQ(t.Atoms.Nodes()[0].Entry.Equivalent_Count(), 8);
 }
 
+// Every way a scene names its group, written and read back, gives the
+// group again: the same operators, not "Unknown" and then P 1.
+TEST(Writer, EveryWayOfGivingTheGroupRoundTrips) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    int multiplicity;
+  };
+  const Case cases[] = {
+      {"SPACEG", "SPACEG P 21/c\n", 4},
+      {"SPGR", "SPGR F d -3 m\n", 192},
+      {"generators of a tabulated group", "GENR -x,-y,z\nGENR -x,y,-z\nGENR -x,-y,-z\n", 8},
+      {"generators with translations",
+       "GENR -x+1/2,-y,z+1/2\nGENR -x,y+1/2,-z+1/2\nGENR -x,-y,-z\n", 8},
+      {"generators with an origin of their own", "GENR -x+1/3,-y,z\nGENR x+1/2,y+1/2,z\n", 4},
+      // Without ATOM lines the table of the magnetic block is the group.
+      {"a magnetic table",
+       "{\nK 0 0 0\nU,V,W\n1 x,y,z u,v,w\n2 -x+1/4,-y,z+1/2 -u,-v,w\n"
+       "MATOM A1 C 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    const std::string atom = std::string(c.lines).find("MATOM") == std::string::npos
+                                 ? "ATOM A1 C 0.1 0.2 0.3\n"
+                                 : "";
+    const vs::Scene s = Read(std::string("CELL 5 6 7 90 90 90\n") + c.lines + atom);
+    ASSERT_EQ(s.Group.Multiplicity, c.multiplicity) << c.name;
+    const auto lines = vw::Scene_File_Lines(s, s.View.View);
+    const vs::Scene t = Read(Joined(lines));
+    auto texts = [](const vs::Scene& x) {
+      std::vector<std::string> v;
+      for (const auto& op : x.Group.Operators) v.push_back(ORBX_Space_Groups::Operator_To_Text(op));
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    EXPECT_EQ(t.Group.Multiplicity, c.multiplicity) << c.name << "\n" << Joined(lines);
+    EXPECT_EQ(texts(t), texts(s)) << c.name << "\n" << Joined(lines);
+    EXPECT_EQ(t.Atoms.Nodes()[0].Entry.Equivalent_Count(),
+              s.Atoms.Nodes()[0].Entry.Equivalent_Count())
+        << c.name;
+  }
+}
+
 TEST(Writer, GoldenLines) {
   vs::Scene s = Read(
       "CELL 5.4 5.6 7.8 90 100.5 120 NODISPLAY MULTIPLE\n"
