@@ -201,7 +201,9 @@ void Cfl_Get_Cell(Lines lines, int first, int last, Cell_Type& cell,
   Clear();
   const Keyword_Line k = Find_Line_Keyword(lines, first, last, "cell");
   const Values_Sigmas v = Numbers_With_Sigmas(k.rest, 6);
-  if (k.line == 0 || v.values.size() != 6) {
+  if (k.line == 0 || v.values.size() != 6 ||
+      !ORBX_Cell::Cell_Parameters_Possible({v.values[0], v.values[1], v.values[2]},
+                                           {v.values[3], v.values[4], v.values[5]})) {
     Fail(" Bad Cell Parameters...", k.line);
     return;
   }

@@ -1,0 +1,45 @@
+// The end of a program run whose outputs form one replacement set, and the
+// lines that tell the user when they could not be written.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "text_math/file_units.h"
+
+namespace File_Units {
+
+namespace {
+
+// Whether standard error is the very file standard output goes to (both on
+// one terminal, or both redirected to one file).
+bool Same_Terminal_Streams() {
+  struct stat out, err;
+  if (::fstat(1, &out) != 0 || ::fstat(2, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
+
+int Told_Commit(int status) {
+  if (status == 0) return 0;
+  const std::string why = " => " + Last_Error();
+  Tell_Terminal(why);
+  Tell_Terminal(Outputs_Kept_Line);
+  return status;
+}
+
+}  // namespace
+
+void Tell_Terminal(std::string_view line) {
+  const bool said = Write_Line(Stdout_Unit, line) == 0 && Flush(Stdout_Unit) == 0;
+  if (!said || !Same_Terminal_Streams()) {
+    Write_Line(Stderr_Unit, line);
+    Flush(Stderr_Unit);
+  }
+}
+
+int Commit_Run_Outputs() { return Told_Commit(Commit_Replacement_Set()); }
+
+int Commit_Run_Outputs_Keeping(std::span<const std::string> keep) {
+  return Told_Commit(Commit_Replacement_Set_Keeping(keep));
+}
+
+}  // namespace File_Units
