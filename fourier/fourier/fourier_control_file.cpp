@@ -96,6 +96,12 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original, Line_Place& pl
       Fail(job, "Cell Parameters in Input File");
       return false;
     }
+    // A negative edge or angles that close no cell still give the
+    // constructor matrices it can invert.
+    if (!ORBX_Cell::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+      Fail(job, "Bad cell parameters");
+      return false;
+    }
     ORBX_Cell::Cell_Error = false;
     ORBX_Cell::Build_Cell_Metrics({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, job.Cell);
     if (ORBX_Cell::Cell_Error) {

@@ -164,6 +164,9 @@ int Fourier_Main(const std::vector<std::string>& args) {
   Read_Fourier_Command_Line(job, args);
   job.Cpu_Start = Cpu_Seconds();
   const bool started = !job.Run_Error;
+  // The listing, peaks, map and viewer files of a run replace the older
+  // ones together; a run that fails keeps only the listing that says why.
+  if (started) File_Units::Begin_Replacement_Set();
   if (started) {
     Open_Fourier_Files(job);
     if (!job.Run_Error) Read_Fourier_Inp(job);
@@ -192,7 +195,10 @@ int Fourier_Main(const std::vector<std::string>& args) {
   else if (started)
     Write_End_Banner(job, Console_Unit);
   Close_Fourier_Files(job);
-  return job.Run_Error ? 1 : 0;
+  const int written = job.Run_Error ? File_Units::Commit_Run_Outputs_Keeping(
+                                          std::span<const std::string>(&job.Out_Name, 1))
+                                    : File_Units::Commit_Run_Outputs();
+  return job.Run_Error || written != 0 ? 1 : 0;
 }
 
 }  // namespace Fourier_Run
