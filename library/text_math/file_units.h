@@ -221,6 +221,9 @@ int Commit_Run_Outputs_Keeping(std::span<const std::string> keep);
 // file or the write to standard output failed (a listing on a full disk),
 // to standard error as well: the user hears it once, and always.
 void Tell_Terminal(std::string_view line);
+// Writes a line to standard error unless that is the very file standard
+// output goes to (where the line has been written already).
+void Tell_Error_Stream(std::string_view line);
 
 // Flushes and closes every unit, then ends the program with `code`; a code
 // other than 0 abandons the files still open by Open_Replacing.

@@ -30,10 +30,18 @@ int Told_Commit(int status) {
 
 void Tell_Terminal(std::string_view line) {
   const bool said = Write_Line(Stdout_Unit, line) == 0 && Flush(Stdout_Unit) == 0;
-  if (!said || !Same_Terminal_Streams()) {
+  if (said) {
+    Tell_Error_Stream(line);
+  } else {
     Write_Line(Stderr_Unit, line);
     Flush(Stderr_Unit);
   }
+}
+
+void Tell_Error_Stream(std::string_view line) {
+  if (Same_Terminal_Streams()) return;
+  Write_Line(Stderr_Unit, line);
+  Flush(Stderr_Unit);
 }
 
 int Commit_Run_Outputs() { return Told_Commit(Commit_Replacement_Set()); }

@@ -1,6 +1,7 @@
 // One refinement run.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
 
 namespace Run_Driver {
 
@@ -46,11 +48,12 @@ void Both(const std::string& line) {
 void Commit_Run_Outputs() {
   if (File_Units::Commit_Replacement_Set() == 0) return;
   const std::string why = " => " + File_Units::Last_Error();
-  const std::string kept = " => The files of this run were not written; older files are kept";
+  const std::string kept(File_Units::Outputs_Kept_Line);
   // The messages may go to a log on the very disk that failed: the
-  // terminal's error stream hears them too.
-  File_Units::Write_Line(File_Units::Stderr_Unit, why);
-  File_Units::Write_Line(File_Units::Stderr_Unit, kept);
+  // terminal's error stream hears them too, where it is another file than
+  // the one the messages go to.
+  File_Units::Tell_Error_Stream(why);
+  File_Units::Tell_Error_Stream(kept);
   rs::Raise_Fault({.Screen_Lines = {why}, .Box_Text = kept});
 }
 
@@ -59,12 +62,39 @@ void Stop_On_Open_Error() {
   rs::Fatal_Stop(rs::Run_Files().open_message);
 }
 
-// The reader's and the set-up's message list under its heading.
-void Stop_On_Reading_Errors(const char* heading) {
+// Whether a message names its line: "line" followed by a number ("at
+// line: 12", ", line 12").
+bool Names_A_Line(std::string_view message) {
+  const std::string l = ORBX_Text::Lower_Case_Copy(message);
+  for (std::size_t at = l.find("line"); at != std::string::npos; at = l.find("line", at + 1)) {
+    const std::size_t digit = l.find_first_not_of(": ", at + 4);
+    if (digit != std::string::npos && digit > at + 4 &&
+        std::isdigit(static_cast<unsigned char>(l[digit])))
+      return true;
+  }
+  return false;
+}
+
+// The reader's and the set-up's message list under its heading.  When
+// `file` is given and no message names its line (the end of the file, a
+// value that does not read), the file and its last line read follow.
+void Stop_On_Reading_Errors(const char* heading, std::string_view file = {}) {
   rs::Run_Fault fault{.Screen_Lines = {heading}, .Box_Text = " Program interrupted"};
   const auto& buffer = rs::Message_Buffer();
-  for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i)
-    fault.Screen_Lines.push_back(Padded(buffer.Lines[static_cast<std::size_t>(i)], 132));
+  bool named = file.empty();
+  for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i) {
+    const std::string& l = buffer.Lines[static_cast<std::size_t>(i)];
+    named = named || Names_A_Line(l);
+    fault.Screen_Lines.push_back(Padded(l, 132));
+  }
+  if (!named) {
+    const int line = ORBX_Text::Format_Line_Number;
+    fault.Screen_Lines.push_back(Padded(
+        " => Control file " + std::string(file) +
+            (line > 0 ? ": the last line read is line " + std::to_string(line)
+                      : ": no line could be read"),
+        132));
+  }
   rs::Raise_Fault(std::move(fault));
 }
 
@@ -127,7 +157,9 @@ Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observ
   // The rigid-body groups of a run are set up afresh (its cycles count from
   // the start again) and write their own atom files.
   Rigid_Bodies::Reset_Tables();
-  if (rs::Error_Code() != 0) Stop_On_Reading_Errors(" Error reading the PCR file:");
+  if (rs::Error_Code() != 0)
+    Stop_On_Reading_Errors(" Error reading the PCR file:",
+                           File_Units::Unit_File_Name(Control_File::Control_File_Unit));
 
   // The suffix is decided anew by every run: a run of one pattern after a
   // run of several names its outputs without it.
