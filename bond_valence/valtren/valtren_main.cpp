@@ -96,7 +96,12 @@ int Valtren_Main(int argc, char** argv) {
   } else {
     Term(" => Code of the file xx.cfl(cif) (give xx): ");
     std::string answer;
-    if (File_Units::Read_Line(File_Units::Stdin_Unit, answer) != 0) answer.clear();
+    if (File_Units::Read_Line(File_Units::Stdin_Unit, answer) != 0) {
+      // No answer at all: the run did not get the file it was to read.
+      Term(" => End of the input before the code of the file was given");
+      Term(" => PROGRAM VALTREN finished in error!");
+      return 1;
+    }
     code = answer;
   }
   code = Trimmed(code);

@@ -190,10 +190,17 @@ int Fourier_Main(const std::vector<std::string>& args) {
   }
   Free_Fourier_Arrays(job);
   job.Cpu_End = Cpu_Seconds();
-  if (File_Units::Is_Connected(Out_Unit))
+  const bool listed = File_Units::Is_Connected(Out_Unit);
+  if (listed)
     Write_End_Banner(job, Out_Unit);
   else if (started)
     Write_End_Banner(job, Console_Unit);
+  // The terminal is the listing's otherwise; a run that failed points the
+  // user at the listing that says why, on the error stream.
+  if (listed && job.Run_Error)
+    File_Units::Write_Line(File_Units::Stderr_Unit,
+                           " => Fourier Program finished in Error on " + job.Inp_Name +
+                               ": see " + job.Out_Name);
   Close_Fourier_Files(job);
   const int written = job.Run_Error ? File_Units::Commit_Run_Outputs_Keeping(
                                           std::span<const std::string>(&job.Out_Name, 1))

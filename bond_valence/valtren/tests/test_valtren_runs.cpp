@@ -334,6 +334,11 @@ TEST_F(Valtren_Run, Messages) {
   EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
 }
 
+TEST_F(Valtren_Run, TheEndOfTheInputAtThePromptEndsInError) {
+  EXPECT_EQ(Run_With_Input({}, {}), 1);
+  EXPECT_TRUE(Has(Terminal(), " => End of the input before the code of the file was given"));
+}
+
 TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
   EXPECT_EQ(Run_With_Input({}, {""}), 0);
   const auto term = Terminal();

@@ -76,23 +76,26 @@ bool Names_A_Line(std::string_view message) {
 }
 
 // The reader's and the set-up's message list under its heading.  When
-// `file` is given and no message names its line (the end of the file, a
-// value that does not read), the file and its last line read follow.
+// `file` is given and no message names it, the file follows, and with it
+// its last line read where no message names a line (the end of the file,
+// a value that does not read).
 void Stop_On_Reading_Errors(const char* heading, std::string_view file = {}) {
   rs::Run_Fault fault{.Screen_Lines = {heading}, .Box_Text = " Program interrupted"};
   const auto& buffer = rs::Message_Buffer();
-  bool named = file.empty();
+  bool file_named = file.empty(), line_named = false;
   for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i) {
     const std::string& l = buffer.Lines[static_cast<std::size_t>(i)];
-    named = named || Names_A_Line(l);
+    file_named = file_named || l.find(file) != std::string::npos;
+    line_named = line_named || Names_A_Line(l);
     fault.Screen_Lines.push_back(Padded(l, 132));
   }
-  if (!named) {
+  if (!file_named) {
     const int line = ORBX_Text::Format_Line_Number;
     fault.Screen_Lines.push_back(Padded(
         " => Control file " + std::string(file) +
-            (line > 0 ? ": the last line read is line " + std::to_string(line)
-                      : ": no line could be read"),
+            (line_named  ? std::string()
+             : line > 0 ? ": the last line read is line " + std::to_string(line)
+                        : ": no line could be read"),
         132));
   }
   rs::Raise_Fault(std::move(fault));
