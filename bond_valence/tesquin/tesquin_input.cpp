@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tesquin.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -142,7 +143,7 @@ void Read_Molecules(Tesquin_Data& d, std::string_view file_name) {
   for (int number = 1; File_Units::Read_Line(Input_Unit, line) == 0; ++number) {
     std::array<float, 6> v{};
     if (!Read_Cell_Values(line, v)) continue;
-    if (!ORBX_Cell::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+    if (!ORBX_Cell_Checks::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
       d.Bad_Cell_Line = number;
       d.Bad_Cell_Text = Trimmed(line);
       break;

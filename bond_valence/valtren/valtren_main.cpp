@@ -10,6 +10,7 @@
 #include "geometry_maps/orbx_geometry.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -153,14 +154,14 @@ int Valtren_Main(int argc, char** argv) {
   if (lst < 0 || File_Units::Open_Replacing(lst, listing_name, replace) != 0) {
     Term(" => The listing " + listing_name + " cannot be written: " + File_Units::Last_Error());
     Term(" => PROGRAM VALTREN finished in error!");
-    File_Units::Commit_Run_Outputs_Keeping({});
+    Run_Outputs::Commit_Keeping({});
     return 1;
   }
   auto out = [lst](std::string_view s) { File_Units::Write_Line(lst, s); };
   auto finish = [&](int status) {
     File_Units::Close(lst);
-    const int written = status == 0 ? File_Units::Commit_Run_Outputs()
-                                    : File_Units::Commit_Run_Outputs_Keeping(
+    const int written = status == 0 ? Run_Outputs::Commit()
+                                    : Run_Outputs::Commit_Keeping(
                                           std::span<const std::string>(&listing_name, 1));
     if (written != 0) {
       Term(" => PROGRAM VALTREN finished in error!");
@@ -345,7 +346,7 @@ int Valtren_Main(int argc, char** argv) {
   if (incomplete) {
     out(" => PROGRAM VALTREN finished in error!");
     File_Units::Close(lst);
-    if (File_Units::Commit_Run_Outputs() == 0) Term(" => Results in File: " + listing_name);
+    if (Run_Outputs::Commit() == 0) Term(" => Results in File: " + listing_name);
     Term(" => PROGRAM VALTREN finished in error!");
     BV::Deallocate_Bvs_Atom_List(list);
     return 1;

@@ -7,6 +7,7 @@
 #include "fourier_job.h"
 #include "fourier_program_internal.h"
 #include "scattering_tables/orbx_element_data.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -98,7 +99,7 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original, Line_Place& pl
     }
     // A negative edge or angles that close no cell still give the
     // constructor matrices it can invert.
-    if (!ORBX_Cell::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+    if (!ORBX_Cell_Checks::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
       Fail(job, "Bad cell parameters");
       return false;
     }

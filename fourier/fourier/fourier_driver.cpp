@@ -6,6 +6,7 @@
 
 #include "fourier_job.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_files_dates.h"
@@ -202,9 +203,9 @@ int Fourier_Main(const std::vector<std::string>& args) {
                            " => Fourier Program finished in Error on " + job.Inp_Name +
                                ": see " + job.Out_Name);
   Close_Fourier_Files(job);
-  const int written = job.Run_Error ? File_Units::Commit_Run_Outputs_Keeping(
+  const int written = job.Run_Error ? Run_Outputs::Commit_Keeping(
                                           std::span<const std::string>(&job.Out_Name, 1))
-                                    : File_Units::Commit_Run_Outputs();
+                                    : Run_Outputs::Commit();
   return job.Run_Error || written != 0 ? 1 : 0;
 }
 

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <span>
 #include <vector>
 
@@ -201,16 +200,6 @@ void Reciprocal_Cell(const Vec3& lengths, const Vec3& angles, Vec3& recip_length
 void Cell_Cartesian_Matrices(const Vec3& lengths, const Vec3& angles, Mat3& m,
                              std::optional<std::string_view> frame) {
   Cartesian_Matrix(lengths, Angle_Trig(angles), Is_Frame_A(Frame_Letter(frame)), m);
-}
-
-bool Cell_Parameters_Possible(const Vec3& lengths, const Vec3& angles) {
-  double c[3];
-  for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(lengths[i]) || !(lengths[i] > 0.0f)) return false;
-    if (!std::isfinite(angles[i]) || !(angles[i] > 0.0f) || !(angles[i] < 180.0f)) return false;
-    c[i] = std::cos(static_cast<double>(angles[i]) * std::numbers::pi / 180.0);
-  }
-  return 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2] > 1.0e-12;
 }
 
 void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell,

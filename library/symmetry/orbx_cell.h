@@ -93,14 +93,6 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
                         const std::optional<Vec3>& length_sigmas = std::nullopt,
                         const std::optional<Vec3>& angle_sigmas = std::nullopt);
 
-// Whether six numbers can be a cell: finite edges above 0 and finite
-// angles strictly between 0 and 180 degrees whose cosines leave a positive
-// volume (1 - cos2 alpha - cos2 beta - cos2 gamma + 2 cos alpha cos beta
-// cos gamma > 0).  The constructor takes an angle below 1.0e-5 for 90 and
-// a negative edge for a cell of negative volume; a reader of users' files
-// refuses both.
-bool Cell_Parameters_Possible(const Vec3& lengths, const Vec3& angles);
-
 // Crystal-to-Cartesian matrix of the frame ('A'/'a' frame A, else frame C).
 void Cell_Cartesian_Matrices(const Vec3& lengths, const Vec3& angles, Mat3& m,
                              std::optional<std::string_view> frame = std::nullopt);

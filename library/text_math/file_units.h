@@ -208,23 +208,6 @@ int Commit_Replacement_Set();
 int Commit_Replacement_Set_Keeping(std::span<const std::string> keep);
 bool Replacement_Set_Open();
 
-// The end of a program's run whose outputs are one replacement set: the
-// whole set is committed, or (a run that failed, whose listing says why)
-// only the files named in `keep`.  When the commit fails, the message that
-// names the file and Outputs_Kept_Line are told on the terminal
-// (Tell_Terminal).  0, or the status of the failure.
-inline constexpr std::string_view Outputs_Kept_Line =
-    " => The files of this run were not written; older files are kept";
-int Commit_Run_Outputs();
-int Commit_Run_Outputs_Keeping(std::span<const std::string> keep);
-// Writes a line to standard output and, where standard error is another
-// file or the write to standard output failed (a listing on a full disk),
-// to standard error as well: the user hears it once, and always.
-void Tell_Terminal(std::string_view line);
-// Writes a line to standard error unless that is the very file standard
-// output goes to (where the line has been written already).
-void Tell_Error_Stream(std::string_view line);
-
 // Flushes and closes every unit, then ends the program with `code`; a code
 // other than 0 abandons the files still open by Open_Replacing.
 [[noreturn]] void Stop_Program(int code = 0);

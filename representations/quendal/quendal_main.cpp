@@ -5,6 +5,7 @@
 #include "quendal_analysis.h"
 #include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 
@@ -24,8 +25,8 @@ void Both(const std::string& s) {
 int Finish(int status, const std::string& listing_name) {
   File_Units::Close(Listing_Unit);
   File_Units::Close(Block_Unit);
-  const int written = status == 0 ? File_Units::Commit_Run_Outputs()
-                                  : File_Units::Commit_Run_Outputs_Keeping(
+  const int written = status == 0 ? Run_Outputs::Commit()
+                                  : Run_Outputs::Commit_Keeping(
                                         std::span<const std::string>(&listing_name, 1));
   if (written != 0) status = 1;
   if (status == 0) Term(" => Normal End ... Results in file: " + listing_name);
@@ -103,7 +104,7 @@ int Quendal_Main(int argc, char** argv) {
     File_Units::Close(Input_Unit);
     File_Units::Close(Listing_Unit, true);
     File_Units::Close(Block_Unit, true);
-    File_Units::Commit_Run_Outputs_Keeping({});
+    Run_Outputs::Commit_Keeping({});
     return 1;
   }
   for (const char* l : {"   -------------------------------", "   Output of Quendal for Kestrano",

@@ -1,6 +1,7 @@
 // Tests of the cell module: constructor, conversions, reductions, lattice
 // classification, binary block, listing and plane bases.
 #include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_cell_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(CellConstructor, SixNumbersThatCanBeACell) {
       {{5, 6, 7}, {90, std::numeric_limits<float>::quiet_NaN(), 90}, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Cell_Parameters_Possible(c.lengths, c.angles), c.possible)
+    EXPECT_EQ(ORBX_Cell_Checks::Cell_Parameters_Possible(c.lengths, c.angles), c.possible)
         << c.lengths[0] << " " << c.lengths[1] << " " << c.angles[0] << " " << c.angles[2];
 }
 

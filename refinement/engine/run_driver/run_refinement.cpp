@@ -24,6 +24,7 @@
 #include "engine/run_services/run_time.h"
 #include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
@@ -48,12 +49,12 @@ void Both(const std::string& line) {
 void Commit_Run_Outputs() {
   if (File_Units::Commit_Replacement_Set() == 0) return;
   const std::string why = " => " + File_Units::Last_Error();
-  const std::string kept(File_Units::Outputs_Kept_Line);
+  const std::string kept(Run_Outputs::Kept_Line);
   // The messages may go to a log on the very disk that failed: the
   // terminal's error stream hears them too, where it is another file than
   // the one the messages go to.
-  File_Units::Tell_Error_Stream(why);
-  File_Units::Tell_Error_Stream(kept);
+  Run_Outputs::Tell_Error_Stream(why);
+  Run_Outputs::Tell_Error_Stream(kept);
   rs::Raise_Fault({.Screen_Lines = {why}, .Box_Text = kept});
 }
 

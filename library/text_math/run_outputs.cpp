@@ -1,12 +1,20 @@
 // The end of a program run whose outputs form one replacement set, and the
 // lines that tell the user when they could not be written.
+#include "text_math/run_outputs.h"
+
 #include <sys/stat.h>
 
 #include <string>
 
 #include "text_math/file_units.h"
 
-namespace File_Units {
+namespace Run_Outputs {
+
+using File_Units::Flush;
+using File_Units::Last_Error;
+using File_Units::Stderr_Unit;
+using File_Units::Stdout_Unit;
+using File_Units::Write_Line;
 
 namespace {
 
@@ -22,7 +30,7 @@ int Told_Commit(int status) {
   if (status == 0) return 0;
   const std::string why = " => " + Last_Error();
   Tell_Terminal(why);
-  Tell_Terminal(Outputs_Kept_Line);
+  Tell_Terminal(Kept_Line);
   return status;
 }
 
@@ -44,10 +52,10 @@ void Tell_Error_Stream(std::string_view line) {
   Flush(Stderr_Unit);
 }
 
-int Commit_Run_Outputs() { return Told_Commit(Commit_Replacement_Set()); }
+int Commit() { return Told_Commit(File_Units::Commit_Replacement_Set()); }
 
-int Commit_Run_Outputs_Keeping(std::span<const std::string> keep) {
-  return Told_Commit(Commit_Replacement_Set_Keeping(keep));
+int Commit_Keeping(std::span<const std::string> keep) {
+  return Told_Commit(File_Units::Commit_Replacement_Set_Keeping(keep));
 }
 
-}  // namespace File_Units
+}  // namespace Run_Outputs
