@@ -184,6 +184,7 @@ const std::map<std::string, std::function<std::string(const std::string&)>>& Bre
 
 // The cases beside the broken contents.
 const std::vector<std::string> Place_Cases = {"missing_input",  "output_is_a_folder",
+                                             "write_protected_output",
                                              "read_only_folder", "full_disk",
                                              "blanks_and_accents_in_the_name",
                                              "end_of_input_at_the_prompt"};
@@ -337,6 +338,9 @@ TEST_P(Bad_Input, EndsSaysWhyAndKeepsTheUsersFiles) {
     fs::remove(dir / p.outputs[0]);
     fs::create_directory(dir / p.outputs[0]);
   }
+  if (name == "write_protected_output")  // the same rule for the super-user too
+    fs::permissions(dir / p.outputs[0], fs::perms::owner_read | fs::perms::group_read |
+                                            fs::perms::others_read);
   if (name == "full_disk") {
     // Fill the disk.
     std::ofstream f(dir / "filler", std::ios::binary);
@@ -375,7 +379,7 @@ TEST_P(Bad_Input, EndsSaysWhyAndKeepsTheUsersFiles) {
     EXPECT_TRUE(after.count(file) && after.at(file) == before.at(file)) << file << " changed";
   }
   if (name == "output_is_a_folder" || name == "read_only_folder" || name == "full_disk" ||
-      name == "missing_input") {
+      name == "missing_input" || name == "write_protected_output") {
     EXPECT_EQ(end.status, 1) << end.terminal.substr(0, 4000);
   }
   if (name == "blanks_and_accents_in_the_name" || name == "bom_and_crlf") {
@@ -398,6 +402,11 @@ TEST_P(Bad_Input, EndsSaysWhyAndKeepsTheUsersFiles) {
     // older output stays as it was.
     for (const auto& [file, text] : older)
       EXPECT_TRUE(after.count(file) && after.at(file) == text) << file << " was not kept";
+  }
+  if (name == "write_protected_output") {
+    EXPECT_EQ(after.at(p.outputs[0]), older.at(p.outputs[0])) << "a protected file was replaced";
+    EXPECT_NE(end.terminal.find(p.outputs[0]), std::string::npos)
+        << "the output is not named\n" << end.terminal.substr(0, 4000);
   }
   if (name == "output_is_a_folder") {
     EXPECT_TRUE(fs::is_directory(dir / p.outputs[0]));

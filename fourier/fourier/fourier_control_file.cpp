@@ -374,6 +374,7 @@ void Open_Fourier_Files(Fourier_Job& job) {
   o.action = File_Units::Action::Write;
   if (File_Units::Open_Replacing(Out_Unit, job.Out_Name, o) != 0) {
     Error_Message("Opening the Output File", Console_Unit);
+    Message_Line(File_Units::Last_Error(), Console_Unit);  // the file, and why
     job.Run_Error = true;
     return;
   }
