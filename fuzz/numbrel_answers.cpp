@@ -1,19 +1,13 @@
 // Numbrel's answers for the HKL box and its divisions, on two numors of the
 // two-dimensional detector: any answers end the run with 0 or 1.
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 #include "console_tools/numbrel/numbrel.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = [] {
-    const std::filesystem::path dir = Fuzz_Support::Scratch_Directory() / "numbrel_answers";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    return true;
-  }();
+  static const bool ready = (Fuzz_Support::Enter_Directory("numbrel_answers"), true);
   (void)ready;
   std::string words[] = {"numbrel", "-ins", "qh", "-dir", NUMBREL_QH_DATA, "-num", "301", "302"};
   char* argv[std::size(words)];

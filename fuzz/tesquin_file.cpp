@@ -1,7 +1,6 @@
 // Tesquin's whole run on any input file: it ends with 0 or 1, and a run
 // that ends with 1 leaves the output file of an earlier run as it was.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,12 +8,7 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = [] {
-    const std::filesystem::path dir = Fuzz_Support::Scratch_Directory() / "tesquin_file";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    return true;
-  }();
+  static const bool ready = (Fuzz_Support::Enter_Directory("tesquin_file"), true);
   (void)ready;
   {
     std::ofstream f("mol.cfl", std::ios::binary);
