@@ -40,7 +40,9 @@ std::string With_Value(const std::string& line, int value) {
   const std::size_t bang = line.find('!', eq);
   if (bang == std::string::npos) return line.substr(0, eq + 1) + number;
   const std::size_t field = bang - eq - 2;  // up to the second character before "!"
-  if (bang >= eq + 2 && field >= number.size()) {
+  // The character kept before the "!" must be a blank: another would join
+  // the number and make it unreadable.
+  if (bang >= eq + 2 && field >= number.size() && line[bang - 1] == ' ') {
     std::string out = line;
     out.replace(eq + 1, field, number + std::string(field - number.size(), ' '));
     return out;
