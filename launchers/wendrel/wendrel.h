@@ -140,6 +140,10 @@ struct Dim_File {
   float fraction = 0.7f;
 };
 Dim_File Read_Dim_Lines(const std::vector<std::string>& lines);
+// Whether a control file without a data file of its code needs none: its
+// head (the first five lines) names its patterns (NPATT) or its job is a
+// calculation (|job| > 1).  False for a file that cannot be read.
+bool No_Data_File_Needed(const std::string& pcr);
 std::vector<std::string> Dim_Lines_Written(const Dim_File& d);
 void Write_Dim_File();
 
