@@ -12,12 +12,7 @@
 
 namespace Fourier_Fuzz {
 
-// Makes the directory (in the process's scratch directory) the current one.
-inline void Enter_Directory(const std::string& name) {
-  const std::filesystem::path dir = Fuzz_Support::Scratch_Directory() / name;
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-}
+using Fuzz_Support::Enter_Directory;
 
 inline void Write_Input(const char* name, const std::uint8_t* data, std::size_t size) {
   std::ofstream f(name, std::ios::binary);

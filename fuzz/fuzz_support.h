@@ -100,6 +100,14 @@ inline const std::filesystem::path& Scratch_Directory() {
   return dir;
 }
 
+// Makes the directory `name` in the scratch directory the current one, for
+// a target whose reader or program works in the current directory.
+inline void Enter_Directory(const std::string& name) {
+  const std::filesystem::path dir = Scratch_Directory() / name;
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+}
+
 // The input written to a file of its own in the scratch directory, for
 // readers that open files by name; the file is removed when the object goes.
 class Temp_File {

@@ -53,12 +53,17 @@ struct Tesquin_Data {
   std::vector<bool> Has_Reference;
   bool Cell_Given = false;
   ORBX_Cell::Cell_Type Cell;
+  // A CELL line whose six numbers can be no cell (an edge not above 0,
+  // angles that close no cell): its number in the file, from 1, and text.
+  int Bad_Cell_Line = 0;
+  std::string Bad_Cell_Text;
   ORBX_Molecules::Molecule_Record Mol_Fractional, Mol_Spherical, Mol_Cartesian, Mol_Zmatrix;
 };
 
 // Reads the molecules, their frames and the cell from the file open on
 // Input_Unit.
-void Read_Molecules(Tesquin_Data& d);
+// `file_name` is the file's name for the messages.
+void Read_Molecules(Tesquin_Data& d, std::string_view file_name = {});
 
 // The frame of P1, P2, P3: z along Cr_Orth_cel (P1 - P3), y along
 // z x Cr_Orth_cel (P2 - P3), x = y x z (the columns of `matrix`) and its

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tesquin.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -105,7 +106,7 @@ bool Read_Cell_Values(std::string_view line, std::array<float, 6>& values) {
   return Keyword_Numbers(line, "cel", 5, values);
 }
 
-void Read_Molecules(Tesquin_Data& d) {
+void Read_Molecules(Tesquin_Data& d, std::string_view file_name) {
   d.Input_Molecules.assign(Max_Molecules, {});
   d.Reference_Points.assign(Max_Molecules, {});
   d.Has_Reference.assign(Max_Molecules, false);
@@ -116,7 +117,9 @@ void Read_Molecules(Tesquin_Data& d) {
     if (ORBX_Molecules::Molecules_Error) {
       if (n == 1)
         File_Units::Write_Line(File_Units::Stdout_Unit,
-                               "  Error in read_molecule: " + Trimmed(ORBX_Molecules::Molecules_Error_Message));
+                               "  Error in read_molecule: " +
+                                   Trimmed(ORBX_Molecules::Molecules_Error_Message) +
+                                   (file_name.empty() ? "" : " (" + std::string(file_name) + ")"));
       break;
     }
     d.N_Molecules = n;
@@ -137,9 +140,14 @@ void Read_Molecules(Tesquin_Data& d) {
   ORBX_Molecules::Reset_Error_Molecules();
   File_Units::Rewind(Input_Unit);
   std::string line;
-  while (File_Units::Read_Line(Input_Unit, line) == 0) {
+  for (int number = 1; File_Units::Read_Line(Input_Unit, line) == 0; ++number) {
     std::array<float, 6> v{};
     if (!Read_Cell_Values(line, v)) continue;
+    if (!ORBX_Cell_Checks::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+      d.Bad_Cell_Line = number;
+      d.Bad_Cell_Text = Trimmed(line);
+      break;
+    }
     // A rejected cell ends the search and leaves the last valid one.
     ORBX_Cell::Cell_Type cell;
     ORBX_Cell::Build_Cell_Metrics({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, "A");

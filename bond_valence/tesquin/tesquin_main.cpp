@@ -30,15 +30,22 @@ int Tesquin_Main(int argc, char** argv) {
       File_Units::Close(Input_Unit);
       return 1;
     }
-    Read_Molecules(d);
+    Read_Molecules(d, names.Cfl_File_Name);
   }
-  if (d.N_Molecules == 0) {
-    term(" => No molecule is loaded!... program interrupted!");
-    // Nothing was converted: the output file of an earlier run stays.
+  // Nothing to convert, or nothing to convert it in: the output file of an
+  // earlier run stays.
+  auto refuse = [&](const std::vector<std::string>& why) {
+    for (const std::string& l : why) term(l);
     File_Units::Close(Input_Unit);
     File_Units::Close(Output_Unit, true);
     return 1;
-  }
+  };
+  if (d.N_Molecules == 0) return refuse({" => No molecule is loaded!... program interrupted!"});
+  if (d.Bad_Cell_Line > 0)
+    return refuse({" => Bad cell parameters at line " + std::to_string(d.Bad_Cell_Line) + " of " +
+                       names.Cfl_File_Name + ": " + d.Bad_Cell_Text,
+                   " => Cell edges must be above 0 and the angles must close a cell ... program "
+                   "interrupted!"});
   if (!d.Cell_Given) term(" => No cell given! ... program interrupted!");
   const std::string dashes = "  " + std::string(70, '-');
   const std::vector<std::string> banner = {
@@ -54,9 +61,14 @@ int Tesquin_Main(int argc, char** argv) {
     term("        Type of coordinates : " + std::string(1, d.Input_Molecules[i].Coordinates_Type));
   }
   Convert_Molecules(d);
-  term(" => Program finished ... see output file: " + names.Tpcr_File_Name);
   File_Units::Close(Input_Unit);
-  File_Units::Close(Output_Unit);
+  if (File_Units::Close(Output_Unit) != 0) {
+    term(" => The output file " + names.Tpcr_File_Name + " cannot be written: " +
+         File_Units::Last_Error());
+    term(" => Program finished in error: " + names.Tpcr_File_Name + " was not replaced");
+    return 1;
+  }
+  term(" => Program finished ... see output file: " + names.Tpcr_File_Name);
   return 0;
 }
 

@@ -76,6 +76,7 @@ void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Optio
           o.map = Map_Instruction{};
           o.Unread_Lines.push_back(line_number);
         }
+        o.map.Line = line_number;
       } else if (Starts(s, "VDIST")) {
         o.Distortion = true;
       }

@@ -13,10 +13,15 @@ namespace Valtren {
 inline constexpr int Max_Bv_Lines = 15;
 inline constexpr std::size_t Bv_Line_Width = 80;
 
+// The most grid points a bond-valence map may have (a map of 256 points
+// along each edge); a larger grid is refused before any work is done.
+inline constexpr long long Max_Map_Points = 256LL * 256 * 256;
+
 struct Map_Instruction {
   int na = 32, nb = 32, nc = 32;
   std::string species;  // at most 4 characters, upper case
   float drmax = 4.0f;
+  int Line = 0;  // the line of the file that gave it, from 1
 };
 
 struct Valtren_Options {

@@ -10,6 +10,7 @@
 #include "geometry_maps/orbx_geometry.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_numerics.h"
@@ -111,7 +112,12 @@ int Valtren_Main(int argc, char** argv) {
   } else {
     Term(" => Code of the file xx.cfl(cif) (give xx): ");
     std::string answer;
-    if (File_Units::Read_Line(File_Units::Stdin_Unit, answer) != 0) answer.clear();
+    if (File_Units::Read_Line(File_Units::Stdin_Unit, answer) != 0) {
+      // No answer at all: the run did not get the file it was to read.
+      Term(" => End of the input before the code of the file was given");
+      Term(" => PROGRAM VALTREN finished in error!");
+      return 1;
+    }
     code = answer;
   }
   code = Trimmed(code);
@@ -155,18 +161,35 @@ int Valtren_Main(int argc, char** argv) {
     return 1;
   }
 
+  // The listing, the summary, the restraints and the map of a run replace
+  // the older files together; a run that fails keeps only its listing,
+  // which says why.
+  const std::string listing_name = code + ".bvs";
+  File_Units::Begin_Replacement_Set();
   const int lst = File_Units::Free_Unit();
   File_Units::Open_Options replace;
   replace.status = File_Units::Status::Replace;
   replace.action = File_Units::Action::Write;
-  if (lst < 0 || File_Units::Open_Replacing(lst, code + ".bvs", replace) != 0) {
-    Term(" => The listing " + code + ".bvs cannot be written: " + File_Units::Last_Error());
+  if (lst < 0 || File_Units::Open_Replacing(lst, listing_name, replace) != 0) {
+    Term(" => The listing " + listing_name + " cannot be written: " + File_Units::Last_Error());
     Term(" => PROGRAM VALTREN finished in error!");
+    Run_Outputs::Commit_Keeping({});
     return 1;
   }
   auto out = [lst](std::string_view s) { File_Units::Write_Line(lst, s); };
   auto finish = [&](int status) {
     File_Units::Close(lst);
+    const int written = status == 0 ? Run_Outputs::Commit()
+                                    : Run_Outputs::Commit_Keeping(
+                                          std::span<const std::string>(&listing_name, 1));
+    if (written != 0) {
+      Term(" => PROGRAM VALTREN finished in error!");
+      status = 1;
+    } else if (status == 0) {
+      Term("");
+      Term(" => Normal End of: PROGRAM VALTREN ");
+      Term(" => Results in File: " + listing_name);
+    }
     File_Units::Flush(Stdout_Unit);
     return status;
   };
@@ -223,6 +246,22 @@ int Valtren_Main(int argc, char** argv) {
                                              " are not used");
       Term(m);
       out(m);
+    }
+    // A map the run cannot make is refused before any work is done.
+    const bool no_points = o.map.na < 1 || o.map.nb < 1 || o.map.nc < 1;
+    if (o.Map && (no_points || static_cast<double>(o.map.na) * o.map.nb * o.map.nc >
+                                   static_cast<double>(Max_Map_Points))) {
+      const std::string m =
+          no_points ? std::string(" => MAP needs at least one division along a, b and c: no map is made")
+                    : Format_IO::Write("(a,i0,a)", " => A MAP of more than ", Max_Map_Points,
+                                       " grid points cannot be made");
+      const std::string where = Line_Place(code + ".cfl", o.map.Line,
+                                           lines.line[static_cast<std::size_t>(o.map.Line - 1)]);
+      for (const std::string& l : {m, where, std::string(" => PROGRAM VALTREN finished in error!")}) {
+        Term(l);
+        out(l);
+      }
+      return finish(1);
     }
     for (const int line : o.Unread_Lines) {
       const std::string m = " => Warning: the values of a DMAX, TOL or MAP line do not read: its defaults are used";
@@ -300,22 +339,14 @@ int Valtren_Main(int argc, char** argv) {
     BV::Calc_BVS_Options options{.File_Code = code};
     if (o.Bvpar) options.N_Pairs = n_pairs;
     BV::Calc_BVS(list, lst, options);
-    if (!BV::Err_Bvs && o.Map) {
-      if (o.map.na < 1 || o.map.nb < 1 || o.map.nc < 1) {
-        // The library makes no grid of no points; say so instead of ending
-        // as if the map had been written.
-        const std::string m = " => MAP needs at least one division along a, b and c: no map is made";
-        out("");
-        out(m);
-        Term("");
-        Term(m);
-      } else {
-        BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
-                         o.map.drmax);
-      }
-    }
+    if (!BV::Err_Bvs && o.Map)
+      BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
+                       o.map.drmax);
   }
-  if (BV::Err_Bvs) {
+  // A sum or map that could not be made: the files written so far stand,
+  // and the run ends in error, saying what it did not do.
+  const bool incomplete = BV::Err_Bvs;
+  if (incomplete) {
     const std::string m = Trimmed(BV::Err_Bvs_Mess);
     out("");
     out(m);
@@ -331,9 +362,14 @@ int Valtren_Main(int argc, char** argv) {
       File_Units::Close(u);
     }
   }
-  Term("");
-  Term(" => Normal End of: PROGRAM VALTREN ");
-  Term(" => Results in File: " + code + ".bvs");
+  if (incomplete) {
+    out(" => PROGRAM VALTREN finished in error!");
+    File_Units::Close(lst);
+    if (Run_Outputs::Commit() == 0) Term(" => Results in File: " + listing_name);
+    Term(" => PROGRAM VALTREN finished in error!");
+    BV::Deallocate_Bvs_Atom_List(list);
+    return 1;
+  }
   out("");
   out(" => Normal End of: PROGRAM VALTREN ");
   return end(0);

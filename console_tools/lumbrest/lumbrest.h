@@ -14,6 +14,9 @@ inline constexpr int Max_Obs = 80;
 inline constexpr int Max_Matches = 24;
 inline constexpr int Max_Solutions = 6000;
 inline constexpr int Max_Parents = 50000;
+// The most points of the k-vector grid a search visits (some 460
+// divisions of each of three ranges; the default grid has 201^3).
+inline constexpr long long Max_Grid_Points = 100'000'000;
 inline constexpr float Unused_R = 30.0f;
 
 using Vec3 = std::array<float, 3>;

@@ -181,7 +181,7 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
   s.Tof_Data = false;
   s.Harmonic_Order = 0;
   bool cell = false, list = false;
-  std::size_t cell_line = 0;
+  std::size_t cell_line = 0, div_line = 0;
   for (std::size_t at = 0; at < Lines.size(); ++at) {
     std::string line = Lines[at].substr(0, std::min<std::size_t>(Lines[at].size(), 132));
     for (char& ch : line)
@@ -235,14 +235,14 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
     } else if (keyword == "CELL") {
       auto& c = s.Cell_Params;
       if (Format_IO::Read_List(value, c[0], c[1], c[2], c[3], c[4], c[5]) != 0) {
-        Terminal << " => Error reading the cell parameters\n";
+        Terminal << " => Error reading the cell parameters (line " << at + 1 << ")\n";
         return false;
       }
       cell = true;
       cell_line = at + 1;
     } else if (keyword == "HARMONIC") {
       if (Format_IO::Read_List(value, s.Harmonic_Order) != 0) {
-        Terminal << " => Error reading the HARMONIC value\n";
+        Terminal << " => Error reading the HARMONIC value (line " << at + 1 << ")\n";
         return false;
       }
     } else if (keyword == "2THETA_LIST" || keyword == "D*_LIST" || keyword == "Q_LIST" ||
@@ -257,14 +257,16 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
     } else if (keyword == "K_RANGE") {
       if (Format_IO::Read_List(value, s.K_Min[0], s.K_Max[0], s.K_Min[1], s.K_Max[1], s.K_Min[2],
                                s.K_Max[2]) != 0) {
-        Terminal << " => Error reading the k-vectors range values\n";
+        Terminal << " => Error reading the k-vectors range values (line " << at + 1 << ")\n";
         return false;
       }
     } else if (keyword == "K_DIV") {
       if (Format_IO::Read_List(value, s.K_Div[0], s.K_Div[1], s.K_Div[2]) != 0) {
-        Terminal << " => Error reading number of divisions of k-vector ranges\n";
+        Terminal << " => Error reading number of divisions of k-vector ranges (line " << at + 1
+                 << ")\n";
         return false;
       }
+      div_line = at + 1;
     }
   }
   if (!cell) {
@@ -303,6 +305,20 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
       Terminal << " => The number of divisions of a k-vector range must be at least 1\n";
       return false;
     }
+  {
+    // The grid of the search is bounded: its points, (nx+1)(ny+1)(nz+1)
+    // over the ranges that are searched, are visited one by one.
+    double points = 1;
+    for (std::size_t a = 0; a < 3; ++a)
+      if (s.K_Max[a] - s.K_Min[a] >= 0.000001f) points *= static_cast<double>(s.K_Div[a]) + 1;
+    if (points > static_cast<double>(Max_Grid_Points)) {
+      Terminal << " => The k-vector grid of K_DIV has more than " << Max_Grid_Points
+               << " points";
+      if (div_line > 0) Terminal << " (line " << div_line << ")";
+      Terminal << "\n";
+      return false;
+    }
+  }
   if (s.Tof_Data && !(s.Dtt1 > 0)) {
     Terminal << " => The TOF constant dtt1 must be positive\n";
     return false;
@@ -318,6 +334,8 @@ bool Read_Lumbrest_Input(Lumbrest_State& State, std::ostream& Listing, std::ostr
   std::vector<std::string> lines;
   if (!File_Units::Read_File_Lines(State.Input_Name, lines, true)) {
     Terminal << " => Warning! ... File not found! \n";
+    Terminal << " => The file " << ORBX_Kit::Trim_Right(State.Input_Name) << " cannot be read: "
+             << File_Units::Last_Error() << "\n";
     return false;
   }
   if (lines.empty()) {

@@ -1,11 +1,11 @@
 // The program's run: the file names, the listing, the read, the search and
 // the CPU time.
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "console_tools/lumbrest/lumbrest.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 
@@ -20,7 +20,10 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
   s = Lumbrest_State{};
   const std::string arg = Argc > 1 ? std::string(ORBX_Kit::Trim_Right(Argv[1])) : std::string();
   if (!ORBX_Kit::Trim_Left(arg).empty()) {
-    const std::size_t dot = arg.find('.');
+    // The extension of the file's own name: "../x" and "sub.v2/x" have none,
+    // and the listing goes beside the input.
+    const std::size_t slash = arg.find_last_of('/');
+    const std::size_t dot = arg.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (dot != std::string::npos) {
       s.Input_Name = arg;
       s.Output_Name = arg.substr(0, dot) + ".kup";
@@ -38,16 +41,24 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
     s.Output_Name = ORBX_Kit::Trim_Left(line).empty() ? "lumbrest.kup" : std::string(ORBX_Kit::Trim(line));
   }
   const std::clock_t t0 = std::clock();
-  std::ofstream out(s.Output_Name);
+  // The listing is made whole and then replaces the older one, so that a
+  // run stopped or failing halfway leaves that as it was.
+  std::ostringstream out;
   int status = 0;
-  if (!out) {
-    T << " => The output file " << s.Output_Name << " cannot be written\n";
+  bool listing = true;
+  if (!File_Units::File_Exists(s.Input_Name)) {
+    // No input, no results: the older listing stays.
+    T << " => Warning! ... File not found! \n"
+      << " => The input file " << s.Input_Name << " does not exist\n"
+      << " => Some error has been found \n";
     status = 1;
+    listing = false;
   } else if (std::ostringstream said; !Read_Lumbrest_Input(s, out, said)) {
     // The reader's messages go to the listing too, so that the file of a
     // failed run says why.
-    T << said.str() << " => Some error has been found \n";
-    out << said.str() << " => Some error has been found \n";
+    const std::string why = said.str() + " => In the input file " + s.Input_Name + "\n";
+    T << why << " => Some error has been found \n";
+    out << why << " => Some error has been found \n";
     status = 1;
   } else {
     T << said.str();
@@ -59,7 +70,11 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
          << Format_IO::Write("(A,F14.2)", "             CPU-minutes: ", sec / 60) << "\n"
          << Format_IO::Write("(A,F14.2)", "             CPU-hours  : ", sec / 3600) << "\n";
   }
-  out.close();
+  if (listing && !File_Units::Write_Replacing_Text(s.Output_Name, out.str())) {
+    T << " => The output file " << s.Output_Name << " cannot be written: "
+      << File_Units::Last_Error() << "\n";
+    status = 1;
+  }
   T << "\n => Press <enter> to finish " << std::flush;
   std::string line;
   std::getline(In, line);

@@ -68,6 +68,9 @@ struct Process_State {
   std::vector<std::string> Names;
   bool Name_List_Open = false;
   bool Write_Failed = false;
+  // The numors that exist but could not be read (or unpacked): passed
+  // over by their line, and told at the end of the run, which fails.
+  std::vector<long> Skipped_Numors;
   QC9_Tables QC9;
 
   // A line of the header listing, also shown on the terminal.

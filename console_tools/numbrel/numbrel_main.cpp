@@ -131,6 +131,13 @@ int Numbrel_Main(int argc, char** argv, std::istream& In, std::ostream& T) {
   }
   command = std::string(ORBX_Kit::Cut_To_Width(Trim(command), Option_Line_Width));
   const auto finish = [&](int status) {
+    if (!p.Skipped_Numors.empty()) {
+      // The run did not do all it was asked: it says what it left out.
+      std::string numbers;
+      for (const long n : p.Skipped_Numors) numbers += " " + Zero_Padded(n, 6);
+      Error_Line(T, " Numors that could not be read were skipped:" + numbers);
+      status = 1;
+    }
     Wait_For_Enter(In, T);
     return status;
   };

@@ -214,11 +214,13 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
                                                 "numbrel_" + std::to_string(::getpid()) + "_" + Zero_Padded(t, 6));
       Reset_Error_Numor();
       if (!Unpack_Numor_File(z, unpacked)) {
-        Error_Line(T, Numor_Error_Message);
+        Error_Line(T, std::string(Trim_Right(Numor_Error_Message)) + " (file " + z + ")");
+        p.Skipped_Numors.push_back(t);
         continue;
       }
       path = unpacked;
     }
+    const std::string shown = unpacked.empty() ? path : opt.Data_Dir + Zero_Padded(t, 6) + ".Z";
     bool failed = false;
     if (opt.Powder) {
       Powder_Numor_Record& r = run.Powder[k];
@@ -236,7 +238,8 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
       std::filesystem::remove(unpacked, ec);
     }
     if (failed) {
-      Error_Line(T, Numor_Error_Message);
+      Error_Line(T, std::string(Trim_Right(Numor_Error_Message)) + " (file " + shown + ")");
+      p.Skipped_Numors.push_back(t);
       continue;
     }
     ++run.Numors_Read;

@@ -73,7 +73,8 @@ class Browser {
   bool Line(std::string& text, std::size_t width) {
     out_.flush();
     if (!std::getline(in_, text)) {
-      out_ << "\n";
+      out_ << "\n => End of the input before the session was ended (option 0): Pellucor stops\n";
+      input_ended_ = true;
       return false;
     }
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -221,12 +222,19 @@ class Browser {
   std::ostream& log_;
   const Magnetic_Group_Table& t_;
   bool moment_ = false;
+
+ public:
+  // Whether the input ended at a prompt, the session not ended by its
+  // user: a run that did not finish as asked.
+  bool input_ended_ = false;
 };
 
 }  // namespace
 
 int Pellucor_Main(std::istream& In, std::ostream& Out, std::ostream& Log, const Magnetic_Group_Table& Table) {
-  return Browser(In, Out, Log, Table).Run();
+  Browser browser(In, Out, Log, Table);
+  const int status = browser.Run();
+  return browser.input_ended_ ? 1 : status;
 }
 
 }  // namespace Pellucor

@@ -7,6 +7,7 @@
 #include "fourier_job.h"
 #include "fourier_program_internal.h"
 #include "scattering_tables/orbx_element_data.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
@@ -94,6 +95,12 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original, Line_Place& pl
     numbers(rest);
     if (n != 6) {
       Fail(job, "Cell Parameters in Input File");
+      return false;
+    }
+    // A negative edge or angles that close no cell still give the
+    // constructor matrices it can invert.
+    if (!ORBX_Cell_Checks::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+      Fail(job, "Bad cell parameters");
       return false;
     }
     ORBX_Cell::Cell_Error = false;
@@ -367,6 +374,7 @@ void Open_Fourier_Files(Fourier_Job& job) {
   o.action = File_Units::Action::Write;
   if (File_Units::Open_Replacing(Out_Unit, job.Out_Name, o) != 0) {
     Error_Message("Opening the Output File", Console_Unit);
+    Message_Line(File_Units::Last_Error(), Console_Unit);  // the file, and why
     job.Run_Error = true;
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "fourier_job.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_files_dates.h"
@@ -164,6 +165,9 @@ int Fourier_Main(const std::vector<std::string>& args) {
   Read_Fourier_Command_Line(job, args);
   job.Cpu_Start = Cpu_Seconds();
   const bool started = !job.Run_Error;
+  // The listing, peaks, map and viewer files of a run replace the older
+  // ones together; a run that fails keeps only the listing that says why.
+  if (started) File_Units::Begin_Replacement_Set();
   if (started) {
     Open_Fourier_Files(job);
     if (!job.Run_Error) Read_Fourier_Inp(job);
@@ -187,12 +191,22 @@ int Fourier_Main(const std::vector<std::string>& args) {
   }
   Free_Fourier_Arrays(job);
   job.Cpu_End = Cpu_Seconds();
-  if (File_Units::Is_Connected(Out_Unit))
+  const bool listed = File_Units::Is_Connected(Out_Unit);
+  if (listed)
     Write_End_Banner(job, Out_Unit);
   else if (started)
     Write_End_Banner(job, Console_Unit);
+  // The terminal is the listing's otherwise; a run that failed points the
+  // user at the listing that says why, on the error stream.
+  if (listed && job.Run_Error)
+    File_Units::Write_Line(File_Units::Stderr_Unit,
+                           " => Fourier Program finished in Error on " + job.Inp_Name +
+                               ": see " + job.Out_Name);
   Close_Fourier_Files(job);
-  return job.Run_Error ? 1 : 0;
+  const int written = job.Run_Error ? Run_Outputs::Commit_Keeping(
+                                          std::span<const std::string>(&job.Out_Name, 1))
+                                    : Run_Outputs::Commit();
+  return job.Run_Error || written != 0 ? 1 : 0;
 }
 
 }  // namespace Fourier_Run

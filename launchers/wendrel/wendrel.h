@@ -75,6 +75,11 @@ void Reset_Wendrel_State(const std::vector<std::string>& arguments);
 // Writes a file of lines, replacing it whole once complete; false when it
 // cannot be written (an older file then stays as it was).
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines);
+// The one settings file: wkn.set in the installation directory (KESTRANO,
+// else the hidden folder under HOME).
+std::string Settings_Path();
+// A directory with the separator at its end (trimmed; empty stays empty).
+std::string With_Separator(std::string_view dir, char separator);
 // A working directory as status-bar part 2 shows it.
 std::string Directory_Display(std::string_view directory);
 
@@ -135,6 +140,10 @@ struct Dim_File {
   float fraction = 0.7f;
 };
 Dim_File Read_Dim_Lines(const std::vector<std::string>& lines);
+// Whether a control file without a data file of its code needs none: its
+// head (the first five lines) names its patterns (NPATT) or its job is a
+// calculation (|job| > 1).  False for a file that cannot be read.
+bool No_Data_File_Needed(const std::string& pcr);
 std::vector<std::string> Dim_Lines_Written(const Dim_File& d);
 void Write_Dim_File();
 

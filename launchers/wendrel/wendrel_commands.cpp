@@ -81,26 +81,6 @@ bool Windowed_Refinement(std::string_view program) {
   return stem == "kestranow" || stem.starts_with('w');
 }
 
-// Whether a control file without a data file of its code needs none: its
-// head names its patterns (NPATT) or its job is a calculation (|job| > 1).
-bool No_Data_File_Needed(const std::string& pcr) {
-  const int unit = File_Units::Open_For_Reading(pcr);
-  if (unit <= 0) return false;
-  bool none = false;
-  std::string line;
-  for (int read = 0; read < 5 && !none && File_Units::Read_Line(unit, line) == 0; ++read) {
-    const std::string head = line.substr(0, 20);
-    if (head.find("NPATT") != std::string::npos) {
-      none = true;
-    } else if (head.find("!Job") != std::string::npos && File_Units::Read_Line(unit, line) == 0) {
-      float job = 0.0f;
-      if (Format_IO::Read_List(line, job) == 0 && std::abs(job) > 1.0f) none = true;
-    }
-  }
-  File_Units::Close(unit);
-  return none;
-}
-
 void Start_Refinement() {
   const Wendrel_Settings& s = Settings();
   Wendrel_State& st = State();

@@ -4,6 +4,7 @@
 #include "launchers/wendrel/wendrel.h"
 #include "os/os.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_messages.h"
 #include "text_math/orbx_text.h"
 #include "window_kit/window_kit.h"
 
@@ -121,6 +122,50 @@ void Select_Working_Directory() {
   Refresh_File_Menu();
   wk::Set_Status_Text(2, Directory_Display(dir));
   Write_Wendrel_Settings();
+}
+
+void Write_Wendrel_Settings(std::string_view mode) {
+  Wendrel_Settings& s = Settings();
+  s.settings_file = Settings_Path();
+  std::error_code ignored;
+  std::filesystem::create_directories(OS::Directory_Part(s.settings_file), ignored);
+  // The last directory is the working directory the user sees (a script
+  // chosen in Run a Script may have moved the process elsewhere).
+  std::string last = std::string(ORBX_Kit::Trim(State().working_directory));
+  if (last.size() > 1 && last.back() == s.separator) last.pop_back();
+  if (last.empty()) last = OS::Current_Directory();
+  s.last_directory = last;
+  const std::vector<std::string> lines = Settings_Lines(s, last);
+  if (!Write_Lines(s.settings_file, lines)) {
+    ORBX_Messages::Show_Error_Box("The settings file " + s.settings_file + " cannot be written");
+    return;
+  }
+  const std::string m = std::string(ORBX_Kit::Trim(mode));
+  if (m.size() >= 10 && m.starts_with("dialog_box"))
+    ORBX_Messages::Show_Info_Box(" Preferences have been saved in " + s.settings_file + " setting file");
+}
+
+void Reset_Wendrel_State(const std::vector<std::string>& arguments) {
+  Wendrel_State& st = State();
+  const char sep = Settings().separator;
+  st = Wendrel_State{};
+  std::string name;
+  if (arguments.size() == 1 || arguments.size() == 2) {
+    const std::string& a = arguments[0];
+    const std::size_t slash = a.rfind(sep);
+    if (slash != std::string::npos) {
+      st.working_directory = a.substr(0, slash + 1);
+      name = a.substr(slash + 1);
+    } else {
+      name = a;
+    }
+  }
+  if (st.working_directory.empty()) {
+    st.working_directory = With_Separator(OS::Current_Directory(), sep);
+  } else {
+    OS::Change_Directory(st.working_directory);  // a failure leaves the process where it is
+  }
+  if (!ORBX_Kit::Is_Blank(name)) Take_File_Name(std::string(ORBX_Kit::Trim(name)));
 }
 
 }  // namespace Wendrel

@@ -1,12 +1,13 @@
-// Wendrel's settings file "wkn.set", its working state from the command
-// line, and the rule of the working directory's display.
+// Wendrel's settings file "wkn.set" (read, and its lines made; written,
+// with the window's messages, by wendrel_files.cpp) and the rule of the
+// working directory's display.  No window: the fuzz targets read settings
+// without one.
 #include <filesystem>
 
 #include "launchers/wendrel/wendrel.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
-#include "text_math/orbx_messages.h"
 #include "text_math/orbx_text.h"
 
 namespace Wendrel {
@@ -14,16 +15,6 @@ namespace Wendrel {
 namespace {
 
 std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
-
-std::string With_Separator(std::string_view dir, char separator) {
-  std::string d = Trimmed(dir);
-  if (!d.empty() && d.back() != separator) d += separator;
-  return d;
-}
-
-// The one settings file: wkn.set in the installation directory (KESTRANO,
-// else the hidden folder under HOME).
-std::string Settings_Path() { return OS::Join_Path(OS::Installation_Directory(), "wkn.set"); }
 
 // "Tools Defined = command Text= label" into the next user tool.
 void Add_Tool(std::string_view line, Wendrel_Settings& s) {
@@ -42,6 +33,14 @@ void Add_Tool(std::string_view line, Wendrel_Settings& s) {
 }
 
 }  // namespace
+
+std::string With_Separator(std::string_view dir, char separator) {
+  std::string d = Trimmed(dir);
+  if (!d.empty() && d.back() != separator) d += separator;
+  return d;
+}
+
+std::string Settings_Path() { return OS::Join_Path(OS::Installation_Directory(), "wkn.set"); }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
   const auto status = File_Units::Write_Replacing(path, [&lines](int unit) {
@@ -131,50 +130,6 @@ void Read_Wendrel_Settings() {
   }
   s.help_directory = s.installation_directory + "Html" + s.separator;
   s.docs_directory = s.installation_directory + "Docs" + s.separator;
-}
-
-void Write_Wendrel_Settings(std::string_view mode) {
-  Wendrel_Settings& s = Settings();
-  s.settings_file = Settings_Path();
-  std::error_code ignored;
-  std::filesystem::create_directories(OS::Directory_Part(s.settings_file), ignored);
-  // The last directory is the working directory the user sees (a script
-  // chosen in Run a Script may have moved the process elsewhere).
-  std::string last = Trimmed(State().working_directory);
-  if (last.size() > 1 && last.back() == s.separator) last.pop_back();
-  if (last.empty()) last = OS::Current_Directory();
-  s.last_directory = last;
-  const std::vector<std::string> lines = Settings_Lines(s, last);
-  if (!Write_Lines(s.settings_file, lines)) {
-    ORBX_Messages::Show_Error_Box("The settings file " + s.settings_file + " cannot be written");
-    return;
-  }
-  const std::string m = Trimmed(mode);
-  if (m.size() >= 10 && m.starts_with("dialog_box"))
-    ORBX_Messages::Show_Info_Box(" Preferences have been saved in " + s.settings_file + " setting file");
-}
-
-void Reset_Wendrel_State(const std::vector<std::string>& arguments) {
-  Wendrel_State& st = State();
-  const char sep = Settings().separator;
-  st = Wendrel_State{};
-  std::string name;
-  if (arguments.size() == 1 || arguments.size() == 2) {
-    const std::string& a = arguments[0];
-    const std::size_t slash = a.rfind(sep);
-    if (slash != std::string::npos) {
-      st.working_directory = a.substr(0, slash + 1);
-      name = a.substr(slash + 1);
-    } else {
-      name = a;
-    }
-  }
-  if (st.working_directory.empty()) {
-    st.working_directory = With_Separator(OS::Current_Directory(), sep);
-  } else {
-    OS::Change_Directory(st.working_directory);  // a failure leaves the process where it is
-  }
-  if (!ORBX_Kit::Is_Blank(name)) Take_File_Name(Trimmed(name));
 }
 
 std::string Directory_Display(std::string_view directory) {

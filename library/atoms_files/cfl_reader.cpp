@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "orbx_structure_input_internal.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
@@ -201,7 +202,9 @@ void Cfl_Get_Cell(Lines lines, int first, int last, Cell_Type& cell,
   Clear();
   const Keyword_Line k = Find_Line_Keyword(lines, first, last, "cell");
   const Values_Sigmas v = Numbers_With_Sigmas(k.rest, 6);
-  if (k.line == 0 || v.values.size() != 6) {
+  if (k.line == 0 || v.values.size() != 6 ||
+      !ORBX_Cell_Checks::Cell_Parameters_Possible({v.values[0], v.values[1], v.values[2]},
+                                           {v.values[3], v.values[4], v.values[5]})) {
     Fail(" Bad Cell Parameters...", k.line);
     return;
   }

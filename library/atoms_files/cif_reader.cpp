@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "orbx_structure_input_internal.h"
+#include "symmetry/orbx_cell_checks.h"
 
 namespace ORBX_Structure_Input {
 
@@ -236,6 +237,11 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   std::array<float, 6> par{}, dev{};
   Read_Cell_Items(blk, par, dev);
   if (Structure_Input_Error) return;
+  if (!ORBX_Cell_Checks::Cell_Parameters_Possible({par[0], par[1], par[2]}, {par[3], par[4], par[5]})) {
+    const Cif_Value* a = blk ? blk->Item("_cell_length_a") : nullptr;
+    Fail(" Bad Cell Parameters...", a ? a->Item_Line() : 0);
+    return;
+  }
   ORBX_Cell::Build_Cell_Metrics({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell,
                                 frame_choice.value_or("A"), Vec3{dev[0], dev[1], dev[2]},
                                 Vec3{dev[3], dev[4], dev[5]});

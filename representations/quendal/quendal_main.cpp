@@ -5,6 +5,7 @@
 #include "quendal_analysis.h"
 #include "quendal_analysis_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 
@@ -19,9 +20,16 @@ void Both(const std::string& s) {
   File_Units::Write_Line(Listing_Unit, s);
 }
 
-int Finish(int status) {
+// The listing and the block file of a run replace the older ones together;
+// a run that fails keeps only its listing, which says why.
+int Finish(int status, const std::string& listing_name) {
   File_Units::Close(Listing_Unit);
   File_Units::Close(Block_Unit);
+  const int written = status == 0 ? Run_Outputs::Commit()
+                                  : Run_Outputs::Commit_Keeping(
+                                        std::span<const std::string>(&listing_name, 1));
+  if (written != 0) status = 1;
+  if (status == 0) Term(" => Normal End ... Results in file: " + listing_name);
   File_Units::Flush(File_Units::Stdout_Unit);
   return status;
 }
@@ -50,25 +58,28 @@ int Quendal_Main(int argc, char** argv) {
   if (const auto bang = code.find('!'); bang != std::string::npos) code = Trimmed(code.substr(0, bang));
 
   std::string input_name;
-  bool have_input = false;
-  const bool has_dot = code.find('.') != std::string::npos;
+  // The extension is the one of the file's own name ("../x" and "sub.v2/x"
+  // have none): the outputs go beside the input, under its name.
+  const std::size_t name_start = code.find_last_of('/') == std::string::npos ? 0 : code.find_last_of('/') + 1;
+  const std::size_t dot = code.find('.', name_start);
+  const bool has_dot = dot != std::string::npos;
   if (!has_dot && !code.empty() && File_Units::File_Exists(code + ".cfl")) {
     input_name = code + ".cfl";
-    have_input = true;
   } else {
     input_name = code + ".smb";
     if (has_dot) {
       input_name = code;
-      code = code.substr(0, code.find('.'));
+      code = code.substr(0, dot);
     }
-    if (code.empty() || !File_Units::File_Exists(input_name)) {
+    // Without an input the run has no results: the older outputs stay.
+    if (code.size() <= name_start || !File_Units::File_Exists(input_name)) {
       Term("  => Error opening the input file of code: " + code);
-    } else {
-      have_input = true;
+      if (!input_name.empty()) Term("  => The file " + input_name + " does not exist");
+      return 1;
     }
   }
   int n_lines = 0;
-  if (have_input) {
+  {
     ORBX_Text::Count_File_Lines(input_name, n_lines);
     File_Units::Open_Options o;
     o.status = File_Units::Status::Old;
@@ -86,11 +97,15 @@ int Quendal_Main(int argc, char** argv) {
   File_Units::Open_Options w;
   w.status = File_Units::Status::Replace;
   w.action = File_Units::Action::Write;
+  File_Units::Begin_Replacement_Set();
   if (File_Units::Open_Replacing(Listing_Unit, listing_name, w) != 0 ||
       File_Units::Open_Replacing(Block_Unit, block_name, w) != 0) {
     Term(" => Error opening the output files of code: " + code + " (" + File_Units::Last_Error() + ")");
     File_Units::Close(Input_Unit);
-    return Finish(1);
+    File_Units::Close(Listing_Unit, true);
+    File_Units::Close(Block_Unit, true);
+    Run_Outputs::Commit_Keeping({});
+    return 1;
   }
   for (const char* l : {"   -------------------------------", "   Output of Quendal for Kestrano",
                         "   -------------------------------",
@@ -108,11 +123,12 @@ int Quendal_Main(int argc, char** argv) {
       if (nl == std::string::npos) break;
       from = nl + 1;
     }
-    return Finish(1);
+    return Finish(1, listing_name);
   }
   if (!data.Kvec_Given) {
     Both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
-    return Finish(1);
+    Both("    (input file " + input_name + ")");
+    return Finish(1, listing_name);
   }
   if (data.Atoms_Given) {
     for (int s = 0; s < static_cast<int>(data.Site_Table.size()); ++s) {
@@ -124,7 +140,7 @@ int Quendal_Main(int argc, char** argv) {
       if (work.Atom_Without_Image) {
         Both(" => The program has finished with errors: the atoms of site " +
              std::to_string(s + 1) + " are not closed under the operators (see the listing)");
-        return Finish(1);
+        return Finish(1, listing_name);
       }
       Decompose_Representations(data, work, dec);
       Site_Explanation(data, s);
@@ -135,8 +151,7 @@ int Quendal_Main(int argc, char** argv) {
   } else {
     Both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
   }
-  Term(" => Normal End ... Results in file: " + listing_name);
-  return Finish(0);
+  return Finish(0, listing_name);
 }
 
 }  // namespace Quendal

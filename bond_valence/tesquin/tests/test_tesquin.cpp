@@ -482,7 +482,23 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
       {{"nomole"},
        {"Cell 8 8 8 90 90 90", "Title nothing"},
        1,
-       "  Error in read_molecule: Molecule not found in file!"},
+       "  Error in read_molecule: Molecule not found in file! (nomole.cfl)"},
+      {{"zerocell"},
+       {"MOLE 1 m C", "N1 N 0 0 0", "Cell 0 0 0 90 90 90"},
+       1,
+       " => Bad cell parameters at line 3 of zerocell.cfl: Cell 0 0 0 90 90 90"},
+      {{"negcell"},
+       {"Cell -8 8 8 90 90 90", "MOLE 1 m C", "N1 N 0 0 0"},
+       1,
+       " => Bad cell parameters at line 1 of negcell.cfl: Cell -8 8 8 90 90 90"},
+      {{"flatcell"},
+       {"Cell 8 8 8 10 10 170", "MOLE 1 m C", "N1 N 0 0 0"},
+       1,
+       " => Bad cell parameters at line 1 of flatcell.cfl: Cell 8 8 8 10 10 170"},
+      {{"mol", "folder"},
+       {"Cell 8 8 8 90 90 90", "MOLE 1 m C", "N1 N 0 0 0"},
+       1,
+       " => The output file folder.tpcr cannot be written: "},
       {{"badkind"},
        {"MOLE 1 m Q", "N1 N 0 0 0"},
        1,
@@ -494,6 +510,8 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
   // was, and makes no empty one.
   const std::vector<std::string> earlier = {"an earlier result"};
   Write("nomole.tpcr", earlier);
+  Write("negcell.tpcr", earlier);
+  fs::create_directory(dir_ / "folder.tpcr");
   for (const Case& c : cases) {
     if (!c.cfl.empty()) Write(c.args[0] + ".cfl", c.cfl);
     EXPECT_EQ(Run(c.args), c.status) << c.args[0];
@@ -501,6 +519,11 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.tpcr"));
   EXPECT_EQ(Lines("nomole.tpcr"), earlier);
+  EXPECT_EQ(Lines("negcell.tpcr"), earlier);
+  EXPECT_FALSE(fs::exists(dir_ / "zerocell.tpcr"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder.tpcr"));
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   EXPECT_FALSE(fs::exists(dir_ / "badkind.tpcr"));
 }
 

@@ -266,7 +266,7 @@ TEST_F(Valtren_Run, RestraintsAndMapFiles) {
   EXPECT_TRUE(Has(Lines("rut.bvs"), "Distances less than"));  // restraints list the distances
   // A map of no grid points is refused in so many words, and none is written.
   Write("flat.cfl", Cfl(s, {"MAP 8 0 6 TI+4 3.0"}));
-  ASSERT_EQ(Run("flat"), 0);
+  ASSERT_EQ(Run("flat"), 1);
   const std::string no_map = " => MAP needs at least one division along a, b and c: no map is made";
   EXPECT_TRUE(Has(Terminal(), no_map));
   EXPECT_TRUE(Has(Lines("flat.bvs"), no_map));
@@ -311,6 +311,8 @@ TEST_F(Valtren_Run, Messages) {
        "tabulated space-group symbol nor a Hall symbol: Wrong rotation order R in the Hall "
        "symbol: R -3 R",
        ""},
+      {"a map probe without parameters", "probe", Cfl(rutile, {"MAP 8 8 6 LI+1 3.0"}), 1,
+       "The point atom LI+1 is not in the Species Table", " => PROGRAM VALTREN finished in error!"},
       {"normal end", "plain", plain, 0, " => Results in File: plain.bvs",
        " => Normal End of: PROGRAM VALTREN "},
   };
@@ -330,6 +332,11 @@ TEST_F(Valtren_Run, Messages) {
   const auto bvs = Lines("nocharge.bvs");
   EXPECT_TRUE(Has(bvs, "BONDS DISTRIBUTIONS"));
   EXPECT_EQ(bvs.back(), " => Normal End of: PROGRAM VALTREN ");
+}
+
+TEST_F(Valtren_Run, TheEndOfTheInputAtThePromptEndsInError) {
+  EXPECT_EQ(Run_With_Input({}, {}), 1);
+  EXPECT_TRUE(Has(Terminal(), " => End of the input before the code of the file was given"));
 }
 
 TEST_F(Valtren_Run, PromptWithAnEmptyAnswerWritesOnlyTheBanner) {
@@ -491,6 +498,7 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
     std::vector<std::pair<std::size_t, std::string>> edits;  // line number (from 1) and its text
     int status;
     std::vector<std::string> told;  // on the terminal, and in the listing when there is one
+    bool summed = false;            // a run in error after its sums: their file stands
   };
   const std::string good_pair = "BVPAR TI+4 O-2 1.815 0.37";
   const std::vector<Case> cases = {
@@ -517,10 +525,38 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
        0,
        {" => Warning: the values of a DMAX, TOL or MAP line do not read: its defaults are used",
         " => At line 6 of bad.cfl: DMAX 3.x 0"}},
+      // The defaults name no probe: the map is not made, and the run says so.
       {"a map without its divisions",
        {{6, "TOL 30"}, {7, "MAP 8 8"}},
-       0,
-       {" => At line 7 of bad.cfl: MAP 8 8"}},
+       1,
+       {" => At line 7 of bad.cfl: MAP 8 8", "The point atom      is not in the Species Table"},
+       true},
+      {"a map grid beyond memory",
+       {{6, "MAP 1000000000 1000000000 1000000000 TI+4 3.5"}},
+       1,
+       {" => A MAP of more than 16777216 grid points cannot be made",
+        " => At line 6 of bad.cfl: MAP 1000000000 1000000000 1000000000 TI+4 3.5"}},
+      {"a map of no grid points",
+       {{6, "MAP 8 0 6 TI+4 3.0"}},
+       1,
+       {" => MAP needs at least one division along a, b and c: no map is made",
+        " => At line 6 of bad.cfl: MAP 8 0 6 TI+4 3.0"}},
+      {"a cell of zero edges",
+       {{2, "Cell 0 0 0 90 90 90"}},
+       1,
+       {"Bad Cell Parameters... (bad.cfl, line 2)"}},
+      {"a cell of a negative edge",
+       {{2, "Cell -4.594 4.594 2.959 90 90 90"}},
+       1,
+       {"Bad Cell Parameters... (bad.cfl, line 2)"}},
+      {"cell angles that make no cell",
+       {{2, "Cell 4.594 4.594 2.959 10 10 170"}},
+       1,
+       {"Bad Cell Parameters... (bad.cfl, line 2)"}},
+      {"a cell edge that is not a number",
+       {{2, "Cell 4.594 nan 2.959 90 90 90"}},
+       1,
+       {"Bad Cell Parameters... (bad.cfl, line 2)"}},
       {"a space group that cannot be built",
        {{3, "Spgr Q 9"}},
        1,
@@ -546,8 +582,12 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
       EXPECT_TRUE(Has(terminal, line)) << line;
       if (listing) EXPECT_TRUE(Has(Lines("bad.bvs"), line)) << line;
     }
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     if (c.status != 0) {
       EXPECT_TRUE(Has(terminal, " => PROGRAM VALTREN finished in error!"));
+    }
+    if (c.status != 0 && !c.summed) {
       for (const char* output : {"bad_sum.bvs", "bad.map", "ORBX_Restraints.tpcr"})
         EXPECT_FALSE(std::filesystem::exists(dir_ / output)) << output;
     } else {

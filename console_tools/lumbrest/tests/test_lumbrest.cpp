@@ -284,6 +284,10 @@ TEST(LumbrestInput, BadInputsGiveTheirMessages) {
        " => Peak 1 of TOF_LIST at line 3 gives no positive d*"},
       {"CELL 5 5 5 90 90 90\nK_DIV 0 10 10\nD*_LIST 1\n0.3\n",
        " => The number of divisions of a k-vector range must be at least 1"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1 0 1\nK_DIV 100000 100000 100000\nD*_LIST 1\n0.3\n",
+       " => The k-vector grid of K_DIV has more than 100000000 points (line 3)"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 10 x 10\nD*_LIST 1\n0.3\n",
+       " => Error reading number of divisions of k-vector ranges (line 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -381,7 +385,35 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   EXPECT_EQ(Lumbrest_Main(1, argv3, answers, T3), 1);
   EXPECT_NE(T3.str().find(" => Warning! ... File not found! "), std::string::npos);
   EXPECT_NE(T3.str().find(" => Some error has been found "), std::string::npos);
-  EXPECT_TRUE(fs::exists("lumbrest.kup"));
+  EXPECT_NE(T3.str().find(" => The input file lumbrest.cfl does not exist"), std::string::npos);
+  EXPECT_FALSE(fs::exists("lumbrest.kup"));  // no input, no listing
+  // An older listing stays when the input is missing.
+  std::ofstream("gone.kup") << "an older listing\n";
+  char a6[] = "gone";
+  char* argv6[] = {prog, a6, nullptr};
+  std::istringstream enter6("\n");
+  EXPECT_EQ(Lumbrest_Main(2, argv6, enter6, T3), 1);
+  EXPECT_EQ(File_Text("gone.kup"), "an older listing\n");
+  // The extension is cut in the file's own name: the listing goes beside
+  // the input.
+  fs::create_directories("sub.v2");
+  fs::copy_file(fs::path(LUMBREST_TESTS) / "data" / "mono_dstar.cfl", "sub.v2/beside.cfl");
+  char a7[] = "sub.v2/beside";
+  char* argv7[] = {prog, a7, nullptr};
+  std::istringstream enter7("\n");
+  EXPECT_EQ(Lumbrest_Main(2, argv7, enter7, T3), 0);
+  EXPECT_TRUE(fs::exists("sub.v2/beside.kup"));
+  EXPECT_FALSE(fs::exists("sub.kup"));
+  // A listing that cannot be written is told, and the run exits 1.
+  fs::create_directories("folder.kup");
+  fs::copy_file(fs::path(LUMBREST_TESTS) / "data" / "mono_dstar.cfl", "folder.cfl");
+  char a8[] = "folder";
+  char* argv8[] = {prog, a8, nullptr};
+  std::istringstream enter8("\n");
+  std::ostringstream T8;
+  EXPECT_EQ(Lumbrest_Main(2, argv8, enter8, T8), 1);
+  EXPECT_NE(T8.str().find(" => The output file folder.kup cannot be written: "), std::string::npos)
+      << T8.str();
   // The end of the input at the prompts and at the final Enter ends the run.
   std::istringstream none("");
   std::ostringstream T4;
@@ -394,7 +426,8 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   std::istringstream enter5("\n");
   std::ostringstream T5;
   EXPECT_EQ(Lumbrest_Main(2, argv5, enter5, T5), 1);
-  const std::string why = " => No list of satellite peak positions has been provided!\n";
+  const std::string why = " => No list of satellite peak positions has been provided!\n"
+                          " => In the input file no peaks.sat\n";
   EXPECT_NE(T5.str().find(why + " => Some error has been found \n"), std::string::npos) << T5.str();
   EXPECT_EQ(File_Text("no peaks.kup"), why + " => Some error has been found \n");
   fs::current_path(here);

@@ -385,6 +385,23 @@ TEST_F(NumbrelRun, CompressedNumorsAreUnpackedByTheLibraryAndNothingIsLeft) {
   EXPECT_TRUE(fs::exists("qb3_000101.xys"));
 }
 
+// A numor that is there but does not read: its message names the file, the
+// others are written, and the run ends saying what it skipped, exit 1.
+TEST_F(NumbrelRun, ANumorThatDoesNotReadIsNamedAndTheRunFails) {
+  fs::create_directories("raw");
+  fs::copy_file(Data + "/qb3/000101", "raw/000101");
+  std::ofstream("raw/000102") << "this is no numor\n";
+  std::ofstream("qb3_000102.xys") << "an older pattern\n";
+  EXPECT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "102"}), 1) << out;
+  EXPECT_TRUE(Has_Line(out, " => Message Error: This numor does not correspond with QB3 Format "
+                            "(file raw/000102)"))
+      << out;
+  EXPECT_TRUE(Has_Line(out, " => Message Error:  Numors that could not be read were skipped: 000102"))
+      << out;
+  EXPECT_TRUE(fs::exists("qb3_000101.xys"));
+  EXPECT_EQ(Read_Text("qb3_000102.xys"), "an older pattern\n");
+}
+
 TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
   fs::create_directories("raw");
   for (int n = 101; n <= 108; ++n)

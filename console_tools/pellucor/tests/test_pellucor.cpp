@@ -313,7 +313,12 @@ TEST(PellucorBrowser, WrongAnswersGiveTheirMessages) {
 TEST(PellucorBrowser, TheEndOfTheInputEndsEveryQuestion) {
   for (const char* input : {"", "1\n", "1\n1\n", "1\n6\n", "1\n1\n5\n", "1\n9\n"}) {
     SCOPED_TRACE(input);
-    Browse(input);  // returns
+    // Each returns, and says that the session did not end as asked.
+    std::istringstream in(input);
+    std::ostringstream out, log;
+    EXPECT_EQ(Pellucor_Main(in, out, log, Table()), 1);
+    EXPECT_NE(out.str().find(" => End of the input before the session was ended"),
+              std::string::npos);
   }
 }
 
@@ -398,6 +403,29 @@ TEST(PellucorProgram, FindsItsDataBaseThroughKestrano) {
     l << log.rdbuf();
     EXPECT_NE(l.str().find(" Group Ordering Number (BNS):    3"), std::string::npos);
   }
+  // The input ending at a prompt: the session was not ended as asked.
+  const std::string kestrano = "KESTRANO=" + (dir / "suite").string();
+  EXPECT_EQ(Run_With_Input(dir, "1\n5\n1.3\n", {kestrano}), 1);
+  {
+    std::ifstream out(dir / "out.txt");
+    std::stringstream s;
+    s << out.rdbuf();
+    EXPECT_NE(s.str().find(" => End of the input before the session was ended (option 0): "
+                           "Pellucor stops"),
+              std::string::npos);
+  }
+  // A log that cannot be written is told, and the run exits 1.
+  fs::remove(dir / "Pellucor_debug.txt");
+  fs::create_directory(dir / "Pellucor_debug.txt");
+  EXPECT_EQ(Run_With_Input(dir, "1\n5\n1.3\n\n0\n", {kestrano}), 1);
+  {
+    std::ifstream out(dir / "out.txt");
+    std::stringstream s;
+    s << out.rdbuf();
+    EXPECT_NE(s.str().find(" => The report log Pellucor_debug.txt cannot be written: "),
+              std::string::npos);
+  }
+  fs::remove(dir / "Pellucor_debug.txt");
   EXPECT_NE(Run_With_Input(dir, "\n", {}), 0);
   {
     std::ifstream out(dir / "out.txt");

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Bad_Input{" Cell 1 2 3", "Cell Parameters in Input File"},
         Bad_Input{" Cell 0 5 5 90 90 90", "Bad cell parameters"},
+        Bad_Input{" Cell 5 -5 5 90 90 90", "Bad cell parameters"},
+        Bad_Input{" Cell 5 5 5 10 10 170", "Bad cell parameters"},
+        Bad_Input{" Cell 5 5 1e39 90 90 90", "Bad cell parameters"},
         Bad_Input{" F000 1 2 3", "F000 Parameters in Input File"},
         Bad_Input{" Spgr Q 7 7", ""},
         Bad_Input{" Atom 12 0.1 0.2 0.3", "Name of the atom not found"},

@@ -514,6 +514,21 @@ TEST_F(Wendrel_Test, TheDimensionDialogWritesTheDefaultsAndAChangedValueReadsBac
   EXPECT_EQ(Read_File(dim), before);
 }
 
+// A word just before the comment does not join the number written over
+// the field: the lines written read back the same values.
+TEST(Wendrel_Dimension_Lines, AWordBeforeTheCommentDoesNotJoinTheNumber) {
+  const std::vector<std::string> lines = {"MaxPOINT  = 50000 ! points", "MaxREFLX  = 20000 ! r",
+                                          "MaxPARAM   =  4    M!", "MaxOVERL  =  2000  x!"};
+  const Dim_File d = Read_Dim_Lines(lines);
+  EXPECT_EQ(d.parameters, 4);
+  EXPECT_EQ(d.overlaps, 2000);
+  const std::vector<std::string> written = Dim_Lines_Written(d);
+  EXPECT_EQ(written[2], "MaxPARAM   =      4 !");  // the field is the number's
+  const Dim_File again = Read_Dim_Lines(written);
+  EXPECT_EQ(again.parameters, 4);
+  EXPECT_EQ(again.overlaps, 2000);
+}
+
 TEST_F(Wendrel_Test, ChoosingAFileOrADirectoryMovesTheWorkingDirectoryAndKeepsTheCode) {
   Write_File(Work() / "b" / "a.b.cfl", "x\n");
   Write_File(Work() / "c" / "run9.sum", "x\n");

@@ -356,6 +356,17 @@ TEST(CifBlocks, AtomsWithoutCoordinatesAndFailuresNamingFileAndLine) {
       Structure_Input_Message,
       " CIF syntax: Text field opened by \";\" is not closed (line 4) (" + path + ", line 4)");
   EXPECT_EQ(Structure_Input_Line, 4);
+  // A cell that can be none is refused at its first item.
+  for (const char* cell : {"_cell_length_a 0\n_cell_length_b 5\n_cell_length_c 5\n",
+                           "_cell_length_a 5\n_cell_length_b -5\n_cell_length_c 5\n",
+                           "_cell_length_a 5\n_cell_angle_alpha 10\n_cell_angle_beta 10\n"
+                           "_cell_angle_gamma 170\n"}) {
+    Atoms_Test::Write_File(path, std::string("data_t\n") + cell +
+                                     "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                     "_atom_site_fract_y\n_atom_site_fract_z\nA 0 0 0\n");
+    Read_Structure_File(path, r.cell, r.group, r.atoms, "CIF");
+    EXPECT_EQ(Structure_Input_Message, " Bad Cell Parameters... (" + path + ", line 2)") << cell;
+  }
 }
 
 TEST(CifBlocks, OccupancyDefaultsAndScaling) {

@@ -144,6 +144,11 @@ TEST(CflReader, BadInputsGiveTheirMessagesWithFileAndLine) {
        "  Error reading the anisotropic thermal parameters of atom:O1", 4},
       {"Cell 5 5 5 90 90 90\nSpgr P 1\nATOM O1 O 0 0 0\nphase_2\nATOM X1 X 1 1 1\n",
        " Bad Cell Parameters...", 0},
+      // Six numbers that make no cell.
+      {"Cell 0 0 0 90 90 90\nSpgr P 1\n", " Bad Cell Parameters...", 1},
+      {"Spgr P 1\nCell 5 -5 5 90 90 90\n", " Bad Cell Parameters...", 2},
+      {"Cell 5 5 5 10 10 170\nSpgr P 1\n", " Bad Cell Parameters...", 1},
+      {"Cell 5 5 inf 90 90 90\nSpgr P 1\n", " Bad Cell Parameters...", 1},
   };
   Atoms_Test::Temp_Dir dir;
   int k = 0;

@@ -1,6 +1,7 @@
 // Tests of the cell module: constructor, conversions, reductions, lattice
 // classification, binary block, listing and plane bases.
 #include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_cell_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -90,6 +92,28 @@ TEST(CellConstructor, UnitCubeGivesIdentityMatrices) {
     EXPECT_FLOAT_EQ(c.recip_lengths[i], 1.0f);
     EXPECT_FLOAT_EQ(c.recip_angles[i], 90.0f);
   }
+}
+
+TEST(CellConstructor, SixNumbersThatCanBeACell) {
+  const struct {
+    Vec3 lengths, angles;
+    bool possible;
+  } cases[] = {
+      {{5, 6, 7}, {90, 90, 90}, true},
+      {{5, 6, 7}, {60, 60, 60}, true},
+      {{5, 6, 7}, {119, 119, 119}, true},
+      {{5, 6, 7}, {121, 121, 121}, false},  // three angles above 120 close no cell
+      {{5, 6, 7}, {10, 10, 170}, false},
+      {{5, 6, 7}, {90, 90, 180}, false},
+      {{5, 6, 7}, {0, 90, 90}, false},
+      {{0, 6, 7}, {90, 90, 90}, false},
+      {{5, -6, 7}, {90, 90, 90}, false},
+      {{5, 6, std::numeric_limits<float>::infinity()}, {90, 90, 90}, false},
+      {{5, 6, 7}, {90, std::numeric_limits<float>::quiet_NaN(), 90}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ORBX_Cell_Checks::Cell_Parameters_Possible(c.lengths, c.angles), c.possible)
+        << c.lengths[0] << " " << c.lengths[1] << " " << c.angles[0] << " " << c.angles[2];
 }
 
 TEST(CellConstructor, SmallAnglesAreStoredAs90) {

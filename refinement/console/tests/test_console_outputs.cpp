@@ -55,6 +55,7 @@ struct Run_Options {
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ ignored
   std::optional<std::chrono::microseconds> signal_after;
   int sig = SIGTERM;
+  bool one_terminal = false;  // standard error to the file of standard output, as on a terminal
 };
 
 // KestranoC in `directory` on `args`, its standard output and error in
@@ -79,7 +80,7 @@ Program_End Run_KestranoC(const fs::path& directory, std::vector<std::string> ar
     if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(126);
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
+    ::dup2(options.one_terminal ? out_fd : err_fd, 2);
     if (options.file_size_limit) {
       // With SIGXFSZ ignored a write beyond the limit fails with EFBIG, as
       // one on a full disk fails with ENOSPC.
@@ -191,6 +192,45 @@ TEST_F(Kestrano_C_Outputs, AWriteThatFailsKeepsEveryOlderOutputAndNamesTheFile) 
     EXPECT_TRUE(Has(end.terminal, c.lost)) << end.terminal;
     EXPECT_TRUE(Output_Files(d) == before);
     Expect_No_Temporary_Files(d);
+  }
+  // On one terminal (standard output and error the same file) each line of
+  // the failure is told once.
+  const fs::path d = Directory_With_Older_Outputs("limit_one_terminal");
+  Run_Options limited;
+  limited.file_size_limit = 32 * 1024;
+  limited.one_terminal = true;
+  const Program_End end = Run_KestranoC(d, {"nacl"}, scratch.Path(), limited);
+  EXPECT_EQ(end.status, 1) << end.terminal;
+  for (const std::string line : {" => Error writing file 'nacl.prf': File too large",
+                                 " => The files of this run were not written; older files are kept"}) {
+    std::size_t n = 0;
+    for (std::size_t at = end.terminal.find(line); at != std::string::npos;
+         at = end.terminal.find(line, at + 1))
+      ++n;
+    EXPECT_EQ(n, 1u) << line << "\n" << end.terminal;
+  }
+}
+
+// A control file cut short at any line: the run stops naming the file and
+// a line, whatever the reader's own message says.
+TEST_F(Kestrano_C_Outputs, AControlFileCutShortIsToldWithItsLine) {
+  const std::string pcr = Contents(example / "nacl.pcr");
+  std::vector<std::size_t> ends;  // the offset after each line
+  for (std::size_t at = pcr.find('\n'); at != std::string::npos; at = pcr.find('\n', at + 1))
+    ends.push_back(at + 1);
+  for (std::size_t cut = 3; cut + 3 < ends.size(); cut += 3) {
+    SCOPED_TRACE(cut);
+    const fs::path d = scratch.Path() / ("cut_" + std::to_string(cut));
+    fs::create_directory(d);
+    Copy_Example(d);
+    Engine_Test::Write_Text_File(d / "nacl.pcr", pcr.substr(0, ends[cut - 1]));
+    const Program_End end = Run_KestranoC(d, {"nacl"}, scratch.Path());
+    EXPECT_EQ(end.status, 1) << end.terminal;
+    EXPECT_TRUE(Has(end.terminal, "Error reading the PCR file")) << end.terminal;
+    const bool named = Has(end.terminal, " => Control file nacl.pcr: the last line read is line " +
+                                             std::to_string(cut) + "\n") ||
+                       Has(end.terminal, "line: ");
+    EXPECT_TRUE(named) << end.terminal;
   }
 }
 

@@ -102,10 +102,17 @@ bool Reading::Check_Counts() {
 
 bool Reading::Check_Point_Limit(long long n) {
   if (n <= max_point) return true;
-  List_Format("(a,i5,a/22x,i5,a)", " => Program can handle", max_point, " points, ", n,
-              " points were input");
-  const std::string line = Format_IO::Write("(a,i5,a,i5,a)", " => Program can handle", max_point,
-                                            " points, ", n, " points were input");
+  // Counts of 5 columns, widened so that a larger one keeps a blank before
+  // it (a limit of 70000 would run into the words before it).
+  const auto field = [](long long v) {
+    const int width = std::max(5, static_cast<int>(std::to_string(v).size()) + 1);
+    return "i" + std::to_string(width);
+  };
+  List_Format("(a," + field(max_point) + ",a/22x," + field(n) + ",a)", " => Program can handle",
+              max_point, " points, ", n, " points were input");
+  const std::string line =
+      Format_IO::Write("(a," + field(max_point) + ",a," + field(n) + ",a)",
+                       " => Program can handle", max_point, " points, ", n, " points were input");
   // The data file first, at the line where the reading stands.
   return Fail_Lines({Location(lines), line}, Too_Many_Points_Text);
 }

@@ -1,6 +1,7 @@
 // One refinement run.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -24,7 +25,9 @@
 #include "engine/run_services/run_time.h"
 #include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
+#include "text_math/run_outputs.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
 
 namespace Run_Driver {
 
@@ -47,11 +50,12 @@ void Both(const std::string& line) {
 void Commit_Run_Outputs() {
   if (File_Units::Commit_Replacement_Set() == 0) return;
   const std::string why = " => " + File_Units::Last_Error();
-  const std::string kept = " => The files of this run were not written; older files are kept";
+  const std::string kept(Run_Outputs::Kept_Line);
   // The messages may go to a log on the very disk that failed: the
-  // terminal's error stream hears them too.
-  File_Units::Write_Line(File_Units::Stderr_Unit, why);
-  File_Units::Write_Line(File_Units::Stderr_Unit, kept);
+  // terminal's error stream hears them too, where it is another file than
+  // the one the messages go to.
+  Run_Outputs::Tell_Error_Stream(why);
+  Run_Outputs::Tell_Error_Stream(kept);
   rs::Raise_Fault({.Screen_Lines = {why}, .Box_Text = kept});
 }
 
@@ -60,12 +64,42 @@ void Stop_On_Open_Error() {
   rs::Fatal_Stop(rs::Run_Files().open_message);
 }
 
-// The reader's and the set-up's message list under its heading.
-void Stop_On_Reading_Errors(const char* heading) {
+// Whether a message names its line: "line" followed by a number ("at
+// line: 12", ", line 12").
+bool Names_A_Line(std::string_view message) {
+  const std::string l = ORBX_Text::Lower_Case_Copy(message);
+  for (std::size_t at = l.find("line"); at != std::string::npos; at = l.find("line", at + 1)) {
+    const std::size_t digit = l.find_first_not_of(": ", at + 4);
+    if (digit != std::string::npos && digit > at + 4 &&
+        std::isdigit(static_cast<unsigned char>(l[digit])))
+      return true;
+  }
+  return false;
+}
+
+// The reader's and the set-up's message list under its heading.  When
+// `file` is given and no message names it, the file follows, and with it
+// its last line read where no message names a line (the end of the file,
+// a value that does not read).
+void Stop_On_Reading_Errors(const char* heading, std::string_view file = {}) {
   rs::Run_Fault fault{.Screen_Lines = {heading}, .Box_Text = " Program interrupted"};
   const auto& buffer = rs::Message_Buffer();
-  for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i)
-    fault.Screen_Lines.push_back(Padded(buffer.Lines[static_cast<std::size_t>(i)], 132));
+  bool file_named = file.empty(), line_named = false;
+  for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i) {
+    const std::string& l = buffer.Lines[static_cast<std::size_t>(i)];
+    file_named = file_named || l.find(file) != std::string::npos;
+    line_named = line_named || Names_A_Line(l);
+    fault.Screen_Lines.push_back(Padded(l, 132));
+  }
+  if (!file_named) {
+    const int line = ORBX_Text::Format_Line_Number;
+    fault.Screen_Lines.push_back(Padded(
+        " => Control file " + std::string(file) +
+            (line_named  ? std::string()
+             : line > 0 ? ": the last line read is line " + std::to_string(line)
+                        : ": no line could be read"),
+        132));
+  }
   rs::Raise_Fault(std::move(fault));
 }
 
@@ -131,7 +165,9 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   // The rigid-body groups of a run are set up afresh (its cycles count from
   // the start again) and write their own atom files.
   Rigid_Bodies::Reset_Tables();
-  if (rs::Error_Code() != 0) Stop_On_Reading_Errors(" Error reading the PCR file:");
+  if (rs::Error_Code() != 0)
+    Stop_On_Reading_Errors(" Error reading the PCR file:",
+                           File_Units::Unit_File_Name(Control_File::Control_File_Unit));
 
   // The suffix is decided anew by every run: a run of one pattern after a
   // run of several names its outputs without it.

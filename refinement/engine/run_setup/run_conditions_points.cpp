@@ -139,8 +139,12 @@ void Build_Grid(Pattern_Record& r, int p) {
 void Check_Point_Limit(const Pattern_Record& r) {
   const int max_point = Data_Model::Limits().MaxPOINT;
   if (r.NPTS <= max_point) return;
-  Out("(a,i5,a,/,5x,i5,a)", " => Program can handle only", max_point, " points", r.NPTS,
-      " points were input");
+  // Counts of 5 columns, widened so that a larger one keeps a blank before it.
+  const auto field = [](long long v) {
+    return "i" + std::to_string(std::max(5, static_cast<int>(std::to_string(v).size()) + 1));
+  };
+  Out("(a," + field(max_point) + ",a,/,5x," + field(r.NPTS) + ",a)", " => Program can handle only",
+      max_point, " points", r.NPTS, " points were input");
   Run_Services::Observer().Screen(" Too many data points NPTS>MaxPOINT!");
   Stop(" Too many data points ");
 }

@@ -314,11 +314,36 @@ TEST_F(Quendal_Run, Input_Codes) {
   Write("abc.cfl", {"TITLE from the cfl", "SPGR P 1", "KVEC 0 0 0"});
   EXPECT_EQ(Run("abc"), 0);
   EXPECT_TRUE(Has(Lines("abc.qdl"), " => Title:from the cfl"));
-  // A code without a file: the message, and a listing that says why.
+  // A code without a file: the message naming it, and the outputs of an
+  // earlier run as they were.
+  Write("none.qdl", {"an earlier listing"});
+  Write("none.zk", {"an earlier block"});
   EXPECT_NE(Run("none"), 0);
   EXPECT_TRUE(Has(Terminal(), "  => Error opening the input file of code: none"));
-  EXPECT_TRUE(Has(Lines("none.qdl"), "no KVEC keyword given"));
-  EXPECT_EQ(Lines("none.zk").size(), 6u);
+  EXPECT_TRUE(Has(Terminal(), "  => The file none.smb does not exist"));
+  EXPECT_EQ(Lines("none.qdl"), std::vector<std::string>{"an earlier listing"});
+  EXPECT_EQ(Lines("none.zk"), std::vector<std::string>{"an earlier block"});
+  // The extension is cut in the file's own name, and the outputs go beside
+  // the input.
+  fs::create_directories(dir_ / "sub.v2");
+  Write("sub.v2/x", {"SPGR P 1", "KVEC 0 0 0"});
+  Write("sub.v2/y.smb", {"SPGR P 1", "KVEC 0 0 0"});
+  EXPECT_EQ(Run("sub.v2/x"), 1);  // "sub.v2/x.smb" does not exist
+  EXPECT_TRUE(Has(Terminal(), "  => The file sub.v2/x.smb does not exist"));
+  EXPECT_EQ(Run("sub.v2/y"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "sub.v2" / "y.qdl"));
+  EXPECT_TRUE(fs::exists(dir_ / "sub.v2" / "y.zk"));
+  EXPECT_FALSE(fs::exists(dir_ / "sub.qdl"));
+  EXPECT_FALSE(fs::exists(dir_ / ".qdl"));
+  // A listing that cannot be written: the run says which and why, exit 1.
+  fs::create_directory(dir_ / "folder.qdl");
+  Write("folder.smb", {"SPGR P 1", "KVEC 0 0 0"});
+  EXPECT_EQ(Run("folder"), 1);
+  EXPECT_TRUE(Has(Terminal(), "folder.qdl"));
+  EXPECT_FALSE(Has(Terminal(), " => Normal End"));
+  EXPECT_FALSE(fs::exists(dir_ / "folder.zk"));
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -173,6 +173,17 @@ TEST(Pattern_Data_Frame, More_Points_Than_MaxPOINT_Stop_With_The_Limit_Lines) {
   EXPECT_TRUE(Has_Line(listing, "                        101 points were input"));
 }
 
+// Counts wider than the 5 columns keep a blank before them.
+TEST(Pattern_Data_Frame, A_Limit_And_Count_Of_Six_Digits_Keep_Their_Blanks) {
+  Observed_Run run({.max_point = 70000});
+  run.Write("data.dat", Free_Block(0.0f, 1.0f, 123455.0f, Counts(123456)));
+  const auto stop = run.Read(1);
+  ASSERT_TRUE(stop);
+  ASSERT_EQ(stop->Screen_Lines.size(), 2u);
+  EXPECT_EQ(stop->Screen_Lines[1], " => Program can handle 70000 points,  123456 points were input");
+  EXPECT_TRUE(Has_Line(run.Listing(), " => Program can handle 70000 points,"));
+}
+
 TEST(Pattern_Data_Frame, Instr_Codes_Outside_The_Table_Are_Invalid) {
   // An empty data file: every valid code fails on it in its own way, an
   // invalid one before reading.
