@@ -530,9 +530,6 @@ bool Tool_Button_Reachable(int window, int command) {
   }
   return false;
 }
-void Click_Menu_Item(int command) {
-  if (QAction* a = Command_Action(command)) a->trigger();
-}
 
 void Script_While_Polled(std::function<void()> action) {
   Ensure_Started();

@@ -118,7 +118,6 @@ void Click_Close_Box(int window);                 // the same at once (from a sc
 void Script_Resize(int window, int width, int height);
 void Script_Action(std::function<void()> action);     // anything else
 void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a grid cell
-void Click_Menu_Item(int command);  // a click on the menu item at once (from a scripted action)
 // An action taken when the program next polls for messages with none
 // pending, as a program does while it waits for another one to end; the
 // count of such actions not yet taken.

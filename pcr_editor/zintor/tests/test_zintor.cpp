@@ -817,7 +817,7 @@ TEST_F(Zintor_Test, TheWindowIsServedWhileTheRefinementProgramRuns) {
   seam::Script_While_Polled([&] {
     ran_before_served = fs::exists("ran");
     wk::Set_Field_Picture(Main_Dialog, Main_Picture, "magenta.png");
-    seam::Click_Menu_Item(40041);
+    seam::Click_Menu_Command(40041);
   });
   seam::Script_While_Polled([&] {
     painted = seam::Grab_Dialog_On_Screen(Main_Dialog);
