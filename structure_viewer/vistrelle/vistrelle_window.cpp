@@ -200,7 +200,7 @@ wk::Command_Table Commands() {
         {Command::Graphics, Dialogs::Id::Graphics}, {Command::Lamp, Dialogs::Id::Lamp},
         {Command::Box_Limits, Dialogs::Id::Box}, {Command::Axes, Dialogs::Id::Axes},
         {Command::Magnetic_Moment, Dialogs::Id::Moment}})
-    t[command] = [dialog] { wk::Show_Dialog(dialog); };
+    t[command] = [d = dialog] { wk::Show_Dialog(d); };
   t[Command::Manual] = Show_Manual;
   auto cell = [](bool hidden, std::optional<bool> multiple) {
     return [=] {

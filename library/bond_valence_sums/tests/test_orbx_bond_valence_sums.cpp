@@ -645,7 +645,9 @@ TEST(BvsTextbook, CoordinationArraysOfTheDistanceListing) {
   // The road of the programs: the distance listing with deviations fills the
   // geometry module's coordination arrays, which the sums read; the same
   // sums as from the neighbours of the test's own search.
-  for (const auto& [name, s] : Structures()) {
+  for (const auto& entry : Structures()) {
+    const auto& name = entry.first;
+    const auto& s = entry.second;
     auto a = List_Of(s.atoms, 20.0f);
     Set_Bond_Valence_Table(a);
     ORBX_Atoms::Atom_Array atoms;

@@ -221,7 +221,8 @@ TEST(CubicHarmonics, GroupListingAndErrors) {
                                       "  (  0  1)  (  4  1)  (  6  1)  (  8  1)  ( 10  1)"}));
   const std::vector<std::pair<std::string, int>> counts = {
       {"23", 11}, {"m3", 7}, {"432", 6}, {"-43m", 8}, {"m3m", 5}};
-  for (const auto& [text, count] : counts) {
+  for (const auto& [symbol, count] : counts) {
+    const std::string& text = symbol;
     const auto quiet = Test_Support::Written_Lines([&](int) { pikout_lj_cubic(text, lj, n); });
     EXPECT_TRUE(quiet.empty());
     EXPECT_EQ(n, count) << text;
