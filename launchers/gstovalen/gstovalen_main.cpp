@@ -143,7 +143,9 @@ void Run_Command() {
   });
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   if (status == -1) {
-    msg::Show_Error_Box("The program stovalen could not be started: it is not installed or not on PATH");
+    msg::Show_Error_Box(
+        "The program stovalen could not be started: it is not part of this suite; put it on the "
+        "search path (PATH)");
     return;
   }
   View_Text_File(Output_Base() + ".out");

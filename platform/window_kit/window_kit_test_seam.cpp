@@ -435,9 +435,19 @@ void Refuse_GL(bool refused) { GL_Refused = refused; }
 
 void Script_Menu_Command(int command) {
   Ensure_Started();
-  Seam().script.push_back([command] {
-    if (QAction* a = Command_Action(command)) a->trigger();
-  });
+  Seam().script.push_back([command] { Click_Menu_Command(command); });
+}
+
+void Click_Menu_Command(int command) {
+  if (QAction* a = Command_Action(command)) a->trigger();
+}
+
+void Resize_Window(int window, int width, int height) {
+  if (QWidget* w = Window_Widget(window)) w->resize(width, height);
+}
+
+void Act_When_Served(std::function<void()> action) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
 }
 
 namespace {
@@ -516,9 +526,7 @@ void Script_Close(int window) {
 
 void Script_Resize(int window, int width, int height) {
   Ensure_Started();
-  Seam().script.push_back([window, width, height] {
-    if (QWidget* w = Window_Widget(window)) w->resize(width, height);
-  });
+  Seam().script.push_back([window, width, height] { Resize_Window(window, width, height); });
 }
 
 void Script_Action(std::function<void()> action) {

@@ -115,6 +115,12 @@ void Click_Close_Box(int window);                 // the same at once (from a sc
 void Script_Resize(int window, int width, int height);
 void Script_Action(std::function<void()> action);     // anything else
 void Script_Fill_Cell(int dialog, Cell_Entry entry);  // typing or choosing in a grid cell
+void Click_Menu_Command(int command);                 // a menu click at once (from an action)
+void Resize_Window(int window, int width, int height);  // at once (from an action)
+// Runs `action` on the program's thread the next time the program serves
+// its windows (waits for or polls a message, also inside a wait for
+// another program); callable from any thread.
+void Act_When_Served(std::function<void()> action);
 
 // The pointer and the keyboard on a window's drawing or GL pane, at pixel
 // (x, y) from the pane's top left corner.  Send_* acts at once (the pane

@@ -210,7 +210,13 @@ void Show_Text_File(const std::string& extension) {
 void Run_Quendal() {
   GQuendal_State& s = State();
   wk::Set_Cursor(0, wk::Cursor_Shape::Wait);
-  const int status = OS::Run_Program({"quendal", Trim(s.Code_Of_Files).substr(0, 80)}, true);
+  // While quendal runs the window stays painted and answers; what the user
+  // asks for meanwhile is dropped, so that nothing reads or writes the files
+  // of the run before it ends.
+  const int status = OS::Run_Program_Serving({"quendal", Trim(s.Code_Of_Files).substr(0, 80)}, [] {
+    while (wk::Poll_Message()) {
+    }
+  });
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   if (status == -1) {
     Error_Box("The program quendal cannot be started: it is not found on the search path (PATH)");

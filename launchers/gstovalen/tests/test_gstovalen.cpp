@@ -110,7 +110,10 @@ TEST_F(GStovalen_Window, AMissingStovalenGetsABoxNamingItAndAMissingViewToo) {
   Stovalen_Main({(Data() / "ni.red").string()});
   const auto texts = Box_Texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("stovalen could not be started"), std::string::npos);
+  // Stovalen comes from another maker: the box says so, and where it goes.
+  EXPECT_EQ(texts[0],
+            "The program stovalen could not be started: it is not part of this suite; put it on "
+            "the search path (PATH)");
   EXPECT_EQ(texts[1], "The file nickel_out.rej does not exist!");
 }
 

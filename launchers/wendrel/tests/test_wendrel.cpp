@@ -369,6 +369,22 @@ TEST_F(Wendrel_Test, AMissingProgramGetsABoxNamingItAndTheInstalledEditorBuildIs
   EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Install(), "nzintor"), Strings{"run1.pcr"});
 }
 
+// The programs of other makers that the tool bar starts by name: missing,
+// each box says that it is not the suite's and where to set it, and
+// nothing is started (not even the console window they would run in).
+TEST_F(Wendrel_Test, AProgramOfAnotherMakerThatIsMissingIsSaidNotToBePartOfTheSuite) {
+  Take_File_Name("run1.pcr");
+  Write_File(Work() / "run1.xy", "! file\n");
+  for (const char* p : {"dravelin-2006", "tarvessa", "dicvol06", "treor90"}) fs::remove(Bin() / p);
+  for (const int c : {40111, 40113, 40102, 40109}) Wendrel_Command(c);
+  const std::string tail =
+      " could not be started: it is not part of this suite; set its path in Settings (External "
+      "Programs) or put it on the search path (PATH)";
+  EXPECT_EQ(Box_Texts(), (Strings{"The program dravelin-2006" + tail, "The program tarvessa" + tail,
+                                  "The program dicvol06" + tail, "The program treor90" + tail}));
+  EXPECT_FALSE(Launcher_Stubs::Was_Started(Bin(), "myterm"));
+}
+
 TEST_F(Wendrel_Test, ToolsTheEditorManualsAndPagesStartWhatTheSettingsName) {
   Settings().tool_count = 1;
   Settings().tools[0] = {"Second", "tool2"};

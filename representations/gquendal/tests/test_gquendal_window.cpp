@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
+#include "os/tests/support/wait_for.h"
 #include "representations/gquendal/gquendal_window.h"
 #include "text_math/tests/support/text_variants.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -104,6 +106,57 @@ TEST_F(GQuendal_Window, Save_Writes_What_Reads_Back_And_Run_Shows_The_Listing) {
   EXPECT_TRUE(Has(editor, " => Number of elements of G_k:   4"));
   EXPECT_TRUE(fs::exists(dir_ / "fe.zk"));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// quendal behind a stand-in that holds the run until the test lets it go,
+// which the test does only from inside GQuendal's own thread once the
+// window has been resized and a menu click answered during the run.  A
+// window that is not served while it waits never gets there; the stand-in
+// then gives up after a minute and says so.
+TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  const char* q = std::getenv("QUENDAL_DIR");
+  ASSERT_NE(q, nullptr);
+  {
+    std::ofstream stub(bin / "quendal");
+    stub << "#!/bin/sh\n: > started.tmp && mv started.tmp started\ni=0\n"
+            "while [ ! -f released ]; do\n  i=$((i+1)); [ $i -gt 1200 ] && { : > gave_up; break; }\n"
+            "  sleep 0.05\ndone\nexec \"" << (fs::path(q) / "quendal").string() << "\" \"$@\"\n";
+  }
+  fs::permissions(bin / "quendal", fs::perms::owner_all);
+  ::setenv("PATH", (bin.string() + ":" + path_).c_str(), 1);
+  bool served = false;
+  int width = 0;
+  std::size_t windows_during_run = 99;
+  std::thread user([&] {
+    if (!Test_Wait::For_File(dir_ / "started")) return;
+    seam::Act_When_Served([&] {
+      served = true;
+      seam::Resize_Window(0, 900, 700);
+      seam::Click_Menu_Command(Qdl_Command);
+      seam::Act_When_Served([&] {
+        width = wk::Window_Width(0);
+        windows_during_run = wk::Child_Windows().size();
+        std::ofstream(dir_ / "released");
+      });
+    });
+  });
+  Fill("fe", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe", {0.1, 0.2, 0.3}}});
+  seam::Script_Menu_Command(Run_Command);
+  std::vector<std::string> editor;
+  seam::Script_Action([&] { editor = wk::Pane_Lines(State().Editor_Window); });
+  seam::Script_Action([] { wk::Post_Message({wk::Message_Kind::Close_Request, State().Editor_Window}); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  user.join();
+  EXPECT_TRUE(served);
+  EXPECT_FALSE(fs::exists(dir_ / "gave_up"));
+  EXPECT_EQ(width, 900);
+  // The listing asked for during the run was not shown then; the run's own
+  // listing was, once it ended.
+  EXPECT_EQ(windows_during_run, 0u);
+  EXPECT_TRUE(Has(editor, " => Number of elements of G_k:   4"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
 TEST_F(GQuendal_Window, Full_Group_Block_From_The_Data_Base) {
