@@ -645,6 +645,7 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   auto* root = new Root_Window;
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
+  root->setWindowFlag(Qt::WindowStaysOnTopHint, layout.stays_on_top);
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));
   Fill_Menu(root->menuBar(), layout.menu);

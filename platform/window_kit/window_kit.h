@@ -217,6 +217,7 @@ struct Root_Window_Layout {
   Menu menu{};
   std::vector<Tool_Bar> tool_bars{};
   std::vector<int> status_parts{};  // widths, see Set_Status_Parts; empty: none
+  bool stays_on_top = false;         // kept above the other windows
 };
 // Opens (or rebuilds) the root window and shows it.
 void Open_Root_Window(const Root_Window_Layout& layout);
@@ -628,6 +629,21 @@ bool Save_Bitmap_Png(int bitmap, std::string_view file_name);
 // The bitmap's pixels (0xAARRGGBB, rows from the top); false when there is
 // no such bitmap.
 bool Bitmap_Cells(int bitmap, std::vector<std::uint32_t>& cells, int& width, int& height);
+
+// Pictures of a program's own (tool-bar buttons, icons) painted into a
+// bitmap that lives for the whole run: `count` squares of `side` pixels
+// side by side on `background` (a bitmap is opaque), each painted by
+// `paint(k)` with the drawing routines in units where square k spans
+// [k, k + 1] x [0, 1]; 0 when no bitmap can be made.  The background stays
+// the one in force, the text alignment is Left afterwards.
+int Painted_Strip(int count, int side, Colour background, const std::function<void(int)>& paint);
+// The simplest such pictures: a square of a colour with a few letters in
+// white across it, one per entry.
+struct Lettered_Square {
+  std::string letters{};
+  Colour colour{};
+};
+int Lettered_Strip(const std::vector<Lettered_Square>& squares, int side, Colour background);
 
 // ---- 2D drawing -----------------------------------------------------------------
 //

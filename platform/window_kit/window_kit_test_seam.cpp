@@ -471,6 +471,16 @@ Image Tool_Button_Picture(int window, int command) {
   return Image_Of(a->icon().pixmap(size).toImage());
 }
 
+std::string Tool_Button_Tip(int window, int command) {
+  const QAction* a = Window_Tool_Action(window, command);
+  return a ? From_Q(a->toolTip()) : std::string();
+}
+
+bool Window_Stays_On_Top(int window) {
+  const QWidget* w = Window_Widget(window);
+  return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 Image Field_Picture(int dialog, int field) {
   QWidget* d = Dialog_Widget(dialog);
   auto* label = d ? d->findChild<QLabel*>(Field_Object_Name(field)) : nullptr;
@@ -796,6 +806,22 @@ Screen_Picture Grab_Text_Pane_On_Screen(int window) {
   p.own = From_Q_Image(fresh.grab().toImage());
   return p;
 }
+
+Screen_Picture Grab_Window_On_Screen(int window) { return On_Screen(Window_Widget(window)); }
+
+namespace {
+
+bool Inside_Screen(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  QCoreApplication::sendPostedEvents();
+  const QScreen* screen = w->screen();
+  return screen && screen->geometry().contains(w->frameGeometry());
+}
+
+}  // namespace
+
+bool Window_Inside_Screen(int window) { return Inside_Screen(Window_Widget(window)); }
+bool Dialog_Inside_Screen(int dialog) { return Inside_Screen(Dialog_Widget(dialog)); }
 
 Screen_Picture Grab_Drawing_On_Screen(int window) {
   Pane_Set* panes = Panes_Of(window);

@@ -153,6 +153,10 @@ Image Grab_GL(int window);
 // The picture a tool button of a window (0: the root window) shows, at
 // its bar's size; empty when it shows none.
 Image Tool_Button_Picture(int window, int command);
+// The tip a tool button of a window (0: the root window) shows.
+std::string Tool_Button_Tip(int window, int command);
+// Whether a window (0: the root window) is kept above the other windows.
+bool Window_Stays_On_Top(int window);
 // The picture a loaded dialog's picture field shows; empty when none.
 Image Field_Picture(int dialog, int field);
 // Whether a shown tool bar of the window has the button in its row, not
@@ -180,6 +184,13 @@ Screen_Picture Grab_Drawing_On_Screen(int window);
 // A shown dialog (also one embedded in a window), its own picture the
 // dialog's rendering.
 Screen_Picture Grab_Dialog_On_Screen(int dialog);
+// A window whole (menu, tool bars, panes, status bar), its own picture the
+// window's rendering.
+Screen_Picture Grab_Window_On_Screen(int window);
+// Whether a shown window or dialog lies wholly on its screen, frame and
+// all (false when it is not shown).
+bool Window_Inside_Screen(int window);
+bool Dialog_Inside_Screen(int dialog);
 // The message box that a look (below) is given to; empty pictures outside
 // a look.
 Screen_Picture Grab_Box_On_Screen();

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -183,6 +185,34 @@ inline long Fringe_Pixels(const Window_Kit::Test_Seam::Image& image) {
     for (int x = 0; x < image.width; ++x)
       if (Is_Fringe(Class_Of(image.At(x, y)))) ++count;
   return count;
+}
+
+// What a test looks at on the screen: a window or dialog by its number,
+// the command that shows it, and what the screen showed of it.
+struct Screen_Look {
+  std::string name;
+  int dialog = 0;  // 0: the main window
+  int command = 0;
+  Window_Kit::Test_Seam::Screen_Picture picture{};
+  bool inside = false;  // wholly on the screen
+};
+
+// A window or dialog as the screen shows it, painted whole: of a fair size,
+// with text and colours on it, and as it renders itself (a part left
+// unpainted, black or stale, differs from its own rendering).  On a failure both pictures are written into `folder` as
+// `name`_screen.png and `name`_own.png.
+inline void Expect_Painted_Whole(const Window_Kit::Test_Seam::Screen_Picture& p,
+                                 const std::string& name, const std::filesystem::path& folder) {
+  SCOPED_TRACE(name);
+  const bool had = ::testing::Test::HasFailure();
+  EXPECT_GT(p.screen.width, 100);
+  EXPECT_GT(p.screen.height, 50);
+  EXPECT_GT(Ink_Pixels(p.screen), 300);
+  EXPECT_LT(Differing_Ink_Share(p), 0.05);
+  if (!had && ::testing::Test::HasFailure()) {
+    Window_Kit::Test_Seam::Write_Png(p.screen, (folder / (name + "_screen.png")).string());
+    Window_Kit::Test_Seam::Write_Png(p.own, (folder / (name + "_own.png")).string());
+  }
 }
 
 }  // namespace Pixel_Checks
