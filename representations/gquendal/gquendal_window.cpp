@@ -91,20 +91,28 @@ void Reset_All() {
   s.Working_Directory.clear();
 }
 
-void Read_Smb_File() {
+// False (with a box) when the file is not there or is no .smb file to
+// read; the form and the paths are then left as they were.
+bool Read_Smb_File() {
   GQuendal_State& s = State();
-  if (Trim(s.Path_Without_Extension).empty()) return;
+  if (Trim(s.Path_Without_Extension).empty()) return true;
   const std::string name = s.Path_Without_Extension + ".smb";
   if (!fs::exists(name)) {
     Error_Box("File not exists: " + name);
-    return;
+    return false;
+  }
+  const std::vector<std::string> lines = File_Lines(name);
+  if (const std::string fault = Smb_Text_Fault(lines, fs::path(name).filename().string()); !fault.empty()) {
+    Error_Box(fault);
+    return false;
   }
   std::vector<std::string> notes;
-  Read_Smb_Lines(File_Lines(name), name, s.Form, notes);
+  Read_Smb_Lines(lines, name, s.Form, notes);
   for (const std::string& n : notes) Error_Box(n);
   const fs::path dir = fs::path(name).parent_path();
   if (!dir.empty()) s.Working_Directory = fs::absolute(dir).string();
   Put_Form_Values();
+  return true;
 }
 
 void Get_Form_Values() {
@@ -236,9 +244,12 @@ void Open_File() {
   const auto chosen = wk::Select_File(wk::File_Mode::Open, Smb_Filter, Program_Title);
   // Cancel keeps the form and the paths as they were.
   if (!chosen) return;
+  // A file that cannot be read leaves the form as it shows and the paths
+  // of the file before, so that Save and Run go on with those.
+  const GQuendal_State before = State();
   Reset_All();
   Set_Paths_From(*chosen);
-  Read_Smb_File();
+  if (!Read_Smb_File()) State() = before;
 }
 
 void Save_As() {

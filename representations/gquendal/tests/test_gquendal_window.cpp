@@ -226,6 +226,39 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_EQ(group_after_open, "P -1");
 }
 
+// A binary file and a text of no Quendal lines, each opened over a file
+// read before: the box names the file and the line, the form keeps what
+// it showed and Save goes on writing the file read before.
+TEST_F(GQuendal_Window, A_Binary_Or_Random_File_Is_Named_With_Its_Line_And_The_Form_Stays) {
+  std::ofstream(dir_ / "good.smb") << "TITLE good\nSPGR P 21/c\nKVEC 0.5 0.0 0.5 E\nATOM Fe Fe 0.1 0.2 0.3\n";
+  std::ofstream(dir_ / "junk.smb", std::ios::binary) << std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 19);
+  std::ofstream(dir_ / "words.smb") << "! notes\n\nThe quick brown fox\njumps over 3 dogs\n";
+  std::vector<std::string> groups, codes;
+  std::vector<long long> atoms;
+  for (const char* f : {"good.smb", "junk.smb", "words.smb"}) {
+    seam::Queue_File_Answer({(dir_ / f).string()});
+    seam::Script_Menu_Command(Open_Command);
+    seam::Script_Action([&] {
+      groups.push_back(wk::Field_Text(Form_Dialog, Group_Field));
+      codes.push_back(State().Code_Of_Files);
+      atoms.push_back(wk::Field_Integer(Form_Dialog, Atom_Count_Field));
+    });
+  }
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "junk.smb, line 2: binary data, not the text of a Quendal input file");
+  EXPECT_EQ(boxes[1].text,
+            "words.smb, line 3: \"The quick brown fox\" is not a line of a Quendal input file, and no line "
+            "of the file is (TITLE, SPGR, GEN, KVEC, BASIR, ATOM or SUBL)");
+  EXPECT_EQ(groups, (std::vector<std::string>{"P 21/c", "P 21/c", "P 21/c"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"good", "good", "good"}));
+  EXPECT_EQ(atoms, (std::vector<long long>{1, 1, 1}));
+  EXPECT_TRUE(Has(Lines(dir_ / "good.smb"), "SPGR  P 21/c"));
+  EXPECT_FALSE(Has(Lines(dir_ / "junk.smb"), "SPGR"));
+}
+
 // Open of a file of keywords as users' machines and editors hand it over
 // (CRLF line ends, a byte-order mark, trailing blanks, no newline at the
 // end, tabs for blanks, indented, comment and blank lines, keywords in any
