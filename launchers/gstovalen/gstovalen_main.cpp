@@ -226,6 +226,9 @@ void Open_Main_Window() {
   using wk::Item;
   wk::Open_Root_Window(
       {.title = "GStovalen",
+       // Of a size that a 1280 x 800 screen shows whole: the input dialog
+       // scrolls in it where it is taller.
+       .height = 680,
        .menu = {wk::Popup("File", {Item(Command::New, "New"), Item(Command::Open, "Open"),
                                    Item(Command::Save, "Save"), wk::Separator(),
                                    Item(Command::Print, "Print"), wk::Separator(),
@@ -249,7 +252,7 @@ void Open_Main_Window() {
                       .image_size = 16}},
        .status_parts = {1000, 5500, 650, 1400, 420}});
   Load_Main_Dialog();
-  wk::Embed_Dialog(Main_Dialog, 0);
+  wk::Embed_Dialog(Main_Dialog, 0, true);
   Show_Status();
   Front_End().Install_Directory = OS::Get_Env("KESTRANO").value_or("");
 }

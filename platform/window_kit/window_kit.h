@@ -488,7 +488,9 @@ int Last_Dialog_Button();
 // field changes and close request come as messages through Wait_Message.
 void Show_Dialog(int dialog);
 // The dialog fills a window (0: the root window); messages as modeless.
-void Embed_Dialog(int dialog, int window);
+// With `scrolls` a dialog taller than the window scrolls in it, so that the
+// window keeps the size it was opened at (a small screen).
+void Embed_Dialog(int dialog, int window, bool scrolls = false);
 // The dialog on the left of a window (taking `dialog_share` of its width)
 // beside a drawing pane that the drawing routines address by the window's
 // number.

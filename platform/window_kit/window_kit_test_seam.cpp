@@ -778,9 +778,13 @@ Screen_Picture On_Screen(QWidget* widget) {
   QCoreApplication::sendPostedEvents();
   widget->repaint();
   QScreen* screen = widget->screen();
-  const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-  const QPixmap shown = screen->grabWindow(0, at.x(), at.y(), widget->width(), widget->height());
-  return {From_Q_Image(shown.toImage()), From_Q_Image(widget->grab().toImage())};
+  // The part of the widget that shows (a dialog that scrolls in its window
+  // shows only the part in view).
+  const QRect part = widget->visibleRegion().boundingRect();
+  if (part.isEmpty()) return {};
+  const QPoint at = widget->mapToGlobal(part.topLeft());
+  const QPixmap shown = screen->grabWindow(0, at.x(), at.y(), part.width(), part.height());
+  return {From_Q_Image(shown.toImage()), From_Q_Image(widget->grab(part).toImage())};
 }
 
 }  // namespace

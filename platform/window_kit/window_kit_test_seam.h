@@ -182,7 +182,8 @@ struct Screen_Picture {
 Screen_Picture Grab_Text_Pane_On_Screen(int window);
 Screen_Picture Grab_Drawing_On_Screen(int window);
 // A shown dialog (also one embedded in a window), its own picture the
-// dialog's rendering.
+// dialog's rendering; of a dialog that scrolls in its window, the part in
+// view.
 Screen_Picture Grab_Dialog_On_Screen(int dialog);
 // A window whole (menu, tool bars, panes, status bar), its own picture the
 // window's rendering.
