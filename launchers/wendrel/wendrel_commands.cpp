@@ -38,7 +38,7 @@ const std::vector<Program_Start>& Program_Starts() {
   static const std::vector<Program_Start> table = {
       {40006, "GStovalen", {".red"}, false, true},
       {40007, "Veskor", {}},
-      {40101, "GValtren", {".cfl"}, false, true},
+      {40101, "gvaltren", {".cfl"}, false, true},
       {40102, "dicvol06", {".dic"}, true, true, nullptr, true},
       {40103, "Zintor", {".pcr"}},
       {40105, "GHarmesk", {".inp", ".bin"}},
@@ -46,11 +46,11 @@ const std::vector<Program_Start>& Program_Starts() {
       {40108, "Dravelin", {".prf", "_1.prf", ".dat"}, false, false,
        "Sorry, good file for Dravelin not found!"},
       {40109, "treor90", {".inp"}, true, true, nullptr, true},
-      {40110, "GQuendal", {".smb"}, false, true},
+      {40110, "gquendal", {".smb"}, false, true},
       {40111, "dravelin-2006", {".prf", "_1.prf", ".dat", ".xys", ".xy"}, false, false,
        "Sorry, good file for Dravelin-2006 not found!", true},
       {40113, "tarvessa", {}, false, false, nullptr, true},
-      {40118, "Lumbrest", {".sat"}, true, true},
+      {40118, "lumbrest", {".sat"}, true, true},
       {40119, "nzintor", {".pcr"}},
   };
   return table;

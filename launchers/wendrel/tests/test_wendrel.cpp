@@ -5,6 +5,7 @@
 // dimension file read back by the engine's reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -46,16 +47,35 @@ std::string Settings_File(const fs::path& last) {
          last.string() + "\n \n";
 }
 
+// The file names of the suite's programs that the launcher starts, as the
+// build makes them (SUITE_PROGRAMS, separated by colons).
+Strings Suite_Programs() {
+  Strings names;
+  const char* list = std::getenv("SUITE_PROGRAMS");
+  std::string word;
+  for (const char* c = list ? list : ""; ; ++c) {
+    if (*c == ':' || *c == '\0') {
+      if (!word.empty()) names.push_back(word);
+      word.clear();
+      if (*c == '\0') break;
+    } else {
+      word += *c;
+    }
+  }
+  return names;
+}
+
 class Wendrel_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     seam::Clear_Records();
     fs::create_directories(Work());
     fs::create_directories(Install());
-    for (const char* p :
-         {"GStovalen", "Veskor", "GValtren", "dicvol06", "Zintor", "GHarmesk", "Vistrelle",
-          "Dravelin", "treor90", "GQuendal", "dravelin-2006", "tarvessa", "Lumbrest", "KestranoW",
-          "KestranoC", "myterm", "myedit", "mybrowser", "tool2"})
+    // The suite's programs stand in under the names the build gives them,
+    // so that a name the launcher starts that no build makes is caught.
+    for (const std::string& p : Suite_Programs()) Launcher_Stubs::Write_Stub(Bin(), p);
+    for (const char* p : {"dicvol06", "treor90", "dravelin-2006", "tarvessa", "myterm", "myedit",
+                          "mybrowser", "tool2"})
       Launcher_Stubs::Write_Stub(Bin(), p);
     Settings() = Wendrel_Settings{};
     State() = Wendrel_State{};
@@ -282,8 +302,8 @@ struct Start_Case {
 
 TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
   const std::vector<Start_Case> cases = {
-      {"no current code", 40110, "", {"run1.smb"}, "GQuendal", {}},
-      {"the code's .smb", 40110, "run1.pcr", {"run1.smb"}, "GQuendal", {"run1.smb"}},
+      {"no current code", 40110, "", {"run1.smb"}, "gquendal", {}},
+      {"the code's .smb", 40110, "run1.pcr", {"run1.smb"}, "gquendal", {"run1.smb"}},
       {"the run11.vtl fallback",
        40107,
        "run1.pcr",
@@ -295,7 +315,7 @@ TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
        "run1.pcr",
        {"run1.sat"},
        "myterm",
-       {"-e", "Lumbrest", "run1.sat"}},
+       {"-e", "lumbrest", "run1.sat"}},
       {"a name with a blank", 40006, "my run.red", {"my run.red"}, "GStovalen", {"my run.red"}},
       {"a .red missing", 40006, "run1.pcr", {}, "GStovalen", {}},
       {"the editor's control file", 40103, "run1.pcr", {"run1.pcr"}, "Zintor", {"run1.pcr"}},
@@ -304,7 +324,7 @@ TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
        40101,
        "run1.pcr",
        {"run1.cfl"},
-       "GValtren",
+       "gvaltren",
        {"run1.cfl"}},
       {"a program without files", 40007, "run1.pcr", {"run1.pcr"}, "Veskor", {}},
       {"the calculator", 40113, "run1.pcr", {}, "tarvessa", {}},
