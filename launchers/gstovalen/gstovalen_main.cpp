@@ -222,13 +222,28 @@ void Take_Command_Line(const std::vector<std::string>& arguments) {
   if (!ORBX_Kit::Is_Blank(fe.Red_Name)) fe.Run_Code = Code_Of(Trimmed(fe.Red_Name));
 }
 
+// The tool bar's buttons with their tips and pictures of their own.
+wk::Tool_Bar Main_Tool_Bar() {
+  const wk::Colour files{40, 90, 170}, run{40, 130, 60}, quit{170, 60, 40};
+  wk::Tool_Bar bar{.buttons = {{Command::New, "New Data"},
+                               {Command::Open, "Open a Stovalen File"},
+                               {Command::Save, "Save a Stovalen File"},
+                               {Command::Print, "Print a Stovalen File"},
+                               {0, ""},
+                               {Command::Run, "Run a calculation task"},
+                               {Command::View_Final, "View the final Output Information"},
+                               {0, ""},
+                               {Command::Exit, "Quit of the Program"}},
+                   .image_size = 16};
+  wk::Set_Lettered_Pictures(bar, {{"N", files}, {"O", files}, {"S", files}, {"P", files},
+                                  {"R", run}, {"V", run}, {"E", quit}});
+  return bar;
+}
+
 void Open_Main_Window() {
   using wk::Item;
   wk::Open_Root_Window(
       {.title = "GStovalen",
-       // Of a size that a 1280 x 800 screen shows whole: the input dialog
-       // scrolls in it where it is taller.
-       .height = 680,
        .menu = {wk::Popup("File", {Item(Command::New, "New"), Item(Command::Open, "Open"),
                                    Item(Command::Save, "Save"), wk::Separator(),
                                    Item(Command::Print, "Print"), wk::Separator(),
@@ -240,18 +255,11 @@ void Open_Main_Window() {
                                    Item(Command::View_Rej, "Rejected reflections *.rej")}),
                 wk::Popup("Help", {Item(Command::Manual, "Manual"), wk::Separator(),
                                    Item(Command::About, "About ...")})},
-       .tool_bars = {{.buttons = {{Command::New, "New Data"},
-                                  {Command::Open, "Open a Stovalen File"},
-                                  {Command::Save, "Save a Stovalen File"},
-                                  {Command::Print, "Print a Stovalen File"},
-                                  {0, ""},
-                                  {Command::Run, "Run a calculation task"},
-                                  {Command::View_Final, "View the final Output Information"},
-                                  {0, ""},
-                                  {Command::Exit, "Quit of the Program"}},
-                      .image_size = 16}},
+       .tool_bars = {Main_Tool_Bar()},
        .status_parts = {1000, 5500, 650, 1400, 420}});
   Load_Main_Dialog();
+  // The window keeps the kit's size of 80 % of the screen: on a small
+  // screen the input dialog scrolls in it.
   wk::Embed_Dialog(Main_Dialog, 0, true);
   Show_Status();
   Front_End().Install_Directory = OS::Get_Env("KESTRANO").value_or("");

@@ -91,7 +91,7 @@ struct Tool_Entry {
 
 constexpr wk::Colour Files_Blue{40, 90, 170}, Indexing_Green{40, 130, 60},
     Refinement_Red{170, 60, 40}, Other_Purple{120, 60, 150}, Tool_Grey{90, 90, 90},
-    Web_Amber{200, 140, 0}, Bar_Grey{239, 239, 239};
+    Web_Amber{200, 140, 0};
 constexpr int Tool_Picture_Size = 32;
 
 const std::vector<Tool_Entry>& Tool_Entries() {
@@ -129,27 +129,18 @@ const std::vector<Tool_Entry>& Tool_Entries() {
   return entries;
 }
 
-// The strip of pictures, made once for the run (0 when it cannot be).
-int Tool_Pictures() {
-  static int strip = 0;
-  if (strip > 0 && wk::Bitmap_Exists(strip)) return strip;
-  std::vector<wk::Lettered_Square> squares;
-  for (const Tool_Entry& e : Tool_Entries())
-    if (e.command != 0) squares.push_back({e.letters, e.colour});
-  strip = wk::Lettered_Strip(squares, Tool_Picture_Size, Bar_Grey);
-  return strip;
-}
-
 wk::Tool_Bar Main_Tool_Bar() {
   // 24 buttons of 32 pixels share the 985 pixels of the window with their gaps.
-  wk::Tool_Bar bar{.image_size = Tool_Picture_Size, .strip_bitmap = Tool_Pictures(), .tight = true};
-  int image = 0;
+  wk::Tool_Bar bar{.image_size = Tool_Picture_Size, .tight = true};
+  std::vector<wk::Lettered_Square> squares;
   for (const Tool_Entry& e : Tool_Entries()) {
-    wk::Tool_Button b{.command = e.command, .tip = e.tip};
+    bar.buttons.push_back({.command = e.command, .tip = e.tip});
+    if (e.command != 0) squares.push_back({e.letters, e.colour});
+  }
+  if (!wk::Set_Lettered_Pictures(bar, squares)) {
     // Without pictures a user tool's button shows its number.
-    if (e.command != 0 && bar.strip_bitmap > 0) b.image = ++image;
-    else if (b.tip.empty()) b.tip = e.letters;
-    bar.buttons.push_back(b);
+    for (std::size_t i = 0; i < bar.buttons.size(); ++i)
+      if (bar.buttons[i].tip.empty()) bar.buttons[i].tip = Tool_Entries()[i].letters;
   }
   return bar;
 }

@@ -646,6 +646,11 @@ struct Lettered_Square {
   Colour colour{};
 };
 int Lettered_Strip(const std::vector<Lettered_Square>& squares, int side, Colour background);
+// Gives the buttons of a tool bar, separators aside and in their order,
+// the squares of `squares` as their pictures (at the bar's image size, on
+// the light grey of a tool bar); false, the bar as it was, when the
+// pictures cannot be made.
+bool Set_Lettered_Pictures(Tool_Bar& bar, const std::vector<Lettered_Square>& squares);
 
 // ---- 2D drawing -----------------------------------------------------------------
 //

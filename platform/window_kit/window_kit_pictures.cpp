@@ -34,4 +34,15 @@ int Lettered_Strip(const std::vector<Lettered_Square>& squares, int side, Colour
   });
 }
 
+bool Set_Lettered_Pictures(Tool_Bar& bar, const std::vector<Lettered_Square>& squares) {
+  const int strip = Lettered_Strip(squares, bar.image_size, Colour{239, 239, 239});
+  if (strip == 0) return false;
+  bar.strip_picture.clear();
+  bar.strip_bitmap = strip;
+  int image = 0;
+  for (Tool_Button& b : bar.buttons)
+    if (b.command != 0 && image < static_cast<int>(squares.size())) b.image = ++image;
+  return true;
+}
+
 }  // namespace Window_Kit

@@ -379,6 +379,7 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
                                    Item(Zk_Command, "ZK Files", "View a ZK extenxion files")}),
                  Item(Help_Command, "Help", "Help"), Item(Exit_Top, "Exit", "Quit of the Program")};
   wk::Tool_Bar bar;
+  bar.image_size = 16;
   bar.buttons = {{New_Command, "New Data"},
                  {Open_Command, "Open File"},
                  {Save_Command, "Save data on File"},
@@ -391,6 +392,9 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
                  {Edit_Command, "Edit current input file"},
                  {0, ""},
                  {Exit_Top, "Quit of program"}};
+  const wk::Colour files{40, 90, 170}, run{40, 130, 60}, help{120, 60, 150}, quit{170, 60, 40};
+  wk::Set_Lettered_Pictures(bar, {{"N", files}, {"O", files}, {"S", files}, {"SA", files},
+                                  {"R", run}, {"V", run}, {"?", help}, {"Ed", help}, {"E", quit}});
   layout.tool_bars = {bar};
   layout.status_parts = {6000, 3000};
   wk::Open_Root_Window(layout);

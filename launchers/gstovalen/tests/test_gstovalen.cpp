@@ -11,6 +11,7 @@
 #include "launchers/gstovalen/gstovalen.h"
 #include "launchers/tests/launcher_stubs.h"
 #include "support/test_files.h"
+#include "support/tool_pictures.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -59,6 +60,20 @@ class GStovalen_Window : public ::testing::Test {
   Launcher_Stubs::Env kestrano{"KESTRANO", std::nullopt};
   Launcher_Stubs::Env path{"PATH", Launcher_Stubs::Path_With(scratch.Path() / "bin")};
 };
+
+TEST_F(GStovalen_Window, EveryToolButtonHasAPictureOfItsOwnAndItsTip) {
+  seam::Script_Action([] {
+    Tool_Pictures::Expect_Pictures_And_Tips(
+        0,
+        {{Command::New, "New Data"}, {Command::Open, "Open a Stovalen File"},
+         {Command::Save, "Save a Stovalen File"}, {Command::Print, "Print a Stovalen File"},
+         {Command::Run, "Run a calculation task"},
+         {Command::View_Final, "View the final Output Information"},
+         {Command::Exit, "Quit of the Program"}},
+        16);
+  });
+  Stovalen_Main({});
+}
 
 TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsTheListing) {
   Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);

@@ -12,7 +12,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "launchers/tests/launcher_stubs.h"
 #include "launchers/wendrel/wendrel.h"
-#include "support/pixel_checks.h"
+#include "support/tool_pictures.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -234,7 +234,7 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
 // square of colour with white letters on it), keeps its tip and sends its
 // command; "onTop" in the settings keeps the window above the others.
 TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndOnTopIsKept) {
-  const std::vector<std::pair<int, std::string>> buttons = {
+  const Tool_Pictures::Buttons buttons = {
       {40005, "Search Input Files"}, {40003, "Run Editor"}, {40006, "Run Stovalen"},
       {40007, "Run Veskor"}, {40102, "Run DICVOL"}, {40109, "Run TREOR-90"},
       {40118, "Run  lumbrest"}, {40103, "Run Zintor"}, {40119, "Zintor 2.0"},
@@ -244,37 +244,17 @@ TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndOnTopIsKept) {
       {40106, "Info about  XLENS"}, {40117, ""}, {40112, ""}, {40114, ""}, {40115, ""},
       {40011, "Help"}, {40013, "Connect to the Kestrano Web"}};
   Write_File(Install() / "wkn.set", "  Behaviour = onTop\n");
-  std::vector<seam::Image> pictures;
-  Strings tips;
   bool on_top = false, reachable = true;
-  std::string help_box;
   seam::Script_Action([&] {
     on_top = seam::Window_Stays_On_Top(0);
-    for (const auto& [command, tip] : buttons) {
-      pictures.push_back(seam::Tool_Button_Picture(0, command));
-      tips.push_back(seam::Tool_Button_Tip(0, command));
-      reachable = reachable && seam::Tool_Button_Reachable(0, command);
-    }
+    Tool_Pictures::Expect_Pictures_And_Tips(0, buttons, 32);
+    for (const auto& b : buttons) reachable = reachable && seam::Tool_Button_Reachable(0, b.first);
     seam::Click_Menu_Command(Command::Help);  // the button's action
   });
   seam::Script_Menu_Command(Command::Exit);
   Wendrel_Main({});
   EXPECT_TRUE(on_top);
   EXPECT_TRUE(reachable);
-  ASSERT_EQ(pictures.size(), buttons.size());
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    SCOPED_TRACE(buttons[i].first);
-    const seam::Image& p = pictures[i];
-    ASSERT_EQ(p.width, 32);
-    ASSERT_EQ(p.height, 32);
-    EXPECT_GT(Pixel_Checks::Pixels_Of(p, wk::White, 40), 8);  // its letters
-    EXPECT_GT(32 * 32 - Pixel_Checks::Pixels_Of(p, wk::White, 40) -
-                  Pixel_Checks::Pixels_Of(p, {239, 239, 239}, 10),
-              400);  // its square of colour
-    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(p.pixels, pictures[j].pixels) << buttons[j].first;
-    // A user tool's button shows what its menu item says.
-    if (!buttons[i].second.empty()) EXPECT_EQ(tips[i], buttons[i].second);
-  }
   ASSERT_FALSE(seam::Shown_Boxes().empty());
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Sorry, It is under construction!");
   // "Expose" leaves the window among the others.

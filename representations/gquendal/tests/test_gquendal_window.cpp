@@ -13,6 +13,7 @@
 
 #include "os/tests/support/wait_for.h"
 #include "representations/gquendal/gquendal_window.h"
+#include "support/tool_pictures.h"
 #include "text_math/tests/support/text_variants.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -157,6 +158,19 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
   EXPECT_EQ(windows_during_run, 0u);
   EXPECT_TRUE(Has(editor, " => Number of elements of G_k:   4"));
   EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+TEST_F(GQuendal_Window, Every_Tool_Button_Has_A_Picture_Of_Its_Own_And_Its_Tip) {
+  seam::Script_Action([] {
+    Tool_Pictures::Expect_Pictures_And_Tips(
+        0,
+        {{New_Command, "New Data"}, {Open_Command, "Open File"}, {Save_Command, "Save data on File"},
+         {Save_As_Command, "Save Data File as..."}, {Run_Command, "Run Quendal program"},
+         {View_Command, "View results of Quendal calculations"}, {Help_Command, "Help"},
+         {Edit_Command, "Edit current input file"}, {Exit_Top, "Quit of program"}},
+        16);
+  });
+  EXPECT_EQ(GQuendal_Main({}), 0);
 }
 
 TEST_F(GQuendal_Window, Full_Group_Block_From_The_Data_Base) {
