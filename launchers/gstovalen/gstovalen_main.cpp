@@ -256,7 +256,9 @@ void Open_Main_Window() {
                 wk::Popup("Help", {Item(Command::Manual, "Manual"), wk::Separator(),
                                    Item(Command::About, "About ...")})},
        .tool_bars = {Main_Tool_Bar()},
-       .status_parts = {1000, 5500, 650, 1400, 420}});
+       .status_parts = {1000, 5500, 650, 1400, 420},
+       .left = 15,
+       .top = 15});
   Load_Main_Dialog();
   // The window keeps the kit's size of 80 % of the screen: on a small
   // screen the input dialog scrolls in it.

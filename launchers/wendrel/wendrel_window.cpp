@@ -152,7 +152,9 @@ void Create_Wendrel_Window() {
                         .menu = Main_Menu(),
                         .tool_bars = {Main_Tool_Bar()},
                         .status_parts = {1200, 4350, 650, 1400, 410, 560, 425},
-                        .stays_on_top = Settings().behaviour == "onTop"});
+                        .stays_on_top = Settings().behaviour == "onTop",
+                        .left = 10,
+                        .top = 10});
   wk::Set_Status_Text(1, "Working Directory:");
   wk::Set_Status_Text(3, "Code File:");
   wk::Set_Status_Text(5, "Type:");

@@ -648,6 +648,7 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   root->setWindowFlag(Qt::WindowStaysOnTopHint, layout.stays_on_top);
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));
+  if (layout.left >= 0 && layout.top >= 0) root->move(layout.left, layout.top);
   Fill_Menu(root->menuBar(), layout.menu);
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);

@@ -218,6 +218,7 @@ struct Root_Window_Layout {
   std::vector<Tool_Bar> tool_bars{};
   std::vector<int> status_parts{};  // widths, see Set_Status_Parts; empty: none
   bool stays_on_top = false;         // kept above the other windows
+  int left = -1, top = -1;           // the frame's top left corner; -1: the window system's choice
 };
 // Opens (or rebuilds) the root window and shows it.
 void Open_Root_Window(const Root_Window_Layout& layout);

@@ -476,6 +476,13 @@ std::string Tool_Button_Tip(int window, int command) {
   return a ? From_Q(a->toolTip()) : std::string();
 }
 
+std::pair<int, int> Window_Corner(int window) {
+  const QWidget* w = Window_Widget(window);
+  if (!w) return {0, 0};
+  const QPoint at = w->frameGeometry().topLeft();
+  return {at.x(), at.y()};
+}
+
 bool Window_Stays_On_Top(int window) {
   const QWidget* w = Window_Widget(window);
   return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -155,6 +156,8 @@ Image Grab_GL(int window);
 Image Tool_Button_Picture(int window, int command);
 // The tip a tool button of a window (0: the root window) shows.
 std::string Tool_Button_Tip(int window, int command);
+// The top left corner of a window's frame on the screen (x, y).
+std::pair<int, int> Window_Corner(int window);
 // Whether a window (0: the root window) is kept above the other windows.
 bool Window_Stays_On_Top(int window);
 // The picture a loaded dialog's picture field shows; empty when none.

@@ -61,8 +61,10 @@ class GStovalen_Window : public ::testing::Test {
   Launcher_Stubs::Env path{"PATH", Launcher_Stubs::Path_With(scratch.Path() / "bin")};
 };
 
-TEST_F(GStovalen_Window, EveryToolButtonHasAPictureOfItsOwnAndItsTip) {
-  seam::Script_Action([] {
+TEST_F(GStovalen_Window, TheWindowStandsAtItsCornerAndEveryToolButtonHasAPictureAndItsTip) {
+  std::pair<int, int> corner{-1, -1};
+  seam::Script_Action([&] {
+    corner = seam::Window_Corner(0);
     Tool_Pictures::Expect_Pictures_And_Tips(
         0,
         {{Command::New, "New Data"}, {Command::Open, "Open a Stovalen File"},
@@ -73,6 +75,7 @@ TEST_F(GStovalen_Window, EveryToolButtonHasAPictureOfItsOwnAndItsTip) {
         16);
   });
   Stovalen_Main({});
+  EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
 }
 
 TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsTheListing) {

@@ -233,7 +233,7 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
 // Every button of the tool bar shows a picture of its own, painted (a
 // square of colour with white letters on it), keeps its tip and sends its
 // command; "onTop" in the settings keeps the window above the others.
-TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndOnTopIsKept) {
+TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndTheWindowItsCornerAndOnTop) {
   const Tool_Pictures::Buttons buttons = {
       {40005, "Search Input Files"}, {40003, "Run Editor"}, {40006, "Run Stovalen"},
       {40007, "Run Veskor"}, {40102, "Run DICVOL"}, {40109, "Run TREOR-90"},
@@ -245,8 +245,10 @@ TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndOnTopIsKept) {
       {40011, "Help"}, {40013, "Connect to the Kestrano Web"}};
   Write_File(Install() / "wkn.set", "  Behaviour = onTop\n");
   bool on_top = false, reachable = true;
+  std::pair<int, int> corner{-1, -1};
   seam::Script_Action([&] {
     on_top = seam::Window_Stays_On_Top(0);
+    corner = seam::Window_Corner(0);
     Tool_Pictures::Expect_Pictures_And_Tips(0, buttons, 32);
     for (const auto& b : buttons) reachable = reachable && seam::Tool_Button_Reachable(0, b.first);
     seam::Click_Menu_Command(Command::Help);  // the button's action
@@ -255,6 +257,7 @@ TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndOnTopIsKept) {
   Wendrel_Main({});
   EXPECT_TRUE(on_top);
   EXPECT_TRUE(reachable);
+  EXPECT_EQ(corner, (std::pair<int, int>{10, 10}));
   ASSERT_FALSE(seam::Shown_Boxes().empty());
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Sorry, It is under construction!");
   // "Expose" leaves the window among the others.
