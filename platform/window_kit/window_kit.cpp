@@ -401,7 +401,7 @@ void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   State().tool_bars.emplace_back(bar);
   Fill_Tool_Bar(bar, tool_bar, [bar](const Tool_Button& button) {
     QAction* action = Command_Action(button.command);
-    return action ? action : New_Action(button.command, Item(button.command, button.tip), bar);
+    return action ? action : New_Action(button.command, Item(button.command, button.tip, button.hint), bar);
   });
 }
 

@@ -200,6 +200,7 @@ struct Tool_Button {
   int command = 0;
   std::string tip{};
   int image = 0;
+  std::string hint{};  // the status-bar hint of a button that no menu item shares
 };
 struct Tool_Bar {
   std::vector<Tool_Button> buttons{};

@@ -476,6 +476,11 @@ std::string Tool_Button_Tip(int window, int command) {
   return a ? From_Q(a->toolTip()) : std::string();
 }
 
+std::string Tool_Button_Hint(int window, int command) {
+  const QAction* a = Window_Tool_Action(window, command);
+  return a ? From_Q(a->statusTip()) : std::string();
+}
+
 std::pair<int, int> Window_Corner(int window) {
   const QWidget* w = Window_Widget(window);
   if (!w) return {0, 0};

@@ -154,8 +154,10 @@ Image Grab_GL(int window);
 // The picture a tool button of a window (0: the root window) shows, at
 // its bar's size; empty when it shows none.
 Image Tool_Button_Picture(int window, int command);
-// The tip a tool button of a window (0: the root window) shows.
+// The tip a tool button of a window (0: the root window) shows, and the
+// hint the status bar shows while the pointer is on it.
 std::string Tool_Button_Tip(int window, int command);
+std::string Tool_Button_Hint(int window, int command);
 // The top left corner of a window's frame on the screen (x, y).
 std::pair<int, int> Window_Corner(int window);
 // Whether a window (0: the root window) is kept above the other windows.

@@ -386,7 +386,7 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
                  {Save_As_Command, "Save Data File as..."},
                  {0, ""},
                  {Run_Command, "Run Quendal program"},
-                 {View_Command, "View results of Quendal calculations"},
+                 {View_Command, "View results of Quendal calculations", 0, "View Calculations"},
                  {0, ""},
                  {Help_Command, "Help"},
                  {Edit_Command, "Edit current input file"},

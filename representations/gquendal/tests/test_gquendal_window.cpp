@@ -169,6 +169,9 @@ TEST_F(GQuendal_Window, Every_Tool_Button_Has_A_Picture_Of_Its_Own_And_Its_Tip) 
          {View_Command, "View results of Quendal calculations"}, {Help_Command, "Help"},
          {Edit_Command, "Edit current input file"}, {Exit_Top, "Quit of program"}},
         16);
+    // The buttons without a menu item have a hint of their own.
+    EXPECT_EQ(seam::Tool_Button_Hint(0, View_Command), "View Calculations");
+    EXPECT_EQ(seam::Tool_Button_Hint(0, Run_Command), "Run Calculations");
   });
   EXPECT_EQ(GQuendal_Main({}), 0);
 }
