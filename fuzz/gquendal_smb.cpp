@@ -1,5 +1,6 @@
-// GQuendal's reading of an .smb file into its form: any lines; the form
-// stays within its slots and what it holds is written again.
+// GQuendal's reading of an .smb file into its form: any lines; the check
+// of its text names the file, the form stays within its slots and what it
+// holds is written again.
 #include <cstdlib>
 
 #include "fuzz_support.h"
@@ -8,6 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines;
   for (std::string_view l : Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size))) lines.emplace_back(l);
+  const std::string fault = GQuendal::Smb_Text_Fault(lines, "fuzz.smb");
+  if (!fault.empty() && fault.rfind("fuzz.smb, line ", 0) != 0) std::abort();
   GQuendal::Smb_Form_Data form;
   std::vector<std::string> notes;
   GQuendal::Read_Smb_Lines(lines, "fuzz.smb", form, notes);

@@ -143,7 +143,9 @@ void Run_Command() {
   });
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   if (status == -1) {
-    msg::Show_Error_Box("The program stovalen could not be started: it is not installed or not on PATH");
+    msg::Show_Error_Box(
+        "The program stovalen could not be started: it is not part of this suite; put it on the "
+        "search path (PATH)");
     return;
   }
   View_Text_File(Output_Base() + ".out");
@@ -220,6 +222,24 @@ void Take_Command_Line(const std::vector<std::string>& arguments) {
   if (!ORBX_Kit::Is_Blank(fe.Red_Name)) fe.Run_Code = Code_Of(Trimmed(fe.Red_Name));
 }
 
+// The tool bar's buttons with their tips and pictures of their own.
+wk::Tool_Bar Main_Tool_Bar() {
+  const wk::Colour files{40, 90, 170}, run{40, 130, 60}, quit{170, 60, 40};
+  wk::Tool_Bar bar{.buttons = {{Command::New, "New Data"},
+                               {Command::Open, "Open a Stovalen File"},
+                               {Command::Save, "Save a Stovalen File"},
+                               {Command::Print, "Print a Stovalen File"},
+                               {0, ""},
+                               {Command::Run, "Run a calculation task"},
+                               {Command::View_Final, "View the final Output Information"},
+                               {0, ""},
+                               {Command::Exit, "Quit of the Program"}},
+                   .image_size = 16};
+  wk::Set_Lettered_Pictures(bar, {{"N", files}, {"O", files}, {"S", files}, {"P", files},
+                                  {"R", run}, {"V", run}, {"E", quit}});
+  return bar;
+}
+
 void Open_Main_Window() {
   using wk::Item;
   wk::Open_Root_Window(
@@ -235,19 +255,14 @@ void Open_Main_Window() {
                                    Item(Command::View_Rej, "Rejected reflections *.rej")}),
                 wk::Popup("Help", {Item(Command::Manual, "Manual"), wk::Separator(),
                                    Item(Command::About, "About ...")})},
-       .tool_bars = {{.buttons = {{Command::New, "New Data"},
-                                  {Command::Open, "Open a Stovalen File"},
-                                  {Command::Save, "Save a Stovalen File"},
-                                  {Command::Print, "Print a Stovalen File"},
-                                  {0, ""},
-                                  {Command::Run, "Run a calculation task"},
-                                  {Command::View_Final, "View the final Output Information"},
-                                  {0, ""},
-                                  {Command::Exit, "Quit of the Program"}},
-                      .image_size = 16}},
-       .status_parts = {1000, 5500, 650, 1400, 420}});
+       .tool_bars = {Main_Tool_Bar()},
+       .status_parts = {1000, 5500, 650, 1400, 420},
+       .left = 15,
+       .top = 15});
   Load_Main_Dialog();
-  wk::Embed_Dialog(Main_Dialog, 0);
+  // The window keeps the kit's size of 80 % of the screen: on a small
+  // screen the input dialog scrolls in it.
+  wk::Embed_Dialog(Main_Dialog, 0, true);
   Show_Status();
   Front_End().Install_Directory = OS::Get_Env("KESTRANO").value_or("");
 }

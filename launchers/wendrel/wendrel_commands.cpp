@@ -31,31 +31,40 @@ struct Program_Start {
   bool console = false;
   bool refresh = false;
   const char* missing = nullptr;  // error box when no candidate exists
+  bool outside = false;           // a program the suite does not build
 };
 
 const std::vector<Program_Start>& Program_Starts() {
   static const std::vector<Program_Start> table = {
       {40006, "GStovalen", {".red"}, false, true},
       {40007, "Veskor", {}},
-      {40101, "GValtren", {".cfl"}, false, true},
-      {40102, "dicvol06", {".dic"}, true, true},
+      {40101, "gvaltren", {".cfl"}, false, true},
+      {40102, "dicvol06", {".dic"}, true, true, nullptr, true},
       {40103, "Zintor", {".pcr"}},
       {40105, "GHarmesk", {".inp", ".bin"}},
       {40107, "Vistrelle", {".vtl", "1.vtl", ".cfl"}},
       {40108, "Dravelin", {".prf", "_1.prf", ".dat"}, false, false,
        "Sorry, good file for Dravelin not found!"},
-      {40109, "treor90", {".inp"}, true, true},
-      {40110, "GQuendal", {".smb"}, false, true},
+      {40109, "treor90", {".inp"}, true, true, nullptr, true},
+      {40110, "gquendal", {".smb"}, false, true},
       {40111, "dravelin-2006", {".prf", "_1.prf", ".dat", ".xys", ".xy"}, false, false,
-       "Sorry, good file for Dravelin-2006 not found!"},
-      {40113, "tarvessa", {}},
-      {40118, "Lumbrest", {".sat"}, true, true},
+       "Sorry, good file for Dravelin-2006 not found!", true},
+      {40113, "tarvessa", {}, false, false, nullptr, true},
+      {40118, "lumbrest", {".sat"}, true, true},
       {40119, "nzintor", {".pcr"}},
   };
   return table;
 }
 
 void Start_By_Code(const Program_Start& p) {
+  // A program of another maker is named as such rather than left to the
+  // console window or the start to fail on.
+  if (p.outside && !OS::Program_Found(p.program)) {
+    msg::Show_Error_Box("The program " + std::string(p.program) +
+                        " could not be started: it is not part of this suite; set its path in "
+                        "Settings (External Programs) or put it on the search path (PATH)");
+    return;
+  }
   const std::string code = Trimmed(State().code);
   std::vector<std::string> arguments;
   if (!code.empty() && !p.candidates.empty()) {

@@ -79,38 +79,70 @@ wk::Menu Main_Menu() {
                 0, "Help")};
 }
 
+// The tool bar's buttons, their tips and their pictures: a square of the
+// button's group colour with the letters of its program.  The user tools
+// have no tip of their own (their labels are in the menu).
+struct Tool_Entry {
+  int command;  // 0: a gap between groups
+  const char* tip;
+  const char* letters;
+  wk::Colour colour;
+};
+
+constexpr wk::Colour Files_Blue{40, 90, 170}, Indexing_Green{40, 130, 60},
+    Refinement_Red{170, 60, 40}, Other_Purple{120, 60, 150}, Tool_Grey{90, 90, 90},
+    Web_Amber{200, 140, 0};
+constexpr int Tool_Picture_Size = 32;
+
+const std::vector<Tool_Entry>& Tool_Entries() {
+  static const std::vector<Tool_Entry> entries = {
+      {Command::Search_Files, "Search Input Files", "Fi", Files_Blue},
+      {Command::Editor, "Run Editor", "Ed", Files_Blue},
+      {0, "", "", {}},
+      {40006, "Run Stovalen", "St", Indexing_Green},
+      {40007, "Run Veskor", "Ve", Indexing_Green},
+      {40102, "Run DICVOL", "Di", Indexing_Green},
+      {40109, "Run TREOR-90", "Tr", Indexing_Green},
+      {40118, "Run  lumbrest", "Lu", Indexing_Green},
+      {0, "", "", {}},
+      {40103, "Run Zintor", "Zi", Refinement_Red},
+      {40119, "Zintor 2.0", "Z2", Refinement_Red},
+      {Command::Refinement, "Run Kestrano", "K", Refinement_Red},
+      {40108, "Run  Dravelin", "Dr", Refinement_Red},
+      {40111, "Run Dravelin-2006", "D06", Refinement_Red},
+      {40107, "Run Vistrelle", "Vi", Refinement_Red},
+      {0, "", "", {}},
+      {40105, "Run GHarmesk", "GH", Other_Purple},
+      {40101, "Run Valtren", "Va", Other_Purple},
+      {40110, "Run Quendal", "Q", Other_Purple},
+      {40113, "Run Crystallographic Calculator", "Ta", Other_Purple},
+      {Command::Xlens, "Info about  XLENS", "XL", Other_Purple},
+      {0, "", "", {}},
+      {40117, "", "1", Tool_Grey},
+      {40112, "", "2", Tool_Grey},
+      {40114, "", "3", Tool_Grey},
+      {40115, "", "4", Tool_Grey},
+      {0, "", "", {}},
+      {Command::Help, "Help", "?", Files_Blue},
+      {0, "", "", {}},
+      {Command::Updates, "Connect to the Kestrano Web", "W", Web_Amber}};
+  return entries;
+}
+
 wk::Tool_Bar Main_Tool_Bar() {
-  return {.buttons = {{Command::Search_Files, "Search Input Files"},
-                      {Command::Editor, "Run Editor"},
-                      {0, ""},
-                      {40006, "Run Stovalen"},
-                      {40007, "Run Veskor"},
-                      {40102, "Run DICVOL"},
-                      {40109, "Run TREOR-90"},
-                      {40118, "Run  lumbrest"},
-                      {0, ""},
-                      {40103, "Run Zintor"},
-                      {40119, "Zintor 2.0"},
-                      {Command::Refinement, "Run Kestrano"},
-                      {40108, "Run  Dravelin"},
-                      {40111, "Run Dravelin-2006"},
-                      {40107, "Run Vistrelle"},
-                      {0, ""},
-                      {40105, "Run GHarmesk"},
-                      {40101, "Run Valtren"},
-                      {40110, "Run Quendal"},
-                      {40113, "Run Crystallographic Calculator"},
-                      {Command::Xlens, "Info about  XLENS"},
-                      {0, ""},
-                      {40117, "1"},
-                      {40112, "2"},
-                      {40114, "3"},
-                      {40115, "4"},
-                      {0, ""},
-                      {Command::Help, "Help"},
-                      {0, ""},
-                      {Command::Updates, "Connect to the Kestrano Web"}},
-          .image_size = 32};
+  // 24 buttons of 32 pixels share the 985 pixels of the window with their gaps.
+  wk::Tool_Bar bar{.image_size = Tool_Picture_Size, .tight = true};
+  std::vector<wk::Lettered_Square> squares;
+  for (const Tool_Entry& e : Tool_Entries()) {
+    bar.buttons.push_back({.command = e.command, .tip = e.tip});
+    if (e.command != 0) squares.push_back({e.letters, e.colour});
+  }
+  if (!wk::Set_Lettered_Pictures(bar, squares)) {
+    // Without pictures a user tool's button shows its number.
+    for (std::size_t i = 0; i < bar.buttons.size(); ++i)
+      if (bar.buttons[i].tip.empty()) bar.buttons[i].tip = Tool_Entries()[i].letters;
+  }
+  return bar;
 }
 
 void Create_Wendrel_Window() {
@@ -119,7 +151,10 @@ void Create_Wendrel_Window() {
                         .height = 140,
                         .menu = Main_Menu(),
                         .tool_bars = {Main_Tool_Bar()},
-                        .status_parts = {1200, 4350, 650, 1400, 410, 560, 425}});
+                        .status_parts = {1200, 4350, 650, 1400, 410, 560, 425},
+                        .stays_on_top = Settings().behaviour == "onTop",
+                        .left = 10,
+                        .top = 10});
   wk::Set_Status_Text(1, "Working Directory:");
   wk::Set_Status_Text(3, "Code File:");
   wk::Set_Status_Text(5, "Type:");

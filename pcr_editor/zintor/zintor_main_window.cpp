@@ -101,23 +101,13 @@ std::string Tool_Strip() {
   if (File_Units::File_Exists(path)) return path;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const int bitmap = wk::Create_Bitmap(Tool_Images * Tool_Size, Tool_Size);
-  if (bitmap == 0) return {};
-  wk::Select_Bitmap(bitmap);
-  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
-  wk::Set_Units(0.0, 0.0, Tool_Images, 1.0);
   const wk::Colour groups[] = {{40, 90, 170}, {40, 130, 60}, {170, 60, 40}, {120, 60, 150},
                                {200, 140, 0}, {90, 90, 90}};
   const int group_of[] = {0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 4, 5};
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.5, true);
-  wk::Set_Text_Alignment(wk::Text_Across::Centre);
-  for (int k = 0; k < Tool_Images; ++k) {
-    wk::Set_Colour(groups[group_of[k]]);
-    wk::Set_Fill(wk::Fill_Style::Solid);
-    wk::Draw_Rectangle(k + 0.08, 0.08, k + 0.92, 0.92);
-    wk::Set_Colour(wk::White);
-    wk::Draw_Text(k + 0.5, 0.3, Tool_Letters[k]);
-  }
+  std::vector<wk::Lettered_Square> squares;
+  for (int k = 0; k < Tool_Images; ++k) squares.push_back({Tool_Letters[k], groups[group_of[k]]});
+  const int bitmap = wk::Lettered_Strip(squares, Tool_Size, wk::White);
+  if (bitmap == 0) return {};
   const bool saved = wk::Save_Bitmap_Png(bitmap, path);
   wk::Destroy_Bitmap(bitmap);
   return saved ? path : std::string();

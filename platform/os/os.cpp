@@ -236,6 +236,11 @@ std::vector<std::string> Command_Words(std::string_view text) {
   return words;
 }
 
+bool Program_Found(std::string_view program) {
+  const auto path = Resolve_Program(std::string(program));
+  return path && Is_Executable_File(*path);
+}
+
 int Run_Program_Serving(const std::vector<std::string>& argv, const std::function<void()>& serve,
                         int interval_ms) {
   if (argv.empty() || argv[0].empty()) return -1;

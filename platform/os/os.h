@@ -52,6 +52,9 @@ int Run_Program(const std::vector<std::string>& argv, bool wait);
 // Run_Program gives it, -1 when it could not be started.
 int Run_Program_Serving(const std::vector<std::string>& argv, const std::function<void()>& serve,
                         int interval_ms = 100);
+// Whether `program` names a program that Run_Program could start: a name
+// with a separator an executable file there, any other one found on PATH.
+bool Program_Found(std::string_view program);
 // The words of a command setting, split at blanks and tabs, for an argument
 // vector: "xterm -e" gives "xterm" and "-e"; a part in double quotes is
 // (part of) one word with its blanks kept and without its quotes, so

@@ -430,7 +430,7 @@ void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   State().tool_bars.emplace_back(bar);
   Fill_Tool_Bar(bar, tool_bar, [bar](const Tool_Button& button) {
     QAction* action = Command_Action(button.command);
-    return action ? action : New_Action(button.command, Item(button.command, button.tip), bar);
+    return action ? action : New_Action(button.command, Item(button.command, button.tip, button.hint), bar);
   });
 }
 
@@ -678,8 +678,10 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   auto* root = new Root_Window;
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
+  root->setWindowFlag(Qt::WindowStaysOnTopHint, layout.stays_on_top);
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));
+  if (layout.left >= 0 && layout.top >= 0) root->move(layout.left, layout.top);
   Fill_Menu(root->menuBar(), layout.menu);
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);

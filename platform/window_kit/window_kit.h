@@ -206,6 +206,7 @@ struct Tool_Button {
   // (red + 256 green + 65536 blue).
   std::string picture_text{};
   int picture_colour = 0x804020;
+  std::string hint{};  // the status-bar hint of a button that no menu item shares
 };
 // A button with a painted picture.
 inline Tool_Button Painted_Button(int command, std::string tip, std::string picture, int colour) {
@@ -228,6 +229,8 @@ struct Root_Window_Layout {
   Menu menu{};
   std::vector<Tool_Bar> tool_bars{};
   std::vector<int> status_parts{};  // widths, see Set_Status_Parts; empty: none
+  bool stays_on_top = false;         // kept above the other windows
+  int left = -1, top = -1;           // the frame's top left corner; -1: the window system's choice
 };
 // Opens (or rebuilds) the root window and shows it.
 void Open_Root_Window(const Root_Window_Layout& layout);
@@ -502,7 +505,9 @@ int Last_Dialog_Button();
 // field changes and close request come as messages through Wait_Message.
 void Show_Dialog(int dialog);
 // The dialog fills a window (0: the root window); messages as modeless.
-void Embed_Dialog(int dialog, int window);
+// With `scrolls` a dialog taller than the window scrolls in it, so that the
+// window keeps the size it was opened at (a small screen).
+void Embed_Dialog(int dialog, int window, bool scrolls = false);
 // The dialog on the left of a window (taking `dialog_share` of its width)
 // beside a drawing pane that the drawing routines address by the window's
 // number.
@@ -654,6 +659,26 @@ bool Save_Bitmap_Png(int bitmap, std::string_view file_name);
 // The bitmap's pixels (0xAARRGGBB, rows from the top); false when there is
 // no such bitmap.
 bool Bitmap_Cells(int bitmap, std::vector<std::uint32_t>& cells, int& width, int& height);
+
+// Pictures of a program's own (tool-bar buttons, icons) painted into a
+// bitmap that lives for the whole run: `count` squares of `side` pixels
+// side by side on `background` (a bitmap is opaque), each painted by
+// `paint(k)` with the drawing routines in units where square k spans
+// [k, k + 1] x [0, 1]; 0 when no bitmap can be made.  The background stays
+// the one in force, the text alignment is Left afterwards.
+int Painted_Strip(int count, int side, Colour background, const std::function<void(int)>& paint);
+// The simplest such pictures: a square of a colour with a few letters in
+// white across it, one per entry.
+struct Lettered_Square {
+  std::string letters{};
+  Colour colour{};
+};
+int Lettered_Strip(const std::vector<Lettered_Square>& squares, int side, Colour background);
+// Gives the buttons of a tool bar, separators aside and in their order,
+// the squares of `squares` as their pictures (at the bar's image size, on
+// the light grey of a tool bar); false, the bar as it was, when the
+// pictures cannot be made.
+bool Set_Lettered_Pictures(Tool_Bar& bar, const std::vector<Lettered_Square>& squares);
 
 // ---- 2D drawing -----------------------------------------------------------------
 //

@@ -563,12 +563,20 @@ void Show_Dialog(int dialog) {
   d->raise();
 }
 
-void Embed_Dialog(int dialog, int window) {
+void Embed_Dialog(int dialog, int window, bool scrolls) {
   Kit_Dialog* d = Find_Dialog(dialog);
   if (!d || d->use == Use::Modal || !Window_Widget(window)) return;
   d->setWindowFlags(Qt::Widget);
   Show_As(d, Use::Embedded);
-  Set_Window_Content(window, d);
+  if (scrolls) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(d);
+    Set_Window_Content(window, scroll);
+  } else {
+    Set_Window_Content(window, d);
+  }
   d->show();
 }
 

@@ -511,6 +511,28 @@ Image Tool_Button_Picture(int window, int command) {
   return Image_Of(a->icon().pixmap(size).toImage());
 }
 
+std::string Tool_Button_Tip(int window, int command) {
+  const QAction* a = Window_Tool_Action(window, command);
+  return a ? From_Q(a->toolTip()) : std::string();
+}
+
+std::string Tool_Button_Hint(int window, int command) {
+  const QAction* a = Window_Tool_Action(window, command);
+  return a ? From_Q(a->statusTip()) : std::string();
+}
+
+std::pair<int, int> Window_Corner(int window) {
+  const QWidget* w = Window_Widget(window);
+  if (!w) return {0, 0};
+  const QPoint at = w->frameGeometry().topLeft();
+  return {at.x(), at.y()};
+}
+
+bool Window_Stays_On_Top(int window) {
+  const QWidget* w = Window_Widget(window);
+  return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 Image Field_Picture(int dialog, int field) {
   QWidget* d = Dialog_Widget(dialog);
   auto* label = d ? d->findChild<QLabel*>(Field_Object_Name(field)) : nullptr;
@@ -894,9 +916,13 @@ Screen_Picture On_Screen(QWidget* widget) {
   QCoreApplication::sendPostedEvents();
   widget->repaint();
   QScreen* screen = widget->screen();
-  const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-  const QPixmap shown = screen->grabWindow(0, at.x(), at.y(), widget->width(), widget->height());
-  return {From_Q_Image(shown.toImage()), From_Q_Image(widget->grab().toImage())};
+  // The part of the widget that shows (a dialog that scrolls in its window
+  // shows only the part in view).
+  const QRect part = widget->visibleRegion().boundingRect();
+  if (part.isEmpty()) return {};
+  const QPoint at = widget->mapToGlobal(part.topLeft());
+  const QPixmap shown = screen->grabWindow(0, at.x(), at.y(), part.width(), part.height());
+  return {From_Q_Image(shown.toImage()), From_Q_Image(widget->grab(part).toImage())};
 }
 
 }  // namespace

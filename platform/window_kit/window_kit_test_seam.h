@@ -161,6 +161,14 @@ Image Grab_GL(int window);
 // The picture a tool button of a window (0: the root window) shows, at
 // its bar's size; empty when it shows none.
 Image Tool_Button_Picture(int window, int command);
+// The tip a tool button of a window (0: the root window) shows, and the
+// hint the status bar shows while the pointer is on it.
+std::string Tool_Button_Tip(int window, int command);
+std::string Tool_Button_Hint(int window, int command);
+// The top left corner of a window's frame on the screen (x, y).
+std::pair<int, int> Window_Corner(int window);
+// Whether a window (0: the root window) is kept above the other windows.
+bool Window_Stays_On_Top(int window);
 // The picture a loaded dialog's picture field shows; empty when none.
 Image Field_Picture(int dialog, int field);
 // Whether a shown tool bar of the window has the button in its row, not
@@ -186,7 +194,8 @@ struct Screen_Picture {
 Screen_Picture Grab_Text_Pane_On_Screen(int window);
 Screen_Picture Grab_Drawing_On_Screen(int window);
 // A shown dialog (also one embedded in a window), its own picture the
-// dialog's rendering.
+// dialog's rendering; of a dialog that scrolls in its window, the part in
+// view.
 Screen_Picture Grab_Dialog_On_Screen(int dialog);
 // A window whole (menu, tool bars, panes, status bar), its own picture the
 // window's rendering.

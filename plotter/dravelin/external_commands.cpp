@@ -23,22 +23,7 @@ namespace Dravelin {
 namespace fs = std::filesystem;
 namespace wk = Window_Kit;
 
-bool Program_Found(const std::string& program) {
-  std::error_code e;
-  const auto runnable = [&e](const fs::path& p) {
-    return fs::is_regular_file(p, e) && (fs::status(p, e).permissions() & fs::perms::owner_exec) != fs::perms::none;
-  };
-  if (program.empty()) return false;
-  if (program.find('/') != std::string::npos) return runnable(program);
-  const std::string path = OS::Get_Env("PATH").value_or("");
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    const std::size_t to = std::min(path.find(':', from), path.size());
-    if (to > from && runnable(fs::path(path.substr(from, to - from)) / program)) return true;
-    from = to + 1;
-  }
-  return false;
-}
+bool Program_Found(const std::string& program) { return OS::Program_Found(program); }
 
 int Run_Program_Waited(const std::vector<std::string>& argv) {
   return OS::Run_Program_Serving(argv, [] {

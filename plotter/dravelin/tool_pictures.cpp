@@ -32,7 +32,8 @@ struct Picture {
 
 constexpr wk::Colour Run_Blue{40, 90, 170}, Run_Green{40, 130, 60}, Run_Red{170, 60, 40},
     Run_Purple{120, 60, 150}, Run_Amber{200, 140, 0}, Dark{60, 60, 60}, Paper{250, 250, 240},
-    Folder_Yellow{230, 190, 70}, Ok_Green{0, 150, 0}, Stop_Red{210, 0, 0};
+    Folder_Yellow{230, 190, 70}, Ok_Green{0, 150, 0}, Stop_Red{210, 0, 0},
+    Bar_Grey{239, 239, 239};  // the light grey of a tool bar
 
 const std::vector<Picture>& Pictures() {
   static const std::vector<Picture> p = {
@@ -346,22 +347,6 @@ void Paint(const Square& q, const Picture& p) {
   wk::Set_Fill(wk::Fill_Style::Outline);
 }
 
-// A bitmap of `count` squares of `side` pixels, each painted by `paint`
-// in units where the square k spans [k, k + 1] x [0, 1], on the light grey
-// of a tool bar (the kit's bitmaps are opaque).
-int Painted_Strip(int count, int side, const std::function<void(int)>& paint) {
-  const int bitmap = wk::Create_Bitmap(count * side, side);
-  if (bitmap == 0) return 0;
-  wk::Select_Bitmap(bitmap);
-  wk::Set_Area(0.0, 0.0, 1.0, 1.0);
-  wk::Set_Units(0.0, 0.0, count, 1.0);
-  wk::Set_Background(wk::Colour{239, 239, 239});
-  wk::Clear_Drawing();
-  for (int k = 0; k < count; ++k) paint(k);
-  wk::Set_Text_Alignment(wk::Text_Across::Left);
-  return bitmap;
-}
-
 }  // namespace
 
 const std::vector<int>& Tool_Picture_Commands() {
@@ -384,7 +369,7 @@ int Tool_Picture_Strip() {
   static int strip = 0;
   if (strip > 0 && wk::Bitmap_Exists(strip)) return strip;
   const std::vector<Picture>& p = Pictures();
-  strip = Painted_Strip(static_cast<int>(p.size()), Tool_Picture_Size,
+  strip = wk::Painted_Strip(static_cast<int>(p.size()), Tool_Picture_Size, Bar_Grey,
                         [&p](int k) { Paint(Square{double(k)}, p[static_cast<std::size_t>(k)]); });
   return strip;
 }
@@ -392,7 +377,7 @@ int Tool_Picture_Strip() {
 int About_Icon_Bitmap() {
   static int icon = 0;
   if (icon > 0 && wk::Bitmap_Exists(icon)) return icon;
-  icon = Painted_Strip(1, 48, [](int) {
+  icon = wk::Painted_Strip(1, 48, Bar_Grey, [](int) {
     const Square q{0.0};
     q.Box(0.04, 0.04, 0.96, 0.96, Paper, Dark);
     wk::Set_Colour(Dark);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "pir_data.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/format_io.h"
 
 namespace GQuendal {
@@ -123,6 +124,28 @@ void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file
     }
   }
   form.Full_Irreps = full;
+}
+
+std::string Smb_Text_Fault(const std::vector<std::string>& lines, std::string_view file_name) {
+  const std::string file(file_name);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (ORBX_Kit::Holds_Binary_Bytes(lines[i]))
+      return file + ", line " + std::to_string(i + 1) + ": binary data, not the text of a Quendal input file";
+  std::size_t first_text = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = Trim(lines[i]);
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    if (first_text == lines.size()) first_text = i;
+    std::string key = line.substr(0, 4);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // The lines the form reads (and the irreps blocks it passes over).
+    for (const char* k : {"TITL", "SPGR", "GEN ", "LITT", "FULL", "KVEC", "BASI", "ATOM", "SUBL"})
+      if (key == k) return {};
+  }
+  if (first_text == lines.size()) return {};
+  return file + ", line " + std::to_string(first_text + 1) + ": \"" + Trim(lines[first_text]).substr(0, 40) +
+         "\" is not a line of a Quendal input file, and no line of the file is (TITLE, SPGR, GEN, KVEC, "
+         "BASIR, ATOM or SUBL)";
 }
 
 std::vector<std::string> Smb_Lines(const Smb_Form_Data& form, std::optional<std::string_view> db_directory,

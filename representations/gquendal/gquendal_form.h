@@ -39,6 +39,11 @@ void Reset_Form_Data(Smb_Form_Data& form);
 void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file_name, Smb_Form_Data& form,
                     std::vector<std::string>& notes);
 
+// Why the lines of a file are not an .smb file to read into the form,
+// naming the file and the line: a line of binary bytes, or text of which no
+// line is one the form reads; empty when they read (an empty file too).
+std::string Smb_Text_Fault(const std::vector<std::string>& lines, std::string_view file_name);
+
 // The lines of the .smb file of the form.  With the full irreps, the data
 // base is read from `db_directory` once (`db_loaded`); when its block cannot
 // be written the warning comment stands in its place and `db_message`

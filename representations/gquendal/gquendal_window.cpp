@@ -91,20 +91,28 @@ void Reset_All() {
   s.Working_Directory.clear();
 }
 
-void Read_Smb_File() {
+// False (with a box) when the file is not there or is no .smb file to
+// read; the form and the paths are then left as they were.
+bool Read_Smb_File() {
   GQuendal_State& s = State();
-  if (Trim(s.Path_Without_Extension).empty()) return;
+  if (Trim(s.Path_Without_Extension).empty()) return true;
   const std::string name = s.Path_Without_Extension + ".smb";
   if (!fs::exists(name)) {
     Error_Box("File not exists: " + name);
-    return;
+    return false;
+  }
+  const std::vector<std::string> lines = File_Lines(name);
+  if (const std::string fault = Smb_Text_Fault(lines, fs::path(name).filename().string()); !fault.empty()) {
+    Error_Box(fault);
+    return false;
   }
   std::vector<std::string> notes;
-  Read_Smb_Lines(File_Lines(name), name, s.Form, notes);
+  Read_Smb_Lines(lines, name, s.Form, notes);
   for (const std::string& n : notes) Error_Box(n);
   const fs::path dir = fs::path(name).parent_path();
   if (!dir.empty()) s.Working_Directory = fs::absolute(dir).string();
   Put_Form_Values();
+  return true;
 }
 
 void Get_Form_Values() {
@@ -210,7 +218,13 @@ void Show_Text_File(const std::string& extension) {
 void Run_Quendal() {
   GQuendal_State& s = State();
   wk::Set_Cursor(0, wk::Cursor_Shape::Wait);
-  const int status = OS::Run_Program({"quendal", Trim(s.Code_Of_Files).substr(0, 80)}, true);
+  // While quendal runs the window stays painted and answers; what the user
+  // asks for meanwhile is dropped, so that nothing reads or writes the files
+  // of the run before it ends.
+  const int status = OS::Run_Program_Serving({"quendal", Trim(s.Code_Of_Files).substr(0, 80)}, [] {
+    while (wk::Poll_Message()) {
+    }
+  });
   wk::Set_Cursor(0, wk::Cursor_Shape::Arrow);
   if (status == -1) {
     Error_Box("The program quendal cannot be started: it is not found on the search path (PATH)");
@@ -230,9 +244,12 @@ void Open_File() {
   const auto chosen = wk::Select_File(wk::File_Mode::Open, Smb_Filter, Program_Title);
   // Cancel keeps the form and the paths as they were.
   if (!chosen) return;
+  // A file that cannot be read leaves the form as it shows and the paths
+  // of the file before, so that Save and Run go on with those.
+  const GQuendal_State before = State();
   Reset_All();
   Set_Paths_From(*chosen);
-  Read_Smb_File();
+  if (!Read_Smb_File()) State() = before;
 }
 
 void Save_As() {
@@ -362,18 +379,22 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
                                    Item(Zk_Command, "ZK Files", "View a ZK extenxion files")}),
                  Item(Help_Command, "Help", "Help"), Item(Exit_Top, "Exit", "Quit of the Program")};
   wk::Tool_Bar bar;
+  bar.image_size = 16;
   bar.buttons = {{New_Command, "New Data"},
                  {Open_Command, "Open File"},
                  {Save_Command, "Save data on File"},
                  {Save_As_Command, "Save Data File as..."},
                  {0, ""},
                  {Run_Command, "Run Quendal program"},
-                 {View_Command, "View results of Quendal calculations"},
+                 {.command = View_Command, .tip = "View results of Quendal calculations", .hint = "View Calculations"},
                  {0, ""},
                  {Help_Command, "Help"},
                  {Edit_Command, "Edit current input file"},
                  {0, ""},
                  {Exit_Top, "Quit of program"}};
+  const wk::Colour files{40, 90, 170}, run{40, 130, 60}, help{120, 60, 150}, quit{170, 60, 40};
+  wk::Set_Lettered_Pictures(bar, {{"N", files}, {"O", files}, {"S", files}, {"SA", files},
+                                  {"R", run}, {"V", run}, {"?", help}, {"Ed", help}, {"E", quit}});
   layout.tool_bars = {bar};
   layout.status_parts = {6000, 3000};
   wk::Open_Root_Window(layout);

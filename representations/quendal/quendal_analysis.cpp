@@ -65,6 +65,9 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
   for (const Smb_Item& it : in.Items)
     if (it.Keyword == Smb_Keyword::Irreps_Block && first_block < 0) first_block = it.Block;
   std::vector<const Smb_Item*> sites;
+  // The lines that gave the space group, for a group that cannot be built.
+  const Smb_Item* spgr_item = nullptr;
+  const Smb_Item* gen_item = nullptr;
   for (const Smb_Item& it : in.Items) {
     switch (it.Keyword) {
       case Smb_Keyword::Title:
@@ -73,6 +76,7 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
         break;
       case Smb_Keyword::Spgr: {
         data.Spg_Symbol = it.Text;
+        spgr_item = &it;
         W(" => Symbol of the space group: " + Trimmed(it.Text));
         data.Spg_Given = true;
         data.Gen_Given = false;
@@ -88,6 +92,7 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
       }
       case Smb_Keyword::Gen:
         data.Gen_Text = it.Text;
+        gen_item = &it;
         W(" => List of space group generators: " + Trimmed(it.Text));
         data.Gen_Given = true;
         break;
@@ -128,13 +133,24 @@ bool Quendal_Analysis_Of_Lines(const std::vector<std::string>& lines, const std:
         Little_Group_State& lg = data.Little_Group;
         std::string why;
         bool ok = true;
+        // A group that cannot be built is the fault of the line that gave
+        // it, not of the propagation vector that asked for it.
+        ORBX_Space_Groups::SpaceGroup_Record group;
+        if (!Build_Working_Group(source, group, why)) {
+          const Smb_Item* given = source.Generators_As_Text ? gen_item : spgr_item;
+          const char* keyword = source.Generators_As_Text ? "GEN" : "SPGR";
+          message = " => " + why;
+          if (given)
+            message += std::string("\n => (") + keyword + " at line " + std::to_string(given->Line + 1) +
+                       " of file " + input_name + ")";
+          return false;
+        }
         if (data.Irreps_From_File) {
           // The irreps of the file belong to its operators: a block whose
           // operators are not those of the group given (another setting or
           // origin of it) is set aside and the irreps are calculated.
           const Smb_Irreps_Block& b = in.Blocks[static_cast<std::size_t>(block)];
-          ORBX_Space_Groups::SpaceGroup_Record group;
-          if (Build_Working_Group(source, group, why)) {
+          {
             const int outside = Operator_Outside_Group(b.Store, group);
             if (outside >= 0) {
               const std::string line =

@@ -11,6 +11,7 @@
 #include "launchers/gstovalen/gstovalen.h"
 #include "launchers/tests/launcher_stubs.h"
 #include "support/test_files.h"
+#include "support/tool_pictures.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -59,6 +60,23 @@ class GStovalen_Window : public ::testing::Test {
   Launcher_Stubs::Env kestrano{"KESTRANO", std::nullopt};
   Launcher_Stubs::Env path{"PATH", Launcher_Stubs::Path_With(scratch.Path() / "bin")};
 };
+
+TEST_F(GStovalen_Window, TheWindowStandsAtItsCornerAndEveryToolButtonHasAPictureAndItsTip) {
+  std::pair<int, int> corner{-1, -1};
+  seam::Script_Action([&] {
+    corner = seam::Window_Corner(0);
+    Tool_Pictures::Expect_Pictures_And_Tips(
+        0,
+        {{Command::New, "New Data"}, {Command::Open, "Open a Stovalen File"},
+         {Command::Save, "Save a Stovalen File"}, {Command::Print, "Print a Stovalen File"},
+         {Command::Run, "Run a calculation task"},
+         {Command::View_Final, "View the final Output Information"},
+         {Command::Exit, "Quit of the Program"}},
+        16);
+  });
+  Stovalen_Main({});
+  EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
+}
 
 TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsTheListing) {
   Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
@@ -110,7 +128,10 @@ TEST_F(GStovalen_Window, AMissingStovalenGetsABoxNamingItAndAMissingViewToo) {
   Stovalen_Main({(Data() / "ni.red").string()});
   const auto texts = Box_Texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("stovalen could not be started"), std::string::npos);
+  // Stovalen comes from another maker: the box says so, and where it goes.
+  EXPECT_EQ(texts[0],
+            "The program stovalen could not be started: it is not part of this suite; put it on "
+            "the search path (PATH)");
   EXPECT_EQ(texts[1], "The file nickel_out.rej does not exist!");
 }
 

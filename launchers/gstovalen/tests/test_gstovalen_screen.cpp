@@ -1,6 +1,6 @@
 // GStovalen on a real X server (xvfb-run, Qt's xcb platform): the input
-// dialog with a file open, read back from the screen and held against the
-// dialog's own rendering.
+// dialog with a file open, the main window and the About box, read back
+// from the screen and held against their own rendering.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,6 +8,7 @@
 #include "launchers/gstovalen/gstovalen.h"
 #include "launchers/tests/launcher_stubs.h"
 #include "support/pixel_checks.h"
+#include "support/small_screen.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -43,6 +44,27 @@ TEST(GStovalen_Screen, TheInputDialogWithAFileOpenIsPaintedOnTheScreen) {
     seam::Write_Png(picture.screen, (Start_Directory / "gstovalen_screen.png").string());
     seam::Write_Png(picture.own, (Start_Directory / "gstovalen_own.png").string());
   }
+}
+
+TEST(GStovalen_Screen, TheMainWindowAndTheAboutBoxArePaintedWholeOnASmallScreen) {
+  Launcher_Stubs::Scratch scratch;
+  Launcher_Stubs::Write_File(scratch.Path() / "ni.red",
+                             "TITLE Nickel\nCELL 3.52 3.52 3.52 90 90 90\nSPGR F m -3 m\n");
+  seam::Clear_Records();
+  std::vector<Pixel_Checks::Screen_Look> looks = {
+      {"gstovalen_main", 0, 0}, {"gstovalen_about", GStovalen::About_Dialog, GStovalen::Command::About}};
+  seam::Script_Action([&] {
+    looks[0].picture = seam::Grab_Window_On_Screen(0);
+    looks[0].inside = seam::Window_Inside_Screen(0);
+    seam::Queue_Dialog_Answer({.dialog = looks[1].dialog, .button = 0, .look = [&] {
+                                 looks[1].picture = seam::Grab_Dialog_On_Screen(looks[1].dialog);
+                                 looks[1].inside = seam::Dialog_Inside_Screen(looks[1].dialog);
+                               }});
+  });
+  seam::Script_Menu_Command(GStovalen::Command::About);
+  GStovalen::Stovalen_Main({"ni.red"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  Small_Screen::Expect_Shown_Whole(looks, Start_Directory);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 // dimension file read back by the engine's reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "launchers/tests/launcher_stubs.h"
 #include "launchers/wendrel/wendrel.h"
+#include "support/tool_pictures.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -45,16 +47,35 @@ std::string Settings_File(const fs::path& last) {
          last.string() + "\n \n";
 }
 
+// The file names of the suite's programs that the launcher starts, as the
+// build makes them (SUITE_PROGRAMS, separated by colons).
+Strings Suite_Programs() {
+  Strings names;
+  const char* list = std::getenv("SUITE_PROGRAMS");
+  std::string word;
+  for (const char* c = list ? list : ""; ; ++c) {
+    if (*c == ':' || *c == '\0') {
+      if (!word.empty()) names.push_back(word);
+      word.clear();
+      if (*c == '\0') break;
+    } else {
+      word += *c;
+    }
+  }
+  return names;
+}
+
 class Wendrel_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     seam::Clear_Records();
     fs::create_directories(Work());
     fs::create_directories(Install());
-    for (const char* p :
-         {"GStovalen", "Veskor", "GValtren", "dicvol06", "Zintor", "GHarmesk", "Vistrelle",
-          "Dravelin", "treor90", "GQuendal", "dravelin-2006", "tarvessa", "Lumbrest", "KestranoW",
-          "KestranoC", "myterm", "myedit", "mybrowser", "tool2"})
+    // The suite's programs stand in under the names the build gives them,
+    // so that a name the launcher starts that no build makes is caught.
+    for (const std::string& p : Suite_Programs()) Launcher_Stubs::Write_Stub(Bin(), p);
+    for (const char* p : {"dicvol06", "treor90", "dravelin-2006", "tarvessa", "myterm", "myedit",
+                          "mybrowser", "tool2"})
       Launcher_Stubs::Write_Stub(Bin(), p);
     Settings() = Wendrel_Settings{};
     State() = Wendrel_State{};
@@ -209,6 +230,46 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
   EXPECT_EQ(State().editor_window, 0);
 }
 
+// Every button of the tool bar shows a picture of its own, painted (a
+// square of colour with white letters on it), keeps its tip and sends its
+// command; "onTop" in the settings keeps the window above the others.
+TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndTheWindowItsCornerAndOnTop) {
+  const Tool_Pictures::Buttons buttons = {
+      {40005, "Search Input Files"}, {40003, "Run Editor"}, {40006, "Run Stovalen"},
+      {40007, "Run Veskor"}, {40102, "Run DICVOL"}, {40109, "Run TREOR-90"},
+      {40118, "Run  lumbrest"}, {40103, "Run Zintor"}, {40119, "Zintor 2.0"},
+      {40104, "Run Kestrano"}, {40108, "Run  Dravelin"}, {40111, "Run Dravelin-2006"},
+      {40107, "Run Vistrelle"}, {40105, "Run GHarmesk"}, {40101, "Run Valtren"},
+      {40110, "Run Quendal"}, {40113, "Run Crystallographic Calculator"},
+      {40106, "Info about  XLENS"}, {40117, ""}, {40112, ""}, {40114, ""}, {40115, ""},
+      {40011, "Help"}, {40013, "Connect to the Kestrano Web"}};
+  Write_File(Install() / "wkn.set", "  Behaviour = onTop\n");
+  bool on_top = false, reachable = true;
+  std::pair<int, int> corner{-1, -1};
+  seam::Script_Action([&] {
+    on_top = seam::Window_Stays_On_Top(0);
+    corner = seam::Window_Corner(0);
+    Tool_Pictures::Expect_Pictures_And_Tips(0, buttons, 32);
+    for (const auto& b : buttons) reachable = reachable && seam::Tool_Button_Reachable(0, b.first);
+    seam::Click_Menu_Command(Command::Help);  // the button's action
+  });
+  seam::Script_Menu_Command(Command::Exit);
+  Wendrel_Main({});
+  EXPECT_TRUE(on_top);
+  EXPECT_TRUE(reachable);
+  EXPECT_EQ(corner, (std::pair<int, int>{10, 10}));
+  ASSERT_FALSE(seam::Shown_Boxes().empty());
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Sorry, It is under construction!");
+  // "Expose" leaves the window among the others.
+  Write_File(Install() / "wkn.set", "  Behaviour = Expose\n");
+  seam::Clear_Records();
+  on_top = true;
+  seam::Script_Action([&] { on_top = seam::Window_Stays_On_Top(0); });
+  seam::Script_Menu_Command(Command::Exit);
+  Wendrel_Main({});
+  EXPECT_FALSE(on_top);
+}
+
 // One command against the stubs: the files of the directory, the current
 // file, and the program and argument vector it starts.
 struct Start_Case {
@@ -224,8 +285,8 @@ struct Start_Case {
 
 TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
   const std::vector<Start_Case> cases = {
-      {"no current code", 40110, "", {"run1.smb"}, "GQuendal", {}},
-      {"the code's .smb", 40110, "run1.pcr", {"run1.smb"}, "GQuendal", {"run1.smb"}},
+      {"no current code", 40110, "", {"run1.smb"}, "gquendal", {}},
+      {"the code's .smb", 40110, "run1.pcr", {"run1.smb"}, "gquendal", {"run1.smb"}},
       {"the run11.vtl fallback",
        40107,
        "run1.pcr",
@@ -237,7 +298,7 @@ TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
        "run1.pcr",
        {"run1.sat"},
        "myterm",
-       {"-e", "Lumbrest", "run1.sat"}},
+       {"-e", "lumbrest", "run1.sat"}},
       {"a name with a blank", 40006, "my run.red", {"my run.red"}, "GStovalen", {"my run.red"}},
       {"a .red missing", 40006, "run1.pcr", {}, "GStovalen", {}},
       {"the editor's control file", 40103, "run1.pcr", {"run1.pcr"}, "Zintor", {"run1.pcr"}},
@@ -246,7 +307,7 @@ TEST_F(Wendrel_Test, EveryProgramCommandStartsItsProgramWithTheFileOfTheCode) {
        40101,
        "run1.pcr",
        {"run1.cfl"},
-       "GValtren",
+       "gvaltren",
        {"run1.cfl"}},
       {"a program without files", 40007, "run1.pcr", {"run1.pcr"}, "Veskor", {}},
       {"the calculator", 40113, "run1.pcr", {}, "tarvessa", {}},
@@ -367,6 +428,22 @@ TEST_F(Wendrel_Test, AMissingProgramGetsABoxNamingItAndTheInstalledEditorBuildIs
       (Strings{"The program KestranoX could not be started: it is not installed or not on PATH",
                "Sorry, this version of Zintor is not implemented yet!"}));
   EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Install(), "nzintor"), Strings{"run1.pcr"});
+}
+
+// The programs of other makers that the tool bar starts by name: missing,
+// each box says that it is not the suite's and where to set it, and
+// nothing is started (not even the console window they would run in).
+TEST_F(Wendrel_Test, AProgramOfAnotherMakerThatIsMissingIsSaidNotToBePartOfTheSuite) {
+  Take_File_Name("run1.pcr");
+  Write_File(Work() / "run1.xy", "! file\n");
+  for (const char* p : {"dravelin-2006", "tarvessa", "dicvol06", "treor90"}) fs::remove(Bin() / p);
+  for (const int c : {40111, 40113, 40102, 40109}) Wendrel_Command(c);
+  const std::string tail =
+      " could not be started: it is not part of this suite; set its path in Settings (External "
+      "Programs) or put it on the search path (PATH)";
+  EXPECT_EQ(Box_Texts(), (Strings{"The program dravelin-2006" + tail, "The program tarvessa" + tail,
+                                  "The program dicvol06" + tail, "The program treor90" + tail}));
+  EXPECT_FALSE(Launcher_Stubs::Was_Started(Bin(), "myterm"));
 }
 
 TEST_F(Wendrel_Test, ToolsTheEditorManualsAndPagesStartWhatTheSettingsName) {

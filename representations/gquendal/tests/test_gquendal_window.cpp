@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
+#include "os/tests/support/wait_for.h"
 #include "representations/gquendal/gquendal_window.h"
+#include "support/tool_pictures.h"
 #include "text_math/tests/support/text_variants.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -106,6 +109,73 @@ TEST_F(GQuendal_Window, Save_Writes_What_Reads_Back_And_Run_Shows_The_Listing) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+// quendal behind a stand-in that holds the run until the test lets it go,
+// which the test does only from inside GQuendal's own thread once the
+// window has been resized and a menu click answered during the run.  A
+// window that is not served while it waits never gets there; the stand-in
+// then gives up after a minute and says so.
+TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  const char* q = std::getenv("QUENDAL_DIR");
+  ASSERT_NE(q, nullptr);
+  {
+    std::ofstream stub(bin / "quendal");
+    stub << "#!/bin/sh\n: > started.tmp && mv started.tmp started\ni=0\n"
+            "while [ ! -f released ]; do\n  i=$((i+1)); [ $i -gt 1200 ] && { : > gave_up; break; }\n"
+            "  sleep 0.05\ndone\nexec \"" << (fs::path(q) / "quendal").string() << "\" \"$@\"\n";
+  }
+  fs::permissions(bin / "quendal", fs::perms::owner_all);
+  ::setenv("PATH", (bin.string() + ":" + path_).c_str(), 1);
+  bool served = false;
+  int width = 0;
+  std::size_t windows_during_run = 99;
+  std::thread user([&] {
+    if (!Test_Wait::For_File(dir_ / "started")) return;
+    seam::Act_When_Served([&] {
+      served = true;
+      seam::Resize_Window(0, 900, 700);
+      seam::Click_Menu_Command(Qdl_Command);
+      seam::Act_When_Served([&] {
+        width = wk::Window_Width(0);
+        windows_during_run = wk::Child_Windows().size();
+        std::ofstream(dir_ / "released");
+      });
+    });
+  });
+  Fill("fe", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe", {0.1, 0.2, 0.3}}});
+  seam::Script_Menu_Command(Run_Command);
+  std::vector<std::string> editor;
+  seam::Script_Action([&] { editor = wk::Pane_Lines(State().Editor_Window); });
+  seam::Script_Action([] { wk::Post_Message({wk::Message_Kind::Close_Request, State().Editor_Window}); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  user.join();
+  EXPECT_TRUE(served);
+  EXPECT_FALSE(fs::exists(dir_ / "gave_up"));
+  EXPECT_EQ(width, 900);
+  // The listing asked for during the run was not shown then; the run's own
+  // listing was, once it ended.
+  EXPECT_EQ(windows_during_run, 0u);
+  EXPECT_TRUE(Has(editor, " => Number of elements of G_k:   4"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+TEST_F(GQuendal_Window, Every_Tool_Button_Has_A_Picture_Of_Its_Own_And_Its_Tip) {
+  seam::Script_Action([] {
+    Tool_Pictures::Expect_Pictures_And_Tips(
+        0,
+        {{New_Command, "New Data"}, {Open_Command, "Open File"}, {Save_Command, "Save data on File"},
+         {Save_As_Command, "Save Data File as..."}, {Run_Command, "Run Quendal program"},
+         {View_Command, "View results of Quendal calculations"}, {Help_Command, "Help"},
+         {Edit_Command, "Edit current input file"}, {Exit_Top, "Quit of program"}},
+        16);
+    // The buttons without a menu item have a hint of their own.
+    EXPECT_EQ(seam::Tool_Button_Hint(0, View_Command), "View Calculations");
+    EXPECT_EQ(seam::Tool_Button_Hint(0, Run_Command), "Run Calculations");
+  });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+}
+
 TEST_F(GQuendal_Window, Full_Group_Block_From_The_Data_Base) {
   Fill("fg", "P 21 21 21", {0.0, 0.0, 0.0}, {{"Mn", {0.1, 0.2, 0.3}}});
   seam::Script_Fill(Form_Dialog, {Full_Irreps_Box, true});
@@ -171,6 +241,39 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_EQ(code_after_save_as, (dir_ / "other").string());
   EXPECT_EQ(code_after_cancel, (dir_ / "other").string());
   EXPECT_EQ(group_after_open, "P -1");
+}
+
+// A binary file and a text of no Quendal lines, each opened over a file
+// read before: the box names the file and the line, the form keeps what
+// it showed and Save goes on writing the file read before.
+TEST_F(GQuendal_Window, A_Binary_Or_Random_File_Is_Named_With_Its_Line_And_The_Form_Stays) {
+  std::ofstream(dir_ / "good.smb") << "TITLE good\nSPGR P 21/c\nKVEC 0.5 0.0 0.5 E\nATOM Fe Fe 0.1 0.2 0.3\n";
+  std::ofstream(dir_ / "junk.smb", std::ios::binary) << std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 19);
+  std::ofstream(dir_ / "words.smb") << "! notes\n\nThe quick brown fox\njumps over 3 dogs\n";
+  std::vector<std::string> groups, codes;
+  std::vector<long long> atoms;
+  for (const char* f : {"good.smb", "junk.smb", "words.smb"}) {
+    seam::Queue_File_Answer({(dir_ / f).string()});
+    seam::Script_Menu_Command(Open_Command);
+    seam::Script_Action([&] {
+      groups.push_back(wk::Field_Text(Form_Dialog, Group_Field));
+      codes.push_back(State().Code_Of_Files);
+      atoms.push_back(wk::Field_Integer(Form_Dialog, Atom_Count_Field));
+    });
+  }
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "junk.smb, line 2: binary data, not the text of a Quendal input file");
+  EXPECT_EQ(boxes[1].text,
+            "words.smb, line 3: \"The quick brown fox\" is not a line of a Quendal input file, and no line "
+            "of the file is (TITLE, SPGR, GEN, KVEC, BASIR, ATOM or SUBL)");
+  EXPECT_EQ(groups, (std::vector<std::string>{"P 21/c", "P 21/c", "P 21/c"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"good", "good", "good"}));
+  EXPECT_EQ(atoms, (std::vector<long long>{1, 1, 1}));
+  EXPECT_TRUE(Has(Lines(dir_ / "good.smb"), "SPGR  P 21/c"));
+  EXPECT_FALSE(Has(Lines(dir_ / "junk.smb"), "SPGR"));
 }
 
 // Open of a file of keywords as users' machines and editors hand it over

@@ -286,8 +286,13 @@ TEST_F(Quendal_Run, Stops_With_A_Message_In_Its_Files) {
       {{"SPGR P 1", "LITTLE_GROUP 1 1 2", "SG_SYMM: x,y,z", "IRREPR#1  1 0 zero 1", "KVEC 0 0 0"},
        {" => Error reading line 4 of file bad.smb"}},
       {{"SPGR P 1", "KVEC 0 0"}, {" => Error reading line 2 of file bad.smb"}},
-      {{"GEN -x+1/5,-y,z", "KVEC 0 0 0"}, {"not a multiple of 1/24: -x+1/5,-y,z"}},
-      {{"SPGR Q 9 9", "KVEC 0 0 0"}, {"The space group cannot be built from: Q 9 9"}},
+      {{"TITLE gen", "GEN -x+1/5,-y,z", "KVEC 0 0 0"},
+       {"not a multiple of 1/24: -x+1/5,-y,z", " => (GEN at line 2 of file bad.smb)"}},
+      // The line blamed for a group that cannot be built is the one that
+      // gave it, not the propagation vector after it.
+      {{"TITLE q", "SPGR Q 9 9", "KVEC 0 0 0"},
+       {"The space group cannot be built from: Q 9 9", "is neither a tabulated space-group symbol",
+        " => (SPGR at line 2 of file bad.smb)"}},
       {{"SPGR P 1"}, {" => Calculation of IRreps omitted ... no KVEC keyword given! "}},
   };
   for (const Case& c : cases) {
@@ -299,6 +304,7 @@ TEST_F(Quendal_Run, Stops_With_A_Message_In_Its_Files) {
       EXPECT_TRUE(Has(qdl, m)) << m;
       EXPECT_TRUE(Has(term, m)) << m;
     }
+    EXPECT_FALSE(Has(term, "IBRAVL")) << c.smb.back();
   }
 }
 
