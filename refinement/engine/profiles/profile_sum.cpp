@@ -563,7 +563,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     if (j >= st.stored_terms.size()) return;
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     for (const Cycle_State::Stored_Term& t : st.stored_terms[j]) {
-      const float fq = f[gr[static_cast<std::size_t>(t.number)]];
+      const float fq = f[t.Group(gr)];
       if (fq != 0.0f) deriv[t.number] += t.value * ci * fq;
     }
   };
@@ -605,7 +605,7 @@ void Build_General_Point_Table(const Pattern_Calculation& c, Cycle_State& st, in
     r.ff_corr = static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p);
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(rc.point.phase)];
     for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
-      if (const unsigned char g = gr[static_cast<std::size_t>(term.number)]; g != G_None)
+      if (const unsigned char g = term.Group(gr); g != G_None)
       {
         t.terms.push_back({term.number, term.value, g});
         // A value that is not finite takes the tested sums.
@@ -644,7 +644,7 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
       if (f.nprof != 0) {
         const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(f.phase)];
         for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
-          t.terms.push_back({term.number, term.value, gr[static_cast<std::size_t>(term.number)]});
+          t.terms.push_back({term.number, term.value, term.Group(gr)});
       }
       f.term_end = static_cast<std::uint32_t>(t.terms.size());
     }
@@ -683,7 +683,7 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
     f.angles = a;
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
-      t.terms.push_back({term.number, term.value, gr[static_cast<std::size_t>(term.number)]});
+      t.terms.push_back({term.number, term.value, term.Group(gr)});
     f.term_end = static_cast<std::uint32_t>(t.terms.size());
   }
   t.pattern = p;
