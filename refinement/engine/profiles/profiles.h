@@ -322,6 +322,9 @@ struct Cycle_State {
     int peaks_pattern = 0;
     std::vector<Fast_Reflection> reflections;  // [k - 1]
     std::vector<Fast_Term> terms;
+    // Bit g: some term acts through group g (the point sums work out no
+    // factor that no term reads).
+    std::uint64_t groups_used = ~std::uint64_t{0};
   };
   Fast_Point_Table fast;
   // The reflections of a pattern of the general point sums, laid out by
