@@ -126,6 +126,8 @@ std::function<void(float)> Mover(const Parameter& p) {
       return [](float d) {
         for (int s = 6; s <= 8; ++s) Phase_Pattern(1, 1).Phase_Values[s] += d;
       };
+    case Kind::Vector:
+      return [slot = p.slot](float d) { Phase(1).Kvec_Values(1, slot) += d; };
   }
   return {};
 }
@@ -144,6 +146,8 @@ int Refine(const Parameter& p) {
       Engine_Test::Refine_Phase(1, 1, 8, 1.0f, n);
       return n;
     }
+    case Kind::Vector:
+      return Engine_Test::Refine_Vector(1, 1, p.slot);
   }
   return 0;
 }

@@ -51,8 +51,9 @@ Difference Compare(int number, const std::function<void(float)>& move, float ste
                    bool weighted = false);
 
 // A refined parameter of phase 1 in pattern 1: a phase slot, a global slot,
-// a slot of atom `atom`, or the cubic metric (slots 6 to 8 together).
-enum class Kind { Phase, Global, Atom, Metric };
+// a slot of atom `atom`, the cubic metric (slots 6 to 8 together), or
+// component `slot` of the first propagation vector.
+enum class Kind { Phase, Global, Atom, Metric, Vector };
 struct Parameter {
   const char* name;
   Kind kind;
