@@ -20,6 +20,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/profiles/tests/profile_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
@@ -42,6 +43,17 @@ struct Start {
   // propagation vector.
   std::string atoms;
   int nat = 2;
+  // The Mn atom's position, and the z component of the propagation vector
+  // with its code.
+  std::array<float, 3> mn_xyz{};
+  float kz = 0.5f;
+  int kz_code = 0;
+  int ncy = 15;
+  // A second Mn atom (nat 3) with the same moment, fixed, at mn2_xyz: the
+  // satellites' intensities then follow the vector through the two
+  // atoms' interference.
+  bool second_mn = false;
+  std::array<float, 3> mn2_xyz{0.61f, 0.08f, 0.79f};
 };
 
 std::string Code(int n) {
@@ -53,7 +65,7 @@ std::string Code(int n) {
 std::string Control_File(const Start& s) {
   int refined = 0;
   for (int n : {s.scale_code, s.a_code, s.c_code, s.back_code, s.moment_codes[0],
-                s.moment_codes[1], s.moment_codes[2]})
+                s.moment_codes[1], s.moment_codes[2], s.kz_code})
     refined += n != 0;
   char line[256];
   std::ostringstream f;
@@ -70,9 +82,11 @@ std::string Control_File(const Start& s) {
   f << line
     << "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
        " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
-       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
-       " 15  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n"
-       "!\n!\n";
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  std::snprintf(line, sizeof line,
+                " %2d  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n",
+                s.ncy);
+  f << line << "!\n!\n";
   std::snprintf(line, sizeof line, "%8d    !Number of refined parameters\n", refined);
   f << line
     << "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
@@ -96,13 +110,19 @@ std::string Control_File(const Start& s) {
        "   1   0   0   0   1   0   0   0   1    0.000000\n"
        "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
   if (vector) {
-    f << "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n"
-         "                   0.00     0.00     0.00     0.00     0.00\n";
-    std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
-                  s.moment[0], s.moment[1], s.moment[2]);
-    f << line << " " << Code(s.moment_codes[0]) << " " << Code(s.moment_codes[1]) << " "
-      << Code(s.moment_codes[2]) << "     0.00     0.00     0.00     0.00\n"
-      << "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
+    const auto manganese = [&](const char* label, const std::array<float, 3>& xyz,
+                               const std::array<int, 3>& codes) {
+      std::snprintf(line, sizeof line, "%-5sMMN2  1  0 %9.5f%9.5f%9.5f  0.30000  1.00000   1   0\n",
+                    label, xyz[0], xyz[1], xyz[2]);
+      f << line << "                   0.00     0.00     0.00     0.00     0.00\n";
+      std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
+                    s.moment[0], s.moment[1], s.moment[2]);
+      f << line << " " << Code(codes[0]) << " " << Code(codes[1]) << " " << Code(codes[2])
+        << "     0.00     0.00     0.00     0.00\n";
+    };
+    manganese("Mn", s.mn_xyz, s.moment_codes);
+    if (s.second_mn) manganese("Mn2", s.mn2_xyz, {});
+    f << "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
          "                   0.00     0.00     0.00     0.00     0.00\n";
   } else {
     f << s.atoms;
@@ -121,10 +141,13 @@ std::string Control_File(const Start& s) {
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  if (vector)
-    f << "! Propagation vectors:\n"
-         "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
-         "    0.000000    0.000000    0.000000\n";
+  if (vector) {
+    std::snprintf(line, sizeof line,
+                  "! Propagation vectors:\n   0.0000000   0.0000000 %11.7f           Propagation "
+                  "Vector  1\n    0.000000    0.000000 %s\n",
+                  s.kz, Code(s.kz_code).c_str());
+    f << line;
+  }
   f << "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
        "      10.000    120.000       1\n";
   return f.str();
@@ -259,6 +282,49 @@ TEST_F(Magnetic_Run_Test, MomentsScaleAndCellRefineBackToTheirGeneratingValues) 
               0.1 * v.at("Scale_ph1_pat1").sigma);
 }
 
+// In a whole run of the magnetic phase (read and set up by the program, in
+// this process) with two Mn atoms off the origin and the vector's z
+// component refined, which moves both the satellites' positions and their magnetic
+// structure factors, the derivative of the pattern by every refined
+// parameter (the scale, the moment and the vector) equals the
+// central difference of the pattern.
+TEST_F(Magnetic_Run_Test, EveryDerivativeOfAPatternWithARefinedVectorEqualsCentralDifferences) {
+  Start s = Moved();
+  s.a_code = 0, s.c_code = 0, s.back_code = 0, s.moment_codes = {2, 0, 3};
+  s.mn_xyz = {0.11f, 0.23f, 0.37f};
+  s.kz = 0.47f;
+  s.kz_code = 4;
+  s.ncy = 1;
+  s.second_mn = true, s.nat = 3;
+  std::ofstream("magk.pcr") << Control_File(s);
+  Write_Counts(std::vector<double>(2201, 100.0), "magk.dat");
+  Profile_Test::Expect_Pattern_Derivatives_Equal_Central_Differences("magk", 4);
+}
+
+// From a moved start of the vector, the moment and the scale, a refinement
+// of the pattern the program calculates (with counting noise of a fixed
+// seed) brings the incommensurate vector back with them.
+TEST_F(Magnetic_Run_Test, AnIncommensurateVectorRefinesBackWithTheMoment) {
+  Start generating;
+  generating.mn_xyz = {0.11f, 0.23f, 0.37f};
+  generating.kz = 0.47f;
+  ASSERT_EQ(Run_KestranoC("calc", generating), 0);
+  const std::vector<double> y = Calculated("calc.prf");
+  ASSERT_EQ(y.size(), 2201u);
+  Write_Counts(y, "magv.dat");
+  Start moved = Moved();
+  moved.mn_xyz = generating.mn_xyz;
+  moved.a = generating.a, moved.c = generating.c, moved.a_code = 0, moved.c_code = 0;
+  moved.moment = {2.5f, 0.0f, 1.0f};
+  moved.moment_codes = {3, 0, 0}, moved.back_code = 0;
+  moved.kz = 0.4712f;
+  moved.kz_code = 2;
+  ASSERT_EQ(Run_KestranoC("magv", moved), 0);
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "magv.out", {{"Scale_ph1_pat1", {10.0, 9.0}}, {"Kz_1_ph1", {0.47, 0.4712}},
+                   {"Rx_Mn_ph1", {3.0, 2.5}}});
+}
+
 // The reflection files of a refined magnetic phase with a propagation
 // vector (Jbt 10): Hkl 1 lists each reflection as the satellite it is
 // (ivk and h + k), with the listing's intensities; Hkl 4 announces the
@@ -374,8 +440,7 @@ std::string Partner_Control_File(const Partner_Start& s) {
     << "!\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
        "   0   0   1   0   1   0   4   0   0   3   0   0   0   0   0   0   0\n"
        "!\n! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
-       " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n"
-       "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+       " 2.400000 2.400000  0.00000   50.000  8.0000  0.0000  0.0000    0.00    0.0000  0.0000\n";
   std::snprintf(line, sizeof line,
                 " %2d  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000\n",
                 s.cycles);

@@ -131,12 +131,17 @@ void Add_Shift_Model_Terms(const Pattern_Calculation& c, const Reflection_Start&
   }
 }
 
-void Store_Terms(const Pattern_Calculation& c, int i, Cycle_State& st) {
+// The reflection's stored terms: those of c.deriv, then the intensity
+// terms of its refined propagation vector (`ratio` I_c over the
+// structure-factor intensity).
+void Store_Terms(const Pattern_Calculation& c, int i, Cycle_State& st, const Reflection_Start& r,
+                 const Vector_Slopes& k_slopes, float ratio) {
   auto& terms = st.stored_terms[static_cast<std::size_t>(i - 1)];
   for (int q = 1; q <= c.global.NREF_Count; ++q) {
     const float d = c.deriv[static_cast<std::size_t>(q - 1)];
     if (d != 0.0f) terms.push_back({q, d});
   }
+  Store_Vector_Intensity_Terms(c, r.n, r.kv, k_slopes, ratio, terms);
 }
 
 void Tof_Width_Line(const char* text, float value, int phase, float tof, const char* fix) {
@@ -278,8 +283,10 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   A.REFS(i, 1, p) = H;
 
   // Intensity.
+  const Vector_Slopes k_slopes = Intensity_Slopes_By_Vector(c, i, n, r.kv, r.hr, st.sf);
   float I = Job_Intensity(c, i, n, {r.hr[0], r.hr[1], r.hr[2]}, 0.25f * r.Q, st.sf);
   A.FF(i, p) = I;
+  const float I_sf = I;
   const bool want = c.global.NREF_Count > 0;
   Reflection_Terms::Pref_Orient_Tof(c, i, n, r.Q, 0.25f * r.Q, r.hr[0], r.hr[1], r.hr[2], r.metric,
                                     I, want && Data_Model::Job_Refines(pr));
@@ -359,7 +366,7 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   add(LSiz, d2 * I);
   for (int m = 1; m <= 9; ++m)
     add(Slot::Size(m), d2 * I * r.dsize[static_cast<std::size_t>(m - 1)]);
-  Store_Terms(c, i, st);
+  Store_Terms(c, i, st, r, k_slopes, I_sf != 0.0f ? I / I_sf : 0.0f);
 }
 
 void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
@@ -422,8 +429,10 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   }
   A.REFS(i, 1, p) = H;
 
+  const Vector_Slopes k_slopes = Intensity_Slopes_By_Vector(c, i, n, r.kv, r.hr, st.sf);
   float I = Job_Intensity(c, i, n, {r.hr[0], r.hr[1], r.hr[2]}, 0.25f * r.Q, st.sf);
   A.FF(i, p) = I;
+  const float I_sf = I;
   const bool want = c.global.NREF_Count > 0;
   Reflection_Terms::Pref_Orient_Energy(c, i, n, r.Q, 0.25f * r.Q, r.hr[0], r.hr[1], r.hr[2],
                                        r.metric, I, want && Data_Model::Job_Refines(pr));
@@ -456,7 +465,7 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     add(Slot::Shape1, I);
     add(Slot::X, e0 * I);
   }
-  Store_Terms(c, i, st);
+  Store_Terms(c, i, st, r, k_slopes, I_sf != 0.0f ? I / I_sf : 0.0f);
 }
 
 }  // namespace

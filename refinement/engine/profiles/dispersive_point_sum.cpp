@@ -272,7 +272,7 @@ double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, 
     if (!refine || j >= st.stored_terms.size()) continue;
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     for (const Cycle_State::Stored_Term& term : st.stored_terms[j]) {
-      const float fq = f[gr[static_cast<std::size_t>(term.number)]];
+      const float fq = f[term.Group(gr)];
       if (fq != 0.0f) deriv[term.number] += term.value * ci * fq;
     }
   }

@@ -145,6 +145,26 @@ inline bool Dispersive(const Data_Model::Pattern_Record& pr) {
 // job type (0 for a job type without one); its derivatives go to c.deriv.
 float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_Factors::Real3& hr,
                     float s2, Structure_Factors::Sf_Workspace& sf);
+// The slope of a satellite's structure-factor intensity I(h + k) (s^2
+// following the real indices hr) by each refined component of its
+// propagation vector kv: central differences of the phase's own
+// structure-factor routine, its derivatives and its workspace's sums
+// scratch (the caller computes the reflection's own afterwards).  No
+// slope where kv is 0 or nothing is refined.
+struct Vector_Slopes {
+  bool any = false;
+  float d[3] = {};
+};
+inline constexpr float Vector_Step = 2e-3f;
+Vector_Slopes Intensity_Slopes_By_Vector(const Pattern_Calculation& c, int i, int n, int kv,
+                                         const float hr[3], Structure_Factors::Sf_Workspace& sf);
+// The intensity terms of those components in a reflection's stored terms:
+// the slopes times `ratio`, I_c over the structure-factor intensity (the
+// preferred orientation and the like).  They stand beside the terms of the
+// same numbers that move the peak's position.
+void Store_Vector_Intensity_Terms(const Pattern_Calculation& c, int n, int kv,
+                                  const Vector_Slopes& slopes, float ratio,
+                                  std::vector<Cycle_State::Stored_Term>& terms);
 // Peak_Parameters of reflections 1..last: in order on this thread when
 // `in_order` (or when the phases' intensities or shapes set up shared
 // tables or write lines on the way), else on the point stage's threads,

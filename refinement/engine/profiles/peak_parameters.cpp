@@ -99,6 +99,51 @@ float Job_Intensity(const Pattern_Calculation& c, int i, int n, const Structure_
   }
 }
 
+Vector_Slopes Intensity_Slopes_By_Vector(const Pattern_Calculation& c, int i, int n, int kv,
+                                         const float hr[3], Structure_Factors::Sf_Workspace& sf) {
+  Vector_Slopes out;
+  const Data_Model::Phase_Record& ph = c.phases[n];
+  if (kv == 0 || c.global.NREF_Count == 0) return out;
+  const auto& v = c.phase_patterns[n].Phase_Values;
+  // The structure-factor routines add their own derivatives: they go to a
+  // scratch vector of this thread.
+  thread_local std::vector<float> scratch;
+  scratch.resize(c.deriv.size());
+  const Pattern_Calculation own = Data_Model::With_Own_Outputs(c, scratch, c.vx, c.rjac, c.objects);
+  const auto intensity_at = [&](const float (&h)[3]) {
+    std::fill(scratch.begin(), scratch.end(), 0.0f);
+    const float Q = v[Slot::Metric(1)] * h[0] * h[0] + v[Slot::Metric(2)] * h[1] * h[1] +
+                    v[Slot::Metric(3)] * h[2] * h[2] + v[Slot::Metric(4)] * h[1] * h[2] +
+                    v[Slot::Metric(5)] * h[0] * h[2] + v[Slot::Metric(6)] * h[0] * h[1];
+    return Job_Intensity(own, i, n, {h[0], h[1], h[2]}, 0.25f * Q, sf);
+  };
+  for (int e = 0; e < 3; ++e) {
+    if (ph.Kvec_Numbers(kv, e + 1) == 0) continue;
+    // A step the float indices hold to a few parts in 1e4, far below any
+    // curvature of F over the cell (|h| r of order 1 per unit of h).
+    float up[3] = {hr[0], hr[1], hr[2]}, down[3] = {hr[0], hr[1], hr[2]};
+    up[e] += Vector_Step;
+    down[e] -= Vector_Step;
+    const float step = up[e] - down[e];
+    const float Ip = intensity_at(up), Im = intensity_at(down);
+    out.d[e] = (Ip - Im) / step;
+    out.any = true;
+  }
+  return out;
+}
+
+void Store_Vector_Intensity_Terms(const Pattern_Calculation& c, int n, int kv,
+                                  const Vector_Slopes& slopes, float ratio,
+                                  std::vector<Cycle_State::Stored_Term>& terms) {
+  if (!slopes.any) return;
+  const Data_Model::Phase_Record& ph = c.phases[n];
+  for (int e = 1; e <= 3; ++e) {
+    const int q = ph.Kvec_Numbers(kv, e);
+    const float d = ph.Kvec_Codes(kv, e) * ratio * slopes.d[e - 1];
+    if (q != 0 && d != 0.0f) terms.push_back({q, d, G_Intensity});
+  }
+}
+
 namespace {
 
 // The line of a width clamped to 1e-10: that of the general routine in
@@ -301,6 +346,11 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   }
   A.REFS(i, 1, p) = H;
 
+  // A refined propagation vector moves the satellite's structure factor
+  // F(h + k) as well as its position (before the reflection's own
+  // structure factor, whose sums are the ones left).
+  const Vector_Slopes k_slopes =
+      plain || !want ? Vector_Slopes{} : Intensity_Slopes_By_Vector(c, i, n, kv, hr, sf);
   float I;
   if (plain && ph.JBT == Job::Crystal_Structure)
     Structure_Factors::Sf_Fast(c, i, n, ph.Nsym, ph.Nat, Atom_Offset(c, n), ph.Cen,
@@ -310,6 +360,7 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
   else
     I = Job_Intensity(c, i, n, {hr[0], hr[1], hr[2]}, 0.25f * Q, sf);
   A.FF(i, p) = I;
+  const float I_sf = I;
   Reflection_Terms::Pref_Orient_Cw(c, w, i, n, Q, 0.25f * Q, hr[0], hr[1], hr[2], metric, ang.sin_t,
                                    I, want && Data_Model::Job_Refines(pr));
   const float Ic = I;
@@ -455,6 +506,7 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     const float d = c.deriv[static_cast<std::size_t>(q - 1)];
     if (d != 0.0f) terms.push_back({q, d});
   }
+  if (k_slopes.any && I_sf != 0.0f) Store_Vector_Intensity_Terms(c, n, kv, k_slopes, Ic / I_sf, terms);
   return true;
 }
 

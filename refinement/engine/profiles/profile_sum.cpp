@@ -296,12 +296,14 @@ void Background_Derivatives(const Pattern_Calculation& c, const Cycle_State& st,
 struct Asymmetry_Logs {
   float pos = 0.0f, H = 0.0f;
 };
+// (The asymmetry parameters' factors only where `used` holds their groups.)
 Asymmetry_Logs Start_Factors(Group_Factors& f, bool asym_d, float fa, float fb, float Afac,
-                             float dSa_dz, float delta, float H) {
+                             float dSa_dz, float delta, float H,
+                             std::uint64_t used = ~std::uint64_t{0}) {
   f[G_Intensity] = 1.0f;
   if (!asym_d) return {};
-  f[G_Asy_Fa] = fa / Afac;
-  f[G_Asy_Fb] = fb / Afac;
+  if ((used >> G_Asy_Fa & 1u) != 0) f[G_Asy_Fa] = fa / Afac;
+  if ((used >> G_Asy_Fb & 1u) != 0) f[G_Asy_Fb] = fb / Afac;
   return {.pos = dSa_dz / (Afac * H), .H = dSa_dz * delta / (Afac * H * H)};
 }
 
@@ -319,17 +321,21 @@ struct Pv_Family_Point {
   float omega = 0.0f, d_pos = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f, d_sl = 0.0f, d_dl = 0.0f;
 };
 // The factors of profiles 7 (tch) and 12 from them; `t` the reflection's
-// stored TCH terms (profile 7), HG its Gaussian width.
+// stored TCH terms (profile 7), HG its Gaussian width; the factors of the
+// axial divergence and of the strain and slot 33 of profile 7 only where
+// `used` holds their groups (no term reads the others).
 // (Folded into the point sums that call it at every point.)
 __attribute__((always_inline)) inline void Pv_Family_Factors(
     Group_Factors& f, const Pv_Family_Point& v, bool asym_on, const Asymmetry_Logs& lnA, bool tch,
-    const Cycle_State::Stored_Angles& t, float HG, float P33, float H) {
+    const Cycle_State::Stored_Angles& t, float HG, float P33, float H,
+    std::uint64_t used = ~std::uint64_t{0}) {
+  const auto uses = [used](Parameter_Group g) { return (used >> g & 1u) != 0; };
   const float omega = v.omega;
   if (!(omega > 1e-10f)) return;
   const float gp = v.d_pos / omega + lnA.pos;
   f[G_Position] = gp;
   f[G_Metric] = 0.5f * gp;
-  if (asym_on) {
+  if (asym_on && (uses(G_SL) || uses(G_DL))) {
     f[G_SL] = v.d_sl / omega;
     f[G_DL] = v.d_dl / omega;
   }
@@ -343,10 +349,12 @@ __attribute__((always_inline)) inline void Pv_Family_Factors(
             ? ((t.deta_dhg * v.d_eta + t.dh_dhg * v.d_fwhm) / omega + lnA.H * t.dh_dhg) / HG
             : 0.0f;
     const float hss = t.strain_width, tan_t = t.tan_t;
-    const float gs = hss > 0.0f ? gL / hss : 0.0f;
     f[G_Tch_Gauss] = 0.5f * gG;
-    f[G_Tch_Strain] = P33 * gs + gG * tan_t * (1.0f - P33) * (1.0f - P33);
-    f[G_Tch_P33] = gL - (1.0f - P33) * hss * gG * tan_t;
+    if (uses(G_Tch_Strain) || uses(G_Tch_P33)) {
+      const float gs = hss > 0.0f ? gL / hss : 0.0f;
+      f[G_Tch_Strain] = P33 * gs + gG * tan_t * (1.0f - P33) * (1.0f - P33);
+      f[G_Tch_P33] = gL - (1.0f - P33) * hss * gG * tan_t;
+    }
     f[G_Tch_X] = gL * tan_t;
     f[G_Tch_Lorentz] = gL;
   } else {
@@ -563,7 +571,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
     if (j >= st.stored_terms.size()) return;
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     for (const Cycle_State::Stored_Term& t : st.stored_terms[j]) {
-      const float fq = f[gr[static_cast<std::size_t>(t.number)]];
+      const float fq = f[t.Group(gr)];
       if (fq != 0.0f) deriv[t.number] += t.value * ci * fq;
     }
   };
@@ -605,7 +613,7 @@ void Build_General_Point_Table(const Pattern_Calculation& c, Cycle_State& st, in
     r.ff_corr = static_cast<double>(A.FF.Unchecked(k, p)) * A.CORR.Unchecked(k, p);
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(rc.point.phase)];
     for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
-      if (const unsigned char g = gr[static_cast<std::size_t>(term.number)]; g != G_None)
+      if (const unsigned char g = term.Group(gr); g != G_None)
       {
         t.terms.push_back({term.number, term.value, g});
         // A value that is not finite takes the tested sums.
@@ -636,6 +644,11 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
   const Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = c.p;
   t.terms.clear();
+  static_assert(G_Count <= 64, "a bit for every group");
+  const auto mark_groups = [&t] {
+    t.groups_used = 0;
+    for (const Cycle_State::Fast_Term& term : t.terms) t.groups_used |= std::uint64_t{1} << term.group;
+  };
   if (t.peaks_pattern == p && t.reflections.size() >= count) {
     // The records are the optimised peak parameters': their terms only.
     for (std::size_t j = 0; j < count; ++j) {
@@ -644,10 +657,11 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
       if (f.nprof != 0) {
         const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(f.phase)];
         for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
-          t.terms.push_back({term.number, term.value, gr[static_cast<std::size_t>(term.number)]});
+          t.terms.push_back({term.number, term.value, term.Group(gr)});
       }
       f.term_end = static_cast<std::uint32_t>(t.terms.size());
     }
+    mark_groups();
     t.pattern = p;
     return true;
   }
@@ -683,9 +697,10 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
     f.angles = a;
     const std::vector<unsigned char>& gr = st.groups[static_cast<std::size_t>(n)];
     for (const Cycle_State::Stored_Term& term : st.stored_terms[j])
-      t.terms.push_back({term.number, term.value, gr[static_cast<std::size_t>(term.number)]});
+      t.terms.push_back({term.number, term.value, term.Group(gr)});
     f.term_end = static_cast<std::uint32_t>(t.terms.size());
   }
+  mark_groups();
   t.pattern = p;
   return true;
 }
@@ -735,7 +750,8 @@ __attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation
     Group_Factors f;
     f.Clear();
     const Asymmetry_Logs lnA =
-        Start_Factors(f, r.asym_on && !asym.clamped, asym.fa, asym.fb, Afac, asym.dSa_dz, delta, H);
+        Start_Factors(f, r.asym_on && !asym.clamped, asym.fa, asym.fb, Afac, asym.dSa_dz, delta, H,
+                      t.groups_used);
     if (r.nprof == Profile::Pseudo_Voigt) {
       const float pos = 2.0f * (F * delta) / (H * H) + lnA.pos;
       f[G_Position] = pos;
@@ -747,7 +763,7 @@ __attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation
       f[G_Width] = width;
     } else {
       Pv_Family_Factors(f, pv, r.asym_on, lnA, r.nprof == Profile::Tch_Pseudo_Voigt, r.angles, r.HG,
-                        r.P33, H);
+                        r.P33, H, t.groups_used);
     }
     // Without the general sums' test of a zero factor: adding a zero
     // leaves every sum as it is (each starts at +0), and the test costs

@@ -271,9 +271,17 @@ struct Cycle_State {
   std::vector<float> weighted;
   // The derivative coefficients of each reflection that are not zero, with
   // their parameter numbers: the point stage reads them here, contiguous.
+  // A term acts through the group of its number (`groups`) unless it names
+  // its own: a parameter that moves both a satellite's intensity and its
+  // position (a refined propagation vector) has a term of each.
+  static constexpr unsigned char Group_Of_Number = 0xFF;
   struct Stored_Term {
     int number;
     float value;
+    unsigned char group = Group_Of_Number;
+    unsigned char Group(const std::vector<unsigned char>& of_number) const {
+      return group != Group_Of_Number ? group : of_number[static_cast<std::size_t>(number)];
+    }
   };
   std::vector<std::vector<Stored_Term>> stored_terms;
   // tan(theta), tan(2theta) and the strain width sqrt|V_s| of profile 7 of
@@ -314,6 +322,9 @@ struct Cycle_State {
     int peaks_pattern = 0;
     std::vector<Fast_Reflection> reflections;  // [k - 1]
     std::vector<Fast_Term> terms;
+    // Bit g: some term acts through group g (the point sums work out no
+    // factor that no term reads).
+    std::uint64_t groups_used = ~std::uint64_t{0};
   };
   Fast_Point_Table fast;
   // The reflections of a pattern of the general point sums, laid out by

@@ -6,8 +6,15 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/profiles/tests/profile_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_driver/run_driver.h"
+#include "engine/run_services/message_sink.h"
 
 namespace Profile_Test {
 
@@ -119,6 +126,8 @@ std::function<void(float)> Mover(const Parameter& p) {
       return [](float d) {
         for (int s = 6; s <= 8; ++s) Phase_Pattern(1, 1).Phase_Values[s] += d;
       };
+    case Kind::Vector:
+      return [slot = p.slot](float d) { Phase(1).Kvec_Values(1, slot) += d; };
   }
   return {};
 }
@@ -137,8 +146,79 @@ int Refine(const Parameter& p) {
       Engine_Test::Refine_Phase(1, 1, 8, 1.0f, n);
       return n;
     }
+    case Kind::Vector:
+      return Engine_Test::Refine_Vector(1, 1, p.slot);
   }
   return 0;
+}
+
+void Run_In_Process(const std::string& code, const std::function<void()>& at_set_up) {
+  Run_Services::Message_Sink::Set_Echo(false);
+  Run_Services::Front_End().pcr_code = code;
+  Run_Services::Front_End().data_name[1] = code;
+  Run_Services::Front_End().data_ext[1].clear();
+  Run_Driver::Run_Driver_Hooks().Stage_Done = [&](Run_Driver::Run_Stage stage) {
+    if (stage == Run_Driver::Run_Stage::Set_Up) at_set_up();
+  };
+  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
+  try {
+    end = Run_Driver::Run_Refinement();
+  } catch (const Run_Services::Run_Fault& f) {
+    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
+  }
+  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
+  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+}
+
+std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
+  std::vector<std::pair<float*, float>> out;
+  for (int a = 1; a <= Data_Model::Phase(1).Nat; ++a) {
+    Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+    for (int k = 1; k <= at.Atom_Values.size(); ++k)
+      if (at.Atom_Numbers[k] == number) out.push_back({&at.Atom_Values[k], at.Atom_Codes[k]});
+  }
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, 1);
+  for (int k = 1; k <= pp.Phase_Values.size(); ++k)
+    if (pp.Phase_Numbers[k] == number) out.push_back({&pp.Phase_Values[k], pp.Phase_Codes[k]});
+  Data_Model::Phase_Record& ph = Data_Model::Phase(1);
+  for (int v = 1; v <= ph.Nvk; ++v)
+    for (int e = 1; e <= 3; ++e)
+      if (ph.Kvec_Numbers(v, e) == number) out.push_back({&ph.Kvec_Values(v, e), ph.Kvec_Codes(v, e)});
+  return out;
+}
+
+// A propagation vector's component moves the satellites of high order far
+// against their widths, and takes a finer step.
+float Step_Of(const std::vector<std::pair<float*, float>>& values) {
+  float size = 0.0f;
+  const auto& k = Data_Model::Phase(1).Kvec_Values;
+  for (const auto& [v, code] : values) {
+    if (v >= &*k.begin() && v < &*k.end()) return 3e-4f;
+    size = std::max(size, std::abs(*v));
+  }
+  return std::max(2e-4f, 2e-3f * size);
+}
+
+void Expect_Pattern_Derivatives_Equal_Central_Differences(const std::string& code, int refined) {
+  int checked = 0;
+  Run_In_Process(code, [&] {
+    const int cycle = Global().Current_Cycle;
+    ASSERT_EQ(Global().NREF_Count, refined);
+    Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+    for (int q = 1; q <= refined; ++q) {
+      const auto values = Values_Of_Parameter(q);
+      ASSERT_FALSE(values.empty()) << "parameter " << q;
+      const Difference d = Compare(q, [&](float by) {
+        for (const auto& [v, c] : values) *v += c * by;
+        ++Global().Current_Cycle;  // the groups set up anew
+      }, Step_Of(values));
+      EXPECT_GT(d.largest, 0.0) << "parameter " << q;
+      EXPECT_LE(d.worst, 5e-3 * d.largest) << "parameter " << q;
+      ++checked;
+    }
+    Global().Current_Cycle = cycle;
+  });
+  EXPECT_EQ(checked, refined);
 }
 
 }  // namespace Profile_Test

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
@@ -50,8 +51,9 @@ Difference Compare(int number, const std::function<void(float)>& move, float ste
                    bool weighted = false);
 
 // A refined parameter of phase 1 in pattern 1: a phase slot, a global slot,
-// a slot of atom `atom`, or the cubic metric (slots 6 to 8 together).
-enum class Kind { Phase, Global, Atom, Metric };
+// a slot of atom `atom`, the cubic metric (slots 6 to 8 together), or
+// component `slot` of the first propagation vector.
+enum class Kind { Phase, Global, Atom, Metric, Vector };
 struct Parameter {
   const char* name;
   Kind kind;
@@ -63,5 +65,21 @@ struct Parameter {
 // refined-parameter number (registered here).
 std::function<void(float)> Mover(const Parameter& p);
 int Refine(const Parameter& p);
+
+// A whole run in this process: control file `code` (its data beside it)
+// read and set up by the program's own routines, `at_set_up` called once
+// they are done; the run must end normally.
+void Run_In_Process(const std::string& code, const std::function<void()>& at_set_up);
+// Every value the refined parameter `number` moves, with the multiplier of
+// its code: the atoms', the phase's and the propagation vectors' values of
+// phase 1.
+std::vector<std::pair<float*, float>> Values_Of_Parameter(int number);
+// The step of a central difference along those values.
+float Step_Of(const std::vector<std::pair<float*, float>>& values);
+// In the whole run of `code` (one pattern, one phase), the derivative of
+// the calculated pattern at every core point by each of its `refined`
+// parameters equals the central difference of the pattern along the
+// parameter's shift.
+void Expect_Pattern_Derivatives_Equal_Central_Differences(const std::string& code, int refined);
 
 }  // namespace Profile_Test

@@ -36,11 +36,11 @@ using Profile_Test::Sweep;
 // or an energy-dispersive detector (unit 2: 20..60 keV, StE1 71), fixed
 // intensities 1000 (profile matching), the reflections in the range and
 // the order of those reaching each point.
-void Build_Dispersive_Pattern(int unit, int npr) {
+void Build_Dispersive_Pattern(int unit, int npr, int jbt = 2) {
   Engine_Test::Phase_Setup phase{"F m -3 m",
                                  {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
                                  {{"Na1", "Na", 0, 0, 0, 0.6f}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.8f}},
-                                 2,
+                                 jbt,
                                  npr,
                                  unit == 1 ? 1 : 0,
                                  1e-4f};
@@ -137,8 +137,8 @@ bool Core(int i) {
 }
 
 void Expect_Derivatives(const Case& c, const std::vector<Parameter>& params,
-                        const std::function<void()>& configure) {
-  Build_Dispersive_Pattern(c.unit, c.npr);
+                        const std::function<void()>& configure, int jbt = 2) {
+  Build_Dispersive_Pattern(c.unit, c.npr, jbt);
   Set_Values(c);
   configure();
   std::vector<int> numbers;
@@ -299,6 +299,27 @@ TEST_P(Dispersive_Derivative_Test, TheMetricAndPositionLawAgreeWithCentralDiffer
       v[15] = 0.0f;
     }
   });
+}
+
+// Satellites h + k of a crystal structure: a refined component of the
+// vector moves both their positions and their structure factors F(h + k)
+// (the energy widths, which follow d, held as in the metric's case).
+TEST_P(Dispersive_Derivative_Test, APropagationVectorAgreesWithCentralDifferences) {
+  const Case& c = GetParam();
+  Expect_Derivatives(
+      c, {{"Kz", Kind::Vector, 3, 5e-4f}, {"Scale", Kind::Phase, 1, 1e-4f}},
+      [&] {
+        auto& v = Phase_Pattern(1, 1).Phase_Values;
+        if (c.unit == 1)
+          for (const auto& [slot, value] : Tof_Widths) v[slot] = value;
+        else
+          v[3] = v[4] = v[15] = 0.0f;
+        Phase(1).Nvk = 1;
+        Phase(1).Kvec_Values(1, 3) = 0.13f;
+        // Every other reflection a satellite of its own indices.
+        for (int r = 2; r <= Phase_Pattern(1, 1).Reflection_Counts; r += 2) Arrays().IHKL(r, 1) = 1;
+      },
+      0);
 }
 
 // A special reflection's own Gaussian and Lorentzian terms and shift

@@ -323,10 +323,12 @@ Codes Moved_Codes() {
 }
 
 // The pattern the program calculates for `m` (run `code` in calc/ on a flat
-// pattern of 100 counts), and the same with counting noise of a fixed seed.
-std::vector<double> Program_Pattern(const Model& m, const std::string& code) {
+// pattern of 100 counts, in the frame `phase`, its reflection file Hkl
+// `hkl` beside it), and the same with counting noise of a fixed seed.
+std::vector<double> Program_Pattern(const Model& m, const std::string& code,
+                                    const Phase_Frame& phase = {}, int hkl = 0) {
   fs::create_directories("calc");
-  Write("calc/" + code + ".pcr", Control_File(m, {}, 1, 0, 0.0));
+  Write("calc/" + code + ".pcr", Control_File(m, {}, 1, 0, 0.0, phase, hkl));
   Write_Data("calc/" + code + ".dat", std::vector<double>(4001, 100.0));
   EXPECT_EQ(Run_In("calc", code), 0);
   const std::vector<double> y = Calculated("calc/" + code + ".prf");
@@ -630,6 +632,15 @@ const Phase_Frame Numpy_Phase{"P 21 21 21",
                               "   7.500000   8.200000   9.400000  90.000000  90.000000  90.000000",
                               "4.0000", ""};
 
+// The numpy model's frame with propagation vector `kvec`, refined on a
+// powder pattern.
+Phase_Frame Powder_Phase(const char* kvec) {
+  Phase_Frame phase = Numpy_Phase;
+  phase.kvec = kvec;
+  phase.job = 1;
+  return phase;
+}
+
 // The script's minimum of the cost of one case: name -> (minimum, sigma).
 std::map<std::string, std::pair<double, double>> Numpy_Minimum(const std::string& name) {
   std::map<std::string, std::pair<double, double>> out;
@@ -736,13 +747,9 @@ TEST_F(Rigid_Body_Run, NumpySatellitesOfARigidBodyRefineToTheMinimumOfTheCost) {
 TEST_F(Rigid_Body_Run, APowderPatternWithSatellitesOfARigidBody) {
   Model truth = Numpy_Model(false);
   truth.scale = 0.05;
-  Phase_Frame phase = Numpy_Phase;
-  phase.kvec = "0.0000000   0.5000000   0.5000000";
-  phase.job = 1;
-  fs::create_directories("calc");
-  Write("calc/rbk.pcr", Control_File(truth, {}, 1, 0, 0.0, phase, 5));
-  Write_Data("calc/rbk.dat", std::vector<double>(4001, 100.0));
-  ASSERT_EQ(Run_In("calc", "rbk"), 0);
+  Phase_Frame phase = Powder_Phase("0.0000000   0.5000000   0.5000000");
+  std::vector<double> yobs;
+  ASSERT_NO_FATAL_FAILURE(yobs = With_Noise(Program_Pattern(truth, "rbk", phase, 5), 7331));
   std::map<std::array<int, 3>, double> numpy;
   for (const std::string& l : Engine_Test::Read_Lines(fs::path(ORBX_TEST_DATA_DIR) / "tests" /
                                                       "data" / "rigid_body_powder_satellites_f2.txt")) {
@@ -767,8 +774,6 @@ TEST_F(Rigid_Body_Run, APowderPatternWithSatellitesOfARigidBody) {
   EXPECT_GT(fundamentals, 30);
   EXPECT_GT(satellites, 60);
 
-  const std::vector<double> yobs = With_Noise(Calculated("calc/rbk.prf"), 7331);
-  ASSERT_EQ(yobs.size(), 4001u);
   Model start = truth;
   start.scale *= 1.05;
   auto& head = start.atoms[0].v;
@@ -788,24 +793,33 @@ TEST_F(Rigid_Body_Run, APowderPatternWithSatellitesOfARigidBody) {
                       {"PhRGB_N1_ph1", {t[8], head[8]}}, {"ChRGB_N1_ph1", {t[15], head[15]}}});
 }
 
-// The in-process run of control file `code` (its data beside it), with
-// `at_set_up` called once the program's own reading and set-up are done.
-void Run_In_Process(const std::string& code, const std::function<void()>& at_set_up) {
-  Run_Services::Message_Sink::Set_Echo(false);
-  Run_Services::Front_End().pcr_code = code;
-  Run_Services::Front_End().data_name[1] = code;
-  Run_Services::Front_End().data_ext[1].clear();
-  Run_Driver::Run_Driver_Hooks().Stage_Done = [&](Run_Driver::Run_Stage stage) {
-    if (stage == Run_Driver::Run_Stage::Set_Up) at_set_up();
-  };
-  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
-  try {
-    end = Run_Driver::Run_Refinement();
-  } catch (const Run_Services::Run_Fault& f) {
-    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
-  }
-  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
-  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+// A rigid-body phase with a refined propagation vector: from moved starts
+// two components of the vector, the scale and the group's centre come back
+// to the generating values of a pattern the program calculates, with
+// counting noise of a fixed seed.
+TEST_F(Rigid_Body_Run, ARefinedVectorOfARigidBodyComesBackToThePattern) {
+  Model truth = Numpy_Model(false);
+  truth.scale = 0.02;
+  Phase_Frame phase = Powder_Phase("0.0000000   0.4700000   0.5300000");
+  std::vector<double> yobs;
+  ASSERT_NO_FATAL_FAILURE(yobs = With_Noise(Program_Pattern(truth, "rbv", phase), 4127));
+  Model start = truth;
+  start.scale *= 1.04;
+  auto& head = start.atoms[0].v;
+  head[12] += 0.003, head[13] -= 0.002, head[14] += 0.002;
+  phase.kvec = "0.0000000   0.4708000   0.5293000";
+  phase.kvec_codes = "    0.000000   51.000000   61.000000";
+  fs::create_directories("fit");
+  Write("fit/rbv.pcr",
+        Control_File(start, {{"N1", {{12, 21}, {13, 31}, {14, 41}}}}, 20, 6, 11.0, phase));
+  Write_Data("fit/rbv.dat", yobs);
+  ASSERT_EQ(Run_In("fit", "rbv"), 0);
+  const auto& t = truth.atoms[0].v;
+  Engine_Test::Expect_Refined_Back_From_Starts(
+      "fit/rbv.out", {{"Scale_ph1_pat1", {truth.scale, start.scale}},
+                      {"X_RGB_N1_ph1", {t[12], head[12]}}, {"Y_RGB_N1_ph1", {t[13], head[13]}},
+                      {"Z_RGB_N1_ph1", {t[14], head[14]}}, {"Ky_1_ph1", {0.47, 0.4708}},
+                      {"Kz_1_ph1", {0.53, 0.5293}}});
 }
 
 // The calculated values of every observation of pattern 1 with the records
@@ -813,32 +827,6 @@ void Run_In_Process(const std::string& code, const std::function<void()>& at_set
 std::vector<Engine_Test::Recorded_Observation> Observations_Now() {
   ++Data_Model::Global().Current_Cycle;
   return Engine_Test::Record_Observations(Sxtal_Intensities::Calculate_Observations, false);
-}
-
-// Every value the refined parameter `number` moves, with the multiplier of
-// its code: the atoms' and the phase's parameters of phase 1.
-std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
-  std::vector<std::pair<float*, float>> out;
-  for (int a = 1; a <= Data_Model::Phase(1).Nat; ++a) {
-    Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
-    for (int k = 1; k <= at.Atom_Values.size(); ++k)
-      if (at.Atom_Numbers[k] == number) out.push_back({&at.Atom_Values[k], at.Atom_Codes[k]});
-  }
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, 1);
-  for (int k = 1; k <= pp.Phase_Values.size(); ++k)
-    if (pp.Phase_Numbers[k] == number) out.push_back({&pp.Phase_Values[k], pp.Phase_Codes[k]});
-  Data_Model::Phase_Record& ph = Data_Model::Phase(1);
-  for (int v = 1; v <= ph.Nvk; ++v)
-    for (int e = 1; e <= 3; ++e)
-      if (ph.Kvec_Numbers(v, e) == number) out.push_back({&ph.Kvec_Values(v, e), ph.Kvec_Codes(v, e)});
-  return out;
-}
-
-// The step of a central difference along the values of a parameter.
-float Step_Of(const std::vector<std::pair<float*, float>>& values) {
-  float size = 0.0f;
-  for (const auto& [v, code] : values) size = std::max(size, std::abs(*v));
-  return std::max(2e-4f, 2e-3f * size);
 }
 
 // In a whole run (the control file read and the run set up by the
@@ -870,15 +858,15 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
   Write_Intensities("rbd.int", list);
 
   int checked = 0;
-  Run_In_Process("rbd", [&] {
+  Profile_Test::Run_In_Process("rbd", [&] {
     const int cycle = Data_Model::Global().Current_Cycle;
     ASSERT_EQ(Data_Model::Global().NREF_Count, refined);
     const std::vector<Engine_Test::Recorded_Observation> at = Observations_Now();
     ASSERT_EQ(at.size(), list.size());
     for (int q = 1; q <= refined; ++q) {
-      const auto values = Values_Of_Parameter(q);
+      const auto values = Profile_Test::Values_Of_Parameter(q);
       ASSERT_FALSE(values.empty()) << "parameter " << q;
-      const float step = Step_Of(values);
+      const float step = Profile_Test::Step_Of(values);
       const auto moved = [&](float by) {
         std::vector<float> kept;
         for (const auto& [v, code] : values) kept.push_back(*v), *v += code * by;
@@ -907,40 +895,21 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
 // of a rigid-body phase with a propagation vector, the derivative of the
 // calculated pattern at every point by every refined parameter (the scale,
 // the group's centre and orientation, an atom's internal coordinates and
-// Biso) equals the central difference of the pattern along the
-// parameter's shift.
+// Biso, and two components of the vector, which move both the satellites'
+// positions and their structure factors F(h + k)) equals the central
+// difference of the pattern along the parameter's shift.
 TEST_F(Rigid_Body_Run, EveryDerivativeOfAPowderRunWithSatellitesEqualsCentralDifferences) {
   Model m = Numpy_Model(false);
   m.scale = 0.05;
   m.atoms[1].v[4] = 1.5;
-  Phase_Frame phase = Numpy_Phase;
-  phase.kvec = "0.0000000   0.4900000   0.5100000";
-  phase.job = 1;
+  Phase_Frame phase = Powder_Phase("0.0000000   0.4900000   0.5100000");
+  phase.kvec_codes = "    0.000000  121.000000  131.000000";
   const Codes codes = {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
                        {"N2", {{9, 81}, {10, 91}, {11, 101}, {4, 111}}}};
-  const int refined = 11;
+  const int refined = 13;
   Write("rbp.pcr", Control_File(m, codes, 1, refined, 11.0, phase));
   Write_Data("rbp.dat", std::vector<double>(4001, 100.0));
-  int checked = 0;
-  Run_In_Process("rbp", [&] {
-    const int cycle = Data_Model::Global().Current_Cycle;
-    ASSERT_EQ(Data_Model::Global().NREF_Count, refined);
-    Profiles::Order_Contributing_Reflections(1, Data_Model::Pattern(1).NPTS);
-    for (int q = 1; q <= refined; ++q) {
-      const auto values = Values_Of_Parameter(q);
-      ASSERT_FALSE(values.empty()) << "parameter " << q;
-      const float step = Step_Of(values);
-      const Profile_Test::Difference d = Profile_Test::Compare(q, [&](float by) {
-        for (const auto& [v, code] : values) *v += code * by;
-        ++Data_Model::Global().Current_Cycle;  // the groups set up anew
-      }, step);
-      EXPECT_GT(d.largest, 0.0) << "parameter " << q;
-      EXPECT_LE(d.worst, 5e-3 * d.largest) << "parameter " << q;
-      ++checked;
-    }
-    Data_Model::Global().Current_Cycle = cycle;
-  });
-  EXPECT_EQ(checked, refined);
+  Profile_Test::Expect_Pattern_Derivatives_Equal_Central_Differences("rbp", refined);
 }
 
 // A Z-matrix molecule of five atoms (distances, bond angles and torsions

@@ -255,6 +255,12 @@ int Refine_Atom(int atom, int slot, float m, int number) {
   return Refine_Cell(a.Atom_Numbers[slot], a.Atom_Codes[slot], m, number);
 }
 
+int Refine_Vector(int phase, int vector, int component, float m, int number) {
+  Phase_Record& ph = Phase(phase);
+  return Refine_Cell(ph.Kvec_Numbers(vector, component), ph.Kvec_Codes(vector, component), m,
+                     number);
+}
+
 double Central_Difference(float& v, float step, const std::function<double()>& f) {
   const float keep = v;
   v = keep + step;

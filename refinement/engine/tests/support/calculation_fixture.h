@@ -80,6 +80,8 @@ void Set_Points(int pattern);
 int Refine_Phase(int phase, int pattern, int slot, float m = 1.0f, int number = 0);
 int Refine_Global(int pattern, int slot, float m = 1.0f, int number = 0);
 int Refine_Atom(int atom, int slot, float m = 1.0f, int number = 0);
+// Component `component` of propagation vector `vector` of `phase`.
+int Refine_Vector(int phase, int vector, int component, float m = 1.0f, int number = 0);
 
 // The central difference (f(v + step) - f(v - step)) / (2 step) of f by
 // the value v, which is given back as it was.
