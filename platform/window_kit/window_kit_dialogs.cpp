@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -865,11 +866,31 @@ bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {
 
 bool Set_Field_Bitmap(int dialog, int field, int bitmap) {
   Field_Entry* e = Find_Field(dialog, field);
-  auto* label = e ? qobject_cast<QLabel*>(e->widget.data()) : nullptr;
   const QImage* image = Bitmap_Image(bitmap);
-  if (!label || e->kind != Field_Kind::Picture || !image) return false;
+  if (!e || !image) return false;
+  if (auto* button = qobject_cast<QPushButton*>(e->widget.data());
+      button && e->kind == Field_Kind::Push_Button) {
+    if (!button->text().isEmpty()) button->setToolTip(button->text());
+    button->setText(QString());
+    button->setIcon(QIcon(QPixmap::fromImage(*image)));
+    button->setIconSize(image->size());
+    return true;
+  }
+  auto* label = qobject_cast<QLabel*>(e->widget.data());
+  if (!label || e->kind != Field_Kind::Picture) return false;
   label->setPixmap(QPixmap::fromImage(*image));
   return true;
+}
+
+void Enable_Choice(int dialog, int field, int choice, bool enabled) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (QAbstractButton* b = e && e->group ? e->group->button(choice) : nullptr) b->setEnabled(enabled);
+}
+
+bool Choice_Enabled(int dialog, int field, int choice) {
+  Field_Entry* e = Find_Field(dialog, field);
+  QAbstractButton* b = e && e->group ? e->group->button(choice) : nullptr;
+  return b && b->isEnabled();
 }
 
 void Enable_Field(int dialog, int field, bool enabled) {

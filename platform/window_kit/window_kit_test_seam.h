@@ -147,7 +147,8 @@ Image Grab_GL(int window);
 // The picture a tool button of a window (0: the root window) shows, at
 // its bar's size; empty when it shows none.
 Image Tool_Button_Picture(int window, int command);
-// The picture a loaded dialog's picture field shows; empty when none.
+// The picture a loaded dialog's picture field or push button shows; empty
+// when none.
 Image Field_Picture(int dialog, int field);
 // Whether a shown tool bar of the window has the button in its row, not
 // only behind the bar's extension button.

@@ -970,6 +970,7 @@ TEST_F(Dravelin_Mouse, NormalisationBringsTheProfilesToTheCommonMonitor) {
 }  // namespace
 
 #include "plotter/dravelin/profile_list_dialogs.h"
+#include "plotter/dravelin/tool_pictures.h"
 
 namespace {
 
@@ -1039,6 +1040,46 @@ TEST_F(Dravelin_Mouse, SortingByAKeyReordersTheList) {
   Run();
   EXPECT_EQ(custom, (std::vector<std::string>{"b.dat", "c.dat", "a.dat"}));
   EXPECT_EQ(temperature, (std::vector<std::string>{"b.dat", "c.dat", "a.dat"}));
+}
+
+// The sorting dialog offers the file name and the title as keys it cannot
+// take; the playing dialog's buttons are pictures, all different, with
+// their words as tips, and its speed bar is labelled at both ends.
+TEST_F(Dravelin_Mouse, SortKeysThatCannotBeTakenAndThePlayingPictures) {
+  std::vector<bool> choices;
+  std::vector<seam::Image> pictures;
+  std::vector<std::string> captions, words;
+  seam::Script_Action([&] {
+    for (const char* f : {"a.dat", "b.dat"}) Add(f, 10, 1, 11, 100, 0);
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({.dialog = Sort_Dialog, .button = wk::OK_Button, .look = [&] {
+                                 for (int k = 1; k <= 4; ++k)
+                                   choices.push_back(wk::Choice_Enabled(Sort_Dialog, Sort_Key_Radio, k));
+                               }});
+  });
+  seam::Script_Menu_Command(40025);
+  seam::Script_Menu_Command(40158);
+  seam::Script_Action([&] {
+    for (int b : {Play_Start, Play_Stop, Play_First, Play_Step, Play_Leave}) {
+      pictures.push_back(seam::Field_Picture(Play_Dialog, b));
+      words.push_back(wk::Field_Text(Play_Dialog, b));
+    }
+    captions = seam::Laid_Out_Captions(Play_Dialog);
+  });
+  seam::Script_Button(Play_Dialog, Play_Leave);
+  Run();
+  EXPECT_EQ(choices, (std::vector<bool>{false, false, true, true}));
+  ASSERT_EQ(pictures.size(), 5u);
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    EXPECT_EQ(pictures[k].width, Play_Picture_Size) << k;
+    EXPECT_EQ(pictures[k].height, Play_Picture_Size) << k;
+    for (std::size_t j = 0; j < k; ++j) EXPECT_NE(pictures[k].pixels, pictures[j].pixels) << j << " " << k;
+  }
+  EXPECT_EQ(words, std::vector<std::string>(5));
+  const auto speed = std::find(captions.begin(), captions.end(), "Speed");
+  ASSERT_GE(std::distance(speed, captions.end()), 3);
+  EXPECT_EQ(*(speed + 1), "0.2");
+  EXPECT_EQ(*(speed + 2), "4");
 }
 
 // Show: the unticked profile is not drawn after "Apply"; the display
