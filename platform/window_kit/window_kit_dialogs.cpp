@@ -647,6 +647,7 @@ std::string Field_Text(int dialog, int field) {
     QAbstractButton* b = e->group->checkedButton();
     return b ? From_Q(b->text()) : std::string{};
   }
+  if (auto* box = qobject_cast<QGroupBox*>(w)) return From_Q(box->title());
   return {};
 }
 
