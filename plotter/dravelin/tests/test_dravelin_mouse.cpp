@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
+#include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/mouse_events.h"
 #include "plotter/dravelin/pdf_job_file.h"
 #include "plotter/dravelin/preferences.h"
@@ -481,6 +482,36 @@ TEST_F(Dravelin_Mouse, TheReflectionsUnderTheCursorGoToTheClipBoard) {
   EXPECT_EQ(once.find("far"), std::string::npos);
   // Twice: two equal blocks, the newer on top.
   EXPECT_EQ(twice, once + once);
+}
+
+// The generated reflections under the cursor: their labels in a box of
+// twelve characters' width beside it.
+TEST_F(Dravelin_Mouse, TheGeneratedReflectionsUnderTheCursorShowTheirLabelsInANarrowBox) {
+  int widest = 0, pane = 0;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    HKL_Gen_List& g = Generated_Reflections();
+    g.Active = true;
+    g.N_Refl = 2;
+    g.Position = {50.0f, 50.2f};
+    g.Tick_Top = {1000.0f, 1000.0f};
+    g.Label = {"   1   1   1", "   2   0   0"};
+    seam::Send_Mouse(0, Mouse_Action::Move, Px(50.1), Py(300));
+  });
+  seam::Script_Action([&] {
+    const seam::Image shown = seam::Grab_Drawing(0);
+    pane = shown.width;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0, run = 0; x < shown.width; ++x) {
+        run = shown.At(x, y) == wk::Colour{255, 255, 225} ? run + 1 : 0;
+        widest = std::max(widest, run);
+      }
+    Generated_Reflections() = HKL_Gen_List{};
+  });
+  Run();
+  // Twelve characters of 9 units and a margin of 10, of the 1200 across.
+  EXPECT_NEAR(widest, pane * (9.0 * 12 + 10.0) / 1200.0, 4.0);
 }
 
 }  // namespace
