@@ -536,7 +536,8 @@ void Set_Field_Selection(int dialog, int field, const std::vector<int>& choices)
 std::vector<int> Field_Selection(int dialog, int field);
 void Set_Field_Range(int dialog, int field, double minimum, double maximum);
 bool Set_Field_Picture(int dialog, int field, std::string_view image_file);
-// The picture field shows a copy of a bitmap of the kit.
+// The picture field, or the push button, shows a copy of a bitmap of the
+// kit; a button then shows no text and gives its text as its tip.
 bool Set_Field_Bitmap(int dialog, int field, int bitmap);
 void Enable_Field(int dialog, int field, bool enabled);
 bool Field_Enabled(int dialog, int field);

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -677,6 +678,7 @@ std::string Field_Text(int dialog, int field) {
     QAbstractButton* b = e->group->checkedButton();
     return b ? From_Q(b->text()) : std::string{};
   }
+  if (auto* box = qobject_cast<QGroupBox*>(w)) return From_Q(box->title());
   return {};
 }
 
@@ -917,9 +919,18 @@ bool Set_Field_Picture(int dialog, int field, std::string_view image_file) {
 
 bool Set_Field_Bitmap(int dialog, int field, int bitmap) {
   Field_Entry* e = Find_Field(dialog, field);
-  auto* label = e ? qobject_cast<QLabel*>(e->widget.data()) : nullptr;
   const QImage* image = Bitmap_Image(bitmap);
-  if (!label || e->kind != Field_Kind::Picture || !image) return false;
+  if (!e || !image) return false;
+  if (auto* button = qobject_cast<QPushButton*>(e->widget.data());
+      button && e->kind == Field_Kind::Push_Button) {
+    if (!button->text().isEmpty()) button->setToolTip(button->text());
+    button->setText(QString());
+    button->setIcon(QIcon(QPixmap::fromImage(*image)));
+    button->setIconSize(image->size());
+    return true;
+  }
+  auto* label = qobject_cast<QLabel*>(e->widget.data());
+  if (!label || e->kind != Field_Kind::Picture) return false;
   label->setPixmap(QPixmap::fromImage(*image));
   return true;
 }

@@ -535,6 +535,10 @@ bool Window_Stays_On_Top(int window) {
 
 Image Field_Picture(int dialog, int field) {
   QWidget* d = Dialog_Widget(dialog);
+  if (auto* button = d ? d->findChild<QAbstractButton*>(Field_Object_Name(field)) : nullptr) {
+    if (button->icon().isNull()) return {};
+    return Image_Of(button->icon().pixmap(button->iconSize()).toImage());
+  }
   auto* label = d ? d->findChild<QLabel*>(Field_Object_Name(field)) : nullptr;
   if (!label || label->pixmap().isNull()) return {};
   return Image_Of(label->pixmap().toImage());

@@ -169,7 +169,8 @@ std::string Tool_Button_Hint(int window, int command);
 std::pair<int, int> Window_Corner(int window);
 // Whether a window (0: the root window) is kept above the other windows.
 bool Window_Stays_On_Top(int window);
-// The picture a loaded dialog's picture field shows; empty when none.
+// The picture a loaded dialog's picture field or push button shows; empty
+// when none.
 Image Field_Picture(int dialog, int field);
 // Whether a shown tool bar of the window has the button in its row, not
 // only behind the bar's extension button.

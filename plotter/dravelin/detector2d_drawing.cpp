@@ -449,9 +449,9 @@ void Draw_Section_Plot() {
     x1 = *std::max_element(x.begin(), x.end());
     const double lo = *std::min_element(y.begin(), y.end()),
                  hi = *std::max_element(y.begin(), y.end());
-    // The range always holds 0.
-    y0 = std::min(0.0, lo) * 0.9;
-    y1 = std::max(0.0, hi) * 1.1;
+    // The section's range always holds 0; the frames' counts span theirs.
+    y0 = (omega ? lo : std::min(0.0, lo)) * 0.9;
+    y1 = (omega ? hi : std::max(0.0, hi)) * 1.1;
   }
   if (x1 <= x0) x1 = x0 + 1;
   if (y1 <= y0) y1 = y0 + 1;

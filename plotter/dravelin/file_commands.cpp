@@ -63,9 +63,12 @@ int Ask_Data_Format() {
   return button == wk::OK_Button && choice >= 1 && choice <= 14 ? choice : 0;
 }
 
-bool Replace_Asked(const std::string& name, const char* title) {
+// The question before a file is replaced; "No" preselected.  The peak
+// lists ask it with a question mark, the other saves with a stop sign.
+bool Replace_Asked(const std::string& name, const char* title,
+                   wk::Box_Icon icon = wk::Box_Icon::Stop) {
   if (!File_Units::File_Exists(name)) return true;
-  return wk::Message_Box(wk::Box_Buttons::Yes_No, wk::Box_Icon::Stop,
+  return wk::Message_Box(wk::Box_Buttons::Yes_No, icon,
                          "The file exist,\rDo you want overwrite it?", title,
                          2) == wk::Pressed_Yes;
 }
@@ -471,7 +474,7 @@ void Write_Free_Peak_List(int& status, std::string& message) {
   }
   const auto chosen = wk::Select_File(wk::File_Mode::Save, "Peaks data file (*.*)|*.*|",
                                       "Save Peaks Data File", "peak.aps");
-  if (!chosen || !Replace_Asked(*chosen, "Over Write this file?")) {
+  if (!chosen || !Replace_Asked(*chosen, "Over Write this file?", wk::Box_Icon::Question)) {
     message = "Cancelled";
     return;
   }

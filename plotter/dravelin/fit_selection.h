@@ -15,7 +15,7 @@ struct Fit_Peak {
   bool Defined = false;
   float Half_X = 0, Half_Y = 0, Full_Width = 0;
   bool Width_Defined = false;
-  std::array<int, 4> Refine{1, 1, 1, 0};  // position, intensity, width, mixing
+  std::array<int, 4> Refine{1, 1, 1, 1};  // position, intensity, width, mixing
   float Eta_Shift = 0;                     // the peak's mixing term
   int Use = 1;                             // a peak of the fit when positive
   std::array<int, 3> Extra{};

@@ -190,7 +190,7 @@ void Live_Search_Hkl(float x, float y) {
     }
     Plot_Refresh();
     Draw_Marks(positions, Root().View_Y_Min, Root().View_Y_Max);
-    Draw_Label_Box(x, y, labels, 30);
+    Draw_Label_Box(x, y, labels, 12);
   }
 }
 

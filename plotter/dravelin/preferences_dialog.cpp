@@ -100,7 +100,10 @@ wk::Field Check(int id, std::string text, int page, int row, int column) {
 namespace Frames {
 inline constexpr int Suite_Context = 1950, Program_Utilities = 1951, Number = 1952, Line = 1953,
                      Marker = 1954, Match = 1955, Contour_Colours = 1956, Custom_Palette = 1957,
-                     Surface_Colours = 1958;
+                     Surface_Colours = 1958, Graph2D_Frame = 1959, Graph2D_Titles = 1960,
+                     Graph2D_Texts = 1961, Graph2D_Scales = 1962, Prf_Yobs = 1963,
+                     Prf_Curves = 1964, Prf_Reflections = 1965, Prf_Excluded = 1966,
+                     Prf_Axis_Y = 1967, QuickView_Colours = 1968;
 }
 
 struct Environment_Row {
@@ -335,23 +338,23 @@ wk::Field Spin(int id, int page, int row, int column, int minimum, int maximum) 
 
 void Graph2D_Layout(std::vector<wk::Field>& f) {
   const int p = Page_Graphic_2D;
-  f.push_back(Label("Frame Graph 2D", p, 0, 0));
+  f.push_back(Frame(Frames::Graph2D_Frame, "Frame Graph 2D", p, 0, 0, 1, 7));
   f.push_back(Label("Background", p, 0, 1));
   f.push_back(Button(Background_Button, "Color", p, 0, 2));
   f.push_back(Swatch(Background_Swatch, p, 0, 3));
   f.push_back(Label("Foreground", p, 0, 4));
   f.push_back(Button(Foreground_Button, "Color", p, 0, 5));
   f.push_back(Swatch(Foreground_Swatch, p, 0, 6));
-  f.push_back(Label("Title graph 2D", p, 1, 0));
+  f.push_back(Frame(Frames::Graph2D_Titles, "Title graph 2D", p, 1, 0, 1, 7));
   f.push_back(Label("Single", p, 1, 1));
   f.push_back(Text(Title_Single, p, 1, 2, 2));
   f.push_back(Label("Multi", p, 1, 4));
   f.push_back(Text(Title_Multi, p, 1, 5, 2));
   const char* heads[] = {"Position", "Font", "Style", "Size"};
   const char* scale_heads[] = {"Format", "Font", "Style", "Size"};
-  f.push_back(Label("Title and Axes Graph 2D", p, 2, 0));
+  f.push_back(Frame(Frames::Graph2D_Texts, "Title and Axes Graph 2D", p, 2, 0, 5, 7));
   for (int c = 0; c < 4; ++c) f.push_back(Label(heads[c], p, 2, 3 + c));
-  f.push_back(Label("Scales Graph 2D", p, 7, 0));
+  f.push_back(Frame(Frames::Graph2D_Scales, "Scales Graph 2D", p, 7, 0, 3, 7));
   for (int c = 0; c < 4; ++c) f.push_back(Label(scale_heads[c], p, 7, 3 + c));
   int row = 3;
   for (const Text_Row& r : Text_Rows) {
@@ -374,14 +377,14 @@ void Graph2D_Layout(std::vector<wk::Field>& f) {
 
 void Prf_Layout(std::vector<wk::Field>& f) {
   const int p = Page_Profile_Prf;
-  f.push_back(Label("Yobs", p, 0, 0));
+  f.push_back(Frame(Frames::Prf_Yobs, "Yobs", p, 1, 0, 1, 7));
   f.push_back(Label("Profile # :", p, 1, 0));
   f.push_back(Label("", p, 1, 1, Prf_Profile_Number));
   f.push_back(Label("Filename :", p, 1, 2));
   wk::Field name = Label("", p, 1, 3, Prf_File_Name);
   name.column_span = 4;
   f.push_back(name);
-  f.push_back(Label(" Ycalc / Ydif preferences .", p, 2, 0));
+  f.push_back(Frame(Frames::Prf_Curves, " Ycalc / Ydif preferences .", p, 2, 0, 3, 7));
   const char* heads[] = {"Line style", "Pitch", "Marker style", "Marker size"};
   for (int c = 0; c < 4; ++c) f.push_back(Label(heads[c], p, 2, 3 + c));
   const Curve_Row_Controls* rows[] = {&Ycalc_Row, &Ydif_Row};
@@ -396,7 +399,7 @@ void Prf_Layout(std::vector<wk::Field>& f) {
     f.push_back(Combo(c.marker, p, 3 + k, 5, Markers));
     f.push_back(Spin(c.marker_size, p, 3 + k, 6, 1, 30));
   }
-  f.push_back(Label(" Reflexions preferences .", p, 5, 0));
+  f.push_back(Frame(Frames::Prf_Reflections, " Reflexions preferences .", p, 5, 0, 2, 7));
   f.push_back(Label("Pitch", p, 5, 4));
   f.push_back(Label("Reflexions", p, 6, 0));
   f.push_back(Button(Refl_Button, "Color", p, 6, 1));
@@ -405,7 +408,7 @@ void Prf_Layout(std::vector<wk::Field>& f) {
   wk::Field live = Check(Live_Mode, "Enable Live mode  Reflexions", p, 6, 5);
   live.column_span = 2;
   f.push_back(live);
-  f.push_back(Label("Exclude regions preferences", p, 7, 0));
+  f.push_back(Frame(Frames::Prf_Excluded, "Exclude regions preferences", p, 8, 0, 1, 7));
   f.push_back(Check(Show_Excl, "Show exclude regions", p, 8, 0));
   f.push_back(Button(Excl_Button, "Color", p, 8, 1));
   f.push_back(Swatch(Excl_Swatch, p, 8, 2));
@@ -413,7 +416,7 @@ void Prf_Layout(std::vector<wk::Field>& f) {
   wk::Field sides = Check(Ignore_Excl_At_Sides, "Ignore exclude region at sides", p, 8, 5);
   sides.column_span = 2;
   f.push_back(sides);
-  f.push_back(Label("Axe Y", p, 9, 0));
+  f.push_back(Frame(Frames::Prf_Axis_Y, "Axe Y", p, 9, 0, 1, 7));
   f.push_back(Check(Hide_Negative, "Hide negative values", p, 9, 1));
 }
 
@@ -425,7 +428,7 @@ void Load_Preferences_Dialog() {
   Graph3D_Layout(f);
   Graph2D_Layout(f);
   Prf_Layout(f);
-  f.push_back(Label("Windowd QuickView PRF", Page_QuickView, 0, 0));
+  f.push_back(Frame(Frames::QuickView_Colours, "Windowd QuickView PRF", Page_QuickView, 1, 0, 2, 3));
   const char* quick_view[] = {"Background", "Foreground"};
   for (int k = 0; k < 2; ++k) {
     f.push_back(Label(quick_view[k], Page_QuickView, 1 + k, 0));

@@ -9,6 +9,7 @@
 #include "preferences.h"
 #include "profile_list.h"
 #include "root_window.h"
+#include "tool_pictures.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
@@ -147,6 +148,9 @@ void Sort_Profiles_Dialog() {
                                .row = 1, .column = 1, .items = {"Ascending", "Descending"}},
                               Button(Sort_Apply, "Apply", 1, 2), Button(wk::OK_Button, "Return", 1, 3)},
                    .default_button = wk::OK_Button});
+  // The file name and the title are no keys to sort by.
+  wk::Enable_Field_Item(Sort_Dialog, Sort_Key_Radio, 1, false);
+  wk::Enable_Field_Item(Sort_Dialog, Sort_Key_Radio, 2, false);
   wk::Set_Field_Choice(Sort_Dialog, Sort_Key_Radio, 3);
   wk::Set_Field_Choice(Sort_Dialog, Sort_Order_Radio, 1);
   Sort_Profiles_Grid_Fill();
@@ -250,8 +254,12 @@ void Play_Profiles_Dialog() {
   wk::Load_Dialog({.id = Play_Dialog,
                    .title = "Playing control",
                    .fields = {{.id = 0, .kind = wk::Field_Kind::Label, .text = "Speed", .row = 0, .column = 0},
+                              {.id = Play_Slow_End, .kind = wk::Field_Kind::Label, .text = "0.2", .row = 0,
+                               .column = 1},
                               {.id = Play_Speed, .kind = wk::Field_Kind::Track_Bar, .text = "10", .row = 0,
-                               .column = 1, .column_span = 3, .minimum = 2, .maximum = 40, .step = 1},
+                               .column = 2, .column_span = 2, .minimum = 2, .maximum = 40, .step = 1},
+                              {.id = Play_Fast_End, .kind = wk::Field_Kind::Label, .text = "4", .row = 0,
+                               .column = 4},
                               Button(Play_Start, "Play", 1, 0), Button(Play_Stop, "Stop", 1, 1),
                               Button(Play_First, "First", 1, 2), Button(Play_Step, "Step", 1, 3),
                               Button(Play_Leave, "Leave", 1, 4),
@@ -265,6 +273,14 @@ void Play_Profiles_Dialog() {
                               {.id = Play_Title, .kind = wk::Field_Kind::Label, .row = 4, .column = 1, .column_span = 4},
                               {.id = Play_Position, .kind = wk::Field_Kind::Integer, .row = 5, .column = 0,
                                .minimum = 1, .maximum = static_cast<double>(n), .enabled = false}}});
+  // The buttons show the program's pictures (their words become their tips).
+  const std::pair<int, Play_Picture> pictures[] = {{Play_Start, Play_Picture::Play},
+                                                   {Play_Stop, Play_Picture::Stop},
+                                                   {Play_First, Play_Picture::First},
+                                                   {Play_Step, Play_Picture::Step},
+                                                   {Play_Leave, Play_Picture::Leave}};
+  for (const auto& [button, picture] : pictures)
+    wk::Set_Field_Bitmap(Play_Dialog, button, Play_Picture_Bitmap(picture));
   wk::Set_Field_Integer(Play_Dialog, Play_Speed, 10);
   wk::Set_Field_Checked(Play_Dialog, Play_Repeat, true);
   int interval = 1000, position = 1;

@@ -13,7 +13,8 @@ inline constexpr int Show_Dialog = 119, Show_Group = 1032, Show_Ycalc_Box = 1040
 
 inline constexpr int Play_Dialog = 147, Play_Speed = 1347, Play_Start = 1348, Play_Stop = 1349,
                      Play_First = 1350, Play_Step = 1354, Play_Leave = 1351, Play_Repeat = 1353,
-                     Play_Reverse = 1355, Play_Name = 1315, Play_Title = 1352, Play_Position = 1221;
+                     Play_Reverse = 1355, Play_Name = 1315, Play_Title = 1352, Play_Position = 1221,
+                     Play_Slow_End = 1356, Play_Fast_End = 1357;  // the speed's end labels
 inline constexpr int Play_Timer = 147;
 
 void Delete_Profiles();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -20,7 +21,7 @@ enum class Glyph {
   Folder, Floppy, Printer, Page_Pencil, Page_Letters, Letters, Cube, Console, Page_Lines, Globe,
   Reset, Exit, Peak_On, Peak_Off, Markers_On, Markers_Off, Background_On, Background_Off, Excluded,
   Graph2D, Contour, Graph3D, Surface, Model, First, Left, Right, Last, Up, Down, Contract, Expand,
-  Pointer, Move, Focus, Question
+  Pointer, Move, Focus, Question, Stop
 };
 
 struct Picture {
@@ -334,6 +335,9 @@ void Paint(const Square& q, const Picture& p) {
       wk::Draw_Circle(q.x0 + 0.42, 0.58, 0.28);
       q.Line(0.62, 0.38, 0.92, 0.08);
       break;
+    case Glyph::Stop:
+      q.Box(0.2, 0.2, 0.8, 0.8, c, c);
+      break;
     case Glyph::Question:
       wk::Set_Fill(wk::Fill_Style::Solid);
       wk::Set_Colour(c);
@@ -372,6 +376,19 @@ int Tool_Picture_Strip() {
   strip = wk::Painted_Strip(static_cast<int>(p.size()), Tool_Picture_Size, Bar_Grey,
                         [&p](int k) { Paint(Square{double(k)}, p[static_cast<std::size_t>(k)]); });
   return strip;
+}
+
+int Play_Picture_Bitmap(Play_Picture which) {
+  static constexpr Picture pictures[] = {{0, Glyph::Right, Ok_Green, ""},
+                                         {0, Glyph::Stop, Stop_Red, ""},
+                                         {0, Glyph::First, Run_Blue, ""},
+                                         {0, Glyph::Last, Run_Blue, ""},
+                                         {0, Glyph::Exit, Stop_Red, ""}};
+  static int bitmaps[std::size(pictures)] = {};
+  const auto k = static_cast<std::size_t>(which);
+  if (bitmaps[k] > 0 && wk::Bitmap_Exists(bitmaps[k])) return bitmaps[k];
+  bitmaps[k] = Painted_Strip(1, Play_Picture_Size, [k](int) { Paint(Square{0.0}, pictures[k]); });
+  return bitmaps[k];
 }
 
 int About_Icon_Bitmap() {

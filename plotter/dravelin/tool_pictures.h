@@ -1,6 +1,6 @@
 // The program's own pictures: the squares of the main window's tool-bar
-// buttons and the icon of the About box, painted by the window kit into
-// bitmaps that live for the whole run.
+// buttons, the playing dialog's buttons and the icon of the About box,
+// painted by the window kit into bitmaps that live for the whole run.
 #pragma once
 
 #include <vector>
@@ -17,6 +17,12 @@ int Tool_Picture_Strip();
 const std::vector<int>& Tool_Picture_Commands();
 // Number (from 1) of a command's square in the strip; 0 when it has none.
 int Tool_Picture_Of(int command);
+
+// The pictures of the playing dialog's buttons, each a bitmap of its own
+// (made on the first call).
+inline constexpr int Play_Picture_Size = 20;
+enum class Play_Picture { Play, Stop, First, Step, Leave };
+int Play_Picture_Bitmap(Play_Picture which);
 
 // The About box's icon, 48 pixels square (made on the first call).
 int About_Icon_Bitmap();

@@ -445,7 +445,7 @@ TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) 
 TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   const Reference r = Read_Reference("000101.ref");
   std::vector<float> omega;
-  float omega_low = 1;
+  float omega_low = 1, omega_high = 0;
   bool frame_enabled = true;
   std::vector<std::string> titles, axes;
   int slices = 0;
@@ -455,6 +455,7 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   seam::Script_Action([&] {
     omega = TwoD().omega_values;
     omega_low = TwoD().views[1].pair[Layout_Pair::Data_Y][0];
+    omega_high = TwoD().views[1].pair[Layout_Pair::Data_Y][1];
     frame_enabled = wk::Field_Enabled(TwoD_Panel, F::Frame);
   });
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40189); });
@@ -480,7 +481,9 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   Leave_And_Run();
   ASSERT_EQ(omega.size(), r["omega_sums"].size());
   for (std::size_t k = 0; k < omega.size(); ++k) EXPECT_EQ(omega[k], r["omega_sums"][k]);
-  EXPECT_LE(omega_low, 0.0f);
+  // The frames' counts from 0.9 of the smallest to 1.1 of the largest.
+  EXPECT_FLOAT_EQ(omega_low, 0.9f * *std::min_element(omega.begin(), omega.end()));
+  EXPECT_FLOAT_EQ(omega_high, 1.1f * *std::max_element(omega.begin(), omega.end()));
   EXPECT_FALSE(frame_enabled);
   ASSERT_EQ(titles.size(), 3u);
   EXPECT_EQ(slices, int(r["grid_n"][2]));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atoms_files/orbx_structure_input.h"
+#include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/mouse_events.h"
 #include "plotter/dravelin/pdf_job_file.h"
 #include "plotter/dravelin/preferences.h"
@@ -481,6 +482,36 @@ TEST_F(Dravelin_Mouse, TheReflectionsUnderTheCursorGoToTheClipBoard) {
   EXPECT_EQ(once.find("far"), std::string::npos);
   // Twice: two equal blocks, the newer on top.
   EXPECT_EQ(twice, once + once);
+}
+
+// The generated reflections under the cursor: their labels in a box of
+// twelve characters' width beside it.
+TEST_F(Dravelin_Mouse, TheGeneratedReflectionsUnderTheCursorShowTheirLabelsInANarrowBox) {
+  int widest = 0, pane = 0;
+  seam::Script_Action([&] {
+    Add("a.dat", 0, 0.5f, 201, 100, 5);
+    Plot_ReMake();
+    HKL_Gen_List& g = Generated_Reflections();
+    g.Active = true;
+    g.N_Refl = 2;
+    g.Position = {50.0f, 50.2f};
+    g.Tick_Top = {1000.0f, 1000.0f};
+    g.Label = {"   1   1   1", "   2   0   0"};
+    seam::Send_Mouse(0, Mouse_Action::Move, Px(50.1), Py(300));
+  });
+  seam::Script_Action([&] {
+    const seam::Image shown = seam::Grab_Drawing(0);
+    pane = shown.width;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0, run = 0; x < shown.width; ++x) {
+        run = shown.At(x, y) == wk::Colour{255, 255, 225} ? run + 1 : 0;
+        widest = std::max(widest, run);
+      }
+    Generated_Reflections() = HKL_Gen_List{};
+  });
+  Run();
+  // Twelve characters of 9 units and a margin of 10, of the 1200 across.
+  EXPECT_NEAR(widest, pane * (9.0 * 12 + 10.0) / 1200.0, 4.0);
 }
 
 }  // namespace
@@ -970,6 +1001,7 @@ TEST_F(Dravelin_Mouse, NormalisationBringsTheProfilesToTheCommonMonitor) {
 }  // namespace
 
 #include "plotter/dravelin/profile_list_dialogs.h"
+#include "plotter/dravelin/tool_pictures.h"
 
 namespace {
 
@@ -1039,6 +1071,46 @@ TEST_F(Dravelin_Mouse, SortingByAKeyReordersTheList) {
   Run();
   EXPECT_EQ(custom, (std::vector<std::string>{"b.dat", "c.dat", "a.dat"}));
   EXPECT_EQ(temperature, (std::vector<std::string>{"b.dat", "c.dat", "a.dat"}));
+}
+
+// The sorting dialog offers the file name and the title as keys it cannot
+// take; the playing dialog's buttons are pictures, all different, with
+// their words as tips, and its speed bar is labelled at both ends.
+TEST_F(Dravelin_Mouse, SortKeysThatCannotBeTakenAndThePlayingPictures) {
+  std::vector<bool> choices;
+  std::vector<seam::Image> pictures;
+  std::vector<std::string> captions, words;
+  seam::Script_Action([&] {
+    for (const char* f : {"a.dat", "b.dat"}) Add(f, 10, 1, 11, 100, 0);
+    Plot_ReMake();
+    seam::Queue_Dialog_Answer({.dialog = Sort_Dialog, .button = wk::OK_Button, .look = [&] {
+                                 for (int k = 1; k <= 4; ++k)
+                                   choices.push_back(wk::Field_Item_Enabled(Sort_Dialog, Sort_Key_Radio, k));
+                               }});
+  });
+  seam::Script_Menu_Command(40025);
+  seam::Script_Menu_Command(40158);
+  seam::Script_Action([&] {
+    for (int b : {Play_Start, Play_Stop, Play_First, Play_Step, Play_Leave}) {
+      pictures.push_back(seam::Field_Picture(Play_Dialog, b));
+      words.push_back(wk::Field_Text(Play_Dialog, b));
+    }
+    captions = seam::Laid_Out_Captions(Play_Dialog);
+  });
+  seam::Script_Button(Play_Dialog, Play_Leave);
+  Run();
+  EXPECT_EQ(choices, (std::vector<bool>{false, false, true, true}));
+  ASSERT_EQ(pictures.size(), 5u);
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    EXPECT_EQ(pictures[k].width, Play_Picture_Size) << k;
+    EXPECT_EQ(pictures[k].height, Play_Picture_Size) << k;
+    for (std::size_t j = 0; j < k; ++j) EXPECT_NE(pictures[k].pixels, pictures[j].pixels) << j << " " << k;
+  }
+  EXPECT_EQ(words, std::vector<std::string>(5));
+  const auto speed = std::find(captions.begin(), captions.end(), "Speed");
+  ASSERT_GE(std::distance(speed, captions.end()), 3);
+  EXPECT_EQ(*(speed + 1), "0.2");
+  EXPECT_EQ(*(speed + 2), "4");
 }
 
 // Show: the unticked profile is not drawn after "Apply"; the display

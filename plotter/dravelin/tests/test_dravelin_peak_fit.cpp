@@ -17,15 +17,18 @@
 #include "plotter/dravelin/peak_fit_commands.h"
 #include "plotter/dravelin/peak_fit_cw.h"
 #include "plotter/dravelin/peak_fit_tof.h"
+#include "plotter/dravelin/picking.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
 namespace {
 
 namespace seam = Window_Kit::Test_Seam;
+namespace wk = Window_Kit;
 namespace fs = std::filesystem;
 using namespace Dravelin;
 
@@ -110,6 +113,29 @@ class Dravelin_Peak_Fit : public Dravelin_Tests::Window_Test {
     return a;
   }
 };
+
+// A peak picked with the mouse after the selection was emptied comes to
+// the fit dialog with all four of its values to refine.
+TEST_F(Dravelin_Peak_Fit, APickedPeakComesToTheDialogWithItsFourValuesRefined) {
+  const fs::path file = Reference_Pattern();
+  std::vector<bool> ticked;
+  seam::Script_Menu_Command(40095);  // Profile fitting > Enable: the selection emptied
+  seam::Script_Action([&] {
+    Select_Fit_Peak(24.0f, static_cast<float>(Start("background_1")), false);
+    Select_Fit_Peak(76.0f, static_cast<float>(Start("background_2")), false);
+    Select_Fit_Peak(static_cast<float>(Start("Bragg_Pos_1")), 900.0f, false);
+    seam::Dialog_Answer a{.dialog = CW_Fit_Dialog, .button = wk::Cancel_Button};
+    a.look = [&] {
+      for (int column : {1, 3, 5, 7, 9}) ticked.push_back(wk::Cell_Checked(CW_Fit_Dialog, CW_Fit_Peaks, 1, column));
+    };
+    seam::Queue_Dialog_Answer(a);
+  });
+  seam::Script_Menu_Command(40150);
+  Run({file.string()});
+  ASSERT_EQ(Fit_Selection().N_Peaks, 1);
+  // The use box, then position, intensity, width and mixing.
+  EXPECT_EQ(ticked, std::vector<bool>(5, true));
+}
 
 TEST_F(Dravelin_Peak_Fit, ConstantWavelengthFitEqualsScipyCurveFit) {
   const fs::path file = Reference_Pattern();

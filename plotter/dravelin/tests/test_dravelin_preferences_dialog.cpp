@@ -167,12 +167,16 @@ TEST_F(Dravelin_Preferences_Dialog, ExitDropsUnappliedEdits) {
 // colours of the contour plot and its custom palette, the 3D surface's.
 TEST_F(Dravelin_Preferences_Dialog, ThePagesFrameTheirGroups) {
   std::map<int, int> group_of;
+  std::map<int, std::string> caption_of;
   seam::Script_Menu_Command(Open_Preferences);
   seam::Script_Action([&] {
     for (int f : {Pref::Install_Directory, Pref::Always_Save_Context, Pref::Text_Editor, Pref::Profile_Rows[0].line_style,
                   Pref::Profile_Rows[0].marker_type, Pref::Profile_Rows[0].match, Pref::Contour_Swatch_1,
-                  Pref::Custom_Swatch_1, Pref::Surface_Swatch_1})
+                  Pref::Custom_Swatch_1, Pref::Surface_Swatch_1, Pref::Background_Button, Pref::Title_Single,
+                  Pref::Title_Row.font, Pref::ScaleX_Row.font, Pref::Prf_File_Name, Pref::Ycalc_Row.line_style,
+                  Pref::Refl_Pitch, Pref::Show_Excl, Pref::Hide_Negative, Pref::QuickView_Swatch_1})
       group_of[f] = seam::Field_Group(D, f);
+    for (const auto& [field, group] : group_of) caption_of[field] = group ? wk::Field_Text(D, group) : "";
   });
   seam::Script_Button(D, Pref::Exit);
   Run();
@@ -184,6 +188,18 @@ TEST_F(Dravelin_Preferences_Dialog, ThePagesFrameTheirGroups) {
   std::set<int> distinct;
   for (const auto& [field, group] : group_of) distinct.insert(group);
   EXPECT_EQ(distinct.size(), group_of.size());
+  const std::map<int, std::string> captions_of_the_pages = {
+      {Pref::Background_Button, "Frame Graph 2D"},
+      {Pref::Title_Single, "Title graph 2D"},
+      {Pref::Title_Row.font, "Title and Axes Graph 2D"},
+      {Pref::ScaleX_Row.font, "Scales Graph 2D"},
+      {Pref::Prf_File_Name, "Yobs"},
+      {Pref::Ycalc_Row.line_style, " Ycalc / Ydif preferences ."},
+      {Pref::Refl_Pitch, " Reflexions preferences ."},
+      {Pref::Show_Excl, "Exclude regions preferences"},
+      {Pref::Hide_Negative, "Axe Y"},
+      {Pref::QuickView_Swatch_1, "Windowd QuickView PRF"}};
+  for (const auto& [field, caption] : captions_of_the_pages) EXPECT_EQ(caption_of[field], caption) << field;
 }
 
 // The first page follows the plot mode.

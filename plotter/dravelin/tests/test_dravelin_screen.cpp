@@ -15,6 +15,7 @@
 #include "plotter/dravelin/detector2d.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
+#include "plotter/dravelin/profile_list_dialogs.h"
 #include "plotter/dravelin/quick_view.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
@@ -68,7 +69,8 @@ TEST(Dravelin_Screen, TheProfileFileOnTheScreenIsThePlotsOwnDrawing) {
 
 // The main file opened from the command line and the main dialogs and
 // windows on the screen: the About box with its icon, the Quick View
-// window, the 2D-detector mode's panel and title screen.  Each is
+// window, the playing dialog, the 2D-detector mode's panel and title
+// screen.  Each is
 // painted (text and lines, as its own rendering shows it), lies within the
 // screen, and the tool bars show all their buttons.
 TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
@@ -101,6 +103,12 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
     size("quick view", QuickView().qv_window);
     seam::Click_Close_Box(QuickView().qv_window);
   });
+  // The playing dialog's picture buttons (its menu item is enabled first:
+  // the file holds one profile).
+  seam::Script_Action([] { wk::Set_Menu_Enabled(40158, true); });
+  seam::Script_Menu_Command(40158);
+  seam::Script_Action([&] { shown["playing"] = seam::Grab_Dialog_On_Screen(Play_Dialog); });
+  seam::Script_Button(Play_Dialog, Play_Leave);
   seam::Script_Menu_Command(40169);
   seam::Script_Action([&] {
     // The panel as far as the window shows it (it scrolls below).
@@ -126,7 +134,7 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   EXPECT_EQ(sizes["2d"], (std::pair<int, int>{1000, 650}));
   std::string names;
   for (const auto& [name, p] : shown) names += name + ";";
-  ASSERT_EQ(names, "2d panel;2d title;about;plot;quick view;");
+  ASSERT_EQ(names, "2d panel;2d title;about;playing;plot;quick view;");
   for (const auto& [name, p] : shown) {
     ASSERT_GT(p.screen.width, 50) << name;
     ASSERT_GT(p.screen.height, 30) << name;
@@ -142,6 +150,9 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
       seam::Write_Png(p.own, (Start_Directory / ("dravelin_" + file + "_own.png")).string());
     }
   }
+  // The play button's green and the stop button's red.
+  EXPECT_GT(Pixel_Checks::Pixels_Of(shown["playing"].screen, wk::Colour{0, 150, 0}, 40), 20);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(shown["playing"].screen, wk::Colour{210, 0, 0}, 40), 20);
   // The title screen's lines in blue, whole.
   EXPECT_GT(Pixel_Checks::Pixels_Of(shown["2d title"].screen, wk::Blue, 60), 500);
 }

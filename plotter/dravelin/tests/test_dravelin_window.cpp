@@ -1335,3 +1335,66 @@ TEST_F(Dravelin_Window, TheSelectedPeaksSaveAsAFreeList) {
   EXPECT_EQ(lines[0], "! Data file : " + (scratch.Path() / "a.dat").string());
   EXPECT_EQ(lines[3], "       12.50000      300.25000        7.00000");
 }
+
+// Every save command asks before it replaces a file, in its own words, with
+// "No" preselected; "No" leaves the file as it was, "Yes" replaces it.
+TEST_F(Dravelin_Window, EverySaveAsksBeforeReplacingAFileAndNoKeepsIt) {
+  struct Save_Case {
+    int command;
+    const char* file;
+    const char* title;
+    wk::Box_Icon icon;
+    bool asks_range;  // the ".xys" export's range dialog comes first
+  };
+  const Save_Case cases[] = {
+      {Command::Save_Background, "points.bgr", "Over Write this file?", wk::Box_Icon::Stop, false},
+      {40010, "peaks.aps", "Over Write this file?", wk::Box_Icon::Question, false},
+      {Command::Save_Buffer, "set.buf", "Over Write BUF file?", wk::Box_Icon::Stop, false},
+      {Command::Save_Dat, "out.dat", "Overwrite DAT file?", wk::Box_Icon::Stop, false},
+      {Command::Save_Xys, "out.xys", "Overwrite XY file?", wk::Box_Icon::Stop, true},
+  };
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
+  seam::Queue_File_Answer({(scratch.Path() / "a.dat").string()});
+  seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  seam::Script_Action([] {
+    Peaks().N_Peaks = 1;
+    Peaks().Peak_Pos[0] = 12.5f;
+    Background_Points().N_Bgr_Points = 1;
+    Background_Points().Bgr_Pos[0] = 11.0f;
+  });
+  // Each command twice on a file already there: answered No, then Yes.
+  const auto output = [&](const Save_Case& c, int answer) {
+    return (scratch.Path() / ((answer == wk::Pressed_No ? "no_" : "yes_") + std::string(c.file))).string();
+  };
+  for (const Save_Case& c : cases) {
+    for (const int answer : {wk::Pressed_No, wk::Pressed_Yes}) {
+      const std::string out = output(c, answer);
+      Engine_Test::Write_Text_File(out, "kept\n");
+      seam::Script_Action([&c, out, answer] {
+        if (c.asks_range) seam::Queue_Dialog_Answer({.dialog = Xys_Dialog});
+        seam::Queue_File_Answer({out});
+        seam::Queue_Box_Answer(answer);
+      });
+      Script_Any_Command(c.command);
+    }
+  }
+  Run();
+  Peaks() = Peak_Table{};
+  Background_Points() = Background_Table{};
+  std::vector<seam::Box_Record> asked;
+  for (const seam::Box_Record& b : seam::Shown_Boxes())
+    if (b.text == "The file exist,\nDo you want overwrite it?") asked.push_back(b);
+  for (const Save_Case& c : cases) {
+    EXPECT_EQ(Engine_Test::Read_Lines(output(c, wk::Pressed_No)), std::vector<std::string>{"kept"}) << c.title;
+    EXPECT_NE(Engine_Test::Read_Lines(output(c, wk::Pressed_Yes)), std::vector<std::string>{"kept"}) << c.title;
+  }
+  ASSERT_EQ(asked.size(), 2 * std::size(cases)) << ::testing::PrintToString(Box_Texts());
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    const Save_Case& c = cases[k / 2];
+    EXPECT_EQ(asked[k].title, c.title);
+    EXPECT_EQ(asked[k].icon, c.icon) << c.title;
+    EXPECT_EQ(asked[k].buttons, wk::Box_Buttons::Yes_No) << c.title;
+    EXPECT_EQ(asked[k].default_button, 2) << c.title;
+  }
+}
