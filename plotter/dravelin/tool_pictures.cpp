@@ -387,7 +387,7 @@ int Play_Picture_Bitmap(Play_Picture which) {
   static int bitmaps[std::size(pictures)] = {};
   const auto k = static_cast<std::size_t>(which);
   if (bitmaps[k] > 0 && wk::Bitmap_Exists(bitmaps[k])) return bitmaps[k];
-  bitmaps[k] = Painted_Strip(1, Play_Picture_Size, [k](int) { Paint(Square{0.0}, pictures[k]); });
+  bitmaps[k] = wk::Painted_Strip(1, Play_Picture_Size, Bar_Grey, [k](int) { Paint(Square{0.0}, pictures[k]); });
   return bitmaps[k];
 }
 
