@@ -88,6 +88,12 @@ bool irr_data_unpack_irmatrix_pointoperator(int irnumber, int opnumber, std::vec
 // denominator.
 std::array<double, 3> Decode_Kvector(int irnumber, int arm, const Kparams& p, bool all_terms);
 
+// Whether record i's first k-vector form, at the parameters p solved for
+// k, equals k modulo the reciprocal lattice of the record's centring.
+bool Record_At_K(int i, const std::array<double, 3>& k, Kparams& p);
+// The number of free parameters of record i's first k-vector form.
+int Free_Parameters(int i);
+
 // Rational arithmetic.
 void pir_data_reduce_vector(int n, int* v);
 Rational_Vector pir_data_add_vectors(const Rational_Vector& a, const Rational_Vector& b);

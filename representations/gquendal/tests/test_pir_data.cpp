@@ -134,19 +134,33 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     ORBX_Space_Groups::Set_SpaceGroup(symbol, sg);
     const auto range = Tables.Group_Records[static_cast<std::size_t>(sg.Group_Number)];
     std::vector<bool> used(reference.size(), false);
+    // The records at the star of k: those of the star's size whose first
+    // form is an arm k R (the first operator that gives one), of the
+    // fewest parameters (a point before the line through it).  The
+    // characters do not depend on the arm held first.
+    std::vector<std::pair<int, Kparams>> at_k;
+    for (std::size_t g = 0; g < ops.size() && at_k.empty(); ++g) {
+      std::array<double, 3> arm{};
+      for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t i = 0; i < 3; ++i) arm[j] += k[i] * ops[g][i][j] / 24.0;
+      for (int i = range[0]; i <= range[1]; ++i) {
+        Kparams p{};
+        if (Tables.Records[static_cast<std::size_t>(i)].nstar == arms && Record_At_K(i, arm, p)) at_k.emplace_back(i, p);
+      }
+    }
+    int fewest = 3;
+    for (const auto& [i, p] : at_k) fewest = std::min(fewest, Free_Parameters(i));
     int found = 0;
-    for (int i = range[0]; i <= range[1]; ++i) {
-      const std::array<double, 3> first = Decode_Kvector(i, 1, {0, 0, 0}, true);
-      if (std::fabs(first[0] - k[0]) + std::fabs(first[1] - k[1]) + std::fabs(first[2] - k[2]) > 1e-6) continue;
+    for (const auto& [i, p] : at_k) {
+      if (Free_Parameters(i) > fewest) continue;
       const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
       ++found;
-      EXPECT_EQ(r.nstar, arms) << symbol << " record " << i;
       // Arms k and -k of a real irrep are held as one.
       EXPECT_TRUE(r.nkvec == arms || (r.irtype == 1 && 2 * r.nkvec == arms)) << symbol << " record " << i;
       std::vector<double> chi;
       for (const Operator_Matrix& op : ops) {
         std::vector<double> mat;
-        ASSERT_TRUE(pir_data_get_irmatrix(i, {0, 0, 0}, op, mat)) << symbol << ": " << Pir_Error_Message;
+        ASSERT_TRUE(pir_data_get_irmatrix(i, p, op, mat)) << symbol << ": " << Pir_Error_Message;
         double tr = 0.0;
         for (int d = 0; d < r.irdim; ++d) tr += mat[static_cast<std::size_t>(d * r.irdim + d)];
         chi.push_back(tr);
@@ -162,13 +176,14 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     }
     EXPECT_EQ(found, m) << symbol << " at " << rest;
   }
-  EXPECT_EQ(cases, 15);
+  EXPECT_EQ(cases, 35);
 }
 
-// The stars the data base holds, group by group, against those found
-// independently (gemmi and numpy: tools/representations/special_point_stars.py):
-// the zone centre and every point of symmetry or k = -k, one star of each
-// class, by its first arm and its number of arms.
+// The stars of the points the data base holds (its records without
+// parameters), group by group, against those found independently (gemmi
+// and numpy: tools/representations/special_point_stars.py): the zone centre
+// and every point of symmetry or k = -k, one star of each class, by its
+// first arm and its number of arms.
 TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
   std::ifstream in;
   ASSERT_TRUE(Generated_And_Reference("special_point_stars.txt", in));
@@ -180,6 +195,7 @@ TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
     for (auto& [k, n] : reference) in >> k[0] >> k[1] >> k[2] >> n;
     const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
     for (int i = range[0]; i <= range[1] && i > 0; ++i) {
+      if (!Tables.Records[static_cast<std::size_t>(i)].kspecial) continue;
       const std::array<double, 3> k = Decode_Kvector(i, 1, {0, 0, 0}, true);
       const int n = Tables.Records[static_cast<std::size_t>(i)].nstar;
       const bool same = !held.empty() && held.back().second == n &&
@@ -613,6 +629,17 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}},
       {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.5f, 1.0f}, true},
       {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 1.0f}},
+      // k on a line, on a plane and at a general point: the records with
+      // parameters, at the k asked for.
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.3f, 0.0f}, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.3f, 0.0f, 0.0f}, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.3f, 0.0f}, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.1f, 0.2f, 0.3f}, true},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.3f, 0.0f}, true},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.3f, 0.0f}},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.3f, 0.3f, 0.0f}, true},
+      {"I a -3 d", "I a -3 d", "ATOM Fe Fe 0.125 0 0.25", false, {0.0f, 0.3f, 0.0f}, true},
+      {"P 21 21 21", "P 21 21 21", "ATOM Mn Mn 0.1 0.2 0.3", false, {0.5f, 0.3f, 0.0f}, true},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
@@ -645,9 +672,8 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       EXPECT_EQ(Rank(both), Rank(f)) << what << ", irrep " << irrep;
     }
   }
-  // A group the data base has no irreps of at this k, and a blank group.
+  // A blank group.
   std::vector<std::string> none;
-  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P 21/c", {0.3f, 0.0f, 0.0f}, loaded));
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
   EXPECT_TRUE(none.empty());
 }
