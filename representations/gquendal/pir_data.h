@@ -31,6 +31,8 @@ inline constexpr std::size_t Kvec_Store_Size = 350000;
 inline constexpr std::size_t Op_Store_Size = 2000000;
 inline constexpr std::size_t Matrix_Store_Size = 9000000;
 inline constexpr std::string_view Data_Base_File = "PIR_data.txt";
+// The longest line of an irreps input file that Quendal reads.
+inline constexpr std::size_t Quendal_Line_Length = 2530;
 inline constexpr std::string_view Compact_File = "PIR_data2.txt";
 
 // Indices 1..17 of the point-operator matrix entries.

@@ -548,6 +548,14 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
       for (double x : m) integral = integral && std::fabs(x - std::round(x)) <= ORBX_Numerics::Comparison_Tolerance;
       std::string l = "IRREPR#" + std::to_string(g + 1) + "  ";
       for (double x : m) l += integral ? Format_IO::Write("(i3)", static_cast<int>(std::lround(x))) : Format_IO::Write("(f10.5)", x);
+      // Quendal keeps 2530 characters of a line: a longer matrix line
+      // would be cut and refused there, so no block is written.
+      if (l.size() > Quendal_Line_Length)
+        return Fail("The irrep " + Trimmed(Tables.Records[static_cast<std::size_t>(sel[g].record)].irlabel) +
+                    " of group " + std::to_string(number) + " (dimension " +
+                    std::to_string(Tables.Records[static_cast<std::size_t>(sel[g].record)].irdim) +
+                    ") needs matrix lines longer than the " + std::to_string(Quendal_Line_Length) +
+                    " characters that Quendal reads");
       out.push_back(l);
     }
   }

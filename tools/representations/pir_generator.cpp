@@ -26,6 +26,7 @@
 #include <complex>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -738,6 +739,58 @@ bool Engine_Irreps(const ORBX_Space_Groups::SpaceGroup_Record& sg, const K12& k,
   return true;
 }
 
+
+// Along a family the small irreps are exp(-2 pi i k.tau_h) Delta(h) with
+// Delta of one factor system; the engine's basis may turn with k, so that
+// Delta at the point taken holds phases of k.  A diagonal change of basis
+// by phases of 1/288 turn (k in twelfths, tau in 24ths) that brings every
+// entry of Delta to constants is searched, index by index along the
+// entries that link them.  False when there is none.
+bool Constant_Gauge(Small_Irreps& s) {
+  for (std::size_t j = 0; j < s.Dim.size(); ++j) {
+    const int d = s.Dim[j];
+    std::vector<C_Matrix> delta;
+    for (std::size_t h = 0; h < s.Gk.size(); ++h) {
+      double kt = 0.0;
+      for (int i = 0; i < 3; ++i) kt += s.k[static_cast<std::size_t>(i)] / 12.0 * At(s.Gk[h], i, 3) / 24.0;
+      C_Matrix x = s.Mat[j][h];
+      for (cd& z : x) z *= std::polar(1.0, Two_Pi * kt);
+      delta.push_back(x);
+    }
+    auto nice = [](const cd& z) { return Is_Constant(z.real()) && Is_Constant(z.imag()); };
+    std::vector<int> turn(static_cast<std::size_t>(d), -1);
+    // The entry (a, b) of every Delta with both phases known is constant.
+    auto consistent = [&](int a) {
+      for (const C_Matrix& x : delta)
+        for (int b = 0; b < d; ++b) {
+          if (turn[static_cast<std::size_t>(b)] < 0) continue;
+          const double da = turn[static_cast<std::size_t>(a)] / 288.0, db = turn[static_cast<std::size_t>(b)] / 288.0;
+          if (!nice(x[static_cast<std::size_t>(a * d + b)] * std::polar(1.0, Two_Pi * (da - db))) ||
+              !nice(x[static_cast<std::size_t>(b * d + a)] * std::polar(1.0, Two_Pi * (db - da))))
+            return false;
+        }
+      return true;
+    };
+    // Depth-first over the indices in order, each tried at every turn.
+    std::function<bool(int)> assign = [&](int a) {
+      if (a == d) return true;
+      for (int t = 0; t < (a == 0 ? 1 : 288); ++t) {
+        turn[static_cast<std::size_t>(a)] = t;
+        if (consistent(a) && assign(a + 1)) return true;
+      }
+      turn[static_cast<std::size_t>(a)] = -1;
+      return false;
+    };
+    if (!assign(0)) return false;
+    for (std::size_t h = 0; h < s.Gk.size(); ++h)
+      for (int a = 0; a < d; ++a)
+        for (int b = 0; b < d; ++b)
+          s.Mat[j][h][static_cast<std::size_t>(a * d + b)] *=
+              std::polar(1.0, Two_Pi * (turn[static_cast<std::size_t>(a)] - turn[static_cast<std::size_t>(b)]) / 288.0);
+  }
+  return true;
+}
+
 // The records of the irreps of one star: real ones as they are (or in the
 // real basis of their arms' pairs k, -k), the others joined with their
 // conjugates.
@@ -1155,6 +1208,7 @@ int main(int argc, char** argv) {
         why = "the star has " + std::to_string(star.Arms.size()) + " arms, the group of k " +
               std::to_string(kg.Num_Arms);
       } else if (Engine_Irreps(sg, k, prefix, s, why) &&
+                 (!family || Constant_Gauge(s) || (why = "no basis of constants along the family", false)) &&
                  Records_At_Star(number, symbol, ops, s, star, prefix, next, family, g, why)) {
         why.clear();
       } else if (why.empty()) {

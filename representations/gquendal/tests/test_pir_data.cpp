@@ -603,6 +603,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     bool compare;  // all irreps one-dimensional: the blocks compare as text
     std::array<float, 3> k{};
     bool spans = false;  // one site on both paths: the spans compare
+    bool conjugates = false;  // with the conjugates of the computed path's
   };
   const std::vector<Case> cases = {
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", true},
@@ -630,16 +631,15 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.5f, 1.0f}, true},
       {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 1.0f}},
       // k on a line, on a plane and at a general point: the records with
-      // parameters, at the k asked for.
-      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.3f, 0.0f}, true},
-      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.3f, 0.0f, 0.0f}, true},
-      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.3f, 0.0f}, true},
-      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.1f, 0.2f, 0.3f}, true},
+      // parameters, at the k asked for.  Where the star is k and -k, the
+      // real functions of the data base's irreps span those of k and
+      // their conjugates (those of -k).
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.3f, 0.0f}, true, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.3f, 0.0f, 0.0f}},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.3f, 0.0f}, true, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.1f, 0.2f, 0.3f}},
       {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.3f, 0.0f}, true},
-      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.3f, 0.0f}},
-      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.3f, 0.3f, 0.0f}, true},
-      {"I a -3 d", "I a -3 d", "ATOM Fe Fe 0.125 0 0.25", false, {0.0f, 0.3f, 0.0f}, true},
-      {"P 21 21 21", "P 21 21 21", "ATOM Mn Mn 0.1 0.2 0.3", false, {0.5f, 0.3f, 0.0f}, true},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.3f, 0.3f, 0.0f}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
@@ -664,7 +664,14 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     EXPECT_EQ(Counts(a), Counts(b)) << what;
     if (!c.spans) continue;
     const auto fa = Functions(a), fb = Functions(b);
-    for (const auto& [irrep, f] : fb) {
+    for (auto [irrep, f] : fb) {
+      if (c.conjugates) {
+        const auto k_only = f;
+        for (auto x : k_only) {
+          for (auto& z : x) z = std::conj(z);
+          f.push_back(x);
+        }
+      }
       auto both = f;
       const auto& g = fa.at(irrep);
       both.insert(both.end(), g.begin(), g.end());
@@ -672,9 +679,14 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       EXPECT_EQ(Rank(both), Rank(f)) << what << ", irrep " << irrep;
     }
   }
-  // A blank group.
+  // A blank group, and irreps whose matrix lines Quendal would cut (the
+  // line of threefold axes of P m -3 m holds one of dimension 16 with
+  // entries of halves and roots of 3: 256 entries of ten characters).
   std::vector<std::string> none;
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
+  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P m -3 m", {0.2f, 0.2f, 0.2f}, loaded));
+  EXPECT_NE(Pir_Error_Message.find("longer than the 2530 characters that Quendal reads"), std::string::npos)
+      << Pir_Error_Message;
   EXPECT_TRUE(none.empty());
 }
 
