@@ -431,6 +431,19 @@ TEST_F(Pir_Test, Selection_By_The_Star_Of_K) {
     for (const auto& l : block) symm += l.rfind("SG_SYMM: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(symm, 48) << c.group;
   }
+  // A k of a point that also lies on a line or at the general point of the
+  // same little co-group takes the point's records alone: the zone centre
+  // and (1/2,0,0) of P 1 (on its general point), (0,1/2,0) of P 2 (on the
+  // twofold axis); off them, the line's and the general point's.
+  for (const Case& c : {Case{"P 1", {0.0f, 0.0f, 0.0f}, "FULL_GROUP_IR    1   1  1"},
+                        Case{"P 1", {0.5f, 0.0f, 0.0f}, "FULL_GROUP_IR    1   1  1"},
+                        Case{"P 1", {0.1f, 0.2f, 0.3f}, "FULL_GROUP_IR    1   1  2"},
+                        Case{"P 2", {0.0f, 0.5f, 0.0f}, "FULL_GROUP_IR    2   2  1  1"},
+                        Case{"P 2", {0.0f, 0.3f, 0.0f}, "FULL_GROUP_IR    2   2  2  2"}}) {
+    block.clear();
+    ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, c.group, c.k, loaded)) << Pir_Error_Message;
+    EXPECT_EQ(block[2], c.head) << c.group << " at " << c.k[0] << " " << c.k[1] << " " << c.k[2];
+  }
 }
 
 // The sections of a .zk file: per irrep, the SYMM, BASR and BASI lines of
