@@ -94,7 +94,9 @@ bool Generated_And_Reference(const std::string& name, std::ifstream& in) {
 // numpy: tools/representations/star_characters.py): the number of arms and
 // of physically irreducible representations, and the characters of every
 // record at the reference's operators, whose translations may differ from
-// the records' by lattice vectors.
+// the records' by lattice vectors: points, lines, planes and general
+// points (the records with parameters at the reference's k), stars of
+// several arms without -k among them.
 TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
   std::ifstream in;
   ASSERT_TRUE(Generated_And_Reference("star_characters.txt", in));
@@ -176,7 +178,7 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     }
     EXPECT_EQ(found, m) << symbol << " at " << rest;
   }
-  EXPECT_EQ(cases, 35);
+  EXPECT_EQ(cases, 38);
 }
 
 // The stars of the points the data base holds (its records without
