@@ -216,6 +216,45 @@ TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
   EXPECT_EQ(groups, 230);
 }
 
+// The families with free parameters (lines, planes, the general point)
+// the data base holds, group by group, against those found independently
+// (gemmi, numpy and scipy: tools/representations/family_stars.py): the
+// number of parameters and of arms of each class.  The generator leaves
+// out one line of I a -3 d (through (1/12,1/2,1/2), a star of 12 arms: its
+// paired arms give no real basis of constants).
+TEST_F(Pir_Test, The_Families_Of_Every_Group) {
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("family_stars.txt", in));
+  std::string line;
+  int groups = 0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string word;
+    int number = 0;
+    w >> word >> number;
+    ASSERT_EQ(word, "GROUP");
+    std::multiset<std::pair<int, int>> reference, held;
+    for (std::string pair; w >> pair;)
+      reference.insert({std::stoi(pair.substr(0, pair.find(':'))), std::stoi(pair.substr(pair.find(':') + 1))});
+    if (number == 230) reference.erase(reference.find({1, 12}));
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
+    std::array<double, 3> last{-9, -9, -9};
+    int last_n = 0;
+    for (int i = range[0]; i <= range[1] && i > 0; ++i) {
+      const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+      if (r.kspecial) continue;
+      const std::array<double, 3> k = Decode_Kvector(i, 1, {0.11, 0.12, 0.13}, true);
+      if (r.nstar != last_n || std::fabs(k[0] - last[0]) + std::fabs(k[1] - last[1]) + std::fabs(k[2] - last[2]) > 1e-9)
+        held.insert({Free_Parameters(i), r.nstar});
+      last = k;
+      last_n = r.nstar;
+    }
+    EXPECT_EQ(held, reference) << "group " << number;
+    ++groups;
+  }
+  EXPECT_EQ(groups, 230);
+}
+
 // A small data base: a P group record at k = (1/2,0,0) and a C group
 // record at the zone centre.
 std::vector<std::string> Small_Data_Base(const std::string& entry = "1") {
