@@ -17,21 +17,20 @@ Output, per group: "GROUP <number>" followed by the pairs
 "<parameters>:<arms>" of its classes, in increasing order.
 """
 import itertools
+import os
+import sys
 
 import numpy as np
-import gemmi
 from scipy.sparse import coo_matrix
 from scipy.sparse.csgraph import connected_components
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from special_point_stars import group_rotations  # noqa: E402
 
 
 def main():
     for number in range(1, 231):
-        ops = gemmi.find_spacegroup_by_number(number).operations()
-        rots = []
-        for op in ops.sym_ops:
-            R = np.array(op.rot) // 24
-            if not any(np.array_equal(R, Q) for Q in rots):
-                rots.append(R)
+        ops, rots = group_rotations(number)
         cen = [np.array(c) for c in ops.cen_ops]  # in 24ths
         m = 1
         for c in cen:
