@@ -31,6 +31,8 @@ inline constexpr std::size_t Kvec_Store_Size = 350000;
 inline constexpr std::size_t Op_Store_Size = 2000000;
 inline constexpr std::size_t Matrix_Store_Size = 9000000;
 inline constexpr std::string_view Data_Base_File = "PIR_data.txt";
+// The longest line of an irreps input file that Quendal reads.
+inline constexpr std::size_t Quendal_Line_Length = 2530;
 inline constexpr std::string_view Compact_File = "PIR_data2.txt";
 
 // Indices 1..17 of the point-operator matrix entries.
@@ -87,6 +89,12 @@ bool irr_data_unpack_irmatrix_pointoperator(int irnumber, int opnumber, std::vec
 // otherwise only those of a record that is not kspecial, with a non-zero
 // denominator.
 std::array<double, 3> Decode_Kvector(int irnumber, int arm, const Kparams& p, bool all_terms);
+
+// Whether record i's first k-vector form, at the parameters p solved for
+// k, equals k modulo the reciprocal lattice of the record's centring.
+bool Record_At_K(int i, const std::array<double, 3>& k, Kparams& p);
+// The number of free parameters of record i's first k-vector form.
+int Free_Parameters(int i);
 
 // Rational arithmetic.
 void pir_data_reduce_vector(int n, int* v);

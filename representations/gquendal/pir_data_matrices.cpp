@@ -313,6 +313,17 @@ bool Build_Group(const std::string& text, ORBX_Space_Groups::SpaceGroup_Record& 
   return ok;
 }
 
+std::string Trimmed(std::string t) {
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  t.erase(0, t.find_first_not_of(' '));
+  return t;
+}
+
+// A rational value on the grid of 1/24.
+int Twenty_Fourths(double x) { return static_cast<int>(std::lround(24.0 * x)); }
+
+}  // namespace
+
 // The parameters (alpha, beta, gamma) of record i's first k-vector form
 // for k, solved from all three components, and whether the form then
 // equals k modulo the reciprocal lattice of the record's centring.
@@ -325,51 +336,77 @@ bool Record_At_K(int i, const std::array<double, 3>& k, Kparams& p) {
     const std::array<double, 3> kq = Decode_Kvector(i, 1, unit, true);
     for (std::size_t j = 0; j < 3; ++j) col[q][j] = kq[j] - fixed[j];
   }
-  p = {};
-  std::array<double, 3> rhs{};
-  for (std::size_t j = 0; j < 3; ++j) rhs[j] = k[j] - fixed[j];
-  // Columns are along the axes or along diagonals; each parameter is solved
-  // from the components its column touches, after the others.
-  for (std::size_t q = 0; q < 3; ++q) {
-    double num = 0.0, den = 0.0;
+  const Centring* centring = Centring_Of(Tables.Records[static_cast<std::size_t>(i)]);
+  if (!centring) return false;
+  // The parameters of k less a whole vector L (tried from L = 0 on, so
+  // that a k off the zone still finds its parameters on a diagonal form).
+  auto at_shift = [&](const std::array<double, 3>& shift) {
+    p = {};
+    std::array<double, 3> rhs{};
+    for (std::size_t j = 0; j < 3; ++j) rhs[j] = k[j] - shift[j] - fixed[j];
+    // The parameters by least squares over the columns that move k (the
+    // normal equations, solved by elimination): exact for a k of the form.
+    std::vector<std::size_t> used;
+    for (std::size_t q = 0; q < 3; ++q)
+      if (col[q][0] * col[q][0] + col[q][1] * col[q][1] + col[q][2] * col[q][2] > 0.0) used.push_back(q);
+    const std::size_t n = used.size();
+    std::array<std::array<double, 4>, 3> a{};
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t c = 0; c < n; ++c)
+        for (std::size_t j = 0; j < 3; ++j) a[r][c] += col[used[r]][j] * col[used[c]][j];
+      for (std::size_t j = 0; j < 3; ++j) a[r][3] += col[used[r]][j] * rhs[j];
+    }
+    for (std::size_t c = 0; c < n; ++c) {
+      std::size_t best = c;
+      for (std::size_t r = c + 1; r < n; ++r)
+        if (std::fabs(a[r][c]) > std::fabs(a[best][c])) best = r;
+      std::swap(a[c], a[best]);
+      if (std::fabs(a[c][c]) < 1e-12) return false;
+      for (std::size_t r = 0; r < n; ++r) {
+        if (r == c) continue;
+        const double f = a[r][c] / a[c][c];
+        for (std::size_t e = 0; e < 4; ++e) a[r][e] -= f * a[c][e];
+      }
+    }
+    for (std::size_t r = 0; r < n; ++r) p[used[r]] = a[r][3] / a[r][r];
+    const std::array<double, 3> kd = Decode_Kvector(i, 1, p, true);
+    // The difference is a vector of the reciprocal lattice: whole, and whole
+    // on the centring translations.
+    std::array<double, 3> g{};
+    double diff = 0.0;
     for (std::size_t j = 0; j < 3; ++j) {
-      num += col[q][j] * rhs[j];
-      den += col[q][j] * col[q][j];
+      g[j] = std::round(k[j] - kd[j]);
+      diff += std::fabs(k[j] - kd[j] - g[j]);
     }
-    if (den > 0.0) {
-      p[q] = num / den;
-      for (std::size_t j = 0; j < 3; ++j) rhs[j] -= p[q] * col[q][j];
+    if (diff > static_cast<double>(0.001f)) return false;
+    for (const auto& v : centring->primitive) {
+      const double gt = (g[0] * v[0] + g[1] * v[1] + g[2] * v[2]) / centring->d;
+      if (std::fabs(gt - std::round(gt)) > 1e-6) return false;
     }
-  }
-  const std::array<double, 3> kd = Decode_Kvector(i, 1, p, true);
-  // The difference is a vector of the reciprocal lattice: whole, and whole
-  // on the centring translations.
-  std::array<double, 3> g{};
-  double diff = 0.0;
-  for (std::size_t j = 0; j < 3; ++j) {
-    g[j] = std::round(k[j] - kd[j]);
-    diff += std::fabs(k[j] - kd[j] - g[j]);
-  }
-  if (diff > static_cast<double>(0.001f)) return false;
-  const Centring* c = Centring_Of(Tables.Records[static_cast<std::size_t>(i)]);
-  if (!c) return false;
-  for (const auto& v : c->primitive) {
-    const double gt = (g[0] * v[0] + g[1] * v[1] + g[2] * v[2]) / c->d;
-    if (std::fabs(gt - std::round(gt)) > 1e-6) return false;
-  }
-  return true;
+    return true;
+  };
+  for (const double x : {0.0, 1.0, -1.0})
+    for (const double y : {0.0, 1.0, -1.0})
+      for (const double z : {0.0, 1.0, -1.0})
+        if (at_shift({x, y, z})) return true;
+  return false;
 }
 
-std::string Trimmed(std::string t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  t.erase(0, t.find_first_not_of(' '));
-  return t;
+// The number of free parameters of record i's first k-vector form.
+int Free_Parameters(int i) {
+  const std::array<double, 3> fixed = Decode_Kvector(i, 1, {0, 0, 0}, true);
+  int n = 0;
+  for (std::size_t q = 0; q < 3; ++q) {
+    Kparams unit{};
+    unit[q] = 1.0;
+    const std::array<double, 3> kq = Decode_Kvector(i, 1, unit, true);
+    bool moves = false;
+    for (std::size_t j = 0; j < 3; ++j) moves = moves || std::fabs(kq[j] - fixed[j]) > 1e-9;
+    n += moves ? 1 : 0;
+  }
+  return n;
 }
 
-// A rational value on the grid of 1/24.
-int Twenty_Fourths(double x) { return static_cast<int>(std::lround(24.0 * x)); }
-
-}  // namespace
 
 bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string_view> directory,
                       std::string_view group_text, const std::array<float, 3>& k, bool& loaded) {
@@ -418,6 +455,12 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
       Kparams p{};
       if (Record_At_K(i, k_std, p)) sel.push_back({i, p});
     }
+    // A k held as a point and lying on a line or plane of the same little
+    // co-group (the zone centre of P 1 on its general point, a point of a
+    // twofold axis on the axis) takes the records of the fewest parameters.
+    int fewest = 3;
+    for (const Selected& s : sel) fewest = std::min(fewest, Free_Parameters(s.record));
+    std::erase_if(sel, [&](const Selected& s) { return Free_Parameters(s.record) > fewest; });
     if (!sel.empty()) change = after;
   }
   const auto& pm = change.P;
@@ -505,6 +548,14 @@ bool Write_Pir_Irreps(std::vector<std::string>& lines, std::optional<std::string
       for (double x : m) integral = integral && std::fabs(x - std::round(x)) <= ORBX_Numerics::Comparison_Tolerance;
       std::string l = "IRREPR#" + std::to_string(g + 1) + "  ";
       for (double x : m) l += integral ? Format_IO::Write("(i3)", static_cast<int>(std::lround(x))) : Format_IO::Write("(f10.5)", x);
+      // Quendal keeps 2530 characters of a line: a longer matrix line
+      // would be cut and refused there, so no block is written.
+      if (l.size() > Quendal_Line_Length)
+        return Fail("The irrep " + Trimmed(Tables.Records[static_cast<std::size_t>(sel[g].record)].irlabel) +
+                    " of group " + std::to_string(number) + " (dimension " +
+                    std::to_string(Tables.Records[static_cast<std::size_t>(sel[g].record)].irdim) +
+                    ") needs matrix lines longer than the " + std::to_string(Quendal_Line_Length) +
+                    " characters that Quendal reads");
       out.push_back(l);
     }
   }

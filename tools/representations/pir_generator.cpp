@@ -21,10 +21,12 @@
 //
 //     pir_generator <output file>
 #include <cmath>
+#include <numeric>
 #include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -478,18 +480,55 @@ std::vector<std::vector<double>> Joined_With_Conjugate(const std::vector<C_Matri
   return out;
 }
 
+// The data base's matrix of the translation of an operator at the arms
+// written (of its inverse when asked): per arm, cos phi on the diagonal and
+// sin phi, -sin phi between the halves, phi = 2 pi k_a . t.
+std::vector<double> Turn(const Star& star, const std::vector<int>& arms, int dim, const Seitz24& g, bool inverse) {
+  std::vector<double> t(static_cast<std::size_t>(dim * dim), 0.0);
+  const int mb = dim / static_cast<int>(arms.size()), h = mb / 2;
+  for (std::size_t a = 0; a < arms.size(); ++a) {
+    double kt = 0.0;
+    for (int i = 0; i < 3; ++i)
+      kt += star.Arms[static_cast<std::size_t>(arms[a])][static_cast<std::size_t>(i)] / 12.0 * At(g, i, 3) / 24.0;
+    const double phi = (inverse ? -Two_Pi : Two_Pi) * kt;
+    const int o = static_cast<int>(a) * mb;
+    for (int i = 0; i < mb; ++i) t[static_cast<std::size_t>((o + i) * dim + o + i)] = std::cos(phi);
+    for (int i = 0; i < h; ++i) {
+      t[static_cast<std::size_t>((o + i) * dim + o + i + h)] = std::sin(phi);
+      t[static_cast<std::size_t>((o + i + h) * dim + o + i)] = -std::sin(phi);
+    }
+  }
+  return t;
+}
+
+std::vector<double> Product_Rows(const std::vector<double>& a, const std::vector<double>& b, int n) {
+  std::vector<double> c(static_cast<std::size_t>(n * n), 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < n; ++q) {
+      const double x = a[static_cast<std::size_t>(i * n + q)];
+      if (x == 0.0) continue;
+      for (int j = 0; j < n; ++j) c[static_cast<std::size_t>(i * n + j)] += x * b[static_cast<std::size_t>(q * n + j)];
+    }
+  return c;
+}
+
 // The matrices B^+ D(g) B in the basis of the columns of B, when all of
-// them are real with constants for entries.
-bool Real_In_Basis(const std::vector<C_Matrix>& m, const C_Matrix& b, int n, std::vector<std::vector<double>>& out) {
+// them are real with constants for entries (once the matrices of the
+// operators' translations are taken off, when given).
+bool Real_In_Basis(const std::vector<C_Matrix>& m, const C_Matrix& b, int n, std::vector<std::vector<double>>& out,
+                   const std::vector<std::vector<double>>* turns = nullptr) {
   const C_Matrix badj = C_Conj(C_Transposed(b, n));
   out.clear();
   for (const C_Matrix& x : m) {
     const C_Matrix y = C_Product(C_Product(badj, x, n), b, n);
     std::vector<double> p;
     for (const cd& z : y) {
-      if (std::fabs(z.imag()) >= 1e-6 || !Is_Constant(z.real())) return false;
+      if (std::fabs(z.imag()) >= 1e-6 || (!turns && !Is_Constant(z.real()))) return false;
       p.push_back(z.real());
     }
+    if (turns)
+      for (double z : Product_Rows((*turns)[out.size()], p, n))
+        if (!Is_Constant(z)) return false;
     out.push_back(p);
   }
   return true;
@@ -500,7 +539,8 @@ bool Real_In_Basis(const std::vector<C_Matrix>& m, const C_Matrix& b, int n, std
 // J = lambda S conj, so that a translation turns (c, s) by the phase of k_a.
 // The phase lambda is chosen so that the entries are constants.
 bool Paired_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, const Star& star, int d,
-                      std::vector<int>& kept, std::vector<std::vector<double>>& out) {
+                      const Group_Operators* family_ops, std::vector<int>& kept,
+                      std::vector<std::vector<double>>& out) {
   const int na = static_cast<int>(star.Arms.size()), n = d * na;
   kept.clear();
   std::vector<bool> used(static_cast<std::size_t>(na), false);
@@ -509,6 +549,11 @@ bool Paired_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, const S
       kept.push_back(a);
       used[static_cast<std::size_t>(a)] = used[static_cast<std::size_t>(star.Opposite[static_cast<std::size_t>(a)])] = true;
     }
+  // Along a family, the entries are constants once the operators' own
+  // translations are taken off.
+  std::vector<std::vector<double>> turns;
+  if (family_ops)
+    for (const Seitz24& g : family_ops->Ops) turns.push_back(Turn(star, kept, n, g, true));
   const double r = 1.0 / std::sqrt(2.0);
   for (int turn = 0; turn < 24; ++turn) {
     const cd lambda = std::polar(1.0, Two_Pi * turn / 24.0);
@@ -525,7 +570,7 @@ bool Paired_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, const S
           }
         }
     }
-    if (Real_In_Basis(m, b, n, out)) return true;
+    if (Real_In_Basis(m, b, n, out, family_ops ? &turns : nullptr)) return true;
   }
   return false;
 }
@@ -570,12 +615,75 @@ bool Monomial_Real_Form(const std::vector<C_Matrix>& m, const C_Matrix& s, int n
   return false;
 }
 
+// A family of k with free parameters (a line, a plane or the general
+// point): k = k0 + sum of alpha_f v_f over its free components f, k0 in
+// 24ths with 0 at every f, v_f (numerators over den) with 1 at f and 0 at
+// the other free components, so that alpha_f is the component f of k.
+struct Family {
+  std::array<int, 3> k0{};
+  int k0_den = 24;
+  std::vector<int> free;
+  std::vector<std::array<int, 3>> v;
+  std::vector<int> den;
+};
+
 struct Point_Records {
   std::vector<std::string> lines;
   int count = 0;
   long arms = 0, operators = 0, entries = 0;  // what the stores hold
   std::vector<K12> covered;  // arms of the stars written (and of -k)
 };
+
+// Four integers (three numerators and a denominator) as a line, divided by
+// their greatest common divisor.
+std::string Rational_Line(std::array<int, 4> v) {
+  int g = 0;
+  for (int x : v) g = std::gcd(g, std::abs(x));
+  std::string l;
+  for (int x : v) l += " " + std::to_string(g > 1 ? x / g : x);
+  return l;
+}
+
+// The k-vector form of the arm of a family that the operator whose inverse
+// is given makes: its fixed part and parameter vectors turned alike.
+std::string Family_Form(const Family& f, const Seitz24& inv) {
+  const K12 k0 = Arm_Of(inv, f.k0);
+  std::string s = Rational_Line({k0[0], k0[1], k0[2], f.k0_den});
+  for (int c = 0; c < 3; ++c) {
+    const auto at = std::find(f.free.begin(), f.free.end(), c);
+    if (at == f.free.end()) {
+      s += " 0 0 0 1";
+      continue;
+    }
+    const std::size_t q = static_cast<std::size_t>(at - f.free.begin());
+    const K12 v = Arm_Of(inv, f.v[q]);
+    s += Rational_Line({v[0], v[1], v[2], f.den[q]});
+  }
+  return s;
+}
+
+// The translation of an operator as a rational vector.
+std::string Translation_Line(const Seitz24& g) { return Rational_Line({At(g, 0, 3), At(g, 1, 3), At(g, 2, 3), 24}); }
+
+// The phase exp(-2 pi i k_a . tau_a) of each arm's coset representative
+// taken out of the induced matrices (a diagonal change of basis), so that
+// along a family the matrices change only by the phases of the operators'
+// own translations.
+void Without_Coset_Phases(std::vector<C_Matrix>& m, const Star& star, int d) {
+  const int na = static_cast<int>(star.Arms.size()), n = d * na;
+  std::vector<cd> phi;
+  for (int a = 0; a < na; ++a) {
+    double kt = 0.0;
+    for (int i = 0; i < 3; ++i)
+      kt += star.Arms[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)] / 12.0 *
+            At(star.Coset[static_cast<std::size_t>(a)], i, 3) / 24.0;
+    phi.push_back(std::polar(1.0, -Two_Pi * kt));
+  }
+  for (C_Matrix& x : m)
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c)
+        x[static_cast<std::size_t>(r * n + c)] *= phi[static_cast<std::size_t>(r / d)] * std::conj(phi[static_cast<std::size_t>(c / d)]);
+}
 
 // a - b is a vector of the reciprocal lattice of the centred cell: whole
 // numbers whose products with the centring translations are whole.
@@ -631,12 +739,64 @@ bool Engine_Irreps(const ORBX_Space_Groups::SpaceGroup_Record& sg, const K12& k,
   return true;
 }
 
+
+// Along a family the small irreps are exp(-2 pi i k.tau_h) Delta(h) with
+// Delta of one factor system; the engine's basis may turn with k, so that
+// Delta at the point taken holds phases of k.  A diagonal change of basis
+// by phases of 1/288 turn (k in twelfths, tau in 24ths) that brings every
+// entry of Delta to constants is searched, index by index along the
+// entries that link them.  False when there is none.
+bool Constant_Gauge(Small_Irreps& s) {
+  for (std::size_t j = 0; j < s.Dim.size(); ++j) {
+    const int d = s.Dim[j];
+    std::vector<C_Matrix> delta;
+    for (std::size_t h = 0; h < s.Gk.size(); ++h) {
+      double kt = 0.0;
+      for (int i = 0; i < 3; ++i) kt += s.k[static_cast<std::size_t>(i)] / 12.0 * At(s.Gk[h], i, 3) / 24.0;
+      C_Matrix x = s.Mat[j][h];
+      for (cd& z : x) z *= std::polar(1.0, Two_Pi * kt);
+      delta.push_back(x);
+    }
+    auto nice = [](const cd& z) { return Is_Constant(z.real()) && Is_Constant(z.imag()); };
+    std::vector<int> turn(static_cast<std::size_t>(d), -1);
+    // The entry (a, b) of every Delta with both phases known is constant.
+    auto consistent = [&](int a) {
+      for (const C_Matrix& x : delta)
+        for (int b = 0; b < d; ++b) {
+          if (turn[static_cast<std::size_t>(b)] < 0) continue;
+          const double da = turn[static_cast<std::size_t>(a)] / 288.0, db = turn[static_cast<std::size_t>(b)] / 288.0;
+          if (!nice(x[static_cast<std::size_t>(a * d + b)] * std::polar(1.0, Two_Pi * (da - db))) ||
+              !nice(x[static_cast<std::size_t>(b * d + a)] * std::polar(1.0, Two_Pi * (db - da))))
+            return false;
+        }
+      return true;
+    };
+    // Depth-first over the indices in order, each tried at every turn.
+    std::function<bool(int)> assign = [&](int a) {
+      if (a == d) return true;
+      for (int t = 0; t < (a == 0 ? 1 : 288); ++t) {
+        turn[static_cast<std::size_t>(a)] = t;
+        if (consistent(a) && assign(a + 1)) return true;
+      }
+      turn[static_cast<std::size_t>(a)] = -1;
+      return false;
+    };
+    if (!assign(0)) return false;
+    for (std::size_t h = 0; h < s.Gk.size(); ++h)
+      for (int a = 0; a < d; ++a)
+        for (int b = 0; b < d; ++b)
+          s.Mat[j][h][static_cast<std::size_t>(a * d + b)] *=
+              std::polar(1.0, Two_Pi * (turn[static_cast<std::size_t>(a)] - turn[static_cast<std::size_t>(b)]) / 288.0);
+  }
+  return true;
+}
+
 // The records of the irreps of one star: real ones as they are (or in the
 // real basis of their arms' pairs k, -k), the others joined with their
 // conjugates.
 bool Records_At_Star(int number, const std::string& symbol, const Group_Operators& ops, const Small_Irreps& s,
-                     const Star& star, const std::string& prefix, int first_record, Point_Records& out,
-                     std::string& why) {
+                     const Star& star, const std::string& prefix, int first_record, const Family* family,
+                     Point_Records& out, std::string& why) {
   const int na = static_cast<int>(star.Arms.size());
   bool trim = true;
   for (int a = 0; a < na; ++a) trim = trim && star.Opposite[static_cast<std::size_t>(a)] == a;
@@ -644,6 +804,8 @@ bool Records_At_Star(int number, const std::string& symbol, const Group_Operator
   const int ni = static_cast<int>(s.Dim.size());
   std::vector<std::vector<C_Matrix>> induced;
   for (int j = 0; j < ni; ++j) induced.push_back(Induced(s, j, star, ops));
+  if (family)
+    for (auto& m : induced) Without_Coset_Phases(m, star, s.Dim[static_cast<std::size_t>(&m - induced.data())]);
   std::vector<bool> done(static_cast<std::size_t>(ni), false);
   int label = 0;
   for (int j = 0; j < ni; ++j) {
@@ -692,7 +854,7 @@ bool Records_At_Star(int number, const std::string& symbol, const Group_Operator
       }
       for (int a = 0; a < na; ++a) arms.push_back(a);
     } else if (self_conjugate && eps > 0.5) {
-      if (!Paired_Real_Form(m, sm, star, d, arms, pir)) {
+      if (!Paired_Real_Form(m, sm, star, d, family ? &ops : nullptr, arms, pir)) {
         why = "irrep " + std::to_string(j + 1) + " is real but its paired arms give no constants";
         return false;
       }
@@ -717,6 +879,12 @@ bool Records_At_Star(int number, const std::string& symbol, const Group_Operator
       why = "an irrep of dimension above 48";
       return false;
     }
+    // With parameters, the matrix of an operator is that of its own
+    // translation (at the arms written) times a matrix free of k, which is
+    // stored.
+    if (family)
+      for (std::size_t g = 0; g < ops.Ops.size(); ++g)
+        pir[g] = Product_Rows(Turn(star, arms, dim, ops.Ops[g], true), pir[g], dim);
     for (const auto& p : pir)
       for (double x : p)
         if (!Is_Constant(x)) {
@@ -729,10 +897,13 @@ bool Records_At_Star(int number, const std::string& symbol, const Group_Operator
                         std::to_string(type) + " " + std::to_string(na) + " " + std::to_string(arms.size()) + " " +
                         std::to_string(ops.Ops.size()));
     std::string kl;
-    for (int a : arms) kl += Kvector_Form(star.Arms[static_cast<std::size_t>(a)]);
+    for (int a : arms)
+      kl += family ? Family_Form(*family, Inverse(star.Coset[static_cast<std::size_t>(a)]))
+                   : Kvector_Form(star.Arms[static_cast<std::size_t>(a)]);
     out.lines.push_back(kl);
     for (std::size_t g = 0; g < ops.Ops.size(); ++g) {
       out.lines.push_back(ops.Lines[g]);
+      if (family) out.lines.push_back(Translation_Line(ops.Ops[g]));
       std::string l;
       for (double x : pir[g]) l += " " + Format_Constant(x);
       out.lines.push_back(l);
@@ -800,6 +971,166 @@ bool Special_Point(const K12& k, const Group_Operators& ops) {
   return rank == 3;
 }
 
+// --- Families of k with free parameters ---------------------------------
+
+// The lattice of the reciprocal lattice's classes: vectors in 24ths, taken
+// modulo M in each component (M = 1, 2 or 3 holds M Z^3 in the lattice),
+// the least code among their translates by the lattice vectors of [0, M)^3.
+struct Class_Key {
+  int m = 1;
+  std::vector<K12> translates;  // in 24ths
+  int Code(const K12& k) const {
+    const int p = 24 * m;
+    int best = -1;
+    for (const K12& t : translates) {
+      int code = 0;
+      for (int i = 0; i < 3; ++i) code = code * p + (((k[static_cast<std::size_t>(i)] + t[static_cast<std::size_t>(i)]) % p) + p) % p;
+      if (best < 0 || code < best) best = code;
+    }
+    return best;
+  }
+  std::size_t Size() const { return static_cast<std::size_t>(24 * m) * static_cast<std::size_t>(24 * m) * static_cast<std::size_t>(24 * m); }
+};
+
+// A vector in 24ths is one of the reciprocal lattice.
+bool Lattice24(const K12& d, const Group_Operators& ops) {
+  for (int x : d)
+    if (x % 24 != 0) return false;
+  for (const auto& c : ops.Centrings)
+    if ((d[0] * c[0] + d[1] * c[1] + d[2] * c[2]) % 144 != 0) return false;
+  return true;
+}
+
+Class_Key Key_Of(const Group_Operators& ops) {
+  Class_Key key;
+  for (const auto& c : ops.Centrings)
+    for (int x : c)
+      if (x % 6 != 0) key.m = std::max(key.m, x % 3 == 0 ? 2 : 3);
+  for (int a = 0; a < key.m; ++a)
+    for (int b = 0; b < key.m; ++b)
+      for (int c = 0; c < key.m; ++c)
+        if (Lattice24(K12{24 * a, 24 * b, 24 * c}, ops)) key.translates.push_back(K12{24 * a, 24 * b, 24 * c});
+  return key;
+}
+
+// The operators (by index) that keep k (in 24ths) up to the lattice.
+std::vector<int> Co_Group(const K12& k, const Group_Operators& ops) {
+  std::vector<int> h;
+  for (std::size_t g = 0; g < ops.Ops.size(); ++g) {
+    const K12 a = Arm_Of(ops.Inverses[g], k);
+    if (Lattice24(K12{a[0] - k[0], a[1] - k[1], a[2] - k[2]}, ops)) h.push_back(static_cast<int>(g));
+  }
+  return h;
+}
+
+// The family through k (in twelfths) of the co-group h: the space that
+// every rotation of h fixes, in reduced echelon form.
+Family Family_Through(const K12& k, const std::vector<int>& h, const Group_Operators& ops) {
+  std::vector<std::array<double, 3>> rows;
+  for (int g : h)
+    for (int j = 0; j < 3; ++j) {
+      std::array<double, 3> r{};
+      for (int i = 0; i < 3; ++i)
+        r[static_cast<std::size_t>(i)] = At(ops.Inverses[static_cast<std::size_t>(g)], i, j) - (i == j ? 1.0 : 0.0);
+      rows.push_back(r);
+    }
+  std::vector<int> pivots;
+  std::size_t rank = 0;
+  for (int col = 0; col < 3; ++col) {
+    std::size_t best = rank;
+    for (std::size_t i = rank; i < rows.size(); ++i)
+      if (std::fabs(rows[i][static_cast<std::size_t>(col)]) > std::fabs(rows[best][static_cast<std::size_t>(col)])) best = i;
+    if (best >= rows.size() || std::fabs(rows[best][static_cast<std::size_t>(col)]) < 1e-9) continue;
+    std::swap(rows[best], rows[rank]);
+    const double piv = rows[rank][static_cast<std::size_t>(col)];
+    for (double& x : rows[rank]) x /= piv;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i == rank) continue;
+      const double f = rows[i][static_cast<std::size_t>(col)];
+      for (int c = 0; c < 3; ++c) rows[i][static_cast<std::size_t>(c)] -= f * rows[rank][static_cast<std::size_t>(c)];
+    }
+    pivots.push_back(col);
+    ++rank;
+  }
+  Family f;
+  int lcm = 1;
+  for (int c = 0; c < 3; ++c) {
+    if (std::find(pivots.begin(), pivots.end(), c) != pivots.end()) continue;
+    std::array<double, 3> v{};
+    v[static_cast<std::size_t>(c)] = 1.0;
+    for (std::size_t r = 0; r < pivots.size(); ++r) v[static_cast<std::size_t>(pivots[r])] = -rows[r][static_cast<std::size_t>(c)];
+    int den = 1;
+    for (; den < 12; ++den) {
+      bool whole = true;
+      for (double x : v) whole = whole && std::fabs(x * den - std::round(x * den)) < 1e-9;
+      if (whole) break;
+    }
+    f.free.push_back(c);
+    f.v.push_back(K12{static_cast<int>(std::lround(v[0] * den)), static_cast<int>(std::lround(v[1] * den)),
+                      static_cast<int>(std::lround(v[2] * den))});
+    f.den.push_back(den);
+    lcm = std::lcm(lcm, den);
+  }
+  // k0 = k - sum of k_f v_f, over 12 lcm.
+  f.k0_den = 12 * lcm;
+  for (int i = 0; i < 3; ++i) {
+    int x = k[static_cast<std::size_t>(i)] * lcm;
+    for (std::size_t q = 0; q < f.free.size(); ++q)
+      x -= k[static_cast<std::size_t>(f.free[q])] * f.v[q][static_cast<std::size_t>(i)] * (lcm / f.den[q]);
+    f.k0[static_cast<std::size_t>(i)] = x;
+  }
+  return f;
+}
+
+// k (in twelfths) stands for its family: its co-group is the family's, and
+// an arm meets the opposite of another only where the whole family does
+// (2 k_a, R k + k in the lattice for the same R as along the family).
+bool Generic(const K12& k, const std::vector<int>& h, const Family& f, const Group_Operators& ops) {
+  const K12 k24{2 * k[0], 2 * k[1], 2 * k[2]};
+  if (Co_Group(k24, ops) != h) return false;
+  for (const Seitz24& inv : ops.Inverses) {
+    const K12 a = Arm_Of(inv, k24);
+    const bool here = Lattice24(K12{a[0] + k24[0], a[1] + k24[1], a[2] + k24[2]}, ops);
+    bool along = true;
+    for (const K12& v : f.v) {
+      const K12 av = Arm_Of(inv, v);
+      along = along && av[0] + v[0] == 0 && av[1] + v[1] == 0 && av[2] + v[2] == 0;
+    }
+    if (here && !along) return false;
+  }
+  return true;
+}
+
+// Marks the classes of the family's points turned by an operator (given by
+// its inverse), with the sign given: the parameters over a whole period.
+void Mark_Family(const Family& f, const K12& k, const Seitz24& inv, int sign, const Class_Key& key,
+                 std::vector<char>& marked) {
+  const std::size_t p = f.free.size();
+  std::vector<int> range(p);
+  int total = 1;
+  for (std::size_t q = 0; q < p; ++q) {
+    range[q] = 12 * key.m * f.den[q];
+    total *= range[q];
+  }
+  for (int n = 0; n < total; ++n) {
+    K12 x{2 * k[0], 2 * k[1], 2 * k[2]};
+    bool on_grid = true;
+    for (std::size_t q = 0, rest = static_cast<std::size_t>(n); q < p; ++q) {
+      const int step = static_cast<int>(rest % static_cast<std::size_t>(range[q]));
+      rest /= static_cast<std::size_t>(range[q]);
+      for (int i = 0; i < 3; ++i) {
+        const int num = 2 * step * f.v[q][static_cast<std::size_t>(i)];
+        on_grid = on_grid && num % f.den[q] == 0;
+        x[static_cast<std::size_t>(i)] += num / f.den[q];
+      }
+    }
+    if (!on_grid) continue;
+    K12 a = Arm_Of(inv, x);
+    for (int& c : a) c *= sign;
+    marked[static_cast<std::size_t>(key.Code(a))] = 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -864,7 +1195,39 @@ int main(int argc, char** argv) {
     // twelfths finds no other: the points of symmetry of the 230 groups lie
     // on the grid of sixths.)
     std::vector<K12> covered;
+    // The records of the irreps at one star (of a family when given).
     int index = 0;
+    auto write_star = [&](const K12& k, const Star& star, const Family* family) {
+      ORBX_Propagation_Vectors::Kvector_Group kg;
+      ORBX_Propagation_Vectors::Calc_Kvector_Group(As_Float(k), sg, kg);
+      const std::string prefix = index == 0 ? "GM" : "K" + std::to_string(index) + "_";
+      ++index;
+      Small_Irreps s;
+      Point_Records g;
+      if (kg.Num_Arms != static_cast<int>(star.Arms.size())) {
+        why = "the star has " + std::to_string(star.Arms.size()) + " arms, the group of k " +
+              std::to_string(kg.Num_Arms);
+      } else if (Engine_Irreps(sg, k, prefix, s, why) &&
+                 (!family || Constant_Gauge(s) || (why = "no basis of constants along the family", false)) &&
+                 Records_At_Star(number, symbol, ops, s, star, prefix, next, family, g, why)) {
+        why.clear();
+      } else if (why.empty()) {
+        why = "no irreps";
+      }
+      if (!why.empty()) {
+        const auto kf = As_Float(k);
+        std::cerr << "pir_generator: group " << number << " left out at k = (" << kf[0] << "," << kf[1] << ","
+                  << kf[2] << "): " << why << "\n";
+        ++left_out;
+        return;
+      }
+      ++points;
+      next += g.count;
+      arms += g.arms;
+      operators += g.operators;
+      entries += g.entries;
+      lines.insert(lines.end(), g.lines.begin(), g.lines.end());
+    };
     for (int a = 0; a < 24; a += 2)
       for (int b = 0; b < 24; b += 2)
         for (int c = 0; c < 24; c += 2) {
@@ -879,35 +1242,50 @@ int main(int argc, char** argv) {
           // of -k, which is not written again.
           if (star.Opposite[0] < 0)
             for (const K12& q : star.Arms) covered.push_back(K12{-q[0], -q[1], -q[2]});
-          ORBX_Propagation_Vectors::Kvector_Group kg;
-          ORBX_Propagation_Vectors::Calc_Kvector_Group(As_Float(k), sg, kg);
-          const std::string prefix = index == 0 ? "GM" : "K" + std::to_string(index) + "_";
-          ++index;
-          Small_Irreps s;
-          Point_Records g;
-          if (kg.Num_Arms != static_cast<int>(star.Arms.size())) {
-            why = "the star has " + std::to_string(star.Arms.size()) + " arms, the group of k " +
-                  std::to_string(kg.Num_Arms);
-          } else if (Engine_Irreps(sg, k, prefix, s, why) &&
-                     Records_At_Star(number, symbol, ops, s, star, prefix, next, g, why)) {
-            why.clear();
-          } else if (why.empty()) {
-            why = "no irreps";
-          }
-          if (!why.empty()) {
-            const auto kf = As_Float(k);
-            std::cerr << "pir_generator: group " << number << " left out at k = (" << kf[0] << "," << kf[1] << ","
-                      << kf[2] << "): " << why << "\n";
-            ++left_out;
-            continue;
-          }
-          ++points;
-          next += g.count;
-          arms += g.arms;
-          operators += g.operators;
-          entries += g.entries;
-          lines.insert(lines.end(), g.lines.begin(), g.lines.end());
+          write_star(k, star, nullptr);
         }
+
+    // The lines, planes and the general point: one family of each class,
+    // by the first point of the grid of twelfths met, its records made at
+    // a point of the family where no arm meets the opposite of another by
+    // chance.
+    const Class_Key key = Key_Of(ops);
+    std::vector<char> marked(key.Size(), 0);
+    const int m12 = 12 * key.m;
+    for (std::size_t params = 1; params <= 3; ++params)
+      for (int a = 0; a < m12; ++a)
+        for (int b = 0; b < m12; ++b)
+          for (int c = 0; c < m12; ++c) {
+            const K12 k{a, b, c}, k24{2 * a, 2 * b, 2 * c};
+            if (marked[static_cast<std::size_t>(key.Code(k24))] || Lattice24(K12{4 * a, 4 * b, 4 * c}, ops)) continue;
+            const std::vector<int> h = Co_Group(k24, ops);
+            const Family f = Family_Through(k, h, ops);
+            if (f.free.size() != params) continue;
+            K12 rep = k;
+            bool found = Generic(rep, h, f, ops);
+            for (int t = 1; t < 500 && !found; ++t) {
+              rep = k;
+              for (std::size_t q = 0; q < f.free.size(); ++q) {
+                const int step = f.den[q] * ((t * static_cast<int>(2 * q + 3) + static_cast<int>(q)) % 23 + 1);
+                for (int i = 0; i < 3; ++i)
+                  rep[static_cast<std::size_t>(i)] += step * f.v[q][static_cast<std::size_t>(i)] / f.den[q];
+              }
+              found = Generic(rep, h, f, ops);
+            }
+            const Family fr = Family_Through(rep, h, ops);
+            const Star star = Star_Of(rep, ops);
+            for (const Seitz24& g : star.Coset) {
+              Mark_Family(fr, rep, Inverse(g), 1, key, marked);
+              if (star.Opposite[0] < 0) Mark_Family(fr, rep, Inverse(g), -1, key, marked);
+            }
+            if (!found) {
+              std::cerr << "pir_generator: group " << number << ": no point of the family through (" << a << "," << b
+                        << "," << c << ")/12 stands for it\n";
+              ++left_out;
+              continue;
+            }
+            write_star(rep, star, &fr);
+          }
   }
   File_Units::Close(99);
   // The capacities of the reader's stores.

@@ -20,14 +20,21 @@ import numpy as np
 import gemmi
 
 
+def group_rotations(number):
+    """gemmi's operations of the group of this number and its distinct
+    rotations, in their order."""
+    ops = gemmi.find_spacegroup_by_number(number).operations()
+    rots = []
+    for op in ops.sym_ops:
+        R = np.array(op.rot) // 24
+        if not any(np.array_equal(R, Q) for Q in rots):
+            rots.append(R)
+    return ops, rots
+
+
 def main():
     for number in range(1, 231):
-        ops = gemmi.find_spacegroup_by_number(number).operations()
-        rots = []
-        for op in ops.sym_ops:
-            R = np.array(op.rot) // 24
-            if not any(np.array_equal(R, Q) for Q in rots):
-                rots.append(R)
+        ops, rots = group_rotations(number)
         cen = [np.array(c) / 24.0 for c in ops.cen_ops]
 
         def lattice(v):

@@ -158,9 +158,11 @@ TEST(GQuendal_Form, Full_Group_Block_Or_Its_Warning) {
   Read_Smb_Lines(lines, "x.smb", g, notes);
   EXPECT_TRUE(g.Full_Irreps);
   EXPECT_EQ(g.Atom_Count, 1);
-  // No irreps at this k: the warning line, and the form reads back without
-  // the full irreps.
-  f.K = {0.3f, 0.0f, 0.0f};
+  // No block at this k (the line of threefold axes of P m -3 m holds
+  // irreps whose matrix lines Quendal would cut): the warning line, and the
+  // form reads back without the full irreps.
+  f.Group_Text = "P m -3 m";
+  f.K = {0.2f, 0.2f, 0.2f};
   lines = Smb_Lines(f, Db_Directory(), loaded, why);
   EXPECT_EQ(lines[2], "! Warning! The writing of the Irreps from the database PIR_data failed! ");
   EXPECT_FALSE(why.empty());

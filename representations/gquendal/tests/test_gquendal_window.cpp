@@ -186,6 +186,38 @@ TEST_F(GQuendal_Window, Full_Group_Block_From_The_Data_Base) {
   EXPECT_EQ(seam::Shown_Boxes().size(), 0u);
 }
 
+// At a k on a line (the twofold screw axis of P 21/c) the block comes from
+// the data base's records with a parameter, and Quendal run from the
+// window on it finds, irrep by irrep, as many basis functions of the atom
+// as on its own computed path.
+TEST_F(GQuendal_Window, Full_Group_Block_At_A_K_On_A_Line_Runs_As_The_Computed_Path) {
+  // The number of basis functions of each irrep, summed over the sites
+  // into which the group of k splits the atom's orbit.
+  const auto counts = [](const std::vector<std::string>& zk) {
+    std::map<int, int> c;
+    int irrep = 0;
+    for (const auto& l : zk) {
+      if (l.rfind(" => Basis functions of Representation IRrep(", 0) == 0) irrep = std::stoi(l.substr(45, 2));
+      if (l.rfind("    Number of basis functions:", 0) == 0) c[irrep] += std::stoi(l.substr(30));
+    }
+    return c;
+  };
+  for (const bool full : {true, false}) {
+    Fill(full ? "line" : "own", "P 21/c", {0.0, 0.3, 0.0}, {{"Fe", {0.1, 0.2, 0.3}}});
+    seam::Script_Fill(Form_Dialog, {Full_Irreps_Box, full});
+    seam::Script_Menu_Command(Save_Command);
+    seam::Script_Menu_Command(Run_Command);
+    seam::Script_Action([] { wk::Post_Message({wk::Message_Kind::Close_Request, State().Editor_Window}); });
+  }
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_TRUE(Has(Lines(dir_ / "line.smb"), "FULL_GROUP_IR    4   2  2  2"));
+  const auto line = Lines(dir_ / "line.zk"), own = Lines(dir_ / "own.zk");
+  EXPECT_FALSE(counts(own).empty());
+  EXPECT_EQ(counts(line), counts(own));
+  EXPECT_TRUE(Has(Lines(dir_ / "line.qdl"), "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"));
+  EXPECT_EQ(seam::Shown_Boxes().size(), 0u);
+}
+
 TEST_F(GQuendal_Window, Missing_Quendal_Or_Data_Base_Gets_A_Box) {
   ::setenv("PATH", "/nonexistent", 1);
   Fill("m", "P 21/c", {0.0, 0.0, 0.0}, {});

@@ -94,7 +94,9 @@ bool Generated_And_Reference(const std::string& name, std::ifstream& in) {
 // numpy: tools/representations/star_characters.py): the number of arms and
 // of physically irreducible representations, and the characters of every
 // record at the reference's operators, whose translations may differ from
-// the records' by lattice vectors.
+// the records' by lattice vectors: points, lines, planes and general
+// points (the records with parameters at the reference's k), stars of
+// several arms without -k among them.
 TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
   std::ifstream in;
   ASSERT_TRUE(Generated_And_Reference("star_characters.txt", in));
@@ -134,19 +136,33 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     ORBX_Space_Groups::Set_SpaceGroup(symbol, sg);
     const auto range = Tables.Group_Records[static_cast<std::size_t>(sg.Group_Number)];
     std::vector<bool> used(reference.size(), false);
+    // The records at the star of k: those of the star's size whose first
+    // form is an arm k R (the first operator that gives one), of the
+    // fewest parameters (a point before the line through it).  The
+    // characters do not depend on the arm held first.
+    std::vector<std::pair<int, Kparams>> at_k;
+    for (std::size_t g = 0; g < ops.size() && at_k.empty(); ++g) {
+      std::array<double, 3> arm{};
+      for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t i = 0; i < 3; ++i) arm[j] += k[i] * ops[g][i][j] / 24.0;
+      for (int i = range[0]; i <= range[1]; ++i) {
+        Kparams p{};
+        if (Tables.Records[static_cast<std::size_t>(i)].nstar == arms && Record_At_K(i, arm, p)) at_k.emplace_back(i, p);
+      }
+    }
+    int fewest = 3;
+    for (const auto& [i, p] : at_k) fewest = std::min(fewest, Free_Parameters(i));
     int found = 0;
-    for (int i = range[0]; i <= range[1]; ++i) {
-      const std::array<double, 3> first = Decode_Kvector(i, 1, {0, 0, 0}, true);
-      if (std::fabs(first[0] - k[0]) + std::fabs(first[1] - k[1]) + std::fabs(first[2] - k[2]) > 1e-6) continue;
+    for (const auto& [i, p] : at_k) {
+      if (Free_Parameters(i) > fewest) continue;
       const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
       ++found;
-      EXPECT_EQ(r.nstar, arms) << symbol << " record " << i;
       // Arms k and -k of a real irrep are held as one.
       EXPECT_TRUE(r.nkvec == arms || (r.irtype == 1 && 2 * r.nkvec == arms)) << symbol << " record " << i;
       std::vector<double> chi;
       for (const Operator_Matrix& op : ops) {
         std::vector<double> mat;
-        ASSERT_TRUE(pir_data_get_irmatrix(i, {0, 0, 0}, op, mat)) << symbol << ": " << Pir_Error_Message;
+        ASSERT_TRUE(pir_data_get_irmatrix(i, p, op, mat)) << symbol << ": " << Pir_Error_Message;
         double tr = 0.0;
         for (int d = 0; d < r.irdim; ++d) tr += mat[static_cast<std::size_t>(d * r.irdim + d)];
         chi.push_back(tr);
@@ -162,13 +178,14 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     }
     EXPECT_EQ(found, m) << symbol << " at " << rest;
   }
-  EXPECT_EQ(cases, 15);
+  EXPECT_EQ(cases, 38);
 }
 
-// The stars the data base holds, group by group, against those found
-// independently (gemmi and numpy: tools/representations/special_point_stars.py):
-// the zone centre and every point of symmetry or k = -k, one star of each
-// class, by its first arm and its number of arms.
+// The stars of the points the data base holds (its records without
+// parameters), group by group, against those found independently (gemmi
+// and numpy: tools/representations/special_point_stars.py): the zone centre
+// and every point of symmetry or k = -k, one star of each class, by its
+// first arm and its number of arms.
 TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
   std::ifstream in;
   ASSERT_TRUE(Generated_And_Reference("special_point_stars.txt", in));
@@ -180,6 +197,7 @@ TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
     for (auto& [k, n] : reference) in >> k[0] >> k[1] >> k[2] >> n;
     const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
     for (int i = range[0]; i <= range[1] && i > 0; ++i) {
+      if (!Tables.Records[static_cast<std::size_t>(i)].kspecial) continue;
       const std::array<double, 3> k = Decode_Kvector(i, 1, {0, 0, 0}, true);
       const int n = Tables.Records[static_cast<std::size_t>(i)].nstar;
       const bool same = !held.empty() && held.back().second == n &&
@@ -194,6 +212,45 @@ TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
             << "group " << number << ", star " << s + 1;
       EXPECT_EQ(held[s].second, reference[s].second) << "group " << number << ", star " << s + 1;
     }
+  }
+  EXPECT_EQ(groups, 230);
+}
+
+// The families with free parameters (lines, planes, the general point)
+// the data base holds, group by group, against those found independently
+// (gemmi, numpy and scipy: tools/representations/family_stars.py): the
+// number of parameters and of arms of each class.  The generator leaves
+// out one line of I a -3 d (through (1/12,1/2,1/2), a star of 12 arms: its
+// paired arms give no real basis of constants).
+TEST_F(Pir_Test, The_Families_Of_Every_Group) {
+  std::ifstream in;
+  ASSERT_TRUE(Generated_And_Reference("family_stars.txt", in));
+  std::string line;
+  int groups = 0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string word;
+    int number = 0;
+    w >> word >> number;
+    ASSERT_EQ(word, "GROUP");
+    std::multiset<std::pair<int, int>> reference, held;
+    for (std::string pair; w >> pair;)
+      reference.insert({std::stoi(pair.substr(0, pair.find(':'))), std::stoi(pair.substr(pair.find(':') + 1))});
+    if (number == 230) reference.erase(reference.find({1, 12}));
+    const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
+    std::array<double, 3> last{-9, -9, -9};
+    int last_n = 0;
+    for (int i = range[0]; i <= range[1] && i > 0; ++i) {
+      const Pir_Record& r = Tables.Records[static_cast<std::size_t>(i)];
+      if (r.kspecial) continue;
+      const std::array<double, 3> k = Decode_Kvector(i, 1, {0.11, 0.12, 0.13}, true);
+      if (r.nstar != last_n || std::fabs(k[0] - last[0]) + std::fabs(k[1] - last[1]) + std::fabs(k[2] - last[2]) > 1e-9)
+        held.insert({Free_Parameters(i), r.nstar});
+      last = k;
+      last_n = r.nstar;
+    }
+    EXPECT_EQ(held, reference) << "group " << number;
+    ++groups;
   }
   EXPECT_EQ(groups, 230);
 }
@@ -415,6 +472,19 @@ TEST_F(Pir_Test, Selection_By_The_Star_Of_K) {
     for (const auto& l : block) symm += l.rfind("SG_SYMM: ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(symm, 48) << c.group;
   }
+  // A k of a point that also lies on a line or at the general point of the
+  // same little co-group takes the point's records alone: the zone centre
+  // and (1/2,0,0) of P 1 (on its general point), (0,1/2,0) of P 2 (on the
+  // twofold axis); off them, the line's and the general point's.
+  for (const Case& c : {Case{"P 1", {0.0f, 0.0f, 0.0f}, "FULL_GROUP_IR    1   1  1"},
+                        Case{"P 1", {0.5f, 0.0f, 0.0f}, "FULL_GROUP_IR    1   1  1"},
+                        Case{"P 1", {0.1f, 0.2f, 0.3f}, "FULL_GROUP_IR    1   1  2"},
+                        Case{"P 2", {0.0f, 0.5f, 0.0f}, "FULL_GROUP_IR    2   2  1  1"},
+                        Case{"P 2", {0.0f, 0.3f, 0.0f}, "FULL_GROUP_IR    2   2  2  2"}}) {
+    block.clear();
+    ASSERT_TRUE(Write_Pir_Irreps(block, std::nullopt, c.group, c.k, loaded)) << Pir_Error_Message;
+    EXPECT_EQ(block[2], c.head) << c.group << " at " << c.k[0] << " " << c.k[1] << " " << c.k[2];
+  }
 }
 
 // The sections of a .zk file: per irrep, the SYMM, BASR and BASI lines of
@@ -587,6 +657,7 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     bool compare;  // all irreps one-dimensional: the blocks compare as text
     std::array<float, 3> k{};
     bool spans = false;  // one site on both paths: the spans compare
+    bool conjugates = false;  // with the conjugates of the computed path's
   };
   const std::vector<Case> cases = {
       {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", true},
@@ -613,6 +684,16 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       {"P 6/m m m", "P 6/m m m", "ATOM Fe Fe 0.1 0.2 0.3", false, {1.0f / 3, 1.0f / 3, 0.0f}},
       {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.5f, 1.0f}, true},
       {"F m -3 m", "F m -3 m", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.5f, 1.0f}},
+      // k on a line, on a plane and at a general point: the records with
+      // parameters, at the k asked for.  Where the star is k and -k, the
+      // real functions of the data base's irreps span those of k and
+      // their conjugates (those of -k).
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.0f, 0.3f, 0.0f}, true, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.3f, 0.0f, 0.0f}},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.5f, 0.3f, 0.0f}, true, true},
+      {"P 21/c", "P 21/c", "ATOM Fe Fe 0.1 0.2 0.3", false, {0.1f, 0.2f, 0.3f}},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0 0", false, {0.0f, 0.3f, 0.0f}, true},
+      {"P m -3 m", "P m -3 m", "ATOM Fe Fe 0 0.5 0.5", false, {0.3f, 0.3f, 0.0f}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> block;
@@ -637,7 +718,14 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
     EXPECT_EQ(Counts(a), Counts(b)) << what;
     if (!c.spans) continue;
     const auto fa = Functions(a), fb = Functions(b);
-    for (const auto& [irrep, f] : fb) {
+    for (auto [irrep, f] : fb) {
+      if (c.conjugates) {
+        const auto k_only = f;
+        for (auto x : k_only) {
+          for (auto& z : x) z = std::conj(z);
+          f.push_back(x);
+        }
+      }
       auto both = f;
       const auto& g = fa.at(irrep);
       both.insert(both.end(), g.begin(), g.end());
@@ -645,10 +733,14 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
       EXPECT_EQ(Rank(both), Rank(f)) << what << ", irrep " << irrep;
     }
   }
-  // A group the data base has no irreps of at this k, and a blank group.
+  // A blank group, and irreps whose matrix lines Quendal would cut (the
+  // line of threefold axes of P m -3 m holds one of dimension 16 with
+  // entries of halves and roots of 3: 256 entries of ten characters).
   std::vector<std::string> none;
-  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P 21/c", {0.3f, 0.0f, 0.0f}, loaded));
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
+  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P m -3 m", {0.2f, 0.2f, 0.2f}, loaded));
+  EXPECT_NE(Pir_Error_Message.find("longer than the 2530 characters that Quendal reads"), std::string::npos)
+      << Pir_Error_Message;
   EXPECT_TRUE(none.empty());
 }
 
