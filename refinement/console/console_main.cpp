@@ -133,9 +133,9 @@ int Console_Program(const std::vector<std::string>& args) {
   if (!prompt && (Lower3(arg_string) == "cyc" || Lower3(arg_string) == "seq")) {
     fe.sequential_mode = 1;
     fe.multi_pattern = arg_string.find("multi_pattern") != std::string::npos;
-    Sequential_Run_Console(Series_Line(arg_string));
+    const int series_status = Sequential_Run_Console(Series_Line(arg_string));
     Console_Stop_Message(" END ", 0);
-    return 0;
+    return series_status;
   }
   for (;;) {
     if (prompt) {
@@ -146,9 +146,9 @@ int Console_Program(const std::vector<std::string>& args) {
       fe.data_name[1].clear();
       fe.data_ext[1].clear();
       if (Lower3(code) == "cyc" || Lower3(code) == "seq") {
-        Sequential_Run_Console("");
+        const int series_status = Sequential_Run_Console("");
         Console_Stop_Message(" END ", 0);
-        return 0;
+        return series_status;
       }
       code = Without_Extension(code);
       fe.pcr_code = code;

@@ -76,7 +76,7 @@ std::optional<Series> Parse_Series_Line(std::string_view line) {
   return Sequential_Series::Parse_Series_Line(line, Sequential_Series::Line_Dialect::Console);
 }
 
-void Sequential_Run_Console(std::string_view line) {
+int Sequential_Run_Console(std::string_view line) {
   namespace ss = Sequential_Series;
   rs::Front_End_State& fe = rs::Front_End();
   fe.message_unit = ss::Log_Unit;
@@ -93,7 +93,7 @@ void Sequential_Run_Console(std::string_view line) {
     parsed = Prompted_Series();
   }
   Series s = *parsed;
-  if (s.pcr_code.empty()) return;
+  if (s.pcr_code.empty()) return 0;
   if (s.data_ext.empty() || s.data_ext[0] != '.') s.data_ext.insert(0, ".");
 
   // The program's banner, five columns further left (the log indents it).
@@ -112,10 +112,18 @@ void Sequential_Run_Console(std::string_view line) {
           ? std::optional<int>(0)
           : Series_Number_Width(s.data_root, s.data_ext, std::min(s.first_number, s.last_number));
   if (!width) {
+    // Nothing of the series was done: the files it looked for are named.
+    const std::string looked_for =
+        " => No data file processed: neither " +
+        Series_File_Name(s.data_root, std::min(s.first_number, s.last_number), 0) + s.data_ext +
+        " nor a zero-padded name of it exists (files " + std::to_string(s.first_number) +
+        " to " + std::to_string(s.last_number) + " skipped)";
+    File_Units::Write_Line(ss::Log_Unit, looked_for);
+    Terminal(looked_for);
     Terminal(" => Abnormal end... Illegal format of names of data files! ");
     Terminal(" => Press <Enter> to close this session ....");
     Answer();
-    return;
+    return rs::Fatal_Stop_Status;
   }
   const std::string dashes = "    " + std::string(76, '-');
   Terminal("");
@@ -125,17 +133,22 @@ void Sequential_Run_Console(std::string_view line) {
   Terminal("");
 
   fe.sequential_mode = 1;
-  ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Terminal(chi2_line); });
+  const ss::Series_Gaps gaps =
+      ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Terminal(chi2_line); });
   Terminal("");
   Terminal("");
   Terminal("    ");
   if (fe.Numfile == 0) Terminal(" => No file processed! Check the input code for data files! ");
+  for (const std::string& name : gaps.missing) Terminal(" => Skipped: " + name + " not found");
+  for (const std::string& name : gaps.short_runs)
+    Terminal(" => Not refined to its end: " + name + " (see " + s.pcr_code + ".log)");
   Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
   Terminal(" => Normal end...Details in " + s.pcr_code + ".log file");
   if (s.wait_at_end) {
     Terminal(" => Press <Enter> to close this session ....");
     Answer();
   }
+  return gaps.Empty() ? 0 : rs::Fatal_Stop_Status;
 }
 
 }  // namespace Console_Front_End

@@ -26,6 +26,9 @@ using Sequential_Series::Series_Number_Width;
 // that cannot be read).
 std::optional<Series> Parse_Series_Line(std::string_view line);
 
-void Sequential_Run_Console(std::string_view line);
+// The exit status of the series: 0 when every file of it was processed and
+// its run ended normally; otherwise the terminal and the log name what was
+// skipped, and the status is that of a failed run.
+int Sequential_Run_Console(std::string_view line);
 
 }  // namespace Console_Front_End

@@ -431,17 +431,18 @@ TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
     const char* what;
     std::vector<std::string> args;
     const char* last_line;
+    int status;
   } cases[] = {
       {"after the runs", {"seq", "nacl", "run_", "1", "1", "nnnnn"},
-       " => Normal end...Details in nacl.log file"},
+       " => Normal end...Details in nacl.log file", 0},
       {"no file fits", {"seq", "nacl", "none", "1", "3", "nnnnn"},
-       " => Abnormal end... Illegal format of names of data files! "},
+       " => Abnormal end... Illegal format of names of data files! ", 1},
   };
   const std::string prompt = " => Press <Enter> to close this session ....";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("nacl.log");
-    ASSERT_EQ(Run_Within(c.args, "terminal.txt", 120), 0) << Contents("terminal.txt");
+    ASSERT_EQ(Run_Within(c.args, "terminal.txt", 120), c.status) << Contents("terminal.txt");
     auto terminal = Engine_Test::Read_Lines("terminal.txt");
     ASSERT_GE(terminal.size(), 2u);
     EXPECT_EQ(terminal.back(), prompt);
@@ -488,7 +489,59 @@ TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+// A series that did not do its whole job exits 1, and the terminal and the
+// log say what it left: a number without its data file, a run that did not
+// end normally (its control file could not be replaced), a naming that fits
+// no file.  A whole series exits 0.
+TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
+  const struct {
+    const char* what;
+    std::vector<int> numbers;  // the data files run_<n>.dat there
+    bool read_only_pcr;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> terminal_lines, log_lines;
+  } cases[] = {
+      {"a number without its file", {1, 3}, false,
+       {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 1,
+       {" => Skipped: run_2.dat not found"}, {" => Data file run_2.dat not found: skipped"}},
+      {"a run that ends short", {1}, true, {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
+       {" => Not refined to its end: run_1.dat (see nacl.log)"},
+       {" => The run of run_1.dat did not end normally"}},
+      {"no file fits", {}, false, {"seq", "nacl", "none", "1", "3", "nnnnn", "n"}, 1,
+       {" => No data file processed: neither none1.dat nor a zero-padded name of it exists "
+        "(files 1 to 3 skipped)",
+        " => Abnormal end... Illegal format of names of data files! "},
+       {" => No data file processed: neither none1.dat"}},
+      {"the whole series", {1, 2}, false, {"seq", "nacl", "run_", "1", "2", "nnnnn", "n"}, 0,
+       {" => Number of processed files:     2"}, {}},
+  };
+  int n_case = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path d = scratch.Path() / ("series_" + std::to_string(++n_case));
+    std::filesystem::create_directory(d);
+    std::filesystem::current_path(d);
+    Copy_Example();
+    for (int n : c.numbers)
+      std::filesystem::copy_file("nacl.dat", "run_" + std::to_string(n) + ".dat");
+    if (c.read_only_pcr)
+      std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read);
+    EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), c.status) << Contents("terminal.txt");
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    const auto log = Engine_Test::Read_Lines("nacl.log");
+    for (const std::string& l : c.terminal_lines)
+      EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
+    for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
+    if (c.status == 0) {
+      EXPECT_FALSE(Has(terminal, "Skipped")) << Contents("terminal.txt");
+      EXPECT_FALSE(Has(terminal, "Not refined")) << Contents("terminal.txt");
+    }
+    std::filesystem::current_path(scratch.Path());
   }
 }
 

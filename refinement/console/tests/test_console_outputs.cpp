@@ -1,8 +1,9 @@
 // KestranoC and the user's files: the outputs of a run (control file,
-// listing, summary, profile file) replace the older ones all together or
-// not at all, whatever stops the run (a disk that fills, a file-size
-// limit, a signal, a read-only directory), and a replaced file keeps what
-// the user set on it (a link, its mode, its protection against writing).
+// listing, summary, profile file, scene file) replace the older ones all
+// together or not at all, whatever stops the run (a disk that fills, a
+// file-size limit, a signal, a read-only directory), and a replaced file
+// keeps what the user set on it (a link, its mode, its protection against
+// writing).
 // Every test runs the real program on the bundled example.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const Outputs[] = {"nacl.pcr", "nacl.out", "nacl.sum", "nacl.prf"};
+const char* const Outputs[] = {"nacl.pcr", "nacl.out", "nacl.sum", "nacl.prf", "nacl1.vtl"};
 
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -121,10 +122,12 @@ void Expect_No_Temporary_Files(const fs::path& directory) {
 }
 
 // The outputs of a complete run of the example: listing and summary ended,
-// a profile file of every point, a control file of the refined values.
+// a profile file of every point, a control file of the refined values, the
+// scene of the phase.
 void Expect_Complete_Run(const std::map<std::string, std::string>& files,
                          const std::string& start_pcr) {
-  ASSERT_EQ(files.size(), 4u);
+  ASSERT_EQ(files.size(), 5u);
+  EXPECT_EQ(files.at("nacl1.vtl").rfind("!   FILE for Vistrelle", 0), 0u);
   for (const char* f : {"nacl.out", "nacl.sum"}) {
     const std::string& text = files.at(f);
     const std::size_t last = text.rfind(" => Run finished at:");
@@ -151,6 +154,9 @@ class Kestrano_C_Outputs : public ::testing::Test {
     older = Output_Files(scratch.Path() / "older");
     start_pcr = Contents(example / "nacl.pcr");
     Expect_Complete_Run(older, start_pcr);
+    // A run of the example writes the same scene whatever it starts from:
+    // the older one is marked, so that a replaced scene shows.
+    older.at("nacl1.vtl") += "! the scene of an older run\n";
   }
   void Copy_Example(const fs::path& to) const {
     for (const char* f : {"nacl.pcr", "nacl.dat"})
@@ -284,7 +290,7 @@ TEST_F(Kestrano_C_Outputs, AReadOnlyDirectoryChangesNothing) {
   EXPECT_TRUE(Output_Files(d) == before);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names.size(), 5u);  // the four outputs and the data file
+  EXPECT_EQ(names.size(), 6u);  // the five outputs and the data file
   ::umount(d.c_str());
 }
 

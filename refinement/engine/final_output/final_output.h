@@ -207,7 +207,9 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
 // phase, k >= 1 the magnetic section appended to the file of phase k.
 void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode);
 // The "<code><k>.vtl" files of the first `phase_count` phases, on units
-// 130 + k (closed when every phase is written).
+// 130 + k (closed when every phase is written), each replacing the older
+// file only when it closes whole, with the run's other outputs when a
+// replacement set is open.
 void Write_Scene_Files(int phase_count);
 
 // The structures of a phase of symmetry modes (|Jbt| 6): the single-mode or

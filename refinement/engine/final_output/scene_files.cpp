@@ -646,8 +646,11 @@ void Write_Scene_Files(int phase_count) {
   auto open = [&](int k) {
     const int unit = First_Scene_Unit + k;
     const std::string name = code + std::to_string(k) + ".vtl";
-    if (File_Units::Open(unit, name,
-                         {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) == 0)
+    // Under a temporary name, so that the older scene stays until the run's
+    // outputs replace theirs together (and stays when the run fails).
+    if (File_Units::Open_Replacing(unit, name,
+                                   {.status = File_Units::Status::Replace,
+                                    .action = File_Units::Action::Write}) == 0)
       return unit;
     // The scene is a view of the results, not a result: a name the
     // directory cannot take (a code at the length limit) leaves the other

@@ -176,8 +176,9 @@ std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
   return out;
 }
 
-void Run_Series_Files(const Series& s, int number_width,
-                      const std::function<void(const std::string&)>& show) {
+Series_Gaps Run_Series_Files(const Series& s, int number_width,
+                             const std::function<void(const std::string&)>& show) {
+  Series_Gaps gaps;
   rs::Front_End_State& fe = rs::Front_End();
   fe.pcr_code = s.pcr_code;
   fe.Numfile = s.numfile;
@@ -190,11 +191,17 @@ void Run_Series_Files(const Series& s, int number_width,
   const int step = s.last_number < s.first_number ? -1 : 1;
   for (int n = s.first_number;; n += step) {
     const std::string name = Series_File_Name(s.data_root, n, number_width);
-    if (fe.multi_pattern || std::filesystem::exists(name + s.data_ext)) {
+    if (!fe.multi_pattern && !std::filesystem::exists(name + s.data_ext)) {
+      gaps.missing.push_back(name + s.data_ext);
+      Log(" => Data file " + name + s.data_ext + " not found: skipped");
+    } else {
       fe.data_name[1] = name;
       fe.data_ext[1] = s.data_ext;
       fe.message_unit = Log_Unit;
-      Run_Driver::Run_Refinement();
+      if (Run_Driver::Run_Refinement() != Run_Driver::Run_End::Normal) {
+        gaps.short_runs.push_back(name + s.data_ext);
+        Log(" => The run of " + name + s.data_ext + " did not end normally");
+      }
       ++fe.Numfile;
       show(Chi2_Line(name + s.data_ext, fe.multi_pattern, fe.Numfile,
                      Data_Model::Pattern(1).Agreement.All.Chi2));
@@ -211,6 +218,7 @@ void Run_Series_Files(const Series& s, int number_width,
     }
     if (n == s.last_number) break;
   }
+  return gaps;
 }
 
 }  // namespace Sequential_Series

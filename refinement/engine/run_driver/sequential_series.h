@@ -77,13 +77,23 @@ std::string Chi2_Line(std::string_view file_name, bool multi_pattern, int numfil
 std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
                                                                const std::string& name);
 
+// What a series left undone: the data files of its numbers that do not
+// exist, and those whose run did not end normally (diverged, or a control
+// file set aside), each by its name with the extension.
+struct Series_Gaps {
+  std::vector<std::string> missing;
+  std::vector<std::string> short_runs;
+  bool Empty() const { return missing.empty() && short_runs.empty(); }
+};
+
 // Runs the series: for each number from first to last (downwards when the
 // last is smaller) whose data file exists (every number in a multi-pattern
 // series), one run with the messages on the log, the file count raised,
 // the chi-squared line given to `show`, the listing and the summary
 // deleted, the chosen files copied and a line of dashes in the log.  The
-// front end's file count starts at s.numfile.
-void Run_Series_Files(const Series& s, int number_width,
-                      const std::function<void(const std::string&)>& show);
+// front end's file count starts at s.numfile.  A number without its data
+// file, and a run that ends short, get a line in the log and are returned.
+Series_Gaps Run_Series_Files(const Series& s, int number_width,
+                             const std::function<void(const std::string&)>& show);
 
 }  // namespace Sequential_Series
