@@ -83,6 +83,7 @@ struct Unit {
   std::string replaces;
   std::string target;
   bool in_set = false;
+  bool at_once = false;  // replaces its target when it closes, set or no set
   // The first failed write: its status and message, which the close
   // reports again (a later success does not mend a hole in the file).
   bool write_failed = false;
@@ -403,7 +404,7 @@ int Close_Unit(Unit* u, bool delete_file) {
     if (!u->replaces.empty()) {
       if (status != 0 || delete_file || g_abandon_replacements) {
         ::unlink(u->name.c_str());
-      } else if (The_Set().open) {
+      } else if (The_Set().open && !u->at_once) {
         status = Hold_Replacement(*u);
       } else if (::rename(u->name.c_str(), u->target.c_str()) != 0) {
         status = Fail_Errno("Cannot rename '" + u->name + "' to '" + u->target + "'");
@@ -924,7 +925,8 @@ int Open_Replacing(int unit, std::string_view file_name, const Open_Options& opt
   Unit* u = Find_Unit(unit);
   u->replaces = name;
   u->target = target.path;
-  u->in_set = The_Set().open;
+  u->in_set = The_Set().open && !options.outside_set;
+  u->at_once = options.outside_set;
   Internal::Keep_Ownership_And_Mode(u->fd, target);
   return 0;
 }

@@ -71,6 +71,10 @@ struct Open_Options {
   // Read_Line gives each tab as a blank, as users' editors put tabs for
   // blanks.  Files of fixed columns keep their tabs.
   bool free_format = false;
+  // Open_Replacing: the file replaces its target as soon as it closes
+  // whole, even while a replacement set is open (a file that another
+  // program follows while the work goes on).
+  bool outside_set = false;
 };
 
 constexpr int Stdin_Unit = 5;

@@ -208,9 +208,10 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
 void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode);
 // The "<code><k>.vtl" files of the first `phase_count` phases, on units
 // 130 + k (closed when every phase is written), each replacing the older
-// file only when it closes whole, with the run's other outputs when a
-// replacement set is open.
-void Write_Scene_Files(int phase_count);
+// file only when it closes whole: with the run's other outputs when a
+// replacement set is open, or at once with `at_once` (the scenes after each
+// cycle, which a viewer follows while the run goes on).
+void Write_Scene_Files(int phase_count, bool at_once = false);
 
 // The structures of a phase of symmetry modes (|Jbt| 6): the single-mode or
 // representation structures in the listing and their scene files, the

@@ -641,16 +641,18 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
   if (mode == -1 || mode == -10) Write_Magnetic_Section(unit, phase, atom_offset, mode);
 }
 
-void Write_Scene_Files(int phase_count) {
+void Write_Scene_Files(int phase_count, bool at_once) {
   const std::string& code = Run_Services::Front_End().pcr_code;
   auto open = [&](int k) {
     const int unit = First_Scene_Unit + k;
     const std::string name = code + std::to_string(k) + ".vtl";
     // Under a temporary name, so that the older scene stays until the run's
-    // outputs replace theirs together (and stays when the run fails).
+    // outputs replace theirs together (and stays when the run fails); a
+    // cycle's scene replaces it when written, for the viewer that follows it.
     if (File_Units::Open_Replacing(unit, name,
                                    {.status = File_Units::Status::Replace,
-                                    .action = File_Units::Action::Write}) == 0)
+                                    .action = File_Units::Action::Write,
+                                    .outside_set = at_once}) == 0)
       return unit;
     // The scene is a view of the results, not a result: a name the
     // directory cannot take (a code at the length limit) leaves the other

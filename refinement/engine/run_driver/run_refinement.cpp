@@ -197,7 +197,7 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   } else {
     int n_refined = g.NREF_Count;
     Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer, [&] {
-      Final_Output::Write_Scene_Files(std::min(g.NPHASE, Data_Model::NPHT));
+      Final_Output::Write_Scene_Files(std::min(g.NPHASE, Data_Model::NPHT), true);
     });
   }
   stage_done(Run_Stage::Cycles);

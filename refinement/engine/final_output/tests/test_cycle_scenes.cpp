@@ -1,12 +1,15 @@
 // The scene files after every cycle (the per-cycle option 5 of the first
 // pattern): the cycle loop calls the writer once per cycle, and each file
-// carries the cell of its cycle, read back by the viewer's reader; another
-// option writes none.
+// carries the cell of its cycle, read back by the viewer's reader, on the
+// disk while the run's other outputs are still held; another option writes
+// none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
+#include "text_math/file_units.h"
 
 namespace {
 
@@ -43,14 +47,22 @@ TEST_F(Cycle_Scenes, EachCycleWritesTheScenesOfItsCell) {
     std::filesystem::remove(name);
     std::vector<double> cells_written, cells_read;
     int abnormal = 0, n = Global().NREF_Count;
+    // As in a run: the run's outputs are held until its end.
+    File_Units::Begin_Replacement_Set();
     Least_Squares::Lsq_Cycles(abnormal, n, Run_Services::Observer(), [&] {
-      Final_Output::Write_Scene_Files(Global().NPHASE);
+      Final_Output::Write_Scene_Files(Global().NPHASE, true);
       cells_written.push_back(Phase_Pattern(1, 1).Cell_Constants[1]);
       Scene_File::Scene scene;
       std::string error;
       ASSERT_TRUE(Scene_File::Read_Scene_File(name, scene, error)) << error;
       cells_read.push_back(scene.cell[0]);
+      // What another program reads: the file itself, not a held one.
+      std::ifstream on_disk(name);
+      std::ostringstream text;
+      text << on_disk.rdbuf();
+      EXPECT_NE(text.str().find("CELL"), std::string::npos) << "cycle " << cells_written.size();
     });
+    EXPECT_EQ(File_Units::Commit_Replacement_Set(), 0);
     ASSERT_EQ(abnormal, 0);
     if (option != 5) {
       EXPECT_TRUE(cells_written.empty());
