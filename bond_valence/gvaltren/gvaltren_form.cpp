@@ -87,7 +87,11 @@ void Read_Form_Lines(std::span<const std::string> lines, int atom_count, Bvs_For
         dmax = 3.2f;
         dangl = 0.0f;
       }
-      f.dmax_text = Format_IO::Write("(2F6.3)", dmax, dangl);
+      // A second value that fills its six columns gets a blank before it,
+      // so that the line written back still reads as two numbers.
+      std::string angles = Format_IO::Write("(F6.3)", dangl);
+      if (angles.front() != ' ') angles.insert(0, " ");
+      f.dmax_text = Format_IO::Write("(F6.3)", dmax) + angles;
     } else if (key == "TOL ") {
       float tol = 20.0f;
       if (Format_IO::Read_List(line.substr(3), tol) != 0) tol = 20.0f;

@@ -180,7 +180,7 @@ std::string Extinctions_Text(const sg::SpaceGroup_Record& g) {
   int count = 0;
   ORBX_Hkl::Search_Extinctions(g, count, lines);
   Report r;
-  for (int i = 0; i < count && i < 100; ++i) r.Line(Trim(lines[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < count && i < 100; ++i) r.Line(lines[static_cast<std::size_t>(i)]);
   return r.Take();
 }
 

@@ -42,6 +42,21 @@ const char* const Systems = "MOTRHC";
 
 using Calculator_Dialogs::Field_At;
 
+// The cell as the dialog shows it: the axes in fields of 8 with 4 decimals,
+// the angles in fields of 8 with 3.  A value that fills its field gets a
+// blank before it and one too wide for it a wider field, so that the text
+// always reads back as the six numbers.
+std::string Cell_Text(const std::array<float, 6>& cell) {
+  std::string text;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    std::string f = Format_IO::Write(i < 3 ? "(f8.4)" : "(f8.3)", cell[i]);
+    if (f.find('*') != std::string::npos) f = Format_IO::Write("(f16.4)", cell[i]);
+    if (!text.empty() && f.front() != ' ') text += ' ';
+    text += f;
+  }
+  return text;
+}
+
 wk::Field Real(int id, std::string text, int row, int column, int decimals, double step = 0.0) {
   wk::Field f = Field_At(id, wk::Field_Kind::Real, std::move(text), row, column);
   f.minimum = 0.0;
@@ -331,9 +346,7 @@ void Show_Cell_Fields() {
   wk::Set_Field_Text(Main_Dialog, Field::Code, Trim(s.code));
   wk::Set_Field_Text(Main_Dialog, Field::Title, Trim(s.title));
   if (s.cell[0] > 0.1f || s.cell[1] > 0.1f || s.cell[2] > 0.1f)
-    wk::Set_Field_Text(Main_Dialog, Field::Cell,
-                       Format_IO::Write("(3f8.4,3f8.3)", s.cell[0], s.cell[1], s.cell[2], s.cell[3],
-                                        s.cell[4], s.cell[5]));
+    wk::Set_Field_Text(Main_Dialog, Field::Cell, Cell_Text(s.cell));
   else
     wk::Set_Field_Text(Main_Dialog, Field::Cell, "");
   if (s.wavelength > 0.05f)

@@ -5,6 +5,10 @@
 
 #include "bond_valence/gvaltren/gvaltren_form.h"
 
+#include <algorithm>
+
+#include "text_math/format_io.h"
+
 namespace {
 
 using namespace GValtren;
@@ -106,6 +110,25 @@ TEST(GValtren_Form, ReadingRulesOfEachKeyword) {
     EXPECT_EQ(f.atoms, c.atom_texts) << what;
     EXPECT_EQ(f.bvpar, c.bvpar) << what;
   }
+}
+
+// Distances of 10 Å and more fill the six columns of their field: the
+// text written back still reads as the two numbers.
+TEST(GValtren_Form, LongDistancesReadBackFromTheWrittenLine) {
+  Bvs_Form_Data f;
+  const std::vector<std::string> lines = {"DMAX 12.5 10.25"};
+  Read_Form_Lines(lines, 0, f);
+  const auto written = Valtren_Cfl_Lines(f);
+  const auto dmax_line = std::find_if(written.begin(), written.end(),
+                                      [](const std::string& l) { return l.rfind("DMAX ", 0) == 0; });
+  ASSERT_NE(dmax_line, written.end());
+  float dmax = 0, dangl = 0;
+  ASSERT_EQ(Format_IO::Read_List(dmax_line->substr(5), dmax, dangl), 0) << *dmax_line;
+  EXPECT_FLOAT_EQ(dmax, 12.5f);
+  EXPECT_FLOAT_EQ(dangl, 10.25f);
+  // The common values keep the six-column layout.
+  Read_Form_Lines(std::vector<std::string>{"DMAX 3.2 2.5"}, 0, f);
+  EXPECT_EQ(f.dmax_text, " 3.200 2.500");
 }
 
 TEST(GValtren_Form, CodesOfAFileName) {

@@ -313,6 +313,28 @@ TEST(Sorvanti, OperatorReportLayout) {
   EXPECT_EQ(group_lines[2], "   Lattice centring vector #   1   (1/2,1/2,1/2)");
 }
 
+// The conditions report shows the library's lines as they stand, their
+// leading blanks kept, so that the block titles and condition lines keep
+// their columns.
+TEST(Sorvanti, ConditionsReportKeepsTheLinesColumns) {
+  Sorvanti_State s;
+  std::string message;
+  ASSERT_TRUE(Build_From_Symbol("P 21/c", s, message));
+  const auto lines = Lines_Of(Extinctions_Text(s.Current_Group));
+  std::vector<std::string> expected(100);
+  int count = 0;
+  ORBX_Hkl::Search_Extinctions(s.Current_Group, count, expected);
+  expected.resize(static_cast<std::size_t>(count));
+  for (std::string& l : expected) l = std::string(ORBX_Kit::Trim_Right(l));
+  EXPECT_EQ(lines, expected);
+  const auto has = [&](const std::string& l) {
+    return std::find(lines.begin(), lines.end(), l) != lines.end();
+  };
+  EXPECT_TRUE(has("  >>> Serial reflections conditions for screw axes:")) << lines.size();
+  EXPECT_TRUE(
+      has("     #44: (0 k 0)      k=2n : screw axis // [010] with  b/2 translation (21)"));
+}
+
 // "P 2", "A 2", "I 2" are Hermann-Mauguin symbols of the unique axis b and
 // Hall symbols of the unique axis c: the symbol is read as the former, the
 // report says so, and "Hall: ..." gives the latter.

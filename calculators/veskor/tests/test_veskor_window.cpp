@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "calculators/test_support/calculator_test_support.h"
 #include "calculators/veskor/veskor_window.h"
 #include "text_math/orbx_messages.h"
+#include "text_math/orbx_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -101,6 +103,28 @@ TEST_F(Veskor_Window, KeywordFileInADirectoryFillsTheDialogAndRunWritesTheReport
             std::string::npos);
   EXPECT_NE(info.find("        62                   P n m a"), std::string::npos);
   EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// Axes of 100 Å and more fill their whole field: the cell text still reads
+// back as the six numbers, and Run takes them.
+TEST_F(Veskor_Window, ACellWithLongAxesReadsBackFromTheDialog) {
+  Scratch_Dir dir("veskor_w_long_axes");
+  const std::string hkl = Copy("p21c.hkl");
+  Calculator_Test::Write_File("long.cfl",
+                              "FILE p21c.hkl\nSYST M\nCELL 10.5 105.25 1234.5 90 100.5 90\n");
+  std::string cell;
+  seam::Script_Action([&] { cell = wk::Field_Text(D, Field::Cell); });
+  seam::Script_Button(D, Field::Run);
+  seam::Script_Button(D, Field::Exit);
+  EXPECT_EQ(Veskor_Main({"long"}), 0);
+  std::vector<float> v(8);
+  std::vector<int> iv(8);
+  int n = 0;
+  ORBX_Text::GETNUM(cell, v, iv, n);
+  ASSERT_EQ(n, 6) << cell;
+  const float want[] = {10.5f, 105.25f, 1234.5f, 90.0f, 100.5f, 90.0f};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], want[i], 1e-3) << cell;
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
 }
 
 TEST_F(Veskor_Window, KeywordFileErrorsStopBeforeTheDialog) {
