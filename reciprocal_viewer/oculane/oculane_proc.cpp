@@ -307,8 +307,9 @@ bool Read_Plane_Line(const std::string& line, int number, float& running_angle, 
   const auto bang = line.find('!');
   char buf[32];
   std::snprintf(buf, sizeof buf, "%3d", number);
+  // The label is the text after the "!" as written, its leading blanks kept.
   label = bang == std::string::npos ? std::string(" Input plane number: ") + buf
-                                    : Trimmed(line.substr(bang + 1));
+                                    : line.substr(bang + 1);
   if (bang != std::string::npos) {
     const auto e = label.find_last_not_of(' ');
     label = e == std::string::npos ? std::string() : label.substr(0, e + 1);
