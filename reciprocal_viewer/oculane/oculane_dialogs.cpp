@@ -129,8 +129,9 @@ int DIALOG_CELL() {
         const std::string t = wk::Field_Text(Cell_Dialog, fields[k]);
         const auto v = Trimmed(t).empty() ? std::nullopt : Six_Numbers(t);
         if (!v) continue;
+        // Each cell read counts the cells up to it: an emptied last field drops its cell.
         Build_Or_Restore(s.Cells[static_cast<std::size_t>(k + 1)], *v, old);
-        s.N_Cells = std::max(s.N_Cells, k + 2);
+        s.N_Cells = k + 2;
       }
     }
     s.N_Cells = std::max(s.N_Cells, 1);

@@ -136,11 +136,10 @@ void Psd_Block(const std::vector<std::string>& lines) {
 }
 
 // Reads a file named by a keyword into its lines, failing with the
-// messages of a missing or empty file of that kind.
-std::optional<std::vector<std::string>> Named_File(const std::string& name,
-                                                   std::string_view kind_message) {
+// messages of a missing or empty file (the missing one named after it).
+std::optional<std::vector<std::string>> Named_File(const std::string& name) {
   if (!File_Exists(name)) {
-    Report_Input_Error(std::string(kind_message) + " Please check it!" + Where(name, 0));
+    Report_Input_Error("Reflection file not found. Please check it!" + Where(name, 0));
     return std::nullopt;
   }
   std::vector<std::string> lines = File_Lines(name);
@@ -152,7 +151,7 @@ std::optional<std::vector<std::string>> Named_File(const std::string& name,
 }
 
 bool Read_Reflection_File(const std::string& name, bool& any_five) {
-  auto lines = Named_File(name, "Reflection file not found.");
+  auto lines = Named_File(name);
   if (!lines) return false;
   Viewer_State& s = State();
   s.Hkl_File = name;
@@ -219,7 +218,7 @@ bool Generate_Fcalc_List(const std::string& code) {
 }
 
 bool Read_Spot_File(const std::string& name) {
-  auto lines = Named_File(name, "Spot file not found.");
+  auto lines = Named_File(name);
   if (!lines) return false;
   Viewer_State& s = State();
   s.Spot_File = name;
@@ -251,7 +250,7 @@ constexpr std::array<Angle_Layout, 5> Angle_Layouts{{
 }};
 
 bool Read_Angle_File(const std::string& name) {
-  auto lines = Named_File(name, "Angles file not found.");
+  auto lines = Named_File(name);
   if (!lines) return false;
   Viewer_State& s = State();
   s.Angle_File = name;
@@ -307,8 +306,9 @@ bool Read_Plane_Line(const std::string& line, int number, float& running_angle, 
   const auto bang = line.find('!');
   char buf[32];
   std::snprintf(buf, sizeof buf, "%3d", number);
+  // The label is the text after the "!" as written, its leading blanks kept.
   label = bang == std::string::npos ? std::string(" Input plane number: ") + buf
-                                    : Trimmed(line.substr(bang + 1));
+                                    : line.substr(bang + 1);
   if (bang != std::string::npos) {
     const auto e = label.find_last_not_of(' ');
     label = e == std::string::npos ? std::string() : label.substr(0, e + 1);

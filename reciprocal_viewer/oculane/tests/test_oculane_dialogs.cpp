@@ -86,6 +86,38 @@ TEST_F(Oculane_Dialogs, CellsAreReadOnlyWhenGivenAndRefusedOnesKeepTheOldCell) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+TEST_F(Oculane_Dialogs, TheFilledFieldsOfTheOtherCellsGiveTheirCount) {
+  struct Case {
+    const char* name;
+    std::string second, third;
+    int n_cells;
+  };
+  const std::vector<Case> cases = {
+      {"third emptied: two cells", "5 5 5 90 90 90", "", 2},
+      {"second emptied, third kept: three cells", "", "6 6 6 90 90 90", 3},
+      {"both emptied: the count stays", "", "", 3},
+  };
+  const std::string three_cells =
+      "CELL 4 4 4 90 90 90\nCELL 5 5 5 90 90 90\nCELL 6 6 6 90 90 90\nSPGR P 1\n";
+  std::vector<int> counts(cases.size(), 0);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    Open("c.cfl", three_cells);
+    const Case& c = cases[k];
+    seam::Script_Action([&c] {
+      seam::Queue_Dialog_Answer({Cell_Dialog,
+                                 {{Dialog_Field::Cell_2, c.second},
+                                  {Dialog_Field::Cell_3, c.third},
+                                  {Dialog_Field::Multiple_Cells, true}}});
+    });
+    seam::Script_Menu_Command(Command::Change_Cells);
+    seam::Script_Action([&counts, k] { counts[k] = State().N_Cells; });
+  }
+  Oculane_Main({});
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    EXPECT_EQ(counts[k], cases[k].n_cells) << cases[k].name;
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 TEST_F(Oculane_Dialogs, AnUnknownSpaceGroupKeepsThePreviousOne) {
   Open("c.cfl", "CELL 4 4 6 90 90 120\nSPGR P 1\n");
   seam::Script_Action([] {

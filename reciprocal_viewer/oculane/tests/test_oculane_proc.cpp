@@ -71,7 +71,7 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
       {"reflection file missing",
        Cubic + "HKLFIL none.hkl\n",
        {},
-       "Reflection file not found. Please check it!"},
+       "Reflection file not found. Please check it! (file none.hkl)"},
       {"reflection file empty",
        Cubic + "HKLFIL empty.hkl\n",
        {{"empty.hkl", ""}},
@@ -79,7 +79,7 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
       {"spot file missing",
        Cubic + "REFFIL none.spt\n",
        {},
-       "Spot file not found. Please check it!"},
+       "Reflection file not found. Please check it! (file none.spt)"},
       {"spot file empty",
        Cubic + "REFFIL empty.spt\n",
        {{"empty.spt", ""}},
@@ -103,7 +103,7 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
       {"angles file missing",
        Cubic + "ANGFIL none.ang\n",
        {},
-       "Angles file not found. Please check it!"},
+       "Reflection file not found. Please check it! (file none.ang)"},
       {"angles file empty",
        Cubic + "ANGFIL e.ang\n",
        {{"e.ang", ""}},
@@ -677,7 +677,7 @@ TEST(Oculane_ED_Input, ValuesBeyondTheirTypeFallBackWithAConsoleLine) {
 TEST(Oculane_ED_Input, TheConsoleListsTheBannerAndThePlanes) {
   Scratch scratch;
   scratch.Write("ed.cfl", Cubic + "ELDFIL ed.eld\n");
-  scratch.Write("ed.eld", "reciprocal_bases\n0.1 0.2 0 0 C ! first net\n0.3 0.4 80\n");
+  scratch.Write("ed.eld", "reciprocal_bases\n0.1 0.2 0 0 C ! first net  \n0.3 0.4 80\n");
   std::ostringstream console;
   auto* old = std::cout.rdbuf(console.rdbuf());
   Read("ed.cfl");
@@ -685,7 +685,7 @@ TEST(Oculane_ED_Input, TheConsoleListsTheBannerAndThePlanes) {
   ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
   EXPECT_TRUE(State().ED_Data);
   EXPECT_EQ(State().Geometry_Code, 5);
-  EXPECT_EQ(State().Plane_Labels[0], "first net");
+  EXPECT_EQ(State().Plane_Labels[0], " first net");
   EXPECT_EQ(State().Plane_Labels[1], " Input plane number:   2");
   EXPECT_EQ(console.str(),
             "\n-------------------------------------------------\n"
