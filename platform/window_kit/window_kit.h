@@ -552,6 +552,7 @@ void Set_Grid_Rows(int dialog, int field, int rows);
 int Grid_Rows(int dialog, int field);
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);
+std::string Grid_Column_Label(int dialog, int field, int column);
 void Set_Cell_Text(int dialog, int field, int row, int column, std::string_view text);
 std::string Cell_Text(int dialog, int field, int row, int column);
 void Set_Cell_Integer(int dialog, int field, int row, int column, long long value);

@@ -167,6 +167,13 @@ void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view l
   grid->setHorizontalHeaderItem(column - 1, new QTableWidgetItem(To_Q(label)));
 }
 
+std::string Grid_Column_Label(int dialog, int field, int column) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid || !grid->Column(column)) return {};
+  const QTableWidgetItem* item = grid->horizontalHeaderItem(column - 1);
+  return item ? From_Q(item->text()) : std::string{};
+}
+
 void Set_Cell_Text(int dialog, int field, int row, int column, std::string_view text) {
   if (QComboBox* combo = Choice_Cell(dialog, field, row, column)) {
     QSignalBlocker block(combo);

@@ -43,8 +43,9 @@ bool Set_Phase_Atom_Count(int phase, int nat);
 // a second one.
 inline constexpr int Cone_Atoms_Dialog = 183;
 void Dialog_Cone_Atoms(int phase);
-// Fills the atoms grid of a structure phase (the dialog's grid when it opens).
-void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+// Fills the atoms grid of a structure phase (the dialog's grid when it
+// opens); the species are shown when `species` is set.
+void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase, bool species);
 // Stores what the structure atoms dialog shows (its OK).
 void Store_Structure_Atoms(int dialog, int phase, bool bond_valence);
 // The symmetry-mode part of the atoms dialog of a mode phase: the

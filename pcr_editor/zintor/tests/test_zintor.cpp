@@ -548,7 +548,7 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
   Main_Button(1030);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_EQ(seam::Shown_Dialogs().size(), 3u);
-  EXPECT_EQ(seam::Shown_Dialogs()[1].title, "Atoms of Phase 10");
+  EXPECT_EQ(seam::Shown_Dialogs()[1].title, "Atoms Information: Phase   10");
   wk::Close_Root_Window();
 }
 

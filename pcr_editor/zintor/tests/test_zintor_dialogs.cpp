@@ -909,6 +909,39 @@ TEST_F(Zintor_Dialogs, ASashAtomShowsAndStoresItsOwnEntry) {
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
+// As it opens: the caption names the phase in four places; with a beta and
+// a form-factor atom the second grid keeps its layout's titles ("F7"), and
+// is numbered in two places ("F 7") once another atom is made
+// anisotropic; outside a bond-valence phase the species are neither shown
+// nor typed.
+TEST_F(Zintor_Dialogs, TheStructureAtomsDialogAsItOpens) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  std::vector<std::string> titles;
+  const auto record_titles = [&] {
+    std::string t;
+    for (const int c : {1, 11, 13, 27}) t += wk::Grid_Column_Label(Atoms_D, Aniso_Grid, c) + "|";
+    titles.push_back(t);
+  };
+  std::string caption;
+  std::vector<std::string> species;
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .button = 1509,
+                             .cells = {{Atoms_Grid, 2, 13, 2LL}},
+                             .look = [&] {
+                               caption = wk::Dialog_Title(Atoms_D);
+                               record_titles();
+                               for (int r = 1; r <= dm::Phase(1).Nat; ++r)
+                                 species.push_back(wk::Cell_Text(Atoms_D, Atoms_Grid, r, 14) +
+                                                   (wk::Cell_Enabled(Atoms_D, Atoms_Grid, r, 14) ? "+" : "-"));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = record_titles});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(caption, "Atoms Information: Phase    1");
+  EXPECT_EQ(titles, (std::vector<std::string>{"B11/F1|B23/F6|F7|F14|", "B11/F1|B23/F6|F 7|F14|"}));
+  EXPECT_EQ(species, std::vector<std::string>(static_cast<std::size_t>(dm::Phase(1).Nat), "-"));
+}
+
 // The buttons change what the grids show; OK stores it.  Refine B_iso
 // refines B of the isotropic kinds alone, and the B an anisotropic atom
 // has in the file is kept; Fix All clears the betas too; an
