@@ -551,6 +551,7 @@ bool Field_Read_Only(int dialog, int field);
 void Set_Grid_Rows(int dialog, int field, int rows);
 int Grid_Rows(int dialog, int field);
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
+std::string Grid_Row_Label(int dialog, int field, int row);
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);
 std::string Grid_Column_Label(int dialog, int field, int column);
 void Set_Cell_Text(int dialog, int field, int row, int column, std::string_view text);

@@ -162,6 +162,9 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
                   {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 7,
                    .column = 1}},
        .default_button = wk::OK_Button});
+  Title_Single_Rows(D, {{Factors, "Coefficients"}, {Cell, "Coefficients"}, {Fwhm, "Coefficients"},
+                        {Shape, "Coefficients"}, {Second, "Coefficients"}, {Sl_Dl, "Coefficients"},
+                        {Asym, "Coefficients"}, {Asym_T, "Coefficents"}, {Pref, "Coefficients"}});
   wk::Set_Field_Colour(D, Axis_Count, wk::Yellow);
   const Code_Number_Counts counts;
   const auto put = [&](const Cell_Use& u) {

@@ -1071,6 +1071,36 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
 }
 
+// The grids of one row title it: "Coefficients" in most, "Coefficient"
+// for the single mixing term, "Parameters" for the shift axis, and the
+// layouts' own "Coefficents" in three places.
+TEST_F(Zintor_Dialogs, SingleRowGridsTitleTheirRow) {
+  struct Case {
+    int dialog;
+    std::function<void()> open;
+    std::vector<std::pair<int, std::string>> rows;
+  } cases[] = {
+      {Dialogs::Shifts_Dialog, [] { Dialogs::Dialog_Shift_Parameters(1, 1); },
+       {{1259, "Coefficents"}, {1260, "Parameters"}, {1412, "Coefficients"}}},
+      {Dialogs::Microstructure_Dialog, [] { Dialogs::Dialog_Microstructure(1, 1); },
+       {{1385, "Coefficients"}, {1414, "Coefficient"}, {1247, "Coefficients"}, {1398, "Coefficents"},
+        {1402, "Coefficients"}, {1294, "Coefficients"}, {1391, "Coefficients"}, {1394, "Coefficients"}}},
+      {Dialogs::Profile_Dialog, [] { Dialogs::Dialog_Profile_Parameters(1, 1); },
+       {{1266, "Coefficients"}, {1378, "Coefficients"}, {1381, "Coefficients"}, {1380, "Coefficients"},
+        {1222, "Coefficients"}, {1383, "Coefficients"}, {1382, "Coefficients"}, {1384, "Coefficents"},
+        {1068, "Coefficients"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, std::string>> shown;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button, .look = [&] {
+      for (const auto& [grid, title] : c.rows) shown.push_back({grid, wk::Grid_Row_Label(c.dialog, grid, 1)});
+    }});
+    c.open();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(shown, c.rows) << c.dialog;
+  }
+}
+
 // The help page follows what the dialog shows: the time-of-flight pages of
 // the profile and instrumental dialogs, and the Output dialog's own page
 // followed by the page of its tab shown.  In a folder without the pages the
