@@ -641,6 +641,29 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
   }
 }
 
+
+// A box ticked again in the instrumental grids shows its value in the
+// state of its codeword: red while another codeword shares its number.
+TEST_F(Zintor_Dialogs, InstrumentalBoxesShowTheStateOfTheirCodeword) {
+  dm::Pattern(1).GLB_Code[1] = 21.0f;
+  dm::Pattern(1).GLB_Code[2] = -20.5f;
+  constexpr int D = Dialogs::Instrumental_Dialog;
+  std::vector<wk::Colour> colours;
+  const auto look = [&] { colours.push_back(wk::Cell_Text_Colour(D, 1415, 1, 1)); };
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .button = Dialogs::Help_Button,
+                             .cells = {{1415, 1, 2, false}, {1415, 1, 2, true}},
+                             .look = look});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = Dialogs::Help_Button, .cells = {{1415, 1, 2, false}}, .look = look});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Instrumental_Parameters(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  // As opened, cleared and ticked again, cleared.
+  EXPECT_EQ(colours, (std::vector<wk::Colour>{wk::Red, wk::Red, wk::Black}));
+  EXPECT_EQ(dm::Pattern(1).GLB_Code[1], 21.0f);  // Cancel stores nothing
+}
 // The instrumental parameters on the three kinds of pattern: the wavelength
 // of a 2theta pattern, the bank angle of an energy pattern (column 7, never
 // parameter 9) and the thermal constants of a time-of-flight pattern of
