@@ -642,27 +642,49 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
 }
 
 
-// A box ticked again in the instrumental grids shows its value in the
-// state of its codeword: red while another codeword shares its number.
-TEST_F(Zintor_Dialogs, InstrumentalBoxesShowTheStateOfTheirCodeword) {
-  dm::Pattern(1).GLB_Code[1] = 21.0f;
-  dm::Pattern(1).GLB_Code[2] = -20.5f;
-  constexpr int D = Dialogs::Instrumental_Dialog;
-  std::vector<wk::Colour> colours;
-  const auto look = [&] { colours.push_back(wk::Cell_Text_Colour(D, 1415, 1, 1)); };
+// A box ticked again shows its value in the state of its codeword: red
+// while another codeword shares its number (in the instrumental,
+// background-coefficient and profile grids alike).
+TEST_F(Zintor_Dialogs, BoxesTickedAgainShowTheStateOfTheirCodeword) {
+  struct Case {
+    int dialog, grid, column;
+    std::function<float&()> code;
+    std::function<void()> open;
+  } cases[] = {
+      {Dialogs::Instrumental_Dialog, 1415, 1, [] -> float& { return dm::Pattern(1).GLB_Code[1]; },
+       [] { Dialogs::Dialog_Instrumental_Parameters(1); }},
+      {128, 1042, 3, [] -> float& { return dm::Pattern(1).GLB_Code[15]; },
+       [] { Dialogs::Dialog_Background_Parameters(1); }},
+      {Dialogs::Profile_Dialog, 1266, 1, [] -> float& { return dm::Phase_Pattern(1, 1).Phase_Codes[1]; },
+       [] { Dialogs::Dialog_Profile_Parameters(1, 1); }},
+      {Dialogs::Profile_Dialog, 1381, 3, [] -> float& { return dm::Phase_Pattern(1, 1).Phase_Codes[4]; },
+       [] { Dialogs::Dialog_Profile_Parameters(1, 1); }},
+  };
+  dm::Pattern(1).NBCKGD = 0;
+  dm::Pattern(1).NBCKGD_Sign = 1;
+  ASSERT_NO_FATAL_FAILURE(Settle());
   Editor().help_dir = std::string(HELP_DIR) + "/";
-  seam::Queue_Dialog_Answer({.dialog = D,
-                             .button = Dialogs::Help_Button,
-                             .cells = {{1415, 1, 2, false}, {1415, 1, 2, true}},
-                             .look = look});
-  seam::Queue_Dialog_Answer(
-      {.dialog = D, .button = Dialogs::Help_Button, .cells = {{1415, 1, 2, false}}, .look = look});
-  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look});
-  Dialogs::Dialog_Instrumental_Parameters(1);
-  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  // As opened, cleared and ticked again, cleared.
-  EXPECT_EQ(colours, (std::vector<wk::Colour>{wk::Red, wk::Red, wk::Black}));
-  EXPECT_EQ(dm::Pattern(1).GLB_Code[1], 21.0f);  // Cancel stores nothing
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + " grid " + std::to_string(c.grid));
+    c.code() = 21.0f;
+    dm::Pattern(1).GLB_Code[300] = -20.5f;  // shares the number 2
+    std::vector<wk::Colour> colours;
+    const auto look = [&] { colours.push_back(wk::Cell_Text_Colour(c.dialog, c.grid, 1, c.column)); };
+    const int box = c.column + 1;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog,
+                               .button = Dialogs::Help_Button,
+                               .cells = {{c.grid, 1, box, false}, {c.grid, 1, box, true}},
+                               .look = look});
+    seam::Queue_Dialog_Answer(
+        {.dialog = c.dialog, .button = Dialogs::Help_Button, .cells = {{c.grid, 1, box, false}}, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button, .look = look});
+    c.open();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    // As opened, cleared and ticked again, cleared.
+    EXPECT_EQ(colours, (std::vector<wk::Colour>{wk::Red, wk::Red, wk::Black}));
+    EXPECT_EQ(c.code(), 21.0f);  // Cancel stores nothing
+    c.code() = 0.0f;
+  }
 }
 // The instrumental parameters on the three kinds of pattern: the wavelength
 // of a 2theta pattern, the bank angle of an energy pattern (column 7, never
