@@ -63,7 +63,7 @@ void BM_Editor_Atoms_Grid(benchmark::State& state) {
   Set_Up_Model();
   for (auto _ : state) {
     wk::Set_Grid_Rows(Dialog, Grid, 0);
-    Zintor::Dialogs::Fill_Structure_Atoms_Grid(Dialog, Grid, 1);
+    Zintor::Dialogs::Fill_Structure_Atoms_Grid(Dialog, Grid, 1, true);
   }
   state.SetItemsProcessed(state.iterations() * Atoms);
 }

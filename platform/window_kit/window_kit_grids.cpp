@@ -161,10 +161,24 @@ void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label) 
   grid->setVerticalHeaderItem(row - 1, new QTableWidgetItem(To_Q(label)));
 }
 
+std::string Grid_Row_Label(int dialog, int field, int row) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid || row < 1 || row > grid->rowCount()) return {};
+  const QTableWidgetItem* item = grid->verticalHeaderItem(row - 1);
+  return item ? From_Q(item->text()) : std::string{};
+}
+
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label) {
   Kit_Grid* grid = Find_Grid(dialog, field);
   if (!grid || !grid->Column(column)) return;
   grid->setHorizontalHeaderItem(column - 1, new QTableWidgetItem(To_Q(label)));
+}
+
+std::string Grid_Column_Label(int dialog, int field, int column) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid || !grid->Column(column)) return {};
+  const QTableWidgetItem* item = grid->horizontalHeaderItem(column - 1);
+  return item ? From_Q(item->text()) : std::string{};
 }
 
 void Set_Cell_Text(int dialog, int field, int row, int column, std::string_view text) {

@@ -457,9 +457,7 @@ void Dialog_Background_Parameters(int p) {
   const auto changed = [&](const wk::Message& m) {
     for (const Grid_Use& u : grids)
       if (m.value == u.grid && m.x % 2 == 0 && m.x / 2 <= u.values)
-        if (const std::optional<double> v = wk::Cell_Real(D, u.grid, 1, m.x - 1))
-          Put_Code_Cell(D, u.grid, m.x - 1, 1, *v,
-                        wk::Cell_Checked(D, u.grid, 1, m.x) ? "refin" : "fixed");
+        Show_Box_State(D, u.grid, 1, m.x - 1, [&] { return r.GLB_Code[u.first_slot + m.x / 2 - 1]; });
   };
   const auto pressed = [&](int button) {
     if (button == Refine_All) show("refin");

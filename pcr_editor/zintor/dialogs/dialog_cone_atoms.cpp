@@ -43,13 +43,14 @@ wk::Dialog_Layout Cone_Layout(int phase) {
           .fields = {{.id = 1357, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
                      {.id = Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
                       .maximum = Max_Rows, .step = 1},
-                     {.id = Positions_Grid, .kind = K::Grid, .row = 1, .column_span = 3,
+                     {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
+                     {.id = Positions_Grid, .kind = K::Grid, .row = 2, .column_span = 3,
                       .lines = 8, .columns = first},
-                     {.id = Moments_Grid, .kind = K::Grid, .row = 2, .column_span = 3,
+                     {.id = Moments_Grid, .kind = K::Grid, .row = 3, .column_span = 3,
                       .lines = 8, .columns = second},
-                     button(Refine_Positions, "Refine Positions", 3, 0),
-                     button(Refine_Biso, "Refine B_iso", 3, 1), button(Fix_All, "Fix All", 3, 2),
-                     button(wk::OK_Button, "OK", 4, 0), button(wk::Cancel_Button, "Cancel", 4, 1)},
+                     button(Refine_Positions, "Refine Positions", 4, 0),
+                     button(Refine_Biso, "Refine B_iso", 4, 1), button(Fix_All, "Fix All", 4, 2),
+                     button(wk::OK_Button, "OK", 5, 0), button(wk::Cancel_Button, "Cancel", 5, 1)},
           .default_button = wk::OK_Button};
 }
 

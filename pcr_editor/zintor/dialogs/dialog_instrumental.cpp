@@ -94,10 +94,15 @@ void Dialog_Instrumental_Parameters(int p) {
   if (thermal)
     for (int k = 0; k < 5; ++k)
       Put_Code_Cell(D, Thermal_Grid, 2 * k + 1, 1, r.GLB_Value[4 + k], counts.State(r.GLB_Code[4 + k]));
+  // A box shows its value in the state of the codeword it keeps.
   const auto changed = [&](const wk::Message& m) {
-    if ((m.value != Main_Grid && m.value != Thermal_Grid) || m.x % 2 != 0) return;
-    if (const std::optional<double> v = wk::Cell_Real(D, m.value, 1, m.x - 1))
-      Put_Code_Cell(D, m.value, m.x - 1, 1, *v, wk::Cell_Checked(D, m.value, 1, m.x) ? "refin" : "fixed");
+    if (m.value == Main_Grid)
+      Refine_Box_Toggled(D, m, [&](int, int column) {
+        const int slot = Main_Slot(column, two_theta);
+        return slot == 0 ? 0.0f : r.GLB_Code[slot];
+      });
+    if (m.value == Thermal_Grid)
+      Refine_Box_Toggled(D, m, [&](int, int column) { return r.GLB_Code[4 + (column - 1) / 2]; });
   };
   const auto pressed = [&](int button) {
     if (button != Refine_All && button != Fix_All) return;

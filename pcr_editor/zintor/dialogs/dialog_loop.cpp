@@ -128,6 +128,13 @@ void Add_OK_Cancel(wk::Dialog_Layout& layout, int row) {
   layout.default_button = wk::OK_Button;
 }
 
+void Title_Single_Rows(int dialog, std::initializer_list<std::pair<int, const char*>> titles) {
+  for (const auto& [grid, title] : titles) {
+    if (wk::Grid_Rows(dialog, grid) < 1) wk::Set_Grid_Rows(dialog, grid, 1);
+    wk::Set_Grid_Row_Label(dialog, grid, 1, title);
+  }
+}
+
 wk::Field Count_Spinner(int id, int row, int column, int maximum) {
   return {.id = id, .kind = wk::Field_Kind::Integer, .row = row, .column = column, .minimum = 0,
           .maximum = static_cast<double>(maximum), .step = 1};

@@ -129,6 +129,10 @@ class Microstructure {
 
   void Run() {
     Load_Dialog_With_Help(Layout(phase_, pattern_));
+    Title_Single_Rows(D, {{Str_Grid, "Coefficients"}, {Xi_Grid, "Coefficient"},
+                          {Axial_Grid, "Coefficients"}, {Additional_Grid, "Coefficents"},
+                          {Quartic_Grid, "Coefficients"}, {Platelet_Grid, "Coefficients"},
+                          {Harmonic_Grid, "Coefficients"}, {Sz_Grid, "Coefficients"}});
     Fill();
     for (;;) {
       const int button = Run_Dialog_Steps(

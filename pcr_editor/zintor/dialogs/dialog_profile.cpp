@@ -162,6 +162,9 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
                   {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 7,
                    .column = 1}},
        .default_button = wk::OK_Button});
+  Title_Single_Rows(D, {{Factors, "Coefficients"}, {Cell, "Coefficients"}, {Fwhm, "Coefficients"},
+                        {Shape, "Coefficients"}, {Second, "Coefficients"}, {Sl_Dl, "Coefficients"},
+                        {Asym, "Coefficients"}, {Asym_T, "Coefficents"}, {Pref, "Coefficients"}});
   wk::Set_Field_Colour(D, Axis_Count, wk::Yellow);
   const Code_Number_Counts counts;
   const auto put = [&](const Cell_Use& u) {
@@ -221,12 +224,20 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
     } else if (m.value == Axis_Count) {
       open_axes(static_cast<int>(wk::Field_Integer(D, Axis_Count)));
     } else if (m.value == Axes) {
-      if ((m.x == 5 || m.x == 7))
-        if (const std::optional<double> v = wk::Cell_Real(D, Axes, m.y, m.x - 1))
-          Put_Code_Cell(D, Axes, m.x - 1, m.y, *v, wk::Cell_Checked(D, Axes, m.y, m.x) ? "refin" : "fixed");
+      if ((m.x == 5 || m.x == 7) && m.y >= 1 && m.y <= dm::Max_PO_Axes)
+        Show_Box_State(D, Axes, m.y, m.x - 1,
+                       [&] { return pp.Phase_Codes[(m.x == 5 ? 83 : 84) + 2 * m.y]; });
     } else if (m.x % 2 == 0 && m.x > 0) {
-      if (const std::optional<double> v = wk::Cell_Real(D, m.value, 1, m.x - 1))
-        Put_Code_Cell(D, m.value, m.x - 1, 1, *v, wk::Cell_Checked(D, m.value, 1, m.x) ? "refin" : "fixed");
+      // A box shows its value in the state of the codeword it keeps.
+      Show_Box_State(D, m.value, 1, m.x - 1, [&] {
+        if (m.value == Cell) return pp.Phase_Codes[5 + m.x / 2];
+        const std::vector<Cell_Use>* const lists[] = {&factor_cells, &fwhm_cells, &shape_cells,
+                                                      &second_cells, &asym_cells, &pref_cells};
+        for (const std::vector<Cell_Use>* cells : lists)
+          for (const Cell_Use& u : *cells)
+            if (u.grid == m.value && u.column == m.x - 1) return pp.Phase_Codes[u.slot];
+        return 0.0f;
+      });
     }
   };
   const auto pressed = [&](int button) {

@@ -84,7 +84,7 @@ void Dialog_Shift_Parameters(int phase, int pattern) {
   dm::Phase_Record& ph = dm::Phase(phase);
   dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
   Load_Dialog_With_Help(Layout(phase, pattern));
-  for (const int g : {Shift_Grid, Axis_Grid, Terms_Grid}) wk::Set_Grid_Rows(D, g, 1);
+  Title_Single_Rows(D, {{Shift_Grid, "Coefficents"}, {Axis_Grid, "Parameters"}, {Terms_Grid, "Coefficients"}});
   wk::Set_Grid_Rows(D, Rules_Grid, dm::Max_Shift_Conditions);
   for (int i = 1; i <= dm::Max_Shift_Conditions; ++i)
     wk::Set_Grid_Row_Label(D, Rules_Grid, i, "#" + std::to_string(i));

@@ -78,10 +78,13 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
     return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column,
                      .closes = closes};
   };
-  char mode_title[48];
-  std::snprintf(mode_title, sizeof mode_title, "Atoms Information (Symmetry Modes): Phase %4d", phase);
+  char title[48];
+  std::snprintf(title, sizeof title,
+                D == Mode_Atoms_Dialog ? "Atoms Information (Symmetry Modes): Phase %4d"
+                                       : "Atoms Information: Phase %4d",
+                phase);
   wk::Dialog_Layout layout{.id = D,
-          .title = D == Mode_Atoms_Dialog ? std::string(mode_title) : "Atoms of Phase " + std::to_string(phase),
+          .title = title,
           .fields = {{.id = 1357, .kind = K::Label, .text = "Number of Atoms:", .row = 0},
                      {.id = Atom_Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
                       .maximum = Max_Rows, .step = 1},
@@ -141,12 +144,14 @@ void Lock_Biso(int D, int row, bool anisotropic) {
 }
 
 // Titles of the anisotropic grid by the kinds it holds; columns no kind
-// uses take no typing.
-void Title_Aniso_Grid(int D, const Grid_Kinds& k) {
+// uses take no typing.  At opening the form factors keep the short names
+// of the layout ("F7"); once the kinds change they are numbered in two
+// places ("F 7").
+void Title_Aniso_Grid(int D, const Grid_Kinds& k, bool opening) {
   const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int v = 1; v <= 14; ++v) {
     char f[8];
-    std::snprintf(f, sizeof f, "F%2d", v);
+    std::snprintf(f, sizeof f, opening ? "F%d" : "F%2d", v);
     std::string title = f;
     if (v <= 6 && k.f == 0) title = betas[v - 1];
     else if (v <= 6 && k.a > 0) title = std::string(betas[v - 1]) + "/F" + std::to_string(v);
@@ -165,12 +170,12 @@ int Aniso_Row_Atom(const Grid_Kinds& k, int row) {
   return 0;
 }
 
-void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k) {
+void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k, bool opening) {
   const int rows = k.a + k.f;
   wk::Set_Grid_Rows(D, Aniso_Grid, rows);
   wk::Enable_Field(D, Aniso_Grid, rows > 0);
   if (rows == 0) return;
-  Title_Aniso_Grid(D, k);
+  Title_Aniso_Grid(D, k, opening);
   const Code_Number_Counts counts;
   for (int r = 1; r <= rows; ++r) {
     const int i = Aniso_Row_Atom(k, r);
@@ -303,7 +308,7 @@ bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int ato
   return all_read;
 }
 
-void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase) {
+void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase, bool species) {
   const int offset = dm::Phase_Atom_Offset(phase);
   const int nat = dm::Phase(phase).Nat;
   wk::Set_Grid_Rows(dialog, grid, nat);
@@ -315,7 +320,7 @@ void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase) {
     wk::Set_Cell_Text(dialog, grid, a, 2, atom.Typ);
     Fill_Code_Columns(dialog, grid, a, First_Value_Column, offset + a, 1, Values, counts);
     if (const int kind = Kind_Of(atom.N_t)) wk::Set_Cell_Choice(dialog, grid, a, Kind_Column, kind);
-    wk::Set_Cell_Integer(dialog, grid, a, Species_Column, atom.Spc);
+    if (species) wk::Set_Cell_Integer(dialog, grid, a, Species_Column, atom.Spc);
   }
 }
 
@@ -355,7 +360,7 @@ void Run_Structure_Atoms(int D, int phase) {
   const int nat = std::min(ph.Nat, Max_Rows);
   wk::Set_Field_Integer(D, Atom_Count, nat);
   int offset = dm::Phase_Atom_Offset(phase);
-  Fill_Structure_Atoms_Grid(D, Atoms_Grid, phase);
+  Fill_Structure_Atoms_Grid(D, Atoms_Grid, phase, bond_valence);
   wk::Enable_Field(D, Atoms_Grid, nat > 0);
   const auto lock_species = [&](int rows) {
     for (int r = 1; r <= rows; ++r) wk::Enable_Cell(D, Atoms_Grid, r, Species_Column, bond_valence);
@@ -363,7 +368,7 @@ void Run_Structure_Atoms(int D, int phase) {
   lock_species(nat);
   Grid_Kinds kinds = Shown_Kinds(D, nat);
   for (int r = 1; r <= nat; ++r) Lock_Biso(D, r, kinds.kind[r - 1] == Anisotropic);
-  Fill_Aniso_Grid(D, offset, kinds);
+  Fill_Aniso_Grid(D, offset, kinds, true);
   Size_Sash_Grid(D, kinds);
   {
     // The phase's harmonic descriptions are numbered after those of the
@@ -417,7 +422,7 @@ void Run_Structure_Atoms(int D, int phase) {
           kinds.kind[r - 1] == Anisotropic)
         Lock_Biso(D, r, aniso);
     }
-    if (now.a + now.f != kinds.a + kinds.f || now.kind != kinds.kind) Fill_Aniso_Grid(D, offset, now);
+    if (now.a + now.f != kinds.a + kinds.f || now.kind != kinds.kind) Fill_Aniso_Grid(D, offset, now, false);
     if (now.s != kinds.s) Size_Sash_Grid(D, now);
     kinds = now;
   };

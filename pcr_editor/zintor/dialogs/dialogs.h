@@ -11,10 +11,12 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/run_setup/parameter_names.h"
@@ -43,8 +45,9 @@ bool Set_Phase_Atom_Count(int phase, int nat);
 // a second one.
 inline constexpr int Cone_Atoms_Dialog = 183;
 void Dialog_Cone_Atoms(int phase);
-// Fills the atoms grid of a structure phase (the dialog's grid when it opens).
-void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase);
+// Fills the atoms grid of a structure phase (the dialog's grid when it
+// opens); the species are shown when `species` is set.
+void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase, bool species);
 // Stores what the structure atoms dialog shows (its OK).
 void Store_Structure_Atoms(int dialog, int phase, bool bond_valence);
 // The symmetry-mode part of the atoms dialog of a mode phase: the
@@ -151,6 +154,8 @@ std::vector<Window_Kit::Grid_Column> Magnetic_Atom_Columns();
 void Add_Code_Buttons(Window_Kit::Dialog_Layout& layout, int row);
 // OK and Cancel on row `row`, OK the default button.
 void Add_OK_Cancel(Window_Kit::Dialog_Layout& layout, int row);
+// Grids of a single row: the title of that row, by grid.
+void Title_Single_Rows(int dialog, std::initializer_list<std::pair<int, const char*>> titles);
 // An integer spinner from 0 to `maximum` (a count that sizes a grid).
 Window_Kit::Field Count_Spinner(int id, int row, int column, int maximum);
 // A grid field on row `row`, `span` layout columns wide, `lines` rows high.

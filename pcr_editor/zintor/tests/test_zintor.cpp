@@ -548,7 +548,7 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
   Main_Button(1030);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_EQ(seam::Shown_Dialogs().size(), 3u);
-  EXPECT_EQ(seam::Shown_Dialogs()[1].title, "Atoms of Phase 10");
+  EXPECT_EQ(seam::Shown_Dialogs()[1].title, "Atoms Information: Phase   10");
   wk::Close_Root_Window();
 }
 
@@ -621,13 +621,16 @@ TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
   dm::Atom(1).Atom_Codes[6] = 91.0f;
   Open_Main_Window();
   const int D = Dialogs::Cone_Atoms_Dialog;
-  seam::Queue_Dialog_Answer({.dialog = D, .button = 1343});  // Fix All
+  std::string group;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1343, .look = [&] { group = wk::Field_Text(D, 1015); }});  // Fix All
   seam::Queue_Dialog_Answer(
       {.dialog = D,
        .cells = {{1440, 1, 1, 3.5}, {1440, 1, 2, true}, {1440, 2, 9, 45.0}, {1440, 2, 10, true}}});
   Dialogs::Dialog_Cone_Atoms(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "Atoms Information: Phase    1");
+  EXPECT_EQ(group, "List of Atoms");
   EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[6], 3.5f);
   EXPECT_EQ(dm::Atom(1).Atom_Codes[6], 91.0f);  // ticked again: its own codeword
   EXPECT_FLOAT_EQ(dm::Atom(2).Atom_Values[10], 45.0f);

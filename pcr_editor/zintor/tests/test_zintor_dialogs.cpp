@@ -641,6 +641,51 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
   }
 }
 
+
+// A box ticked again shows its value in the state of its codeword: red
+// while another codeword shares its number (in the instrumental,
+// background-coefficient and profile grids alike).
+TEST_F(Zintor_Dialogs, BoxesTickedAgainShowTheStateOfTheirCodeword) {
+  struct Case {
+    int dialog, grid, column;
+    std::function<float&()> code;
+    std::function<void()> open;
+  } cases[] = {
+      {Dialogs::Instrumental_Dialog, 1415, 1, [] -> float& { return dm::Pattern(1).GLB_Code[1]; },
+       [] { Dialogs::Dialog_Instrumental_Parameters(1); }},
+      {128, 1042, 3, [] -> float& { return dm::Pattern(1).GLB_Code[15]; },
+       [] { Dialogs::Dialog_Background_Parameters(1); }},
+      {Dialogs::Profile_Dialog, 1266, 1, [] -> float& { return dm::Phase_Pattern(1, 1).Phase_Codes[1]; },
+       [] { Dialogs::Dialog_Profile_Parameters(1, 1); }},
+      {Dialogs::Profile_Dialog, 1381, 3, [] -> float& { return dm::Phase_Pattern(1, 1).Phase_Codes[4]; },
+       [] { Dialogs::Dialog_Profile_Parameters(1, 1); }},
+  };
+  dm::Pattern(1).NBCKGD = 0;
+  dm::Pattern(1).NBCKGD_Sign = 1;
+  ASSERT_NO_FATAL_FAILURE(Settle());
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + " grid " + std::to_string(c.grid));
+    c.code() = 21.0f;
+    dm::Pattern(1).GLB_Code[300] = -20.5f;  // shares the number 2
+    std::vector<wk::Colour> colours;
+    const auto look = [&] { colours.push_back(wk::Cell_Text_Colour(c.dialog, c.grid, 1, c.column)); };
+    const int box = c.column + 1;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog,
+                               .button = Dialogs::Help_Button,
+                               .cells = {{c.grid, 1, box, false}, {c.grid, 1, box, true}},
+                               .look = look});
+    seam::Queue_Dialog_Answer(
+        {.dialog = c.dialog, .button = Dialogs::Help_Button, .cells = {{c.grid, 1, box, false}}, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button, .look = look});
+    c.open();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    // As opened, cleared and ticked again, cleared.
+    EXPECT_EQ(colours, (std::vector<wk::Colour>{wk::Red, wk::Red, wk::Black}));
+    EXPECT_EQ(c.code(), 21.0f);  // Cancel stores nothing
+    c.code() = 0.0f;
+  }
+}
 // The instrumental parameters on the three kinds of pattern: the wavelength
 // of a 2theta pattern, the bank angle of an energy pattern (column 7, never
 // parameter 9) and the thermal constants of a time-of-flight pattern of
@@ -909,6 +954,39 @@ TEST_F(Zintor_Dialogs, ASashAtomShowsAndStoresItsOwnEntry) {
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
+// As it opens: the caption names the phase in four places; with a beta and
+// a form-factor atom the second grid keeps its layout's titles ("F7"), and
+// is numbered in two places ("F 7") once another atom is made
+// anisotropic; outside a bond-valence phase the species are neither shown
+// nor typed.
+TEST_F(Zintor_Dialogs, TheStructureAtomsDialogAsItOpens) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  std::vector<std::string> titles;
+  const auto record_titles = [&] {
+    std::string t;
+    for (const int c : {1, 11, 13, 27}) t += wk::Grid_Column_Label(Atoms_D, Aniso_Grid, c) + "|";
+    titles.push_back(t);
+  };
+  std::string caption;
+  std::vector<std::string> species;
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .button = 1509,
+                             .cells = {{Atoms_Grid, 2, 13, 2LL}},
+                             .look = [&] {
+                               caption = wk::Dialog_Title(Atoms_D);
+                               record_titles();
+                               for (int r = 1; r <= dm::Phase(1).Nat; ++r)
+                                 species.push_back(wk::Cell_Text(Atoms_D, Atoms_Grid, r, 14) +
+                                                   (wk::Cell_Enabled(Atoms_D, Atoms_Grid, r, 14) ? "+" : "-"));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = record_titles});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(caption, "Atoms Information: Phase    1");
+  EXPECT_EQ(titles, (std::vector<std::string>{"B11/F1|B23/F6|F7|F14|", "B11/F1|B23/F6|F 7|F14|"}));
+  EXPECT_EQ(species, std::vector<std::string>(static_cast<std::size_t>(dm::Phase(1).Nat), "-"));
+}
+
 // The buttons change what the grids show; OK stores it.  Refine B_iso
 // refines B of the isotropic kinds alone, and the B an anisotropic atom
 // has in the file is kept; Fix All clears the betas too; an
@@ -1036,6 +1114,36 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   Dialogs::Dialog_General();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
+}
+
+// The grids of one row title it: "Coefficients" in most, "Coefficient"
+// for the single mixing term, "Parameters" for the shift axis, and the
+// layouts' own "Coefficents" in three places.
+TEST_F(Zintor_Dialogs, SingleRowGridsTitleTheirRow) {
+  struct Case {
+    int dialog;
+    std::function<void()> open;
+    std::vector<std::pair<int, std::string>> rows;
+  } cases[] = {
+      {Dialogs::Shifts_Dialog, [] { Dialogs::Dialog_Shift_Parameters(1, 1); },
+       {{1259, "Coefficents"}, {1260, "Parameters"}, {1412, "Coefficients"}}},
+      {Dialogs::Microstructure_Dialog, [] { Dialogs::Dialog_Microstructure(1, 1); },
+       {{1385, "Coefficients"}, {1414, "Coefficient"}, {1247, "Coefficients"}, {1398, "Coefficents"},
+        {1402, "Coefficients"}, {1294, "Coefficients"}, {1391, "Coefficients"}, {1394, "Coefficients"}}},
+      {Dialogs::Profile_Dialog, [] { Dialogs::Dialog_Profile_Parameters(1, 1); },
+       {{1266, "Coefficients"}, {1378, "Coefficients"}, {1381, "Coefficients"}, {1380, "Coefficients"},
+        {1222, "Coefficients"}, {1383, "Coefficients"}, {1382, "Coefficients"}, {1384, "Coefficents"},
+        {1068, "Coefficients"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, std::string>> shown;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button, .look = [&] {
+      for (const auto& [grid, title] : c.rows) shown.push_back({grid, wk::Grid_Row_Label(c.dialog, grid, 1)});
+    }});
+    c.open();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(shown, c.rows) << c.dialog;
+  }
 }
 
 // The help page follows what the dialog shows: the time-of-flight pages of

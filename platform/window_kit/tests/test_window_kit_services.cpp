@@ -102,6 +102,12 @@ TEST_F(Services_Test, GridCellsAreWrittenAndReadByTheirColumnsKinds) {
   wk::Set_Grid_Rows(170, 1182, 3);
   EXPECT_EQ(wk::Grid_Rows(170, 1182), 3);
   for (int r = 1; r <= 3; ++r) wk::Set_Grid_Row_Label(170, 1182, r, "Region " + std::to_string(r));
+  EXPECT_EQ(wk::Grid_Row_Label(170, 1182, 3), "Region 3");
+  EXPECT_EQ(wk::Grid_Row_Label(170, 1182, 4), "");  // no such row
+  EXPECT_EQ(wk::Grid_Column_Label(170, 1182, 1), "Low bound");
+  wk::Set_Grid_Column_Label(170, 1182, 1, "From");
+  EXPECT_EQ(wk::Grid_Column_Label(170, 1182, 1), "From");
+  EXPECT_EQ(wk::Grid_Column_Label(170, 1182, 9), "");  // no such column
 
   wk::Set_Cell_Real(170, 1182, 1, 1, 12.5);
   EXPECT_EQ(wk::Cell_Text(170, 1182, 1, 1), "12.500");  // three decimals in that column
