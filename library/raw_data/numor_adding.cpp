@@ -89,6 +89,12 @@ void Add_Powder_Numors(std::span<const Powder_Numor_Record> numors, int n,
     Powder_Numor_Record sum;
     Add_Numors_Sum(numors, n, active, sum, calibration);
     if (!Numor_Error) Numor_to_Pattern(sum, pattern, norm_monitor);
+    // The sum holds each cell's counts divided by its efficiency e, whose
+    // variance is the counts divided by e squared: the variance the pattern
+    // took from the sum is divided by e once more.
+    if (!Numor_Error && calibration)
+      for (int j = 0; j < pattern.Npts; ++j)
+        pattern.Sigma[static_cast<std::size_t>(j)] /= calibration->effic(0, j);
   } else if (code == "QA7") {
     Add_Numors_QA7(numors, n, active, pattern, norm_monitor, calibration);
   } else if (code == "QF") {

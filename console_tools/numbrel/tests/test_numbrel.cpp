@@ -96,6 +96,36 @@ ORBX_Powder_Data::Diffraction_Pattern Sum_Of(const std::vector<std::string>& fil
   return p;
 }
 
+// The points of a pattern file (from its tenth line on) against a reference
+// of x, y and the variance of y a line; `count` points in both.
+void Expect_Points_Equal_Reference(const fs::path& file, const fs::path& reference,
+                                   std::size_t count) {
+  const auto lines = Lines_Of(Read_Text(file));
+  ASSERT_GT(lines.size(), 9u) << file;
+  std::vector<std::array<double, 3>> got;
+  for (std::size_t i = 9; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::array<double, 3> v{};
+    if (in >> v[0] >> v[1] >> v[2]) got.push_back(v);
+  }
+  std::ifstream ref(reference);
+  std::string line;
+  std::size_t k = 0;
+  while (std::getline(ref, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    double x = 0, y = 0, variance = 0;
+    in >> x >> y >> variance;
+    ASSERT_LT(k, got.size());
+    EXPECT_NEAR(got[k][0], x, 1e-5) << k;
+    EXPECT_NEAR(got[k][1], y, 1e-5 * std::max(1.0, y)) << k;
+    EXPECT_NEAR(got[k][2], std::sqrt(variance), 1e-5 * std::max(1.0, std::sqrt(variance))) << k;
+    ++k;
+  }
+  EXPECT_EQ(k, count);
+  EXPECT_EQ(got.size(), count);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -482,31 +512,28 @@ TEST_F(NumbrelRun, QA7NumorsNormalisedToAMonitorWithoutCalibration) {
   ASSERT_EQ(Run({"-ins", "qa7", "-dir", "qa7", "-num", "70001", "70002", "-add", "-nor", "1000"}),
             0)
       << out;
-  const auto lines = Lines_Of(Read_Text("qa7_000001.xys"));
-  ASSERT_GT(lines.size(), 9u);
-  EXPECT_EQ(lines[6], "! MONITOR & N POINTS      1000.00     300");
-  std::vector<std::array<double, 3>> got;
-  for (std::size_t i = 9; i < lines.size(); ++i) {
-    std::istringstream in(lines[i]);
-    std::array<double, 3> v{};
-    if (in >> v[0] >> v[1] >> v[2]) got.push_back(v);
-  }
-  std::ifstream ref(raw + "/rebin_qa7_norm.ref");
-  std::string line;
-  std::size_t k = 0;
-  while (std::getline(ref, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream in(line);
-    double x = 0, y = 0, variance = 0;
-    in >> x >> y >> variance;
-    ASSERT_LT(k, got.size());
-    EXPECT_NEAR(got[k][0], x, 1e-5) << k;
-    EXPECT_NEAR(got[k][1], y, 1e-5 * std::max(1.0, y)) << k;
-    EXPECT_NEAR(got[k][2], std::sqrt(variance), 1e-5 * std::max(1.0, std::sqrt(variance))) << k;
-    ++k;
-  }
-  EXPECT_EQ(k, 300u);
-  EXPECT_EQ(got.size(), 300u);
+  EXPECT_EQ(Lines_Of(Read_Text("qa7_000001.xys")).at(6),
+            "! MONITOR & N POINTS      1000.00     300");
+  Expect_Points_Equal_Reference("qa7_000001.xys", raw + "/rebin_qa7_norm.ref", 300);
+}
+
+// Two QN5 numors added with their calibration and normalised to a monitor:
+// the numpy sum of tools/raw_data/make_qn5_sum_reference.py, each cell's
+// counts divided by its efficiency, and the variance of that sum, the
+// counts divided by the square of the efficiency.
+TEST_F(NumbrelRun, QN5NumorsAddedWithCalibrationEqualNumpy) {
+  const std::string raw = std::string(RAW_DATA_TESTS) + "/data";
+  fs::create_directories("qn5");
+  fs::copy_file(raw + "/qn5.num", "qn5/055555");
+  fs::copy_file(raw + "/qn5.num", "qn5/055556");
+  ASSERT_EQ(Run({"-ins", "qn5", "-dir", "qn5", "-cal", raw + "/cal_qn5.txt", "-num", "55555",
+                 "55556", "-add", "-nor", "100000"}),
+            0)
+      << out;
+  // The summed monitor stays in the pattern beside the counts normalised.
+  EXPECT_EQ(Lines_Of(Read_Text("qn5_000001.xys")).at(6),
+            "! MONITOR & N POINTS    200000.00    1600");
+  Expect_Points_Equal_Reference("qn5_000001.xys", raw + "/qn5_sum_cal.ref", 1600);
 }
 
 TEST_F(NumbrelRun, TheRealProgramRunsToItsEnd) {

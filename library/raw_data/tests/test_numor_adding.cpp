@@ -222,7 +222,8 @@ TEST(Adding, QN5FixtureWithCalibrationAndMonitor) {
     const float sum =
         numors[0].counts(j, 0) / cal.effic(0, j) + numors[1].counts(j, 0) / cal.effic(0, j);
     EXPECT_FLOAT_EQ(p.Y[static_cast<std::size_t>(j)], sum * f);
-    EXPECT_FLOAT_EQ(p.Sigma[static_cast<std::size_t>(j)], sum * f * f);
+    // The variance of counts divided by e is the counts divided by e^2.
+    EXPECT_FLOAT_EQ(p.Sigma[static_cast<std::size_t>(j)], sum / cal.effic(0, j) * f * f);
   }
 }
 
