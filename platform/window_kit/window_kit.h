@@ -257,15 +257,18 @@ Cursor_Shape Window_Cursor(int window);
 // A width or height below 1 takes 80 % of the screen's.  When the user
 // closes a child window it is gone and a Close_Request message tells so.
 int Open_Child_Window(std::string_view title, int width = 0, int height = 0);
-// A child window with a tool bar and a status bar of its own (each left
-// out when empty).  Its tool buttons send Menu_Command messages whose
-// `window` is the child's number; their state is kept by window and
-// command, apart from the root window's menu state.  Status parts as
-// Set_Status_Parts, their texts by window and part (from 1).
+// A child window with a menu, a tool bar and a status bar of its own (each
+// left out when empty).  Its menu items and tool buttons send Menu_Command
+// messages whose `window` is the child's number; their state is kept by
+// window and command (Set_Tool_Enabled, Set_Tool_Checked), apart from the
+// root window's menu state, and a tool button with a menu item's number is
+// that item.  Popup numbers are not registered for a child's menu.  Status
+// parts as Set_Status_Parts, their texts by window and part (from 1).
 struct Child_Window_Layout {
   std::string title{};
   int width = 0;  // pixels; below 1: 80 % of the screen
   int height = 0;
+  Menu menu{};
   Tool_Bar tool_bar{};
   std::vector<int> status_parts{};
 };
