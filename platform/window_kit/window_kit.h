@@ -754,16 +754,36 @@ std::string Fitted_Text(std::string_view text, double width);
 void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int height,
                  std::span<const std::uint32_t> cells);
 
+// A text of the axes in a style of its own: colour, font (as
+// Set_Text_Font) and where it stands along its edge (the y label's start
+// is the bottom: it reads upwards).
+enum class Axes_Place { Start, Centre, End };
+struct Axes_Text_Style {
+  Colour colour{};
+  Font_Family family = Font_Family::Sans;
+  double size = 0.02;
+  bool bold = false;
+  bool italic = false;
+  Axes_Place place = Axes_Place::Centre;
+};
+
 // Axes of a plot: a frame round the area, ticks at round steps on its
 // bottom and left edges with their numbers, and the labels: x under the
 // numbers, y turned upright left of them (or at the target's left edge when
 // wide numbers leave no room), the title over the area.  Drawn in the
-// colour, font and line style in force.
+// colour, font and line style in force; a text with a style of its own
+// takes that style instead (the room the numbers and labels take follows
+// their fonts).
 struct Axes_Layout {
   std::string x_label{};
   std::string y_label{};
   std::string title{};
   bool numbers = true;
+  std::optional<Axes_Text_Style> title_style{};
+  std::optional<Axes_Text_Style> x_label_style{};
+  std::optional<Axes_Text_Style> y_label_style{};
+  std::optional<Axes_Text_Style> x_numbers_style{};
+  std::optional<Axes_Text_Style> y_numbers_style{};
 };
 void Draw_Axes(const Axes_Layout& axes);
 
