@@ -104,6 +104,19 @@ void Fill_Tool_Bar(QToolBar* bar, const Tool_Bar& tool_bar,
   }
 }
 
+// A menu item's settings on its action.
+void Set_Up_Action(QAction* action, const Menu_Item& item) {
+  action->setStatusTip(To_Q(item.help));
+  action->setCheckable(item.checkable || item.checked);
+  action->setChecked(item.checked);
+  action->setEnabled(item.enabled);
+}
+
+using Action_Maker = std::function<QAction*(const Menu_Item&, QObject*)>;
+template <class Bar>
+void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items, const Action_Maker& action_of,
+               bool register_popups);
+
 // A status bar's parts: one label per width (in ten-thousandths), and one
 // more for the rest when they add up to less.
 std::vector<QPointer<QLabel>> Fill_Status_Bar(QStatusBar* bar, const std::vector<int>& widths) {
@@ -140,12 +153,14 @@ class Child_Window : public QWidget {
   void Forget() { number_ = -1; }  // closed by the program: no message
   int Number() const { return number_; }
   // The tool bar and status bar of a window opened with a layout.
+  void Add_Menu(const Menu& menu);
   void Add_Tool_Bar(const Tool_Bar& tool_bar);
   void Add_Status_Bar(const std::vector<int>& widths);
   QAction* Tool_Action(int command) {
     auto it = tools_.find(command);
     return it == tools_.end() ? nullptr : it->second.data();
   }
+  QMenuBar* Menu_Bar() const { return menu_bar_.data(); }
   QLabel* Status_Label(int part) {
     if (part < 1 || part > static_cast<int>(status_.size())) return nullptr;
     return status_[static_cast<std::size_t>(part - 1)].data();
@@ -165,8 +180,11 @@ class Child_Window : public QWidget {
  private:
   int number_;
   QPointer<QWidget> content_;
+  QAction* New_Child_Action(int command, const QString& text, QObject* parent);
+
+  QPointer<QMenuBar> menu_bar_;
   QPointer<QToolBar> tool_bar_;
-  std::map<int, QPointer<QAction>> tools_;
+  std::map<int, QPointer<QAction>> tools_;  // menu items and tool buttons by command
   std::vector<QPointer<QLabel>> status_;
 };
 
@@ -215,22 +233,40 @@ void Child_Window::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// A command of the child window: its messages carry the window's number.
+QAction* Child_Window::New_Child_Action(int command, const QString& text, QObject* parent) {
+  auto* action = new QAction(text, parent);
+  action->setData(command);
+  // Check marks are the program's (Set_Tool_Checked): a click leaves them.
+  QObject::connect(action, &QAction::triggered, this, [this, action, command](bool checked) {
+    if (action->isCheckable()) {
+      QSignalBlocker block(action);
+      action->setChecked(!checked);
+    }
+    if (number_ > 0) Queue_Message({Message_Kind::Menu_Command, number_, command, 0, 0});
+  });
+  tools_[command] = action;
+  return action;
+}
+
+void Child_Window::Add_Menu(const Menu& menu) {
+  auto* bar = new QMenuBar(this);
+  Fill_Menu(bar, menu, [this](const Menu_Item& item, QObject* parent) {
+    QAction* action = New_Child_Action(item.command, To_Q(item.text), parent);
+    Set_Up_Action(action, item);
+    return action;
+  }, false);
+  layout()->setMenuBar(bar);
+  menu_bar_ = bar;
+}
+
 void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
   auto* bar = new QToolBar(this);
   Fill_Tool_Bar(bar, tool_bar, [this, bar](const Tool_Button& button) {
+    // A button with a menu item's number is that item.
+    if (QAction* item = Tool_Action(button.command)) return item;
     const QString text = To_Q(button.tip.empty() ? std::to_string(button.command) : button.tip);
-    auto* action = new QAction(text, bar);
-    const int command = button.command;
-    // Check marks are the program's (Set_Tool_Checked): a click leaves them.
-    QObject::connect(action, &QAction::triggered, this, [this, action, command](bool checked) {
-      if (action->isCheckable()) {
-        QSignalBlocker block(action);
-        action->setChecked(!checked);
-      }
-      if (number_ > 0) Queue_Message({Message_Kind::Menu_Command, number_, command, 0, 0});
-    });
-    tools_[command] = action;
-    return action;
+    return New_Child_Action(button.command, text, bar);
   });
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
   tool_bar_ = bar;
@@ -382,10 +418,8 @@ QSize Screen_Size() {
 
 QAction* New_Action(int command, const Menu_Item& item, QObject* parent) {
   auto* action = new QAction(To_Q(item.text), parent);
-  action->setStatusTip(To_Q(item.help));
-  action->setCheckable(item.checkable || item.checked);
-  action->setChecked(item.checked);
-  action->setEnabled(item.enabled);
+  action->setData(command);
+  Set_Up_Action(action, item);
   // Check marks are the program's: a click does not change them.
   QObject::connect(action, &QAction::triggered, action, [action, command](bool checked) {
     if (action->isCheckable()) {
@@ -398,32 +432,30 @@ QAction* New_Action(int command, const Menu_Item& item, QObject* parent) {
   return action;
 }
 
-template <class Bar>
-void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items);
-
-// A popup's settings and entries; a popup number registers it.
-void Set_Up_Popup(QMenu* popup, const Menu_Item& item) {
-  popup->menuAction()->setStatusTip(To_Q(item.help));
-  popup->setEnabled(item.enabled);
-  if (item.command != 0) State().popups[item.command] = popup;
-  Fill_Menu(popup, item.items);
+QAction* Root_Action(const Menu_Item& item, QObject* parent) {
+  return New_Action(item.command, item, parent);
 }
 
-// The entries of a popup (QMenu) or of the menu bar (QMenuBar, which shows
-// no separators).
+// The entries of a popup (QMenu) or of a menu bar (QMenuBar, which shows
+// no separators); `action_of` makes an item's action.  Popup numbers are
+// registered for the root window's menu only.
 template <class Bar>
-void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items) {
+void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items, const Action_Maker& action_of,
+               bool register_popups) {
   for (const auto& item : items) {
     if (!item.items.empty()) {
-      Set_Up_Popup(bar->addMenu(To_Q(item.text)), item);
+      QMenu* popup = bar->addMenu(To_Q(item.text));
+      popup->menuAction()->setStatusTip(To_Q(item.help));
+      popup->setEnabled(item.enabled);
+      if (register_popups && item.command != 0) State().popups[item.command] = popup;
+      Fill_Menu(popup, item.items, action_of, register_popups);
     } else if (!item.text.empty()) {
-      bar->addAction(New_Action(item.command, item, bar));
+      bar->addAction(action_of(item, bar));
     } else if constexpr (std::is_same_v<Bar, QMenu>) {
       bar->addSeparator();
     }
   }
 }
-
 void Build_Tool_Bar(QMainWindow* window, const Tool_Bar& tool_bar) {
   if (tool_bar.own_row && !State().tool_bars.empty()) window->addToolBarBreak();
   QToolBar* bar = window->addToolBar(QString());
@@ -682,7 +714,7 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));
   if (layout.left >= 0 && layout.top >= 0) root->move(layout.left, layout.top);
-  Fill_Menu(root->menuBar(), layout.menu);
+  Fill_Menu(root->menuBar(), layout.menu, Root_Action, true);
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
@@ -749,7 +781,7 @@ void Set_Popup_Items(int popup, const std::vector<Menu_Item>& items) {
   if (!menu) return;
   Forget_Actions(menu);
   menu->clear();
-  Fill_Menu(menu, items);
+  Fill_Menu(menu, items, Root_Action, true);
 }
 
 void Set_Status_Parts(const std::vector<int>& widths) {
@@ -850,6 +882,7 @@ int Open_Child_Window(const Child_Window_Layout& layout) {
   window->setWindowTitle(To_Q(layout.title));
   window->resize(Default_Size(layout.width, Screen_Width()),
                  Default_Size(layout.height, Screen_Height()));
+  if (!layout.menu.empty()) window->Add_Menu(layout.menu);
   if (!layout.tool_bar.buttons.empty()) window->Add_Tool_Bar(layout.tool_bar);
   if (!layout.status_parts.empty()) window->Add_Status_Bar(layout.status_parts);
   s.children[number] = window;

@@ -271,15 +271,18 @@ Cursor_Shape Window_Cursor(int window);
 // A width or height below 1 takes 80 % of the screen's.  When the user
 // closes a child window it is gone and a Close_Request message tells so.
 int Open_Child_Window(std::string_view title, int width = 0, int height = 0);
-// A child window with a tool bar and a status bar of its own (each left
-// out when empty).  Its tool buttons send Menu_Command messages whose
-// `window` is the child's number; their state is kept by window and
-// command, apart from the root window's menu state.  Status parts as
-// Set_Status_Parts, their texts by window and part (from 1).
+// A child window with a menu, a tool bar and a status bar of its own (each
+// left out when empty).  Its menu items and tool buttons send Menu_Command
+// messages whose `window` is the child's number; their state is kept by
+// window and command (Set_Tool_Enabled, Set_Tool_Checked), apart from the
+// root window's menu state, and a tool button with a menu item's number is
+// that item.  Popup numbers are not registered for a child's menu.  Status
+// parts as Set_Status_Parts, their texts by window and part (from 1).
 struct Child_Window_Layout {
   std::string title{};
   int width = 0;  // pixels; below 1: 80 % of the screen
   int height = 0;
+  Menu menu{};
   Tool_Bar tool_bar{};
   std::vector<int> status_parts{};
 };
@@ -804,16 +807,36 @@ std::string Fitted_Text(std::string_view text, double width);
 void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int height,
                  std::span<const std::uint32_t> cells);
 
+// A text of the axes in a style of its own: colour, font (as
+// Set_Text_Font) and where it stands along its edge (the y label's start
+// is the bottom: it reads upwards).
+enum class Axes_Place { Start, Centre, End };
+struct Axes_Text_Style {
+  Colour colour{};
+  Font_Family family = Font_Family::Sans;
+  double size = 0.02;
+  bool bold = false;
+  bool italic = false;
+  Axes_Place place = Axes_Place::Centre;
+};
+
 // Axes of a plot: a frame round the area, ticks at round steps on its
 // bottom and left edges with their numbers, and the labels: x under the
 // numbers, y turned upright left of them (or at the target's left edge when
 // wide numbers leave no room), the title over the area.  Drawn in the
-// colour, font and line style in force.
+// colour, font and line style in force; a text with a style of its own
+// takes that style instead (the room the numbers and labels take follows
+// their fonts).
 struct Axes_Layout {
   std::string x_label{};
   std::string y_label{};
   std::string title{};
   bool numbers = true;
+  std::optional<Axes_Text_Style> title_style{};
+  std::optional<Axes_Text_Style> x_label_style{};
+  std::optional<Axes_Text_Style> y_label_style{};
+  std::optional<Axes_Text_Style> x_numbers_style{};
+  std::optional<Axes_Text_Style> y_numbers_style{};
 };
 void Draw_Axes(const Axes_Layout& axes);
 

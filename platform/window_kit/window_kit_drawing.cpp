@@ -1852,8 +1852,9 @@ QString Tick_Text(double v, int decimals) {
   return QString::fromLatin1(buffer, r.ptr - buffer);
 }
 
+// A text of the axes: in the style in force, or in its own.
 Shape Axis_Text(const QPointF& at, const QString& text, Text_Across across, Text_Upright upright,
-                double angle) {
+                double angle, const std::optional<Axes_Text_Style>& style) {
   Shape s = New_Shape(Shape_Kind::Text);
   s.clip = QRectF();
   s.points = {at};
@@ -1861,7 +1862,33 @@ Shape Axis_Text(const QPointF& at, const QString& text, Text_Across across, Text
   s.across = across;
   s.upright = upright;
   s.angle = angle;
+  if (style) {
+    s.colour = To_Q_Colour(style->colour);
+    s.family = style->family;
+    s.text_size = std::max(0.0, style->size);
+    s.bold = style->bold;
+    s.italic = style->italic;
+  }
   return s;
+}
+
+// The font a text of the axes is drawn in, measured.
+Measured_Font& Axis_Font(const std::optional<Axes_Text_Style>& style, QSizeF size) {
+  const Shape& d = Drawing().style;
+  const double text_size = style ? std::max(0.0, style->size) : d.text_size;
+  const int pixels = std::max(1, static_cast<int>(std::lround(text_size * size.height())));
+  return style ? Font_Of(style->family, pixels, style->bold, style->italic, nullptr)
+               : Font_Of(d.family, pixels, d.bold, d.italic, nullptr);
+}
+
+// Where a text placed along an edge from `low` to `high` stands, and which
+// of its points is there.
+std::pair<double, Text_Across> Along(const std::optional<Axes_Text_Style>& style, double low,
+                                     double high) {
+  const Axes_Place place = style ? style->place : Axes_Place::Centre;
+  if (place == Axes_Place::Start) return {low, Text_Across::Left};
+  if (place == Axes_Place::End) return {high, Text_Across::Right};
+  return {0.5 * (low + high), Text_Across::Centre};
 }
 
 }  // namespace
@@ -1894,12 +1921,11 @@ void Draw_Axes(const Axes_Layout& axes) {
     lines.points.push_back({fx, y0 + tick_y});
     if (axes.numbers) {
       texts.push_back(Axis_Text({fx, y0 - gap_y}, Tick_Text(v, xt.decimals), Text_Across::Centre,
-                                Text_Upright::Top, 0.0));
+                                Text_Upright::Top, 0.0, axes.x_numbers_style));
     }
   }
-  const int pixels = std::max(1, static_cast<int>(std::lround(d.style.text_size * size.height())));
-  Measured_Font& font = Font_Of(d.style.family, pixels, d.style.bold, d.style.italic, nullptr);
-  const QFontMetricsF& metrics = font.metrics;
+  const double x_number_line = Axis_Font(axes.x_numbers_style, size).metrics.height() / size.height();
+  Measured_Font& y_font = Axis_Font(axes.y_numbers_style, size);
   double widest = 0.0;
   for (double v : yt.values) {
     const double fy = To_Fraction(d.left, v).y();
@@ -1907,29 +1933,32 @@ void Draw_Axes(const Axes_Layout& axes) {
     lines.points.push_back({x0 + tick_x, fy});
     if (axes.numbers) {
       const QString text = Tick_Text(v, yt.decimals);
-      widest = std::max(widest, font.Width(text) / size.width());
-      texts.push_back(
-          Axis_Text({x0 - gap_x, fy}, text, Text_Across::Right, Text_Upright::Centre, 0.0));
+      widest = std::max(widest, y_font.Width(text) / size.width());
+      texts.push_back(Axis_Text({x0 - gap_x, fy}, text, Text_Across::Right, Text_Upright::Centre,
+                                0.0, axes.y_numbers_style));
     }
   }
   Emit(std::move(lines));
-  const double line = metrics.height() / size.height();
   if (!axes.x_label.empty()) {
-    const double below = axes.numbers ? gap_y + line + gap_y : gap_y;
-    texts.push_back(Axis_Text({area.center().x(), y0 - below}, To_Q(axes.x_label),
-                              Text_Across::Centre, Text_Upright::Top, 0.0));
+    const double below = axes.numbers ? gap_y + x_number_line + gap_y : gap_y;
+    const auto [x, across] = Along(axes.x_label_style, area.left(), area.right());
+    texts.push_back(Axis_Text({x, y0 - below}, To_Q(axes.x_label), across, Text_Upright::Top, 0.0,
+                              axes.x_label_style));
   }
   if (!axes.y_label.empty()) {
     const double beside = axes.numbers ? gap_x + widest + gap_x : gap_x;
     // Wide numbers can leave too little room left of them: the label then
     // keeps to the target's left edge rather than being cut off there.
-    const double upright_line = metrics.height() / size.width();
-    texts.push_back(Axis_Text({std::max(x0 - beside, upright_line), area.center().y()},
-                              To_Q(axes.y_label), Text_Across::Centre, Text_Upright::Bottom, 90.0));
+    const double upright_line =
+        Axis_Font(axes.y_label_style, size).metrics.height() / size.width();
+    const auto [y, across] = Along(axes.y_label_style, area.top(), area.bottom());
+    texts.push_back(Axis_Text({std::max(x0 - beside, upright_line), y}, To_Q(axes.y_label), across,
+                              Text_Upright::Bottom, 90.0, axes.y_label_style));
   }
   if (!axes.title.empty()) {
-    texts.push_back(Axis_Text({area.center().x(), area.bottom() + gap_y}, To_Q(axes.title),
-                              Text_Across::Centre, Text_Upright::Bottom, 0.0));
+    const auto [x, across] = Along(axes.title_style, area.left(), area.right());
+    texts.push_back(Axis_Text({x, area.bottom() + gap_y}, To_Q(axes.title), across,
+                              Text_Upright::Bottom, 0.0, axes.title_style));
   }
   for (Shape& t : texts) Emit(std::move(t));
 }

@@ -564,6 +564,55 @@ void Script_While_Polled(std::function<void()> action) {
 
 int Polled_Script_Left() { return static_cast<int>(Seam().polled_script.size()); }
 
+namespace {
+Menu Menu_Of(const QList<QAction*>& actions) {
+  Menu menu;
+  for (QAction* a : actions) {
+    if (a->isSeparator()) {
+      menu.push_back(Separator());
+    } else if (QMenu* popup = a->menu()) {
+      menu.push_back(Popup(From_Q(a->text()), Menu_Of(popup->actions()), 0, From_Q(a->statusTip())));
+      menu.back().enabled = a->isEnabled();
+    } else {
+      Menu_Item item = Item(a->data().toInt(), From_Q(a->text()), From_Q(a->statusTip()));
+      item.checkable = a->isCheckable();
+      item.checked = a->isChecked();
+      item.enabled = a->isEnabled();
+      menu.push_back(std::move(item));
+    }
+  }
+  return menu;
+}
+
+void Add_Menu_Lines(const Menu& menu, int depth, std::vector<std::string>& lines) {
+  for (const auto& item : menu) {
+    std::string line(static_cast<std::size_t>(2 * depth), ' ');
+    if (item.text.empty()) {
+      lines.push_back(line + "-");
+      continue;
+    }
+    line += std::to_string(item.command) + " " + item.text;
+    if (!item.help.empty()) line += " | " + item.help;
+    if (!item.enabled) line += " (off)";
+    if (item.checked) line += " (checked)";
+    lines.push_back(line);
+    Add_Menu_Lines(item.items, depth + 1, lines);
+  }
+}
+}  // namespace
+
+std::vector<std::string> Menu_Lines(const Menu& menu) {
+  std::vector<std::string> lines;
+  Add_Menu_Lines(menu, 0, lines);
+  return lines;
+}
+
+Menu Window_Menu(int window) {
+  QWidget* w = Window_Widget(window);
+  QMenuBar* bar = w ? w->findChild<QMenuBar*>() : nullptr;
+  return bar ? Menu_Of(bar->actions()) : Menu{};
+}
+
 void Click_Tool_Button(int window, int command) {
   if (QAction* a = Child_Tool_Action(window, command)) a->trigger();
 }

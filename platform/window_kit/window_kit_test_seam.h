@@ -175,6 +175,14 @@ Image Field_Picture(int dialog, int field);
 // Whether a shown tool bar of the window has the button in its row, not
 // only behind the bar's extension button.
 bool Tool_Button_Reachable(int window, int command);
+// The menu a window (0: the root window) shows, read back from its menu bar:
+// texts, command numbers, status-bar help, states and separators; popups
+// carry no number here.  Empty when the window has no menu.
+Menu Window_Menu(int window);
+// A menu as lines, one per entry: two blanks per popup level, the command
+// number and the text, " | " and the help when there is one, " (off)" when
+// greyed, " (checked)" when marked; a separator is "-".
+std::vector<std::string> Menu_Lines(const Menu& menu);
 std::optional<Image> Read_Png(std::string_view file_name);
 bool Write_Png(const Image& image, std::string_view file_name);
 std::optional<Image> Render_Svg(std::string_view file_name, int width, int height);

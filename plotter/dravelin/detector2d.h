@@ -46,7 +46,7 @@ struct Image_Backdrop_Layout {
   std::array<float, 4> area{};
   std::array<double, 4> extent{};
   std::array<int, 20> set_colours{};
-  std::array<int, 5> settings{};
+  std::vector<int> settings{};  // the colours and the texts' settings
   std::string x_title, y_title;
   bool operator==(const Image_Backdrop_Layout&) const = default;
 };

@@ -10,6 +10,7 @@
 
 #include "detector2d.h"
 #include "detector2d_window.h"
+#include "plot_drawing.h"
 #include "preferences.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -176,10 +177,6 @@ int Contour_Bands(int rows) {
   return std::clamp(rows / 16, 1, std::min(threads, 8));
 }
 
-void Set_Text(int size, bool bold = false) {
-  wk::Set_Text_Font(wk::Font_Family::Sans, 2.0 * std::max(size, 1) / 1000.0, bold);
-}
-
 // The plot-units point of a pane pixel in a layout view.
 std::array<double, 2> Data_Point(const View_Layout& v, int window, int px, int py) {
   const double w = std::max(wk::Drawing_Width(window), 1),
@@ -243,6 +240,25 @@ void Draw_Pane_Frame() {
   wk::Draw_Rectangle(0, 0, Units_W, Units_H);
 }
 
+// The places of the titles: 1 none, 2 to 4 left, centre, right; the y
+// title's 1 none, then bottom, centre or top by its first letter.
+wk::Axes_Place Title_Place(int position) {
+  return position == 2 ? wk::Axes_Place::Start : position == 4 ? wk::Axes_Place::End : wk::Axes_Place::Centre;
+}
+
+wk::Axes_Text_Style X_Title_Style(const Plotter_Preferences& pref) {
+  return Axes_Text(pref.LabelX_Colour, pref.LabelX_Font, pref.LabelX_Style, pref.LabelX_Size,
+                   Title_Place(pref.LabelX_Position));
+}
+
+wk::Axes_Text_Style Y_Title_Style(const Plotter_Preferences& pref) {
+  const int p = pref.LabelY_Position;
+  const wk::Axes_Place place = p >= 2 && p <= 4 ? wk::Axes_Place::End
+                               : p >= 8         ? wk::Axes_Place::Start
+                                                : wk::Axes_Place::Centre;
+  return Axes_Text(pref.LabelY_Colour, pref.LabelY_Font, pref.LabelY_Style, pref.LabelY_Size, place);
+}
+
 // What lies under an image's cells, into the bitmap selected: the
 // background, the plot's colour, the axes with their numbers and labels,
 // the key of the stepped colours and the frame.  The cells, the axes' lines
@@ -260,13 +276,17 @@ void Draw_Image_Backdrop(const Image_Backdrop_Layout& b) {
   wk::Set_Area(area[0], area[1], area[2], area[3]);
   wk::Set_Units(b.extent[0], b.extent[2], b.extent[1], b.extent[3]);
   wk::Set_Colour(0);
-  Set_Text(pref.ScaleX_Size);
-  wk::Draw_Axes({.x_label = b.x_title, .y_label = b.y_title});
+  wk::Draw_Axes({.x_label = b.x_title,
+                 .y_label = b.y_title,
+                 .x_label_style = X_Title_Style(pref),
+                 .y_label_style = Y_Title_Style(pref),
+                 .x_numbers_style = Axes_Text(pref.ScaleX_Colour, pref.ScaleX_Font, pref.ScaleX_Style, pref.ScaleX_Size),
+                 .y_numbers_style = Axes_Text(pref.ScaleY_Colour, pref.ScaleY_Font, pref.ScaleY_Style, pref.ScaleY_Size)});
   if (b.type == 5) {
     // The key: a box per set with its label, beside the plot.
     const int n_sets = b.sets;
     Whole_Units();
-    Set_Text(int(0.8 * pref.ScaleY_Size));
+    Set_Font(pref.ScaleY_Font, pref.ScaleY_Style, int(0.8 * pref.ScaleY_Size));
     const double x0 = (area[2] + 0.01) * Units_W, bh = (area[3] - area[1]) * Units_H / n_sets;
     for (int k = 1; k <= n_sets; ++k) {
       wk::Set_Colour(pref.Contour_Colours[std::size_t(k - 1)]);
@@ -362,9 +382,14 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
                                .area = area,
                                .extent = {ux0, ux1, uy0, uy1},
                                .settings = {pref.Contour_Background, pref.Contour_Foreground,
-                                            pref.ScaleX_Size, pref.ScaleY_Size, pref.ScaleY_Colour},
-                               .x_title = s.x_title,
-                               .y_title = s.y_title};
+                                            pref.LabelX_Colour, pref.LabelX_Position, pref.LabelX_Font,
+                                            pref.LabelX_Style, pref.LabelX_Size, pref.LabelY_Colour,
+                                            pref.LabelY_Position, pref.LabelY_Font, pref.LabelY_Style,
+                                            pref.LabelY_Size, pref.ScaleX_Colour, pref.ScaleX_Font,
+                                            pref.ScaleX_Style, pref.ScaleX_Size, pref.ScaleY_Colour,
+                                            pref.ScaleY_Font, pref.ScaleY_Style, pref.ScaleY_Size},
+                               .x_title = pref.LabelX_Position == 1 ? std::string() : s.x_title,
+                               .y_title = pref.LabelY_Position == 1 ? std::string() : s.y_title};
   std::copy_n(pref.Contour_Colours.begin(), n_sets, layout.set_colours.begin());
   if (s.backdrop <= 0 || !wk::Bitmap_Exists(s.backdrop) || !(s.backdrop_layout == layout)) {
     if (s.backdrop > 0 && wk::Bitmap_Exists(s.backdrop)) wk::Destroy_Bitmap(s.backdrop);
@@ -418,9 +443,10 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   // The frame and ticks again over the cells' edges, and the title.
   wk::Set_Line_Style(wk::Line_Style::Solid, 1);
   wk::Set_Colour(0);
-  Set_Text(pref.ScaleX_Size);
   wk::Draw_Axes({.title = pref.Title_Position == 1 ? std::string() : Trimmed_Right(s.plot_title),
-                 .numbers = false});
+                 .numbers = false,
+                 .title_style = Axes_Text(pref.Title_Colour, pref.Title_Font, pref.Title_Style, pref.Title_Size,
+                                          Title_Place(pref.Title_Position))});
   Draw_Pane_Frame();
   wk::Select_Drawing(s.graphics_pane);
   wk::Put_Bitmap(bitmap, s.graphics_pane, 0, 0);

@@ -1,9 +1,9 @@
 // The generic graphics mode: its window and loop, its commands, the
 // drawing of its plot types and the summary file's parameter dialog.
 //
-// The mode's window is a child window; the kit gives child windows no menu
-// bar, so the commands of the mode's menu are buttons of its tool bar.  The
-// exports write PDF and SVG (the kit has no PostScript or metafile writer).
+// The mode's window is a child window with its own menu and tool bar.  The
+// exports write PDF and SVG (the kit has no PostScript or metafile writer),
+// so the export menu offers those two in place of PostScript and metafile.
 #include "generic_mode.h"
 
 #include <algorithm>
@@ -28,16 +28,24 @@ bool In_Hardcopy = false;
 
 const char* const Incompatible = "Incompatible format for Graphics representation!";
 
+wk::Menu Generic_Menu() {
+  namespace gc = Generic_Command;
+  return {wk::Popup("File", {wk::Item(gc::Open, "Open ..."), wk::Separator(), wk::Item(gc::Close, "Close"),
+                             wk::Separator(), wk::Item(gc::Print, "Print"), wk::Separator(),
+                             wk::Popup("Export Graphics as...",
+                                       {wk::Item(gc::Export_Pdf, "PDF File (.pdf)", "Save plot as PDF format"),
+                                        wk::Item(gc::Export_Svg, "SVG File (.svg)")}),
+                             wk::Separator(), wk::Item(gc::Exit, "Exit")}),
+          wk::Popup("Options", {wk::Item(gc::Preferences, "Preferences")})};
+}
+
 wk::Tool_Bar Generic_Tool_Bar() {
   return {{{Generic_Command::Open, "Open a generic graphics file"},
            {Generic_Command::Close, "Close a generic graphics file"},
            {Generic_Command::Reload, "Reload Information for plots"},
            {0, {}},
            {Generic_Command::Print, "Print the plot"},
-           {Generic_Command::Export_Pdf, "Export the plot as PDF (.pdf)"},
-           {Generic_Command::Export_Svg, "Export the plot as SVG (.svg)"},
            {0, {}},
-           {Generic_Command::Preferences, "Preferences"},
            {Generic_Command::Exit, "Exit from generic graphics mode"}}};
 }
 
@@ -518,7 +526,11 @@ void Read_Seq_File(std::string_view name, bool reload, int& status) {
 void Generic_Graphics_Main(bool open_at_start) {
   Generic_Graph_State& g = Generic();
   g.generic_window = wk::Open_Child_Window(
-      {.title = "Generic Graphics on Dravelin", .width = 1000, .height = 600, .tool_bar = Generic_Tool_Bar()});
+      {.title = "Generic Graphics on Dravelin",
+       .width = 1000,
+       .height = 600,
+       .menu = Generic_Menu(),
+       .tool_bar = Generic_Tool_Bar()});
   wk::Make_Drawing_Pane(g.generic_window);
   Reset_Generic_Graph();
   if (!open_at_start) {

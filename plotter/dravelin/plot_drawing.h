@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "window_kit/window_kit.h"
+
 namespace Dravelin {
 
 // The kit's Latin-1 texts (µ, Å) as the drawing routines take them.
@@ -21,6 +23,9 @@ void End_Picture();
 // Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
 // s thousandths draws characters 2s/1000 of the window high.
 void Set_Font(int font, int style, int size);
+// A text of a plot's axes in a colour, font, style and size as Set_Font's.
+Window_Kit::Axes_Text_Style Axes_Text(int colour, int font, int style, int size,
+                                      Window_Kit::Axes_Place place = Window_Kit::Axes_Place::Centre);
 // A curve style's line (false for a negative style) and marker (false for
 // type 1, none).
 bool Set_Curve_Line(int line_style, int pitch);

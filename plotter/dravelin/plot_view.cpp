@@ -100,13 +100,20 @@ void End_Picture() { End_Picture(0, Root().Plot_Bitmap); }
 
 // Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
 // s thousandths draws characters 2s/1000 of the window high.
+wk::Axes_Text_Style Axes_Text(int colour, int font, int style, int size, wk::Axes_Place place) {
+  return {.colour = wk::Colour_Of_Number(colour),
+          .family = font == 1   ? wk::Font_Family::Mono
+                    : font == 3 ? wk::Font_Family::Serif
+                                : wk::Font_Family::Sans,
+          .size = 2.0 * std::max(size, 1) / 1000.0,
+          .bold = style == 2 || style == 6 || style == 7 || style == 9,
+          .italic = style == 3 || style == 6 || style == 7 || style == 8,
+          .place = place};
+}
+
 void Set_Font(int font, int style, int size) {
-  const wk::Font_Family f = font == 1   ? wk::Font_Family::Mono
-                            : font == 3 ? wk::Font_Family::Serif
-                                        : wk::Font_Family::Sans;
-  const bool bold = style == 2 || style == 6 || style == 7 || style == 9;
-  const bool italic = style == 3 || style == 6 || style == 7 || style == 8;
-  wk::Set_Text_Font(f, 2.0 * std::max(size, 1) / 1000.0, bold, italic);
+  const wk::Axes_Text_Style t = Axes_Text(0, font, style, size);
+  wk::Set_Text_Font(t.family, t.size, t.bold, t.italic);
 }
 
 bool Set_Curve_Line(int line_style, int pitch) {

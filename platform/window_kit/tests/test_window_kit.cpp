@@ -616,6 +616,53 @@ TEST_F(Window_Kit_Test, ChildToolBarSendsCommandsWithItsWindowAndKeepsItsOwnStat
   EXPECT_EQ(wk::Window_Status_Text(w, 1), "");
 }
 
+TEST_F(Window_Kit_Test, ChildMenuSendsCommandsWithItsWindowAndSharesStatesWithItsToolButtons) {
+  wk::Open_Root_Window({.title = "t", .menu = {wk::Item(40001, "Same number")}});
+  const int w = wk::Open_Child_Window(
+      {.title = "Viewer",
+       .width = 400,
+       .height = 300,
+       .menu = {wk::Popup("File", {wk::Item(40001, "Open ...", "Open a file"), wk::Separator(),
+                                   wk::Popup("Export as...", {wk::Item(40002, "Picture")}),
+                                   wk::Check_Item(40003, "Grid", true)}),
+                wk::Popup("Options", {wk::Item(40004, "Preferences")})},
+       .tool_bar = {.buttons = {{40001, "Open a file"}, {40005, "Reload"}}}});
+  wk::Make_Drawing_Pane(w);
+  EXPECT_EQ(seam::Menu_Lines(seam::Window_Menu(w)),
+            (std::vector<std::string>{"0 File", "  40001 Open ... | Open a file", "  -",
+                                      "  0 Export as...", "    40002 Picture",
+                                      "  40003 Grid (checked)", "0 Options",
+                                      "  40004 Preferences"}));
+  EXPECT_EQ(seam::Menu_Lines(seam::Window_Menu(0)), (std::vector<std::string>{"40001 Same number"}));
+  // The pane sits under the menu bar.
+  EXPECT_LT(wk::Drawing_Height(w), wk::Window_Height(w));
+  // The item and the button of one number are one command of the window.
+  wk::Set_Tool_Enabled(w, 40001, false);
+  EXPECT_EQ(seam::Menu_Lines(seam::Window_Menu(w))[1], "  40001 Open ... | Open a file (off)");
+  EXPECT_FALSE(wk::Tool_Enabled(w, 40001));
+  EXPECT_TRUE(wk::Menu_Enabled(40001));
+  wk::Set_Tool_Enabled(w, 40001, true);
+  wk::Set_Tool_Checked(w, 40003, false);
+  EXPECT_FALSE(wk::Tool_Checked(w, 40003));
+  wk::Set_Tool_Enabled(w, 40004, false);
+  seam::Script_Tool_Button(w, 40004);  // disabled: no message
+  seam::Script_Tool_Button(w, 40002);
+  seam::Script_Tool_Button(w, 40003);
+  seam::Script_Tool_Button(w, 40001);
+  seam::Script_Tool_Button(w, 40005);
+  seam::Script_Menu_Command(40001);
+  seam::Script_Action([] { wk::End_Message_Loop(); });
+  std::vector<std::pair<int, int>> commands;
+  wk::Run_Message_Loop({.other = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Menu_Command) commands.emplace_back(m.window, m.value);
+  }});
+  EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{
+                          {w, 40002}, {w, 40003}, {w, 40001}, {w, 40005}, {0, 40001}}));
+  EXPECT_FALSE(wk::Tool_Checked(w, 40003));  // the click left the program's mark
+  wk::Close_Window(w);
+  EXPECT_TRUE(seam::Window_Menu(w).empty());
+}
+
 }  // namespace
 
 namespace {

@@ -270,6 +270,52 @@ TEST_F(Drawing_Test, ClippingKeepsFiguresInsideTheArea) {
   }
 }
 
+// Each text of the axes in a style of its own: the colours land where
+// the texts stand, a title and labels at the places they are given, and
+// the x label below numbers of a larger font than the one in force.
+TEST_F(Drawing_Test, AxesTextsWithStylesOfTheirOwnAreDrawnInThemAtTheirPlaces) {
+  int w = Pane(600, 400);
+  wk::Set_Area(0.2, 0.2, 0.8, 0.8);  // pixels 120..480 across, 80..320 down
+  wk::Set_Units(0, 0, 10, 100);
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.02);
+  const auto style = [](wk::Colour c, double size, wk::Axes_Place place) {
+    return wk::Axes_Text_Style{.colour = c, .size = size, .bold = true, .place = place};
+  };
+  const wk::Colour red{230, 0, 0}, green{0, 170, 0}, blue{0, 0, 230}, magenta{200, 0, 200},
+      orange{240, 140, 0};
+  wk::Draw_Axes({.x_label = "XXXX",
+                 .y_label = "YYYY",
+                 .title = "TTTT",
+                 .title_style = style(red, 0.06, wk::Axes_Place::Start),
+                 .x_label_style = style(green, 0.04, wk::Axes_Place::End),
+                 .y_label_style = style(blue, 0.04, wk::Axes_Place::Start),
+                 .x_numbers_style = style(magenta, 0.05, wk::Axes_Place::Centre),
+                 .y_numbers_style = style(orange, 0.03, wk::Axes_Place::Centre)});
+  const seam::Image got = seam::Grab_Drawing(w);
+  // Pixels of a colour in the box [x0, x1) x [y0, y1).
+  const auto count = [&got](wk::Colour c, int x0, int y0, int x1, int y1) {
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Pixel_Checks::Distance(got.At(x, y), c) <= 60;
+    return n;
+  };
+  // The title over the area, from its left edge.
+  EXPECT_GT(count(red, 120, 0, 300, 80), 100);
+  EXPECT_EQ(count(red, 300, 0, 600, 400) + count(red, 0, 80, 600, 400), 0);
+  // The x numbers under the area, and under them the x label at its right end.
+  EXPECT_GT(count(magenta, 100, 320, 500, 360), 100);
+  EXPECT_GT(count(green, 300, 340, 490, 400), 100);
+  EXPECT_EQ(count(green, 0, 0, 300, 400) + count(green, 0, 0, 600, 345), 0);
+  // The y numbers left of the area, the y label left of them from the bottom up.
+  EXPECT_GT(count(orange, 60, 70, 120, 330), 50);
+  EXPECT_GT(count(blue, 0, 200, 120, 330), 100);
+  EXPECT_EQ(count(blue, 0, 0, 600, 200) + count(blue, 120, 0, 600, 400), 0);
+  // Nothing of the axes' texts in the pen's black outside the frame.
+  EXPECT_EQ(count(wk::Black, 0, 0, 110, 400), 0);
+  if (::testing::Test::HasFailure()) seam::Write_Png(got, (Temp_Dir() / "axes_styles.png").string());
+}
+
 TEST_F(Drawing_Test, AnAxisLabelBesideWideNumbersStaysInsideThePane) {
   // Numbers of six digits in a large font leave no room for the y label
   // left of them.

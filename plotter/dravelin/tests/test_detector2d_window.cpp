@@ -208,6 +208,69 @@ TEST_F(Mode_Test, TheHotPixelsCellHasTheTopColourAtItsPlaceInEveryFill) {
   EXPECT_EQ(shots[0].title, "2D contour plot, Numor:     101  Frame:   3");
 }
 
+// The title, the axis titles and the numbers of the image, each in its
+// own colour from the preferences, at its place: the title from the left,
+// the x title at the right, the y title from the bottom.
+TEST_F(Mode_Test, TheImagesTitlesAndNumbersHaveTheirOwnColoursAndPlaces) {
+  const wk::Colour red{220, 0, 0}, green{0, 160, 0}, blue{0, 0, 220}, magenta{200, 0, 200},
+      orange{240, 140, 0};
+  seam::Image img;
+  std::array<int, 2> low{}, high{};
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([&] {
+    Plotter_Preferences& p = Preferences();
+    p.Contour_Type = 4;
+    p.Title_Colour = wk::Colour_Number(red), p.Title_Position = 2;
+    p.LabelX_Colour = wk::Colour_Number(green), p.LabelX_Position = 4, p.LabelX_Size = 20;
+    p.LabelY_Colour = wk::Colour_Number(blue), p.LabelY_Position = 8, p.LabelY_Size = 20;
+    p.ScaleX_Colour = wk::Colour_Number(magenta);
+    p.ScaleY_Colour = wk::Colour_Number(orange);
+    TwoD_Redraw();
+    img = seam::Grab_Drawing(TwoD().mode_window);
+    namespace P = Layout_Pair;
+    const auto& v = TwoD().views[0].pair;
+    low = Pane_Pixel(v[P::Data_X][0], v[P::Data_Y][0]);
+    high = Pane_Pixel(v[P::Data_X][1], v[P::Data_Y][1]);
+  });
+  Leave_And_Run();
+  ASSERT_GT(img.width, 100);
+  const auto count = [&img](wk::Colour c, int x0, int y0, int x1, int y1) {
+    long n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, img.height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, img.width); ++x)
+        n += Pixel_Checks::Distance(img.At(x, y), c) <= 60;
+    return n;
+  };
+  // The first and last column and row of a colour within a box.
+  const auto extent = [&img](wk::Colour c, int x0, int y0, int x1, int y1) {
+    std::array<int, 4> e{img.width, -1, img.height, -1};
+    for (int y = std::max(y0, 0); y < std::min(y1, img.height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, img.width); ++x)
+        if (Pixel_Checks::Distance(img.At(x, y), c) <= 60)
+          e = {std::min(e[0], x), std::max(e[1], x), std::min(e[2], y), std::max(e[3], y)};
+    return e;
+  };
+  const int w = img.width, h = img.height;
+  // The title over the area from its left edge; the x numbers under it,
+  // and under them the x title ending at its right edge; the y numbers
+  // left of it, and left of them the y title from its bottom edge up.
+  EXPECT_GT(count(red, 0, 0, w, high[1]), 50);
+  EXPECT_NEAR(extent(red, 0, 0, w, high[1])[0], low[0], 4);
+  EXPECT_GT(count(magenta, low[0] - 10, low[1], high[0] + 10, h), 50);
+  const auto x_title = extent(green, 0, low[1], w, h);
+  EXPECT_NEAR(x_title[1], high[0], 4);
+  EXPECT_GT(x_title[2], extent(magenta, 0, low[1], w, h)[3]);
+  EXPECT_GT(count(orange, 0, high[1] - 10, low[0], low[1] + 10), 50);
+  const auto y_title = extent(blue, 0, 0, low[0], h);
+  EXPECT_NEAR(y_title[3], low[1], 4);
+  EXPECT_LT(y_title[1], extent(orange, 0, 0, low[0], h)[0]);
+  // None of them in another's place, and none in the pen's black.
+  EXPECT_EQ(count(red, 0, low[1], w, h) + count(green, 0, 0, w, high[1]), 0);
+  EXPECT_EQ(count(wk::Black, 1, 1, low[0] - 2, h - 1) + count(wk::Black, 1, low[1] + 2, w - 1, h - 1), 0);
+  if (::testing::Test::HasFailure()) seam::Write_Png(img, "detector_texts.png");
+}
+
 // The colour of a value by the fills' rules: ten blended steps (3), the
 // blend itself (4), the first set whose bound zmin + k span / n is not
 // below the value (5).

@@ -13,6 +13,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/detector2d.h"
+#include "plotter/dravelin/generic_mode.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/profile_list_dialogs.h"
@@ -83,6 +84,8 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   std::map<std::string, seam::Screen_Picture> shown;
   std::map<std::string, std::pair<int, int>> sizes;
   std::vector<int> hidden;
+  std::size_t menu_rows = 0;
+  int below_bars = 0;
   const auto size = [&sizes](const std::string& name, int window) {
     sizes[name] = {wk::Window_Width(window), wk::Window_Height(window)};
   };
@@ -122,6 +125,19 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
     size("2d", TwoD().mode_window);
     seam::Click_Close_Box(TwoD().mode_window);
   });
+  // The generic graphics mode's welcome screen under its menu and tool bar.
+  seam::Script_Menu_Command(40179);
+  seam::Script_Action([&] {
+    const int w = Generic().generic_window;
+    shown["generic"] = seam::Grab_Drawing_On_Screen(w);
+    size("generic", w);
+    menu_rows = seam::Menu_Lines(seam::Window_Menu(w)).size();
+    for (int c : {40200, 40203, 40198, 40201, 40205})
+      if (!seam::Tool_Button_Reachable(w, c)) hidden.push_back(c);
+    // The menu bar and the tool bar take the room above the pane.
+    below_bars = wk::Window_Height(w) - wk::Drawing_Height(w);
+    seam::Click_Close_Box(w);
+  });
   seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_Yes); });
   seam::Script_Menu_Command(Command::Exit);
   Dravelin_Main({prf.string()});
@@ -132,9 +148,12 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
     EXPECT_LE(s.second, wk::Screen_Height()) << name;
   }
   EXPECT_EQ(sizes["2d"], (std::pair<int, int>{1000, 650}));
+  EXPECT_EQ(sizes["generic"], (std::pair<int, int>{1000, 600}));
+  EXPECT_EQ(menu_rows, 14u);
+  EXPECT_GT(below_bars, 40);
   std::string names;
   for (const auto& [name, p] : shown) names += name + ";";
-  ASSERT_EQ(names, "2d panel;2d title;about;playing;plot;quick view;");
+  ASSERT_EQ(names, "2d panel;2d title;about;generic;playing;plot;quick view;");
   for (const auto& [name, p] : shown) {
     ASSERT_GT(p.screen.width, 50) << name;
     ASSERT_GT(p.screen.height, 30) << name;
@@ -155,6 +174,7 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   EXPECT_GT(Pixel_Checks::Pixels_Of(shown["playing"].screen, wk::Colour{210, 0, 0}, 40), 20);
   // The title screen's lines in blue, whole.
   EXPECT_GT(Pixel_Checks::Pixels_Of(shown["2d title"].screen, wk::Blue, 60), 500);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(shown["generic"].screen, wk::Blue, 60), 500);
 }
 
 }  // namespace

@@ -343,6 +343,36 @@ const char* const Example_Gdf =
     "{/ First run\nerrbar\nN_POINTS 2\n10.0 5.2 0.4\n20.0 6.1 0.5\n/}\n"
     "{/ Second run\nN_POINTS 2\n10.0 4.8\n20.0 5.5\nscatter\n/}\n";
 
+TEST_F(Series_Window, GenericModeWindowHasItsMenuAndItsToolBar) {
+  std::vector<std::string> menu;
+  std::vector<int> on_bar, off_bar;
+  std::vector<std::pair<int, int>> commands;
+  seam::Script_Menu_Command(40179);
+  seam::Script_Action([&] {
+    const int w = Generic().generic_window;
+    menu = seam::Menu_Lines(seam::Window_Menu(w));
+    for (int c : {40200, 40203, 40198, 40201, 40205, 40195, 40196, 40206})
+      (seam::Tool_Button_Reachable(w, c) ? on_bar : off_bar).push_back(c);
+    // The menu's Close comes to the mode as the window's command: the
+    // welcome screen stays and the window with it.
+    seam::Click_Tool_Button(w, Generic_Command::Close);
+  });
+  seam::Script_Action([&] {
+    commands.emplace_back(wk::Window_Exists(Generic().generic_window), 0);
+    seam::Click_Tool_Button(Generic().generic_window, Generic_Command::Exit);
+  });
+  seam::Script_Action([&] { commands.emplace_back(wk::Window_Exists(Generic().generic_window), 1); });
+  Run();
+  EXPECT_EQ(menu, (std::vector<std::string>{"0 File", "  40200 Open ...", "  -", "  40203 Close", "  -",
+                                            "  40201 Print", "  -", "  0 Export Graphics as...",
+                                            "    40195 PDF File (.pdf) | Save plot as PDF format",
+                                            "    40196 SVG File (.svg)", "  -", "  40205 Exit", "0 Options",
+                                            "  40206 Preferences"}));
+  EXPECT_EQ(on_bar, (std::vector<int>{40200, 40203, 40198, 40201, 40205}));
+  EXPECT_EQ(off_bar, (std::vector<int>{40195, 40196, 40206}));
+  EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+}
+
 TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPdfAndSvg) {
   const fs::path xy = scratch.Path() / "example.gdf", histo = scratch.Path() / "bars.gdf",
                  polar = scratch.Path() / "polar.gdf", pie = scratch.Path() / "pie.gdf";
