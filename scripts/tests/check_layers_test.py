@@ -61,6 +61,12 @@ BREACHES = [
     ("plotter/q.cpp", "fourier/f.cpp", "plotter may not include fourier"),
     ("refinement/engine/e.cpp", "plotter/p.h", "refinement/engine may not include plotter"),
     ("library/new_area/m.cpp", "engine/e.h", "library/new_area may not include refinement/engine"),
+    # The same breaches written with angle brackets.
+    ("library/scattering_tables/orbx_b2.cpp", "<symmetry/orbx_a.h>",
+     "library/scattering_tables may not include library/symmetry"),
+    ("library/text_math/orbx_t2.cpp", "<symmetry/orbx_a_internal.h>", "private to its module"),
+    ("refinement/engine/low/low_more.cpp", "<engine/high/high.h>",
+     "engine_low may not include engine_high"),
     # An engine source or header including a module after its own, also one
     # that shares its folder with a module before it.
     ("refinement/engine/low/low_more.cpp", "engine/high/high.h",
@@ -96,7 +102,7 @@ def write(root, files):
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "w") as f:
             for inc in includes:
-                f.write(f'#include "{inc}"\n')
+                f.write(f'#include {inc}\n' if inc.startswith("<") else f'#include "{inc}"\n')
             f.write("#include <vector>\n")
 
 
@@ -115,7 +121,8 @@ def main():
         for path, inc, words in BREACHES:
             write(root, {path: [inc]})
             code, out = run(root)
-            if code != 1 or f"{path}:1: \"{inc}\": " not in out or words not in out:
+            shown = inc if inc.startswith("<") else f'"{inc}"'
+            if code != 1 or f"{path}:1: {shown}: " not in out or words not in out:
                 failures.append(f"{path} including {inc}: expected '{words}', got:\n{out}")
             os.remove(os.path.join(root, path))
     for f in failures:
