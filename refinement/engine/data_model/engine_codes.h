@@ -3,6 +3,9 @@
 // kind (Nba with its sign), the job type of a pattern (Job) and of a phase
 // (Jbt), the run kind (Cry), the data format (Ins) and the Laue class of a
 // phase.
+// The codes of one pattern's record (Background_Kind, Job_Refines, ...) are
+// read beside the record, in pattern_record.h, so that a change of a record
+// recompiles only what uses it.
 // The fields stay the integers the control file holds (they are read,
 // written back and listed as such); code compares them with these names.
 #pragma once
@@ -10,7 +13,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/data_model/pattern_record.h"
 
 namespace Data_Model {
 
@@ -55,18 +57,6 @@ inline constexpr int Cosine_Series = -4;  // 12/18-term cosine Fourier series
 inline constexpr int Chebyshev = -5;      // 24 Chebyshev polynomials
 inline constexpr int From_File = 1;       // read from a file, not refined by points
 }  // namespace Background
-inline int Background_Kind(const Pattern_Record& pr) {
-  return pr.NBCKGD_Sign < 0 ? -pr.NBCKGD : pr.NBCKGD;
-}
-
-// A refined wavelength of an angle pattern becomes its first; a second
-// line keeps its ratio to the first (the doublet moved as one pair; it had
-// collapsed onto the first line).
-inline void Take_Refined_Wavelength(Pattern_Record& pr, float lambda) {
-  const bool doublet = pr.Lambda1 > 0.0f && pr.Lambda2 > 0.0f && pr.Lambda2 != pr.Lambda1;
-  pr.Lambda2 = doublet ? lambda * (pr.Lambda2 / pr.Lambda1) : lambda;
-  pr.Lambda1 = lambda;
-}
 
 // The job of a pattern (JOBTYP) or of a phase in a pattern (Jtyp).
 namespace Job_Type {
@@ -79,13 +69,6 @@ inline constexpr int Neutron_Tof_Calculation = -3;
 inline constexpr int Electron = 4;               // |JOBTYP| 4: electron diffraction
 inline constexpr int Electron_Calculation = -4;  // its structure factors calculated
 }  // namespace Job_Type
-// |Job| < 2: the pattern's observations are fitted.
-inline bool Job_Refines(const Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) < Job_Type::Xray_Calculation;
-}
-inline bool Job_Is_Xray(const Pattern_Record& pr) {
-  return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;
-}
 // The radiation of a job code (JOBTYP, or Jtyp of a phase in a pattern).
 constexpr bool Xray_Job(int job) {
   return job == Job_Type::Xray || job == Job_Type::Xray_Calculation;

@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include "engine/run/run_fault.h"
 #include "engine/run/slot_tables.h"
 #include "text_math/kit_text.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/reflection_records.h"
 
@@ -280,5 +281,27 @@ inline bool In_Excluded_Region(const Pattern_Record& p, float x) {
 
 // The record of pattern slot p of the run (engine_records.h holds them).
 Pattern_Record& Pattern(int p);
+
+// The codes of a pattern read off its record (engine_codes.h names them).
+inline int Background_Kind(const Pattern_Record& pr) {
+  return pr.NBCKGD_Sign < 0 ? -pr.NBCKGD : pr.NBCKGD;
+}
+
+// A refined wavelength of an angle pattern becomes its first; a second
+// line keeps its ratio to the first (the doublet moved as one pair; it had
+// collapsed onto the first line).
+inline void Take_Refined_Wavelength(Pattern_Record& pr, float lambda) {
+  const bool doublet = pr.Lambda1 > 0.0f && pr.Lambda2 > 0.0f && pr.Lambda2 != pr.Lambda1;
+  pr.Lambda2 = doublet ? lambda * (pr.Lambda2 / pr.Lambda1) : lambda;
+  pr.Lambda1 = lambda;
+}
+
+// |Job| < 2: the pattern's observations are fitted.
+inline bool Job_Refines(const Pattern_Record& pr) {
+  return std::abs(pr.JOBTYP) < Job_Type::Xray_Calculation;
+}
+inline bool Job_Is_Xray(const Pattern_Record& pr) {
+  return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;
+}
 
 }  // namespace Data_Model

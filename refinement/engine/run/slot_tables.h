@@ -14,15 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/run_fault.h"
-
 namespace Run_Services {
 
-[[noreturn]] inline void Slot_Index_Fault(long long index, long long lower, long long upper) {
-  Run_Services::Raise_Fault({.Box_Text = "Slot " + std::to_string(index) + " outside the table " +
-                                         std::to_string(lower) + ".." + std::to_string(upper),
-                             .Kind = Run_Services::Fault_Kind::Internal});
-}
+// Raises the internal fault of an index outside a table (run_fault.cpp).
+[[noreturn]] void Slot_Index_Fault(long long index, long long lower, long long upper);
 
 template <class T, int N, int Lower = 1>
 class Slots {
