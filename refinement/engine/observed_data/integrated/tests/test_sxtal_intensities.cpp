@@ -1069,12 +1069,17 @@ TEST_F(Sxtal_Test, SatelliteDerivativesByThePropagationVectorAgreeWithCentralDif
   struct Case {
     const char* name;
     int jbt;
+    bool k_not_equivalent;
   };
-  const Case cases[] = {{"moments (job 1)", 1}, {"job -1", -1}, {"nuclear and moments (job 10)", 10}};
+  const Case cases[] = {{"moments (job 1)", 1, false},
+                        {"job -1", -1, false},
+                        {"nuclear and moments (job 10)", 10, false},
+                        {"k unlike -k", 1, true}};
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name);
     Build_Magnetic();
     Phase(1).JBT = cs.jbt;
+    Phase(1).K_Not_Equiv = cs.k_not_equivalent;
     const int moment = Engine_Test::Refine_Atom(1, 6);
     const std::array<int, 3> numbers = {Engine_Test::Refine_Vector(1, 1, 1), Engine_Test::Refine_Vector(1, 1, 2, -1.0f),
                                         Engine_Test::Refine_Vector(1, 1, 3)};
