@@ -135,43 +135,51 @@ bool Vector_Through_Indices(const Data_Model::Phase_Record& ph, bool flipping) {
   }
 }
 
-// The derivatives of |F|^2 of satellite S (propagation vector kv) by the
-// refined components of kv, added into deriv by their codes: the real
-// indices are H + k, so d|F|^2/dk_e = d|F|^2/dh_e, taken by central
-// differences of the structure factor at h +- 1e-3 along e.  The services'
-// own derivatives and the magnetic share of the reflection are kept as the
-// structure factor at h left them.
-void Add_Vector_Derivatives(const Pattern_Calculation& c, int S, int phase, const std::array<int, 3>& hkl_int,
-                            const Real3& hkl, std::span<float> deriv, Structure_Factors::Sf_Workspace& work,
-                            Extinction_Warning& warning) {
+// The slopes of |F|^2 of satellite S (propagation vector kv) by the
+// refined components of kv: the real indices are H + k, so
+// d|F|^2/dk_e = d|F|^2/dh_e, taken by central differences of the structure
+// factor at h +- 1e-3 along e, as the powder patterns take theirs.  Taken
+// before the reflection's own structure factor, whose sums and magnetic
+// share are the ones left; the services' derivatives of the shifted
+// reflections go to a scratch vector, and they write no domain record.
+struct Vector_Slopes {
+  std::array<float, 3> d{};
+  bool any = false;
+};
+
+Vector_Slopes Slopes_By_Vector(const Pattern_Calculation& c, int S, int phase, const std::array<int, 3>& hkl_int,
+                               const Real3& hkl, Structure_Factors::Sf_Workspace& work, Extinction_Warning& warning) {
+  Vector_Slopes out;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
-  Data_Model::Dynamic_Arrays& A = c.arrays;
-  const int kv = A.IHKL(S, c.p);
-  if (kv < 1 || kv > Data_Model::N_EQ) return;
-  std::array<float, 3> dk{};
-  bool any = false;
-  const std::vector<float> kept(deriv.begin(), deriv.end());
-  const float magnetic = A.FF_Mag(S, c.p);
+  const int kv = c.arrays.IHKL(S, c.p);
+  if (kv < 1 || kv > Data_Model::N_EQ) return out;
+  std::vector<float> scratch(c.deriv.size(), 0.0f);
+  const Pattern_Calculation own = Data_Model::With_Own_Outputs(c, scratch, c.vx, c.rjac, c.objects);
   constexpr float Step = 1.0e-3f;
   for (int e = 1; e <= 3; ++e) {
     const int number = ph.Kvec_Numbers(kv, e);
-    if (number < 1 || static_cast<std::size_t>(number) > deriv.size()) continue;
-    any = true;
+    if (number < 1 || static_cast<std::size_t>(number) > c.deriv.size()) continue;
+    out.any = true;
     float f[2] = {0.0f, 0.0f};
     for (int side = 0; side < 2; ++side) {
       Real3 h = hkl;
       h[static_cast<std::size_t>(e - 1)] += side == 0 ? Step : -Step;
-      if (!Internal::Sf_Of_Job(c, S, phase, hkl_int, h, Internal::Stl2(pp, h), f[side], work, warning, false))
+      if (!Internal::Sf_Of_Job(own, S, phase, hkl_int, h, Internal::Stl2(pp, h), f[side], work, warning, false))
         f[side] = 0.0f;
     }
-    dk[static_cast<std::size_t>(e - 1)] = (f[0] - f[1]) / (2.0f * Step);
+    out.d[static_cast<std::size_t>(e - 1)] = (f[0] - f[1]) / (2.0f * Step);
   }
-  if (!any) return;
-  std::copy(kept.begin(), kept.end(), deriv.begin());
-  A.FF_Mag(S, c.p) = magnetic;
+  return out;
+}
+
+void Add_Vector_Derivatives(const Pattern_Calculation& c, int S, int phase, const Vector_Slopes& slopes,
+                            std::span<float> deriv) {
+  if (!slopes.any) return;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const int kv = c.arrays.IHKL(S, c.p);
   for (int e = 1; e <= 3; ++e)
-    Add_Number(deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e) * dk[static_cast<std::size_t>(e - 1)]);
+    Add_Number(deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e) * slopes.d[static_cast<std::size_t>(e - 1)]);
 }
 
 Scale_Model Make_Scale_Model(const Pattern_Calculation& c, int phase, bool twins) {
@@ -233,9 +241,11 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
       bool contributes = true;
       if (icod != 0) {
         float f2 = 0.0f;
+        const Vector_Slopes k_slopes =
+            vector_derivatives ? Slopes_By_Vector(c, S, phase, hkl_int, hkl, work, warning) : Vector_Slopes{};
         if (!Sxtal_Sf_Dispatch(c, S, phase, hkl_int, hkl, s2, f2, work, warning)) f2 = 0.0f;
         A.FF(S, p) = f2;
-        if (vector_derivatives) Add_Vector_Derivatives(c, S, phase, hkl_int, hkl, deriv, work, warning);
+        Add_Vector_Derivatives(c, S, phase, k_slopes, deriv);
         if (flipping) {
           A.CORR(S, p) = 1.0f;
           u = 1.0f;
