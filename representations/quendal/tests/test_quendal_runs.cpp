@@ -309,7 +309,7 @@ TEST_F(Quendal_Run, Basis_Functions_Of_A_Whole_Orbit_Have_The_Independent_Count)
     EXPECT_GE(sites, 1);
     EXPECT_EQ(held, count);
   }
-  EXPECT_EQ(cases, 8);
+  EXPECT_EQ(cases, 9);
 }
 
 TEST_F(Quendal_Run, Read_Path_Builds_The_Group_As_The_Computed_Path) {
