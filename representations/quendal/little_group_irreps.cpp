@@ -228,8 +228,15 @@ bool Build_Little_Group_Irreps(const Real_Vector3& k, Little_Group_State& state,
           return false;
         }
         ci[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)] = b;
+        // The phase of the lattice translation between the conjugate and
+        // its listed element, k.L in 24ths of a turn: a whole number only
+        // where k.L is a multiple of 1/24, so it is rounded only within
+        // the construction's 1e-4 (rounding it always, as the text says,
+        // breaks the irreps at a k such as (0, 0.3, 0) of I a -3 d, where
+        // L = (1/2,1/2,1/2) gives 3.6).
+        const double phase = Translation_Phase(k, c, G[static_cast<std::size_t>(b - 1)]);
         cp[static_cast<std::size_t>(s)][static_cast<std::size_t>(j)] =
-            std::lround(Translation_Phase(k, c, G[static_cast<std::size_t>(b - 1)]));
+            std::fabs(phase - std::round(phase)) < 1e-4 ? std::round(phase) : phase;
       }
     const Seitz24 gp = p == 2 ? g2 : Multiply_Seitz24(g, g2);
     const int q = Same_Rotation_Position(gp, G, nH);

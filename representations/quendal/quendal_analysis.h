@@ -20,7 +20,8 @@ inline constexpr int Max_Sites = 250;
 inline constexpr int Max_Site_Atoms = 48;
 inline constexpr int Max_Basis_Functions = 36;
 inline constexpr int Max_Real_Constants = 50;
-inline constexpr int Max_Split_Orbits = 9;
+// The characters of a site's name that an ATOM line gives.
+inline constexpr std::size_t Site_Name_Width = 5;
 // The comparison tolerances: of the driver, the sites and their
 // decomposition, and of the basis functions.
 inline constexpr float Driver_Tolerance = 0.001f;

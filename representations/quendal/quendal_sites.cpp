@@ -1,6 +1,7 @@
 // The sites of the analysis: the orbits under G_k of the atoms given on
 // ATOM lines (split from their space-group orbit), the sublattices given
 // by SUBL blocks and checked to be one orbit, and their listing.
+#include <algorithm>
 #include <cmath>
 
 #include "quendal_analysis.h"
@@ -125,28 +126,27 @@ void Add_Atom_Site(Analysis_Data& data, const std::string& atom_name, const Real
   for (int p = 0; p < mult && p < static_cast<int>(cls.size()); ++p)
     if (cls[static_cast<std::size_t>(p)] > static_cast<int>(rep.size())) rep.push_back(orbit[static_cast<std::size_t>(p)]);
   const int m = static_cast<int>(rep.size());
-  std::string name = Trimmed(atom_name).substr(0, 5);
+  std::string name = Trimmed(atom_name).substr(0, Site_Name_Width);
   if (m >= 2) {
-    data.Split_Messages.push_back("   -> The atom site: " + Padded(name, 5) + " is split in " +
+    data.Split_Messages.push_back("   -> The atom site: " + Padded(name, Site_Name_Width) + " is split in " +
                                   Format_IO::Write("(i2)", m) + " orbits");
-    name = (name + "1").substr(0, 5);
+    name = (name + "1").substr(0, Site_Name_Width);
   }
   if (!Count_Site(data)) return;
   data.Site_Table.emplace_back();
   Generate_Site_Orbit(data, data.Keep_In_Cell, name, position, data.Site_Table.back());
   data.Atoms_Given = true;
+  // Every sub-orbit is a site: the basis functions of the whole orbit are
+  // those of all its sub-orbits.  Sub-orbit i takes i for the last
+  // character of the name; from 10 on, two digits for the last characters,
+  // so that the names stay distinct within the five characters.
+  const std::string stem = name.substr(0, name.size() - 1);
   for (int i = 2; i <= m; ++i) {
-    // Ten or more sub-orbits have no one-digit suffix: the limit is told.
-    if (i > Max_Split_Orbits) {
-      W(" => Warning! the atom site " + Trimmed(atom_name) + " is split in more than " +
-        std::to_string(Max_Split_Orbits) + " orbits: only the first " + std::to_string(Max_Split_Orbits) +
-        " are analysed");
-      break;
-    }
     if (!Count_Site(data)) return;
-    name.back() = static_cast<char>('0' + i);
+    const std::string suffix = std::to_string(i);
+    const std::string sub = stem.substr(0, std::min(stem.size(), Site_Name_Width - suffix.size())) + suffix;
     data.Site_Table.emplace_back();
-    Generate_Site_Orbit(data, data.Keep_In_Cell, name, rep[static_cast<std::size_t>(i - 1)], data.Site_Table.back());
+    Generate_Site_Orbit(data, data.Keep_In_Cell, sub, rep[static_cast<std::size_t>(i - 1)], data.Site_Table.back());
   }
 }
 
@@ -155,7 +155,7 @@ bool Add_Sublattice_Site(Analysis_Data& data, const Smb_Atom& given, std::string
   const int s = data.N_Sites;
   data.Site_Table.emplace_back();
   Site_Record& site = data.Site_Table.back();
-  const std::string name = Trimmed(given.Name).substr(0, 5);
+  const std::string name = Trimmed(given.Name).substr(0, Site_Name_Width);
   for (std::size_t a = 0; a < given.Positions.size(); ++a) {
     Site_Atom at;
     at.Name = Atom_Name(name, static_cast<int>(a) + 1);

@@ -32,6 +32,8 @@ CASES = [
     ("P 63/m m c", (0, 0, 0.5)),
     ("P 42/m n m", (0.5, 0.5, 0.5)),
     ("P 43 3 2", (0.5, 0.5, 0.5)),
+    # k.L of a centring's lattice vector off the 24ths of a turn.
+    ("I a -3 d", (0, 0.3, 0)), ("I a -3 d", (0.125, 0, 0)),
 ]
 
 

@@ -50,15 +50,21 @@ constexpr std::array<double, 17> Constants = {0.0,  1.0,  -1.0, 0.5,  -0.5, 0.25
                                               0.4330127018922193,  -0.4330127018922193, 0.6830127018922193,
                                               -0.6830127018922193, 0.1830127018922193, -0.1830127018922193};
 
+// The engine keeps its irrep matrices in single precision (a modulus and
+// a phase in turns, each a float): a product of a few of them is exact to
+// about 1e-6 only, so an entry is taken for a constant, or a part for zero,
+// within ten times that.
+constexpr double Engine_Rounding = 1e-5;
+
 bool Is_Constant(double x) {
   for (double c : Constants)
-    if (std::fabs(x - c) < 1e-5) return true;
+    if (std::fabs(x - c) < Engine_Rounding) return true;
   return false;
 }
 
 std::string Format_Constant(double x) {
   for (double c : Constants)
-    if (std::fabs(x - c) < 1e-5) x = c;
+    if (std::fabs(x - c) < Engine_Rounding) x = c;
   if (std::fabs(x) < 1e-9) return "0";
   if (std::fabs(x - 1.0) < 1e-9) return "1";
   if (std::fabs(x + 1.0) < 1e-9) return "-1";
@@ -523,7 +529,7 @@ bool Real_In_Basis(const std::vector<C_Matrix>& m, const C_Matrix& b, int n, std
     const C_Matrix y = C_Product(C_Product(badj, x, n), b, n);
     std::vector<double> p;
     for (const cd& z : y) {
-      if (std::fabs(z.imag()) >= 1e-6 || (!turns && !Is_Constant(z.real()))) return false;
+      if (std::fabs(z.imag()) >= Engine_Rounding || (!turns && !Is_Constant(z.real()))) return false;
       p.push_back(z.real());
     }
     if (turns)

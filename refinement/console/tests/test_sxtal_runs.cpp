@@ -751,6 +751,7 @@ struct Magnetic_Start {
   int cycles = 1;
   int jbt = 10;
   bool merge = false;  // the command MAG_MERGE
+  std::array<Coded, 3> kvec{{{0.0f}, {0.0f}, {0.5f}}};
 };
 
 // The P 1 symmetry block of the magnetic phases: the identity and its
@@ -764,8 +765,9 @@ constexpr const char* Magnetic_Identity_Block =
 // orthogonal, no extinction): the scale with its code and the one
 // propagation vector.
 std::string Magnetic_Pattern_Block(
-    const Coded& scale, const char* kvec,
-    const char* cell = "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000") {
+    const Coded& scale, const std::string& kvec,
+    const char* cell = "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000",
+    const std::string& kvec_codes = "    0.000000    0.000000    0.000000") {
   std::string t = "!-------> Profile Parameters for Pattern #  1\n";
   t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
   t += Format_IO::Write("(f9.4,a)", scale.value, "   0.0000   0.0000   0.0000   0.0000   0.0000    1\n");
@@ -775,22 +777,26 @@ std::string Magnetic_Pattern_Block(
   t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
   t += Cell_And_Harmonic(cell, {});
   t += "! Propagation vectors:\n";
-  t += std::string("   ") + kvec + "           Propagation Vector  1\n";
-  t += "    0.000000    0.000000    0.000000\n";
+  t += "   " + kvec + "           Propagation Vector  1\n";
+  t += kvec_codes + "\n";
   return t;
 }
 
 std::string Magnetic_Control_File(const Magnetic_Start& s) {
   int refined = s.scale.code != 0;
   for (const Coded& m : s.moment) refined += m.code != 0;
+  for (const Coded& k : s.kvec) refined += k.code != 0;
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   std::string t = Control_Head("Simulated single crystal, nuclear and magnetic phase", s.cycles,
                                refined, 0, 0, 0);
   t += "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
   if (s.merge) t += "COMMANDS\nMAG_MERGE\nEND COMMANDS\n";
   t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  t += f("(a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
-         "   4   1   0   0        0.000   1   0   0\n!\n");
+  // A k unlike -k takes Nvk = -1 (its opposite the second vector).
+  bool half = true;
+  for (const Coded& k : s.kvec) half = half && std::fabs(2.0f * k.value - std::round(2.0f * k.value)) < 1e-6f;
+  t += f("(a,i4,a,i4,a)", s.jbt == 1 ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", s.jbt,
+         "   4   1   0   0        0.000", half ? 1 : -1, "   0   0\n!\n");
   t += "P -1                     <--Space group symbol for hkl generation\n";
   t += Magnetic_Identity_Block;
   t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
@@ -812,7 +818,14 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
     t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
     t += "                   0.00     0.00     0.00     0.00     0.00\n";
   }
-  return t + Magnetic_Pattern_Block(s.scale, "0.0000000   0.0000000   0.5000000");
+  std::string kvec, kvec_codes;
+  for (const Coded& k : s.kvec) {
+    kvec += f("(f12.7)", k.value);
+    kvec_codes += f("(f12.6)", k.code == 0 ? 0.0f : 10.0f * k.code + 1.0f);
+  }
+  return t + Magnetic_Pattern_Block(s.scale, kvec.substr(3),
+                                    "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000",
+                                    kvec_codes);
 }
 
 }  // namespace
@@ -921,6 +934,44 @@ TEST_F(Sxtal_Runs, AMagneticPhaseAgreesWithNumpyAndRefinesBack) {
     if (alone) want.erase("Scale1");
     Expect_Refined_Back(code, want, true);
     EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3) << code;
+  }
+}
+
+// The propagation vector refined on the satellites alone (job type 1, the
+// moment held at the generating values): the intensities follow k through
+// H + k (the form factor and the direction of the scattering vector), and
+// its component moved off k = (0,0,1/2) comes back within its deviation.
+TEST_F(Sxtal_Runs, APropagationVectorRefinesBackOnTheSatellites) {
+  const std::string code = "magnetic_sat";
+  // The data file names the phase's two vectors, k and -k (Nvk = -1).
+  auto data = Engine_Test::Read_Lines(Data_Dir / (code + ".int"));
+  ASSERT_EQ(data[3], "   1");
+  data[3] = "   2";
+  data.insert(data.begin() + 5, "   2   0.0000   0.0000  -0.5000");
+  std::string text;
+  for (const std::string& l : data) text += l + "\n";
+  Engine_Test::Write_Text_File(code + ".int", text);
+  for (const float start : {0.47f, 0.535f}) {
+    SCOPED_TRACE(start);
+    Magnetic_Start s;
+    s.jbt = 1;
+    s.cycles = 30;
+    s.kvec[2] = {start, 1};
+    // With k unlike -k the moment is the sum of S_k and its conjugate,
+    // each half the Fourier coefficient: twice the generating values.
+    for (Coded& m : s.moment) m.value *= 2.0f;
+    Engine_Test::Write_Text_File(code + ".pcr", Magnetic_Control_File(s));
+    ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
+    const auto refined = Console_Test::Refined_Values(code + ".out");
+    std::string names;
+    for (const auto& [name, v] : refined) names += " " + name;
+    ASSERT_EQ(refined.size(), 1u) << names;
+    const auto& [value, sigma] = refined.begin()->second;
+    EXPECT_EQ(refined.begin()->first.substr(0, 3), "Kz_") << names;
+    EXPECT_GT(sigma, 0.0);
+    EXPECT_LT(sigma, 0.01);
+    EXPECT_NEAR(value, 0.5, 4.0 * sigma);
+    EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3);
   }
 }
 

@@ -178,7 +178,7 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     }
     EXPECT_EQ(found, m) << symbol << " at " << rest;
   }
-  EXPECT_EQ(cases, 38);
+  EXPECT_EQ(cases, 39);
 }
 
 // The stars of the points the data base holds (its records without
@@ -219,9 +219,7 @@ TEST_F(Pir_Test, The_Stars_Of_Every_Group) {
 // The families with free parameters (lines, planes, the general point)
 // the data base holds, group by group, against those found independently
 // (gemmi, numpy and scipy: tools/representations/family_stars.py): the
-// number of parameters and of arms of each class.  The generator leaves
-// out one line of I a -3 d (through (1/12,1/2,1/2), a star of 12 arms: its
-// paired arms give no real basis of constants).
+// number of parameters and of arms of each class, none left out.
 TEST_F(Pir_Test, The_Families_Of_Every_Group) {
   std::ifstream in;
   ASSERT_TRUE(Generated_And_Reference("family_stars.txt", in));
@@ -236,7 +234,6 @@ TEST_F(Pir_Test, The_Families_Of_Every_Group) {
     std::multiset<std::pair<int, int>> reference, held;
     for (std::string pair; w >> pair;)
       reference.insert({std::stoi(pair.substr(0, pair.find(':'))), std::stoi(pair.substr(pair.find(':') + 1))});
-    if (number == 230) reference.erase(reference.find({1, 12}));
     const auto range = Tables.Group_Records[static_cast<std::size_t>(number)];
     std::array<double, 3> last{-9, -9, -9};
     int last_n = 0;

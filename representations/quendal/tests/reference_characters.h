@@ -25,6 +25,24 @@ struct Reference_Case {
   std::vector<std::vector<Cx>> chars;
 };
 
+// The "OPS n" line and the n operators that follow it (nine rotation
+// entries and three translations each) into the case; n.
+inline int Read_Operators(std::istream& f, Reference_Case& c) {
+  std::string word;
+  int n = 0;
+  f >> word >> n;
+  for (int i = 0; i < n; ++i) {
+    Quendal::Int_Matrix3 r{};
+    std::array<double, 3> t{};
+    for (auto& row : r)
+      for (int& x : row) f >> x;
+    for (double& x : t) f >> x;
+    c.rot.push_back(r);
+    c.tr.push_back(t);
+  }
+  return n;
+}
+
 inline std::vector<Reference_Case> Reference_Cases() {
   std::ifstream f(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/little_group_characters.txt");
   std::vector<Reference_Case> cases;
@@ -37,17 +55,8 @@ inline std::vector<Reference_Case> Reference_Cases() {
     std::istringstream ks(line.substr(bar + 1));
     ks >> c.k[0] >> c.k[1] >> c.k[2];
     std::string word;
-    int n = 0, m = 0;
-    f >> word >> n;
-    for (int i = 0; i < n; ++i) {
-      Quendal::Int_Matrix3 r{};
-      std::array<double, 3> t{};
-      for (auto& row : r)
-        for (int& x : row) f >> x;
-      for (double& x : t) f >> x;
-      c.rot.push_back(r);
-      c.tr.push_back(t);
-    }
+    int m = 0;
+    const int n = Read_Operators(f, c);
     f >> word >> m;
     for (int j = 0; j < m; ++j) {
       std::vector<Cx> chi(static_cast<std::size_t>(n));
@@ -63,14 +72,15 @@ inline std::vector<Reference_Case> Reference_Cases() {
   return cases;
 }
 
-// Whether the characters chars[j][i] of the operators (rot[i], tr[i]) are
-// the reference's, in some order, once each reference operator is moved
-// onto the given one by its lattice translation; `why` names the first
-// irrep or operator that has no match.
-inline bool Same_Characters(const Reference_Case& ref, const std::vector<Quendal::Int_Matrix3>& rot,
-                            const std::vector<Quendal::Real_Vector3>& tr,
-                            const std::vector<std::vector<Cx>>& chars, double tolerance,
-                            std::string& why) {
+// Which reference irrep each set of characters chars[j][i] of the
+// operators (rot[i], tr[i]) is (irrep_of[j]), once each reference operator
+// is moved onto the given one by its lattice translation; false, with `why`
+// naming the first irrep or operator that has no match, when they are not
+// the reference's in some order.
+inline bool Match_Characters(const Reference_Case& ref, const std::vector<Quendal::Int_Matrix3>& rot,
+                             const std::vector<Quendal::Real_Vector3>& tr,
+                             const std::vector<std::vector<Cx>>& chars, double tolerance,
+                             std::vector<std::size_t>& irrep_of, std::string& why) {
   const std::size_t n = rot.size();
   std::vector<Cx> shift(n);
   std::vector<std::size_t> match(n, ref.rot.size());
@@ -91,21 +101,32 @@ inline bool Same_Characters(const Reference_Case& ref, const std::vector<Quendal
     return false;
   }
   std::vector<bool> used(ref.chars.size(), false);
+  irrep_of.assign(chars.size(), ref.chars.size());
   for (std::size_t j = 0; j < chars.size(); ++j) {
-    bool found = false;
-    for (std::size_t r = 0; r < ref.chars.size() && !found; ++r) {
+    for (std::size_t r = 0; r < ref.chars.size() && irrep_of[j] == ref.chars.size(); ++r) {
       if (used[r]) continue;
-      bool same = true;
+      bool same = chars[j].size() == n;
       for (std::size_t i = 0; i < n && same; ++i)
         same = std::abs(chars[j][i] - ref.chars[r][match[i]] * shift[i]) < tolerance;
-      if (same) used[r] = found = true;
+      if (same) {
+        used[r] = true;
+        irrep_of[j] = r;
+      }
     }
-    if (!found) {
+    if (irrep_of[j] == ref.chars.size()) {
       why = "irrep " + std::to_string(j + 1) + " has no match among the reference characters";
       return false;
     }
   }
   return true;
+}
+
+inline bool Same_Characters(const Reference_Case& ref, const std::vector<Quendal::Int_Matrix3>& rot,
+                            const std::vector<Quendal::Real_Vector3>& tr,
+                            const std::vector<std::vector<Cx>>& chars, double tolerance,
+                            std::string& why) {
+  std::vector<std::size_t> irrep_of;
+  return Match_Characters(ref, rot, tr, chars, tolerance, irrep_of, why);
 }
 
 }  // namespace Quendal_Test

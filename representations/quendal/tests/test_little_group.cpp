@@ -32,7 +32,7 @@ class Little_Group_Cases : public ::testing::TestWithParam<int> {};
 
 TEST_P(Little_Group_Cases, Group_Theory_And_Independent_Characters) {
   const std::vector<Reference_Case> all = Reference_Cases();
-  ASSERT_EQ(all.size(), 20u);
+  ASSERT_EQ(all.size(), 22u);
   const Reference_Case& ref = all[static_cast<std::size_t>(GetParam())];
   SCOPED_TRACE(ref.symbol + " k=(" + std::to_string(ref.k[0]) + "," + std::to_string(ref.k[1]) + "," +
                std::to_string(ref.k[2]) + ")");
@@ -120,7 +120,7 @@ TEST_P(Little_Group_Cases, Group_Theory_And_Independent_Characters) {
       << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reference, Little_Group_Cases, ::testing::Range(0, 20));
+INSTANTIATE_TEST_SUITE_P(Reference, Little_Group_Cases, ::testing::Range(0, 22));
 
 // ---------------------------------------------------------------- closure
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,51 @@ std::complex<double> Listed_Element(std::string t) {
   return {re.empty() ? 0.0 : std::stod(re), std::stod(im)};
 }
 
+// The operators of G_k that a listing gives and the traces of the matrices
+// of each irrep it lists for them; false, naming the line, when a matrix is
+// not square.
+struct Listed_Irreps {
+  std::vector<Quendal::Int_Matrix3> rot;
+  std::vector<Quendal::Real_Vector3> tr;
+  std::vector<std::vector<Quendal_Test::Cx>> chars;
+};
+
+bool Read_Listed_Irreps(const std::vector<std::string>& qdl, Listed_Irreps& out, std::string& why) {
+  out = {};
+  std::size_t irrep = 0;
+  for (std::size_t i = 0; i < qdl.size(); ++i) {
+    const std::string& l = qdl[i];
+    if (l.find("Writing of Irreps matrices in symbolic form") != std::string::npos) break;
+    if (l.rfind(" -> SYMM_K(", 0) == 0) {
+      Quendal::Int_Matrix3 r{};
+      Quendal::Real_Vector3 t{};
+      ORBX_Space_Groups::Parse_Operator_Text(l.substr(17, 25), r, t, false);
+      out.rot.push_back(r);
+      out.tr.push_back(t);
+      irrep = 0;
+      continue;
+    }
+    if (l.rfind("    Matrix of IRrep(", 0) != 0) continue;
+    if (out.chars.size() <= irrep) out.chars.emplace_back();
+    // The rows follow: the diagonal element of row r is its r-th word.
+    std::vector<std::vector<std::string>> rows;
+    while (i + 1 < qdl.size() && qdl[i + 1].rfind("                    ", 0) == 0) {
+      std::istringstream words(qdl[++i]);
+      rows.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    Quendal_Test::Cx trace = 0.0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].size() != rows.size()) {
+        why = "not a square matrix: " + qdl[i];
+        return false;
+      }
+      trace += Listed_Element(rows[r][r]);
+    }
+    out.chars[irrep++].push_back(trace);
+  }
+  return true;
+}
+
 // The traces of the matrices that a whole run lists for each operator of
 // G_k are the characters of the independent construction, for every
 // reference case (complex elements such as 0.7071i among them).
@@ -183,44 +229,87 @@ TEST_F(Quendal_Run, Listed_Matrices_Have_The_Reference_Characters) {
                                                 std::to_string(ref.k[1]) + " " +
                                                 std::to_string(ref.k[2]) + " XX"});
     ASSERT_EQ(Run("ref"), 0) << what;
-    std::vector<Quendal::Int_Matrix3> rot;
-    std::vector<Quendal::Real_Vector3> tr;
-    std::vector<std::vector<Quendal_Test::Cx>> chars;
-    const auto qdl = Lines("ref.qdl");
-    std::size_t irrep = 0;
-    for (std::size_t i = 0; i < qdl.size(); ++i) {
-      const std::string& l = qdl[i];
-      if (l.find("Writing of Irreps matrices in symbolic form") != std::string::npos) break;
-      if (l.rfind(" -> SYMM_K(", 0) == 0) {
-        Quendal::Int_Matrix3 r{};
-        Quendal::Real_Vector3 t{};
-        ORBX_Space_Groups::Parse_Operator_Text(l.substr(17, 25), r, t, false);
-        rot.push_back(r);
-        tr.push_back(t);
-        irrep = 0;
-        continue;
-      }
-      if (l.rfind("    Matrix of IRrep(", 0) != 0) continue;
-      if (chars.size() <= irrep) chars.emplace_back();
-      // The rows follow: the diagonal element of row r is its r-th word.
-      std::vector<std::vector<std::string>> rows;
-      while (i + 1 < qdl.size() && qdl[i + 1].rfind("                    ", 0) == 0) {
-        std::istringstream words(qdl[++i]);
-        rows.emplace_back(std::istream_iterator<std::string>(words),
-                          std::istream_iterator<std::string>());
-      }
-      Quendal_Test::Cx trace = 0.0;
-      for (std::size_t r = 0; r < rows.size(); ++r) {
-        ASSERT_EQ(rows[r].size(), rows.size()) << what << ": " << qdl[i];
-        trace += Listed_Element(rows[r][r]);
-      }
-      chars[irrep++].push_back(trace);
-    }
-    ASSERT_EQ(rot.size(), ref.rot.size()) << what;
+    Listed_Irreps listed;
     std::string why;
-    EXPECT_TRUE(Quendal_Test::Same_Characters(ref, rot, tr, chars, 2e-4, why))
+    ASSERT_TRUE(Read_Listed_Irreps(Lines("ref.qdl"), listed, why)) << what << ": " << why;
+    ASSERT_EQ(listed.rot.size(), ref.rot.size()) << what;
+    EXPECT_TRUE(Quendal_Test::Same_Characters(ref, listed.rot, listed.tr, listed.chars, 2e-4, why))
         << what << ": " << why;
   }
+}
+
+// The basis functions of an atom's whole orbit, irrep by irrep, against
+// an independent count (gemmi and numpy:
+// tools/representations/site_function_counts.py, the decomposition of the
+// magnetic or mechanical representation of the orbit under G_k): the run
+// splits the orbit into the sub-orbits of G_k, and d times the
+// multiplicities of GAMMA over all of them add up to the count, every
+// sub-orbit analysed (twelve at a line of P m -3 m, 48 at its general
+// point).
+TEST_F(Quendal_Run, Basis_Functions_Of_A_Whole_Orbit_Have_The_Independent_Count) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/site_function_counts.txt");
+  ASSERT_TRUE(in) << "no site_function_counts.txt";
+  int cases = 0;
+  for (std::string word; in >> word;) {
+    ASSERT_EQ(word, "CASE");
+    std::string head;
+    std::getline(in, head);
+    std::vector<std::string> parts;
+    std::istringstream split(head.substr(1));
+    for (std::string p; std::getline(split, p, '|');) parts.push_back(p);
+    ASSERT_EQ(parts.size(), 4u) << head;
+    Quendal_Test::Reference_Case ref;
+    ref.symbol = parts[0];
+    std::istringstream(parts[1]) >> ref.k[0] >> ref.k[1] >> ref.k[2];
+    int atoms = 0, m = 0;
+    const int n = Quendal_Test::Read_Operators(in, ref);
+    in >> word >> atoms >> word >> m;
+    std::vector<int> count(static_cast<std::size_t>(m));
+    for (int j = 0; j < m; ++j) {
+      in >> count[static_cast<std::size_t>(j)];
+      std::vector<Quendal_Test::Cx> chi(static_cast<std::size_t>(n));
+      for (auto& z : chi) {
+        double re = 0, im = 0;
+        in >> re >> im;
+        z = {re, im};
+      }
+      ref.chars.push_back(chi);
+    }
+    ++cases;
+    SCOPED_TRACE(head);
+    Write("c.smb", {"TITLE whole orbit", "SPGR " + parts[0], "KVEC " + parts[1], "BASIR " + parts[3],
+                    "ATOM A A " + parts[2]});
+    ASSERT_EQ(Run("c"), 0);
+    const auto qdl = Lines("c.qdl");
+    Listed_Irreps listed;
+    std::string why;
+    ASSERT_TRUE(Read_Listed_Irreps(qdl, listed, why)) << why;
+    std::vector<std::size_t> irrep_of;
+    ASSERT_TRUE(Quendal_Test::Match_Characters(ref, listed.rot, listed.tr, listed.chars, 2e-4, irrep_of, why))
+        << why;
+    // "-> GAMMA(Magnetic):   3 Irep_k( 1) + 1 Irep_k( 3)", one line a site.
+    std::vector<int> held(static_cast<std::size_t>(m), 0);
+    int sites = 0, listed_atoms = 0;
+    for (const std::string& l : qdl) {
+      if (l.rfind(" -> A", 0) == 0 && l.find("_") != std::string::npos) ++listed_atoms;
+      const auto at = l.find(parts[3] == "AXIAL" ? "GAMMA(Magnetic):" : "GAMMA(Mechanic):");
+      if (at == std::string::npos) continue;
+      ++sites;
+      std::istringstream terms(l.substr(at + 16));
+      for (std::string term; std::getline(terms, term, '+');) {
+        int times = 0, j = 0;
+        ASSERT_EQ(std::sscanf(term.c_str(), " %d Irep_k( %d)", &times, &j), 2) << l;
+        ASSERT_GE(j, 1) << l;
+        ASSERT_LE(j, m) << l;
+        const std::size_t r = irrep_of[static_cast<std::size_t>(j - 1)];
+        held[r] += times * static_cast<int>(std::lround(ref.chars[r][0].real()));
+      }
+    }
+    EXPECT_EQ(listed_atoms, atoms);
+    EXPECT_GE(sites, 1);
+    EXPECT_EQ(held, count);
+  }
+  EXPECT_EQ(cases, 9);
 }
 
 TEST_F(Quendal_Run, Read_Path_Builds_The_Group_As_The_Computed_Path) {
@@ -432,17 +521,20 @@ TEST_F(Quendal_Run, Sites_That_Stop_Or_Overflow) {
   EXPECT_TRUE(Has(Lines("m.qdl"), missing));
   EXPECT_FALSE(Has(Lines("m.qdl"), "GAMMA(Magnetic)"));
 
-  // An orbit split into more sub-orbits than a one-digit suffix names.
+  // An orbit split into more sub-orbits than a one-digit suffix names:
+  // every sub-orbit is a site, from the tenth on with two digits.
   Write("o.smb", {"SPGR P -1", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3", "ATOM B B 0 0 0"});
   EXPECT_EQ(Run("o"), 0);
   const auto o = Lines("o.qdl");
   EXPECT_TRUE(Has(o, "   -> The atom site: A     is split in  2 orbits"));
-  Write("p.smb", {"SPGR P m -3 m", "KVEC 0.1 0.2 0.3", "ATOM A A 0.1 0.2 0.3"});
+  Write("p.smb", {"SPGR P m -3 m", "KVEC 0.1 0.2 0.3", "ATOM Abcde A 0.1 0.2 0.3"});
   EXPECT_EQ(Run("p"), 0);
   const auto p = Lines("p.qdl");
-  EXPECT_TRUE(Has(p, "   -> The atom site: A     is split in 48 orbits"));
-  EXPECT_TRUE(Has(p, " => Warning! the atom site A is split in more than 9 orbits: only the first 9 are analysed"));
-  EXPECT_TRUE(Has(p, " => No. of sites:    9"));
+  EXPECT_TRUE(Has(p, "   -> The atom site: Abcde is split in 48 orbits"));
+  EXPECT_TRUE(Has(p, " => No. of sites:   48"));
+  for (const std::string name : {"Abcde_1 ", "Abcd9_1 ", "Abc10_1 ", "Abc48_1 "})
+    EXPECT_TRUE(Has(p, " -> " + name + ":")) << name;
+  EXPECT_FALSE(Has(Terminal(), "Warning"));
 
   // More sites than the table holds, from ATOM lines and from SUBL blocks.
   for (const bool subl : {false, true}) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,67 @@ struct Scale_Model {
   }
 };
 
+// The job types whose satellites depend on the propagation vector only
+// through their real indices H + k (and (sin(theta)/lambda)^2 there).
+bool Vector_Through_Indices(const Data_Model::Phase_Record& ph, bool flipping) {
+  switch (std::abs(ph.JBT)) {
+    case Job::Magnetic:
+    case Job::Rigid_Body:
+      return true;
+    case Job::Nuclear_Magnetic:
+      return !flipping;
+    default:
+      return false;
+  }
+}
+
+// The slopes of |F|^2 of satellite S (propagation vector kv) by the
+// refined components of kv: the real indices are H + k, so
+// d|F|^2/dk_e = d|F|^2/dh_e, taken by central differences of the structure
+// factor at h +- 1e-3 along e, as the powder patterns take theirs.  Taken
+// before the reflection's own structure factor, whose sums and magnetic
+// share are the ones left; the services' derivatives of the shifted
+// reflections go to a scratch vector, and they write no domain record.
+struct Vector_Slopes {
+  std::array<float, 3> d{};
+  bool any = false;
+};
+
+Vector_Slopes Slopes_By_Vector(const Pattern_Calculation& c, int S, int phase, const std::array<int, 3>& hkl_int,
+                               const Real3& hkl, Structure_Factors::Sf_Workspace& work, Extinction_Warning& warning) {
+  Vector_Slopes out;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
+  const int kv = c.arrays.IHKL(S, c.p);
+  if (kv < 1 || kv > Data_Model::N_EQ) return out;
+  std::vector<float> scratch(c.deriv.size(), 0.0f);
+  const Pattern_Calculation own = Data_Model::With_Own_Outputs(c, scratch, c.vx, c.rjac, c.objects);
+  constexpr float Step = 1.0e-3f;
+  for (int e = 1; e <= 3; ++e) {
+    const int number = ph.Kvec_Numbers(kv, e);
+    if (number < 1 || static_cast<std::size_t>(number) > c.deriv.size()) continue;
+    out.any = true;
+    float f[2] = {0.0f, 0.0f};
+    for (int side = 0; side < 2; ++side) {
+      Real3 h = hkl;
+      h[static_cast<std::size_t>(e - 1)] += side == 0 ? Step : -Step;
+      if (!Internal::Sf_Of_Job(own, S, phase, hkl_int, h, Internal::Stl2(pp, h), f[side], work, warning, false))
+        f[side] = 0.0f;
+    }
+    out.d[static_cast<std::size_t>(e - 1)] = (f[0] - f[1]) / (2.0f * Step);
+  }
+  return out;
+}
+
+void Add_Vector_Derivatives(const Pattern_Calculation& c, int S, int phase, const Vector_Slopes& slopes,
+                            std::span<float> deriv) {
+  if (!slopes.any) return;
+  const Data_Model::Phase_Record& ph = c.phases[phase];
+  const int kv = c.arrays.IHKL(S, c.p);
+  for (int e = 1; e <= 3; ++e)
+    Add_Number(deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e) * slopes.d[static_cast<std::size_t>(e - 1)]);
+}
+
 Scale_Model Make_Scale_Model(const Pattern_Calculation& c, int phase, bool twins) {
   Scale_Model m{.pp = c.phase_patterns[phase]};
   if (!twins) return m;
@@ -153,6 +215,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     const Scale_Model scales = Make_Scale_Model(c, phase, twins);
     const bool flipping_data = pp.itypd == 2;
     const bool flipping = std::abs(ph.JBT) == Job::Nuclear_Magnetic && flipping_data;
+    const bool vector_derivatives = npar > 0 && Vector_Through_Indices(ph, flipping_data);
     const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
                           pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
     const float x_half = pp.Phase_Values[Slot::Lambda_Half];
@@ -178,8 +241,11 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
       bool contributes = true;
       if (icod != 0) {
         float f2 = 0.0f;
+        const Vector_Slopes k_slopes =
+            vector_derivatives ? Slopes_By_Vector(c, S, phase, hkl_int, hkl, work, warning) : Vector_Slopes{};
         if (!Sxtal_Sf_Dispatch(c, S, phase, hkl_int, hkl, s2, f2, work, warning)) f2 = 0.0f;
         A.FF(S, p) = f2;
+        Add_Vector_Derivatives(c, S, phase, k_slopes, deriv);
         if (flipping) {
           A.CORR(S, p) = 1.0f;
           u = 1.0f;
@@ -287,6 +353,14 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
                        const std::array<int, 3>& hkl_int, const Real3& hkl, float s2,
                        float& result, Structure_Factors::Sf_Workspace& work,
                        Extinction_Warning& warning) {
+  return Internal::Sf_Of_Job(c, slot, phase, hkl_int, hkl, s2, result, work, warning, true);
+}
+
+namespace Internal {
+
+bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::array<int, 3>& hkl_int,
+               const Real3& hkl, float s2, float& result, Structure_Factors::Sf_Workspace& work,
+               Extinction_Warning& warning, bool domain_record) {
   using Internal::Share_Kind;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const int offset = Atom_Offset(c, phase);
@@ -296,7 +370,7 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
   float f2 = 0.0f;
   Internal::Domain_Terms terms;
   const auto record = [&](float magnetic) {
-    Write_Domain_Record(c, phase, hkl, magnetic, terms);
+    if (domain_record) Write_Domain_Record(c, phase, hkl, magnetic, terms);
     return magnetic;
   };
   switch (ph.JBT) {
@@ -378,6 +452,8 @@ bool Sxtal_Sf_Dispatch(const Pattern_Calculation& c, int slot, int phase,
       return false;
   }
 }
+
+}  // namespace Internal
 
 std::string Check_Intensity_Codes(const Pattern_Calculation& c) {
   const Data_Model::Dynamic_Arrays& A = c.arrays;

@@ -186,4 +186,10 @@ void Write_Mode1(int pattern, const Sxtal_Agreement& r, const Data_Model::Phase_
 // hkl option is 10.
 inline constexpr int Domain_File_Unit = 30;
 
+// Sxtal_Sf_Dispatch, the domain file's record written only when asked (the
+// reflection at shifted indices of the derivatives by k writes none).
+bool Sf_Of_Job(const Data_Model::Pattern_Calculation& c, int slot, int phase, const std::array<int, 3>& hkl_int,
+               const Real3& hkl, float s2, float& result, Structure_Factors::Sf_Workspace& work,
+               Extinction_Warning& warning, bool domain_record);
+
 }  // namespace Sxtal_Intensities::Internal

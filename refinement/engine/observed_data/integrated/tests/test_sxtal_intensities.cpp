@@ -1059,6 +1059,71 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
   }
 }
 
+// The propagation vector refined: its components' derivatives of the
+// satellites' intensities (through H + k in the structure factor, the form
+// factor and the direction of the scattering vector) against central
+// differences of the calculated values, for the job types whose satellites
+// are the moments alone, with a code of -1 on one component; the moment's
+// derivative stays the structure factor's at H + k.
+TEST_F(Sxtal_Test, SatelliteDerivativesByThePropagationVectorAgreeWithCentralDifferences) {
+  struct Case {
+    const char* name;
+    int jbt;
+    bool k_not_equivalent;
+  };
+  const Case cases[] = {{"moments (job 1)", 1, false},
+                        {"job -1", -1, false},
+                        {"nuclear and moments (job 10)", 10, false},
+                        {"k unlike -k", 1, true}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Build_Magnetic();
+    Phase(1).JBT = cs.jbt;
+    Phase(1).K_Not_Equiv = cs.k_not_equivalent;
+    const int moment = Engine_Test::Refine_Atom(1, 6);
+    const std::array<int, 3> numbers = {Engine_Test::Refine_Vector(1, 1, 1), Engine_Test::Refine_Vector(1, 1, 2, -1.0f),
+                                        Engine_Test::Refine_Vector(1, 1, 3)};
+    Phase(1).Kvec_Values(1, 2) = 0.04f;
+    Phase(1).Kvec_Values(1, 3) = -0.03f;
+    Add_Satellite(1, 0, 0);
+    Add_Satellite(0, 1, 1);
+    Add_Satellite(2, 1, -1);
+    const auto obs = Observations();
+    ASSERT_EQ(obs.size(), 3u);
+    for (std::size_t i = 0; i < obs.size(); ++i) {
+      for (int e = 1; e <= 3; ++e) {
+        float& v = Phase(1).Kvec_Values(1, e);
+        const float code = Phase(1).Kvec_Codes(1, e);
+        const float step = 1e-3f;
+        const auto G = [&](float by) {
+          v += code * by;
+          const double g = G_Of(i);
+          v -= code * by;
+          return g;
+        };
+        const double fd = (G(step) - G(-step)) / (2.0 * step);
+        const float got = obs[i].d[static_cast<std::size_t>(numbers[static_cast<std::size_t>(e - 1)] - 1)];
+        // Single-precision structure factors (relative rounding ~1e-7 to
+        // 1e-6) over steps of 1e-3 resolve a few 1e-4 G, here and in the
+        // engine.
+        EXPECT_NEAR(got, fd, 3e-3 * std::abs(fd) + 5e-4 * obs[i].G) << "reflection " << i << ", component " << e;
+        EXPECT_GT(std::abs(fd), 1e-3 * obs[i].G) << "reflection " << i << ", component " << e;
+      }
+      // The moment's derivative is the structure factor's at H + k.
+      const double step = 1e-3;
+      float& m = Atom(1).Atom_Values[6];
+      m += static_cast<float>(step);
+      const double up = G_Of(i);
+      m -= static_cast<float>(2 * step);
+      const double down = G_Of(i);
+      m += static_cast<float>(step);
+      EXPECT_NEAR(obs[i].d[static_cast<std::size_t>(moment - 1)], (up - down) / (2 * step),
+                  3e-3 * std::abs(up - down) / (2 * step) + 2e-5 * obs[i].G)
+          << "reflection " << i;
+    }
+  }
+}
+
 // Rigid-body phases of job type 4 give single-crystal intensities, their
 // satellites too (whole runs in the rigid-body tests); job type -4, which
 // the dispatch does not serve, is refused with a message, never taken as
