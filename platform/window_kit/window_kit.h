@@ -449,6 +449,10 @@ struct Grid_Column {
   std::vector<std::string> items{};
   bool enabled = true;
   int width = 0;  // pixels; 0: as the title needs
+  // Integer and real cells: what is typed beyond these is taken as the
+  // nearer bound.
+  double minimum = -1.0e30;
+  double maximum = 1.0e30;
 };
 
 struct Field {

@@ -2439,6 +2439,51 @@ TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
   EXPECT_EQ(dm::Phase(1).N_vector_modes, 3);
 }
 
+// Integer cells keep to the ranges of their columns as they are typed:
+// the species of a bond-valence phase (20 in a structure phase, 16 in a
+// phase of modes), the scene option of a mode amplitude and the numbers of
+// a displacement vector.
+TEST_F(Zintor_Phase_Kinds, IntegerCellsKeepToTheirRanges) {
+  struct Case {
+    const char* fixture;
+    int dialog;
+    std::function<void()> run;
+    int grid, row, column;
+    long long typed;
+    std::function<int()> stored;
+    int expected;
+  };
+  const auto bond_valence = [](int phase) {
+    dm::Phase(phase).Jdi = 3;
+    dm::Phase(phase).BVS_Flag = "BVS";
+  };
+  const std::vector<Case> cases = {
+      {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
+       Atoms_Grid, 1, 14, 25, [] { return dm::Atom(1).Spc; }, 20},
+      {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
+       Atoms_Grid, 2, 14, -4, [] { return dm::Atom(2).Spc; }, 0},
+      {"modes_rigid", Dialogs::Mode_Atoms_Dialog,
+       [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, Atoms_Grid, 1, 14, 25,
+       [] { return dm::Atom(1).Spc; }, 16},
+      {"modes_rigid", Dialogs::Mode_Atoms_Dialog, [] { Dialogs::Dialog_Mode_Atoms(1); }, 1066, 1,
+       4, 7, [] { return dm::Phase(1).Amplitude_Flags[1]; }, 2},
+      {"magnetic_layouts", Dialogs::Displacement_Atoms_Dialog,
+       [] { Dialogs::Dialog_Displacement_Atoms(4); }, 1368, 2, 15, 250,
+       [] { return dm::Atom(7).K_Line_Mag[2]; }, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + ", column " + std::to_string(c.column) + ", typed " +
+                 std::to_string(c.typed));
+    ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .cells = {{c.grid, c.row, c.column, c.typed}}});
+    c.run();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    EXPECT_EQ(c.stored(), c.expected);
+  }
+}
+
 // Form factors and displacement vectors: vector k of an atom is slots
 // 19 + 7 (k - 1) on; seven vectors are refused.
 TEST_F(Zintor_Phase_Kinds, FormFactorAndDisplacementAtoms) {
