@@ -211,6 +211,29 @@ TEST_F(Zintor_Test, TheSettingsFileInHomeWithItsExactLines) {
   EXPECT_EQ(Editor().tools[1].command_line, "xterm");
 }
 
+// On Unix the browser the settings name shows the help pages: the manual
+// and a dialog's topic reach it as its last word, and the program goes on
+// without waiting for it.
+TEST_F(Zintor_Test, TheBrowserOfTheSettingsShowsTheHelpPages) {
+  Engine_Test::Env_Setting install{"KESTRANO", scratch.Path().string()};
+  fs::create_directories("zintor_htman");
+  for (const char* page : {"index.htm", "dialog_general.htm"})
+    Engine_Test::Write_Text_File(std::string("zintor_htman/") + page, "<html></html>\n");
+  fs::create_directory("shown pages");
+  fs::create_directories(".qvx");
+  Engine_Test::Write_Text_File(".qvx/zintor.set",
+                               "! Browser for Linux version\n  Browser = cp -t \"shown pages\"\n");
+  Write_Cw_Single();
+  seam::Script_Menu_Command(40020);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = wk::Cancel_Button});
+  seam::Script_Button(Main_Dialog, 1002);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_TRUE(Test_Wait::For_File("shown pages/index.htm"));
+  EXPECT_TRUE(Test_Wait::For_File("shown pages/dialog_general.htm"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
 // Three tools A, B, C: the numbers 40043, 40145, 40146, the menu in the
 // order A, C, B; a tool starts by its words, a missing one is named.
 TEST_F(Zintor_Test, UserToolsInTheMenuAndTheirStart) {

@@ -1116,6 +1116,76 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
 }
 
+// The simulated-annealing options as they open and as OK stores them:
+// the algorithm's entry and its label, the seed stored only when typed,
+// the interchange by its box, a switch count set to 0 keeping the stored
+// switches, the ranges of the best solutions and of the seed.
+TEST_F(Zintor_Dialogs, SimulatedAnnealingOptions) {
+  constexpr int D = Dialogs::SA_Options_Dialog;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  dm::Global_Control& g = dm::Global();
+  g.NAlgor = 2;
+  g.InitConf = 0;
+  g.Seed_Random = 0;
+  g.ISwap = 5;
+  g.Var_Real_Imag = 3;
+  g.RealImag_Switch_List[1] = 1, g.RealImag_Switch_List[2] = 0, g.RealImag_Switch_List[3] = 1;
+  struct Seen {
+    std::string label;
+    int algorithm = 0, initial = 0, seed = -1, swap = 0, rows = 0;
+    bool swap_on = false, grid_on = false;
+    std::string switches;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&] {
+    Seen v{.label = wk::Field_Text(D, 1009),
+           .algorithm = wk::Field_Choice(D, 1220),
+           .initial = wk::Field_Choice(D, 1223),
+           .seed = static_cast<int>(wk::Field_Integer(D, 1029)),
+           .swap = static_cast<int>(wk::Field_Integer(D, 1229)),
+           .rows = wk::Grid_Rows(D, 1231),
+           .swap_on = wk::Field_Enabled(D, 1229),
+           .grid_on = wk::Field_Enabled(D, 1231)};
+    for (int r = 1; r <= v.rows; ++r)
+      v.switches += wk::Grid_Row_Label(D, 1231, r) + (wk::Cell_Checked(D, 1231, r, 1) ? "+" : "-");
+    seen.push_back(v);
+  };
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1220, 2LL}, {1228, false}, {1230, 0LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = look});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .entries = {{1217, 0LL}, {1029, 2000000LL}}, .look = look});
+  Dialogs::Dialog_SA_Options();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].label, "Percentage of accepted configurations for convergence:");
+  EXPECT_EQ(seen[0].algorithm, 1);
+  EXPECT_EQ(seen[0].initial, 2);
+  EXPECT_EQ(seen[0].seed, 0);
+  EXPECT_TRUE(seen[0].swap_on);
+  EXPECT_EQ(seen[0].swap, 5);
+  EXPECT_TRUE(seen[0].grid_on);
+  EXPECT_EQ(seen[0].switches, "Coefficient #1+Coefficient #2-Coefficient #3+");
+  EXPECT_EQ(seen[1].label, "Lowest admissible average step for convergence:");
+  EXPECT_FALSE(seen[1].swap_on);
+  EXPECT_FALSE(seen[1].grid_on);
+  EXPECT_EQ(g.NAlgor, 0);
+  EXPECT_EQ(g.InitConf, 0);
+  EXPECT_EQ(g.ISwap, 0);
+  EXPECT_EQ(g.Var_Real_Imag, 3);
+  EXPECT_EQ(g.RealImag_Switch_List[3], 1);
+  EXPECT_EQ(g.Nsolu, 1);
+  EXPECT_EQ(g.Seed_Random, 1000000);
+
+  // Unchanged, a seed of 0 stays 0.
+  g.Seed_Random = 0;
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_SA_Options();
+  EXPECT_EQ(g.Seed_Random, 0);
+}
+
 // The grids of one row title it: "Coefficients" in most, "Coefficient"
 // for the single mixing term, "Parameters" for the shift axis, and the
 // layouts' own "Coefficents" in three places.
