@@ -587,8 +587,17 @@ TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
       entries.push_back({1050, 2LL});
       entries.push_back({1370, std::string(c.irf)});
     }
-    seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .entries = entries});
+    bool highlighted = false, count_on = true;
+    seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog,
+                               .entries = entries,
+                               .look = [&] {
+                                 highlighted = wk::Field_Colour(Simple_Calculation_Dialog, 1390) ==
+                                               wk::Yellow;
+                                 count_on = wk::Field_Enabled(Simple_Calculation_Dialog, 1390);
+                               }});
     Simple_Calculation_Template();
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(count_on);
     EXPECT_EQ(seam::Unanswered_Count(), 0);
     ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
     const dm::Pattern_Record& p = dm::Pattern(1);
