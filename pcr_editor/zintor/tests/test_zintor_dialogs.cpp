@@ -885,8 +885,15 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
 
   seam::Clear_Records();
   const int jtyp = dm::Phase_Pattern(1, 3).Jtyp;
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}});
+  std::string tabs;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}, .look = [&] {
+                               for (int p = 1; p <= 7; ++p)
+                                 tabs += wk::Dialog_Page_Enabled(D, p) ? "+" : "-";
+                             }});
   Dialogs::Dialog_Pattern_Contribution(1);
+  // The tabs of the patterns the model has.
+  EXPECT_EQ(tabs, std::string(static_cast<std::size_t>(dm::Global().NPATT), '+') +
+                      std::string(static_cast<std::size_t>(7 - dm::Global().NPATT), '-'));
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
   EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
