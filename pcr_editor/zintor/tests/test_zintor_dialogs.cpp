@@ -860,6 +860,32 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
   EXPECT_EQ(dm::Phase(4).Nsym, 3);
 }
 
+// The pages the symmetry mode uses, as it opens and as the list changes:
+// user operators the operators and the matrices, basis functions of a
+// Jbt 1 phase the operators and the representations, the symbol alone the
+// operators.
+TEST_F(Zintor_Dialogs, TheSymmetryPagesFollowTheMode) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<std::string> seen;
+  const auto look = [&] {
+    std::string t;
+    for (int p = 1; p <= 3; ++p) t += wk::Dialog_Page_Enabled(D, p) ? "+" : "-";
+    seen.push_back(t);
+  };
+  for (const long long position : {3LL, 1LL, 2LL})
+    seam::Queue_Dialog_Answer({.dialog = D,
+                               .entries = {{1236, position}},
+                               .button = Dialogs::Help_Button,
+                               .look = look});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Symmetry(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seen, (std::vector<std::string>{"++-", "+-+", "+--", "++-"}));
+}
+
 // The contribution pages of a phase in three patterns: a new peak shape on
 // page 1, the Ikeda-Carpenter entry (no Npr of its own) on page 2, saved
 // and read back with nothing else changed; an unticked page stores only
