@@ -5,6 +5,7 @@
 // them.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -465,8 +466,22 @@ std::vector<std::string> Strain_Names(int model) {
   return Control_File::Coefficient_Names(Control_File::Strain_Term_Lines(model, false));
 }
 
+// The harmonics in the order the refinement holds them (its listing of
+// the size model names them so): the writer's comment lines order the
+// monoclinic class otherwise and misspell the tetragonal Y64-, so they
+// cannot name the dialog's columns.
 std::vector<std::string> Harmonic_Names(int model) {
-  return Control_File::Coefficient_Names(Control_File::Size_Harmonic_Lines(model));
+  static const std::map<int, std::vector<std::string>> names = {
+      {22, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
+      {15, {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"}},
+      {16, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
+      {17, {"K00", "K41", "K61", "K62", "K81"}},
+      {18, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
+      {19, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
+      {20, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
+      {21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}}};
+  const auto n = names.find(model);
+  return n == names.end() ? std::vector<std::string>{} : n->second;
 }
 
 void Dialog_Microstructure(int phase, int pattern) {

@@ -1874,16 +1874,63 @@ TEST_F(Zintor_Dialogs, CoefficientNamesAreTheWritersOwn) {
             (std::vector<std::string>{"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}));
   dm::Phase(1).Str = 0;
   dm::Phase(1).Strain_Model = 0;
+  // The harmonics are named as the refinement holds them: the writer's
+  // comment lines agree but for the monoclinic class (another order) and
+  // the tetragonal one (its "Y64-+").
   for (int model = 15; model <= 22; ++model) {
     dm::Phase(1).Size_Model = model;
     const std::vector<std::string> names = Dialogs::Harmonic_Names(model);
     EXPECT_FALSE(names.empty()) << model;
-    EXPECT_EQ(names, Written_Names(Model_Text(), {"Y00", "K00", "Y42-", "Y66+", "Y64+"})) << model;
+    std::vector<std::string> written =
+        Written_Names(Model_Text(), {"Y00", "K00", "Y42-", "Y66+", "Y64+"});
+    if (model == 15 || model == 21) {
+      EXPECT_NE(names, written) << model;
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << model;
+      EXPECT_EQ(names.size(), written.size()) << model;
+    } else {
+      EXPECT_EQ(names, written) << model;
+    }
   }
   EXPECT_EQ(Dialogs::Harmonic_Names(17), (std::vector<std::string>{"K00", "K41", "K61", "K62", "K81"}));
 }
 
 constexpr int Micro_D = Dialogs::Microstructure_Dialog;
+
+// The coefficient names of every Laue class of the quartic strain form and
+// of the size harmonics, in the order the coefficients are held.
+TEST_F(Zintor_Dialogs, CoefficientNamesOfEachLaueClass) {
+  using Names = std::vector<std::string>;
+  const Names triclinic = {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121",
+                           "S_112", "S_310", "S_301", "S_130", "S_103", "S_013", "S_031"};
+  const Names tetragonal = {"S_400", "S_004", "S_220", "S_202"};
+  const Names rhombohedral = {"S_400", "S_004", "S_112", "S_211"};
+  const Names hexagonal = {"S_400", "S_004", "S_112"};
+  const Names cubic = {"S_400", "S_220"};
+  const std::vector<std::pair<int, Names>> strain = {
+      {1, triclinic},
+      {2, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_121", "S_301", "S_103"}},
+      {-2, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_112", "S_310", "S_130"}},
+      {3, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}},
+      {4, tetragonal}, {5, tetragonal}, {6, rhombohedral}, {7, rhombohedral},
+      {8, hexagonal}, {9, hexagonal}, {10, hexagonal}, {11, hexagonal}, {12, hexagonal},
+      {13, cubic}, {14, cubic}};
+  const std::vector<std::pair<int, Names>> size = {
+      {22, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
+      {15, {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"}},
+      {16, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
+      {17, {"K00", "K41", "K61", "K62", "K81"}},
+      {18, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
+      {19, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
+      {20, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
+      {21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}}};
+  for (const auto& [model, names] : strain) EXPECT_EQ(Dialogs::Strain_Names(model), names) << model;
+  for (const auto& [model, names] : size) EXPECT_EQ(Dialogs::Harmonic_Names(model), names) << model;
+  std::vector<std::string> texts;
+  for (const Dialogs::Laue_Model& m : Dialogs::Strain_Classes()) texts.push_back(m.text);
+  EXPECT_EQ(texts, (Names{"-1", "1 2/m 1", "1 1 2/m", "mmm", "4/m", "4/mmm", "-3R", "-3mR", "-3",
+                          "-3m1", "-31m", "6/m", "6/mmm", "m3", "m3m"}));
+}
+
 
 // The quartic strain form of class mmm chosen, its first coefficient typed
 // and refined: saved and read back with nothing else changed.
