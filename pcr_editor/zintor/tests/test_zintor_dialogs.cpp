@@ -1433,6 +1433,40 @@ TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
   EXPECT_EQ(Ties(), ties);
 }
 
+// Opening applies the phases' symmetry to the codewords before it numbers
+// them: x of Na at the origin of F m -3 m, ticked (1.0), is fixed by its
+// site even when the dialog is cancelled; a phase whose vectors come with
+// their opposites keeps the four it holds, after the opening and after OK.
+TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
+  dm::Atom(1).Atom_Codes[1] = 1.0f;
+  dm::Phase_Record& ph = dm::Phase(1);
+  ph.Nvk = 4;
+  ph.Nvk_Pair_Flag = "Y";
+  for (int c = 1; c <= 3; ++c) {
+    ph.Kvec_Values(1, c) = c == 1 ? 0.5f : 0.0f, ph.Kvec_Values(2, c) = c == 2 ? 0.25f : 0.0f;
+    ph.Kvec_Values(3, c) = -ph.Kvec_Values(1, c), ph.Kvec_Values(4, c) = -ph.Kvec_Values(2, c);
+  }
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
+  EXPECT_EQ(ph.Nvk, 4);
+  EXPECT_FLOAT_EQ(ph.Kvec_Values(4, 2), -0.25f);
+  // OK after an edit renumbers the same way.
+  const int n = Dialogs::Split_Code(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale]).number;
+  ASSERT_GT(n, 0);
+  dm::Atom(1).Atom_Codes[1] = 1.0f;
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog,
+                             .entries = {{1447, 1LL}},
+                             .button = 1453});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Parameter_Choice_Dialog, .entries = {{1444, 1.0}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
+  EXPECT_EQ(ph.Nvk, 4);
+}
+
 // A relation made by New for a codeword 71.0 and given a member with the
 // factor 0.5 by Add keeps the parent at 71.0 and gives the member 70.5.
 TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
@@ -1458,31 +1492,33 @@ TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
 
 // Deleting the only member of a relation removes the relation and frees
 // the member (1.0, numbered anew at OK); Cancel keeps the edits the
-// buttons made but numbers nothing.
+// buttons made but numbers nothing.  (B and Occ of Na: its coordinates at
+// the origin are fixed by the site.)
 TEST_F(Zintor_Constraints, DeletingTheOnlyMember) {
   const int n = Fresh_Number();
-  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
-  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  dm::Atom(1).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[5] = Dialogs::Make_Code(n, -0.5f);
   constexpr int D = Dialogs::Constraints_Dialog, Tree = 1448;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Tree, 2LL}}, .button = 1455});
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[2], 1.0f);
-  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[1]).factor, 1.0f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[5], 1.0f);
+  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).factor, 1.0f);
 }
 
 // Add to a relation of 50 members is refused; Delete and Add without a
 // selection are refused; a file without refined parameters opens no dialog.
 TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
-  // x of 26 atoms and y of 25 share one number: a relation of 50 members.
+  // B of 26 atoms and Occ of 25 share one number: a relation of 50
+  // members (values the site of an atom does not fix).
   ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 26));
   const int n = Fresh_Number();
   for (int a = 1; a <= 26; ++a) {
     dm::Atom(a).Atom_Label = "A" + std::to_string(a);
     dm::Atom(a).Typ = "O";
-    dm::Atom(a).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
-    if (a <= 25) dm::Atom(a).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+    dm::Atom(a).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
+    if (a <= 25) dm::Atom(a).Atom_Codes[5] = Dialogs::Make_Code(n, 1.0f);
   }
   constexpr int D = Dialogs::Constraints_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 1LL}}, .button = 1454});
