@@ -141,6 +141,7 @@ class Constraints {
     bool vectors = false;
     for (int h = 1; h <= dm::Global().NPHASE; ++h) vectors = vectors || dm::Phase(h).Nvk > 0;
     wk::Enable_Field(D, 1445, vectors);
+    wk::Enable_Dialog_Page(D, 4, vectors);
     for (std::size_t k = 0; k < pages_.size(); ++k)
       if (k != 3 || vectors) Fill_Tree(pages_[k]);
     Page_Entered(1);

@@ -1438,6 +1438,12 @@ TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
 // site even when the dialog is cancelled; a phase whose vectors come with
 // their opposites keeps the four it holds, after the opening and after OK.
 TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
+  // Without vectors in any phase their page is not usable.
+  std::vector<bool> vector_page;
+  const auto look = [&] { vector_page.push_back(wk::Dialog_Page_Enabled(Dialogs::Constraints_Dialog, 4)); };
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Constraints();
   dm::Atom(1).Atom_Codes[1] = 1.0f;
   dm::Phase_Record& ph = dm::Phase(1);
   ph.Nvk = 4;
@@ -1446,9 +1452,11 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
     ph.Kvec_Values(1, c) = c == 1 ? 0.5f : 0.0f, ph.Kvec_Values(2, c) = c == 2 ? 0.25f : 0.0f;
     ph.Kvec_Values(3, c) = -ph.Kvec_Values(1, c), ph.Kvec_Values(4, c) = -ph.Kvec_Values(2, c);
   }
-  seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button, .look = look});
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(vector_page, (std::vector<bool>{false, true}));
   EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
   EXPECT_EQ(ph.Nvk, 4);
   EXPECT_FLOAT_EQ(ph.Kvec_Values(4, 2), -0.25f);
