@@ -575,6 +575,10 @@ bool Field_Read_Only(int dialog, int field);
 // that is empty or holds no number reads as nullopt.
 void Set_Grid_Rows(int dialog, int field, int rows);
 int Grid_Rows(int dialog, int field);
+// The first `columns` of the grid's defined columns shown, the others
+// hidden (they keep their kinds and contents); the number shown.
+void Set_Grid_Columns(int dialog, int field, int columns);
+int Grid_Columns(int dialog, int field);
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
 std::string Grid_Row_Label(int dialog, int field, int row);
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);

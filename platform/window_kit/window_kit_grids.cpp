@@ -172,6 +172,20 @@ int Grid_Rows(int dialog, int field) {
   return grid ? grid->rowCount() : 0;
 }
 
+void Set_Grid_Columns(int dialog, int field, int columns) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid) return;
+  for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnHidden(c, c >= columns);
+}
+
+int Grid_Columns(int dialog, int field) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid) return 0;
+  int shown = 0;
+  while (shown < grid->columnCount() && !grid->isColumnHidden(shown)) ++shown;
+  return shown;
+}
+
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label) {
   Kit_Grid* grid = Find_Grid(dialog, field);
   if (!grid || row < 1 || row > grid->rowCount()) return;

@@ -184,6 +184,9 @@ class Microstructure {
     for (std::size_t e = 0; e < classes.size(); ++e)
       if (classes[e].model == model) wk::Set_Field_Choice(D, Strain_Class, static_cast<int>(e) + 1);
     strain_n_ = static_cast<int>(names.size());
+    // Twice the coefficients, at least 8: the pairs of the classes of
+    // fewer than 4 stay untitled and read-only.
+    wk::Set_Grid_Columns(D, Quartic_Grid, std::max(2 * strain_n_, 8));
     for (int k = 1; k <= 15; ++k)
       wk::Set_Grid_Column_Label(D, Quartic_Grid, 2 * k - 1, k <= strain_n_ ? names[k - 1] : " ");
     Open_Pairs(Quartic_Grid, strain_n_, 30);
@@ -198,6 +201,7 @@ class Microstructure {
         break;
       }
     harmonic_n_ = static_cast<int>(names.size());
+    wk::Set_Grid_Columns(D, Harmonic_Grid, 2 * harmonic_n_);
     for (int k = 1; k <= 9; ++k)
       wk::Set_Grid_Column_Label(D, Harmonic_Grid, 2 * k - 1, k <= harmonic_n_ ? names[k - 1] : " ");
     Open_Pairs(Harmonic_Grid, harmonic_n_, 18);

@@ -2002,6 +2002,43 @@ TEST_F(Zintor_Dialogs, MicrostructureQuarticStrain) {
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
+// The Laue-class grids as wide as their class: m3 of the quartic form 8
+// columns, S_400 and S_220 titled and the pair after them untitled and
+// read-only, -1 all 30; the harmonics of 2/m 18 columns, of m3 10.
+TEST_F(Zintor_Dialogs, LaueClassGridsAsWideAsTheirClass) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<std::string> seen;
+  const auto grid = [&](int g) {
+    return [&seen, g] {
+      std::string t = std::to_string(wk::Grid_Columns(Micro_D, g)) + ":";
+      for (const int c : {1, 3, 5})
+        t += wk::Grid_Column_Label(Micro_D, g, c) + (wk::Cell_Enabled(Micro_D, g, 1, c) ? "+" : "-") + "|";
+      seen.push_back(t);
+    };
+  };
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1413, 2LL}, {1310, 4LL}, {1392, 14LL}},
+                             .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1392, 1LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = grid(1402)});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1255, 4LL}, {1393, 2LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = grid(1402)});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1393, 4LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = grid(1391)});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = grid(1391)});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seen, (std::vector<std::string>{"8:S_400+|S_220+| -|", "30:S_400+|S_040+|S_004+|",
+                                            "18:Y00+|Y22++|Y22-+|", "10:K00+|K41+|K61+|"}));
+}
+
 // Size rules: one complete row is too few ("Incorrect number of rules",
 // the dialog stays), three give Size-Model -3.
 TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {

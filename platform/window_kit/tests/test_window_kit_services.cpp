@@ -147,6 +147,13 @@ TEST_F(Services_Test, GridCellsAreWrittenAndReadByTheirColumnsKinds) {
   EXPECT_EQ(wk::Cell_Text(170, 1182, 4, 1), "");
   EXPECT_EQ(wk::Cell_Real(170, 1182, 1, 9), std::nullopt);
   EXPECT_EQ(wk::Grid_Rows(170, 1181), 0);
+  // Fewer columns shown hide the last ones, which keep their cells.
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 8);
+  wk::Set_Grid_Columns(170, 1182, 3);
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 3);
+  EXPECT_EQ(wk::Cell_Integer(170, 1182, 1, 5), -42);
+  wk::Set_Grid_Columns(170, 1182, 8);
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 8);
   // Fewer rows drop the last ones only.
   wk::Set_Grid_Rows(170, 1182, 1);
   EXPECT_EQ(wk::Cell_Text(170, 1182, 1, 1), "12.500");
