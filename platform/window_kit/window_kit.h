@@ -476,7 +476,8 @@ struct Field {
   double step = 0.0;                   // integer and real fields: a spinner of this step
                                        //   (0: a plain field); track bars: the key step
   std::vector<Grid_Column> columns{};  // grids
-  bool fixed_pitch = false;            // text fields: in the fixed-pitch font (columns line up)
+  bool fixed_pitch = false;            // text fields and tree views: in the fixed-pitch font
+                                       //   (columns line up)
   bool across = false;                 // a radio group: its choices side by side, not one under another
 };
 

@@ -39,7 +39,9 @@ struct Page {
 wk::Dialog_Layout Constraints_Layout() {
   using K = wk::Field_Kind;
   auto tree = [](int id, int page) {
-    return wk::Field{.id = id, .kind = K::Tree_View, .row = 0, .column_span = 4, .page = page, .lines = 14};
+    // In the fixed-pitch font, so that the factors of the labels line up.
+    return wk::Field{.id = id, .kind = K::Tree_View, .row = 0, .column_span = 4, .page = page,
+                     .lines = 14, .fixed_pitch = true};
   };
   auto button = [](int id, const char* text, int row, int column) {
     return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column};

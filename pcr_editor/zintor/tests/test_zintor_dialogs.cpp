@@ -1440,7 +1440,12 @@ TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
 TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
   // Without vectors in any phase their page is not usable.
   std::vector<bool> vector_page;
-  const auto look = [&] { vector_page.push_back(wk::Dialog_Page_Enabled(Dialogs::Constraints_Dialog, 4)); };
+  bool fixed_pitch = true;
+  const auto look = [&] {
+    vector_page.push_back(wk::Dialog_Page_Enabled(Dialogs::Constraints_Dialog, 4));
+    for (const int tree : {1445, 1446, 1447, 1448})
+      fixed_pitch = fixed_pitch && seam::Field_Fixed_Pitch(Dialogs::Constraints_Dialog, tree);
+  };
   seam::Queue_Dialog_Answer(
       {.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button, .look = look});
   Dialogs::Dialog_Constraints();
@@ -1457,6 +1462,7 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(vector_page, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(fixed_pitch);
   EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
   EXPECT_EQ(ph.Nvk, 4);
   EXPECT_FLOAT_EQ(ph.Kvec_Values(4, 2), -0.25f);
