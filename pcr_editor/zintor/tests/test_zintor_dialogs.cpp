@@ -1467,8 +1467,8 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
   EXPECT_EQ(ph.Nvk, 4);
   EXPECT_FLOAT_EQ(ph.Kvec_Values(4, 2), -0.25f);
   // OK after an edit renumbers the same way.
-  const int n = Dialogs::Split_Code(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale]).number;
-  ASSERT_GT(n, 0);
+  const float scale = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale];
+  ASSERT_GT(Dialogs::Split_Code(scale).number, 0);
   dm::Atom(1).Atom_Codes[1] = 1.0f;
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog,
                              .entries = {{1447, 1LL}},
@@ -2018,7 +2018,8 @@ TEST_F(Zintor_Dialogs, LaueClassGridsAsWideAsTheirClass) {
     return [&seen, g] {
       std::string t = std::to_string(wk::Grid_Columns(Micro_D, g)) + ":";
       for (const int c : {1, 3, 5})
-        t += wk::Grid_Column_Label(Micro_D, g, c) + (wk::Cell_Enabled(Micro_D, g, 1, c) ? "+" : "-") + "|";
+        t += wk::Grid_Column_Label(Micro_D, g, c) +
+             (wk::Cell_Enabled(Micro_D, g, 1, c) ? "+" : "-") + "|";
       seen.push_back(t);
     };
   };

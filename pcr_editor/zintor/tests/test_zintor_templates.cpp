@@ -408,7 +408,9 @@ TEST_F(Zintor_Irf_Files, TheFormsPagesAndControlsFollowWhatIsChosen) {
   seam::Queue_Dialog_Answer({.dialog = D,
                              .entries = {{1499, 5LL}, {1488, 5LL}},
                              .button = 1105,
-                             .look = [&] { seen.push_back(on({1469, 1470, 1461, 1499, 1500, 1497})); }});
+                             .look = [&] {
+                               seen.push_back(on({1469, 1470, 1461, 1499, 1500, 1497}));
+                             }});
   seam::Queue_Dialog_Answer({.dialog = D,
                              .entries = {{1488, 4LL}, {1493, 3LL}},
                              .button = 1105,
