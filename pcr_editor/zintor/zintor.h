@@ -58,6 +58,9 @@ struct Editor_State {
   char separator = '/';
   std::string install_dir, help_dir, external_editor, browser, refinement_program,
       last_directory;
+  // The program that shows the help pages (the settings' browser, on
+  // Unix); blank: the window kit's own viewer.
+  std::string help_browser;
   int tool_count = 0;
   std::array<User_Tool, Max_User_Tools> tools{};
 };

@@ -280,13 +280,18 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Only the page of the kind is usable, and shown; no kind leaves the
+// pages as they are.
 void Show_Page_Of(int ireso) {
+  int page = 0;
   switch (Irf_Kind_Of(ireso)) {
-    case Irf_Kind::Constant_Wavelength: wk::Set_Dialog_Page(D, Cw_Page); break;
-    case Irf_Kind::Table: wk::Set_Dialog_Page(D, Table_Page); break;
-    case Irf_Kind::Time_Of_Flight: wk::Set_Dialog_Page(D, Tof_Page); break;
-    case Irf_Kind::None: break;
+    case Irf_Kind::Constant_Wavelength: page = Cw_Page; break;
+    case Irf_Kind::Table: page = Table_Page; break;
+    case Irf_Kind::Time_Of_Flight: page = Tof_Page; break;
+    case Irf_Kind::None: return;
   }
+  for (const int p : {Cw_Page, Tof_Page, Table_Page}) wk::Enable_Dialog_Page(D, p, p == page);
+  wk::Set_Dialog_Page(D, page);
 }
 
 void Set_Point_Rows(int n) {
@@ -464,7 +469,7 @@ void Irf_Template_Dialog() {
     wk::Enable_Field(D, c, false);
   wk::Set_Field_Integer(D, Ireso_Spin, 1);
   wk::Set_Field_Integer(D, Point_Spin, 0);
-  wk::Set_Dialog_Page(D, Cw_Page);
+  Show_Page_Of(1);
   for (;;) {
     const int button = wk::Run_Dialog(D, [](const wk::Message& m) {
       if (m.kind == wk::Message_Kind::Push_Button) return true;

@@ -413,6 +413,7 @@ void Zintor_Main(const std::vector<std::string>& arguments) {
   Build_User_Tools_Menu();
   Set_File_Menu_State(false);
   Set_Main_Buttons_State(false);
+  if (Editor().os_word == "UNIX") Editor().help_browser = Editor().browser;
   Load_Pcr();
   for (;;) {
     const wk::Message m = wk::Wait_Message();

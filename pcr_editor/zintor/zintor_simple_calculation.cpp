@@ -222,6 +222,8 @@ void Simple_Calculation_Template(std::optional<std::string_view> import_kind) {
   wk::Load_Dialog(Template_Layout());
   wk::Set_Field_Choice(D, Type_Group, Xray);
   wk::Set_Field_Choice(D, Resolution_Group, Default_Values);
+  // The operator count sizes its grid: highlighted as the count spinners.
+  wk::Set_Field_Colour(D, Operator_Spin, wk::Yellow);
   wk::Enable_Field(D, Operator_Spin, false);
   wk::Enable_Field(D, Operator_Grid, false);
   wk::Enable_Field(D, Irf_Name, false);

@@ -449,6 +449,10 @@ struct Grid_Column {
   std::vector<std::string> items{};
   bool enabled = true;
   int width = 0;  // pixels; 0: as the title needs
+  // Integer and real cells: what is typed beyond these is taken as the
+  // nearer bound.
+  double minimum = -1.0e30;
+  double maximum = 1.0e30;
 };
 
 struct Field {
@@ -472,7 +476,8 @@ struct Field {
   double step = 0.0;                   // integer and real fields: a spinner of this step
                                        //   (0: a plain field); track bars: the key step
   std::vector<Grid_Column> columns{};  // grids
-  bool fixed_pitch = false;            // text fields: in the fixed-pitch font (columns line up)
+  bool fixed_pitch = false;            // text fields and tree views: in the fixed-pitch font
+                                       //   (columns line up)
   bool across = false;                 // a radio group: its choices side by side, not one under another
 };
 
@@ -571,6 +576,10 @@ bool Field_Read_Only(int dialog, int field);
 // that is empty or holds no number reads as nullopt.
 void Set_Grid_Rows(int dialog, int field, int rows);
 int Grid_Rows(int dialog, int field);
+// The first `columns` of the grid's defined columns shown, the others
+// hidden (they keep their kinds and contents); the number shown.
+void Set_Grid_Columns(int dialog, int field, int columns);
+int Grid_Columns(int dialog, int field);
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
 std::string Grid_Row_Label(int dialog, int field, int row);
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);

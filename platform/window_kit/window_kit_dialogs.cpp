@@ -380,6 +380,7 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       break;
     case Field_Kind::Tree_View:
       w = Make_Tree(changed);
+      if (f.fixed_pitch) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
       break;
     case Field_Kind::Track_Bar: {
       auto* slider = new QSlider(Qt::Horizontal);

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "window_kit_internal.h"
@@ -55,13 +56,29 @@ class Kit_Grid : public QTableWidget {
     setItemDelegate(new Cell_Editor_Delegate(columns_, this));
     Set_Rows(std::max(0, field.lines));
     shown_rows_ = std::max(1, field.lines);
-    connect(this, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { changed_(item->row() + 1, item->column() + 1); });
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+      Keep_In_Range(item);
+      changed_(item->row() + 1, item->column() + 1);
+    });
   }
 
   const Grid_Column* Column(int column) const {
     if (column < 1 || column > static_cast<int>(columns_.size())) return nullptr;
     return &columns_[static_cast<std::size_t>(column - 1)];
+  }
+
+  // A number typed beyond its column's range becomes the nearer bound, as
+  // a spinner field keeps to its range.
+  void Keep_In_Range(QTableWidgetItem* item) {
+    const Grid_Column* c = Column(item->column() + 1);
+    if (!c || (c->kind != Cell_Kind::Integer && c->kind != Cell_Kind::Real)) return;
+    const bool integer = c->kind == Cell_Kind::Integer;
+    const std::optional<double> v = Parse_Number(item->text(), integer);
+    if (!v || (*v >= c->minimum && *v <= c->maximum)) return;
+    const double bound = std::clamp(*v, c->minimum, c->maximum);
+    QSignalBlocker block(this);
+    item->setText(integer ? QString::number(std::llround(bound))
+                          : To_Q(Number_Text(bound, c->decimals, false)));
   }
 
   // A grid of few lines asks for the height of those lines (with its
@@ -153,6 +170,20 @@ void Set_Grid_Rows(int dialog, int field, int rows) {
 int Grid_Rows(int dialog, int field) {
   Kit_Grid* grid = Find_Grid(dialog, field);
   return grid ? grid->rowCount() : 0;
+}
+
+void Set_Grid_Columns(int dialog, int field, int columns) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid) return;
+  for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnHidden(c, c >= columns);
+}
+
+int Grid_Columns(int dialog, int field) {
+  Kit_Grid* grid = Find_Grid(dialog, field);
+  if (!grid) return 0;
+  int shown = 0;
+  while (shown < grid->columnCount() && !grid->isColumnHidden(shown)) ++shown;
+  return shown;
 }
 
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label) {

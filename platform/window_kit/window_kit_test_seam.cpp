@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTableWidget>
+#include <QFontDatabase>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -836,6 +837,11 @@ int Field_Group(int dialog, int field) {
     }
   }
   return 0;
+}
+
+bool Field_Fixed_Pitch(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w && w->font() == QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
+#include "engine/run_setup/symmetry_setup.h"
 #include "engine/run_setup/parameter_names.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"
@@ -38,7 +39,9 @@ struct Page {
 wk::Dialog_Layout Constraints_Layout() {
   using K = wk::Field_Kind;
   auto tree = [](int id, int page) {
-    return wk::Field{.id = id, .kind = K::Tree_View, .row = 0, .column_span = 4, .page = page, .lines = 14};
+    // In the fixed-pitch font, so that the factors of the labels line up.
+    return wk::Field{.id = id, .kind = K::Tree_View, .row = 0, .column_span = 4, .page = page,
+                     .lines = 14, .fixed_pitch = true};
   };
   auto button = [](int id, const char* text, int row, int column) {
     return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column};
@@ -114,6 +117,17 @@ std::optional<std::pair<std::string, float>> Choose_Parameter(const std::vector<
   return chosen;
 }
 
+// The phases' symmetry applied to the codewords, which are then numbered
+// afresh.  The set-up adds the opposites of the vectors of a phase that
+// has them added and doubles their count: the count is halved first.
+void Renumber_Codewords() {
+  for (int h = 1; h <= dm::Global().NPHASE; ++h)
+    if (dm::Phase(h).Nvk_Pair_Flag == "Y") dm::Phase(h).Nvk /= 2;
+  Run_Setup::Phase_Symmetry_Setup();
+  Run_Setup::Decode_Codewords();
+  Run_Setup::Make_Codewords();
+}
+
 class Constraints {
  public:
   Constraints() {
@@ -129,6 +143,7 @@ class Constraints {
     bool vectors = false;
     for (int h = 1; h <= dm::Global().NPHASE; ++h) vectors = vectors || dm::Phase(h).Nvk > 0;
     wk::Enable_Field(D, 1445, vectors);
+    wk::Enable_Dialog_Page(D, 4, vectors);
     for (std::size_t k = 0; k < pages_.size(); ++k)
       if (k != 3 || vectors) Fill_Tree(pages_[k]);
     Page_Entered(1);
@@ -149,10 +164,7 @@ class Constraints {
           if (pressed == Add_Button_Id) Add(p);
           Page_Entered(page_);
         });
-    if (button == wk::OK_Button && changed_) {
-      Run_Setup::Decode_Codewords();
-      Run_Setup::Make_Codewords();
-    }
+    if (button == wk::OK_Button && changed_) Renumber_Codewords();
     wk::Unload_Dialog(D);
   }
 
@@ -321,10 +333,9 @@ class Constraints {
 }  // namespace
 
 void Dialog_Constraints() {
-  // The codewords numbered afresh and named, even when the dialog is then
-  // cancelled.
-  Run_Setup::Decode_Codewords();
-  Run_Setup::Make_Codewords();
+  // The codewords constrained by symmetry, numbered afresh and named, even
+  // when the dialog is then cancelled.
+  Renumber_Codewords();
   const int n = dm::Global().Maximum_Lcode;
   Control_File::Write_Parameter_Names(n);
   if (n < 1) {

@@ -183,6 +183,7 @@ void Dialog_Pattern_Contribution(int h) {
   const int npat = std::clamp(dm::Global().NPATT, 0, Pages);
   Load_Dialog_With_Help(Contribution_Layout(h));
   for (int p = npat + 1; p <= Pages; ++p) {
+    wk::Enable_Dialog_Page(D, p, false);
     wk::Enable_Field(D, Id(Contributes, p), false);
     wk::Enable_Field(D, Id(More_Box, p), false);
     Enable_Page(p, false);

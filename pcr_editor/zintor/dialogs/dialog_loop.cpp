@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "text_math/orbx_messages.h"
 #include "zintor/dialogs/dialogs.h"
@@ -71,6 +72,12 @@ void Show_Help_Topic(std::string_view topic) {
   std::string folder = Editor().help_dir;
   while (!folder.empty() && folder.back() == ' ') folder.pop_back();
   const std::string page = folder + std::string(topic);
+  if (!Editor().help_browser.empty()) {
+    std::vector<std::string> words = Command_Words(Editor().help_browser);
+    words.push_back(page);
+    Start_Command(words, false);
+    return;
+  }
   if (wk::Show_Help(page) == 0) ORBX_Messages::Show_Error_Box("The help page " + page + " cannot be shown");
 }
 

@@ -5,6 +5,7 @@
 // them.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,9 @@ class Microstructure {
     for (std::size_t e = 0; e < classes.size(); ++e)
       if (classes[e].model == model) wk::Set_Field_Choice(D, Strain_Class, static_cast<int>(e) + 1);
     strain_n_ = static_cast<int>(names.size());
+    // Twice the coefficients, at least 8: the pairs of the classes of
+    // fewer than 4 stay untitled and read-only.
+    wk::Set_Grid_Columns(D, Quartic_Grid, std::max(2 * strain_n_, 8));
     for (int k = 1; k <= 15; ++k)
       wk::Set_Grid_Column_Label(D, Quartic_Grid, 2 * k - 1, k <= strain_n_ ? names[k - 1] : " ");
     Open_Pairs(Quartic_Grid, strain_n_, 30);
@@ -197,6 +201,7 @@ class Microstructure {
         break;
       }
     harmonic_n_ = static_cast<int>(names.size());
+    wk::Set_Grid_Columns(D, Harmonic_Grid, 2 * harmonic_n_);
     for (int k = 1; k <= 9; ++k)
       wk::Set_Grid_Column_Label(D, Harmonic_Grid, 2 * k - 1, k <= harmonic_n_ ? names[k - 1] : " ");
     Open_Pairs(Harmonic_Grid, harmonic_n_, 18);
@@ -465,8 +470,22 @@ std::vector<std::string> Strain_Names(int model) {
   return Control_File::Coefficient_Names(Control_File::Strain_Term_Lines(model, false));
 }
 
+// The harmonics in the order the refinement holds them (its listing of
+// the size model names them so): the writer's comment lines order the
+// monoclinic class otherwise and misspell the tetragonal Y64-, so they
+// cannot name the dialog's columns.
 std::vector<std::string> Harmonic_Names(int model) {
-  return Control_File::Coefficient_Names(Control_File::Size_Harmonic_Lines(model));
+  static const std::map<int, std::vector<std::string>> names = {
+      {22, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
+      {15, {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"}},
+      {16, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
+      {17, {"K00", "K41", "K61", "K62", "K81"}},
+      {18, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
+      {19, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
+      {20, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
+      {21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}}};
+  const auto n = names.find(model);
+  return n == names.end() ? std::vector<std::string>{} : n->second;
 }
 
 void Dialog_Microstructure(int phase, int pattern) {

@@ -53,7 +53,10 @@ void Add_Mode_Fields(wk::Dialog_Layout& layout, int row) {
   std::vector<wk::Grid_Column> modes = {{.title = "Label Amplitude"},
                                         real6("Amplitude"),
                                         {.title = "", .kind = wk::Cell_Kind::Check_Box},
-                                        {.title = "VTL Output", .kind = wk::Cell_Kind::Integer}};
+                                        {.title = "VTL Output",
+                                         .kind = wk::Cell_Kind::Integer,
+                                         .minimum = 0,
+                                         .maximum = 2}};
   for (wk::Field f :
        {wk::Field{.id = 1079, .kind = K::Label, .text = "Symmetry Modes Information", .row = row},
         wk::Field{

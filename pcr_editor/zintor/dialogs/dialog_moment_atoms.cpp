@@ -62,8 +62,9 @@ wk::Dialog_Layout Layout(const Grids& g, int phase) {
   }
   std::vector<wk::Grid_Column> displacements =
       Value_Box_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
-  displacements.push_back({.title = "Dep", .kind = wk::Cell_Kind::Integer});
-  displacements.push_back({.title = "Dvek", .kind = wk::Cell_Kind::Integer});
+  for (const char* t : {"Dep", "Dvek"})
+    displacements.push_back(
+        {.title = t, .kind = wk::Cell_Kind::Integer, .minimum = 0, .maximum = 100});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
   wk::Dialog_Layout d{

@@ -56,7 +56,12 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
   atoms.push_back({.title = "Therm. Fact.",
                    .kind = wk::Cell_Kind::Choice,
                    .items = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
-  atoms.push_back({.title = "Species", .kind = wk::Cell_Kind::Integer});
+  // The species of a bond-valence phase: up to 20 in a structure phase, 16
+  // in a phase of symmetry modes.
+  atoms.push_back({.title = "Species",
+                   .kind = wk::Cell_Kind::Integer,
+                   .minimum = 0,
+                   .maximum = D == Mode_Atoms_Dialog ? 16.0 : 20.0});
   std::vector<wk::Grid_Column> aniso;
   const char* titles[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
   for (int k = 1; k <= 14; ++k) {
@@ -70,7 +75,10 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
       {.title = "Matrix"}};
   for (const char* j : {"j=1", "j=2", "j=3"})
     sash.push_back({.title = j, .kind = wk::Cell_Kind::Real, .decimals = 4});
-  sash.push_back({.title = "N. Coeff.", .kind = wk::Cell_Kind::Integer});
+  sash.push_back({.title = "N. Coeff.",
+                  .kind = wk::Cell_Kind::Integer,
+                  .minimum = 0,
+                  .maximum = dm::Max_SASH_Terms});
   sash.push_back({.title = "Indices"});
   for (int t = 1; t <= dm::Max_SASH_Terms; ++t)
     sash.push_back({.title = "#" + std::to_string(t), .kind = wk::Cell_Kind::Integer});

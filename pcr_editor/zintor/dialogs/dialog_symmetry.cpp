@@ -169,6 +169,16 @@ void Fill_Operators_Page(int h, int jbt, const Working& w) {
 void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
   const dm::Phase_Record& ph = dm::Phase(h);
   const int mode = std::abs(w.mode);
+  // The pages the mode uses: the operators always, the matrices for user
+  // operators and for basis functions outside a Jbt 1 phase, the
+  // representations for basis functions; a page left unusable gives way
+  // to the operators.
+  const bool matrices = mode == 1 || (mode == 2 && std::abs(jbt) != 1);
+  const bool irreps = w.mode == -2;
+  wk::Enable_Dialog_Page(D, Operators_Page, true);
+  wk::Enable_Dialog_Page(D, Matrices_Page, matrices);
+  wk::Enable_Dialog_Page(D, Irreps_Page, irreps);
+  if (!wk::Dialog_Page_Enabled(D, wk::Dialog_Page(D))) wk::Set_Dialog_Page(D, Operators_Page);
   wk::Set_Field_Choice(D, Mode_List, mode + 1);
   wk::Enable_Field(D, Automatic, mode == 0);
   if (!w.symbol.empty()) wk::Set_Field_Text(D, Symbol, w.symbol);
@@ -176,7 +186,7 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
   for (const int f : {Magnetic_Count, Magnetic_Grid, Displacement_Count, Displacement_Grid,
                       Basis_Count, Basis_Grid, Irrep_Count, Complex_Box, Irrep_Grid})
     wk::Enable_Field(D, f, false);
-  if (mode == 1 || (mode == 2 && std::abs(jbt) != 1)) {
+  if (matrices) {
     wk::Enable_Field(D, Magnetic_Count, true);
     wk::Set_Field_Integer(D, Magnetic_Count, w.nmag);
     Rows(Magnetic_Grid, w.nmag * w.nsym);
@@ -186,7 +196,7 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
       Rows(Displacement_Grid, w.ndep * w.nsym);
     }
   }
-  if (w.mode == -2) {
+  if (irreps) {
     wk::Enable_Field(D, Basis_Count, true);
     wk::Set_Field_Integer(D, Basis_Count, ph.N_Bas);
     Rows(Basis_Grid, ph.N_Bas);

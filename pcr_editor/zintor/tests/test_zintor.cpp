@@ -211,6 +211,29 @@ TEST_F(Zintor_Test, TheSettingsFileInHomeWithItsExactLines) {
   EXPECT_EQ(Editor().tools[1].command_line, "xterm");
 }
 
+// On Unix the browser the settings name shows the help pages: the manual
+// and a dialog's topic reach it as its last word, and the program goes on
+// without waiting for it.
+TEST_F(Zintor_Test, TheBrowserOfTheSettingsShowsTheHelpPages) {
+  Engine_Test::Env_Setting install{"KESTRANO", scratch.Path().string()};
+  fs::create_directories("zintor_htman");
+  for (const char* page : {"index.htm", "dialog_general.htm"})
+    Engine_Test::Write_Text_File(std::string("zintor_htman/") + page, "<html></html>\n");
+  fs::create_directory("shown pages");
+  fs::create_directories(".qvx");
+  Engine_Test::Write_Text_File(".qvx/zintor.set",
+                               "! Browser for Linux version\n  Browser = cp -t \"shown pages\"\n");
+  Write_Cw_Single();
+  seam::Script_Menu_Command(40020);
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .button = wk::Cancel_Button});
+  seam::Script_Button(Main_Dialog, 1002);
+  Run_Zintor({"cw.pcr"});
+  EXPECT_TRUE(Test_Wait::For_File("shown pages/index.htm"));
+  EXPECT_TRUE(Test_Wait::For_File("shown pages/dialog_general.htm"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
 // Three tools A, B, C: the numbers 40043, 40145, 40146, the menu in the
 // order A, C, B; a tool starts by its words, a missing one is named.
 TEST_F(Zintor_Test, UserToolsInTheMenuAndTheirStart) {
@@ -262,6 +285,75 @@ TEST_F(Zintor_Test, TheCommandLineOpensTheFileAndAnUneditedCloseWritesNothing) {
   EXPECT_EQ(File_Text("cw.pcr"), original);
   EXPECT_TRUE(seam::Shown_Boxes().empty());
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+}
+
+// The program without a file: the file commands and the main buttons
+// greyed, the User Defined popup too (no tool); the date and time of the
+// status bar in two-character fields; Tarvessa and Pleonor under
+// construction, 40043 without tools nothing; the About box's labels; New
+// enables the commands, the Editor entries follow the files of the code
+// ("<code>1.int" counts for the "int" entry).
+TEST_F(Zintor_Test, TheMainWindowWithoutAFileAndAfterNew) {
+  struct Seen {
+    bool close = true, save = true, run = true, editor = true, user = true, general = true;
+    std::string date, time;
+  };
+  Seen before, after_new;
+  const auto look = [](Seen& v) {
+    return [&v] {
+      v = {.close = wk::Menu_Enabled(40041),
+           .save = wk::Menu_Enabled(40008),
+           .run = wk::Menu_Enabled(40013),
+           .editor = wk::Menu_Enabled(40002),
+           .user = wk::Menu_Enabled(40042),
+           .general = wk::Field_Enabled(Main_Dialog, 1002),
+           .date = wk::Status_Text(4),
+           .time = wk::Status_Text(5)};
+    };
+  };
+  std::string about_version, about_date;
+  seam::Script_Action(look(before));
+  for (const int command : {40038, 40040, 40043}) seam::Script_Menu_Command(command);
+  seam::Queue_Dialog_Answer({.dialog = About_Dialog, .look = [&] {
+                               about_version = wk::Field_Text(About_Dialog, 1351);
+                               about_date = wk::Field_Text(About_Dialog, 1312);
+                             }});
+  seam::Script_Menu_Command(40021);
+  seam::Script_Menu_Command(40006);
+  seam::Script_Action(look(after_new));
+  bool int_entry = false, out_entry = true;
+  seam::Script_Action([&] {
+    Code() = "cw";
+    Engine_Test::Write_Text_File("cw1.int", "");
+    Set_Editor_Menu_State();
+    int_entry = wk::Menu_Enabled(40031);
+    out_entry = wk::Menu_Enabled(40025);
+    Code().clear();
+  });
+  Run_Zintor({});
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_FALSE(before.close || before.save || before.run || before.editor || before.user ||
+               before.general);
+  EXPECT_TRUE(after_new.close && after_new.save && after_new.run && after_new.editor &&
+              after_new.general);
+  EXPECT_FALSE(after_new.user);
+  // dd/mm/yyyy and hh:mm:ss, a blank before a single digit.
+  const auto digit_or_blank = [](char c) { return c == ' ' || (c >= '0' && c <= '9'); };
+  ASSERT_EQ(before.date.size(), 10u) << before.date;
+  EXPECT_TRUE(before.date[2] == '/' && before.date[5] == '/') << before.date;
+  ASSERT_EQ(before.time.size(), 8u) << before.time;
+  EXPECT_TRUE(before.time[2] == ':' && before.time[5] == ':') << before.time;
+  for (const int k : {0, 1, 3, 4}) EXPECT_TRUE(digit_or_blank(before.date[k])) << before.date;
+  for (const int k : {0, 1, 3, 4, 6, 7}) EXPECT_TRUE(digit_or_blank(before.time[k])) << before.time;
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
+  for (const seam::Box_Record& b : seam::Shown_Boxes()) {
+    EXPECT_EQ(b.title, "Information Message");
+    EXPECT_EQ(b.text, "Sorry! This option is under construction!");
+  }
+  EXPECT_EQ(about_version, "Zintor (version 2.00)");
+  EXPECT_EQ(about_date, "Apr-2005");
+  EXPECT_TRUE(int_entry);
+  EXPECT_FALSE(out_entry);
 }
 
 // A missing file: the error box, the code blank, nothing enabled.

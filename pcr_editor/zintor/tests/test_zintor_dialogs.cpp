@@ -860,6 +860,32 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
   EXPECT_EQ(dm::Phase(4).Nsym, 3);
 }
 
+// The pages the symmetry mode uses, as it opens and as the list changes:
+// user operators the operators and the matrices, basis functions of a
+// Jbt 1 phase the operators and the representations, the symbol alone the
+// operators.
+TEST_F(Zintor_Dialogs, TheSymmetryPagesFollowTheMode) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<std::string> seen;
+  const auto look = [&] {
+    std::string t;
+    for (int p = 1; p <= 3; ++p) t += wk::Dialog_Page_Enabled(D, p) ? "+" : "-";
+    seen.push_back(t);
+  };
+  for (const long long position : {3LL, 1LL, 2LL})
+    seam::Queue_Dialog_Answer({.dialog = D,
+                               .entries = {{1236, position}},
+                               .button = Dialogs::Help_Button,
+                               .look = look});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Symmetry(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seen, (std::vector<std::string>{"++-", "+-+", "+--", "++-"}));
+}
+
 // The contribution pages of a phase in three patterns: a new peak shape on
 // page 1, the Ikeda-Carpenter entry (no Npr of its own) on page 2, saved
 // and read back with nothing else changed; an unticked page stores only
@@ -885,8 +911,15 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
 
   seam::Clear_Records();
   const int jtyp = dm::Phase_Pattern(1, 3).Jtyp;
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}});
+  std::string tabs;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}, .look = [&] {
+                               for (int p = 1; p <= 7; ++p)
+                                 tabs += wk::Dialog_Page_Enabled(D, p) ? "+" : "-";
+                             }});
   Dialogs::Dialog_Pattern_Contribution(1);
+  // The tabs of the patterns the model has.
+  EXPECT_EQ(tabs, std::string(static_cast<std::size_t>(dm::Global().NPATT), '+') +
+                      std::string(static_cast<std::size_t>(7 - dm::Global().NPATT), '-'));
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
   EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
   EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
@@ -1116,6 +1149,76 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("nowhere/dialog_general.htm"), std::string::npos);
 }
 
+// The simulated-annealing options as they open and as OK stores them:
+// the algorithm's entry and its label, the seed stored only when typed,
+// the interchange by its box, a switch count set to 0 keeping the stored
+// switches, the ranges of the best solutions and of the seed.
+TEST_F(Zintor_Dialogs, SimulatedAnnealingOptions) {
+  constexpr int D = Dialogs::SA_Options_Dialog;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  dm::Global_Control& g = dm::Global();
+  g.NAlgor = 2;
+  g.InitConf = 0;
+  g.Seed_Random = 0;
+  g.ISwap = 5;
+  g.Var_Real_Imag = 3;
+  g.RealImag_Switch_List[1] = 1, g.RealImag_Switch_List[2] = 0, g.RealImag_Switch_List[3] = 1;
+  struct Seen {
+    std::string label;
+    int algorithm = 0, initial = 0, seed = -1, swap = 0, rows = 0;
+    bool swap_on = false, grid_on = false;
+    std::string switches;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&] {
+    Seen v{.label = wk::Field_Text(D, 1009),
+           .algorithm = wk::Field_Choice(D, 1220),
+           .initial = wk::Field_Choice(D, 1223),
+           .seed = static_cast<int>(wk::Field_Integer(D, 1029)),
+           .swap = static_cast<int>(wk::Field_Integer(D, 1229)),
+           .rows = wk::Grid_Rows(D, 1231),
+           .swap_on = wk::Field_Enabled(D, 1229),
+           .grid_on = wk::Field_Enabled(D, 1231)};
+    for (int r = 1; r <= v.rows; ++r)
+      v.switches += wk::Grid_Row_Label(D, 1231, r) + (wk::Cell_Checked(D, 1231, r, 1) ? "+" : "-");
+    seen.push_back(v);
+  };
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1220, 2LL}, {1228, false}, {1230, 0LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = look});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .entries = {{1217, 0LL}, {1029, 2000000LL}}, .look = look});
+  Dialogs::Dialog_SA_Options();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].label, "Percentage of accepted configurations for convergence:");
+  EXPECT_EQ(seen[0].algorithm, 1);
+  EXPECT_EQ(seen[0].initial, 2);
+  EXPECT_EQ(seen[0].seed, 0);
+  EXPECT_TRUE(seen[0].swap_on);
+  EXPECT_EQ(seen[0].swap, 5);
+  EXPECT_TRUE(seen[0].grid_on);
+  EXPECT_EQ(seen[0].switches, "Coefficient #1+Coefficient #2-Coefficient #3+");
+  EXPECT_EQ(seen[1].label, "Lowest admissible average step for convergence:");
+  EXPECT_FALSE(seen[1].swap_on);
+  EXPECT_FALSE(seen[1].grid_on);
+  EXPECT_EQ(g.NAlgor, 0);
+  EXPECT_EQ(g.InitConf, 0);
+  EXPECT_EQ(g.ISwap, 0);
+  EXPECT_EQ(g.Var_Real_Imag, 3);
+  EXPECT_EQ(g.RealImag_Switch_List[3], 1);
+  EXPECT_EQ(g.Nsolu, 1);
+  EXPECT_EQ(g.Seed_Random, 1000000);
+
+  // Unchanged, a seed of 0 stays 0.
+  g.Seed_Random = 0;
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_SA_Options();
+  EXPECT_EQ(g.Seed_Random, 0);
+}
+
 // The grids of one row title it: "Coefficients" in most, "Coefficient"
 // for the single mixing term, "Parameters" for the shift axis, and the
 // layouts' own "Coefficents" in three places.
@@ -1330,6 +1433,54 @@ TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
   EXPECT_EQ(Ties(), ties);
 }
 
+// Opening applies the phases' symmetry to the codewords before it numbers
+// them: x of Na at the origin of F m -3 m, ticked (1.0), is fixed by its
+// site even when the dialog is cancelled; a phase whose vectors come with
+// their opposites keeps the four it holds, after the opening and after OK.
+TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
+  // Without vectors in any phase their page is not usable.
+  std::vector<bool> vector_page;
+  bool fixed_pitch = true;
+  const auto look = [&] {
+    vector_page.push_back(wk::Dialog_Page_Enabled(Dialogs::Constraints_Dialog, 4));
+    for (const int tree : {1445, 1446, 1447, 1448})
+      fixed_pitch = fixed_pitch && seam::Field_Fixed_Pitch(Dialogs::Constraints_Dialog, tree);
+  };
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Constraints();
+  dm::Atom(1).Atom_Codes[1] = 1.0f;
+  dm::Phase_Record& ph = dm::Phase(1);
+  ph.Nvk = 4;
+  ph.Nvk_Pair_Flag = "Y";
+  for (int c = 1; c <= 3; ++c) {
+    ph.Kvec_Values(1, c) = c == 1 ? 0.5f : 0.0f, ph.Kvec_Values(2, c) = c == 2 ? 0.25f : 0.0f;
+    ph.Kvec_Values(3, c) = -ph.Kvec_Values(1, c), ph.Kvec_Values(4, c) = -ph.Kvec_Values(2, c);
+  }
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(vector_page, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(fixed_pitch);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
+  EXPECT_EQ(ph.Nvk, 4);
+  EXPECT_FLOAT_EQ(ph.Kvec_Values(4, 2), -0.25f);
+  // OK after an edit renumbers the same way.
+  const float scale = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale];
+  ASSERT_GT(Dialogs::Split_Code(scale).number, 0);
+  dm::Atom(1).Atom_Codes[1] = 1.0f;
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog,
+                             .entries = {{1447, 1LL}},
+                             .button = 1453});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Parameter_Choice_Dialog, .entries = {{1444, 1.0}}});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog});
+  Dialogs::Dialog_Constraints();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
+  EXPECT_EQ(ph.Nvk, 4);
+}
+
 // A relation made by New for a codeword 71.0 and given a member with the
 // factor 0.5 by Add keeps the parent at 71.0 and gives the member 70.5.
 TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
@@ -1355,31 +1506,33 @@ TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
 
 // Deleting the only member of a relation removes the relation and frees
 // the member (1.0, numbered anew at OK); Cancel keeps the edits the
-// buttons made but numbers nothing.
+// buttons made but numbers nothing.  (B and Occ of Na: its coordinates at
+// the origin are fixed by the site.)
 TEST_F(Zintor_Constraints, DeletingTheOnlyMember) {
   const int n = Fresh_Number();
-  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
-  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  dm::Atom(1).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(1).Atom_Codes[5] = Dialogs::Make_Code(n, -0.5f);
   constexpr int D = Dialogs::Constraints_Dialog, Tree = 1448;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Tree, 2LL}}, .button = 1455});
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[2], 1.0f);
-  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[1]).factor, 1.0f);
+  EXPECT_EQ(dm::Atom(1).Atom_Codes[5], 1.0f);
+  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).factor, 1.0f);
 }
 
 // Add to a relation of 50 members is refused; Delete and Add without a
 // selection are refused; a file without refined parameters opens no dialog.
 TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
-  // x of 26 atoms and y of 25 share one number: a relation of 50 members.
+  // B of 26 atoms and Occ of 25 share one number: a relation of 50
+  // members (values the site of an atom does not fix).
   ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 26));
   const int n = Fresh_Number();
   for (int a = 1; a <= 26; ++a) {
     dm::Atom(a).Atom_Label = "A" + std::to_string(a);
     dm::Atom(a).Typ = "O";
-    dm::Atom(a).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
-    if (a <= 25) dm::Atom(a).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+    dm::Atom(a).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
+    if (a <= 25) dm::Atom(a).Atom_Codes[5] = Dialogs::Make_Code(n, 1.0f);
   }
   constexpr int D = Dialogs::Constraints_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 1LL}}, .button = 1454});
@@ -1771,16 +1924,63 @@ TEST_F(Zintor_Dialogs, CoefficientNamesAreTheWritersOwn) {
             (std::vector<std::string>{"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}));
   dm::Phase(1).Str = 0;
   dm::Phase(1).Strain_Model = 0;
+  // The harmonics are named as the refinement holds them: the writer's
+  // comment lines agree but for the monoclinic class (another order) and
+  // the tetragonal one (its "Y64-+").
   for (int model = 15; model <= 22; ++model) {
     dm::Phase(1).Size_Model = model;
     const std::vector<std::string> names = Dialogs::Harmonic_Names(model);
     EXPECT_FALSE(names.empty()) << model;
-    EXPECT_EQ(names, Written_Names(Model_Text(), {"Y00", "K00", "Y42-", "Y66+", "Y64+"})) << model;
+    std::vector<std::string> written =
+        Written_Names(Model_Text(), {"Y00", "K00", "Y42-", "Y66+", "Y64+"});
+    if (model == 15 || model == 21) {
+      EXPECT_NE(names, written) << model;
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << model;
+      EXPECT_EQ(names.size(), written.size()) << model;
+    } else {
+      EXPECT_EQ(names, written) << model;
+    }
   }
   EXPECT_EQ(Dialogs::Harmonic_Names(17), (std::vector<std::string>{"K00", "K41", "K61", "K62", "K81"}));
 }
 
 constexpr int Micro_D = Dialogs::Microstructure_Dialog;
+
+// The coefficient names of every Laue class of the quartic strain form and
+// of the size harmonics, in the order the coefficients are held.
+TEST_F(Zintor_Dialogs, CoefficientNamesOfEachLaueClass) {
+  using Names = std::vector<std::string>;
+  const Names triclinic = {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_211", "S_121",
+                           "S_112", "S_310", "S_301", "S_130", "S_103", "S_013", "S_031"};
+  const Names tetragonal = {"S_400", "S_004", "S_220", "S_202"};
+  const Names rhombohedral = {"S_400", "S_004", "S_112", "S_211"};
+  const Names hexagonal = {"S_400", "S_004", "S_112"};
+  const Names cubic = {"S_400", "S_220"};
+  const std::vector<std::pair<int, Names>> strain = {
+      {1, triclinic},
+      {2, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_121", "S_301", "S_103"}},
+      {-2, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022", "S_112", "S_310", "S_130"}},
+      {3, {"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}},
+      {4, tetragonal}, {5, tetragonal}, {6, rhombohedral}, {7, rhombohedral},
+      {8, hexagonal}, {9, hexagonal}, {10, hexagonal}, {11, hexagonal}, {12, hexagonal},
+      {13, cubic}, {14, cubic}};
+  const std::vector<std::pair<int, Names>> size = {
+      {22, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
+      {15, {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"}},
+      {16, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
+      {17, {"K00", "K41", "K61", "K62", "K81"}},
+      {18, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
+      {19, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
+      {20, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
+      {21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}}};
+  for (const auto& [model, names] : strain) EXPECT_EQ(Dialogs::Strain_Names(model), names) << model;
+  for (const auto& [model, names] : size) EXPECT_EQ(Dialogs::Harmonic_Names(model), names) << model;
+  std::vector<std::string> texts;
+  for (const Dialogs::Laue_Model& m : Dialogs::Strain_Classes()) texts.push_back(m.text);
+  EXPECT_EQ(texts, (Names{"-1", "1 2/m 1", "1 1 2/m", "mmm", "4/m", "4/mmm", "-3R", "-3mR", "-3",
+                          "-3m1", "-31m", "6/m", "6/mmm", "m3", "m3m"}));
+}
+
 
 // The quartic strain form of class mmm chosen, its first coefficient typed
 // and refined: saved and read back with nothing else changed.
@@ -1806,6 +2006,44 @@ TEST_F(Zintor_Dialogs, MicrostructureQuarticStrain) {
               });
   EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[18], 0.0f);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+}
+
+// The Laue-class grids as wide as their class: m3 of the quartic form 8
+// columns, S_400 and S_220 titled and the pair after them untitled and
+// read-only, -1 all 30; the harmonics of 2/m 18 columns, of m3 10.
+TEST_F(Zintor_Dialogs, LaueClassGridsAsWideAsTheirClass) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<std::string> seen;
+  const auto grid = [&](int g) {
+    return [&seen, g] {
+      std::string t = std::to_string(wk::Grid_Columns(Micro_D, g)) + ":";
+      for (const int c : {1, 3, 5})
+        t += wk::Grid_Column_Label(Micro_D, g, c) +
+             (wk::Cell_Enabled(Micro_D, g, 1, c) ? "+" : "-") + "|";
+      seen.push_back(t);
+    };
+  };
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1413, 2LL}, {1310, 4LL}, {1392, 14LL}},
+                             .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1392, 1LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = grid(1402)});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1255, 4LL}, {1393, 2LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = grid(1402)});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D,
+                             .entries = {{1393, 4LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = grid(1391)});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = grid(1391)});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seen, (std::vector<std::string>{"8:S_400+|S_220+| -|", "30:S_400+|S_040+|S_004+|",
+                                            "18:Y00+|Y22++|Y22-+|", "10:K00+|K41+|K61+|"}));
 }
 
 // Size rules: one complete row is too few ("Incorrect number of rules",
@@ -2437,6 +2675,51 @@ TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
   Dialogs::Dialog_Mode_Atoms(1);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(dm::Phase(1).N_vector_modes, 3);
+}
+
+// Integer cells keep to the ranges of their columns as they are typed:
+// the species of a bond-valence phase (20 in a structure phase, 16 in a
+// phase of modes), the scene option of a mode amplitude and the numbers of
+// a displacement vector.
+TEST_F(Zintor_Phase_Kinds, IntegerCellsKeepToTheirRanges) {
+  struct Case {
+    const char* fixture;
+    int dialog;
+    std::function<void()> run;
+    int grid, row, column;
+    long long typed;
+    std::function<int()> stored;
+    int expected;
+  };
+  const auto bond_valence = [](int phase) {
+    dm::Phase(phase).Jdi = 3;
+    dm::Phase(phase).BVS_Flag = "BVS";
+  };
+  const std::vector<Case> cases = {
+      {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
+       Atoms_Grid, 1, 14, 25, [] { return dm::Atom(1).Spc; }, 20},
+      {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
+       Atoms_Grid, 2, 14, -4, [] { return dm::Atom(2).Spc; }, 0},
+      {"modes_rigid", Dialogs::Mode_Atoms_Dialog,
+       [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, Atoms_Grid, 1, 14, 25,
+       [] { return dm::Atom(1).Spc; }, 16},
+      {"modes_rigid", Dialogs::Mode_Atoms_Dialog, [] { Dialogs::Dialog_Mode_Atoms(1); }, 1066, 1,
+       4, 7, [] { return dm::Phase(1).Amplitude_Flags[1]; }, 2},
+      {"magnetic_layouts", Dialogs::Displacement_Atoms_Dialog,
+       [] { Dialogs::Dialog_Displacement_Atoms(4); }, 1368, 2, 15, 250,
+       [] { return dm::Atom(7).K_Line_Mag[2]; }, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + ", column " + std::to_string(c.column) + ", typed " +
+                 std::to_string(c.typed));
+    ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .cells = {{c.grid, c.row, c.column, c.typed}}});
+    c.run();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    EXPECT_EQ(c.stored(), c.expected);
+  }
 }
 
 // Form factors and displacement vectors: vector k of an atom is slots

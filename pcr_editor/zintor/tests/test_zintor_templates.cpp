@@ -368,6 +368,66 @@ TEST_F(Zintor_Irf_Files, TheFormSavesLoadsAndRefuses) {
   EXPECT_EQ(Engine_Test::Read_Lines("copy.irf"), Worked_Lines);
 }
 
+// The form's enable rules as the user meets them: at the opening only the
+// constant-wavelength page and none of its value controls; each box opens
+// its control, the Thompson-Cox-Hastings profile closes the shapes, the
+// geometries with a value open the value; the kind chooses the one usable
+// page (0 refused, the pages kept); the point count opens its rows, an odd
+// one half of the last; Browse cancelled blanks the name.
+TEST_F(Zintor_Irf_Files, TheFormsPagesAndControlsFollowWhatIsChosen) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  std::vector<std::string> seen;
+  const auto pages = [] {
+    std::string t;
+    for (int p = 1; p <= 3; ++p) t += wk::Dialog_Page_Enabled(D, p) ? "+" : "-";
+    return t + std::to_string(wk::Dialog_Page(D));
+  };
+  const auto on = [](std::initializer_list<int> fields) {
+    std::string t;
+    for (const int f : fields) t += wk::Field_Enabled(D, f) ? "+" : "-";
+    return t;
+  };
+  const auto cells = [](std::initializer_list<std::pair<int, int>> at) {
+    std::string t;
+    for (const auto& [r, c] : at) t += wk::Cell_Enabled(D, 1489, r, c) ? "+" : "-";
+    return t;
+  };
+  for (int k = 0; k < 4; ++k) seam::Queue_File_Cancel();
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1460, std::string("typed")}},
+                             .button = 1105,
+                             .look = [&] {
+                               seen.push_back(pages() + on({1465, 1470, 1499, 1461, 1469, 1503,
+                                                            1471, 1485, 1500, 1497, 1498}));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1466, true}, {1467, true}, {1470, 10LL}, {1496, true},
+                                         {1499, 3LL}, {1494, true}},
+                             .button = 1105,
+                             .look = [&] { seen.push_back("name:" + wk::Field_Text(D, 1460)); }});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1499, 5LL}, {1488, 5LL}},
+                             .button = 1105,
+                             .look = [&] {
+                               seen.push_back(on({1469, 1470, 1461, 1499, 1500, 1497}));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1488, 4LL}, {1493, 3LL}},
+                             .button = 1105,
+                             .look = [&] { seen.push_back(on({1500}) + pages()); }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D,
+       .entries = {{1488, 0LL}},
+       .button = 1486,
+       .look = [&] { seen.push_back(pages() + cells({{1, 5}, {2, 4}, {2, 5}, {3, 1}})); }});
+  Irf_Template_Dialog();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"+--1-----------", "name:", "++-+++", "--+-2",
+                                            "--+3++--"}));
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Zero value is not permitted");
+}
+
 // Loading a missing file says which file; an empty file says it cannot
 // be read; a file of more points than the form holds says so.
 TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
@@ -529,8 +589,17 @@ TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
       entries.push_back({1050, 2LL});
       entries.push_back({1370, std::string(c.irf)});
     }
-    seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .entries = entries});
+    bool highlighted = false, count_on = true;
+    seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog,
+                               .entries = entries,
+                               .look = [&] {
+                                 highlighted = wk::Field_Colour(Simple_Calculation_Dialog, 1390) ==
+                                               wk::Yellow;
+                                 count_on = wk::Field_Enabled(Simple_Calculation_Dialog, 1390);
+                               }});
     Simple_Calculation_Template();
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(count_on);
     EXPECT_EQ(seam::Unanswered_Count(), 0);
     ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
     const dm::Pattern_Record& p = dm::Pattern(1);

@@ -64,7 +64,13 @@ wk::Dialog_Layout Regions_Dialog() {
                               {.title = "Refine", .kind = C::Check_Box},
                               {.title = "Kind", .kind = C::Choice, .items = {"Linear", "Spline"}},
                               {.title = "Code", .kind = C::Integer},
-                              {.title = "Label", .kind = C::Text, .enabled = false}}},
+                              {.title = "Label", .kind = C::Text, .enabled = false},
+                              {.title = "Species", .kind = C::Integer, .minimum = 0, .maximum = 20},
+                              {.title = "Weight",
+                               .kind = C::Real,
+                               .decimals = 2,
+                               .minimum = 0,
+                               .maximum = 1}}},
                  {.id = 1183,
                   .kind = K::Real,
                   .text = "0.5",
@@ -139,8 +145,15 @@ TEST_F(Services_Test, GridCellsAreWrittenAndReadByTheirColumnsKinds) {
 
   // Cells beyond the grid and fields that are no grid read empty.
   EXPECT_EQ(wk::Cell_Text(170, 1182, 4, 1), "");
-  EXPECT_EQ(wk::Cell_Real(170, 1182, 1, 7), std::nullopt);
+  EXPECT_EQ(wk::Cell_Real(170, 1182, 1, 9), std::nullopt);
   EXPECT_EQ(wk::Grid_Rows(170, 1181), 0);
+  // Fewer columns shown hide the last ones, which keep their cells.
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 8);
+  wk::Set_Grid_Columns(170, 1182, 3);
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 3);
+  EXPECT_EQ(wk::Cell_Integer(170, 1182, 1, 5), -42);
+  wk::Set_Grid_Columns(170, 1182, 8);
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 8);
   // Fewer rows drop the last ones only.
   wk::Set_Grid_Rows(170, 1182, 1);
   EXPECT_EQ(wk::Cell_Text(170, 1182, 1, 1), "12.500");
@@ -170,6 +183,32 @@ TEST_F(Services_Test, TheSeamFillsSpinnersTrackBarsAndCellsOfAModalDialog) {
   EXPECT_TRUE(wk::Cell_Checked(170, 1182, 2, 3));
   EXPECT_EQ(wk::Cell_Choice(170, 1182, 2, 4), 1);
   EXPECT_EQ(wk::Cell_Integer(170, 1182, 2, 5), 17);
+
+  // Cells keep to their column's range as they are typed; what the program
+  // puts is shown as it is.
+  struct Typed {
+    int row, column;
+    seam::Field_Value typed;
+    std::string shown;
+  };
+  const std::vector<Typed> typed = {{1, 7, 25LL, "20"},
+                                    {2, 7, -3LL, "0"},
+                                    {3, 7, std::string("12"), "12"},
+                                    {1, 8, 1.5, "1.00"},
+                                    {2, 8, std::string("-0.25"), "0.00"},
+                                    {3, 8, std::string("0.5"), "0.5"},
+                                    {1, 5, 123456LL, "123456"}};  // a column without range
+  wk::Set_Grid_Rows(170, 1182, 3);
+  std::vector<seam::Cell_Entry> cells;
+  for (const Typed& t : typed) cells.push_back({1182, t.row, t.column, t.typed});
+  seam::Queue_Dialog_Answer({.dialog = 170, .button = wk::OK_Button, .cells = cells});
+  EXPECT_EQ(wk::Run_Dialog(170), wk::OK_Button);
+  for (const Typed& t : typed) {
+    SCOPED_TRACE("row " + std::to_string(t.row) + ", column " + std::to_string(t.column));
+    EXPECT_EQ(wk::Cell_Text(170, 1182, t.row, t.column), t.shown);
+  }
+  wk::Set_Cell_Integer(170, 1182, 1, 7, 30);
+  EXPECT_EQ(wk::Cell_Integer(170, 1182, 1, 7), 30);
 
   // Spinners and track bars keep to their ranges; steps and ranges change.
   wk::Set_Field_Integer(170, 1181, 99);

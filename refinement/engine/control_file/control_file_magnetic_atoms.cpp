@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view Coordinate_Text = " Warning!!, Fractional coordinate of atom ";
 
+
 // An atom with a magnetic species marks its propagation vector (0 counts as
 // vector 1).  A vector beyond the phase's table has no flag to mark.
 void Mark_Vector(int phase, int atom) {
@@ -61,6 +62,10 @@ bool Check_Moment_Indices(const Phase_Record& ph, int phase, const Atom_Param_Re
 
 }  // namespace
 
+// The label is read as a word of six characters, as in the nuclear layout:
+// the writer puts the whole label in front of these lines too (their
+// header columns are laid out for six) and the atoms dialogs take six, so
+// a word of four would refuse the files written here.
 bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
   const Phase_Record& ph = Phase(phase);
   for (int k = first; k <= last; ++k) {
@@ -68,7 +73,7 @@ bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
     a.N_t = 1;
-    if (!Read_Atom_Line(lines, k, "44iiffffffff", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], v[6],
+    if (!Read_Atom_Line(lines, k, "64iiffffffff", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], v[6],
                         v[7], v[8]))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
@@ -94,7 +99,7 @@ bool Read_Nuclear_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int las
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    if (!Read_Atom_Line(lines, k, "44iifffffii", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], a.N_t,
+    if (!Read_Atom_Line(lines, k, "64iifffffii", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], a.N_t,
                         a.Spc))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
@@ -130,7 +135,7 @@ bool Read_Per_Vector_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    if (!Read_Atom_Line(lines, k, "44iifffffii", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], a.N_t,
+    if (!Read_Atom_Line(lines, k, "64iifffffii", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], a.N_t,
                         a.Nki))
       return false;
     // Line j of an atom fills slots 7j+12 .. 7j+18: six lines fill the 64.

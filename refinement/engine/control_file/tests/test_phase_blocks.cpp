@@ -232,6 +232,34 @@ TEST_F(Phase_Block_Test, MagneticLayoutsAndSymmetry) {
                 " Warning!!, Some anisotropic Beta of atom Mn1    exceeds 0.5!"}));
 }
 
+// The writer puts the whole six-character label in front of every magnetic
+// layout (its header columns are laid out for six), as the atoms dialogs
+// take it: the reader takes six there too.
+TEST_F(Phase_Block_Test, MagneticLayoutsTakeSixCharacterLabels) {
+  const Pcr_Fixtures::Fixture& f = Get("magnetic_layouts");
+  const std::string text = Pcr_Fixtures::Variant(f, {{"Co   MCO2", "Co2sit MCO2"},
+                                                     {"Mn   MMN3", "Mn3sit MMN3"},
+                                                     {"Fe2  MFE3", "Fe2sit MFE3"},
+                                                     {"Mn1  MMN2", "Mn1sit MMN2"}});
+  ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0) << (Error_Lines().empty() ? "" : Error_Lines()[0]);
+  struct Label_Case {
+    int atom;
+    const char* layout;
+    const char* label;
+    const char* typ;
+  };
+  for (const Label_Case& c : {Label_Case{1, "moments along the axes", "Co2sit", "MCO2"},
+                              Label_Case{2, "spherical moments", "Mn3sit", "MMN3"},
+                              Label_Case{4, "nuclear and magnetic", "Fe2sit", "MFE3"},
+                              Label_Case{7, "lines per vector", "Mn1sit", "MMN2"}}) {
+    SCOPED_TRACE(c.layout);
+    EXPECT_EQ(Atom(c.atom).Atom_Label, c.label);
+    EXPECT_EQ(Atom(c.atom).Typ, c.typ);
+  }
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Values[8], 15.0f);
+  EXPECT_EQ(Atom(7).Nki, 2);
+}
+
 TEST_F(Phase_Block_Test, SymmetryModesAndRigidGroups) {
   Check({
       {"modes_rigid", "modes present", [] { return Global().Modes_Present; }, 1},
