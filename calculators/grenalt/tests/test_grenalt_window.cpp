@@ -254,6 +254,8 @@ TEST_F(Grenalt_Window_Test, ATitleKeepsItsLeadingBlanksAndThePatternLeftAdjustsI
   seam::Script_Menu_Command(Command::Calculate);
   EXPECT_EQ(Grenalt_Main(), 0);
   for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+  // The plotter was started on the data file (and is let go at the end).
+  ASSERT_TRUE(Test_Wait::For_File("plotter_args"));
   EXPECT_EQ(taken, "   An indented title");
   EXPECT_EQ(shown, "  Shown indented");
   const auto job = Calculator_Test::Lines("job.cfl");
