@@ -294,6 +294,7 @@ int Valtren_Main(int argc, char** argv) {
 
   BV::Bvs_Atom_List list;
   bool built = false;
+  std::string map_line;  // the MAP line of a map that was refused
   auto build = [&]() {
     BV::Reset_Error_Bvs();
     BV::Allocate_Bvs_Atom_List(atoms.natoms, list);
@@ -339,9 +340,14 @@ int Valtren_Main(int argc, char** argv) {
     BV::Calc_BVS_Options options{.File_Code = code};
     if (o.Bvpar) options.N_Pairs = n_pairs;
     BV::Calc_BVS(list, lst, options);
-    if (!BV::Err_Bvs && o.Map)
+    if (!BV::Err_Bvs && o.Map) {
       BV::Calc_Bvs_Map(list, group, cell, code, o.map.na, o.map.nb, o.map.nc, o.map.species,
                        o.map.drmax);
+      // The map is made from its line alone: a map refused names that line.
+      if (BV::Err_Bvs)
+        map_line = Line_Place(code + ".cfl", o.map.Line,
+                              lines.line[static_cast<std::size_t>(o.map.Line - 1)]);
+    }
   }
   // A sum or map that could not be made: the files written so far stand,
   // and the run ends in error, saying what it did not do.
@@ -352,6 +358,10 @@ int Valtren_Main(int argc, char** argv) {
     out(m);
     Term("");
     Term(m);
+    if (!map_line.empty()) {
+      out(map_line);
+      Term(map_line);
+    }
   }
   // The summary goes to the terminal from the file itself.
   if (!cif && charges) {

@@ -31,6 +31,7 @@ using Internal::State;
 constexpr int D = Job_Dialog;
 
 std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
+std::string Right_Trim(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 
 using Calculator_Dialogs::Field_At;
 
@@ -179,7 +180,7 @@ void Default_Job_Values() {
   s.group = {};
   s.cell = {};
   Enable_Job_Commands(true);
-  wk::Set_Field_Text(D, Field::Title, Trim(s.job.title));
+  wk::Set_Field_Text(D, Field::Title, Right_Trim(s.job.title));
   wk::Set_Field_Text(D, Field::Space_Group, "");
   for (int c = 1; c <= 6; ++c) wk::Set_Cell_Text(D, Field::Cell, 1, c, "");
   // The record's own values, so that the dialog and the job agree.
@@ -218,7 +219,9 @@ void Job_Dialog_Field_Callback(int field) {
 bool Check_Job_Values() {
   Grenalt_Job::Job_State& s = State().job;
   Grenalt_Job::Pattern_Job& j = s.job;
-  j.title = Trim(wk::Field_Text(D, Field::Title)).substr(0, Grenalt_Job::Title_Width);
+  // The title as typed, leading blanks and all (the pattern's title is the
+  // one that is left-adjusted).
+  j.title = ORBX_Kit::Cut_Field(wk::Field_Text(D, Field::Title), Grenalt_Job::Title_Width);
   const std::string symbol = Trim(wk::Field_Text(D, Field::Space_Group)).substr(0, 40);
   ORBX_Space_Groups::Reset_Symmetry_Error();
   ORBX_Space_Groups::Set_SpaceGroup(symbol, s.group);
@@ -285,7 +288,7 @@ bool Check_Job_Values() {
 void Show_Job_Values() {
   const Grenalt_Job::Job_State& s = State().job;
   Internal::Enable_Job_Commands(true);
-  wk::Set_Field_Text(D, Field::Title, Trim(s.job.title));
+  wk::Set_Field_Text(D, Field::Title, Right_Trim(s.job.title));
   wk::Set_Field_Text(D, Field::Space_Group, Trim(ORBX_Kit::Cut_To_Width(s.group.HM_Symbol, 20)));
   for (int c = 0; c < 3; ++c) {
     wk::Set_Cell_Text(D, Field::Cell, 1, c + 1, Fixed("(f14.5)", s.cell.lengths[c]));

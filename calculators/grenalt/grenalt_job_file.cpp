@@ -182,8 +182,9 @@ int Read_Job_Structure(Job_State& s, const std::string& name, bool cif, std::str
 bool Write_Pattern_Job(const Job_State& s, std::string_view file_name, std::string& message) {
   const Pattern_Job& j = s.job;
   std::vector<std::string> out;
-  // Two blanks after the keyword, so that the title is read back.
-  out.push_back("Title  " + Trim(j.title));
+  // Two blanks after the keyword, so that the title is read back; the
+  // title without its trailing blanks.
+  out.push_back("Title  " + Right_Trim(j.title));
   out.push_back("Cell " + Format_IO::Write("(3f10.4,3f10.2)", s.cell.lengths, s.cell.angles));
   out.push_back("Spgr " + Trim(s.group.HM_Symbol));
   out.push_back(j.job_type == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");

@@ -43,9 +43,14 @@ void Write_FFT_Info(const Fourier_Job& job, std::optional<int> unit) {
   Write(u, " ");
   File_Units::Write(u, "(7x,'Reflections used: ',i8)", job.Refl_Used);
   Write(u, " ");
-  File_Units::Write(u, "(t28,'H max = ',i4,5x,'H min = ',i4,5x)", job.Hkl_Max[0], job.Hkl_Min[0]);
-  File_Units::Write(u, "(t28,'K max = ',i4,5x,'K min = ',i4,5x)", job.Hkl_Max[1], job.Hkl_Min[1]);
-  File_Units::Write(u, "(t28,'L max = ',i4,5x,'L min = ',i4,5x)", job.Hkl_Max[2], job.Hkl_Min[2]);
+  // These lines end in five blanks.
+  constexpr auto Kept = Format_IO::Record_Tail::Blanks;
+  File_Units::Write(u, Kept, "(t28,'H max = ',i4,5x,'H min = ',i4,5x)", job.Hkl_Max[0],
+                    job.Hkl_Min[0]);
+  File_Units::Write(u, Kept, "(t28,'K max = ',i4,5x,'K min = ',i4,5x)", job.Hkl_Max[1],
+                    job.Hkl_Min[1]);
+  File_Units::Write(u, Kept, "(t28,'L max = ',i4,5x,'L min = ',i4,5x)", job.Hkl_Max[2],
+                    job.Hkl_Min[2]);
   Write(u, " ");
   File_Units::Write(u, "(7x,'F000 = ',f10.3,t38,'Scale = ',f10.3)", job.F000, job.Scale);
   Write(u, " ");
@@ -127,7 +132,9 @@ void Write_Fourier_Listing(Fourier_Job& job, std::optional<int> unit) {
                                           u);
     if (ORBX_Geometry::Err_Geom) {
       Write(u, "");
-      Write(u, ORBX_Geometry::Err_Geom_Mess);
+      // The message in its whole field of 150 characters.
+      Write(u, ORBX_Kit::Padded_To_Width(ORBX_Geometry::Err_Geom_Mess,
+                                         ORBX_Geometry::Err_Geom_Mess_Length));
       Write(u, " WARNING: Further distance calculations suppressed! ");
     }
     Write(u, " ");

@@ -36,13 +36,13 @@ struct Program_Start {
 
 const std::vector<Program_Start>& Program_Starts() {
   static const std::vector<Program_Start> table = {
-      {40006, "GStovalen", {".red"}, false, true},
-      {40007, "Veskor", {}},
+      {40006, "gstovalen", {".red"}, false, true},
+      {40007, "veskor", {}},
       {40101, "gvaltren", {".cfl"}, false, true},
       {40102, "dicvol06", {".dic"}, true, true, nullptr, true},
-      {40103, "Zintor", {".pcr"}},
-      {40105, "GHarmesk", {".inp", ".bin"}},
-      {40107, "Vistrelle", {".vtl", "1.vtl", ".cfl"}},
+      {40103, "zintor", {".pcr"}},
+      {40105, "gharmesk", {".inp", ".bin"}},
+      {40107, "vistrelle", {".vtl", "1.vtl", ".cfl"}},
       {40108, "Dravelin", {".prf", "_1.prf", ".dat"}, false, false,
        "Sorry, good file for Dravelin not found!"},
       {40109, "treor90", {".inp"}, true, true, nullptr, true},

@@ -120,14 +120,20 @@ bool Directory_Exists(std::string_view path);
 // Sequential formatted records.
 int Read_Line(int unit, std::string& line);       // one record, without its end of line
 int Write_Line(int unit, std::string_view text);  // one record
-// Writes the records of a formatted write (Format_IO) to a unit.
+// Writes the records of a formatted write (Format_IO) to a unit; with
+// Record_Tail::Blanks a record keeps the blanks that position edits leave
+// at its end ("(i4,5x)" writes 9 characters).
 template <class... A>
-int Write(int unit, std::string_view format_text, const A&... a) {
-  for (const auto& r : Format_IO::Write_Records(format_text, a...)) {
+int Write(int unit, Format_IO::Record_Tail tail, std::string_view format_text, const A&... a) {
+  for (const auto& r : Format_IO::Write_Records(tail, format_text, a...)) {
     int ios = Write_Line(unit, r);
     if (ios != 0) return ios;
   }
   return 0;
+}
+template <class... A>
+int Write(int unit, std::string_view format_text, const A&... a) {
+  return Write(unit, Format_IO::Record_Tail::Cut, format_text, a...);
 }
 // Reads one record from a unit and decodes it by a format text.
 template <class... A>

@@ -1114,7 +1114,8 @@ class Writer : public Transfer_State {
  public:
   static constexpr bool Stops_With_Items = false;
 
-  Writer(std::string& out, std::vector<std::string>* recs) : out_(out), recs_(recs) {
+  Writer(std::string& out, std::vector<std::string>* recs, Record_Tail tail = Record_Tail::Cut)
+      : out_(out), recs_(recs), tail_(tail) {
     start_ = out_.size();
   }
 
@@ -1210,10 +1211,19 @@ class Writer : public Transfer_State {
   std::string& out_;
   std::vector<std::string>* recs_;
   std::size_t start_;  // start of the current record in out_
+  Record_Tail tail_;
   Sign_Mode sign_ = Sign_Mode::Default;
   char buf_[Out_Cap];
 
   void end_record() {
+    // The positions moved over at the end, as blanks; none past the
+    // longest record, as for any other field.
+    if (tail_ == Record_Tail::Blanks) {
+      if (pos_ > Max_Record)
+        set_error("Format error: record longer than " + std::to_string(Max_Record) + " characters");
+      else if (out_.size() < start_ + static_cast<std::size_t>(pos_))
+        out_.resize(start_ + static_cast<std::size_t>(pos_), ' ');
+    }
     if (recs_) {
       recs_->emplace_back(out_, start_);
       out_.resize(start_);
@@ -1693,23 +1703,24 @@ void Write_Into(std::string& out, std::string_view format_text, std::span<const 
   Write_Into(out, f, items);
 }
 
-std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items) {
+std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items,
+                                       Record_Tail tail) {
   std::vector<std::string> recs;
   if (!f) {
     set_error("Format error: no format");
     return recs;
   }
   std::string scratch;
-  Writer w(scratch, &recs);
+  Writer w(scratch, &recs, tail);
   w.run(*f, items);
   return recs;
 }
 
 std::vector<std::string> Write_Records(std::string_view format_text,
-                                       std::span<const Out_Item> items) {
+                                       std::span<const Out_Item> items, Record_Tail tail) {
   const Format_Handle& f = cached(format_text);
   if (!f) return {};
-  return Write_Records(f, items);
+  return Write_Records(f, items, tail);
 }
 
 int Read_Records(std::span<const std::string_view> records, const Format_Handle& f,

@@ -102,10 +102,20 @@ inline constexpr int Status_Format_Error = 2;  // the format text is wrong
 const std::string& Last_Error();
 void Clear_Error();
 
+// What a record holds past its last written character.  By the run-time's
+// rule a position edit (nX, TRn, Tn) that moves past it writes nothing, so
+// "(i4,5x)" gives a record of 4 characters (Cut).  Blanks keeps the
+// positions moved over as blanks: the record ends at the column where the
+// write stopped (at the end of the format, or at the first data descriptor
+// left without an item), for the layouts whose lines end in blanks.
+enum class Record_Tail : std::uint8_t { Cut, Blanks };
+
 // Core entry points over item lists.
-std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items);
+std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items,
+                                       Record_Tail tail = Record_Tail::Cut);
 std::vector<std::string> Write_Records(std::string_view format_text,
-                                       std::span<const Out_Item> items);
+                                       std::span<const Out_Item> items,
+                                       Record_Tail tail = Record_Tail::Cut);
 // Appends the records of one write to `out`, separated by '\n' (no
 // allocation per field: for writers of many lines).
 void Write_Into(std::string& out, const Format_Handle& f, std::span<const Out_Item> items);
@@ -210,6 +220,14 @@ std::vector<std::string> Write_Records(std::string_view format_text, const A&...
   detail::Item_List<Out_Item> items;
   (detail::add_out(items, a), ...);
   return Write_Records(format_text, items.span());
+}
+// The same with the positions moved over at the end of a record kept.
+template <class... A>
+std::vector<std::string> Write_Records(Record_Tail tail, std::string_view format_text,
+                                       const A&... a) {
+  detail::Item_List<Out_Item> items;
+  (detail::add_out(items, a), ...);
+  return Write_Records(format_text, items.span(), tail);
 }
 
 // All records of one write, joined by '\n'.

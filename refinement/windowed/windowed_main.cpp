@@ -187,7 +187,7 @@ void Windowed_Main(const std::vector<std::string>& args) {
     // The control-file editor, started by argument vector and not waited
     // for; a code with blanks stays one argument.
     if (fe.loaded)
-      OS::Run_Program({"Zintor", std::string(ORBX_Kit::Trim_Right(fe.pcr_code)) + ".pcr"}, false);
+      OS::Run_Program({"zintor", std::string(ORBX_Kit::Trim_Right(fe.pcr_code)) + ".pcr"}, false);
   };
   loop.commands[Sequential_Command] = [&fe] {
     Show_Mode(true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -488,7 +489,8 @@ namespace {
 // A line of the input file that does not read: the message, then the file
 // and the line.  A structure line or a BVPAR line stops the run non-zero
 // with no summary, map or restraints file; a DMAX, TOL or MAP line whose
-// values do not read gives its defaults and says so.
+// values do not read gives its defaults and says so; a map that cannot be
+// made names its MAP line after the reason.
 TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
   const std::vector<std::string> rutile = {"Title rutile", "Cell 4.594 4.594 2.959 90 90 90",
                                            "Spgr P 42/m n m", "Atom Ti1 TI+4 0 0 0 0.5 0",
@@ -530,6 +532,13 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
        {{6, "TOL 30"}, {7, "MAP 8 8"}},
        1,
        {" => At line 7 of bad.cfl: MAP 8 8", "The point atom      is not in the Species Table"},
+       true},
+      // A map line that reads but names a probe the structure has not.
+      {"a map probe that is no species of the structure",
+       {{6, "MAP 8 8 6 LI+1 3.0"}},
+       1,
+       {"The point atom LI+1 is not in the Species Table",
+        " => At line 6 of bad.cfl: MAP 8 8 6 LI+1 3.0"},
        true},
       {"a map grid beyond memory",
        {{6, "MAP 1000000000 1000000000 1000000000 TI+4 3.5"}},
@@ -581,6 +590,13 @@ TEST_F(Valtren_Run, ABadLineIsToldWithItsFileAndLine) {
     for (const std::string& line : c.told) {
       EXPECT_TRUE(Has(terminal, line)) << line;
       if (listing) EXPECT_TRUE(Has(Lines("bad.bvs"), line)) << line;
+    }
+    // The message first, then the file and the line.
+    auto from = terminal.begin();
+    for (const std::string& line : c.told) {
+      from = std::find_if(from, terminal.end(),
+                          [&](const std::string& l) { return l.find(line) != std::string::npos; });
+      ASSERT_NE(from, terminal.end()) << line << ": not after the lines before it";
     }
     for (const auto& e : std::filesystem::directory_iterator(dir_))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();

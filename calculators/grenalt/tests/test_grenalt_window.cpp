@@ -233,6 +233,39 @@ TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
   EXPECT_EQ(lines[0], "Title  A title kept");
 }
 
+// The title is taken from its field and shown there as typed, leading
+// blanks and all; the job file writes it without its trailing blanks, and
+// the pattern's title, which heads the data file, is left-adjusted.
+TEST_F(Grenalt_Window_Test, ATitleKeepsItsLeadingBlanksAndThePatternLeftAdjustsIt) {
+  Scratch_Dir dir("grenalt_w_title");
+  Stand_In_Plotter();
+  const Plotter_Release release;
+  Template("job.cfl");
+  seam::Script_Action([] { wk::Set_Field_Text(D, Field::Title, "   An indented title   "); });
+  seam::Script_Menu_Command(Command::Save);
+  std::string taken, shown;
+  seam::Script_Action([&] {
+    taken = Job().job.title;
+    Job().job.title = "  Shown indented";
+    Show_Job_Values();
+    shown = wk::Field_Text(D, Field::Title);
+    wk::Set_Field_Text(D, Field::Title, "   An indented title");
+  });
+  seam::Script_Menu_Command(Command::Calculate);
+  EXPECT_EQ(Grenalt_Main(), 0);
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+  // The plotter was started on the data file (and is let go at the end).
+  ASSERT_TRUE(Test_Wait::For_File("plotter_args"));
+  EXPECT_EQ(taken, "   An indented title");
+  EXPECT_EQ(shown, "  Shown indented");
+  const auto job = Calculator_Test::Lines("job.cfl");
+  ASSERT_FALSE(job.empty());
+  EXPECT_EQ(job[0], "Title     An indented title");
+  const auto data = Calculator_Test::Lines("job_grenalt.dat");
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(data[0].rfind("!An indented title  => lambda,Ls,Gs: ", 0), 0u) << data[0];
+}
+
 TEST_F(Grenalt_Window_Test, ViewResultsAndTheManual) {
   Scratch_Dir dir("grenalt_w_view");
   seam::Script_Menu_Command(Command::View_Results);

@@ -6,6 +6,7 @@
 // line, and failing runs.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -514,19 +515,148 @@ std::vector<std::string> Listing_Without_Clock(const std::string& text) {
   return out;
 }
 
-// Every section: files, cell, group, FFT, atoms, peaks, the atoms of the
-// cell, the structure factors and the distances around atoms and peaks,
-// under a title cut to 72 characters and "...".
-TEST(Fourier_Listing, EverySectionAsWritten) {
+// A whole run on the rock-salt control file that asks for every section:
+// the text of its listing.
+void Run_Every_Section(std::string& listing) {
   const fs::path dir = Scratch_Dir();
   fs::copy_file(Data_Dir() / "nacl.fou", dir / "nacl.fou");
   fs::copy_file(Data_Dir() / "nacl_listing.inp", dir / "nacl.inp");
   ASSERT_EQ(Run_Fourier(dir, {"nacl"}), 0);
-  const std::vector<std::string> got = Listing_Without_Clock(Read_File(dir / "nacl.fout"));
+  listing = Read_File(dir / "nacl.fout");
+}
+
+// Every section: files, cell, group, FFT, atoms, peaks, the atoms of the
+// cell, the structure factors and the distances around atoms and peaks,
+// under a title cut to 72 characters and "...".
+TEST(Fourier_Listing, EverySectionAsWritten) {
+  std::string listing;
+  ASSERT_NO_FATAL_FAILURE(Run_Every_Section(listing));
+  const std::vector<std::string> got = Listing_Without_Clock(listing);
   const std::vector<std::string> want = Lines(Read_File(Data_Dir() / "nacl_listing.golden"));
   for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
     ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(got.size(), want.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A listing line laid out by columns (from 1), the columns between the
+// texts blank: what the layout of the listing says a line holds.
+std::string At(std::initializer_list<std::pair<std::size_t, std::string>> parts) {
+  std::string line;
+  for (const auto& [column, text] : parts) {
+    if (line.size() < column - 1) line.resize(column - 1, ' ');
+    line = line.substr(0, column - 1) + text;
+  }
+  return line;
+}
+
+std::string Number(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+std::string Number(const char* format, int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// The lines of a whole run's listing that the program lays out itself,
+// to the last blank: the heading block of the FFT section, its body (the
+// H, K and L lines end in five blanks), the lines of one blank that close
+// every section, and the boxes at the start and the end.
+TEST(Fourier_Listing, LinesKeepTheirTrailingBlanks) {
+  std::string listing;
+  ASSERT_NO_FATAL_FAILURE(Run_Every_Section(listing));
+  const std::vector<std::string> got = Lines(listing);
+  const std::string version = "(Version: Windows XP/Vista/7)   ";
+  ASSERT_EQ(version.size(), 32u);
+  const std::string title =
+      "sodium chloride rock salt structure, calculated factors, a title of 80 chars";
+  const std::string short_title = title.substr(0, 72) + "...";
+  const std::string star = " !" + std::string(75, '*') + "!";
+
+  const auto fft = std::find(got.begin(), got.end(), " !----     FFT Information");
+  ASSERT_NE(fft, got.end());
+  ASSERT_GE(fft - got.begin(), 2);
+  const std::vector<std::string> want = {
+      " !----",
+      " !----  FOURIER  PROGRAM " + version,
+      " !----     FFT Information",
+      " !----  " + short_title,
+      " !----",
+      " ",
+      At({{8, "Type: Fourier Fo     "}}),
+      " ",
+      At({{8, "Grid Dimensions:    Nx = " + Number("%4d", 32)},
+          {40, "Dx = " + Number("%6.3f", 1.0 / 32)}}),
+      At({{28, "Ny = " + Number("%4d", 32)}, {40, "Dy = " + Number("%6.3f", 1.0 / 32)}}),
+      At({{28, "Nz = " + Number("%4d", 32)}, {40, "Dz = " + Number("%6.3f", 1.0 / 32)}}),
+      " ",
+      At({{8, "Reflections used: " + Number("%8d", 15)}}),
+      " ",
+      At({{28, "H max = " + Number("%4d", 3) + "     H min = " + Number("%4d", 0) + "     "}}),
+      At({{28, "K max = " + Number("%4d", 6) + "     K min = " + Number("%4d", 1) + "     "}}),
+      At({{28, "L max = " + Number("%4d", 4) + "     L min = " + Number("%4d", 0) + "     "}}),
+      " ",
+      At({{8, "F000 = " + Number("%10.3f", 112.0)}, {38, "Scale = " + Number("%10.3f", 1.0)}}),
+      " ",
+  };
+  const std::size_t first = static_cast<std::size_t>(fft - got.begin()) - 2;
+  ASSERT_GE(got.size(), first + want.size() + 3);
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(got[first + i], want[i]) << "line " << first + i + 1;
+  // The density lines: their labels at columns 8 and 38, numbers in 12.
+  for (std::size_t i : {want.size(), want.size() + 1}) {
+    const std::string& line = got[first + i];
+    ASSERT_EQ(line.size(), 62u) << line;
+    EXPECT_EQ(line.substr(0, 20), At({{8, i == want.size() ? "Density Max: " : "Average Den: "}}));
+    EXPECT_EQ(line.substr(37, 13), i == want.size() ? "Density Min: " : "  Sigma Den: ");
+  }
+  EXPECT_EQ(got[first + want.size() + 2], " ") << "the line that closes the section";
+
+  // Every heading block ends in a line of one blank, and so does every
+  // section before the next heading.
+  for (std::size_t i = 1; i + 5 < got.size(); ++i)
+    if (got[i] == " !----" && got[i + 4] == " !----") {
+      EXPECT_EQ(got[i + 5], " ") << "line " << i + 6;
+      // (but the structure-factor list, which ends in three empty lines)
+      const bool after_list =
+          i >= 3 && got[i - 1].empty() && got[i - 2].empty() && got[i - 3].empty();
+      EXPECT_TRUE(got[i - 1] == " " || after_list) << "line " << i;
+    }
+
+  // The box at the start and the block at the end.
+  const std::vector<std::string> head = {
+      star, " !****  FOURIER MAPS CALCULATION PROGRAM " + version + "****!"};
+  for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(got[i], head[i]);
+  EXPECT_EQ(got[2].size(), 78u);
+  EXPECT_EQ(got[3], " !****  " + std::string(63, ' ') + "  ****!");
+  EXPECT_EQ(got[5], star);
+  EXPECT_EQ(got[6], " ");
+  const std::size_t n = got.size();
+  ASSERT_GE(n, 10u);
+  EXPECT_EQ(got[n - 10], " ");
+  EXPECT_EQ(got[n - 9].substr(0, 17), At({{8, "Cpu Time: "}}));
+  EXPECT_EQ(got[n - 9].size(), 30u) << got[n - 9];
+  EXPECT_EQ(got[n - 9].substr(25), " secs");
+  EXPECT_EQ(got[n - 8], " ");
+  EXPECT_EQ(got[n - 7], At({{8, "Fourier Program finished OK"}}));
+  EXPECT_EQ(got[n - 6], " ");
+  EXPECT_EQ(got[n - 5], star);
+  EXPECT_EQ(got[n - 4], " !****  " + short_title.substr(0, 63) + "  ****!");
+  EXPECT_EQ(got[n - 2], " !****" + std::string(67, ' ') + "****!");
+  EXPECT_EQ(got[n - 1], star);
+  for (const std::string& date : {got[4], got[n - 3]}) {
+    ASSERT_EQ(date.size(), 78u) << date;
+    EXPECT_EQ(date.substr(0, 14), " !****  Date: ");
+    EXPECT_EQ(date.substr(24, 33), std::string(33, ' ')) << date;
+    EXPECT_EQ(date.substr(57, 6), "Time: ");
+    EXPECT_EQ(date.substr(71), "  ****!");
+  }
 }
 
 }  // namespace

@@ -566,4 +566,40 @@ TEST(FormatIO, RepeatedPositioningAndItsLimits) {
   EXPECT_EQ(Read("12", "(99999(99999(x,'a')),i1)", n), Status_Format_Error);
 }
 
+// By the run-time's rule the positions that X, TR and T move over at the end
+// of a record are no part of it; Record_Tail::Blanks keeps them, up to the
+// column where the write stopped, record by record.
+TEST(FormatIO, RecordTailBlanksKeepsThePositionsMovedOverAtTheEnd) {
+  struct Case {
+    const char* format;
+    std::vector<int> items;
+    std::vector<std::string> cut, blanks;
+  };
+  const std::vector<Case> cases = {
+      {"(i4,5x)", {7}, {"   7"}, {"   7     "}},
+      {"(t28,'H max = ',i4,5x,'H min = ',i4,5x)",
+       {3, 0},
+       {std::string(27, ' ') + "H max =    3     H min =    0"},
+       {std::string(27, ' ') + "H max =    3     H min =    0     "}},
+      {"(i2,t10)", {1}, {" 1"}, {" 1       "}},
+      {"(i2,tr3)", {1}, {" 1"}, {" 1   "}},
+      // The write stops at a data descriptor without an item.
+      {"(i2,5x,i2)", {1}, {" 1"}, {" 1     "}},
+      {"(i2,3x/i2,2x)", {1, 2}, {" 1", " 2"}, {" 1   ", " 2  "}},
+      // Back over written characters: nothing is cut.
+      {"(i4,tl2)", {1234}, {"1234"}, {"1234"}},
+      {"(i2,1x)", {1, 2}, {" 1", " 2"}, {" 1 ", " 2 "}},
+      {"(3x)", {}, {""}, {"   "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Write_Records(c.format, c.items), c.cut) << c.format;
+    EXPECT_EQ(Write_Records(Record_Tail::Blanks, c.format, c.items), c.blanks) << c.format;
+  }
+  // A tail beyond the longest record is refused as any field is.
+  Clear_Error();
+  EXPECT_EQ(Write_Records(Record_Tail::Blanks, "(i1,100000(100000(1x)))", 1),
+            std::vector<std::string>{"1"});
+  EXPECT_NE(Last_Error().find("record longer than"), std::string::npos);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
+#include "os/tests/support/wait_for.h"
 #include "support/kestrano_w_example.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
@@ -470,6 +471,27 @@ TEST_F(Kestrano_W, ACancelledSequentialDialogRunsNothing) {
   EXPECT_FALSE(fs::exists("nacl.log"));
   EXPECT_FALSE(fs::exists("nacl.out"));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// "Edit PCR" starts the control-file editor by its command name, zintor,
+// on the loaded control file, the code with a blank kept one argument.
+TEST_F(Kestrano_W, EditPcrStartsTheEditorOnTheLoadedControlFile) {
+  const fs::path bin = scratch.Path() / "bin";
+  fs::create_directories(bin);
+  Engine_Test::Write_Text_File(bin / "zintor",
+                               "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                               "\"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
+  fs::permissions(bin / "zintor", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  Engine_Test::Env_Setting search{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")};
+  seam::Script_Action([] {
+    Run_Services::Front_End().loaded = true;
+    Run_Services::Front_End().pcr_code = "my run";
+  });
+  seam::Script_Menu_Command(Edit_Pcr_Command);
+  Run_Program({});
+  ASSERT_TRUE(Test_Wait::For_File(bin / "zintor.args"));
+  EXPECT_EQ(Engine_Test::Read_Lines(bin / "zintor.args"), std::vector<std::string>{"my run.pcr"});
 }
 
 // "Finish cycles", chosen while the cycles run, ends them after the
