@@ -98,8 +98,10 @@ void End_Picture(int window, int bitmap) {
 }
 void End_Picture() { End_Picture(0, Root().Plot_Bitmap); }
 
-// Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
-// s thousandths draws characters 2s/1000 of the window high.
+// Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9 (normal,
+// bold, italic, underlined, opaque, and bold, italic and underlined
+// together as B+I, B+I+U, I+U, B+U); a size of s thousandths draws
+// characters 2s/1000 of the window high.
 wk::Axes_Text_Style Axes_Text(int colour, int font, int style, int size, wk::Axes_Place place) {
   return {.colour = wk::Colour_Of_Number(colour),
           .family = font == 1   ? wk::Font_Family::Mono
@@ -108,12 +110,14 @@ wk::Axes_Text_Style Axes_Text(int colour, int font, int style, int size, wk::Axe
           .size = 2.0 * std::max(size, 1) / 1000.0,
           .bold = style == 2 || style == 6 || style == 7 || style == 9,
           .italic = style == 3 || style == 6 || style == 7 || style == 8,
-          .place = place};
+          .place = place,
+          .underline = style == 4 || style == 7 || style == 8 || style == 9,
+          .opaque = style == 5};
 }
 
 void Set_Font(int font, int style, int size) {
   const wk::Axes_Text_Style t = Axes_Text(0, font, style, size);
-  wk::Set_Text_Font(t.family, t.size, t.bold, t.italic);
+  wk::Set_Text_Font(t.family, t.size, t.bold, t.italic, t.underline, t.opaque);
 }
 
 bool Set_Curve_Line(int line_style, int pitch) {
