@@ -906,8 +906,8 @@ void Plot_Prf_Window(int window, int& bitmap, const Diffraction_Pattern& p,
     if (!(x_min < pos && pos < x_max && y_min < m * d)) continue;
     wk::Draw_Line(pos, m * d, pos, std::max((m + 0.085f) * d, y_min));
   }
-  if (pr.Show_Excl) {
-    wk::Set_Colour(pr.Excl_Colour);
+  if (pr.QuickView_Show_Refl) {
+    wk::Set_Colour(pr.QuickView_Refl_Colour);
     wk::Set_Fill(wk::Fill_Style::Hatch_Cross);
     for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j)
       wk::Draw_Rectangle(c.Excl_Low[j], y_min, c.Excl_High[j], y_max);
