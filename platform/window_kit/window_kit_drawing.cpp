@@ -640,8 +640,20 @@ void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
   // Both ends in one pixel: the rule sets that pixel only (the centres it
   // passes are that pixel's).
   const double fx = Internal::Floor_Of(a.x()), fy = Internal::Floor_Of(a.y());
-  if (fx == Internal::Floor_Of(e.x()) && fy == Internal::Floor_Of(e.y())) return w.Set(a.x(), a.y());
-  Internal::Set_Segment(w, a, e);
+  const double gx = Internal::Floor_Of(e.x()), gy = Internal::Floor_Of(e.y());
+  if (fx == gx && fy == gy) return w.Set(a.x(), a.y());
+  // Every pixel it can set (those of the box of its ends' pixels, within
+  // the band) holding its label or a later one already: it changes none.
+  const int c0 = std::max(static_cast<int>(std::max(std::min(fx, gx), -1.0)), left_),
+            c1 = std::min(static_cast<int>(std::min(std::max(fx, gx), 1e9)), right_),
+            r0 = std::max(static_cast<int>(std::max(std::min(fy, gy), -1.0)), top_),
+            r1 = std::min(static_cast<int>(std::min(std::max(fy, gy), 1e9)), bottom_);
+  bool changes = false;
+  for (int r = r0; r <= r1 && !changes; ++r) {
+    const std::uint8_t* row = labels_ + r * stride_;
+    for (int c = c0; c <= c1; ++c) changes |= row[c] < w.colour;
+  }
+  if (changes) Internal::Set_Segment(w, a, e);
 }
 
 namespace Internal {
