@@ -2,7 +2,8 @@
 // pixels: the frame's image built, drawn with its fill into the off-screen
 // picture and the pane repainted, beside QPainter drawing a picture of the
 // same cells over a picture of the pane's size (the window kit's offscreen
-// platform).
+// platform).  Line contours: about 10^6 segments a frame, set straight
+// into the picture; the lists of segments drawn level by level beside.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -59,6 +60,15 @@ void BM_Detector2D_Next_Frame(benchmark::State& state) {
 // Fill types 4 (graded colours) and 5 (stepped colours with a key), and
 // the line contours of type 1.
 BENCHMARK(BM_Detector2D_Next_Frame)->Arg(4)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The line contours as the segments' lists of each level drawn one by one
+// (what the kit falls back to), for the gain of setting them at once.
+void BM_Detector2D_Next_Frame_Segment_Lists(benchmark::State& state) {
+  wk::Test_Seam::Set_Segment_Sets_Setting(false);
+  BM_Detector2D_Next_Frame(state);
+  wk::Test_Seam::Set_Segment_Sets_Setting(true);
+}
+BENCHMARK(BM_Detector2D_Next_Frame_Segment_Lists)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_QPainter_Draw_Frame_Image(benchmark::State& state) {
   Dravelin::TwoD_Mode_State& s = Mode();

@@ -761,9 +761,13 @@ enum class Marker {
 void Set_Marker(Marker marker, double size = 0.01);
 
 // Fonts of the kit (DejaVu Sans, Serif and Sans Mono); the size is the
-// height of a line of text as a fraction of the target's height.
+// height of a line of text as a fraction of the target's height.  An
+// underlined text has the font's line under it; an opaque one stands on a
+// box of the background colour (Set_Background, as it is when the text is
+// drawn) as wide as its advance and as high as its line, turned with it.
 enum class Font_Family { Sans, Serif, Mono };
-void Set_Text_Font(Font_Family family, double size, bool bold = false, bool italic = false);
+void Set_Text_Font(Font_Family family, double size, bool bold = false, bool italic = false,
+                   bool underline = false, bool opaque = false);
 void Set_Text_Angle(double degrees);  // counter-clockwise from the x axis
 enum class Text_Across { Left, Centre, Right };
 enum class Text_Upright { Baseline, Bottom, Centre, Top };
@@ -782,6 +786,37 @@ void Draw_Polyline(std::span<const float> x, std::span<const float> y);
 void Draw_Polyline(std::span<const double> x, std::span<const double> y);
 // Separate segments as one figure: points 1-2, 3-4, ...
 void Draw_Segments(std::span<const double> x, std::span<const double> y);
+// Many short separate segments in sets (a contour's levels across the
+// cells of an image), set straight into the bitmap selected without being
+// stored: set k in colours[k] over the sets before it, in the line style,
+// area, units and clip in force, the same pixels as Draw_Segments of the
+// sets one by one in their order.  `segments(low, high, sink)` hands
+// sink.Add(set, x1, y1, x2, y2) (units) at least every segment with a
+// point between the heights low and high (units, low < high, infinite at
+// the picture's ends) and may hand others; it is called from several
+// threads at once, each with a range and a sink of its own.  False, the
+// bitmap untouched, where that picture needs more than setting pixels: the
+// target is not a bitmap, the line is not solid and one pixel wide, a
+// segment spans more than two pixels along an axis or a set has fewer than
+// 32 segments; the caller then draws the sets with Draw_Segments.
+class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
+ public:
+  void Add(int set, double x1, double y1, double x2, double y2);
+
+ private:
+  friend struct Segment_Sink_Access;
+  std::uint8_t* labels_ = nullptr;
+  std::ptrdiff_t stride_ = 0;
+  int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;  // the band's pixels
+  double own_top_ = 0, own_bottom_ = 0;  // the rows whose segments it counts
+  bool first_ = true, last_ = true;
+  double kx_ = 1, bx_ = 0, ky_ = 1, by_ = 0;  // units to pixels
+  std::size_t sets_ = 0;
+  std::array<long, 256> counts_{};
+  bool long_seen_ = false;
+};
+bool Set_Segment_Sets(std::span<const Colour> colours,
+                      const std::function<void(double, double, Segment_Sink&)>& segments);
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
 // Markers centred on pixels of the target (counted from its top left
@@ -818,7 +853,7 @@ void Draw_Pixels(double x1, double y1, double x2, double y2, int width, int heig
 
 // A text of the axes in a style of its own: colour, font (as
 // Set_Text_Font) and where it stands along its edge (the y label's start
-// is the bottom: it reads upwards).
+// is the bottom of the edge, whichever way it reads).
 enum class Axes_Place { Start, Centre, End };
 struct Axes_Text_Style {
   Colour colour{};
@@ -827,7 +862,12 @@ struct Axes_Text_Style {
   bool bold = false;
   bool italic = false;
   Axes_Place place = Axes_Place::Centre;
+  bool underline = false;
+  bool opaque = false;
 };
+// How the y label stands: turned a quarter turn to read upwards or
+// downwards, or upright letters one under the other.
+enum class Axes_Reading { Upwards, Downwards, Stacked };
 
 // Axes of a plot: a frame round the area, ticks at round steps on its
 // bottom and left edges with their numbers, and the labels: x under the
@@ -846,6 +886,7 @@ struct Axes_Layout {
   std::optional<Axes_Text_Style> y_label_style{};
   std::optional<Axes_Text_Style> x_numbers_style{};
   std::optional<Axes_Text_Style> y_numbers_style{};
+  Axes_Reading y_label_reading = Axes_Reading::Upwards;
 };
 void Draw_Axes(const Axes_Layout& axes);
 

@@ -34,6 +34,7 @@ struct Draw_State {
   bool clip = true;
   Shape style{};  // colour, lines, fill, mode, marker and font of new figures
   QColor background{Qt::white};
+  bool opaque_text = false;  // texts stand on a box of the background colour
   Target_Kind target = Target_Kind::None;
   int target_number = 0;
   std::array<QColor, 256> palette = Default_Palette();
@@ -111,6 +112,7 @@ QSizeF Target_Size() {
 Shape New_Shape(Shape_Kind kind) {
   Shape s = Drawing().style;
   s.kind = kind;
+  if (kind == Shape_Kind::Text && Drawing().opaque_text) s.text_box = Drawing().background;
   if (Drawing().clip) s.clip = Area_Fractions();
   return s;
 }
@@ -299,20 +301,41 @@ QBrush Brush_Of(const Shape& s) {
 // the segments that set no pixel, so that no point of its line can be
 // left out without the picture changing.
 
-struct Pixel_Writer {
-  QRgb* bits;
+// Writes the pixels of a picture (Pixel = QRgb, in its colour) or the
+// labels of a picture's pixels (Pixel = std::uint8_t: a pixel takes the
+// label when it holds a lower one, so that sets of figures labelled in
+// any order leave the label of the last set that reaches each pixel).
+template <class Pixel>
+struct Writer_Of {
+  Pixel* bits;
   qsizetype stride;  // in pixels
   int left, top, right, bottom;  // the pixels inside the clip, inclusive
-  QRgb colour;
+  Pixel colour;
+  void Put(Pixel* at) const {
+    if constexpr (std::is_same_v<Pixel, QRgb>) *at = colour;
+    else *at = std::max(*at, colour);
+  }
   // The pixel holding (x, y); inside the clip, whose edges are whole and
   // not negative, truncating is taking the floor.
   void Set(double x, double y) const {
     if (!(x >= left && x < right + 1.0 && y >= top && y < bottom + 1.0)) return;
-    bits[static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x)] = colour;
+    Put(bits + static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x));
   }
 };
+using Pixel_Writer = Writer_Of<QRgb>;
+using Label_Writer = Writer_Of<std::uint8_t>;
 
-void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
+// floor and ceil without a call into the C library (the baseline x86-64
+// has no instruction for them), the same values.
+inline double Floor_Of(double v) {
+  if (!(std::abs(v) < 0x1p52)) return std::floor(v);
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1.0 : t;
+}
+inline double Ceil_Of(double v) { return -Floor_Of(-v); }
+
+template <class Writer>
+void Set_Segment(const Writer& w, QPointF a, QPointF b) {
   if (!(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) &&
         std::isfinite(b.y())))
     return;
@@ -326,9 +349,9 @@ void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
   auto minor = [steep](QPointF p) { return steep ? p.x() : p.y(); };
   const double u0 = std::min(major(a), major(b)), u1 = std::max(major(a), major(b));
   const double v0 = std::min(minor(a), minor(b)), v1 = std::max(minor(a), minor(b));
-  const double first = std::max(std::ceil(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
+  const double first = std::max(Ceil_Of(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
   const double last =
-      std::min(std::floor(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
+      std::min(Floor_Of(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
   if (!(first <= last)) return;
   const double slope = (minor(b) - minor(a)) / (major(b) - major(a));
   const double m0 = minor(a), u_a = major(a);
@@ -336,16 +359,16 @@ void Set_Segment(const Pixel_Writer& w, QPointF a, QPointF b) {
   const int from = static_cast<int>(first), to = static_cast<int>(last);
   if (steep) {
     const double low = w.left, high = w.right + 1.0;
-    QRgb* row = w.bits + static_cast<qsizetype>(from) * w.stride;
+    auto* row = w.bits + static_cast<qsizetype>(from) * w.stride;
     for (int u = from; u <= to; ++u, row += w.stride) {
       const double v = std::clamp(m0 + (u + 0.5 - u_a) * slope, v0, v1);
-      if (v >= low && v < high) row[static_cast<qsizetype>(v)] = w.colour;
+      if (v >= low && v < high) w.Put(row + static_cast<qsizetype>(v));
     }
   } else {
     const double low = w.top, high = w.bottom + 1.0;
     for (int u = from; u <= to; ++u) {
       const double v = std::clamp(m0 + (u + 0.5 - u_a) * slope, v0, v1);
-      if (v >= low && v < high) w.bits[static_cast<qsizetype>(v) * w.stride + u] = w.colour;
+      if (v >= low && v < high) w.Put(w.bits + static_cast<qsizetype>(v) * w.stride + u);
     }
   }
 }
@@ -574,6 +597,67 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
   for (const auto& part : kept) s.points.insert(s.points.end(), part.begin(), part.end());
   return true;
 }
+
+}  // namespace
+}  // namespace Internal
+
+// What Set_Segment_Sets gives each band's sink.
+struct Segment_Sink_Access {
+  static void Set_Up(Segment_Sink& s, std::uint8_t* labels, std::ptrdiff_t stride, int left, int top,
+                     int right, int bottom, bool first, bool last, double kx, double bx, double ky,
+                     double by, std::size_t sets) {
+    s.labels_ = labels;
+    s.stride_ = stride;
+    s.left_ = left, s.top_ = top, s.right_ = right, s.bottom_ = bottom;
+    s.own_top_ = top, s.own_bottom_ = bottom + 1.0;
+    s.first_ = first, s.last_ = last;
+    s.kx_ = kx, s.bx_ = bx, s.ky_ = ky, s.by_ = by;
+    s.sets_ = std::min(sets, s.counts_.size());
+    s.counts_.fill(0);
+    s.long_seen_ = false;
+  }
+  static const std::array<long, 256>& Counts(const Segment_Sink& s) { return s.counts_; }
+  static bool Long_Seen(const Segment_Sink& s) { return s.long_seen_; }
+};
+
+// As Set_Short_Segments sets a short segment, into the band's labels; a
+// segment counts in the band of its first end's row (the first band takes
+// those above, the last those below), as it is kept there.
+void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
+  if (set < 0 || static_cast<std::size_t>(set) >= sets_) return;
+  const double ya = y1 * ky_ + by_;
+  const bool own = (first_ || ya >= own_top_) && (last_ || !(ya >= own_bottom_));
+  const QPointF a(x1 * kx_ + bx_, ya), e(x2 * kx_ + bx_, y2 * ky_ + by_);
+  if (!(std::abs(e.x() - a.x()) <= Internal::Short_Segment_Pixels &&
+        std::abs(e.y() - a.y()) <= Internal::Short_Segment_Pixels)) {
+    long_seen_ = true;
+    return;
+  }
+  if (own) ++counts_[static_cast<std::size_t>(set)];
+  if (right_ < left_ || bottom_ < top_) return;
+  const Internal::Label_Writer w{labels_, stride_, left_, top_, right_, bottom_,
+                                 static_cast<std::uint8_t>(set + 1)};
+  // Both ends in one pixel: the rule sets that pixel only (the centres it
+  // passes are that pixel's).
+  const double fx = Internal::Floor_Of(a.x()), fy = Internal::Floor_Of(a.y());
+  const double gx = Internal::Floor_Of(e.x()), gy = Internal::Floor_Of(e.y());
+  if (fx == gx && fy == gy) return w.Set(a.x(), a.y());
+  // Every pixel it can set (those of the box of its ends' pixels, within
+  // the band) holding its label or a later one already: it changes none.
+  const int c0 = std::max(static_cast<int>(std::max(std::min(fx, gx), -1.0)), left_),
+            c1 = std::min(static_cast<int>(std::min(std::max(fx, gx), 1e9)), right_),
+            r0 = std::max(static_cast<int>(std::max(std::min(fy, gy), -1.0)), top_),
+            r1 = std::min(static_cast<int>(std::min(std::max(fy, gy), 1e9)), bottom_);
+  bool changes = false;
+  for (int r = r0; r <= r1 && !changes; ++r) {
+    const std::uint8_t* row = labels_ + r * stride_;
+    for (int c = c0; c <= c1; ++c) changes |= row[c] < w.colour;
+  }
+  if (changes) Internal::Set_Segment(w, a, e);
+}
+
+namespace Internal {
+namespace {
 
 // The same for points in units, taken to pixels and thinned in one pass
 // (the points a pattern holds are not copied); false when the line is not
@@ -1330,19 +1414,33 @@ QPointF Text_Start(const Shape& s, Measured_Font& font) {
 
 void Paint_Text(QPainter& painter, const Shape& s, QSizeF size) {
   Measured_Font& font = Font_Of(s, size, painter.device());
-  painter.setFont(font.font);
   const auto [dx, dy] = Text_Start(s, font);
   const QPointF at = To_Pixel(s.points.front(), size);
+  const bool plain = !s.underline && !s.text_box.isValid();
   // (Turned by the angles Qt turns by exactly, a quarter or half a turn,
   // a text's pixels are those of the same text a whole number of pixels
   // away.)
   const double a = s.angle;
-  if (Keep_Texts && (a == 0.0 || a == 90.0 || a == -90.0 || a == 270.0 || a == -270.0 || a == -180.0) &&
-      Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy), a))
-    return;
+  if (plain) {
+    painter.setFont(font.font);
+    if (Keep_Texts && (a == 0.0 || a == 90.0 || a == -90.0 || a == 270.0 || a == -270.0 || a == -180.0) &&
+        Copy_Kept_Text(painter, s, font, at, QPointF(dx, dy), a))
+      return;
+  } else {
+    QFont underlined = font.font;
+    underlined.setUnderline(s.underline);
+    painter.setFont(underlined);
+  }
   painter.save();
   painter.translate(at);
   painter.rotate(-s.angle);
+  if (s.text_box.isValid()) {
+    // The box of an opaque text: its advance across, its line's ascent
+    // and descent up and down, turned with it.
+    const QFontMetricsF& m = font.metrics;
+    painter.fillRect(QRectF(dx, dy - m.ascent(), font.Width(s.text), m.ascent() + m.descent()),
+                     s.text_box);
+  }
   painter.drawText(QPointF(dx, dy), s.text);
   painter.restore();
 }
@@ -1403,7 +1501,7 @@ bool Shape::Same_Figure(const Shape& o) const {
          width == o.width && fill == o.fill && marker == o.marker && marker_size == o.marker_size &&
          radius == o.radius && start == o.start && sweep == o.sweep && text == o.text &&
          text_size == o.text_size && angle == o.angle && clip == o.clip &&
-         point_colours == o.point_colours;
+         point_colours == o.point_colours && underline == o.underline && text_box == o.text_box;
 }
 
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic) {
@@ -1581,12 +1679,15 @@ void Set_Marker(Marker marker, double size) {
   Drawing().style.marker_size = std::max(0.0, size);
 }
 
-void Set_Text_Font(Font_Family family, double size, bool bold, bool italic) {
+void Set_Text_Font(Font_Family family, double size, bool bold, bool italic, bool underline,
+                   bool opaque) {
   Shape& s = Drawing().style;
   s.family = family;
   s.text_size = std::max(0.0, size);
   s.bold = bold;
   s.italic = italic;
+  s.underline = underline;
+  Drawing().opaque_text = opaque;
 }
 
 void Set_Text_Angle(double degrees) { Drawing().style.angle = degrees; }
@@ -1639,6 +1740,73 @@ void Draw_Polyline(std::span<const double> x, std::span<const double> y) {
 }
 void Draw_Segments(std::span<const double> x, std::span<const double> y) {
   Emit_Points(Shape_Kind::Lines, x, y);
+}
+
+// The sets' segments labelled in bands of the picture's rows side by side
+// (each band its own rows, from the segments its range holds), then the
+// labels written as their sets' colours: a pixel takes the colour of the
+// last set that reaches it, as when the sets are drawn in their order.
+bool Set_Segment_Sets(std::span<const Colour> colours,
+                      const std::function<void(double, double, Segment_Sink&)>& segments) {
+  const Draw_State& d = Drawing();
+  if (!Set_Segment_Pixels || !Set_Segment_Sets_At_Once || d.target != Target_Kind::Bitmap ||
+      colours.empty() || colours.size() > 255)
+    return false;
+  Shape& figure = Bitmap_Figure(Shape_Kind::Lines);
+  const QSizeF bitmap(Bitmap_Size(d.target_number));
+  const Figure_Reach reach(Within_Clip(figure, bitmap, Widened(QRectF(QPointF(0, 0), bitmap), 0.0, bitmap)));
+  QPainter* painter = Bitmap_Painter(d.target_number);
+  if (!painter) return false;
+  const QSizeF size(painter->device()->width(), painter->device()->height());
+  const auto w = Line_Writer(*painter, figure, size);
+  if (!w || w->right < w->left || w->bottom < w->top) return false;
+  const Unit_Pixels pixel(size);
+  const int rows = w->bottom - w->top + 1;
+  const int bands = std::clamp(static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u)), 1,
+                               std::max(rows / 8, 1));
+  static std::vector<std::uint8_t> labels;  // reused
+  const qsizetype stride = w->stride;
+  labels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(w->bottom + 1));
+  std::vector<Segment_Sink> sinks(static_cast<std::size_t>(bands));
+  const auto band = [&](int b) {
+    const int top = w->top + rows * b / bands, bottom = w->top + rows * (b + 1) / bands - 1;
+    for (int r = top; r <= bottom; ++r)
+      std::memset(labels.data() + r * stride + w->left, 0, static_cast<std::size_t>(w->right - w->left + 1));
+    Segment_Sink& sink = sinks[static_cast<std::size_t>(b)];
+    const bool first = b == 0, last = b == bands - 1;
+    Segment_Sink_Access::Set_Up(sink, labels.data(), stride, w->left, top, w->right, bottom, first, last,
+                                pixel.kx, pixel.bx, pixel.ky, pixel.by, colours.size());
+    // The heights of the band's rows and of the short segments reaching
+    // into them (rows count downwards).
+    const double inf = std::numeric_limits<double>::infinity();
+    const double p_top = first ? -inf : top - Short_Segment_Pixels - 1.0,
+                 p_bottom = last ? inf : bottom + 1.0 + Short_Segment_Pixels + 1.0;
+    const double h1 = (p_top - pixel.by) / pixel.ky, h2 = (p_bottom - pixel.by) / pixel.ky;
+    segments(std::min(h1, h2), std::max(h1, h2), sink);
+  };
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b) workers.emplace_back(band, b);
+  band(0);
+  for (auto& t : workers) t.join();
+  // A set of fewer than 32 segments is stroked by QPainter, a long segment
+  // too: that picture is left to Draw_Segments.
+  std::vector<long> counts(colours.size(), 0);
+  for (const Segment_Sink& sink : sinks) {
+    if (Segment_Sink_Access::Long_Seen(sink)) return false;
+    const auto& c = Segment_Sink_Access::Counts(sink);
+    for (std::size_t k = 0; k < counts.size(); ++k) counts[k] += c[k];
+  }
+  for (long n : counts)
+    if (n > 0 && n < Fewest_Dense_Points / 2) return false;
+  std::vector<QRgb> rgb(colours.size() + 1, 0);
+  for (std::size_t k = 0; k < colours.size(); ++k) rgb[k + 1] = To_Q_Colour(colours[k]).rgba() | 0xFF000000u;
+  for (int r = w->top; r <= w->bottom; ++r) {
+    const std::uint8_t* from = labels.data() + r * stride;
+    QRgb* to = w->bits + r * stride;
+    for (int c = w->left; c <= w->right; ++c)
+      if (from[c]) to[c] = rgb[from[c]];
+  }
+  return true;
 }
 void Draw_Markers(std::span<const float> x, std::span<const float> y) {
   Emit_Points(Shape_Kind::Markers, x, y);
@@ -1868,6 +2036,8 @@ Shape Axis_Text(const QPointF& at, const QString& text, Text_Across across, Text
     s.text_size = std::max(0.0, style->size);
     s.bold = style->bold;
     s.italic = style->italic;
+    s.underline = style->underline;
+    s.text_box = style->opaque ? Drawing().background : QColor();
   }
   return s;
 }
@@ -1947,13 +2117,39 @@ void Draw_Axes(const Axes_Layout& axes) {
   }
   if (!axes.y_label.empty()) {
     const double beside = axes.numbers ? gap_x + widest + gap_x : gap_x;
-    // Wide numbers can leave too little room left of them: the label then
-    // keeps to the target's left edge rather than being cut off there.
-    const double upright_line =
-        Axis_Font(axes.y_label_style, size).metrics.height() / size.width();
-    const auto [y, across] = Along(axes.y_label_style, area.top(), area.bottom());
-    texts.push_back(Axis_Text({std::max(x0 - beside, upright_line), y}, To_Q(axes.y_label), across,
-                              Text_Upright::Bottom, 90.0, axes.y_label_style));
+    Measured_Font& label_font = Axis_Font(axes.y_label_style, size);
+    const QString label = To_Q(axes.y_label);
+    if (axes.y_label_reading == Axes_Reading::Stacked) {
+      // Upright letters one under the other in a column as wide as the
+      // widest, each a line below the one before; the column stands along
+      // the edge as a turned label would.
+      double column = 0.0;
+      for (const QChar c : label) column = std::max(column, label_font.Width(QString(c)));
+      column /= size.width();
+      const double line = label_font.metrics.height() / size.height();
+      const double height = line * static_cast<double>(label.size());
+      const auto [at, across] = Along(axes.y_label_style, area.top(), area.bottom());
+      const double top = across == Text_Across::Left    ? at + height
+                         : across == Text_Across::Right ? at
+                                                        : at + 0.5 * height;
+      const double x = std::max(x0 - beside, column) - 0.5 * column;
+      for (qsizetype k = 0; k < label.size(); ++k)
+        texts.push_back(Axis_Text({x, top - line * static_cast<double>(k)}, QString(label[k]),
+                                  Text_Across::Centre, Text_Upright::Top, 0.0, axes.y_label_style));
+    } else {
+      // Wide numbers can leave too little room left of them: the label then
+      // keeps to the target's left edge rather than being cut off there.
+      const double upright_line = label_font.metrics.height() / size.width();
+      auto [y, across] = Along(axes.y_label_style, area.top(), area.bottom());
+      // Read downwards the label starts at the top: its ends change places
+      // and it hangs left of its anchor from the top of its letters.
+      const bool down = axes.y_label_reading == Axes_Reading::Downwards;
+      if (down && across != Text_Across::Centre)
+        across = across == Text_Across::Left ? Text_Across::Right : Text_Across::Left;
+      texts.push_back(Axis_Text({std::max(x0 - beside, upright_line), y}, label, across,
+                                down ? Text_Upright::Top : Text_Upright::Bottom,
+                                down ? -90.0 : 90.0, axes.y_label_style));
+    }
   }
   if (!axes.title.empty()) {
     const auto [x, across] = Along(axes.title_style, area.left(), area.right());

@@ -126,6 +126,8 @@ struct Shape {
   QRectF place{};  // Image: in fractions from the top left corner
   QRectF clip{};   // fractions from the lower left corner; empty: none
   std::vector<QRgb> point_colours{};  // Markers: one colour per point; empty: `colour`
+  bool underline = false;             // Text: a line under it
+  QColor text_box{};  // Text: the box it stands on (an opaque text); invalid: none
 
   bool Same_Figure(const Shape& other) const;
 };
@@ -164,6 +166,9 @@ inline bool Thin_Polyline_Columns = true;
 // Whether many short separate segments drawn into pictures of pixels are
 // set by the dense lines' rule (off, QPainter strokes them all).
 inline bool Set_Segment_Pixels = true;
+// Whether Set_Segment_Sets sets its segments (off, it refuses them and
+// the caller draws them set by set).
+inline bool Set_Segment_Sets_At_Once = true;
 // Whether texts drawn into pictures of opaque pixels over a solid
 // background are copied from the pixels kept of their last drawing there
 // (off, each is drawn afresh).

@@ -1084,6 +1084,8 @@ void Set_Column_Thinning(bool on) { Thin_Polyline_Columns = on; }
 
 void Set_Segment_Setting(bool on) { Set_Segment_Pixels = on; }
 
+void Set_Segment_Sets_Setting(bool on) { Set_Segment_Sets_At_Once = on; }
+
 void Set_Text_Keeping(bool on) { Keep_Texts = on; }
 
 void Set_Drawn_Tracking(bool on) { Track_Drawn_Pixels = on; }

@@ -291,6 +291,9 @@ void Set_Column_Thinning(bool on);
 // dense lines' rule (on by default); off, QPainter strokes them, for
 // pictures to compare with.
 void Set_Segment_Setting(bool on);
+// Whether Set_Segment_Sets sets segments in sets at once (on by default);
+// off, it refuses them and its callers draw them set by set.
+void Set_Segment_Sets_Setting(bool on);
 
 // Whether texts drawn into pictures of opaque pixels over a solid
 // background are copied from the pixels kept of their drawing before (on

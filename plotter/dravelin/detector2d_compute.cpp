@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "detector2d.h"
+#include "detector2d_contour_cells.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "raw_data/orbx_four_circle.h"
 #include "text_math/format_io.h"
@@ -478,56 +479,17 @@ void Set_Numor_Geometry(const TwoD_Mode_State& s) {
 
 namespace {
 
-// The edges a level crosses in a cell, by the corners below it (bit 0 the
-// lower left a, 1 the lower right b, 2 the upper right c, 3 the upper left
-// d): edge 0 a-b, 1 b-c, 2 d-c, 3 a-d, in that order.
-struct Cell_Edges {
-  int count;
-  std::array<int, 4> edge;
-};
-constexpr std::array<Cell_Edges, 16> Crossed_Edges = [] {
-  std::array<Cell_Edges, 16> t{};
-  for (int m = 0; m < 16; ++m) {
-    const auto below = [m](int corner) { return (m >> corner) & 1; };
-    const int ends[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
-    for (int e = 0; e < 4; ++e)
-      if (below(ends[e][0]) != below(ends[e][1])) t[std::size_t(m)].edge[std::size_t(t[std::size_t(m)].count++)] = e;
-  }
-  return t;
-}();
-
 // Rows j0 .. j1 - 1 of cells.
 void Contour_Band(const float* values, int stride, const std::vector<double>& x,
                   const std::vector<double>& y, const std::vector<double>& levels,
                   const std::vector<int>& into, int j0, int j1, std::vector<Contour_Segments>& out) {
-  const int nx = int(x.size()), n_levels = int(levels.size());
   for (auto& o : out) o.x.clear(), o.y.clear();
-  for (int j = j0; j < j1; ++j) {
-    const float* low = values + std::size_t(j) * stride;
-    const float* high = low + stride;
-    const double y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1], dy = y1 - y0;
-    for (int i = 0; i + 1 < nx; ++i) {
-      const double a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
-      for (int m = 0; m < n_levels; ++m) {
-        const double level = levels[std::size_t(m)];
-        const int below = int(a < level) | int(b < level) << 1 | int(c < level) << 2 |
-                          int(d < level) << 3;
-        if (below == 0 || below == 15) continue;
-        const Cell_Edges& cell = Crossed_Edges[std::size_t(below)];
-        const double x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1], dx = x1 - x0;
-        Contour_Segments& o = out[std::size_t(into[std::size_t(m)])];
-        for (int k = 0; k + 1 < cell.count; k += 2)
-          for (int e : {cell.edge[std::size_t(k)], cell.edge[std::size_t(k) + 1]}) {
-            switch (e) {
-              case 0: o.x.push_back(x0 + (level - a) / (b - a) * dx), o.y.push_back(y0); break;
-              case 1: o.x.push_back(x1), o.y.push_back(y0 + (level - b) / (c - b) * dy); break;
-              case 2: o.x.push_back(x0 + (level - d) / (c - d) * dx), o.y.push_back(y1); break;
-              default: o.x.push_back(x0), o.y.push_back(y0 + (level - a) / (d - a) * dy); break;
-            }
-          }
-      }
-    }
-  }
+  For_Each_Contour_Segment(values, stride, x, y, levels, j0, j1,
+                           [&](int m, double xa, double ya, double xb, double yb) {
+                             Contour_Segments& o = out[std::size_t(into[std::size_t(m)])];
+                             o.x.push_back(xa), o.y.push_back(ya);
+                             o.x.push_back(xb), o.y.push_back(yb);
+                           });
 }
 
 }  // namespace

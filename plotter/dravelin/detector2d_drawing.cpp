@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "detector2d.h"
+#include "detector2d_contour_cells.h"
 #include "detector2d_window.h"
 #include "plot_drawing.h"
 #include "preferences.h"
@@ -241,9 +242,19 @@ void Draw_Pane_Frame() {
 }
 
 // The places of the titles: 1 none, 2 to 4 left, centre, right; the y
-// title's 1 none, then bottom, centre or top by its first letter.
+// title's 1 none, then top, centre or bottom by its first letter (T, C,
+// B) and its letters by the second: V upright one under the other, R
+// turned a quarter turn clockwise (reading down), 9 counter-clockwise
+// (reading up).
 wk::Axes_Place Title_Place(int position) {
   return position == 2 ? wk::Axes_Place::Start : position == 4 ? wk::Axes_Place::End : wk::Axes_Place::Centre;
+}
+
+wk::Axes_Reading Y_Title_Reading(int position) {
+  const int letter = (std::clamp(position, 2, 10) - 2) % 3;
+  return letter == 0 ? wk::Axes_Reading::Stacked
+         : letter == 1 ? wk::Axes_Reading::Downwards
+                       : wk::Axes_Reading::Upwards;
 }
 
 wk::Axes_Text_Style X_Title_Style(const Plotter_Preferences& pref) {
@@ -281,7 +292,8 @@ void Draw_Image_Backdrop(const Image_Backdrop_Layout& b) {
                  .x_label_style = X_Title_Style(pref),
                  .y_label_style = Y_Title_Style(pref),
                  .x_numbers_style = Axes_Text(pref.ScaleX_Colour, pref.ScaleX_Font, pref.ScaleX_Style, pref.ScaleX_Size),
-                 .y_numbers_style = Axes_Text(pref.ScaleY_Colour, pref.ScaleY_Font, pref.ScaleY_Style, pref.ScaleY_Size)});
+                 .y_numbers_style = Axes_Text(pref.ScaleY_Colour, pref.ScaleY_Font, pref.ScaleY_Style, pref.ScaleY_Size),
+                 .y_label_reading = Y_Title_Reading(pref.LabelY_Position)});
   if (b.type == 5) {
     // The key: a box per set with its label, beside the plot.
     const int n_sets = b.sets;
@@ -426,13 +438,35 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
     for (int i = 0; i < nx; ++i) cx[i] = s.image_x[i1 - 1 + i];
     for (int j = 0; j < ny; ++j) cy[j] = s.image_y[j1 - 1 + j];
     for (int k = 1; k <= 10; ++k) levels[std::size_t(k - 1)] = zmin + (k - 0.5) * span / 10.0;
-    static std::vector<Contour_Segments> segments;  // kept for the next frame
-    Contour_Lines(z.first, z.stride, cx, cy, levels, Contour_Bands(ny - 1), segments,
-                  {0, 1, 2, 2, 2, 2, 2, 2, 2, 2});
+    const std::vector<int> into{0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+    const int colours[3] = {pref.Contour_Min_Z_Colour, pref.Contour_Max_Z_Colour, 0};
     wk::Set_Line_Style(wk::Line_Style::Solid, type == 2 ? 2 : 1);
-    for (int k = 0; k < 3; ++k) {
-      wk::Set_Colour(k == 0 ? pref.Contour_Min_Z_Colour : k == 1 ? pref.Contour_Max_Z_Colour : 0);
-      wk::Draw_Segments(segments[std::size_t(k)].x, segments[std::size_t(k)].y);
+    // Set straight into the picture as the cells are walked, each band of
+    // its rows from the rows of cells that reach into it; where that
+    // cannot give the picture the segments' lists give (wide lines, cells
+    // larger than two pixels), the lists drawn level by level.
+    const std::array<wk::Colour, 3> set_colours{wk::Colour_Of_Number(colours[0]),
+                                                wk::Colour_Of_Number(colours[1]),
+                                                wk::Colour_Of_Number(colours[2])};
+    const bool set = wk::Set_Segment_Sets(set_colours, [&](double low, double high,
+                                                           wk::Segment_Sink& sink) {
+      for (int j = 0; j + 1 < ny; ++j) {
+        if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
+            std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
+          continue;
+        For_Each_Contour_Segment(z.first, z.stride, cx, cy, levels, j, j + 1,
+                                 [&](int m, double xa, double ya, double xb, double yb) {
+                                   sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
+                                 });
+      }
+    });
+    if (!set) {
+      static std::vector<Contour_Segments> segments;  // kept for the next frame
+      Contour_Lines(z.first, z.stride, cx, cy, levels, Contour_Bands(ny - 1), segments, into);
+      for (int k = 0; k < 3; ++k) {
+        wk::Set_Colour(colours[k]);
+        wk::Draw_Segments(segments[std::size_t(k)].x, segments[std::size_t(k)].y);
+      }
     }
   } else if (filled) {
     static std::vector<std::uint32_t> cells;

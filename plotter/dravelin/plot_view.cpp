@@ -98,8 +98,10 @@ void End_Picture(int window, int bitmap) {
 }
 void End_Picture() { End_Picture(0, Root().Plot_Bitmap); }
 
-// Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
-// s thousandths draws characters 2s/1000 of the window high.
+// Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9 (normal,
+// bold, italic, underlined, opaque, and bold, italic and underlined
+// together as B+I, B+I+U, I+U, B+U); a size of s thousandths draws
+// characters 2s/1000 of the window high.
 wk::Axes_Text_Style Axes_Text(int colour, int font, int style, int size, wk::Axes_Place place) {
   return {.colour = wk::Colour_Of_Number(colour),
           .family = font == 1   ? wk::Font_Family::Mono
@@ -108,12 +110,14 @@ wk::Axes_Text_Style Axes_Text(int colour, int font, int style, int size, wk::Axe
           .size = 2.0 * std::max(size, 1) / 1000.0,
           .bold = style == 2 || style == 6 || style == 7 || style == 9,
           .italic = style == 3 || style == 6 || style == 7 || style == 8,
-          .place = place};
+          .place = place,
+          .underline = style == 4 || style == 7 || style == 8 || style == 9,
+          .opaque = style == 5};
 }
 
 void Set_Font(int font, int style, int size) {
   const wk::Axes_Text_Style t = Axes_Text(0, font, style, size);
-  wk::Set_Text_Font(t.family, t.size, t.bold, t.italic);
+  wk::Set_Text_Font(t.family, t.size, t.bold, t.italic, t.underline, t.opaque);
 }
 
 bool Set_Curve_Line(int line_style, int pitch) {
@@ -902,8 +906,8 @@ void Plot_Prf_Window(int window, int& bitmap, const Diffraction_Pattern& p,
     if (!(x_min < pos && pos < x_max && y_min < m * d)) continue;
     wk::Draw_Line(pos, m * d, pos, std::max((m + 0.085f) * d, y_min));
   }
-  if (pr.Show_Excl) {
-    wk::Set_Colour(pr.Excl_Colour);
+  if (pr.QuickView_Show_Refl) {
+    wk::Set_Colour(pr.QuickView_Refl_Colour);
     wk::Set_Fill(wk::Fill_Style::Hatch_Cross);
     for (int j = 0; j < std::min(c.N_Excl, Max_Excluded_Regions); ++j)
       wk::Draw_Rectangle(c.Excl_Low[j], y_min, c.Excl_High[j], y_max);

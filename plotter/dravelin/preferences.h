@@ -72,6 +72,10 @@ struct Plotter_Preferences {
   int Surface_Min_Z_Colour = RGB(128, 0, 0), Surface_Max_Z_Colour = RGB(255, 255, 0);
   int Surface_Type = 1;
   int QuickView_Background = RGB(164, 202, 246), QuickView_Foreground = RGB(255, 255, 255);
+  // The Quick View's switch and colour of the excluded regions (lines 58
+  // and 59 of the file, named as the file's record names them): the reset
+  // of the profile list turns the switch on again, and the Quick View's
+  // own reflection ticks have no switch (always drawn, in green).
   bool QuickView_Show_Refl = true;
   int QuickView_Refl_Colour = RGB(192, 192, 192);
 

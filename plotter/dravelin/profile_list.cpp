@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fit_selection.h"
+#include "preferences.h"
 
 namespace Dravelin {
 
@@ -84,6 +85,7 @@ void Reset_All_Profiles() {
   l.X_Space_Name = "----";
   l.Correct_Efficiency = false;
   l.Last_Shift_X = l.Last_Shift_Y = 0;
+  Preferences().QuickView_Show_Refl = true;
   Generated_Reflections().N_Refl = 0;
 }
 

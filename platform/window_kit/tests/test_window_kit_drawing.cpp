@@ -316,6 +316,131 @@ TEST_F(Drawing_Test, AxesTextsWithStylesOfTheirOwnAreDrawnInThemAtTheirPlaces) {
   if (::testing::Test::HasFailure()) seam::Write_Png(got, (Temp_Dir() / "axes_styles.png").string());
 }
 
+// Texts underlined, opaque, both or neither over a red bar, in a pane
+// and in a bitmap: an underline is a run of the text's colour under the
+// letters as long as the text, which the gaps between plain letters
+// break; an opaque text's box (its advance by its line) shows the
+// background, not the red under it.
+TEST_F(Drawing_Test, UnderlinedAndOpaqueTextsHaveTheirLineAndTheirBox) {
+  struct Case {
+    bool underline, opaque;
+  };
+  const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  const wk::Colour red{230, 0, 0}, blue{0, 0, 200}, yellow{250, 250, 150};
+  for (const bool bitmap : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(bitmap ? "bitmap" : "pane") + (c.underline ? " underlined" : "") +
+                   (c.opaque ? " opaque" : ""));
+      int w = Pane(400, 200), b = 0;
+      if (bitmap) {
+        b = wk::Create_Bitmap(400, 200);
+        wk::Select_Bitmap(b);
+      }
+      wk::Set_Units(0, 0, 400, 200);  // pixels, y up
+      wk::Set_Background(wk::White);
+      wk::Clear_Drawing();
+      wk::Set_Colour(red);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Draw_Rectangle(0, 60, 400, 140);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      wk::Set_Background(yellow);
+      wk::Set_Colour(blue);
+      wk::Set_Text_Font(wk::Font_Family::Sans, 0.2, false, false, c.underline, c.opaque);
+      wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+      wk::Draw_Text(50, 90, "H I H");
+      wk::Set_Text_Font(wk::Font_Family::Sans, 0.02);
+      wk::Set_Background(wk::White);
+      const seam::Image got = bitmap ? seam::Grab_Bitmap(b) : seam::Grab_Drawing(w);
+      if (b) wk::Destroy_Bitmap(b);
+      // The text's ink: its columns and rows.
+      int x0 = got.width, x1 = -1, y0 = got.height, y1 = -1;
+      for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x)
+          if (Pixel_Checks::Distance(got.At(x, y), blue) <= 60)
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      ASSERT_GT(x1 - x0, 60);
+      // The longest run of blue in one row.
+      int longest = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0, run = 0; x <= x1; ++x) {
+          run = Pixel_Checks::Distance(got.At(x, y), blue) <= 60 ? run + 1 : 0;
+          longest = std::max(longest, run);
+        }
+      EXPECT_EQ(longest > 0.9 * (x1 - x0), c.underline) << longest << " of " << x1 - x0;
+      // Between the letters, over the red bar (the baseline is row 110).
+      long red_inside = 0, yellow_inside = 0;
+      for (int y = std::max(y0, 62); y <= std::min(y1, 108); ++y)
+        for (int x = x0; x <= x1; ++x) {
+          red_inside += Pixel_Checks::Distance(got.At(x, y), red) <= 60;
+          yellow_inside += Pixel_Checks::Distance(got.At(x, y), yellow) <= 20;
+        }
+      if (c.opaque) {
+        EXPECT_EQ(red_inside, 0);
+        EXPECT_GT(yellow_inside, 500);
+      } else {
+        EXPECT_GT(red_inside, 500);
+        EXPECT_EQ(yellow_inside, 0);
+      }
+      for (int k : wk::Child_Windows()) wk::Close_Window(k);
+    }
+}
+
+// The y label by its place and how it reads: its ink ends at the bottom
+// of the area (Start), at its top (End) or is centred on it; turned it is
+// tall and one line wide, upright one letter wide; its first letter (the
+// wide W before narrow ones) is at the bottom when it reads upwards and at
+// the top when it reads downwards or stands upright.
+TEST_F(Drawing_Test, TheYLabelStandsAtItsPlaceAndReadsItsWay) {
+  const wk::Colour blue{0, 0, 200};
+  struct Case {
+    wk::Axes_Reading reading;
+    wk::Axes_Place place;
+  };
+  std::vector<Case> cases;
+  for (auto r : {wk::Axes_Reading::Upwards, wk::Axes_Reading::Downwards, wk::Axes_Reading::Stacked})
+    for (auto p : {wk::Axes_Place::Start, wk::Axes_Place::Centre, wk::Axes_Place::End})
+      cases.push_back({r, p});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "reading " << int(c.reading) << " place " << int(c.place));
+    int w = Pane(500, 600);
+    wk::Set_Area(0.3, 0.1, 0.9, 0.9);  // rows 60 .. 540
+    wk::Set_Units(0, 0, 10, 10);
+    wk::Set_Colour(wk::Black);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.03);
+    wk::Draw_Axes({.y_label = "WWiiiiii",
+                   .numbers = false,
+                   .y_label_style = wk::Axes_Text_Style{.colour = blue, .size = 0.04, .place = c.place},
+                   .y_label_reading = c.reading});
+    const seam::Image got = seam::Grab_Drawing(w);
+    int x0 = got.width, x1 = -1, y0 = got.height, y1 = -1;
+    double rows = 0, ink = 0;
+    for (int y = 0; y < got.height; ++y)
+      for (int x = 0; x < got.width; ++x)
+        if (Pixel_Checks::Distance(got.At(x, y), blue) <= 60) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+          rows += y, ink += 1;
+        }
+    ASSERT_GT(ink, 50);
+    EXPECT_LT(x1, 150);  // left of the area
+    const double line = 0.04 * 600;
+    if (c.reading == wk::Axes_Reading::Stacked) {
+      EXPECT_LT(x1 - x0, line * 1.2);
+      EXPECT_GT(y1 - y0, 6.5 * line);
+    } else {
+      EXPECT_LT(x1 - x0, line * 1.1);
+      EXPECT_GT(y1 - y0, 3 * (x1 - x0));
+    }
+    const double off = c.place == wk::Axes_Place::Start ? y1 - 540.0
+                       : c.place == wk::Axes_Place::End ? y0 - 60.0
+                                                        : 0.5 * (y0 + y1) - 300.0;
+    EXPECT_NEAR(off, 0.0, 8);
+    const bool w_low = rows / ink > 0.5 * (y0 + y1);
+    EXPECT_EQ(w_low, c.reading == wk::Axes_Reading::Upwards);
+    if (::testing::Test::HasFailure()) seam::Write_Png(got, (Temp_Dir() / "y_label.png").string());
+    for (int k : wk::Child_Windows()) wk::Close_Window(k);
+  }
+}
+
 TEST_F(Drawing_Test, AnAxisLabelBesideWideNumbersStaysInsideThePane) {
   // Numbers of six digits in a large font leave no room for the y label
   // left of them.
@@ -807,6 +932,15 @@ void Clear_White(int w, int h) {
   wk::Clear_Drawing();
 }
 
+// Numbers evenly spread over [0, 1) from a seed, the same every run.
+struct Spread {
+  std::uint32_t seed;
+  double operator()() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  }
+};
+
 // Dense polylines set into a bitmap: leaving out the points of a pixel
 // column other than its first, lowest, highest and last gives the same
 // picture, pixel for pixel, as setting every segment; and the line is the
@@ -817,11 +951,7 @@ void Clear_White(int w, int h) {
 // picture or to a drawing area inside it.
 TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
   constexpr int W = 320, H = 200;
-  std::uint32_t seed = 12345;
-  auto random = [&seed] {  // 0..1, the same on every machine
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0;
-  };
+  Spread random{12345};
   struct Case {
     const char* name;
     std::function<void(std::vector<double>&, std::vector<double>&)> make;
@@ -943,6 +1073,68 @@ TEST_F(Drawing_Test, DensePolylinesThinnedPerPixelColumnSetTheSamePixels) {
   wk::Destroy_Bitmap(b);
 }
 
+// Three sets of short segments crossing each other, set at once from
+// bands of heights, are the picture of Draw_Segments of the sets in their
+// order, in the whole picture and inside an area; a set of a few segments
+// or a long segment is refused, the picture untouched.
+TEST_F(Drawing_Test, SegmentSetsSetAtOnceAreThePictureOfTheSetsDrawnInTheirOrder) {
+  constexpr int W = 240, H = 160;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  Spread random{99};
+  const wk::Colour colours[3] = {wk::Red, wk::Blue, wk::Black};
+  std::vector<double> x[3], y[3];
+  for (int k = 0; k < 3; ++k)
+    for (int n = 0; n < 4000; ++n) {
+      const double x0 = random() * (W + 10) - 5, y0 = random() * (H + 10) - 5;
+      x[k].insert(x[k].end(), {x0, x0 + (random() - 0.5) * 3.9});
+      y[k].insert(y[k].end(), {y0, y0 + (random() - 0.5) * 3.9});
+    }
+  const auto hand = [&](int sets, double low, double high, wk::Segment_Sink& sink) {
+    for (int k = 0; k < sets; ++k)
+      for (std::size_t n = 0; n + 1 < x[k].size(); n += 2)
+        if (std::max(y[k][n], y[k][n + 1]) >= low && std::min(y[k][n], y[k][n + 1]) <= high)
+          sink.Add(k, x[k][n], y[k][n], x[k][n + 1], y[k][n + 1]);
+  };
+  for (const bool area : {false, true}) {
+    SCOPED_TRACE(area ? "inside an area" : "whole picture");
+    seam::Image pictures[2];
+    for (const bool at_once : {true, false}) {
+      Clear_White(W, H);
+      wk::Set_Area(area ? 0.2 : 0.0, area ? 0.15 : 0.0, area ? 0.8 : 1.0, area ? 0.85 : 1.0);
+      wk::Set_Units(area ? 0.2 * W : 0, area ? 0.15 * H : 0, area ? 0.8 * W : W, area ? 0.85 * H : H);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      if (at_once) {
+        ASSERT_TRUE(wk::Set_Segment_Sets(colours, [&](double low, double high, wk::Segment_Sink& sink) {
+          hand(3, low, high, sink);
+        }));
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          wk::Set_Colour(colours[k]);
+          wk::Draw_Segments(x[k], y[k]);
+        }
+      }
+      pictures[at_once ? 0 : 1] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_GT(Pixels_Of(pictures[0], wk::Red) + Pixels_Of(pictures[0], wk::Blue), W * H / 20);
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+  // Refused: a set of ten segments; a segment five pixels long.
+  Clear_White(W, H);
+  const seam::Image before = seam::Grab_Bitmap(b);
+  x[1].resize(20), y[1].resize(20);
+  EXPECT_FALSE(wk::Set_Segment_Sets(colours, [&](double low, double high, wk::Segment_Sink& sink) {
+    hand(2, low, high, sink);
+  }));
+  x[1].resize(2), y[1].resize(2);
+  x[0].insert(x[0].end(), {10.0, 15.0}), y[0].insert(y[0].end(), {10.0, 10.0});
+  EXPECT_FALSE(wk::Set_Segment_Sets(std::span(colours, 1), [&](double low, double high, wk::Segment_Sink& sink) {
+    hand(1, low, high, sink);
+  }));
+  EXPECT_EQ(Differing_Pixels(before, seam::Grab_Bitmap(b), 0), 0);
+  wk::Destroy_Bitmap(b);
+}
+
 // Many separate segments into a bitmap, short ones (set by the dense
 // lines' rule) mixed with long ones (stroked), lie within one pixel of
 // QPainter's stroke of all, and none is set outside a drawing area.  (At
@@ -952,11 +1144,7 @@ TEST_F(Drawing_Test, ShortSegmentsSetIntoABitmapLieWithinAPixelOfThoseStroked) {
   constexpr int W = 200, H = 120;
   const int b = wk::Create_Bitmap(W, H);
   wk::Select_Bitmap(b);
-  std::uint32_t seed = 4242;
-  auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0;
-  };
+  Spread random{4242};
   std::vector<double> x, y;
   for (int k = 0; k < 3000; ++k) {
     const double x0 = random() * (W + 10) - 5, y0 = random() * (H + 10) - 5;
@@ -1022,11 +1210,7 @@ TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
                               wk::Marker::Plus,            wk::Marker::Cross,
                               wk::Marker::Star,            wk::Marker::Filled_Square,
                               wk::Marker::Filled_Triangle, wk::Marker::Filled_Diamond};
-  std::uint32_t seed = 777;
-  auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0;
-  };
+  Spread random{777};
   std::vector<double> centred_x, centred_y, free_x, free_y;
   for (int i = 0; i < 400; ++i) {
     // Units are pixels here (y upwards): a pixel's centre is k + 0.5.
@@ -1073,11 +1257,7 @@ TEST_F(Drawing_Test, MarkersWrittenAsTheirPixelsAreThoseDrawnOneByOne) {
 // area and of the picture.
 TEST_F(Drawing_Test, MarkersGivenByTheirPixelsAreThoseGivenInUnits) {
   constexpr int W = 240, H = 160;
-  std::uint32_t seed = 9001;
-  auto random = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0;
-  };
+  Spread random{9001};
   std::vector<std::int32_t> columns, rows;
   std::vector<double> x, y;
   for (int i = 0; i < 300; ++i) {

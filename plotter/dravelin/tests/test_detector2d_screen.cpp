@@ -89,4 +89,45 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   EXPECT_EQ(Pixel_Checks::Differing_Classes(pane.screen, pane.own, 1), 0);
 }
 
+// The image's titles on the screen as its own drawing shows them: the y
+// title in upright letters one under the other ("Cent/Vert"), the x title
+// underlined and the plot title bold and underlined ("B+U"), opaque numbers.
+TEST_F(Mode_Test, TheImagesUprightUnderlinedAndOpaqueTitlesAreOnTheScreen) {
+  const wk::Colour blue{0, 0, 220}, green{0, 160, 0};
+  seam::Screen_Picture pane;
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([&] {
+    Plotter_Preferences& p = Preferences();
+    p.Contour_Type = 4;
+    p.LabelY_Colour = wk::Colour_Number(blue), p.LabelY_Position = 5;
+    p.LabelX_Colour = wk::Colour_Number(green), p.LabelX_Style = 4;
+    p.Title_Style = 9;
+    p.ScaleX_Style = 5;
+    TwoD_Redraw();
+  });
+  int left = 0;
+  seam::Script_Action([&] {
+    pane = seam::Grab_Drawing_On_Screen(TwoD().mode_window);
+    left = Pane_Pixel(TwoD().views[0].pair[Layout_Pair::Data_X][0], 1)[0];
+  });
+  Leave_And_Run();
+  ASSERT_GT(pane.screen.width, 100);
+  EXPECT_EQ(pane.screen.width, pane.own.width);
+  EXPECT_EQ(Pixel_Checks::Differing_Classes(pane.screen, pane.own, 1), 0);
+  // The upright column of blue letters, one letter wide and many high.
+  int x0 = pane.screen.width, x1 = -1, y0 = pane.screen.height, y1 = -1;
+  for (int y = 0; y < pane.screen.height; ++y)
+    for (int x = 0; x < left; ++x)
+      if (Pixel_Checks::Distance(pane.screen.At(x, y), blue) <= 60)
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  ASSERT_GT(left, 20);
+  EXPECT_GT(y1 - y0, 10 * (x1 - x0));
+  EXPECT_GT(Pixel_Checks::Pixels_Of(pane.screen, green, 60), 200);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(pane.screen, "detector_titles_screen.png");
+    seam::Write_Png(pane.own, "detector_titles_own.png");
+  }
+}
+
 }  // namespace

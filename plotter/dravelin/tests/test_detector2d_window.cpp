@@ -223,7 +223,7 @@ TEST_F(Mode_Test, TheImagesTitlesAndNumbersHaveTheirOwnColoursAndPlaces) {
     p.Contour_Type = 4;
     p.Title_Colour = wk::Colour_Number(red), p.Title_Position = 2;
     p.LabelX_Colour = wk::Colour_Number(green), p.LabelX_Position = 4, p.LabelX_Size = 20;
-    p.LabelY_Colour = wk::Colour_Number(blue), p.LabelY_Position = 8, p.LabelY_Size = 20;
+    p.LabelY_Colour = wk::Colour_Number(blue), p.LabelY_Position = 10, p.LabelY_Size = 20;  // "Bott/Rot+"
     p.ScaleX_Colour = wk::Colour_Number(magenta);
     p.ScaleY_Colour = wk::Colour_Number(orange);
     TwoD_Redraw();
@@ -269,6 +269,84 @@ TEST_F(Mode_Test, TheImagesTitlesAndNumbersHaveTheirOwnColoursAndPlaces) {
   EXPECT_EQ(count(red, 0, low[1], w, h) + count(green, 0, 0, w, high[1]), 0);
   EXPECT_EQ(count(wk::Black, 1, 1, low[0] - 2, h - 1) + count(wk::Black, 1, low[1] + 2, w - 1, h - 1), 0);
   if (::testing::Test::HasFailure()) seam::Write_Png(img, "detector_texts.png");
+}
+
+// The y title at each of its nine places: T, C, B put it at the top, the
+// centre or the bottom of the plot's left edge; V stands its letters
+// upright one under the other (a column a letter wide), R and 9 turn it
+// to read down and up (a column a line wide), "PIXEL" (capitals, more
+// ink) at its end.  The x title underlined (style 4) has one run of its
+// colour as long as its text; plain, the gaps between words break it.
+TEST_F(Mode_Test, TheYTitleStandsAndReadsAsItsPositionSaysAndTheXTitleIsUnderlined) {
+  const wk::Colour blue{0, 0, 220}, green{0, 160, 0};
+  struct Shot {
+    int position, x_style;
+    seam::Image img;
+    std::array<int, 2> low, high;
+  };
+  std::vector<Shot> shots;
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([&] {
+    for (int position = 2; position <= 10; ++position)
+      for (int x_style : {1, 4}) {
+        if (x_style == 4 && position != 5) continue;
+        Plotter_Preferences& p = Preferences();
+        p.Contour_Type = 4;
+        p.LabelY_Colour = wk::Colour_Number(blue), p.LabelY_Position = position, p.LabelY_Size = 15;
+        p.LabelX_Colour = wk::Colour_Number(green), p.LabelX_Style = x_style;
+        TwoD_Redraw();
+        namespace P = Layout_Pair;
+        const auto& v = TwoD().views[0].pair;
+        shots.push_back({position, x_style, seam::Grab_Drawing(TwoD().mode_window),
+                         Pane_Pixel(v[P::Data_X][0], v[P::Data_Y][0]),
+                         Pane_Pixel(v[P::Data_X][1], v[P::Data_Y][1])});
+      }
+  });
+  Leave_And_Run();
+  ASSERT_EQ(shots.size(), 10u);
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(testing::Message() << "y position " << s.position << " x style " << s.x_style);
+    const seam::Image& img = s.img;
+    // The blue ink left of the plot.
+    int x0 = img.width, x1 = -1, y0 = img.height, y1 = -1;
+    double rows = 0, ink = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < s.low[0]; ++x)
+        if (Pixel_Checks::Distance(img.At(x, y), blue) <= 60) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+          rows += y, ink += 1;
+        }
+    ASSERT_GT(ink, 50);
+    const double line = 0.03 * img.height;  // size 15: 2 x 15 thousandths
+    const int where = (s.position - 2) / 3, letters = (s.position - 2) % 3;
+    const double expected = where == 0 ? y0 - s.high[1]
+                            : where == 1 ? 0.5 * (y0 + y1) - 0.5 * (s.low[1] + s.high[1])
+                                         : y1 - s.low[1];
+    EXPECT_NEAR(expected, 0.0, 8);
+    if (letters == 0) {
+      EXPECT_LT(x1 - x0, 1.2 * line);
+      EXPECT_GT(y1 - y0, 14 * line);  // 16 letters a line apart
+    } else {
+      EXPECT_LT(x1 - x0, 1.1 * line);
+      EXPECT_GT(y1 - y0, 4 * (x1 - x0));
+    }
+    // Where "PIXEL" is: its end up when it reads up, down otherwise.
+    EXPECT_EQ(rows / ink < 0.5 * (y0 + y1), letters == 2);
+    // The x title's longest run of green under the plot.
+    int gx0 = img.width, gx1 = -1, longest = 0;
+    for (int y = s.low[1]; y < img.height; ++y)
+      for (int x = 0, run = 0; x < img.width; ++x) {
+        const bool g = Pixel_Checks::Distance(img.At(x, y), green) <= 60;
+        if (g) gx0 = std::min(gx0, x), gx1 = std::max(gx1, x);
+        run = g ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    ASSERT_GT(gx1 - gx0, 50);
+    EXPECT_EQ(longest > 0.9 * (gx1 - gx0), s.x_style == 4) << longest << " of " << gx1 - gx0;
+    if (::testing::Test::HasFailure())
+      seam::Write_Png(img, "detector_y_title_" + std::to_string(s.position) + ".png");
+  }
 }
 
 // The colour of a value by the fills' rules: ten blended steps (3), the
@@ -449,6 +527,47 @@ TEST_F(Mode_Test, LineContoursSetIntoThePictureLieWithinAPixelOfThoseStroked) {
   EXPECT_GT(differ, 0u);  // the two rules do differ
   EXPECT_EQ(Pixels_Not_Near(set, stroked, under), 0u);
   EXPECT_EQ(Pixels_Not_Near(stroked, set, under), 0u);
+}
+
+// The line contours set straight into the picture as the cells are
+// walked are the picture of their segments' lists drawn level by level:
+// the QM8 numor's hot frame whole (segments of a pixel or less), and a
+// zone of cells wider than two pixels, which the lists draw.
+TEST_F(Mode_Test, LineContoursSetAtOnceAreThePictureOfTheirListsDrawnLevelByLevel) {
+  struct Pair {
+    seam::Image at_once, lists;
+  };
+  std::vector<Pair> pairs;
+  std::size_t lines = 0;
+  Enter(6);
+  Read(401, 401);
+  seam::Script_Action([&] {
+    Preferences().Contour_Type = 1;
+    TwoD().current_frame = 2;
+    for (const bool zoomed : {false, true}) {
+      Pair p;
+      for (const bool at_once : {true, false}) {
+        wk::Test_Seam::Set_Segment_Sets_Setting(at_once);
+        TwoD_Redraw();
+        if (zoomed) Draw_TwoD_Image(100, 140, 50, 80);
+        (at_once ? p.at_once : p.lists) = seam::Grab_Drawing(TwoD().mode_window);
+      }
+      wk::Test_Seam::Set_Segment_Sets_Setting(true);
+      pairs.push_back(std::move(p));
+    }
+    for (std::uint32_t px : pairs[0].at_once.pixels) lines += px == 0xFF000000u;  // levels 3 .. 10
+  });
+  Leave_And_Run();
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_GT(lines, 1000u);
+  for (const Pair& p : pairs) {
+    ASSERT_GT(p.at_once.width, 100);
+    ASSERT_EQ(p.at_once.width, p.lists.width);
+    ASSERT_EQ(p.at_once.height, p.lists.height);
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < p.at_once.pixels.size(); ++k) differ += p.at_once.pixels[k] != p.lists.pixels[k];
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {

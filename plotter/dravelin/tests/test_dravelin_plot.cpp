@@ -825,6 +825,61 @@ TEST_F(Dravelin_Plot, TheThirdProfilesLegendSampleStandsOutFromThePlotArea) {
   EXPECT_GE(Contrast(third, area), 2.5);
 }
 
+// Twelve profiles with the legend in the plot area and out of it: each
+// curve style's colour stands out from the background it is drawn on (a
+// contrast ratio of 3 against the plot area, where the curves and the
+// legend "In right" are, 2 against the window's background of the legend
+// "Out right"), its legend sample is drawn in it, and the name's capitals
+// are as high as the legend size gives: 2s/1000 of the window is the
+// legend's line (0.73 of it a capital of the kit's font), the row the
+// entries stand apart at the default size 10.
+TEST_F(Dravelin_Plot, EveryProfileColourStandsOutFromItsBackgroundAndTheLegendIsItsSize) {
+  std::vector<seam::Image> pictures;
+  seam::Script_Action([&] {
+    for (int k = 1; k <= 12; ++k)
+      ASSERT_TRUE(Add("P" + std::to_string(k) + "HX.DAT", "2theta", Ramp(10, 1, 11),
+                      std::vector<float>(11, 10.0f * static_cast<float>(k))));
+    for (int position : {3, 4}) {
+      Preferences().Legend_Position = position;
+      Plot_ReMake();
+      pictures.push_back(seam::Grab_Drawing(0));
+    }
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 2u);
+  const Plotter_Preferences pr;
+  const wk::Colour area = wk::Colour_Of_Number(pr.Graph2D_Foreground),
+                   window = wk::Colour_Of_Number(pr.Graph2D_Background);
+  for (int p = 0; p < 2; ++p) {
+    const seam::Image& img = pictures[std::size_t(p)];
+    const double x0 = p == 0 ? 0.7 : 0.87;
+    for (int k = 1; k <= 12; ++k) {
+      SCOPED_TRACE(testing::Message() << "legend " << (p == 0 ? "in" : "out") << " right, entry " << k);
+      const wk::Colour c = wk::Colour_Of_Number(pr.Profile_Styles[std::size_t(k - 1)].Line_Colour);
+      EXPECT_GE(Contrast(c, area), 3.0);
+      EXPECT_GE(Contrast(c, window), 2.0);
+      // The entry's row: its sample from x0, its name after it.
+      const int y = static_cast<int>((1.0 - (0.8 - 0.02 * (k - 1))) * img.height);
+      const int half = static_cast<int>(0.01 * img.height);
+      const wk::Colour under = p == 0 ? area : window;
+      int sample = 0, name = 0, top = img.height, bottom = -1;
+      for (int x = static_cast<int>(x0 * img.width); x < img.width; ++x)
+        for (int v = y - half; v < y + half; ++v) {
+          if (x < static_cast<int>((x0 + 0.02) * img.width)) {
+            sample += Pixel_Checks::Distance(img.At(x, v), c) <= 8;
+          } else if (x > static_cast<int>((x0 + 0.033) * img.width) &&
+                     Pixel_Checks::Distance(img.At(x, v), under) > 60) {
+            ++name, top = std::min(top, v), bottom = std::max(bottom, v);
+          }
+        }
+      EXPECT_GT(sample, 5);
+      // The name's capitals and digits, each row's within its own line.
+      EXPECT_GT(name, 20);
+      EXPECT_GE(bottom - top + 1, 0.73 * 0.02 * img.height - 1);
+    }
+  }
+}
+
 // The legend: with 32 profiles the last entry stands at 0.18 of the height
 // (in style 8's colour, blue), with 33 there is none.
 TEST_F(Dravelin_Plot, ThirtyTwoProfilesHaveALegendAndThirtyThreeNone) {

@@ -263,6 +263,66 @@ TEST_F(Dravelin_Quick_View, CurvesAndTicksAreDrawnAndTheMouseZoomsAndReturnsToTh
   EXPECT_EQ(back.l, full.l);
 }
 
+// The Quick View's switch of the excluded regions in a whole run: the
+// preferences file holds it off, but the start-up's reset of the profile
+// list turns it on (an excluded region of the file shown is hatched in
+// the Quick View's colour of the regions, read from the file, over the
+// whole height); the file read again turns it off (no region drawn); the
+// next reset (a new file in the main window) turns it on again.
+TEST_F(Dravelin_Quick_View, TheExcludedRegionsSwitchHidesOrShowsThemAndTheResetTurnsItOn) {
+  const fs::path dir = Directory();
+  const wk::Colour hatch{200, 120, 40};
+  Preferences().QuickView_Show_Refl = false;
+  Preferences().QuickView_Refl_Colour = wk::Colour_Number(hatch);
+  bool error = true;
+  std::string message;
+  Write_Preferences_File(error, message, "global");
+  ASSERT_FALSE(error) << message;
+  Preferences() = Plotter_Preferences{};
+  std::vector<seam::Image> pictures;
+  std::vector<bool> switches;
+  const auto draw = [&] {
+    QuickView_State& q = QuickView();
+    const auto& l = q.qv_full_limits;
+    q.qv_companion.N_Excl = 1;
+    q.qv_companion.Excl_Low[0] = l[0] + 0.4f * (l[1] - l[0]);
+    q.qv_companion.Excl_High[0] = l[0] + 0.6f * (l[1] - l[0]);
+    QuickView_Plot_Entry(l[0], l[1], l[2], l[3]);
+    pictures.push_back(seam::Grab_Drawing(Window()));
+    switches.push_back(Preferences().QuickView_Show_Refl);
+  };
+  seam::Script_Menu_Command(qc::Open);
+  Scan(dir);
+  seam::Script_Action([&] {
+    draw();
+    bool failed = true;
+    std::string why;
+    Read_Preferences_File(Global_Preferences_File(), failed, why);
+    EXPECT_FALSE(failed) << why;
+    draw();
+    Reset_All_Profiles();
+    draw();
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(switches, (std::vector<bool>{true, false, true}));
+  for (std::size_t k = 0; k < 3; ++k) {
+    const seam::Image& img = pictures[k];
+    const int x0 = static_cast<int>(img.width * (0.15 + 0.7 * 0.4)) + 2,
+              x1 = static_cast<int>(img.width * (0.15 + 0.7 * 0.6)) - 2;
+    long inside = 0, outside = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const bool h = Pixel_Checks::Distance(img.At(x, y), hatch) <= 30;
+        if (x >= x0 && x <= x1) inside += h;
+        else if (x < x0 - 5 || x > x1 + 5) outside += h;  // (beyond its edges' lines)
+      }
+    EXPECT_EQ(inside > 200, k != 1) << "picture " << k;
+    EXPECT_LT(outside, 20) << "picture " << k;
+    if (::testing::Test::HasFailure()) seam::Write_Png(img, "quick_view_regions_" + std::to_string(k) + ".png");
+  }
+}
+
 // A title longer than the window is shortened with an ellipsis: it is
 // drawn inside the window with room at both ends.
 TEST_F(Dravelin_Quick_View, ALongTitleIsShortenedInsideTheWindow) {
