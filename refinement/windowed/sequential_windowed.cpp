@@ -244,8 +244,8 @@ void Sequential_Run_Windowed(std::string_view line) {
     rs::Screen_Message_Entry("    ");
   }
 
-  const ss::Series_Gaps gaps =
-      ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Show_On_Pane(chi2_line); });
+  const ss::Series_Gaps gaps = ss::Run_Series_Files(
+      s, *width, [](const std::string& chi2_line) { Show_On_Pane(chi2_line); });
 
   fe.message_unit = Pane_Unit;
   // What the series left undone, file by file, on the pane; a run stopped

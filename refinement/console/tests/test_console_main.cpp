@@ -572,7 +572,8 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
     std::filesystem::create_directory(d);
     std::filesystem::current_path(d);
     Copy_Example();
-    for (int n : {1, 3, 4}) std::filesystem::copy_file("nacl.dat", "run_" + std::to_string(n) + ".dat");
+    for (int n : {1, 3, 4})
+      std::filesystem::copy_file("nacl.dat", "run_" + std::to_string(n) + ".dat");
     const std::string counts = Contents("nacl.dat");
     Engine_Test::Write_Text_File("run_2.dat", counts.substr(0, counts.find('\n', 300) + 1));
     EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), 1) << Contents("terminal.txt");
@@ -584,7 +585,8 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
     }
     EXPECT_FALSE(Has(terminal, c.absent)) << Contents("terminal.txt");
     EXPECT_FALSE(Has(log, c.absent));
-    EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), " => Run stopped: Error on Intensity file"))
+    EXPECT_TRUE(
+        Has(Engine_Test::Read_Lines("nacl.out"), " => Run stopped: Error on Intensity file"))
         << Contents("nacl.out");
     std::filesystem::current_path(scratch.Path());
   }

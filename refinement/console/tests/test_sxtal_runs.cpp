@@ -1310,7 +1310,8 @@ TEST_F(Sxtal_Runs, AProtectedOutputKeepsEveryOlderFile) {
        {first.name + ".mrg", first.name + ".fou"}},
       {"sim",
        [&sim_tail] {
-         Engine_Test::Write_Text_File("sim.pcr", Simulation_Control(4, 30.0f, "    0.00", 0, sim_tail));
+         Engine_Test::Write_Text_File("sim.pcr",
+                                      Simulation_Control(4, 30.0f, "    0.00", 0, sim_tail));
        },
        {"sim.int"}},
       {"flip_plain",

@@ -61,8 +61,7 @@ std::optional<Series> Parse_Series_Line(std::string_view text, Line_Dialect dial
   // component of a path only ("v2.1/run" has no extension).
   const std::size_t slash = data.rfind('/');
   const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t point =
-      dialect == Line_Dialect::Console ? data.find('.', name) : data.rfind('.');
+  std::size_t point = dialect == Line_Dialect::Console ? data.find('.', name) : data.rfind('.');
   if (point != std::string::npos && point < name) point = std::string::npos;
   s.data_root = data.substr(0, point);
   if (point != std::string::npos) s.data_ext = data.substr(point, Extension_Width);
@@ -174,10 +173,13 @@ std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
   const int patterns = numbered ? npatt : 1;
   // The copy of a pattern's file: named after the pattern's own data file
   // in a multi-pattern series, after the one data file of the run otherwise.
-  const auto copy_name = [&](int i) { return fe.multi_pattern ? fe.data_name[i] : name + suffix(i); };
+  const auto copy_name = [&](int i) {
+    return fe.multi_pattern ? fe.data_name[i] : name + suffix(i);
+  };
   std::vector<std::pair<std::string, std::string>> out;
   if (s.save_prf)
-    for (int i = 1; i <= patterns; ++i) out.emplace_back(c + suffix(i) + ".prf", copy_name(i) + ".prf");
+    for (int i = 1; i <= patterns; ++i)
+      out.emplace_back(c + suffix(i) + ".prf", copy_name(i) + ".prf");
   for (int j = 1; j <= nphase; ++j) {
     const std::string k = std::to_string(j);
     if (s.save_hkl)
@@ -266,17 +268,17 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
 
 std::vector<std::string> Gap_Lines(const Series_Gaps& gaps, std::string_view pcr_code) {
   std::vector<std::string> lines;
-  for (const std::string& name : gaps.missing) lines.push_back(" => Skipped: " + name + " not found");
+  for (const std::string& name : gaps.missing)
+    lines.push_back(" => Skipped: " + name + " not found");
   for (const std::string& name : gaps.short_runs)
     lines.push_back(" => Not refined to its end: " + name + " (see " + std::string(pcr_code) +
                     ".log)");
   if (gaps.fault) {
     lines.push_back(Stop_Line(gaps.stopped_at, *gaps.fault));
     if (!gaps.first_not_reached.empty())
-      lines.push_back(" => Not reached: " + gaps.first_not_reached +
-                      (gaps.last_not_reached == gaps.first_not_reached
-                           ? ""
-                           : " to " + gaps.last_not_reached));
+      lines.push_back(
+          " => Not reached: " + gaps.first_not_reached +
+          (gaps.last_not_reached == gaps.first_not_reached ? "" : " to " + gaps.last_not_reached));
   }
   if (!gaps.log_failure.empty()) lines.push_back(" => " + gaps.log_failure);
   return lines;

@@ -42,7 +42,8 @@ inline void Expect_Protected_Output_Kept(const std::string& protected_file,
                                          const std::function<int()>& run,
                                          const std::set<std::string>& says_why,
                                          const std::string& log) {
-  ASSERT_TRUE(std::filesystem::exists(protected_file)) << "the older run wrote no " << protected_file;
+  ASSERT_TRUE(std::filesystem::exists(protected_file))
+      << "the older run wrote no " << protected_file;
   {
     std::ofstream mark(protected_file, std::ios::app | std::ios::binary);
     mark << "\n! the file of an older run\n";
@@ -65,8 +66,7 @@ inline void Expect_Protected_Output_Kept(const std::string& protected_file,
     else
       EXPECT_TRUE(text == older->second) << name << " was replaced";
   }
-  for (const auto& [name, text] : before)
-    EXPECT_TRUE(after.count(name) == 1) << name << " is gone";
+  for (const auto& [name, text] : before) EXPECT_TRUE(after.count(name) == 1) << name << " is gone";
   ::chown(protected_file.c_str(), 0, 0);
   ::chmod(protected_file.c_str(), 0644);
 }
