@@ -135,13 +135,24 @@ int Sequential_Run_Console(std::string_view line) {
   fe.sequential_mode = 1;
   const ss::Series_Gaps gaps =
       ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Terminal(chi2_line); });
+  if (gaps.fault) {
+    // The run that stopped ends the program, as any run's fault does: its
+    // reason, on the terminal as well as in the log, then what the series
+    // did not reach.
+    Console_Fault(*gaps.fault);
+    fe.message_unit = File_Units::Stdout_Unit;
+    for (const std::string& l : gaps.fault->Screen_Lines) Console_Message(l);
+    Console_Message(gaps.fault->Box_Text);
+    for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) Terminal(l);
+    Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
+    fe.message_unit = ss::Log_Unit;
+    return rs::Fatal_Stop_Status;
+  }
   Terminal("");
   Terminal("");
   Terminal("    ");
   if (fe.Numfile == 0) Terminal(" => No file processed! Check the input code for data files! ");
-  for (const std::string& name : gaps.missing) Terminal(" => Skipped: " + name + " not found");
-  for (const std::string& name : gaps.short_runs)
-    Terminal(" => Not refined to its end: " + name + " (see " + s.pcr_code + ".log)");
+  for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) Terminal(l);
   Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
   Terminal(" => Normal end...Details in " + s.pcr_code + ".log file");
   if (s.wait_at_end) {

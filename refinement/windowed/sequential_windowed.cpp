@@ -244,9 +244,22 @@ void Sequential_Run_Windowed(std::string_view line) {
     rs::Screen_Message_Entry("    ");
   }
 
-  ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Show_On_Pane(chi2_line); });
+  const ss::Series_Gaps gaps = ss::Run_Series_Files(
+      s, *width, [](const std::string& chi2_line) { Show_On_Pane(chi2_line); });
 
   fe.message_unit = Pane_Unit;
+  // What the series left undone, file by file, on the pane; a run stopped
+  // by a fault then shows its box, as a single run's does, and the program
+  // goes on with its loop.
+  for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) rs::Screen_Message_Entry(l);
+  if (gaps.fault) {
+    rs::Screen_Message_Values(" Number of processed files: ", fe.Numfile, 0.0f, 1);
+    Show_Run_Fault(*gaps.fault);
+    return;
+  }
+  if (!gaps.Empty())
+    Error_Message_Box("Some files of the series were not processed: see the text pane and " +
+                      s.pcr_code + ".log");
   if (fe.Numfile != 0) {
     rs::Screen_Message_Values(" Number of processed files: ", fe.Numfile, 0.0f, 1);
     rs::Screen_Message_Entry(" => Normal end...Details in " + s.pcr_code + ".log file");

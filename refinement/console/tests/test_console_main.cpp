@@ -545,6 +545,66 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
   }
 }
 
+// A series stopped by a fault (a data file cut short) ends with the fault,
+// exit status 1: the terminal and the log name the file it stopped at and
+// the files it did not reach, and the listing of the run that stopped says
+// why.  A log that cannot be written (a full device) is named too.
+TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
+  const std::string stop = " => The series stopped at run_2.dat: Error on Intensity file, check "
+                           "your instr parameter!";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // on the terminal and in the log
+    const char* absent;              // on neither
+  } cases[] = {
+      {"upwards", {"seq", "nacl", "run_", "1", "4", "nnnnn", "n"},
+       {stop, " => Not reached: run_3.dat to run_4.dat"}, "Normal end...Details"},
+      {"downwards", {"seq", "nacl", "run_", "3", "1", "nnnnn", "n"},
+       {stop, " => Not reached: run_1.dat"}, "Not reached: run_1.dat to"},
+      {"at the last number", {"seq", "nacl", "run_", "1", "2", "nnnnn", "n"}, {stop},
+       "Not reached"},
+  };
+  int n_case = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path d = scratch.Path() / ("stopped_" + std::to_string(++n_case));
+    std::filesystem::create_directory(d);
+    std::filesystem::current_path(d);
+    Copy_Example();
+    for (int n : {1, 3, 4})
+      std::filesystem::copy_file("nacl.dat", "run_" + std::to_string(n) + ".dat");
+    const std::string counts = Contents("nacl.dat");
+    Engine_Test::Write_Text_File("run_2.dat", counts.substr(0, counts.find('\n', 300) + 1));
+    EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), 1) << Contents("terminal.txt");
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    const auto log = Engine_Test::Read_Lines("nacl.log");
+    for (const std::string& l : c.lines) {
+      EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
+      EXPECT_TRUE(Has(log, l)) << l;
+    }
+    EXPECT_FALSE(Has(terminal, c.absent)) << Contents("terminal.txt");
+    EXPECT_FALSE(Has(log, c.absent));
+    EXPECT_TRUE(
+        Has(Engine_Test::Read_Lines("nacl.out"), " => Run stopped: Error on Intensity file"))
+        << Contents("nacl.out");
+    std::filesystem::current_path(scratch.Path());
+  }
+
+  // The log on a device that takes no byte.
+  const std::filesystem::path d = scratch.Path() / "full_log";
+  std::filesystem::create_directory(d);
+  std::filesystem::current_path(d);
+  Copy_Example();
+  std::filesystem::copy_file("nacl.dat", "run_1.dat");
+  std::filesystem::create_symlink("/dev/full", "nacl.log");
+  EXPECT_EQ(Run_Within({"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, "terminal.txt", 300), 1);
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  EXPECT_TRUE(Has(terminal, " => Error writing file 'nacl.log'")) << Contents("terminal.txt");
+  EXPECT_TRUE(Has(terminal, " => The series stopped at run_1.dat:")) << Contents("terminal.txt");
+  std::filesystem::current_path(scratch.Path());
+}
+
 // A finish request in the stop file ends the cycles after the first one and
 // the run still writes every output whole; a stop request ends the program
 // and leaves the files of the run before it as they were.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/tests/support/older_outputs.h"
 #include "console/tests/support/refined_values.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/pattern_record.h"
@@ -493,6 +494,43 @@ TEST_F(Laue_Runs, TwinDomainFormRefinesBack) {
     ++rows;
   }
   EXPECT_EQ(rows, 307);
+}
+
+}  // namespace
+
+namespace {
+
+// Each file that a Laue run writes beside its listing, made write-protected
+// after a whole run: the run again stops naming it, exit status 1, and
+// every older file stays as it was.
+TEST_F(Laue_Runs, AProtectedOutputKeepsEveryOlderFile) {
+  Laue_Start refinement;
+  refinement.cycles = 1;
+  Laue_Start simulation;
+  simulation.cry = 4;
+  simulation.cycles = 1;
+  const struct {
+    const Laue_Start* start;
+    std::string output;
+  } cases[] = {{&refinement, "laue_bad_refl.hkl"},
+               {&refinement, "correction_file.inf"},
+               {&refinement, "exp_wavelength_histogram.dat"},
+               {&simulation, "laue.int"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::filesystem::path d = scratch.Path() / ("protected_" + c.output);
+    std::filesystem::create_directory(d);
+    std::filesystem::current_path(d);
+    ASSERT_EQ(Run("laue", *c.start), 0) << Log_Tail("laue_run.log");
+    // The same run on the files as the older run left them.
+    const auto again = [] {
+      return OS::Run_Program({std::getenv("KESTRANOC"), "laue", "laue", "laue_run"}, true);
+    };
+    Console_Test::Expect_Protected_Output_Kept(c.output, again,
+                                               {"laue.out", "laue.sum", "laue_run.log"},
+                                               "laue_run.log");
+    std::filesystem::current_path(scratch.Path());
+  }
 }
 
 }  // namespace

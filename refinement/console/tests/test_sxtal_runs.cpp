@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/tests/support/older_outputs.h"
 #include "console/tests/support/refined_values.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/pattern_record.h"
@@ -1069,6 +1070,7 @@ struct Domain_Start {
   Coded scale{300.0f};
   std::array<Coded, 3> populations{{{0.40f}, {0.25f}, {0.20f}}};
   int cycles = 1;
+  int hkl = 0;  // the hkl-file option (10: the domain file)
 };
 
 std::string Domain_Control_File(const Domain_Start& s) {
@@ -1077,7 +1079,8 @@ std::string Domain_Control_File(const Domain_Start& s) {
   const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
   const auto code = [](const Coded& c) { return c.code == 0 ? 0.0f : 10.0f * c.code + 1.0f; };
   const auto& p = s.populations;
-  std::string t = Control_Head("Simulated single crystal, magnetic domains", s.cycles, refined, 0, 0, 0);
+  std::string t =
+      Control_Head("Simulated single crystal, magnetic domains", s.cycles, refined, 0, s.hkl, 0);
   t += "!  Data for PHASE number:   1\nMn helix, k = (1/3,0,0)\n!\n";
   t += "   commands\n";
   t += f("(a,2f9.5,2f9.2)", "MAGDOM  u,v,w,1.0 : ", p[0].value, p[1].value, code(p[0]), code(p[1])) + "\n";
@@ -1317,3 +1320,83 @@ TEST_F(Sxtal_Runs, AModulatedPhaseAgreesWithNumpyAndRefinesBack) {
                       {"FF3_Ba", {0.10, 0.13}}});
   EXPECT_LT(Listed_Agreement(code + ".out")[3], 1.3);
 }
+
+namespace {
+
+// Each file that a single-crystal run writes beside its listing, made
+// write-protected after a whole run: the run again stops naming it, exit
+// status 1, and every older file stays as it was (no file of the run
+// replaces an older one while another could not be written).
+TEST_F(Sxtal_Runs, AProtectedOutputKeepsEveryOlderFile) {
+  std::vector<Satellite> satellites;
+  for (int h = -2; h <= 2; ++h)
+    for (int k = 0; k <= 2; ++k)
+      for (int l = -2; l <= 2; ++l) satellites.push_back({h, k, l});
+  const std::string sim_tail =
+      "! Parameters for Single X-tal calculations\n"
+      "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+      "  1.2000       0       0   0.00000   0.00000    0\n";
+  const Truth_Case first = Read_Truth().front();
+  const struct {
+    std::string code;
+    std::function<void()> prepare;
+    std::vector<std::string> outputs;
+  } cases[] = {
+      {"magnetic_sat",
+       [] {
+         std::filesystem::copy_file(Data_Dir / "magnetic_sat.int", "magnetic_sat.int",
+                                    std::filesystem::copy_options::overwrite_existing);
+         Magnetic_Start s;
+         s.jbt = 1;
+         s.merge = true;
+         Engine_Test::Write_Text_File("magnetic_sat.pcr", Magnetic_Control_File(s));
+       },
+       {"magnetic_sat_1_1.mrg", "magnetic_sat_1_1_merged.int", "magnetic_sat_bad_refl.hkl"}},
+      {first.name,
+       [&first] {
+         Structure s = Generating(first);
+         s.fou = 5;  // the Fourier file of the merged reflections
+         Prepare(first, s);
+       },
+       {first.name + ".mrg", first.name + ".fou"}},
+      {"sim",
+       [&sim_tail] {
+         Engine_Test::Write_Text_File("sim.pcr",
+                                      Simulation_Control(4, 30.0f, "    0.00", 0, sim_tail));
+       },
+       {"sim.int"}},
+      {"flip_plain",
+       [] {
+         std::filesystem::copy_file(Data_Dir / "flip_plain.int", "flip_plain.int",
+                                    std::filesystem::copy_options::overwrite_existing);
+         Flipping_Start f;
+         f.fou = 4;
+         Engine_Test::Write_Text_File("flip_plain.pcr", Flipping_Control_File(f));
+       },
+       {"flip_plain_dens_1.bin", "flip_plain_dens_1.vts"}},
+      {"dom",
+       [&satellites] {
+         Write_Satellites("dom.int", satellites);
+         Domain_Start d;
+         d.hkl = 10;
+         Engine_Test::Write_Text_File("dom.pcr", Domain_Control_File(d));
+       },
+       {"dom_mdom.hkl"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& output : c.outputs) {
+      SCOPED_TRACE(output);
+      const std::filesystem::path d = scratch.Path() / ("protected_" + output);
+      std::filesystem::create_directory(d);
+      std::filesystem::current_path(d);
+      c.prepare();
+      ASSERT_EQ(Run(c.code), 0) << Log_Tail(c.code + "_run.log");
+      Console_Test::Expect_Protected_Output_Kept(
+          output, [&c] { return Run(c.code); },
+          {c.code + ".out", c.code + ".sum", c.code + "_run.log"}, c.code + "_run.log");
+      std::filesystem::current_path(scratch.Path());
+    }
+  }
+}
+
+}  // namespace

@@ -20,7 +20,7 @@
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_cell.h"
@@ -123,10 +123,7 @@ void Write_Listing(int u, const Merge_Result& m, const Listing_Kind& kind, int p
 
 // A listing that cannot be written stops the run naming it.
 bool Open_Listing(int u, const std::string& name) {
-  if (File_Units::Open(
-          u, name, {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) !=
-      0)
-    Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
+  Run_Services::Open_Run_Output(u, name);
   return true;
 }
 
@@ -233,9 +230,7 @@ void Merge_Equivalents(int unit, int phase) {
   // complete) and it is opened anew on its unit.
   const std::string name = File_Units::Unit_File_Name(unit);
   File_Units::Close(unit, true);
-  if (File_Units::Open(unit, name, {.status = File_Units::Status::Replace,
-                                    .action = File_Units::Action::Readwrite}) != 0)
-    return;
+  Run_Services::Open_Run_Output(unit, name, {.action = File_Units::Action::Readwrite});
   for (const Merge_Group& G : m.groups) {
     const Merge_Record& r = m.sorted[static_cast<std::size_t>(G.leader - 1)];
     File_Units::Write(unit, "(3i4,2f14.8,f12.4)", r.h, r.k, r.l, G.mean, r.fcalc, r.phase);
@@ -289,10 +284,7 @@ float Merge_Equivalents_Kvec(int pattern, int phase) {
   // propagation vectors are all three read), and it is closed when done.
   const int iu = Merged_Int_Unit;
   if (File_Units::Is_Connected(iu)) File_Units::Close(iu);
-  if (File_Units::Open(iu, stem + "_merged.int", {.status = File_Units::Status::Replace,
-                                                   .action = File_Units::Action::Write}) != 0)
-    Run_Services::Fatal_Stop(" => Error opening file: " + stem + "_merged.int " +
-                             File_Units::Last_Error());
+  Run_Services::Open_Run_Output(iu, stem + "_merged.int");
   const Data_Model::Global_Control& g = Data_Model::Global();
   File_Units::Write_Line(iu, ORBX_Kit::Trim_Right(g.Title));
   File_Units::Write_Line(iu, vectors ? "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)" : "(3i4,2f13.4,i3,4f8.4)");

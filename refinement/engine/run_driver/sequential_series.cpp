@@ -23,7 +23,24 @@ namespace rs = Run_Services;
 
 std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
 
-void Log(std::string_view text) { File_Units::Write_Line(Log_Unit, text); }
+// The line that names the run a fault stopped and the fault's text (without
+// the arrow it may begin with).
+std::string Stop_Line(const std::string& data_file, const rs::Run_Fault& fault) {
+  std::string_view why = ORBX_Kit::Trim(fault.Box_Text);
+  if (why.starts_with("=>")) why = ORBX_Kit::Trim(why.substr(2));
+  return " => The series stopped at " + data_file + ": " + std::string(why);
+}
+
+// The first write to the log that failed, since the log was opened.
+std::string& Log_Failure() {
+  static std::string failure;
+  return failure;
+}
+
+void Log(std::string_view text) {
+  if (File_Units::Write_Line(Log_Unit, text) != 0 && Log_Failure().empty())
+    Log_Failure() = File_Units::Last_Error();
+}
 
 }  // namespace
 
@@ -44,8 +61,7 @@ std::optional<Series> Parse_Series_Line(std::string_view text, Line_Dialect dial
   // component of a path only ("v2.1/run" has no extension).
   const std::size_t slash = data.rfind('/');
   const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t point =
-      dialect == Line_Dialect::Console ? data.find('.', name) : data.rfind('.');
+  std::size_t point = dialect == Line_Dialect::Console ? data.find('.', name) : data.rfind('.');
   if (point != std::string::npos && point < name) point = std::string::npos;
   s.data_root = data.substr(0, point);
   if (point != std::string::npos) s.data_ext = data.substr(point, Extension_Width);
@@ -114,6 +130,7 @@ bool Open_Series_Log(const Series& s, const std::vector<std::string>& banner) {
   o.status = File_Units::Status::Replace;
   o.action = File_Units::Action::Write;
   if (File_Units::Open(Log_Unit, s.pcr_code + ".log", o) != 0) return false;
+  Log_Failure().clear();
   Log("");
   Log("");
   for (const std::string& l : banner) Log("     " + l);
@@ -156,10 +173,13 @@ std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
   const int patterns = numbered ? npatt : 1;
   // The copy of a pattern's file: named after the pattern's own data file
   // in a multi-pattern series, after the one data file of the run otherwise.
-  const auto copy_name = [&](int i) { return fe.multi_pattern ? fe.data_name[i] : name + suffix(i); };
+  const auto copy_name = [&](int i) {
+    return fe.multi_pattern ? fe.data_name[i] : name + suffix(i);
+  };
   std::vector<std::pair<std::string, std::string>> out;
   if (s.save_prf)
-    for (int i = 1; i <= patterns; ++i) out.emplace_back(c + suffix(i) + ".prf", copy_name(i) + ".prf");
+    for (int i = 1; i <= patterns; ++i)
+      out.emplace_back(c + suffix(i) + ".prf", copy_name(i) + ".prf");
   for (int j = 1; j <= nphase; ++j) {
     const std::string k = std::to_string(j);
     if (s.save_hkl)
@@ -189,6 +209,9 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
   // the final outputs heed it only while a series runs.
   if (s.save_calc) fe.keep_calc_patterns = true;
   const int step = s.last_number < s.first_number ? -1 : 1;
+  const auto data_file = [&](int n) {
+    return Series_File_Name(s.data_root, n, number_width) + s.data_ext;
+  };
   for (int n = s.first_number;; n += step) {
     const std::string name = Series_File_Name(s.data_root, n, number_width);
     if (!fe.multi_pattern && !std::filesystem::exists(name + s.data_ext)) {
@@ -198,7 +221,22 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
       fe.data_name[1] = name;
       fe.data_ext[1] = s.data_ext;
       fe.message_unit = Log_Unit;
-      if (Run_Driver::Run_Refinement() != Run_Driver::Run_End::Normal) {
+      Run_Driver::Run_End end = Run_Driver::Run_End::Normal;
+      try {
+        end = Run_Driver::Run_Refinement();
+      } catch (const rs::Run_Fault& fault) {
+        gaps.stopped_at = name + s.data_ext;
+        gaps.fault = fault;
+        Log(Stop_Line(gaps.stopped_at, fault));
+        if (n != s.last_number) {
+          gaps.first_not_reached = data_file(n + step);
+          gaps.last_not_reached = data_file(s.last_number);
+          Log(" => Not reached: " + gaps.first_not_reached +
+              (n + step == s.last_number ? "" : " to " + gaps.last_not_reached));
+        }
+        break;
+      }
+      if (end != Run_Driver::Run_End::Normal) {
         gaps.short_runs.push_back(name + s.data_ext);
         Log(" => The run of " + name + s.data_ext + " did not end normally");
       }
@@ -218,7 +256,32 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
     }
     if (n == s.last_number) break;
   }
+  // The log stays open for the program's last lines; what it holds so far
+  // is written out now, and a write to it that failed (a full disk) is
+  // told by the front end, whose series then did not do its whole job.
+  if (File_Units::Is_Connected(Log_Unit) && File_Units::Flush(Log_Unit) != 0 &&
+      Log_Failure().empty())
+    Log_Failure() = File_Units::Last_Error();
+  gaps.log_failure = Log_Failure();
   return gaps;
+}
+
+std::vector<std::string> Gap_Lines(const Series_Gaps& gaps, std::string_view pcr_code) {
+  std::vector<std::string> lines;
+  for (const std::string& name : gaps.missing)
+    lines.push_back(" => Skipped: " + name + " not found");
+  for (const std::string& name : gaps.short_runs)
+    lines.push_back(" => Not refined to its end: " + name + " (see " + std::string(pcr_code) +
+                    ".log)");
+  if (gaps.fault) {
+    lines.push_back(Stop_Line(gaps.stopped_at, *gaps.fault));
+    if (!gaps.first_not_reached.empty())
+      lines.push_back(
+          " => Not reached: " + gaps.first_not_reached +
+          (gaps.last_not_reached == gaps.first_not_reached ? "" : " to " + gaps.last_not_reached));
+  }
+  if (!gaps.log_failure.empty()) lines.push_back(" => " + gaps.log_failure);
+  return lines;
 }
 
 }  // namespace Sequential_Series

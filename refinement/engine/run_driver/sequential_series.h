@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/run_fault.h"
+
 namespace Sequential_Series {
 
 // The log of a series, "<code>.log", on this unit.
@@ -79,12 +81,25 @@ std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
 
 // What a series left undone: the data files of its numbers that do not
 // exist, and those whose run did not end normally (diverged, or a control
-// file set aside), each by its name with the extension.
+// file set aside), each by its name with the extension; the run that a
+// fault stopped, which ends the series, with the fault and the first and
+// last data file of the numbers after it; and why the log could not be
+// written whole.
 struct Series_Gaps {
   std::vector<std::string> missing;
   std::vector<std::string> short_runs;
-  bool Empty() const { return missing.empty() && short_runs.empty(); }
+  std::string stopped_at;
+  std::optional<Run_Services::Run_Fault> fault;
+  std::string first_not_reached, last_not_reached;  // blank when the fault was at the last number
+  std::string log_failure;
+  bool Empty() const {
+    return missing.empty() && short_runs.empty() && !fault && log_failure.empty();
+  }
 };
+
+// The lines that tell what a series left undone, one per file or range of
+// files, for the terminal or the text pane (none when the series was whole).
+std::vector<std::string> Gap_Lines(const Series_Gaps& gaps, std::string_view pcr_code);
 
 // Runs the series: for each number from first to last (downwards when the
 // last is smaller) whose data file exists (every number in a multi-pattern
@@ -93,6 +108,11 @@ struct Series_Gaps {
 // deleted, the chosen files copied and a line of dashes in the log.  The
 // front end's file count starts at s.numfile.  A number without its data
 // file, and a run that ends short, get a line in the log and are returned.
+// A run stopped by a fault ends the series: the fault is returned, not
+// raised, with the numbers the series did not reach, for the front end to
+// close the run (Run_Driver::Close_Faulted_Run) and to tell.  A write to
+// the log that failed (the series' own lines, or the log written out at
+// the end) is returned too.
 Series_Gaps Run_Series_Files(const Series& s, int number_width,
                              const std::function<void(const std::string&)>& show);
 

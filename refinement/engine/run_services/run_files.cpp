@@ -2,6 +2,7 @@
 #include "engine/run_services/run_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
@@ -173,6 +175,18 @@ bool Open_Appending(int unit, const std::string& name) {
 Run_File_State& Run_Files() {
   static Run_File_State state;
   return state;
+}
+
+void Open_Run_Output(int unit, const std::string& name, File_Units::Open_Options options) {
+  options.status = Status::Replace;
+  // A directory in the way would only be found when the run's outputs are
+  // renamed; the run stops at once instead, naming it.
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec))
+    Fatal_Stop(" => Error opening file: " + name + " Cannot write file '" + name +
+               "': Is a directory");
+  if (File_Units::Open_Replacing(unit, name, options) != 0)
+    Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
 }
 
 void Open_Error_Message(int unit) {

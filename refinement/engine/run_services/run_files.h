@@ -56,6 +56,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_math/file_units.h"
+
 namespace Run_Services {
 
 struct Run_File_State {
@@ -76,6 +78,15 @@ struct Run_File_State {
 Run_File_State& Run_Files();
 
 void Open_Run_File(int kind, int d, int k);
+
+// Opens `name` on `unit` as one more output of the run, outside the table
+// of kinds: written under a temporary name and renamed with the run's other
+// outputs (File_Units::Open_Replacing, the status taken as Replace), so a
+// run that fails anywhere leaves the older file as it was.  A file that
+// cannot be opened (a write-protected one, a directory that may not be
+// written) stops the run with a message naming it.
+void Open_Run_Output(int unit, const std::string& name,
+                     File_Units::Open_Options options = {.action = File_Units::Action::Write});
 
 // " => Error opening file: " open_name " Unit:" and the unit in 2 columns
 // into open_message; open_error -1.

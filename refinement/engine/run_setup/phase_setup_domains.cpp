@@ -5,6 +5,7 @@
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 #include "text_math/kit_text.h"
@@ -48,7 +49,7 @@ void Internal::Open_Domain_File(int phase) {
   const MagDom_Record& d = MagDom_Records()[ph.MagDom_Index];
   const std::string name =
       std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) + "_mdom.hkl";
-  File_Units::Open(Domain_Unit, name, {File_Units::Status::Replace, File_Units::Action::Readwrite});
+  Run_Services::Open_Run_Output(Domain_Unit, name, {.action = File_Units::Action::Readwrite});
   Put(Domain_Unit, "(A,I2)",
       " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for "
       "phase:",

@@ -547,6 +547,55 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
   EXPECT_FALSE(fs::exists("scan1.prf"));
 }
 
+// A series that leaves files undone says which on the pane: a number
+// without its data file with a box after the series, a run stopped by a
+// fault (a data file cut short) with the files the series did not reach
+// and the fault's box; the program goes on with its loop.
+TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
+  const struct {
+    const char* what;
+    std::vector<std::string> present;  // the data files there, besides scan1.dat
+    bool cut_scan2;
+    std::vector<std::string> lines;
+    const char* box_title;
+    const char* box_text;
+    bool normal_end;
+  } cases[] = {
+      {"a number without its file", {"scan3.dat"}, false,
+       {" => Skipped: scan2.dat not found"}, "Error Message",
+       "Some files of the series were not processed: see the text pane and nacl.log", true},
+      {"a run stopped by a fault", {"scan3.dat", "scan4.dat"}, true,
+       {" => The series stopped at scan2.dat: Error on Intensity file, check your instr "
+        "parameter!",
+        " => Not reached: scan3.dat to scan4.dat"},
+       "Stop/Warning Box", " Error on Intensity file, check your instr parameter!", false},
+  };
+  int n_case = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    seam::Clear_Records();
+    const fs::path d = scratch.Path() / ("undone_" + std::to_string(++n_case));
+    fs::create_directories(d);
+    ASSERT_TRUE(OS::Change_Directory(d.string()));
+    Copy_Example(d, "scan1.dat");
+    for (const std::string& f : c.present) fs::copy_file("scan1.dat", f);
+    if (c.cut_scan2) {
+      const auto lines = Engine_Test::Read_Lines("scan1.dat");
+      std::string text;
+      for (std::size_t i = 0; i < 8 && i < lines.size(); ++i) text += lines[i] + "\n";
+      Engine_Test::Write_Text_File("scan2.dat", text);
+    }
+    Run_Program({"seq", "nacl", "scan.dat", "1", c.cut_scan2 ? "4" : "3", "nnnnn"});
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(Pane(), l)) << l;
+    EXPECT_EQ(Has(Pane(), " => Normal end...Details in nacl.log file"), c.normal_end);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].title, c.box_title);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.box_text);
+    File_Units::Close_All_Units();
+  }
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+}
+
 // A series asked to keep its calculated patterns writes one per data file,
 // and the request stays after the series: a plain run after it writes
 // none, a later series without the option writes them again.

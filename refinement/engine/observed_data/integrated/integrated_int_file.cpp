@@ -14,6 +14,7 @@
 #include "engine/observed_data/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -34,9 +35,7 @@ void Write_Int_File(int phase, int pattern) {
   const Data_Model::Global_Control& g = Data_Model::Global();
   const int u = Int_Unit;
   if (File_Units::Is_Connected(u)) File_Units::Close(u);
-  if (File_Units::Open(u, Run_Services::Front_End().pcr_code + ".int",
-                       {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-    return;
+  Run_Services::Open_Run_Output(u, Run_Services::Front_End().pcr_code + ".int");
   const bool vectors = ph.Nvk != 0;
   File_Units::Write_Line(u, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(g.Title, g.Title_Width)));
   // The format line describes the fields the lines carry (with propagation

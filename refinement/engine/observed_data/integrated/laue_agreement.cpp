@@ -15,7 +15,6 @@
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/listing_records.h"
 #include "engine/run_services/run_files.h"
@@ -55,11 +54,7 @@ class Final_Files {
     if (g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {
       const std::string name = Run_Services::Front_End().pcr_code + "_bad_refl.hkl";
       bad_ = File_Units::Free_Unit();
-      // A file that cannot be written stops the run naming it.
-      if (File_Units::Open(bad_, name, {.status = File_Units::Status::Replace,
-                                        .action = File_Units::Action::Write}) != 0)
-        Run_Services::Fatal_Stop(" => Error opening file: " + name + " " +
-                                 File_Units::Last_Error());
+      Run_Services::Open_Run_Output(bad_, name);
       if (bad_ != 0) {
         for (const std::string& l :
              {std::string("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)"),
@@ -128,10 +123,7 @@ void Write_Correction_File() {
     return L.corrections[a].lambda < L.corrections[b].lambda;
   });
   const int unit = File_Units::Free_Unit();
-  if (File_Units::Open(unit, "correction_file.inf",
-                       {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-    Run_Services::Fatal_Stop(" => Error opening file: correction_file.inf " +
-                             File_Units::Last_Error());
+  Run_Services::Open_Run_Output(unit, "correction_file.inf");
   File_Units::Write_Line(
       unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
   for (std::size_t i : order) {
@@ -151,9 +143,7 @@ void Write_Simulated_Laue_File(const Pattern_Calculation& c, int phase,
   const int p = c.p;
   const bool vectors = c.phases[phase].Nvk != 0, multiphase = c.pattern.Multiphase_Flag;
   const int unit = File_Units::Free_Unit();
-  if (File_Units::Open(unit, Run_Services::Front_End().pcr_code + ".int",
-                       {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-    return;
+  Run_Services::Open_Run_Output(unit, Run_Services::Front_End().pcr_code + ".int");
   File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(c.global.Title, c.global.Title_Width)));
   File_Units::Write_Line(unit, std::string("!   h   k   l") + (vectors ? "   m" : "") +
                                    "          F2       sigma       c7         d       c9"

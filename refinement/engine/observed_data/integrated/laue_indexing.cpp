@@ -17,7 +17,7 @@
 #include "engine/observed_data/integrated/laue_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "text_math/file_units.h"
@@ -153,9 +153,7 @@ void Index_Laue_Pattern(int p) {
                                 100.0f * static_cast<float>(non_measured) / static_cast<float>(ngen)));
   }
   const int unit = File_Units::Free_Unit();
-  if (File_Units::Open(unit, "exp_wavelength_histogram.dat",
-                       {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-    return;
+  Run_Services::Open_Run_Output(unit, "exp_wavelength_histogram.dat");
   File_Units::Write(unit, "(3f12.5,a)", pat.Lambda_min, step, pat.Lambda_max,
                     "  !  Histogram of observed wavelengths");
   File_Units::Write(unit, "(10i8)", std::vector<int>(L.Lambda_Histogram.begin(), L.Lambda_Histogram.end()));

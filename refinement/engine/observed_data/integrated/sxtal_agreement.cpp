@@ -126,11 +126,7 @@ class Final_Outputs {
     if (g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {
       const std::string name = Run_Services::Front_End().pcr_code + "_bad_refl.hkl";
       bad_ = Bad_Reflection_Unit;
-      // A file that cannot be written stops the run naming it.
-      if (File_Units::Open(bad_, name,
-                           {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
-        Run_Services::Fatal_Stop(" => Error opening file: " + name + " " +
-                                 File_Units::Last_Error());
+      Run_Services::Open_Run_Output(bad_, name);
       if (bad_ != 0) {
         File_Units::Write_Line(bad_, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
         File_Units::Write_Line(bad_, "  ------------------------------------------------------------");

@@ -12,8 +12,9 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"
-#include "engine/run_services/run_observer.h"
+#include "engine/run_services/run_files.h"
 #include "engine/structure_factors/density_maps/density_maps.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -53,12 +54,11 @@ struct Byte_Writer {
 bool Write_Binary_Map(const std::string& name, const Data_Model::Phase_Record& ph,
                       const ORBX_Atoms::Atom_Array& atoms, const Density_Grid& C) {
   const int unit = File_Units::Free_Unit(100, 499);
-  if (unit < 0 ||
-      File_Units::Open(unit, name,
-                       {.status = File_Units::Status::Replace, .action = File_Units::Action::Write,
-                        .form = File_Units::Form::Unformatted,
-                        .access = File_Units::Access::Stream}) != 0)
-    return false;
+  if (unit < 0) return false;
+  Run_Services::Open_Run_Output(unit, name,
+                                {.action = File_Units::Action::Write,
+                                 .form = File_Units::Form::Unformatted,
+                                 .access = File_Units::Access::Stream});
   Byte_Writer w;
   w.Text(" Magnetization Density map", 80);
   w.Text("04.06", 5);
@@ -166,14 +166,18 @@ Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<
   if (write) {
     const std::string root = std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) +
                              "_dens_" + std::to_string(phase);
+    // A map that cannot be written stops the run naming it: the older maps
+    // stay with the run's other older outputs.
     if (!Write_Binary_Map(root + ".bin", ph, atoms, C))
-      Run_Services::Observer().Screen(" => The density map " + root + ".bin could not be written");
+      Run_Services::Fatal_Stop(" => The density map " + root + ".bin could not be written: " +
+                               File_Units::Last_Error());
     // The grid's points at (i - 1)/(n - 1): the writer places point i at
     // (i - 1)(max - min)/n, so the upper limits are n/(n - 1).
     const auto upper = [](int m) { return static_cast<float>(m) / static_cast<float>(m - 1); };
     if (!ORBX_Viewer_Files::Write_Vtk_Grid(C.values, C.nx, C.ny, C.nz, cell, 0.0f, upper(C.nx),
                                            0.0f, upper(C.ny), 0.0f, upper(C.nz), root))
-      Run_Services::Observer().Screen(" => The density map " + root + ".vts could not be written");
+      Run_Services::Fatal_Stop(" => The density map " + root + ".vts could not be written: " +
+                               File_Units::Last_Error());
   }
   ORBX_Atoms::Free_Atom_List(atoms);
   return C;
