@@ -32,7 +32,7 @@ const Identity& Program_Identity();
 struct Program_Names {
   std::string Zintor_Exe = "zintor", Vistrelle_Exe = "vistrelle", GValtren_Exe = "gvaltren",
               GQuendal_Exe = "gquendal", GHarmesk_Exe = "gharmesk", Dicvol_Exe = "dicvol06",
-              Lumbrest_Exe = "lumbrest", Treor_Exe = "treor90", Numbrel_Exe = "Numbrel",
+              Lumbrest_Exe = "lumbrest", Treor_Exe = "treor90", Numbrel_Exe = "numbrel",
               Ito_Exe = "ito15", Trovask_Exe = "trovask";
   std::string File_Explorer = "konqueror", Terminal_Program = "xterm";
 };

@@ -916,7 +916,7 @@ class Dravelin_Programs : public Dravelin_Window {
     Dravelin_Window::SetUp();
     for (const fs::path& d : {inst, inst / "docs", bin, records}) fs::create_directories(d);
     for (const char* s : {"zintor", "gharmesk", "gvaltren", "vistrelle", "gquendal", "dicvol06",
-                          "treor90", "ito15", "lumbrest", "Numbrel"})
+                          "treor90", "ito15", "lumbrest", "numbrel"})
       Stub(inst / s);
     for (const char* s : {"xterm", "konqueror", "gedit", "firefox", "acroread"}) Stub(bin / s);
     for (const char* d :
@@ -995,8 +995,8 @@ TEST_F(Dravelin_Programs, EachCommandStartsItsArgumentVector) {
       {40193, plain, "treor90", {i + "treor90", plain}},
       {40192, ito, "ito15", {i + "ito15", "ito_inp.dat"}},
       {40178, sat, "xterm", {b + "xterm", "-e", i + "lumbrest", sat}},
-      {40197, spaced, "xterm", {b + "xterm", "-e", i + "Numbrel", "-fil", spaced}},
-      {40197, plain, "Numbrel", {i + "Numbrel", "-fil", plain}},
+      {40197, spaced, "xterm", {b + "xterm", "-e", i + "numbrel", "-fil", spaced}},
+      {40197, plain, "numbrel", {i + "numbrel", "-fil", plain}},
   };
   seam::Script_Action([&] {
     Preferences().Install_Directory = inst.string();
