@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "text_math/orbx_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // CFL files: the structure of each phase with its job information, the
 // molecules, and the single-keyword readers.
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "fuzz_support.h"
 #include "molecules/orbx_molecules.h"
 #include "structure_fuzz_support.h"

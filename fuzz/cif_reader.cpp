@@ -1,5 +1,5 @@
 // CIF: the structure of the first two data blocks and the item readers.
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "fuzz_support.h"
 #include "structure_fuzz_support.h"
 

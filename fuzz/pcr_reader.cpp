@@ -1,6 +1,6 @@
 // Control files: the structure of the first two phases, and the phases
 // found by the splitting routine (which reads the file by name).
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "fuzz_support.h"
 #include "structure_fuzz_support.h"
 

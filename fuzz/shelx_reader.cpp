@@ -1,5 +1,5 @@
 // SHELX instruction files: the structure and the item readers.
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "fuzz_support.h"
 #include "structure_fuzz_support.h"
 

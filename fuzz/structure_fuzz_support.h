@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 
 namespace Structure_Fuzz {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "bond_valence/gvaltren/gvaltren.h"
 #include "os/os.h"
 #include "text_math/file_units.h"

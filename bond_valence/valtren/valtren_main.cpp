@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
 #include "geometry_maps/orbx_geometry.h"
 #include "symmetry/orbx_space_groups.h"

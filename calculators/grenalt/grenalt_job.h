@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "atoms_files/orbx_atoms.h"
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "reflections_patterns/orbx_powder_data.h"
 #include "symmetry/orbx_cell.h"

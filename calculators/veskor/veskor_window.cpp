@@ -6,7 +6,7 @@
 #include <string>
 
 #include "atoms_files/orbx_atoms.h"
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "calculators/common/calculator_dialogs.h"
 #include "os/os.h"
 #include "symmetry/orbx_cell.h"

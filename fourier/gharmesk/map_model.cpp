@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "fourier/fourier/fourier_map_file.h"
 #include "fourier/gharmesk/control_file.h"
 #include "fourier/gharmesk/sections.h"

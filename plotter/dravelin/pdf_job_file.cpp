@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "root_window.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"

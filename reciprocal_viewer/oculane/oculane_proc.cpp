@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "structure_factors/orbx_structure_factors.h"
 #include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"

@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "bond_valence/tests/support/program_run.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
 #include "geometry_maps/orbx_geometry.h"

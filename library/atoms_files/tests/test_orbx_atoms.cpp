@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-#include "support/atoms_test_support.h"
+#include "structure_files/tests/support/atoms_test_support.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"

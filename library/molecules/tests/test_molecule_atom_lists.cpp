@@ -8,8 +8,8 @@
 #include <cmath>
 #include <functional>
 
-#include "atoms_files/orbx_structure_input.h"
-#include "atoms_files/tests/support/atoms_test_support.h"
+#include "structure_files/orbx_structure_input.h"
+#include "structure_files/tests/support/atoms_test_support.h"
 #include "molecules/orbx_molecules.h"
 #include "molecules/tests/reference_blocks.h"
 #include "scattering_tables/orbx_element_data.h"

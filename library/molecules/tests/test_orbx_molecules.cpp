@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "atoms_files/orbx_structure_input.h"
-#include "atoms_files/tests/support/atoms_test_support.h"
+#include "structure_files/orbx_structure_input.h"
+#include "structure_files/tests/support/atoms_test_support.h"
 #include "text_math/file_units.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/mouse_events.h"
 #include "plotter/dravelin/pdf_job_file.h"

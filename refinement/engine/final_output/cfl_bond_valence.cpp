@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "bond_valence_sums/orbx_bond_valence.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "geometry_maps/orbx_geometry.h"

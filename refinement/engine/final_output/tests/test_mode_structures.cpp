@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/tests/support/engine_test_support.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/global_control.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "molecules/orbx_molecules.h"
 #include "support/atoms_test_support.h"
 #include "symmetry/orbx_cell.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """CIF fixtures of known structures and what independent readers find in them.
 
-Writes, into library/atoms_files/tests/data:
+Writes, into library/structure_files/tests/data:
   cif_nacl.cif, cif_corundum.cif      pymatgen's CifWriter (symmetry operators,
                                       compact H-M symbols such as 'Fm-3m')
   cif_p21c_aniso.cif, cif_bi2te3_hex.cif
@@ -17,7 +17,7 @@ references appended.  gemmi also reads the two CIF templates that the library
 writes (cif_powder_profile.cif, cif_submission_*.cif) and their block and
 item counts go to cif_template_reference.txt.
 
-Run from the repository root:  /usr/bin/python3 tools/atoms_files/make_cif_fixtures.py
+Run from the repository root:  /usr/bin/python3 tools/structure_files/make_cif_fixtures.py
 """
 import math
 import os
@@ -28,7 +28,7 @@ import iotbx.cif
 from pymatgen.core import Lattice, Structure
 from pymatgen.io.cif import CifWriter
 
-DATA = os.path.join("library", "atoms_files", "tests", "data")
+DATA = os.path.join("library", "structure_files", "tests", "data")
 
 
 def with_su(value, su, decimals):
@@ -168,7 +168,7 @@ def main():
     write_pymatgen()
     write_gemmi()
     with open(os.path.join(DATA, "cif_reference.txt"), "w") as out:
-        out.write("# Written by tools/atoms_files/make_cif_fixtures.py (gemmi %s, cctbx)\n"
+        out.write("# Written by tools/structure_files/make_cif_fixtures.py (gemmi %s, cctbx)\n"
                   % gemmi.__version__)
         for name in ("cif_nacl.cif", "cif_corundum.cif", "cif_p21c_aniso.cif",
                      "cif_bi2te3_hex.cif"):

@@ -1,7 +1,7 @@
 // Tests of the SHELX and control-file phase readers.
 #include <gtest/gtest.h>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "support/atoms_test_support.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"

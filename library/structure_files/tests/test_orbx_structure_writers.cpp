@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 // The document layer of this module, tested against gemmi's reading.
 #include "../orbx_structure_input_internal.h"
 #include "support/atoms_test_support.h"

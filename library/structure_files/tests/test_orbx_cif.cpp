@@ -1,6 +1,6 @@
 // Tests of the CIF reader: the fixtures of known structures against what
 // gemmi and cctbx read in them (tests/data/cif_reference.txt, written by
-// tools/atoms_files/make_cif_fixtures.py), the CIF grammar, the order of the
+// tools/structure_files/make_cif_fixtures.py), the CIF grammar, the order of the
 // symmetry sources, data blocks and the item readers.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "support/atoms_test_support.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "text_math/kit_text.h"
 #include "text_math/read_back_guard.h"
 

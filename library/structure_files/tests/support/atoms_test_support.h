@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "atoms_files/orbx_structure_input.h"
+#include "structure_files/orbx_structure_input.h"
 #include "text_math/file_units.h"
 
 namespace Atoms_Test {
