@@ -149,7 +149,7 @@ void Chunk_Order::Heavy_First(const Stage_Table& table, std::size_t threads) {
 // it taken tries again a short while before it sleeps (a sleeping thread
 // woken on a loaded machine may come much later than the lock is free).
 void Lock_Order(std::mutex& mutex) {
-  for (int k = 0; k < 512; ++k) {
+  for (int k = 0; k < 64; ++k) {
     if (mutex.try_lock()) return;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -315,8 +315,7 @@ class Helper_Threads {
       }
       // No helper enters fn after this (each looks after entering); those
       // inside end their last chunks within microseconds, as a rule: the
-      // caller watches for them a short while before it sleeps (woken, on
-      // a loaded machine, it may come late).
+      // caller watches for them a few microseconds before it sleeps.
       job->closed.store(true);
       if (job->inside.load() != 0) {
         Watch([&] { return job->inside.load() == 0; });
@@ -353,10 +352,10 @@ class Helper_Threads {
     return nullptr;
   }
 
-  // A helper that finds no job watches for the next one a short while
-  // before it sleeps: a cycle asks for the helpers a dozen times, a few
-  // milliseconds apart or less, and a sleeping thread that the system
-  // wakes on a loaded machine comes when the caller has done the work.
+  // A helper that finds no job watches for the next one a few microseconds
+  // (a caller that posts two jobs back to back finds it awake), then sleeps
+  // on the condition: watching any longer took a tenth of a short run's
+  // processor time from the threads with work, on a loaded machine most.
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -385,7 +384,7 @@ class Helper_Threads {
   }
 
   // Until `seen` holds, for at most Watch_Time.
-  static constexpr std::chrono::microseconds Watch_Time{200};
+  static constexpr std::chrono::microseconds Watch_Time{5};
   template <class Seen>
   static void Watch(const Seen& seen) {
     const auto until = std::chrono::steady_clock::now() + Watch_Time;
