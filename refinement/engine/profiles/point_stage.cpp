@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <cblas.h>
+#include <sys/resource.h>
 
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -488,10 +489,31 @@ void Normal_Block::Add_Sums(std::vector<float>& matrix, std::vector<float>& vect
   }
 }
 
+namespace {
+
+// Each thread that calls OpenBLAS takes a buffer of address space of its own
+// at its first call (128 MiB in the builds of this system), and under a
+// limit of the address space (ulimit -v) that cannot hold one more,
+// OpenBLAS tries again for ever: under such a limit the threads are as many
+// as a half of it holds buffers, at least one.  The results do not depend on
+// the number of threads.
+int Threads_The_Address_Space_Holds(int threads) {
+  constexpr unsigned long long Blas_Buffer_Bytes = 128ULL << 20;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return threads;
+  const unsigned long long held = limit.rlim_cur / 2 / Blas_Buffer_Bytes;
+  return static_cast<int>(std::clamp<unsigned long long>(held, 1, threads));
+}
+
+}  // namespace
+
 int Point_Stage_Threads() {
-  if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
-  if (const int n = Data_Model::Limits().Threads; n >= 1) return std::min(n, 1024);
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (const int n = File_Units::Requested_Threads(); n >= 1)
+    threads = n;
+  else if (const int from_dim = Data_Model::Limits().Threads; from_dim >= 1)
+    threads = std::min(from_dim, 1024);
+  return Threads_The_Address_Space_Holds(threads);
 }
 
 void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
