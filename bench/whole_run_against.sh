@@ -38,7 +38,7 @@ while [ $k -lt "$runs" ]; do
   k=$((k + 1))
 done
 for f in nacl_mgo_20000.prf nacl_mgo_20000.sum nacl_mgo_20000.out nacl_mgo_20000.pcr; do
-  if ! diff -q -I 'Date:' -I 'Time' "$work/other/$f" "$work/this/$f" >/dev/null; then
+  if ! diff -q -I 'Date:' -I 'Time' -I ' minutes' "$work/other/$f" "$work/this/$f" >/dev/null; then
     echo "outputs differ from the other build's: $f"
   fi
 done
