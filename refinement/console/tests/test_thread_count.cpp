@@ -80,6 +80,9 @@ TEST(Kestrano_C_Threads, OneAndFourThreadsWriteTheSameFiles) {
 // reserve for its threads at its start and for 64 point-stage threads (a
 // buffer each), the program starts and ends as without the limit.
 TEST(Kestrano_C_Threads, ARunUnderAnAddressSpaceLimitStarts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than the limit";
+#endif
   const Engine_Test::Scratch_Directory scratch;
   const fs::path example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
   const fs::path d = scratch.Path() / "limited";
