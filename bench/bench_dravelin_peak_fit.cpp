@@ -142,8 +142,8 @@ void BM_Scipy_Curve_Fit_20_Doublets(benchmark::State& state) {
 }
 BENCHMARK(BM_Scipy_Curve_Fit_20_Doublets)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// cfityk on the same pattern from the same start (bench/cw_peak_fit_cfityk.py;
-// its process start-up is counted).
+// cfityk on the same pattern from the same start (bench/cw_peak_fit_cfityk.py:
+// the fit alone, a run without the fit subtracted; no errors printed).
 void BM_Cfityk_20_Doublets(benchmark::State& state) {
   if (!Bench_Pattern().ready) {
     state.SkipWithError("python3-scipy is not available");

@@ -45,6 +45,8 @@
 //                          clearly positive definite: inverse and solution)
 //   Spotrf_Spotri/n        LAPACK spotrf, spotrs and spotri (single
 //                          precision Cholesky: solution and inverse)
+//   Dpotrf_Dpotri/n        LAPACK dpotrf, dpotrs and dpotri on the same
+//                          matrix already in double: Solution/n's reference
 // BLAS and LAPACK are OpenBLAS's (libopenblas-dev), as the engine links.
 //
 // Measured on the development machine: see the closing note of the engine's
@@ -84,6 +86,10 @@ void spotrf_(const char* uplo, const int* n, float* a, const int* lda, int* info
 void spotrs_(const char* uplo, const int* n, const int* nrhs, const float* a, const int* lda,
              float* b, const int* ldb, int* info, std::size_t);
 void spotri_(const char* uplo, const int* n, float* a, const int* lda, int* info, std::size_t);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t);
+void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda,
+             double* b, const int* ldb, int* info, std::size_t);
+void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t);
 }
 #endif
 
@@ -448,6 +454,7 @@ void Normal_Matrix(int n, std::vector<float>& c, std::vector<float>& b) {
 
 void BM_Solution(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  openblas_set_num_threads(1);  // as the program runs it (Normal_Block)
   std::vector<float> c, b, m, v;
   Normal_Matrix(n, c, b);
   float condition = 0.0f;
@@ -482,6 +489,7 @@ BENCHMARK(BM_Ssyrk)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_Spotrf_Spotri(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  openblas_set_num_threads(1);  // as the program runs it (Normal_Block)
   std::vector<float> c, b, m, v;
   Normal_Matrix(n, c, b);
   const int one = 1;
@@ -497,6 +505,29 @@ void BM_Spotrf_Spotri(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Spotrf_Spotri)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The same in double precision on the matrix and vector already in double
+// (dpotrf, dpotrs, dpotri): the LAPACK work inside Solution/n.
+void BM_Dpotrf_Dpotri(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  openblas_set_num_threads(1);  // as the program runs it (Normal_Block)
+  std::vector<float> c, b;
+  Normal_Matrix(n, c, b);
+  const std::vector<double> cd(c.begin(), c.end()), bd(b.begin(), b.end());
+  std::vector<double> m, v;
+  const int one = 1;
+  for (auto _ : state) {
+    m = cd;
+    v = bd;
+    int info = 0;
+    dpotrf_("L", &n, m.data(), &n, &info, 1);
+    dpotrs_("L", &n, &one, m.data(), &n, v.data(), &n, &info, 1);
+    dpotri_("L", &n, m.data(), &n, &info, 1);
+    if (info != 0) state.SkipWithError("not positive definite");
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_Dpotrf_Dpotri)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

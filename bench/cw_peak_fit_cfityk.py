@@ -2,9 +2,11 @@
 """The second yardstick of the plotter's constant-wavelength fit benchmark:
 cfityk (Debian package fityk) on the pattern that cw_peak_fit_scipy.py
 wrote, from the same starting values, the doublets tied by variables
-(tools/plotter/cw_peak_fit_fityk.py).  The median of REPEATS runs of the
-program (its start-up included).  Output: "SECONDS 0 CHI2 SECONDS", CHI2
-of the fitted values by the yardstick's numpy model.
+(tools/plotter/cw_peak_fit_fityk.py).  The median of REPEATS fits, each
+the time of a run of the program less that of the same run without the
+fit (start-up, reading, the model and the printing of the values; the
+errors are not asked for).  Output: "SECONDS 0 CHI2 SECONDS", CHI2 of the
+fitted values by the yardstick's numpy model.
 
 Usage: cw_peak_fit_cfityk.py DATA RESULT_OUT REPEATS
 """
@@ -31,7 +33,7 @@ def main(data_file, out, repeats):
     start = dict(zip(order, start_values))
     times = []
     for _ in range(repeats):
-        fitted, seconds = fityk_fit(data, start, X1, X2, variable_names(NPK))
+        fitted, seconds = fityk_fit(data, start, X1, X2, variable_names(NPK), errors=False)
         times.append(seconds)
     x = np.array([r[0] for r in rows])
     y = np.array([r[1] for r in rows])

@@ -23,38 +23,47 @@ L1, L2 = 1.54060, 1.54439
 X1, X2 = 24.0, 76.0
 
 
-def fityk_fit(data, start, x1, x2, names):
+def fityk_fit(data, start, x1, x2, names, errors=True):
     """cfityk on (x, y, sigma) rows from the starting values (by the
-    plotter's names); the fitted values and errors by name and the seconds
-    the run took."""
+    plotter's names); the fitted values (and errors, with errors) by name
+    and the seconds of the fit alone: the run's time less that of the same
+    run without the fit (start-up, reading, the model and the printing),
+    the errors printed only in the run kept for its values."""
     with tempfile.TemporaryDirectory() as tmp:
         dat = os.path.join(tmp, "pattern.dat")
         with open(dat, "w") as f:
             for x, y, s in data:
                 f.write("%.6f %.1f %.6f\n" % (x, y, s))
         npk = sum(1 for k in start if k.startswith("Bragg_Pos_"))
-        script = ["set numeric_format = '%.10g'", "@0 < '%s':1:2:3:" % dat]
+        head = ["set numeric_format = '%.10g'", "@0 < '%s':1:2:3:" % dat]
         for k, v in start.items():
-            script.append("$%s = ~%.8g" % (names[k], v))
-        script.append("F += Linear(a0=$b1-%g*($b2-$b1)/%g, a1=($b2-$b1)/%g)" % (x1, x2 - x1, x2 - x1))
+            head.append("$%s = ~%.8g" % (names[k], v))
+        head.append("F += Linear(a0=$b1-%g*($b2-$b1)/%g, a1=($b2-$b1)/%g)" % (x1, x2 - x1, x2 - x1))
         for n in range(1, npk + 1):
             p = "$p%d" % n
             c2 = "(360/pi*asin(%.8f*sin(pi*%s/360)))" % (L2 / L1, p)
             for c, area in ((p, "$i%d/1.5" % n), (c2, "$i%d*0.5/1.5" % n)):
                 t = "tan(pi*%s/360)" % c
-                script.append("F += PseudoVoigtA(area=%s, center=%s, hwhm=sqrt(($U*%s+$V)*%s+$W)/2, shape=$eta0+$X*%s)"
-                              % (area, c, t, t, c))
-        script.append("fit 200")
-        for k in start:
-            script.append("print '%s', $%s, $%s.error" % (k, names[k], names[k]))
-        fit = os.path.join(tmp, "fit.fit")
-        with open(fit, "w") as f:
-            f.write("\n".join(script) + "\n")
-        t0 = time.perf_counter()
-        run = subprocess.run(["cfityk", "-n", "-q", fit], capture_output=True, text=True, check=True)
-        seconds = time.perf_counter() - t0
+                head.append("F += PseudoVoigtA(area=%s, center=%s, hwhm=sqrt(($U*%s+$V)*%s+$W)/2, shape=$eta0+$X*%s)"
+                            % (area, c, t, t, c))
+        values = ["print '%s', $%s, 0" % (k, names[k]) for k in start]
+        with_errors = ["print '%s', $%s, $%s.error" % (k, names[k], names[k]) for k in start]
+
+        def run(lines):
+            fit = os.path.join(tmp, "fit.fit")
+            with open(fit, "w") as f:
+                f.write("\n".join(lines) + "\n")
+            t0 = time.perf_counter()
+            done = subprocess.run(["cfityk", "-n", "-q", fit], capture_output=True, text=True, check=True)
+            return done.stdout, time.perf_counter() - t0
+
+        _, without_fit = run(head + values)
+        stdout, with_fit = run(head + ["fit 200"] + values)
+        seconds = max(with_fit - without_fit, 0.0)
+        if errors:
+            stdout, _ = run(head + ["fit 200"] + with_errors)
     rows = {}
-    for name, v, e in re.findall(r"^(\S+) (\S+) (\S+)$", run.stdout, re.M):
+    for name, v, e in re.findall(r"^(\S+) (\S+) (\S+)$", stdout, re.M):
         try:
             rows[name] = (float(v), float(e))
         except ValueError:

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/reference_data.h"
@@ -210,6 +213,54 @@ TEST(Quadrature, TablesAreNumpysLegendreRule) {
     EXPECT_NEAR(sum, 1.0, 1e-6);
   }
   EXPECT_GE(exact, Quad_Table_Size - 3);
+}
+
+namespace {
+
+// Node i (1..N/2) of the N-point rule and its weight as the library
+// computed them at run time before the rules were fixed at build time:
+// Newton's method on P_N from cos(pi (i - 1/4) / (N + 1/2)).
+std::pair<float, float> Newton_Node(int n, int i) {
+  double x = std::cos(3.14159265358979323846 * (i - 0.25) / (n + 0.5));
+  double dp = 0.0;
+  for (int iteration = 0; iteration < 100; ++iteration) {
+    double p0 = 1.0, p1 = x;
+    for (int k = 2; k <= n; ++k) {
+      const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+      p0 = p1;
+      p1 = p2;
+    }
+    dp = n * (x * p1 - p0) / (x * x - 1.0);
+    const double step = p1 / dp;
+    x -= step;
+    if (std::abs(step) <= 1.0e-16) break;
+  }
+  return {static_cast<float>(x), static_cast<float>(2.0 / ((1.0 - x * x) * dp * dp))};
+}
+
+}  // namespace
+
+// The fixed tables are the run-time iteration's values to the bit, every
+// order (the profiles of earlier runs are reproduced exactly).
+TEST(Quadrature, TableIsTheNewtonRule) {
+  Init_Profile_Quadrature();
+  int differing = 0;
+  for (int b = 0; b < Quad_Order_Count; ++b) {
+    const int n = Quad_Orders[b], half = n / 2;
+    if (b + 1 < Quad_Order_Count) {
+      EXPECT_EQ(Quad_Offsets[b + 1], Quad_Offsets[b] + half);
+    }
+    for (int i = 1; i <= half; ++i) {
+      const auto [node, weight] = Newton_Node(n, i);
+      const int at = Quad_Offsets[b] + half - i;
+      differing += std::bit_cast<std::uint32_t>(Quad_Abscissas[at]) !=
+                       std::bit_cast<std::uint32_t>(node) ||
+                   std::bit_cast<std::uint32_t>(Quad_Weights[at]) !=
+                       std::bit_cast<std::uint32_t>(weight);
+    }
+  }
+  EXPECT_EQ(Quad_Offsets.back() + Quad_Orders.back() / 2, Quad_Table_Size);
+  EXPECT_EQ(differing, 0);
 }
 
 namespace {

@@ -2,7 +2,7 @@
 // the bundled example with 1, 4 and 8 threads (and with 3 from the
 // dimension file) writes the same profile file, summary and listing, byte
 // for byte, apart from the lines that tell the date, the time and the CPU
-// time.
+// time.  A run under a limit of the address space starts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +74,33 @@ TEST(Kestrano_C_Threads, OneAndFourThreadsWriteTheSameFiles) {
     EXPECT_TRUE(one[f] == eight[f]) << names[f] << " differs between 1 and 8 threads";
     EXPECT_TRUE(one[f] == dim[f]) << names[f] << " differs with 3 threads from kestrano.dim";
   }
+}
+
+// Under a limit of the address space well below what OpenBLAS would
+// reserve for its threads at its start and for 64 point-stage threads (a
+// buffer each), the program starts and ends as without the limit.
+TEST(Kestrano_C_Threads, ARunUnderAnAddressSpaceLimitStarts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than the limit";
+#endif
+  const Engine_Test::Scratch_Directory scratch;
+  const fs::path example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+  const fs::path d = scratch.Path() / "limited";
+  fs::create_directories(d);
+  for (const char* f : {"nacl.pcr", "nacl.dat"})
+    fs::copy_file(example / f, d / f, fs::copy_options::overwrite_existing);
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", "64"};
+  const Engine_Test::Env_Setting blas{"OPENBLAS_NUM_THREADS", std::nullopt};
+  const Engine_Test::Env_Setting omp{"OMP_NUM_THREADS", std::nullopt};
+  const fs::path previous = fs::current_path();
+  fs::current_path(d);
+  // 1 GB: the program's own needs with room to spare.
+  const std::string command = "ulimit -v 1000000 && exec \"" + std::string(std::getenv("KESTRANOC")) +
+                              "\" nacl nacl run >run_output.txt 2>&1";
+  const int status = OS::Run_Program({"/bin/sh", "-c", command}, true);
+  fs::current_path(previous);
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(Without_Times(d / "nacl.prf").size(), 1000u);
 }
 
 }  // namespace

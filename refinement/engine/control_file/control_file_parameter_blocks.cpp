@@ -36,8 +36,9 @@ bool Read_Phases(Pcr_Lines& lines) {
   Global_Control& g = Global();
   g.Soft_Constraints_Present = false;
   g.Integrated_Intensities = 0;
-  for (auto& phases : Records().Phase_Patterns)
+  Records().Phase_Patterns.For_Each_Made([](auto& phases) {
     for (Phase_Pattern_Record& pp : phases) pp.Reflection_Counts = 0;
+  });
   Reader_Hooks& hooks = Hooks();
   const auto ok = [] { return Run_Services::Error_Code() == 0; };
   for (int k = 1; k <= g.NPHASE; ++k) {

@@ -1,5 +1,6 @@
 // Allocation and release of the dynamic arrays, the memory figure and the
 // fatal report of a failed allocation.
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +16,13 @@
 #include "text_math/format_io.h"
 
 namespace Data_Model {
+
+void* Map_Zeroed_Pages(std::size_t bytes) {
+  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+void Unmap_Zeroed_Pages(void* pages, std::size_t bytes) { ::munmap(pages, bytes); }
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -77,6 +78,11 @@ constexpr bool Excluded_KR(KR_Code kr, int maxreflt) { return kr == maxreflt; }
 bool Array_Memory_Available(long long bytes);
 
 // An allocatable array of up to three indices.
+// Fresh zeroed pages of the system for `bytes` (null when refused), and
+// their release.
+void* Map_Zeroed_Pages(std::size_t bytes);
+void Unmap_Zeroed_Pages(void* pages, std::size_t bytes);
+
 template <class T>
 class Dynamic_Array {
  public:
@@ -151,7 +157,7 @@ class Dynamic_Array {
       constexpr std::size_t Fresh_Bytes = std::size_t{1} << 20;
       const std::size_t n = static_cast<std::size_t>(size_);
       if (n * sizeof(T) >= Fresh_Bytes) {
-        if (Storage fresh{Zeroed_Storage(n)}) {
+        if (Storage fresh = Zeroed_Storage(n)) {
           data_ = std::move(fresh);
           return;
         }
@@ -178,7 +184,7 @@ class Dynamic_Array {
     long long bytes = 0;
     if (__builtin_mul_overflow(size, static_cast<long long>(sizeof(T)), &bytes)) return false;
     if (!Array_Memory_Available(bytes)) return false;
-    Storage p(Zeroed_Storage(static_cast<std::size_t>(size)));
+    Storage p = Zeroed_Storage(static_cast<std::size_t>(size));
     if (!p) return false;
     data_ = std::move(p);
     allocated_ = true;
@@ -219,23 +225,37 @@ class Dynamic_Array {
 
   // Numbers and other plain values come from the system's zeroed pages
   // (the pages of a large array that a run never touches cost nothing);
-  // other types are value-initialised.
+  // other types are value-initialised.  A large array is mapped directly:
+  // through calloc, once an array had been freed, the allocator kept its
+  // pages and cleared every byte of the next (the arrays are sized by the
+  // limits, the data fill a part).
   static constexpr bool Plain =
       std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  static constexpr std::size_t Mapped_Bytes = std::size_t{256} << 10;
   struct Release_Storage {
+    std::size_t mapped = 0;  // the bytes of a mapped array, else 0
     void operator()(T* p) const {
-      if constexpr (Plain)
-        std::free(p);
-      else
+      if constexpr (Plain) {
+        if (mapped != 0)
+          Unmap_Zeroed_Pages(p, mapped);
+        else
+          std::free(p);
+      } else {
         delete[] p;
+      }
     }
   };
   using Storage = std::unique_ptr<T[], Release_Storage>;
-  static T* Zeroed_Storage(std::size_t size) {
-    if constexpr (Plain)
-      return static_cast<T*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(T)));
-    else
-      return new (std::nothrow) T[size]();
+  static Storage Zeroed_Storage(std::size_t size) {
+    if constexpr (Plain) {
+      const std::size_t bytes = std::max<std::size_t>(size, 1) * sizeof(T);
+      if (bytes >= Mapped_Bytes)
+        if (void* pages = Map_Zeroed_Pages(bytes))
+          return Storage(static_cast<T*>(pages), Release_Storage{bytes});
+      return Storage(static_cast<T*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(T))));
+    } else {
+      return Storage(new (std::nothrow) T[size]());
+    }
   }
 
   Storage data_;

@@ -50,6 +50,7 @@ inline constexpr int NSOL = 10;  // stored solutions of the global searches
 // outside them raises an internal fault through Slot_Index_Fault.
 using Run_Services::Slot_Index_Fault;
 using Run_Services::Growing_Slots;
+using Run_Services::Lazy_Slots;
 using Run_Services::Slots;
 using Run_Services::Table;
 

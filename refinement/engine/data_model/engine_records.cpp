@@ -56,7 +56,11 @@ int Phase_Atom_Offset(int i) {
   return s;
 }
 
-long long Records_Memory() { return static_cast<long long>(sizeof(Engine_Records)); }
+long long Records_Memory() {
+  // Every row of the phase-and-pattern table counted, made or not.
+  return static_cast<long long>(sizeof(Engine_Records) - sizeof(Engine_Records::Phase_Patterns) +
+                                decltype(Engine_Records::Phase_Patterns)::Full_Bytes);
+}
 
 namespace {
 

@@ -51,8 +51,9 @@ struct Engine_Records {
   Slots<Pattern_Record, Pattern_Slots> Patterns{};
   Slots<Phase_Record, NPHT> Phases{};
   // [pattern][phase]: the phase index varies fastest, as the texts lay
-  // their phase-and-pattern tables out.
-  Slots<Slots<Phase_Pattern_Record, NPHT>, Pattern_Slots> Phase_Patterns{};
+  // their phase-and-pattern tables out.  A pattern's row is made when first
+  // written (the rows of all pattern slots were four fifths of the records).
+  Lazy_Slots<Slots<Phase_Pattern_Record, NPHT>, Pattern_Slots> Phase_Patterns{};
   Slots<Atom_Param_Record, NATS> Atoms{};
   Atom_Block_Records Atom_Blocks{};
   Slots<MagDom_Record, Max_MagDom_Records> MagDom{};

@@ -107,7 +107,7 @@ void Copy_Phase(int k) {
   const int first = Phase_Atom_Offset(k);
   Engine_Records& r = Records();
   r.Phases[nphase + 1] = r.Phases[k];
-  for (auto& phases : r.Phase_Patterns) phases[nphase + 1] = phases[k];
+  r.Phase_Patterns.For_Each_Made([&](auto& phases) { phases[nphase + 1] = phases[k]; });
   for (int n = 1; n <= atoms; ++n) r.Atoms[total + n] = r.Atoms[first + n];
 }
 
@@ -126,7 +126,7 @@ void Delete_Phase(int k) {
   const int total = Phase_Atom_Offset(nphase + 1);
   Engine_Records& r = Records();
   Move_Down(r.Phases, k, nphase);
-  for (auto& phases : r.Phase_Patterns) Move_Down(phases, k, nphase);
+  r.Phase_Patterns.For_Each_Made([&](auto& phases) { Move_Down(phases, k, nphase); });
   for (int n = end + 1; n <= total; ++n) r.Atoms[n - (end - first)] = r.Atoms[n];
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <cblas.h>
+#include <sys/resource.h>
 
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -149,7 +150,7 @@ void Chunk_Order::Heavy_First(const Stage_Table& table, std::size_t threads) {
 // it taken tries again a short while before it sleeps (a sleeping thread
 // woken on a loaded machine may come much later than the lock is free).
 void Lock_Order(std::mutex& mutex) {
-  for (int k = 0; k < 512; ++k) {
+  for (int k = 0; k < 64; ++k) {
     if (mutex.try_lock()) return;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -315,8 +316,7 @@ class Helper_Threads {
       }
       // No helper enters fn after this (each looks after entering); those
       // inside end their last chunks within microseconds, as a rule: the
-      // caller watches for them a short while before it sleeps (woken, on
-      // a loaded machine, it may come late).
+      // caller watches for them a few microseconds before it sleeps.
       job->closed.store(true);
       if (job->inside.load() != 0) {
         Watch([&] { return job->inside.load() == 0; });
@@ -353,10 +353,10 @@ class Helper_Threads {
     return nullptr;
   }
 
-  // A helper that finds no job watches for the next one a short while
-  // before it sleeps: a cycle asks for the helpers a dozen times, a few
-  // milliseconds apart or less, and a sleeping thread that the system
-  // wakes on a loaded machine comes when the caller has done the work.
+  // A helper that finds no job watches for the next one a few microseconds
+  // (a caller that posts two jobs back to back finds it awake), then sleeps
+  // on the condition: watching any longer took a tenth of a short run's
+  // processor time from the threads with work, on a loaded machine most.
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -385,7 +385,7 @@ class Helper_Threads {
   }
 
   // Until `seen` holds, for at most Watch_Time.
-  static constexpr std::chrono::microseconds Watch_Time{200};
+  static constexpr std::chrono::microseconds Watch_Time{5};
   template <class Seen>
   static void Watch(const Seen& seen) {
     const auto until = std::chrono::steady_clock::now() + Watch_Time;
@@ -489,10 +489,31 @@ void Normal_Block::Add_Sums(std::vector<float>& matrix, std::vector<float>& vect
   }
 }
 
+namespace {
+
+// Each thread that calls OpenBLAS takes a buffer of address space of its own
+// at its first call (128 MiB in the builds of this system), and under a
+// limit of the address space (ulimit -v) that cannot hold one more,
+// OpenBLAS tries again for ever: under such a limit the threads are as many
+// as a half of it holds buffers, at least one.  The results do not depend on
+// the number of threads.
+int Threads_The_Address_Space_Holds(int threads) {
+  constexpr unsigned long long Blas_Buffer_Bytes = 128ULL << 20;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return threads;
+  const unsigned long long held = limit.rlim_cur / 2 / Blas_Buffer_Bytes;
+  return static_cast<int>(std::clamp<unsigned long long>(held, 1, threads));
+}
+
+}  // namespace
+
 int Point_Stage_Threads() {
-  if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
-  if (const int n = Data_Model::Limits().Threads; n >= 1) return std::min(n, 1024);
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (const int n = File_Units::Requested_Threads(); n >= 1)
+    threads = n;
+  else if (const int from_dim = Data_Model::Limits().Threads; from_dim >= 1)
+    threads = std::min(from_dim, 1024);
+  return Threads_The_Address_Space_Holds(threads);
 }
 
 void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ namespace Run_Services {
 
 // Raises the internal fault of an index outside a table (run_fault.cpp).
 [[noreturn]] void Slot_Index_Fault(long long index, long long lower, long long upper);
+
+// The place of slot i in a table of slots first..last.
+inline std::size_t Slot_Offset(int i, int first, int last) {
+  if (i < first || i > last) [[unlikely]]
+    Slot_Index_Fault(i, first, last);
+  return static_cast<std::size_t>(i - first);
+}
+
+// The defaults of a slot that a table does not store.
+template <class T>
+const T& Default_Slot_Value() {
+  static const T value{};
+  return value;
+}
 
 template <class T, int N, int Lower = 1>
 class Slots {
@@ -44,11 +59,7 @@ class Slots {
   bool operator==(const Slots&) const = default;
 
  private:
-  static std::size_t Offset(int i) {
-    if (i < First || i > Last) [[unlikely]]
-      Slot_Index_Fault(i, First, Last);
-    return static_cast<std::size_t>(i - First);
-  }
+  static std::size_t Offset(int i) { return Slot_Offset(i, First, Last); }
   std::array<T, N> data_{};
 };
 
@@ -104,15 +115,8 @@ class Growing_Slots {
   }
 
  private:
-  static std::size_t Offset(int i) {
-    if (i < First || i > Last) [[unlikely]]
-      Slot_Index_Fault(i, First, Last);
-    return static_cast<std::size_t>(i - First);
-  }
-  static const T& Default_Value() {
-    static const T value{};
-    return value;
-  }
+  static std::size_t Offset(int i) { return Slot_Offset(i, First, Last); }
+  static const T& Default_Value() { return Default_Slot_Value<T>(); }
   void Assign(const Growing_Slots& other) {
     if (other.data_.empty()) {
       data_.clear();
@@ -122,6 +126,72 @@ class Growing_Slots {
     data_ = other.data_;  // within the capacity: no reallocation
   }
   std::vector<T> data_;
+};
+
+// Slots of a large table of which a run reaches a few (the phase-and-pattern
+// records of the pattern slots): a slot is made, at its defaults, when the
+// non-const index first reaches it, so that the slots no run reaches take
+// neither memory nor the time of writing their defaults.  The const index
+// reads a slot not made as the defaults.  Made slots keep their place.  Two
+// tables are equal when every slot reads the same.
+template <class T, int N, int Lower = 1>
+class Lazy_Slots {
+ public:
+  static constexpr int First = Lower;
+  static constexpr int Last = Lower + N - 1;
+  // The bytes of the table with every slot made.
+  static constexpr std::size_t Full_Bytes = sizeof(T) * static_cast<std::size_t>(N);
+
+  Lazy_Slots() = default;
+  Lazy_Slots(const Lazy_Slots& other) { Assign(other); }
+  Lazy_Slots(Lazy_Slots&&) noexcept = default;
+  Lazy_Slots& operator=(const Lazy_Slots& other) {
+    if (this != &other) Assign(other);
+    return *this;
+  }
+  Lazy_Slots& operator=(Lazy_Slots&&) noexcept = default;
+
+  T& operator[](int i) {
+    std::unique_ptr<T>& slot = slots_[Offset(i)];
+    if (!slot) [[unlikely]]
+      slot = std::make_unique<T>();
+    return *slot;
+  }
+  const T& operator[](int i) const {
+    const std::unique_ptr<T>& slot = slots_[Offset(i)];
+    return slot ? *slot : Default_Value();
+  }
+  bool Made(int i) const { return slots_[Offset(i)] != nullptr; }
+  static constexpr int size() { return N; }
+
+  // f(slot) for each slot made, in order: for the changes that leave a
+  // slot at its defaults as it was.
+  template <class F>
+  void For_Each_Made(F&& f) {
+    for (std::unique_ptr<T>& slot : slots_)
+      if (slot) f(*slot);
+  }
+
+  friend bool operator==(const Lazy_Slots& a, const Lazy_Slots& b) {
+    for (int i = First; i <= Last; ++i)
+      if ((a.Made(i) || b.Made(i)) && !(a[i] == b[i])) return false;
+    return true;
+  }
+
+ private:
+  static std::size_t Offset(int i) { return Slot_Offset(i, First, Last); }
+  static const T& Default_Value() { return Default_Slot_Value<T>(); }
+  void Assign(const Lazy_Slots& other) {
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+      if (!other.slots_[k])
+        slots_[k].reset();
+      else if (slots_[k])
+        *slots_[k] = *other.slots_[k];
+      else
+        slots_[k] = std::make_unique<T>(*other.slots_[k]);
+    }
+  }
+  std::array<std::unique_ptr<T>, N> slots_{};
 };
 
 // A table of several indices, each counted from 1, called in the order the

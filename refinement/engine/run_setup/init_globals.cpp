@@ -139,8 +139,10 @@ void Symmetry_Defaults(Engine_Records& r, const Records_In_Use& used) {
 
 void Phase_Defaults(Engine_Records& r, const Records_In_Use& used) {
   for (int p = 1; p <= Pattern_Slots; ++p) {
+    // The reader clears the reflection counts of every slot (a row not made
+    // is at its defaults).
+    if (p > used.patterns && !r.Phase_Patterns.Made(p)) continue;
     Slots<Phase_Pattern_Record, NPHT>& phases = r.Phase_Patterns[p];
-    // The reader clears the reflection counts of every slot.
     for (int i = 1; i <= NPHT; ++i)
       if (In_Use(used, p, i))
         phases[i] = Default<Phase_Pattern_Record>();
@@ -296,6 +298,11 @@ Records_Kept::~Records_Kept() {
   k = s = 0;
   for (int p = 1; p <= Pattern_Slots; ++p)
     for (int i = 1; i <= NPHT; ++i) {
+      // A row not made is at its defaults: it is made only to hold a value.
+      if (!In_Use(h.used, p, i) && !r.Phase_Patterns.Made(p) && h.counts[s] == 0) {
+        ++s;
+        continue;
+      }
       Phase_Pattern_Record& pp = r.Phase_Patterns[p][i];
       if (In_Use(h.used, p, i)) {
         pp = std::move(h.pairs[k++]);

@@ -13,6 +13,7 @@
 namespace {
 
 using Run_Services::Growing_Slots;
+using Run_Services::Lazy_Slots;
 
 struct Item {
   std::string Name;
@@ -87,6 +88,46 @@ TEST(Growing_Slots_Test, AnIndexOutsideTheTableIsAnInternalFault) {
     EXPECT_THROW((void)read[i], Run_Services::Run_Fault) << i;
   }
   EXPECT_EQ(read.Stored(), 0);
+}
+
+// The lazily made slots: reading makes nothing, a write makes its slot
+// alone at the defaults, copies carry the made slots, a made slot at its
+// defaults equals one not made, and references stay valid.
+TEST(Lazy_Slots_Test, OnlyTheSlotsWrittenAreMade) {
+  Lazy_Slots<Item, 80> table;
+  const auto& read = table;
+  EXPECT_EQ(read[7], Item{});
+  EXPECT_FALSE(read.Made(7));
+  Item& third = table[3];
+  third.Name = "Fe1";
+  table[40].Value = 2.0f;
+  EXPECT_EQ(&third, &table[3]);
+  for (int i = 1; i <= 80; ++i) EXPECT_EQ(read.Made(i), i == 3 || i == 40) << i;
+  int made = 0;
+  table.For_Each_Made([&](Item& x) {
+    ++made;
+    x.Value += 1.0f;
+  });
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(read[40].Value, 3.0f);
+
+  Lazy_Slots<Item, 80> copy = table;
+  EXPECT_TRUE(copy == table);
+  EXPECT_TRUE(copy.Made(3) && !copy.Made(4));
+  copy[3].Name = "O1";
+  EXPECT_EQ(read[3].Name, "Fe1");  // a copy shares nothing
+  EXPECT_FALSE(copy == table);
+  copy = table;
+  EXPECT_TRUE(copy == table);
+  Lazy_Slots<Item, 80> other;
+  (void)other[5];  // made, at its defaults
+  other[3] = {"Fe1", 1.0f};
+  other[40].Value = 3.0f;
+  EXPECT_TRUE(other == table);
+  other = Lazy_Slots<Item, 80>{};
+  EXPECT_FALSE(other.Made(5));
+  EXPECT_THROW(table[81] = Item{}, Run_Services::Run_Fault);
+  EXPECT_THROW((void)read[0], Run_Services::Run_Fault);
 }
 
 }  // namespace

@@ -190,6 +190,17 @@ TEST_F(Init_Globals_Test, ASecondReadingFindsNothingOfTheFirst) {
   EXPECT_EQ(Phase(2).Phase_SpaceGroup.Operators.size(), 0u);
 }
 
+// The phase-and-pattern rows of pattern slots no reading reaches are never
+// made: a reading of one pattern writes the defaults of its row alone.
+TEST_F(Init_Globals_Test, ReadingsMakeThePhasePatternRowsOfTheirPatternsOnly) {
+  Engine_Test::Write_Text_File("kestrano.dim", "1000 !\n50 !\n20 !\n30 !\n");
+  Limits().NPAT = 1;
+  Read(File_A);
+  Read(File_B);
+  for (int p = 2; p <= Pattern_Slots; ++p) EXPECT_FALSE(Records().Phase_Patterns.Made(p)) << p;
+  EXPECT_TRUE(Records().Phase_Patterns.Made(1));
+}
+
 TEST_F(Init_Globals_Test, SeveralRunsInOneProcessHoldNoMoreMemoryThanOne) {
   Engine_Test::Write_Text_File("kestrano.dim", "500 !\n40 !\n10 !\n20 !\n");
   const long long start = Arrays().Array_Memory_Counter;
