@@ -9,6 +9,12 @@
 //                   observed counts are Poisson deviates of the pattern
 //                   calculated at the generating values of the two-phase
 //                   example
+//   Run/two_phase_whole/points:P/threads:T   the same example over P
+//                   points (2theta 10 - 110 degrees), exactly 10 cycles,
+//                   set-up, cycles and final outputs (the profile file
+//                   among them) on T threads (KESTRANO_THREADS): the
+//                   ratio of the threads:1 time to the threads:T time is
+//                   the whole run's speed-up
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.
@@ -190,6 +196,15 @@ void Run_Demo(benchmark::State& st) {
 void Run_Two_Phase(benchmark::State& st) {
   static const Engine_Test::Simulated_Pattern s = Two_Phase(20000, 0.005f);
   Run(st, s, 2, 0.005f, 10);
+}
+
+// The two-phase example over P points as a whole run on T threads.
+void Run_Whole(benchmark::State& st) {
+  const int points = static_cast<int>(st.range(0));
+  const float step = 100.0f / static_cast<float>(points);
+  const Engine_Test::Simulated_Pattern s = Two_Phase(points, step);
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(1))};
+  Run(st, s, 2, step, 10);
 }
 
 void Run_Cycles(benchmark::State& st) {
@@ -378,6 +393,15 @@ BENCHMARK(Run_KestranoC_Demo)
 BENCHMARK(Run_Demo_Files)->Name("Run/demo_files")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Two_Phase_Files)
     ->Name("Run/two_phase_files")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Whole)
+    ->Name("Run/two_phase_whole")
+    ->ArgNames({"points", "threads"})
+    ->Args({500000, 1})
+    ->Args({500000, 2})
+    ->Args({500000, 4})
+    ->Args({500000, 8})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Cycles)

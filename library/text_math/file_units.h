@@ -120,6 +120,9 @@ bool Directory_Exists(std::string_view path);
 // Sequential formatted records.
 int Read_Line(int unit, std::string& line);       // one record, without its end of line
 int Write_Line(int unit, std::string_view text);  // one record
+// Records already ended by '\n' each, as one write (the bytes of as many
+// Write_Line calls).
+int Write_Lines(int unit, std::string_view lines);
 // Writes the records of a formatted write (Format_IO) to a unit.
 template <class... A>
 int Write(int unit, std::string_view format_text, const A&... a) {

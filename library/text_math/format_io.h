@@ -222,6 +222,15 @@ std::string Write(std::string_view format_text, const A&... a) {
   return s;
 }
 
+// The records of one write appended to `out` as Write_Into does, by a
+// parsed format: for writers of many lines by one format.
+template <class... A>
+void Append(std::string& out, const Format_Handle& f, const A&... a) {
+  detail::Item_List<Out_Item> items;
+  (detail::add_out(items, a), ...);
+  Write_Into(out, f, items.span());
+}
+
 template <class... A>
 int Read(std::string_view record, std::string_view format_text, A&&... a) {
   static_assert((detail::readable_v<A> && ...), "items to read must be variables or spans");
