@@ -11,6 +11,12 @@
 //   read  1e6 F12.5, one call each     766-795 ms        77-89 ms
 //   write 1e6 F12.5, one array call    469-548 ms       144-203 ms
 //   read  1e6 F12.5, one array call    180-185 ms        55-61 ms
+//
+// The profile file's 500 000 lines (five runs of each, interleaved, one
+// core; the machine at load 45 on 15 cores, medians): Format_IO 250 ms,
+// the std::to_chars writer 238 ms (1.31x, per run 0.92x to 2.36x); before
+// the quick F digits and unset item storage Format_IO took 388 ms, 2.16x
+// its to_chars writer.
 #include "text_math/format_io.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,13 @@
 //                   set-up, cycles and final outputs (the profile file
 //                   among them) on T threads (KESTRANO_THREADS): the
 //                   ratio of the threads:1 time to the threads:T time is
-//                   the whole run's speed-up
+//                   the whole run's speed-up.  Five interleaved runs
+//                   on 8 pinned cores of a machine at load 43-47 on 15
+//                   cores (medians; threads got far less than a core
+//                   each): 1455 / 1118 / 865 / 870 ms on 1 / 2 / 4 / 8
+//                   threads (1.23x, 1.67x, 1.64x), against 1294 / 1275 /
+//                   1346 / 1234 ms before the profile file and the final
+//                   agreement went on the threads (1.03x, 1.02x, 1.07x)
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.
