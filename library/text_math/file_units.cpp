@@ -1024,13 +1024,17 @@ bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines
   return ios < 0;
 }
 
-int Write_Line(int unit, std::string_view text) {
+namespace {
+
+// The bytes of text, then an end of record when `end` is set.
+int Write_Text(int unit, std::string_view text, bool end) {
   Unit* u = Find_Unit(unit);
   if (u == nullptr) return Not_Connected(unit);
   if (!Can_Write(*u)) return Bad_Write(*u);
   if (u->kind != Kind::File) {
     FILE* f = Output_Stream(*u);
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputc('\n', f) == EOF)
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() ||
+        (end && std::fputc('\n', f) == EOF))
       return Fail_Stream_Write(*u);
     return 0;
   }
@@ -1039,8 +1043,14 @@ int Write_Line(int unit, std::string_view text) {
                                   " opened for UNFORMATTED transfers");
   if (int r = Begin_Write(*u)) return r;
   if (int r = Put_Bytes(*u, text.data(), text.size())) return r;
-  return Put_Bytes(*u, "\n", 1);
+  return end ? Put_Bytes(*u, "\n", 1) : 0;
 }
+
+}  // namespace
+
+int Write_Line(int unit, std::string_view text) { return Write_Text(unit, text, true); }
+
+int Write_Lines(int unit, std::string_view lines) { return Write_Text(unit, lines, false); }
 
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines) {
   const auto write = [&](int unit) {

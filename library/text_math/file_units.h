@@ -120,6 +120,9 @@ bool Directory_Exists(std::string_view path);
 // Sequential formatted records.
 int Read_Line(int unit, std::string& line);       // one record, without its end of line
 int Write_Line(int unit, std::string_view text);  // one record
+// Records already ended by '\n' each, as one write (the bytes of as many
+// Write_Line calls).
+int Write_Lines(int unit, std::string_view lines);
 // Writes the records of a formatted write (Format_IO) to a unit; with
 // Record_Tail::Blanks a record keeps the blanks that position edits leave
 // at its end ("(i4,5x)" writes 9 characters).

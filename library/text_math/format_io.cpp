@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -784,6 +785,65 @@ double power_of_ten_table(int n) {
   return n <= 0 ? 1.0 : table[static_cast<std::size_t>(n)];
 }
 
+// std::to_chars(first, last, ax, std::chars_format::fixed, prec) for a
+// finite ax >= 0 and 0 <= prec <= 9 whose digits fit in 64 bits, by exact
+// integer arithmetic: ax = M 2^E, so ax 10^prec = M 5^prec 2^(E + prec),
+// rounded to the nearest integer, ties to even (as to_chars rounds the
+// exact binary value).  Null where it does not apply (the caller then
+// takes to_chars itself).
+char* fixed_chars(char* first, double ax, int prec) {
+  if (prec < 0 || prec > 9) return nullptr;
+  static constexpr std::uint32_t Five[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  using U128 = unsigned __int128;
+  const U128 n = static_cast<U128>(m) * Five[prec];  // below 2^75
+  const int shift = e + prec;
+  U128 q;
+  if (shift >= 0) {
+    if (shift > 52) return nullptr;
+    q = n << shift;
+  } else if (shift <= -127) {
+    q = 0;  // n is below half of 2^-shift
+  } else {
+    const int r = -shift;
+    q = n >> r;
+    const U128 rest = n & ((U128{1} << r) - 1), half = U128{1} << (r - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  if (q >> 64 != 0) return nullptr;
+  char digits[24];
+  const int nd = static_cast<int>(
+      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(q)).ptr - digits);
+  char* p = first;
+  if (nd <= prec) {
+    // 0.00ddd
+    *p++ = '0';
+    if (prec > 0) {
+      *p++ = '.';
+      std::memset(p, '0', static_cast<std::size_t>(prec - nd));
+      p += prec - nd;
+      std::memcpy(p, digits, static_cast<std::size_t>(nd));
+      p += nd;
+    }
+    return p;
+  }
+  std::memcpy(p, digits, static_cast<std::size_t>(nd - prec));
+  p += nd - prec;
+  if (prec > 0) {
+    *p++ = '.';
+    std::memcpy(p, digits + nd - prec, static_cast<std::size_t>(prec));
+    p += prec;
+  }
+  return p;
+}
+
 int put_fixed(char* out, double x, int w, int d, int k, Sign_Mode sm, bool keep_zero = false) {
   if (!std::isfinite(x)) return put_nonfinite(out, x, w, sm);
   bool neg = std::signbit(x);
@@ -793,7 +853,9 @@ int put_fixed(char* out, double x, int w, int d, int k, Sign_Mode sm, bool keep_
   if (w > 0 && w - k <= 308 && ax >= power_of_ten_table(w - k)) return stars(out, w);
   char buf[Out_Cap];
   int len;
-  {
+  if (char* end = fixed_chars(buf, ax, prec)) {
+    len = static_cast<int>(end - buf);
+  } else {
     auto r = prec >= 0
                  ? std::to_chars(buf, buf + sizeof buf - 4, ax, std::chars_format::fixed, prec)
                  : std::to_chars(buf, buf + sizeof buf - 4, ax * std::pow(10.0, k),
@@ -1682,6 +1744,8 @@ bool is_sep(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
 // ---------------------------------------------------------------------------
 // Public entry points
 // ---------------------------------------------------------------------------
+char* detail::Fixed_Chars(char* first, double ax, int prec) { return fixed_chars(first, ax, prec); }
+
 Format_Handle Parse(std::string_view format_text) { return cached(format_text); }
 
 const std::string& Last_Error() { return g_error; }

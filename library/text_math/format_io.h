@@ -129,6 +129,13 @@ int Read_List_Items(std::string_view record, std::span<const In_Item> items);
 // ---- item builders -------------------------------------------------------
 namespace detail {
 
+// The digits of F editing where they are quick to make: what
+// std::to_chars(first, ..., ax, std::chars_format::fixed, prec) writes, for
+// a finite ax >= 0 and 0 <= prec <= 9 whose rounded ax 10^prec is below
+// 2^64; null otherwise (then to_chars makes them).  At least 30 characters
+// of room.
+char* Fixed_Chars(char* first, double ax, int prec);
+
 template <class T>
 inline constexpr bool is_text_v = std::is_convertible_v<const T&, std::string_view>;
 
@@ -138,19 +145,24 @@ class Item_List {
  public:
   void push_back(const Item& x) {
     if (heap_.empty() && n_ < Inline) {
-      inline_[n_++] = x;
+      inline_.items[n_++] = x;
       return;
     }
-    if (heap_.empty()) heap_.assign(inline_, inline_ + n_);
+    if (heap_.empty()) heap_.assign(inline_.items, inline_.items + n_);
     heap_.push_back(x);
   }
   std::span<const Item> span() const {
-    return heap_.empty() ? std::span<const Item>(inline_, n_) : std::span<const Item>(heap_);
+    return heap_.empty() ? std::span<const Item>(inline_.items, n_) : std::span<const Item>(heap_);
   }
 
  private:
+  static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
   static constexpr std::size_t Inline = 12;
-  Item inline_[Inline];
+  // Left unset until pushed (a call is made for a few items at a time).
+  union Inline_Items {
+    Inline_Items() {}
+    Item items[Inline];
+  } inline_;
   std::size_t n_ = 0;
   std::vector<Item> heap_;
 };
@@ -238,6 +250,15 @@ std::string Write(std::string_view format_text, const A&... a) {
   std::string s;
   Write_Into(s, format_text, items.span());
   return s;
+}
+
+// The records of one write appended to `out` as Write_Into does, by a
+// parsed format: for writers of many lines by one format.
+template <class... A>
+void Append(std::string& out, const Format_Handle& f, const A&... a) {
+  detail::Item_List<Out_Item> items;
+  (detail::add_out(items, a), ...);
+  Write_Into(out, f, items.span());
 }
 
 template <class... A>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -295,6 +296,71 @@ TEST(FormatIO, WriteIntoAppendsRecordsAndHandlesAreReused) {
   Write_Into(out, h, items);
   EXPECT_EQ(out, "x:     1.50000\n    -2.00000");
   EXPECT_EQ(Write_Records(h, items), (std::vector<std::string>{"     1.50000", "    -2.00000"}));
+}
+
+// The quick digits of F editing are those of std::to_chars on a large table
+// of values and decimals: random magnitudes from 1e-12 to 1e19, floats,
+// exact halves at every number of decimals (ties to even), integers,
+// subnormals and values about the 2^64 bound of the quick way.
+TEST(FormatIO, QuickFixedDigitsAreThoseOfToChars) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  const auto uniform = [&] { return static_cast<double>(next() >> 11) * 0x1p-53; };
+  int quick = 0, cases = 0;
+  const auto check = [&](double ax, int prec) {
+    char a[400], b[400];
+    char* end = detail::Fixed_Chars(a, ax, prec);
+    ++cases;
+    if (end == nullptr) return;
+    ++quick;
+    const auto r = std::to_chars(b, b + sizeof b, ax, std::chars_format::fixed, prec);
+    ASSERT_EQ(std::string(a, end), std::string(b, r.ptr)) << ax << " with " << prec;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    const int prec = static_cast<int>(next() % 10);
+    const double magnitude = std::pow(10.0, -12.0 + 31.0 * uniform());
+    check(magnitude * uniform(), prec);
+    check(static_cast<double>(static_cast<float>(magnitude * uniform())), prec);
+    // (2m + 1) / 2^(prec + 1): exactly half way between two outputs.
+    const double odd = static_cast<double>(2 * (next() % (std::uint64_t{1} << 40)) + 1);
+    check(std::ldexp(odd, -(prec + 1)), prec);
+    check(static_cast<double>(next() % 100000000000ull), prec);
+  }
+  for (int prec = 0; prec <= 9; ++prec) {
+    for (double x : {0.0, 5e-324, 2.2250738585072014e-308, 0.5, 1.5, 2.5, 0.05, 0.25, 0.125,
+                     9.5, 99.5, 1e15, 1.8446744073709552e19 / std::pow(10.0, prec)})
+      for (double ax : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) check(ax, prec);
+  }
+  // Most cases take the quick way; beyond it (the largest values and more
+  // decimals) it gives way.
+  EXPECT_GT(quick, cases * 3 / 4);
+  char c[400];
+  EXPECT_EQ(detail::Fixed_Chars(c, 1.0, 10), nullptr);
+  EXPECT_EQ(detail::Fixed_Chars(c, 1e19, 2), nullptr);
+}
+
+// F editing about the quick digits: ties, negatives, a leading zero dropped
+// in a narrow field, asterisks for values too wide.
+TEST(FormatIO, FixedFieldsRoundTiesToEvenAndFillWideValuesWithAsterisks) {
+  const struct {
+    const char* format;
+    double x;
+    const char* text;
+  } cases[] = {
+      {"(f8.2)", 0.125, "    0.12"},    {"(f8.2)", 0.375, "    0.38"},
+      {"(f8.2)", -0.125, "   -0.12"},   {"(f4.2)", 0.125, "0.12"},
+      {"(f3.2)", 0.125, ".12"},         {"(f3.2)", -0.125, "***"},
+      {"(f4.2)", -0.125, "-.12"},       {"(f8.4)", -1e-5, " -0.0000"},
+      {"(f5.1)", 99999.0, "*****"},     {"(f6.1)", 9999.96, "******"},
+      {"(f7.1)", 9999.96, "10000.0"},   {"(f12.4)", 2.5f, "      2.5000"},
+      {"(f8.0)", 2.5, "      2."},      {"(f8.0)", 3.5, "      4."},
+      {"(f12.9)", 1.0 / 3.0, " 0.333333333"}, {"(f12.4)", 123456.78125, " 123456.7812"},
+      {"(f0.3)", -0.0625, "-.062"},     {"(f10.3)", 1.0e17, "**********"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Write(c.format, c.x), c.text) << c.format << " " << c.x;
 }
 
 TEST(FormatIO, ReadsArraysAcrossRecordsByReversion) {

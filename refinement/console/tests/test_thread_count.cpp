@@ -1,12 +1,14 @@
 // The number of threads of the point stage changes no result: KestranoC on
 // the bundled example with 1, 4 and 8 threads (and with 3 from the
 // dimension file) writes the same profile file, summary and listing, byte
-// for byte, apart from the lines that tell the date, the time and the CPU
-// time.  A run under a limit of the address space starts.
+// for byte, and with 1 and 4 threads the same files of every kind, apart
+// from the lines that tell the date, the time and the CPU time.  A run
+// under a limit of the address space starts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -57,6 +59,30 @@ std::vector<std::string> Run_With_Threads(const fs::path& root, const std::strin
   for (const char* f : {"nacl.prf", "nacl.sum", "nacl.out", "nacl.pcr"})
     files.push_back(Without_Times(d / f));
   return files;
+}
+
+// Every file a run left in its directory, by name, without the lines that
+// tell when it ran.
+std::map<std::string, std::string> Run_Outputs(const fs::path& root, const std::string& threads) {
+  Run_With_Threads(root, threads);
+  std::map<std::string, std::string> outputs;
+  for (const fs::directory_entry& e : fs::directory_iterator(root / ("threads_" + threads)))
+    if (e.is_regular_file()) outputs[e.path().filename().string()] = Without_Times(e.path());
+  return outputs;
+}
+
+// Every output, the profile file written in chunks and the reflection
+// tables shared out among the threads among them.
+TEST(Kestrano_C_Threads, EveryOutputIsTheSameWithOneAndFourThreads) {
+  const Engine_Test::Scratch_Directory scratch;
+  const std::map<std::string, std::string> one = Run_Outputs(scratch.Path(), "1");
+  const std::map<std::string, std::string> four = Run_Outputs(scratch.Path(), "4");
+  EXPECT_GE(one.size(), 6u);
+  ASSERT_EQ(one.size(), four.size());
+  for (const auto& [name, text] : one) {
+    ASSERT_TRUE(four.count(name)) << name << " is missing with 4 threads";
+    EXPECT_TRUE(text == four.at(name)) << name << " differs between 1 and 4 threads";
+  }
 }
 
 TEST(Kestrano_C_Threads, OneAndFourThreadsWriteTheSameFiles) {

@@ -158,8 +158,9 @@ void Final_Output(int phase_capacity) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     ymax[p] = 0.0f;
     bg_min[p] = 1.0e20f;
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
     for (int j = 1; j <= pr.NPTS; ++j) {
-      const float b = Profiles::Background_At_Point(j, p);
+      const float b = Profiles::Background_At_Point(calc, j);
       const float c = A.YC(j, p) + b;
       bg_min[p] = std::min(b, bg_min[p]);
       ymax[p] = std::max({A.Y(j, p), c, ymax[p]});
@@ -299,9 +300,11 @@ void Final_Output(int phase_capacity) {
   Close_Reflection_Files();
   Parameter_List(n_refined);
   Write_Sequential_Summary(seq_r_bragg, seq_r_f, last_fractions);
-  for (int p = 1; p <= npat; ++p)
+  for (int p = 1; p <= npat; ++p) {
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
-      A.BK(j, p) = Profiles::Background_At_Point(j, p);
+      A.BK(j, p) = Profiles::Background_At_Point(calc, j);
+  }
   if (g.JCIL == -1) Write_Cif_Files(nphase);
   const int rpa = Run_Services::Run_File_Unit(4);
   if (g.JCIL > 0 && File_Units::Is_Connected(rpa))

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
@@ -38,10 +39,33 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   // widths and eta of the last reflection of a profile that has them
   // otherwise.
   float eta = 0.0f, eta_right = 0.0f, hwg = 0.0f, hwl = 0.0f;
-  for (int X = 1; X <= r; ++X) {
-    if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase != k) continue;
+  // The window and observed share of each reflection of the phase, each
+  // apart from the others on the point stage's threads (the widest, at the
+  // highest angles, first); the sums in reflection order below.
+  struct Share_Of {
+    int X = 0;
+    Agreement::Reflection_Window win;
+    Agreement::Observed_Share share;
+  };
+  std::vector<Share_Of> shares;
+  for (int X = 1; X <= r; ++X)
+    if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase == k) shares.push_back({.X = X});
+  Profiles::For_Each_Chunk(
+      shares.size(),
+      [&](std::size_t from, std::size_t to) {
+        for (std::size_t e = from; e < to; ++e) {
+          Share_Of& of = shares[shares.size() - 1 - e];
+          of.win = Agreement::Reflection_Window_Of(p, of.X, pp.Npr, true);
+          if (observed && !(of.win.x_peak > pr.Thmax) && !of.win.excluded)
+            of.share = Agreement::Observed_Share_Of(p, of.X, of.win.first, of.win.last,
+                                                    of.win.tan_t, of.win.tan_2t, threshold, true);
+        }
+      },
+      1, 1);
+  for (const Share_Of& of : shares) {
+    const int X = of.X;
     const float L = A.REFS(X, 3, p);
-    const Agreement::Reflection_Window win = Agreement::Reflection_Window_Of(p, X, pp.Npr, true);
+    const Agreement::Reflection_Window& win = of.win;
     const float T = win.x_peak;
     if (T > pr.Thmax || win.excluded) continue;
     const float I0 = std::abs(S * L * A.FF(X, p) * A.CORR(X, p));
@@ -77,8 +101,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
         break;
     }
     if (observed) {
-      const Agreement::Observed_Share share = Agreement::Observed_Share_Of(
-          p, X, win.first, win.last, win.tan_t, win.tan_2t, threshold, true);
+      const Agreement::Observed_Share& share = of.share;
       w = share.w;
       a = share.a;
       s = share.s;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -36,6 +37,40 @@ std::vector<std::string>* Line_Sink = nullptr;
 void Line(const std::string& text) {
   if (Line_Sink != nullptr) Line_Sink->push_back(text);
   else File_Units::Write_Line(Unit(), text);
+}
+
+// Lines each ended by '\n', as a block.
+void Lines(std::string_view block) {
+  if (Line_Sink == nullptr) {
+    File_Units::Write_Lines(Unit(), block);
+    return;
+  }
+  for (std::size_t from = 0, end; from < block.size(); from = end + 1) {
+    end = block.find('\n', from);
+    Line_Sink->emplace_back(block.substr(from, end - from));
+  }
+}
+
+// The lines of items [0, n) by line(text, i), made in fixed chunks on the
+// point stage's threads and written in their order: the same bytes for
+// every number of threads.
+template <class Make>
+void Chunked_Lines(int n, const Make& line) {
+  constexpr std::size_t Chunk = 2048;
+  const std::size_t items = static_cast<std::size_t>(std::max(n, 0));
+  std::vector<std::string> blocks((items + Chunk - 1) / Chunk);
+  Profiles::For_Each_Chunk(
+      items,
+      [&](std::size_t from, std::size_t to) {
+        std::string& text = blocks[from / Chunk];
+        text.reserve((to - from) * 64);
+        for (std::size_t i = from; i < to; ++i) {
+          line(text, static_cast<int>(i) + 1);
+          text += '\n';
+        }
+      },
+      Chunk, 2);
+  for (const std::string& text : blocks) Lines(text);
 }
 
 // The control file's title (a leading "COMM" dropped) and the cell and
@@ -175,33 +210,37 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
     tk = -(c.phase - 1) * tick;
   };
   const int n_long = minus ? std::min(npts, n_reflections) : 0;
-  for (int i = 1; i <= npts; ++i) {
+  const Format_IO::Format_Handle profile_line = Format_IO::Parse(profile_fmt),
+                                 long_line = Format_IO::Parse(long_fmt),
+                                 reflection_line = Format_IO::Parse("(f12.4,9a,i8,a,3i3,a,2i3)");
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+  Chunked_Lines(npts, [&](std::string& text, int i) {
     const float x = A.TXV(i, p);
     const float diff = Data_Model::In_Excluded_Region(pr, x) ? 0.0f : b * (A.Y(i, p) - A.YC(i, p));
     const float D = diff - top / 4.0f;
-    const float B = b * Profiles::Background_At_Point(i, p) - b * bg_min / 4.0f;
+    const float B = b * Profiles::Background_At_Point(calc, i) - b * bg_min / 4.0f;
     if (i <= n_long) {
       float pos;
       int tk, s;
       Profiles::Reflection_Code c;
       reflection(i, pos, tk, c, s);
-      Line(Format_IO::Write(long_fmt, x, Tab, b * A.Y(i, p), Tab, b * A.YC(i, p), Tab, D, Tab, B,
-                            Tab, pos, Tab, tk, "\t(", c.h, c.k, c.l, ")\t", A.IHKL(i, p), s));
+      Format_IO::Append(text, long_line, x, Tab, b * A.Y(i, p), Tab, b * A.YC(i, p), Tab, D, Tab,
+                        B, Tab, pos, Tab, tk, "\t(", c.h, c.k, c.l, ")\t", A.IHKL(i, p), s);
     } else {
-      Line(Format_IO::Write(profile_fmt, x, Tab, b * A.Y(i, p), Tab, b * A.YC(i, p), Tab, D, Tab,
-                            B));
+      Format_IO::Append(text, profile_line, x, Tab, b * A.Y(i, p), Tab, b * A.YC(i, p), Tab, D,
+                        Tab, B);
     }
-  }
+  });
   if (minus) return;
   const std::string gap(8, ' ');
-  for (int j = 1; j <= n_reflections; ++j) {
+  Chunked_Lines(n_reflections, [&](std::string& text, int j) {
     float pos;
     int tk, s;
     Profiles::Reflection_Code c;
     reflection(j, pos, tk, c, s);
-    Line(Format_IO::Write("(f12.4,9a,i8,a,3i3,a,2i3)", pos, Tab, gap, Tab, gap, Tab, gap, Tab, gap,
-                          Tab, tk, "\t(", c.h, c.k, c.l, ")\t", A.IHKL(j, p), s));
-  }
+    Format_IO::Append(text, reflection_line, pos, Tab, gap, Tab, gap, Tab, gap, Tab, gap, Tab, tk,
+                      "\t(", c.h, c.k, c.l, ")\t", A.IHKL(j, p), s);
+  });
 }
 
 namespace {
