@@ -639,7 +639,8 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
           for (std::size_t k = 0; k < 4; ++k) {
             const float z = node(c[k][0], c[k][1]);
             if (z == Missing_Value) missing = true;
-            const ORBX_Kit::Turned_Point p = project(c[k][0], c[k][1], z == Missing_Value ? zmin : z);
+            const ORBX_Kit::Turned_Point p =
+                project(c[k][0], c[k][1], z == Missing_Value ? zmin : z);
             q.x[k] = static_cast<float>(p.across), q.y[k] = static_cast<float>(p.up);
             q.depth += p.depth / 4.0;
             mean += z / 4.0f;

@@ -190,7 +190,8 @@ TEST(Kit_View, TurnAndTiltWorkedByHand) {
 TEST(Kit_View, TurnAndTiltIsARotationWithHeightNearer) {
   for (const double az : {-170.0, -30.0, 0.0, 45.0, 135.0})
     for (const double el : {5.0, 22.0, 45.0, 80.0}) {
-      const kit::Turn_Tilt_View view = kit::Make_Turn_Tilt_View(az * kit::Pi / 180.0, el * kit::Pi / 180.0);
+      const kit::Turn_Tilt_View view =
+          kit::Make_Turn_Tilt_View(az * kit::Pi / 180.0, el * kit::Pi / 180.0);
       const kit::Turned_Point p = kit::Turn_And_Tilt(view, 0.3, -0.2, 0.4);
       EXPECT_NEAR(p.across * p.across + p.up * p.up + p.depth * p.depth, 0.09 + 0.04 + 0.16, 1e-12);
       EXPECT_LT(kit::Turn_And_Tilt(view, 0.3, -0.2, 0.5).depth, p.depth);
