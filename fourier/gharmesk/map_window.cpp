@@ -14,6 +14,7 @@
 #include "fourier/gharmesk/sections.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_view.h"
 #include "text_math/orbx_messages.h"
 #include "text_math/orbx_text.h"
 #include "window_kit/window_kit.h"
@@ -321,13 +322,15 @@ std::vector<std::pair<std::vector<double>, std::vector<double>>> Join_Segments(
 }
 
 void Draw_Surface_3D(const Section_Grid& sec, const Map_View& v, float lo, float hi) {
-  const double az = v.View_Azimuth * M_PI / 180.0, el = v.View_Elevation * M_PI / 180.0;
+  const ORBX_Kit::Turn_Tilt_View view =
+      ORBX_Kit::Make_Turn_Tilt_View(v.View_Azimuth * M_PI / 180.0, v.View_Elevation * M_PI / 180.0);
   auto project = [&](int i, int j, float value, double& x, double& y) {
     const double u = (j - 1) / std::max(1.0, sec.nv - 1.0) - 0.5;  // v across
     const double d = (i - 1) / std::max(1.0, sec.nu - 1.0) - 0.5;  // u in depth
     const double h = hi > lo ? (value - lo) / (hi - lo) - 0.5 : 0.0;
-    x = u * std::cos(az) - d * std::sin(az);
-    y = (u * std::sin(az) + d * std::cos(az)) * std::sin(el) + 0.8 * h * std::cos(el);
+    const ORBX_Kit::Turned_Point p = ORBX_Kit::Turn_And_Tilt(view, u, d, 0.8 * h);
+    x = p.across;
+    y = p.up;
   };
   auto colour = [&](float value) {
     int k = 0;

@@ -23,6 +23,7 @@
 #include "series_grid.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_view.h"
 #include "text_math/orbx_numerics.h"
 
 namespace Dravelin {
@@ -261,15 +262,16 @@ void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_
 Projected_Point Project_3D(double u, double v, double w, float rotation, float elevation) {
   // Rotation 0 looks at the box across its corner of the first x and the
   // first pattern; the box is 0.6 of its floor's width high.
-  const double t = (Drawn_Rotation(rotation) + 45.0) * Deg, e = Drawn_Elevation(elevation) * Deg;
-  const double a = u - 0.5, b = v - 0.5;
-  const double across = a * std::cos(t) - b * std::sin(t);
-  const double depth = a * std::sin(t) + b * std::cos(t);
-  const double up = 0.6 * w * std::cos(e) + depth * std::sin(e);
+  const ORBX_Kit::Turn_Tilt_View view = ORBX_Kit::Make_Turn_Tilt_View(
+      (Drawn_Rotation(rotation) + 45.0) * Deg, Drawn_Elevation(elevation) * Deg);
+  const ORBX_Kit::Turned_Point p = ORBX_Kit::Turn_And_Tilt(view, u - 0.5, v - 0.5, 0.6 * w);
   // The turned box spans at most +-0.71 across and from -0.71 sin(e) to
-  // 0.6 cos(e) + 0.71 sin(e) up: fitted into the plot area.
-  const double lo = -0.7072 * std::sin(e), hi = 0.6 * std::cos(e) + 0.7072 * std::sin(e);
-  return {600.0 + across / 1.4144 * 840.0, 120.0 + (up - lo) / (hi - lo) * 560.0, depth};
+  // 0.6 cos(e) + 0.71 sin(e) up: fitted into the plot area.  The patterns
+  // are painted from the back by their depth on the floor.
+  const double lo = -0.7072 * view.sin_elevation,
+               hi = 0.6 * view.cos_elevation + 0.7072 * view.sin_elevation;
+  return {600.0 + p.across / 1.4144 * 840.0, 120.0 + (p.up - lo) / (hi - lo) * 560.0,
+          p.floor_depth};
 }
 
 void Plot_Graph2DContour(int, float x_min, float x_max, int first, int last) {

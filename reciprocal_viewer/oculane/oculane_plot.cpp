@@ -12,6 +12,7 @@
 #include "geometry_maps/orbx_density_grids.h"
 #include "reciprocal_viewer/oculane/oculane_proc.h"
 #include "reflections_patterns/orbx_hkl.h"
+#include "text_math/kit_view.h"
 #include "window_kit/window_kit.h"
 
 namespace Oculane {
@@ -614,15 +615,12 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
     } else {
       // The surface: nodes in a unit box, turned by the azimuth about the
       // vertical and tilted by the elevation, drawn from the back.
-      const double az = s.Contour_Azimuth * M_PI / 180.0, el = s.Contour_Elevation * M_PI / 180.0;
-      auto project = [&](int i, int j, float z, double& px, double& py, double& depth) {
+      const ORBX_Kit::Turn_Tilt_View view = ORBX_Kit::Make_Turn_Tilt_View(
+          s.Contour_Azimuth * M_PI / 180.0, s.Contour_Elevation * M_PI / 180.0);
+      auto project = [&](int i, int j, float z) {
         const double u = double(i) / (Grid_Nodes - 1) - 0.5, v = double(j) / (Grid_Nodes - 1) - 0.5;
         const double w = zmax > zmin ? (z - zmin) / (zmax - zmin) * 0.5 : 0.0;
-        const double x1 = u * std::cos(az) - v * std::sin(az),
-                     y1 = u * std::sin(az) + v * std::cos(az);
-        px = x1;
-        py = w * std::cos(el) + y1 * std::sin(el);
-        depth = y1 * std::cos(el) - w * std::sin(el);
+        return ORBX_Kit::Turn_And_Tilt(view, u, v, w);
       };
       wk::Set_Units(-0.8, -0.6, 0.8, 1.0);
       struct Quad {
@@ -641,10 +639,10 @@ void PLOT_CONTOUR(const Int3& hkl, int mode) {
           for (std::size_t k = 0; k < 4; ++k) {
             const float z = node(c[k][0], c[k][1]);
             if (z == Missing_Value) missing = true;
-            double px = 0, py = 0, d = 0;
-            project(c[k][0], c[k][1], z == Missing_Value ? zmin : z, px, py, d);
-            q.x[k] = static_cast<float>(px), q.y[k] = static_cast<float>(py);
-            q.depth += d / 4.0;
+            const ORBX_Kit::Turned_Point p =
+                project(c[k][0], c[k][1], z == Missing_Value ? zmin : z);
+            q.x[k] = static_cast<float>(p.across), q.y[k] = static_cast<float>(p.up);
+            q.depth += p.depth / 4.0;
             mean += z / 4.0f;
           }
           if (missing) continue;

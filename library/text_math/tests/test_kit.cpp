@@ -1,18 +1,21 @@
 // Tests of the library's kit of small shared helpers: blank rules, field
 // widths, splitting, 3x3 products, the exact operator and the module error
-// setter.
+// setter, the turn-and-tilt view of the 3D pictures.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "text_math/kit_error.h"
+#include "text_math/kit_math.h"
 #include "text_math/kit_matrix.h"
 #include "text_math/kit_operator.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_view.h"
 
 namespace kit = ORBX_Kit;
 
@@ -147,4 +150,50 @@ TEST(Kit_Error, SetterCutsAndClears) {
   Error::Clear();
   EXPECT_FALSE(Test_Flag);
   EXPECT_TRUE(Test_Message.empty());
+}
+
+// Points of the model box through the view, worked by hand: looking along v
+// with no turn or tilt; a quarter turn (v comes across, negated); seen from
+// straight above (the floor's depth goes up, height comes nearer); 30 and
+// 60 degrees (cos 30 = sqrt(3)/2); a turn of -45 degrees that brings the
+// diagonal across.
+TEST(Kit_View, TurnAndTiltWorkedByHand) {
+  const double r3 = std::sqrt(3.0), r2 = std::sqrt(2.0);
+  struct Case {
+    double azimuth, elevation, u, v, w, across, up, depth, floor_depth;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0.5, 0.25, 0.1, 0.5, 0.1, 0.25, 0.25},
+      {90, 0, 0.5, 0.25, 0.1, -0.25, 0.1, 0.5, 0.5},
+      {0, 90, 0.5, 0.25, 0.1, 0.5, 0.25, -0.1, 0.25},
+      {30, 60, 1, 0, 0.5, r3 / 2, 0.25 + r3 / 4, 0.25 - r3 / 4, 0.5},
+      {30, 60, 0, -1, 0, 0.5, -r3 * r3 / 4, -r3 / 4, -r3 / 2},
+      {-45, 30, 0.5, 0.5, 0, r2 / 2, 0, 0, 0},
+      {-45, 30, 0.5, -0.5, 0.2, 0, -r2 / 4 + 0.1 * r3, -r2 * r3 / 4 - 0.1, -r2 / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "azimuth " << c.azimuth << " elevation " << c.elevation
+                                    << " point " << c.u << " " << c.v << " " << c.w);
+    const kit::Turn_Tilt_View view =
+        kit::Make_Turn_Tilt_View(c.azimuth * kit::Pi / 180.0, c.elevation * kit::Pi / 180.0);
+    const kit::Turned_Point p = kit::Turn_And_Tilt(view, c.u, c.v, c.w);
+    EXPECT_NEAR(p.across, c.across, 1e-12);
+    EXPECT_NEAR(p.up, c.up, 1e-12);
+    EXPECT_NEAR(p.depth, c.depth, 1e-12);
+    EXPECT_NEAR(p.floor_depth, c.floor_depth, 1e-12);
+  }
+}
+
+// The view keeps lengths (a rotation), and a point higher on the box is
+// nearer the eye for every elevation above the floor: the back-to-front
+// painting of the surfaces rests on it.
+TEST(Kit_View, TurnAndTiltIsARotationWithHeightNearer) {
+  for (const double az : {-170.0, -30.0, 0.0, 45.0, 135.0})
+    for (const double el : {5.0, 22.0, 45.0, 80.0}) {
+      const kit::Turn_Tilt_View view =
+          kit::Make_Turn_Tilt_View(az * kit::Pi / 180.0, el * kit::Pi / 180.0);
+      const kit::Turned_Point p = kit::Turn_And_Tilt(view, 0.3, -0.2, 0.4);
+      EXPECT_NEAR(p.across * p.across + p.up * p.up + p.depth * p.depth, 0.09 + 0.04 + 0.16, 1e-12);
+      EXPECT_LT(kit::Turn_And_Tilt(view, 0.3, -0.2, 0.5).depth, p.depth);
+    }
 }

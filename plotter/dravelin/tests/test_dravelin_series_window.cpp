@@ -626,3 +626,35 @@ TEST_F(Series_Window, ASequentialRunIsStartedWaitedForAndItsSummaryDrawn) {
 }
 
 }  // namespace
+
+// Corners of the 3D box in the window's 1200 x 800 units, worked by hand:
+// rotation 0 looks across the corner of the first x and the first pattern
+// (a turn of 45 degrees), the floor spans 840 units across the middle
+// (600) at its widest diagonal, 1.4144, and the box's height range fills 560
+// units up from 120.  A rotation of 360 draws as 0, an elevation of 60 as
+// the highest, 45.
+TEST(Series_Projection, BoxCornersFallWhereTheTurnAndTiltPutThem) {
+  const double r2 = std::sqrt(2.0), half_diagonal = r2 / 2 / 1.4144 * 840.0;
+  const double lo45 = -0.7072 * r2 / 2, hi45 = 0.6 * r2 / 2 + 0.7072 * r2 / 2;
+  struct Case {
+    double u, v, w;
+    float rotation, elevation;
+    double gx, gy, depth;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 0, 0, 600, 120, -r2 / 2},
+      {1, 0, 0, 0, 0, 600 + half_diagonal, 120, 0},
+      {0, 0, 1, 0, 0, 600, 680, -r2 / 2},
+      {1, 1, 0, 0, 0, 600, 120, r2 / 2},
+      {0, 0, 0, 90, 45, 600 + half_diagonal, 120 + (0 - lo45) / (hi45 - lo45) * 560, 0},
+      {0, 0, 1, 360, 60, 600, 120 + (0.3 * r2 - 0.5 - lo45) / (hi45 - lo45) * 560, -r2 / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "point " << c.u << " " << c.v << " " << c.w << " rotation "
+                                    << c.rotation << " elevation " << c.elevation);
+    const Projected_Point p = Project_3D(c.u, c.v, c.w, c.rotation, c.elevation);
+    EXPECT_NEAR(p.gx, c.gx, 1e-9);
+    EXPECT_NEAR(p.gy, c.gy, 1e-9);
+    EXPECT_NEAR(p.depth, c.depth, 1e-12);
+  }
+}
