@@ -4,12 +4,16 @@
 # and for the library's readers:
 #   make fuzz   runs every fuzz target for FUZZ_SECONDS (default 600), FUZZ_JOBS at a
 #               time (default 4); what they find goes under build/fuzz
+# and for the second compiler:
+#   make build-clang   builds the whole tree (programs, windows, tests, benchmarks)
+#               with clang under build/clang; "make test" does not build it (a cold
+#               build takes as long as the g++ build)
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 4
 
-.PHONY: demo test deps build build-asan fuzz
+.PHONY: demo test deps build build-asan build-clang fuzz
 
 deps:
 	@scripts/install-deps
@@ -21,6 +25,11 @@ build: deps
 build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
+
+build-clang:
+	@scripts/install-deps clang
+	@cmake --preset clang >/dev/null
+	@cmake --build --preset clang -j $(JOBS)
 
 demo: build
 	@scripts/demo build/default

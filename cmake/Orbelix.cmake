@@ -55,10 +55,14 @@ endif()
 # its directory, when the libraries it links are defined.  The warnings of
 # GCC 12's optimisers on the bounds of string copies are off in the tests'
 # code: it reports their known false alarms in the standard string headers
-# when the headers come from a precompiled header.
-set(ORBX_TEST_PCH_FLAGS ${ORBX_WARNINGS}
-  -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict
-  ${ORBX_TEST_CODE_FLAGS})
+# when the headers come from a precompiled header (clang has not those
+# warnings).
+set(ORBX_TEST_PCH_FLAGS ${ORBX_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ORBX_TEST_PCH_FLAGS
+    -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+endif()
+list(APPEND ORBX_TEST_PCH_FLAGS ${ORBX_TEST_CODE_FLAGS})
 function(orbx_test_code target)
   foreach(pch orbx_test_pch orbx_test_pch_pic)
     if(NOT TARGET ${pch})
@@ -134,6 +138,12 @@ function(_orbx_test_pch_choice target)
   _orbx_wants_pic(${target} pic)
   if(pic)
     target_precompile_headers(${target} REUSE_FROM orbx_test_pch_pic)
+    # clang takes a header only with the code model it was made with (g++
+    # takes it either way): the target's own code is position-independent
+    # too when only a library it links asked for it.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${target} PRIVATE -fPIC)
+    endif()
   else()
     target_precompile_headers(${target} REUSE_FROM orbx_test_pch)
   endif()

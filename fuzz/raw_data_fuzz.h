@@ -48,12 +48,28 @@ inline void Check(const rd::Detector_Calibration& cal) {
 
 // Runs reader(file name, record) on the input written to a file.
 template <class Record, class Reader>
-int Run(const std::uint8_t* data, std::size_t size, Reader reader) {
+int Run_Into(Record& record, const std::uint8_t* data, std::size_t size, Reader reader) {
   Fuzz_Support::Temp_File file(data, size, ".num");
-  Record record;
   reader(file.Path(), record);
   Check(record);
   return 0;
+}
+
+// The same into a new record.
+template <class Record, class Reader>
+int Run(const std::uint8_t* data, std::size_t size, Reader reader) {
+  Record record;
+  return Run_Into(record, data, size, reader);
+}
+
+// The same into one record of the process, for the readers that start each
+// reading afresh in the storage of the record they are given (the
+// calibration readers: a new record for each input, its efficiency tables
+// made and zeroed anew, took a sixth of an input's time).
+template <class Record, class Reader>
+int Run_Reusing(const std::uint8_t* data, std::size_t size, Reader reader) {
+  static Record record;
+  return Run_Into(record, data, size, reader);
 }
 
 }  // namespace Raw_Data_Fuzz

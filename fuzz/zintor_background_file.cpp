@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "zintor/dialogs/dialogs.h"
+#include "zintor/zintor_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines;
   for (std::string_view line : Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size)))
     lines.emplace_back(line);
-  const auto points = Zintor::Dialogs::Read_Background_File_Lines(lines);
+  const auto points = Zintor::Read_Background_File_Lines(lines);
   if (points.size() > lines.size()) __builtin_trap();
   for (const auto& p : points)
     if (!p.has_code && p.code != 0.0f) __builtin_trap();

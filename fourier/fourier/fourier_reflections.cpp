@@ -127,6 +127,11 @@ void Read_Table(Fourier_Job& job) {
     r.Mult = ORBX_Hkl::Hkl_Multiplicity(r.Hkl, job.SpG, false);
     r.Weight = 1.0f;
     r.Phase = std::fmod(r.Phase + 3600.0f, 360.0f);
+    // A phase below -3600 degrees is still below 0 here.
+    if (r.Phase < 0.0f) {
+      r.Phase += 360.0f;
+      if (r.Phase >= 360.0f) r.Phase = 0.0f;
+    }
     job.Refl.push_back(r);
     ++job.N_Refl;
   }

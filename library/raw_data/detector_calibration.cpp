@@ -28,8 +28,15 @@ constexpr Calibration_Shape QC9_Shape{"QC9", 128, 128, false};
 constexpr Calibration_Shape QF_Shape{"QF", 9, 64, true};
 constexpr Calibration_Shape QN5_Shape{"QN5", 1600, 1, true};
 
+// The record as a new one, its tables keeping their storage for the
+// reading.
 void Start(Detector_Calibration& cal) {
-  cal = Detector_Calibration{};
+  cal.name_inst.clear();
+  cal.num_det = 0;
+  cal.num_cells = 0;
+  cal.det_pos.clear();
+  cal.effic.Assign(0, 0);
+  cal.active.Assign(0, 0);
   Reset_Error_Numor();
   Calibration_Read = false;
 }
@@ -44,9 +51,9 @@ void Shape(Detector_Calibration& cal, const Calibration_Shape& s) {
 }
 
 void Release(Detector_Calibration& cal) {
-  cal.det_pos = {};
-  cal.effic = {};
-  cal.active = {};
+  cal.det_pos.clear();
+  cal.effic.Assign(0, 0);
+  cal.active.Assign(0, 0);
 }
 
 std::string Problem(const char* code) {
@@ -54,22 +61,23 @@ std::string Problem(const char* code) {
 }
 
 // The lines of the file, each cut to 512 characters; false (with the
-// file's failure) when it has none.
+// file's failure) when it has none.  The file is read once, up to the
+// first line that cannot be read (the lines a count of the file's lines
+// would count).
 bool Load(std::string_view file_name, const char* code, std::vector<std::string>& lines) {
-  int n = 0;
-  ORBX_Text::Count_File_Lines(file_name, n);
-  if (n < 1) {
+  lines.clear();
+  const std::string_view name = ORBX_Kit::Trim_Right(file_name);
+  const int unit = File_Units::File_Exists(name) ? File_Units::Open_For_Reading(name) : -1;
+  if (unit > 0) {
+    std::string line;
+    while (File_Units::Read_Line(unit, line) == 0)
+      lines.push_back(ORBX_Kit::Cut_Text(line, Calibration_Line_Width));
+    File_Units::Close(unit);
+  }
+  if (lines.empty()) {
     Fail(Problem(code));
     return false;
   }
-  ORBX_Text::Read_Text_File_Lines(file_name, n, lines);
-  if (ORBX_Text::Text_Error_Flag || static_cast<int>(lines.size()) < n) {
-    ORBX_Text::Text_Error_Flag = false;
-    Fail(Problem(code));
-    return false;
-  }
-  lines.resize(static_cast<std::size_t>(n));
-  for (std::string& line : lines) line = ORBX_Kit::Cut_Text(line, Calibration_Line_Width);
   return true;
 }
 

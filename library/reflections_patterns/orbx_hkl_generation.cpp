@@ -210,7 +210,10 @@ void Generate_Hkl_Sorted_Alloc_On(const Chunk_Runner& run, const Cell_Type& cell
   const auto capacity = static_cast<std::size_t>(std::max(max_reflections, 0));
   const Range range = s_range(value1, value2, code);
   const Detail::Prepared_Group prepared(group, friedel);
-  const auto [first, last] = h_range(cell, prepared, range);
+  // Plain names: the lambdas below use them, which clang 14 refuses for
+  // structured bindings.
+  const auto h_bounds = h_range(cell, prepared, range);
+  const int first = h_bounds.first, last = h_bounds.second;
   // A fixed number of slabs (each of one h at least) whatever the threads:
   // the slabs count their reflections, then write them where the counts
   // put them, the list cut at the capacity; the list is held once.

@@ -79,8 +79,13 @@ struct Matrix {
                 static_cast<std::size_t>(j)];
   }
 
-  // Reshape to rows x cols, every element set to value.
-  void Assign(int rows, int cols, T value = T{}) { *this = Matrix(rows, cols, value); }
+  // Reshape to rows x cols, every element set to value (in the storage the
+  // matrix holds, when it is large enough).
+  void Assign(int rows, int cols, T value = T{}) {
+    Rows = rows < 0 ? 0 : rows;
+    Cols = cols < 0 ? 0 : cols;
+    Data.assign(static_cast<std::size_t>(Rows) * static_cast<std::size_t>(Cols), value);
+  }
 
   static Matrix Identity(int n) {
     Matrix m(n, n);

@@ -354,12 +354,18 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int> ivet, in
   std::fill(vet.begin(), vet.end(), 0.0f);
   std::fill(ivet.begin(), ivet.end(), 0);
   const std::size_t capacity = std::min(vet.size(), ivet.size());
-  std::string work = Upper_Case_Copy(line);
-  std::string word;
-  int rest = 0, nw = 0;
+  const std::string upper = Upper_Case_Copy(line);
+  // The words as Cut_First_Word cuts them (runs of characters between
+  // spaces, the only blank), taken from a view of the line: cutting each
+  // off a copy of the rest made the reading of a line quadratic in its
+  // words.
+  std::string_view rest = upper;
   for (;;) {
-    Cut_First_Word(work, rest, word, nw);
-    if (nw < 1) return;
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    if (rest.empty()) return;
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    const std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end);
     float v = 0.0f;
     int c = 0;
     if (!Read_Number_Word(word, v, c)) return;
@@ -370,7 +376,7 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int> ivet, in
     vet[static_cast<std::size_t>(iv)] = v;
     ivet[static_cast<std::size_t>(iv)] = c;
     ++iv;
-    if (rest <= 0) return;
+    if (Is_Blank(rest)) return;
   }
 }
 

@@ -8,7 +8,7 @@
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
 #include "text_math/orbx_text.h"
-#include "zintor/zintor.h"
+#include "zintor/zintor_files.h"
 #include "zintor/zintor_templates.h"
 
 namespace Zintor {

@@ -1,11 +1,6 @@
 // The File commands on the control file, its reading and writing through
 // the engine, and the watch for changes made by other programs.
-#include <sys/stat.h>
 
-#include <ctime>
-#include <filesystem>
-
-#include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -13,8 +8,6 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
-#include "engine/run_services/run_files.h"
-#include "engine/run_setup/codewords.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
@@ -72,51 +65,9 @@ void Empty_Document(const std::string& status) {
 // `quiet`, when the file cannot be opened, the reader reports errors or
 // stops.
 bool Read_Sequence(bool load, bool quiet) {
-  Reset_Pcr_Defaults();
-  Run_Services::Open_Run_File(1, 0, 0);
-  Run_Services::Run_File_State& files = Run_Services::Run_Files();
-  if (files.open_error != 0) {
-    if (!quiet) msg::Show_Error_Box(files.open_message);
-    return false;
-  }
-  if (load) Run_Services::Front_End().data_name.fill("");
-  std::string stop;
-  try {
-    Control_File::Read_Pcr_File();
-  } catch (const Run_Services::Run_Fault& fault) {
-    stop = fault.Box_Text.empty() ? "The control file could not be read" : fault.Box_Text;
-  }
-  File_Units::Close(Control_File::Control_File_Unit);
-  if (files.open_error != 0) {
-    if (!quiet) msg::Show_Error_Box(files.open_message);
-    return false;
-  }
-  if (!stop.empty()) {
-    if (!quiet) msg::Show_Error_Box(stop);
-    return false;
-  }
-  if (Run_Services::Error_Code() != 0) {
-    const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
-    std::string text;
-    for (int i = 0; i < m.Count && i < static_cast<int>(m.Lines.size()); ++i) {
-      std::string line = m.Lines[i];
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      if (i > 0) text += '\r';
-      text += line;
-    }
-    if (text.size() > 800) text.resize(800);
-    if (!quiet) msg::Show_Error_Box(text);
-    return false;
-  }
-  return true;
-}
-
-// After a good reading: the codes numbered afresh.  The file's Aut is
-// kept: switched on for a file that numbers its codes itself, the next
-// reading would number them anew and lose some of them.
-void Adjust_After_Reading() {
-  Run_Setup::Decode_Codewords();
-  Run_Setup::Make_Codewords();
+  const std::optional<std::string> refusal = Read_Control_File(load);
+  if (refusal && !quiet) msg::Show_Error_Box(*refusal);
+  return !refusal;
 }
 
 // Writes the model as "<code>.pcr" through the engine's writer (under a
@@ -157,16 +108,6 @@ std::optional<std::string> Choose_Save_Name() {
 }
 
 }  // namespace
-
-Pcr_File_Stamp File_Stamp(const std::string& file_name) {
-  Pcr_File_Stamp s{-1, 0, 0, 0, 0, 0, 0};
-  struct stat info {};
-  if (::stat(file_name.c_str(), &info) != 0) return s;
-  std::tm t{};
-  localtime_r(&info.st_mtime, &t);
-  return {static_cast<long long>(info.st_size), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-          t.tm_hour, t.tm_min, t.tm_sec};
-}
 
 void New_Pcr() {
   Editor_State& e = Editor();
@@ -224,7 +165,7 @@ void Load_Pcr() {
     Empty_Document(Pcr_Name() + " was not read");
     return;
   }
-  Adjust_After_Reading();
+  Number_Codes_After_Reading();
   e.read_failed = false;
   e.baseline = Model_Text();
   Set_Main_Buttons_State(true);
@@ -241,7 +182,7 @@ void Reload_Pcr() {
   const bool good = Read_Sequence(false, true);
   e.read_failed = !good;
   if (good) {
-    Adjust_After_Reading();
+    Number_Codes_After_Reading();
     e.baseline = Model_Text();
   } else {
     e.baseline.clear();

@@ -1,18 +1,14 @@
-// The settings file "zintor.set" and the user-defined tools.
+// The settings file "zintor.set".
 #include <algorithm>
 #include <filesystem>
 
 #include "os/os.h"
 #include "text_math/file_units.h"
-#include "window_kit/window_kit.h"
-#include "zintor/zintor.h"
+#include "zintor/zintor_files.h"
 
 namespace Zintor {
 
 namespace {
-
-constexpr int User_Popup = 40042;
-constexpr int First_Tool_Command = 40043;
 
 std::string Trimmed(std::string_view s) {
   const std::size_t a = s.find_first_not_of(' ');
@@ -133,42 +129,6 @@ void Write_Zintor_Settings() {
   e.last_directory = OS::Current_Directory();
   const std::vector<std::string> lines = Settings_Lines(e);
   File_Units::Write_Replacing(Settings_Path(), lines);
-}
-
-std::vector<Window_Kit::Menu_Item> User_Tools_Menu_Items() {
-  Editor_State& e = Editor();
-  namespace wk = Window_Kit;
-  // The first tool, then the last back to the second: every tool after the
-  // first goes in directly after the first.
-  std::vector<wk::Menu_Item> items;
-  if (e.tool_count == 0) return items;
-  e.tools[0].command = First_Tool_Command;
-  items.push_back(wk::Item(First_Tool_Command, e.tools[0].text));
-  for (int i = 2; i <= e.tool_count; ++i) {
-    e.tools[i - 1].command = 40143 + i;
-    items.insert(items.begin() + 1, wk::Item(40143 + i, e.tools[i - 1].text));
-  }
-  return items;
-}
-
-void Build_User_Tools_Menu() {
-  namespace wk = Window_Kit;
-  const std::vector<wk::Menu_Item> items = User_Tools_Menu_Items();
-  if (items.empty()) {
-    wk::Set_Menu_Enabled(User_Popup, false);
-    return;
-  }
-  wk::Set_Popup_Items(User_Popup, items);
-  wk::Set_Menu_Enabled(User_Popup, true);
-}
-
-void Check_User_Tools(int command) {
-  const Editor_State& e = Editor();
-  for (int i = 0; i < e.tool_count; ++i)
-    if (e.tools[i].command == command) {
-      const std::vector<std::string> words = Command_Words(e.tools[i].command_line);
-      if (!words.empty()) Start_Command(words, false);
-    }
 }
 
 }  // namespace Zintor

@@ -1,5 +1,5 @@
-// The editor's state, names and command texts, program starts, and the
-// model's defaults and text.
+// The editor's state, names and command texts, and the model's defaults
+// and text.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -15,8 +15,7 @@
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/orbx_messages.h"
-#include "window_kit/window_kit.h"
-#include "zintor/zintor.h"
+#include "zintor/zintor_files.h"
 #include "zintor_internal.h"
 
 namespace Zintor {
@@ -51,22 +50,6 @@ std::string Up_To_Last_Separator(std::string_view name) {
 }
 
 std::vector<std::string> Command_Words(std::string_view text) { return OS::Command_Words(text); }
-
-int Start_Command(const std::vector<std::string>& words, bool wait) {
-  if (words.empty()) return -1;
-  // While a program is waited for, the windows are repainted and what the
-  // user does meanwhile is dropped: no command runs on a file that the
-  // program is writing.
-  const int status = wait ? OS::Run_Program_Serving(words,
-                                                    [] {
-                                                      while (Window_Kit::Poll_Message()) {
-                                                      }
-                                                    })
-                          : OS::Run_Program(words, false);
-  if (status == -1)
-    ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
-  return status;
-}
 
 std::vector<std::string> Read_File_Lines(const std::string& name, std::size_t width) {
   std::vector<std::string> lines;

@@ -286,7 +286,8 @@ void Answer_Dialog(QDialog* dialog, int id) {
     Apply_Dialog_Answer(dialog, id, answer);
     return;
   }
-  auto [unused, see, milliseconds] = std::move(*look);
+  std::function<void()> see = std::move(std::get<1>(*look));
+  const int milliseconds = std::get<2>(*look);
   s.dialog_looks.erase(look);
   QPointer<QDialog> guarded(dialog);
   QTimer::singleShot(milliseconds, dialog, [guarded, id, see, answer] {

@@ -1,6 +1,8 @@
 // The job file of the pair-distribution-function program: a structure typed
 // or imported (CIF, CFL, control or SHELX file) and the calculation's
-// parameters, written as a CFL file by dialog 184.
+// parameters, written as a CFL file by dialog 184.  The panels' texts, their
+// reading and the file's writing need no window (pdf_job_file.cpp); the
+// dialog is the window's (pdf_job_dialog.cpp).
 #pragma once
 
 #include <string>
@@ -50,7 +52,7 @@ bool Parse_Pdf_Panels(std::string_view cell_text, std::string_view group_text, s
 // the structure as the CFL writer gives it, the calculation's lines.
 bool Write_Pdf_Job_File(const Pdf_Job& job, bool imported, std::string& message);
 
-// Dialog 184: job_file the output name after "Save CFL" or "Run Trovask"
+// Dialog 184 (the window's): job_file the output name after "Save CFL" or "Run Trovask"
 // (blank otherwise), run_requested -1 after "Run Trovask", else 0.
 void Prepare_Pdf_Cfl_File(std::string& job_file, int& run_requested);
 

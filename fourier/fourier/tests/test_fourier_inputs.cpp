@@ -273,6 +273,21 @@ TEST(Reflection_Input, HeadingsPhaseWrappingAndTheEndRow) {
   EXPECT_FLOAT_EQ(r.job.S_Max, 0.1f);
 }
 
+// Phases of any number of turns below zero come into one turn.
+TEST(Reflection_Input, PhasesManyTurnsBelowZeroWrapIntoOneTurn) {
+  const fs::path dir = Scratch_Dir();
+  const Stage_Run r = Run_Stages(dir, Reflection_Control, true,
+                                 " 1 0 0 10 9 -3690\n 0 1 0 8 7 -21648\n 0 0 1 6 5 -7200\n"
+                                 " 1 1 0 6 5 -3600.00001\n");
+  ASSERT_FALSE(r.job.Run_Error) << r.listing;
+  ASSERT_EQ(r.job.N_Refl, 4);
+  const float expected[] = {270.0f, 312.0f, 0.0f};
+  for (std::size_t k = 0; k < std::size(expected); ++k)
+    EXPECT_FLOAT_EQ(r.job.Refl[k].Phase, expected[k]) << k;
+  EXPECT_GE(r.job.Refl[3].Phase, 0.0f);
+  EXPECT_LT(r.job.Refl[3].Phase, 360.0f);
+}
+
 TEST(Reflection_Input, APhaseHeadingFromTheSixthLineEndsTheList) {
   const fs::path dir = Scratch_Dir();
   std::string fou;

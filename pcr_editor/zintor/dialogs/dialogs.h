@@ -21,6 +21,7 @@
 
 #include "engine/run_setup/parameter_names.h"
 #include "window_kit/window_kit.h"
+#include "zintor/zintor_files.h"
 
 namespace Zintor::Dialogs {
 
@@ -79,14 +80,9 @@ void Dialog_Excluded_Regions(int pattern);
 void Dialog_Background_Points(int pattern);
 // The coefficients of the analytic kinds (NBCKGD -4, -3, -1, 0, 1).
 void Dialog_Background_Parameters(int pattern);
-// The points of a background file (".bgr"): every line, after its leading
-// blanks, that is not blank, does not start with "!" and holds two or
-// three numbers gives a point (position, height, code when given).
-struct Background_File_Point {
-  float position = 0.0f, height = 0.0f, code = 0.0f;
-  bool has_code = false;
-};
-std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<std::string>& lines);
+// The points of a background file (".bgr"), read without the window.
+using Zintor::Background_File_Point;
+using Zintor::Read_Background_File_Lines;
 
 // The diffraction geometry, the resolution function and its file, and the
 // corrections of a pattern.  A new model reads the named resolution file

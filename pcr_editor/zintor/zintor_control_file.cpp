@@ -1,0 +1,63 @@
+// The control file "<code>.pcr" read into the records as the editor reads
+// it, and the stamp of the file that the watch compares.
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "engine/control_file/control_file.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
+#include "engine/run_setup/codewords.h"
+#include "text_math/file_units.h"
+#include "zintor/zintor_files.h"
+
+namespace Zintor {
+
+std::optional<std::string> Read_Control_File(bool load) {
+  Reset_Pcr_Defaults();
+  Run_Services::Open_Run_File(1, 0, 0);
+  Run_Services::Run_File_State& files = Run_Services::Run_Files();
+  if (files.open_error != 0) return files.open_message;
+  if (load) Run_Services::Front_End().data_name.fill("");
+  std::string stop;
+  try {
+    Control_File::Read_Pcr_File();
+  } catch (const Run_Services::Run_Fault& fault) {
+    stop = fault.Box_Text.empty() ? "The control file could not be read" : fault.Box_Text;
+  }
+  File_Units::Close(Control_File::Control_File_Unit);
+  if (files.open_error != 0) return files.open_message;
+  if (!stop.empty()) return stop;
+  if (Run_Services::Error_Code() != 0) {
+    const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
+    std::string text;
+    for (int i = 0; i < m.Count && i < static_cast<int>(m.Lines.size()); ++i) {
+      std::string line = m.Lines[i];
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (i > 0) text += '\r';
+      text += line;
+    }
+    if (text.size() > 800) text.resize(800);
+    return text;
+  }
+  return std::nullopt;
+}
+
+void Number_Codes_After_Reading() {
+  Run_Setup::Decode_Codewords();
+  Run_Setup::Make_Codewords();
+}
+
+Pcr_File_Stamp File_Stamp(const std::string& file_name) {
+  Pcr_File_Stamp s{-1, 0, 0, 0, 0, 0, 0};
+  struct stat info {};
+  if (::stat(file_name.c_str(), &info) != 0) return s;
+  std::tm t{};
+  localtime_r(&info.st_mtime, &t);
+  return {static_cast<long long>(info.st_size), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+          t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+}  // namespace Zintor

@@ -1,0 +1,139 @@
+// The editor Zintor's files and model without its window: the editor's
+// state, the names it forms, the settings file, the control file read and
+// written through the engine, and the structure and background files it
+// imports.  The window's commands over them are in zintor.h; the
+// resolution-file templates in zintor_templates.h.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zintor {
+
+// Size in bytes, then year, month, day, hour, minute and second of the
+// last write in local time; the size is -1 for a missing file.
+using Pcr_File_Stamp = std::array<long long, 7>;
+
+struct User_Tool {
+  int command = 0;           // the menu command given to the tool
+  std::string text;          // menu text, at most 20 characters
+  std::string command_line;  // at most 80 characters
+};
+inline constexpr int Max_User_Tools = 10;
+// The editor holds at most this many patterns.
+inline constexpr int Max_Editor_Patterns = 7;
+
+struct Editor_State {
+  bool saved = false;     // set by Save only
+  bool new_data = false;  // a model made by New
+  Pcr_File_Stamp stamp{};
+  // The model does not hold the whole control file (its reading failed).
+  bool read_failed = false;
+  // The writer's text of the model as last read or saved; empty for a
+  // model never read or saved.
+  std::string baseline;
+
+  std::string os_word = "UNIX";
+  char separator = '/';
+  std::string install_dir, help_dir, external_editor, browser, refinement_program,
+      last_directory;
+  // The program that shows the help pages (the settings' browser, on
+  // Unix); blank: the window kit's own viewer.
+  std::string help_browser;
+  int tool_count = 0;
+  std::array<User_Tool, Max_User_Tools> tools{};
+};
+Editor_State& Editor();
+
+// The control-file code (the engine's): blank when no file is open.
+std::string& Code();
+
+// ---- names and lines of files ------------------------------------------------
+
+// The code of the first argument: its directory dropped, cut before its
+// first "." ("../x/run1.b.pcr" gives "run1").
+std::string Code_Of_Argument(std::string_view argument);
+// The name up to its last "." (whole when it has none); up to its last
+// separator (blank when it has none).
+std::string Up_To_Last_Dot(std::string_view name);
+std::string Up_To_Last_Separator(std::string_view name);
+// A command text split into words at blanks, a quoted part ("a b") kept
+// together without its quotes.
+std::vector<std::string> Command_Words(std::string_view text);
+// The lines of a file without their line ends, each cut to `width`
+// characters; empty for a file that is missing, cannot be read or is empty.
+std::vector<std::string> Read_File_Lines(const std::string& name,
+                                         std::size_t width = std::string::npos);
+
+// ---- the model -----------------------------------------------------------------
+
+// The engine's defaults on the records, keeping the title, the number of
+// patterns, Aut and the layout flag.
+void Reset_Pcr_Defaults();
+// The writer's text of the current model, as Save would write it.
+std::string Model_Text();
+// The model differs from what was last read or saved.
+bool Model_Changed();
+
+// The control file "<code>.pcr" read into the records by the engine's
+// reader, as Open, Load and Reload read it: the records reset to the
+// defaults first (with `load`, the data-file names blanked too).  Nothing
+// when the whole file was read; else the text of the refusal (the file
+// cannot be opened, the reader's errors, or its stop).
+std::optional<std::string> Read_Control_File(bool load);
+// After a good reading: the codes numbered afresh.  The file's Aut is
+// kept: switched on for a file that numbers its codes itself, the next
+// reading would number them anew and lose some of them.
+void Number_Codes_After_Reading();
+// The stamp of a file as the watch reads it.
+Pcr_File_Stamp File_Stamp(const std::string& file_name);
+
+// ---- settings -------------------------------------------------------------------
+
+// "<HOME>/.qvx/zintor.set".
+std::string Settings_Path();
+void Read_Zintor_Settings();
+// The settings read from the lines of a settings file: a line's key is
+// its first five characters after its leading blanks ("Edito", "Kestr",
+// "Brows", "LastD", "Tools"); "!" and blank lines are skipped; a value is
+// the text after the first "=" (the whole line without one).  A Tools line
+// is read as 80 characters, its command line before "Text=" and its menu
+// text (20 characters) after it; an eleventh tool ends the reading.  Paths
+// are kept whole.
+void Read_Settings_Lines(const std::vector<std::string>& lines);
+// The lines of the settings file as written for the settings `e`.
+std::vector<std::string> Settings_Lines(const Editor_State& e);
+void Write_Zintor_Settings();
+
+// ---- structure and background files ---------------------------------------------
+
+// What a keyword file gives: the text after the first "title", the numbers
+// after "cell" (up to 7 read, so that a seventh is seen), the "spgr" text
+// (20 characters) and each "atom" line with three coordinates or more
+// (label cut to 6, type to 2, Biso and Occ 1.0 when not given).  Lines
+// that start with a blank or "!" hold no keyword.
+struct Keyword_Structure {
+  struct Atom {
+    std::string label, type;
+    std::array<float, 3> x{};
+    float biso = 1.0f, occ = 1.0f;
+  };
+  std::string title;
+  std::vector<float> cell;
+  std::string space_group;
+  std::vector<Atom> atoms;
+};
+Keyword_Structure Read_Keyword_Structure(const std::vector<std::string>& lines);
+// The points of a background file (".bgr"): every line, after its leading
+// blanks, that is not blank, does not start with "!" and holds two or
+// three numbers gives a point (position, height, code when given).
+struct Background_File_Point {
+  float position = 0.0f, height = 0.0f, code = 0.0f;
+  bool has_code = false;
+};
+std::vector<Background_File_Point> Read_Background_File_Lines(const std::vector<std::string>& lines);
+
+}  // namespace Zintor
