@@ -47,6 +47,16 @@ wk::Dialog_Layout Contribution_Layout(int h) {
       return wk::Field{.id = Id(id, p), .kind = K::Real, .row = row, .column = 1, .page = p,
                        .decimals = 3};
     };
+    // A frame across both columns round the fields of its rows.
+    const auto frame = [&](int id, const char* title, int row, int rows) {
+      return wk::Field{.id = Id(id, p),
+                       .kind = K::Group_Box,
+                       .text = title,
+                       .row = row,
+                       .row_span = rows,
+                       .column_span = 2,
+                       .page = p};
+    };
     f.push_back({.id = Id(Contributes, p), .kind = K::Check_Box,
                  .text = "Current Phase contributes to the pattern", .row = 0, .column_span = 2,
                  .page = p});
@@ -61,13 +71,7 @@ wk::Dialog_Layout Contribution_Layout(int h) {
                            "Pattern Calculation (Neutron - Constant Wavelength)",
                            "Pattern Calculation (Neutron - T.O.F.)"},
                  .item_notes = {"", "Nuclear and Magnetic", "Nuclear and Magnetic"}});
-    f.push_back({.id = Id(Shape_Box, p),
-                 .kind = K::Group_Box,
-                 .text = "Peak Shape",
-                 .row = 2,
-                 .row_span = 2,
-                 .column_span = 2,
-                 .page = p});
+    f.push_back(frame(Shape_Box, "Peak Shape", 2, 2));
     f.push_back({.id = Id(Shape, p), .kind = K::Combo_Box, .row = 2, .column_span = 2, .page = p,
                  .items = {"Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian",
                            "Modified 2 Lorentzian", "Numerical profile", "Pearson VII",
@@ -79,13 +83,7 @@ wk::Dialog_Layout Contribution_Layout(int h) {
                            "T.O.F. Ikeda-Carpenter * p-Voigt"}});
     f.push_back({.id = Id(Codefil, p), .kind = K::Radio_Group, .row = 3, .column_span = 2,
                  .page = p, .items = {"Codefil.shp", "Global.shp"}});
-    f.push_back({.id = Id(Intensities_Box, p),
-                 .kind = K::Group_Box,
-                 .text = "Intensities",
-                 .row = 4,
-                 .row_span = 6,
-                 .column_span = 2,
-                 .page = p});
+    f.push_back(frame(Intensities_Box, "Intensities", 4, 6));
     f.push_back(label(1319, "Reflection list:", 4));
     f.push_back({.id = Id(Reflections, p), .kind = K::Combo_Box, .row = 4, .column = 1, .page = p,
                  .items = {"Automatically generated from the Space Group symbol",
