@@ -479,6 +479,9 @@ struct Field {
   bool fixed_pitch = false;            // text fields and tree views: in the fixed-pitch font
                                        //   (columns line up)
   bool across = false;                 // a radio group: its choices side by side, not one under another
+  // A radio group: a caption laid under each choice (one under another), in
+  // line with the choice's text; an empty or missing entry gives none.
+  std::vector<std::string> item_notes{};
 };
 
 // Common button ids.

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +44,7 @@ struct Field_Entry {
   Field_Kind kind = Field_Kind::Label;
   QPointer<QWidget> widget;
   QPointer<QButtonGroup> group;  // radio groups
+  std::vector<std::string> item_notes;  // radio groups: the captions under the choices
   double minimum = -1.0e30;
   double maximum = 1.0e30;
   int decimals = -1;
@@ -234,16 +236,34 @@ QStringList To_Q_List(const std::vector<std::string>& items) {
   return list;
 }
 
-void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std::string>& items) {
+constexpr const char* Item_Note_Name = "item_note";
+
+void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std::string>& items,
+                      const std::vector<std::string>& notes) {
   for (QAbstractButton* b : group->buttons()) {
     group->removeButton(b);
     b->deleteLater();
   }
-  int k = 0;
+  for (QLabel* note : box->findChildren<QLabel*>(Item_Note_Name, Qt::FindDirectChildrenOnly)) {
+    box->layout()->removeWidget(note);
+    note->hide();
+    note->deleteLater();
+  }
+  std::size_t k = 0;
   for (const auto& item : items) {
     auto* radio = new QRadioButton(To_Q(item), box);
-    group->addButton(radio, ++k);
+    group->addButton(radio, static_cast<int>(++k));
     box->layout()->addWidget(radio);
+    if (k > notes.size() || notes[k - 1].empty()) continue;
+    // In line with the choice's text: past the indicator and its gap.
+    auto* note = new QLabel(To_Q(notes[k - 1]), box);
+    note->setObjectName(Item_Note_Name);
+    note->setTextFormat(Qt::PlainText);
+    const QStyle* style = radio->style();
+    const int indent = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
+                       style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+    note->setContentsMargins(indent, 0, 0, 0);
+    box->layout()->addWidget(note);
   }
 }
 
@@ -321,7 +341,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       else new QVBoxLayout(box);
       auto* group = new QButtonGroup(box);
       e.group = group;
-      Fill_Radio_Group(box, group, f.items);
+      e.item_notes = f.item_notes;
+      Fill_Radio_Group(box, group, f.items, e.item_notes);
       QObject::connect(group, &QButtonGroup::idToggled, d, [changed](int, bool on) {
         if (on) changed();
       });
@@ -737,7 +758,7 @@ void Set_Field_Items(int dialog, int field, const std::vector<std::string>& item
     list->addItems(To_Q_List(items));
   } else if (auto* box = qobject_cast<QGroupBox*>(w); box && e->group) {
     QSignalBlocker block_group(e->group.data());
-    Fill_Radio_Group(box, e->group, items);
+    Fill_Radio_Group(box, e->group, items, e->item_notes);
   }
 }
 

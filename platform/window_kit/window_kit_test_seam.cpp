@@ -948,6 +948,23 @@ std::vector<std::string> Laid_Out_Captions(int dialog) {
   return texts;
 }
 
+Place Field_Item_Place(int dialog, int field, int item) {
+  QWidget* w = Field_Widget(dialog, field);
+  auto* group = w ? w->findChild<QButtonGroup*>() : nullptr;
+  return Place_In_Dialog(Dialog_Widget(dialog), group ? group->button(item) : nullptr);
+}
+
+std::vector<Laid_Caption> Field_Captions(int dialog, int field) {
+  std::vector<Laid_Caption> captions;
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w) return captions;
+  for (QLabel* label : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (Places(w->layout(), label))
+      captions.push_back({From_Q(label->text()), Place_In_Dialog(Dialog_Widget(dialog), label)});
+  }
+  return captions;
+}
+
 std::string Help_Text(int window) {
   QWidget* w = Window_Widget(window);
   auto* browser = w ? w->findChild<QTextBrowser*>() : nullptr;

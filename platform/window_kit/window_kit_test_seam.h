@@ -252,6 +252,16 @@ Place Pages_Place(int dialog);
 // The texts of the captions a loaded dialog lays out (on its pages and in
 // its group boxes), in the order of the layout's fields.
 std::vector<std::string> Laid_Out_Captions(int dialog);
+// Where a radio group lays out one of its choices (from 1), and the
+// captions laid out straight in a group box's or radio group's frame (the
+// label fields a box holds, the captions under a group's choices), each
+// with its place, in the order laid out.
+Place Field_Item_Place(int dialog, int field, int item);
+struct Laid_Caption {
+  std::string text{};
+  Place place{};
+};
+std::vector<Laid_Caption> Field_Captions(int dialog, int field);
 
 // The text the help window shows.
 std::string Help_Text(int window);

@@ -28,7 +28,7 @@ using K = wk::Field_Kind;
 constexpr int D = Contribution_Dialog, Pages = 7;
 constexpr int Contributes = 1300, Kind = 1301, Shape = 1307, Codefil = 1286, Reflections = 1308,
               More_Box = 1568, Brind = 1309, Rmua = 1313, Rmub = 1314, Rmuc = 1315,
-              Rmub_Label = 1317, Rmuc_Label = 1318;
+              Rmub_Label = 1317, Rmuc_Label = 1318, Shape_Box = 1321, Intensities_Box = 1322;
 constexpr std::array<int, 6> Jtyp_Of_Button = {0, 1, -1, 2, 3, -3};
 constexpr std::array<int, 13> Npr_Of_Position = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
 constexpr std::array<int, 6> Irf_Of_Position = {0, -1, 1, 2, 3, 4};
@@ -47,15 +47,31 @@ wk::Dialog_Layout Contribution_Layout(int h) {
       return wk::Field{.id = Id(id, p), .kind = K::Real, .row = row, .column = 1, .page = p,
                        .decimals = 3};
     };
+    // A frame across both columns round the fields of its rows.
+    const auto frame = [&](int id, const char* title, int row, int rows) {
+      return wk::Field{.id = Id(id, p),
+                       .kind = K::Group_Box,
+                       .text = title,
+                       .row = row,
+                       .row_span = rows,
+                       .column_span = 2,
+                       .page = p};
+    };
     f.push_back({.id = Id(Contributes, p), .kind = K::Check_Box,
                  .text = "Current Phase contributes to the pattern", .row = 0, .column_span = 2,
                  .page = p});
-    f.push_back({.id = Id(Kind, p), .kind = K::Radio_Group, .text = "Type of Pattern", .row = 1,
-                 .column_span = 2, .page = p,
+    f.push_back({.id = Id(Kind, p),
+                 .kind = K::Radio_Group,
+                 .text = "Type of Pattern",
+                 .row = 1,
+                 .column_span = 2,
+                 .page = p,
                  .items = {"X-Ray", "Neutron (Constant Wavelength)", "Neutron (T.O.F)",
                            "Pattern Calculation (X-Ray)",
                            "Pattern Calculation (Neutron - Constant Wavelength)",
-                           "Pattern Calculation (Neutron - T.O.F.)"}});
+                           "Pattern Calculation (Neutron - T.O.F.)"},
+                 .item_notes = {"", "Nuclear and Magnetic", "Nuclear and Magnetic"}});
+    f.push_back(frame(Shape_Box, "Peak Shape", 2, 2));
     f.push_back({.id = Id(Shape, p), .kind = K::Combo_Box, .row = 2, .column_span = 2, .page = p,
                  .items = {"Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian",
                            "Modified 2 Lorentzian", "Numerical profile", "Pearson VII",
@@ -67,6 +83,7 @@ wk::Dialog_Layout Contribution_Layout(int h) {
                            "T.O.F. Ikeda-Carpenter * p-Voigt"}});
     f.push_back({.id = Id(Codefil, p), .kind = K::Radio_Group, .row = 3, .column_span = 2,
                  .page = p, .items = {"Codefil.shp", "Global.shp"}});
+    f.push_back(frame(Intensities_Box, "Intensities", 4, 6));
     f.push_back(label(1319, "Reflection list:", 4));
     f.push_back({.id = Id(Reflections, p), .kind = K::Combo_Box, .row = 4, .column = 1, .page = p,
                  .items = {"Automatically generated from the Space Group symbol",

@@ -925,6 +925,84 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
 }
 
+// A page frames its fields as it names them: the kinds of pattern under
+// "Type of Pattern", the two neutron kinds captioned "Nuclear and
+// Magnetic" in line with their texts, the profile and the shape files in
+// "Peak Shape", the reflection list and the special values in
+// "Intensities"; each frame drawn round what it holds.
+TEST_F(Zintor_Dialogs, ContributionPagesFrameTheirFields) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  constexpr int D = Dialogs::Contribution_Dialog;
+  struct Frame {
+    int box;
+    const char* title;
+    std::vector<int> fields;
+  };
+  const Frame frames[] = {
+      {1321, "Peak Shape", {1307, 1286}},
+      {1322, "Intensities", {1319, 1308, 1568, 1320, 1309, 1316, 1313, 1317, 1314, 1318, 1315}},
+  };
+  std::vector<std::string> titles;
+  std::vector<std::pair<int, int>> groups;  // (field, the box holding it)
+  std::vector<seam::Place> boxes, held;
+  std::vector<seam::Laid_Caption> notes;
+  std::vector<seam::Place> kinds;
+  seam::Screen_Picture picture;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const Frame& f : frames) {
+                                 titles.push_back(wk::Field_Text(D, f.box));
+                                 boxes.push_back(seam::Field_Place(D, f.box));
+                                 for (const int id : f.fields) {
+                                   groups.emplace_back(id, seam::Field_Group(D, id));
+                                   held.push_back(seam::Field_Place(D, id));
+                                 }
+                               }
+                               notes = seam::Field_Captions(D, 1301);
+                               for (int k = 1; k <= 6; ++k)
+                                 kinds.push_back(seam::Field_Item_Place(D, 1301, k));
+                               picture = seam::Grab_Dialog_On_Screen(D);
+                             }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Peak Shape", "Intensities"}));
+  const auto inside = [](const seam::Place& in, const seam::Place& out) {
+    return in.width > 0 && in.x >= out.x && in.y >= out.y && in.x + in.width <= out.x + out.width &&
+           in.y + in.height <= out.y + out.height;
+  };
+  std::size_t k = 0;
+  for (std::size_t b = 0; b < std::size(frames); ++b) {
+    ASSERT_GT(boxes[b].width, 0) << frames[b].title;
+    for (const int id : frames[b].fields) {
+      EXPECT_EQ(groups[k].second, frames[b].box) << id;
+      EXPECT_TRUE(inside(held[k], boxes[b])) << id << " in " << frames[b].title;
+      ++k;
+    }
+  }
+  // The boxes one under another, neither over the kinds of pattern.
+  EXPECT_GE(boxes[0].y, kinds[5].y + kinds[5].height);
+  EXPECT_GE(boxes[1].y, boxes[0].y + boxes[0].height);
+
+  // The captions under the neutron choices (the second and the third), each
+  // above the next choice, in line with it and drawn.
+  ASSERT_EQ(notes.size(), 2u);
+  for (std::size_t n = 0; n < 2; ++n) {
+    const seam::Place& note = notes[n].place;
+    const seam::Place& above = kinds[n + 1];
+    const seam::Place& below = kinds[n + 2];
+    EXPECT_EQ(notes[n].text, "Nuclear and Magnetic");
+    EXPECT_GE(note.y, above.y + above.height) << n;
+    EXPECT_LE(note.y + note.height, below.y) << n;
+    EXPECT_EQ(note.x, above.x) << n;
+    int ink = 0;
+    for (int y = note.y; y < note.y + note.height; ++y)
+      for (int x = note.x; x < note.x + note.width; ++x) {
+        const wk::Colour c = picture.own.At(x, y);
+        if (c.red + c.green + c.blue < 3 * 128) ++ink;
+      }
+    EXPECT_GT(ink, 20) << n;
+  }
+}
+
 // ---- the structure atoms dialog ---------------------------------------------------
 
 constexpr int Atoms_D = Dialogs::Structure_Atoms_Dialog, Atoms_Grid = 1353, Aniso_Grid = 1354,

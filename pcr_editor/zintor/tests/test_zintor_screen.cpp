@@ -76,19 +76,21 @@ TEST_F(Zintor_Screen, TheMainDialogWithAFileOpenIsPaintedOnTheScreen) {
   }
 }
 
-// The main dialogs opened from the main window's buttons on a file, and
-// the geometry dialog (with its pictures of the resolution functions) from
-// the Patterns dialog: each painted on the screen as it renders itself,
+// The main dialogs opened from the main window's buttons on a file, the
+// geometry dialog (with its pictures of the resolution functions) from the
+// Patterns dialog and the contribution dialog (with its framed groups) from
+// the Phases dialog: each painted on the screen as it renders itself,
 // with its texts, and wholly on a screen of 1280 x 800.
 TEST_F(Zintor_Screen, TheMainDialogsArePaintedOnTheScreen) {
   struct Case {
     int button, dialog;
     const char* name;
-  } cases[] = {{1002, 103, "general"},    {1004, 107, "patterns"},     {1005, 101, "phases"},
-               {1030, 104, "refinement"}, {1457, 129, "constraints"},  {1006, 139, "restraints"},
-               {1008, 326, "output"},     {0, 302, "geometry"}};
+  } cases[] = {{1002, 103, "general"},    {1004, 107, "patterns"},    {1005, 101, "phases"},
+               {1030, 104, "refinement"}, {1457, 129, "constraints"}, {1006, 139, "restraints"},
+               {1008, 326, "output"},     {0, 302, "geometry"},       {0, 168, "contribution"}};
   std::vector<seam::Screen_Picture> pictures(std::size(cases));
   seam::Queue_Dialog_Answer({.dialog = 107, .button = 1039});  // Geometry/IRF first
+  seam::Queue_Dialog_Answer({.dialog = 101, .button = 1283});  // Contribution to Patterns first
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     seam::Queue_Dialog_Answer({.dialog = cases[k].dialog,
                                .button = wk::Cancel_Button,

@@ -278,6 +278,34 @@ TEST_F(Window_Kit_Test, DialogDefinedAsDataIsFilledByTheUserAndReadBackById) {
   EXPECT_EQ(wk::Field_Text(150, 1002), "");
 }
 
+// A radio group's notes stand under their choices, and stay so, once each,
+// when the choices are given anew.
+TEST_F(Window_Kit_Test, RadioGroupNotesStandUnderTheirChoices) {
+  using K = wk::Field_Kind;
+  wk::Load_Dialog({.id = 152,
+                   .title = "Radiation",
+                   .fields = {{.id = 1001,
+                               .kind = K::Radio_Group,
+                               .text = "Kind",
+                               .items = {"X-rays", "Neutrons", "Electrons"},
+                               .item_notes = {"", "Nuclear"}}}});
+  wk::Show_Dialog(152);  // a hidden group lays out nothing
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<seam::Laid_Caption> notes = seam::Field_Captions(152, 1001);
+    ASSERT_EQ(notes.size(), 1u) << round;
+    EXPECT_EQ(notes[0].text, "Nuclear");
+    const seam::Place second = seam::Field_Item_Place(152, 1001, 2);
+    const seam::Place third = seam::Field_Item_Place(152, 1001, 3);
+    EXPECT_GE(notes[0].place.y, second.y + second.height) << round;
+    EXPECT_LE(notes[0].place.y + notes[0].place.height, third.y) << round;
+    wk::Set_Field_Items(152, 1001, {"X-rays", "Neutrons", "Muons"});
+    while (wk::Poll_Message()) {
+    }  // the new choices shown and laid out, as the program's loop would
+  }
+  EXPECT_EQ(seam::Laid_Out_Captions(152), (std::vector<std::string>{"Nuclear"}));
+  wk::Unload_Dialog(152);
+}
+
 // Captions are often given no id of their own: each still stands at its
 // place (an id held one field, so all but the last were lost).
 TEST_F(Window_Kit_Test, CaptionsSharingAnIdAreEachLaidOut) {
