@@ -17,6 +17,7 @@
 #include "root_window.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "tool_pictures.h"
 #include "window_kit/window_kit.h"
 
 namespace Dravelin {
@@ -900,22 +901,27 @@ void Strongest_Voxel(TwoD_Mode_State& s) {
         }
 }
 
+wk::Tool_Bar TwoD_Mode_Tool_Bar() {
+  return Pictured_Tool_Bar({{40189, "Contour Plot"},
+                            {40190, "Omega Scan"},
+                            {0, ""},
+                            {40181, "Cross Section Plot"},
+                            {40182, "3D Plot"},
+                            {0, ""},
+                            {40183, "Linear intensity scale"},
+                            {40184, "Root square intensity scale"},
+                            {40185, "Logarithimic intensity scale"},
+                            {0, ""},
+                            {40186, "rectangle select"},
+                            {40187, "line select"}});
+}
+
 void TwoD_Mode_Main() {
   TwoD_Mode_State& s = TwoD();
   const bool mouse_moves = wk::Message_Enabled(wk::Message_Kind::Mouse_Move);
   const bool field_changes = wk::Message_Enabled(wk::Message_Kind::Field_Changed);
-  wk::Tool_Bar bar{.buttons = {{40189, "Contour Plot"},
-                               {40190, "Omega Scan"},
-                               {0, ""},
-                               {40181, "Cross Section Plot"},
-                               {40182, "3D Plot"},
-                               {0, ""},
-                               {40183, "Linear intensity scale"},
-                               {40184, "Root square intensity scale"},
-                               {40185, "Logarithimic intensity scale"},
-                               {0, ""},
-                               {40186, "rectangle select"},
-                               {40187, "line select"}}};
+  wk::Tool_Bar bar = TwoD_Mode_Tool_Bar();
+  bar.strip_bitmap = Tool_Picture_Strip();
   s.mode_window = wk::Open_Child_Window({.title = "Graphics in 2D",
                                          .width = 1000,
                                          .height = 650,

@@ -12,6 +12,8 @@ void Show_Numor_Info();
 void Redraw_Side_And_Main();
 // The first strongest cell of the volume, L outermost.
 void Strongest_Voxel(TwoD_Mode_State& s);
+// The mode's tool bar, its buttons with their pictures.
+Window_Kit::Tool_Bar TwoD_Mode_Tool_Bar();
 void TwoD_Toolbar_Command(int command);
 void TwoD_Mouse_Event(const Window_Kit::Message& m);
 // The cross-section window's profile again, then the main image.

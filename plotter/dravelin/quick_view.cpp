@@ -14,6 +14,7 @@
 #include "root_window.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "tool_pictures.h"
 #include "x_space_commands.h"
 
 namespace Dravelin {
@@ -266,19 +267,24 @@ void QuickView_Empty() {
   Put_Picture();
 }
 
+wk::Tool_Bar QuickView_Tool_Bar() {
+  return Pictured_Tool_Bar({{qc::Directory, "Select directory"},
+                            {qc::Previous, "Previous file"},
+                            {qc::Next, "Next file"},
+                            {qc::To_Main, "Set PRF file to Main Window"},
+                            {0},
+                            {qc::Close, "Close QuickView PRF window"}});
+}
+
 void QuickView_Open() {
   QuickView_State& q = QuickView();
-  q.qv_window = wk::Open_Child_Window(
-      {.title = "Quick View PRF Window",
-       .width = 760,
-       .height = 520,
-       .tool_bar = {.buttons = {{qc::Directory, "Select directory"},
-                                {qc::Previous, "Previous file"},
-                                {qc::Next, "Next file"},
-                                {qc::To_Main, "Set PRF file to Main Window"},
-                                {0},
-                                {qc::Close, "Close QuickView PRF window"}}},
-       .status_parts = {8000}});
+  wk::Tool_Bar bar = QuickView_Tool_Bar();
+  bar.strip_bitmap = Tool_Picture_Strip();
+  q.qv_window = wk::Open_Child_Window({.title = "Quick View PRF Window",
+                                       .width = 760,
+                                       .height = 520,
+                                       .tool_bar = bar,
+                                       .status_parts = {8000}});
   wk::Make_Drawing_Pane(q.qv_window);
   q.qv_count = 0;
   q.qv_index = 0;

@@ -44,6 +44,8 @@ struct QuickView_State {
 };
 QuickView_State& QuickView();
 
+// Its tool bar, the buttons with their pictures.
+Window_Kit::Tool_Bar QuickView_Tool_Bar();
 // Creates and shows the window with its invitation.
 void QuickView_Open();
 // The window's message handler.

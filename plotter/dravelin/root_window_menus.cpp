@@ -126,18 +126,12 @@ std::vector<wk::Tool_Bar> Main_Tool_Bars() {
                           {0, ""},
                           {40005, "Exit Program"}};
   };
-  // Each button with its square of the program's picture strip.
-  const auto pictured = [](std::vector<B> buttons, bool own_row) {
-    for (B& b : buttons) b.image = Tool_Picture_Of(b.command);
-    return wk::Tool_Bar{
-        .buttons = std::move(buttons), .image_size = Tool_Picture_Size, .own_row = own_row, .tight = true};
-  };
   const auto bar = [&](std::vector<B> middle, bool multi) {
     std::vector<B> b = head;
     b.insert(b.end(), middle.begin(), middle.end());
     const std::vector<B> t = tail(multi);
     b.insert(b.end(), t.begin(), t.end());
-    return pictured(b, false);
+    return Pictured_Tool_Bar(b, false);
   };
   return {bar({}, false),
           bar({{0, ""},
@@ -161,22 +155,22 @@ std::vector<wk::Tool_Bar> Main_Tool_Bars() {
                {0, ""},
                {40110, "Set a excluded region"}},
               true),
-          pictured({{40133, "All left"},
-                        {40106, "Left"},
-                        {40109, "Right"},
-                        {40116, "Right"},
-                        {0, ""},
-                        {40118, "Go Up"},
-                        {40119, "Go Down"},
-                        {0, ""},
-                        {40136, "Contract graph"},
-                        {40137, "Expand graph"},
-                        {0, ""},
-                        {40113, ""},
-                        {40105, "Shift all profiles graphically"},
-                        {0, ""},
-                        {40021, "Focus option"}},
-                   true)};
+          Pictured_Tool_Bar({{40133, "All left"},
+                             {40106, "Left"},
+                             {40109, "Right"},
+                             {40116, "Right"},
+                             {0, ""},
+                             {40118, "Go Up"},
+                             {40119, "Go Down"},
+                             {0, ""},
+                             {40136, "Contract graph"},
+                             {40137, "Expand graph"},
+                             {0, ""},
+                             {40113, ""},
+                             {40105, "Shift all profiles graphically"},
+                             {0, ""},
+                             {40021, "Focus option"}},
+                            true)};
 }
 
 void Update_Recent_Files_Menu() {

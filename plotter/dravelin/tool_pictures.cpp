@@ -3,6 +3,7 @@
 // unit side, so that they stay legible at 16 pixels.
 #include "tool_pictures.h"
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -18,10 +19,56 @@ namespace wk = Window_Kit;
 namespace {
 
 enum class Glyph {
-  Folder, Floppy, Printer, Page_Pencil, Page_Letters, Letters, Cube, Console, Page_Lines, Globe,
-  Reset, Exit, Peak_On, Peak_Off, Markers_On, Markers_Off, Background_On, Background_Off, Excluded,
-  Graph2D, Contour, Graph3D, Surface, Model, First, Left, Right, Last, Up, Down, Contract, Expand,
-  Pointer, Move, Focus, Question, Stop
+  Folder,
+  Floppy,
+  Printer,
+  Page_Pencil,
+  Page_Letters,
+  Letters,
+  Cube,
+  Console,
+  Page_Lines,
+  Globe,
+  Reset,
+  Exit,
+  Peak_On,
+  Peak_Off,
+  Markers_On,
+  Markers_Off,
+  Background_On,
+  Background_Off,
+  Excluded,
+  Graph2D,
+  Contour,
+  Graph3D,
+  Surface,
+  Model,
+  First,
+  Left,
+  Right,
+  Last,
+  Up,
+  Down,
+  Contract,
+  Expand,
+  Pointer,
+  Move,
+  Focus,
+  Question,
+  Stop,
+  Image_Contours,
+  Omega_Scan,
+  Section_Line,
+  Scale_Linear,
+  Scale_Root,
+  Scale_Log,
+  Select_Rectangle,
+  Select_Line,
+  Folder_Search,
+  Page_Back,
+  Page_Forward,
+  Into_Window,
+  Close_Window
 };
 
 struct Picture {
@@ -86,6 +133,22 @@ const std::vector<Picture>& Pictures() {
       {40105, Glyph::Move, Dark, ""},
       {40021, Glyph::Focus, Run_Green, ""},
       {40018, Glyph::Question, Run_Blue, ""},
+      // The 2D-detector mode's bar.
+      {40189, Glyph::Image_Contours, Run_Blue, ""},
+      {40190, Glyph::Omega_Scan, Run_Blue, ""},
+      {40181, Glyph::Section_Line, Run_Red, ""},
+      {40182, Glyph::Surface, Run_Purple, ""},
+      {40183, Glyph::Scale_Linear, Run_Blue, ""},
+      {40184, Glyph::Scale_Root, Run_Green, ""},
+      {40185, Glyph::Scale_Log, Run_Red, ""},
+      {40186, Glyph::Select_Rectangle, Dark, ""},
+      {40187, Glyph::Select_Line, Dark, ""},
+      // The Quick View window's bar.
+      {40127, Glyph::Folder_Search, Folder_Yellow, ""},
+      {40103, Glyph::Page_Back, Run_Green, ""},
+      {40131, Glyph::Page_Forward, Run_Green, ""},
+      {40126, Glyph::Into_Window, Run_Blue, ""},
+      {40114, Glyph::Close_Window, Stop_Red, ""},
   };
   return p;
 }
@@ -129,6 +192,53 @@ struct Square {
     Line(0.55, 0.1, 0.95, 0.5);
     Line(0.55, 0.5, 0.95, 0.1);
     wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  }
+  // Axes in the lower left and the curve of an intensity scale, v = f(u) for
+  // u and v from 0 to 1.
+  void Scale_Curve(wk::Colour c, double (*f)(double)) const {
+    wk::Set_Colour(Dark);
+    Shape({{0.1, 0.95}, {0.1, 0.1}, {0.95, 0.1}}, false);
+    std::vector<double> x, y;
+    for (int k = 0; k <= 12; ++k) {
+      const double u = k / 12.0;
+      x.push_back(x0 + 0.15 + 0.75 * u), y.push_back(0.15 + 0.75 * f(u));
+    }
+    wk::Set_Colour(c);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+    wk::Draw_Polyline(x, y);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  }
+  // A small window: its frame with a title bar of colour c.
+  void Window(wk::Colour c) const {
+    Box(0.04, 0.08, 0.96, 0.92, wk::White, Dark);
+    Box(0.04, 0.72, 0.96, 0.92, c, Dark);
+  }
+  // A magnifying glass about (u, v) of radius r in colour c, its glass
+  // white or clear, its handle `handle` long to the lower right.
+  void Lens(double u, double v, double r, wk::Colour c, bool white, double handle) const {
+    if (white) {
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Set_Colour(wk::White);
+      wk::Draw_Circle(x0 + u, v, r);
+      wk::Set_Fill(wk::Fill_Style::Outline);
+    }
+    wk::Set_Colour(c);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+    wk::Draw_Circle(x0 + u, v, r);
+    const double e = 0.714 * r;
+    Line(u + e, v - e, u + e + handle, v - e - handle);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  }
+  // An arrow from (u0, v0) to its tip at (u1, v1): a shaft `width` pixels
+  // wide and a filled head `length` long and twice `half` wide.
+  void Arrow(double u0, double v0, double u1, double v1, double length, double half,
+             int width) const {
+    const double d = std::hypot(u1 - u0, v1 - v0), ux = (u1 - u0) / d, uy = (v1 - v0) / d;
+    const double bu = u1 - length * ux, bv = v1 - length * uy;
+    wk::Set_Line_Style(wk::Line_Style::Solid, width);
+    Line(u0, v0, bu, bv);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    Shape({{u1, v1}, {bu - half * uy, bv + half * ux}, {bu + half * uy, bv - half * ux}}, true);
   }
   void Tick(wk::Colour c) const {
     wk::Set_Colour(c);
@@ -212,10 +322,7 @@ void Paint(const Square& q, const Picture& p) {
     case Glyph::Exit:
       q.Box(0.15, 0.05, 0.65, 0.95, Paper, Dark);
       wk::Set_Colour(c);
-      wk::Set_Line_Style(wk::Line_Style::Solid, 2);
-      q.Line(0.4, 0.5, 0.8, 0.5);
-      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-      q.Shape({{0.75, 0.7}, {0.98, 0.5}, {0.75, 0.3}}, true);
+      q.Arrow(0.4, 0.5, 0.98, 0.5, 0.23, 0.2, 2);
       break;
     case Glyph::Peak_On:
     case Glyph::Peak_Off:
@@ -330,13 +437,107 @@ void Paint(const Square& q, const Picture& p) {
       q.Shape({{0.98, 0.5}, {0.78, 0.35}, {0.78, 0.65}}, true);
       break;
     case Glyph::Focus:
-      wk::Set_Colour(c);
-      wk::Set_Line_Style(wk::Line_Style::Solid, 2);
-      wk::Draw_Circle(q.x0 + 0.42, 0.58, 0.28);
-      q.Line(0.62, 0.38, 0.92, 0.08);
+      q.Lens(0.42, 0.58, 0.28, c, false, 0.3);
       break;
     case Glyph::Stop:
       q.Box(0.2, 0.2, 0.8, 0.8, c, c);
+      break;
+    case Glyph::Image_Contours:
+      // A detector image: the spot's levels filled from the outside in.
+      q.Box(0.04, 0.04, 0.96, 0.96, wk::Colour{20, 20, 110}, Dark);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      for (const auto& [r, level] :
+           {std::pair{0.36, wk::Colour{0, 170, 220}}, std::pair{0.24, wk::Colour{120, 220, 60}},
+            std::pair{0.12, wk::Colour{250, 60, 30}}}) {
+        wk::Set_Colour(level);
+        wk::Draw_Circle(q.x0 + 0.5, 0.5, r);
+      }
+      wk::Set_Fill(wk::Fill_Style::Outline);
+      break;
+    case Glyph::Omega_Scan:
+      // The intensity by frame: a peak in steps, one a frame.
+      wk::Set_Colour(Dark);
+      q.Shape({{0.08, 0.95}, {0.08, 0.08}, {0.95, 0.08}}, false);
+      wk::Set_Colour(c);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+      q.Shape({{0.12, 0.18},
+               {0.3, 0.18},
+               {0.3, 0.4},
+               {0.45, 0.4},
+               {0.45, 0.88},
+               {0.6, 0.88},
+               {0.6, 0.5},
+               {0.75, 0.5},
+               {0.75, 0.22},
+               {0.95, 0.22}},
+              false);
+      break;
+    case Glyph::Section_Line:
+      // A cut drawn across an image, its profile above it.
+      q.Box(0.04, 0.04, 0.96, 0.6, wk::Colour{20, 20, 110}, Dark);
+      wk::Set_Colour(wk::White);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+      q.Line(0.12, 0.14, 0.88, 0.5);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      wk::Set_Colour(c);
+      q.Shape({{0.05, 0.68}, {0.35, 0.7}, {0.5, 0.97}, {0.65, 0.7}, {0.95, 0.68}}, false);
+      break;
+    case Glyph::Scale_Linear:
+      q.Scale_Curve(c, [](double u) { return u; });
+      break;
+    case Glyph::Scale_Root:
+      q.Scale_Curve(c, [](double u) { return std::sqrt(u); });
+      break;
+    case Glyph::Scale_Log:
+      // The decades of a logarithmic axis as ticks along it.
+      q.Scale_Curve(c, [](double u) { return std::log10(1.0 + 99.0 * u) / 2.0; });
+      wk::Set_Colour(Dark);
+      for (double v : {0.4, 0.55, 0.63, 0.9}) q.Line(0.1, v, 0.2, v);
+      break;
+    case Glyph::Select_Rectangle:
+      wk::Set_Colour(c);
+      q.Shape({{0.2, 0.25}, {0.8, 0.25}, {0.8, 0.75}, {0.2, 0.75}, {0.2, 0.25}}, false);
+      for (const auto& [u, v] :
+           {std::pair{0.2, 0.25}, std::pair{0.8, 0.25}, std::pair{0.8, 0.75}, std::pair{0.2, 0.75}})
+        q.Box(u - 0.08, v - 0.08, u + 0.08, v + 0.08, Run_Blue, Run_Blue);
+      break;
+    case Glyph::Select_Line:
+      wk::Set_Colour(c);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+      q.Line(0.22, 0.22, 0.78, 0.78);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      for (double t : {0.22, 0.78}) q.Box(t - 0.1, t - 0.1, t + 0.1, t + 0.1, Run_Blue, Run_Blue);
+      break;
+    case Glyph::Folder_Search:
+      wk::Set_Colour(c);
+      q.Shape({{0.02, 0.1}, {0.02, 0.7}, {0.3, 0.7}, {0.4, 0.6}, {0.8, 0.6}, {0.8, 0.1}}, true);
+      wk::Set_Colour(Dark);
+      q.Shape(
+          {{0.02, 0.1}, {0.02, 0.7}, {0.3, 0.7}, {0.4, 0.6}, {0.8, 0.6}, {0.8, 0.1}, {0.02, 0.1}},
+          false);
+      q.Lens(0.62, 0.62, 0.2, Run_Blue, true, 0.22);  // searching it
+      break;
+    case Glyph::Page_Back:
+    case Glyph::Page_Forward: {
+      q.Page();
+      wk::Set_Colour(Run_Blue);
+      for (double v : {0.8, 0.7}) q.Line(0.3, v, 0.7, v);
+      wk::Set_Colour(c);
+      const bool back = p.glyph == Glyph::Page_Back;
+      q.Arrow(back ? 0.75 : 0.25, 0.35, back ? 0.1 : 0.9, 0.35, 0.3, 0.25, 3);
+      break;
+    }
+    case Glyph::Into_Window:
+      // The profile shown goes into the main window.
+      q.Window(c);
+      wk::Set_Colour(Run_Blue);
+      q.Shape({{0.12, 0.2}, {0.3, 0.22}, {0.4, 0.6}, {0.5, 0.22}, {0.88, 0.2}}, false);
+      wk::Set_Colour(Ok_Green);
+      q.Arrow(0.45, 0.68, 0.92, 0.42, 0.25, 0.15, 2);
+      break;
+    case Glyph::Close_Window:
+      q.Window(Run_Blue);
+      q.Cross(c);
       break;
     case Glyph::Question:
       wk::Set_Fill(wk::Fill_Style::Solid);
@@ -367,6 +568,14 @@ int Tool_Picture_Of(int command) {
   for (std::size_t k = 0; k < c.size(); ++k)
     if (c[k] == command) return static_cast<int>(k) + 1;
   return 0;
+}
+
+wk::Tool_Bar Pictured_Tool_Bar(std::vector<wk::Tool_Button> buttons, bool own_row) {
+  for (wk::Tool_Button& b : buttons) b.image = Tool_Picture_Of(b.command);
+  return wk::Tool_Bar{.buttons = std::move(buttons),
+                      .image_size = Tool_Picture_Size,
+                      .own_row = own_row,
+                      .tight = true};
 }
 
 int Tool_Picture_Strip() {

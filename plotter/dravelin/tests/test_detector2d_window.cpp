@@ -5,8 +5,14 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "detector2d_window_test.h"
+#include "plotter/dravelin/detector2d_window.h"
+#include "plotter/dravelin/tests/tool_picture_checks.h"
 #include "support/pixel_checks.h"
 
 namespace {
@@ -46,6 +52,74 @@ TEST_F(Mode_Test, WithoutOpenGLTheSurfaceViewSaysSoAndStaysOff) {
   EXPECT_FALSE(checked);
   EXPECT_LE(surface_window, 0);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// The mode's tool bar: every button a picture of its own (none like those
+// of the main window's bars) with its tip, and each command, clicked in
+// turn, leaves the view, side view, scale and selection tool it chooses,
+// the check marks kept in step.
+TEST_F(Mode_Test, EveryToolButtonHasItsPictureAndTipAndItsCommandRuns) {
+  const std::vector<std::pair<int, std::string>> tips = {{40189, "Contour Plot"},
+                                                         {40190, "Omega Scan"},
+                                                         {40181, "Cross Section Plot"},
+                                                         {40182, "3D Plot"},
+                                                         {40183, "Linear intensity scale"},
+                                                         {40184, "Root square intensity scale"},
+                                                         {40185, "Logarithimic intensity scale"},
+                                                         {40186, "rectangle select"},
+                                                         {40187, "line select"}};
+  // Command clicked, then display kind, side view, intensity scale,
+  // selection tool and the checked buttons.
+  struct Step {
+    int command;
+    std::string state;
+  };
+  const std::vector<Step> steps = {
+      {40190, "1 0 0 0 40183 40186 40190"},        // the omega scan
+      {40189, "0 0 0 0 40183 40186 40189"},        // the image again
+      {40181, "0 1 0 1 40181 40183 40187 40189"},  // cross sections, by a line
+      {40181, "0 0 0 0 40183 40186 40189"},        // and off
+      {40182, "0 0 0 0 40183 40186 40189"},        // no OpenGL offscreen: a box, no change
+      {40185, "0 0 1 0 40185 40186 40189"},        // logarithmic
+      {40184, "0 0 2 0 40184 40186 40189"},        // square root
+      {40183, "0 0 0 0 40183 40186 40189"},        // linear
+      {40186, "0 0 0 0 40183 40186 40189"},        // the tools only show the choice
+      {40187, "0 0 0 0 40183 40186 40189"},
+  };
+  const auto state = [] {
+    const TwoD_Mode_State& s = TwoD();
+    std::string t = std::to_string(s.display_kind) + " " + std::to_string(s.side_view) + " " +
+                    std::to_string(s.intensity_scale) + " " + std::to_string(s.select_tool);
+    for (int c = 40181; c <= 40190; ++c)
+      if (wk::Tool_Checked(s.mode_window, c)) t += " " + std::to_string(c);
+    return t;
+  };
+  std::map<int, seam::Image> pictures, all;
+  std::vector<std::string> got_tips, seen;
+  Enter(3);
+  seam::Script_Action([&] {
+    const int w = TwoD().mode_window;
+    Dravelin_Tests::Grab_Bar_Pictures(w, {TwoD_Mode_Tool_Bar()}, pictures);
+    for (const auto& [command, tip] : tips) got_tips.push_back(seam::Tool_Button_Tip(w, command));
+    all = pictures;
+    Dravelin_Tests::Grab_Bar_Pictures(0, Main_Tool_Bars(), all);
+  });
+  Read(101, 101);
+  for (const Step& step : steps) {
+    seam::Script_Action([c = step.command] { seam::Click_Tool_Button(TwoD().mode_window, c); });
+    seam::Script_Action([&] { seen.push_back(state()); });
+  }
+  Leave_And_Run();
+  ASSERT_EQ(pictures.size(), tips.size());
+  Dravelin_Tests::Expect_Drawn_Pictures_Unlike(pictures);
+  EXPECT_EQ(all.size(), pictures.size() + Dravelin_Tests::Bar_Commands(Main_Tool_Bars()).size());
+  Dravelin_Tests::Expect_Drawn_Pictures_Unlike(all);
+  std::vector<std::string> want_tips, want_states;
+  for (const auto& t : tips) want_tips.push_back(t.second);
+  for (const Step& step : steps) want_states.push_back(step.state);
+  EXPECT_EQ(got_tips, want_tips);
+  EXPECT_EQ(seen, want_states);
+  EXPECT_TRUE(Box_Shown(std::string(wk::No_GL_Text)));
 }
 
 TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {

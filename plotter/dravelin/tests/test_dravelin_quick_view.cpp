@@ -8,8 +8,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "plotter/dravelin/tests/tool_picture_checks.h"
 #include "plotter/dravelin/x_space.h"
 #include "support/pixel_checks.h"
 #include "text_math/kit_text.h"
@@ -92,6 +95,53 @@ class Dravelin_Quick_View : public Dravelin_Tests::Window_Test {
            " " + wk::Window_Status_Text(w, 2);
   }
 };
+
+// The window's tool bar: every button a picture of its own (none like those
+// of the main window's bars) with its tip, and each command, clicked in
+// turn, does its part: the scan, the browsing, the copy into the main
+// window and the closing.
+TEST_F(Dravelin_Quick_View, EveryToolButtonHasItsPictureAndTipAndItsCommandRuns) {
+  const fs::path dir = Directory();
+  const std::vector<std::pair<int, std::string>> tips = {
+      {qc::Directory, "Select directory"},
+      {qc::Previous, "Previous file"},
+      {qc::Next, "Next file"},
+      {qc::To_Main, "Set PRF file to Main Window"},
+      {qc::Close, "Close QuickView PRF window"}};
+  std::map<int, seam::Image> pictures, all;
+  std::vector<std::string> got_tips, seen;
+  int window = 0;
+  const auto look = [&] {
+    seen.push_back(!wk::Window_Exists(window)
+                       ? "closed " + std::to_string(List().nperfiles)
+                       : Browsing() + " " + std::to_string(List().nperfiles));
+  };
+  seam::Script_Menu_Command(qc::Open);
+  seam::Script_Action([&] {
+    window = Window();
+    Dravelin_Tests::Grab_Bar_Pictures(window, {QuickView_Tool_Bar()}, pictures);
+    for (const auto& [command, tip] : tips)
+      got_tips.push_back(seam::Tool_Button_Tip(window, command));
+    all = pictures;
+    Dravelin_Tests::Grab_Bar_Pictures(0, Main_Tool_Bars(), all);
+  });
+  Scan(dir);
+  seam::Script_Action(look);
+  for (int c : {qc::Next, qc::Previous, qc::To_Main, qc::Close}) {
+    Click(c);
+    seam::Script_Action(look);
+  }
+  Run();
+  ASSERT_EQ(pictures.size(), tips.size());
+  Dravelin_Tests::Expect_Drawn_Pictures_Unlike(pictures);
+  EXPECT_EQ(all.size(), pictures.size() + Dravelin_Tests::Bar_Commands(Main_Tool_Bars()).size());
+  Dravelin_Tests::Expect_Drawn_Pictures_Unlike(all);
+  std::vector<std::string> want_tips;
+  for (const auto& t : tips) want_tips.push_back(t.second);
+  EXPECT_EQ(got_tips, want_tips);
+  EXPECT_EQ(seen, (std::vector<std::string>{"-NM ( 1 / 3 ) 0", "PNM ( 2 / 3 ) 0", "-NM ( 1 / 3 ) 0",
+                                            "-NM ( 1 / 3 ) 1", "closed 1"}));
+}
 
 TEST_F(Dravelin_Quick_View, ScanListsTheUnreadableFilesAndBrowsesTheValidOnes) {
   const fs::path dir = Directory();

@@ -13,6 +13,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/detector2d.h"
+#include "plotter/dravelin/detector2d_window.h"
 #include "plotter/dravelin/generic_mode.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
@@ -20,6 +21,7 @@
 #include "plotter/dravelin/quick_view.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
+#include "plotter/dravelin/tool_pictures.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "window_kit/window_kit.h"
@@ -33,6 +35,18 @@ namespace seam = Window_Kit::Test_Seam;
 using namespace Dravelin;
 
 const fs::path Start_Directory = fs::current_path();
+
+// The top rows of a window's picture on the screen and of its own
+// rendering: where a window without a menu shows its tool bar.
+seam::Screen_Picture Tool_Bar_Rows(int window) {
+  seam::Screen_Picture p = seam::Grab_Window_On_Screen(window);
+  const int rows = 2 * Tool_Picture_Size;
+  for (seam::Image* i : {&p.screen, &p.own}) {
+    i->height = std::min(i->height, rows);
+    i->pixels.resize(static_cast<std::size_t>(i->width) * static_cast<std::size_t>(i->height));
+  }
+  return p;
+}
 
 TEST(Dravelin_Screen, TheProfileFileOnTheScreenIsThePlotsOwnDrawing) {
   Engine_Test::Scratch_Directory scratch;
@@ -103,6 +117,10 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   seam::Script_Menu_Command(40030);
   seam::Script_Action([&] {
     shown["quick view"] = seam::Grab_Drawing_On_Screen(QuickView().qv_window);
+    shown["quick view bar"] = Tool_Bar_Rows(QuickView().qv_window);
+    for (const wk::Tool_Button& t : QuickView_Tool_Bar().buttons)
+      if (t.command && !seam::Tool_Button_Reachable(QuickView().qv_window, t.command))
+        hidden.push_back(t.command);
     size("quick view", QuickView().qv_window);
     seam::Click_Close_Box(QuickView().qv_window);
   });
@@ -122,6 +140,10 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
       i->height = std::max(rows, 0);
     }
     shown["2d title"] = seam::Grab_Drawing_On_Screen(TwoD().mode_window);
+    shown["2d bar"] = Tool_Bar_Rows(TwoD().mode_window);
+    for (const wk::Tool_Button& t : TwoD_Mode_Tool_Bar().buttons)
+      if (t.command && !seam::Tool_Button_Reachable(TwoD().mode_window, t.command))
+        hidden.push_back(t.command);
     size("2d", TwoD().mode_window);
     seam::Click_Close_Box(TwoD().mode_window);
   });
@@ -153,7 +175,8 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   EXPECT_GT(below_bars, 40);
   std::string names;
   for (const auto& [name, p] : shown) names += name + ";";
-  ASSERT_EQ(names, "2d panel;2d title;about;generic;playing;plot;quick view;");
+  ASSERT_EQ(names,
+            "2d bar;2d panel;2d title;about;generic;playing;plot;quick view;quick view bar;");
   for (const auto& [name, p] : shown) {
     ASSERT_GT(p.screen.width, 50) << name;
     ASSERT_GT(p.screen.height, 30) << name;
@@ -169,6 +192,12 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
       seam::Write_Png(p.own, (Start_Directory / ("dravelin_" + file + "_own.png")).string());
     }
   }
+  // The Quick View bar's enabled buttons in their colours: the folder of
+  // the scan and the cross of the closing (the others are greyed until a
+  // scan, as are all of the 2D bar's until numors are read).
+  EXPECT_GT(Pixel_Checks::Pixels_Of(shown["quick view bar"].screen, wk::Colour{230, 190, 70}, 30),
+            20);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(shown["quick view bar"].screen, wk::Colour{210, 0, 0}, 40), 5);
   // The play button's green and the stop button's red.
   EXPECT_GT(Pixel_Checks::Pixels_Of(shown["playing"].screen, wk::Colour{0, 150, 0}, 40), 20);
   EXPECT_GT(Pixel_Checks::Pixels_Of(shown["playing"].screen, wk::Colour{210, 0, 0}, 40), 20);

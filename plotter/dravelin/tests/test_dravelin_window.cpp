@@ -30,6 +30,7 @@
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
+#include "plotter/dravelin/tests/tool_picture_checks.h"
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -272,9 +273,7 @@ TEST_F(Dravelin_Window, ToolButtonsShowTheirPicturesAndFitTheWindow) {
         if (t.command && !seam::Tool_Button_Reachable(0, t.command)) hidden[mode].push_back(t.command);
   };
   seam::Script_Action([&] {
-    for (const auto& b : Main_Tool_Bars())
-      for (const auto& t : b.buttons)
-        if (t.command) pictures[t.command] = seam::Tool_Button_Picture(0, t.command);
+    Dravelin_Tests::Grab_Bar_Pictures(0, Main_Tool_Bars(), pictures);
     reach("none", {0});
     seam::Queue_Dialog_Answer(
         {.dialog = About_Dialog, .look = [&] { about = seam::Field_Picture(About_Dialog, About_Icon_Field); }});
@@ -288,18 +287,7 @@ TEST_F(Dravelin_Window, ToolButtonsShowTheirPicturesAndFitTheWindow) {
   seam::Script_Action([&] { reach(Root().Plot_Mode, {1, 3}); });
   Run({});
   EXPECT_EQ(hidden, (std::map<std::string, std::vector<int>>{{"none", {}}, {"single", {}}}));
-  const wk::Colour ground{239, 239, 239};
-  std::map<std::vector<std::uint32_t>, int> seen;
-  for (const auto& [command, p] : pictures) {
-    ASSERT_EQ(p.width, 16) << command;
-    ASSERT_EQ(p.height, 16) << command;
-    int drawn = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) drawn += Pixel_Checks::Distance(p.At(x, y), ground) > 40;
-    EXPECT_GT(drawn, 12) << command;
-    const auto [it, fresh] = seen.emplace(p.pixels, command);
-    EXPECT_TRUE(fresh) << command << " looks as " << it->second;
-  }
+  Dravelin_Tests::Expect_Drawn_Pictures_Unlike(pictures);
   EXPECT_EQ(about.width, 48);
   int drawn = 0;
   for (std::uint32_t px : about.pixels) drawn += (px & 0xFFFFFFu) != 0xEFEFEFu;
