@@ -255,6 +255,14 @@ TEST(PellucorReports, TypeFourGroupHasBothSettingsAndTheFileCopyHasNumbers) {
       }
 }
 
+std::string Browse(const std::string& input, std::string* log_text = nullptr) {
+  std::istringstream in(input);
+  std::ostringstream out, log;
+  EXPECT_EQ(Pellucor_Main(in, out, log, Table()), 0);
+  if (log_text) *log_text = log.str();
+  return out.str();
+}
+
 // "n/d" or "n" as a fraction {n, d}, d > 0 and in lowest terms.
 std::array<int, 2> Fraction_Of(const std::string& t) {
   const std::size_t slash = t.find('/');
@@ -307,6 +315,7 @@ TEST(PellucorReports, OgBnsTransformationOfEveryTypeFourGroupIsTheBasisThatCarri
   ASSERT_TRUE(ref.good());
   const std::string head = "       OG-BNS transformation: ";
   int groups = 0, type4 = 0;
+  std::map<int, std::string> report_texts;
   for (const Magnetic_Group_Record& g : Table().Groups) type4 += g.Type == 4;
   for (std::string line; std::getline(ref, line);) {
     std::istringstream s(line);
@@ -332,6 +341,7 @@ TEST(PellucorReports, OgBnsTransformationOfEveryTypeFourGroupIsTheBasisThatCarri
         if (l.rfind(head, 0) == 0) text = l.substr(head.size());
       Read_Transformation t;
       ASSERT_TRUE(Read_Transformation_Text(text, t)) << text;
+      report_texts[uni] = text;
       for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(t.Origin[i], Fraction_Of(origin[i])) << text;
         for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(t.Columns[k][i], p[3 * i + k]) << text;
@@ -340,6 +350,24 @@ TEST(PellucorReports, OgBnsTransformationOfEveryTypeFourGroupIsTheBasisThatCarri
   }
   EXPECT_EQ(groups, 517);
   EXPECT_EQ(groups, type4);
+
+  // The family lists of all 230 space groups (BNS numbers) write the same
+  // text under each type-4 group as its report.
+  std::string input = "1\n7\n";
+  for (int sg = 1; sg <= 230; ++sg) input += std::to_string(sg) + "\n";
+  const std::vector<std::string> listed = Lines_Of(Browse(input + "\n0\n"));
+  const std::string group_head = " -> Group Number: ", family_head = "           OG-BNS transformation: ";
+  int family_texts = 0;
+  for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+    const std::size_t at = listed[i].find(group_head);
+    if (at == std::string::npos || listed[i + 1].rfind(family_head, 0) != 0) continue;
+    const int uni = std::stoi(listed[i].substr(at + group_head.size(), 4));
+    SCOPED_TRACE(uni);
+    ASSERT_TRUE(report_texts.count(uni));
+    EXPECT_EQ(listed[i + 1].substr(family_head.size()), report_texts[uni]);
+    ++family_texts;
+  }
+  EXPECT_EQ(family_texts, 517);
 }
 
 TEST(PellucorReports, FiveOperatorsMakeALineOfFourAndOneOfOne) {
@@ -355,14 +383,6 @@ TEST(PellucorReports, FiveOperatorsMakeALineOfFourAndOneOfOne) {
   EXPECT_EQ(l[13], "  Number of lattice translations:   0");
   EXPECT_EQ(l[15], "  Number of Wyckoff positions:   0");
   EXPECT_EQ(l.size(), 16u);
-}
-
-std::string Browse(const std::string& input, std::string* log_text = nullptr) {
-  std::istringstream in(input);
-  std::ostringstream out, log;
-  EXPECT_EQ(Pellucor_Main(in, out, log, Table()), 0);
-  if (log_text) *log_text = log.str();
-  return out.str();
 }
 
 TEST(PellucorBrowser, QueriesByNumberSymbolAndLabelFindTheSameGroup) {
