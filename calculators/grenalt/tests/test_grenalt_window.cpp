@@ -175,6 +175,88 @@ TEST_F(Grenalt_Window_Test, EveryUnreadableGroupOfFieldsStopsWithItsMessage) {
   }
 }
 
+// Clicks in the job dialog, one after another, and what each leaves
+// enabled: the supercell box opens its three fields, the number of atoms
+// sizes the atom grid (at least 9 rows, those past the count read-only),
+// and the two list boxes set their switches at once.
+TEST_F(Grenalt_Window_Test, ClicksInTheJobDialogEnableTheFieldsTheyRule) {
+  Scratch_Dir dir("grenalt_w_rules");
+  struct Seen {
+    bool random = false, size = false, all_box = false, grid = false;
+    int rows = 0, editable = 0;  // rows whose seven cells are all enabled, counted from the top
+    bool all_atoms = false, reflections = false, supercell = false;
+  };
+  struct Step {
+    const char* what;
+    std::vector<seam::Field_Entry> clicks;
+    Seen want;
+  };
+  const Step steps[] = {
+      // The template's job: no supercell, 3 atoms in a grid of 5 rows.
+      {"as shown", {}, {false, false, false, true, 5, 3, false, false, false}},
+      {"supercell checked", {{Field::Supercell, true}}, {true, true, true, true, 5, 3, false, false, false}},
+      {"all atoms checked", {{Field::All_Atoms, true}}, {true, true, true, true, 5, 3, true, false, false}},
+      {"four atoms", {{Field::Atom_Count, 4LL}}, {true, true, true, true, 9, 4, true, false, false}},
+      {"eight atoms", {{Field::Atom_Count, 8LL}}, {true, true, true, true, 9, 8, true, false, false}},
+      {"twelve atoms", {{Field::Atom_Count, 12LL}}, {true, true, true, true, 12, 12, true, false, false}},
+      {"back to two", {{Field::Atom_Count, 2LL}}, {true, true, true, true, 9, 2, true, false, false}},
+      {"no atoms", {{Field::Atom_Count, 0LL}}, {true, true, true, false, 9, 2, true, false, false}},
+      {"reflections checked", {{Field::Reflection_List, true}}, {true, true, true, false, 9, 2, true, true, false}},
+      {"supercell cleared", {{Field::Supercell, false}}, {false, false, false, false, 9, 2, true, true, false}},
+      {"all atoms cleared", {{Field::All_Atoms, false}}, {false, false, false, false, 9, 2, false, true, false}},
+      {"reflections cleared", {{Field::Reflection_List, false}}, {false, false, false, false, 9, 2, false, false, false}},
+  };
+  std::vector<Seen> seen;
+  Template();
+  for (const Step& st : steps) {
+    for (const seam::Field_Entry& e : st.clicks) seam::Script_Fill(D, e);
+    seam::Script_Action([&] {
+      Seen x;
+      x.random = wk::Field_Enabled(D, Field::Random_Box);
+      x.size = wk::Field_Enabled(D, Field::Supercell_Size);
+      x.all_box = wk::Field_Enabled(D, Field::All_Atoms);
+      x.grid = wk::Field_Enabled(D, Field::Atoms);
+      x.rows = wk::Grid_Rows(D, Field::Atoms);
+      bool top = true;
+      for (int r = 1; r <= x.rows; ++r) {
+        bool all = true, none = true;
+        for (int c = 1; c <= 7; ++c) {
+          const bool on = wk::Cell_Enabled(D, Field::Atoms, r, c);
+          all = all && on;
+          none = none && !on;
+        }
+        // Rows are editable from the top, then read-only to the end.
+        if (all && top) ++x.editable;
+        else if (!none || all) x.editable = -100;
+        else top = false;
+      }
+      x.all_atoms = Job().all_atoms;
+      x.reflections = Job().reflection_list;
+      x.supercell = Job().supercell;
+      seen.push_back(x);
+    });
+  }
+  seam::Script_Menu_Command(Command::Exit);
+  EXPECT_EQ(Grenalt_Main(), 0);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    const Seen& w = steps[i].want;
+    const Seen& g = seen[i];
+    EXPECT_EQ(g.random, w.random);
+    EXPECT_EQ(g.size, w.size);
+    EXPECT_EQ(g.all_box, w.all_box);
+    EXPECT_EQ(g.grid, w.grid);
+    EXPECT_EQ(g.rows, w.rows);
+    EXPECT_EQ(g.editable, w.editable);
+    EXPECT_EQ(g.all_atoms, w.all_atoms);
+    EXPECT_EQ(g.reflections, w.reflections);
+    // Checking the box only opens fields: the job's switch is read later.
+    EXPECT_EQ(g.supercell, w.supercell);
+  }
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+}
+
 TEST_F(Grenalt_Window_Test, CancelledOpenKeepsTheProgramAndNewShowsTheJobItHolds) {
   Scratch_Dir dir("grenalt_w_open");
   bool open_after_cancel = true, ran_after = false;

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -253,6 +255,121 @@ TEST(PellucorReports, TypeFourGroupHasBothSettingsAndTheFileCopyHasNumbers) {
       }
 }
 
+std::string Browse(const std::string& input, std::string* log_text = nullptr) {
+  std::istringstream in(input);
+  std::ostringstream out, log;
+  EXPECT_EQ(Pellucor_Main(in, out, log, Table()), 0);
+  if (log_text) *log_text = log.str();
+  return out.str();
+}
+
+// "n/d" or "n" as a fraction {n, d}, d > 0 and in lowest terms.
+std::array<int, 2> Fraction_Of(const std::string& t) {
+  const std::size_t slash = t.find('/');
+  int n = std::stoi(t.substr(0, slash)), d = slash == std::string::npos ? 1 : std::stoi(t.substr(slash + 1));
+  const int g = std::gcd(n, d) == 0 ? 1 : std::gcd(n, d);
+  return {n / g, d / g};
+}
+
+// The report's "(p1,p2,p3; A,B,C)" read back: the origin and, as the columns
+// of a matrix, the vectors A, B, C written as integer sums of a, b and c.
+struct Read_Transformation {
+  std::array<std::array<int, 2>, 3> Origin{};
+  std::array<std::array<int, 3>, 3> Columns{};  // Columns[k][i]: coefficient of letter i in vector k
+};
+
+bool Read_Transformation_Text(const std::string& text, Read_Transformation& t) {
+  const std::size_t semi = text.find(';');
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')' || semi == std::string::npos) return false;
+  std::istringstream origin(text.substr(1, semi - 1));
+  std::string part;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!std::getline(origin, part, ',')) return false;
+    t.Origin[i] = Fraction_Of(part);
+  }
+  std::istringstream basis(text.substr(semi + 1, text.size() - semi - 2));
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!std::getline(basis, part, ',')) return false;
+    part.erase(0, part.find_first_not_of(' '));
+    std::size_t at = 0;
+    while (at < part.size()) {
+      int sign = 1;
+      if (part[at] == '+' || part[at] == '-') sign = part[at++] == '-' ? -1 : 1;
+      std::size_t digits = at;
+      while (digits < part.size() && std::isdigit(static_cast<unsigned char>(part[digits]))) ++digits;
+      const int n = digits == at ? 1 : std::stoi(part.substr(at, digits - at));
+      if (digits >= part.size() || part[digits] < 'a' || part[digits] > 'c') return false;
+      t.Columns[k][static_cast<std::size_t>(part[digits] - 'a')] += sign * n;
+      at = digits + 1;
+    }
+  }
+  return true;
+}
+
+TEST(PellucorReports, OgBnsTransformationOfEveryTypeFourGroupIsTheBasisThatCarriesOgOntoBns) {
+  // The reference holds, for each type-4 group, the matrix whose columns are
+  // the BNS basis vectors in the OG basis and the BNS origin, as found by
+  // carrying the OG operators onto spglib's BNS operators
+  // (tools/magnetic_groups/og_bns_transformations.py).
+  std::ifstream ref(std::string(PELLUCOR_TESTS) + "/data/og_bns_transformations.txt");
+  ASSERT_TRUE(ref.good());
+  const std::string head = "       OG-BNS transformation: ";
+  int groups = 0, type4 = 0;
+  std::map<int, std::string> report_texts;
+  for (const Magnetic_Group_Record& g : Table().Groups) type4 += g.Type == 4;
+  for (std::string line; std::getline(ref, line);) {
+    std::istringstream s(line);
+    int uni = 0;
+    std::string bns, og, check;
+    std::array<int, 9> p{};
+    std::array<std::string, 3> origin;
+    s >> uni >> bns >> og;
+    for (int& v : p) s >> v;
+    for (std::string& o : origin) s >> o;
+    s >> check;
+    ASSERT_FALSE(s.fail()) << line;
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(uni >= 1 && uni <= 1651);
+    const Magnetic_Group_Record& g = Table().Groups[static_cast<std::size_t>(uni - 1)];
+    EXPECT_EQ(g.Bns_Label, bns);
+    EXPECT_EQ(g.Og_Label, og);
+    ++groups;
+    // The console report and the file copy write the same line.
+    for (const bool file : {false, true}) {
+      std::string text;
+      for (const std::string& l : Lines_Of(Report(uni, file, false)))
+        if (l.rfind(head, 0) == 0) text = l.substr(head.size());
+      Read_Transformation t;
+      ASSERT_TRUE(Read_Transformation_Text(text, t)) << text;
+      report_texts[uni] = text;
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(t.Origin[i], Fraction_Of(origin[i])) << text;
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(t.Columns[k][i], p[3 * i + k]) << text;
+      }
+    }
+  }
+  EXPECT_EQ(groups, 517);
+  EXPECT_EQ(groups, type4);
+
+  // The family lists of all 230 space groups (BNS numbers) write the same
+  // text under each type-4 group as its report.
+  std::string input = "1\n7\n";
+  for (int sg = 1; sg <= 230; ++sg) input += std::to_string(sg) + "\n";
+  const std::vector<std::string> listed = Lines_Of(Browse(input + "\n0\n"));
+  const std::string group_head = " -> Group Number: ", family_head = "           OG-BNS transformation: ";
+  int family_texts = 0;
+  for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+    const std::size_t at = listed[i].find(group_head);
+    if (at == std::string::npos || listed[i + 1].rfind(family_head, 0) != 0) continue;
+    const int uni = std::stoi(listed[i].substr(at + group_head.size(), 4));
+    SCOPED_TRACE(uni);
+    ASSERT_TRUE(report_texts.count(uni));
+    EXPECT_EQ(listed[i + 1].substr(family_head.size()), report_texts[uni]);
+    ++family_texts;
+  }
+  EXPECT_EQ(family_texts, 517);
+}
+
 TEST(PellucorReports, FiveOperatorsMakeALineOfFourAndOneOfOne) {
   Magnetic_Group_Table t = Table();
   Magnetic_Group_Record& g = t.Groups[100];
@@ -266,14 +383,6 @@ TEST(PellucorReports, FiveOperatorsMakeALineOfFourAndOneOfOne) {
   EXPECT_EQ(l[13], "  Number of lattice translations:   0");
   EXPECT_EQ(l[15], "  Number of Wyckoff positions:   0");
   EXPECT_EQ(l.size(), 16u);
-}
-
-std::string Browse(const std::string& input, std::string* log_text = nullptr) {
-  std::istringstream in(input);
-  std::ostringstream out, log;
-  EXPECT_EQ(Pellucor_Main(in, out, log, Table()), 0);
-  if (log_text) *log_text = log.str();
-  return out.str();
 }
 
 TEST(PellucorBrowser, QueriesByNumberSymbolAndLabelFindTheSameGroup) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -238,6 +239,76 @@ TEST_F(GQuendal_Window, Missing_Quendal_Or_Data_Base_Gets_A_Box) {
   EXPECT_NE(boxes[1].text.find("/nonexistent/PIR_data.txt"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "m.smb"));
   EXPECT_TRUE(fs::exists(dir_ / "n.smb"));
+}
+
+// A field left blank or a cell that is no number: Save, Save as and Run
+// show the box of each check that fails, in the order of the checks, and
+// write nothing.
+TEST_F(GQuendal_Window, Missing_Fields_Get_Their_Boxes_And_Stop_Every_Write) {
+  const std::string code = "Codefil isn't defined", group = "Space Group isn't defined",
+                    k = "K-Vector isn't defined", zone = "Brillouin zone isn't defined",
+                    atoms = "Maybe some cells on Atoms informations aren't defined";
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::vector<std::string> boxes;
+  };
+  const auto fill = [](int field, const std::string& text) {
+    return [=] { seam::Script_Fill(Form_Dialog, {field, text}); };
+  };
+  const auto cell = [](int grid, int row, int column, const std::string& text) {
+    return [=] { seam::Script_Fill_Cell(Form_Dialog, {grid, row, column, text}); };
+  };
+  const Case cases[] = {
+      {"code blank", fill(Code_Field, "  "), {code}},
+      {"group blank", fill(Group_Field, ""), {group}},
+      {"a k cell empty", cell(Kvec_Grid, 1, 2, ""), {k}},
+      {"a k cell no number", cell(Kvec_Grid, 1, 3, "half"), {k}},
+      {"zone blank", fill(Zone_Field, " "), {zone}},
+      {"an atom's label blank", cell(Atom_Grid, 2, 1, ""), {atoms}},
+      {"two atom cells no number, one box",
+       [] {
+         seam::Script_Fill_Cell(Form_Dialog, {Atom_Grid, 1, 2, std::string("x")});
+         seam::Script_Fill_Cell(Form_Dialog, {Atom_Grid, 2, 4, std::string("")});
+       },
+       {atoms}},
+      {"everything missing",
+       [] {
+         seam::Script_Fill(Form_Dialog, {Code_Field, std::string("")});
+         seam::Script_Fill(Form_Dialog, {Group_Field, std::string("")});
+         seam::Script_Fill_Cell(Form_Dialog, {Kvec_Grid, 1, 1, std::string("")});
+         seam::Script_Fill(Form_Dialog, {Zone_Field, std::string("")});
+         seam::Script_Fill_Cell(Form_Dialog, {Atom_Grid, 1, 1, std::string("")});
+       },
+       {code, group, k, zone, atoms}},
+  };
+  for (const Case& c : cases)
+    for (const int command : {Save_Command, Save_As_Command, Run_Command}) {
+      SCOPED_TRACE(std::string(c.what) + ", command " + std::to_string(command));
+      seam::Clear_Records();
+      for (const char* f : {"bad.smb", "other.smb", "bad.qdl", "bad.zk"}) fs::remove(dir_ / f);
+      Fill("bad", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe_1", {0.1, 0.2, 0.3}}, {"Fe_2", {0.9, 0.8, 0.7}}});
+      c.spoil();
+      if (command == Save_As_Command) seam::Queue_File_Answer({(dir_ / "other.smb").string()});
+      seam::Script_Menu_Command(command);
+      EXPECT_EQ(GQuendal_Main({}), 0);
+      std::vector<std::string> shown;
+      for (const auto& b : seam::Shown_Boxes()) {
+        shown.push_back(b.text);
+        EXPECT_EQ(b.title, "Error Message");
+      }
+      EXPECT_EQ(shown, c.boxes);
+      EXPECT_FALSE(fs::exists(dir_ / "bad.smb"));
+      EXPECT_FALSE(fs::exists(dir_ / "other.smb"));
+      EXPECT_FALSE(fs::exists(dir_ / "bad.qdl"));
+    }
+  // The same form untouched is written.
+  seam::Clear_Records();
+  Fill("bad", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe_1", {0.1, 0.2, 0.3}}, {"Fe_2", {0.9, 0.8, 0.7}}});
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_TRUE(fs::exists(dir_ / "bad.smb"));
 }
 
 TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +246,45 @@ TEST(Basis_Functions, Each_Step_Uses_Its_Own_Tolerance) {
   EXPECT_EQ(w.Perm_Image, a.work[0].Perm_Image);
   EXPECT_EQ(dec.N_Nu, a.dec[0].N_Nu);
   EXPECT_EQ(dec.N_Nu_Perm, a.dec[0].N_Nu_Perm);
+}
+
+TEST(Basis_Functions, An_Image_That_Is_No_Atom_Of_The_Site_Is_Named_On_Terminal_And_Listing) {
+  // The reader never makes such a site (a SUBL block that is no orbit
+  // stops the run); one moved afterwards: inversion sends the first atom to
+  // (-0.1,-0.2,-0.3), which is no atom of the site any more.
+  Analysis a = Run_Analysis({"SPGR P -1", "KVEC 0 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"});
+  ASSERT_TRUE(a.ok);
+  ASSERT_EQ(a.data.Site_Table[0].Atoms.size(), 2u);
+  a.data.Site_Table[0].Atoms[1].Pos = {0.5f, 0.5f, 0.5f};
+  const fs::path listing = fs::path(::testing::TempDir()) / ("quendal_image_" + std::to_string(::getpid()) + ".qdl");
+  File_Units::Open_Options o;
+  o.status = File_Units::Status::Replace;
+  o.action = File_Units::Action::Write;
+  File_Units::Open_Replacing(Listing_Unit, listing.string(), o);
+  Site_Work w;
+  ::testing::internal::CaptureStdout();
+  Site_Calculations(a.data, 0, w);
+  std::fflush(stdout);
+  const std::string terminal = ::testing::internal::GetCapturedStdout();
+  File_Units::Close(Listing_Unit);
+  const std::string warning = " => Warning! no returning vector found for atom at:  -0.1000 -0.2000 -0.3000";
+  EXPECT_EQ(terminal, warning + "\n");
+  std::ifstream in(listing);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  fs::remove(listing);
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != warning) ++at;
+  ASSERT_LT(at + 3, lines.size());
+  EXPECT_EQ(lines[at + 1], " subsequent calculations are wrong!!!");
+  EXPECT_EQ(lines[at + 2], " => Check the list of atoms in your input file!");
+  // Written while inversion is treated, before its own line.
+  EXPECT_EQ(lines[at + 3].rfind(" SYMM_K( 2): -x,-y,-z", 0), 0u) << lines[at + 3];
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
+  // The calculation goes on with the last atom, and the run is told.
+  EXPECT_TRUE(w.Atom_Without_Image);
+  EXPECT_EQ(w.Perm_Image[1][0], 1);
+  EXPECT_EQ(w.Perm_Image[1][1], 1);
 }
 
 // The reference: per case the operators, the atoms and, per irrep, its

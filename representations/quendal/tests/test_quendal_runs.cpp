@@ -604,4 +604,84 @@ TEST_F(Quendal_Run, Unusual_Orders_Of_The_Lines_Give_The_Usual_Analysis) {
   }
 }
 
+// The listing of the site calculations: per operator its images, phases
+// and returning vectors in groups of four atoms and its characters.
+TEST_F(Quendal_Run, Site_Calculations_Are_Listed_Line_For_Line) {
+  const std::string rule(80, '-');
+  const std::vector<std::string> head = {
+      "     CALCULATIONS FOR SITE : 1", "", std::string(80, '='),
+      "       Sym.Op.     Atoms Numbers, phases and returning Vectors",
+      "      Vector Rep.    Character(V)    Character(Perm)(r,i)  ChM ", std::string(80, '=')};
+  struct Case {
+    const char* what;
+    std::vector<std::string> smb;
+    std::size_t from;  // the first line of `want` counted from the head
+    std::vector<std::string> want;
+  };
+  // k = (1/2,0,0) is equivalent to -k: inversion sends the atom at
+  // (1/2,0,0) onto itself by (1,0,0), cos(pi) = -1 gives the sign "-" and
+  // -1 in the permutation character; the axial vector does not turn under
+  // inversion, the polar one does.
+  const std::vector<std::string> inversion = {
+      " SYMM_K( 1): x,y,z                          :   1            ->  h1         ",
+      "       Atoms:          1", "       Phase:          +", "      Vector:     0.0 0.0 0.0",
+      "      Vector Representation: x,y,z", "      Ch(V):  3.0  Chr(P):  1.0  Chr(T):  3.0", rule,
+      " SYMM_K( 2): -x,-y,-z                       :  -1            -> h25         ",
+      "       Atoms:          1", "       Phase:          -", "      Vector:     1.0 0.0 0.0"};
+  auto with = [](std::vector<std::string> v, std::initializer_list<std::string> more) {
+    v.insert(v.end(), more);
+    return v;
+  };
+  const std::string zeros4 = "      Vector:     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0";
+  const std::string phases4 = "       Phase:       0.0000          0.0000          0.0000          0.0000   ";
+  const Case cases[] = {
+      {"axial, k equivalent to -k",
+       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.5 0 0"}, 0,
+       with(inversion, {"      Vector Representation: x,y,z", "      Ch(V):  3.0  Chr(P): -1.0  Chr(T): -3.0",
+                        rule, ""})},
+      {"polar, k equivalent to -k",
+       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR POLAR", "ATOM Fe Fe 0.5 0 0"}, 0,
+       with(inversion, {"      Vector Representation: -x,-y,-z", "      Ch(V): -3.0  Chr(P): -1.0  Chr(T):  3.0",
+                        rule, ""})},
+      // Six atoms: a group of four and one of two, the later group's first
+      // image in 13 columns; a general k writes the phases as numbers.
+      {"six atoms, general k",
+       {"SPGR P 6", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"}, 10,
+       {" SYMM_K( 2): -x,-y,z                        :   2 ( 0, 0, z) ->  h4         ",
+        "       Atoms:          2               1               4               3", phases4, zeros4,
+        "                       6               5", "       Phase:       0.0000          0.0000   ",
+        "      Vector:     0.0 0.0 0.0     0.0 0.0 0.0", "      Vector Representation: -x,-y,z",
+        "      Ch(V): -1.000 Chr(P):  0.000 Chi(P):  0.000 Chr(T): -0.000 Chi(T): -0.000", rule}},
+      // The two-fold screw of I 41 with the centring sends both atoms of
+      // (0,0,z) onto themselves by r = -(1/2,1/2,1/2): each adds
+      // exp(-2 pi i k.r) = exp(0.3 pi i), 2 cos(0.3 pi) = 1.176 and
+      // 2 sin(0.3 pi) = 1.618; the four-fold screws exchange the atoms.
+      {"general k, atoms on themselves by a centring vector",
+       {"SPGR I 41", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0 0 0.1"}, 7,
+       {" SYMM_K( 2): -x+1/2,-y+1/2,z+1/2            :   2 ( 0, 0, z) ->  h4         ",
+        "       Atoms:          1               2", "       Phase:      -0.1500         -0.1500   ",
+        "      Vector:    -0.5-0.5-0.5    -0.5 0.5-0.5", "      Vector Representation: -x,-y,z",
+        "      Ch(V): -1.000 Chr(P):  1.176 Chi(P):  1.618 Chr(T): -1.176 Chi(T): -1.618", rule,
+        " SYMM_K( 3): -y,x+1/2,z+1/4                 :  4+ ( 0, 0, z) -> h14         ",
+        "       Atoms:          2               1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("s.smb", c.smb);
+    ASSERT_EQ(Run("s"), 0);
+    const auto listing = Lines("s.qdl");
+    const auto got = From(listing, head[0]);
+    ASSERT_GE(got.size(), head.size() + c.from + c.want.size());
+    // Two empty lines before the head.
+    const auto at = static_cast<std::size_t>(listing.size() - got.size());
+    ASSERT_GE(at, 2u);
+    EXPECT_EQ(listing[at - 1], "");
+    EXPECT_EQ(listing[at - 2], "");
+    for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(got[i], head[i]) << "line " << i;
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(got[head.size() + c.from + i], c.want[i]) << "line " << head.size() + c.from + i;
+    EXPECT_FALSE(Has(Terminal(), "Warning"));
+  }
+}
+
 }  // namespace
