@@ -381,8 +381,8 @@ TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
     out << "! one spike\nSpike\nCell 10 10 10 90 90 90\nSpgr P 1\nGRID 4 4 4 0 1 0 1 0 1\nDENSITY_MAP\n";
     for (int n = 0; n < 64; ++n) out << (n == 1 + 4 * 3 ? "1.0" : "0.0") << (n % 8 == 7 ? "\n" : " ");
   }
-  int width = 0, height = 0, top_count = 0;
-  double top_x = -1, top_y = -1;
+  int width = 0, height = 0;
+  Pixel_Checks::Topmost_Ink_Row top;
   seam::Script_Menu_Command(Command::Contour_3D);
   seam::Script_Action([] {
     Session().View.Show_Legends = false;
@@ -394,26 +394,14 @@ TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
     const seam::Image image = seam::Grab_Drawing(0);
     width = image.width;
     height = image.height;
-    const wk::Colour background = image.At(0, 0);
-    for (int y = 0; y < image.height && top_y < 0; ++y) {
-      double sum = 0;
-      for (int x = 0; x < image.width; ++x)
-        if (Pixel_Checks::Distance(image.At(x, y), background) > 40) {
-          sum += x;
-          ++top_count;
-        }
-      if (top_count > 0) {
-        top_y = y;
-        top_x = sum / top_count;
-      }
-    }
+    top = Pixel_Checks::Topmost_Ink(image, image.At(0, 0));
   });
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({(work() / "spike.map").string()});
   ASSERT_GT(width, 600);
   ASSERT_GT(height, 400);
   const double s = std::min(0.75 * width / 10, 0.68 * height / 10), px = 10 * s / 1.5;
-  EXPECT_NEAR(top_x, width / 2.0 + px * -0.09151, 1.5) << width << " x " << height;
-  EXPECT_NEAR(top_y, height / 2.0 - px * 0.17566, 1.5) << width << " x " << height;
-  EXPECT_LE(top_count, 3);  // a point, not an edge
+  EXPECT_NEAR(top.column, width / 2.0 + px * -0.09151, 1.5) << width << " x " << height;
+  EXPECT_NEAR(top.row, height / 2.0 - px * 0.17566, 1.5) << width << " x " << height;
+  EXPECT_LE(top.count, 3);  // a point, not an edge
 }

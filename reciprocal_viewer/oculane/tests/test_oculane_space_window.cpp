@@ -474,8 +474,8 @@ namespace {
 // picture, so the topmost lit pixel is the peak.  A left-right mirror puts
 // it 96 px further left.
 TEST_F(Oculane_Space, TheSurfacePeakLandsAtTheHandWorkedPixel) {
-  int width = 0, height = 0, top_count = 0;
-  double top_x = -1, top_y = -1;
+  int width = 0, height = 0;
+  Pixel_Checks::Topmost_Ink_Row top;
   seam::Script_Action([&] {
     Viewer_State& s = State();
     s.View_Axis = 3;
@@ -495,26 +495,17 @@ TEST_F(Oculane_Space, TheSurfacePeakLandsAtTheHandWorkedPixel) {
     const seam::Image image = seam::Grab_Drawing(State().Contour_Window);
     width = image.width;
     height = image.height;
-    for (int y = 0; y < image.height && top_y < 0; ++y) {
-      double sum = 0;
-      for (int x = 0; x < image.width; ++x)
-        if (Pixel_Checks::Distance(image.At(x, y), Black) > 40) {
-          sum += x;
-          ++top_count;
-        }
-      if (top_count > 0) {
-        top_y = y;
-        top_x = sum / top_count;
-      }
-    }
+    top = Pixel_Checks::Topmost_Ink(image, Black);
   });
   Oculane_Main({});
   ASSERT_GT(width, 200);
   ASSERT_GT(height, 200);
   EXPECT_EQ(State().Contour_Spots.size(), 5u);
-  EXPECT_NEAR(top_x, width * (0.05 + 0.9 * (0.213821 + 0.8) / 1.6), 1.5) << width << " x " << height;
-  EXPECT_NEAR(top_y, height * (0.95 - 0.9 * (0.468601 + 0.6) / 1.6), 1.5) << width << " x " << height;
-  EXPECT_LE(top_count, 3);  // a point, not an edge
+  EXPECT_NEAR(top.column, width * (0.05 + 0.9 * (0.213821 + 0.8) / 1.6), 1.5)
+      << width << " x " << height;
+  EXPECT_NEAR(top.row, height * (0.95 - 0.9 * (0.468601 + 0.6) / 1.6), 1.5)
+      << width << " x " << height;
+  EXPECT_LE(top.count, 3);  // a point, not an edge
 }
 
 }  // namespace

@@ -100,6 +100,32 @@ inline long Pixels_Of(const Window_Kit::Test_Seam::Image& image, const Window_Ki
   return count;
 }
 
+// The topmost row holding pixels farther than `tolerance` from `background`,
+// the mean column of those pixels and their count: where the highest point
+// of a drawing lands.  Row -1 for a blank picture.
+struct Topmost_Ink_Row {
+  int row = -1;
+  double column = -1;
+  int count = 0;
+};
+inline Topmost_Ink_Row Topmost_Ink(const Window_Kit::Test_Seam::Image& image,
+                                   const Window_Kit::Colour& background, int tolerance = 40) {
+  Topmost_Ink_Row top;
+  for (int y = 0; y < image.height && top.row < 0; ++y) {
+    double sum = 0;
+    for (int x = 0; x < image.width; ++x)
+      if (Distance(image.At(x, y), background) > tolerance) {
+        sum += x;
+        ++top.count;
+      }
+    if (top.count > 0) {
+      top.row = y;
+      top.column = sum / top.count;
+    }
+  }
+  return top;
+}
+
 // Pixels of a picture that differ by more than `tolerance` from its most
 // frequent colour (its background): the ink of text, lines and icons.
 inline long Ink_Pixels(const Window_Kit::Test_Seam::Image& image, int tolerance = 48) {
