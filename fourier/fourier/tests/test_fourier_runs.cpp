@@ -660,3 +660,47 @@ TEST(Fourier_Listing, LinesKeepTheirTrailingBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crowded cell overflows the distance module: 64 atoms on a 4 x 4 x 4
+// net of a 2 A cube in P 1 give some 900 images within 3 A of each atom,
+// more than the room of max(64 atoms x 1 operator, (3 / 0.4)^3) = 421
+// neighbours an atom.  The listing keeps the first atom's 421 complete
+// lines, then an empty line, the module's message in its field of 150
+// characters, the warning, and the line of one blank that closes the
+// section; no other atom's distances follow, and the run ends well.
+TEST(Fourier_Listing, ADistanceListBeyondTheModulesRoomIsCutWithItsMessage) {
+  const fs::path dir = Scratch_Dir();
+  fs::copy_file(Data_Dir() / "nacl.fou", dir / "crowd.fou");
+  std::string control = " Title  crowded cell\n Cell 2.0 2.0 2.0 90 90 90\n Spgr P 1\n";
+  for (int n = 0; n < 64; ++n)
+    control += " Atom  C" + std::to_string(n + 1) + " " + Number("%.4f", 0.125 + (n / 16) / 4.0) +
+               " " + Number("%.4f", 0.125 + (n / 4 % 4) / 4.0) + " " +
+               Number("%.4f", 0.125 + (n % 4) / 4.0) + "\n";
+  control += " Fourier fobs\n Grid 8 8 8\n File fou crowd.fou\n Form h k l fo fc ph a b\n"
+             " List dist 2.0 3.0\n End\n";
+  Write_File(dir / "crowd.inp", control);
+  ASSERT_EQ(Run_Fourier(dir, {"crowd"}), 0) << Read_File(dir / "console.txt");
+  const std::vector<std::string> got = Lines(Read_File(dir / "crowd.fout"));
+  const auto warning =
+      std::find(got.begin(), got.end(), " WARNING: Further distance calculations suppressed! ");
+  ASSERT_NE(warning, got.end());
+  ASSERT_GE(warning - got.begin(), 2);
+  ASSERT_NE(warning + 1, got.end());
+  std::string message = " => Too many distances around atom: C1";
+  message.resize(150, ' ');
+  EXPECT_EQ(*(warning - 1), message);
+  EXPECT_EQ(*(warning - 2), "");
+  EXPECT_EQ(*(warning + 1), " ");
+  long first_atom = 0, others = 0;
+  for (const std::string& line : got) {
+    if (Contains(line, "  (C1   )-(")) ++first_atom;
+    if (line.rfind("    Distances less than", 0) == 0 && !Contains(line, "atom: C1 ")) ++others;
+  }
+  EXPECT_EQ(first_atom, 421);
+  EXPECT_EQ(others, 0);
+  EXPECT_TRUE(Contains(Read_File(dir / "crowd.fout"), "Fourier Program finished OK"));
+}
+
+}  // namespace

@@ -359,3 +359,49 @@ TEST_F(Views_Test, TheIsoSurfaceKeepsItsProportionsInAnyWindow) {
 }
 
 }  // namespace
+
+// The contour surface lands where the turn and tilt put it.  A 4 x 4 x 4
+// map of a cube of 10 A, zero but one point of height 1 at x = 0.25,
+// y = 0.75 on the first layer, is seen from azimuth -60 and elevation 30
+// without legends.  Worked by hand: the closed section is 5 x 5 points; the
+// peak is v = 0.75 - 0.5 = 0.25 across, u = 0.25 - 0.5 = -0.25 in depth,
+// height 0.8 (1 - 0.5) = 0.4; turned,
+//   across = 0.25 cos(-60) - (-0.25) sin(-60) = -0.09151,
+//   floor  = 0.25 sin(-60) + (-0.25) cos(-60) = -0.34151,
+//   up     = 0.4 cos(30) + floor sin(30)      =  0.17566.
+// The frame, world -0.75..0.75 both ways, is the cube's 10 x 10 A face at
+// s = min(0.75 W / 10, 0.68 H / 10) pixels an angstrom about the middle of
+// the W x H drawing: pixel x = W / 2 + 10 s across / 1.5, y = H / 2 - 10 s
+// up / 1.5.  Every other point lies at height -0.4, lower in the picture,
+// so the topmost drawn pixel is the peak.  A left-right mirror moves it by
+// about 60 px here; the tolerance is 1.5 px of a frame some 540 px wide.
+TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
+  {
+    std::ofstream out(work() / "spike.map");
+    out << "! one spike\nSpike\nCell 10 10 10 90 90 90\nSpgr P 1\nGRID 4 4 4 0 1 0 1 0 1\nDENSITY_MAP\n";
+    for (int n = 0; n < 64; ++n) out << (n == 1 + 4 * 3 ? "1.0" : "0.0") << (n % 8 == 7 ? "\n" : " ");
+  }
+  int width = 0, height = 0;
+  Pixel_Checks::Topmost_Ink_Row top;
+  seam::Script_Menu_Command(Command::Contour_3D);
+  seam::Script_Action([] {
+    Session().View.Show_Legends = false;
+    Session().View.View_Azimuth = -60;
+    Session().View.View_Elevation = 30;
+  });
+  seam::Script_Resize(0, 1000, 800);
+  seam::Script_Action([&] {
+    const seam::Image image = seam::Grab_Drawing(0);
+    width = image.width;
+    height = image.height;
+    top = Pixel_Checks::Topmost_Ink(image, image.At(0, 0));
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({(work() / "spike.map").string()});
+  ASSERT_GT(width, 600);
+  ASSERT_GT(height, 400);
+  const double s = std::min(0.75 * width / 10, 0.68 * height / 10), px = 10 * s / 1.5;
+  EXPECT_NEAR(top.column, width / 2.0 + px * -0.09151, 1.5) << width << " x " << height;
+  EXPECT_NEAR(top.row, height / 2.0 - px * 0.17566, 1.5) << width << " x " << height;
+  EXPECT_LE(top.count, 3);  // a point, not an edge
+}

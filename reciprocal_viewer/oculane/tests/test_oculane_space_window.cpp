@@ -454,3 +454,58 @@ TEST_F(Oculane_Space, ARightClickShowsTheMapOfThePickedReflectionAndADragTurnsIt
 }
 
 }  // namespace
+
+namespace {
+
+// The surface of a spot lands where the turn and tilt put it.  Four spots
+// of intensity 0 at the corners of the index square about (1 0 -2) in the
+// h-k plane and one of 100 on the node (34, 20) of the 50 x 50 grid, at
+// h = 0.5 + 34/49, k = -0.5 + 20/49: the linear gridding peaks on that node,
+// the only one of height 0.5.  Worked by hand for azimuth 30, elevation 22.5:
+// the node is u = 34/49 - 0.5 = 0.193878, v = 20/49 - 0.5 = -0.091837 in
+// the unit box; turned,
+//   across = u cos(30) - v sin(30)             = 0.213821,
+//   floor  = u sin(30) + v cos(30)             = 0.017406,
+//   up     = 0.5 cos(22.5) + floor sin(22.5)   = 0.468601,
+// drawn over units -0.8..0.8 across and -0.6..1.0 up in 0.05..0.95 of the
+// W x H window: x = W (0.05 + 0.9 (across + 0.8) / 1.6), y = H (0.95 - 0.9
+// (up + 0.6) / 1.6); 248.1 and 139.6 in 400 x 400.  The rest of the surface
+// is at most 0.5 sin(22.5) + 0.5 cos(22.5) below that height, lower in the
+// picture, so the topmost lit pixel is the peak.  A left-right mirror puts
+// it 96 px further left.
+TEST_F(Oculane_Space, TheSurfacePeakLandsAtTheHandWorkedPixel) {
+  int width = 0, height = 0;
+  Pixel_Checks::Topmost_Ink_Row top;
+  seam::Script_Action([&] {
+    Viewer_State& s = State();
+    s.View_Axis = 3;
+    s.Spot_List.clear();
+    const double h = 0.5 + 34.0 / 49.0, k = -0.5 + 20.0 / 49.0;
+    for (const auto& spot : std::vector<std::array<double, 3>>{
+             {0.5, -0.5, 0}, {1.5, -0.5, 0}, {1.5, 0.5, 0}, {0.5, 0.5, 0}, {h, k, 100}})
+      s.Spot_List.push_back({static_cast<float>(spot[0]), static_cast<float>(spot[1]), -2.0f, 0, 0,
+                             0, static_cast<float>(spot[2])});
+    s.N_Spots = static_cast<int>(s.Spot_List.size());
+    s.Contour_Azimuth = 30;
+    s.Contour_Elevation = 22.5f;
+    PLOT_CONTOUR({1, 0, -2}, 1);
+  });
+  seam::Script_Action([&] {
+    if (State().Contour_Window <= 0) return;
+    const seam::Image image = seam::Grab_Drawing(State().Contour_Window);
+    width = image.width;
+    height = image.height;
+    top = Pixel_Checks::Topmost_Ink(image, Black);
+  });
+  Oculane_Main({});
+  ASSERT_GT(width, 200);
+  ASSERT_GT(height, 200);
+  EXPECT_EQ(State().Contour_Spots.size(), 5u);
+  EXPECT_NEAR(top.column, width * (0.05 + 0.9 * (0.213821 + 0.8) / 1.6), 1.5)
+      << width << " x " << height;
+  EXPECT_NEAR(top.row, height * (0.95 - 0.9 * (0.468601 + 0.6) / 1.6), 1.5)
+      << width << " x " << height;
+  EXPECT_LE(top.count, 3);  // a point, not an edge
+}
+
+}  // namespace

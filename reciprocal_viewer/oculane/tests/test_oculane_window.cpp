@@ -433,3 +433,67 @@ TEST_F(Oculane_Window, MenuTextsAndToolTips) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start screen, before a file is open, after Close and at a new size:
+// black, with "Oculane" in yellow centred on its baseline at 0.65 of the
+// height from the bottom, in letters of size 0.06 of the height, and the
+// version and date, "02.00  June - 2013", centred on the baseline at 0.35
+// in letters half that size.  DejaVu's capitals and ascenders rise about
+// 0.76 of the size: the name's ink stands some 0.046 of the height above
+// its baseline, the small line's half that, and only the "J" goes below.
+// Nothing else is drawn, and all the ink is a shade of yellow.
+TEST_F(Oculane_Window, TheStartScreenShowsTheNameAndTheVersionInYellowOnBlack) {
+  const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
+  Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
+  std::vector<seam::Image> screens;
+  seam::Script_Action([&] { screens.push_back(seam::Grab_Drawing(0)); });
+  Open(cfl);
+  seam::Script_Menu_Command(Command::Close);
+  seam::Script_Action([&] { screens.push_back(seam::Grab_Drawing(0)); });
+  seam::Script_Resize(0, 1100, 900);
+  seam::Script_Action([&] { screens.push_back(seam::Grab_Drawing(0)); });
+  Oculane_Main({});
+  ASSERT_EQ(screens.size(), 3u);
+  const wk::Colour Yellow{255, 255, 0};
+  for (std::size_t k = 0; k < screens.size(); ++k) {
+    SCOPED_TRACE("screen " + std::to_string(k));
+    const seam::Image& image = screens[k];
+    ASSERT_GT(image.width, 300);
+    ASSERT_GT(image.height, 300);
+    const double W = image.width, H = image.height;
+    const Pixel_Checks::Ink_Box name = Pixel_Checks::Box_Of(image, 0, image.height / 2, Yellow);
+    const Pixel_Checks::Ink_Box version =
+        Pixel_Checks::Box_Of(image, image.height / 2, image.height, Yellow);
+    ASSERT_GT(name.count, 200);
+    ASSERT_GT(version.count, 100);
+    // Centred across.
+    EXPECT_NEAR(0.5 * (name.x0 + name.x1 + 1), W / 2, 2.0);
+    EXPECT_NEAR(0.5 * (version.x0 + version.x1 + 1), W / 2, 2.0);
+    // On their baselines, at 0.35 and 0.65 of the height from the top.
+    EXPECT_NEAR(name.y1 + 1, 0.35 * H, 1.5);
+    EXPECT_GE(version.y1 + 1, 0.65 * H - 1.5);
+    EXPECT_LE(version.y1 + 1, 0.65 * H + 0.25 * 0.03 * H + 1.5);  // the J's tail
+    // The sizes: the name's letters twice the small line's.
+    const double name_rise = 0.35 * H - name.y0, version_rise = 0.65 * H - version.y0;
+    EXPECT_NEAR(name_rise / H, 0.76 * 0.06, 0.004);
+    EXPECT_NEAR(version_rise / name_rise, 0.5, 0.06);
+    // Nothing but the two lines, and only yellow ink.
+    long stray = 0, not_yellow = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const wk::Colour c = image.At(x, y);
+        if (Pixel_Checks::Distance(c, Black) <= 8) continue;
+        if (std::abs(c.red - c.green) > 24 || c.blue > 24) ++not_yellow;
+        const auto inside = [&](const Pixel_Checks::Ink_Box& b) {
+          return x >= b.x0 - 2 && x <= b.x1 + 2 && y >= b.y0 - 2 && y <= b.y1 + 2;
+        };
+        if (!inside(name) && !inside(version)) ++stray;
+      }
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(not_yellow, 0);
+  }
+}
+
+}  // namespace

@@ -100,6 +100,53 @@ inline long Pixels_Of(const Window_Kit::Test_Seam::Image& image, const Window_Ki
   return count;
 }
 
+// The box of the pixels of rows [row0, row1) of a picture within
+// `tolerance` of a colour, and their count: where a text or a mark landed.
+struct Ink_Box {
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+  long count = 0;
+};
+inline Ink_Box Box_Of(const Window_Kit::Test_Seam::Image& image, int row0, int row1,
+                      const Window_Kit::Colour& colour, int tolerance = 60) {
+  Ink_Box b;
+  for (int y = std::max(row0, 0); y < std::min(row1, image.height); ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (Distance(image.At(x, y), colour) <= tolerance) {
+        b.x0 = std::min(b.x0, x);
+        b.x1 = std::max(b.x1, x);
+        b.y0 = std::min(b.y0, y);
+        b.y1 = std::max(b.y1, y);
+        ++b.count;
+      }
+  return b;
+}
+
+// The topmost row holding pixels farther than `tolerance` from `background`,
+// the mean column of those pixels and their count: where the highest point
+// of a drawing lands.  Row -1 for a blank picture.
+struct Topmost_Ink_Row {
+  int row = -1;
+  double column = -1;
+  int count = 0;
+};
+inline Topmost_Ink_Row Topmost_Ink(const Window_Kit::Test_Seam::Image& image,
+                                   const Window_Kit::Colour& background, int tolerance = 40) {
+  Topmost_Ink_Row top;
+  for (int y = 0; y < image.height && top.row < 0; ++y) {
+    double sum = 0;
+    for (int x = 0; x < image.width; ++x)
+      if (Distance(image.At(x, y), background) > tolerance) {
+        sum += x;
+        ++top.count;
+      }
+    if (top.count > 0) {
+      top.row = y;
+      top.column = sum / top.count;
+    }
+  }
+  return top;
+}
+
 // Pixels of a picture that differ by more than `tolerance` from its most
 // frequent colour (its background): the ink of text, lines and icons.
 inline long Ink_Pixels(const Window_Kit::Test_Seam::Image& image, int tolerance = 48) {
