@@ -16,6 +16,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -23,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <string>
 #include <system_error>
@@ -31,6 +33,7 @@
 
 #include <cblas.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "engine_profiles_internal.h"
 #include "reflections_patterns/orbx_peak_shapes.h"
@@ -494,15 +497,35 @@ namespace {
 // Each thread that calls OpenBLAS takes a buffer of address space of its own
 // at its first call (128 MiB in the builds of this system), and under a
 // limit of the address space (ulimit -v) that cannot hold one more,
-// OpenBLAS tries again for ever: under such a limit the threads are as many
-// as a half of it holds buffers, at least one.  The results do not depend on
-// the number of threads.
-int Threads_The_Address_Space_Holds(int threads) {
+// OpenBLAS tries again for ever.  Under such a limit the threads are as many
+// as a half of the address space left free at the stage's first use holds
+// buffers; when it holds none the run's working storage is refused (as a
+// refused allocation is), instead of waiting for ever.  The count is fixed
+// at that first use, so that buffers taken since do not count against it.
+// The results do not depend on the number of threads.
+unsigned long long Address_Space_In_Use() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long long pages = 0;
+  const int read = std::fscanf(f, "%llu", &pages);
+  std::fclose(f);
+  return read == 1 ? pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+long long Buffers_The_Address_Space_Holds() {
   constexpr unsigned long long Blas_Buffer_Bytes = 128ULL << 20;
   rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return threads;
-  const unsigned long long held = limit.rlim_cur / 2 / Blas_Buffer_Bytes;
-  return static_cast<int>(std::clamp<unsigned long long>(held, 1, threads));
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+  const unsigned long long used = Address_Space_In_Use();
+  const unsigned long long free = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+  return static_cast<long long>(free / 2 / Blas_Buffer_Bytes);
+}
+
+int Threads_The_Address_Space_Holds(int threads) {
+  static const long long held = Buffers_The_Address_Space_Holds();
+  if (held < 0) return threads;
+  if (held == 0) throw std::bad_alloc();
+  return static_cast<int>(std::min<long long>(held, threads));
 }
 
 }  // namespace
