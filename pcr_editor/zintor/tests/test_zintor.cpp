@@ -1042,6 +1042,34 @@ TEST_F(Zintor_Test, TheWindowIsServedWhileTheRefinementProgramRuns) {
   EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
 }
 
+// Without an external editor a run's file is shown in the child editor
+// window, titled as such: the first of "<code>*.<ext>" (here a per-pattern
+// file before a later one), an empty pane when none matches.
+TEST_F(Zintor_Test, TheChildWindowShowsTheFirstFileOfTheCodeAndExtension) {
+  Engine_Test::Write_Text_File("run1.out", "first\n");
+  Engine_Test::Write_Text_File("run2.out", "second\n");
+  Engine_Test::Write_Text_File("other.sum", "not of the code\n");
+  Code() = "run";
+  struct Case {
+    const char* extension;
+    const char* shown;
+  } cases[] = {{"out", "first\n"}, {"sum", ""}};
+  for (const Case& c : cases) {
+    std::string shown = "unread", title;
+    seam::Script_Action([&] {
+      const std::vector<int> windows = wk::Child_Windows();
+      ASSERT_FALSE(windows.empty());
+      shown = wk::Pane_Text(windows.back());
+      title = wk::Window_Title(windows.back());
+      wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = windows.back()});
+    });
+    View_File_By_Extension(c.extension);
+    EXPECT_EQ(shown, c.shown) << c.extension;
+    EXPECT_EQ(title, "External Zintor Text Editor");
+    EXPECT_TRUE(wk::Child_Windows().empty());
+  }
+}
+
 // "Unsaved.pcr" holds the model while it is shown and is deleted after.
 TEST_F(Zintor_Test, TheUnsavedFileIsShownAndDeleted) {
   Write_Cw_Single();
