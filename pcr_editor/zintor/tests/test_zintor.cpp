@@ -887,6 +887,116 @@ TEST_F(Zintor_Test, RunTheRefinementProgramThenTheReloadQuestion) {
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Re-load PCR File?");
 }
 
+// A stand-in refinement program that writes the count of its arguments
+// and then each argument on a line of "arguments" in the folder it runs in.
+fs::path Write_Argument_Recorder(const fs::path& dir) {
+  const fs::path stub = dir / "argument_recorder";
+  Engine_Test::Write_Text_File(
+      stub, "#!/bin/sh\n{ echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > arguments\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  return stub;
+}
+
+// The data-file dialog of a run: asked for only in the classical layout of
+// a refinement against observed data (|Job| <= 1) when none of the code's
+// .dat, .int and .csv exists, with its own filter and title; the chosen
+// name goes without folder and extension, the working folder stays.  A
+// run code or data file with a blank reaches the program as one argument
+// each (words, not a shell line, so no quotes are added to the name).
+TEST_F(Zintor_Test, TheDataFileDialogAndNamesWithBlanks) {
+  struct Case {
+    const char* code;
+    int job;
+    bool classical;
+    const char* existing;  // a file of the run beside the control file, or ""
+    bool asked;            // the data-file dialog comes
+    bool chosen;           // and the user chooses "other dir/my data.dat"
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"my run", 1, true, "", true, true, {"my run", "my data"}},
+      {"cw", 0, true, "", true, true, {"cw", "my data"}},
+      {"cw", -1, true, "", true, false, {"cw"}},
+      {"cw", 1, true, "cw.dat", false, false, {"cw"}},
+      {"cw", 1, true, "cw.int", false, false, {"cw"}},
+      {"cw", 1, true, "cw.csv", false, false, {"cw"}},
+      {"cw", 2, true, "", false, false, {"cw"}},
+      {"cw", 3, true, "", false, false, {"cw"}},
+      {"cw", -3, true, "", false, false, {"cw"}},
+      {"cw", 1, false, "", false, false, {"cw"}},
+  };
+  const fs::path stub = Write_Argument_Recorder(scratch.Path());
+  const fs::path data_dir = scratch.Path() / "other dir";
+  fs::create_directory(data_dir);
+  Engine_Test::Write_Text_File(data_dir / "my data.dat", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " job " + std::to_string(c.job) + " " + c.existing);
+    ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+    for (const char* f : {"cw.dat", "cw.int", "cw.csv", "arguments"}) fs::remove(f);
+    Write_Cw_Single(c.code);
+    if (*c.existing) Engine_Test::Write_Text_File(c.existing, "");
+    Reopen(c.code);
+    ASSERT_FALSE(Editor().read_failed);
+    dm::Pattern(1).JOBTYP = c.job;
+    dm::Global().Single_Pattern_Layout = c.classical;
+    Editor().saved = true;  // the run itself writes nothing here
+    Editor().refinement_program = "\"" + stub.string() + "\"";
+    seam::Clear_Records();
+    if (c.asked && c.chosen) seam::Queue_File_Answer({(data_dir / "my data.dat").string()});
+    if (c.asked && !c.chosen) seam::Queue_File_Cancel();
+    seam::Queue_Box_Answer(wk::Pressed_No);
+    Run_Refinement_Program();
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    const std::vector<seam::File_Record>& files = seam::Shown_File_Selectors();
+    ASSERT_EQ(files.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(files[0].title, "Kestrano Files (DAT, INT, etc)");
+      EXPECT_EQ(files[0].filter, "Kestrano Data File|*.dat;*.int;*.csv|");
+      EXPECT_EQ(files[0].mode, wk::File_Mode::Open);
+    }
+    EXPECT_EQ(fs::current_path(), scratch.Path());
+    std::string expected = std::to_string(c.arguments.size()) + "\n";
+    for (const std::string& a : c.arguments) expected += a + "\n";
+    EXPECT_EQ(File_Text("arguments"), expected);
+    ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
+    EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+  }
+}
+
+// A run right after New asks first for the file to run, then for a name
+// to save the new model under; the run is of the file chosen first, from
+// its folder, whether or not the new model could be written.  With a data file beside it no data-file dialog comes.
+TEST_F(Zintor_Test, ARunAfterNewAsksForTheFileToRunThenForTheNewModelsName) {
+  const fs::path stub = Write_Argument_Recorder(scratch.Path());
+  const fs::path jobs = scratch.Path() / "the jobs";
+  fs::create_directory(jobs);
+  const std::string text = File_Text(Pcr_Dir / "cw_single.pcr");
+  Engine_Test::Write_Text_File(jobs / "first run.pcr", text);
+  Engine_Test::Write_Text_File(jobs / "first run.dat", "");
+  Open_Main_Window();
+  New_Pcr();
+  Editor().refinement_program = "\"" + stub.string() + "\"";
+  seam::Clear_Records();
+  seam::Queue_File_Answer({(jobs / "first run.pcr").string()});
+  seam::Queue_File_Answer({(jobs / "new model.pcr").string()});
+  seam::Queue_Box_Answer(wk::Pressed_No);
+  Run_Refinement_Program();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  const std::vector<seam::File_Record>& files = seam::Shown_File_Selectors();
+  ASSERT_EQ(files.size(), 2u) << Shown();
+  EXPECT_EQ(files[0].title, "Kestrano Files (PCR)");
+  EXPECT_EQ(files[0].filter, "Kestrano Input File|*.pcr|");
+  EXPECT_EQ(files[0].mode, wk::File_Mode::Open);
+  EXPECT_EQ(files[1].mode, wk::File_Mode::Save);
+  EXPECT_EQ(File_Text(jobs / "arguments"), "1\nfirst run\n");
+  EXPECT_EQ(File_Text(jobs / "first run.pcr"), text);
+  // A model of no pattern does not read back, so it is not written as
+  // "new model.pcr"; the run goes on with the file chosen first.
+  EXPECT_EQ(Code(), "new model");
+  ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+  wk::Close_Root_Window();
+}
+
 // While the refinement program runs, the window is served: a picture put
 // into the main dialog is painted, and a menu command chosen meanwhile
 // (Close) is taken and dropped.  The stand-in program ends only once the
@@ -930,6 +1040,34 @@ TEST_F(Zintor_Test, TheWindowIsServedWhileTheRefinementProgramRuns) {
   EXPECT_EQ(code_after, "cw");  // the Close of the wait was dropped
   ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
   EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+}
+
+// Without an external editor a run's file is shown in the child editor
+// window, titled as such: the first of "<code>*.<ext>" (here a per-pattern
+// file before a later one), an empty pane when none matches.
+TEST_F(Zintor_Test, TheChildWindowShowsTheFirstFileOfTheCodeAndExtension) {
+  Engine_Test::Write_Text_File("run1.out", "first\n");
+  Engine_Test::Write_Text_File("run2.out", "second\n");
+  Engine_Test::Write_Text_File("other.sum", "not of the code\n");
+  Code() = "run";
+  struct Case {
+    const char* extension;
+    const char* shown;
+  } cases[] = {{"out", "first\n"}, {"sum", ""}};
+  for (const Case& c : cases) {
+    std::string shown = "unread", title;
+    seam::Script_Action([&] {
+      const std::vector<int> windows = wk::Child_Windows();
+      ASSERT_FALSE(windows.empty());
+      shown = wk::Pane_Text(windows.back());
+      title = wk::Window_Title(windows.back());
+      wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = windows.back()});
+    });
+    View_File_By_Extension(c.extension);
+    EXPECT_EQ(shown, c.shown) << c.extension;
+    EXPECT_EQ(title, "External Zintor Text Editor");
+    EXPECT_TRUE(wk::Child_Windows().empty());
+  }
 }
 
 // "Unsaved.pcr" holds the model while it is shown and is deleted after.

@@ -1734,6 +1734,283 @@ TEST_F(Zintor_Dialogs, OutputFlagsByTheirGrids) {
               });
 }
 
+// Every flag of the pattern and phase output pages, a case a row: the
+// boxes the page shows for the file's values, the cells the user then
+// changes (ticking one box clears the others of its pattern or phase, as
+// the page's reactions do), and what the saved file reads back with; no
+// other record changes.
+TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
+  struct Shown_Tick {
+    int grid, row, column;
+    bool ticked;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> file;  // values the file holds before the dialog
+    std::vector<Shown_Tick> shown;
+    std::vector<seam::Cell_Entry> cells;
+    std::function<void(dm::Engine_Records&)> expected;
+  };
+  using R = dm::Engine_Records;
+  const Case cases[] = {
+      // Background and difference files (Ppl).
+      {"Ppl 2 shown; row 2 clears row 1",
+       [] { dm::Pattern(1).IPL = 2; },
+       {{1517, 1, 1, true}, {1517, 2, 1, false}},
+       {{1517, 2, 1, true}},
+       [](R& b) { b.Patterns[1].IPL = 3; }},
+      {"Ppl 3 shown; cleared stores 0",
+       [] { dm::Pattern(1).IPL = 3; },
+       {{1517, 1, 1, false}, {1517, 2, 1, true}},
+       {{1517, 2, 1, false}},
+       [](R& b) { b.Patterns[1].IPL = 0; }},
+      // Structure-factor files (Fou).
+      {"Fou 3 shown; row 4 clears it",
+       [] { dm::Pattern(1).JFOU = 3; },
+       {{1518, 3, 1, true}, {1518, 4, 1, false}},
+       {{1518, 4, 1, true}},
+       [](R& b) { b.Patterns[1].JFOU = 4; }},
+      {"Fou 1 chosen", [] {}, {{1518, 1, 1, false}}, {{1518, 1, 1, true}},
+       [](R& b) { b.Patterns[1].JFOU = 1; }},
+      // Reflection files (Hkl).
+      {"Hkl -2 shown as row 2, stored 2",
+       [] { dm::Pattern(1).JLKH = -2; },
+       {{1519, 2, 1, true}},
+       {},
+       [](R& b) { b.Patterns[1].JLKH = 2; }},
+      {"Hkl 5 chosen after 3",
+       [] { dm::Pattern(1).JLKH = 3; },
+       {{1519, 3, 1, true}},
+       {{1519, 5, 1, true}},
+       [](R& b) { b.Patterns[1].JLKH = 5; }},
+      // Profile files (Prf).
+      {"Prf -3 shown as DRAVELIN, stored 1",
+       [] { dm::Pattern(1).PL_PRF = -3; },
+       {{1520, 1, 1, true}},
+       {},
+       [](R& b) { b.Patterns[1].PL_PRF = 1; }},
+      {"Prf -1 shows no row and stores 0",
+       [] { dm::Pattern(1).PL_PRF = -1; },
+       {{1520, 1, 1, false}, {1520, 2, 1, false}, {1520, 5, 1, false}},
+       {},
+       [](R& b) { b.Patterns[1].PL_PRF = 0; }},
+      {"Prf 4 shown; XGRACE chosen",
+       [] { dm::Pattern(1).PL_PRF = 4; },
+       {{1520, 4, 1, true}, {1520, 1, 1, false}},
+       {{1520, 5, 1, true}},
+       [](R& b) { b.Patterns[1].PL_PRF = 5; }},
+      // Calculated profiles (Ipr), over the general page's value.
+      {"Ipr 2 shown; row 2 stores 3",
+       [] {},
+       {{1521, 1, 1, true}, {1521, 2, 1, false}},
+       {{1521, 2, 1, true}},
+       [](R& b) { b.Patterns[1].IOT = 3; }},
+      {"no SUB row keeps the general page's Ipr 1",
+       [] { dm::Pattern(1).IOT = 1; },
+       {{1514, 4, 1, true}, {1521, 1, 1, false}, {1521, 2, 1, false}},
+       {},
+       [](R&) {}},
+      // The list of reflections (Rpa) and the plot (Ls2) with their ranges.
+      // The reader plots the first pattern over its range when the file
+      // names no plot: its box shows ticked.
+      {"SAV ticked stores Rpa 2 and the range, the plot cleared",
+       [] {},
+       {{1525, 1, 1, false}, {1526, 1, 1, true}},
+       {{1526, 1, 1, false}, {1525, 1, 1, true}, {1525, 1, 2, 12.5}, {1525, 1, 3, 80.0}},
+       [](R& b) {
+         b.Global.JCIL = 2;
+         b.Patterns[1].Th1_TOF1 = 12.5f;
+         b.Patterns[1].Th2_TOF2 = 80.0f;
+       }},
+      {"Rpa 2 shown with its range; cleared",
+       [] {
+         dm::Global().JCIL = 2;
+         dm::Pattern(1).Th1_TOF1 = 5.0f;
+         dm::Pattern(1).Th2_TOF2 = 90.0f;
+       },
+       {{1525, 1, 1, true}},
+       {{1525, 1, 1, false}},
+       [](R& b) { b.Global.JCIL = 0; }},
+      {"the plot's range typed",
+       [] {},
+       {{1526, 1, 1, true}},
+       {{1526, 1, 2, 15.0}, {1526, 1, 3, 70.0}},
+       [](R& b) {
+         b.Patterns[1].Th1_TOF1 = 15.0f;
+         b.Patterns[1].Th2_TOF2 = 70.0f;
+       }},
+      {"SAV and plot: the plot's range",
+       [] {},
+       {},
+       {{1525, 1, 1, true}, {1525, 1, 2, 11.0}, {1525, 1, 3, 81.0},
+        {1526, 1, 1, true}, {1526, 1, 2, 21.0}, {1526, 1, 3, 61.0}},
+       [](R& b) {
+         b.Global.JCIL = 2;
+         b.Patterns[1].Th1_TOF1 = 21.0f;
+         b.Patterns[1].Th2_TOF2 = 61.0f;
+       }},
+      // Graphical structure files (Jvi 1, 2) and More.
+      {"Jvi 1 shown; STRUPLO chosen",
+       [] {
+         dm::Phase(1).Jvi = 1;
+         dm::Phase(1).More = 1;
+       },
+       {{1523, 1, 1, true}, {1523, 2, 1, false}},
+       {{1523, 2, 1, true}},
+       [](R& b) { b.Phases[1].Jvi = 2; }},
+      {"SCHAKAL chosen sets More",
+       [] {},
+       {{1523, 1, 1, false}},
+       {{1523, 1, 1, true}},
+       [](R& b) {
+         b.Phases[1].Jvi = 1;
+         b.Phases[1].More = 1;
+       }},
+      {"every box cleared keeps More",
+       [] {
+         dm::Phase(1).Jvi = 2;
+         dm::Phase(1).More = 1;
+       },
+       {{1523, 2, 1, true}},
+       {{1523, 2, 1, false}},
+       [](R& b) { b.Phases[1].Jvi = 0; }},
+      // Overlapped peaks (Jvi 11), for profile matching only.
+      {"overlapped peaks of a profile-matching phase",
+       [] { dm::Phase(1).JBT = 2; },
+       {{1513, 1, 1, false}},
+       {{1513, 1, 1, true}},
+       [](R& b) {
+         b.Phases[1].Jvi = 11;
+         b.Phases[1].More = 1;
+       }},
+      // Geometric and bond-valence calculations (Jdi 3, 4).
+      {"GC with its distances, a negative one stored 0",
+       [] {},
+       {{1524, 1, 1, false}, {1524, 1, 4, false}},
+       {{1524, 1, 1, true}, {1524, 1, 2, 3.25}, {1524, 1, 3, -1.0}},
+       [](R& b) {
+         b.Phases[1].Jdi = 3;
+         b.Phases[1].Max_dst = 3.25f;
+         b.Phases[1].Max_Angle = 0.0f;
+         b.Phases[1].More = 1;
+       }},
+      {"Jdi 3 shown; cleared",
+       [] {
+         dm::Phase(1).Jdi = 3;
+         dm::Phase(1).More = 1;
+       },
+       {{1524, 1, 1, true}, {1524, 1, 4, false}},
+       {{1524, 1, 1, false}},
+       [](R& b) { b.Phases[1].Jdi = 0; }},
+      {"BVS alone with species and tolerance",
+       [] {},
+       {{1524, 1, 4, false}},
+       {{1524, 1, 4, true}, {1524, 1, 2, 3.0}, {1524, 1, 3, 2.5}, {1524, 1, 5, 1LL},
+        {1524, 1, 6, 1LL}, {1524, 1, 7, 4.0}, {1524, 1, 8, std::string("NA+1")},
+        {1524, 1, 9, std::string("CL-1")}},
+       [](R& b) {
+         dm::Phase_Record& ph = b.Phases[1];
+         ph.Jdi = 4;
+         ph.BVS_Flag = "BVS";
+         ph.Max_dst = 3.0f;
+         ph.Max_Angle = 2.5f;
+         ph.N_cations = ph.N_anions = 1;
+         ph.Tolerance = 4.0f;
+         ph.Cation_Names[1] = "NA+1";
+         ph.Anion_Names[1] = "CL-1";
+         ph.More = 1;
+       }},
+      {"Jdi 4 shown as BVS",
+       [] {
+         dm::Phase(1).Jdi = 4;
+         dm::Phase(1).More = 1;
+       },
+       {{1524, 1, 1, false}, {1524, 1, 4, true}},
+       {},
+       [](R& b) { b.Phases[1].BVS_Flag = "BVS"; }},
+      // Atom information files (Jdi 1, -1, 2).
+      {"ATM row 1", [] {}, {{1522, 1, 1, false}}, {{1522, 1, 1, true}},
+       [](R& b) {
+         b.Phases[1].Jdi = 1;
+         b.Phases[1].More = 1;
+       }},
+      {"Jdi -1 shown as row 2; row 3 chosen",
+       [] {
+         dm::Phase(1).Jdi = -1;
+         dm::Phase(1).More = 1;
+       },
+       {{1522, 1, 1, false}, {1522, 2, 1, true}, {1522, 3, 1, false}},
+       {{1522, 3, 1, true}},
+       [](R& b) { b.Phases[1].Jdi = 2; }},
+      {"ATM row 2 after 1",
+       [] {
+         dm::Phase(1).Jdi = 1;
+         dm::Phase(1).More = 1;
+       },
+       {{1522, 1, 1, true}},
+       {{1522, 2, 1, true}},
+       [](R& b) { b.Phases[1].Jdi = -1; }},
+  };
+  const std::string original = File_Text("cw.pcr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine_Test::Write_Text_File("cw.pcr", original);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    c.file();
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    seam::Clear_Records();
+    std::vector<std::string> wrong;
+    seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = c.cells, .look = [&] {
+                                 for (const Shown_Tick& t : c.shown)
+                                   if (wk::Cell_Checked(Out_D, t.grid, t.row, t.column) != t.ticked)
+                                     wrong.push_back(std::to_string(t.grid) + " row " +
+                                                     std::to_string(t.row));
+                               }});
+    Expect_Only([] { Dialogs::Dialog_Output(); }, c.expected);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+  }
+}
+
+// One pattern and one phase: the SAV and plot grids show four rows and the
+// geometric grid three, the rows beyond blank and closed; the range cells
+// of an unticked pattern are closed (the plot is ticked: the reader plots
+// the first pattern when the file names no plot); a phase with Jdi 3 has its ATM
+// column closed; the Hkl row 1 of a pattern calculation names what it holds.
+TEST_F(Zintor_Dialogs, OutputGridsOfOnePatternAndOnePhase) {
+  dm::Phase(1).Jdi = 3;
+  dm::Phase(1).More = 1;
+  dm::Pattern(1).JLKH = 1;
+  dm::Pattern(1).JOBTYP = 2;
+  struct Row_Look {
+    int grid, rows;
+  } row_looks[] = {{1525, 4}, {1526, 4}, {1524, 3}};
+  std::vector<int> rows;
+  std::vector<std::string> labels;
+  std::vector<bool> open;
+  std::string hkl_row, atm_column;
+  bool atm_open = true;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
+    for (const Row_Look& r : row_looks) {
+      rows.push_back(wk::Grid_Rows(Out_D, r.grid));
+      for (int k = 2; k <= r.rows; ++k) {
+        labels.push_back(wk::Grid_Row_Label(Out_D, r.grid, k));
+        open.push_back(wk::Cell_Enabled(Out_D, r.grid, k, 1));
+      }
+    }
+    open.push_back(wk::Cell_Enabled(Out_D, 1525, 1, 2));
+    hkl_row = wk::Grid_Row_Label(Out_D, 1519, 1);
+    atm_column = wk::Grid_Column_Label(Out_D, 1522, 1);
+    atm_open = wk::Cell_Enabled(Out_D, 1522, 1, 1);
+  }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(rows, (std::vector<int>{4, 4, 3}));
+  EXPECT_EQ(labels, std::vector<std::string>(8, " "));
+  EXPECT_EQ(open, std::vector<bool>(9, false));
+  EXPECT_EQ(hkl_row, "h,k,l,mult,I_calc,2TH,d_hkl");
+  EXPECT_EQ(atm_column, "-");
+  EXPECT_FALSE(atm_open);
+}
+
 // The RPA and CIF boxes exclude each other; Pcr, Sym, Sho, Mat; the
 // classical box cleared takes "COMM " out of the title; a plot range.
 TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
