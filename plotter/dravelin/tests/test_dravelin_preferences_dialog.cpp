@@ -32,12 +32,8 @@ constexpr int Open_Preferences = 40033;
 class Dravelin_Preferences_Dialog : public Dravelin_Tests::Window_Test {
  protected:
   fs::path Pattern() {
-    std::string text = "XYDATA\nTITLE ramp\n!\n!\n!\n!\n";
-    for (int i = 0; i <= 400; ++i)
-      text += std::to_string(5.0 + 0.25 * i) + " " + std::to_string(100 + (i % 40) * 20) + " 10\n";
-    const fs::path file = scratch.Path() / "ramp.xy";
-    Engine_Test::Write_Text_File(file, text);
-    return file;
+    return Xy_Pattern("ramp.xy", "ramp", 400, [](int i) { return std::to_string(5.0 + 0.25 * i); },
+                      [](int i) { return std::to_string(100 + (i % 40) * 20); });
   }
   static int Count(const seam::Image& image, wk::Colour c) {
     int n = 0;
