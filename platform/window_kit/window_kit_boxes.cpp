@@ -111,6 +111,7 @@ QStringList Run_File_Dialog(QFileDialog::FileMode file_mode, bool save, File_Mod
   dialog.setProperty(Filter_Property, To_Q(filter));
   dialog.setProperty(Mode_Property, static_cast<int>(mode));
   QString from = To_Q(Trim_Right(start));
+  dialog.setProperty(Start_Property, from);
   if (!from.isEmpty()) {
     QFileInfo info(from);
     if (info.isDir()) {

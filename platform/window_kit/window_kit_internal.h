@@ -73,6 +73,7 @@ QWidget* Dialog_Widget(int dialog);    // a loaded dialog; null when none
 inline constexpr const char* Dialog_Id_Property = "window_kit_dialog";
 inline constexpr const char* Filter_Property = "window_kit_filter";
 inline constexpr const char* Mode_Property = "window_kit_file_mode";
+inline constexpr const char* Start_Property = "window_kit_file_start";
 QString Field_Object_Name(int field);
 // Makes `content` what a window shows (the root window's central area or a
 // child window's only content); the kit takes it over.  False when there

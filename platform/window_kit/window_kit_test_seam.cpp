@@ -303,6 +303,7 @@ void Answer_File_Selector(QFileDialog* selector) {
   r.title = From_Q(selector->windowTitle());
   r.filter = From_Q(selector->property(Filter_Property).toString());
   r.mode = static_cast<File_Mode>(selector->property(Mode_Property).toInt());
+  r.start = From_Q(selector->property(Start_Property).toString());
   s.files.push_back(r);
   const std::optional<std::vector<std::string>> answer = Take_Answer(s.file_answers);
   Later(selector, [answer](QFileDialog* f) {

@@ -91,6 +91,7 @@ struct File_Record {
   std::string title{};
   std::string filter{};  // as the program gave it
   File_Mode mode = File_Mode::Open;
+  std::string start{};  // the name it was started from, trailing blanks cut
 };
 struct Colour_Record {
   std::string title{};

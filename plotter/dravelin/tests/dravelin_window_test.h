@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ class Window_Test : public ::testing::Test {
     Dravelin::Preferences() = Dravelin::Plotter_Preferences{};
   }
   void TearDown() override { File_Units::Close_All_Units(); }
+  // An XY pattern file `name` in the scratch directory: points x(i), y(i)
+  // with sigma 10 for i = 0 ... last, under the title `title`.
+  std::filesystem::path Xy_Pattern(const std::string& name, const std::string& title, int last,
+                                   const std::function<std::string(int)>& x,
+                                   const std::function<std::string(int)>& y) {
+    std::string text = "XYDATA\nTITLE " + title + "\n!\n!\n!\n!\n";
+    for (int i = 0; i <= last; ++i) text += x(i) + " " + y(i) + " 10\n";
+    const std::filesystem::path file = scratch.Path() / name;
+    Engine_Test::Write_Text_File(file, text);
+    return file;
+  }
   // The texts of the boxes shown, in order.
   static std::vector<std::string> Box_Texts() {
     std::vector<std::string> t;

@@ -26,11 +26,8 @@ using namespace Dravelin;
 class Dravelin_HklGen : public Dravelin_Tests::Window_Test {
  protected:
   fs::path Pattern() {
-    std::string text = "XYDATA\nTITLE ramp\n!\n!\n!\n!\n";
-    for (int i = 0; i <= 2200; ++i) text += std::to_string(5.0 + 0.05 * i) + " " + std::to_string(100 + i) + " 10\n";
-    const fs::path file = scratch.Path() / "ramp.xy";
-    Engine_Test::Write_Text_File(file, text);
-    return file;
+    return Xy_Pattern("ramp.xy", "ramp", 2200, [](int i) { return std::to_string(5.0 + 0.05 * i); },
+                      [](int i) { return std::to_string(100 + i); });
   }
 };
 

@@ -32,12 +32,8 @@ constexpr int Open_Preferences = 40033;
 class Dravelin_Preferences_Dialog : public Dravelin_Tests::Window_Test {
  protected:
   fs::path Pattern() {
-    std::string text = "XYDATA\nTITLE ramp\n!\n!\n!\n!\n";
-    for (int i = 0; i <= 400; ++i)
-      text += std::to_string(5.0 + 0.25 * i) + " " + std::to_string(100 + (i % 40) * 20) + " 10\n";
-    const fs::path file = scratch.Path() / "ramp.xy";
-    Engine_Test::Write_Text_File(file, text);
-    return file;
+    return Xy_Pattern("ramp.xy", "ramp", 400, [](int i) { return std::to_string(5.0 + 0.25 * i); },
+                      [](int i) { return std::to_string(100 + (i % 40) * 20); });
   }
   static int Count(const seam::Image& image, wk::Colour c) {
     int n = 0;
@@ -189,6 +185,8 @@ TEST_F(Dravelin_Preferences_Dialog, ThePagesFrameTheirGroups) {
   for (const auto& [field, group] : group_of) distinct.insert(group);
   EXPECT_EQ(distinct.size(), group_of.size());
   const std::map<int, std::string> captions_of_the_pages = {
+      {Pref::Install_Directory, " Kestrano Suite context"},
+      {Pref::Text_Editor, " Program utilities"},
       {Pref::Background_Button, "Frame Graph 2D"},
       {Pref::Title_Single, "Title graph 2D"},
       {Pref::Title_Row.font, "Title and Axes Graph 2D"},
@@ -200,6 +198,112 @@ TEST_F(Dravelin_Preferences_Dialog, ThePagesFrameTheirGroups) {
       {Pref::Hide_Negative, "Axe Y"},
       {Pref::QuickView_Swatch_1, "Windowd QuickView PRF"}};
   for (const auto& [field, caption] : captions_of_the_pages) EXPECT_EQ(caption_of[field], caption) << field;
+}
+
+// The selector buttons of the Environment page: each starts its selector
+// from the stored name (trailing blanks cut, at most 180 characters), not
+// from what was typed into the field; a confirmed choice, cut to the
+// field's width, goes into the record at once and into the field, and
+// stays after Exit; a cancelled one changes nothing.
+TEST_F(Dravelin_Preferences_Dialog, TheEnvironmentSelectorsFillTheirFieldAndCancelLeavesIt) {
+  using Member = std::string Plotter_Preferences::*;
+  struct Case {
+    int button, control;
+    Member field;
+    std::size_t width;
+    const char* title;
+    const char* filter;
+    wk::File_Mode mode;
+    std::string stored;
+  };
+  const std::string programs = "Programs files|*.exe;*|", web = "Select web navigator program";
+  const Case cases[] = {
+      {Pref::Search_Install, Pref::Install_Directory, &Plotter_Preferences::Install_Directory, 512,
+       "Select Kestrano Directory", "", wk::File_Mode::Directory, "/opt/suite"},
+      {Pref::Select_Kestrano, Pref::Kestrano_Exe, &Plotter_Preferences::Kestrano_Exe, 30,
+       "Select Kestrano Executable file", "Input executable Kestrano File |*.exe|", wk::File_Mode::Open,
+       "KestranoW"},
+      {Pref::Select_Editor, Pref::Text_Editor, &Plotter_Preferences::Text_Editor, 200,
+       "Select text editor program", programs.c_str(), wk::File_Mode::Open, "/usr/bin/editor"},
+      {Pref::Select_Web, Pref::Web_Navigator, &Plotter_Preferences::Web_Navigator, 200, web.c_str(),
+       programs.c_str(), wk::File_Mode::Open, "/usr/bin/browser"},
+      {Pref::Select_PDF, Pref::PDF_Reader, &Plotter_Preferences::PDF_Reader, 200, web.c_str(),
+       programs.c_str(), wk::File_Mode::Open, "/" + std::string(190, 'p')},
+      {Pref::Select_CIF, Pref::CIF_Viewer, &Plotter_Preferences::CIF_Viewer, 200, web.c_str(),
+       programs.c_str(), wk::File_Mode::Open, "/usr/bin/cif"},
+      {Pref::Select_PS, Pref::PS_Viewer, &Plotter_Preferences::PS_Viewer, 200, web.c_str(),
+       programs.c_str(), wk::File_Mode::Open, "/usr/bin/ps"},
+      {Pref::Select_Compression, Pref::Compression_Program, &Plotter_Preferences::Compression_Program,
+       200, "Select Compression program", programs.c_str(), wk::File_Mode::Open, "/usr/bin/zip"},
+  };
+  // What each selector returns: a folder deeper than the widest field (its
+  // components within a name's limit), and programs with names longer than
+  // their fields.
+  fs::path deep = scratch.Path() / "suite";
+  while (deep.string().size() <= 600) deep /= std::string(100, 'd');
+  fs::create_directories(deep);
+  fs::path tools = scratch.Path() / "tools";
+  while (tools.string().size() <= 220) tools /= std::string(60, 't');
+  fs::create_directories(tools);
+  std::vector<std::string> chosen;
+  for (const Case& c : cases) {
+    if (c.mode == wk::File_Mode::Directory) {
+      chosen.push_back(deep.string());
+      continue;
+    }
+    const fs::path program = tools / ("program_" + std::to_string(c.button) + ".exe");
+    Engine_Test::Write_Text_File(program, "#!/bin/sh\n");
+    chosen.push_back(program.string());
+  }
+  struct Seen {
+    std::string record, shown;
+    std::size_t selectors = 0;
+  };
+  std::vector<Seen> after_choice, after_cancel;
+  seam::Script_Action([&] {  // the program has read its preferences by now
+    for (const Case& c : cases) Preferences().*c.field = c.stored + "   ";
+  });
+  seam::Script_Menu_Command(Open_Preferences);
+  const auto seen = [](const Case& c) {
+    return Seen{Preferences().*c.field, wk::Field_Text(D, c.control), seam::Shown_File_Selectors().size()};
+  };
+  // The internal editor (the default) greys the editor's button.
+  seam::Script_Fill(D, {Pref::Use_Internal_Editor, false});
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    seam::Script_Fill(D, {c.control, std::string("typed but not applied")});
+    seam::Script_Action([&, k] { seam::Queue_File_Answer({chosen[k]}); });
+    seam::Script_Button(D, c.button);
+    seam::Script_Action([&, c] {
+      after_choice.push_back(seen(c));
+      seam::Queue_File_Cancel();
+    });
+    seam::Script_Button(D, c.button);
+    seam::Script_Action([&, c] { after_cancel.push_back(seen(c)); });
+  }
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+
+  const auto& selectors = seam::Shown_File_Selectors();
+  ASSERT_EQ(after_choice.size(), std::size(cases));
+  ASSERT_EQ(after_cancel.size(), std::size(cases));
+  ASSERT_EQ(selectors.size(), 2 * std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const std::string cut = chosen[k].substr(0, c.width);
+    ASSERT_GT(chosen[k].size(), c.width) << c.button;
+    EXPECT_EQ(after_choice[k].record, cut) << c.button;
+    EXPECT_EQ(after_choice[k].shown, cut) << c.button;
+    EXPECT_EQ(after_cancel[k].record, cut) << c.button;
+    EXPECT_EQ(after_cancel[k].shown, cut) << c.button;
+    EXPECT_EQ(Preferences().*c.field, cut) << c.button;  // Exit keeps it
+    const seam::File_Record& first = selectors[2 * k];
+    EXPECT_EQ(first.title, c.title) << c.button;
+    EXPECT_EQ(first.filter, c.filter) << c.button;
+    EXPECT_EQ(first.mode, c.mode) << c.button;
+    EXPECT_EQ(first.start, c.stored.substr(0, 180)) << c.button;
+    EXPECT_EQ(selectors[2 * k + 1].start, cut.substr(0, 180)) << c.button;
+  }
 }
 
 // The first page follows the plot mode.
