@@ -889,10 +889,11 @@ TEST_F(FileUnits, AReplacedFileKeepsItsLinkOwnerAndMode) {
 }
 
 // A file the user may not write is not replaced: the open fails naming it
-// and the file stays as it was; Check_May_Write_Over says the same.  The super-user may write every file, so
-// for him a file without any write bit counts as write-protected; an
-// ordinary user (a child process given the ids of "nobody", in a directory
-// that everyone may write) is held to the file's mode and owner.
+// and the file stays as it was; Check_May_Write_Over says the same.  The
+// super-user may write every file, so for him a file without any write bit
+// counts as write-protected; an ordinary user (a child process given the
+// ids of "nobody", in a directory that everyone may write) is held to the
+// file's mode and owner.
 TEST_F(FileUnits, AFileTheUserMayNotWriteIsNotReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "the cases need files of other owners";
   struct Case {
