@@ -892,15 +892,32 @@ bool Directory_Exists(std::string_view path) {
 
 const std::string& Last_Error() { return Error_Text(); }
 
+namespace {
+
+// The file that writing over `name` changes, refused when the user may not
+// write it (see Check_May_Write_Over).
+int Resolve_Writable_Target(const std::string& name, Internal::Replace_Target& target) {
+  if (const int e = Internal::Resolve_Replace_Target(name, target))
+    return Fail(e, "Cannot write file '" + name + "': " + std::strerror(e));
+  if (target.exists && S_ISREG(target.status.st_mode) && !Internal::User_May_Write(target))
+    return Fail(EACCES, "Cannot write file '" + name + "': it is write-protected");
+  return 0;
+}
+
+}  // namespace
+
+int Check_May_Write_Over(std::string_view file_name) {
+  const std::string name(ORBX_Kit::Trim_Right(file_name));
+  Internal::Replace_Target target;
+  return Resolve_Writable_Target(name, target);
+}
+
 int Open_Replacing(int unit, std::string_view file_name, const Open_Options& options) {
   const std::string name(ORBX_Kit::Trim_Right(file_name));
   if (name.empty() || options.status == Status::Scratch || options.access == Access::Append)
     return Fail(Error_Option, "Cannot open '" + name + "' to replace it");
   Internal::Replace_Target target;
-  if (const int e = Internal::Resolve_Replace_Target(name, target))
-    return Fail(e, "Cannot write file '" + name + "': " + std::strerror(e));
-  if (target.exists && S_ISREG(target.status.st_mode) && !Internal::User_May_Write(target))
-    return Fail(EACCES, "Cannot write file '" + name + "': it is write-protected");
+  if (const int e = Resolve_Writable_Target(name, target)) return e;
   // Renaming over a device or a pipe would put a file in its place.
   if (target.exists && !S_ISREG(target.status.st_mode) && !S_ISDIR(target.status.st_mode))
     return Fail(Error_Option, "Cannot write file '" + name + "': not a regular file");

@@ -181,6 +181,14 @@ bool Write_Replacing_Text(std::string_view file_name, std::string_view text);
 // `to` was replaced; otherwise Last_Error() names the file that failed.
 bool Copy_Replacing(std::string_view from, std::string_view to);
 
+// 0 when this user may write over `file_name` (a link is followed; a name
+// that is not there may be made), otherwise an error code with Last_Error()
+// naming the file and why.  A file that no one may write (mode 444) is kept
+// even when the super-user runs the program, whom the kernel lets write any
+// file: the replacing opens and the files a program writes in place (a log
+// followed while the work goes on) refuse it by this one rule.
+int Check_May_Write_Over(std::string_view file_name);
+
 // The unit form of Write_Replacing, for a file that a program writes across
 // many routines: the unit is opened with `options` on the temporary name
 // (Status::Replace; the action is Write unless Readwrite is asked), and

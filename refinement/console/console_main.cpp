@@ -172,8 +172,10 @@ int Console_Program(const std::vector<std::string>& args) {
         File_Units::Open_Options o;
         o.status = File_Units::Status::Replace;
         o.action = File_Units::Action::Write;
-        if (File_Units::Open(Log_Unit, log, o) != 0)
+        if (File_Units::Check_May_Write_Over(log) != 0 || File_Units::Open(Log_Unit, log, o) != 0) {
+          Console_Message(" => " + File_Units::Last_Error());
           Console_Stop_Message(" => Error opening file: " + log, 1);
+        }
         fe.message_unit = Log_Unit;
       }
       Banner();

@@ -103,6 +103,7 @@ int Sequential_Run_Console(std::string_view line) {
   banner.push_back(System_Line(fe.os_variant));
   if (!ss::Open_Series_Log(s, banner)) {
     fe.message_unit = File_Units::Stdout_Unit;
+    Console_Message(" => " + File_Units::Last_Error());
     Console_Stop_Message(" => Error opening file: " + s.pcr_code + ".log", 1);
   }
   Terminal("");

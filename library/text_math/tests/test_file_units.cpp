@@ -889,10 +889,11 @@ TEST_F(FileUnits, AReplacedFileKeepsItsLinkOwnerAndMode) {
 }
 
 // A file the user may not write is not replaced: the open fails naming it
-// and the file stays as it was.  The super-user may write every file, so
-// for him a file without any write bit counts as write-protected; an
-// ordinary user (a child process given the ids of "nobody", in a directory
-// that everyone may write) is held to the file's mode and owner.
+// and the file stays as it was; Check_May_Write_Over says the same.  The
+// super-user may write every file, so for him a file without any write bit
+// counts as write-protected; an ordinary user (a child process given the
+// ids of "nobody", in a directory that everyone may write) is held to the
+// file's mode and owner.
 TEST_F(FileUnits, AFileTheUserMayNotWriteIsNotReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "the cases need files of other owners";
   struct Case {
@@ -921,7 +922,10 @@ TEST_F(FileUnits, AFileTheUserMayNotWriteIsNotReplaced) {
     ASSERT_EQ(chmod(report.c_str(), 0666), 0);
     const int status = In_Child([&] {
       if (c.as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      // The check that the files written in place make tells the same.
+      const bool may = Check_May_Write_Over(file) == 0;
       const int r = Open_Replacing(30, file, {Status::Replace, Action::Write});
+      if (may != (r == 0)) _exit(125);
       if (r == 0) {
         Write_Line(30, "new");
         Close(30);

@@ -21,11 +21,13 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/tests/support/older_outputs.h"
 #include "engine/tests/support/engine_test_support.h"
 
 namespace fs = std::filesystem;
@@ -369,25 +371,50 @@ TEST_F(Kestrano_C_Outputs, AReplacedFileKeepsItsLinkAndMode) {
   }
 
   // Write-protected files of another user: the listing, or the profile
-  // file only at the end of the run.  A run stopped on the profile file is
-  // an error stop: its listing and summary say why, every other file is
-  // the older one.
-  for (const char* file : {"nacl.out", "nacl.prf"}) {
+  // file only at the end of the run; and the files a run writes in place
+  // (the log of a single run, that of a series, the listing of the control
+  // file's lines that "print_pcr" in its title asks for), refused by the
+  // same rule.  A run stopped on the profile file, or on the listing of
+  // the control file's lines, is an error stop: its listing and summary
+  // say why; every other file of the directory is the older one.
+  const std::set<std::string> listing_says_why = {"nacl.out", "nacl.sum"};
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+    std::set<std::string> says_why;
+  } protected_cases[] = {
+      {"nacl.out", {"nacl"}, {}},
+      {"nacl.prf", {"nacl"}, listing_says_why},
+      {"run1.log", {"nacl", "nacl", "run1"}, {}},
+      {"nacl.log", {"seq", "nacl", "run_", "8", "8", "ynnnn", "n"}, {}},
+      {"debug_PCR.lst", {"nacl"}, listing_says_why},
+  };
+  for (const auto& c : protected_cases) {
+    const std::string file = c.file;
     SCOPED_TRACE(file);
-    const fs::path p = Directory_With_Older_Outputs(std::string("protected_") + file);
+    const fs::path p = Directory_With_Older_Outputs("protected_" + file);
+    if (!fs::exists(p / file)) Engine_Test::Write_Text_File(p / file, "an older " + file + "\n");
+    if (c.args.front() == "seq") fs::copy_file(p / "nacl.dat", p / "run_008.dat");
+    if (file == "debug_PCR.lst") {
+      std::string pcr = Contents(p / "nacl.pcr");
+      pcr.insert(pcr.find('\n'), " print_pcr");
+      Engine_Test::Write_Text_File(p / "nacl.pcr", pcr);
+    }
     ASSERT_EQ(::chmod((p / file).c_str(), 0444), 0);
     ASSERT_EQ(::chown((p / file).c_str(), 65534, 65534), 0);
-    auto before = Output_Files(p);
-    const Program_End refused = Run_KestranoC(p, {"nacl"}, scratch.Path());
+    auto before = Console_Test::Directory_Files(p);
+    const Program_End refused = Run_KestranoC(p, c.args, scratch.Path());
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(Has(refused.terminal, file)) << refused.terminal;
-    auto after = Output_Files(p);
-    if (std::string(file) == "nacl.prf") {
-      EXPECT_TRUE(Has(after["nacl.out"], "nacl.prf")) << after["nacl.out"];
-      EXPECT_TRUE(Has(after["nacl.sum"], "nacl.prf"));
-      for (auto* files : {&before, &after}) files->erase("nacl.out"), files->erase("nacl.sum");
+    EXPECT_TRUE(Has(refused.terminal + refused.errors, file)) << refused.terminal << refused.errors;
+    auto after = Console_Test::Directory_Files(p);
+    for (const std::string& f : c.says_why) {
+      ASSERT_TRUE(after.count(f) == 1) << f;
+      EXPECT_TRUE(Has(after[f], file)) << f << ": " << after[f];
+      for (auto* files : {&before, &after}) files->erase(f);
     }
     EXPECT_TRUE(after == before);
+    for (const auto& [name, text] : after)
+      EXPECT_TRUE(before.count(name) == 1 && before[name] == text) << name;
     struct stat st {};
     ASSERT_EQ(::stat((p / file).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);

@@ -118,8 +118,9 @@ class Pcr_Lines {
   int Unit() const { return unit_; }
   // The unit of the debug listing, 0 when it is off.
   int Debug_Unit() const { return debug_unit_; }
-  // "debug_PCR.lst" replaced, with the title as its first line.
-  void Open_Debug_Listing(std::string_view title);
+  // "debug_PCR.lst" written anew, with the title as its first line; false,
+  // with the reading error set naming the file and why, when it cannot be.
+  bool Open_Debug_Listing(std::string_view title);
   void Close_Debug_Listing();
 
   // The next line whole (cut to `width` characters), counted and, unless

@@ -13,15 +13,24 @@
 
 namespace Control_File {
 
-void Pcr_Lines::Open_Debug_Listing(std::string_view title) {
+bool Pcr_Lines::Open_Debug_Listing(std::string_view title) {
   Close_Debug_Listing();
+  // Written in place, line by line as the file is read, so that it shows
+  // how far a reading that fails came; an older listing that cannot be
+  // written over (one made write-protected) stops the reading instead of
+  // being lost or left silently old.
   const int unit = File_Units::Free_Unit();
-  if (unit < 1 ||
+  if (unit < 1 || File_Units::Check_May_Write_Over(Debug_Listing_Name) != 0 ||
       File_Units::Open(unit, Debug_Listing_Name,
-                       {File_Units::Status::Replace, File_Units::Action::Readwrite}) != 0)
-    return;  // the listing is a help for the user; the reading goes on without it
+                       {File_Units::Status::Replace, File_Units::Action::Readwrite}) != 0) {
+    const std::string why = unit < 1 ? "Too many units open at once" : File_Units::Last_Error();
+    Run_Services::Set_Reading_Error(
+        {" => Error opening file: " + std::string(Debug_Listing_Name), " => " + why}, -2);
+    return false;
+  }
   debug_unit_ = unit;
   File_Units::Write_Line(debug_unit_, ORBX_Kit::Trim_Right(title));
+  return true;
 }
 
 void Pcr_Lines::Close_Debug_Listing() {

@@ -129,7 +129,11 @@ bool Open_Series_Log(const Series& s, const std::vector<std::string>& banner) {
   File_Units::Open_Options o;
   o.status = File_Units::Status::Replace;
   o.action = File_Units::Action::Write;
-  if (File_Units::Open(Log_Unit, s.pcr_code + ".log", o) != 0) return false;
+  // Written in place, so that the user may follow the series in it; a
+  // write-protected older log is kept all the same.
+  const std::string name = s.pcr_code + ".log";
+  if (File_Units::Check_May_Write_Over(name) != 0 || File_Units::Open(Log_Unit, name, o) != 0)
+    return false;
   Log_Failure().clear();
   Log("");
   Log("");
