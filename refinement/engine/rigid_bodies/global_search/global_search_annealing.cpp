@@ -109,7 +109,9 @@ void Groups_Everywhere(const std::vector<std::vector<float>>& rows) {
 }
 
 // The per-cycle scene of the current configuration, "simann.vtl" in the
-// working directory, written anew (skipped when it cannot be opened).
+// working directory, written anew (skipped when it cannot be opened, or
+// when the older file may not be written over: a write-protected one is
+// kept, also for the super-user, as every output of a run is).
 void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
   const int ls2 = Data_Model::Pattern(pattern).LST2;
   if (ls2 != 4 && ls2 != 5) return;
@@ -124,7 +126,7 @@ void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
   else
     return;
   const int unit = File_Units::Free_Unit(100, 499);
-  if (unit < 0 ||
+  if (unit < 0 || File_Units::Check_May_Write_Over("simann.vtl") != 0 ||
       File_Units::Open(unit, "simann.vtl",
                        {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
     return;

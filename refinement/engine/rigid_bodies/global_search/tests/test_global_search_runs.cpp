@@ -522,6 +522,24 @@ TEST_F(Search_Runs, TheAnnealingFilesAndTheCycleSceneAsWritten) {
     }
 }
 
+// A write-protected cycle scene of an older run is kept, also when the run
+// is the super-user's, whom the system lets write any file: the walk goes
+// on without its scene.
+TEST_F(Search_Runs, AWriteProtectedCycleSceneIsKept) {
+  Search s;
+  s.num_temps = 2;
+  s.cycles = 6;
+  s.nsolu = 2;
+  s.ls2 = 5;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  { std::ofstream("simann.vtl") << "the scene of an older run\n"; }
+  fs::permissions("simann.vtl", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(Run("kept", s), 0) << Log_Tail("kept_run.log");
+  EXPECT_EQ(Engine_Test::Read_Lines("simann.vtl"),
+            std::vector<std::string>{"the scene of an older run"});
+  fs::permissions("simann.vtl", fs::perms::owner_write, fs::perm_options::add);
+}
+
 }  // namespace
 
 namespace {
