@@ -768,9 +768,13 @@ void Set_Marker(Marker marker, double size = 0.01);
 // underlined text has the font's line under it; an opaque one stands on a
 // box of the background colour (Set_Background, as it is when the text is
 // drawn) as wide as its advance and as high as its line, turned with it.
+// A width above 0 is that of a character as a fraction of the target's
+// width: the face is widened or narrowed so that a text's characters are
+// on average that wide, its advance their number times the width (0: the
+// face's own proportions at that height).
 enum class Font_Family { Sans, Serif, Mono };
 void Set_Text_Font(Font_Family family, double size, bool bold = false, bool italic = false,
-                   bool underline = false, bool opaque = false);
+                   bool underline = false, bool opaque = false, double width = 0.0);
 void Set_Text_Angle(double degrees);  // counter-clockwise from the x axis
 enum class Text_Across { Left, Centre, Right };
 enum class Text_Upright { Baseline, Bottom, Centre, Top };

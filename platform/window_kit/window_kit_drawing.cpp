@@ -1242,6 +1242,7 @@ struct Measured_Font {
   int dpi_x, dpi_y;
   QFont font;
   QFontMetricsF metrics;
+  int stretch = 100;  // percent of the face's own width
   QHash<QString, double> widths{};
   double Width(const QString& text) {
     if (const auto it = widths.constFind(text); it != widths.cend()) return *it;
@@ -1253,19 +1254,22 @@ struct Measured_Font {
 };
 
 Measured_Font& Font_Of(Font_Family family, int pixels, bool bold, bool italic,
-                       const QPaintDevice* device) {
+                       const QPaintDevice* device, int stretch = 100) {
   // (Never destroyed: fonts must not outlive the application's font
   // data at the program's exit.)
   static auto* kept = new std::deque<Measured_Font>;
   const int dpi_x = device ? device->logicalDpiX() : -1, dpi_y = device ? device->logicalDpiY() : -1;
   for (Measured_Font& k : *kept)
     if (k.family == family && k.pixels == pixels && k.bold == bold && k.italic == italic &&
-        k.dpi_x == dpi_x && k.dpi_y == dpi_y)
+        k.dpi_x == dpi_x && k.dpi_y == dpi_y && k.stretch == stretch)
       return k;
   if (kept->size() >= 32) kept->pop_front();
-  const QFont font = Kit_Font(family, pixels, bold, italic);
-  kept->push_back({family, pixels, bold, italic, dpi_x, dpi_y, font,
-                   device ? QFontMetricsF(font, const_cast<QPaintDevice*>(device)) : QFontMetricsF(font)});
+  QFont font = Kit_Font(family, pixels, bold, italic);
+  if (stretch != 100) font.setStretch(stretch);
+  kept->push_back(
+      {family, pixels, bold, italic, dpi_x, dpi_y, font,
+       device ? QFontMetricsF(font, const_cast<QPaintDevice*>(device)) : QFontMetricsF(font),
+       stretch});
   return kept->back();
 }
 
@@ -1287,6 +1291,7 @@ struct Kept_Text {
   bool keepable = false;  // (false: its pixels reach the small picture's edges)
   QImage box;             // the pixels it sets and those between them
   QPoint offset;          // the box's corner from the anchor's pixel
+  int stretch = 100;
 };
 
 bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPointF at,
@@ -1313,7 +1318,7 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
     if (k.fx == fx && k.fy == fy && k.dx == from.x() && k.dy == from.y() && k.angle == angle &&
         k.colour == colour && k.background == background && k.pixels == font.pixels &&
         k.family == font.family && k.bold == font.bold && k.italic == font.italic &&
-        k.hints == hints && k.text == s.text) {
+        k.stretch == font.stretch && k.hints == hints && k.text == s.text) {
       found = &k;
       break;
     }
@@ -1321,6 +1326,7 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
     if (kept.size() >= 256) kept.pop_front();
     Kept_Text k{s.text, font.family, font.pixels, font.bold, font.italic, colour, background,
                 hints, angle, fx, fy, from.x(), from.y(), false, QImage(), QPoint()};
+    k.stretch = font.stretch;
     // The text drawn as it would be, its anchor at the same place within
     // a pixel, with a margin round the extent its metrics give (turned
     // with the text).
@@ -1381,10 +1387,23 @@ bool Copy_Kept_Text(QPainter& painter, const Shape& s, Measured_Font& font, QPoi
   return true;
 }
 
-// A text's font at the size it is drawn in a target of `size`.
+// A text's font at the size it is drawn in a target of `size`; with a
+// letter width, the face widened or narrowed (to the percent) so that the
+// text's characters are on average that wide (with no text, the face's
+// average character).
 Measured_Font& Font_Of(const Shape& s, QSizeF size, const QPaintDevice* device) {
   const int pixels = std::max(1, static_cast<int>(std::lround(s.text_size * size.height())));
-  return Font_Of(s.family, pixels, s.bold, s.italic, device);
+  Measured_Font& own = Font_Of(s.family, pixels, s.bold, s.italic, device);
+  if (!(s.letter_width > 0.0)) return own;
+  const qsizetype letters = s.text.size();
+  const double average = letters > 0 ? own.Width(s.text) / static_cast<double>(letters)
+                                     : own.metrics.averageCharWidth();
+  if (!(average > 0.0)) return own;
+  const double wanted = s.letter_width * size.width();
+  const int stretch =
+      static_cast<int>(std::clamp(std::lround(100.0 * wanted / average), 1L, 4000L));
+  if (stretch == 100) return own;
+  return Font_Of(s.family, pixels, s.bold, s.italic, device, stretch);
 }
 
 // Where a text starts from its anchor by its alignment (x right and y
@@ -1500,8 +1519,9 @@ bool Shape::Same_Figure(const Shape& o) const {
   return kind == o.kind && points == o.points && colour == o.colour && line == o.line &&
          width == o.width && fill == o.fill && marker == o.marker && marker_size == o.marker_size &&
          radius == o.radius && start == o.start && sweep == o.sweep && text == o.text &&
-         text_size == o.text_size && angle == o.angle && clip == o.clip &&
-         point_colours == o.point_colours && underline == o.underline && text_box == o.text_box;
+         text_size == o.text_size && letter_width == o.letter_width && angle == o.angle &&
+         clip == o.clip && point_colours == o.point_colours && underline == o.underline &&
+         text_box == o.text_box;
 }
 
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic) {
@@ -1680,10 +1700,11 @@ void Set_Marker(Marker marker, double size) {
 }
 
 void Set_Text_Font(Font_Family family, double size, bool bold, bool italic, bool underline,
-                   bool opaque) {
+                   bool opaque, double width) {
   Shape& s = Drawing().style;
   s.family = family;
   s.text_size = std::max(0.0, size);
+  s.letter_width = std::max(0.0, width);
   s.bold = bold;
   s.italic = italic;
   s.underline = underline;
@@ -2034,6 +2055,7 @@ Shape Axis_Text(const QPointF& at, const QString& text, Text_Across across, Text
     s.colour = To_Q_Colour(style->colour);
     s.family = style->family;
     s.text_size = std::max(0.0, style->size);
+    s.letter_width = 0.0;
     s.bold = style->bold;
     s.italic = style->italic;
     s.underline = style->underline;
@@ -2045,10 +2067,10 @@ Shape Axis_Text(const QPointF& at, const QString& text, Text_Across across, Text
 // The font a text of the axes is drawn in, measured.
 Measured_Font& Axis_Font(const std::optional<Axes_Text_Style>& style, QSizeF size) {
   const Shape& d = Drawing().style;
-  const double text_size = style ? std::max(0.0, style->size) : d.text_size;
-  const int pixels = std::max(1, static_cast<int>(std::lround(text_size * size.height())));
-  return style ? Font_Of(style->family, pixels, style->bold, style->italic, nullptr)
-               : Font_Of(d.family, pixels, d.bold, d.italic, nullptr);
+  if (!style) return Font_Of(d, size, nullptr);
+  const int pixels =
+      std::max(1, static_cast<int>(std::lround(std::max(0.0, style->size) * size.height())));
+  return Font_Of(style->family, pixels, style->bold, style->italic, nullptr);
 }
 
 // Where a text placed along an edge from `low` to `high` stands, and which

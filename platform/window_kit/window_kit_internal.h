@@ -129,6 +129,8 @@ struct Shape {
   std::vector<QRgb> point_colours{};  // Markers: one colour per point; empty: `colour`
   bool underline = false;             // Text: a line under it
   QColor text_box{};  // Text: the box it stands on (an opaque text); invalid: none
+  double letter_width = 0.0;  // Text: of its average character, a fraction of
+                              // the target's width; 0: the face's own
 
   bool Same_Figure(const Shape& other) const;
 };

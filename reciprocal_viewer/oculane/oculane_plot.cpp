@@ -86,9 +86,9 @@ void WRITE_LOGO_OCULANE() {
   Use_Units({0.0, 0.0, 1.0, 1.0});
   wk::Set_Colour(Rgb(255, 255, 0));
   wk::Set_Text_Alignment(wk::Text_Across::Centre);
-  wk::Set_Text_Font(wk::Font_Family::Serif, 0.06, true);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.06, true, false, false, false, 0.04);
   wk::Draw_Text(0.5, 0.65, "Oculane");
-  wk::Set_Text_Font(wk::Font_Family::Sans, 0.03, true);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.03, true, false, false, false, 0.015);
   wk::Draw_Text(0.5, 0.35, std::string(Program_Version) + "  " + std::string(Program_Date));
   wk::Set_Text_Font(wk::Font_Family::Sans, 0.03);
 }

@@ -385,6 +385,65 @@ TEST_F(Drawing_Test, UnderlinedAndOpaqueTextsHaveTheirLineAndTheirBox) {
     }
 }
 
+// A text with a letter width: in every face, wide or narrow, its opaque
+// box (its advance) is its number of characters times that width of the
+// target, and its ink spans about as much; its height stays that of the
+// size, the same rows as without a width; and the font set afterwards
+// without one draws the face's own proportions again.
+TEST_F(Drawing_Test, ALetterWidthMakesATextItsCharactersTimesThatWide) {
+  struct Case {
+    wk::Font_Family family;
+    double width;  // of the target's width
+  };
+  const Case cases[] = {{wk::Font_Family::Sans, 0.05},  {wk::Font_Family::Serif, 0.05},
+                        {wk::Font_Family::Mono, 0.05},  {wk::Font_Family::Sans, 0.012},
+                        {wk::Font_Family::Serif, 0.03}, {wk::Font_Family::Mono, 0.02}};
+  const wk::Colour blue{0, 0, 200}, yellow{250, 250, 150};
+  const std::string text = "Kit 42";
+  struct Found {
+    int box0 = 400, box1 = -1, ink0 = 400, ink1 = -1, top = 200, bottom = -1;
+  };
+  // The box's and the ink's columns, the ink's rows.
+  const auto draw = [&](const Case& c, bool opaque, double width) {
+    const int w = Pane(400, 200);
+    wk::Set_Units(0, 0, 400, 200);
+    wk::Set_Background(yellow);
+    wk::Set_Colour(blue);
+    wk::Set_Text_Font(c.family, 0.1, false, false, false, opaque, width);
+    wk::Draw_Text(20, 100, text);
+    wk::Set_Background(wk::White);
+    const seam::Image got = seam::Grab_Drawing(w);
+    Found f;
+    for (int y = 0; y < got.height; ++y)
+      for (int x = 0; x < got.width; ++x) {
+        if (Pixel_Checks::Distance(got.At(x, y), yellow) <= 20)
+          f.box0 = std::min(f.box0, x), f.box1 = std::max(f.box1, x);
+        if (Pixel_Checks::Distance(got.At(x, y), blue) <= 60)
+          f.ink0 = std::min(f.ink0, x), f.ink1 = std::max(f.ink1, x), f.top = std::min(f.top, y),
+          f.bottom = std::max(f.bottom, y);
+      }
+    for (int k : wk::Child_Windows()) wk::Close_Window(k);
+    return f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.family)) + " width " + std::to_string(c.width));
+    const double wanted = static_cast<double>(text.size()) * c.width * 400;
+    const Found boxed = draw(c, true, c.width), plain = draw(c, false, c.width),
+                own = draw(c, false, 0.0);
+    ASSERT_GE(boxed.box1, boxed.box0);
+    ASSERT_GE(plain.ink1, plain.ink0);
+    EXPECT_NEAR((boxed.box1 + 1 - boxed.box0) / wanted, 1.0, 0.03) << boxed.box1 + 1 - boxed.box0;
+    EXPECT_NEAR(boxed.box0, 20, 1);
+    EXPECT_NEAR((plain.ink1 + 1 - plain.ink0) / wanted, 1.0, 0.1) << plain.ink1 + 1 - plain.ink0;
+    EXPECT_NEAR(plain.top, own.top, 1);
+    EXPECT_NEAR(plain.bottom, own.bottom, 1);
+    // Without a width: the face's own advance, not the one asked before.
+    const Found after = draw(c, true, 0.0);
+    const double own_ink = own.ink1 + 1 - own.ink0;
+    EXPECT_NEAR(after.box1 + 1 - after.box0, own_ink, 0.2 * own_ink);
+  }
+}
+
 // The y label by its place and how it reads: its ink ends at the bottom
 // of the area (Start), at its top (End) or is centred on it; turned it is
 // tall and one line wide, upright one letter wide; its first letter (the

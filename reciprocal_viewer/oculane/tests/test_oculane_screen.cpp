@@ -1,6 +1,6 @@
-// Oculane on a real X server (xvfb-run, Qt's xcb platform): the plane of a
-// centred group as the screen shows it, held against the drawing pane's
-// own rendering.
+// Oculane on a real X server (xvfb-run, Qt's xcb platform): the start
+// screen and the plane of a centred group as the screen shows them, held
+// against the drawing pane's own rendering.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +25,27 @@ using namespace Oculane_Fixtures;
 
 const fs::path Start_Directory = fs::current_path();
 
+// Runs the program through what is scripted, then grabs its drawing pane
+// on the screen and with its own rendering, and closes.
+seam::Screen_Picture Drawing_On_Screen_At_The_End() {
+  seam::Screen_Picture picture;
+  seam::Script_Action([&] { picture = seam::Grab_Drawing_On_Screen(0); });
+  Oculane::Oculane_Main({});
+  fs::current_path(Start_Directory);
+  return picture;
+}
+
+// The screen shows what the pane drew itself; on failure both are kept
+// as pictures named after `name`.
+void Expect_Screen_Is_Own(const seam::Screen_Picture& picture, const std::string& name) {
+  EXPECT_EQ(picture.screen.width, picture.own.width);
+  EXPECT_EQ(Pixel_Checks::Differing_Classes(picture.screen, picture.own, 1), 0);
+  if (::testing::Test::HasFailure()) {
+    seam::Write_Png(picture.screen, (Start_Directory / (name + "_screen.png")).string());
+    seam::Write_Png(picture.own, (Start_Directory / (name + "_own.png")).string());
+  }
+}
+
 TEST(Oculane_Screen, TheCentredPlaneOnTheScreenIsThePlotsOwnDrawing) {
   Scratch_Directory scratch;
   Env_Setting home{"HOME", scratch.Path().string()};
@@ -34,19 +55,26 @@ TEST(Oculane_Screen, TheCentredPlaneOnTheScreenIsThePlotsOwnDrawing) {
   seam::Script_Action([cfl] { seam::Queue_File_Answer({cfl.string()}); });
   seam::Script_Menu_Command(Oculane::Command::Open);
   seam::Script_Menu_Command(Oculane::Command::Absences);
-  seam::Screen_Picture picture;
-  seam::Script_Action([&] { picture = seam::Grab_Drawing_On_Screen(0); });
-  Oculane::Oculane_Main({});
-  fs::current_path(Start_Directory);
+  const seam::Screen_Picture picture = Drawing_On_Screen_At_The_End();
   ASSERT_GT(picture.screen.width, 100);
-  EXPECT_EQ(picture.screen.width, picture.own.width);
-  EXPECT_EQ(Pixel_Checks::Differing_Classes(picture.screen, picture.own, 1), 0);
   EXPECT_GT(Pixel_Checks::Pixels_Of(picture.screen, wk::Colour{255, 0, 255}, 40), 50);
   EXPECT_GT(Pixel_Checks::Pixels_Of(picture.screen, wk::Colour{255, 255, 255}, 40), 10);
-  if (::testing::Test::HasFailure()) {
-    seam::Write_Png(picture.screen, (Start_Directory / "oculane_plane_screen.png").string());
-    seam::Write_Png(picture.own, (Start_Directory / "oculane_plane_own.png").string());
-  }
+  Expect_Screen_Is_Own(picture, "oculane_plane");
+}
+
+// The start screen as the X server shows it: the pane's own drawing, the
+// name's letters widened to 0.04 of the width on average.
+TEST(Oculane_Screen, TheStartScreenOnTheScreenIsItsOwnDrawingAtItsLetterWidths) {
+  Scratch_Directory scratch;
+  Env_Setting home{"HOME", scratch.Path().string()};
+  Env_Setting installation{"KESTRANO", std::nullopt};
+  const seam::Screen_Picture picture = Drawing_On_Screen_At_The_End();
+  ASSERT_GT(picture.screen.width, 300);
+  const Pixel_Checks::Ink_Box name =
+      Pixel_Checks::Box_Of(picture.screen, 0, picture.screen.height / 2, wk::Colour{255, 255, 0});
+  EXPECT_GT(name.count, 200);
+  EXPECT_NEAR((name.x1 + 1 - name.x0) / (7 * 0.04 * picture.screen.width), 1.0, 0.03);
+  Expect_Screen_Is_Own(picture, "oculane_start");
 }
 
 // The 3D view of two electron-diffraction nets with the lattice of cell 1:

@@ -443,6 +443,8 @@ namespace {
 // in letters half that size.  DejaVu's capitals and ascenders rise about
 // 0.76 of the size: the name's ink stands some 0.046 of the height above
 // its baseline, the small line's half that, and only the "J" goes below.
+// Across, the letters are on average 0.04 of the width for the name and
+// 0.015 for the small line.
 // Nothing else is drawn, and all the ink is a shade of yellow.
 TEST_F(Oculane_Window, TheStartScreenShowsTheNameAndTheVersionInYellowOnBlack) {
   const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
@@ -479,6 +481,10 @@ TEST_F(Oculane_Window, TheStartScreenShowsTheNameAndTheVersionInYellowOnBlack) {
     const double name_rise = 0.35 * H - name.y0, version_rise = 0.65 * H - version.y0;
     EXPECT_NEAR(name_rise / H, 0.76 * 0.06, 0.004);
     EXPECT_NEAR(version_rise / name_rise, 0.5, 0.06);
+    // The widths, whatever the window's shape.
+    const double name_width = name.x1 + 1 - name.x0, version_width = version.x1 + 1 - version.x0;
+    EXPECT_NEAR(name_width / (7 * 0.04 * W), 1.0, 0.03) << name_width;
+    EXPECT_NEAR(version_width / (18 * 0.015 * W), 1.0, 0.03) << version_width;
     // Nothing but the two lines, and only yellow ink.
     long stray = 0, not_yellow = 0;
     for (int y = 0; y < image.height; ++y)
