@@ -206,7 +206,11 @@ void Sequential_Run_Windowed(std::string_view line) {
               "      Rietveld, Profile Matching & Integrated Intensity",
               "           Refinement of X-ray and/or Neutron Data",
               "        (Multi_Pattern: Windows-version - Sequential mode)"})) {
-    Stop_Box(" => Error opening file: " + s.pcr_code + ".log");
+    // The reason (a write-protected older log, a folder of that name, ...)
+    // goes to the pane and the box beside the name.
+    const std::string why = " => " + File_Units::Last_Error();
+    rs::Screen_Message_Entry(why);
+    Stop_Box(" => Error opening file: " + s.pcr_code + ".log\n" + why);
     return;
   }
   for (const std::string& l :

@@ -373,10 +373,12 @@ TEST_F(Kestrano_C_Outputs, AReplacedFileKeepsItsLinkAndMode) {
   // Write-protected files of another user: the listing, or the profile
   // file only at the end of the run; and the files a run writes in place
   // (the log of a single run, that of a series, the listing of the control
-  // file's lines that "print_pcr" in its title asks for), refused by the
-  // same rule.  A run stopped on the profile file, or on the listing of
-  // the control file's lines, is an error stop: its listing and summary
-  // say why; every other file of the directory is the older one.
+  // file's lines that "print_pcr" in its title asks for, the summary a
+  // series appends to), refused by the same rule.  A run stopped on the
+  // profile file, on the listing of the control file's lines or on the
+  // series summary is an error stop: its listing and summary (and the
+  // series log) say why; every other file of the directory is the older
+  // one.
   const std::set<std::string> listing_says_why = {"nacl.out", "nacl.sum"};
   const struct {
     const char* file;
@@ -388,6 +390,9 @@ TEST_F(Kestrano_C_Outputs, AReplacedFileKeepsItsLinkAndMode) {
       {"run1.log", {"nacl", "nacl", "run1"}, {}},
       {"nacl.log", {"seq", "nacl", "run_", "8", "8", "ynnnn", "n"}, {}},
       {"debug_PCR.lst", {"nacl"}, listing_says_why},
+      {"nacl.seq",
+       {"seq", "nacl", "run_", "8", "8", "ynnnn", "n"},
+       {"nacl.out", "nacl.sum", "nacl.log"}},
   };
   for (const auto& c : protected_cases) {
     const std::string file = c.file;

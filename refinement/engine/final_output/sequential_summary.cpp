@@ -45,8 +45,11 @@ void Write_Sequential_Summary(const Data_Model::Slots<float, Data_Model::NPHT>& 
     status = File_Units::Open_Replacing(unit, name, o);
     g.JCIL = -2;
   } else {
+    // Appended in place: a write-protected older file is kept by the rule
+    // of the replacing opens.
     o.access = File_Units::Access::Append;
-    status = File_Units::Open(unit, name, o);
+    status = File_Units::Check_May_Write_Over(name);
+    if (status == 0) status = File_Units::Open(unit, name, o);
   }
   if (status != 0)
     Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());

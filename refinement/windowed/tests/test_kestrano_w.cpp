@@ -2,6 +2,7 @@
 // pane, dialogs and file selectors on Qt's offscreen platform, answered and
 // clicked through the window kit's test seam, on the bundled example.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,23 @@ std::vector<std::string> Without_Times(const fs::path& file) {
         l.find("CPU Time") == std::string::npos && !l.ends_with(" minutes"))
       kept.push_back(l);
   return kept;
+}
+
+// The sequential command chosen and its dialog answered for a series of
+// the control file nacl over the data files `data_code` numbered `first`
+// to `last`, each run's profile file kept under its own name when
+// `save_prf`.
+void Answer_Series(const std::string& data_code, long long first, long long last,
+                   bool save_prf = false) {
+  seam::Script_Menu_Command(Sequential_Command);
+  seam::Script_Menu_Command(Load_Command);
+  seam::Dialog_Answer answer{.dialog = Sequential_Dialog,
+                             .entries = {{Field_Pcr_Code, std::string("nacl")},
+                                         {Field_Data_Code, data_code},
+                                         {Field_First, first},
+                                         {Field_Last, last}}};
+  if (save_prf) answer.entries.push_back({Field_Save_Prf, true});
+  seam::Queue_Dialog_Answer(std::move(answer));
 }
 
 void Expect_Same_File(const fs::path& a, const fs::path& b) {
@@ -420,14 +438,7 @@ TEST_F(Kestrano_W, AnAnnealingPlotsObservedAgainstCalculatedIntensities) {
 TEST_F(Kestrano_W, ASeriesFromTheSequentialDialogRunsEveryFileInTurn) {
   Copy_Example(scratch.Path(), "nacl001.dat");
   for (const char* f : {"nacl002.dat", "nacl003.dat"}) fs::copy_file("nacl001.dat", f);
-  seam::Script_Menu_Command(Sequential_Command);
-  seam::Script_Menu_Command(Load_Command);
-  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog,
-                             .entries = {{Field_Pcr_Code, std::string("nacl")},
-                                         {Field_Data_Code, std::string("nacl")},
-                                         {Field_First, 1LL},
-                                         {Field_Last, 3LL},
-                                         {Field_Save_Prf, true}}});
+  Answer_Series("nacl", 1, 3, true);
   Run_Program({});
   ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
   EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Kestrano Sequential Options");
@@ -455,6 +466,25 @@ TEST_F(Kestrano_W, ASeriesFromTheSequentialDialogRunsEveryFileInTurn) {
   EXPECT_TRUE(Has(log, " => Analysis of data files of code: nacl"));
   EXPECT_FALSE(fs::exists("nacl.out"));
   EXPECT_FALSE(fs::exists("nacl.sum"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// A series whose log cannot be written over (an older log no one may
+// write) stops before its first run: the box and the pane name the log and
+// why, and the older log stays as it was.
+TEST_F(Kestrano_W, ASeriesWhoseLogIsWriteProtectedSaysWhy) {
+  Copy_Example(scratch.Path(), "nacl001.dat");
+  Engine_Test::Write_Text_File("nacl.log", "an older log\n");
+  ASSERT_EQ(::chmod("nacl.log", 0444), 0);
+  Answer_Series("nacl", 1, 1);
+  Run_Program({});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  const std::string box = seam::Shown_Boxes()[0].text;
+  EXPECT_EQ(box.find(" => Error opening file: nacl.log\n => "), 0u) << box;
+  EXPECT_NE(box.find("write-protected"), std::string::npos) << box;
+  EXPECT_TRUE(Has(Pane(), box.substr(box.find('\n') + 1)));
+  EXPECT_EQ(Engine_Test::Read_Lines("nacl.log"), std::vector<std::string>{"an older log"});
+  EXPECT_FALSE(fs::exists("nacl001.prf"));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
@@ -614,13 +644,7 @@ TEST_F(Kestrano_W, TheRequestToKeepCalculatedPatternsStaysAfterTheSeries) {
   seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
   seam::Script_Menu_Command(Load_Command);
   seam::Script_Action(take_files);
-  seam::Script_Menu_Command(Sequential_Command);
-  seam::Script_Menu_Command(Load_Command);
-  seam::Queue_Dialog_Answer({.dialog = Sequential_Dialog,
-                             .entries = {{Field_Pcr_Code, std::string("nacl")},
-                                         {Field_Data_Code, std::string("scan")},
-                                         {Field_First, 1LL},
-                                         {Field_Last, 2LL}}});
+  Answer_Series("scan", 1, 2);
   seam::Script_Action(take_files);
   Run_Program({"seq", "nacl", "scan.dat", "1", "2", "nnnny"});
   EXPECT_EQ(kept, (std::vector<bool>{true, true, false, false, false, false, true, true, false}));
