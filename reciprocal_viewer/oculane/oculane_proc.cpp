@@ -539,12 +539,8 @@ void READ_INPUT_FILE() {
     if (c.line >= nlines) break;
     from = c.line + 1;
   }
-  // A text without a single CELL line (a letter, a list of numbers, any
-  // file chosen by mistake) holds no crystal to show.
-  if (s.N_Cells == 0) {
-    Report_Input_Error("No CELL line: the file holds no crystal to show" + Where(file, 0));
-    return;
-  }
+  // No CELL line leaves N_Cells at 0: spots or angles without a known cell
+  // are read all the same, for the cell search to find one.
   if (Trimmed(s.Space_Group.Laue_Class).empty())
     s.Laue_Class = Key_Text(lines, "LAUE").substr(0, 5);
   s.Radiation = TX::Lower_Case_Copy(Key_Text(lines, "RADIATION")).substr(0, 10);

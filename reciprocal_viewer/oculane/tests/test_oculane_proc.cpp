@@ -146,10 +146,6 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
        std::string("TITLE x\n\x7f" "ELF\x02\x01\0\0\n", 17),
        {},
        "The file holds binary data, not the text of an input file (file in.cfl, line 2)"},
-      {"prose",
-       "Dear reader,\nthis is a letter, not a crystal.\n",
-       {},
-       "No CELL line: the file holds no crystal to show (file in.cfl)"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +204,7 @@ TEST(Oculane_Reader, CellsDLimitsAndWavelength) {
 
   scratch.Write("none.cfl", "SPGR P 1\n");
   Read("none.cfl");
+  EXPECT_FALSE(State().Input_Error) << State().Input_Error_Message;
   EXPECT_EQ(State().N_Cells, 0);
 }
 

@@ -40,6 +40,14 @@ class Oculane_Space : public Window_Test {
     Write_File(scratch.Path(), "nets.eld", Two_Nets_Eld);
     return Write_File(scratch.Path(), "nets.cfl", Two_Nets_Cfl);
   }
+  // A primitive cubic lattice of a = 10 A seen in three planes about a*,
+  // read through the input file `cfl` (which names "cube.eld").
+  fs::path Cube(const std::string& cfl) {
+    Write_File(scratch.Path(), "cube.eld",
+               "reciprocal_bases\n0.1 0.1 90 0\n0.1 0.1414214 45 90\n0.1 0.1 90 90\n"
+               "end_reciprocal_bases\n");
+    return Write_File(scratch.Path(), "cube.cfl", cfl);
+  }
 };
 
 // The point of the 3D view's projection, with the pan offsets.
@@ -290,13 +298,7 @@ TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
 }
 
 TEST_F(Oculane_Space, DetermineUnitCellInstallsAndShowsTheCell) {
-  // A primitive cubic lattice of a = 10 A seen in three planes about a*.
-  Write_File(scratch.Path(), "cube.eld",
-             "reciprocal_bases\n0.1 0.1 90 0\n0.1 0.1414214 45 90\n0.1 0.1 90 90\n"
-             "end_reciprocal_bases\n");
-  const fs::path cfl = Write_File(scratch.Path(), "cube.cfl",
-                                  "CELL 6 7 8 90 90 90\nSPGR P 1\nD_MIN 2.5\nELDFIL cube.eld\n");
-  Open(cfl);
+  Open(Cube("CELL 6 7 8 90 90 90\nSPGR P 1\nD_MIN 2.5\nELDFIL cube.eld\n"));
   seam::Script_Menu_Command(Command::Determine_Cell);
   std::string status;
   Vec3 a_star{};
@@ -307,6 +309,57 @@ TEST_F(Oculane_Space, DetermineUnitCellInstallsAndShowsTheCell) {
   Oculane_Main({});
   EXPECT_EQ(status.substr(0, 36), "     10.0000     10.0000     10.0000") << status;
   EXPECT_NEAR(a_star[0], 0.1f, 1e-4f);
+}
+
+// Planes measured on a crystal of unknown cell: the file has no CELL line,
+// opens in the 3D view with no cell, and the search finds the cubic cell
+// of a = 10 A that the three planes about a* show.
+TEST_F(Oculane_Space, PlanesWithoutACellOpenAndTheSearchFindsTheCell) {
+  Open(Cube("TITLE unknown crystal\nD_MIN 2.5\nELDFIL cube.eld\n"));
+  int cells_read = -1, points = 0, cells_found = -1;
+  bool space_view = false, read_failed = true;
+  std::string status;
+  Vec3 a_star{};
+  seam::Script_Action([&] {
+    read_failed = State().Input_Error;
+    cells_read = State().N_Cells;
+    points = State().N_Points_3D;
+    space_view = wk::Tool_Bar_Shown(Space_Bar) && wk::Menu_Checked(Command::View_3D);
+  });
+  seam::Script_Menu_Command(Command::Determine_Cell);
+  seam::Script_Action([&] {
+    status = wk::Status_Text(2);
+    cells_found = State().N_Cells;
+    a_star = State().Cell_Vectors_A[0][1];
+  });
+  Oculane_Main({});
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_FALSE(read_failed);
+  EXPECT_EQ(cells_read, 0);
+  EXPECT_TRUE(space_view);
+  EXPECT_GT(points, 0);
+  EXPECT_EQ(cells_found, 1);
+  EXPECT_EQ(status.substr(0, 36), "     10.0000     10.0000     10.0000") << status;
+  EXPECT_NEAR(a_star[0], 0.1f, 1e-4f);
+}
+
+// Angles measured on a crystal of unknown cell open in the 3D view too.
+TEST_F(Oculane_Space, AnglesWithoutACellOpenWithTheirPoints) {
+  Write_File(scratch.Path(), "m.ang", "60 30 0 0\n40 10 0 0\n");
+  const fs::path cfl = Write_File(scratch.Path(), "m.cfl", "WAVE 1.0\nDIFGEOM 1\nANGFIL m.ang\n");
+  Open(cfl);
+  int points = 0, cells = -1;
+  bool space_view = false;
+  seam::Script_Action([&] {
+    points = State().N_Points_3D;
+    cells = State().N_Cells;
+    space_view = wk::Tool_Bar_Shown(Space_Bar) && wk::Menu_Checked(Command::View_3D);
+  });
+  Oculane_Main({});
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_EQ(cells, 0);
+  EXPECT_TRUE(space_view);
+  EXPECT_EQ(points, 2);
 }
 
 TEST_F(Oculane_Space, AnAnglesFileShowsItsMeasuredPointsAtOnce) {

@@ -349,6 +349,21 @@ TEST_F(Oculane_Window, AFailedReadLeavesTheMenuAsItWas) {
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("bad.cfl, line 1"), std::string::npos);
 }
 
+// A text with neither a cell nor data (a letter chosen by mistake) is read,
+// no cell among its lines, and the plane it opens on holds no reflection:
+// the box says so and the program goes on.
+TEST_F(Oculane_Window, ATextWithoutACellOrDataOpensOnAPlaneWithoutReflections) {
+  const fs::path letter =
+      Write_File(Data(), "letter.cfl", "Dear reader,\nthis is a letter, not a crystal.\n");
+  Open(letter);
+  int cells = -1;
+  seam::Script_Action([&] { cells = State().N_Cells; });
+  Oculane_Main({});
+  EXPECT_EQ(cells, 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Number of estimated reflections was zero!");
+}
+
 // A binary file, and a text that fails half-way, opened over a shown file:
 // the box names the file and the line, and the view keeps the file it
 // showed (cell, group, reflections, picture).
