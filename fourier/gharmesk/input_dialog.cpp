@@ -26,6 +26,7 @@ constexpr int Spg_By = 1021, Spg_Number = 1020, Spg_HM = 1017, Spg_Hall = 1018;
 constexpr int Kind = 1016, F000 = 1014, Scale = 1015, Grid_By = 1019, Nx = 1025, Ny = 1026, Nz = 1027;
 constexpr int Atoms_By = 1003, Atoms_File = 1006, Atoms_Browse = 1271, Atom_Count = 1268, Atom_Grid = 1007;
 constexpr int Refl_File = 1050, Refl_Browse = 1272, S_Min = 1077, S_Max = 1149, Sigma = 1150;
+constexpr int Column_Sort = 1151, Limits = 1152;
 constexpr std::array<int, 9> Columns = {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
 constexpr int Peaks_On = 1031, Peak_Count = 1030, Peaks_File = 1123;
 constexpr int List_Atoms = 1064, Geometry = 1118, Dmin = 1119, Dmax = 1122, Angle = 1126;
@@ -107,15 +108,32 @@ wk::Dialog_Layout Layout() {
   // 6 Reflections.
   add(text(F::Refl_File, 6, 0, "Reflection file:"));
   f.push_back({.id = F::Refl_Browse, .kind = K::Push_Button, .text = "Browse", .row = 0, .column = 2, .page = 6});
+  // The column numbers in one framed group, the limits in another beside it.
+  f.push_back({.id = F::Column_Sort,
+               .kind = K::Group_Box,
+               .text = "Column Sort",
+               .row = 1,
+               .column = 0,
+               .row_span = 9,
+               .column_span = 2,
+               .page = 6});
   const char* col_names[] = {"h", "k", "l", "Fo", "Fc", "SFo", "Ph", "A", "B"};
   for (int i = 0; i < 9; ++i) {
     f.push_back(label(11300 + i, 6, 1 + i, 0, col_names[i]));
     f.push_back(spinner(F::Columns[static_cast<std::size_t>(i)], 6, 1 + i, 1, 0, 10));
   }
+  f.push_back({.id = F::Limits,
+               .kind = K::Group_Box,
+               .text = "Limits",
+               .row = 1,
+               .column = 2,
+               .row_span = 3,
+               .column_span = 2,
+               .page = 6});
   const std::pair<int, const char*> limits[] = {{F::S_Min, "S min:"}, {F::S_Max, "S max:"}, {F::Sigma, "Sigma:"}};
   for (int i = 0; i < 3; ++i) {
-    f.push_back(label(10770 + i, 6, 10 + i, 0, limits[i].second));
-    f.push_back(real(limits[i].first, 6, 10 + i, 1, -1e30, 1e30, 3));
+    f.push_back(label(10770 + i, 6, 1 + i, 2, limits[i].second));
+    f.push_back(real(limits[i].first, 6, 1 + i, 3, -1e30, 1e30, 3));
   }
   // 7 Peaks.
   f.push_back({.id = F::Peaks_On, .kind = K::Check_Box, .text = "Active search procedure", .row = 0, .page = 7});

@@ -292,6 +292,32 @@ TEST_F(Window_Test, TheInputDialogsTitleStandsAboveItsPages) {
   EXPECT_GE(ok.y, pages.y + pages.height);
 }
 
+// The reflections page frames the nine column numbers in "Column Sort" and
+// the three limits in "Limits".
+TEST_F(Window_Test, TheReflectionsPageGroupsItsColumnsAndItsLimits) {
+  static constexpr int D = Dialog::Input_Data;
+  std::vector<std::string> column_groups, limit_groups;
+  int file_group = -1;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+           auto caption = [](int field) {
+             const int box = seam::Field_Group(D, field);
+             return box == 0 ? std::string("none") : wk::Field_Text(D, box);
+           };
+           for (int f : {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137})
+             column_groups.push_back(caption(f));
+           for (int f : {1077, 1149, 1150}) limit_groups.push_back(caption(f));
+           file_group = seam::Field_Group(D, 1050);
+         }});
+  });
+  seam::Script_Menu_Command(Command::New);
+  Run();
+  EXPECT_EQ(column_groups, std::vector<std::string>(9, "Column Sort"));
+  EXPECT_EQ(limit_groups, std::vector<std::string>(3, "Limits"));
+  EXPECT_EQ(file_group, 0);
+}
+
 // Fourier behind a stand-in that holds the run until the test lets it go:
 // the test lets it go only from inside GHarmesk's own thread, once the
 // window has been resized and repainted and a menu click answered during
