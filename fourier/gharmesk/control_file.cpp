@@ -348,7 +348,7 @@ bool Read_Map_Control_File(const std::string& file_name, Map_Input_Data& data,
   std::vector<std::string> lines;
   // Tabs between the words read as blanks, as the Fourier program reads them.
   if (!File_Units::Read_File_Lines(file_name, lines, true)) {
-    message = "Reading instructions on Input File";
+    message = "Reading instructions on Input File: " + File_Units::Last_Error();
     return false;
   }
   const bool ok = Read_Map_Control_Lines(lines, data, message);

@@ -378,6 +378,22 @@ void New_Input_Data() {
   Enable(Command::Fourier_Program, true);
 }
 
+// Whether the chosen file opens at all, tried before any reader runs, so that
+// a file that exists but cannot be opened is told as such, with its name and
+// the system's reason, not as a fault of its contents.  A file still open on
+// a unit is closed first.
+bool Chosen_File_Opens(const std::string& name, std::string_view refusal) {
+  if (const int unit = File_Units::Unit_Of_File(name); unit >= 0) File_Units::Close(unit);
+  const int unit = File_Units::Open_For_Reading(name);
+  if (unit < 0) {
+    ORBX_Messages::Show_Error_Box(std::string(refusal) + ": " + File_Units::Last_Error());
+    Session().State.Error_Flag = true;
+    return false;
+  }
+  File_Units::Close(unit);
+  return true;
+}
+
 // Opens the file named in Code (after the split) by its kind.
 bool Load_Classified_File() {
   GHarmesk_Session& s = Session();
@@ -385,6 +401,7 @@ bool Load_Classified_File() {
   std::string message;
   switch (st.Input_Kind) {
     case 0:
+      if (!Chosen_File_Opens(st.Input_File, "Error opening the input file")) return false;
       if (!Read_Map_Control_File(st.Input_File, s.Input, message)) {
         ORBX_Messages::Show_Error_Box(message);
         st.Error_Flag = true;
@@ -394,9 +411,11 @@ bool Load_Classified_File() {
       Enable(Command::Plot, false);
       break;
     case 1:
+      if (!Chosen_File_Opens(s.Input.Bin_File, "Error opening the binary file")) return false;
       if (!Load_Binary_Map_File(s.Input.Bin_File)) return false;
       break;
     case 3: {
+      if (!Chosen_File_Opens(st.Ascii_Map_File, "Error opening the MAP file")) return false;
       s.Input.Bin_File = With_Extension(st.Ascii_Map_File, "bin");
       if (!Read_Map_Ascii(st.Ascii_Map_File, s.Input.Bin_File, s, message)) {
         ORBX_Messages::Show_Error_Box(message);

@@ -1,7 +1,12 @@
 // GHarmesk's windows driven through the seam: New and the eight pages of
 // the input dialog, Save, the real Fourier program, the map and its
 // contour lines in pixels; the menus of each state; the files it keeps.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -461,6 +466,49 @@ TEST_F(Window_Test, HelpPageOfTheInstallation) {
   Run();
   EXPECT_NE(help.find("GHarmesk"), std::string::npos) << help;
   EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// A file that exists but that no one can open, the super-user too: a socket.
+bool Make_Unopenable_File(const std::string& name) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  if (name.size() >= sizeof a.sun_path) return false;
+  std::strncpy(a.sun_path, name.c_str(), sizeof a.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return made;
+}
+
+// Open of a file that is there but cannot be opened says so for its kind,
+// naming the file and the reason, and loads nothing.
+TEST_F(Window_Test, AFileThatCannotBeOpenedIsToldByItsKind) {
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const std::vector<Case> cases = {{"locked.inp", "Error opening the input file: "},
+                                   {"locked.map", "Error opening the MAP file: "},
+                                   {"locked.bin", "Error opening the binary file: "}};
+  std::vector<bool> errors;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Make_Unopenable_File(c.file));
+    seam::Script_Action([&] { seam::Queue_File_Answer({(work() / c.file).string()}); });
+    seam::Script_Menu_Command(Command::Open);
+    seam::Script_Action([&] { errors.push_back(Session().State.Error_Flag); });
+  }
+  Run();
+  EXPECT_EQ(errors, std::vector<bool>(cases.size(), true));
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string& text = boxes[i].text;
+    EXPECT_EQ(text.rfind(cases[i].message, 0), 0u) << text;
+    EXPECT_NE(text.find(cases[i].file), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(ENXIO)), std::string::npos) << text;
+  }
+  EXPECT_FALSE(Current_Menu_State().edit);
 }
 
 TEST_F(Window_Test, SettingsAskedOnExitGoToTheFileReadAtStart) {
