@@ -468,6 +468,19 @@ TEST_F(Window_Test, HelpPageOfTheInstallation) {
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
+// Help with a blank installation directory opens no window and says why.
+TEST_F(Window_Test, HelpWithoutAnInstallationSaysWhy) {
+  Engine_Test::Env_Setting kestrano{"KESTRANO", std::string("  ")};
+  std::size_t windows = 99;
+  seam::Script_Menu_Command(Command::Help);
+  seam::Script_Action([&] { windows = wk::Child_Windows().size(); });
+  Run();
+  EXPECT_EQ(windows, 0u);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text,
+            "The help pages are under $KESTRANO/Html, and KESTRANO is not set");
+}
+
 // A file that exists but that no one can open, the super-user too: a socket.
 bool Make_Unopenable_File(const std::string& name) {
   sockaddr_un a{};
