@@ -284,10 +284,10 @@ wk::Root_Window_Layout Layout() {
   l.width = 800;
   l.height = 640;
   l.menu = {
-      Popup("&File", {Item(Command::Open, "&Open"), Item(Command::Reload, "Reload File"),
-                      Item(Command::Save, "&Save"), Item(Command::Save_As, "S&ave as"),
-                      Item(Command::Close, "&Close"), Separator(),
-                      Item(Command::Export_Graphics, "Export Graphics"), Separator(),
+      Popup("&File", {Item(Command::New, "&New"), Item(Command::Open, "&Open"),
+                      Item(Command::Reload, "Reload File"), Item(Command::Save, "&Save"),
+                      Item(Command::Save_As, "S&ave as"), Item(Command::Close, "&Close"),
+                      Separator(), Item(Command::Export_Graphics, "Export Graphics"), Separator(),
                       Item(Command::Exit, "E&xit")}),
       Popup("&View",
             {wk::Check_Item(Command::Rotate_Mode, "Rotate", true),
@@ -317,7 +317,8 @@ wk::Root_Window_Layout Layout() {
   constexpr auto b = wk::Painted_Button;
   const wk::Tool_Button gap{};
   l.tool_bars = {
-      {.buttons = {b(Command::Open, "Open File", "Op", File_Colour),
+      {.buttons = {b(Command::New_File, "New File", "Nw", File_Colour),
+                   b(Command::Open, "Open File", "Op", File_Colour),
                    b(Command::Reload, "Reload File", "Re", File_Colour),
                    b(Command::Save, "Save File", "Sv", File_Colour),
                    b(Command::Save_As, "Save as ...", "As", File_Colour),

@@ -30,6 +30,8 @@ inline constexpr int Save = 40004, Save_As = 40005, Symmetry = 40013, Lattice_Pa
                      List_Moments = 40017, Graphics = 40029, Lamp = 40026, Box_Limits = 40025,
                      Axes = 40023, Magnetic_Moment = 40014, Edit_File = 40121;
 inline constexpr int Background = 40108, Cell_Colour = 40101, About = 40009;
+// The menu's New and the bar's New File are offered and start nothing.
+inline constexpr int New = 40002, New_File = 40115;
 }
 
 enum class Mouse_Mode { Rotate = 1, Zoom = 2, Pan = 3 };

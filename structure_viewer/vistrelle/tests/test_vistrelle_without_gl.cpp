@@ -108,4 +108,32 @@ TEST_F(DISPLAY_SUITE, WithoutAFileTheUserOpensOne) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+// The menu's New and the file bar's New File are there and start nothing:
+// no box, no file selector, the scene and its file as they were.
+TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
+  std::string path;
+  std::vector<std::string> file_bar;
+  int atoms = -1;
+  std::string file;
+  seam::Script_Action([&] {
+    path = seam::Menu_Path(Vistrelle::Command::New);
+    file_bar = seam::Tool_Button_Tips(0, 1);
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::New);
+  seam::Script_Menu_Command(Vistrelle::Command::New_File);
+  seam::Script_Action([&] {
+    atoms = Viewer().Scene.Atoms.Count();
+    file = Viewer().File_Name;
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({(dir_ / "rocksalt.vtl").string()});
+  EXPECT_EQ(path, "&File > &New");
+  EXPECT_EQ(file_bar, (std::vector<std::string>{"New File", "Open File", "Reload File", "Save File",
+                                                "Save as ...", "Edit *.vtl file"}));
+  EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
+  EXPECT_TRUE(seam::Shown_File_Selectors().empty());
+  EXPECT_EQ(atoms, 2);
+  EXPECT_EQ(file, (dir_ / "rocksalt.vtl").string());
+}
+
 }  // namespace
