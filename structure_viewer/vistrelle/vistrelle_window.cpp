@@ -126,8 +126,7 @@ void Show_Manual() {
         wk::Box_Icon::Information);
     return;
   }
-  const std::string file =
-      OS::Join_Path(OS::Join_Path(ORBX_Kit::Trim(dir), "Html"), "vistrelle.html");
+  const std::string file = OS::Join_Path(OS::Join_Path(dir, "Html"), "vistrelle.html");
   if (wk::Show_Help(file) == 0) Box("The help page " + file + " cannot be shown");
 }
 
@@ -534,7 +533,7 @@ void Vistrelle_Main(const std::vector<std::string>& arguments) {
   Viewer_State& v = Viewer();
   v = {};
   v.File_Name = arguments.empty() ? "" : Command_Line_File(arguments.front());
-  v.Install_Dir = OS::Get_Env("KESTRANO").value_or("");
+  v.Install_Dir = std::string(ORBX_Kit::Trim(OS::Get_Env("KESTRANO").value_or("")));
   wk::Open_Root_Window(Layout());
   wk::Set_Menu_Enabled(Command::Polyhedra, false);
   Dialogs::Load_Viewer_Dialogs();

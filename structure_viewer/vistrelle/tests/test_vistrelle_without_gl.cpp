@@ -8,6 +8,7 @@
 // no picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +135,23 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   EXPECT_TRUE(seam::Shown_File_Selectors().empty());
   EXPECT_EQ(atoms, 2);
   EXPECT_EQ(file, (dir_ / "rocksalt.vtl").string());
+}
+
+// The manual with a blank installation directory: no help window, and a box
+// that says why.
+TEST_F(DISPLAY_SUITE, TheManualWithoutAnInstallationSaysWhy) {
+  ::setenv("KESTRANO", "  ", 1);
+  std::size_t windows = 99;
+  seam::Script_Menu_Command(Vistrelle::Command::Manual);
+  seam::Script_Action([&] { windows = wk::Child_Windows().size(); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  ::unsetenv("KESTRANO");
+  EXPECT_EQ(windows, 0u);
+  EXPECT_EQ(Box_Texts(),
+            (std::vector<std::string>{
+                std::string(wk::No_GL_Text),
+                "The manual cannot be shown: KESTRANO does not name the installation directory"}));
 }
 
 }  // namespace
