@@ -109,27 +109,17 @@ wk::Dialog_Layout Layout() {
   add(text(F::Refl_File, 6, 0, "Reflection file:"));
   f.push_back({.id = F::Refl_Browse, .kind = K::Push_Button, .text = "Browse", .row = 0, .column = 2, .page = 6});
   // The column numbers in one framed group, the limits in another beside it.
-  f.push_back({.id = F::Column_Sort,
-               .kind = K::Group_Box,
-               .text = "Column Sort",
-               .row = 1,
-               .column = 0,
-               .row_span = 9,
-               .column_span = 2,
-               .page = 6});
+  auto group = [](int id, const char* caption, int column, int rows) {
+    return wk::Field{.id = id, .kind = K::Group_Box, .text = caption, .row = 1, .column = column,
+                     .row_span = rows, .column_span = 2, .page = 6};
+  };
+  f.push_back(group(F::Column_Sort, "Column Sort", 0, 9));
   const char* col_names[] = {"h", "k", "l", "Fo", "Fc", "SFo", "Ph", "A", "B"};
   for (int i = 0; i < 9; ++i) {
     f.push_back(label(11300 + i, 6, 1 + i, 0, col_names[i]));
     f.push_back(spinner(F::Columns[static_cast<std::size_t>(i)], 6, 1 + i, 1, 0, 10));
   }
-  f.push_back({.id = F::Limits,
-               .kind = K::Group_Box,
-               .text = "Limits",
-               .row = 1,
-               .column = 2,
-               .row_span = 3,
-               .column_span = 2,
-               .page = 6});
+  f.push_back(group(F::Limits, "Limits", 2, 3));
   const std::pair<int, const char*> limits[] = {{F::S_Min, "S min:"}, {F::S_Max, "S max:"}, {F::Sigma, "Sigma:"}};
   for (int i = 0; i < 3; ++i) {
     f.push_back(label(10770 + i, 6, 1 + i, 2, limits[i].second));
