@@ -2,12 +2,15 @@
 // it, and the stamp of the file that the watch compares.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
@@ -21,12 +24,20 @@ namespace Zintor {
 namespace {
 
 // The last non-atomic parameter slot that a phase uses in a pattern: the
-// highest whose value or code is set.
+// end of its own slots (its further parameters among them) and of its
+// special reflections, which follow those of the phases before it, or a
+// higher slot whose value or code is set.
 int Last_Phase_Parameter(int phase, int pattern) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  for (int k = Data_Model::MPAR; k >= 1; --k)
+  namespace dm = Data_Model;
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
+  int reflections = 0;
+  for (int j = 1; j <= phase; ++j)
+    reflections += std::max(dm::Phase_Pattern(j, pattern).Nsp_Ref, 0);
+  int last = std::max(dm::Phase(phase).Phase_Param_Count, 0);
+  if (pp.Nsp_Ref > 0) last += dm::Phase_Slot::Special_Reflection_Slots * reflections;
+  for (int k = dm::MPAR; k > last; --k)
     if (pp.Phase_Values[k] != 0.0f || pp.Phase_Codes[k] != 0.0f) return k;
-  return 0;
+  return last;
 }
 
 // Why the records read cannot be edited: more patterns, or a phase with

@@ -579,6 +579,26 @@ TEST_F(Zintor_Test, AFileOfMorePatternsThanTheEditorHoldsIsRefusedAndKept) {
   seam::Queue_File_Cancel();
   Close_Pcr();
   EXPECT_EQ(File_Text("eight.pcr"), eight);
+
+  // A phase whose special reflections reach beyond the editor's
+  // parameters: 97 slots of its own and 141 reflections of five.
+  seam::Clear_Records();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  dm::Global().Single_Pattern_Layout = false;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  pp.Nsp_Ref = 141;
+  pp.Special_Reflections.assign(141, {});
+  for (int k = 0; k < 141; ++k) pp.Special_Reflections[static_cast<std::size_t>(k)].h = k + 1;
+  const std::string many = Model_Text();
+  Engine_Test::Write_Text_File("many.pcr", many);
+  Reopen("many");
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text,
+            "The control file many.pcr holds 802 non-atomic parameters for phase 1 in pattern 1: "
+            "the editor holds at most 7 patterns and 800 non-atomic parameters per phase and "
+            "pattern; the file is left as it is");
+  EXPECT_EQ(File_Text("many.pcr"), many);
 }
 
 // Phases: the kind of calculation changed, a copy added behind the last
