@@ -2,9 +2,15 @@
 // it, and the stamp of the file that the watch compares.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/control_file/control_file.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
@@ -14,6 +20,46 @@
 #include "zintor/zintor_files.h"
 
 namespace Zintor {
+
+namespace {
+
+// The last non-atomic parameter slot that a phase uses in a pattern: the
+// end of its own slots (its further parameters among them) and of its
+// special reflections, which follow those of the phases before it, or a
+// higher slot whose value or code is set.
+int Last_Phase_Parameter(int phase, int pattern) {
+  namespace dm = Data_Model;
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
+  int reflections = 0;
+  for (int j = 1; j <= phase; ++j)
+    reflections += std::max(dm::Phase_Pattern(j, pattern).Nsp_Ref, 0);
+  int last = std::max(dm::Phase(phase).Phase_Param_Count, 0);
+  if (pp.Nsp_Ref > 0) last += dm::Phase_Slot::Special_Reflection_Slots * reflections;
+  for (int k = dm::MPAR; k > last; --k)
+    if (pp.Phase_Values[k] != 0.0f || pp.Phase_Codes[k] != 0.0f) return k;
+  return last;
+}
+
+// Why the records read cannot be edited: more patterns, or a phase with
+// more non-atomic parameters in a pattern, than the editor holds.
+std::optional<std::string> Beyond_The_Editor(const std::string& file) {
+  const Data_Model::Global_Control& g = Data_Model::Global();
+  const std::string holds = "the editor holds at most " + std::to_string(Max_Editor_Patterns) +
+                            " patterns and " + std::to_string(Max_Editor_Phase_Parameters) +
+                            " non-atomic parameters per phase and pattern; the file is left as it "
+                            "is";
+  if (g.NPATT > Max_Editor_Patterns)
+    return "The control file " + file + " holds " + std::to_string(g.NPATT) + " patterns: " + holds;
+  for (int p = 1; p <= g.NPATT; ++p)
+    for (int i = 1; i <= g.NPHASE && i <= Data_Model::NPHT; ++i)
+      if (const int last = Last_Phase_Parameter(i, p); last > Max_Editor_Phase_Parameters)
+        return "The control file " + file + " holds " + std::to_string(last) +
+               " non-atomic parameters for phase " + std::to_string(i) + " in pattern " +
+               std::to_string(p) + ": " + holds;
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> Read_Control_File(bool load) {
   Reset_Pcr_Defaults();
@@ -42,7 +88,7 @@ std::optional<std::string> Read_Control_File(bool load) {
     if (text.size() > 800) text.resize(800);
     return text;
   }
-  return std::nullopt;
+  return Beyond_The_Editor(Code() + ".pcr");
 }
 
 void Number_Codes_After_Reading() {

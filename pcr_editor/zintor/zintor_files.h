@@ -23,8 +23,10 @@ struct User_Tool {
   std::string command_line;  // at most 80 characters
 };
 inline constexpr int Max_User_Tools = 10;
-// The editor holds at most this many patterns.
+// The editor holds at most this many patterns, and this many non-atomic
+// parameters of each phase in each pattern.
 inline constexpr int Max_Editor_Patterns = 7;
+inline constexpr int Max_Editor_Phase_Parameters = 800;
 
 struct Editor_State {
   bool saved = false;     // set by Save only
@@ -82,7 +84,8 @@ bool Model_Changed();
 // reader, as Open, Load and Reload read it: the records reset to the
 // defaults first (with `load`, the data-file names blanked too).  Nothing
 // when the whole file was read; else the text of the refusal (the file
-// cannot be opened, the reader's errors, or its stop).
+// cannot be opened, the reader's errors, its stop, or more patterns or
+// parameters than the editor holds).
 std::optional<std::string> Read_Control_File(bool load);
 // After a good reading: the codes numbered afresh.  The file's Aut is
 // kept: switched on for a file that numbers its codes itself, the next

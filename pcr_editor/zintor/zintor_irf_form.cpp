@@ -73,6 +73,26 @@ const std::vector<std::string> Geometry_Texts = {
     "Transmission bisecting Geometry", "Transmission fixed Geometry"};
 constexpr int Tch_Entry = 10;
 
+// The edit descriptor each value shown is written in: a grid's for all its
+// columns (column 0) or for one column.  The values of the other grids are
+// shown with the decimals of their columns.
+struct Shown_Format {
+  int control;
+  const char* format;
+  int column = 0;
+};
+constexpr Shown_Format Shown_Formats[] = {
+    {Shapes, "(g12.5)"},         {Waves, "(f11.5)"},          {Thrg_Grid, "(f8.2)", 1},
+    {Thrg_Grid, "(g12.4)", 2},   {Thrg_Grid, "(f8.2)", 3},    {Asym_Grid, "(g12.4)"},
+    {Uvw_Grid, "(g12.5)"},       {Geometry_Value, "(g12.5)"}, {Cthm_Value, "(g12.5)"},
+    {Rkk_Value, "(g12.5)"},      {Twoth_Value, "(g12.4)"},    {Tofrg_Grid, "(g12.5)"}};
+
+const char* Format_Of(int control, int column = 0) {
+  for (const Shown_Format& f : Shown_Formats)
+    if (f.control == control && (f.column == 0 || f.column == column)) return f.format;
+  return nullptr;
+}
+
 bool Geometry_Has_Value(int entry) { return entry == 3 || entry == 4 || entry == 6; }
 
 wk::Grid_Column Real_Column(std::string title, int decimals = 5) {
@@ -89,17 +109,18 @@ std::vector<wk::Grid_Column> Real_Columns(std::initializer_list<const char*> tit
 wk::Dialog_Layout Irf_Layout() {
   using K = wk::Field_Kind;
   std::vector<wk::Field> f = {
-      {.id = 1015, .kind = K::Label, .text = "IRF File", .row = 0},
-      {.id = Name_Field, .kind = K::Text, .row = 0, .column = 1, .column_span = 2},
+      {.id = 1015, .kind = K::Group_Box, .text = "IRF File", .row = 0, .column_span = 6},
+      {.id = Name_Field, .kind = K::Text, .row = 0, .column_span = 3},
       {.id = Browse, .kind = K::Push_Button, .text = "Browse", .row = 0, .column = 3},
       {.id = Load, .kind = K::Push_Button, .text = "Load", .row = 0, .column = 4},
       {.id = Save, .kind = K::Push_Button, .text = "Save", .row = 0, .column = 5},
-      {.id = 1025, .kind = K::Label, .text = "TITLE", .row = 1},
-      {.id = Title, .kind = K::Text, .row = 1, .column = 1, .column_span = 4},
-      {.id = 1026, .kind = K::Label, .text = "IRESO", .row = 2},
-      {.id = Ireso_Spin, .kind = K::Integer, .row = 2, .column = 1, .minimum = -1, .maximum = 6,
+      {.id = 1025, .kind = K::Group_Box, .text = "General", .row = 1, .column_span = 5},
+      {.id = 1024, .kind = K::Label, .text = "TITLE", .row = 1},
+      {.id = Title, .kind = K::Text, .row = 1, .column = 1, .column_span = 2},
+      {.id = 1026, .kind = K::Label, .text = "IRESO", .row = 1, .column = 3},
+      {.id = Ireso_Spin, .kind = K::Integer, .row = 1, .column = 4, .minimum = -1, .maximum = 6,
        .step = 1},
-      {.id = Exit, .kind = K::Push_Button, .text = "Exit", .row = 2, .column = 5}};
+      {.id = Exit, .kind = K::Push_Button, .text = "Exit", .row = 1, .column = 5}};
   auto box = [](int id, const char* text, int page, int row) {
     return wk::Field{.id = id, .kind = K::Check_Box, .text = text, .row = row, .page = page};
   };
@@ -191,11 +212,17 @@ void Keyword_Cells(int box, bool& present, int grid, std::array<float, N>& value
 template <std::size_t N>
 void Put_Cells(int grid, const std::array<float, N>& values, int row = 1,
                int count = static_cast<int>(N)) {
-  for (int c = 0; c < count; ++c)
-    wk::Set_Cell_Real(D, grid, row, c + 1, values[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < count; ++c) {
+    const float v = values[static_cast<std::size_t>(c)];
+    if (const char* format = Format_Of(grid, c + 1))
+      wk::Set_Cell_Text(D, grid, row, c + 1, Format_IO::Write(format, v));
+    else
+      wk::Set_Cell_Real(D, grid, row, c + 1, v);
+  }
 }
 void Put_Value(int field, float value) {
-  wk::Set_Field_Text(D, field, Format_IO::Write("(f10.4)", value));
+  const char* format = Format_Of(field);
+  wk::Set_Field_Text(D, field, Format_IO::Write(format ? format : "(f10.4)", value));
 }
 void Clear_Grid(int grid, int rows, int columns) {
   for (int r = 1; r <= rows; ++r)
@@ -464,6 +491,8 @@ void Read_Irf_Template(const std::string& name, int ireso) {
 
 void Irf_Template_Dialog() {
   wk::Load_Dialog(Irf_Layout());
+  wk::Set_Grid_Row_Label(D, Uvw_Grid, 1, "Lambda1");
+  wk::Set_Grid_Row_Label(D, Uvw_Grid, 2, "Lambda2");
   for (const int c : {Job_List, Profile_List, Geometry_List, Shapes, Waves, Thrg_Grid, Asym_Grid,
                       Uvw_Grid, Geometry_Value, Cthm_Value, Rkk_Value})
     wk::Enable_Field(D, c, false);

@@ -194,9 +194,12 @@ void Reload_Pcr() {
 
 void Close_Pcr() {
   Editor_State& e = Editor();
+  // A file not saved since it was read is written back, edited or not (in
+  // the writer's layout); one saved and edited since is written too, so
+  // that Close never drops an edit.
   if (e.read_failed) {
     msg::Show_Info_Box(std::string(Not_Written));
-  } else if (Model_Changed()) {
+  } else if (!e.saved || Model_Changed()) {
     Save_Pcr();
   }
   Empty_Document(" ");
@@ -225,7 +228,10 @@ void Save_Pcr_As() {
     msg::Show_Error_Box(std::string(Not_Written));
     return;
   }
-  // A cancelled dialog writes nothing.
+  // A cancelled dialog writes nothing: the user asked for another name and
+  // then stepped back, which is no request to write over the file under
+  // its present name (Save does that); a copy kept on purpose as it is
+  // stays so.
   const std::optional<std::string> chosen = Choose_Save_Name();
   if (!chosen) return;
   e.last_directory = Up_To_Last_Separator(*chosen);

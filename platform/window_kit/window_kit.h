@@ -567,6 +567,9 @@ int Dialog_Page(int dialog);
 // A page whose tab is disabled cannot be chosen by the user.
 void Enable_Dialog_Page(int dialog, int page, bool enabled);
 bool Dialog_Page_Enabled(int dialog, int page);
+// The caption of a page's tab.
+void Set_Dialog_Page_Text(int dialog, int page, std::string_view text);
+std::string Dialog_Page_Text(int dialog, int page);
 // The caption of a loaded dialog's window.
 void Set_Dialog_Title(int dialog, std::string_view title);
 std::string Dialog_Title(int dialog);

@@ -1032,6 +1032,18 @@ bool Dialog_Page_Enabled(int dialog, int page) {
   return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabEnabled(page - 1);
 }
 
+void Set_Dialog_Page_Text(int dialog, int page, std::string_view text) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (d && d->tabs && page >= 1 && page <= d->tabs->count())
+    d->tabs->setTabText(page - 1, To_Q(text));
+}
+
+std::string Dialog_Page_Text(int dialog, int page) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d || !d->tabs || page < 1 || page > d->tabs->count()) return {};
+  return From_Q(d->tabs->tabText(page - 1));
+}
+
 void Set_Dialog_Title(int dialog, std::string_view title) {
   if (Kit_Dialog* d = Find_Dialog(dialog)) d->setWindowTitle(To_Q(title));
 }

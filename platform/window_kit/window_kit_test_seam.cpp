@@ -547,6 +547,12 @@ Image Field_Picture(int dialog, int field) {
   return Image_Of(label->pixmap().toImage());
 }
 
+std::string Field_Tip(int dialog, int field) {
+  QWidget* d = Dialog_Widget(dialog);
+  QWidget* w = d ? d->findChild<QWidget*>(Field_Object_Name(field)) : nullptr;
+  return w ? From_Q(w->toolTip()) : std::string();
+}
+
 bool Tool_Button_Reachable(int window, int command) {
   QAction* a = Window_Tool_Action(window, command);
   QWidget* w = Window_Widget(window);

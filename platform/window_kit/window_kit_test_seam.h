@@ -173,6 +173,8 @@ bool Window_Stays_On_Top(int window);
 // The picture a loaded dialog's picture field or push button shows; empty
 // when none.
 Image Field_Picture(int dialog, int field);
+// The tip a loaded dialog's field shows (a picture button's text).
+std::string Field_Tip(int dialog, int field);
 // Whether a shown tool bar of the window has the button in its row, not
 // only behind the bar's extension button.
 bool Tool_Button_Reachable(int window, int command);

@@ -1,11 +1,14 @@
 // The loop of a dialog with buttons that act and leave it open, and its
 // navigation buttons.
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "text_math/orbx_messages.h"
+#include "window_kit/window_kit.h"
 #include "zintor/dialogs/dialogs.h"
 #include "zintor/zintor.h"
 
@@ -161,6 +164,76 @@ void Add_Atom_Buttons(wk::Dialog_Layout& layout, int row, bool betas) {
     layout.fields.push_back({.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column++});
   }
   Add_OK_Cancel(layout, row + 1);
+}
+
+namespace {
+
+// The navigation buttons, the words of their names and their captions.
+struct Navigation_Button {
+  int id;
+  const char* verb;
+  int caption_id;
+  const char* caption;
+};
+constexpr Navigation_Button Navigation_Buttons[] = {
+    {First_Button, "First", 1057, "Initial"},     {Previous_Button, "Previous", 1021, "Previous"},
+    {Add_Button, "Add", 1012, "Add"},             {Delete_Button, "Delete", 1013, "Del"},
+    {Next_Button, "Next", 1014, "Next"},          {Last_Button, "Last", 1056, "Last"}};
+constexpr int Navigation_Picture_Side = 24;
+constexpr wk::Colour Navy{0, 0, 128};
+
+// The picture of navigation button k (0 to 5, in the order above) in the
+// units of its square: a bar, a triangle or two, a plus or a minus.
+void Paint_Navigation(int k) {
+  wk::Set_Colour(Navy);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const auto triangle = [](double tip, double base) {
+    const double x[] = {base, base, tip}, y[] = {0.2, 0.8, 0.5};
+    wk::Draw_Polygon(x, y);
+  };
+  const auto bar = [](double x0, double x1, double y0, double y1) {
+    const double x[] = {x0, x1, x1, x0}, y[] = {y0, y0, y1, y1};
+    wk::Draw_Polygon(x, y);
+  };
+  switch (k) {
+    case 0: bar(0.2, 0.3, 0.2, 0.8); triangle(0.3, 0.8); break;
+    case 1: triangle(0.25, 0.75); break;
+    case 2: bar(0.2, 0.8, 0.42, 0.58); bar(0.42, 0.58, 0.2, 0.8); break;
+    case 3: bar(0.2, 0.8, 0.42, 0.58); break;
+    case 4: triangle(0.75, 0.25); break;
+    default: triangle(0.7, 0.2); bar(0.7, 0.8, 0.2, 0.8); break;
+  }
+}
+
+// The bitmap of navigation button k, painted once for the run.
+int Navigation_Picture(int k) {
+  static int bitmaps[std::size(Navigation_Buttons)] = {};
+  int& b = bitmaps[static_cast<std::size_t>(k)];
+  if (b > 0 && wk::Bitmap_Exists(b)) return b;
+  b = wk::Painted_Strip(1, Navigation_Picture_Side, wk::White, [k](int) { Paint_Navigation(k); });
+  return b;
+}
+
+}  // namespace
+
+void Add_Navigation_Buttons(wk::Dialog_Layout& layout, int row, const std::string& item) {
+  int column = 0;
+  for (const Navigation_Button& b : Navigation_Buttons) {
+    layout.fields.push_back({.id = b.id, .kind = wk::Field_Kind::Push_Button,
+                             .text = std::string(b.verb) + " " + item, .row = row,
+                             .column = column});
+    layout.fields.push_back({.id = b.caption_id, .kind = wk::Field_Kind::Label, .text = b.caption,
+                             .row = row + 1, .column = column});
+    ++column;
+  }
+}
+
+void Show_Navigation_Pictures(int dialog) {
+  for (int k = 0; k < static_cast<int>(std::size(Navigation_Buttons)); ++k) {
+    const Navigation_Button& b = Navigation_Buttons[k];
+    wk::Set_Field_Bitmap(dialog, b.id, Navigation_Picture(k));
+    wk::Set_Field_Type(dialog, b.caption_id, 0.0, false, Navy);
+  }
 }
 
 std::optional<int> Navigated_Item(int button, int current, int count) {

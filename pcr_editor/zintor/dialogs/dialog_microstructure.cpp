@@ -107,6 +107,7 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
                      grid(Quartic_Grid, 8, Quartic, Value_Box_Pairs("Label", 15)),
                      grid(Platelet_Grid, 7, Platelet, Plain({"V1", "V2", "V3"})),
                      grid(Rules_Grid, 7, Rules, rules, 9),
+                     label(1014, "n1 H + n2 K + n3 L = n4 N + n5", 8, Rules),
                      label(1024, "Laue class:", 7, Harmonics),
                      combo(Size_Class, 7, 1, Harmonics, size_classes),
                      grid(Harmonic_Grid, 8, Harmonics, Value_Box_Pairs("Label", 9)),
@@ -173,6 +174,11 @@ class Microstructure {
     return true;
   }
 
+  // Of the strain model's pages only `page` can be chosen (0: none).
+  static void Enable_Strain_Page(int page) {
+    for (const int p : {Axial, Additional, Quartic}) wk::Enable_Dialog_Page(D, p, p == page);
+  }
+
   static void Open_Pairs(int grid, int used, int columns) {
     for (int c = 1; c <= columns; ++c) wk::Enable_Cell(D, grid, 1, c, c <= 2 * used);
   }
@@ -221,30 +227,35 @@ class Microstructure {
       Put_Slots(Xi_Grid, dm::Phase_Slot::Lorentz_Strain, 1, counts);
     else
       wk::Enable_Field(D, Xi_Grid, false);
-    for (const int g : {Axial_Grid, Additional_Grid, Quartic_Grid, Strain_Class}) wk::Enable_Field(D, g, false);
+    Enable_Strain_Page(0);
     wk::Set_Field_Choice(D, Strain_Combo, 1);
     const int str = std::abs(ph.Str);
     if (str == 0 && ph.Strain_Model == 7) {
       wk::Set_Field_Choice(D, Strain_Combo, 2);
-      wk::Enable_Field(D, Axial_Grid, true);
+      Enable_Strain_Page(Axial);
       wk::Set_Dialog_Page(D, Axial);
       for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Axial_Grid, 1, k, ph.Strain_Axis[k]);
     } else if (str == 0 && ph.Strain_Model >= 9) {
       wk::Set_Field_Choice(D, Strain_Combo, 3);
-      wk::Enable_Field(D, Additional_Grid, true);
+      Enable_Strain_Page(Additional);
       wk::Set_Dialog_Page(D, Additional);
       Put_Slots(Additional_Grid, 21, 5, counts);
       Open_Pairs(Additional_Grid, 5, 24);
+    } else if (str == 0) {
+      wk::Set_Dialog_Page(D, Axial);
+      wk::Enable_Field(D, Axial_Grid, false);
     } else if (str == 1 && ph.Strain_Model != 0) {
       wk::Set_Field_Choice(D, Strain_Combo, 4);
-      wk::Enable_Field(D, Quartic_Grid, true);
-      wk::Enable_Field(D, Strain_Class, true);
+      Enable_Strain_Page(Quartic);
       wk::Set_Dialog_Page(D, Quartic);
       Label_Strain(ph.Strain_Model);
       Put_Slots(Quartic_Grid, 18, strain_n_, counts);
     } else if (str == 1 || ph.Str == 3) {
       wk::Set_Field_Choice(D, Strain_Combo, 3);
-      wk::Enable_Field(D, Additional_Grid, ph.Str != 3);
+      // The general parameters of the formulation of size and strain are
+      // shown on their page, which takes no change.
+      wk::Set_Dialog_Page_Text(D, Additional, "General Parameters");
+      Enable_Strain_Page(ph.Str == 3 ? 0 : Additional);
       wk::Set_Dialog_Page(D, Additional);
       for (int k = 1; k <= 12; ++k) wk::Set_Grid_Column_Label(D, Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
       Put_Slots(Additional_Grid, 21, 12, counts);
@@ -287,11 +298,13 @@ class Microstructure {
       case Model_Combo: wk::Enable_Field(D, Sz_Grid, wk::Field_Choice(D, Model_Combo) >= 3); break;
       case Strain_Combo: {
         const int e = wk::Field_Choice(D, Strain_Combo);
-        wk::Enable_Field(D, Axial_Grid, e == 2);
-        wk::Enable_Field(D, Additional_Grid, e == 3);
-        wk::Enable_Field(D, Quartic_Grid, e == 4);
-        wk::Enable_Field(D, Strain_Class, e == 4);
-        if (e >= 2) wk::Set_Dialog_Page(D, e - 1);
+        const int page = e >= 2 && e <= 4 ? e - 1 : 0;
+        Enable_Strain_Page(page);
+        wk::Set_Dialog_Page(D, page == 0 ? Axial : page);
+        if (page == Axial || page == 0) wk::Enable_Field(D, Axial_Grid, page == Axial);
+        if (page == Additional) wk::Enable_Field(D, Additional_Grid, true);
+        if (page == Quartic)
+          for (const int f : {Strain_Class, Quartic_Grid}) wk::Enable_Field(D, f, true);
         if (e == 4) Label_Strain(Strain_Model_Of_Entry(wk::Field_Choice(D, Strain_Class)));
         break;
       }

@@ -51,7 +51,7 @@ wk::Dialog_Layout Layout(const Grids& g, int phase) {
                              "Biso -> BAniso"}});
   atoms.push_back({.title = g.form_factors ? "Species" : "Ndvk", .kind = wk::Cell_Kind::Integer});
   const std::vector<wk::Grid_Column> moments =
-      Value_Box_Columns({"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHE", "MPhase"});
+      Value_Box_Columns({"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHET", "MPhase"});
   std::vector<wk::Grid_Column> second;
   const char* titles[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
   for (int k = 1; k <= 14; ++k) {

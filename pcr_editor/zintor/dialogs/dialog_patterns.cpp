@@ -29,27 +29,36 @@ void Set_Pattern_Count(int n) {
   dm::Limits().NPAT = std::max(n, 1);
 }
 
+// The pattern on show and the count, each as one digit, in a label of
+// twelve characters.
+constexpr std::size_t Pattern_Label_Width = 12;
+std::string Pattern_Label(int current, int count) {
+  std::string text = "Pattern: " + std::to_string(current % 10) + "/" + std::to_string(count % 10);
+  text.resize(Pattern_Label_Width, ' ');
+  return text;
+}
+
 wk::Dialog_Layout Patterns_Layout() {
   using K = wk::Field_Kind;
   auto button = [](int id, const char* text, int row, int column) {
     return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column};
   };
-  return {.id = Patterns_Dialog,
-          .title = "Patterns Information",
-          .fields = {{.id = Label, .kind = K::Label, .text = "Pattern: 0/0", .row = 0},
-                     {.id = 1131, .kind = K::Label, .text = "Weight:", .row = 1},
-                     {.id = Weight, .kind = K::Real, .row = 1, .column = 1, .minimum = 0.0,
-                      .maximum = 1.0, .decimals = 4},
-                     button(First, "Initial", 2, 0), button(Previous, "Previous", 2, 1),
-                     button(Add, "Add", 2, 2), button(Delete, "Del", 2, 3),
-                     button(Next, "Next", 2, 4), button(Last, "Last", 2, 5),
-                     button(Profile_Data, "Data file/Peak shape", 3, 0),
-                     button(Background_Type, "Background Type", 3, 1),
-                     button(Excluded_Regions, "Excluded Regions", 3, 2),
-                     button(Geometry, "Geometry/IRF", 3, 3),
-                     button(Scattering, "User Scatt. Factors", 3, 4),
-                     button(wk::OK_Button, "OK", 4, 0), button(wk::Cancel_Button, "Cancel", 4, 1)},
-          .default_button = wk::OK_Button};
+  wk::Dialog_Layout d{
+      .id = Patterns_Dialog,
+      .title = "Patterns Information",
+      .fields = {{.id = Label, .kind = K::Label, .text = Pattern_Label(0, 0), .row = 0},
+                 {.id = 1131, .kind = K::Label, .text = "Weight:", .row = 1},
+                 {.id = Weight, .kind = K::Real, .row = 1, .column = 1, .minimum = 0.0,
+                  .maximum = 1.0, .decimals = 4},
+                 button(Profile_Data, "Data file/Peak shape", 4, 0),
+                 button(Background_Type, "Background Type", 4, 1),
+                 button(Excluded_Regions, "Excluded Regions", 4, 2),
+                 button(Geometry, "Geometry/IRF", 4, 3),
+                 button(Scattering, "User Scatt. Factors", 4, 4),
+                 button(wk::OK_Button, "OK", 5, 0), button(wk::Cancel_Button, "Cancel", 5, 1)},
+      .default_button = wk::OK_Button};
+  Add_Navigation_Buttons(d, 2, "Pattern");
+  return d;
 }
 
 }  // namespace
@@ -58,10 +67,11 @@ void Dialog_Patterns() {
   dm::Global_Control& g = dm::Global();
   const int D = Patterns_Dialog;
   Load_Dialog_With_Help(Patterns_Layout());
+  Show_Navigation_Pictures(D);
   int current = g.NPATT >= 1 ? 1 : 0;
   const auto show = [&] {
     const int n = g.NPATT;
-    wk::Set_Field_Text(D, Label, "Pattern: " + std::to_string(current) + "/" + std::to_string(n));
+    wk::Set_Field_Text(D, Label, Pattern_Label(current, n));
     if (current > 0) wk::Set_Field_Real(D, Weight, dm::Pattern(current).W_PAT);
     wk::Enable_Field(D, Weight, current > 0 && !(n == 1 && g.Single_Pattern_Layout));
     wk::Enable_Field(D, First, current > 1);

@@ -37,7 +37,7 @@ wk::Dialog_Layout Phases_Layout() {
   auto button = [](int id, const char* text, int row, int column) {
     return wk::Field{.id = id, .kind = K::Push_Button, .text = text, .row = row, .column = column};
   };
-  return {
+  wk::Dialog_Layout d{
       .id = Phases_Dialog,
       .title = "Phases Information",
       .fields =
@@ -77,13 +77,22 @@ wk::Dialog_Layout Phases_Layout() {
             .column_span = 4},
            {.id = Atz, .kind = K::Real, .row = 3, .column = 4, .column_span = 2, .minimum = 0.0,
             .maximum = 1e15, .decimals = 2},
-           button(First, "Initial", 4, 0), button(Previous, "Previous", 4, 1),
-           button(Add, "Add", 4, 2), button(Delete, "Del", 4, 3), button(Next, "Next", 4, 4),
-           button(Last, "Last", 4, 5), button(Symmetry_Button, "Symmetry", 4, 6),
-           button(Contribution_Button, "Contribution to Patterns", 4, 7),
-           button(wk::OK_Button, "OK", 5, 0),
-           button(wk::Cancel_Button, "Cancel", 5, 1)},
+           {.id = 1303, .kind = K::Group_Box, .text = "General Information on Phases",
+            .row = 4, .row_span = 2, .column_span = 6},
+           button(Contribution_Button, "Contribution to Patterns", 4, 0),
+           {.id = 1304, .kind = K::Label,
+            .text = "Contribution to patterns, preferred orientation direction, reflection list, "
+                    "...",
+            .row = 4, .column = 1, .column_span = 5},
+           button(Symmetry_Button, "Symmetry", 5, 0),
+           {.id = 1305, .kind = K::Label,
+            .text = "Space Group symbol/number, symmetry operators, basis functions, etc",
+            .row = 5, .column = 1, .column_span = 5},
+           button(wk::OK_Button, "OK", 8, 0),
+           button(wk::Cancel_Button, "Cancel", 8, 1)},
       .default_button = wk::OK_Button};
+  Add_Navigation_Buttons(d, 6, "Phase");
+  return d;
 }
 
 }  // namespace
@@ -92,6 +101,7 @@ void Dialog_Phases() {
   dm::Global_Control& g = dm::Global();
   const int D = Phases_Dialog;
   Load_Dialog_With_Help(Phases_Layout());
+  Show_Navigation_Pictures(D);
   int current = g.NPHASE >= 1 ? 1 : 0;
   // The caption names the phase on show from the first phase shown on; it
   // keeps the dialog's own title only while no phase has been.

@@ -177,6 +177,13 @@ inline constexpr int First_Button = 1136, Previous_Button = 1137, Add_Button = 1
 // The item a navigation button goes to from `current` of `count` items;
 // nullopt for any other button.
 std::optional<int> Navigated_Item(int button, int current, int count);
+// The six navigation buttons on row `row` from column 0, named for the
+// `item` they step through ("First Pattern", ...), with their short
+// captions on the row below; once the dialog is loaded,
+// Show_Navigation_Pictures puts the buttons' pictures on them and the
+// captions in navy.
+void Add_Navigation_Buttons(Window_Kit::Dialog_Layout& layout, int row, const std::string& item);
+void Show_Navigation_Pictures(int dialog);
 
 // ---- refinement-code cells --------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -265,14 +266,20 @@ TEST_F(Zintor_Test, UserToolsInTheMenuAndTheirStart) {
 // ---- the program and its File commands -------------------------------------------------
 
 // `Zintor cw.pcr` opens the file: the status bar shows it; closed without
-// an edit the file is not written.
-TEST_F(Zintor_Test, TheCommandLineOpensTheFileAndAnUneditedCloseWritesNothing) {
-  const std::string original = Write_Cw_Single();
+// an edit and not saved since it was read, the file is written back in the
+// writer's layout.
+TEST_F(Zintor_Test, TheCommandLineOpensTheFileAndAnUneditedCloseWritesItBack) {
+  // The file in a layout of its own: a comment the writer drops.
+  const std::string original = Replaced(File_Text(Pcr_Dir / "cw_single.pcr"), "refine\n!\n",
+                                        "refine\n! a comment of the user's\n");
+  Engine_Test::Write_Text_File("cw.pcr", original);
   std::vector<std::string> status;
   bool general_enabled = false;
+  std::string written;
   seam::Script_Action([&] {
     for (int part = 1; part <= 3; ++part) status.push_back(wk::Status_Text(part));
     general_enabled = wk::Field_Enabled(Main_Dialog, 1002);
+    written = Model_Text();
   });
   seam::Script_Menu_Command(40041);  // Close
   seam::Script_Action([&] {
@@ -282,8 +289,22 @@ TEST_F(Zintor_Test, TheCommandLineOpensTheFileAndAnUneditedCloseWritesNothing) {
   EXPECT_EQ(status, (std::vector<std::string>{"cw", "Profiles:  1", "Phases:  1", " ",
                                               "Profiles:  0", "Phases:  0"}));
   EXPECT_TRUE(general_enabled);
-  EXPECT_EQ(File_Text("cw.pcr"), original);
+  EXPECT_NE(written, original);
+  EXPECT_EQ(File_Text("cw.pcr"), written);
   EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+}
+
+// Saved, then edited: Close writes the edit too.
+TEST_F(Zintor_Test, CloseAfterSaveWritesTheEditMadeSince) {
+  Write_Cw_Single();
+  seam::Script_Menu_Command(40008);  // Save
+  seam::Queue_Dialog_Answer(
+      {.dialog = Dialogs::General_Dialog, .entries = {{1023, std::string("Changed")}}});
+  seam::Script_Button(Main_Dialog, 1002);
+  seam::Script_Menu_Command(40041);  // Close
+  Run_Zintor({"cw.pcr"});
+  EXPECT_NE(File_Text("cw.pcr").find("COMM Changed"), std::string::npos);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
 }
 
@@ -529,6 +550,55 @@ TEST_F(Zintor_Test, PatternsAddedWeightedDeletedAndAnEighthRefused) {
   EXPECT_FALSE(dm::Global().Single_Pattern_Layout);
   // The reader normalises the weights to a sum of 1.
   EXPECT_NEAR(dm::Pattern(6).W_PAT / dm::Pattern(5).W_PAT, 0.5f, 2e-3f);
+}
+
+// A file of more patterns than the editor holds is refused when it is
+// opened, with the limits named, and the editor is left empty, so that
+// nothing can write over the file.
+TEST_F(Zintor_Test, AFileOfMorePatternsThanTheEditorHoldsIsRefusedAndKept) {
+  Write_Cw_Single();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  dm::Global().Single_Pattern_Layout = false;
+  for (int n = 1; n < 8; ++n) {
+    ASSERT_TRUE(dm::Copy_Pattern(1));
+    dm::Global().NPATT = n + 1;
+    dm::Limits().NPAT = n + 1;
+  }
+  const std::string eight = Model_Text();
+  Engine_Test::Write_Text_File("eight.pcr", eight);
+  Engine_Test::Write_Text_File("cw.int", "");
+  seam::Clear_Records();
+  Reopen("eight");
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text,
+            "The control file eight.pcr holds 8 patterns: the editor holds at most 7 patterns and "
+            "800 non-atomic parameters per phase and pattern; the file is left as it is");
+  EXPECT_EQ(Code(), "");
+  EXPECT_EQ(dm::Global().NPATT, 0);
+  seam::Queue_File_Cancel();
+  Close_Pcr();
+  EXPECT_EQ(File_Text("eight.pcr"), eight);
+
+  // A phase whose special reflections reach beyond the editor's
+  // parameters: 97 slots of its own and 141 reflections of five.
+  seam::Clear_Records();
+  Reopen("cw");
+  ASSERT_FALSE(Editor().read_failed) << Shown();
+  dm::Global().Single_Pattern_Layout = false;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  pp.Nsp_Ref = 141;
+  pp.Special_Reflections.assign(141, {});
+  for (int k = 0; k < 141; ++k) pp.Special_Reflections[static_cast<std::size_t>(k)].h = k + 1;
+  const std::string many = Model_Text();
+  Engine_Test::Write_Text_File("many.pcr", many);
+  Reopen("many");
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes()[0].text,
+            "The control file many.pcr holds 802 non-atomic parameters for phase 1 in pattern 1: "
+            "the editor holds at most 7 patterns and 800 non-atomic parameters per phase and "
+            "pattern; the file is left as it is");
+  EXPECT_EQ(File_Text("many.pcr"), many);
 }
 
 // Phases: the kind of calculation changed, a copy added behind the last
@@ -959,6 +1029,34 @@ TEST_F(Zintor_Test, TheDataFileDialogAndNamesWithBlanks) {
     EXPECT_EQ(File_Text("arguments"), expected);
     ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
     EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+  }
+}
+
+// A run writes the open file first when it was not saved since it was
+// read, edited or not, and when it was edited after a save; a file saved
+// and not edited since is run as it is.
+TEST_F(Zintor_Test, ARunWritesTheFileFirstUnlessSavedAndUneditedSince) {
+  const fs::path stub = Write_Argument_Recorder(scratch.Path());
+  const std::string original = Replaced(File_Text(Pcr_Dir / "cw_single.pcr"), "refine\n!\n",
+                                        "refine\n! a comment of the user's\n");
+  struct Case {
+    bool saved, edited, written;
+  } cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.saved) + std::to_string(c.edited));
+    Engine_Test::Write_Text_File("cw.pcr", original);
+    Engine_Test::Write_Text_File("cw.dat", "");
+    Reopen("cw");
+    ASSERT_FALSE(Editor().read_failed) << Shown();
+    if (c.edited) dm::Global().Title = "COMM Changed";
+    Editor().saved = c.saved;
+    const std::string model = Model_Text();
+    Editor().refinement_program = "\"" + stub.string() + "\"";
+    seam::Clear_Records();
+    seam::Queue_Box_Answer(wk::Pressed_No);
+    Run_Refinement_Program();
+    EXPECT_EQ(File_Text("cw.pcr"), c.written ? model : original);
+    EXPECT_EQ(File_Text("arguments"), "1\ncw\n");
   }
 }
 

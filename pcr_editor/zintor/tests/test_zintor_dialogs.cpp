@@ -398,6 +398,66 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
   }
 }
 
+// The frames that hold the fields of the Patterns, Phases and geometry
+// dialogs, and the navigation buttons: pictures named for what they step
+// through, each with its short caption.
+TEST_F(Zintor_Dialogs, FramesAndNavigationPicturesOfThePatternAndPhaseDialogs) {
+  namespace dl = Dialogs;
+  struct Frame {
+    int dialog;
+    std::function<void()> open;
+    std::vector<std::pair<int, int>> fields_in_groups;  // field, group (0: none)
+    std::vector<std::pair<int, std::string>> frames;     // group, its caption
+    std::vector<std::string> captions;                  // laid out among the others
+    const char* item;                                    // of the navigation; null: none
+  } cases[] = {
+      {dl::Geometry_Dialog, [] { dl::Dialog_Geometry(1); },
+       {{1183, 1025}, {1095, 1025}, {1096, 1025}, {1036, 1025}, {1037, 1025}, {1109, 1050}},
+       {{1025, "Others"}, {1050, "Absorption correction (T.O.F.)"}},
+       {},
+       nullptr},
+      {dl::Phases_Dialog, [] { dl::Dialog_Phases(); },
+       {{1283, 1303}, {1232, 1303}, {1136, 0}},
+       {{1303, "General Information on Phases"}},
+       {"Contribution to patterns, preferred orientation direction, reflection list, ...",
+        "Space Group symbol/number, symmetry operators, basis functions, etc", "Initial",
+        "Previous", "Add", "Del", "Next", "Last"},
+       "Phase"},
+      {dl::Patterns_Dialog, [] { dl::Dialog_Patterns(); }, {{1136, 0}}, {},
+       {"Initial", "Previous", "Add", "Del", "Next", "Last"}, "Pattern"}};
+  for (const Frame& c : cases) {
+    seam::Clear_Records();
+    std::vector<std::pair<int, int>> groups;
+    std::vector<std::pair<int, std::string>> frames;
+    std::vector<std::string> captions, tips;
+    bool pictures = true;
+    std::string label;
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button, .look = [&] {
+      for (const auto& [field, group] : c.fields_in_groups)
+        groups.push_back({field, seam::Field_Group(c.dialog, field)});
+      for (const auto& [group, caption] : c.frames)
+        frames.push_back({group, wk::Field_Text(c.dialog, group)});
+      captions = seam::Laid_Out_Captions(c.dialog);
+      for (int b = 1136; b <= 1141 && c.item; ++b) {
+        tips.push_back(seam::Field_Tip(c.dialog, b));
+        pictures = pictures && seam::Field_Picture(c.dialog, b).width > 0;
+      }
+      label = wk::Field_Text(c.dialog, 1035);
+    }});
+    c.open();
+    EXPECT_EQ(groups, c.fields_in_groups) << c.dialog;
+    EXPECT_EQ(frames, c.frames) << c.dialog;
+    for (const std::string& t : c.captions)
+      EXPECT_EQ(std::count(captions.begin(), captions.end(), t), 1) << c.dialog << " " << t;
+    if (!c.item) continue;
+    const std::string item = c.item;
+    EXPECT_EQ(tips, (std::vector<std::string>{"First " + item, "Previous " + item, "Add " + item,
+                                              "Delete " + item, "Next " + item, "Last " + item}));
+    EXPECT_TRUE(pictures) << c.dialog;
+    if (c.dialog == dl::Patterns_Dialog) EXPECT_EQ(label, "Pattern: 1/1");
+  }
+}
+
 // The Refinement dialog's patterns and phases are tabs: seven and eight,
 // those beyond the file's greyed; the convergence limit and the relaxation
 // factors in their group boxes.
@@ -2399,6 +2459,44 @@ TEST_F(Zintor_Dialogs, LaueClassGridsAsWideAsTheirClass) {
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
   EXPECT_EQ(seen, (std::vector<std::string>{"8:S_400+|S_220+| -|", "30:S_400+|S_040+|S_004+|",
                                             "18:Y00+|Y22++|Y22-+|", "10:K00+|K41+|K61+|"}));
+}
+
+// The strain model's pages as the formulation and the model open them: only
+// the model's page can be chosen, the general parameters are captioned so
+// (and cannot be chosen with the formulation of size and strain), and a
+// model chosen anew opens its page alone.
+TEST_F(Zintor_Dialogs, MicrostructureStrainPagesByFormulationAndModel) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  struct Case {
+    int str, strain_model;
+    long long chosen;  // entry of the strain model then chosen; 0: none
+    const char* pages;
+  } cases[] = {{0, 7, 0, "+--1 Additional Parameters"}, {0, 9, 0, "-+-2 Additional Parameters"},
+               {1, 0, 0, "-+-2 General Parameters"},    {3, 0, 0, "---2 General Parameters"},
+               {1, 3, 0, "--+3 Additional Parameters"}, {0, 0, 0, "---1 Additional Parameters"},
+               {0, 7, 3, "-+-2 Additional Parameters"}, {0, 9, 1, "---1 Additional Parameters"}};
+  for (const Case& c : cases) {
+    dm::Phase(1).Str = c.str;
+    dm::Phase(1).Strain_Model = c.strain_model;
+    std::string seen;
+    seam::Clear_Records();
+    std::vector<seam::Field_Entry> entries;
+    if (c.chosen) entries.push_back({1310, c.chosen});
+    seam::Queue_Dialog_Answer(
+        {.dialog = Micro_D, .entries = entries, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = [&] {
+      for (int p = 1; p <= 3; ++p) seen += wk::Dialog_Page_Enabled(Micro_D, p) ? "+" : "-";
+      seen += std::to_string(wk::Dialog_Page(Micro_D)) + " " + wk::Dialog_Page_Text(Micro_D, 2);
+    }});
+    Dialogs::Dialog_Microstructure(1, 1);
+    EXPECT_EQ(seen, c.pages) << c.str << " " << c.strain_model << " " << c.chosen;
+  }
+  // The size rules' page says how a rule reads.
+  std::vector<std::string> captions;
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button,
+                             .look = [&] { captions = seam::Laid_Out_Captions(Micro_D); }});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(std::count(captions.begin(), captions.end(), "n1 H + n2 K + n3 L = n4 N + n5"), 1);
 }
 
 // Size rules: one complete row is too few ("Incorrect number of rules",

@@ -428,6 +428,51 @@ TEST_F(Zintor_Irf_Files, TheFormsPagesAndControlsFollowWhatIsChosen) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Zero value is not permitted");
 }
 
+// A loaded file shows its values in the form's edit descriptors (the
+// shapes and resolution rows g12.5, the range f8.2 and g12.4, the
+// asymmetry g12.4, the single values g12.5); the resolution rows carry
+// their wavelengths' titles, and the name and the title stand in their
+// frames.
+TEST_F(Zintor_Irf_Files, ALoadedFileShowsItsValuesInTheFormsFormats) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  Irf_Template t = Worked_Example();
+  t.shapes = {0.0123f, 0.0f, 0.0f};
+  t.thrg = true;
+  t.range = {10.0f, 0.025f, 140.5f};
+  t.asym = true;
+  t.asym_values = {0.0345f, 0.0123f};
+  t.cthm = true;
+  t.cthm_value = 0.8001f;
+  t.rkk = true;
+  t.rkk_value = 12.5f;
+  t.geom = true;
+  t.geometry = 3;
+  t.geometry_value = 0.95f;
+  t.rows[1] = {0.02f, -0.01f, 0.04f, 0.001f, 0.002f, 0.0f};
+  t.row_count = 2;
+  ASSERT_TRUE(File_Units::Write_Replacing("shown.irf", Irf_Template_Lines(t)));
+  std::vector<std::string> shown;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .entries = {{1460, std::string("shown")}}, .button = 1459});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1486, .look = [&] {
+    for (const auto& [grid, column] : std::initializer_list<std::pair<int, int>>{
+             {1461, 1}, {1469, 1}, {1503, 1}, {1503, 2}, {1503, 3}, {1471, 1}, {1485, 3}})
+      shown.push_back(wk::Cell_Text(D, grid, 1, column));
+    shown.push_back(wk::Cell_Text(D, 1485, 2, 4));
+    for (const int field : {1497, 1498, 1500}) shown.push_back(wk::Field_Text(D, field));
+    shown.push_back(wk::Grid_Row_Label(D, 1485, 1) + "/" + wk::Grid_Row_Label(D, 1485, 2));
+    for (const int field : {1460, 1105, 1459, 1458, 1463, 1488})
+      shown.push_back(std::to_string(seam::Field_Group(D, field)));
+  }});
+  Irf_Template_Dialog();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       " 0.12300E-01", "    1.54060", "   10.00", "  0.2500E-01", "  140.50",
+                       "  0.3450E-01", " 0.30000E-01", " 0.10000E-02", " 0.80010    ",
+                       "  12.500    ", " 0.95000    ", "Lambda1/Lambda2", "1015", "1015", "1015",
+                       "1015", "1025", "1025"}));
+}
+
 // Loading a missing file says which file; an empty file says it cannot
 // be read; a file of more points than the form holds says so.
 TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {

@@ -239,6 +239,25 @@ wk::Dialog_Layout Phase_Dialog() {
       .default_button = wk::OK_Button};
 }
 
+// A page's tab caption is set and read back; a push button given a picture
+// shows its text as its tip.
+TEST_F(Window_Kit_Test, PageCaptionsAndTheTipOfAPictureButton) {
+  wk::Load_Dialog(Phase_Dialog());
+  EXPECT_EQ(wk::Dialog_Page_Text(150, 2), "Profile");
+  wk::Set_Dialog_Page_Text(150, 2, "Peak shape");
+  EXPECT_EQ(wk::Dialog_Page_Text(150, 2), "Peak shape");
+  EXPECT_EQ(wk::Dialog_Page_Text(150, 1), "General");
+  wk::Set_Dialog_Page_Text(150, 3, "none");
+  EXPECT_EQ(wk::Dialog_Page_Text(150, 3), "");
+  EXPECT_EQ(seam::Field_Tip(150, wk::OK_Button), "");
+  const int bitmap = wk::Create_Bitmap(8, 8);
+  ASSERT_GT(bitmap, 0);
+  ASSERT_TRUE(wk::Set_Field_Bitmap(150, wk::OK_Button, bitmap));
+  EXPECT_EQ(seam::Field_Tip(150, wk::OK_Button), "OK");
+  wk::Destroy_Bitmap(bitmap);
+  wk::Unload_Dialog(150);
+}
+
 TEST_F(Window_Kit_Test, DialogDefinedAsDataIsFilledByTheUserAndReadBackById) {
   wk::Load_Dialog(Phase_Dialog());
   // Values the program puts in before showing it.
