@@ -30,8 +30,8 @@ bool Moment_Variant(const Phase_Record& ph) {
          std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic_Spherical;
 }
 
-void Write_Bond_Valence(Context& c, const Phase_Record& ph) {
-  if (!Bond_Valence_Lines_Follow(ph.More, ph.Jvi, ph.Jdi)) return;
+void Write_Bond_Valence(Context& c, const Phase_Record& ph, int more) {
+  if (!Bond_Valence_Lines_Follow(more, ph.Jvi, ph.Jdi)) return;
   c.Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
   c.Put("(2F12.4,8X,A3)", ph.Max_dst, ph.Max_Angle, ph.BVS_Flag);
   if (ph.BVS_Flag != "BVS") return;
@@ -67,15 +67,21 @@ void Write_Phase_Header(Context& c, int phase) {
   const bool moment = Moment_Variant(ph);
   const int ang = moment ? ph.Mom : ph.Ang;
   const int nvk = Written_Nvk(ph);
+  int more = ph.More;
   if (c.single) {
     const Phase_Pattern_Record& pp = c.pp(phase, 1);
+    // In this layout the count of special reflections stands on the More
+    // line alone: a phase that has some (an editor may give them to a
+    // phase without that line) writes the line, so that its reflections
+    // read back as reflections.
+    if (more == 0 && pp.Nsp_Ref > 0) more = 1;
     c.Put("(A,A)", moment ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt",
           " Irf Isy Str Furth       ATZ    Nvk Npr More");
     c.Put("(3I4,3F4.1,5I4,F15.3,3I4)", ph.Nat, ph.Dis, ang, pp.PO_Axis_Hkl(1, 1),
           pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, c.irf[1][phase], ph.Isy, ph.Str,
-          ph.Furth, ph.ATZ, nvk, pp.Npr, ph.More);
+          ph.Furth, ph.ATZ, nvk, pp.Npr, more);
     c.Line("!");
-    if (ph.More != 0) {
+    if (more != 0) {
       c.Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind",
             "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
       c.Put("(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter, pp.Brind,
@@ -106,7 +112,7 @@ void Write_Phase_Header(Context& c, int phase) {
     }
     c.Line("!");
   }
-  Write_Bond_Valence(c, ph);
+  Write_Bond_Valence(c, ph, more);
 }
 
 void Write_Phase_Symmetry(Context& c, int phase) {

@@ -435,6 +435,27 @@ TEST_F(Writer_Test, FormsThatReadBack) {
   }
 }
 
+// In the single-pattern layout the count of special reflections stands on
+// the More line alone: a phase given special reflections without that line
+// (as an editor may give them) is written with it, and its reflection
+// reads back as a reflection, not as the next block of the file.
+TEST_F(Writer_Test, SpecialReflectionsOfASinglePatternPhaseWithoutItsMoreLineReadBack) {
+  const auto& f = Pcr_Fixtures::Get("cw_single");
+  ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+  ASSERT_EQ(Phase(1).More, 0);
+  Phase_Pattern(1, 1).Nsp_Ref = 1;
+  Phase_Pattern(1, 1).Special_Reflections.assign(1, {.h = 1, .k = 1, .l = 1, .nvk = 0});
+  const std::string text = Control_File::Render_Pcr_File();
+  ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0)
+      << ::testing::PrintToString(Pcr_Fixtures::Error_Lines()) << "\n" << text;
+  EXPECT_EQ(Phase(1).More, 1);
+  ASSERT_EQ(Phase_Pattern(1, 1).Nsp_Ref, 1) << text;
+  ASSERT_FALSE(Phase_Pattern(1, 1).Special_Reflections.empty());
+  EXPECT_EQ(Phase_Pattern(1, 1).Special_Reflections[0],
+            (Special_Reflection_Record{.h = 1, .k = 1, .l = 1, .nvk = 0}));
+  EXPECT_EQ(Control_File::Render_Pcr_File(), text);
+}
+
 }  // namespace
 
 // A value too wide for its field is written as asterisks (or, filling its
