@@ -3,7 +3,8 @@
 // picture and the pane repainted, beside QPainter drawing a picture of the
 // same cells over a picture of the pane's size (the window kit's offscreen
 // platform).  Line contours: about 10^6 segments a frame, set straight
-// into the picture; the lists of segments drawn level by level beside.
+// into the picture; the lists of segments drawn level by level beside;
+// and the same frame drawn again, its lines set from the pixels kept.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -60,6 +61,18 @@ void BM_Detector2D_Next_Frame(benchmark::State& state) {
 // Fill types 4 (graded colours) and 5 (stepped colours with a key), and
 // the line contours of type 1.
 BENCHMARK(BM_Detector2D_Next_Frame)->Arg(4)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same frame drawn again (the pane exposed, a side view opened): its
+// line contours set from the pixels kept of them.
+void BM_Detector2D_Same_Frame(benchmark::State& state) {
+  Dravelin::TwoD_Mode_State& s = Mode();
+  Dravelin::Preferences().Contour_Type = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Dravelin::TwoD_Redraw();
+    wk::Test_Seam::Repaint_Now(s.graphics_pane);
+  }
+}
+BENCHMARK(BM_Detector2D_Same_Frame)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The line contours as the segments' lists of each level drawn one by one
 // (what the kit falls back to), for the gain of setting them at once.

@@ -825,8 +825,17 @@ class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
   std::array<long, 256> counts_{};
   bool long_seen_ = false;
 };
+// The pixels a call sets are kept till the next call under a serial
+// number (Segment_Sets_Serial() after the call; 0 when it set none).  A
+// caller whose segments are those of that call (its values, levels and
+// units the same) gives the number as `kept`: where the picture's size,
+// the area, the units, the clip and the colours are those of that call
+// too, the pixels kept are set without asking for the segments; else they
+// are asked for as without it.
 bool Set_Segment_Sets(std::span<const Colour> colours,
-                      const std::function<void(double, double, Segment_Sink&)>& segments);
+                      const std::function<void(double, double, Segment_Sink&)>& segments,
+                      std::uint64_t kept = 0);
+std::uint64_t Segment_Sets_Serial();
 void Draw_Markers(std::span<const float> x, std::span<const float> y);
 void Draw_Markers(std::span<const double> x, std::span<const double> y);
 // Markers centred on pixels of the target (counted from its top left

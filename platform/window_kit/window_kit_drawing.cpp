@@ -1767,8 +1767,35 @@ void Draw_Segments(std::span<const double> x, std::span<const double> y) {
 // (each band its own rows, from the segments its range holds), then the
 // labels written as their sets' colours: a pixel takes the colour of the
 // last set that reaches it, as when the sets are drawn in their order.
+// The labels of the last call that set its segments stay for the next,
+// with what they were set for.
+namespace {
+struct Kept_Segment_Sets {
+  std::uint64_t serial = 0;  // of the labels kept (0: none)
+  std::uint64_t issued = 0;  // the last serial given
+  std::vector<std::uint8_t> labels;
+  QSize size;
+  qsizetype stride = 0;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  double kx = 0, bx = 0, ky = 0, by = 0;
+  std::vector<QRgb> rgb;
+  bool Same(const Kept_Segment_Sets& o) const {
+    return size == o.size && stride == o.stride && left == o.left && top == o.top &&
+           right == o.right && bottom == o.bottom && kx == o.kx && bx == o.bx && ky == o.ky &&
+           by == o.by && rgb == o.rgb;
+  }
+};
+Kept_Segment_Sets& Kept_Sets() {
+  static Kept_Segment_Sets kept;
+  return kept;
+}
+}  // namespace
+
+std::uint64_t Segment_Sets_Serial() { return Kept_Sets().serial; }
+
 bool Set_Segment_Sets(std::span<const Colour> colours,
-                      const std::function<void(double, double, Segment_Sink&)>& segments) {
+                      const std::function<void(double, double, Segment_Sink&)>& segments,
+                      std::uint64_t kept_serial) {
   const Draw_State& d = Drawing();
   if (!Set_Segment_Pixels || !Set_Segment_Sets_At_Once || d.target != Target_Kind::Bitmap ||
       colours.empty() || colours.size() > 255)
@@ -1782,10 +1809,32 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   const auto w = Line_Writer(*painter, figure, size);
   if (!w || w->right < w->left || w->bottom < w->top) return false;
   const Unit_Pixels pixel(size);
+  Kept_Segment_Sets& kept = Kept_Sets();
+  Kept_Segment_Sets now;
+  now.size = size.toSize();
+  now.stride = w->stride;
+  now.left = w->left, now.top = w->top, now.right = w->right, now.bottom = w->bottom;
+  now.kx = pixel.kx, now.bx = pixel.bx, now.ky = pixel.ky, now.by = pixel.by;
+  now.rgb.assign(colours.size() + 1, 0);
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    now.rgb[k + 1] = To_Q_Colour(colours[k]).rgba() | 0xFF000000u;
+  const auto put = [&] {
+    for (int r = w->top; r <= w->bottom; ++r) {
+      const std::uint8_t* from = kept.labels.data() + r * w->stride;
+      QRgb* to = w->bits + r * w->stride;
+      for (int c = w->left; c <= w->right; ++c)
+        if (from[c]) to[c] = now.rgb[from[c]];
+    }
+  };
+  if (kept_serial != 0 && kept_serial == kept.serial && kept.Same(now)) {
+    put();
+    return true;
+  }
+  kept.serial = 0;
   const int rows = w->bottom - w->top + 1;
   const int bands = std::clamp(static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u)), 1,
                                std::max(rows / 8, 1));
-  static std::vector<std::uint8_t> labels;  // reused
+  std::vector<std::uint8_t>& labels = kept.labels;  // reused
   const qsizetype stride = w->stride;
   labels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(w->bottom + 1));
   std::vector<Segment_Sink> sinks(static_cast<std::size_t>(bands));
@@ -1819,14 +1868,11 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   }
   for (long n : counts)
     if (n > 0 && n < Fewest_Dense_Points / 2) return false;
-  std::vector<QRgb> rgb(colours.size() + 1, 0);
-  for (std::size_t k = 0; k < colours.size(); ++k) rgb[k + 1] = To_Q_Colour(colours[k]).rgba() | 0xFF000000u;
-  for (int r = w->top; r <= w->bottom; ++r) {
-    const std::uint8_t* from = labels.data() + r * stride;
-    QRgb* to = w->bits + r * stride;
-    for (int c = w->left; c <= w->right; ++c)
-      if (from[c]) to[c] = rgb[from[c]];
-  }
+  put();
+  now.labels = std::move(kept.labels);
+  now.issued = kept.issued + 1;
+  now.serial = now.issued;
+  kept = std::move(now);
   return true;
 }
 void Draw_Markers(std::span<const float> x, std::span<const float> y) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,15 @@ struct TwoD_Mode_State {
   std::array<double, 16> surface_rotation{};
   // The pane's plot-area fractions (left, bottom, right, top).
   std::array<float, 4> plot_area{0.15f, 0.15f, 0.85f, 0.85f};
+  // What the line contours last set into a picture were made from (the
+  // zone's values row by row, the cells' centres and the levels) and the
+  // kit's serial number of their pixels, kept for a picture of the same
+  // lines (the pane exposed or its side views drawn again).
+  struct Contour_Source {
+    std::vector<float> values;
+    std::vector<double> x, y, levels;
+    std::uint64_t serial = 0;
+  } contours_set;
   // The current record, or nullptr when no numor is current.
   const ORBX_Raw_Data::SXTAL_Numor_Record* Current() const {
     return current_index >= 1 && current_index <= static_cast<int>(numors.size()) &&

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -169,6 +170,30 @@ void Colour_Cells(const Zone_Values& z, float zmin, double span, int type, int n
           }
         });
   }
+}
+
+// Whether the line contours of a zone's values, cells and levels are those
+// made from a source (the values compared bit for bit).
+bool Same_Contour_Source(const TwoD_Mode_State::Contour_Source& source, const Zone_Values& z,
+                         const std::vector<double>& x, const std::vector<double>& y,
+                         const std::vector<double>& levels) {
+  if (source.x != x || source.y != y || source.levels != levels ||
+      source.values.size() != std::size_t(z.nx) * std::size_t(z.ny))
+    return false;
+  for (int j = 0; j < z.ny; ++j)
+    if (std::memcmp(z.Row(j), source.values.data() + std::size_t(j) * z.nx,
+                    std::size_t(z.nx) * sizeof(float)) != 0)
+      return false;
+  return true;
+}
+
+void Keep_Contour_Source(TwoD_Mode_State::Contour_Source& source, const Zone_Values& z,
+                         const std::vector<double>& x, const std::vector<double>& y,
+                         const std::vector<double>& levels) {
+  source.x = x, source.y = y, source.levels = levels;
+  source.values.resize(std::size_t(z.nx) * std::size_t(z.ny));
+  for (int j = 0; j < z.ny; ++j)
+    std::copy_n(z.Row(j), z.nx, source.values.data() + std::size_t(j) * z.nx);
 }
 
 // Row bands of the line contours worked on side by side: one per 16 rows,
@@ -448,18 +473,26 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
     const std::array<wk::Colour, 3> set_colours{wk::Colour_Of_Number(colours[0]),
                                                 wk::Colour_Of_Number(colours[1]),
                                                 wk::Colour_Of_Number(colours[2])};
-    const bool set = wk::Set_Segment_Sets(set_colours, [&](double low, double high,
-                                                           wk::Segment_Sink& sink) {
-      for (int j = 0; j + 1 < ny; ++j) {
-        if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
-            std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
-          continue;
-        For_Each_Contour_Segment(z.first, z.stride, cx, cy, levels, j, j + 1,
-                                 [&](int m, double xa, double ya, double xb, double yb) {
-                                   sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
-                                 });
-      }
-    });
+    // The same values, cells and levels as the lines set last: the kit's
+    // pixels of them (it checks the picture, units and colours).
+    TwoD_Mode_State::Contour_Source& source = s.contours_set;
+    const bool same = source.serial != 0 && Same_Contour_Source(source, z, cx, cy, levels);
+    const bool set = wk::Set_Segment_Sets(
+        set_colours,
+        [&](double low, double high, wk::Segment_Sink& sink) {
+          for (int j = 0; j + 1 < ny; ++j) {
+            if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
+                std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
+              continue;
+            For_Each_Contour_Segment(z.first, z.stride, cx, cy, levels, j, j + 1,
+                                     [&](int m, double xa, double ya, double xb, double yb) {
+                                       sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
+                                     });
+          }
+        },
+        same ? source.serial : 0);
+    if (set && !same) Keep_Contour_Source(source, z, cx, cy, levels);
+    if (set) source.serial = wk::Segment_Sets_Serial();
     if (!set) {
       static std::vector<Contour_Segments> segments;  // kept for the next frame
       Contour_Lines(z.first, z.stride, cx, cy, levels, Contour_Bands(ny - 1), segments, into);

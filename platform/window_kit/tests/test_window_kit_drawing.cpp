@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1191,6 +1192,77 @@ TEST_F(Drawing_Test, SegmentSetsSetAtOnceAreThePictureOfTheSetsDrawnInTheirOrder
     hand(1, low, high, sink);
   }));
   EXPECT_EQ(Differing_Pixels(before, seam::Grab_Bitmap(b), 0), 0);
+  wk::Destroy_Bitmap(b);
+}
+
+// The pixels of sets kept under their serial number are set again for a
+// call given it, without the segments being asked for, and are the
+// picture the segments give; a call whose units, area or colours differ,
+// or after another call, asks for the segments and sets their picture.
+TEST_F(Drawing_Test, SegmentSetsKeptAreSetAgainOnlyForTheirPictureUnitsAndColours) {
+  constexpr int W = 200, H = 150;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  Spread random{7};
+  std::vector<double> x[2], y[2];
+  for (int k = 0; k < 2; ++k)
+    for (int n = 0; n < 3000; ++n) {
+      const double x0 = random() * W, y0 = random() * H;
+      x[k].insert(x[k].end(), {x0, x0 + (random() - 0.5) * 3.5});
+      y[k].insert(y[k].end(), {y0, y0 + (random() - 0.5) * 3.5});
+    }
+  std::atomic<int> asked{0};  // (the bands' calls run side by side)
+  const auto set = [&](std::span<const wk::Colour> colours, std::uint64_t kept) {
+    return wk::Set_Segment_Sets(
+        colours,
+        [&](double low, double high, wk::Segment_Sink& sink) {
+          ++asked;
+          for (int k = 0; k < 2; ++k)
+            for (std::size_t n = 0; n + 1 < x[k].size(); n += 2)
+              if (std::max(y[k][n], y[k][n + 1]) >= low && std::min(y[k][n], y[k][n + 1]) <= high)
+                sink.Add(k, x[k][n], y[k][n], x[k][n + 1], y[k][n + 1]);
+        },
+        kept);
+  };
+  const wk::Colour red_blue[2] = {wk::Red, wk::Blue}, green_blue[2] = {wk::Green, wk::Blue};
+  struct Change {
+    const char* what;
+    double units_x0, area_x0;
+    const wk::Colour* colours;
+    bool other_call;
+  };
+  const Change changes[] = {{"nothing", 0, 0, red_blue, false},
+                            {"the units", 0.5, 0, red_blue, false},
+                            {"the area", 0, 0.1, red_blue, false},
+                            {"the colours", 0, 0, green_blue, false},
+                            {"another call between", 0, 0, red_blue, true}};
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    Clear_White(W, H);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    ASSERT_TRUE(set(red_blue, 0));
+    const std::uint64_t serial = wk::Segment_Sets_Serial();
+    EXPECT_NE(serial, 0u);
+    if (c.other_call) {
+      ASSERT_TRUE(set(red_blue, 0));
+      EXPECT_NE(wk::Segment_Sets_Serial(), serial);
+    }
+    const auto draw = [&](std::uint64_t kept) {
+      Clear_White(W, H);
+      wk::Set_Area(c.area_x0, 0, 1, 1);
+      wk::Set_Units(c.units_x0, 0, W, H);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      asked = 0;
+      EXPECT_TRUE(set(std::span(c.colours, 2), kept));
+      return seam::Grab_Bitmap(b);
+    };
+    const seam::Image again = draw(serial);
+    const bool reused = asked == 0;
+    const seam::Image fresh = draw(0);
+    EXPECT_EQ(reused, c.what == std::string("nothing"));
+    EXPECT_GT(Pixels_Of(fresh, c.colours[0]), 1000);
+    EXPECT_EQ(Differing_Pixels(again, fresh, 0), 0);
+  }
   wk::Destroy_Bitmap(b);
 }
 

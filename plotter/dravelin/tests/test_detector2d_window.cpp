@@ -644,6 +644,115 @@ TEST_F(Mode_Test, LineContoursSetAtOnceAreThePictureOfTheirListsDrawnLevelByLeve
   }
 }
 
+// The line contours of a picture drawn again with nothing changed are set
+// from the pixels kept of them and are those drawn afresh; a change of the
+// frame, of the values, of the levels (the range) or of the zone shows in
+// the next picture, which is the one drawn afresh.
+TEST_F(Mode_Test, LineContoursKeptAreThoseDrawnAfreshAndAChangeShowsInTheNextPicture) {
+  using Draw = std::function<void()>;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Draw draw;
+  };
+  const Draw whole = [] { TwoD_Redraw(); };
+  const Draw zone = [] { Draw_TwoD_Image(40, 600, 10, 250); };
+  const auto Largest_Count = [] {
+    const auto& image = TwoD().image;
+    return *std::max_element(image.begin(), image.end());
+  };
+  // Counts of the current frame set (the counts read again).
+  const auto set_counts = [](int c0, int c1, int r0, int r1, float value) {
+    TwoD_Mode_State& s = TwoD();
+    auto& counts = s.numors[std::size_t(s.current_index - 1)].counts;
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c)
+        counts((r - 1) * s.pixels_x + c - 1, s.current_frame - 1) = value;
+    ++s.numors_generation;
+  };
+  const Step steps[] = {
+      // (Frame 1 has too few segments a level to be set at once.)
+      {"the other frame", [] { TwoD().current_frame = 1; }, whole},
+      {"the hot frame again", [] { TwoD().current_frame = 2; }, whole},
+      {"a block of values inside the range",
+       [&] { set_counts(400, 460, 100, 140, Largest_Count() / 2); }, whole},
+      {"a higher peak (other levels)",
+       [&] { set_counts(300, 300, 60, 60, 4 * Largest_Count() + 10); }, whole},
+      {"the intensity scale", [] { TwoD_Toolbar_Command(40185); }, whole},
+      {"the zone", [] {}, zone},
+  };
+  struct Result {
+    std::string what;
+    std::uint64_t serial_first = 0, serial_again = 0;
+    seam::Image got, fresh;
+    std::size_t lines_changed = 0;
+    bool set_at_once = true;
+  };
+  std::vector<Result> results;
+  Enter(6);
+  Read(401, 401);
+  seam::Script_Action([&] {
+    Preferences().Contour_Type = 1;
+    TwoD().current_frame = 2;
+    const auto grab = [] { return seam::Grab_Bitmap(TwoD().bitmap); };
+    // The pixels of the plot, off its frame, that differ.
+    const auto plot_differs = [](const seam::Image& a, const seam::Image& b) {
+      const auto& area = TwoD().plot_area;
+      std::size_t n = 0;
+      for (int y = int((1 - area[3]) * a.height) + 2; y < int((1 - area[1]) * a.height) - 2; ++y)
+        for (int x = int(area[0] * a.width) + 2; x < int(area[2] * a.width) - 2; ++x)
+          n += a.pixels[std::size_t(y) * a.width + x] != b.pixels[std::size_t(y) * b.width + x];
+      return n;
+    };
+    const auto afresh = [&](const Draw& draw) {
+      TwoD().contours_set.serial = 0;
+      draw();
+      return grab();
+    };
+    Result first;
+    first.what = "nothing";
+    whole();
+    first.serial_first = TwoD().contours_set.serial;
+    whole();
+    first.serial_again = TwoD().contours_set.serial;
+    first.got = grab();
+    first.fresh = afresh(whole);
+    results.push_back(std::move(first));
+    seam::Image before = results.back().fresh;
+    for (const Step& step : steps) {
+      Result r;
+      r.what = step.what;
+      step.change();
+      step.draw();
+      r.got = grab();
+      r.set_at_once =
+          wk::Segment_Sets_Serial() != 0 && wk::Segment_Sets_Serial() == TwoD().contours_set.serial;
+      r.fresh = afresh(step.draw);
+      r.lines_changed = plot_differs(before, r.got);
+      before = r.fresh;
+      results.push_back(std::move(r));
+    }
+  });
+  Leave_And_Run();
+  ASSERT_EQ(results.size(), std::size(steps) + 1);
+  EXPECT_NE(results[0].serial_first, 0u);
+  EXPECT_EQ(results[0].serial_again, results[0].serial_first);  // set from the pixels kept
+  for (const Result& r : results) {
+    SCOPED_TRACE(r.what);
+    ASSERT_GT(r.got.width, 100);
+    ASSERT_EQ(r.got.width, r.fresh.width);
+    ASSERT_EQ(r.got.height, r.fresh.height);
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < r.got.pixels.size(); ++k)
+      differ += r.got.pixels[k] != r.fresh.pixels[k];
+    EXPECT_EQ(differ, 0u);
+    if (&r != &results[0]) {
+      EXPECT_GT(r.lines_changed, 50u);
+      EXPECT_EQ(r.set_at_once, r.what != "the other frame");
+    }
+  }
+}
+
 TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) {
   const Reference r = Read_Reference("000101.ref");
   std::array<std::string, 4> status;
