@@ -120,9 +120,10 @@ struct Point_Rows {
 };
 
 // The blocks of `points` written in order on `unit`.  Block b is made in
-// slot b % Point_Slots by whichever thread takes it; the calling thread
-// alone writes, and makes blocks itself while the next one to write is not
-// ready (so it does the whole work when no helper thread can be had).
+// slot b % Point_Slots by whichever thread takes it: the helper runs up to
+// Point_Slots blocks ahead of the file, and the calling thread, which alone
+// writes, makes the next block to write itself when no one has taken it
+// (so it does the whole work when no helper thread can be had).
 bool Write_Point_Blocks(int unit, const Point_Rows& points) {
   const std::size_t blocks = points.Blocks();
   std::vector<std::vector<float>> slots(std::min(blocks, Point_Slots),
@@ -147,7 +148,7 @@ bool Write_Point_Blocks(int unit, const Point_Rows& points) {
         ++written;
         failed = !ok;
         changed.notify_all();
-      } else if (next < blocks && next < written + slots.size()) {
+      } else if (next < blocks && (writer ? next == written : next < written + slots.size())) {
         const std::size_t b = next++;
         lock.unlock();
         const std::size_t floats = points.Fill(b, slots[b % slots.size()].data());
