@@ -7,7 +7,8 @@
 // in the same run.  Then the program's last costly stage, the VTK grid file
 // of the map (points and density, 16 bytes a grid point), beside the
 // transform that made the map (the complex-to-real transform of the
-// synthesis) on the same grid, 128^3 and 256^3.
+// synthesis) on the same grid, 128^3 and 256^3, and beside the floor of
+// any writer of that file: its bytes ready in memory, written in one go.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "fourier/fourier/fourier_fft.h"
 #include "fourier/fourier/fourier_job.h"
 #include "numpy_reference.h"
+#include "text_math/file_units.h"
 #include "valence_harmonics/orbx_viewer_files.h"
 
 namespace {
@@ -222,5 +224,30 @@ BENCHMARK(BM_Vtk_Grid_Write)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();  // the writer has a helper thread
+
+// The floor of that writer: as many bytes, ready in memory, through the
+// same file layer (a temporary file renamed over the old one) in one write.
+void BM_Vtk_Grid_Bytes_Floor(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::byte> bytes(16 * n * n * n + 1000, std::byte{0x5a});
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bench_fourier_raw_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string name = (dir / "map.vts").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(name);
+    state.ResumeTiming();
+    const auto status = File_Units::Write_Replacing(
+        name, [&](int unit) { return File_Units::Write_Bytes(unit, bytes) == 0; },
+        File_Units::Form::Unformatted);
+    if (status != File_Units::Replace_Status::Replaced) {
+      state.SkipWithError("the file was not written");
+      break;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Vtk_Grid_Bytes_Floor)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
