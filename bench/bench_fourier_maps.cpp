@@ -190,17 +190,11 @@ void BM_Map_Transform(benchmark::State& state) {
 }
 BENCHMARK(BM_Map_Transform)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The VTK grid file of that map over the whole cell, as the program writes
-// it at the end of its run.  The file of the last iteration is removed
-// outside the timing: each write makes a new file.  Wall time: the writer
-// makes points on a helper thread.
-void BM_Vtk_Grid_Write(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<Fourier_Fft::Complex> w = Coefficient_Grid(n);
-  std::vector<float> rho(w.size());
-  int status = 1;
-  Fourier_Fft::Fft_Real_Part(w, n, n, n, rho, status);
-  const Fourier_Run::Fourier_Job job = Job();
+// Writes of a new file map.vts in a directory of its own, timed by `state`
+// (the file of the last iteration is removed outside the timing): `write`
+// (the file's name without ".vts") returns false when it failed.
+template <class Write>
+void Time_New_Files(benchmark::State& state, const Write& write) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("bench_fourier_vtk_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -209,8 +203,8 @@ void BM_Vtk_Grid_Write(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(name + ".vts");
     state.ResumeTiming();
-    if (!ORBX_Viewer_Files::Write_Vtk_Grid(rho, n, n, n, job.Cell, 0, 1, 0, 1, 0, 1, name)) {
-      state.SkipWithError("the grid file was not written");
+    if (!write(name)) {
+      state.SkipWithError("the file was not written");
       break;
     }
   }
@@ -218,35 +212,38 @@ void BM_Vtk_Grid_Write(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(name + ".vts", ec)) / 1e6;
   std::filesystem::remove_all(dir);
 }
+
+// The VTK grid file of that map over the whole cell, as the program writes
+// it at the end of its run.  Wall time: the writer makes points on a helper
+// thread.
+void BM_Vtk_Grid_Write(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Fourier_Fft::Complex> w = Coefficient_Grid(n);
+  std::vector<float> rho(w.size());
+  int status = 1;
+  Fourier_Fft::Fft_Real_Part(w, n, n, n, rho, status);
+  const Fourier_Run::Fourier_Job job = Job();
+  Time_New_Files(state, [&](const std::string& name) {
+    return ORBX_Viewer_Files::Write_Vtk_Grid(rho, n, n, n, job.Cell, 0, 1, 0, 1, 0, 1, name);
+  });
+}
 BENCHMARK(BM_Vtk_Grid_Write)
     ->Arg(128)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
-    ->UseRealTime();  // the writer has a helper thread
+    ->UseRealTime();
 
 // The floor of that writer: as many bytes, ready in memory, through the
 // same file layer (a temporary file renamed over the old one) in one write.
 void BM_Vtk_Grid_Bytes_Floor(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::vector<std::byte> bytes(16 * n * n * n + 1000, std::byte{0x5a});
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("bench_fourier_raw_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string name = (dir / "map.vts").string();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::filesystem::remove(name);
-    state.ResumeTiming();
-    const auto status = File_Units::Write_Replacing(
-        name, [&](int unit) { return File_Units::Write_Bytes(unit, bytes) == 0; },
-        File_Units::Form::Unformatted);
-    if (status != File_Units::Replace_Status::Replaced) {
-      state.SkipWithError("the file was not written");
-      break;
-    }
-  }
-  std::filesystem::remove_all(dir);
+  Time_New_Files(state, [&](const std::string& name) {
+    return File_Units::Write_Replacing(
+               name + ".vts", [&](int unit) { return File_Units::Write_Bytes(unit, bytes) == 0; },
+               File_Units::Form::Unformatted) == File_Units::Replace_Status::Replaced;
+  });
 }
 BENCHMARK(BM_Vtk_Grid_Bytes_Floor)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
