@@ -4,7 +4,21 @@
 // place), and the whole density stage (coefficients, transform, map,
 // statistics) beside numpy.fft.ifftn of the same coefficient grid with the
 // map's statistics (bench/fourier_ifftn_numpy.py, timed inside Python), all
-// in the same run.
+// in the same run.  Then the program's last costly stage, the VTK grid file
+// of the map (points and density, 16 bytes a grid point), beside the
+// transform that made the map (the complex-to-real transform of the
+// synthesis) on the same grid, 128^3 and 256^3, and beside the floor of
+// any writer of that file: its bytes ready in memory, written in one go.
+//
+// Measured on the development machine (RelWithDebInfo, g++ 12, ext4, shared
+// machine at load 9-15), medians of 9 interleaved runs of this build and of
+// the writer before (one byte at a time into a 64 KB buffer, each point
+// made anew):
+//   grid   transform   write before   write now   floor     write/transform
+//   128^3   12.8 ms      83.7 ms       10.6 ms    10.2 ms   6.5 -> 0.83
+//   256^3    270 ms       650 ms       85.4 ms    96.9 ms   2.3 -> 0.32
+// The write is now the floor: what is left is the system's allocating and
+// copying of the file's pages.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <unistd.h>
@@ -20,6 +34,8 @@
 #include "fourier/fourier/fourier_fft.h"
 #include "fourier/fourier/fourier_job.h"
 #include "numpy_reference.h"
+#include "text_math/file_units.h"
+#include "valence_harmonics/orbx_viewer_files.h"
 
 namespace {
 
@@ -55,8 +71,8 @@ Fourier_Run::Fourier_Job Job() {
 }
 
 // A coefficient grid as the synthesis fills it (for the transform runs).
-std::vector<Fourier_Fft::Complex> Coefficient_Grid() {
-  std::vector<Fourier_Fft::Complex> w(static_cast<std::size_t>(N) * N * N);
+std::vector<Fourier_Fft::Complex> Coefficient_Grid(int n = N) {
+  std::vector<Fourier_Fft::Complex> w(static_cast<std::size_t>(n) * n * n);
   std::uint32_t seed = 12345;
   for (int c = 0; c < 4 * Reflections; ++c) {
     seed = seed * 1664525u + 1013904223u;
@@ -169,5 +185,76 @@ void BM_Numpy_Ifftn(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Numpy_Ifftn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The map's own transform on an n^3 grid: the real part of the backward
+// sum, as the synthesis runs it.
+void BM_Map_Transform(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Fourier_Fft::Complex> w = Coefficient_Grid(n);
+  std::vector<float> rho(w.size());
+  for (auto _ : state) {
+    int status = 1;
+    Fourier_Fft::Fft_Real_Part(w, n, n, n, rho, status);
+    benchmark::DoNotOptimize(rho.data());
+  }
+}
+BENCHMARK(BM_Map_Transform)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Writes of a new file map.vts in a directory of its own, timed by `state`
+// (the file of the last iteration is removed outside the timing): `write`
+// (the file's name without ".vts") returns false when it failed.
+template <class Write>
+void Time_New_Files(benchmark::State& state, const Write& write) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bench_fourier_vtk_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string name = (dir / "map").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(name + ".vts");
+    state.ResumeTiming();
+    if (!write(name)) {
+      state.SkipWithError("the file was not written");
+      break;
+    }
+  }
+  std::error_code ec;
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(name + ".vts", ec)) / 1e6;
+  std::filesystem::remove_all(dir);
+}
+
+// The VTK grid file of that map over the whole cell, as the program writes
+// it at the end of its run.  Wall time: the writer makes points on a helper
+// thread.
+void BM_Vtk_Grid_Write(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Fourier_Fft::Complex> w = Coefficient_Grid(n);
+  std::vector<float> rho(w.size());
+  int status = 1;
+  Fourier_Fft::Fft_Real_Part(w, n, n, n, rho, status);
+  const Fourier_Run::Fourier_Job job = Job();
+  Time_New_Files(state, [&](const std::string& name) {
+    return ORBX_Viewer_Files::Write_Vtk_Grid(rho, n, n, n, job.Cell, 0, 1, 0, 1, 0, 1, name);
+  });
+}
+BENCHMARK(BM_Vtk_Grid_Write)
+    ->Arg(128)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// The floor of that writer: as many bytes, ready in memory, through the
+// same file layer (a temporary file renamed over the old one) in one write.
+void BM_Vtk_Grid_Bytes_Floor(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::byte> bytes(16 * n * n * n + 1000, std::byte{0x5a});
+  Time_New_Files(state, [&](const std::string& name) {
+    return File_Units::Write_Replacing(
+               name + ".vts", [&](int unit) { return File_Units::Write_Bytes(unit, bytes) == 0; },
+               File_Units::Form::Unformatted) == File_Units::Replace_Status::Replaced;
+  });
+}
+BENCHMARK(BM_Vtk_Grid_Bytes_Floor)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

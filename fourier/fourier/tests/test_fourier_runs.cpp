@@ -129,6 +129,7 @@ struct Vtk_Reading {
   std::string dims;
   double sum = 0;
   std::vector<double> values;
+  std::vector<std::array<double, 3>> points;  // Cartesian, angstrom
 };
 
 Vtk_Reading Read_Vtk(const fs::path& dir, const std::string& name,
@@ -153,6 +154,7 @@ Vtk_Reading Read_Vtk(const fs::path& dir, const std::string& name,
       int j, k;
       w >> j >> k >> x >> y >> z >> value;
       r.values.push_back(value);
+      r.points.push_back({x, y, z});
     }
   }
   return r;
@@ -191,8 +193,17 @@ TEST_P(Structure_Maps, EveryKindEqualsTheSumAtGridPoints) {
     ASSERT_EQ(vtk.values.size(), expected.points.size()) << "VTK's reader found no grid";
     EXPECT_EQ(vtk.dims, std::to_string(map.Header.Grid[0]) + " " + std::to_string(map.Header.Grid[1]) +
                             " " + std::to_string(map.Header.Grid[2]));
-    for (std::size_t p = 0; p < vtk.values.size(); ++p)
-      EXPECT_NEAR(vtk.values[p], expected.points[p].value, 1e-4 * range) << "VTK point " << p;
+    // Each point where the cell puts grid point (i, j, k) of the whole cell.
+    const auto& m = map.Header.Cell.Cr_Orth_cel;
+    for (std::size_t p = 0; p < vtk.values.size(); ++p) {
+      const Point_Value& at = expected.points[p];
+      EXPECT_NEAR(vtk.values[p], at.value, 1e-4 * range) << "VTK point " << p;
+      const double f[3] = {(at.i - 1.0) / map.Header.Grid[0], (at.j - 1.0) / map.Header.Grid[1],
+                           (at.k - 1.0) / map.Header.Grid[2]};
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(vtk.points[p][c], m[c][0] * f[0] + m[c][1] * f[1] + m[c][2] * f[2], 2e-5)
+            << "VTK point " << p << " coordinate " << c;
+    }
     const double n = static_cast<double>(map.Header.Grid[0]) * map.Header.Grid[1] * map.Header.Grid[2];
     EXPECT_NEAR(vtk.sum / n, expected.mean, 1e-4 * range);
   }

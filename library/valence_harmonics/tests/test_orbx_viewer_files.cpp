@@ -5,9 +5,13 @@
 #include "valence_harmonics/orbx_viewer_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +105,95 @@ TEST(VtkGrid, FirstIndexFastestAndUpperLimitNeverAPoint) {
         EXPECT_NEAR(Real_At(bytes, at + 8), 2 * k * 0.5f, 1e-6);
         EXPECT_EQ(Real_At(bytes, first + 4 + 12 * 24 + 4 + 4 * p), static_cast<float>(p));
       }
+  std::remove((name + ".vts").c_str());
+}
+
+// A grid of some 310 000 points, its points written in more blocks than
+// the writer makes ahead and the last block partly filled: every point is
+// the single-precision sum of the header's formula, bit for bit, and every
+// value keeps its bits, whatever they are (the awkward ones first, then bit
+// patterns of every kind).
+TEST(VtkGrid, EveryNumberKeepsItsBitsAcrossBlocks) {
+  constexpr int na = 97, nb = 61, nc = 53;
+  constexpr float lim[6] = {-0.5f, 0.75f, 0.1f, 1.3f, 0.25f, 1.25f};
+  ORBX_Cell::Cell_Type cell;
+  ORBX_Cell::Build_Cell_Metrics({5.1f, 6.3f, 17.9f}, {80, 95, 110}, cell);
+  const std::vector<std::uint32_t> awkward = {
+      0x80000000u,                                                      // -0
+      0x00000000u, 0x00000001u, 0x80000001u, 0x007fffffu, 0x00800000u,  // subnormals, least normal
+      0x7f7fffffu, 0xff7fffffu, 0x7f800000u, 0xff800000u,               // largest, infinities
+      0x7fc00000u, 0xffc12345u, 0x7f800001u, 0xff800abcu,               // quiet and signalling NaNs
+      0x3f7fffffu, 0x3dcccccdu, 0xbf800001u};                           // 1 - ulp, 0.1, -(1 + ulp)
+  std::vector<float> values(static_cast<std::size_t>(na) * nb * nc);
+  std::uint32_t bits = 2463534242u;
+  for (std::size_t p = 0; p < values.size(); ++p) {
+    bits ^= bits << 13, bits ^= bits >> 17, bits ^= bits << 5;
+    values[p] = std::bit_cast<float>(p < awkward.size() ? awkward[p] : bits);
+  }
+  const std::string name = Output("blocks");
+  ASSERT_TRUE(Write_Vtk_Grid(values, na, nb, nc, cell, lim[0], lim[1], lim[2], lim[3], lim[4],
+                             lim[5], name));
+  const std::string bytes = Read_Bytes(name + ".vts");
+  const std::size_t first = bytes.find("raw\">\n_") + 7;
+  const std::size_t n = values.size();
+  ASSERT_EQ(bytes.size(),
+            first + 8 + 16 * n + std::string("\n</AppendedData>\n</VTKFile>\n").size());
+  ASSERT_EQ(Word_At(bytes, first), 12 * n);
+  ASSERT_EQ(Word_At(bytes, first + 4 + 12 * n), 4 * n);
+  const auto coordinate = [](int i, int extent, float low, float high) {
+    return static_cast<float>(i) * (high - low) / static_cast<float>(extent) + low;
+  };
+  const auto& m = cell.Cr_Orth_cel;
+  std::size_t p = 0, wrong = 0;
+  for (int k = 0; k < nc; ++k)
+    for (int j = 0; j < nb; ++j)
+      for (int i = 0; i < na; ++i, ++p) {
+        const float f[3] = {coordinate(i, na, lim[0], lim[1]), coordinate(j, nb, lim[2], lim[3]),
+                            coordinate(k, nc, lim[4], lim[5])};
+        for (int c = 0; c < 3; ++c) {
+          const float want = (f[0] * m[c][0] + f[1] * m[c][1]) + f[2] * m[c][2];
+          if (Word_At(bytes, first + 4 + 12 * p + 4 * c) != std::bit_cast<std::uint32_t>(want)) {
+            ADD_FAILURE() << "point " << p << " component " << c;
+            ++wrong;
+          }
+        }
+        if (Word_At(bytes, first + 8 + 12 * n + 4 * p) != std::bit_cast<std::uint32_t>(values[p])) {
+          ADD_FAILURE() << "value " << p;
+          ++wrong;
+        }
+        ASSERT_LE(wrong, 5u) << "and more";
+      }
+  std::remove((name + ".vts").c_str());
+}
+
+// A write that fails halfway through the points (the file size limit
+// reached, in a child process) ends the writer, helper thread and all, and
+// leaves the older file as it was.
+TEST(VtkGrid, AWriteFailingHalfwayKeepsTheOlderFile) {
+  const std::string name = Output("limit");
+  const std::string older = "an older grid file";
+  std::ofstream(name + ".vts") << older;
+  const std::vector<float> values(static_cast<std::size_t>(200) * 200 * 200, 1.0f);
+  ORBX_Cell::Cell_Type cubic;
+  ORBX_Cell::Build_Cell_Metrics({10, 10, 10}, {90, 90, 90}, cubic);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    const rlimit limit = {std::size_t{8} << 20, std::size_t{8} << 20};
+    alarm(60);  // a writer that never ends is killed
+    const bool written = setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                         Write_Vtk_Grid(values, 200, 200, 200, cubic, 0, 1, 0, 1, 0, 1, name);
+    _exit(written ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a file past the limit was reported written";
+  EXPECT_EQ(Read_Bytes(name + ".vts"), older);
+  const auto dir = std::filesystem::path(name).parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().string().find(name + ".vts.tmp"), std::string::npos) << e.path();
   std::remove((name + ".vts").c_str());
 }
 
