@@ -1040,30 +1040,29 @@ int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts) 
   }
   if (int r = Begin_Read(*u)) return r;
   if (u->at_eof) return 0;
-  // The bytes from the position to the end, read into the text itself.
+  // The bytes from the position to the end through the unit's buffer, into
+  // room made for the whole file at once.
+  const off_t start = u->pos;
   struct stat st;
-  std::size_t room = Buffer_Size;
-  if (::fstat(u->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > u->pos)
-    room = static_cast<std::size_t>(st.st_size - u->pos) + 1;  // the end seen at once
-  std::size_t bytes = 0;
+  if (::fstat(u->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > start)
+    text.reserve(static_cast<std::size_t>(st.st_size - start) + 1);
   int status = 0;
   for (;;) {
-    if (bytes == text.size()) text.resize(std::max(room, 2 * text.size()));
-    const ssize_t r = ::pread(u->fd, text.data() + bytes, text.size() - bytes,
-                              u->pos + static_cast<off_t>(bytes));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      status = Fail_Errno("Error reading file '" + u->name + "'");
+    bool err = false;
+    if (!Fill_Buffer(*u, &err)) {
+      if (err) status = Fail_Errno("Error reading file '" + u->name + "'");
       break;
     }
-    if (r == 0) break;
-    bytes += static_cast<std::size_t>(r);
+    const auto off = static_cast<std::size_t>(u->pos - u->rbuf_off);
+    text.append(u->rbuf.get() + off, u->rlen - off);
+    u->pos += static_cast<off_t>(u->rlen - off);
   }
+  const std::size_t bytes = text.size();
   // Each line's record (Read_Line's) moved up over what was dropped before
   // it, and ended by '\n'; after a failed read, the lines wholly read.
   text.resize(bytes + 1);
   char* const b = text.data();
-  const bool first_record = u->pos == 0;
+  const bool first_record = start == 0;
   std::size_t at = 0, out = 0;
   while (at < bytes) {
     const void* nl = std::memchr(b + at, '\n', bytes - at);
@@ -1079,7 +1078,7 @@ int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts) 
   }
   text.resize(out);
   if (u->opt.free_format) ORBX_Kit::Tabs_To_Blanks(text);
-  u->pos += static_cast<off_t>(std::min(at, bytes));
+  u->pos = start + static_cast<off_t>(std::min(at, bytes));
   u->at_eof = status == 0;
   return status;
 }
