@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -40,19 +39,9 @@ std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float>
 }
 
 int Line_Source::Load() {
-  std::string line;
-  text_.clear();
-  starts_.clear();
-  // Room for the whole file at once (no copies as the text grows).
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(File_Units::Unit_File_Name(unit_), ec);
-  if (!ec && bytes < (std::uintmax_t{1} << 32)) text_.reserve(static_cast<std::size_t>(bytes) + 1);
-  while (File_Units::Read_Line(unit_, line) == 0) {
-    starts_.push_back(text_.size());
-    text_.append(line, 0, width_ > 0 ? std::min(width_, line.size()) : line.size());
-    text_ += '\n';
-  }
-  starts_.push_back(text_.size());
+  // One read of the rest of the file; lines are cut to the width as they
+  // are served.
+  File_Units::Read_Records(unit_, text_, starts_);
   loaded_ = true;
   next_ = 0;
   line_ = 0;
@@ -60,13 +49,18 @@ int Line_Source::Load() {
   return static_cast<int>(starts_.size()) - 1;
 }
 
+std::string_view Line_Source::loaded_line(std::size_t k) const {
+  const std::string_view line =
+      std::string_view(text_).substr(starts_[k], starts_[k + 1] - starts_[k] - 1);
+  return width_ > 0 ? line.substr(0, width_) : line;
+}
+
 int Line_Source::next_raw(std::string& line) {
   if (!loaded_) {
     return File_Units::Read_Line(unit_, line);
   }
   if (next_ + 1 >= starts_.size()) return -1;
-  line.assign(text_, starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);
-  ++next_;
+  line.assign(loaded_line(next_++));
   return 0;
 }
 
@@ -89,10 +83,8 @@ int Line_Source::Next(std::string_view& line) {
     at_end_ = true;
     return -1;
   }
-  line = std::string_view(text_).substr(starts_[next_], starts_[next_ + 1] - starts_[next_] - 1);
-  ++next_;
+  line = loaded_line(next_++);
   ++line_;
-  if (width_ > 0 && line.size() > width_) line = line.substr(0, width_);
   return 0;
 }
 

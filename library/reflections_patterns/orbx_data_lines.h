@@ -94,13 +94,14 @@ class Line_Source {
   bool at_end_ = false;
   std::string raw_;
   std::string spare_;  // the line of a view when nothing is loaded
-  // The loaded lines: line k is text_[starts_[k], starts_[k+1] - 1).
+  // The loaded lines, whole: line k is text_[starts_[k], starts_[k+1] - 1).
   bool loaded_ = false;
   std::string text_;
   std::vector<std::size_t> starts_;
   std::size_t next_ = 0;
 
   int next_raw(std::string& line);
+  std::string_view loaded_line(std::size_t k) const;  // cut to the width
 };
 
 // Items for a list of reals or integers (the element type decides).

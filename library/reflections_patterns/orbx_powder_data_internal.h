@@ -3,8 +3,6 @@
 // a unit, list-directed and fixed-column values spanning lines).
 #pragma once
 
-#include <initializer_list>
-
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -143,11 +141,6 @@ bool Allocate_Points(const Line_Source& lines, Diffraction_Pattern& pattern, dou
 // to a line, into detectors and Y(1..n): the status of Read_Fixed.
 int Read_Count_Pairs(Line_Source& lines, const Format_IO::Format_Handle& format,
                      std::span<int> detectors, std::span<float> y, std::size_t pairs_per_line);
-
-// The first values.size() fields of a line into *values[k] when each is a
-// plain number (ORBX_Data_Lines::Plain_Numbers) and there is one at least;
-// the fields the line lacks are left alone, and nothing is set on false.
-bool Read_Plain_Fields(std::string_view line, std::initializer_list<float*> values);
 
 // The fields of a line between one separator character, at most max_fields
 // of them (what lies past them is not looked at).

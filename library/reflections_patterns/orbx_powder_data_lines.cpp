@@ -2,7 +2,6 @@
 // (ORBX_Data_Lines): the error state with the file line at fault, the text
 // fields of the record, point allocation, file names and replacing writes.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -189,15 +188,6 @@ std::vector<std::string_view> Split_Fields(std::string_view line, char separator
     p = e + 1;
   }
   return fields;
-}
-
-bool Read_Plain_Fields(std::string_view line, std::initializer_list<float*> values) {
-  std::array<float, 16> read;
-  const std::size_t want = std::min(values.size(), read.size());
-  const auto n = ORBX_Data_Lines::Plain_Numbers(line, std::span<float>(read.data(), want));
-  if (!n || *n == 0) return false;
-  for (std::size_t k = 0; k < *n; ++k) *values.begin()[k] = read[k];
-  return true;
 }
 
 }  // namespace Detail

@@ -3,6 +3,7 @@
 // (x, y, sigma and an optional calculated value), read through the
 // format-guided line reader.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -68,15 +69,18 @@ bool read_inter(std::string line, int line_number, Multipliers& m) {
   return true;
 }
 
+// The data fields of a line: x, y, sigma and the calculated value.
+constexpr std::size_t Fields = 4;
+
 // The line decoded as the format-guided reader decodes it when its fields
 // read: each of the first four blank-separated fields (tabs count as
 // blanks) is a real field running from the end of the one before, missing
 // ones read 0.  False when a field does not read; the caller then hands the
 // line to that reader for its message.  The lines of one file share their
-// format, which Format_IO keeps parsed.
-bool read_fields(std::string_view line, float& x, float& y, float& s, float& yc) {
-  constexpr std::size_t Fields = 4;
-  if (Detail::Read_Plain_Fields(line, {&x, &y, &s, &yc})) return true;
+// format, which Format_IO keeps parsed.  (A line of plain numbers gives
+// these values by ORBX_Data_Lines::Plain_Numbers, which the caller tries
+// first.)
+bool read_fields(std::string_view line, std::span<float, Fields> v) {
   char format[64] = "(";
   std::size_t length = 1, count = 0, i = 0, field_start = 0;
   const std::size_t end = line.size();
@@ -95,9 +99,8 @@ bool read_fields(std::string_view line, float& x, float& y, float& s, float& yc)
   }
   if (count == 0) return false;
   format[length - 1] = ')';
-  float* v[Fields] = {&x, &y, &s, &yc};
   Format_IO::In_Item items[Fields];
-  for (std::size_t k = 0; k < count; ++k) items[k] = {Format_IO::In_Item::Kind::Real4, v[k]};
+  for (std::size_t k = 0; k < count; ++k) items[k] = {Format_IO::In_Item::Kind::Real4, &v[k]};
   const std::string_view record[1] = {line};
   return Format_IO::Read_Records(record, std::string_view(format, length),
                                  std::span<const Format_IO::In_Item>(items, count)) == 0;
@@ -163,17 +166,24 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p) {
     const int status = lines.Next(view);
     if (status == -1) break;
     if (status != 0) return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-    if (view.find_first_not_of(' ') == std::string_view::npos || view[0] == '!' || view[0] == '#')
-      continue;
-    float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
-    if (!read_fields(view, x, y, s, yc)) {
-      line.assign(view);
-      x = y = s = yc = 0.0f;
-      ORBX_Text::Reset_Format_Reader(lines.Line() - 1);
-      ORBX_Text::FindFMT(0, line, "ffff", format);
-      if (ORBX_Text::Format_Error_Code != 0)
-        return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-      if (Format_IO::Read(line, format, x, y, s, yc) != 0) return lines.Fail(Detail::Instr_Message);
+    // Most lines are plain numbers (no blank or comment line is).
+    std::array<float, Fields> fields{};
+    const auto plain = ORBX_Data_Lines::Plain_Numbers(view, fields);
+    auto& [x, y, s, yc] = fields;
+    if (!plain || *plain == 0) {
+      if (view.find_first_not_of(' ') == std::string_view::npos || view[0] == '!' || view[0] == '#')
+        continue;
+      fields = {};
+      if (!read_fields(view, fields)) {
+        line.assign(view);
+        fields = {};
+        ORBX_Text::Reset_Format_Reader(lines.Line() - 1);
+        ORBX_Text::FindFMT(0, line, "ffff", format);
+        if (ORBX_Text::Format_Error_Code != 0)
+          return lines.Fail(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+        if (Format_IO::Read(line, format, x, y, s, yc) != 0)
+          return lines.Fail(Detail::Instr_Message);
+      }
     }
     if (n >= Free_Points && std::abs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
     p.X[n] = m.x * x;

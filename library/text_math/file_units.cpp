@@ -326,16 +326,23 @@ void Strip_Cr(std::string& line) {
 // file: no part of its first record.
 constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
 
-void Drop_Byte_Order_Mark(std::string& line) {
-  if (line.starts_with(Byte_Order_Mark)) line.erase(0, Byte_Order_Mark.size());
+// The part of the bytes of a line (without its '\n') that is the record:
+// without the carriage return of a CRLF line end and the byte-order mark
+// of the file's start.
+std::string_view Record_Part(std::string_view bytes, bool first_record) {
+  if (bytes.ends_with('\r')) bytes.remove_suffix(1);
+  if (first_record && bytes.starts_with(Byte_Order_Mark))
+    bytes.remove_prefix(Byte_Order_Mark.size());
+  return bytes;
 }
 
-// A record as the unit gives it: without the carriage return of a CRLF
-// line end, the byte-order mark of the file's start, and with the tabs of
-// a free-format file as blanks.
+// A record as the unit gives it: its Record_Part, with the tabs of a
+// free-format file as blanks.
 int Record_Read(const Unit& u, std::string& line, bool first_record) {
-  Strip_Cr(line);
-  if (first_record) Drop_Byte_Order_Mark(line);
+  const std::string_view part = Record_Part(line, first_record);
+  const auto from = static_cast<std::size_t>(part.data() - line.data());
+  line.resize(from + part.size());
+  line.erase(0, from);
   if (u.opt.free_format) ORBX_Kit::Tabs_To_Blanks(line);
   return 0;
 }
@@ -1014,6 +1021,66 @@ int Read_Line(int unit, std::string& line) {
     return Record_Read(*u, line, first_record);
   u->at_eof = true;
   return -1;
+}
+
+int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts) {
+  text.clear();
+  starts.assign(1, 0);  // then the end of each record read
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr || u->kind != Kind::File || u->opt.form == Form::Unformatted || !Can_Read(*u)) {
+    // Standard input, and the refusals of Read_Line: record by record.
+    std::string line;
+    int ios = 0;
+    while ((ios = Read_Line(unit, line)) == 0) {
+      text += line;
+      text += '\n';
+      starts.push_back(text.size());
+    }
+    return ios < 0 ? 0 : ios;
+  }
+  if (int r = Begin_Read(*u)) return r;
+  if (u->at_eof) return 0;
+  // The bytes from the position to the end through the unit's buffer, into
+  // room made for the whole file at once.
+  const off_t start = u->pos;
+  struct stat st;
+  if (::fstat(u->fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > start)
+    text.reserve(static_cast<std::size_t>(st.st_size - start) + 1);
+  int status = 0;
+  for (;;) {
+    bool err = false;
+    if (!Fill_Buffer(*u, &err)) {
+      if (err) status = Fail_Errno("Error reading file '" + u->name + "'");
+      break;
+    }
+    const auto off = static_cast<std::size_t>(u->pos - u->rbuf_off);
+    text.append(u->rbuf.get() + off, u->rlen - off);
+    u->pos += static_cast<off_t>(u->rlen - off);
+  }
+  const std::size_t bytes = text.size();
+  // Each line's record (Read_Line's) moved up over what was dropped before
+  // it, and ended by '\n'; after a failed read, the lines wholly read.
+  text.resize(bytes + 1);
+  char* const b = text.data();
+  const bool first_record = start == 0;
+  std::size_t at = 0, out = 0;
+  while (at < bytes) {
+    const void* nl = std::memchr(b + at, '\n', bytes - at);
+    if (nl == nullptr && status != 0) break;
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - b) : bytes;
+    const std::string_view part =
+        Record_Part(std::string_view(b + at, end - at), first_record && at == 0);
+    if (part.data() != b + out) std::memmove(b + out, part.data(), part.size());
+    out += part.size();
+    b[out++] = '\n';
+    starts.push_back(out);
+    at = end + 1;
+  }
+  text.resize(out);
+  if (u->opt.free_format) ORBX_Kit::Tabs_To_Blanks(text);
+  u->pos = start + static_cast<off_t>(std::min(at, bytes));
+  u->at_eof = status == 0;
+  return status;
 }
 
 bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines, bool free_format) {

@@ -120,6 +120,11 @@ bool Directory_Exists(std::string_view path);
 // Sequential formatted records.
 int Read_Line(int unit, std::string& line);       // one record, without its end of line
 int Write_Line(int unit, std::string_view text);  // one record
+// The rest of the records of a unit at once, each as Read_Line gives it
+// and followed by '\n' in `text`: record k is text[starts[k], starts[k+1]
+// - 1).  0 when the file's end was reached, else the status of the failed
+// read, the records wholly read before it kept.
+int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts);
 // Records already ended by '\n' each, as one write (the bytes of as many
 // Write_Line calls).
 int Write_Lines(int unit, std::string_view lines);

@@ -2,11 +2,12 @@
 // texts of each row, and the messages of damaged files with their lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <span>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -486,6 +487,80 @@ TEST(Plain_Numbers, PlainFieldsReadAsTheListReaderReadsThem) {
   EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("  1\t2   3  junk", std::span<float>(v, 3)), 3u);
   EXPECT_EQ(v[2], 3.0f);
   EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("   ", std::span<float>(v, 3)), 0u);
+}
+
+// The data lines of an x-y file give, bit for bit, what the format layer
+// reads from them by the reader's rule: each of the first four blank or
+// tab separated fields a real field (fN.0) running from the end of the
+// one before.  Each line stands between two others, in a file of LF and
+// in one of CRLF line ends.
+TEST(Read_Pattern_XYSigma, Data_Lines_Read_As_The_Format_Layer_Reads_Them) {
+  struct Case {
+    const char* line;
+    const char* format;
+  } cases[] = {
+      {"10.5 200 14.1", "(f4.0,f4.0,f5.0)"},
+      {"  1.5E+01   2.5e-3  7", "(f9.0,f9.0,f3.0)"},
+      {"1e1 2E2 3e-0 4.e1", "(f3.0,f4.0,f5.0,f5.0)"},
+      {"-0 -.5 0.5", "(f2.0,f4.0,f4.0)"},
+      {"1 - 3", "(f1.0,f2.0,f2.0)"},
+      {"+1.5 +2 3", "(f4.0,f3.0,f2.0)"},
+      {"1.5D1 2.5d0 3", "(f5.0,f6.0,f2.0)"},
+      {"1.5+1 2.5-1 3", "(f5.0,f6.0,f2.0)"},
+      {"1\t2\t3", "(f1.0,f2.0,f2.0)"},
+      {"\t 1  2 3 \t", "(f3.0,f3.0,f2.0)"},
+      {"1 2", "(f1.0,f2.0)"},
+      {"   7", "(f4.0)"},
+      {"1 2 3 4 5 6", "(f1.0,f2.0,f2.0,f2.0)"},
+      {"123456789012345678901234567890 1.000000000000000000000000000001 "
+       "0.1000000000000000055511151231257827021181583404541015625",
+       "(f30.0,f33.0,f58.0)"},
+      {"3.4028235e38 1.17549435e-38 1.4e-45", "(f12.0,f15.0,f9.0)"},
+      {"0.30000001 16777217 1e-7", "(f10.0,f9.0,f5.0)"},
+  };
+  for (const char* end : {"\n", "\r\n"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.line) + (end[0] == '\r' ? " (CRLF)" : ""));
+      float want[4] = {};
+      const std::string line = c.line, format = c.format;
+      // As many items as the format has fields (a missing one reads 0).
+      const auto fields = static_cast<std::size_t>(std::count(format.begin(), format.end(), 'f'));
+      ASSERT_LE(fields, 4u) << format;
+      Format_IO::In_Item items[4];
+      for (std::size_t k = 0; k < 4; ++k) items[k] = {Format_IO::In_Item::Kind::Real4, &want[k]};
+      const std::string_view record[1] = {line};
+      ASSERT_EQ(Format_IO::Read_Records(record, format, std::span(items, fields)), 0) << format;
+      const std::string e = end;
+      Scratch_File f("title" + e + "1 2 3" + e + c.line + e + "3 4 5" + e, "lines.xys");
+      pd::Diffraction_Pattern p;
+      pd::Read_Pattern_File(f.Path(), p, "XYSIGMA");
+      ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
+      ASSERT_EQ(p.Npts, 3);
+      const float sigma = want[2] * want[2] < 1.0e-6f ? 1.0f : want[2] * want[2];
+      const float got[] = {p.X[1], p.Y[1], p.Sigma[1], p.Ycalc[1]};
+      const float expected[] = {want[0], want[1], sigma, want[3]};
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(std::memcmp(&got[k], &expected[k], sizeof(float)), 0)
+            << "field " << k << ": " << got[k] << " against " << expected[k];
+    }
+  }
+  // Lines whose fields do not read keep the format-guided reader's message
+  // and their line.
+  struct Bad {
+    const char* line;
+    const char* message;
+  } bad[] = {{"1 2 x3", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+             {"1,2,3 4", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+             {"1 2 3 ! a comment", " Error reading X,Y, Sigma Ycalc in profile DATA file"}};
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.line);
+    Scratch_File f(std::string("title\r\n1 2 3\r\n") + b.line + "\r\n3 4 5\r\n", "bad.xys");
+    pd::Diffraction_Pattern p;
+    pd::Read_Pattern_File(f.Path(), p, "XYSIGMA");
+    EXPECT_TRUE(pd::Pattern_Error);
+    EXPECT_EQ(pd::Pattern_Error_Message, b.message);
+    EXPECT_EQ(pd::Pattern_Error_Line, 3);
+  }
 }
 
 // A free-format file whose lines mix plain numbers with what only the list

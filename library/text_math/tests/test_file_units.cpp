@@ -43,6 +43,22 @@ std::vector<std::string> Read_All(int unit) {
   return lines;
 }
 
+// The rest of a unit's records read at once, one string a record.
+std::vector<std::string> Read_Rest_At_Once(int unit) {
+  std::string text = "old";
+  std::vector<std::size_t> starts = {7};
+  EXPECT_EQ(Read_Records(unit, text, starts), 0) << Last_Error();
+  std::vector<std::string> lines;
+  EXPECT_FALSE(starts.empty());
+  if (starts.empty()) return lines;
+  EXPECT_EQ(starts.back(), text.size());
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    EXPECT_EQ(text[starts[k + 1] - 1], '\n');
+    lines.push_back(text.substr(starts[k], starts[k + 1] - starts[k] - 1));
+  }
+  return lines;
+}
+
 class FileUnits : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,8 +145,34 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
     Put_File(path("c.txt"), c.bytes);
     ASSERT_EQ(Open(12, path("c.txt"), {Status::Old, Action::Read}), 0);
     EXPECT_EQ(Read_All(12), c.lines) << "bytes: " << c.bytes;
+    // Read at once, the records are the same, from the start or after the
+    // first record; at the end, nothing more.
+    ASSERT_EQ(Rewind(12), 0);
+    EXPECT_EQ(Read_Rest_At_Once(12), c.lines) << "bytes: " << c.bytes;
+    EXPECT_EQ(Read_Rest_At_Once(12), std::vector<std::string>{}) << "bytes: " << c.bytes;
+    std::string line;
+    EXPECT_EQ(Read_Line(12, line), -1);
+    if (!c.lines.empty()) {
+      ASSERT_EQ(Rewind(12), 0);
+      ASSERT_EQ(Read_Line(12, line), 0);
+      EXPECT_EQ(Read_Rest_At_Once(12), std::vector<std::string>(c.lines.begin() + 1, c.lines.end()))
+          << "bytes: " << c.bytes;
+    }
     Close(12);
   }
+  // A free-format file's tabs are blanks either way.
+  Put_File(path("t.txt"), "a\tb\r\n\tc\n");
+  ASSERT_EQ(
+      Open(12, path("t.txt"), {.status = Status::Old, .action = Action::Read, .free_format = true}),
+      0);
+  EXPECT_EQ(Read_Rest_At_Once(12), (std::vector<std::string>{"a b", " c"}));
+  Close(12);
+  // A unit not connected: Read_Line's answer.
+  std::string text;
+  std::vector<std::size_t> starts;
+  EXPECT_GT(Read_Records(17, text, starts), 0);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(starts, std::vector<std::size_t>{0});
 }
 
 TEST_F(FileUnits, AWholeFileReadsLineByLineWhateverItsLineEnds) {
@@ -197,6 +239,8 @@ TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
   Put_File(path("long.txt"), bytes);
   ASSERT_EQ(Open(13, path("long.txt"), {Status::Old, Action::Read}), 0);
   EXPECT_EQ(Read_All(13), lines);
+  ASSERT_EQ(Rewind(13), 0);
+  EXPECT_EQ(Read_Rest_At_Once(13), lines);
 }
 
 // ---- opening -------------------------------------------------------------
