@@ -634,19 +634,32 @@ TEST_F(Quendal_Run, Site_Calculations_Are_Listed_Line_For_Line) {
   };
   const std::string zeros4 = "      Vector:     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0";
   const std::string phases4 = "       Phase:       0.0000          0.0000          0.0000          0.0000   ";
+  const std::vector<std::string> axial =
+      with(inversion, {"      Vector Representation: x,y,z",
+                       "      Ch(V):  3.0  Chr(P): -1.0  Chr(T): -3.0", rule, ""});
+  const std::vector<std::string> polar =
+      with(inversion, {"      Vector Representation: -x,-y,-z",
+                       "      Ch(V): -3.0  Chr(P): -1.0  Chr(T):  3.0", rule, ""});
   const Case cases[] = {
       {"axial, k equivalent to -k",
-       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.5 0 0"}, 0,
-       with(inversion, {"      Vector Representation: x,y,z", "      Ch(V):  3.0  Chr(P): -1.0  Chr(T): -3.0",
-                        rule, ""})},
+       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.5 0 0"},
+       0,
+       axial},
       {"polar, k equivalent to -k",
-       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR POLAR", "ATOM Fe Fe 0.5 0 0"}, 0,
-       with(inversion, {"      Vector Representation: -x,-y,-z", "      Ch(V): -3.0  Chr(P): -1.0  Chr(T):  3.0",
-                        rule, ""})},
+       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR POLAR", "ATOM Fe Fe 0.5 0 0"},
+       0,
+       polar},
+      // The keyword is read in any case, its options only in capitals.
+      {"axial in lower case",
+       {"SPGR P -1", "KVEC 0.5 0 0", "basir axial", "ATOM Fe Fe 0.5 0 0"},
+       0,
+       polar},
+      {"AXI alone", {"SPGR P -1", "KVEC 0.5 0 0", "Basir AXI", "ATOM Fe Fe 0.5 0 0"}, 0, axial},
       // Six atoms: a group of four and one of two, the later group's first
       // image in 13 columns; a general k writes the phases as numbers.
       {"six atoms, general k",
-       {"SPGR P 6", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"}, 10,
+       {"SPGR P 6", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"},
+       10,
        {" SYMM_K( 2): -x,-y,z                        :   2 ( 0, 0, z) ->  h4         ",
         "       Atoms:          2               1               4               3", phases4, zeros4,
         "                       6               5", "       Phase:       0.0000          0.0000   ",
@@ -657,7 +670,8 @@ TEST_F(Quendal_Run, Site_Calculations_Are_Listed_Line_For_Line) {
       // exp(-2 pi i k.r) = exp(0.3 pi i), 2 cos(0.3 pi) = 1.176 and
       // 2 sin(0.3 pi) = 1.618; the four-fold screws exchange the atoms.
       {"general k, atoms on themselves by a centring vector",
-       {"SPGR I 41", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0 0 0.1"}, 7,
+       {"SPGR I 41", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0 0 0.1"},
+       7,
        {" SYMM_K( 2): -x+1/2,-y+1/2,z+1/2            :   2 ( 0, 0, z) ->  h4         ",
         "       Atoms:          1               2", "       Phase:      -0.1500         -0.1500   ",
         "      Vector:    -0.5-0.5-0.5    -0.5 0.5-0.5", "      Vector Representation: -x,-y,z",
