@@ -124,11 +124,16 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
     std::string keyword;
     std::vector<std::string> block;
     std::string title;
+    bool echoed = true;
+  };
+  // Two operators and two real irreps of dimension 1 after the keyword.
+  const auto real_block = [](const std::string& keyword) {
+    return std::vector<std::string>{
+        keyword + "   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "SG_SYMM: -x,-y,-z",        "IRREPR#1   1",   "IRREPR#2  -1"};
   };
   const std::vector<Case> cases = {
-      {"LITTLE_GROUP",
-       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
-        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2  -1"},
+      {"LITTLE_GROUP", real_block("LITTLE_GROUP"),
        "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
       // A complex irrep whose phase lines hold no positive value is still
       // echoed in step.
@@ -140,6 +145,12 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
        {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
         "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
        "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
+      // Only the first 13 characters of the keyword are compared.
+      {"FULL_GROUP_IRREPS", real_block("FULL_GROUP_IRREPS"),
+       "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
+      // A keyword in lower case is read, but its block is not echoed.
+      {"little_group", real_block("little_group"),
+       "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS", false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> smb{"SPGR P -1"};
@@ -150,11 +161,18 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
     const auto qdl = Lines("read.qdl");
     EXPECT_TRUE(Has(qdl, c.title));
     EXPECT_TRUE(Has(qdl, " => The conventional k-vector is: (  0.00000  0.00000  0.00000 )  with label: GM"));
+    EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
+    if (!c.echoed) {
+      const auto head = From(qdl, " => The conventional k-vector is:");
+      ASSERT_GE(head.size(), 3u);
+      EXPECT_EQ(head[1], "  ");
+      EXPECT_FALSE(Has(qdl, "SG_SYMM:")) << c.keyword;
+      continue;
+    }
     const auto echo = From(qdl, c.keyword);
     ASSERT_GE(echo.size(), c.block.size());
     for (std::size_t i = 0; i < c.block.size(); ++i) EXPECT_EQ(echo[i], c.block[i]);
     EXPECT_EQ(echo[c.block.size()], "");
-    EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
   }
 }
 
