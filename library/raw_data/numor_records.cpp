@@ -67,11 +67,21 @@ void Fail(std::string_view message) {
   ORBX_Kit::Set_Error_Message(Numor_Error_Message, ORBX_Kit::Trim_Right(message));
 }
 
+void Fail_Naming(std::string_view before, std::string_view name, std::string_view after) {
+  const std::string_view head = ORBX_Kit::Cut_To_Width(before, Numor_Error_Message_Length);
+  const std::string_view tail =
+      ORBX_Kit::Cut_To_Width(after, Numor_Error_Message_Length - head.size());
+  std::string text(head);
+  text += name;
+  text += tail;
+  Numor_Error = true;
+  Numor_Error_Message.assign(ORBX_Kit::Trim_Right(text));
+}
+
 void Fail_In_File(std::string_view message, std::string_view file_name) {
   std::string text(ORBX_Kit::Trim_Right(message));
   text += " in file ";
-  text += ORBX_Kit::Trim_Right(file_name);
-  Fail(text);
+  Fail_Naming(text, ORBX_Kit::Trim_Right(file_name));
 }
 
 std::string Field(std::string_view text, std::size_t width) {
