@@ -68,14 +68,9 @@ void Fail(std::string_view message) {
 }
 
 void Fail_Naming(std::string_view before, std::string_view name, std::string_view after) {
-  const std::string_view head = ORBX_Kit::Cut_To_Width(before, Numor_Error_Message_Length);
-  const std::string_view tail =
-      ORBX_Kit::Cut_To_Width(after, Numor_Error_Message_Length - head.size());
-  std::string text(head);
-  text += name;
-  text += tail;
   Numor_Error = true;
-  Numor_Error_Message.assign(ORBX_Kit::Trim_Right(text));
+  ORBX_Kit::Set_Error_Message(Numor_Error_Message, before, name, after);
+  Numor_Error_Message.resize(ORBX_Kit::Trim_Right(Numor_Error_Message).size());
 }
 
 void Fail_In_File(std::string_view message, std::string_view file_name) {

@@ -108,8 +108,7 @@ std::string Frame_Values_Message(int frame, int numor);
 void Set_Header_Texts(std::string_view a_text, std::string& instrument, std::string& header);
 
 // The failure "<before><name><after>" for a message that names a file or
-// directory: the text around the name is held to the message's length,
-// the name is kept whole, so that a long path still says which file it is.
+// directory, the name kept whole (ORBX_Kit::Set_Error_Message).
 void Fail_Naming(std::string_view before, std::string_view name, std::string_view after = {});
 
 // The failure "<message> in file <name>".
