@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Fuzz_Support::Temp_File file(data, size, ".num");
   rd::QN5_Numor_Tables tables;
   rd::Read_Numor_QN5_Tables(file.Path(), tables);
-  Raw_Data_Fuzz::Check_Error();
+  Raw_Data_Fuzz::Check_Error(file.Path());
   if (tables.block_f1.names.size() != tables.block_f1.values.size()) std::abort();
   return 0;
 }

@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string path, found;
   rd::Build_Numor_Path(12345, "QH", path, std::nullopt, std::nullopt, &found);
-  Raw_Data_Fuzz::Check_Error();
+  Raw_Data_Fuzz::Check_Error(z.string());
   if (found != z.string()) std::abort();
   if (!path.empty()) {
     if (path != (root / "tmp" / "012345").string()) std::abort();
     rd::SXTAL_Numor_Record num;
     rd::Read_SXTAL_Numor(path, "QH", num);
-    Raw_Data_Fuzz::Check(num);
+    Raw_Data_Fuzz::Check(num, path);
     fs::remove(path);
   } else if (!rd::Numor_Error) {
     std::abort();  // a failed unpacking says why

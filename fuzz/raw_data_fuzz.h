@@ -1,11 +1,13 @@
 // What the fuzz targets of the raw-data readers share: the input written
 // as a file, one reader run on it, and the invariants of every reading (the
-// error message within its length, tables as large as the record says).
+// error message within its length but for the whole name of the file it
+// names, tables as large as the record says).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "raw_data/orbx_raw_data.h"
@@ -14,12 +16,13 @@ namespace Raw_Data_Fuzz {
 
 namespace rd = ORBX_Raw_Data;
 
-inline void Check_Error() {
-  if (rd::Numor_Error_Message.size() > rd::Numor_Error_Message_Length) std::abort();
+// `named`: the file the reading was given, which a message keeps whole.
+inline void Check_Error(std::string_view named = {}) {
+  if (rd::Numor_Error_Message.size() > rd::Numor_Error_Message_Length + named.size()) std::abort();
 }
 
-inline void Check(const rd::Powder_Numor_Record& num) {
-  Check_Error();
+inline void Check(const rd::Powder_Numor_Record& num, std::string_view named) {
+  Check_Error(named);
   if (!num.counts.empty() && num.counts.size() != static_cast<std::size_t>(num.counts.rows()) *
                                                      static_cast<std::size_t>(num.counts.cols()))
     std::abort();
@@ -27,8 +30,8 @@ inline void Check(const rd::Powder_Numor_Record& num) {
     std::abort();
 }
 
-inline void Check(const rd::SXTAL_Numor_Record& num) {
-  Check_Error();
+inline void Check(const rd::SXTAL_Numor_Record& num, std::string_view named) {
+  Check_Error(named);
   for (const rd::Real_Table* t : {&num.counts, &num.frame_params})
     if (t->size() != static_cast<std::size_t>(t->rows()) * static_cast<std::size_t>(t->cols()))
       std::abort();
@@ -38,8 +41,8 @@ inline void Check(const rd::SXTAL_Numor_Record& num) {
     std::abort();
 }
 
-inline void Check(const rd::Detector_Calibration& cal) {
-  Check_Error();
+inline void Check(const rd::Detector_Calibration& cal, std::string_view named) {
+  Check_Error(named);
   if (rd::Calibration_Read &&
       (cal.det_pos.size() != static_cast<std::size_t>(cal.num_det) ||
        cal.effic.rows() != cal.num_cells || cal.effic.cols() != cal.num_det))
@@ -51,7 +54,7 @@ template <class Record, class Reader>
 int Run_Into(Record& record, const std::uint8_t* data, std::size_t size, Reader reader) {
   Fuzz_Support::Temp_File file(data, size, ".num");
   reader(file.Path(), record);
-  Check(record);
+  Check(record, file.Path());
   return 0;
 }
 

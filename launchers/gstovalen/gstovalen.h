@@ -8,6 +8,7 @@
 // shown in a box and the program goes on with the dialog as it stood.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Front_End_State {
   char Dir_Separator = '/';
   int Front_End_Status = 0;  // 0 normal; 1 values rejected; -1 end the program
   bool Changed = false;      // the dialog holds values not yet saved
+  // A cancelled Open leaves the record reset while the dialog still shows
+  // the file it held: that file's values which the dialog has no field for
+  // (OUTFIL, EPSIL, WARN) are kept here and go back into the record when
+  // the dialog is saved, so that saving what is shown does not drop them.
+  std::optional<Red_File> Shown_File;
 };
 
 Front_End_State& Front_End();

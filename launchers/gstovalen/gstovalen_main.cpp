@@ -81,10 +81,16 @@ void Read_Failed() {
   Front_End().Changed = false;
 }
 
+// The record is reset before the selector is shown: a cancelled Open
+// leaves it reset (and the code blank) while the dialog still shows the
+// values it had.
 void Open_Command() {
+  Front_End_State& fe = Front_End();
+  if (!fe.Shown_File) fe.Shown_File = Red();
+  Reset_Red_Values();
   const auto path = wk::Select_File(wk::File_Mode::Open, Red_Filter, "Open Stovalen Files");
   if (!path) return;
-  Reset_Red_Values();
+  fe.Shown_File.reset();
   Take_Path(*path);
   Show_Status();
   Read_Red_File();
@@ -97,6 +103,15 @@ void Open_Command() {
 // True when the file was written.
 bool Save_Command() {
   Front_End_State& fe = Front_End();
+  if (fe.Shown_File) {
+    Red_File& r = Red();
+    r.Red_Output_Base = fe.Shown_File->Red_Output_Base;
+    r.Red_Epsilon = fe.Shown_File->Red_Epsilon;
+    r.Has_Epsilon = fe.Shown_File->Has_Epsilon;
+    r.Red_Warn = fe.Shown_File->Red_Warn;
+    r.Has_Warn = fe.Shown_File->Has_Warn;
+    fe.Shown_File.reset();
+  }
   Check_Red_Values();
   if (fe.Front_End_Status != 0) return false;
   if (!ORBX_Kit::Is_Blank(fe.Run_Code)) fe.Red_Name = Trimmed(fe.Run_Code) + ".red";
@@ -340,6 +355,7 @@ void Stovalen_Menu_Command(int command) {
   Front_End_State& fe = Front_End();
   switch (command) {
     case Command::New:
+      fe.Shown_File.reset();
       Reset_Red_Values();
       Enable_File_Commands(false, false, false);
       Show_Red_Values();

@@ -15,6 +15,7 @@ namespace ORBX_Raw_Data {
 namespace {
 
 using Internal::Fail;
+using Internal::Fail_Naming;
 
 bool Is_Laue(const Instrument_Definition& I) { return I.geom.find("Laue") != std::string::npos; }
 
@@ -215,11 +216,11 @@ void Update_Current_Instrm_UB(std::string_view file_name, const Matrix3& ub, flo
   const std::string name(ORBX_Kit::Trim_Right(file_name));
   int n = 0;
   ORBX_Text::Count_File_Lines(name, n);
-  if (n < 1) return Fail("Error opening the file: " + name + " => ZERO lines found!");
+  if (n < 1) return Fail_Naming("Error opening the file: ", name, " => ZERO lines found!");
   std::vector<std::string> lines;
   {
     const int unit = File_Units::Open_For_Reading(name);
-    if (unit < 0) return Fail("Error opening the file: " + name);
+    if (unit < 0) return Fail_Naming("Error opening the file: ", name);
     std::string l;
     while (File_Units::Read_Line(unit, l) == 0) lines.push_back(l);
     File_Units::Close(unit);
@@ -236,9 +237,10 @@ void Update_Current_Instrm_UB(std::string_view file_name, const Matrix3& ub, flo
   }
   // A file without the lines to replace is left as it is.
   if (wave_at == lines.size() || ub_at == lines.size() || ub_at + 3 >= lines.size())
-    return Fail("Error updating the file: " + name + ", no WAVE line or no UBMAT block of three rows");
+    return Fail_Naming("Error updating the file: ", name,
+                       ", no WAVE line or no UBMAT block of three rows");
   if (!File_Units::Write_Replacing(name + ".bak", lines))
-    return Fail("Error opening the backup file: " + name + ".bak");
+    return Fail_Naming("Error opening the backup file: ", name + ".bak");
   const std::string wave_line(ORBX_Kit::Trim_Left(lines[wave_at]));
   lines[wave_at] = wave_line.substr(0, wave_line.find(' ')) + " " + F("(f10.5)", wavelength);
   for (std::size_t r = 0; r < 3; ++r) lines[ub_at + 1 + r] = Three("(3f12.7)", ub[r]);
@@ -248,7 +250,7 @@ void Update_Current_Instrm_UB(std::string_view file_name, const Matrix3& ub, flo
   const bool singular = Numor_Error;
   Numor_Error = earlier || singular;
   // The file is rewritten also after a singular matrix (its message stays).
-  if (!File_Units::Write_Replacing(name, lines)) Fail("Error updating the file: " + name);
+  if (!File_Units::Write_Replacing(name, lines)) Fail_Naming("Error updating the file: ", name);
 }
 
 }  // namespace ORBX_Raw_Data

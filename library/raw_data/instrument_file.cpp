@@ -16,6 +16,7 @@ namespace ORBX_Raw_Data {
 namespace {
 
 using Internal::Fail;
+using Internal::Fail_Naming;
 
 constexpr std::size_t Instrument_Line_Width = 120;
 
@@ -160,7 +161,7 @@ void Read_Current_Instrm(std::string_view file_name) {
     const int unit = File_Units::Open_For_Reading(name);
     if (unit < 0 || File_Units::Directory_Exists(name)) {
       if (unit >= 0) File_Units::Close(unit);
-      return Fail("Error opening the file: " + name);
+      return Fail_Naming("Error opening the file: ", name);
     }
     std::string line;
     while (File_Units::Read_Line(unit, line) == 0)
@@ -179,7 +180,9 @@ void Read_Current_Instrm(std::string_view file_name) {
   int H = 32, V = 32, n_ang = 0, n_disp = 0;
   float wave = 0.0f;
   Matrix3 ub{};
-  const auto fail = [&](const std::string& suffix) { Fail("Error in file: " + name + suffix); };
+  const auto fail = [&](const std::string& suffix) {
+    Fail_Naming("Error in file: ", name, suffix);
+  };
   while (in.next < in.lines.size()) {
     const std::string line(ORBX_Kit::Trim(in.lines[in.next++]));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;

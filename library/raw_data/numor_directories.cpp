@@ -25,6 +25,7 @@ namespace ORBX_Raw_Data {
 namespace {
 
 using Internal::Fail;
+using Internal::Fail_Naming;
 
 constexpr char Sep = '/';
 
@@ -136,7 +137,7 @@ std::vector<std::string> Command_Words(std::string_view command) {
 // unpacking failed or gave nothing.
 bool Unpack(const std::string& from, const std::string& to) {
   const auto fail = [&](const std::string& reason) {
-    Fail(" Unpacking failed (" + reason + ") for " + from);
+    Fail_Naming(" Unpacking failed (" + reason + ") for ", from);
   };
   const std::string command(ORBX_Kit::Trim_Right(Uncompress_Command));
   if (!command.empty()) {
@@ -214,7 +215,7 @@ void Set_Data_Directory_Path(std::string_view directory) {
   }
   Data_Directory = With_Separator(directory);
   Data_Dir_Ok = Is_Directory(Data_Directory);
-  if (!Data_Dir_Ok) Fail("The VKR directory: '" + Data_Directory + "' doesn't exist");
+  if (!Data_Dir_Ok) Fail_Naming("The VKR directory: '", Data_Directory, "' doesn't exist");
 }
 
 void Set_Instrm_Directory(std::optional<std::string_view> working_directory,
@@ -234,7 +235,7 @@ void Set_Instrm_Directory(std::optional<std::string_view> working_directory,
   }
   Instrm_Dir_Ok = Is_Directory(Instrm_Directory);
   if (!Instrm_Dir_Ok) {
-    Fail("The INSTRM directory: '" + Instrm_Directory + "' doesn't exist");
+    Fail_Naming("The INSTRM directory: '", Instrm_Directory, "' doesn't exist");
     Instrm_Directory.clear();
   }
 }
@@ -288,10 +289,12 @@ void Build_Numor_Path(int numor, std::string_view instrument, std::string& path,
     Set_Temp_Directory();
   }
   if (!Data_Dir_Ok || !Temp_Dir_Ok) {
-    Fail(ORBX_Kit::Is_Blank(Data_Directory)
-             ? std::string(" The data directory is not set: VKRDATA names no directory")
-             : !Data_Dir_Ok ? " The data directory " + Data_Directory + " does not exist"
-                            : std::string(" The temporary directory (TEMP, TMP) does not exist"));
+    if (ORBX_Kit::Is_Blank(Data_Directory))
+      Fail(" The data directory is not set: VKRDATA names no directory");
+    else if (!Data_Dir_Ok)
+      Fail_Naming(" The data directory ", Data_Directory, " does not exist");
+    else
+      Fail(" The temporary directory (TEMP, TMP) does not exist");
     return done();
   }
   if (numor < 0 || numor > 999999) {

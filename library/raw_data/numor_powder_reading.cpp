@@ -55,22 +55,20 @@ bool Refused_As_Compressed(std::string_view file_name) {
 
 bool Read_Numor_Lines(std::string_view file_name, std::string_view code,
                       std::vector<std::string>& lines, std::string_view numor_word) {
-  const std::string problem = std::string(" Problems trying to read the ") +
-                              std::string(numor_word) + " for " + std::string(code) +
-                              " Instrument in file " +
-                              std::string(ORBX_Kit::Trim_Right(file_name));
+  const auto problem = [&] {
+    Fail_Naming(std::string(" Problems trying to read the ") + std::string(numor_word) + " for " +
+                    std::string(code) + " Instrument in file ",
+                ORBX_Kit::Trim_Right(file_name));
+    return false;
+  };
   int n = 0;
   ORBX_Text::Count_File_Lines(file_name, n);
-  if (n < 1) {
-    Fail(problem);
-    return false;
-  }
+  if (n < 1) return problem();
   lines.clear();
   ORBX_Text::Read_Text_File_Lines(file_name, n, lines);
   if (ORBX_Text::Text_Error_Flag || static_cast<int>(lines.size()) < n) {
     ORBX_Text::Text_Error_Flag = false;
-    Fail(problem);
-    return false;
+    return problem();
   }
   lines.resize(static_cast<std::size_t>(n));
   for (std::string& line : lines) line = ORBX_Kit::Padded_To_Width(line, Numor_Line_Width);

@@ -14,6 +14,7 @@ namespace ORBX_Raw_Data {
 namespace {
 
 using Internal::Fail;
+using Internal::Fail_Naming;
 
 constexpr std::string_view Frame_Marker = "SSSSSSSSSS";
 
@@ -58,7 +59,7 @@ class Numor_File {
 
 bool Exists(const std::string& name) {
   if (File_Units::File_Exists(name) && !File_Units::Directory_Exists(name)) return true;
-  Fail(" The file " + name + " does not exist.");
+  Fail_Naming(" The file ", name, " does not exist.");
   return false;
 }
 
@@ -78,13 +79,13 @@ bool Count_Lines(Numor_File& file, const std::string& name, int& header_lines, i
     ++header_lines;
   }
   if (header_lines == 0) {
-    Fail(" " + name + " has no header.");
+    Fail_Naming(" ", name, " has no header.");
     return false;
   }
   if (marker)
     while (file.Next(line) && !Is_Frame_Marker(line) && frame_lines < INT32_MAX) ++frame_lines;
   if (frame_lines == 1) {
-    Fail(" " + name + " has no frame.");
+    Fail_Naming(" ", name, " has no frame.");
     return false;
   }
   return true;
@@ -134,7 +135,7 @@ void Count_QM8_Numor_Lines(std::string_view file_name, int& header_lines, int& f
   const std::string name(ORBX_Kit::Trim_Right(file_name));
   if (!Exists(name)) return;
   Numor_File file(name);
-  if (!file.Open()) return Fail(" The file " + name + " could not be opened.");
+  if (!file.Open()) return Fail_Naming(" The file ", name, " could not be opened.");
   Count_Lines(file, name, header_lines, frame_lines);
 }
 
@@ -144,7 +145,7 @@ void Read_Numor_QM8(std::string_view file_name, SXTAL_Numor_Record& num,
   const std::string name(ORBX_Kit::Trim_Right(file_name));
   if (!Exists(name)) return;
   Numor_File file(name);
-  if (!file.Open()) return Fail(" The file " + name + " could not be opened.");
+  if (!file.Open()) return Fail_Naming(" The file ", name, " could not be opened.");
   if (name != ORBX_Kit::Trim_Right(num.filename) || num.frame_lines < 2 || num.header_lines < 1) {
     // A header that failed is read again by the next call.
     if (!Read_QM8_Header(file, name, num)) {

@@ -67,11 +67,16 @@ void Fail(std::string_view message) {
   ORBX_Kit::Set_Error_Message(Numor_Error_Message, ORBX_Kit::Trim_Right(message));
 }
 
+void Fail_Naming(std::string_view before, std::string_view name, std::string_view after) {
+  Numor_Error = true;
+  ORBX_Kit::Set_Error_Message(Numor_Error_Message, before, name, after);
+  Numor_Error_Message.resize(ORBX_Kit::Trim_Right(Numor_Error_Message).size());
+}
+
 void Fail_In_File(std::string_view message, std::string_view file_name) {
   std::string text(ORBX_Kit::Trim_Right(message));
   text += " in file ";
-  text += ORBX_Kit::Trim_Right(file_name);
-  Fail(text);
+  Fail_Naming(text, ORBX_Kit::Trim_Right(file_name));
 }
 
 std::string Field(std::string_view text, std::size_t width) {

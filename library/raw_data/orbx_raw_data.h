@@ -20,7 +20,8 @@
 // - Line numbers of a numor (first, last of a block) count from 1: line i
 //   is lines[i - 1].
 // - A failing routine sets Numor_Error and Numor_Error_Message (at most 150
-//   characters) and returns; the caller tests the flag.  Messages of file
+//   characters, and beyond them the whole name of the file or directory it
+//   names) and returns; the caller tests the flag.  Messages of file
 //   readers name the file, and the block or line where one is at fault.
 //   Nothing here throws (but for a failed memory allocation) and nothing
 //   reads or writes outside its arrays, whatever a file holds.

@@ -107,6 +107,10 @@ std::string Frame_Values_Message(int frame, int numor);
 // blanks, columns 15-32.
 void Set_Header_Texts(std::string_view a_text, std::string& instrument, std::string& header);
 
+// The failure "<before><name><after>" for a message that names a file or
+// directory, the name kept whole (ORBX_Kit::Set_Error_Message).
+void Fail_Naming(std::string_view before, std::string_view name, std::string_view after = {});
+
 // The failure "<message> in file <name>".
 void Fail_In_File(std::string_view message, std::string_view file_name);
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text_math/kit_text.h"
 
@@ -24,6 +25,19 @@ inline constexpr std::size_t Error_Message_Length = 150;
 // error state is a message alone).
 inline void Set_Error_Message(std::string& message, std::string_view text) {
   message.assign(Cut_To_Width(text, Error_Message_Length));
+}
+
+// The message "<before><name><after>" of a failure that names a file or
+// directory: the text around the name is held to Error_Message_Length,
+// the name is kept whole, so that a long path still says which file it is.
+inline void Set_Error_Message(std::string& message, std::string_view before, std::string_view name,
+                              std::string_view after) {
+  const std::string_view head = Cut_To_Width(before, Error_Message_Length);
+  const std::string_view tail = Cut_To_Width(after, Error_Message_Length - head.size());
+  std::string text(head);
+  text += name;
+  text += tail;
+  message = std::move(text);
 }
 
 template <bool& Flag, std::string& Message>

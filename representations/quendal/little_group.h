@@ -162,7 +162,8 @@ bool List_Gk_Irreps(int lun, const Real_Vector3& k, Little_Group_Store& store,
                     std::string& message);
 
 // The read path: builds the working group as the computed path does and
-// echoes the block lines (first_line the keyword line, 0-based, in lines).
+// echoes the block lines (first_line the keyword line, 0-based, in lines)
+// when the keyword stands there in capitals.
 bool List_Read_Irreps(int lun, const Real_Vector3& k, std::string_view label,
                       const Group_Source& source, bool full_group,
                       const std::vector<std::string>& lines, int first_line,

@@ -26,6 +26,11 @@ bool List_Read_Irreps(int lun, const Real_Vector3& k, std::string_view label,
                     " )  with label: " + Trimmed(label));
   File_Units::Write_Line(lun, "  ");
   if (first_line < 0 || first_line >= static_cast<int>(lines.size())) return true;
+  // The echo looks for its block by the keyword in capitals: a block whose
+  // keyword was written otherwise is read, but only the head is listed.
+  const std::string& keyword_line = lines[static_cast<std::size_t>(first_line)];
+  if (keyword_line.rfind("LITTLE_GROUP", 0) != 0 && keyword_line.rfind("FULL_GROUP_IR", 0) != 0)
+    return true;
   // The block as the reader took it: the keyword line, then per operator
   // its line and one line per irrep, two for an irrep given with phases.
   const Little_Group_Store& st = state.Store;

@@ -180,9 +180,10 @@ Smb_Input Read_Smb_Lines(const std::vector<std::string>& raw_lines, std::string_
       if (w.size() > 3) item.Kvec_Label = w[3].substr(0, 5);
     } else if (word == "BASIR") {
       item.Keyword = Smb_Keyword::Basir;
-      const std::string u = Upper(line);
-      item.Axial = u.find("AXI") != std::string::npos;
-      item.Keep_In_Cell = u.find("CEL") != std::string::npos;
+      // The options are found as written, in capitals: the keyword is read
+      // in any case, but "basir axial" asks for polar vectors.
+      item.Axial = line.find("AXI") != std::string::npos;
+      item.Keep_In_Cell = line.find("CEL") != std::string::npos;
     } else if (word == "ATOM") {
       item.Keyword = Smb_Keyword::Atom;
       const std::vector<std::string> w = Words(line.substr(0, std::min<std::size_t>(120, line.size())));

@@ -174,6 +174,38 @@ TEST_F(GStovalen_Window, AFailedOpenOrSaveGetsABoxAndTheProgramGoesOn) {
   EXPECT_NE(texts[1].find("Save procedure was impossible for the Input Stovalen File!"), std::string::npos);
 }
 
+TEST_F(GStovalen_Window, ACancelledOpenResetsTheRecordAndSavingTheDialogKeepsItsFilesLines) {
+  Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
+  seam::Script_Action([] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(Command::Open);
+  bool reset = false;
+  std::string title, code = "x";
+  seam::Script_Action([&] {
+    reset = Red() == Red_File{};
+    code = Front_End().Run_Code;
+    title = wk::Field_Text(Main_Dialog, Field::Title);
+  });
+  seam::Script_Menu_Command(Command::Run);  // no code: nothing is started
+  seam::Script_Action([this] {
+    seam::Queue_File_Answer({(Data() / "ni.red").string()});
+    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
+  });
+  seam::Script_Menu_Command(Command::Save);
+  Stovalen_Main({(Data() / "ni.red").string()});
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(code, "");
+  EXPECT_EQ(title, "Nickel");  // the dialog still shows the file
+  EXPECT_FALSE(Launcher_Stubs::Was_Started(Bin(), "stovalen"));
+  ASSERT_FALSE(Box_Texts().empty());
+  EXPECT_EQ(Box_Texts()[0], "The input file passed to Stovalen program was empty!");
+  // What the dialog shows is saved with the lines it has no field for.
+  const std::string saved = Read_File(Data() / "ni.red");
+  EXPECT_NE(saved.find("TITLE Nickel\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("OUTFIL nickel_out\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("WARN       2.5000\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("EPSIL       0.1000\n"), std::string::npos) << saved;
+}
+
 TEST_F(GStovalen_Window, ClosingTheWindowAsksAboutUnsavedValuesAndYesSavesThem) {
   seam::Script_Fill(Main_Dialog, {Field::Space_Group, std::string("P 1")});
   seam::Script_Action([this] {

@@ -149,6 +149,10 @@ TEST(InstrumentFile, Failures) {
   }
   rd::Read_Current_Instrm("/no/such/instrument");
   EXPECT_EQ(rd::Numor_Error_Message, "Error opening the file: /no/such/instrument");
+  // A long name is kept whole, and the text after it too.
+  const std::string long_file = Numor_Test::Write_File(std::string(200, 'i') + ".instr", {"WAVE"});
+  rd::Read_Current_Instrm(long_file);
+  EXPECT_EQ(rd::Numor_Error_Message, "Error in file: " + long_file + ", reading the wavelength");
 }
 
 TEST(InstrumentFile, SingularMatricesLeaveTheOrientation) {

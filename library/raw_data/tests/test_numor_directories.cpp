@@ -99,6 +99,10 @@ TEST(NumorDirectories, Environment) {
   // A data directory set by the caller.
   rd::Set_Data_Directory_Path("/no/such/root");
   EXPECT_EQ(rd::Numor_Error_Message, "The VKR directory: '/no/such/root/' doesn't exist");
+  // A long directory is named whole, with the text after it.
+  const std::string deep = "/no/such/" + std::string(160, 'r') + "/";
+  rd::Set_Data_Directory_Path(deep);
+  EXPECT_EQ(rd::Numor_Error_Message, "The VKR directory: '" + deep + "' doesn't exist");
   rd::Set_Data_Directory_Path("  ");
   EXPECT_TRUE(rd::Data_Dir_Ok);
   EXPECT_TRUE(rd::Data_Directory.empty());

@@ -132,14 +132,19 @@ TEST(NumorReading, DispatcherRefusals) {
   struct Case {
     std::string file, instrument, message;
   };
+  // A name longer than a message's own text keeps is given whole.
+  const std::string long_name = "/no/such/" + std::string(200, 'x');
   const std::vector<Case> cases = {
       {"/data/run/123456.Z", "QA7",
        " Numor file is compressed. Please uncompress the numor before to use this routine"},
-      {"/data/run.Z/123456", "QA7x",
-       " Not Implemented for the Powder Instrument name: QA7x"},
+      {"/data/run.Z/123456", "QA7x", " Not Implemented for the Powder Instrument name: QA7x"},
       {Data("qa7_1.num"), "QH", " Not Implemented for the Powder Instrument name: QH"},
-      {"/no/such/file", "QB3", " Problems trying to read the Numor for QB3 Instrument in file /no/such/file"},
-      {"/no/such/file", "QN5", " Problems trying to read the numor for QN5 Instrument in file /no/such/file"},
+      {"/no/such/file", "QB3",
+       " Problems trying to read the Numor for QB3 Instrument in file /no/such/file"},
+      {"/no/such/file", "QN5",
+       " Problems trying to read the numor for QN5 Instrument in file /no/such/file"},
+      {long_name, "QA7",
+       " Problems trying to read the Numor for QA7 Instrument in file " + long_name},
       {Data("qb3_a.num"), "QA7", "This numor does not correspond with QA7 Format"},
       {Data("qc9.num"), "QB3", "This numor does not correspond with QB3 Format"},
       {Data("qa7_1.num"), "QF", "This numor does not correspond with QF Format"},

@@ -152,6 +152,20 @@ TEST(Kit_Error, SetterCutsAndClears) {
   EXPECT_TRUE(Test_Message.empty());
 }
 
+TEST(Kit_Error, AMessageNamingAFileKeepsTheWholeName) {
+  const std::size_t n = kit::Error_Message_Length;
+  const std::string name = "/data/" + std::string(n, 'd') + "/run.num";
+  std::string m;
+  kit::Set_Error_Message(m, "Error in file: ", name, ", line 3");
+  EXPECT_EQ(m, "Error in file: " + name + ", line 3");
+  // The text around the name is what is held to the length.
+  const std::string before(n - 4, 'b');
+  kit::Set_Error_Message(m, before, name, ", line 3");
+  EXPECT_EQ(m, before + name + ", li");
+  kit::Set_Error_Message(m, std::string(n + 9, 'b'), name, ", line 3");
+  EXPECT_EQ(m, std::string(n, 'b') + name);
+}
+
 // Points of the model box through the view, worked by hand: looking along v
 // with no turn or tilt; a quarter turn (v comes across, negated); seen from
 // straight above (the floor's depth goes up, height comes nearer); 30 and

@@ -117,6 +117,10 @@ TEST(GQuendal_Form, Lines_As_Written) {
   EXPECT_EQ(g.Polar_Flag, 1);
   EXPECT_EQ(g.Cell_Flag, 0);
   EXPECT_EQ(g.K, f.K);
+  // The form asks for the whole word AXIAL, where quendal takes AXI.
+  Read_Smb_Lines({"BASIR AXI CEL"}, "x.smb", g, notes);
+  EXPECT_EQ(g.Polar_Flag, 1);
+  EXPECT_EQ(g.Cell_Flag, 1);
 }
 
 TEST(GQuendal_Form, Atoms_Beyond_The_Form_Are_Told) {

@@ -124,11 +124,16 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
     std::string keyword;
     std::vector<std::string> block;
     std::string title;
+    bool echoed = true;
+  };
+  // Two operators and two real irreps of dimension 1 after the keyword.
+  const auto real_block = [](const std::string& keyword) {
+    return std::vector<std::string>{
+        keyword + "   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
+        "SG_SYMM: -x,-y,-z",        "IRREPR#1   1",   "IRREPR#2  -1"};
   };
   const std::vector<Case> cases = {
-      {"LITTLE_GROUP",
-       {"LITTLE_GROUP   2   2  1  1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
-        "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2  -1"},
+      {"LITTLE_GROUP", real_block("LITTLE_GROUP"),
        "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS"},
       // A complex irrep whose phase lines hold no positive value is still
       // echoed in step.
@@ -140,6 +145,12 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
        {"FULL_GROUP_IR   2   2  1 -1", "SG_SYMM: x,y,z", "IRREPR#1   1", "IRREPR#2   1",
         "IRREPP#2   0", "SG_SYMM: -x,-y,-z", "IRREPR#1   1", "IRREPR#2   1", "IRREPP#2   0.5"},
        "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
+      // Only the first 13 characters of the keyword are compared.
+      {"FULL_GROUP_IRREPS", real_block("FULL_GROUP_IRREPS"),
+       "  LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"},
+      // A keyword in lower case is read, but its block is not echoed.
+      {"little_group", real_block("little_group"),
+       "  LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS", false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> smb{"SPGR P -1"};
@@ -150,11 +161,18 @@ TEST_F(Quendal_Run, Read_Blocks_Are_Echoed_Line_For_Line) {
     const auto qdl = Lines("read.qdl");
     EXPECT_TRUE(Has(qdl, c.title));
     EXPECT_TRUE(Has(qdl, " => The conventional k-vector is: (  0.00000  0.00000  0.00000 )  with label: GM"));
+    EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
+    if (!c.echoed) {
+      const auto head = From(qdl, " => The conventional k-vector is:");
+      ASSERT_GE(head.size(), 3u);
+      EXPECT_EQ(head[1], "  ");
+      EXPECT_FALSE(Has(qdl, "SG_SYMM:")) << c.keyword;
+      continue;
+    }
     const auto echo = From(qdl, c.keyword);
     ASSERT_GE(echo.size(), c.block.size());
     for (std::size_t i = 0; i < c.block.size(); ++i) EXPECT_EQ(echo[i], c.block[i]);
     EXPECT_EQ(echo[c.block.size()], "");
-    EXPECT_TRUE(Has(qdl, " => Number of elements of G_k:   2"));
   }
 }
 
@@ -634,19 +652,32 @@ TEST_F(Quendal_Run, Site_Calculations_Are_Listed_Line_For_Line) {
   };
   const std::string zeros4 = "      Vector:     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0";
   const std::string phases4 = "       Phase:       0.0000          0.0000          0.0000          0.0000   ";
+  const std::vector<std::string> axial =
+      with(inversion, {"      Vector Representation: x,y,z",
+                       "      Ch(V):  3.0  Chr(P): -1.0  Chr(T): -3.0", rule, ""});
+  const std::vector<std::string> polar =
+      with(inversion, {"      Vector Representation: -x,-y,-z",
+                       "      Ch(V): -3.0  Chr(P): -1.0  Chr(T):  3.0", rule, ""});
   const Case cases[] = {
       {"axial, k equivalent to -k",
-       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.5 0 0"}, 0,
-       with(inversion, {"      Vector Representation: x,y,z", "      Ch(V):  3.0  Chr(P): -1.0  Chr(T): -3.0",
-                        rule, ""})},
+       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR AXIAL", "ATOM Fe Fe 0.5 0 0"},
+       0,
+       axial},
       {"polar, k equivalent to -k",
-       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR POLAR", "ATOM Fe Fe 0.5 0 0"}, 0,
-       with(inversion, {"      Vector Representation: -x,-y,-z", "      Ch(V): -3.0  Chr(P): -1.0  Chr(T):  3.0",
-                        rule, ""})},
+       {"SPGR P -1", "KVEC 0.5 0 0", "BASIR POLAR", "ATOM Fe Fe 0.5 0 0"},
+       0,
+       polar},
+      // The keyword is read in any case, its options only in capitals.
+      {"axial in lower case",
+       {"SPGR P -1", "KVEC 0.5 0 0", "basir axial", "ATOM Fe Fe 0.5 0 0"},
+       0,
+       polar},
+      {"AXI alone", {"SPGR P -1", "KVEC 0.5 0 0", "Basir AXI", "ATOM Fe Fe 0.5 0 0"}, 0, axial},
       // Six atoms: a group of four and one of two, the later group's first
       // image in 13 columns; a general k writes the phases as numbers.
       {"six atoms, general k",
-       {"SPGR P 6", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"}, 10,
+       {"SPGR P 6", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0.1 0.2 0.3"},
+       10,
        {" SYMM_K( 2): -x,-y,z                        :   2 ( 0, 0, z) ->  h4         ",
         "       Atoms:          2               1               4               3", phases4, zeros4,
         "                       6               5", "       Phase:       0.0000          0.0000   ",
@@ -657,7 +688,8 @@ TEST_F(Quendal_Run, Site_Calculations_Are_Listed_Line_For_Line) {
       // exp(-2 pi i k.r) = exp(0.3 pi i), 2 cos(0.3 pi) = 1.176 and
       // 2 sin(0.3 pi) = 1.618; the four-fold screws exchange the atoms.
       {"general k, atoms on themselves by a centring vector",
-       {"SPGR I 41", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0 0 0.1"}, 7,
+       {"SPGR I 41", "KVEC 0 0 0.3", "BASIR AXIAL", "ATOM Fe Fe 0 0 0.1"},
+       7,
        {" SYMM_K( 2): -x+1/2,-y+1/2,z+1/2            :   2 ( 0, 0, z) ->  h4         ",
         "       Atoms:          1               2", "       Phase:      -0.1500         -0.1500   ",
         "      Vector:    -0.5-0.5-0.5    -0.5 0.5-0.5", "      Vector Representation: -x,-y,z",

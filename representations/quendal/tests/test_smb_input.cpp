@@ -39,8 +39,8 @@ TEST(Smb_Input, Kvector_Label_Is_The_Word_After_The_Numbers_And_k_Snaps) {
 
 TEST(Smb_Input, Keywords_Are_Whole_Words_In_Any_Case_And_Texts_Are_Read_Whole) {
   const std::string gens = "-x+1/2,-y,z+1/2; -x,y+1/2,-z+1/2; x+1/2,y+1/2,-z+1/2";
-  const Smb_Input in = Read_Smb_Lines({"! a comment", "TITL not a title", "title  A title", "gen " + gens,
-                                       "basir axial cel", "# SPGR P 1"},
+  const Smb_Input in = Read_Smb_Lines({"! a comment", "TITL not a title", "title  A title",
+                                       "gen " + gens, "basir AXIAL CEL", "# SPGR P 1"},
                                       "a.smb");
   ASSERT_TRUE(in.Ok);
   ASSERT_EQ(in.Items.size(), 3u);
@@ -51,6 +51,25 @@ TEST(Smb_Input, Keywords_Are_Whole_Words_In_Any_Case_And_Texts_Are_Read_Whole) {
   EXPECT_TRUE(in.Items[2].Keep_In_Cell);
   const Smb_Input polar = Read_Smb_Lines({"BASIR"}, "a.smb");
   EXPECT_FALSE(polar.Items[0].Axial);
+}
+
+TEST(Smb_Input, Basir_Options_Are_Found_Anywhere_On_The_Line_In_Capitals) {
+  struct Case {
+    std::string line;
+    bool axial, cell;
+  };
+  const std::vector<Case> cases = {
+      {"BASIR AXIAL CEL", true, true},   {"BASIR AXI", true, false},
+      {"BASIR POLAR CELL", false, true}, {"basir axial cel", false, false},
+      {"BASIR Axial Cel", false, false}, {"BASIR xAXIx", true, false},
+  };
+  for (const Case& c : cases) {
+    const Smb_Input in = Read_Smb_Lines({c.line}, "a.smb");
+    ASSERT_EQ(in.Items.size(), 1u) << c.line;
+    EXPECT_EQ(in.Items[0].Keyword, Smb_Keyword::Basir) << c.line;
+    EXPECT_EQ(in.Items[0].Axial, c.axial) << c.line;
+    EXPECT_EQ(in.Items[0].Keep_In_Cell, c.cell) << c.line;
+  }
 }
 
 TEST(Smb_Input, Subl_Skips_Comment_Lines_Among_Its_Positions) {
