@@ -102,9 +102,10 @@ bool Read_Nuclear_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     // Only kind 2 itself reads betas here: -2 asks the set-up to turn B into
     // betas, which it then writes.
-    if (a.N_t == 2) {
+    if (a.N_t == Atom_Kind::Anisotropic) {
       if (!Read_Beta_Lines(lines, k)) return false;
-    } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+    } else if (std::abs(a.N_t) == Atom_Kind::Form_Factor ||
+               std::abs(a.N_t) == Atom_Kind::Form_Factor_Anisotropic) {
       if (!Read_Form_Factor_Lines(lines, k, Atom_Layout::Nuclear)) return false;
     }
     // Profile matching with atoms refines no atom parameter.

@@ -24,7 +24,7 @@ int Patterns() { return Limits().NPAT; }
 
 bool Read_Spr_Name(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
-  if (r.IRESO != 0 && r.IPC == 0) r.IPC = 1;
+  if (r.IRESO != Resolution_Kind::None && r.IPC == 0) r.IPC = 1;
   if (r.IOT == -1) r.Spr_File = Trim_Right(Run_Services::Front_End().pcr_code);
   if (r.IOT != -2) return true;
   std::string text, name;
@@ -107,7 +107,7 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
   if (!lines.Numbers("ffffffffff", lambda1, lambda2, ratio, r.Bkpos, r.Wdt, cthm, r.muR, r.AsyLim,
                      rpolarz, r.muR_2nd))
     return false;
-  const bool irf = r.IRESO != 0;
+  const bool irf = r.IRESO != Resolution_Kind::None;
   if (!irf || !r.Resolution.Wave_From_Irf) {
     r.Lambda1 = lambda1;
     r.Lambda2 = lambda2;
@@ -119,7 +119,7 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
     r.Iabscor = 4;
     r.muR = -r.muR;
   } else if (r.muR > 1e-4f) {
-    r.Iabscor = r.ILOR == 2 ? 1 : 2;
+    r.Iabscor = r.ILOR == Lorentz_Geometry::Transmission ? 1 : 2;
   }
   r.Lambda2_UVW = r.Ratio[2] < 0.0f ? 1 : 0;
   r.Ratio[2] = std::fabs(r.Ratio[2]);
@@ -171,7 +171,7 @@ bool Read_Instrument_Lines(Pcr_Lines& lines) {
 // are the defaults, which must not widen the user's range or step.)
 void Take_Range(Pattern_Record& r, const float (&range)[5]) {
   float* fields[5] = {&r.Thmin, &r.Step, &r.Thmax, &r.PSD, &r.Sent0};
-  const bool widen = r.IRESO != 0 && r.Resolution.Range_From_Irf;
+  const bool widen = r.IRESO != Resolution_Kind::None && r.Resolution.Range_From_Irf;
   for (int k = 0; k < 5; ++k) *fields[k] = widen ? std::max(range[k], *fields[k]) : range[k];
 }
 

@@ -55,7 +55,8 @@ void Prepare(Context& c) {
   // reflections (Irf 0) in some pattern; no parameter is then refined.
   for (int i = 1; i <= nphase; ++i)
     for (int p = 1; p <= c.npatt; ++p)
-      if (c.ph(i).JBT == Phase_Job::Profile_Matching_Scale && c.pp(i, p).Irf == 0)
+      if (c.ph(i).JBT == Phase_Job::Profile_Matching_Scale &&
+          c.pp(i, p).Irf == Reflection_Source::Generated)
         unnumbered = true;
   c.aut = g.Aut && !unnumbered ? 1 : 0;
   c.nref = g.Aut && unnumbered ? 0 : g.NREF_Count;

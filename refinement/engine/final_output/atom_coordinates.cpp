@@ -158,8 +158,9 @@ void Write_Vector_Records(int unit, const Data_Model::Phase_Record& ph, int phas
                           const Expansion& e) {
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
-  const bool axial = jbt == Data_Model::Phase_Job::Magnetic_Spherical &&
-                     Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const bool axial =
+      jbt == Data_Model::Phase_Job::Magnetic_Spherical &&
+      Data_Model::Phase_Pattern(phase, 1).Irf == Data_Model::Reflection_Source::Generated;
   const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
@@ -196,7 +197,8 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
   const bool cone = jbt == Data_Model::Phase_Job::Magnetic_Spherical;
-  const bool axial = cone && Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const bool axial =
+      cone && Data_Model::Phase_Pattern(phase, 1).Irf == Data_Model::Reflection_Source::Generated;
   const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
@@ -230,7 +232,7 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3)
+        std::abs(ph.Jdi) == 1 && !Data_Model::Moment_Kind(a.N_t))
       continue;
     const auto& v = a.Atom_Values;
     const auto& code = a.Atom_Codes;
@@ -340,7 +342,7 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
   const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
   const int nmag = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
   const int jbt = std::abs(ph.JBT);
-  const bool time_reversal = ph.Isy == 0 && ph.Mag_Mark == 1 &&
+  const bool time_reversal = ph.Isy == Data_Model::Symmetry_Input::Symbol && ph.Mag_Mark == 1 &&
                              (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
                               jbt == Data_Model::Phase_Job::Displacement_Modes);
   std::vector<Magnetic_Operator> ops;
@@ -358,7 +360,7 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
     }
     ops.push_back(o);
   }
-  if (ph.Cen == 2)
+  if (ph.Cen == Data_Model::Centrosymmetry::Centric)
     for (int j = 1; j <= nsym; ++j) {
       Magnetic_Operator o = ops[static_cast<std::size_t>(j - 1)];
       for (auto& row : o.rotation)
@@ -497,7 +499,7 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
     }
     if (std::abs(ph.Jdi) == 2) {
       const std::size_t n = kept.size();
-      if (ph.Cen == 2)
+      if (ph.Cen == Data_Model::Centrosymmetry::Centric)
         for (std::size_t k = 0; k < n; ++k) {
           const Vec3 y{Reduced_Once(-kept[k][0]), Reduced_Once(-kept[k][1]), Reduced_Once(-kept[k][2])};
           if (!Kept(kept, y, {})) put(y);

@@ -182,7 +182,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
 
   // ---- instrumental terms ----
   A.GGI(entry, p) = A.CCI(entry, p) = A.ALFI(entry, p) = A.BETI(entry, p) = 0.0f;
-  if (pat.IRESO != 0) {
+  if (pat.IRESO != Resolution_Kind::None) {
     if (unit == 0)
       Instrumental_Widths_CW(p, w, entry, g.m, g.tan_t * g.tan_t, g.tan_t, g.cos_t);
     else if (unit == 2)

@@ -96,7 +96,7 @@ void Background_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record&
     Back_Sigm(c, T, 14);
     Back_Sigm(c, T, 20);
   }
-  if (pr.MORE == 2 || pr.MORE == 3) {
+  if (Data_Model::More_Background_Profiles(pr.MORE)) {
     const char* title =
         " => Additional background coefficients (linear combination of user-given profiles)";
     const int n = std::clamp(pr.N_Bkg_Profiles, 0, Data_Model::Max_Bkg_Profiles);
@@ -249,7 +249,7 @@ void Global_Results(Cycle_Context& c, int p) {
   for (int s = 1; s <= Data_Model::NGL; ++s)
     t[static_cast<std::size_t>(s)] =
         c.Apply(pr.GLB_Value[s], pr.GLB_Number[s], pr.GLB_Code[s], g.R_gl);
-  const bool microabsorption = pr.MORE == 1 || pr.MORE == 3;
+  const bool microabsorption = Data_Model::More_Microabsorption(pr.MORE);
   if (microabsorption && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
     Microabsorption_Guard(c, pr, t);
   if (Data_Model::Background_Kind(pr) == Data_Model::Background::From_File)

@@ -201,7 +201,7 @@ void Compute_Background(int p) {
   } else if (npts > 0 && nba <= -6) {
     Spline_Interpolation(r, std::min(-nba, Data_Model::IBACP), txv, bk);
   }
-  if (r.MORE == 2 || r.MORE == 3) {
+  if (Data_Model::More_Background_Profiles(r.MORE)) {
     for (std::size_t k = 0; k < r.Background_Profiles.size(); ++k) {
       const std::vector<float>& profile = r.Background_Profiles[k];
       const float c = r.GLB_Value[Data_Model::Global_Slot::Bkg_Profile(static_cast<int>(k) + 1)];

@@ -74,7 +74,10 @@ void Write_Wavelength_Block(const Pattern_Record& r) {
 }
 
 void Write_Low_Angle_Line(const Pattern_Record& r) {
-  if (!r.Int_Flag && r.Sent0 > 0.0f && (r.ILOR == 0 || r.ILOR == 3 || r.ILOR == -1) &&
+  if (!r.Int_Flag && r.Sent0 > 0.0f &&
+      (r.ILOR == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+       r.ILOR == Data_Model::Lorentz_Geometry::Synchrotron ||
+       r.ILOR == Data_Model::Lorentz_Geometry::No_Correction) &&
       r.Xray_Flag == 1)
     Out("(a,f8.2)",
         " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", r.Sent0);

@@ -122,7 +122,8 @@ void Setup_Run_Conditions() {
   for (int p = 1; p <= Patterns(); ++p) Setup_Pattern_Points(p, context);
   for (int p = 1; p <= Patterns(); ++p) {
     const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
-    if (!r.Int_Flag && (r.MORE == 2 || r.MORE == 3)) Stop_If(Read_Background_Profiles(p));
+    if (!r.Int_Flag && Data_Model::More_Background_Profiles(r.MORE))
+      Stop_If(Read_Background_Profiles(p));
   }
   for (int p = 1; p <= Patterns(); ++p)
     if (!Data_Model::Pattern(p).Int_Flag) Compute_Background(p);

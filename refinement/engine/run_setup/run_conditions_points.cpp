@@ -26,7 +26,11 @@ using Data_Model::Pattern_Record;
 namespace {
 
 void Write_Microabsorption(const Pattern_Record& r) {
-  if (!(r.MORE == 1 || r.MORE == 3) || !(r.ILOR == 0 || r.ILOR == 3 || r.ILOR == -1)) return;
+  if (!Data_Model::More_Microabsorption(r.MORE) ||
+      !(r.ILOR == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+        r.ILOR == Data_Model::Lorentz_Geometry::Synchrotron ||
+        r.ILOR == Data_Model::Lorentz_Geometry::No_Correction))
+    return;
   Sum_Line(" => Microabsorption is refined");
   const auto& v = r.GLB_Value;
   const auto& c = r.GLB_Code;

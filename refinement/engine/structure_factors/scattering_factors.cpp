@@ -221,7 +221,7 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
     std::string key = Normalised(atom.Typ);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        (atom.N_t == 1 || atom.N_t == 3))
+        Data_Model::Moment_Kind(atom.N_t))
       key = Element_Of_Magnetic_Code(typ);
     if (const int i = b.Find(key); i != 0) {
       Atom_Species_Number(b.p_, a) = i;
@@ -369,7 +369,7 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
     std::string key = Lower(Normalised(atom.Typ));
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        (atom.N_t == 1 || atom.N_t == 3))
+        Data_Model::Moment_Kind(atom.N_t))
       key = Element_Of_Magnetic_Code(key);
     if (const int i = b.Find(key); i != 0) {
       Atom_Species_Number(b.p_, a) = i;
