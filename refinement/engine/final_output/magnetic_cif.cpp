@@ -15,7 +15,6 @@
 #include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/results/vector_conversions.h"
@@ -59,7 +58,7 @@ Vec3 Moment(const Data_Model::Phase_Record& ph, int p, const Data_Model::Atom_Pa
   if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     const int rho = a.Mag + basis_offset;
     if (rho < 1 || rho > Data_Model::NIREPS) return m;
-    const Data_Model::Basis_Functions& B = Data_Model::Records().Basis;
+    const Data_Model::Basis_Functions& B = Data_Model::Basis();
     const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
     for (int b = 1; b <= std::clamp(ph.N_Bas, 0, 9); ++b) {
       const float c = v[slots[b - 1]];
