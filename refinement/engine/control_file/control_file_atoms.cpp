@@ -28,7 +28,7 @@ bool Read_Cell_Transformation(Pcr_Lines& lines, int phase) {
   ph.Cell_Transformation = Real33{};
   ph.Cell_Transformation_Origin = Real3{};
   for (int i = 1; i <= 3; ++i) ph.Cell_Transformation(i, i) = 1.0f;
-  if (std::abs(ph.Jdi) != 2) return true;
+  if (std::abs(ph.Jdi) != Coordinate_Output::Multiple_Cell) return true;
   for (int i = 1; i <= 3; ++i)
     if (!lines.Numbers("ffff", ph.Cell_Transformation(i, 1), ph.Cell_Transformation(i, 2),
                        ph.Cell_Transformation(i, 3), ph.Cell_Transformation_Origin[i]))

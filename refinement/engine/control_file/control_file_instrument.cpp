@@ -85,7 +85,10 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
     Run_Setup::Note_Records_In_Use({.phases = g.NPHASE});
     g.NPHASE = 1;
     int& job = Pattern(1).JOBTYP;
-    job = job == 0 ? 2 : job == 1 ? 3 : job == 4 ? -4 : job;
+    job = job == Job_Type::Xray       ? Job_Type::Xray_Calculation
+          : job == Job_Type::Neutron  ? Job_Type::Neutron_Calculation
+          : job == Job_Type::Electron ? Job_Type::Electron_Calculation
+                                      : job;
   }
   if (Run_Services::Front_End().sequential_mode != 0) {
     if (g.JCIL == -1 || g.JCIL == 0) g.JCIL = -2;

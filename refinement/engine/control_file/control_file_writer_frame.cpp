@@ -189,7 +189,9 @@ bool Keep_Control_File(float final_chi2) {
     return false;
   for (int p = 1; p <= std::clamp(g.NPATT, 0, Pattern_Slots); ++p) {
     const int job = Pattern(p).JOBTYP;
-    if (Pattern(p).Pattern_Used != 0 && job != -1 && job != 0 && job != 1 && job != 4) return false;
+    if (Pattern(p).Pattern_Used != 0 && job != Job_Type::Neutron_Tof && job != Job_Type::Xray &&
+        job != Job_Type::Neutron && job != Job_Type::Electron)
+      return false;
   }
   // The reference is the chi-squared read from the file's head comment, or
   // the first cycle's when the file has no such comment or its value is

@@ -184,10 +184,12 @@ void Write_Cell_Transformation(Context& c, int phase) {
   const Phase_Record& ph = c.ph(phase);
   // The reader reads the transformation after every atom block it reads,
   // with or without atoms.
-  if (std::abs(ph.Jdi) != 2 || !Reads_Atom_Block(ph)) return;
+  if (std::abs(ph.Jdi) != Data_Model::Coordinate_Output::Multiple_Cell || !Reads_Atom_Block(ph))
+    return;
   c.Line("! Multiple Cell Transformation (origin in old cell)");
-  c.Line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
-                     : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  c.Line(ph.Jdi == Data_Model::Coordinate_Output::Multiple_Cell
+             ? "! IT convention : (a',b',c') = (a, b, c) . M "
+             : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
   const Real33& m = ph.Cell_Transformation;
   for (int i = 1; i <= 3; ++i)
     c.Put("(3F6.1,F9.4)", m(i, 1), m(i, 2), m(i, 3), ph.Cell_Transformation_Origin[i]);

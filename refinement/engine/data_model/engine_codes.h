@@ -6,7 +6,8 @@
 // optional pattern lines (MORE), the geometry (Ilo), the size-strain lines
 // (Str), the helix (Hel), the weights (Iwg), the preferred orientation
 // (Nor), the integrated data (Itypdata), the centre of symmetry (Cen), the
-// data format (Ins) and the Laue class of a phase.
+// coordinate outputs (Jdi), the data format (Ins) and the Laue class of a
+// phase.
 // The codes of one pattern's record (Background_Kind, Job_Refines, ...) are
 // read beside the record, in pattern_record.h, so that a change of a record
 // recompiles only what uses it.
@@ -260,6 +261,18 @@ namespace Centrosymmetry {
 inline constexpr int Acentric = 1;
 inline constexpr int Centric = 2;  // the centre at the origin, -x, -y, -z not listed
 }  // namespace Centrosymmetry
+
+// Jdi of a phase (its More line): what is made of its refined coordinates
+// besides the listing.
+namespace Coordinate_Output {
+inline constexpr int None = 0;
+inline constexpr int Atom_File = 1;                  // the file of atom coordinates
+inline constexpr int Atom_File_Moments = -1;         // the same with the moments' lines
+inline constexpr int Multiple_Cell = 2;              // a supercell: (a', b', c') = (a, b, c) M
+inline constexpr int Multiple_Cell_Transposed = -2;  // (a', b', c')t = M (a, b, c)t
+inline constexpr int Bond_Valence_Restraints = 3;    // the bond-valence file, with distances
+inline constexpr int Bond_Valence = 4;               // the bond-valence file alone
+}  // namespace Coordinate_Output
 
 // The format of a pattern's data file (INSTR, header word Ins), by the
 // reader that takes it.

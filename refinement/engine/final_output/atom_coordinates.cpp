@@ -232,7 +232,8 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        std::abs(ph.Jdi) == 1 && !Data_Model::Moment_Kind(a.N_t))
+        std::abs(ph.Jdi) == Data_Model::Coordinate_Output::Atom_File &&
+        !Data_Model::Moment_Kind(a.N_t))
       continue;
     const auto& v = a.Atom_Values;
     const auto& code = a.Atom_Codes;
@@ -295,7 +296,7 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
       const std::string type = Pad(a.Typ, 4).substr(0, 4);
       const float rx = static_cast<float>(r[0]), ry = static_cast<float>(r[1]),
                   rz = static_cast<float>(r[2]);
-      if (ph.Jdi == -1) {
+      if (ph.Jdi == Data_Model::Coordinate_Output::Atom_File_Moments) {
         const int number = std::max(1, std::abs(a.Vek));
         const auto atom_line = [&] {
           Put(unit, "(a,a,1x,5f9.5,5x,a)", std::string("ATOM "), label, rx, ry, rz, v[4], 1.0f,
@@ -393,7 +394,8 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
                         jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
                         jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
-                        (jbt == Data_Model::Phase_Job::Displacement_Modes && ph.Jdi != 2);
+                        (jbt == Data_Model::Phase_Job::Displacement_Modes &&
+                         ph.Jdi != Data_Model::Coordinate_Output::Multiple_Cell);
   const bool supercell = jbt == Data_Model::Phase_Job::Displacement_Modes;
   Detail::Open_Checked(18, 0, phase);
   const int unit = Run_Services::Run_File_Unit(18);
@@ -410,7 +412,9 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) {
       const int r = static_cast<int>(i) + 1, q = static_cast<int>(j) + 1;
-      const double v = ph.Jdi == -2 ? ph.Cell_Transformation(q, r) : ph.Cell_Transformation(r, q);
+      const double v = ph.Jdi == Data_Model::Coordinate_Output::Multiple_Cell_Transposed
+                           ? ph.Cell_Transformation(q, r)
+                           : ph.Cell_Transformation(r, q);
       t[i][j] = v;
       given = given || v != 0.0;
     }
@@ -497,7 +501,7 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
                 static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]));
           }
     }
-    if (std::abs(ph.Jdi) == 2) {
+    if (std::abs(ph.Jdi) == Data_Model::Coordinate_Output::Multiple_Cell) {
       const std::size_t n = kept.size();
       if (ph.Cen == Data_Model::Centrosymmetry::Centric)
         for (std::size_t k = 0; k < n; ++k) {

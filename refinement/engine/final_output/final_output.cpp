@@ -192,7 +192,9 @@ void Final_Output(int phase_capacity) {
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     if (first_pass)
       for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase(k).Jdi == 3 || Data_Model::Phase(k).Jdi == 4) Cfl_Bond_Valence(k);
+        if (Data_Model::Phase(k).Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints ||
+            Data_Model::Phase(k).Jdi == Data_Model::Coordinate_Output::Bond_Valence)
+          Cfl_Bond_Valence(k);
     first_pass = false;
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
@@ -277,7 +279,7 @@ void Final_Output(int phase_capacity) {
       }
     if (p == 1)
       for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase(k).Jdi != 0)
+        if (Data_Model::Phase(k).Jdi != Data_Model::Coordinate_Output::None)
           Write_Atom_Coordinates_File(k, Data_Model::Phase_Atom_Offset(k));
     if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) break;
     // The profile file in the layouts written here (1, +3, -3; other

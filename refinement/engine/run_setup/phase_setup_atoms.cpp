@@ -256,7 +256,8 @@ void Phase_Atom_Setup(int phase) {
   const int a = std::abs(ph.JBT);
   if (a == 3 || (a == 2 && ph.Nat == 0)) return;
   if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 10 ||
-      (a == 6 && (ph.Jdi == 3 || ph.Jdi == 4)))
+      (a == 6 && (ph.Jdi == Coordinate_Output::Bond_Valence_Restraints ||
+                  ph.Jdi == Coordinate_Output::Bond_Valence)))
     for (int i = 1; i <= ph.Nat; ++i) {
       Atom_Param_Record& at = Atom(Atom_Number(phase, i));
       at.Covalent_Radius =
@@ -264,7 +265,7 @@ void Phase_Atom_Setup(int phase) {
     }
   ORBX_Numerics::Set_Comparison_Tolerance(Listing_Tolerance);
   Write_Initial_Atoms(phase);
-  if (std::abs(ph.Jdi) == 2) Write_Multiple_Cell(phase);
+  if (std::abs(ph.Jdi) == Coordinate_Output::Multiple_Cell) Write_Multiple_Cell(phase);
   if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 6 || a == 10) {
     Scale_Layer_Coordinates(phase);
     Write_Cell_Content(phase);
@@ -277,7 +278,7 @@ void Internal::Write_Multiple_Cell(int phase) {
   const Phase_Record& ph = Phase(phase);
   Put(Listing_Unit, "(A)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
   Put(Listing_Unit, "(A)",
-      ph.Jdi == 2
+      ph.Jdi == Coordinate_Output::Multiple_Cell
           ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
           : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
   for (int i = 1; i <= 3; ++i)

@@ -53,10 +53,7 @@ void Stop_If(const Setup_Result& stop) {
   if (stop) Run_Services::Raise_Fault(*stop);
 }
 
-int Nba(int p) {
-  const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
-  return r.NBCKGD_Sign < 0 ? -r.NBCKGD : r.NBCKGD;
-}
+int Nba(int p) { return Data_Model::Background_Kind(Data_Model::Pattern(p)); }
 
 Spectrum_Tables& Spectra() {
   static Spectrum_Tables tables;
@@ -113,7 +110,9 @@ void Setup_Run_Conditions() {
     Setup_Pattern_Files(p, context);
     Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
     const int nba = Nba(p);
-    r.Bkg_From_File = nba == 1 || nba == -2 || nba == -3;
+    r.Bkg_From_File = nba == Data_Model::Background::From_File ||
+                      nba == Data_Model::Background::Fourier_Filtered ||
+                      nba == Data_Model::Background::Polynomial_12;
     Write_Pattern_Conditions(p);
   }
   Write_Global_Counts();
