@@ -207,7 +207,8 @@ bool Atom_Block_Follows(int jbt, int nat) {
 }
 
 bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi) {
-  return more != 0 && (jdi == 3 || jdi == 4 || jvi == 3 || jvi == 4);
+  return more != 0 && (jdi == Coordinate_Output::Bond_Valence_Restraints ||
+                       jdi == Coordinate_Output::Bond_Valence || jvi == 3 || jvi == 4);
 }
 
 bool Read_Parameter_Blocks(Pcr_Lines& lines) {

@@ -254,10 +254,13 @@ void Internal::Write_Initial_Atoms(int phase) {
 void Phase_Atom_Setup(int phase) {
   Phase_Record& ph = Phase(phase);
   const int a = std::abs(ph.JBT);
-  if (a == 3 || (a == 2 && ph.Nat == 0)) return;
-  if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 10 ||
-      (a == 6 && (ph.Jdi == Coordinate_Output::Bond_Valence_Restraints ||
-                  ph.Jdi == Coordinate_Output::Bond_Valence)))
+  if (a == Phase_Job::Profile_Matching_Intensities ||
+      (a == Phase_Job::Profile_Matching_Scale && ph.Nat == 0))
+    return;
+  if (ph.JBT == Phase_Job::Crystal_Structure || a == Phase_Job::Rigid_Body ||
+      a == Phase_Job::Nuclear_Magnetic ||
+      (a == Phase_Job::Symmetry_Modes && (ph.Jdi == Coordinate_Output::Bond_Valence_Restraints ||
+                                          ph.Jdi == Coordinate_Output::Bond_Valence)))
     for (int i = 1; i <= ph.Nat; ++i) {
       Atom_Param_Record& at = Atom(Atom_Number(phase, i));
       at.Covalent_Radius =
