@@ -6,8 +6,8 @@
 // optional pattern lines (MORE), the geometry (Ilo), the size-strain lines
 // (Str), the helix (Hel), the weights (Iwg), the preferred orientation
 // (Nor), the integrated data (Itypdata), the centre of symmetry (Cen), the
-// coordinate outputs (Jdi), the data format (Ins) and the Laue class of a
-// phase.
+// coordinate outputs (Jdi), the models of Laue data (Inc_Spect, Abs_Model,
+// Det_Eff), the data format (Ins) and the Laue class of a phase.
 // The codes of one pattern's record (Background_Kind, Job_Refines, ...) are
 // read beside the record, in pattern_record.h, so that a change of a record
 // recompiles only what uses it.
@@ -273,6 +273,25 @@ inline constexpr int Multiple_Cell_Transposed = -2;  // (a', b', c')t = M (a, b,
 inline constexpr int Bond_Valence_Restraints = 3;    // the bond-valence file, with distances
 inline constexpr int Bond_Valence = 4;               // the bond-valence file alone
 }  // namespace Coordinate_Output
+
+// The models of Laue and single-crystal data sets: the incident spectrum
+// (Inc_Spect), the absorption (Abs_Model) and the detector efficiency
+// (Det_Eff); 0 is none for each.
+namespace Spectrum_Model {
+inline constexpr int None = 0;
+inline constexpr int Chebyshev = 1;       // a Chebyshev series in the wavelength
+inline constexpr int Histogram_File = 2;  // fixed, from the histogram file
+// 3 or more: that many histogram points in the control file.
+}  // namespace Spectrum_Model
+namespace Absorption_Model {
+inline constexpr int None = 0;
+inline constexpr int Exponential_Chebyshev = 1;  // an exponential with Chebyshev terms
+inline constexpr int Pseudo_Spherical = 2;
+}  // namespace Absorption_Model
+namespace Efficiency_Model {
+inline constexpr int None = 0;
+inline constexpr int Twelve_Coefficients = 1;
+}  // namespace Efficiency_Model
 
 // The format of a pattern's data file (INSTR, header word Ins), by the
 // reader that takes it.
