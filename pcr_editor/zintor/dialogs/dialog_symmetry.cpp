@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"

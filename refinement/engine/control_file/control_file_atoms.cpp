@@ -28,7 +28,7 @@ bool Read_Cell_Transformation(Pcr_Lines& lines, int phase) {
   ph.Cell_Transformation = Real33{};
   ph.Cell_Transformation_Origin = Real3{};
   for (int i = 1; i <= 3; ++i) ph.Cell_Transformation(i, i) = 1.0f;
-  if (std::abs(ph.Jdi) != 2) return true;
+  if (std::abs(ph.Jdi) != Coordinate_Output::Multiple_Cell) return true;
   for (int i = 1; i <= 3; ++i)
     if (!lines.Numbers("ffff", ph.Cell_Transformation(i, 1), ph.Cell_Transformation(i, 2),
                        ph.Cell_Transformation(i, 3), ph.Cell_Transformation_Origin[i]))
@@ -102,9 +102,10 @@ bool Read_Nuclear_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     // Only kind 2 itself reads betas here: -2 asks the set-up to turn B into
     // betas, which it then writes.
-    if (a.N_t == 2) {
+    if (a.N_t == Atom_Kind::Anisotropic) {
       if (!Read_Beta_Lines(lines, k)) return false;
-    } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+    } else if (std::abs(a.N_t) == Atom_Kind::Form_Factor ||
+               std::abs(a.N_t) == Atom_Kind::Form_Factor_Anisotropic) {
       if (!Read_Form_Factor_Lines(lines, k, Atom_Layout::Nuclear)) return false;
     }
     // Profile matching with atoms refines no atom parameter.

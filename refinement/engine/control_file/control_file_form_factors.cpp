@@ -7,6 +7,7 @@
 #include "control_file_internal.h"
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/run/reading_errors.h"
 
 namespace Control_File {
@@ -106,7 +107,9 @@ bool Read_Form_Factor_Lines(Pcr_Lines& lines, int atom, Atom_Layout layout) {
   if (layout == Atom_Layout::Nuclear_Magnetic && Is_Multipole_Type(a.Typ) &&
       !Read_Multipole_Lines(lines, atom))
     return false;
-  if (a.N_t == 5 && !Read_Beta_Lines(lines, atom, layout == Atom_Layout::Per_Vector)) return false;
+  if (a.N_t == Atom_Kind::Form_Factor_Anisotropic &&
+      !Read_Beta_Lines(lines, atom, layout == Atom_Layout::Per_Vector))
+    return false;
   return true;
 }
 

@@ -161,7 +161,8 @@ void Prepare_Records(const Head& head) {
 
 void Set_Job_Ilo_Flag(Pattern_Record& p) {
   p.Job_Ilo_Flag = p.JOBTYP == Job_Type::Neutron || p.JOBTYP == Job_Type::Neutron_Calculation ||
-                   p.ILOR == 3 || p.ILOR == -2;
+                   p.ILOR == Lorentz_Geometry::Synchrotron ||
+                   p.ILOR == Lorentz_Geometry::Debye_Scherrer_Xray;
 }
 
 bool Check_Phase_Count(int nph) {
@@ -224,7 +225,7 @@ bool Read_Flag_Lines(Pcr_Lines& lines) {
     if (r.IXUNIT == X_Unit::Integrated_Intensities && g.ICRYG == Run_Kind::Pattern_Refinement)
       g.ICRYG = 1;
     Set_Job_Ilo_Flag(r);
-    if (r.IWGT == 3 && !Read_Weighting(lines, 1, true)) return false;
+    if (r.IWGT == Weight_Scheme::User_Coefficients && !Read_Weighting(lines, 1, true)) return false;
   }
   g.Opt = opt == 1;
   g.Aut = aut == 1;
@@ -232,7 +233,8 @@ bool Read_Flag_Lines(Pcr_Lines& lines) {
   if (g.ICRYG == Run_Kind::Simulated_Annealing) Allocate_Y_SimAnneal();
   if (!g.Single_Pattern_Layout)
     for (int p = 1; p <= Limits().NPAT; ++p)
-      if (Pattern(p).IWGT == 3 && !Read_Weighting(lines, p, false)) return false;
+      if (Pattern(p).IWGT == Weight_Scheme::User_Coefficients && !Read_Weighting(lines, p, false))
+        return false;
   return true;
 }
 
@@ -299,7 +301,7 @@ bool Read_Head(Pcr_Lines& lines) {
 
   for (int p = 1; p <= Limits().NPAT; ++p) {
     Pattern_Record& r = Pattern(p);
-    if (r.IRESO == 0) continue;
+    if (r.IRESO == Resolution_Kind::None) continue;
     std::string name;
     if (!Next_Name_Line(lines, name))
       return Fault({With_Number(" Error reading the name of resolution file of pattern ", p)});
@@ -322,7 +324,7 @@ bool Read_Head(Pcr_Lines& lines) {
           {Format_IO::Write("(a,i4)", "          Number of excl. regions/pattern: ", r.NEXCRG),
            Format_IO::Write("(a,i4)", "  Maximum number of excl. regions/pattern: ", IEXCL),
            " Too many excluded regions "});
-    if (r.IRESO != 0) {
+    if (r.IRESO != Resolution_Kind::None) {
       if (Hooks().Read_Resolution_File) Hooks().Read_Resolution_File(p);
       if (Run_Services::Run_Files().open_error != 0) return false;
     }

@@ -24,7 +24,7 @@ int Patterns() { return Limits().NPAT; }
 
 bool Read_Spr_Name(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
-  if (r.IRESO != 0 && r.IPC == 0) r.IPC = 1;
+  if (r.IRESO != Resolution_Kind::None && r.IPC == 0) r.IPC = 1;
   if (r.IOT == -1) r.Spr_File = Trim_Right(Run_Services::Front_End().pcr_code);
   if (r.IOT != -2) return true;
   std::string text, name;
@@ -85,7 +85,10 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
     Run_Setup::Note_Records_In_Use({.phases = g.NPHASE});
     g.NPHASE = 1;
     int& job = Pattern(1).JOBTYP;
-    job = job == 0 ? 2 : job == 1 ? 3 : job == 4 ? -4 : job;
+    job = job == Job_Type::Xray       ? Job_Type::Xray_Calculation
+          : job == Job_Type::Neutron  ? Job_Type::Neutron_Calculation
+          : job == Job_Type::Electron ? Job_Type::Electron_Calculation
+                                      : job;
   }
   if (Run_Services::Front_End().sequential_mode != 0) {
     if (g.JCIL == -1 || g.JCIL == 0) g.JCIL = -2;
@@ -107,7 +110,7 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
   if (!lines.Numbers("ffffffffff", lambda1, lambda2, ratio, r.Bkpos, r.Wdt, cthm, r.muR, r.AsyLim,
                      rpolarz, r.muR_2nd))
     return false;
-  const bool irf = r.IRESO != 0;
+  const bool irf = r.IRESO != Resolution_Kind::None;
   if (!irf || !r.Resolution.Wave_From_Irf) {
     r.Lambda1 = lambda1;
     r.Lambda2 = lambda2;
@@ -119,7 +122,7 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
     r.Iabscor = 4;
     r.muR = -r.muR;
   } else if (r.muR > 1e-4f) {
-    r.Iabscor = r.ILOR == 2 ? 1 : 2;
+    r.Iabscor = r.ILOR == Lorentz_Geometry::Transmission ? 1 : 2;
   }
   r.Lambda2_UVW = r.Ratio[2] < 0.0f ? 1 : 0;
   r.Ratio[2] = std::fabs(r.Ratio[2]);
@@ -171,7 +174,7 @@ bool Read_Instrument_Lines(Pcr_Lines& lines) {
 // are the defaults, which must not widen the user's range or step.)
 void Take_Range(Pattern_Record& r, const float (&range)[5]) {
   float* fields[5] = {&r.Thmin, &r.Step, &r.Thmax, &r.PSD, &r.Sent0};
-  const bool widen = r.IRESO != 0 && r.Resolution.Range_From_Irf;
+  const bool widen = r.IRESO != Resolution_Kind::None && r.Resolution.Range_From_Irf;
   for (int k = 0; k < 5; ++k) *fields[k] = widen ? std::max(range[k], *fields[k]) : range[k];
 }
 

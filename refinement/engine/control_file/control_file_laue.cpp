@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 
 namespace Control_File {
@@ -53,11 +54,11 @@ bool Value_Lines(Pcr_Lines& lines, Pattern_Record& r, int first, int line_count)
 
 bool Read_Spectrum(Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(p);
-  if (r.Inc_Spect == 1) {
+  if (r.Inc_Spect == Spectrum_Model::Chebyshev) {
     return lines.Numbers("fff", r.Lambda_min, r.Lambda_max, r.Lambda_norm) &&
            Value_Lines(lines, r, 41, 10);
   }
-  if (r.Inc_Spect == 2) {
+  if (r.Inc_Spect == Spectrum_Model::Histogram_File) {
     constexpr std::string_view Key = "W_HISTOGRAM";
     std::string text;
     for (;;) {
@@ -149,12 +150,13 @@ bool Read_Laue_Block(Pcr_Lines& lines, int p) {
   r.Lambda_min = r.Lambda_max = 0.0f;
   if (!Read_Spectrum(lines, p)) return false;
 
-  if (r.Abs_Model == 1) {
+  if (r.Abs_Model == Absorption_Model::Exponential_Chebyshev) {
     if (!Values_And_Codes(lines, r, 13, 4) || !Value_Lines(lines, r, 17, 4)) return false;
-  } else if (r.Abs_Model == 2) {
+  } else if (r.Abs_Model == Absorption_Model::Pseudo_Spherical) {
     if (!Values_And_Codes(lines, r, 13, 6)) return false;
   }
-  if (r.Det_Eff == 1 && !Value_Lines(lines, r, 1, 2)) return false;
+  if (r.Det_Eff == Efficiency_Model::Twelve_Coefficients && !Value_Lines(lines, r, 1, 2))
+    return false;
   Apply_Laue_Keywords(p);
   return true;
 }

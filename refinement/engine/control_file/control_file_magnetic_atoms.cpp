@@ -47,7 +47,8 @@ bool Check_Moment_Indices(const Phase_Record& ph, int phase, const Atom_Param_Re
   if (sets > 0 && (a.Mag < 1 || a.Mag > sets))
     return Fault_At_Line(" => Mag = " + std::to_string(a.Mag) + atom + " outside 1.." +
                          std::to_string(sets) +
-                         (ph.Isy == -2 ? " (sets of basis functions)" : " (magnetic matrix sets)"));
+                         (ph.Isy == Symmetry_Input::Basis_Functions ? " (sets of basis functions)"
+                                                                    : " (magnetic matrix sets)"));
   const int v = std::abs(a.Vek);
   // A negative Vek also takes the next vector, unless the opposites are
   // added to the list (then its partner is the opposite).
@@ -72,7 +73,7 @@ bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    a.N_t = 1;
+    a.N_t = Atom_Kind::Moment;
     if (!Read_Atom_Line(lines, k, "64iiffffffff", a.Mag, a.Vek, v[1], v[2], v[3], v[4], v[5], v[6],
                         v[7], v[8]))
       return false;
@@ -103,20 +104,21 @@ bool Read_Nuclear_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int las
                         a.Spc))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
-    if ((a.N_t == 1 || a.N_t == 3) && !Check_Moment_Indices(ph, phase, a)) return false;
+    if (Moment_Kind(a.N_t) && !Check_Moment_Indices(ph, phase, a)) return false;
     Check_First_Line(k, {.coordinates = true, .coordinate_text = Coordinate_Text});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     bool read = true;
     switch (a.N_t) {
-      case 1:
-      case 3:
-        read = Read_Moment_Lines(lines, k) && (a.N_t != 3 || Read_Beta_Lines(lines, k));
+      case Atom_Kind::Moment:
+      case Atom_Kind::Moment_Anisotropic:
+        read = Read_Moment_Lines(lines, k) &&
+               (a.N_t != Atom_Kind::Moment_Anisotropic || Read_Beta_Lines(lines, k));
         break;
-      case 2:
+      case Atom_Kind::Anisotropic:
         read = Read_Beta_Lines(lines, k);
         break;
-      case 4:
-      case 5:
+      case Atom_Kind::Form_Factor:
+      case Atom_Kind::Form_Factor_Anisotropic:
         read = Read_Form_Factor_Lines(lines, k, Atom_Layout::Nuclear_Magnetic);
         break;
       default:
@@ -147,13 +149,13 @@ bool Read_Per_Vector_Atoms(Pcr_Lines& lines, int phase, int first, int last) {
     Mark_Vector(phase, k);
     bool read = true;
     switch (a.N_t) {
-      case 4:
-      case 5:
+      case Atom_Kind::Form_Factor:
+      case Atom_Kind::Form_Factor_Anisotropic:
         read = Read_Form_Factor_Lines(lines, k, Atom_Layout::Per_Vector);
         break;
-      case 0:
+      case Atom_Kind::Isotropic:
         break;
-      case 2:
+      case Atom_Kind::Anisotropic:
         read = Read_Beta_Lines(lines, k, true);
         break;
       default:

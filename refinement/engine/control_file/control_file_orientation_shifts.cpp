@@ -60,7 +60,8 @@ const Shift_Terms* Terms_Of_Shift_Model(int mods) {
 bool Read_Preferred_Orientation_Axes(Pcr_Lines& lines, int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   if (!lines.Numbers("ii", pp.naxes, pp.N_Int_steps)) return false;
-  if (pp.N_Int_steps == 0 && Pattern(pattern).NORI == 3) pp.N_Int_steps = 20;
+  if (pp.N_Int_steps == 0 && Pattern(pattern).NORI == Orientation_Model::Multi_Axial_Wright)
+    pp.N_Int_steps = 20;
   if (pp.naxes > Max_PO_Axes) {
     Run_Services::Set_Reading_Error({"  Maximum 5 preferred orientation directions"}, -2);
     return false;
@@ -146,9 +147,11 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
       }
     }
     if (pp.Ph_Shift != 0 && !Read_Slot_Run(lines, pp, 95, 3)) return false;
-    if (r.NORI == 1 && v[Data_Model::Phase_Slot::Pref1] < 1e-5f)
+    if (r.NORI == Orientation_Model::March_Dollase && v[Data_Model::Phase_Slot::Pref1] < 1e-5f)
       v[Data_Model::Phase_Slot::Pref1] = 1.0f;
-    if ((r.NORI == 2 || r.NORI == 3) && !Read_Preferred_Orientation_Axes(lines, phase, pattern))
+    if ((r.NORI == Orientation_Model::Multi_Axial_March_Dollase ||
+         r.NORI == Orientation_Model::Multi_Axial_Wright) &&
+        !Read_Preferred_Orientation_Axes(lines, phase, pattern))
       return false;
   }
   if (r.Lambda2_UVW == 1 && !Read_Slot_Run(lines, pp, 43, 3)) return false;

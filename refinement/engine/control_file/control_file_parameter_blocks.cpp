@@ -140,7 +140,7 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
       return Fault_At_Line(" NCyclM of simulated annealing must be above NumThCyc (and NumThCyc 0 or more):" +
                            Format_IO::Write("(2i8)", g.Nconfg, g.NumThCyc));
     if (!Clamp_Nsolu(g) || !lines.Numbers("iiiii", g.ISwap, g.Var_Real_Imag)) return false;
-    if (g.Var_Real_Imag != 0 && Phase(1).Isy == -2) {
+    if (g.Var_Real_Imag != 0 && Phase(1).Isy == Symmetry_Input::Basis_Functions) {
       if (g.Var_Real_Imag > Max_Switch_Coefficients)
         return Fault_At_Line(
             " More than 12 coefficients of the real/imaginary switch (Var-Real/Imag):" +
@@ -207,7 +207,8 @@ bool Atom_Block_Follows(int jbt, int nat) {
 }
 
 bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi) {
-  return more != 0 && (jdi == 3 || jdi == 4 || jvi == 3 || jvi == 4);
+  return more != 0 && (jdi == Coordinate_Output::Bond_Valence_Restraints ||
+                       jdi == Coordinate_Output::Bond_Valence || jvi == 3 || jvi == 4);
 }
 
 bool Read_Parameter_Blocks(Pcr_Lines& lines) {

@@ -52,7 +52,9 @@ bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
   const Resolution_Record& irf = r.Resolution;
   r.Dtt1_Eff = v[Global_Slot::Dtt1] + irf.Dtt1_i;
   r.Dtt2_Eff = v[Global_Slot::Dtt2] + irf.Dtt2_i;
-  if (r.IRESO == 1 || r.IRESO == 5 || r.IRESO == 6) v[Global_Slot::Two_Theta_Bank] = irf.TwoThetaBank;
+  if (r.IRESO == Resolution_Kind::Tan_Theta || r.IRESO == Resolution_Kind::Tof_Shifts ||
+      r.IRESO == Resolution_Kind::Tof_Shifts_Linear)
+    v[Global_Slot::Two_Theta_Bank] = irf.TwoThetaBank;
   // The place of the bank holds 2theta in degrees or, below 2, 2 sin(theta).
   const float x = v[Global_Slot::Two_Theta_Bank];
   if (x > 2.0f) {
@@ -62,7 +64,8 @@ bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
     r.Bank_Angle = 2.0f * ORBX_Numerics::Arcsin_Degrees_sp(x / 2.0f);
   }
   r.GLB_Code[Global_Slot::Two_Theta_Bank] = 0.0f;
-  if (r.IXUNIT == X_Unit::Energy && r.IRESO == 0 && r.Dtt1_Eff <= 1e-6f && v[Global_Slot::Two_Theta_Bank] >= 0.001f)
+  if (r.IXUNIT == X_Unit::Energy && r.IRESO == Resolution_Kind::None && r.Dtt1_Eff <= 1e-6f &&
+      v[Global_Slot::Two_Theta_Bank] >= 0.001f)
     r.Dtt1_Eff = v[Global_Slot::Dtt1] = Energy_Wavelength / v[Global_Slot::Two_Theta_Bank];
   if (r.NPROF != Profile::Tof_Btb_Gauss_Crossover) return true;
   Slots<float, NGL>& c = r.GLB_Code;
@@ -173,7 +176,7 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
   if ((r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy) &&
       !Read_Time_Of_Flight_Constants(lines, p))
     return false;
-  if (r.MORE == 1 || r.MORE == 3) {
+  if (More_Microabsorption(r.MORE)) {
     if (!lines.Numbers("ffffff", v[Global_Slot::P0], c[Global_Slot::P0], v[Global_Slot::Cp], c[Global_Slot::Cp], v[Global_Slot::Tau], c[Global_Slot::Tau])) return false;
     Vary_Fix_Slots(p, {"P0"}, 10, 10);
     Vary_Fix_Slots(p, {"Cp"}, 11, 11);
@@ -182,7 +185,7 @@ bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
       for (int s = 10; s <= 12; ++s) c[s] = 0.0f;
   }
   for (std::string& code : r.Bkg_Profile_Codes) code.clear();
-  if ((r.MORE == 2 || r.MORE == 3) && !Read_Background_Profiles(lines, p)) return false;
+  if (More_Background_Profiles(r.MORE) && !Read_Background_Profiles(lines, p)) return false;
   return Read_Background_Coefficients(lines, p);
 }
 

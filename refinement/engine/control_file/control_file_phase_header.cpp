@@ -23,7 +23,7 @@ namespace {
 bool Atoms_Check(int phase, int pattern, bool single_layout) {
   const Phase_Record& ph = Phase(phase);
   if (!(std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
-        Phase_Pattern(phase, pattern).Irf == 0 &&
+        Phase_Pattern(phase, pattern).Irf == Reflection_Source::Generated &&
         Pattern(pattern).JOBTYP >= Job_Type::Xray_Calculation))
     return true;
   const std::string first =
@@ -178,20 +178,24 @@ void Derive_Pattern_Values(int phase) {
     Phase_Pattern_Record& pp = Phase_Pattern(phase, i);
     Pattern_Record& r = Pattern(i);
     if (r.Int_Flag) pp.Irf = 4;
-    if (std::abs(pp.Irf) == 4 || g.ICRYG == Run_Kind::Integrated_Intensities)
+    if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities ||
+        g.ICRYG == Run_Kind::Integrated_Intensities)
       g.Integrated_Intensities = 1;
-    if (std::abs(ph.JBT) == Phase_Job::Magnetic && pp.Irf == -4) pp.Irf = 4;
-    if (pp.Irf != 4 && g.ICRYG != Run_Kind::Pattern_Refinement &&
-        g.ICRYG != Run_Kind::Integrated_Intensities)
+    if (std::abs(ph.JBT) == Phase_Job::Magnetic &&
+        pp.Irf == Reflection_Source::Integrated_Partial_Sf)
+      pp.Irf = 4;
+    if (pp.Irf != Reflection_Source::Integrated_Intensities &&
+        g.ICRYG != Run_Kind::Pattern_Refinement && g.ICRYG != Run_Kind::Integrated_Intensities)
       pp.Irf = 4;
     if (std::fabs(pp.PO_Axis_Hkl(1, 1)) + std::fabs(pp.PO_Axis_Hkl(2, 1)) +
             std::fabs(pp.PO_Axis_Hkl(3, 1)) <
         0.01f)
       pp.PO_Axis_Hkl(3, 1) = 1.0f;
-    if (ph.Sol == 1 && pp.Irf == 1) r.JFOU = 0;
-    if (pp.Irf == 4 || g.ICRYG == Run_Kind::Integrated_Intensities) {
+    if (ph.Sol == 1 && pp.Irf == Reflection_Source::List) r.JFOU = 0;
+    if (pp.Irf == Reflection_Source::Integrated_Intensities ||
+        g.ICRYG == Run_Kind::Integrated_Intensities) {
       ph.Sol = 0;
-      if (pp.Irf == 4 && pp.RMua < 1e-5f) pp.RMua = 1.0f;
+      if (pp.Irf == Reflection_Source::Integrated_Intensities && pp.RMua < 1e-5f) pp.RMua = 1.0f;
     }
     if (pp.Brind < 1e-15f) pp.Brind = 1.0f;
     // A phase without a profile function or job of its own (0) takes the
@@ -209,7 +213,7 @@ bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat) {
     return false;
   Phase_Record& ph = Phase(phase);
   if (std::abs(ph.JBT) == Phase_Job::Symmetry_Modes) Fix_Mode_Coordinates(ph);
-  if (ph.Isy == -2 && ph.JBT == -Phase_Job::Magnetic) ph.JBT = 1;
+  if (ph.Isy == Symmetry_Input::Basis_Functions && ph.JBT == -Phase_Job::Magnetic) ph.JBT = 1;
   if (std::abs(ph.JBT) != Phase_Job::Magnetic &&
       std::abs(ph.JBT) != Phase_Job::Magnetic_Spherical) {
     ph.Ang = ph.Mom;

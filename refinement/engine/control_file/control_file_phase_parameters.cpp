@@ -67,7 +67,7 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   // domains of a phase, six on a line.
   const int n = pp.Num_ScaleFact;
   const int domains = ph.N_Domains;
-  if (n > 6 || (domains > 6 && std::abs(pp.Irf) == 4)) {
+  if (n > 6 || (domains > 6 && std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities)) {
     if (!Read_Slot_Run(lines, pp, 20, 6)) return false;
     if (n > 12 || domains > 12) {
       if (!Read_Slot_Run(lines, pp, 26, 6)) return false;
@@ -104,7 +104,7 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
       return false;
     float width = 0.0f;
     for (int k : {3, 4, 5, 15, 16, 34, 51}) width += std::fabs(v[k]);
-    if (width < 1e-6f && Pattern(pattern).IRESO == 0)
+    if (width < 1e-6f && Pattern(pattern).IRESO == Resolution_Kind::None)
       return Fault({With_Number(" Zero half-width parameters for phase", phase, "i2") +
                         " and NO resolution-file provided! ",
                     " Please provide a resolution file (Res/=0) or give appropriate values for "
@@ -113,7 +113,7 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   }
   // The right side of a split profile, or the Lorentzian widths of time of
   // flight.
-  if (std::abs(pp.Irf) != 4 &&
+  if (std::abs(pp.Irf) != Reflection_Source::Integrated_Intensities &&
       (pp.Npr == Profile::Split_Pseudo_Voigt || Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight))
     return Read_Slot_Run(lines, pp, 46, 5);
   return true;
@@ -171,7 +171,7 @@ bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) 
 }  // namespace
 
 bool Integrated_Kind(int phase, int pattern) {
-  return std::abs(Phase_Pattern(phase, pattern).Irf) == 4 ||
+  return std::abs(Phase_Pattern(phase, pattern).Irf) == Reflection_Source::Integrated_Intensities ||
          Global().ICRYG == Run_Kind::Integrated_Intensities;
 }
 

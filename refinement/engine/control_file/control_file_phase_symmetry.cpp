@@ -249,7 +249,7 @@ bool Read_Text_Operator(Pcr_Lines& lines, int z, Operator_Lines& op, Symmetry_Wo
     const std::string head(ORBX_Kit::Cut_To_Width(line, 3));
     w.generators = head == "gen" || head == "GEN";
   }
-  if (ph.Isy == 2) return Read_Shubnikov_Operator(line, z, op, w);
+  if (ph.Isy == Symmetry_Input::Shubnikov) return Read_Shubnikov_Operator(line, z, op, w);
   // Columns 1-5 hold a keyword ("SYMM ", "GENR ").
   w.texts[static_cast<std::size_t>(z - 1)] =
       Trim_Right(line.size() > 5 ? std::string_view(line).substr(5, 80) : "");
@@ -307,7 +307,7 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
                   " " + std::string(Adjusted(sg::Symmetry_Error_Message))});
   const bool equivalent = z > 1 && sg::Current_Lattice_Centring.Count > 1 &&
                           Centring_Equivalent(index, op.translation, w);
-  if (!equivalent || ph.Isy == 2) {
+  if (!equivalent || ph.Isy == Symmetry_Input::Shubnikov) {
     if (static_cast<int>(w.kept_index.size()) >= N_EQ) {
       Run_Services::Observer().Screen(" Warning!!, symmetry op. are possibly wrong!");
       Run_Services::Observer().Screen(" Please, supply your own symmetry operators");
@@ -335,7 +335,7 @@ bool Read_Header(Pcr_Lines& lines, int phase) {
   Phase_Record& ph = Phase(phase);
   if (std::abs(ph.JBT) == Phase_Job::Displacement_Modes)
     return lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
-  if (ph.Isy == -2) {
+  if (ph.Isy == Symmetry_Input::Basis_Functions) {
     if (!lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas)) return false;
     // An atom line carries nine coefficients (C1 to C6 and, in the places
     // of beta11 to beta33, C7 to C9): more functions would take values that
@@ -355,11 +355,12 @@ bool Read_Header(Pcr_Lines& lines, int phase) {
 // The checks of the counts and the values derived from them.
 bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
   Phase_Record& ph = Phase(phase);
-  if (ph.Isy == 2) ph.MagMat = 1;
+  if (ph.Isy == Symmetry_Input::Shubnikov) ph.MagMat = 1;
   const bool magnetic = Is_Magnetic(ph);
   // |Jbt| 15 gives displacement and magnetic counts on its header line, not
   // representations: its matrices are read in letter form.
-  w.basis_mode = ph.Isy == -2 && magnetic && std::abs(ph.JBT) != Phase_Job::Displacement_Modes;
+  w.basis_mode = ph.Isy == Symmetry_Input::Basis_Functions && magnetic &&
+                 std::abs(ph.JBT) != Phase_Job::Displacement_Modes;
   if (w.basis_mode) {
     int total = 0;
     for (int j = 1; j < phase; ++j) total += std::abs(Phase(j).MagMat);
@@ -395,7 +396,7 @@ void Set_Multiplicity(Phase_Record& ph, std::string_view symbol, bool with_centr
 bool Read_Time_Reversal(Pcr_Lines& lines, int phase) {
   Phase_Record& ph = Phase(phase);
   ph.MagMat = 1;
-  const int n = ph.Cen != 1 ? ph.Nsym + 1 : ph.Nsym;
+  const int n = ph.Cen != Centrosymmetry::Acentric ? ph.Nsym + 1 : ph.Nsym;
   const std::string fault =
       " Error Reading time reversal symbols! ...please provide +1 or -1 for "
       "the first " +
@@ -427,7 +428,7 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
   sg::Lattice_Centring_Vectors("P");
   ph.Sym_Lines.clear();
   int count = 0;
-  if (ph.Isy == 0) {
+  if (ph.Isy == Symmetry_Input::Symbol) {
     const sg::SpaceGroup_Record& g = ph.Phase_SpaceGroup;
     ph.Laue = sg::Laue_Class_Number(g.Laue_Class);
     ph.Cen = std::max(g.Centrosymmetry_Code, 1);
@@ -445,23 +446,23 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
   w.texts.assign(static_cast<std::size_t>(std::max(count, 0)), std::string());
   for (int z = 1; z <= count; ++z) {
     Operator_Lines op;
-    if (ph.Isy != 0 && !w.basis_mode) {
+    if (ph.Isy != Symmetry_Input::Symbol && !w.basis_mode) {
       op.magnetic_count = std::max(ph.MagMat, 0);
       op.displacement_count = std::max(ph.DepMat, 0);
     }
-    if (ph.Isy == 0) {
+    if (ph.Isy == Symmetry_Input::Symbol) {
       const sg::Symmetry_Operator& o =
           ph.Phase_SpaceGroup.Operators[static_cast<std::size_t>(z - 1)];
       op.rotation = o.Rotation;
       op.translation = o.Translation;
-    } else if (ph.Isy == 1) {
+    } else if (ph.Isy == Symmetry_Input::Operators) {
       if (!Read_Integer_Operator(lines, z, op, w)) return;
     } else if (!Read_Text_Operator(lines, z, op, w)) {
       return;
     }
     if (!Index_Operator(z, op, w)) return;
   }
-  if (ph.Isy != 0) {
+  if (ph.Isy != Symmetry_Input::Symbol) {
     sg::SpaceGroup_Record group;
     sg::Set_SpaceGroup(symbol, group, std::span<const std::string>(w.texts), count,
                        w.generators ? "GEN" : "FIX");
@@ -473,11 +474,13 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
     }
     ph.Phase_SpaceGroup = group;
   }
-  if (ph.Isy == 0 || ph.Isy == 1) ph.Sym_Lines.clear();
+  if (ph.Isy == Symmetry_Input::Symbol || ph.Isy == Symmetry_Input::Operators) ph.Sym_Lines.clear();
   ph.Sym_Line_Count = static_cast<int>(ph.Sym_Lines.size());
   int s = 0;
   for (std::size_t k = 0; k < w.kept_index.size(); ++k) {
-    if (ph.Isy == 0 && ph.Cen == 2 && w.kept_index[k] < 0) continue;
+    if (ph.Isy == Symmetry_Input::Symbol && ph.Cen == Centrosymmetry::Centric &&
+        w.kept_index[k] < 0)
+      continue;
     ++s;
     ph.SymOp_Index[s] = w.kept_index[k];
     for (int i = 1; i <= 3; ++i)
@@ -485,8 +488,8 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
   }
   ph.Nsym = s;
   const int jbt = std::abs(ph.JBT);
-  if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) && ph.Isy == 0 &&
-      ph.Mag_Mark == 1)
+  if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) &&
+      ph.Isy == Symmetry_Input::Symbol && ph.Mag_Mark == 1)
     Read_Time_Reversal(lines, phase);
 }
 

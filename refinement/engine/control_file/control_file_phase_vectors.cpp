@@ -75,7 +75,8 @@ void Set_Cell_Metrics(int phase, int pattern) {
   set(ph.Size_Axis[1], ph.Size_Axis[2], ph.Size_Axis[3], ph.Size_Axis[4]);
   set(ph.Shift_Axis[1], ph.Shift_Axis[2], ph.Shift_Axis[3], ph.Shift_Axis[4]);
   const int nori = Pattern(pattern).NORI;
-  if (nori == 2 || nori == 3)
+  if (nori == Orientation_Model::Multi_Axial_March_Dollase ||
+      nori == Orientation_Model::Multi_Axial_Wright)
     for (int j = 1; j <= std::min(pp.naxes, Max_PO_Axes); ++j)
       set(pp.PO_Axis_Hkl(1, j), pp.PO_Axis_Hkl(2, j), pp.PO_Axis_Hkl(3, j), pp.PO_Axis_Hkl(4, j));
 }
@@ -119,7 +120,8 @@ bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
     }
   }
   for (int d = 1; d <= Limits().NPAT; ++d)
-    if (Phase_Pattern(phase, d).Irf == 0) Phase_Pattern(phase, d).Irf = -1;
+    if (Phase_Pattern(phase, d).Irf == Reflection_Source::Generated)
+      Phase_Pattern(phase, d).Irf = -1;
   return true;
 }
 

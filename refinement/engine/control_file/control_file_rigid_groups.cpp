@@ -8,6 +8,7 @@
 #include "control_file_internal.h"
 #include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "text_math/kit_math.h"
@@ -99,14 +100,14 @@ bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last) {
     Atom_Param_Record& a = Atom(k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
-    a.N_t = 0;
+    a.N_t = Atom_Kind::Isotropic;
     a.Rigid_Angles_In_Radians = false;
     if (!Read_Atom_Line(lines, k, "64ffffffffi", v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
                         a.Spc))
       return false;
     const bool flag_one = Read_Flag_Digit(a.Atom_Label);
     const bool no_digit = No_Nonzero_Digit(a.Atom_Label);
-    if (no_digit) a.N_t = 2;
+    if (no_digit) a.N_t = Atom_Kind::Anisotropic;
     if (flag_one || no_digit) {
       if (!lines.Numbers("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]) ||
           !lines.Numbers("ffffffffii", v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16], a.Vek,

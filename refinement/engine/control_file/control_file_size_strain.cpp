@@ -84,7 +84,7 @@ bool Read_Size_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Rec
     const int a = std::abs(c);
     if ((a == 15 || a == 16 || a == 21) && !Read_Slot_Run(lines, pp, 57, 3)) return false;
   }
-  if (ph.Str != 0) return true;
+  if (ph.Str != Microstructure::Models) return true;
   if (m == 7) return lines.Numbers("fff", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3]);
   if (m > 8) return Read_Slot_Run(lines, pp, 21, 5);
   return true;
@@ -95,10 +95,12 @@ bool Read_Size_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Rec
 bool Read_Strain_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Record& pp) {
   const int m = ph.Strain_Model;
   if (m == 0) return Read_Slot_Run(lines, pp, 21, 6) && Read_Slot_Run(lines, pp, 27, 6);
-  if (ph.Str == -1 && !Read_Slot_Run(lines, pp, 51, 6)) return false;
+  if (ph.Str == Microstructure::Laue_Strain_Quadratic_Size && !Read_Slot_Run(lines, pp, 51, 6))
+    return false;
   const Strain_Lines* table = Strain_Lines_Of(m);
   if (table == nullptr) return true;
-  const int(&counts)[3] = ph.Str == 4 ? table->harmonic : table->terms;
+  const int(&counts)[3] =
+      ph.Str == Microstructure::Harmonic_Strain ? table->harmonic : table->terms;
   int slot = 18;
   for (int n : counts) {
     if (n == 0) break;

@@ -111,7 +111,7 @@ bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase) {
     if (at != std::string::npos && at <= 27) ph.Mag_Mark = 1;
   }
   ph.SG_Symbol = symbol;
-  if (ph.Isy != 0) {
+  if (ph.Isy != Symmetry_Input::Symbol) {
     ph.SpaceGroup_Mode = 2;
   } else {
     ORBX_Space_Groups::SpaceGroup_Record group;

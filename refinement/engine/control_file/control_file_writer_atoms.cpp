@@ -90,14 +90,15 @@ void Write_Nuclear(Context& c, int phase, int first, int last) {
     c.Put("(13x,4f9.2,f10.2)", k[1], k[2], k[3], k[4], k[5]);
     // The reader takes betas for kinds 2 and 5 alone, form factors for 4
     // and 5 of either sign.
-    if (a.N_t == 2) {
+    if (a.N_t == Data_Model::Atom_Kind::Anisotropic) {
       Put_Slots(c, a, "(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", Betas());
-    } else if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+    } else if (std::abs(a.N_t) == Data_Model::Atom_Kind::Form_Factor ||
+               std::abs(a.N_t) == Data_Model::Atom_Kind::Form_Factor_Anisotropic) {
       c.Line("! Form-factor refinable parameters");
       Put_Slots(c, a, "(7F10.4,/,7F10.2)", {19, 20, 21, 22, 23, 24, 25});
       Put_Slots(c, a, "(7F10.4,/,7F10.2)", {26, 27, 28, 29, 30, 31, 32});
       if (a.Typ == "SASH") Write_SASH(c);
-      if (a.N_t == 5)
+      if (a.N_t == Data_Model::Atom_Kind::Form_Factor_Anisotropic)
         Put_Slots(c, a, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Betas(),
                   " <- Betas 11,22,33,12,13,21");
     }
@@ -161,13 +162,15 @@ void Write_General_Magnetic(Context& c, int phase, int first, int last) {
   const Phase_Record& ph = c.ph(phase);
   constexpr std::string_view Head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
   std::string_view rest, second;
-  if (ph.JBT == Data_Model::Phase_Job::Magnetic && ph.Isy == -2) {
+  if (ph.JBT == Data_Model::Phase_Job::Magnetic &&
+      ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     rest = "   Biso    Occ      C1      C2      C3";
     second = "!     C4     C5     C6      C7      C8      C9      MagPh";
   } else if (ph.JBT == Data_Model::Phase_Job::Magnetic) {
     rest = "   Biso    Occ      Rx      Ry      Rz";
     second = "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh";
-  } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic && ph.Hel == 2) {
+  } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic &&
+             ph.Hel == Data_Model::Helix_Kind::Real_Space) {
     rest = "   Biso    Occ      Mr       Mi     Chi";
     second = "!   Phi    Theta  unused  beta11  beta22  beta33    MagPh";
   } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
@@ -213,15 +216,16 @@ void Write_Per_Vector(Context& c, int phase, int first, int last) {
     // The lines of each kind as the reader takes them: form factors (and
     // betas for 5) for 4 and 5, betas for 2, nothing for 0, moments else.
     switch (a.N_t) {
-      case 4:
-      case 5:
+      case Data_Model::Atom_Kind::Form_Factor:
+      case Data_Model::Atom_Kind::Form_Factor_Anisotropic:
         Put_Slots(c, a, "(7F10.4,/,7F10.2)", {19, 20, 21, 22, 23, 24, 25});
         Put_Slots(c, a, "(7F10.4,/,7F10.2)", {26, 27, 28, 29, 30, 31, 32});
-        if (a.N_t == 5) Put_Slots(c, a, "(6F10.5,A,/,6F10.2)", Betas(), " <-Betas");
+        if (a.N_t == Data_Model::Atom_Kind::Form_Factor_Anisotropic)
+          Put_Slots(c, a, "(6F10.5,A,/,6F10.2)", Betas(), " <-Betas");
         break;
-      case 0:
+      case Data_Model::Atom_Kind::Isotropic:
         break;
-      case 2:
+      case Data_Model::Atom_Kind::Anisotropic:
         Put_Slots(c, a, "(6F10.5,A,/,6F10.2)", Betas(), " <-Betas");
         break;
       default:
@@ -327,7 +331,7 @@ void Write_Form_Factor_Block(Context& c, const Atom_Param_Record& a) {
   }
   if (m) Write_Multipole_Frame(c, *m);
   if (a.Typ == "SASH") Write_SASH(c);
-  if (a.N_t == 5) {
+  if (a.N_t == Data_Model::Atom_Kind::Form_Factor_Anisotropic) {
     c.Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
     Put_Slots(c, a, "(6F10.5,A,/,6F10.2)", Betas(), " <-Betas");
   }
@@ -337,13 +341,13 @@ void Write_Nuclear_Magnetic(Context& c, int phase, int first, int last) {
   const Phase_Record& ph = c.ph(phase);
   c.Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ",
         "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
-  if (ph.JBT < 0 && ph.Hel == 2)
+  if (ph.JBT < 0 && ph.Hel == Data_Model::Helix_Kind::Real_Space)
     c.Put("(A,A)", "!       Mr       Mi        Chi        Phi   ",
           "   Theta   unused      MagPh  / Line below:Codes");
   else if (ph.JBT < 0)
     c.Put("(A,A)", "!       Rm      Rphi   Rtheta        Im   ",
           "    Rphi     Rtheta      MagPh  / Line below:Codes");
-  else if (ph.Isy == -2)
+  else if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions)
     c.Put("(A,A)", "!       C1       C2        C3        C4   ",
           "     C5        C6      MagPh  / Line below:Codes");
   else
@@ -359,16 +363,17 @@ void Write_Nuclear_Magnetic(Context& c, int phase, int first, int last) {
              v[2], v[3], v[4], v[5], a.N_t, a.Spc);
     c.Put("(22X,5F10.2)", k[1], k[2], k[3], k[4], k[5]);
     switch (a.N_t) {
-      case 1:
-      case 3:
+      case Data_Model::Atom_Kind::Moment:
+      case Data_Model::Atom_Kind::Moment_Anisotropic:
         Pair(c, a, 6, 7, " <-MagPar");
-        if (a.N_t == 3) Put_Slots(c, a, "(2X,6F10.5,A,/,2X,6F10.2)", Betas(), " <-Betas");
+        if (a.N_t == Data_Model::Atom_Kind::Moment_Anisotropic)
+          Put_Slots(c, a, "(2X,6F10.5,A,/,2X,6F10.2)", Betas(), " <-Betas");
         break;
-      case 2:
+      case Data_Model::Atom_Kind::Anisotropic:
         Put_Slots(c, a, "(2X,6F10.5,A,/,2X,6F10.2)", Betas(), " <-Betas");
         break;
-      case 4:
-      case 5:
+      case Data_Model::Atom_Kind::Form_Factor:
+      case Data_Model::Atom_Kind::Form_Factor_Anisotropic:
         Write_Form_Factor_Block(c, a);
         break;
       default:

@@ -86,7 +86,7 @@ void Write_Search_Settings(Context& c) {
       c.Put("(5I8)", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef, g.NAlgor);
       c.Line("! ISwap     Var-Real/Imag");
       c.Put("(2I8)", g.ISwap, g.Var_Real_Imag);
-      if (g.Var_Real_Imag != 0 && c.ph(1).Isy == -2) {
+      if (g.Var_Real_Imag != 0 && c.ph(1).Isy == Symmetry_Input::Basis_Functions) {
         c.Line("! Coefficients for Real/Imag switch");
         // One line: the reader takes the whole list from one.
         std::vector<int> list;

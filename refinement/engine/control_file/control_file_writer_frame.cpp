@@ -55,7 +55,8 @@ void Prepare(Context& c) {
   // reflections (Irf 0) in some pattern; no parameter is then refined.
   for (int i = 1; i <= nphase; ++i)
     for (int p = 1; p <= c.npatt; ++p)
-      if (c.ph(i).JBT == Phase_Job::Profile_Matching_Scale && c.pp(i, p).Irf == 0)
+      if (c.ph(i).JBT == Phase_Job::Profile_Matching_Scale &&
+          c.pp(i, p).Irf == Reflection_Source::Generated)
         unnumbered = true;
   c.aut = g.Aut && !unnumbered ? 1 : 0;
   c.nref = g.Aut && unnumbered ? 0 : g.NREF_Count;
@@ -188,7 +189,9 @@ bool Keep_Control_File(float final_chi2) {
     return false;
   for (int p = 1; p <= std::clamp(g.NPATT, 0, Pattern_Slots); ++p) {
     const int job = Pattern(p).JOBTYP;
-    if (Pattern(p).Pattern_Used != 0 && job != -1 && job != 0 && job != 1 && job != 4) return false;
+    if (Pattern(p).Pattern_Used != 0 && job != Job_Type::Neutron_Tof && job != Job_Type::Xray &&
+        job != Job_Type::Neutron && job != Job_Type::Electron)
+      return false;
   }
   // The reference is the chi-squared read from the file's head comment, or
   // the first cycle's when the file has no such comment or its value is

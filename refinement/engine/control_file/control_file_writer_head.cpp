@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "control_file_writer_internal.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -37,7 +38,7 @@ void Write_Single_Flags(Context& c) {
   c.Put("(19I4)", r.JOBTYP, r.NPROF, g.NPHASE, c.nbckgd[1], r.NEXCRG, r.NSCAT, r.NORI, g.IDUM,
         r.IWGT, r.ILOR, g.IASG, r.IRESO, r.ISTEP, g.NRELL, g.ICRYG, r.IXUNIT, r.ICORR,
         g.Opt ? 1 : 0, c.aut);
-  if (r.IWGT == 3) Write_Weighting(c, 1);
+  if (r.IWGT == Data_Model::Weight_Scheme::User_Coefficients) Write_Weighting(c, 1);
 }
 
 void Write_Multi_Flags(Context& c) {
@@ -62,7 +63,7 @@ void Write_Multi_Flags(Context& c) {
   }
   c.Line("!");
   for (int p = 1; p <= c.npatt; ++p)
-    if (c.pat(p).IWGT == 3) Write_Weighting(c, p);
+    if (c.pat(p).IWGT == Data_Model::Weight_Scheme::User_Coefficients) Write_Weighting(c, p);
   c.Line("!File names of data(patterns) files");
   for (int p = 1; p <= c.npatt; ++p) c.Line(Data_File(c, p));
 }
@@ -127,7 +128,7 @@ void Write_Head(Context& c) {
   }
   c.Line("!");
   for (int p = 1; p <= c.npatt; ++p)
-    if (c.pat(p).IRESO != 0) {
+    if (c.pat(p).IRESO != Data_Model::Resolution_Kind::None) {
       c.Put("(A,I3)", "!  Resolution file for Pattern# ", p);
       c.Line(Trim_Right(c.pat(p).irf_name));
     }

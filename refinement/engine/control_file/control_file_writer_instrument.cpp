@@ -59,7 +59,8 @@ void Write_Laue_Block(Context& c, int p) {
   const Pattern_Record& r = c.pat(p);
   const auto& v = r.GLB_Value;
   const auto& code = r.GLB_Code;
-  if (r.Inc_Spect == 0 && r.Abs_Model == 0 && r.Det_Eff == 0) {
+  if (r.Inc_Spect == Spectrum_Model::None && r.Abs_Model == Absorption_Model::None &&
+      r.Det_Eff == Efficiency_Model::None) {
     c.Line("!   Information about Monochromatic multiphasic single crystals");
     c.Line(
         "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
@@ -82,7 +83,7 @@ void Write_Laue_Block(Context& c, int p) {
     c.Line(Trim_Right(r.Fix_Line));
     c.Line("!");
   }
-  if (r.Inc_Spect == 1) {
+  if (r.Inc_Spect == Spectrum_Model::Chebyshev) {
     c.Line("!");
     c.Line("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
     c.Line("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
@@ -90,11 +91,11 @@ void Write_Laue_Block(Context& c, int p) {
     c.Put("(3F15.5)", r.Lambda_min, r.Lambda_max, r.Lambda_norm);
     c.Line("!");
     Slot_Lines(c, p, 41, 10);
-  } else if (r.Inc_Spect == 2) {
+  } else if (r.Inc_Spect == Spectrum_Model::Histogram_File) {
     c.Line("! The incident spectrum is fixed and stored in the file below");
     c.Line("W_HISTOGRAM  " + std::string(Trim_Right(r.Histogram_File)));
     c.Line("!");
-  } else if (r.Inc_Spect != 0) {
+  } else if (r.Inc_Spect != Spectrum_Model::None) {
     c.Line("!");
     c.Line("! Histogram coefficients for interpolating the incident spectrum ");
     c.Line("!    Wavelength         Flux             Code");
@@ -102,7 +103,7 @@ void Write_Laue_Block(Context& c, int p) {
       c.Put("(2F15.5,F15.2)", r.Bkg_Position[k], v[Data_Model::Global_Slot::Flux(k)],
             code[Data_Model::Global_Slot::Flux(k)]);
   }
-  if (r.Abs_Model == 1) {
+  if (r.Abs_Model == Absorption_Model::Exponential_Chebyshev) {
     c.Line("!");
     c.Line("! Coefficients for modelling the absorption correction");
     c.Line("! A, B, C, D coefficients (exponential) and codes");
@@ -119,7 +120,7 @@ void Write_Laue_Block(Context& c, int p) {
     c.Line("! Absorption Chebychev coefficients for vertical variable ");
     Slot_Lines(c, p, 29, 2);
     c.Line("!");
-  } else if (r.Abs_Model == 2) {
+  } else if (r.Abs_Model == Absorption_Model::Pseudo_Spherical) {
     c.Line("!");
     c.Line("! Absorption Coefficients for pseudo-spherical correction ");
     c.Put("(6F12.5)", v[Data_Model::Global_Slot::Absorption(1)],
@@ -132,7 +133,7 @@ void Write_Laue_Block(Context& c, int p) {
         code[Data_Model::Global_Slot::Absorption(4)], code[Data_Model::Global_Slot::Absorption(5)],
         code[Data_Model::Global_Slot::Absorption(6)]);
   }
-  if (r.Det_Eff == 1) {
+  if (r.Det_Eff == Efficiency_Model::Twelve_Coefficients) {
     c.Line("!");
     c.Line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
     if (r.JOBTYP == Job_Type::Xray || r.JOBTYP == Job_Type::Xray_Calculation)

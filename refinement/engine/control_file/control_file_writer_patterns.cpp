@@ -78,13 +78,13 @@ void Write_Zero_Lines(Context& c, int p) {
             v[Global_Slot::Lambda], code[Global_Slot::Lambda], r.MORE);
       break;
     case X_Unit::Time_Of_Flight:
-      if (r.IRESO == 5) {
+      if (r.IRESO == Resolution_Kind::Tof_Shifts) {
         c.Line(
             "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
         c.Put("(A,4F14.5)", "!", r.GLB_Value[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2],
               irf.TwoThetaBank);
-      } else if (r.IRESO == 6) {
+      } else if (r.IRESO == Resolution_Kind::Tof_Shifts_Linear) {
         c.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
         c.Put("(A,3F14.5)", "!", r.GLB_Value[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.TwoThetaBank);
       }
@@ -95,7 +95,7 @@ void Write_Zero_Lines(Context& c, int p) {
       c.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", v[Global_Slot::Zero], code[Global_Slot::Zero], v[Global_Slot::Dtt1], code[Global_Slot::Dtt1], v[Global_Slot::Dtt2], code[Global_Slot::Dtt2],
             r.Bank_Angle, 0.0f, r.MORE);
       if (r.NPROF == Profile::Tof_Btb_Gauss_Crossover) {
-        if (r.IRESO == 6) {
+        if (r.IRESO == Resolution_Kind::Tof_Shifts_Linear) {
           c.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
           c.Put("(A,5F14.5)", "!", v[Global_Slot::Zero_Thermal], irf.Dtt1t_i + v[Global_Slot::Dtt1t], irf.Dtt2t_i + v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width]);
         }
@@ -105,7 +105,7 @@ void Write_Zero_Lines(Context& c, int p) {
       }
       break;
     case X_Unit::Energy:
-      if (r.IRESO != 0) {
+      if (r.IRESO != Resolution_Kind::None) {
         c.Line(
             "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
@@ -182,13 +182,13 @@ void Write_Global_Parameters(Context& c, int p) {
   const auto& code = r.GLB_Code;
   c.Line("!");
   Write_Zero_Lines(c, p);
-  if (r.MORE == 1 || r.MORE == 3) {
+  if (More_Microabsorption(r.MORE)) {
     c.Line("!");
     c.Put("(A,I3)", "! Microabsorption coefficients for Pattern#", p);
     c.Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
     c.Put("(3(F8.4,F8.2))", v[Global_Slot::P0], code[Global_Slot::P0], v[Global_Slot::Cp], code[Global_Slot::Cp], v[Global_Slot::Tau], code[Global_Slot::Tau]);
   }
-  if (r.MORE == 2 || r.MORE == 3) {
+  if (More_Background_Profiles(r.MORE)) {
     const int n = std::clamp(r.N_Bkg_Profiles, 0, Max_Bkg_Profiles);
     std::vector<float> values, codes;
     for (int k = 1; k <= n; ++k) {

@@ -130,12 +130,13 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     c.Put("(A20,'     <--Space group symbol')", symbol);
 
   const int nsym = std::clamp(ph.Nsym, 0, N_EQ);
-  if (ph.Isy == 0) {
+  if (ph.Isy == Data_Model::Symmetry_Input::Symbol) {
     if (ph.Mag_Mark == 1 && (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
                              jbt == Data_Model::Phase_Job::Displacement_Modes)) {
       c.Line("! Time Reversal Operations on Crystal Space Group");
       std::vector<int> t;
-      const int n = std::min(ph.Cen == 1 ? nsym : nsym + 1, N_EQ + 1);
+      const int n =
+          std::min(ph.Cen == Data_Model::Centrosymmetry::Acentric ? nsym : nsym + 1, N_EQ + 1);
       for (int k = 1; k <= n; ++k) t.push_back(ph.Time_Reversal[k]);
       c.Put("(25I3)", t);
     }
@@ -144,7 +145,7 @@ void Write_Phase_Symmetry(Context& c, int phase) {
   if (jbt == Data_Model::Phase_Job::Displacement_Modes) {
     c.Line("!Nsym Cen Laue DepMat MagMat");
     c.Put("(5I4)", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
-  } else if (ph.Isy == -2) {
+  } else if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     c.Line("! Nsym   Cen  Laue Ireps N_Bas");
     c.Put("(5I6)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas);
     c.Line("! Real(0)-Imaginary(1) indicator for Ci");
@@ -155,7 +156,7 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     c.Line("!Nsym Cen Laue MagMat");
     c.Put("(4I4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat);
   }
-  if (ph.Isy != 1) {
+  if (ph.Isy != Data_Model::Symmetry_Input::Operators) {
     c.Line("!");
     for (int k = 0; k < std::min(ph.Sym_Line_Count, static_cast<int>(ph.Sym_Lines.size())); ++k)
       c.Line(Trim_Right(ph.Sym_Lines[static_cast<std::size_t>(k)]));
@@ -189,10 +190,12 @@ void Write_Cell_Transformation(Context& c, int phase) {
   const Phase_Record& ph = c.ph(phase);
   // The reader reads the transformation after every atom block it reads,
   // with or without atoms.
-  if (std::abs(ph.Jdi) != 2 || !Reads_Atom_Block(ph)) return;
+  if (std::abs(ph.Jdi) != Data_Model::Coordinate_Output::Multiple_Cell || !Reads_Atom_Block(ph))
+    return;
   c.Line("! Multiple Cell Transformation (origin in old cell)");
-  c.Line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
-                     : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  c.Line(ph.Jdi == Data_Model::Coordinate_Output::Multiple_Cell
+             ? "! IT convention : (a',b',c') = (a, b, c) . M "
+             : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
   const Real33& m = ph.Cell_Transformation;
   for (int i = 1; i <= 3; ++i)
     c.Put("(3F6.1,F9.4)", m(i, 1), m(i, 2), m(i, 3), ph.Cell_Transformation_Origin[i]);

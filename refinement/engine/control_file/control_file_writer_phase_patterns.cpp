@@ -166,7 +166,9 @@ void Write_Extinction(Context& c, const Slot_View& s, const Phase_Record& ph) {
 void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph, int pattern) {
   const Pattern_Record& r = c.pat(pattern);
   const Phase_Pattern_Record& pp = s.pp;
-  const bool own_strain = ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0);
+  const bool own_strain = ph.Str == Microstructure::Models ||
+                          ph.Str == Microstructure::Quadratic_Size_Strain ||
+                          (ph.Str == Microstructure::Laue_Strain && ph.Strain_Model == 0);
   const float str[3] = {own_strain ? s.v(S::Str1) : 0.0f, own_strain ? s.v(S::Str2) : 0.0f,
                         own_strain ? s.v(S::Str3) : 0.0f};
   const float str_code[3] = {own_strain ? s.c(S::Str1) : 0.0f, own_strain ? s.c(S::Str2) : 0.0f,
@@ -205,7 +207,7 @@ void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph,
           str_code[2]);
   c.Put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ",
         "       Yt         Z1      Z0      Size-Model");
-  if (r.IRESO != 0) {
+  if (r.IRESO != Resolution_Kind::None) {
     if (r.Resolution.SigGam_Table)
       c.Line(
           "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is "
@@ -219,7 +221,7 @@ void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph,
         s.c(S::U), s.c(S::V), s.c(S::W), s.c(S::X), s.c(S::Y), s.c(S::GauSiz),
           lorsiz_code);
   c.Put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
-  if (r.IRESO != 0) {
+  if (r.IRESO != Resolution_Kind::None) {
     if (r.Resolution.SigGam_Table)
       c.Line(
           "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is "
@@ -249,7 +251,7 @@ void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
     c.Line(pp.Npr == Profile::Tof_Btb_Pseudo_Voigt
                ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
-    if (r.IRESO != 0) {
+    if (r.IRESO != Resolution_Kind::None) {
       if (r.Resolution.AlfBet_Table)
         c.Line(
             "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be "
@@ -262,7 +264,7 @@ void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
     Put_Slots(c, s, "(6F12.6,/,6F12.2)", Orientation_Asymmetry);
     if (pp.Npr == Profile::Tof_Btb_Gauss_Crossover) {
       c.Line("!     alph0t      beta0t      alph1t      beta1t");
-      if (r.IRESO != 0)
+      if (r.IRESO != Resolution_Kind::None)
         c.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", r.Resolution.Alpha0t_i + s.v(S::Alph0t),
               r.Resolution.Beta0t_i + s.v(S::Beta0t), r.Resolution.Alpha1t_i + s.v(S::Alph1t),
               r.Resolution.Beta1t_i + s.v(S::Beta1t), " <- Only shifts are refined");
@@ -282,8 +284,9 @@ void Write_Orientation_Lines(Context& c, const Slot_View& s, int pattern) {
     c.Put("(3F14.6)", s.c(S::Ph_Zero), s.c(S::Ph_SyCos), s.c(S::Ph_SySin));
   }
   // The reader takes axes for the models 2 and 3 alone.
-  if (r.NORI == 2 || r.NORI == 3) {
-    if (r.NORI == 2) {
+  if (r.NORI == Orientation_Model::Multi_Axial_March_Dollase ||
+      r.NORI == Orientation_Model::Multi_Axial_Wright) {
+    if (r.NORI == Orientation_Model::Multi_Axial_March_Dollase) {
       c.Line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
       c.Put("(I6)", pp.naxes);
     } else {

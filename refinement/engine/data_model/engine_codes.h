@@ -1,8 +1,13 @@
 // Names for the codes of the control file that the engine compares: the
 // profile function (Npr), the unit of the abscissa (Uni), the background
 // kind (Nba with its sign), the job type of a pattern (Job) and of a phase
-// (Jbt), the run kind (Cry), the data format (Ins) and the Laue class of a
-// phase.
+// (Jbt), the run kind (Cry), the kind of an atom (N_t), the symmetry input
+// (Isy), the reflection source (Irf), the resolution file (Res), the
+// optional pattern lines (MORE), the geometry (Ilo), the size-strain lines
+// (Str), the helix (Hel), the weights (Iwg), the preferred orientation
+// (Nor), the integrated data (Itypdata), the centre of symmetry (Cen), the
+// coordinate outputs (Jdi), the models of Laue data (Inc_Spect, Abs_Model,
+// Det_Eff), the data format (Ins) and the Laue class of a phase.
 // The codes of one pattern's record (Background_Kind, Job_Refines, ...) are
 // read beside the record, in pattern_record.h, so that a change of a record
 // recompiles only what uses it.
@@ -12,7 +17,6 @@
 
 #include <array>
 #include <cstdlib>
-
 
 namespace Data_Model {
 
@@ -124,6 +128,170 @@ inline constexpr int Simulated_Annealing = 3;
 inline constexpr int Integrated_Intensities = 4;
 }  // namespace Run_Kind
 inline bool Least_Squares_Run(int icryg) { return std::abs(icryg) < Run_Kind::Monte_Carlo; }
+
+// N_t: the kind of an atom, which selects the lines that follow its codes
+// line in the atom block (a negative kind reads the lines of its
+// magnitude's form-factor part but not its betas).
+namespace Atom_Kind {
+inline constexpr int Isotropic = 0;                // Biso alone
+inline constexpr int Moment = 1;                   // a magnetic moment (slots 6-12)
+inline constexpr int Anisotropic = 2;              // betas (slots 13-18)
+inline constexpr int Moment_Anisotropic = 3;       // a moment and betas
+inline constexpr int Form_Factor = 4;              // refinable form-factor parameters
+inline constexpr int Form_Factor_Anisotropic = 5;  // form factor and betas
+// The set-up turns Biso into betas that keep the site symmetry.
+inline constexpr int Anisotropic_From_Biso = -2;
+inline constexpr int Form_Factor_Anisotropic_From_Biso = -5;
+}  // namespace Atom_Kind
+// An atom that carries a magnetic moment (kinds 1 and 3).
+constexpr bool Moment_Kind(int n_t) {
+  return n_t == Atom_Kind::Moment || n_t == Atom_Kind::Moment_Anisotropic;
+}
+
+// Isy: where the symmetry of a phase comes from.
+namespace Symmetry_Input {
+inline constexpr int Symbol = 0;            // built from the space-group symbol
+inline constexpr int Operators = 1;         // operators (and magnetic matrices) in the control file
+inline constexpr int Shubnikov = 2;         // magnetic operators with time reversal
+inline constexpr int Basis_Functions = -2;  // magnetic structure by basis functions
+// Operators read as for Operators, that the scene files give as generators.
+inline constexpr int Generator_Operators = -1;
+}  // namespace Symmetry_Input
+
+// Irf: where the reflections of a phase in a pattern come from.
+namespace Reflection_Source {
+inline constexpr int Generated = 0;               // from the space group
+inline constexpr int Generated_Satellites = -1;   // progenitors generated, satellites by k-vectors
+inline constexpr int List = 1;                    // h, k, l (and m), multiplicity read from a file
+inline constexpr int List_Intensities = 2;        // the list with an intensity each
+inline constexpr int List_Partial_Sf = 3;         // the list with partial structure factors A, B
+inline constexpr int Integrated_Intensities = 4;  // observed integrated intensities
+inline constexpr int Integrated_Partial_Sf = -4;  // those with partial structure factors
+}  // namespace Reflection_Source
+
+// Res (IRESO): the kind of a pattern's instrumental resolution file; the
+// widths are functions of theta (Caglioti-like) or tables against 2theta.
+namespace Resolution_Kind {
+inline constexpr int None = 0;                 // no resolution file
+inline constexpr int Tan_Theta = 1;            // U, V, W and X, Y, Z in tan and 1/cos theta
+inline constexpr int Tan_Theta_Quadratic = 2;  // the Lorentzian width quadratic in 2theta
+inline constexpr int Quadratic = 3;            // both widths quadratic in 2theta (or energy)
+inline constexpr int Pseudo_Voigt = -1;        // U, V, W, Eta and X of a pseudo-Voigt
+inline constexpr int Width_Table = 4;          // a table of the two widths
+inline constexpr int Tof_Shifts = 5;           // time of flight: Zero, Dtt1, Dtt2 refined as shifts
+inline constexpr int Tof_Shifts_Linear = 6;    // the same without Dtt2
+inline constexpr int Width_Asymmetry_Table = 8;  // the widths and S_L, D_L tabulated
+}  // namespace Resolution_Kind
+
+// MORE of a pattern: which optional lines its parameter block holds.
+namespace Pattern_More {
+inline constexpr int None = 0;
+inline constexpr int Microabsorption = 1;      // the microabsorption line
+inline constexpr int Background_Profiles = 2;  // the additional background profiles
+inline constexpr int Both = 3;
+}  // namespace Pattern_More
+constexpr bool More_Microabsorption(int more) {
+  return more == Pattern_More::Microabsorption || more == Pattern_More::Both;
+}
+constexpr bool More_Background_Profiles(int more) {
+  return more == Pattern_More::Background_Profiles || more == Pattern_More::Both;
+}
+
+// Ilo (ILOR): the geometry of a pattern, which fixes its Lorentz,
+// polarisation and absorption factors.
+namespace Lorentz_Geometry {
+inline constexpr int Bragg_Brentano = 0;  // Debye-Scherrer for neutrons
+inline constexpr int No_Correction = -1;  // the profile is corrected already
+inline constexpr int Flat_Plate_Psd = 1;  // a flat plate seen by a position-sensitive detector
+inline constexpr int Transmission = 2;    // a flat sample in transmission
+inline constexpr int Debye_Scherrer_Xray = -2;
+inline constexpr int Synchrotron = 3;               // synchrotron Debye-Scherrer
+inline constexpr int Transmission_Fixed_Angle = 4;  // the incidence angle in PSD
+inline constexpr int Layered = 5;                   // phases in layers, each under those before
+inline constexpr int Layered_Slit = 6;              // the same with the illuminated length of Sent0
+}  // namespace Lorentz_Geometry
+
+// Str of a phase: which size and strain lines its pattern blocks hold,
+// beside the Size-Model and Strain-Model numbers.
+namespace Microstructure {
+inline constexpr int Models = 0;       // the size and strain models alone
+inline constexpr int Laue_Strain = 1;  // the Laue class's strain terms (12 general with model 0)
+inline constexpr int Laue_Strain_Quadratic_Size = -1;  // and the quadratic-form size
+inline constexpr int Quadratic_Size = 2;               // the quadratic-form size alone
+inline constexpr int Quadratic_Size_Strain = 3;        // it and twelve general strain terms
+inline constexpr int Harmonic_Strain = 4;              // the strain as spherical harmonics
+}  // namespace Microstructure
+
+// Hel of a magnetic phase (its More line): how a helical structure is
+// described.
+namespace Helix_Kind {
+inline constexpr int None = 0;
+inline constexpr int Fourier_Orthogonal = 1;  // S = 1/2 (m1 u + i m2 v) with u.v = 0 imposed
+inline constexpr int Real_Space = 2;          // Mr, Mi, Chi, Phi, Theta and a phase per atom
+}  // namespace Helix_Kind
+
+// Iwg (IWGT): the weights of a pattern's observations; the integrated
+// intensities read the same codes in their own way.
+namespace Weight_Scheme {
+inline constexpr int Conventional = 0;        // 1 / variance of the observation
+inline constexpr int Maximum_Likelihood = 1;  // integrated: one weight, the mean variance
+inline constexpr int Unit = 2;                // integrated: the modified weights
+inline constexpr int User_Coefficients = 3;   // the variance widened by the coefficients of WGHT
+}  // namespace Weight_Scheme
+
+// Nor (NORI): the preferred-orientation function of a pattern.
+namespace Orientation_Model {
+inline constexpr int Rietveld_Toraya = 0;
+inline constexpr int March_Dollase = 1;
+inline constexpr int Multi_Axial_March_Dollase = 2;
+inline constexpr int Multi_Axial_Wright = 3;  // March-Dollase-Wright, integrated in steps
+}  // namespace Orientation_Model
+
+// Itypdata of an intensity file (itypd of the phase in the pattern): what
+// the observations are.
+namespace Intensity_Data {
+inline constexpr int F_Squared = 0;        // F^2 and its sigma
+inline constexpr int F = 1;                // F and its sigma, turned into F^2
+inline constexpr int Flipping_Ratios = 2;  // R = I+ / I-
+}  // namespace Intensity_Data
+
+// Cen of a phase: whether its operators leave out a centre of symmetry at
+// the origin (the set-up takes a centre off the origin as acentric).
+namespace Centrosymmetry {
+inline constexpr int Acentric = 1;
+inline constexpr int Centric = 2;  // the centre at the origin, -x, -y, -z not listed
+}  // namespace Centrosymmetry
+
+// Jdi of a phase (its More line): what is made of its refined coordinates
+// besides the listing.
+namespace Coordinate_Output {
+inline constexpr int None = 0;
+inline constexpr int Atom_File = 1;                  // the file of atom coordinates
+inline constexpr int Atom_File_Moments = -1;         // the same with the moments' lines
+inline constexpr int Multiple_Cell = 2;              // a supercell: (a', b', c') = (a, b, c) M
+inline constexpr int Multiple_Cell_Transposed = -2;  // (a', b', c')t = M (a, b, c)t
+inline constexpr int Bond_Valence_Restraints = 3;    // the bond-valence file, with distances
+inline constexpr int Bond_Valence = 4;               // the bond-valence file alone
+}  // namespace Coordinate_Output
+
+// The models of Laue and single-crystal data sets: the incident spectrum
+// (Inc_Spect), the absorption (Abs_Model) and the detector efficiency
+// (Det_Eff); 0 is none for each.
+namespace Spectrum_Model {
+inline constexpr int None = 0;
+inline constexpr int Chebyshev = 1;       // a Chebyshev series in the wavelength
+inline constexpr int Histogram_File = 2;  // fixed, from the histogram file
+// 3 or more: that many histogram points in the control file.
+}  // namespace Spectrum_Model
+namespace Absorption_Model {
+inline constexpr int None = 0;
+inline constexpr int Exponential_Chebyshev = 1;  // an exponential with Chebyshev terms
+inline constexpr int Pseudo_Spherical = 2;
+}  // namespace Absorption_Model
+namespace Efficiency_Model {
+inline constexpr int None = 0;
+inline constexpr int Twelve_Coefficients = 1;
+}  // namespace Efficiency_Model
 
 // The format of a pattern's data file (INSTR, header word Ins), by the
 // reader that takes it.

@@ -158,8 +158,9 @@ void Write_Vector_Records(int unit, const Data_Model::Phase_Record& ph, int phas
                           const Expansion& e) {
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
-  const bool axial = jbt == Data_Model::Phase_Job::Magnetic_Spherical &&
-                     Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const bool axial =
+      jbt == Data_Model::Phase_Job::Magnetic_Spherical &&
+      Data_Model::Phase_Pattern(phase, 1).Irf == Data_Model::Reflection_Source::Generated;
   const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
@@ -196,7 +197,8 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
   const bool cone = jbt == Data_Model::Phase_Job::Magnetic_Spherical;
-  const bool axial = cone && Data_Model::Phase_Pattern(phase, 1).Irf == 0;
+  const bool axial =
+      cone && Data_Model::Phase_Pattern(phase, 1).Irf == Data_Model::Reflection_Source::Generated;
   const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
@@ -230,7 +232,8 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3)
+        std::abs(ph.Jdi) == Data_Model::Coordinate_Output::Atom_File &&
+        !Data_Model::Moment_Kind(a.N_t))
       continue;
     const auto& v = a.Atom_Values;
     const auto& code = a.Atom_Codes;
@@ -293,7 +296,7 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
       const std::string type = Pad(a.Typ, 4).substr(0, 4);
       const float rx = static_cast<float>(r[0]), ry = static_cast<float>(r[1]),
                   rz = static_cast<float>(r[2]);
-      if (ph.Jdi == -1) {
+      if (ph.Jdi == Data_Model::Coordinate_Output::Atom_File_Moments) {
         const int number = std::max(1, std::abs(a.Vek));
         const auto atom_line = [&] {
           Put(unit, "(a,a,1x,5f9.5,5x,a)", std::string("ATOM "), label, rx, ry, rz, v[4], 1.0f,
@@ -340,7 +343,7 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
   const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
   const int nmag = std::clamp(ph.MagMat, 0, Data_Model::NMAGM);
   const int jbt = std::abs(ph.JBT);
-  const bool time_reversal = ph.Isy == 0 && ph.Mag_Mark == 1 &&
+  const bool time_reversal = ph.Isy == Data_Model::Symmetry_Input::Symbol && ph.Mag_Mark == 1 &&
                              (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
                               jbt == Data_Model::Phase_Job::Displacement_Modes);
   std::vector<Magnetic_Operator> ops;
@@ -358,7 +361,7 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
     }
     ops.push_back(o);
   }
-  if (ph.Cen == 2)
+  if (ph.Cen == Data_Model::Centrosymmetry::Centric)
     for (int j = 1; j <= nsym; ++j) {
       Magnetic_Operator o = ops[static_cast<std::size_t>(j - 1)];
       for (auto& row : o.rotation)
@@ -391,7 +394,8 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
                         jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
                         jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
-                        (jbt == Data_Model::Phase_Job::Displacement_Modes && ph.Jdi != 2);
+                        (jbt == Data_Model::Phase_Job::Displacement_Modes &&
+                         ph.Jdi != Data_Model::Coordinate_Output::Multiple_Cell);
   const bool supercell = jbt == Data_Model::Phase_Job::Displacement_Modes;
   Detail::Open_Checked(18, 0, phase);
   const int unit = Run_Services::Run_File_Unit(18);
@@ -408,7 +412,9 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
   for (std::size_t i = 0; i < 3; ++i)
     for (std::size_t j = 0; j < 3; ++j) {
       const int r = static_cast<int>(i) + 1, q = static_cast<int>(j) + 1;
-      const double v = ph.Jdi == -2 ? ph.Cell_Transformation(q, r) : ph.Cell_Transformation(r, q);
+      const double v = ph.Jdi == Data_Model::Coordinate_Output::Multiple_Cell_Transposed
+                           ? ph.Cell_Transformation(q, r)
+                           : ph.Cell_Transformation(r, q);
       t[i][j] = v;
       given = given || v != 0.0;
     }
@@ -495,9 +501,9 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
                 static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]));
           }
     }
-    if (std::abs(ph.Jdi) == 2) {
+    if (std::abs(ph.Jdi) == Data_Model::Coordinate_Output::Multiple_Cell) {
       const std::size_t n = kept.size();
-      if (ph.Cen == 2)
+      if (ph.Cen == Data_Model::Centrosymmetry::Centric)
         for (std::size_t k = 0; k < n; ++k) {
           const Vec3 y{Reduced_Once(-kept[k][0]), Reduced_Once(-kept[k][1]), Reduced_Once(-kept[k][2])};
           if (!Kept(kept, y, {})) put(y);

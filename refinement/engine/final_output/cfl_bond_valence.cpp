@@ -119,7 +119,7 @@ std::vector<std::string> Cfl_Lines(int phase, int pattern) {
     o.emplace_back("!");
   }
   o.emplace_back("!   Valtren instructions ");
-  if (ph.Jdi == 3) {
+  if (ph.Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints) {
     o.emplace_back("DISTANCE ");
     o.emplace_back("RESTRAINTS ");
   }
@@ -189,7 +189,7 @@ void Cfl_Bond_Valence(int phase) {
   // The geometry loops need a data block to be a CIF that a reader takes;
   // its name is the file's, without directory and blanks.  A phase whose
   // distances are not listed leaves the file empty.
-  if (cif != 0 && ph.Jdi == 3) {
+  if (cif != 0 && ph.Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints) {
     std::string block = std::filesystem::path(code).filename().string();
     for (char& c : block)
       if (std::isspace(static_cast<unsigned char>(c))) c = '_';
@@ -243,7 +243,7 @@ void Cfl_Bond_Valence(int phase) {
       return;
     }
   }
-  if (ph.Jdi == 3) {
+  if (ph.Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints) {
     const int cons = File_Units::Free_Unit();
     ORBX_Geometry::Write_Restraints_File(ph.Max_dst, ph.Max_Angle, cell, group, atoms, dis, cons,
                                          cif != 0 ? std::optional<int>(cif) : std::nullopt,

@@ -220,7 +220,7 @@ void Header_And_Global_Block(Cif_Lines& o) {
 void Species_Loop(Cif_Lines& o, int phase, int pattern, int offset, std::array<bool, 17>& marks) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
   const int jtyp = phase > 0 ? Data_Model::Phase_Pattern(phase, pattern).Jtyp : pr.JOBTYP;
-  const bool xrays = jtyp == 0 || jtyp == 2 || jtyp == 4;
+  const bool xrays = Data_Model::Xray_Job(jtyp) || jtyp == Data_Model::Job_Type::Electron;
   o("loop_");
   o("    _atom_type_symbol               ");
   if (xrays) {
@@ -324,7 +324,8 @@ std::vector<std::string> Group_Operator_Texts(const Data_Model::Phase_Record& ph
     if (i < static_cast<int>(g.Operators.size()))
       ops.push_back(g.Operators[static_cast<std::size_t>(i)]);
   }
-  if (ph.Isy == 0 || static_cast<int>(ops.size()) != n) return texts;
+  if (ph.Isy == Data_Model::Symmetry_Input::Symbol || static_cast<int>(ops.size()) != n)
+    return texts;
   const auto same = [](const ORBX_Space_Groups::Symmetry_Operator& a,
                        const ORBX_Space_Groups::Symmetry_Operator& b) {
     if (a.Rotation != b.Rotation) return false;
@@ -342,7 +343,7 @@ std::vector<std::string> Group_Operator_Texts(const Data_Model::Phase_Record& ph
     texts.push_back(Left(ORBX_Space_Groups::Operator_To_Text(op)));
   };
   const std::size_t reduced = ops.size();
-  if (ph.Cen == 2)
+  if (ph.Cen == Data_Model::Centrosymmetry::Centric)
     for (std::size_t i = 0; i < reduced; ++i) {
       ORBX_Space_Groups::Symmetry_Operator op = ops[i];
       for (auto& row : op.Rotation)
@@ -409,15 +410,15 @@ void Radiation_Lines(Cif_Lines& o, int phase, int pattern) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
   const int jtyp = phase > 0 ? Data_Model::Phase_Pattern(phase, pattern).Jtyp : pr.JOBTYP;
   const std::string wave = "_diffrn_radiation_wavelength      " + Format_IO::Write("(f12.5)", pr.Lambda1);
-  if ((jtyp == 0 || jtyp == 2) && pr.ILOR == 3) {
+  if (Data_Model::Xray_Job(jtyp) && pr.ILOR == Data_Model::Lorentz_Geometry::Synchrotron) {
     o("_diffrn_source          'Synchrotron' ");
     o("_diffrn_radiation_type  '?'  # Put here the name of the beam-line and site ");
     o(wave);
-  } else if (jtyp == 0 || jtyp == 2) {
+  } else if (Data_Model::Xray_Job(jtyp)) {
     o("_diffrn_source              ? # Put here: 'rotating-anode X-ray tube' or similar ");
     o("_diffrn_radiation_type     'X-ray' ");
     o("_diffrn_source_target       ? # Put here the chemical symbol of the anode");
-  } else if (jtyp == 4) {
+  } else if (jtyp == Data_Model::Job_Type::Electron) {
     o("_diffrn_source                   'Electron Microscope' ");
     o("_diffrn_radiation_type           'Electrons' ");
     o(wave);
@@ -696,12 +697,13 @@ void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
       piece(row, Vs(at.Atom_Values[c], s));
     }
     std::string kind = ".";
-    if (at.N_t == 0) {
+    if (at.N_t == Data_Model::Atom_Kind::Isotropic) {
       kind = "Uiso";
       const int q = at.Atom_Numbers[4];
       const float b = q != 0 ? Arrays().VALX(q) : at.Atom_Values[4];
       piece(row, Vs(static_cast<float>(b / Eight_Pi2), static_cast<float>(Sigma_Of(q) / Eight_Pi2)));
-    } else if (at.N_t == 2 || at.N_t == 3) {
+    } else if (at.N_t == Data_Model::Atom_Kind::Anisotropic ||
+               at.N_t == Data_Model::Atom_Kind::Moment_Anisotropic) {
       kind = "Uani";
       ORBX_Cell::Aniso6 u{}, su{};
       Atom_U(at, cell, u, su);
@@ -1028,9 +1030,9 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
 
   o("     ");
   const int job = pr.JOBTYP;
-  if (job == 0 || job == 2) o("_diffrn_radiation_probe                x-rays ");
-  if (job == 1 || job == 3) o("_diffrn_radiation_probe                neutrons ");
-  if (job == 4 || job == -4) o("_diffrn_radiation_probe                electrons ");
+  if (Data_Model::Xray_Job(job)) o("_diffrn_radiation_probe                x-rays ");
+  if (Data_Model::Neutron_Job(job)) o("_diffrn_radiation_probe                neutrons ");
+  if (Data_Model::Electron_Job(job)) o("_diffrn_radiation_probe                electrons ");
   if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta)
     o(Format_IO::Write("(a,f10.4)", "_diffrn_radiation_wavelength        ", pr.Lambda1));
   o("     ");

@@ -192,7 +192,9 @@ void Final_Output(int phase_capacity) {
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
     if (first_pass)
       for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase(k).Jdi == 3 || Data_Model::Phase(k).Jdi == 4) Cfl_Bond_Valence(k);
+        if (Data_Model::Phase(k).Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints ||
+            Data_Model::Phase(k).Jdi == Data_Model::Coordinate_Output::Bond_Valence)
+          Cfl_Bond_Valence(k);
     first_pass = false;
     int r = 0;
     const Fractions f = Weight_Fractions(p, r);
@@ -209,12 +211,14 @@ void Final_Output(int phase_capacity) {
       Tof_Irf_Bank_Start(irf, p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-        if (pp.Phase_Contributes == 0 || std::abs(pp.Irf) == 4) continue;
+        if (pp.Phase_Contributes == 0 ||
+            std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities)
+          continue;
         const Phase_Agreement a = Reflection_Agreement(p, k, r);
         Write_Reflection_Files(p, k, a);
         Write_Reflection_Table(p, k, a);
         Tof_Irf_Rows(irf, p, k, a);
-        if (pr.IRESO != 0) Write_Microstructure_File(p, k, a);
+        if (pr.IRESO != Data_Model::Resolution_Kind::None) Write_Microstructure_File(p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
@@ -244,7 +248,8 @@ void Final_Output(int phase_capacity) {
     const bool integrated_fourier = pr.Int_Flag && pr.JFOU != 0;
     if (integrated_fourier) Detail::Open_Checked(7, p, 0);
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) == 4) {
+      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) ==
+          Data_Model::Reflection_Source::Integrated_Intensities) {
         if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
           Laue_Intensities::Laue_R_Factors(p, k, 1, 1);
         else
@@ -266,13 +271,15 @@ void Final_Output(int phase_capacity) {
     if (p == 1 && pr.JFOU == 4)
       for (int k = 1; k <= nphase; ++k) {
         const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
-        if (std::abs(pp.Irf) != 4 || pp.itypd != 2) continue;
+        if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities ||
+            pp.itypd != Data_Model::Intensity_Data::Flipping_Ratios)
+          continue;
         Run_Services::Observer().Screen(" => Generating binary file with calculated spin density ...");
         Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
       }
     if (p == 1)
       for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase(k).Jdi != 0)
+        if (Data_Model::Phase(k).Jdi != Data_Model::Coordinate_Output::None)
           Write_Atom_Coordinates_File(k, Data_Model::Phase_Atom_Offset(k));
     if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) break;
     // The profile file in the layouts written here (1, +3, -3; other
@@ -291,7 +298,9 @@ void Final_Output(int phase_capacity) {
     // Phases given by symmetry operators (their observed F2 are in BSFA).
     for (int k = 1; k <= nphase; ++k) {
       const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-      if (Data_Model::Phase(k).Isy != 0 && pp.Phase_Contributes != 0 && pp.Irf < 1 && pp.Irf != -4)
+      if (Data_Model::Phase(k).Isy != Data_Model::Symmetry_Input::Symbol &&
+          pp.Phase_Contributes != 0 && pp.Irf < 1 &&
+          pp.Irf != Data_Model::Reflection_Source::Integrated_Partial_Sf)
         Write_Phase_Reflections(p, r, k);
     }
   }

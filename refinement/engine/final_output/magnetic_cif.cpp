@@ -15,7 +15,6 @@
 #include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/results/vector_conversions.h"
@@ -56,10 +55,10 @@ Vec3 Moment(const Data_Model::Phase_Record& ph, int p, const Data_Model::Atom_Pa
             int j, int basis_offset) {
   const auto& v = a.Atom_Values;
   Vec3 m{};
-  if (ph.Isy == -2) {
+  if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     const int rho = a.Mag + basis_offset;
     if (rho < 1 || rho > Data_Model::NIREPS) return m;
-    const Data_Model::Basis_Functions& B = Data_Model::Records().Basis;
+    const Data_Model::Basis_Functions& B = Data_Model::Basis();
     const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
     for (int b = 1; b <= std::clamp(ph.N_Bas, 0, 9); ++b) {
       const float c = v[slots[b - 1]];
@@ -147,7 +146,10 @@ bool Write_Magnetic_Cif(int p, int offset) {
   std::vector<Generated_Atom> atoms;
   for (int a = 1; a <= ph.Nat; ++a) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + a);
-    if (ph.Isy == -2 && (atom.N_t == 0 || atom.N_t == 2)) continue;
+    if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions &&
+        (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
+         atom.N_t == Data_Model::Atom_Kind::Anisotropic))
+      continue;
     const Vec3 r{atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
     const std::string label(Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width));
     const std::string type(Data_Model::Cut_Field(atom.Typ, Data_Model::Atom_Param_Record::Typ_Width));
@@ -162,13 +164,14 @@ bool Write_Magnetic_Cif(int p, int offset) {
         atoms.push_back({y, {s * m[0], s * m[1], s * m[2]}, label, type});
       };
       add(x, 1.0f);
-      if (ph.Cen == 2) add({-x[0], -x[1], -x[2]}, 1.0f);
+      if (ph.Cen == Data_Model::Centrosymmetry::Centric) add({-x[0], -x[1], -x[2]}, 1.0f);
       for (std::size_t t = 1; t < T.size(); ++t) {
         const float tk = T[t][0] * k1[0] + T[t][1] * k1[1] + T[t][2] * k1[2];
         const long e = std::lround(2.0f * tk);
         const float s = e % 2 == 0 ? 1.0f : -1.0f;
         add({x[0] + T[t][0], x[1] + T[t][1], x[2] + T[t][2]}, s);
-        if (ph.Cen == 2) add({T[t][0] - x[0], T[t][1] - x[1], T[t][2] - x[2]}, s);
+        if (ph.Cen == Data_Model::Centrosymmetry::Centric)
+          add({T[t][0] - x[0], T[t][1] - x[1], T[t][2] - x[2]}, s);
       }
     }
   }

@@ -15,6 +15,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -333,7 +334,7 @@ void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/
   summary.emplace_back("");
   listing.emplace_back("");
   cfl.emplace_back("!   Valtren instructions ");
-  if (ph.Jdi != 4) {
+  if (ph.Jdi != Data_Model::Coordinate_Output::Bond_Valence) {
     cfl.emplace_back("DISTANCE ");
     cfl.emplace_back("RESTRAINTS ");
   }

@@ -143,7 +143,8 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     res.asfa = A.ASFA(X, p);
     res.bsfa = A.BSFA(X, p);
     const float lsc = L * S * A.CORR(X, p);
-    if (ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4 && lsc != 0.0f)
+    if (ph.Isy != Data_Model::Symmetry_Input::Symbol && pp.Irf < 1 &&
+        pp.Irf != Data_Model::Reflection_Source::Integrated_Partial_Sf && lsc != 0.0f)
       A.BSFA(X, p) = static_cast<float>(iobs / lsc);
     if (std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Scale)
       A.FOBS(X, p) = static_cast<float>(A.FF(X, p) / D);

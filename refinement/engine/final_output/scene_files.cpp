@@ -148,12 +148,13 @@ std::string Vector_Fields(const std::array<float, 3>& v) {
 }
 
 void Write_Symmetry(int unit, const Data_Model::Phase_Record& ph, int mode) {
-  if (mode == -10 && (ph.Isy == -1 || ph.Isy == 2)) {
+  if (mode == -10 && (ph.Isy == Data_Model::Symmetry_Input::Generator_Operators ||
+                      ph.Isy == Data_Model::Symmetry_Input::Shubnikov)) {
     for (const std::string& line : ph.Sym_Lines) {
       if (Upper(line).find("MSYM") != std::string::npos) continue;
       Put(unit, "GENR " + std::string(ORBX_Kit::Trim(From(line, 4))));
     }
-    if (ph.Cen == 2) Put(unit, "GENR -x,-y,-z");
+    if (ph.Cen == Data_Model::Centrosymmetry::Centric) Put(unit, "GENR -x,-y,-z");
     const char centring = ph.SG_Symbol.empty() ? ' ' : ph.SG_Symbol.front();
     switch (centring) {
       case 'A': Put(unit, "GENR x,y+1/2,z+1/2"); break;
@@ -268,11 +269,11 @@ void Write_Components(int unit, const Data_Model::Phase_Record& ph, int offset, 
                      static_cast<float>(ph.Phase_Cell.lengths[2])};
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
-    if (mode == -10 && a.N_t != 1 && a.N_t != 3) continue;
+    if (mode == -10 && !Data_Model::Moment_Kind(a.N_t)) continue;
     const std::string display = Magnetic_Texts(a, poly, s);
     const auto& v = a.Atom_Values;
     Vec3 re{v[6], v[7], v[8]}, im{v[9], v[10], v[11]};
-    if (ph.Hel == 2) {
+    if (ph.Hel == Data_Model::Helix_Kind::Real_Space) {
       re = Crystal(ph, Scaled(v[6], Euler_Column(v[9], v[10], v[8], 1)));
       im = Crystal(ph, Scaled(v[7], Euler_Column(v[9], v[10], v[8], 2)));
     } else if (ph.JBT == spherical_job) {
@@ -336,7 +337,8 @@ void Write_Basis_Functions(int unit, int p, int offset, int mode, Section_State&
   const int nsym = std::min<int>(ph.Nsym, static_cast<int>(ops.size()));
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
-    if (a.N_t == 0 || a.N_t == 2) continue;
+    if (a.N_t == Data_Model::Atom_Kind::Isotropic || a.N_t == Data_Model::Atom_Kind::Anisotropic)
+      continue;
     const std::string display = Magnetic_Texts(a, poly, s);
     const auto& v = a.Atom_Values;
     const auto c = Basis_Coefficients(a);
@@ -439,7 +441,8 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
                   .front());
   };
   const bool cone = std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic_Spherical;
-  const bool axial = cone && Data_Model::Phase_Pattern(p, 1).Irf == 0;
+  const bool axial =
+      cone && Data_Model::Phase_Pattern(p, 1).Irf == Data_Model::Reflection_Source::Generated;
   if (cone) {
     if (axial) Put(unit, null_k);
     k_line(1);
@@ -449,7 +452,7 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
     const int n = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y" ? ph.Nvk / 2 : ph.Nvk;
     for (int j = 1; j <= n; ++j) k_line(j);
   }
-  if (!cone && !ph.Sym_Lines.empty() && ph.Isy != -2) {
+  if (!cone && !ph.Sym_Lines.empty() && ph.Isy != Data_Model::Symmetry_Input::Basis_Functions) {
     for (const std::string& line : ph.Sym_Lines) Put(unit, Trimmed(ORBX_Kit::Trim_Left(line)));
   } else if (!cone && mode == -10 && ph.Time_Reversal[1] == 1) {
     Write_Time_Reversal_Symmetry(unit, ph);
@@ -460,7 +463,7 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
   Section_State s;
   if (cone)
     Write_Cone(unit, ph, offset, mode, axial, s);
-  else if (ph.Isy == -2)
+  else if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions)
     Write_Basis_Functions(unit, p, offset, mode, s);
   else
     Write_Components(unit, ph, offset, mode, s);
@@ -521,7 +524,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
       o.push_back(Format_IO::Write("('K  ',3f10.5)", ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2),
                                    ph.Kvec_Values(j, 3)));
   }
-  if (ph.Isy == -2 || ph.Sym_Lines.empty()) {
+  if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions || ph.Sym_Lines.empty()) {
     o.emplace_back("SYMM  x,y,z");
     o.emplace_back("MSYM  u,v,w,0.0");
   } else {
@@ -541,11 +544,13 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
     const auto& v = a.Atom_Values;
-    if (ph.Isy == -2 && (a.N_t == 0 || a.N_t == 2)) continue;
+    if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions &&
+        (a.N_t == Data_Model::Atom_Kind::Isotropic || a.N_t == Data_Model::Atom_Kind::Anisotropic))
+      continue;
     const std::string text = Magnetic_Texts(a, false, s);
     const Vec3 x = place({v[1], v[2], v[3]});
     const int k = a.Vek == 0 ? 1 : std::abs(a.Vek);
-    if (ph.Isy == -2) {
+    if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
       const auto& ops = ph.Phase_SpaceGroup.Operators;
       const int nsym = std::min<int>(ph.Nsym, static_cast<int>(ops.size()));
       const auto c = Basis_Coefficients(a);
@@ -563,7 +568,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
       continue;
     }
     Vec3 m{v[6], v[7], v[8]}, n{v[9], v[10], v[11]};
-    if (ph.Hel == 2) {
+    if (ph.Hel == Data_Model::Helix_Kind::Real_Space) {
       m = Crystal(ph, Scaled(v[6], Euler_Column(v[9], v[10], v[8], 1)));
       n = Crystal(ph, Scaled(v[7], Euler_Column(v[9], v[10], v[8], 2)));
     } else if (ph.JBT == -Data_Model::Phase_Job::Magnetic) {
@@ -630,7 +635,7 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
       const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
       const std::string display = Internal::Scene_Display_Text(a.Atom_Comment);
       const std::string species =
-          mode == -10 && (a.N_t == 1 || a.N_t == 3) ? Element_Of_Code(a.Typ) : a.Typ;
+          mode == -10 && Data_Model::Moment_Kind(a.N_t) ? Element_Of_Code(a.Typ) : a.Typ;
       Put(unit, "ATOM " + Padded(a.Atom_Label, 6) + "  " + Padded(species, 4) + "  " +
                     Position_Fields(a) + "  " + Trimmed(display));
     }

@@ -132,17 +132,19 @@ void Write_Shelx_Ins_File(int pattern) {
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, pattern);
   std::vector<std::string> o;
   o.push_back("TITL " + Title());
-  const float lambda = std::abs(pp.Irf) == 4 || Data_Model::Global().ICRYG ==
-                                                    Data_Model::Run_Kind::Integrated_Intensities
-                           ? pp.Lambda
-                           : pr.Lambda1;
+  const float lambda =
+      std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities ||
+              Data_Model::Global().ICRYG == Data_Model::Run_Kind::Integrated_Intensities
+          ? pp.Lambda
+          : pr.Lambda1;
   o.push_back("CELL " + Format_IO::Write("(f8.4)", lambda) + Cell_Fields(pattern));
   o.push_back(Format_IO::Write("(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f));
   const std::string letters = "PIRFABC";
   const std::string& letter = ph.Phase_SpaceGroup.Lattice_Letter;
   const std::size_t k = letter.empty() ? std::string::npos : letters.find(letter[0]);
   const int code = k == std::string::npos ? 1 : static_cast<int>(k) + 1;
-  o.push_back(Format_IO::Write("(a,i3)", "LATT ", ph.Cen == 1 ? -code : code));
+  o.push_back(Format_IO::Write("(a,i3)", "LATT ",
+                               ph.Cen == Data_Model::Centrosymmetry::Acentric ? -code : code));
   const auto& ops = ph.Phase_SpaceGroup.Operator_Texts;
   for (int s = 2; s <= ph.Nsym && s <= static_cast<int>(ops.size()); ++s)
     o.push_back("SYMM " + Pad(ops[static_cast<std::size_t>(s - 1)], 50));
@@ -176,7 +178,8 @@ void Write_Shelx_Ins_File(int pattern) {
     const std::string label = Pad(at.Atom_Label, 6).substr(0, 6);
     const int index = at.Atom_Species_Index(1, pattern);
     const float occ = 10.0f + at.Atom_Values[5] * f;
-    if (at.N_t == 2 && std::abs(ph.JBT) != Data_Model::Phase_Job::Rigid_Body) {
+    if (at.N_t == Data_Model::Atom_Kind::Anisotropic &&
+        std::abs(ph.JBT) != Data_Model::Phase_Job::Rigid_Body) {
       ORBX_Cell::Aniso6 beta{};
       for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = at.Atom_Values[13 + j];
       const ORBX_Cell::Aniso6 u = ORBX_Cell::Aniso_Beta_to_U(beta, cell);

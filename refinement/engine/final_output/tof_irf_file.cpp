@@ -29,7 +29,8 @@ namespace Profile = Data_Model::Profile;
 namespace G_Slot = Data_Model::Global_Slot;
 
 bool Flagged(const Data_Model::Pattern_Record& pr) {
-  return pr.IRESO == 0 && pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
+  return pr.IRESO == Data_Model::Resolution_Kind::None &&
+         pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
 }
 
 bool Tof_Layout(const Data_Model::Phase_Record& ph, const Data_Model::Phase_Pattern_Record& pp) {

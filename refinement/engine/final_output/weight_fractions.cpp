@@ -79,7 +79,7 @@ void Write_Agreement_Blocks(int p, const Fractions& f,
   for (int k = 1; k <= Data_Model::Global().NPHASE; ++k) {
     const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
     const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-    if (std::abs(pp.Irf) == 4) continue;
+    if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities) continue;
     const std::string name = std::string(ORBX_Kit::Trim_Right(ph.Phase_Title));
     std::vector<std::string> lines;
     if (Magnetic(ph.JBT)) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"

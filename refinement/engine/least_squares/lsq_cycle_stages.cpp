@@ -59,7 +59,7 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
         continue;
       }
       if (!Data_Model::Pattern(p).Int_Flag) continue;
-      if (Data_Model::Phase_Pattern(1, p).itypd == 2) {
+      if (Data_Model::Phase_Pattern(1, p).itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
         if (events.integrated_line) events.integrated_line(" Simulation of flipping ratios");
         std::array<float, Data_Model::NPHT> ratio{};
         Sxtal_Simulation::Simulate_Flipping_Ratios(p, ratio);
@@ -91,7 +91,8 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
 
 // Whether phase ph contributes integrated intensities to pattern p.
 bool Integrated_Phase(int p, int ph) {
-  return std::abs(Data_Model::Phase_Pattern(ph, p).Irf) == 4;
+  return std::abs(Data_Model::Phase_Pattern(ph, p).Irf) ==
+         Data_Model::Reflection_Source::Integrated_Intensities;
 }
 
 Matrix_Copy Copy_Of_Matrix(int n) {

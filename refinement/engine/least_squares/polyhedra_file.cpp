@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/run/run_fault.h"
@@ -82,7 +83,7 @@ void Write_Polyhedra_File(int phase) {
                                  op.Rotation[r][1], op.Rotation[r][2]);
       put(line);
     }
-    if (ph.Cen == 2) put("DUPL  1-X,1-Y,1-Z");
+    if (ph.Cen == Data_Model::Centrosymmetry::Centric) put("DUPL  1-X,1-Y,1-Z");
     if (g.Centring_Count > 1)
       for (const std::string& t : Centring_Lines(lattice)) put("DUPL " + t);
     put("BOX    0.05  0.05  0.05");

@@ -273,7 +273,9 @@ void Soft_Restraints(float chi2) {
           1.0f, 1.0f, 1.0f, Phase_Metric_Of(p).ca, Phase_Metric_Of(p).cb, Phase_Metric_Of(p).cg};
       for (int a = first + 1; a <= first + ph.Nat; ++a) {
         const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
-        if (atom.N_t == 0 || atom.N_t == 2) continue;
+        if (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
+            atom.N_t == Data_Model::Atom_Kind::Anisotropic)
+          continue;
         const std::string_view code = std::string_view(atom.Atom_Label).substr(0, 2);
         for (int i = 1; i <= std::min(ph.Mom, Data_Model::NCONST); ++i) {
           const Data_Model::Moment_Restraint_Record& mr = ph.Moment_Restraint[i];

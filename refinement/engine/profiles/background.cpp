@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -100,7 +101,7 @@ void Tabulate_Background_Points(const Pattern_Calculation& c, std::size_t from, 
   // What every point reads, read once (the stores to BK would make the
   // compiler read the records again at each point).
   const bool interpolated = pr.Background_Interpolated;
-  const bool with_profiles = pr.MORE == 2 || pr.MORE == 3;
+  const bool with_profiles = Data_Model::More_Background_Profiles(pr.MORE);
   const bool clamped = Data_Model::Job_Refines(pr);
   const float ymax = pr.YMAX;
   const bool debye = kind == Background::Debye_Polynomial;

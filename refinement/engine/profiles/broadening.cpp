@@ -248,7 +248,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
   const float a = pp.Cell_Constants[1], b = pp.Cell_Constants[2], c = pp.Cell_Constants[3];
   const float gamma = pp.Cell_Constants[6], beta_angle = pp.Cell_Constants[5];
 
-  if (ph.Str == 0) {
+  if (ph.Str == Data_Model::Microstructure::Models) {
     const float x = h / a, y = k / b, z = l / c;
     float t = 0.0f, w = 0.0f;
     switch (ph.Strain_Model) {
@@ -364,7 +364,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
     return;
   }
 
-  if (ph.Str == 1) {
+  if (ph.Str == Data_Model::Microstructure::Laue_Strain) {
     const float h2 = h * h, k2 = k * k, l2 = l * l;
     const float u = h2 + h * k + k2;
     std::vector<float> terms;
@@ -411,7 +411,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
       }
       return;
     }
-  } else if (ph.Str == 4) {
+  } else if (ph.Str == Data_Model::Microstructure::Harmonic_Strain) {
     std::vector<Harm> set;
     bool polar_y = false;
     if (!Harmonic_Set(ph.Strain_Model, false, set, polar_y)) return;
@@ -495,7 +495,8 @@ void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, flo
     if (d) (*d)[static_cast<std::size_t>(m - 1)] = v;
   };
   const int model = ph.Size_Model;
-  if (ph.Str == 2 || ph.Str == 3 || model == 30) {
+  if (ph.Str == Data_Model::Microstructure::Quadratic_Size ||
+      ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain || model == 30) {
     const float q[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
     for (int m = 0; m < 6; ++m) {
       ys += fu / s2 * c(m + 1) * q[m];

@@ -18,8 +18,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data_model/global_control.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -457,7 +458,8 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     add(Slot::Lorentz_Strain, root_vs * e0 * I);
     add(Slot::X, I);
     add(Slot::Y, I);
-    if (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3)
+    if (ph.Size_Model != 0 || ph.Str == Data_Model::Microstructure::Quadratic_Size ||
+        ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain)
       for (int m = 1; m <= 9; ++m) add(Slot::Size(m), r.dsize[static_cast<std::size_t>(m - 1)] * I);
   } else {
     for (int m = 1; m <= 15; ++m)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_calculation.h"
@@ -453,7 +454,8 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     add(Slot::Lorentz_Strain, ang.tan_t * Ic * std::sqrt(std::abs(s)));
     add(Slot::X, Ic);
     add(Slot::Y, Ic / ang.cos_t);
-    if (!plain && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
+    if (!plain && (ph.Size_Model != 0 || ph.Str == Data_Model::Microstructure::Quadratic_Size ||
+                   ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain))
       for (int m = 1; m <= 9; ++m)
         add(Slot::Size(m), Ic * dsize[static_cast<std::size_t>(m - 1)] / ang.cos_t);
     if (asym) {
@@ -578,7 +580,8 @@ Peak_Family Family_Of(const Pattern_Calculation& c) {
     if (pp.Npr != Profile::Pseudo_Voigt && pp.Npr != Profile::Tch_Pseudo_Voigt &&
         pp.Npr != Profile::Asymmetric_Pseudo_Voigt)
       return Peak_Family::General;
-    if (ph.Nvk != 0 || ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
+    if (ph.Nvk != 0 || ph.Str != Data_Model::Microstructure::Models || ph.Strain_Model != 0 ||
+        ph.Size_Model != 0 || ph.ModS != 0)
       return Peak_Family::General;
     switch (ph.JBT) {
       case Job::Crystal_Structure:

@@ -19,9 +19,10 @@
 #include "reflections_patterns/orbx_peak_shapes.h"
 #include "text_math/orbx_numerics.h"
 
-#include "engine/data_model/global_control.h"
 #include "engine/data_model/calculation_records.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -283,7 +284,7 @@ void Background_Derivatives(const Pattern_Calculation& c, const Cycle_State& st,
     add(G_Slot::Bkg_File_X_Slope, x_b * slope);
     add(G_Slot::Bkg_File_Slope, slope);
   }
-  if (pr.MORE == 2 || pr.MORE == 3)
+  if (Data_Model::More_Background_Profiles(pr.MORE))
     for (std::size_t k = 0; k < pr.Background_Profiles.size(); ++k)
       if (static_cast<std::size_t>(b) <= pr.Background_Profiles[k].size())
         add(G_Slot::Bkg_Profile(static_cast<int>(k) + 1),
@@ -386,19 +387,19 @@ Point_Weight Finish_Point(const Pattern_Calculation& c, const Cycle_State& st, i
   float var = A.VAR.Unchecked(b, p);
   float w;
   switch (pr.IWGT) {
-    case 1: {
+    case Data_Model::Weight_Scheme::Maximum_Likelihood: {
       const int iww = A.IWW.Unchecked(b, p) != 0 ? A.IWW.Unchecked(b, p) : 1;
       var = std::abs((yc + g) / static_cast<float>(iww)) * pr.Cnorm;
       A.VAR.Unchecked(b, p) = var;
       w = 1.0f / var;
       break;
     }
-    case 2: {
+    case Data_Model::Weight_Scheme::Unit: {
       const float t = 0.2f * (2.0f * (yc + g) + A.Y.Unchecked(b, p)) / 3.0f;
       w = 1.0f / (t * t + var);
       break;
     }
-    case 3: {
+    case Data_Model::Weight_Scheme::User_Coefficients: {
       const auto& k = A.WGHT(p).Coefficients;  // c2..c7 of the weighting line
       const float ym = k[6] * A.Y.Unchecked(b, p) + (1.0f - k[6]) * (yc + g);
       w = 1.0f / ((k[1] * ym) * (k[1] * ym) + var + k[2] * ym + k[4]);

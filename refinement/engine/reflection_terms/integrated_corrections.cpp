@@ -3,6 +3,7 @@
 // peak cluster.
 #include <cmath>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
 
@@ -18,7 +19,7 @@ float BC_Lorentz_B(float c2) {
 float Powder_Lp_Absorption(int jtyp, float C, float K, float muR, float sin2_t, float cos_t) {
   const float T = Internal::Cylinder_Transmission(muR, sin2_t);
   float L = T / (2.0f * sin2_t * cos_t);
-  if (jtyp == 0 || jtyp == 2) {
+  if (Data_Model::Xray_Job(jtyp)) {
     const float c2 = (1.0f - 2.0f * sin2_t) * (1.0f - 2.0f * sin2_t);
     L *= K > 0.0f ? 1.0f - K + K * c2 : 1.0f + C * c2;
   }

@@ -95,16 +95,21 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
   const int ilor = p.ILOR;
 
   float f_ill = 1.0f, f_psd = 1.0f;
-  if (p.Sent0 > 0.0f && (ilor == 0 || ilor == 3 || ilor == -1) && Xray(p)) {
+  if (p.Sent0 > 0.0f &&
+      (ilor == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+       ilor == Data_Model::Lorentz_Geometry::Synchrotron ||
+       ilor == Data_Model::Lorentz_Geometry::No_Correction) &&
+      Xray(p)) {
     const float half = Sine_Degrees_sp(0.5f * p.Sent0);
     if (half >= s) f_ill = s / half;
-  } else if (ilor == 1) {
+  } else if (ilor == Data_Model::Lorentz_Geometry::Flat_Plate_Psd) {
     f_psd = 1.0f + Sine_Degrees_sp(psi) / Sine_Degrees_sp(x - psi);
   }
 
   const float lorentz = 1.0f / (2.0f * s2 * c);
   float la = lorentz / f_psd;
-  if (ilor == 5 || ilor == 6) {
+  if (ilor == Data_Model::Lorentz_Geometry::Layered ||
+      ilor == Data_Model::Lorentz_Geometry::Layered_Slit) {
     float a = 1.0f;
     if (Xray(p)) {
       // The phases lie in layers in phase order: phase n under phases 1..n-1.
@@ -114,18 +119,21 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
       if (own > 1e-5f) a *= 0.5f * (1.0f - std::exp(-2.0f * own / s)) / own;
     }
     la = a * lorentz / f_psd;
-  } else if (ilor == -1) {
+  } else if (ilor == Data_Model::Lorentz_Geometry::No_Correction) {
     la = 1.0f;
-  } else if (ilor == 2) {
+  } else if (ilor == Data_Model::Lorentz_Geometry::Transmission) {
     la = (mu >= 1e-6f ? std::exp(-mu / c) / c : 1.0f) * lorentz;
-  } else if (ilor == 4) {
+  } else if (ilor == Data_Model::Lorentz_Geometry::Transmission_Fixed_Angle) {
     float a = 1.0f;
     if (mu >= 1e-6f) {
       const float s_out = Sine_Degrees_sp(x + psi), s_in = Sine_Degrees_sp(psi);
       a = (std::exp(-mu / s_out) - std::exp(-mu / s_in)) / (1.0f - s_in / s_out);
     }
     la = a * lorentz;
-  } else if ((ilor == 0 || ilor == 3 || ilor == -2) && mu >= 1e-6f) {
+  } else if ((ilor == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+              ilor == Data_Model::Lorentz_Geometry::Synchrotron ||
+              ilor == Data_Model::Lorentz_Geometry::Debye_Scherrer_Xray) &&
+             mu >= 1e-6f) {
     la = Cylinder_Absorption(p, mu, s, s2) * lorentz / f_psd;
   }
 
@@ -133,20 +141,25 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
     const float c2 = (1.0f - 2.0f * s2) * (1.0f - 2.0f * s2);  // cos^2 2theta
     const float P = p.Rpolarz, M = p.Cthm;
     if (p.INSTR == Data_Model::Data_Format::Synchrotron_Scan &&
-        !(p.JOBTYP == Data_Model::Job_Type::Xray_Calculation && ilor == -1)) {
+        !(p.JOBTYP == Data_Model::Job_Type::Xray_Calculation &&
+          ilor == Data_Model::Lorentz_Geometry::No_Correction)) {
       la *= (1.0f - P) + c2 * P;
-    } else if (ilor == 0 || ilor == 1 || ilor == 6) {
+    } else if (ilor == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+               ilor == Data_Model::Lorentz_Geometry::Flat_Plate_Psd ||
+               ilor == Data_Model::Lorentz_Geometry::Layered_Slit) {
       la *= f_ill * (1.0f + M * c2);
-    } else if (ilor == 2 || ilor == 4) {
+    } else if (ilor == Data_Model::Lorentz_Geometry::Transmission ||
+               ilor == Data_Model::Lorentz_Geometry::Transmission_Fixed_Angle) {
       const float root = std::sqrt(M);
       la *= f_ill *
             ((1.0f + M * c2) / (1.0f + M) * P + (1.0f + root * c2) / (1.0f + root) * (1.0f - P));
-    } else if (ilor == 3 || ilor == -2) {
+    } else if (ilor == Data_Model::Lorentz_Geometry::Synchrotron ||
+               ilor == Data_Model::Lorentz_Geometry::Debye_Scherrer_Xray) {
       la *= (1.0f - P) + c2 * P;
     }
   }
 
-  if (ilor == 6) {
+  if (ilor == Data_Model::Lorentz_Geometry::Layered_Slit) {
     const float alpha = 0.5f * p.Sent0, theta = 0.5f * x;
     const float t = std::tan(alpha * 0.017453292f);
     la *= (2.0f * s * t / (s2 - t * t * c * c)) /

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data_model/global_control.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -87,9 +88,10 @@ Orientation Orientation_Factor(Kind kind, const Pattern_Calculation& c, int phas
   const float G1 = pp.Phase_Values[Slot::Pref1];
   Orientation o;
   o.G2 = pp.Phase_Values[Slot::Pref2];
-  o.neutral = std::abs(G1) < 1e-7f && std::abs(o.G2) < 1e-7f &&
-              pp.Phase_Numbers[Slot::Pref1] == 0 && pp.Phase_Numbers[Slot::Pref2] == 0 &&
-              (kind == Kind::Energy || pat.NORI < 2);
+  o.neutral =
+      std::abs(G1) < 1e-7f && std::abs(o.G2) < 1e-7f && pp.Phase_Numbers[Slot::Pref1] == 0 &&
+      pp.Phase_Numbers[Slot::Pref2] == 0 &&
+      (kind == Kind::Energy || pat.NORI < Data_Model::Orientation_Model::Multi_Axial_March_Dollase);
   if (o.neutral) {
     o.G2 = 0.0f;
     return o;
@@ -99,12 +101,16 @@ Orientation Orientation_Factor(Kind kind, const Pattern_Calculation& c, int phas
     return pp.PO_Axis_Hkl(4, k);
   };
   const int nori = pat.NORI;
-  if (kind == Kind::Tof && nori == 3) Internal::Stop_With(" Illegal value of NORI for TOF ");
-  if (kind == Kind::Energy && nori == 2) Internal::Stop_With(" P.Orient. Model not available ");
-  if (nori < 0 || nori > 3 || (kind == Kind::Energy && nori > 1))
+  if (kind == Kind::Tof && nori == Data_Model::Orientation_Model::Multi_Axial_Wright)
+    Internal::Stop_With(" Illegal value of NORI for TOF ");
+  if (kind == Kind::Energy && nori == Data_Model::Orientation_Model::Multi_Axial_March_Dollase)
+    Internal::Stop_With(" P.Orient. Model not available ");
+  if (nori < Data_Model::Orientation_Model::Rietveld_Toraya ||
+      nori > Data_Model::Orientation_Model::Multi_Axial_Wright ||
+      (kind == Kind::Energy && nori > Data_Model::Orientation_Model::March_Dollase))
     Internal::Stop_With(" Illegal value of NORI  ");
 
-  if (nori == 0) {
+  if (nori == Data_Model::Orientation_Model::Rietveld_Toraya) {
     float a[3];
     const float a2 = axis(1, a);
     const float c2 = Cos2_Psi(h, a, a2, inv_d2, M);
@@ -121,7 +127,7 @@ Orientation Orientation_Factor(Kind kind, const Pattern_Calculation& c, int phas
   }
   const auto eqs = Equivalents(c.phases[phase], h, kind == Kind::Energy);
   const float n = static_cast<float>(eqs.size());
-  if (nori == 1) {
+  if (nori == Data_Model::Orientation_Model::March_Dollase) {
     float a[3];
     const float a2 = axis(1, a);
     float sum = 0.0f, dsum = 0.0f;
@@ -151,7 +157,7 @@ Orientation Orientation_Factor(Kind kind, const Pattern_Calculation& c, int phas
     for (const auto& e : eqs) {
       const float c2 = Cos2_Psi(e.data(), a, a2, inv_d2, M);
       float t = 0.0f, dt = 0.0f;
-      if (nori == 2) {
+      if (nori == Data_Model::Orientation_Model::Multi_Axial_March_Dollase) {
         March_Dollase(r, c2, t, dt);
       } else {
         for (int l = 1; l <= steps; ++l) {
@@ -191,10 +197,10 @@ void Orientation_Derivatives(std::span<float> deriv, const Orientation& o,
   Add_Phase_Derivative(pp, Slot::Bov, -2.0f * s2 * I);
   if (o.neutral || o.P == 0.0f) return;
   const float r = I / o.P;
-  if (nori == 0) {
+  if (nori == Data_Model::Orientation_Model::Rietveld_Toraya) {
     Add_Phase_Derivative(pp, Slot::Pref1, o.psi2 * (1.0f - o.G2) * o.o * r);
     Add_Phase_Derivative(pp, Slot::Pref2, (1.0f - o.o) * r);
-  } else if (nori == 1) {
+  } else if (nori == Data_Model::Orientation_Model::March_Dollase) {
     Add_Phase_Derivative(pp, Slot::Pref1, (1.0f - o.G2) * o.D1 * r);
     Add_Phase_Derivative(pp, Slot::Pref2, (1.0f - o.Pbar) * r);
   } else {
@@ -242,8 +248,11 @@ void Pref_Orient_Cw(const Pattern_Calculation& c, int w, int r, int phase, float
   const float T = st.T;
   const float W = w == 2 ? pat.Ratio[2] : 1.0f;
   const bool micro = Data_Model::Job_Is_Xray(pat) &&
-                     (pat.ILOR == 0 || pat.ILOR == 3 || pat.ILOR == -1 || pat.ILOR == -2) &&
-                     (pat.MORE == 1 || pat.MORE == 3);
+                     (pat.ILOR == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+                      pat.ILOR == Data_Model::Lorentz_Geometry::Synchrotron ||
+                      pat.ILOR == Data_Model::Lorentz_Geometry::No_Correction ||
+                      pat.ILOR == Data_Model::Lorentz_Geometry::Debye_Scherrer_Xray) &&
+                     Data_Model::More_Microabsorption(pat.MORE);
   const float P0 = pat.GLB_Value[G_Slot::P0], Cp = pat.GLB_Value[G_Slot::Cp];
   const float Tau = pat.GLB_Value[G_Slot::Tau];
   const float root = std::sqrt(sin_t);

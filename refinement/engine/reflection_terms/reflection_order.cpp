@@ -83,7 +83,8 @@ void Order_Reflections(int pattern, int capacity, int phase) {
   // The instrumental terms of a resolution file: the text moves S_L and
   // D_L only for 2theta and energy data, but a time-of-flight entry keeps
   // its interpolated shift in SL_I; all six move together here.
-  if (pat.IRESO != 0) Permute(pattern, first, order, A.CCI, A.GGI, A.SL_I, A.DL_I, A.ALFI, A.BETI);
+  if (pat.IRESO != Data_Model::Resolution_Kind::None)
+    Permute(pattern, first, order, A.CCI, A.GGI, A.SL_I, A.DL_I, A.ALFI, A.BETI);
 }
 
 }  // namespace Reflection_Terms

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
@@ -48,19 +49,19 @@ void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float 
   const float U = res.U_inst[w], V = res.V_inst[w], W = res.W_inst[w];
   const float X = res.X_inst[w], Y = res.Y_inst[w], Z = res.Z_inst[w];
   switch (pat.IRESO) {
-    case 1:
+    case Data_Model::Resolution_Kind::Tan_Theta:
       A.GGI(r, pattern) = U * t2 + V * t + W;
       A.CCI(r, pattern) = X * t + Y / c + Z;
       break;
-    case 2:
+    case Data_Model::Resolution_Kind::Tan_Theta_Quadratic:
       A.GGI(r, pattern) = U * t2 + V * t + W;
       A.CCI(r, pattern) = (X * s + Y) * s + Z;
       break;
-    case 3:
+    case Data_Model::Resolution_Kind::Quadratic:
       A.GGI(r, pattern) = (U * s + V) * s + W;
       A.CCI(r, pattern) = (X * s + Y) * s + Z;
       break;
-    case -1: {
+    case Data_Model::Resolution_Kind::Pseudo_Voigt: {
       // X_inst and Y_inst hold Eta-inst and X-inst for this kind.
       const float h = std::sqrt(std::max(0.0f, U * t2 + V * t + W));
       float hg = 0.0f, hl = 0.0f;
@@ -69,14 +70,14 @@ void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float 
       A.CCI(r, pattern) = hl;
       break;
     }
-    case 4:
-    case 8: {
+    case Data_Model::Resolution_Kind::Width_Table:
+    case Data_Model::Resolution_Kind::Width_Asymmetry_Table: {
       float g = 0.0f, l = 0.0f;
       if (Table_Value(res, res.Lut_Gauss, s, g) && Table_Value(res, res.Lut_Lorentz, s, l)) {
         A.GGI(r, pattern) = g * g;
         A.CCI(r, pattern) = l;
       }
-      if (pat.IRESO == 8) {
+      if (pat.IRESO == Data_Model::Resolution_Kind::Width_Asymmetry_Table) {
         float sl = 0.0f, dl = 0.0f;
         if (Table_Value(res, res.Lut_SL, s, sl) && Table_Value(res, res.Lut_DL, s, dl)) {
           A.SL_I(r, pattern) = sl;

@@ -151,7 +151,7 @@ class Int_Reader {
     Global().Polarp = h.polarp, Global().Polarm = h.polarm, Global().Nuclear_Flag = h.nuclear;
 
     const Listing out;
-    if (h.Itypdata == 2) {
+    if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
       h.iPow = 0;
       out.Line(" => Header of the Flipping Ratios file:");
     } else {
@@ -226,12 +226,12 @@ class Int_Reader {
   void Type_Of_Data(const Listing& out) {
     Header& h = header_;
     std::string type;
-    if (h.Itypdata == 0)
+    if (h.Itypdata == Intensity_Data::F_Squared)
       type = h.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
                          : " F2 and Sig(F2) have been input";
-    else if (h.Itypdata == 1)
+    else if (h.Itypdata == Intensity_Data::F)
       type = " F and Sig(F) have been converted to F2, Sig(F2)";
-    else if (h.Itypdata == 2) {
+    else if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
       type = " Flipping Ratios  R= I+/I- have been input";
       if (std::abs(h.polarp) < 1e-5f) h.polarp = Global().Polarp = 1.0f;
       if (std::abs(h.polarm) < 1e-5f) h.polarm = Global().Polarm = 1.0f;
@@ -239,7 +239,7 @@ class Int_Reader {
     if (h.iPow == 2) type = " Powder integrated intensities of peak-clusters (C.W.)";
     if (h.iPow == -2) type = " Powder F^2 of peak-clusters (T.O.F.)";
     out.Line(" -> Type of data: " + type);
-    if (h.Itypdata == 2) {
+    if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
       out.Out("(a,f8.4)", "   Polarization degree of beam +: ", h.polarp);
       out.Out("(a,f8.4)", "   Polarization degree of beam -: ", h.polarm);
       if (h.nuclear != 0)
@@ -249,17 +249,20 @@ class Int_Reader {
 
   Stop_Request Check_Format() {
     const Header& h = header_;
-    const int required = h.Itypdata == 2 ? (h.nuclear == 0 ? 7 : 8) : 5;
+    const int required =
+        h.Itypdata == Intensity_Data::Flipping_Ratios ? (h.nuclear == 0 ? 7 : 8) : 5;
     const int have = Real_Fields(format_);
     if (have < required) {
       const int missing = required - have;
       format_ = format_.substr(0, format_.size() - 1) + "," + std::to_string(missing) + "f8.0)";
-      const std::string expected = h.Itypdata == 2 ? (h.nuclear == 0 ? "5" : "6") : "3";
+      const std::string expected =
+          h.Itypdata == Intensity_Data::Flipping_Ratios ? (h.nuclear == 0 ? "5" : "6") : "3";
       Run_Services::Observer().Screen(
-          h.Itypdata == 2 ? " WARNING: For flipping ratio data the program expect to read " +
-                                expected + " final real numbers"
-                          : " WARNING: For integrated intensity data the program expect to read " +
-                                expected + " final real numbers");
+          h.Itypdata == Intensity_Data::Flipping_Ratios
+              ? " WARNING: For flipping ratio data the program expect to read " + expected +
+                    " final real numbers"
+              : " WARNING: For integrated intensity data the program expect to read " + expected +
+                    " final real numbers");
       Run_Services::Observer().Screen(" WARNING: The format has been changed accordingly to: " +
                                       format_);
     }
@@ -308,8 +311,10 @@ class Int_Reader {
     add(r.F), add(r.sigma), add(r.c);
     const Header& h = header_;
     int xs = 3;
-    if (nvk_ == 0 && h.Itypdata == 2) xs = h.nuclear == 0 ? 5 : 6;
-    if (pp_.Jtyp == Data_Model::Job_Type::Neutron_Tof && !(nvk_ == 0 && h.Itypdata == 2)) xs = 4;
+    if (nvk_ == 0 && h.Itypdata == Intensity_Data::Flipping_Ratios) xs = h.nuclear == 0 ? 5 : 6;
+    if (pp_.Jtyp == Data_Model::Job_Type::Neutron_Tof &&
+        !(nvk_ == 0 && h.Itypdata == Intensity_Data::Flipping_Ratios))
+      xs = 4;
     // A format may give fewer final reals than a time-of-flight record
     // holds (its check asks for five in all): the values it lacks stay 0
     // instead of being taken from the next line.
@@ -397,7 +402,7 @@ class Int_Reader {
       A_.SIGM(i, p_) = r.sigma;
 
       if (code != 0) {
-        if (h.Itypdata == 2) {
+        if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
           const float d = std::abs(r.F - 1.0f);
           if (d >= n_sigma * r.sigma) {
             st.SumFlip += r.F;
@@ -412,7 +417,7 @@ class Int_Reader {
         }
       }
       A_.REFS(i, 4, p_) = s;
-      if (pp_.Irf == -4) {
+      if (pp_.Irf == Reflection_Source::Integrated_Partial_Sf) {
         A_.ASFA(i, p_) = r.x[0];
         A_.BSFA(i, p_) = r.x[1];
       }
@@ -470,7 +475,7 @@ class Int_Reader {
     const auto refs = [&](int row) -> float& { return A_.REFS(i, row, p_); };
     const auto& x = r.x;
     if (std::abs(h.iPow) < 2) {
-      if (h.Itypdata == 2 && nvk_ == 0) {
+      if (h.Itypdata == Intensity_Data::Flipping_Ratios && nvk_ == 0) {
         const int first = h.UB_mat == 0 ? 1 : 0;  // x1 is the angle term without UB
         if (h.UB_mat == 0) A_.GAM(i, p_) = x[0];
         if (h.nuclear == 0) {
@@ -558,7 +563,7 @@ class Int_Reader {
     Intensity_Statistics& st = pp_.Int_Stats;
     const int first = max_reflt - running + 1, last = max_reflt - (running - count_);
     const float n_sigma = pp_.RMub;
-    if (h.Itypdata == 1) {
+    if (h.Itypdata == Intensity_Data::F) {
       // The sums gathered are sums of F; the F^2 sums are built again from
       // F^2 = F*F and sigma(F^2) = 2 F sigma(F) over the observations.
       st.SumF = st.SumF2, st.SumF_Fund = st.SumF2_Fund, st.SumF_Sat = st.SumF2_Sat;
@@ -575,10 +580,11 @@ class Int_Reader {
         A_.FOBS(i, p_) = F2;
         A_.SIGM(i, p_) = s2;
         if (F2 < n_sigma * s2 || A_.ICOD(i, p_) == 0) continue;
-        const float w = Pattern(p_).IWGT == 1 ? 1.0f : s2 * s2 * factor;
+        const float w =
+            Pattern(p_).IWGT == Weight_Scheme::Maximum_Likelihood ? 1.0f : s2 * s2 * factor;
         Add_Observation(st, A_.IHKL(i, p_), F2, s2, w);
       }
-    } else if (h.Itypdata == 2) {
+    } else if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
       st.SumF = st.SumF2;
     } else {
       for (int i = first; i <= last; ++i) {
@@ -591,7 +597,7 @@ class Int_Reader {
     }
     // No observation above the threshold leaves the mean variance at 0.
     st.Mean_Variance = st.Nobserv > 0 ? st.Sum_Variance / static_cast<float>(st.Nobserv) : 0.0f;
-    if (Pattern(p_).IWGT == 1 && st.Mean_Variance > 0.0f) {
+    if (Pattern(p_).IWGT == Weight_Scheme::Maximum_Likelihood && st.Mean_Variance > 0.0f) {
       st.SumF2w /= st.Mean_Variance;
       st.SumF2w_Fund /= st.Mean_Variance;
       st.SumF2w_Sat /= st.Mean_Variance;

@@ -91,7 +91,9 @@ class Block_Reader {
       : p_(pattern), pat_(Data_Model::Pattern(pattern)), res_(pat_.Resolution) {}
 
   Outcome Read() {
-    if (pat_.IRESO == 4 || pat_.IRESO == 8) return Layout_A();
+    if (pat_.IRESO == Data_Model::Resolution_Kind::Width_Table ||
+        pat_.IRESO == Data_Model::Resolution_Kind::Width_Asymmetry_Table)
+      return Layout_A();
     if (pat_.IXUNIT != Data_Model::X_Unit::Time_Of_Flight) return Layout_B();
     return Layout_C();
   }
@@ -151,7 +153,7 @@ class Block_Reader {
   }
 
   Outcome Layout_A() {
-    const bool five = pat_.IRESO == 8;
+    const bool five = pat_.IRESO == Data_Model::Resolution_Kind::Width_Asymmetry_Table;
     std::string line;
     for (;;) {
       if (!Next(line)) return Fault_At_End("the number of points of the table is missing");
@@ -245,7 +247,7 @@ class Block_Reader {
   // The resolution-parameter line: U V W X Y Z (kind -1: U V W Eta X).
   bool Parameters(std::string_view line, int component) {
     std::array<float, 6> t{};
-    const bool five = pat_.IRESO == -1;
+    const bool five = pat_.IRESO == Data_Model::Resolution_Kind::Pseudo_Voigt;
     const bool ok = five ? Values(line, t[0], t[1], t[2], t[3], t[4])
                          : Values(line, t[0], t[1], t[2], t[3], t[4], t[5]);
     if (!ok) return false;
@@ -425,17 +427,18 @@ class Block_Reader {
         Values(line.substr(std::min<std::size_t>(5, line.size())), pat_.NPROF);
       } else if (Keyword(line, "ZD2TOF")) {
         float z = res_.Zero_i, d1 = res_.Dtt1_i, d2 = res_.Dtt2_i;
-        if (kind == 5 && Values(line.substr(6), z, d1, d2))
+        if (kind == Data_Model::Resolution_Kind::Tof_Shifts && Values(line.substr(6), z, d1, d2))
           res_.Zero_i = z, res_.Dtt1_i = d1, res_.Dtt2_i = d2;
-        else if (kind == 6 && Values(line.substr(6), z, d1))
+        else if (kind == Data_Model::Resolution_Kind::Tof_Shifts_Linear &&
+                 Values(line.substr(6), z, d1))
           res_.Zero_i = z, res_.Dtt1_i = d1, res_.Dtt2_i = 0.0f;
       } else if (Keyword(line, "D2TOF")) {
         const std::string_view rest = std::string_view(line).substr(5);
         float d1 = res_.Dtt1_i, d2 = res_.Dtt2_i, z = res_.Zero_i;
-        if (kind == 5) {
+        if (kind == Data_Model::Resolution_Kind::Tof_Shifts) {
           if (Count_Items(rest) == 3 ? Values(rest, d1, d2, z) : Values(rest, d1, d2))
             res_.Dtt1_i = d1, res_.Dtt2_i = d2, res_.Zero_i = z;
-        } else if (kind == 6 && Values(rest, d1)) {
+        } else if (kind == Data_Model::Resolution_Kind::Tof_Shifts_Linear && Values(rest, d1)) {
           pat_.NPROF = 10;
           res_.Dtt1_i = d1;
         }

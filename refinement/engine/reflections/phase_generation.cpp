@@ -181,7 +181,7 @@ ORBX_Space_Groups::SpaceGroup_Record Generation_Group(int p, int phase, const Li
     out.List({" => Laue symmetry ", ORBX_Kit::Padded_To_Width(laue, 5),
               " will be used to generate HKL for pattern# ", p});
   };
-  if (ph.Isy != 0) {
+  if (ph.Isy != Symmetry_Input::Symbol) {
     static constexpr std::string_view Triclinic[] = {"P 1", "A 1", "B 1", "C 1",
                                                      "I 1", "F 1", "R 1"};
     if (jbt == Phase_Job::Magnetic || jbt == Phase_Job::Magnetic_Spherical ||
@@ -310,8 +310,8 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
             " A"});
   out.List({" => The number of reflections generated is: ", count});
   out.List({" => The max. scatt. variable (gen.ref.) is: ", L.xmax});
-  if (ph.Isy != 0) {
-    if (pp.Irf == 0)
+  if (ph.Isy != Symmetry_Input::Symbol) {
+    if (pp.Irf == Reflection_Source::Generated)
       out.List({" => A new file with relevant HKLs for the present model will be written",
                 "    because isym/=0"});
     else if (pp.Irf < 0)
@@ -378,7 +378,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
     }
     for (int sign : {1, -1}) {
       if (sign == -1 && nvk < 1) break;
-      const int v_start = sign == -1 || pp.Irf == -1 ? 1 : 0;
+      const int v_start = sign == -1 || pp.Irf == Reflection_Source::Generated_Satellites ? 1 : 0;
       for (int v = v_start; v <= nvk; ++v) {
         const auto H = Internal::Scattering_Vector(phase, sign, h, v);
         if (nvk >= 1 && !stored.empty() && duplicate(H)) continue;

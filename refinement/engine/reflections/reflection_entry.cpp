@@ -82,7 +82,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   // ---- position ----
   Geometry g;
   g.d = inv_d > 0.0f ? 1.0f / inv_d : 0.0f;
-  if (unit == 0) {
+  if (unit == X_Unit::Two_Theta) {
     g.sin2 = s2 * lambda * lambda;
     if (g.sin2 < 1e-10f || g.sin2 >= 1.0f) return false;
     g.tan_t = std::sqrt(g.sin2 / (1.0f - g.sin2));
@@ -92,8 +92,10 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
   const Real33 metric = Profiles::Phase_Metric(calc, f);
   float q = 0.0f;
-  if (unit == 0 || unit == 1 || unit == 2) {
-    const float angle_term = unit == 0 ? g.tan_t : unit == 1 ? g.d : inv_d;
+  if (unit == X_Unit::Two_Theta || unit == X_Unit::Time_Of_Flight || unit == X_Unit::Energy) {
+    const float angle_term = unit == X_Unit::Two_Theta        ? g.tan_t
+                             : unit == X_Unit::Time_Of_Flight ? g.d
+                                                              : inv_d;
     Profiles::Peak_Shift(calc, entry, w, e.H[0], e.H[1], e.H[2], f, angle_term, q, inv_d2, metric,
                          nullptr);
   }
@@ -132,10 +134,10 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
       D = pat.Dtt2_Eff / (g.d * g.d) + q;
       g.rho_x = ctx.rho / (g.d * g.d);
       break;
-    case 3:
+    case X_Unit::Q:
       g.m = Two_Pi / g.d;
       break;
-    case 4:
+    case X_Unit::Inverse_D:
       g.m = 1.0f / g.d;
       break;
     default:
@@ -177,17 +179,17 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
 
   // ---- intensity factor ----
   float factor = 0.0f;
-  Reflection_Terms::Lorentz_Polar_Absorption(f, p, unit == 0 ? g.sin2 : g.d, g.sin_t, g.cos_t, g.m,
-                                             factor, w);
+  Reflection_Terms::Lorentz_Polar_Absorption(f, p, unit == X_Unit::Two_Theta ? g.sin2 : g.d,
+                                             g.sin_t, g.cos_t, g.m, factor, w);
 
   // ---- instrumental terms ----
   A.GGI(entry, p) = A.CCI(entry, p) = A.ALFI(entry, p) = A.BETI(entry, p) = 0.0f;
-  if (pat.IRESO != 0) {
-    if (unit == 0)
+  if (pat.IRESO != Resolution_Kind::None) {
+    if (unit == X_Unit::Two_Theta)
       Instrumental_Widths_CW(p, w, entry, g.m, g.tan_t * g.tan_t, g.tan_t, g.cos_t);
-    else if (unit == 2)
+    else if (unit == X_Unit::Energy)
       Instrumental_Widths_CW(p, w, entry, g.m, g.m * g.m, g.m, 1.0f);
-    else if (unit == 1 && (res.SigGam_Table || res.AlfBet_Table))
+    else if (unit == X_Unit::Time_Of_Flight && (res.SigGam_Table || res.AlfBet_Table))
       Instrumental_Widths_TOF(p, entry, g.d);
   }
 
@@ -213,7 +215,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     refs(entry, 1, p) = H;
   };
   const auto root = [](float x2) { return x2 < 0.0f ? 0.0f : std::sqrt(x2); };
-  if (unit == 0) {
+  if (unit == X_Unit::Two_Theta) {
     const float t2 = g.tan_t * g.tan_t, c2 = g.cos_t * g.cos_t;
     if (npr == Profile::Tch_Pseudo_Voigt) {
       const float layer = t * (360.0f / 3.14159265f) * lambda;
@@ -234,7 +236,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     } else {
       refs(entry, 1, p) = root((U + SG) * t2 + V * g.tan_t + W + IG / c2);
     }
-  } else if (unit == 1) {
+  } else if (unit == X_Unit::Time_Of_Flight) {
     const float d = g.d, d2 = d * d;
     const float sig2 = U + res.Sig2_i + IG, sig1 = V + res.Sig1_i, sig0 = W + res.Sig0_i;
     const float gam2 = v[Slot::Ur] + res.Gamma2_i,
@@ -273,7 +275,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
         refs(entry, 6, p) = 1.0f / b0 + A.BETI(entry, p);
       }
     }
-  } else if (unit == 2) {
+  } else if (unit == X_Unit::Energy) {
     const float E = g.m;
     if (npr == Profile::Tch_Pseudo_Voigt) {
       const float hg2 = ((U + (1.0f - xi) * (1.0f - xi) * SG) * E + V) * E + W + IG + ggi;
@@ -288,7 +290,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     // Q and 1/d data: the width of a profile of the scattering vector (the
     // same for profile 7, whose Gaussian width it is, with no Lorentzian).
     float h = std::abs(U * inv_d2 + (V + SG) * inv_d + W + IG + SL);
-    if (unit == 3) h *= Two_Pi;
+    if (unit == X_Unit::Q) h *= Two_Pi;
     refs(entry, 1, p) = h;
     if (npr == Profile::Tch_Pseudo_Voigt) {
       A.HALFG(entry, p) = h;
@@ -304,7 +306,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
   const float layer_factor = layer_multiple ? static_cast<float>(ph.Supercell_Order) : 1.0f;
   refs(entry, 3, p) =
       factor * (ctx.from_file ? 1.0f : static_cast<float>(ctx.vector_factor)) * layer_factor;
-  refs(entry, 4, p) = unit == 0 ? g.sin2 : g.d;
+  refs(entry, 4, p) = unit == X_Unit::Two_Theta ? g.sin2 : g.d;
 
   // ---- starting intensities of profile matching ----
   if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale && !ctx.from_file) {
@@ -315,10 +317,10 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
       A.FF(entry, p) = f2;
     } else {
       float intensity = 1.0f;
-      if (unit == 1)
+      if (unit == X_Unit::Time_Of_Flight)
         Reflection_Terms::Pref_Orient_Tof(calc, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
                                           metric, intensity, false);
-      else if (unit == 2)
+      else if (unit == X_Unit::Energy)
         Reflection_Terms::Pref_Orient_Energy(calc, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
                                              metric, intensity, false);
       else

@@ -208,7 +208,8 @@ class Hkl_Reader {
       if (ORBX_Data_Lines::Read_Number(std::string_view(header).substr(at + 4), atz)) ph_.ATZ = atz;
     }
     const int irf = std::abs(pp_.Irf);
-    const bool nuclear_list = irf == 1 && std::abs(ph_.JBT) == Phase_Job::Magnetic;
+    const bool nuclear_list =
+        irf == Reflection_Source::List && std::abs(ph_.JBT) == Phase_Job::Magnetic;
     nvk_ = ph_.Nvk;
     std::string skip;
     if (nvk_ > 0) {
@@ -249,9 +250,9 @@ class Hkl_Reader {
     if (nvk_ > 0) add(r.m);
     add(r.M);
     const int irf = std::abs(pp_.Irf);
-    if (irf == 1 && ph_.Sol == 1) add(r.value);
-    if (irf == 2) add(r.value);
-    if (irf == 3) add(r.A), add(r.B);
+    if (irf == Reflection_Source::List && ph_.Sol == 1) add(r.value);
+    if (irf == Reflection_Source::List_Intensities) add(r.value);
+    if (irf == Reflection_Source::List_Partial_Sf) add(r.A), add(r.B);
     return lines_->Read_Free(items.span());
   }
 
@@ -289,25 +290,28 @@ class Hkl_Reader {
         const float factor = ctx_.factor;
         const float wj = c == 2 ? pat_.Ratio[2] : 1.0f;
         const float M = static_cast<float>(r.M);
-        if (!matching && irf == 2) A.REFS(i, 3, p_) = r.value * factor;
+        if (!matching && irf == Reflection_Source::List_Intensities)
+          A.REFS(i, 3, p_) = r.value * factor;
         if (matching) {
           if (jbt == -Phase_Job::Profile_Matching_Intensities ||
-              (jbt == -Phase_Job::Profile_Matching_Scale && irf == 2))
+              (jbt == -Phase_Job::Profile_Matching_Scale &&
+               irf == Reflection_Source::List_Intensities))
             A.FF(i, p_) = r.value * r.value;
           Correct_Orientation(i, c, H, s);
         }
-        if (irf == 3) {
+        if (irf == Reflection_Source::List_Partial_Sf) {
           A.ASFA(i, p_) = r.A;
           A.BSFA(i, p_) = r.B;
         }
-        if (ph_.Sol == 1 && irf == 1) A.FHASEN(i, p_) = r.value;
+        if (ph_.Sol == 1 && irf == Reflection_Source::List) A.FHASEN(i, p_) = r.value;
         const float corr = A.CORR(i, p_);
         if (jbt == Phase_Job::Profile_Matching_Intensities && M * factor * corr != 0.0f)
           A.FF(i, p_) = r.value * wj / (M * factor * corr);
-        if (jbt == Phase_Job::Profile_Matching_Scale && irf == 2 &&
+        if (jbt == Phase_Job::Profile_Matching_Scale &&
+            irf == Reflection_Source::List_Intensities &&
             M * factor * v[Slot::Scale] * corr != 0.0f)
           A.FF(i, p_) = r.value * wj / (M * factor * v[Slot::Scale] * corr);
-        if (std::abs(jbt) == Phase_Job::Profile_Matching_Scale && irf == 1) {
+        if (std::abs(jbt) == Phase_Job::Profile_Matching_Scale && irf == Reflection_Source::List) {
           const int point = Internal::Point_Index(p_, ctx_.x);
           const float height = point > 0 ? std::abs(A.Y(point, p_) - A.BK(point, p_)) : 0.0f;
           const float ff =

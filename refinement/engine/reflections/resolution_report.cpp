@@ -32,7 +32,7 @@ void Table_Kinds(const Listing& out, const Data_Model::Pattern_Record& pat) {
   const Resolution_Record& r = pat.Resolution;
   if (pat.IXUNIT == Data_Model::X_Unit::Energy) Energy_Header(out, r, true);
   out.Empty();
-  if (pat.IRESO == 8) {
+  if (pat.IRESO == Data_Model::Resolution_Kind::Width_Asymmetry_Table) {
     out.Line("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW      S_L(ins)    D_L(ins)");
     out.Empty();
     for (int i = 1; i <= r.Lut_Count; ++i)
@@ -113,7 +113,7 @@ void Tof_Kinds(const Listing& out, Data_Model::Pattern_Record& pat) {
     block("      Gamma2_i      Gamma1_i      Gamma0_i");
     out.Out("(3f14.5)", r.Gamma2_i, r.Gamma1_i, r.Gamma0_i);
   };
-  if (pat.IRESO == 5) {
+  if (pat.IRESO == Data_Model::Resolution_Kind::Tof_Shifts) {
     block("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
     out.Out("(4f14.5)", r.Dtt1_i, r.Dtt2_i, r.TwoThetaBank, r.Zero_i);
     widths();
@@ -122,7 +122,7 @@ void Tof_Kinds(const Listing& out, Data_Model::Pattern_Record& pat) {
         block("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
       Tof_Tables(out, r);
     }
-  } else if (pat.IRESO == 6) {
+  } else if (pat.IRESO == Data_Model::Resolution_Kind::Tof_Shifts_Linear) {
     block("        Dtt1_i  TwoThetaBank");
     out.Out("(2f14.5)", r.Dtt1_i, r.TwoThetaBank);
     block("       Dtt1t_i       Dtt2t_i      xcross_i      wcross_i");
@@ -150,7 +150,7 @@ void Analytic_Kinds(const Listing& out, const Data_Model::Pattern_Record& pat) {
       out.Line("    Strains affect U and Sizes affect W in energy space");
   }
   out.Empty();
-  if (pat.IRESO == -1) {
+  if (pat.IRESO == Data_Model::Resolution_Kind::Pseudo_Voigt) {
     out.Line("   U-inst    V-inst     W-inst     Eta-inst    X-inst   ");
     out.Out("(5f11.5/5f11.5/)", r.U_inst[1], r.V_inst[1], r.W_inst[1], r.X_inst[1], r.Y_inst[1],
             r.U_inst[2], r.V_inst[2], r.W_inst[2], r.X_inst[2], r.Y_inst[2]);
@@ -174,7 +174,8 @@ void Resolution_Report(int p) {
   out.Out("(a,i4,a,i4)", " => The resolution function is IRESOL:", pat.IRESO,
           " for profile function #", pat.NPROF);
   out.Line("    Input resolution parameters:");
-  if (pat.IRESO == 4 || pat.IRESO == 8)
+  if (pat.IRESO == Data_Model::Resolution_Kind::Width_Table ||
+      pat.IRESO == Data_Model::Resolution_Kind::Width_Asymmetry_Table)
     Table_Kinds(out, pat);
   else if (pat.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
     Tof_Kinds(out, pat);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -42,7 +43,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
     dmin = 0.5f / smax;
   }
   ORBX_Space_Groups::SpaceGroup_Record group;
-  if (ph.Isy != 0)
+  if (ph.Isy != Symmetry_Input::Symbol)
     ORBX_Space_Groups::Set_SpaceGroup(ph.SG_Symbol, group);
   else
     group = ph.Phase_SpaceGroup;
@@ -121,7 +122,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
       if (sign == -1 && !(nvk >= 1 && zero_index)) break;
       for (int v = sign == 1 ? 0 : 1; v <= nvk; ++v) {
         if (n > half) break;
-        if (v == 0 && pp.Irf == -1) continue;
+        if (v == 0 && pp.Irf == Reflection_Source::Generated_Satellites) continue;
         const auto H = Internal::Scattering_Vector(phase, sign, h, v);
         if (equivalence && !stored.empty() && known(H)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);

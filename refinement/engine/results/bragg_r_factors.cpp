@@ -41,7 +41,8 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     if (!Profiles::Pattern_In_Use(p)) continue;
     if (pr.Int_Flag) {
       for (int ph = 1; ph <= g.NPHASE; ++ph)
-        if (std::abs(Data_Model::Phase_Pattern(ph, p).Irf) == 4) {
+        if (std::abs(Data_Model::Phase_Pattern(ph, p).Irf) ==
+            Data_Model::Reflection_Source::Integrated_Intensities) {
           if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
             Laue_Intensities::Laue_R_Factors(p, ph, 0, cycle);
           else
@@ -58,7 +59,8 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     // Whether the observed shares of phase ph's reflections give its factors.
     const auto shared = [&](int ph) {
       const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-      if (std::abs(pp.Irf) == 4 && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
+      if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
+          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
         return false;
       if ((Data_Model::Electron_Job(pp.Jtyp) && pp.Phase_Contributes != 0) ||
           g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities)
@@ -98,7 +100,8 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.
-      if (std::abs(pp.Irf) == 4 && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) {
+      if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
+          pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) {
         Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
         continue;
       }

@@ -128,8 +128,9 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
       continue;
     Global_Results(c, p);
     if (pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
-      Agreement::Reliability_Factors(p, c.out_listing, c.out_summary, cycle,
-                                     pr.IWGT == 1 ? "M.L." : "L.S.");
+      Agreement::Reliability_Factors(
+          p, c.out_listing, c.out_summary, cycle,
+          pr.IWGT == Data_Model::Weight_Scheme::Maximum_Likelihood ? "M.L." : "L.S.");
   }
   Linear_Restraint_Results(c);
 

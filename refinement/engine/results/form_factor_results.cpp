@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_record.h"
 #include "engine_results_internal.h"
@@ -50,7 +51,7 @@ void Form_Factor_Results(const Cycle_Context& c, int ph, const std::vector<Atom_
     c.S(line);
   for (int n = 0; n < phase.Nat && n < static_cast<int>(triples.size()); ++n) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
-    if (atom.N_t < 4) continue;
+    if (atom.N_t < Data_Model::Atom_Kind::Form_Factor) continue;
     const Atom_Triples& t = triples[static_cast<std::size_t>(n)];
     const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
     const auto listed = [&](int first, int last) {
@@ -86,7 +87,7 @@ void Form_Factor_Results(const Cycle_Context& c, int ph, const std::vector<Atom_
       c.S(Format_IO::Write_Records("(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))",
                                    summarised({{33, 39}, {40, 46}, {47, 50}})));
     }
-    if (atom.N_t == 5) {
+    if (atom.N_t == Data_Model::Atom_Kind::Form_Factor_Anisotropic) {
       c.L(Format_IO::Write_Records("(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, listed(13, 18)));
       c.S(Format_IO::Write_Records("(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", label,
                                    summarised({{13, 18}})));

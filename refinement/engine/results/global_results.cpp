@@ -96,7 +96,7 @@ void Background_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record&
     Back_Sigm(c, T, 14);
     Back_Sigm(c, T, 20);
   }
-  if (pr.MORE == 2 || pr.MORE == 3) {
+  if (Data_Model::More_Background_Profiles(pr.MORE)) {
     const char* title =
         " => Additional background coefficients (linear combination of user-given profiles)";
     const int n = std::clamp(pr.N_Bkg_Profiles, 0, Data_Model::Max_Bkg_Profiles);
@@ -141,7 +141,9 @@ std::vector<std::string> Six_Slot_Group(const Slot_Triple& T, int first) {
 // The listing gets every block, the summary the title and the spectrum.
 void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
                  const Slot_Triple& T) {
-  if (pr.Abs_Model == 0 && pr.Inc_Spect == 0 && pr.Det_Eff == 0) {
+  if (pr.Abs_Model == Data_Model::Absorption_Model::None &&
+      pr.Inc_Spect == Data_Model::Spectrum_Model::None &&
+      pr.Det_Eff == Data_Model::Efficiency_Model::None) {
     const char* none =
         " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
     c.L(none);
@@ -152,7 +154,7 @@ void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
   const auto title = Format_IO::Write_Records("(a,/)", " => Global parameters of Laue pattern");
   c.L(title);
   c.S(title);
-  if (pr.Inc_Spect == 1) {
+  if (pr.Inc_Spect == Data_Model::Spectrum_Model::Chebyshev) {
     const char* heading =
         " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
     std::vector<float> listing, summary;
@@ -165,7 +167,7 @@ void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
     c.S(heading);
     c.S(Format_IO::Write_Records("((1x,2f12.5,/))", summary));
   }
-  if (pr.Abs_Model == 1) {
+  if (pr.Abs_Model == Data_Model::Absorption_Model::Exponential_Chebyshev) {
     c.L(" => Coefficients for modelling the absorption correction");
     c.L(" ->  A, B, C, D coefficients (exponential) ");
     c.L(Format_IO::Write("(4f12.5)", T(13).value, T(14).value, T(15).value, T(16).value));
@@ -176,14 +178,14 @@ void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
     c.L(Six_Slot_Group(T, 29));
     c.L(Six_Slot_Group(T, 35));
     c.L("");
-  } else if (pr.Abs_Model == 2) {
+  } else if (pr.Abs_Model == Data_Model::Absorption_Model::Pseudo_Spherical) {
     c.L("");
     c.L(" -> Absorption Coefficients for pseudo-spherical correction ");
     std::vector<std::string> group = Six_Slot_Group(T, 13);
     group.erase(group.begin());  // these values follow the title directly
     c.L(group);
   }
-  if (pr.Det_Eff == 1) {
+  if (pr.Det_Eff == Data_Model::Efficiency_Model::Twelve_Coefficients) {
     c.L("");
     c.L(" -> Detector Efficiency correction coefficients ");
     if (pr.JOBTYP == Data_Model::Job_Type::Xray ||
@@ -249,7 +251,7 @@ void Global_Results(Cycle_Context& c, int p) {
   for (int s = 1; s <= Data_Model::NGL; ++s)
     t[static_cast<std::size_t>(s)] =
         c.Apply(pr.GLB_Value[s], pr.GLB_Number[s], pr.GLB_Code[s], g.R_gl);
-  const bool microabsorption = pr.MORE == 1 || pr.MORE == 3;
+  const bool microabsorption = Data_Model::More_Microabsorption(pr.MORE);
   if (microabsorption && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
     Microabsorption_Guard(c, pr, t);
   if (Data_Model::Background_Kind(pr) == Data_Model::Background::From_File)

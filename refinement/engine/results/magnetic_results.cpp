@@ -122,7 +122,7 @@ void Headers(const Cycle_Context& c, const Data_Model::Phase_Record& phase, bool
                                  "           sP6      sP7       sP8       sP9      sP10      sP11",
                                  "           P12      P13       P14       P15                    ",
                                  "          sP12     sP13      sP14      sP15     "));
-  } else if (!spherical && phase.Isy == -2) {
+  } else if (!spherical && phase.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     c.L(Format_IO::Write_Records(
         "(/,5(a,/))", " =>   Coefficients of basis vectors, shifts, and standard deviations:",
         " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
@@ -146,7 +146,7 @@ void Headers(const Cycle_Context& c, const Data_Model::Phase_Record& phase, bool
         "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas"));
   } else if (!c.out_listing) {
     // Both headers of the spherical forms go out only with the listing.
-  } else if (phase.Hel == 2) {
+  } else if (phase.Hel == Data_Model::Helix_Kind::Real_Space) {
     c.L(Format_IO::Write_Records(
         "(/,/,a,/,a,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
         "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
@@ -170,7 +170,7 @@ void Headers(const Cycle_Context& c, const Data_Model::Phase_Record& phase, bool
 void Restore_Relations(const Data_Model::Phase_Record& phase, bool spherical,
                        Data_Model::Atom_Param_Record& atom, int s) {
   auto& v = atom.Atom_Values;
-  if (phase.Hel == 2) {
+  if (phase.Hel == Data_Model::Helix_Kind::Real_Space) {
     if ((s == 6 || s == 7) && std::abs(v[s]) < 1e-4f) v[s] = 1e-4f;
     if (s >= 8 && s <= 10) v[s] = Modulo_Turn(v[s]);
     return;
@@ -312,7 +312,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
         values({12, 13, 14, 15}, false), values({12, 13, 14, 15}, true)));
     return;
   }
-  if (phase.Hel == 2) {
+  if (phase.Hel == Data_Model::Helix_Kind::Real_Space) {
     c.L(Format_IO::Write_Records("(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                  vss({6, 7, 8, 9, 10, 12})));
     c.S(Format_IO::Write_Records("(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label,
@@ -320,7 +320,8 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
                                  values({6, 7, 8, 9, 10, 12}, true)));
     return;
   }
-  if (std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic && phase.Isy == -2) {
+  if (std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic &&
+      phase.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     c.L(Format_IO::Write_Records("(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                  vss({6, 7, 8, 9, 10, 11, 13, 14, 15, 12})));
     using Item = Format_IO::Out_Item;
@@ -459,14 +460,17 @@ void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& tripl
   Headers(c, phase, spherical);
   const std::array<double, 3> cosines = Cell_Cosines(ph);
   const Linked_Positions linked = Linked_Phase(ph);
-  const int last_slot = std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ||
-                                (!spherical && phase.Isy == -2)
-                            ? 15
-                            : 12;
+  const int last_slot =
+      std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ||
+              (!spherical && phase.Isy == Data_Model::Symmetry_Input::Basis_Functions)
+          ? 15
+          : 12;
   const int offset = Data_Model::Phase_Atom_Offset(ph);
   for (int n = 0; n < phase.Nat && n < static_cast<int>(triples.size()); ++n) {
     Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
-    if (atom.N_t == 0 || atom.N_t == 2) continue;
+    if (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
+        atom.N_t == Data_Model::Atom_Kind::Anisotropic)
+      continue;
     Atom_Triples& t = triples[static_cast<std::size_t>(n)];
     const std::string label(Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width));
     for (std::size_t l = 0; l < linked.labels.size(); ++l)
@@ -480,7 +484,8 @@ void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& tripl
       if (atom.Atom_Numbers[s] == 0) continue;
       Restore_Relations(phase, spherical, atom, s);
     }
-    if (phase.Hel == 1 && phase.Isy != -2)
+    if (phase.Hel == Data_Model::Helix_Kind::Fourier_Orthogonal &&
+        phase.Isy != Data_Model::Symmetry_Input::Basis_Functions)
       Run_Setup::Apply_Helix_Rule(ph, offset + n + 1, static_cast<float>(cosines[0]),
                                   static_cast<float>(cosines[1]), static_cast<float>(cosines[2]));
     for (int s = 6; s <= last_slot; ++s) {

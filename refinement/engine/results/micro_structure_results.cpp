@@ -228,7 +228,7 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
   }
 
   // B. Additional strain.
-  if (phase.Strain_Model > 8 && phase.Str == 0) {
+  if (phase.Strain_Model > 8 && phase.Str == Data_Model::Microstructure::Models) {
     c.L(Format_IO::Write_Records("(/,/,a,/,/)", " => Additional strain parameters:"));
     c.L(Format_IO::Write_Records("(1x,5(3f8.2,1x))", triples(21, 25)));
     c.L(Format_IO::Write_Records("(/,/)"));

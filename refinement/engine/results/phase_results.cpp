@@ -260,7 +260,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
       if (k == 0) continue;
       // A form-factor parameter that would jump by more than the limit in
       // one cycle keeps its value (shift and deviation 0).
-      if (form_factors && atom.N_t >= 4 && s >= 13 && s <= 50 && k <= c.n_refined &&
+      if (form_factors && atom.N_t >= Data_Model::Atom_Kind::Form_Factor && s >= 13 && s <= 50 &&
+          k <= c.n_refined &&
           std::abs(R * Data_Model::Arrays().VX(k) * atom.Atom_Codes[s]) > Form_Factor_Shift_Limit) {
         Run_Services::Observer().Screen(
             " Warning! A form-factor parameter is undergoing a crazy variation!");
@@ -274,7 +275,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
       }
       t[static_cast<std::size_t>(s)] = c.Apply(atom.Atom_Values[s], k, atom.Atom_Codes[s], R);
     }
-    betas = betas || atom.N_t == 2 || (magnetic && atom.N_t == 3);
+    betas = betas || atom.N_t == Data_Model::Atom_Kind::Anisotropic ||
+            (magnetic && atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic);
   }
   for (int n = 0; n < phase.Nat; ++n) {
     const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
@@ -335,7 +337,9 @@ void Phase_Results(Cycle_Context& c, int ph) {
     c.S("");
     for (int n = 0; n < phase.Nat; ++n) {
       const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
-      if (atom.N_t != 2 && !(magnetic && atom.N_t == 3)) continue;
+      if (atom.N_t != Data_Model::Atom_Kind::Anisotropic &&
+          !(magnetic && atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic))
+        continue;
       const auto& t = triples[static_cast<std::size_t>(n)];
       const std::string label =
           ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);

@@ -74,7 +74,7 @@ bool Check_Profile_Slot(int slot, const Data_Model::Pattern_Record& pr,
     for (const Slot_Check& k : Shape_Checks)
       if (fire(k)) return true;
   if (tof && pr.Iabscor == 4 && fire(Absorption_Check)) return true;
-  if (tof && pr.IRESO == 0)
+  if (tof && pr.IRESO == Data_Model::Resolution_Kind::None)
     for (const Slot_Check& k : Tof_Width_Checks)
       if (fire(k)) return true;
   return false;
@@ -85,7 +85,7 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
   auto& v = pp.Phase_Values;
   auto& m = pp.Phase_Codes;
   const auto& observer = Run_Services::Observer;
-  if (std::abs(pp.Irf) == 4) {
+  if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities) {
     for (const int s : Data_Model::Phase_Slot::Scale_Factor_Slots) {
       if (!(v[s] < 0.0f)) continue;
       v[s] = 1e-10f;
@@ -130,7 +130,8 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
   if (v[Data_Model::Phase_Slot::Pref2] > 1.0f)
     fix(Data_Model::Phase_Slot::Pref2, 1.0f,
         " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
-  if (pr.NORI == 1 && v[Data_Model::Phase_Slot::Pref1] < 0.0f)
+  if (pr.NORI == Data_Model::Orientation_Model::March_Dollase &&
+      v[Data_Model::Phase_Slot::Pref1] < 0.0f)
     fix(Data_Model::Phase_Slot::Pref1, 1.0f,
         " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
 }
@@ -185,7 +186,7 @@ void Multiaxial_MD(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
   std::vector<std::string> lines = Format_IO::Write_Records(
       "(/,/,a)", " =>  March-Dollase multi-axial model for preferred orientation ");
   lines.push_back(Format_IO::Write("(a,i5)", "     Number of Preferred Orientation Directions: ", n));
-  if (pr.NORI == 3)
+  if (pr.NORI == Data_Model::Orientation_Model::Multi_Axial_Wright)
     lines.push_back(Format_IO::Write(
         "(a,i5)", "     Number of Steps for Integration of cones around (hkl): ", pp.N_Int_steps));
   lines.push_back("     Pref-hkl         March-Dollase(r)          Fraction  ");

@@ -265,7 +265,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
   Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const bool integrated = std::abs(pp.Irf) == 4;
+  const bool integrated = std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities;
 
   // A. Every slot.
   std::vector<Triple> t(static_cast<std::size_t>(Data_Model::MPAR) + 1);
@@ -293,9 +293,10 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   if (p == 1 && phase.Furth > 0) Further_Results(c, phase, pp, t);
 
   // C. Heading.
-  const std::string heading = integrated && pp.Irf == 4
-                                  ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
-                                  : " ==> PROFILE PARAMETERS FOR PATTERN#";
+  const std::string heading =
+      integrated && pp.Irf == Data_Model::Reflection_Source::Integrated_Intensities
+          ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+          : " ==> PROFILE PARAMETERS FOR PATTERN#";
   c.L(Format_IO::Write_Records("(/,a,i3)", heading, p));
   c.S(Format_IO::Write_Records("(/,a,i3)", heading, p));
   Check_Profile_Phase(ph, pr, pp, c.listing);
@@ -327,7 +328,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   pp.Scale_Variance = T(1).sigma * T(1).sigma;
 
   // G. Listing and summary.
-  if (!(phase.Str == 0 && integrated)) {
+  if (!(phase.Str == Data_Model::Microstructure::Models && integrated)) {
     const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
     std::string layout =
         tof ? "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F10.6/"
@@ -342,7 +343,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
               "' => Preferred orientation: ',/,2(5X,3F10.6,/),"
               "' => Asymmetry parameters: ',/,4(5X,3F10.6,/),"
               "' => X and Y parameters: ',/,2(5X,3F10.6,/),";
-    if (phase.Str == 0)
+    if (phase.Str == Data_Model::Microstructure::Models)
       layout += tof ? "' => Strain parameters s2,s1,s0: ',/,3(5X,3F10.6,/),"
                     : "' => Strain parameters: ',/,3(5x,3F10.6,/),";
     layout += tof ? "' => Size   parameters z1,z0: ',2(/5X,3F10.6) )"
@@ -354,12 +355,13 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
                          pp.Cell_Constants[j] - previous[static_cast<std::size_t>(j - 1)],
                          sigma[static_cast<std::size_t>(j - 1)]});
     for (const int s : {12, 13, 14, 35, 36, 37, 15, 16}) triple(v, s);
-    if (phase.Str == 0)
+    if (phase.Str == Data_Model::Microstructure::Models)
       for (const int s : {18, 19, 20}) triple(v, s);
     for (const int s : {34, 51}) triple(v, s);
     c.L(Format_IO::Write_Records(layout, v));
   }
-  if (phase.Str == 0 && !integrated) Shape_Blocks(c, pp, pr, t, true);
+  if (phase.Str == Data_Model::Microstructure::Models && !integrated)
+    Shape_Blocks(c, pp, pr, t, true);
   if (integrated) Integrated_Blocks(c, phase, pp, pr, t, true);
   if (!integrated && pr.Lambda2_UVW == 1) {
     std::vector<float> v;
@@ -405,22 +407,22 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
               "2(27X,2F10.5,/),' => Preferred orientation: ',2F10.5/27X,2F10.5/,"
               "' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),"
               "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
-    if (phase.Str == 0)
+    if (phase.Str == Data_Model::Microstructure::Models)
       layout += tof ? "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),"
                     : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
     layout += tof ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"
                   : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     std::vector<float> v;
     for (const int s : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(v, s);
-    if (phase.Str == 0)
+    if (phase.Str == Data_Model::Microstructure::Models)
       for (const int s : {18, 19, 20}) pair(v, s);
     for (const int s : {34, 51}) pair(v, s);
     c.S(Format_IO::Write_Records(layout, v));
-    if (phase.Str == 0) Shape_Blocks(c, pp, pr, t, false);
+    if (phase.Str == Data_Model::Microstructure::Models) Shape_Blocks(c, pp, pr, t, false);
     std::vector<float> r;
     const int slots_all[] = {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16, 18, 19, 20, 34, 51};
     for (const int s : slots_all) {
-      if (phase.Str != 0 && s >= 18) break;
+      if (phase.Str != Data_Model::Microstructure::Models && s >= 18) break;
       pair(r, s);
     }
     c.P(Format_IO::Write_Records(
@@ -456,7 +458,9 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
       c.S(Format_IO::Write("(a,2f14.6)", labels[i], T(95 + i).value, T(95 + i).sigma));
     }
   }
-  if (pr.NORI == 2 || pr.NORI == 3) Multiaxial_MD(c, pr, pp, t);
+  if (pr.NORI == Data_Model::Orientation_Model::Multi_Axial_March_Dollase ||
+      pr.NORI == Data_Model::Orientation_Model::Multi_Axial_Wright)
+    Multiaxial_MD(c, pr, pp, t);
   Micro_Structure_Results(c, p, ph, t);
 }
 

@@ -61,9 +61,13 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   };
   const auto in_tables = [&](int k) {
     const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-    return pp.Phase_Contributes != 0 && std::abs(pp.Irf) != 4;
+    return pp.Phase_Contributes != 0 &&
+           std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities;
   };
-  const auto not_irf4 = [&](int k) { return std::abs(Data_Model::Phase_Pattern(k, p).Irf) != 4; };
+  const auto not_irf4 = [&](int k) {
+    return std::abs(Data_Model::Phase_Pattern(k, p).Irf) !=
+           Data_Model::Reflection_Source::Integrated_Intensities;
+  };
 
   // 1. Phase fractions and the weighted average R-factors.
   double sum_w = 0.0;

@@ -13,7 +13,6 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
-#include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_fault.h"
 #include "engine/run/run_messages.h"

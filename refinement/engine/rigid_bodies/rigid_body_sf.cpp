@@ -189,7 +189,8 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
   }
 
   const float kc = ph.Mult_Factor;
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == Data_Model::Reflection_Source::List_Partial_Sf ||
+      pp.Irf == Data_Model::Reflection_Source::Integrated_Partial_Sf) {
     if (kc != 0.0f) {
       Ar += c.arrays.ASFA(reflection, p) / kc;
       Br += c.arrays.BSFA(reflection, p) / kc;
@@ -207,7 +208,9 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     if (psi < 0) psi += 6.283185307179586;
     c.arrays.FHASEN(reflection, p) = static_cast<float>(psi);
   }
-  const bool pairs_apart = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2;
+  const bool pairs_apart =
+      std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
+      std::abs(pp.ipow) < 2;
   if (pairs_apart) I += 2.0 * (Ai * Br - Bi * Ar);
   const float cfs = static_cast<float>(ph.Mult_Factor_Sq);
   f2 = static_cast<float>(cfs * I);

@@ -133,7 +133,7 @@ bool Decoding_Pass(int& highest) {
 void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& highest, bool fixed) {
   Phase_Record& ph = Phase(phase);
   float cos_a = 0.0f, cos_b = 0.0f, cos_g = 0.0f;
-  if (ph.Hel == 1) {
+  if (ph.Hel == Helix_Kind::Fourier_Orthogonal) {
     const Phase_Pattern_Record& first = Phase_Pattern(phase, 1);
     cos_a = static_cast<float>(
         std::cos(first.Phase_Values[Phase_Slot::Cell_alpha] * ORBX_Kit::Degrees_To_Radians));
@@ -155,7 +155,7 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
       if (k >= 9 && k <= 11 && std::fabs(q.value) >= 1e-9f)
         ph.Aniso_Mode = std::max(ph.Aniso_Mode, 2);
     }
-    if (ph.Hel == 1) Apply_Helix_Rule(phase, a, cos_a, cos_b, cos_g);
+    if (ph.Hel == Helix_Kind::Fourier_Orthogonal) Apply_Helix_Rule(phase, a, cos_a, cos_b, cos_g);
   }
   if (std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body) ph.Aniso_Mode = 1;
 }

@@ -54,7 +54,8 @@ std::string_view Atom_Prefix(int slot, const Phase_Record& ph) {
                : "X_RGB_";
   const auto& row = Atom_Prefixes[static_cast<std::size_t>(slot - 1)];
   const bool holds[Columns - 1] = {
-      ph.Isy == -2, ph.Hel == 2, jbt == Phase_Job::Magnetic || jbt == Phase_Job::Nuclear_Magnetic,
+      ph.Isy == Symmetry_Input::Basis_Functions, ph.Hel == Helix_Kind::Real_Space,
+      jbt == Phase_Job::Magnetic || jbt == Phase_Job::Nuclear_Magnetic,
       jbt == -Phase_Job::Magnetic || jbt == -Phase_Job::Nuclear_Magnetic,
       jbt == Phase_Job::Magnetic_Spherical};
   for (int c = 0; c < Otherwise; ++c)

@@ -159,7 +159,8 @@ std::string Phase_Parameter_Names(int phase, int slot, int pattern) {
     std::string base;
     if (slot == 35 && ixunit == X_Unit::Time_Of_Flight)
       base = "Beta0";
-    else if (pp.Irf == 4 && slot <= 40 && !(slot >= 6 && slot <= 11))
+    else if (pp.Irf == Reflection_Source::Integrated_Intensities && slot <= 40 &&
+             !(slot >= 6 && slot <= 11))
       base = Integrated_Base_Of(slot, ph.N_Domains != 0);
     else
       base = Powder_Base_Of(slot, ixunit, pp.Npr);

@@ -149,13 +149,13 @@ void Internal::Write_Combined_Atoms(int phase) {
       continue;
     }
     switch (a.N_t) {
-      case 0:
+      case Atom_Kind::Isotropic:
         break;
-      case 2:
+      case Atom_Kind::Anisotropic:
         Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Slot_Range(a.Atom_Values, 13, 18));
         Put(Listing_Unit, "(17X,A,6F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 13, 18));
         break;
-      case 4:
+      case Atom_Kind::Form_Factor:
         Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 19, 25));
         Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 19, 25));
         Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 26, 32));

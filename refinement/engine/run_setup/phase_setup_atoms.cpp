@@ -167,7 +167,8 @@ void Internal::Write_Ordinary_Atoms(int phase) {
 void Internal::Write_Magnetic_Atoms(int phase) {
   Phase_Record& ph = Phase(phase);
   std::string label = " Imm-> ";
-  if (ph.Isy == -2 || ph.Hel == 2) label = "       ";
+  if (ph.Isy == Symmetry_Input::Basis_Functions || ph.Hel == Helix_Kind::Real_Space)
+    label = "       ";
   if (std::abs(ph.JBT) == Phase_Job::Magnetic_Spherical) label = "P9-15->";
   for (int i = 1; i <= ph.Nat; ++i) {
     Atom_Param_Record& a = Atom(Atom_Number(phase, i));
@@ -197,7 +198,7 @@ void Internal::Write_Magnetic_Heading(int phase) {
     return Put(Listing_Unit, "(/,A,/,A)", " => Initial parameters ==>",
                " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     "
                "Icod   Mult ");
-  if (ph.JBT == Phase_Job::Magnetic && ph.Isy == -2)
+  if (ph.JBT == Phase_Job::Magnetic && ph.Isy == Symmetry_Input::Basis_Functions)
     return Put(Listing_Unit, "(/,A,/,A,/,A)",
                " => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
                " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1 "
@@ -210,7 +211,7 @@ void Internal::Write_Magnetic_Heading(int phase) {
                "      Myr       Mzr",
                "                             Mxi       Myi       Mzi       b11       b22      b33"
                "    Magnetic Phase");
-  if (ph.JBT == -Phase_Job::Magnetic && ph.Hel == 2)
+  if (ph.JBT == -Phase_Job::Magnetic && ph.Hel == Helix_Kind::Real_Space)
     return Put(Listing_Unit, "(/,A,/,A,/,A)", " => Initial parameters ==>",
                " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr "
                "       Mi        Chi",
@@ -233,7 +234,8 @@ void Internal::Write_Magnetic_Heading(int phase) {
 void Internal::Write_Initial_Atoms(int phase) {
   const Phase_Record& ph = Phase(phase);
   const int a = std::abs(ph.JBT);
-  if (ph.JBT == Phase_Job::Crystal_Structure || a == 2 || a == 6 || ph.Isy == 2) {
+  if (ph.JBT == Phase_Job::Crystal_Structure || a == 2 || a == 6 ||
+      ph.Isy == Symmetry_Input::Shubnikov) {
     Write_Ordinary_Atoms(phase);
     if (a == 6) Write_Symmetry_Modes(phase);
   } else if (a == 4) {
@@ -252,9 +254,13 @@ void Internal::Write_Initial_Atoms(int phase) {
 void Phase_Atom_Setup(int phase) {
   Phase_Record& ph = Phase(phase);
   const int a = std::abs(ph.JBT);
-  if (a == 3 || (a == 2 && ph.Nat == 0)) return;
-  if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 10 ||
-      (a == 6 && (ph.Jdi == 3 || ph.Jdi == 4)))
+  if (a == Phase_Job::Profile_Matching_Intensities ||
+      (a == Phase_Job::Profile_Matching_Scale && ph.Nat == 0))
+    return;
+  if (ph.JBT == Phase_Job::Crystal_Structure || a == Phase_Job::Rigid_Body ||
+      a == Phase_Job::Nuclear_Magnetic ||
+      (a == Phase_Job::Symmetry_Modes && (ph.Jdi == Coordinate_Output::Bond_Valence_Restraints ||
+                                          ph.Jdi == Coordinate_Output::Bond_Valence)))
     for (int i = 1; i <= ph.Nat; ++i) {
       Atom_Param_Record& at = Atom(Atom_Number(phase, i));
       at.Covalent_Radius =
@@ -262,7 +268,7 @@ void Phase_Atom_Setup(int phase) {
     }
   ORBX_Numerics::Set_Comparison_Tolerance(Listing_Tolerance);
   Write_Initial_Atoms(phase);
-  if (std::abs(ph.Jdi) == 2) Write_Multiple_Cell(phase);
+  if (std::abs(ph.Jdi) == Coordinate_Output::Multiple_Cell) Write_Multiple_Cell(phase);
   if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 6 || a == 10) {
     Scale_Layer_Coordinates(phase);
     Write_Cell_Content(phase);
@@ -275,7 +281,7 @@ void Internal::Write_Multiple_Cell(int phase) {
   const Phase_Record& ph = Phase(phase);
   Put(Listing_Unit, "(A)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
   Put(Listing_Unit, "(A)",
-      ph.Jdi == 2
+      ph.Jdi == Coordinate_Output::Multiple_Cell
           ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
           : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
   for (int i = 1; i <= 3; ++i)

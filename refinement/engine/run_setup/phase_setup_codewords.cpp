@@ -79,7 +79,7 @@ void Write_Profile_Listing(int phase, int pattern) {
   Put(Listing_Unit, "(/,A,I3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
   if (Pattern(pattern).IXUNIT != X_Unit::Time_Of_Flight) {
     const std::vector<float> strain =
-        ph.Str != 0 ? std::vector<float>(3, 0.0f) : Slot_Range(c, 18, 20);
+        ph.Str != Microstructure::Models ? std::vector<float>(3, 0.0f) : Slot_Range(c, 18, 20);
     Put(Listing_Unit,
         "(/,' => Overall scale factor: ',F8.3,/,' => ETA (p-Voigt) OR M (Pearson VII): ',F8.3,/,"
         "' => Overall temperature factor: ',F8.3,/,' => Halfwidth U,V,W: ',3F8.3,/,"
@@ -178,7 +178,7 @@ void Write_Phase_Extras(int phase, int pattern) {
       Put(Listing_Unit, "(A)", " => Amplitudes of symmetry modes not constrained ");
     }
   }
-  if (ph.Str != 0 && ph.Str != 2) {
+  if (ph.Str != Microstructure::Models && ph.Str != Microstructure::Quadratic_Size) {
     if (ph.Strain_Model == 0) {
       Put(Listing_Unit, "(/,/,A,/,/)", " => Generalized Strain parameters and codes");
       Put(Listing_Unit, "(5G14.6,/,5F14.6)", Slot_Range(v, 18, 22), Slot_Range(c, 18, 22));
@@ -214,7 +214,8 @@ void Write_Phase_Extras(int phase, int pattern) {
 void Write_Profile_Codewords(int phase, int pattern) {
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   if (pp.Phase_Contributes == 0) return;
-  if (std::abs(pp.Irf) == 4 || Global().ICRYG == Run_Kind::Integrated_Intensities)
+  if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities ||
+      Global().ICRYG == Run_Kind::Integrated_Intensities)
     Write_Intensity_Listing(phase, pattern);
   else
     Write_Profile_Listing(phase, pattern);

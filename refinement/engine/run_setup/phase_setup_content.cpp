@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -40,9 +41,9 @@ std::string Upper(std::string_view s) {
 Element_Mass Internal::Element_And_Mass_Factor(const Atom_Param_Record& a) {
   Element_Mass e;
   std::string source = a.Typ;
-  if (a.N_t == 1) {
+  if (a.N_t == Atom_Kind::Moment) {
     source = a.Typ.empty() ? std::string() : a.Typ.substr(1);
-  } else if (a.N_t == 4) {
+  } else if (a.N_t == Atom_Kind::Form_Factor) {
     source = a.Atom_Label;
     e.factor = ORBX_Kit::Trim(a.Typ) == "MULT" ? 1.0f : a.Atom_Values[20];
   }

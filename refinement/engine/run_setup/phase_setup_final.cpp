@@ -123,7 +123,9 @@ void Check_Capacity_And_Scale() {
       Phase_Pattern_Record& pp = Phase_Pattern(k, p);
       stored += pp.Reflection_Counts + pp.Int_Stats.NREF_INT;
       if (std::abs(Phase(k).JBT) == Phase_Job::Profile_Matching_Scale) pp.Irf = 2;
-      if (pp.Irf == 4 && Global().ICRYG != Run_Kind::Integrated_Intensities) intensities = true;
+      if (pp.Irf == Reflection_Source::Integrated_Intensities &&
+          Global().ICRYG != Run_Kind::Integrated_Intensities)
+        intensities = true;
     }
     if (Limits().MaxPOINT - stored <= Pattern(p).NPTS)
       Run_Services::Fatal_Stop(" Too many reflections or too many points! ");
@@ -159,7 +161,8 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
   for (int k = 1; k <= Global().NPHASE; ++k) {
     Phase_Pattern_Record& pp = Phase_Pattern(k, p);
     const float f = g[static_cast<std::size_t>(k - 1)];
-    if (pp.Irf != 4 || std::abs(f - 1.0f) * 100.0f <= 50.0f) continue;
+    if (pp.Irf != Reflection_Source::Integrated_Intensities || std::abs(f - 1.0f) * 100.0f <= 50.0f)
+      continue;
     const Phase_Record& ph = Phase(k);
     if (pp.Phase_Numbers[Data_Model::Phase_Slot::Scale] == 0 && Global().NREF_Count != 0) {
       const bool full = ph.JBT == Phase_Job::Magnetic || ph.JBT == Phase_Job::Nuclear_Magnetic;
@@ -168,7 +171,7 @@ void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
       if (!full && !spherical) continue;
       for (int n = 1; n <= ph.Nat; ++n) {
         Atom_Param_Record& a = Atom(Atom_Number(k, n));
-        if (a.N_t != 1 && a.N_t != 3) continue;
+        if (!Moment_Kind(a.N_t)) continue;
         for (int s = 6; s <= 11; ++s)
           if ((full || s == 6 || s == 9) && a.Atom_Numbers[s] != 0)
             a.Atom_Values[s] *= std::sqrt(f);
@@ -225,7 +228,8 @@ void Internal::Select_Calculation_Modes() {
       if (!Contributes(k, p)) continue;
       Phase_Record& ph = Phase(k);
       const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
-      const bool plain = ph.Str == 0 && ph.Strain_Model == 0 && ph.Size_Model == 0;
+      const bool plain =
+          ph.Str == Microstructure::Models && ph.Strain_Model == 0 && ph.Size_Model == 0;
       const bool fast =
           pp.Npr == Profile::Pseudo_Voigt ||
           (pp.Npr == Profile::Tch_Pseudo_Voigt && Pattern(p).IXUNIT == X_Unit::Two_Theta) ||

@@ -63,10 +63,10 @@ void Model_Lines(int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const int jbt = ph.JBT, a = std::abs(jbt);
-  if (std::abs(pp.Irf) == 4) {
+  if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities) {
     ph.Str = 0;
     Both(" => Integrated intensities or Flipping Ratios as observations for phase: ", phase);
-    if (pp.Irf == -4)
+    if (pp.Irf == Reflection_Source::Integrated_Partial_Sf)
       for (int unit : {Listing_Unit, Summary_Unit})
         Put(unit, "(A)", "    Partial Structure Factors, Fp=A+iB, read from file");
   }
@@ -109,12 +109,12 @@ void Model_Lines(int phase, int pattern) {
     Put(Listing_Unit, "(A)", text);
     Put(Summary_Unit, "(A,I2)", text + " for phase:", phase);
   }
-  if (ph.Hel == 1) {
+  if (ph.Hel == Helix_Kind::Fourier_Orthogonal) {
     Put(Listing_Unit, "(A)", " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
     Put(Listing_Unit, "(A)", "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
     Put(Summary_Unit, "(A,I2)", " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0",
         phase);
-  } else if (ph.Hel == 2) {
+  } else if (ph.Hel == Helix_Kind::Real_Space) {
     for (std::string_view l :
          {" => Multi Helical structure described in real space",
           "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined "
@@ -154,7 +154,7 @@ void Profile_Matching_Lines(int phase, int pattern) {
   if (jbt == -Phase_Job::Profile_Matching_Scale || jbt == -Phase_Job::Profile_Matching_Intensities)
     Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
   if (std::abs(jbt) == Phase_Job::Profile_Matching_Intensities &&
-      Phase_Pattern(phase, pattern).Irf != 2) {
+      Phase_Pattern(phase, pattern).Irf != Reflection_Source::List_Intensities) {
     Run_Services::Observer().Screen_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
     Run_Services::Observer().Screen("  If ABS(JBT)=3 then IRF must be = 2");
     Run_Services::Fatal_Stop(" Illegal JBT and IRF ");
@@ -198,9 +198,10 @@ void Phase_Heading_Lines(int phase) {
     if (ph.MagDom_Index != 0) Write_Domains(phase, p);
     if (Pattern(p).Int_Flag) continue;
     Profile_Matching_Lines(phase, p);
-    if (pp.Irf == 3)
+    if (pp.Irf == Reflection_Source::List_Partial_Sf)
       Put(Listing_Unit, "(A)", " => Reflection list & partial structure factors read from file");
-    if (pp.Npr != Pattern(p).NPROF && std::abs(pp.Irf) != 4 &&
+    if (pp.Npr != Pattern(p).NPROF &&
+        std::abs(pp.Irf) != Reflection_Source::Integrated_Intensities &&
         Global().ICRYG != Run_Kind::Integrated_Intensities) {
       for (int unit : {Listing_Unit, Summary_Unit})
         Put(unit, "(A,I4,A,I2)", " => The ", pp.Npr,

@@ -144,7 +144,8 @@ void Write_Additional_Lines(int pattern, Phase_Pattern_Record& pp) {
     for (int s : {15, 16})
       if (v[s] < 0.0f) v[s] = 0.001f;
   }
-  if (pat.NORI == 2 || pat.NORI == 3) {
+  if (pat.NORI == Orientation_Model::Multi_Axial_March_Dollase ||
+      pat.NORI == Orientation_Model::Multi_Axial_Wright) {
     Put(Listing_Unit, "(A)",
         " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
     Put(Listing_Unit, "(I6,I6)", pp.naxes, pp.N_Int_steps);
@@ -230,7 +231,7 @@ void Write_Size_Block(int phase, int pattern) {
 void Write_Strain_And_Shift(int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
-  if (ph.Str == 0 && ph.Strain_Model != 0) {
+  if (ph.Str == Microstructure::Models && ph.Strain_Model != 0) {
     Put(Listing_Unit, "(A,I2,A,/)", " => The ", ph.Strain_Model, "th model for strain is used");
     Write_Strain_Model_Text(ph.Strain_Model);
     if (ph.Strain_Model == 7)
@@ -320,7 +321,7 @@ void Refuse_Phase_Without_Laws(int phase, int k) {
   const Pattern_Record& pat = Pattern(k);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const int npr = pp.Npr, jbt = Phase(phase).JBT;
-  if (std::abs(pp.Irf) == 4) return;
+  if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities) return;
   const auto refuse = [&](const char* what, int value, const char* data, const char* laws) {
     Run_Services::Raise_Fault(
         {{Format_IO::Write("(a,i3,a,a,i4,a,a)", " => Phase", phase, ":", what, value,
@@ -357,9 +358,10 @@ void Phase_Pattern_Profiles(int phase, int k) {
   if (!Contributes(phase, k)) return;
   Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   const Pattern_Record& pat = Pattern(k);
-  const bool intensities =
-      std::abs(pp.Irf) == 4 || Global().ICRYG == Run_Kind::Integrated_Intensities;
-  if (pp.Irf == 4 || Global().ICRYG == Run_Kind::Integrated_Intensities)
+  const bool intensities = std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities ||
+                           Global().ICRYG == Run_Kind::Integrated_Intensities;
+  if (pp.Irf == Reflection_Source::Integrated_Intensities ||
+      Global().ICRYG == Run_Kind::Integrated_Intensities)
     Put(Listing_Unit, "(/,A,I3)",
         " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", k);
   else
@@ -374,7 +376,8 @@ void Phase_Pattern_Profiles(int phase, int k) {
   if (intensities) {
     Write_Scale_Block(phase, k);
   } else {
-    if (pat.NORI == 1 && std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Pref1]) >= 0.2f &&
+    if (pat.NORI == Orientation_Model::March_Dollase &&
+        std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Pref1]) >= 0.2f &&
         std::fabs(pp.Phase_Values[Data_Model::Phase_Slot::Pref1] - 1.0f) < 1.0e-5f)
       pp.Phase_Values[Data_Model::Phase_Slot::Pref1] = 0.999f;
     if (pat.IXUNIT == X_Unit::Time_Of_Flight)

@@ -3,6 +3,7 @@
 // column of a phase in the pattern.
 #include <cstdlib>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/run_setup/phase_setup.h"
@@ -34,7 +35,8 @@ int Internal::Anomalous_Column(int phase, int k, int pattern_column) {
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
   int t = pattern_column;
   const int j = std::abs(pp.Jtyp);
-  if ((j == 0 || j == 2 || j == 4) && std::abs(pp.Irf) == 4) {
+  if ((j == 0 || j == 2 || j == 4) &&
+      std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities) {
     const float x = pp.Lambda + 0.1f;
     t = x > 2.28962f    ? 1
         : x > 1.93597f  ? 2

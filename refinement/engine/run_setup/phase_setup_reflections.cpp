@@ -50,18 +50,21 @@ void Produce_Reflections(int phase, int k) {
   } else if (Global().ICRYG == Run_Kind::Integrated_Intensities) {
     Reflection_Lists::Generate_Sxtal_Reflections(
         max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
-  } else if (irf == 0 || irf == -1) {
+  } else if (irf == Reflection_Source::Generated ||
+             irf == Reflection_Source::Generated_Satellites) {
     if (!Reflections_Wanted(k)) return;
     Run_Services::Observer().Screen_Values(" => Generating reflections for pattern: ", k, 0.0f, 1);
     Run_Services::Observer().Screen_Values("                          Phase number: ", phase, 0.0f,
                                            1);
     Reflection_Lists::Generate_Phase_Reflections(k, max, phase);
-  } else if (std::abs(irf) == 3 || std::abs(irf) == 2 || irf == 1) {
+  } else if (std::abs(irf) == Reflection_Source::List_Partial_Sf ||
+             std::abs(irf) == Reflection_Source::List_Intensities ||
+             irf == Reflection_Source::List) {
     if (!Reflections_Wanted(k)) return;
     Run_Services::Observer().Screen_Values(" => Reading reflections for pattern: ", k, 0.0f, 1);
     Run_Services::Observer().Screen_Values("                       Phase number: ", phase, 0.0f, 1);
     Reflection_Lists::Read_Reflection_File(k, max, phase);
-  } else if (std::abs(irf) == 4) {
+  } else if (std::abs(irf) == Reflection_Source::Integrated_Intensities) {
     if (laue)
       Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
     else
@@ -92,7 +95,8 @@ void Phase_Reflections_And_Factors(int phase, int k) {
   // need their scattering data before the reflections are made (with none,
   // every |F|^2 is wrong and those that come out 0 can never grow).
   const bool generated =
-      Global().ICRYG != Run_Kind::Integrated_Intensities && (pp.Irf == 0 || pp.Irf == -1);
+      Global().ICRYG != Run_Kind::Integrated_Intensities &&
+      (pp.Irf == Reflection_Source::Generated || pp.Irf == Reflection_Source::Generated_Satellites);
   const bool factors_first = jbt == Phase_Job::Profile_Matching_Scale && ph.Nat != 0 && generated;
   if (factors_first) scattering_factors();
   Produce_Reflections(phase, k);

@@ -87,15 +87,15 @@ void Write_Basis_Vectors(int unit, int phase, int f) {
 void Write_Phase_Symmetry(int phase, int unit) {
   Phase_Record& ph = Phase(phase);
   const bool magnetic = Is_Magnetic_Phase(ph.JBT);
-  const bool basis = magnetic && ph.Isy == -2;
+  const bool basis = magnetic && ph.Isy == Symmetry_Input::Basis_Functions;
   const std::string symbol = ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Phase_Record::SG_Symbol_Width);
   bool hexagonal = false;
-  if (ph.Isy != 0) {
+  if (ph.Isy != Symmetry_Input::Symbol) {
     Put(unit, "(/,A,/)", " => Symmetry operators read from file");
     Put(unit, "(A,I3,A,I3,/)", "  => NUMSPG:", ph.Laue, " NMAGR:", ph.MagMat);
     Put(unit, "(A,I4)", " -> The multiplicity of the general position is:", ph.Nsym);
     Put(unit, "(A,A20)", " -> The structure is treated as",
-        ph.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric");
+        ph.Cen == Centrosymmetry::Acentric ? " non-centrosymmetric" : " centrosymmetric");
     Put(unit, "(/,A,A)", Operator_Heading, Translation_Heading);
     hexagonal = Data_Model::Hexagonal_Axes(ph.Laue);
   } else {

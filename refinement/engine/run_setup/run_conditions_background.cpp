@@ -183,16 +183,19 @@ void Compute_Background(int p) {
     for (int i = 0; i < npts; ++i)
       bk[static_cast<std::size_t>(i)] = f(txv[static_cast<std::size_t>(i)]);
   };
-  if (nba == 0 || nba == -1 || nba == -3) {
+  if (nba == Data_Model::Background::Polynomial ||
+      nba == Data_Model::Background::Debye_Polynomial ||
+      nba == Data_Model::Background::Polynomial_12) {
     each_point([&](float x) { return Polynomial(r, x); });
-    if (nba == -1)
+    if (nba == Data_Model::Background::Debye_Polynomial)
       for (int i = 0; i < npts; ++i)
         bk[static_cast<std::size_t>(i)] += Debye_Terms(r, txv[static_cast<std::size_t>(i)]);
-  } else if (nba == -4) {
+  } else if (nba == Data_Model::Background::Cosine_Series) {
     each_point([&](float x) { return Cosine_Series(r, x); });
-  } else if (nba == -5) {
+  } else if (nba == Data_Model::Background::Chebyshev) {
     each_point([&](float x) { return Chebyshev_Series(r, x); });
-  } else if (nba == 1 || nba == -2) {
+  } else if (nba == Data_Model::Background::From_File ||
+             nba == Data_Model::Background::Fourier_Filtered) {
     // Only these two kinds come from a file: Nba -3, which the set-up also
     // counts among the kinds without points, is its polynomial.
     Stop_If(Read_Background_File(p));
@@ -201,7 +204,7 @@ void Compute_Background(int p) {
   } else if (npts > 0 && nba <= -6) {
     Spline_Interpolation(r, std::min(-nba, Data_Model::IBACP), txv, bk);
   }
-  if (r.MORE == 2 || r.MORE == 3) {
+  if (Data_Model::More_Background_Profiles(r.MORE)) {
     for (std::size_t k = 0; k < r.Background_Profiles.size(); ++k) {
       const std::vector<float>& profile = r.Background_Profiles[k];
       const float c = r.GLB_Value[Data_Model::Global_Slot::Bkg_Profile(static_cast<int>(k) + 1)];

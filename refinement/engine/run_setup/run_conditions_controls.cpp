@@ -74,7 +74,10 @@ void Write_Wavelength_Block(const Pattern_Record& r) {
 }
 
 void Write_Low_Angle_Line(const Pattern_Record& r) {
-  if (!r.Int_Flag && r.Sent0 > 0.0f && (r.ILOR == 0 || r.ILOR == 3 || r.ILOR == -1) &&
+  if (!r.Int_Flag && r.Sent0 > 0.0f &&
+      (r.ILOR == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+       r.ILOR == Data_Model::Lorentz_Geometry::Synchrotron ||
+       r.ILOR == Data_Model::Lorentz_Geometry::No_Correction) &&
       r.Xray_Flag == 1)
     Out("(a,f8.2)",
         " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", r.Sent0);
@@ -152,7 +155,9 @@ void Write_Scattering_Factors(int p) {
   const int job = std::abs(r.JOBTYP);
   for (int j = 1; j <= n; ++j) {
     Scat_Entry_Record& e = r.Scat_Entry[j];
-    if (job != 1 && job != 3 && e.Kind == 0) e.Name = ORBX_Text::Lower_Case_Copy(e.Name);
+    if (job != Data_Model::Job_Type::Neutron && job != Data_Model::Job_Type::Neutron_Calculation &&
+        e.Kind == 0)
+      e.Name = ORBX_Text::Lower_Case_Copy(e.Name);
     if (e.Kind == 2) Xray_Scattering_Lookup(j, p);
   }
   int kinds = 0;
@@ -161,13 +166,14 @@ void Write_Scattering_Factors(int p) {
     return ORBX_Kit::Padded_To_Width(e.Name, Scat_Entry_Record::Name_Width);
   };
   if (r.JOBTYP == Data_Model::Job_Type::Xray ||
-      r.JOBTYP == Data_Model::Job_Type::Xray_Calculation || kinds != 0 || job == 4) {
+      r.JOBTYP == Data_Model::Job_Type::Xray_Calculation || kinds != 0 ||
+      job == Data_Model::Job_Type::Electron) {
     Out_Line(" => Scattering factors ==>");
     if (r.NSCAT < 0) {
       Write_Interpolation_Tables(r, n);
       return;
     }
-    if (job == 4) {
+    if (job == Data_Model::Job_Type::Electron) {
       Out_Line(
           " => Electron diffraction, scattering factors calculated using the Mott formula "
           "fe=(Z-fx(s))/s^2");
@@ -225,7 +231,10 @@ void Write_Instrument_Controls() {
   }
   for (int p = 1; p <= Patterns(); ++p) {
     const int job = std::abs(Pattern(p).JOBTYP);
-    if (job == 2 || job == 3 || job > 4 || g.ICRYG >= Data_Model::Run_Kind::Monte_Carlo) g.NCY = 1;
+    if (job == Data_Model::Job_Type::Xray_Calculation ||
+        job == Data_Model::Job_Type::Neutron_Calculation || job > 4 ||
+        g.ICRYG >= Data_Model::Run_Kind::Monte_Carlo)
+      g.NCY = 1;
   }
   Out("(/,a,i4)", " => Number of cycles: ", g.NCY);
   Write_Relaxation_Factors(g);

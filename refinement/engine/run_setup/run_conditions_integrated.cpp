@@ -140,10 +140,10 @@ void Write_Spectrum(Pattern_Record& r, int p, Setup_Context& context) {
 
 void Write_Absorption(const Pattern_Record& r, int p) {
   switch (r.Abs_Model) {
-    case 0:
+    case Data_Model::Absorption_Model::None:
       Out("(/,a)", " => No absorption correction (Transmission factor A=1)");
       break;
-    case 1: {
+    case Data_Model::Absorption_Model::Exponential_Chebyshev: {
       Out_Line("!");
       Out_Line(" => Coefficients for modelling the absorption correction");
       Out_Line(" -> A, B, C, D coefficients (exponential) and codes");
@@ -164,7 +164,7 @@ void Write_Absorption(const Pattern_Record& r, int p) {
       Out_Line(" ");
       break;
     }
-    case 2:
+    case Data_Model::Absorption_Model::Pseudo_Spherical:
       Out("(/,a)", " =>  Absorption Coefficients for pseudo-spherical correction ");
       Six_Coefficients("(6f12.5)", p, 13);
       break;
@@ -174,9 +174,9 @@ void Write_Absorption(const Pattern_Record& r, int p) {
 }
 
 void Write_Efficiency(const Pattern_Record& r, int p) {
-  if (r.Det_Eff == 0) {
+  if (r.Det_Eff == Data_Model::Efficiency_Model::None) {
     Out("(/,a)", " => No Efficiency correction (just use 1/cos(Nu))");
-  } else if (r.Det_Eff == 1) {
+  } else if (r.Det_Eff == Data_Model::Efficiency_Model::Twelve_Coefficients) {
     Out("(/,a)", " => Detector Efficiency correction coefficients and codes");
     if (r.JOBTYP == Data_Model::Job_Type::Xray ||
         r.JOBTYP == Data_Model::Job_Type::Xray_Calculation)

@@ -156,11 +156,11 @@ void Read_Observed_Points(int p) {
   Observed_Data::Read_Pattern_Data(p);
   if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(p);
   if (r.ConstantStep == 0 && r.PL_PRF == 1) r.PL_PRF = -3;
-  if (r.IWGT == 2) {
+  if (r.IWGT == Data_Model::Weight_Scheme::Unit) {
     auto var = Data_Model::Arrays().VAR.Column(p);
     for (int i = 0; i < std::min<int>(r.NPTS, static_cast<int>(var.size())); ++i)
       var[static_cast<std::size_t>(i)] = 1.0f;
-  } else if (r.IWGT == 3) {
+  } else if (r.IWGT == Data_Model::Weight_Scheme::User_Coefficients) {
     Correct_Variances_From_File(p, r.NPTS);
   }
   if (r.ISTEP > 1)

@@ -53,10 +53,7 @@ void Stop_If(const Setup_Result& stop) {
   if (stop) Run_Services::Raise_Fault(*stop);
 }
 
-int Nba(int p) {
-  const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
-  return r.NBCKGD_Sign < 0 ? -r.NBCKGD : r.NBCKGD;
-}
+int Nba(int p) { return Data_Model::Background_Kind(Data_Model::Pattern(p)); }
 
 Spectrum_Tables& Spectra() {
   static Spectrum_Tables tables;
@@ -113,7 +110,9 @@ void Setup_Run_Conditions() {
     Setup_Pattern_Files(p, context);
     Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
     const int nba = Nba(p);
-    r.Bkg_From_File = nba == 1 || nba == -2 || nba == -3;
+    r.Bkg_From_File = nba == Data_Model::Background::From_File ||
+                      nba == Data_Model::Background::Fourier_Filtered ||
+                      nba == Data_Model::Background::Polynomial_12;
     Write_Pattern_Conditions(p);
   }
   Write_Global_Counts();
@@ -122,7 +121,8 @@ void Setup_Run_Conditions() {
   for (int p = 1; p <= Patterns(); ++p) Setup_Pattern_Points(p, context);
   for (int p = 1; p <= Patterns(); ++p) {
     const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
-    if (!r.Int_Flag && (r.MORE == 2 || r.MORE == 3)) Stop_If(Read_Background_Profiles(p));
+    if (!r.Int_Flag && Data_Model::More_Background_Profiles(r.MORE))
+      Stop_If(Read_Background_Profiles(p));
   }
   for (int p = 1; p <= Patterns(); ++p)
     if (!Data_Model::Pattern(p).Int_Flag) Compute_Background(p);

@@ -71,16 +71,16 @@ void Write_Weighting(const Pattern_Record& r, int p) {
   const bool profile = !r.Int_Flag;
   const auto& w = Data_Model::Arrays().WGHT(p).Coefficients;
   switch (r.IWGT) {
-    case 1:
+    case Data_Model::Weight_Scheme::Maximum_Likelihood:
       Out_Line(
           profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
                   : " => Same weights for all reflections will be applied, using average variance");
       return;
-    case 2:
+    case Data_Model::Weight_Scheme::Unit:
       Out_Line(profile ? " => Unit weights will be applied"
                        : " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)");
       return;
-    case 3:
+    case Data_Model::Weight_Scheme::User_Coefficients:
       if (profile) {
         Out_Lines({" => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]",
                    "    with P = f*max(0,yobs)+(1-f)*ycal", "",

@@ -33,7 +33,9 @@ Phase_Steps Default_Phase_Steps() {
     const auto& table = Spectra().Histogram;
     for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
       const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
-      if (r.Inc_Spect != 2 || !table.Allocated() || table.Extent(2) < p) continue;
+      if (r.Inc_Spect != Data_Model::Spectrum_Model::Histogram_File || !table.Allocated() ||
+          table.Extent(2) < p)
+        continue;
       for (int j = 1; j <= std::min<long long>(r.N_Histogram, table.Extent(1)); ++j)
         spectra[static_cast<std::size_t>(p - 1)].push_back(table(j, p));
     }

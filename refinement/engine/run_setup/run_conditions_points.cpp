@@ -26,7 +26,11 @@ using Data_Model::Pattern_Record;
 namespace {
 
 void Write_Microabsorption(const Pattern_Record& r) {
-  if (!(r.MORE == 1 || r.MORE == 3) || !(r.ILOR == 0 || r.ILOR == 3 || r.ILOR == -1)) return;
+  if (!Data_Model::More_Microabsorption(r.MORE) ||
+      !(r.ILOR == Data_Model::Lorentz_Geometry::Bragg_Brentano ||
+        r.ILOR == Data_Model::Lorentz_Geometry::Synchrotron ||
+        r.ILOR == Data_Model::Lorentz_Geometry::No_Correction))
+    return;
   Sum_Line(" => Microabsorption is refined");
   const auto& v = r.GLB_Value;
   const auto& c = r.GLB_Code;
@@ -42,22 +46,23 @@ constexpr int B(int k) { return 13 + k; }
 
 void Write_Background_Coefficients(const Pattern_Record& r, int p) {
   const int nba = Nba(p);
-  if (nba == -2) Both("(a,f8.2)", " => Window for Fourier filtering :", r.Fourier_Window);
-  if (nba == 0 || nba == -3) {
+  if (nba == Data_Model::Background::Fourier_Filtered)
+    Both("(a,f8.2)", " => Window for Fourier filtering :", r.Fourier_Window);
+  if (nba == Data_Model::Background::Polynomial || nba == Data_Model::Background::Polynomial_12) {
     Out_Line(" => Background parameters and codes ==>");
     Out("(a,f8.3,2x)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", r.Bkpos);
     Six_Coefficients("(6e12.5)", p, B(1));
   }
-  if (nba == -3) Six_Coefficients("(6e15.6)", p, B(7));
-  if (nba == -4) {
+  if (nba == Data_Model::Background::Polynomial_12) Six_Coefficients("(6e15.6)", p, B(7));
+  if (nba == Data_Model::Background::Cosine_Series) {
     Out_Line(" => Background parameters and codes for cosine Fourier series ==>");
     for (int k : {1, 7, 13}) Six_Coefficients("(6e12.5)", p, B(k));
   }
-  if (nba == -5) {
+  if (nba == Data_Model::Background::Chebyshev) {
     Out_Line(" => Background parameters and codes for Chebychev polynomials ==>");
     for (int k : {1, 7, 13, 19}) Six_Coefficients("(6f12.5)", p, B(k));
   }
-  if (nba == -1) {
+  if (nba == Data_Model::Background::Debye_Polynomial) {
     Out("(a,/)", " => Background Polynomial parameters and codes ==>");
     Six_Coefficients("(6e12.5)", p, B(1));
     Out("(a,/)", " => Background Bc(i) parameters and codes ==>");
@@ -65,7 +70,7 @@ void Write_Background_Coefficients(const Pattern_Record& r, int p) {
     Out("(a,/)", " => Background D(i) parameters and codes ==>");
     Six_Coefficients("(6e12.5)", p, B(19));
   }
-  if (nba == 1) {
+  if (nba == Data_Model::Background::From_File) {
     Out("(/,a,/,a,/)", " => Background read from file and transformed according to:",
         "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
     Out("(a,/)", " => Background coefficients a,b,c,d and codes ==>");

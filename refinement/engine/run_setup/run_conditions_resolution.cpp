@@ -1,5 +1,6 @@
 // The instrumental-resolution report of every pattern with a resolution
 // file, in the conditions of the run.
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/reflections/resolution_file.h"
 #include "engine/run_setup/run_conditions.h"
@@ -9,7 +10,8 @@ namespace Run_Setup {
 
 void Internal::Write_Resolution_Reports() {
   for (int p = 1; p <= Internal::Patterns(); ++p)
-    if (Data_Model::Pattern(p).IRESO != 0) Resolution_File::Resolution_Report(p);
+    if (Data_Model::Pattern(p).IRESO != Data_Model::Resolution_Kind::None)
+      Resolution_File::Resolution_Report(p);
 }
 
 }  // namespace Run_Setup

@@ -49,10 +49,17 @@ void Complete_Vector_Pairs(int phase, int& lcode) {
   ph.Nvk = 2 * l;
 }
 
-bool Is_Anisotropic(int n_t) { return n_t == 2 || n_t == 5; }
+bool Is_Anisotropic(int n_t) {
+  return n_t == Atom_Kind::Anisotropic || n_t == Atom_Kind::Form_Factor_Anisotropic;
+}
 
 // The kind of an atom once a B to be turned into betas has been turned.
-int Kind_With_Betas(int n_t) { return n_t == -2 || n_t == -5 ? -n_t : n_t; }
+int Kind_With_Betas(int n_t) {
+  return n_t == Atom_Kind::Anisotropic_From_Biso ||
+                 n_t == Atom_Kind::Form_Factor_Anisotropic_From_Biso
+             ? -n_t
+             : n_t;
+}
 
 // The earlier atom of the phase on the same site with the same kind, whose
 // position and displacement codewords a mixed site shares.  The kinds are
@@ -81,7 +88,8 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
   Slots<float, NAT_P>& v = atom.Atom_Values;
   Slots<float, NAT_P>& code = atom.Atom_Codes;
   const std::string label(ORBX_Kit::Trim_Right(atom.Atom_Label));
-  if (atom.N_t == -2 || atom.N_t == -5) {
+  if (atom.N_t == Atom_Kind::Anisotropic_From_Biso ||
+      atom.N_t == Atom_Kind::Form_Factor_Anisotropic_From_Biso) {
     std::array<float, 6> betas{}, beta_codes{};
     Biso_To_Betas(phase, v[4], code[4], betas, beta_codes);
     for (int k = 0; k < 6; ++k) {
@@ -103,7 +111,7 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
       v[k] = other.Atom_Values[k];
       code[k] = other.Atom_Codes[k];
     }
-    if (other.N_t != 0)
+    if (other.N_t != Atom_Kind::Isotropic)
       for (int k = 13; k <= 18; ++k) code[k] = other.Atom_Codes[k];
     else
       code[4] = other.Atom_Codes[4];
@@ -137,7 +145,8 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
   if (c.fix.y.Has(label)) code[2] = 0.0f;
   if (c.fix.z.Has(label)) code[3] = 0.0f;
   if (c.fix.b.Has(label)) {
-    if (atom.N_t == 2 || std::abs(atom.N_t) == 5)
+    if (atom.N_t == Atom_Kind::Anisotropic ||
+        std::abs(atom.N_t) == Atom_Kind::Form_Factor_Anisotropic)
       for (int k = 13; k <= 18; ++k) code[k] = 0.0f;
     else
       code[4] = 0.0f;
@@ -204,7 +213,7 @@ int Symmetry_Detail::Number_Of_Tied_Pair(int phase, const std::vector<std::strin
     int& p = pair_of[static_cast<std::size_t>(a - first)];
     if (e == 0)
       p = Same_Pair_Of(same_words, atom.Typ);
-    else if (atom.N_t == 0)
+    else if (atom.N_t == Atom_Kind::Isotropic)
       p = pair_of[static_cast<std::size_t>(e - first)];
     if (p != pair) continue;
     const int n = Codeword_Number(atom.Atom_Codes[4]);

@@ -143,7 +143,8 @@ void Fold_Magnetic_Phases() {
         if (atom.Atom_Numbers[slot] != 0) v -= std::trunc(v);
       }
     if (Conical(ph)) {
-      if (ph.Cen != 1) List_Line(" Warning! ICENT should be equal to 1");
+      if (ph.Cen != Data_Model::Centrosymmetry::Acentric)
+        List_Line(" Warning! ICENT should be equal to 1");
       if (ph.Nsym != 0) List_Line(" Warning! NSYM should be equal to 0");
     }
     offset += ph.Nat;

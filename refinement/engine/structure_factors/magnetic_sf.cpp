@@ -266,7 +266,9 @@ void Finish(const Data_Model::Pattern_Calculation& c, const Data_Model::Phase_Re
 // kind 0 or 2, and its Vek 0 (every vector), k, or, negative, |Vek| or its
 // partner.
 bool Carries_Moment(const Data_Model::Atom_Param_Record& atom, int k, int nvk, bool pairs) {
-  if (atom.N_t == 0 || atom.N_t == 2) return false;
+  if (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
+      atom.N_t == Data_Model::Atom_Kind::Anisotropic)
+    return false;
   if (atom.Vek == 0) return true;
   const int v = std::abs(atom.Vek);
   const int partner = pairs ? v + nvk / 2 : v + 1;
@@ -302,7 +304,9 @@ Reflection_Setup Setup(const Data_Model::Pattern_Calculation& c, int r, int phas
   if ((u.ajbt == 10 || u.ajbt == 15) && nsym >= 1 && nsym <= Data_Model::N_EQ &&
       ph.Time_Reversal[nsym] == -1)
     u.centric = 1;
-  u.f = !helix && (u.nvk == 0 || (ph.Hel != 1 && k_equiv)) ? 1.0f : 0.5f;
+  u.f = !helix && (u.nvk == 0 || (ph.Hel != Data_Model::Helix_Kind::Fourier_Orthogonal && k_equiv))
+            ? 1.0f
+            : 0.5f;
   u.s_k = u.k <= u.nvk / 2 ? -1.0f : (k_equiv ? -1.0f : 1.0f);
   u.s = u.s_k * (o.opposite_chirality ? -1.0f : 1.0f);
   u.h = h_in;
@@ -724,12 +728,12 @@ bool Phase_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection,
                        int first_atom, const Real3& h, float s2, float& result,
                        const Magnetic_Options& options) {
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  if (ph.Hel == 2) {
+  if (ph.Hel == Data_Model::Helix_Kind::Real_Space) {
     Magnetic_Sf_Helix(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, result,
                       options);
     return true;
   }
-  if (ph.Isy == -2) {
+  if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     Magnetic_Sf_Basis(c, reflection, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, result,
                       options);
     return true;
@@ -768,7 +772,8 @@ bool Domain_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflection
       derivatives ? Data_Model::With_Own_Outputs(c, own, c.vx, c.rjac, c.objects) : c;
   const int components = m->Chirality ? 2 : 1;
   // The translations go only to the operators' routine.
-  const bool with_shift = m->Time_Reversal && ph.Hel != 2 && ph.Isy != -2;
+  const bool with_shift = m->Time_Reversal && ph.Hel != Data_Model::Helix_Kind::Real_Space &&
+                          ph.Isy != Data_Model::Symmetry_Input::Basis_Functions;
   float values[Data_Model::Max_Domains][2] = {};
   result = 0.0f;
   for (int i = 1; i <= n; ++i) {

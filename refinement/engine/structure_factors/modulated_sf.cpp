@@ -211,7 +211,8 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
       if (md.set < 1 || md.set > sets) continue;
       modes.push_back(md);
     }
-    const bool betas = atom.N_t == 2 || atom.N_t == 3;
+    const bool betas = atom.N_t == Data_Model::Atom_Kind::Anisotropic ||
+                       atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic;
     const float b[6] = {v[13], v[14], v[15], v[16], v[17], v[18]};
     for (int g = 1; g <= nsym; ++g) {
       const Op& o = ops[static_cast<std::size_t>(g - 1)];
@@ -308,7 +309,8 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
   }
   auto& asfa = c.arrays.ASFA;
   auto& bsfa = c.arrays.BSFA;
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == Data_Model::Reflection_Source::List_Partial_Sf ||
+      pp.Irf == Data_Model::Reflection_Source::Integrated_Partial_Sf) {
     Ap += asfa(r, p);
     Bp += bsfa(r, p);
   } else {
@@ -328,7 +330,8 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     }
     c.arrays.FHASEN(r, p) = static_cast<float>(psi);
   }
-  const bool cross = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2;
+  const bool cross = std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
+                     std::abs(pp.ipow) < 2;
   result = static_cast<float>(cross ? A * A + B * B : Ap * Ap + Bp * Bp + As * As + Bs * Bs);
   if (!wanted || nat <= 0) return;
   // dF2 by the sums of each atom: C and S enter A', B', A'', B''.
@@ -351,7 +354,10 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     };
     for (int slot = 1; slot <= Data_Model::NAT_P; ++slot) {
       if (slot == 4 || slot == 5 || slot == 12) continue;
-      if (slot >= 13 && slot <= 18 && !(atom.N_t == 2 || atom.N_t == 3)) continue;
+      if (slot >= 13 && slot <= 18 &&
+          !(atom.N_t == Data_Model::Atom_Kind::Anisotropic ||
+            atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic))
+        continue;
       if (atom.Atom_Numbers[slot] == 0) continue;
       add(slot, gC * at.dC[static_cast<std::size_t>(slot)] + gS * at.dS[static_cast<std::size_t>(slot)]);
     }

@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
-#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -44,7 +44,7 @@ void Collect_Terms(const Data_Model::Atom_Param_Record& atom, bool special, bool
   sums.first_term = static_cast<int>(work.terms.size());
   for (int k = 1; k <= 3; ++k)
     if (atom.Atom_Numbers[k] != 0 || mode_coords) work.terms.push_back({k});
-  if (atom.N_t > 1) {
+  if (atom.N_t > Data_Model::Atom_Kind::Moment) {
     for (int k = 13; k <= 18; ++k)
       if (atom.Atom_Numbers[k] != 0) work.terms.push_back({k});
     if (special)
@@ -269,7 +269,8 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
   const float w = ph.Mult_Factor;
   auto& asfa = c.arrays.ASFA;
   auto& bsfa = c.arrays.BSFA;
-  if (pp.Irf == 3 || pp.Irf == -4) {
+  if (pp.Irf == Data_Model::Reflection_Source::List_Partial_Sf ||
+      pp.Irf == Data_Model::Reflection_Source::Integrated_Partial_Sf) {
     // The stored amplitude of the reflection is added (and enters the
     // Friedel average through S1 and S3); it stays as it was.
     const float a0 = w != 0.0f ? asfa(r, p) / w : 0.0f;
@@ -294,7 +295,9 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
     }
     c.arrays.FHASEN(r, p) = psi;
   }
-  const bool pairs_apart = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2;
+  const bool pairs_apart =
+      std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
+      std::abs(pp.ipow) < 2;
   if (pairs_apart) F2 = A * A + B * B;
   const float m = static_cast<float>(ph.Mult_Factor_Sq);
   f2 = F2 * m;

@@ -221,7 +221,7 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
     std::string key = Normalised(atom.Typ);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        (atom.N_t == 1 || atom.N_t == 3))
+        Data_Model::Moment_Kind(atom.N_t))
       key = Element_Of_Magnetic_Code(typ);
     if (const int i = b.Find(key); i != 0) {
       Atom_Species_Number(b.p_, a) = i;
@@ -354,7 +354,7 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
   List_Line("");
   List_Line(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   List_Line("");
-  if (job == 4) {
+  if (job == Data_Model::Job_Type::Electron) {
     List_Line(
         "    These coefficients are used together with the Mott-Bethe formula { fe(s) = "
         "0.023934 * (Z-fx(s))/s^2 } ");
@@ -369,7 +369,7 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
     std::string key = Lower(Normalised(atom.Typ));
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-        (atom.N_t == 1 || atom.N_t == 3))
+        Data_Model::Moment_Kind(atom.N_t))
       key = Element_Of_Magnetic_Code(key);
     if (const int i = b.Find(key); i != 0) {
       Atom_Species_Number(b.p_, a) = i;
@@ -380,7 +380,7 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
       Atom_Species_Number(b.p_, a) = i;
       b.Set_Xray(i, row);
       b.Set_Anomalous(i, ed::Xray_Formfactor_Table[row - 1].Z, column);
-      if (job == 4) b.sp_.Real_Part[i] = b.sp_.Imag_Part[i] = 0.0f;
+      if (job == Data_Model::Job_Type::Electron) b.sp_.Real_Part[i] = b.sp_.Imag_Part[i] = 0.0f;
       List_Line(b.Xray_Line(b.Label(i), i));
       continue;
     }
@@ -401,7 +401,7 @@ void Scattering_Factors(int pattern, int phase, int atom_count, int additional_c
   const int first = Data_Model::Phase_Atom_Offset(phase);
   List_Line(" => Scattering coefficients from internal table");
   List_Line("");
-  if (job == 1 || job == 3) {
+  if (Data_Model::Neutron_Job(job)) {
     const int jbt = std::abs(Data_Model::Phase(phase).JBT);
     if (jbt != Data_Model::Phase_Job::Magnetic &&
         jbt != Data_Model::Phase_Job::Magnetic_Spherical) {

@@ -14,6 +14,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "engine/tests/support/pattern_contents.h"
 
 namespace {
 

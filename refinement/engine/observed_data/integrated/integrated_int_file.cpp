@@ -6,6 +6,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -48,7 +49,7 @@ void Write_Int_File(int phase, int pattern) {
     for (int row = 1; row <= 3; ++row)
       File_Units::Write(u, "(3f9.4)", ph.UB_matrix[1](row, 1), ph.UB_matrix[1](row, 2),
                         ph.UB_matrix[1](row, 3));
-  } else if (pp.itypd == 2) {
+  } else if (pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
     // Flipping ratios depend on the beam polarisations: without them the
     // file read back would be calculated with fully polarised beams.
     File_Units::Write_Line(u, "!  Lambda  Itypdata  iPow  polarp  polarm ");

@@ -81,7 +81,9 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
       b >= 1 && static_cast<std::size_t>(b) <= state.corrections.size()
           ? &state.corrections[static_cast<std::size_t>(b - 1)]
           : nullptr;
-  const bool models = pat.Inc_Spect != 0 || pat.Abs_Model != 0 || pat.Det_Eff != 0;
+  const bool models = pat.Inc_Spect != Data_Model::Spectrum_Model::None ||
+                      pat.Abs_Model != Data_Model::Absorption_Model::None ||
+                      pat.Det_Eff != Data_Model::Efficiency_Model::None;
   const float L = models ? A.REFS(i, 3, p) : 1.0f;
   float& corr = A.CORR(i, p);
   if (std::abs(H[0]) + std::abs(H[1]) + std::abs(H[2]) <= 1e-5f) {
@@ -189,9 +191,9 @@ void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int
 
   float eff = 1.0f;
   const float cosb = std::cos(A.BETI(i, p) * Rad);
-  if (pat.Det_Eff == 0) {
+  if (pat.Det_Eff == Data_Model::Efficiency_Model::None) {
     eff = 1.0f / cosb;
-  } else if (pat.Det_Eff == 1) {
+  } else if (pat.Det_Eff == Data_Model::Efficiency_Model::Twelve_Coefficients) {
     std::array<float, Efficiency_Terms> t{};
     float sum = 0.0f;
     for (int n = 1; n <= Efficiency_Terms; ++n) {

@@ -110,7 +110,8 @@ void Index_Laue_Pattern(int p) {
     through += nref;
     const int first = std::max(Limits().MaxREFLT - through, 0) + 1;
     const int ngen = L.Ngen_Laue[static_cast<std::size_t>(ph)];
-    if (!(std::abs(Phase_Pattern(ph, p).Irf) == 4 || g.ICRYG == Run_Kind::Integrated_Intensities) ||
+    if (!(std::abs(Phase_Pattern(ph, p).Irf) == Reflection_Source::Integrated_Intensities ||
+          g.ICRYG == Run_Kind::Integrated_Intensities) ||
         ngen <= 0)
       continue;
     auto& column = L.columns[static_cast<std::size_t>(L.Laue_Column[static_cast<std::size_t>(ph)] - 1)];

@@ -71,7 +71,7 @@ bool Read_Real(std::string_view f, float& v) {
 
 int First_Laue_Phase(int p) {
   for (int q = 1; q <= Global().NPHASE; ++q)
-    if (std::abs(Phase_Pattern(q, p).Irf) == 4) return q;
+    if (std::abs(Phase_Pattern(q, p).Irf) == Reflection_Source::Integrated_Intensities) return q;
   return 0;
 }
 
@@ -264,7 +264,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
   }
   // No observed reflection leaves a mean variance of 0, not a division by 0.
   st.Mean_Variance = st.Nobserv > 0 ? st.Sum_Variance / static_cast<float>(st.Nobserv) : 0.0f;
-  if (pat.IWGT == 1 && st.Mean_Variance > 0.0f) {
+  if (pat.IWGT == Weight_Scheme::Maximum_Likelihood && st.Mean_Variance > 0.0f) {
     st.SumF2w /= st.Mean_Variance;
     if (phase.Nvk != 0) {
       st.SumF2w_Fund /= st.Mean_Variance;
@@ -278,10 +278,10 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
           st.SumF2w);
   out.Empty();
   out.Line(" => Weighting Scheme:");
-  if (pat.IWGT == 1) {
+  if (pat.IWGT == Weight_Scheme::Maximum_Likelihood) {
     out.Line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     out.Out("(a,f12.1)", "    Mean Variance for unit Weighting:", st.Mean_Variance);
-  } else if (pat.IWGT == 2) {
+  } else if (pat.IWGT == Weight_Scheme::Unit) {
     out.Line(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     out.Empty();
   } else {

@@ -66,7 +66,7 @@ void Internal::Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pat
     screen(" =>    RF2w-factor : ", r.RF2w);
     screen(" =>    Chi2(Intens): ", r.chi2);
     out.Out(Grouped_Format, r.phase, r.RF2, r.RF2w, r.chi2);
-  } else if (pp.itypd == 2) {
+  } else if (pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
     screen(" =>    R(Flip)   -factor : ", r.RFlip);
     screen(" =>    R(Flip)W  -factor : ", r.RFlipW);
     screen(" =>    R(1-Flip) -factor : ", r.R1_Flip);
@@ -97,7 +97,7 @@ class Final_Outputs {
       : p_(pattern), phase_(phase), pp_(pp), max_dif_(max_dif) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
     const Data_Model::Global_Control& g = Data_Model::Global();
-    flipping_ = pp.itypd == 2;
+    flipping_ = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
     if (pr.PL_PRF != 0) prf_ = Internal::Open_Profile_List(pattern, phase);
     if (std::abs(pp.ipow) == 2) {
       Listing(pp.ipow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
@@ -277,13 +277,14 @@ void Internal::Write_Mode1(int pattern, const Sxtal_Agreement& r,
   for (int u : {summary, listing}) {
     if (std::abs(pp.ipow) >= 2) {
       File_Units::Write(u, Grouped_Format, r.phase, r.RF2, r.RF2w, r.chi2);
-    } else if (pp.itypd == 2) {
+    } else if (pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
       File_Units::Write(u, Flipping_Format, r.phase, r.RFlip, r.RFlipW, r.R1_Flip, r.R1_FlipW, r.chi2);
     } else {
       File_Units::Write(u, Single_Format, r.phase, r.RF2, r.RF2w, r.RF, r.chi2);
     }
   }
-  if (std::abs(pp.ipow) >= 2 || pp.itypd == 2 || !vectors) return;
+  if (std::abs(pp.ipow) >= 2 || pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios || !vectors)
+    return;
   for (int u : {summary, listing}) {
     File_Units::Write(u, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", r.RF2_Fund);
     File_Units::Write(u, "(a,g10.3)", " =>    RF  - fundamental reflections: ", r.RF_Fund);
@@ -350,7 +351,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
                         pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
   const float x_half = pp.Phase_Values[Slot::Lambda_Half];
   const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.04f);
-  const bool flipping = pp.itypd == 2;
+  const bool flipping = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
   // The flipping ratio of a nuclear-and-magnetic phase carries its scale
   // inside (on the magnetic structure factor): it is not scaled again, as
   // the least-squares sums take it.

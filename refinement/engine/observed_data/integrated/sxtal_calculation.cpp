@@ -38,7 +38,8 @@ int Atom_Offset(const Pattern_Calculation& c, int phase) {
 }
 
 bool Phase_Selected(const Pattern_Calculation& c, int phase) {
-  return std::abs(c.phase_patterns[phase].Irf) == 4 ||
+  return std::abs(c.phase_patterns[phase].Irf) ==
+             Data_Model::Reflection_Source::Integrated_Intensities ||
          c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
 }
 
@@ -213,7 +214,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
     const Intensity_Range range = Phase_Intensity_Range(c, phase);
     const Scale_Model scales = Make_Scale_Model(c, phase, twins);
-    const bool flipping_data = pp.itypd == 2;
+    const bool flipping_data = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
     const bool flipping = std::abs(ph.JBT) == Job::Nuclear_Magnetic && flipping_data;
     const bool vector_derivatives = npar > 0 && Vector_Through_Indices(ph, flipping_data);
     const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
@@ -405,7 +406,7 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
       return true;
     case Job::Nuclear_Magnetic:
     case -Job::Nuclear_Magnetic: {
-      if (c.phase_patterns[phase].itypd == 2) {
+      if (c.phase_patterns[phase].itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
         const bool derivatives = c.global.NREF_Count > 0 &&
                                  Data_Model::Least_Squares_Run(c.global.ICRYG);
         result = Flipping_Ratio_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, s2,

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data_model/engine_records.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -34,8 +35,10 @@ float Service(const Pattern_Calculation& c, int slot, int phase, int first_atom,
   const Data_Model::Phase_Record& ph = c.phases[phase];
   float m = 0.0f;
   // The searches' cached form factors (the helix has no such routine).
-  if (work && !work->magnetic_form_factors.empty() && (ph.Hel != 2 || kind == Share_Kind::Fundamental)) {
-    if (ph.Isy == -2 && ph.Hel != 2)
+  if (work && !work->magnetic_form_factors.empty() &&
+      (ph.Hel != Data_Model::Helix_Kind::Real_Space || kind == Share_Kind::Fundamental)) {
+    if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions &&
+        ph.Hel != Data_Model::Helix_Kind::Real_Space)
       Structure_Factors::Magnetic_Sf_Kind2_Fast(c, work->form_factor_top, slot, phase, ph.Nsym, ph.Nat,
                                                 first_atom, ph.Cen, h, s2, m,
                                                 work->magnetic_form_factors, o);
@@ -47,7 +50,7 @@ float Service(const Pattern_Calculation& c, int slot, int phase, int first_atom,
   }
   // The fundamentals of a nuclear and magnetic phase: the helix is not
   // one of their models.
-  if (kind == Share_Kind::Fundamental && ph.Hel == 2) {
+  if (kind == Share_Kind::Fundamental && ph.Hel == Data_Model::Helix_Kind::Real_Space) {
     Structure_Factors::Magnetic_Sf(c, slot, phase, ph.Nsym, ph.Nat, first_atom, ph.Cen, h, s2, m,
                                    o);
     return m;
@@ -109,7 +112,8 @@ float Magnetic_Share(const Pattern_Calculation& c, int slot, int phase, int firs
   const Data_Model::MagDom_Record& set = c.records.MagDom[ph.MagDom_Index];
   const int n = std::clamp(set.Domain_Count, 0, Data_Model::Max_Domains);
   const bool chirality = set.Chirality && kind == Share_Kind::Full;
-  const bool shifts = set.Time_Reversal && ph.Hel != 2 && ph.Isy != -2;
+  const bool shifts = set.Time_Reversal && ph.Hel != Data_Model::Helix_Kind::Real_Space &&
+                      ph.Isy != Data_Model::Symmetry_Input::Basis_Functions;
   std::array<float, Data_Model::Max_Domains + 1> plus{}, minus{};
   float M = 0.0f;
   for (int i = 1; i <= n; ++i) {

@@ -26,12 +26,14 @@ using Data_Model::Pattern_Calculation;
 using Sxtal_Intensities::Slot::Scale_Slot_Table;
 
 bool Selected(const Pattern_Calculation& c, int phase) {
-  return std::abs(c.phase_patterns[phase].Irf) == 4 ||
+  return std::abs(c.phase_patterns[phase].Irf) ==
+             Data_Model::Reflection_Source::Integrated_Intensities ||
          c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
 }
 
 bool Flipping(const Pattern_Calculation& c, int phase) {
-  return std::abs(c.phases[phase].JBT) == Job::Nuclear_Magnetic && c.phase_patterns[phase].itypd == 2;
+  return std::abs(c.phases[phase].JBT) == Job::Nuclear_Magnetic &&
+         c.phase_patterns[phase].itypd == Data_Model::Intensity_Data::Flipping_Ratios;
 }
 
 float Lambda_Of(const Pattern_Calculation& c, int phase, int slot) {

@@ -148,7 +148,9 @@ struct Temperature_Sums {
 void Check_Search_Phases(int pattern) {
   const Data_Model::Global_Control& g = Data_Model::Global();
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
-    if (std::abs(Data_Model::Phase_Pattern(phase, pattern).Irf) != 4) continue;
+    if (std::abs(Data_Model::Phase_Pattern(phase, pattern).Irf) !=
+        Data_Model::Reflection_Source::Integrated_Intensities)
+      continue;
     const int jbt = std::abs(Data_Model::Phase(phase).JBT);
     if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes ||
         jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical || jbt == Job::Nuclear_Magnetic)
@@ -186,9 +188,9 @@ void Simulated_Annealing(int pattern, int n) {
 
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
     Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-    if (pp.itypd == 2) label = "<R-factor(Flip)>";
+    if (pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios) label = "<R-factor(Flip)>";
     if (g.Accept_Negative) label = "<Chi-squared>  ";
-    if (std::abs(pp.Irf) != 4) continue;
+    if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities) continue;
     searched = true;
     Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
     const int nat = ph.Nat;

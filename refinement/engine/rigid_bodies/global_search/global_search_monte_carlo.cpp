@@ -138,7 +138,7 @@ void Monte_Carlo_Search(int pattern) {
     const int last = B + n;
     if (g.Num_Ref == 0 || g.Num_Ref > n) g.Num_Ref = n;
     const int first = std::max(0, last - g.Num_Ref) + 1;
-    if (std::abs(pp.Irf) != 4) continue;
+    if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities) continue;
     const int atom_offset = Data_Model::Phase_Atom_Offset(phase);
     const int nat = Data_Model::Phase(phase).Nat;
     float sum_obs = 0.0f;

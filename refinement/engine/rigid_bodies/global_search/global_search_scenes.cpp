@@ -203,7 +203,7 @@ void Sa_Magnetic_Frame(int phase, int atom_offset, int unit) {
   const Data_Model::Atom_Param_Record& first = Data_Model::Atom(atom_offset + 1);
   for (int g = atom_offset + 1; g <= atom_offset + ph.Nat; ++g) {
     const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
-    if (a.N_t != 1) continue;
+    if (a.N_t != Data_Model::Atom_Kind::Moment) continue;
     const auto& v = a.Atom_Values;
     std::array<double, 3> n{};
     std::array<double, 3> x{v[1], v[2], v[3]};

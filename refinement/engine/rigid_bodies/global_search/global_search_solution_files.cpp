@@ -170,11 +170,12 @@ void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph,
     w.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", ORBX_Kit::Padded_To_Width(a.Atom_Label, 6),
           ORBX_Kit::Padded_To_Width(a.Typ, 4), a.Mag, a.Vek, Values(a, Range(1, 5)), a.N_t);
     w.Put("(22X,5F10.2)", Codes(a, Range(1, 5)));
-    if (a.N_t == 1 || a.N_t == 3) {
+    if (Data_Model::Moment_Kind(a.N_t)) {
       w.Put("(7F10.5,A)", Values(a, Range(6, 12)), " <-MagPar");
       w.Put("(7F10.2)", Codes(a, Range(6, 12)));
     }
-    if (a.N_t == 2 || a.N_t == 3) {
+    if (a.N_t == Data_Model::Atom_Kind::Anisotropic ||
+        a.N_t == Data_Model::Atom_Kind::Moment_Anisotropic) {
       w.Put("(6F10.5,A)", Values(a, Range(13, 18)), " <-Betas");
       w.Put("(6F10.2)", Codes(a, Range(13, 18)));
     }
@@ -184,7 +185,8 @@ void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph,
 // The atoms of a magnetic phase: four lines each.
 void Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int atom_offset, int nat) {
   const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ  ";
-  if (ph.JBT == Data_Model::Phase_Job::Magnetic && ph.Isy == -2) {
+  if (ph.JBT == Data_Model::Phase_Job::Magnetic &&
+      ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     w.Line(head + "    C1      C2      C3");
     w.Line("!       C4     C5     C6      C7      C8      C9     MagPh");
   } else if (ph.JBT == Data_Model::Phase_Job::Magnetic) {
@@ -240,10 +242,10 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
   }
   w.Line(ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width) +
          "     <--Space group symbol");
-  if (ph.Isy != 0) {
+  if (ph.Isy != Data_Model::Symmetry_Input::Symbol) {
     w.Line("!Nsym Cen Laue MagMat");
     w.Put("(4I4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat);
-    if (ph.Isy != 1) {
+    if (ph.Isy != Data_Model::Symmetry_Input::Operators) {
       for (const std::string& l : ph.Sym_Lines) w.Line(std::string(ORBX_Kit::Trim_Right(l)));
       w.Line("!");
     } else if (ph.Nsym != 0) {

@@ -121,8 +121,10 @@ Nuclear_Phase::Nuclear_Phase(const Data_Model::Pattern_Calculation& c, int phase
   nsym = std::clamp(nsym_in, 0, static_cast<int>(ph.Phase_SpaceGroup.Operators.size()));
   nat = std::clamp(nat_in, 0, Data_Model::NATS);
   acentric = icent == 1;
-  add_stored = pp.Irf == 3 || pp.Irf == -4;
-  pairs_apart = std::abs(pp.Irf) == 4 && std::abs(pp.ipow) < 2;
+  add_stored = pp.Irf == Data_Model::Reflection_Source::List_Partial_Sf ||
+               pp.Irf == Data_Model::Reflection_Source::Integrated_Partial_Sf;
+  pairs_apart = std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
+                std::abs(pp.ipow) < 2;
   multiplier = static_cast<float>(ph.Mult_Factor_Sq);
   for (int k = 0; k < nsym; ++k) {
     const auto& op = ph.Phase_SpaceGroup.Operators[static_cast<std::size_t>(k)];

@@ -6,7 +6,6 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
@@ -62,7 +61,7 @@ void For_Each_Point(int phase, int atom, Density_Grid& D, F&& add) {
   const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(phase).Phase_Cell;
   std::array<std::array<float, 3>, 3> M{};
   for (int r = 0; r < 3; ++r) M[static_cast<std::size_t>(r)][static_cast<std::size_t>(r)] = 1.0f;
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
   if (a.Spc >= 1 && a.Spc <= blocks.Multipole_Count)
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
@@ -133,7 +132,7 @@ void Orbital_Density(int l, int phase, int atom, Density_Grid& D) {
   if (norm < 1e-5) return;
   for (Component& c : parts) c.a = static_cast<float>(c.a / norm);
   if (l == 1 && std::abs(occ) <= 1e-15f) Warn("    P-orbital without occupacy");
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
   const int n = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count ? blocks.Multipole[a.Spc].Exponents[2] : 0;
   const Radial R(l, n, Z);
   if (!R.Present()) return;
@@ -173,7 +172,7 @@ void SP_Hybrid_Density(int phase, int atom, Density_Grid& D) {
   const auto& v = a.Atom_Values;
   const float occ = v[19];
   if (std::abs(occ) <= 1e-15f) Warn("    S-P hybrid without occupacy");
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
   const bool record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   const int n = record ? blocks.Multipole[a.Spc].Exponents[3] : 0;
   if (n >= 0 && n < 2) {
@@ -213,7 +212,7 @@ void SP_Hybrid_Density(int phase, int atom, Density_Grid& D) {
 void Multipole_Density(int phase, int atom, Density_Grid& D) {
   const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
   const auto& v = a.Atom_Values;
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Records().Atom_Blocks;
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
   const bool record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   std::array<int, 6> n{};
   if (record)

@@ -1,6 +1,7 @@
 // Support shared by the engine's tests.
 #include "engine_test_support.h"
 #include "os/tests/support/run_tag.h"
+#include "pattern_contents.h"
 #include "phase_contents.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/data_model/atom_param_record.h"
-#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
-#include "engine/data_model/pattern_record.h"
-#include "engine/data_model/phase_pattern_record.h"
 #include "text_math/tests/support/text_variants.h"
 
 namespace Engine_Test {
@@ -110,19 +106,6 @@ struct Model_Shape {
   std::vector<int> atoms = {2, 3, 1};
 };
 void Build_Model(const Model_Shape& shape);
-
-// Everything the engine holds for one pattern slot: its records, its
-// data-file name and extension, its WGHT record and the bytes of its column
-// in every pattern-sized array (by array name).
-struct Pattern_Contents {
-  Data_Model::Pattern_Record pattern;
-  Data_Model::Slots<Data_Model::Phase_Pattern_Record, Data_Model::NPHT> phases;
-  std::string data_name, data_ext;
-  std::optional<Data_Model::WGHT_Record> wght;
-  std::map<std::string, std::vector<unsigned char>> columns;
-  bool operator==(const Pattern_Contents&) const = default;
-};
-Pattern_Contents Contents_Of_Pattern(int p);
 
 // The shapes (rank and extents) of the dynamic arrays, by name.
 std::map<std::string, std::vector<long long>> Array_Shapes();
