@@ -114,7 +114,9 @@ int Read_Job_Structure(Job_State& s, const std::string& name, bool cif, std::str
   ORBX_Structure_Input::Read_Structure_File(name, s.cell, s.group, s.atoms, cif ? "CIF" : "CFL",
                                             std::nullopt, nullptr, cif ? nullptr : &s.lines);
   if (ORBX_Structure_Input::Structure_Input_Error) {
-    message = Trim(ORBX_Structure_Input::Structure_Input_Message.substr(0, 150));
+    // The reader's message as it is: its own text is held to its length
+    // already, and the file it names is whole.
+    message = Trim(ORBX_Structure_Input::Structure_Input_Message);
     return 1;
   }
   if (ORBX_Space_Groups::Symmetry_Error) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console_tools/pellucor/magnetic_database.h"
+#include "text_math/kit_error.h"
 
 namespace Pellucor {
 namespace {
@@ -215,6 +216,11 @@ std::string Magnetic_Db_Path() {
   return value + "/Docs/magnetic_data.txt";
 }
 
+// The text of a failed open is held to Open_Failure_Length; the path after
+// it is kept whole, so that a long one still says which file it is.
+constexpr std::string_view Open_Failure = "     Error opening the data base: ";
+constexpr std::size_t Open_Failure_Length = 140;
+
 bool Read_Magnetic_Db(Magnetic_Group_Table& Table, std::string& Message, std::ostream& Console) {
   Message = " ";
   const std::string path = Magnetic_Db_Path();
@@ -229,7 +235,8 @@ bool Read_Magnetic_Db(Magnetic_Group_Table& Table, std::string& Message, std::os
   }
   std::ifstream in(path);
   if (!in) {
-    Message = ("     Error opening the data base: " + path).substr(0, 140);
+    ORBX_Kit::Set_Error_Message(Message, ORBX_Kit::Cut_To_Width(Open_Failure, Open_Failure_Length),
+                                path, {});
     return false;
   }
   return Read_Magnetic_Db_Text(in, path, Table, Message);

@@ -16,10 +16,11 @@
 // - Texts hold their characters without blank padding.  Reals are single
 //   precision; cells and groups are those of ORBX_Cell and
 //   ORBX_Space_Groups, atoms those of ORBX_Atoms.
-// - Failures set Structure_Input_Error and Structure_Input_Message (at most
-//   150 characters) and, where a line is at fault, Structure_Input_Line (its
-//   number, 0 when none).  Read_Structure_File and the splitting routines
-//   add the file name and the line to the message.  The errors of the cell
+// - Failures set Structure_Input_Error and Structure_Input_Message (its own
+//   text at most 150 characters; a file name in it is kept whole) and, where
+//   a line is at fault, Structure_Input_Line (its number, 0 when none).
+//   Read_Structure_File and the splitting routines add the file name and
+//   the line to the message.  The errors of the cell
 //   and space-group constructors stay in their own modules' error states.
 //   Nothing here throws.
 #pragma once

@@ -22,6 +22,12 @@ namespace ORBX_Structure_Input::Internal {
 // Flag, message (cut to Structure_Input_Message_Length characters) and the
 // line at fault (0: none).
 void Fail(std::string_view message, int line = 0);
+// The failure "<before><name><after>" of a message that names a file: the
+// text around the name is held to the message's length, the name is kept
+// whole (ORBX_Kit::Set_Error_Message), so that a long path still says which
+// file it is.
+void Fail_Naming(std::string_view before, std::string_view name, std::string_view after = {},
+                 int line = 0);
 void Clear();
 
 // The outputs of a reader before it reads: the atoms released, the group

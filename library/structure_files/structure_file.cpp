@@ -42,7 +42,7 @@ bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines,
     File_Units::Close(unit);
   }
   if (lines.empty()) {
-    Fail("The file " + name + " contains nothing");
+    Fail_Naming("The file ", name, " contains nothing");
     return false;
   }
   return true;
@@ -79,11 +79,9 @@ void Locate_Failure(std::string_view file_name) {
   if (!Structure_Input_Error) return;
   if (Structure_Input_Message.rfind("The file ", 0) == 0) return;  // names the file already
   const int line = Structure_Input_Line;
-  std::string where = " (" + std::string(Trim_Right(file_name));
-  if (line > 0) where += ", line " + std::to_string(line);
-  where += ")";
-  Structure_Input_Message =
-      Cut(std::string(Trim_Right(Structure_Input_Message)) + where, Structure_Input_Message_Length);
+  const std::string after = (line > 0 ? ", line " + std::to_string(line) : std::string()) + ")";
+  Fail_Naming(std::string(Trim_Right(Structure_Input_Message)) + " (", Trim_Right(file_name), after,
+              line);
 }
 
 void Dispatch(Kind kind, const std::vector<std::string>& work, Cell_Type& cell,

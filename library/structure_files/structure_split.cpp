@@ -23,7 +23,7 @@ bool File_Lines(std::string_view file_name, std::size_t width, std::vector<std::
   int n = 0;
   ORBX_Text::Count_File_Lines(name, n);
   if (n < 1) {
-    Fail("No lines were readen for " + name + " !!");
+    Fail_Naming("No lines were readen for ", name, " !!");
     return false;
   }
   ORBX_Text::Read_Text_File_Lines(name, n, lines);
@@ -35,8 +35,8 @@ bool File_Lines(std::string_view file_name, std::size_t width, std::vector<std::
 }
 
 void Too_Many(std::string_view file_name, std::size_t capacity) {
-  Fail("More blocks in " + std::string(Trim_Right(file_name)) + " than the " +
-       std::to_string(capacity) + " that the arrays hold");
+  Fail_Naming("More blocks in ", Trim_Right(file_name),
+              " than the " + std::to_string(capacity) + " that the arrays hold");
 }
 
 }  // namespace

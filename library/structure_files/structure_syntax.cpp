@@ -21,6 +21,12 @@ void Fail(std::string_view message, int line) {
   Structure_Input_Line = line;
 }
 
+void Fail_Naming(std::string_view before, std::string_view name, std::string_view after, int line) {
+  Structure_Input_Error = true;
+  ORBX_Kit::Set_Error_Message(Structure_Input_Message, before, name, after);
+  Structure_Input_Line = line;
+}
+
 void Clear() { Reset_Error_Structure_Input(); }
 
 void Reset_Outputs(SpaceGroup_Record& group, Atom_Array& atoms) {

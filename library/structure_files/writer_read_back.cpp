@@ -25,12 +25,14 @@ void Internal::Write_Read_Back_Checked(std::string_view file_name, const std::st
   Structure_Input_Line = at_line;
   if (r.outcome == Read_Back_Guard::Outcome::Not_Opened ||
       r.outcome == Read_Back_Guard::Outcome::Not_Written) {
-    Fail("Cannot open the file " + r.file + " for writing");
+    Fail_Naming("Cannot open the file ", r.file, " for writing");
   } else if (r.outcome == Read_Back_Guard::Outcome::Set_Aside) {
-    Fail((r.field.empty() ? std::string("A value") : "The value of " + r.field) +
-             " does not fit its field (line " + std::to_string(r.place.line) +
-             "): the new text is in " + r.file + ", " + name + " is kept",
-         r.place.line);
+    // Both names are kept whole: the one where the new text is, and the
+    // one of the file that stays.
+    Fail_Naming((r.field.empty() ? std::string("A value") : "The value of " + r.field) +
+                    " does not fit its field (line " + std::to_string(r.place.line) +
+                    "): the new text is in ",
+                r.file + ", " + name, " is kept", r.place.line);
   }
 }
 

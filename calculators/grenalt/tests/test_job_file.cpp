@@ -156,7 +156,10 @@ TEST(GrenaltJobFile, NamesAndFailures) {
   EXPECT_EQ(s.job_file, "x.cfl");
   EXPECT_FLOAT_EQ(s.job.lambda, 2.0f);
   // A broken structure line: the reader's message, naming the file.
-  Write_File("bad.cfl", "Cell 5 5 abc 90 90 90\nSpgr P 1\nAtom Fe Fe 0 0 0 0.5 1\n");
-  EXPECT_EQ(Read(s, "bad.cfl", msg), 1);
-  EXPECT_FALSE(msg.empty());
+  // A name longer than the message's own text is kept whole.
+  for (const std::string bad : {std::string("bad.cfl"), std::string(180, 'b') + ".cfl"}) {
+    Write_File(bad, "Cell 5 5 abc 90 90 90\nSpgr P 1\nAtom Fe Fe 0 0 0 0.5 1\n");
+    EXPECT_EQ(Read(s, bad, msg), 1);
+    EXPECT_EQ(msg, "Bad Cell Parameters... (" + bad + ", line 1)");
+  }
 }

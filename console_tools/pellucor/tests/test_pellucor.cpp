@@ -543,12 +543,17 @@ TEST(PellucorProgram, FindsItsDataBaseThroughKestrano) {
     EXPECT_NE(s.str().find(" => The KESTRANO environment variable is not defined!"), std::string::npos);
     EXPECT_NE(s.str().find(" ... Error reading the database ...."), std::string::npos);
   }
-  EXPECT_NE(Run_With_Input(dir, "\n", {"KESTRANO=" + (dir / "none").string()}), 0);
-  std::ifstream out(dir / "out.txt");
-  std::stringstream s;
-  s << out.rdbuf();
-  EXPECT_NE(s.str().find("     Error opening the data base: " + (dir / "none").string() + "/Docs/magnetic_data.txt"),
-            std::string::npos);
+  // The path is named whole, also one longer than the message's own text.
+  for (const fs::path none : {dir / "none", dir / std::string(150, 'n')}) {
+    EXPECT_NE(Run_With_Input(dir, "\n", {"KESTRANO=" + none.string()}), 0);
+    std::ifstream out(dir / "out.txt");
+    std::stringstream s;
+    s << out.rdbuf();
+    EXPECT_NE(s.str().find("     Error opening the data base: " + none.string() +
+                           "/Docs/magnetic_data.txt\n"),
+              std::string::npos)
+        << s.str();
+  }
   fs::remove_all(dir);
 }
 

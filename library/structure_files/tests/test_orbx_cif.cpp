@@ -349,13 +349,16 @@ TEST(CifBlocks, AtomsWithoutCoordinatesAndFailuresNamingFileAndLine) {
   EXPECT_EQ(Structure_Input_Message, " Error reading atoms");
   Atoms_Test::Temp_Dir dir;
   const std::string path = dir.File("bad.cif");
-  Atoms_Test::Write_File(path, "data_t\n_cell_length_a 5\n_publ_section_title\n;\nopen\n");
   Read_Result r;
-  Read_Structure_File(path, r.cell, r.group, r.atoms, "CIF");
-  EXPECT_EQ(
-      Structure_Input_Message,
-      " CIF syntax: Text field opened by \";\" is not closed (line 4) (" + path + ", line 4)");
-  EXPECT_EQ(Structure_Input_Line, 4);
+  // A path longer than a message is kept whole with the line after it.
+  for (const std::string& named : {path, dir.Long_File("bad.cif")}) {
+    Atoms_Test::Write_File(named, "data_t\n_cell_length_a 5\n_publ_section_title\n;\nopen\n");
+    Read_Structure_File(named, r.cell, r.group, r.atoms, "CIF");
+    EXPECT_EQ(
+        Structure_Input_Message,
+        " CIF syntax: Text field opened by \";\" is not closed (line 4) (" + named + ", line 4)");
+    EXPECT_EQ(Structure_Input_Line, 4);
+  }
   // A cell that can be none is refused at its first item.
   for (const char* cell : {"_cell_length_a 0\n_cell_length_b 5\n_cell_length_c 5\n",
                            "_cell_length_a 5\n_cell_length_b -5\n_cell_length_c 5\n",

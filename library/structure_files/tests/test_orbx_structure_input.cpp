@@ -151,18 +151,24 @@ TEST(CflReader, BadInputsGiveTheirMessagesWithFileAndLine) {
       {"Cell 5 5 inf 90 90 90\nSpgr P 1\n", " Bad Cell Parameters...", 1},
   };
   Atoms_Test::Temp_Dir dir;
-  int k = 0;
-  for (const Case& c : cases) {
-    const std::string path = dir.File("bad" + std::to_string(++k) + ".cfl");
-    Atoms_Test::Write_File(path, c.text);
-    Structure s = Read(path, k == 7 ? 2 : 1);
-    EXPECT_TRUE(Structure_Input_Error) << c.text;
-    const std::string where =
-        c.line ? " (" + path + ", line " + std::to_string(c.line) + ")" : " (" + path + ")";
-    EXPECT_EQ(Structure_Input_Message, c.message + where) << c.text;
+  // A path longer than a message is kept whole with the line after it.
+  for (const bool long_path : {false, true}) {
+    const auto file = [&](const std::string& name) {
+      return long_path ? dir.Long_File(name) : dir.File(name);
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+      const std::string path = file("bad" + std::to_string(++k) + ".cfl");
+      Atoms_Test::Write_File(path, c.text);
+      Structure s = Read(path, k == 7 ? 2 : 1);
+      EXPECT_TRUE(Structure_Input_Error) << c.text;
+      const std::string where =
+          c.line ? " (" + path + ", line " + std::to_string(c.line) + ")" : " (" + path + ")";
+      EXPECT_EQ(Structure_Input_Message, c.message + where) << c.text;
+    }
+    Structure s = Read(file("missing.cfl"));
+    EXPECT_EQ(Structure_Input_Message, "The file " + file("missing.cfl") + " contains nothing");
   }
-  Structure s = Read(dir.File("missing.cfl"));
-  EXPECT_EQ(Structure_Input_Message, "The file " + dir.File("missing.cfl") + " contains nothing");
 }
 
 TEST(CflReader, KeywordsAreWholeFirstWords) {
@@ -376,10 +382,13 @@ TEST(StructureFile, MoleculesOfACflFile) {
   EXPECT_EQ(ion.Orientation, (Vec3{10, 20, 30}));
   EXPECT_TRUE(ion.Is_Positioned);  // a cell is given
 
-  Atoms_Test::Write_File(path, "Cell 10 10 10 90 90 90\nSpgr P 1\nMOLE 0 bad C\n");
-  Read_Molecular_Crystal_File(path, crystal);
-  EXPECT_EQ(Structure_Input_Message,
-            "Error reading the number of atoms in a molecule: MOLE 0 bad C (" + path + ", line 3)");
+  for (const std::string& bad : {path, dir.Long_File("mol.cfl")}) {
+    Atoms_Test::Write_File(bad, "Cell 10 10 10 90 90 90\nSpgr P 1\nMOLE 0 bad C\n");
+    Read_Molecular_Crystal_File(bad, crystal);
+    EXPECT_EQ(
+        Structure_Input_Message,
+        "Error reading the number of atoms in a molecule: MOLE 0 bad C (" + bad + ", line 3)");
+  }
 }
 
 // Numbers read as reals and used as counts or codes (found by fuzzing: the
@@ -415,13 +424,15 @@ TEST(StructureFile, CountsBeyondAnIntAreReadErrorsWithFileAndLine) {
   Atoms_Test::Temp_Dir dir;
   int k = 0;
   for (const Case& c : cases) {
-    const std::string path = dir.File("big" + std::to_string(++k) + "." + c.mode);
-    Atoms_Test::Write_File(path, c.text);
-    Structure s = Read(path, 1, c.mode);
-    EXPECT_TRUE(Structure_Input_Error) << c.text;
-    EXPECT_EQ(Structure_Input_Message,
-              c.message + " (" + path + ", line " + std::to_string(c.line) + ")")
-        << c.text;
+    const std::string name = "big" + std::to_string(++k) + "." + c.mode;
+    for (const std::string& path : {dir.File(name), dir.Long_File(name)}) {
+      Atoms_Test::Write_File(path, c.text);
+      Structure s = Read(path, 1, c.mode);
+      EXPECT_TRUE(Structure_Input_Error) << c.text;
+      EXPECT_EQ(Structure_Input_Message,
+                c.message + " (" + path + ", line " + std::to_string(c.line) + ")")
+          << c.text;
+    }
   }
 }
 
@@ -450,7 +461,9 @@ TEST(SplitFiles, CifBlocksAndNames) {
       {"noextension", "No extension was found in the name of the file!"},
       {"file.ci", "Extension for this file not valid!"},
       {"dir.cif/file", "Extension for this file not valid!"},
-      {dir.File("missing.cif"), "No lines were readen for " + dir.File("missing.cif") + " !!"}};
+      {dir.File("missing.cif"), "No lines were readen for " + dir.File("missing.cif") + " !!"},
+      {dir.Long_File("missing.cif"),
+       "No lines were readen for " + dir.Long_File("missing.cif") + " !!"}};
   for (const Case& c : cases) {
     Split_Structure_File(c.name, n, names, ranges);
     EXPECT_EQ(Structure_Input_Message, c.message);
@@ -461,6 +474,10 @@ TEST(SplitFiles, CifBlocksAndNames) {
   std::array<std::array<int, 2>, 1> one_range{};
   Split_Cif_Data_Blocks(Atoms_Test::Data_File("cif_awkward_multiblock.cif"), n, one, one_range);
   EXPECT_TRUE(Structure_Input_Error);
+  const std::string copy = dir.Long_File("multi.cif");
+  std::filesystem::copy_file(Atoms_Test::Data_File("cif_awkward_multiblock.cif"), copy);
+  Split_Cif_Data_Blocks(copy, n, one, one_range);
+  EXPECT_EQ(Structure_Input_Message, "More blocks in " + copy + " than the 1 that the arrays hold");
 }
 
 }  // namespace

@@ -54,25 +54,29 @@ Atom_Array Atoms(std::vector<std::pair<std::string, ORBX_Atoms::Vec3>> list) {
 void Expect_Set_Aside(const std::function<void(const std::string&)>& write,
                       const Atoms_Test::Temp_Dir& dir, const std::string& extension,
                       const std::string& field, int line) {
-  const std::string path = dir.File("kept" + extension), set_aside = dir.File("kept.new"),
-                    again = dir.File("again.new");
-  const std::string old_text = "TITLE old\nCELL 1 2 3 90 90 90\nEND\n";
-  std::ofstream(path, std::ios::binary) << old_text;
-  std::remove(set_aside.c_str());
-  Reset_Error_Structure_Input();
-  write(path);
-  EXPECT_TRUE(Structure_Input_Error);
-  EXPECT_EQ(Structure_Input_Line, line);
-  EXPECT_EQ(
-      Structure_Input_Message.find("The value of " + field + " does not fit its field (line " +
-                                   std::to_string(line) + ")"),
-      0u)
-      << Structure_Input_Message;
-  EXPECT_NE(Structure_Input_Message.find(set_aside), std::string::npos);
-  EXPECT_EQ(Atoms_Test::Read_File(path), old_text);
-  write(again);
-  EXPECT_EQ(Atoms_Test::Read_File(set_aside), Atoms_Test::Read_File(again));
-  EXPECT_GT(Atoms_Test::Read_Lines(set_aside).size(), 8u);
+  // Both paths stay whole in the message, also in a folder of a long name.
+  for (const bool long_path : {false, true}) {
+    SCOPED_TRACE(long_path ? "long path" : "short path");
+    const auto file = [&](const std::string& name) {
+      return long_path ? dir.Long_File(name) : dir.File(name);
+    };
+    const std::string path = file("kept" + extension), set_aside = file("kept.new"),
+                      again = file("again.new");
+    const std::string old_text = "TITLE old\nCELL 1 2 3 90 90 90\nEND\n";
+    std::ofstream(path, std::ios::binary) << old_text;
+    std::remove(set_aside.c_str());
+    Reset_Error_Structure_Input();
+    write(path);
+    EXPECT_TRUE(Structure_Input_Error);
+    EXPECT_EQ(Structure_Input_Line, line);
+    const std::string head = "The value of " + field + " does not fit its field (line " +
+                             std::to_string(line) + "): the new text is in ";
+    EXPECT_EQ(Structure_Input_Message, head + set_aside + ", " + path + " is kept");
+    EXPECT_EQ(Atoms_Test::Read_File(path), old_text);
+    write(again);
+    EXPECT_EQ(Atoms_Test::Read_File(set_aside), Atoms_Test::Read_File(again));
+    EXPECT_GT(Atoms_Test::Read_Lines(set_aside).size(), 8u);
+  }
 }
 
 TEST(CflWriterLayout, HeaderWidthsAndAnisotropicLines) {
@@ -342,6 +346,10 @@ TEST(CifTemplates, ABlockNumberThatDoesNotFitKeepsTheOldFile) {
   Write_Cif_Powder_Profile(path, 999);
   EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
   EXPECT_EQ(Atoms_Test::Read_Lines(path)[2], "_pd_block_id       999");
+  // A file that cannot be made is named whole.
+  const std::string nowhere = dir.Long_File("none/profile.cif");
+  Write_Cif_Powder_Profile(nowhere, 1);
+  EXPECT_EQ(Structure_Input_Message, "Cannot open the file " + nowhere + " for writing");
 }
 
 TEST(CifTemplates, SubmissionForms) {

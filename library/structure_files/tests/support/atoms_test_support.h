@@ -36,6 +36,15 @@ class Temp_Dir {
   Temp_Dir(const Temp_Dir&) = delete;
   Temp_Dir& operator=(const Temp_Dir&) = delete;
   std::string File(const std::string& name) const { return (path_ / name).string(); }
+  // A file in a folder of a long name (made on the first call), so that its
+  // path is longer than a message's own text may be: a message naming it
+  // must keep it whole.
+  std::string Long_File(const std::string& name) const {
+    const fs::path folder = path_ / std::string(Long_Folder_Width, 'n');
+    fs::create_directories(folder);
+    return (folder / name).string();
+  }
+  static constexpr std::size_t Long_Folder_Width = 170;
 
  private:
   fs::path path_;
