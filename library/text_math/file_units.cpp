@@ -251,6 +251,7 @@ int Begin_Write(Unit& u) {
 }
 
 int Put_Bytes(Unit& u, const char* p, std::size_t n) {
+  if (n == 0) return 0;  // nothing to place (an empty span may hold no address)
   std::size_t len = u.wlen.load();
   if (len + n > Buffer_Size) {
     if (int r = Flush_Unit(u)) return r;
