@@ -64,7 +64,9 @@ void LOAD_SETTINGS_OCLN() {
     if (ORBX_Text::Lower_Case_Copy(line.substr(0, 5)) != "lastd") continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    const std::string dir = Trim(line.substr(eq + 1)).substr(0, 150);
+    // Kept whole, as it is written: a folder deeper than the record's 150
+    // characters must be found again at the next start.
+    const std::string dir = Trim(line.substr(eq + 1));
     s.Last_Directory = dir;
     if (!dir.empty()) Enter(dir);
   }

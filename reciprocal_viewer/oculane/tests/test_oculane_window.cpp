@@ -318,6 +318,13 @@ TEST_F(Oculane_Window, SettingsKeepTheLastDirectoryAndTheCommandLineChoosesTheSt
   seam::Script_Action([&] { during = fs::current_path(); });
   Oculane_Main({});
   EXPECT_EQ(fs::canonical(during), fs::canonical(Data()));
+  // A folder whose name is longer than 150 characters is found again whole.
+  const fs::path deep = Data() / std::string(160, 'd');
+  fs::create_directories(deep);
+  std::ofstream(settings) << "  LastDirectory = " << deep.string() << "\n";
+  seam::Script_Action([&] { during = fs::current_path(); });
+  Oculane_Main({});
+  EXPECT_EQ(fs::canonical(during), fs::canonical(deep));
 }
 
 TEST_F(Oculane_Window, AFileWithAGeometryButNoAnglesOpensAnEmptySpaceView) {

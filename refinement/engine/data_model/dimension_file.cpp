@@ -24,7 +24,6 @@ Dynamic_Limits& Limits() {
 namespace {
 
 constexpr std::string_view Dim_File = "kestrano.dim";
-constexpr std::size_t Dim_Name_Width = 256;
 constexpr std::size_t Line_Width_Seen = 80;
 
 struct Dim_Line {
@@ -102,12 +101,14 @@ std::string Locate_Dim_File() {
   if (File_Units::File_Exists(Dim_File)) return std::string(Dim_File);
   const auto variable = OS::Get_Env("KESTRANO");
   if (!variable) return {};
-  std::string dir(Cut_Field(*variable, Dim_Name_Width));
+  // The whole name: a folder deeper than the record's 256 characters
+  // would otherwise be missed and the standard dimensions taken silently.
+  std::string dir(Cut_Field(*variable, variable->size()));
   if (dir.empty()) return {};
   const std::string& variant = Run_Services::Front_End().os_variant;
   if (variant == "WIN" && dir.back() != '\\') dir += '\\';
   if ((variant == "LIN" || variant == "SOL" || variant == "MAC") && dir.back() != '/') dir += '/';
-  std::string name(Cut_Field(dir + std::string(Dim_File), Dim_Name_Width));
+  const std::string name = dir + std::string(Dim_File);
   return File_Units::File_Exists(name) ? name : std::string();
 }
 

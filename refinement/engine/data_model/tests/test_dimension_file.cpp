@@ -192,6 +192,11 @@ TEST_F(Dimension_File_Test, TheInstallationDirectoryGetsTheSeparatorOfItsSystem)
   std::filesystem::create_directory("install");
   Write_Text_File("install/kestrano.dim", "1 !\n2 !\n3 !\n4 !\n");
   const std::string dir = (scratch_.Path() / "install").string();
+  // An installation in a folder deeper than 256 characters is found whole.
+  const std::string deep =
+      (scratch_.Path() / std::string(200, 'i') / std::string(100, 'j')).string();
+  std::filesystem::create_directories(deep);
+  Write_Text_File(deep + "/kestrano.dim", "1 !\n2 !\n3 !\n4 !\n");
   struct Case {
     std::string variable;
     const char* variant;
@@ -204,6 +209,7 @@ TEST_F(Dimension_File_Test, TheInstallationDirectoryGetsTheSeparatorOfItsSystem)
       // On a "WIN" system a backslash is appended: no such file here.
       {dir, "WIN", ""},
       {"   ", "LIN", ""},
+      {deep, "LIN", deep + "/kestrano.dim"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable + " " + c.variant);
