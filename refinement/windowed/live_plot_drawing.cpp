@@ -171,7 +171,7 @@ void Draw_Pattern(std::optional<int> full) {
   const auto n = static_cast<std::size_t>(d.npts);
   const float band = l.y_min - 2.0f * l.y_offset;
   std::vector<float> calc(n), diff(n);
-  if (d.integrated && p.IOT >= 0) {
+  if (d.integrated && p.IOT >= Data_Model::Point_Output::None) {
     for (std::size_t i = 0; i < n; ++i) diff[i] = d.y[i] + band - d.yc[i];
     wk::Set_Colour(wk::Black);
     wk::Draw_Markers(d.x, d.yc);
@@ -193,7 +193,8 @@ void Draw_Pattern(std::optional<int> full) {
     wk::Draw_Polyline(d.x, std::span<const float>(calc));
     wk::Set_Colour(wk::Blue);
     wk::Draw_Polyline(d.x, std::span<const float>(diff));
-    if (p.IOT >= 0 || g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
+    if (p.IOT >= Data_Model::Point_Output::None ||
+        g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
       Draw_Reflection_Marks(d.pattern, l);
       Draw_Excluded_Regions(p, l);
     }

@@ -4,10 +4,12 @@
 // (Jbt), the run kind (Cry), the kind of an atom (N_t), the symmetry input
 // (Isy), the reflection source (Irf), the resolution file (Res), the
 // optional pattern lines (MORE), the geometry (Ilo), the size-strain lines
-// (Str), the helix (Hel), the weights (Iwg), the preferred orientation
-// (Nor), the integrated data (Itypdata), the centre of symmetry (Cen), the
-// coordinate outputs (Jdi), the models of Laue data (Inc_Spect, Abs_Model,
-// Det_Eff), the data format (Ins) and the Laue class of a phase.
+// (Str) with the size and strain models, the helix (Hel), the weights
+// (Iwg), the preferred orientation (Nor), the integrated data (Itypdata),
+// the centre of symmetry (Cen), the coordinate outputs (Jdi), the models of
+// Laue data (Inc_Spect, Abs_Model, Det_Eff), the data format (Ins), the
+// output flags (Ipr, Ls2, Prf, Fou, Rpa), the absorption correction
+// (Iabscor) and the Laue class of a phase.
 // The codes of one pattern's record (Background_Kind, Job_Refines, ...) are
 // read beside the record, in pattern_record.h, so that a change of a record
 // recompiles only what uses it.
@@ -222,6 +224,72 @@ inline constexpr int Quadratic_Size_Strain = 3;        // it and twelve general 
 inline constexpr int Harmonic_Strain = 4;              // the strain as spherical harmonics
 }  // namespace Microstructure
 
+// Size-Model of a phase (read when Str is 1 or less, or 4): the law of its
+// Lorentzian size broadening.
+namespace Size_Model {
+inline constexpr int None = 0;
+inline constexpr int Platelet = 1;  // Y + e cos(Phi), Phi the angle of [hkl] to the axis
+inline constexpr int Needle = -1;   // Y + e sin(Phi)
+// 2..14: only one class of reflections is broadened.
+inline constexpr int Only_00l = 2;
+inline constexpr int Only_0k0 = 3;
+inline constexpr int Only_h00 = 4;
+inline constexpr int Only_hk0 = 5;
+inline constexpr int Only_h0l = 6;
+inline constexpr int Only_0kl = 7;
+inline constexpr int Only_Satellites = 8;
+inline constexpr int Only_Odd_H_Odd_K = 9;
+inline constexpr int Only_h0l_Even_Sum = 10;  // h0l with h + l even
+inline constexpr int Only_H_Not_K = 11;
+inline constexpr int Only_Odd_H = 12;
+inline constexpr int Only_Even_H_Odd_K = 13;
+inline constexpr int Only_Odd_L_Not_Even_Hk = 14;  // l odd, h and k not both even
+inline constexpr int Mixed_Parity = -14;           // all but h, k, l of one parity
+// -2..-9: that many hkl conditions, each with its own size parameter.
+inline constexpr int Conditions_Fewest = -2;
+inline constexpr int Conditions_Most = -9;
+// 15..22: symmetrised harmonics of a Laue class.
+inline constexpr int Harmonics_Monoclinic = 15;     // 2/m, b unique
+inline constexpr int Harmonics_Trigonal_High = 16;  // -3m, hexagonal axes
+inline constexpr int Harmonics_Cubic = 17;
+inline constexpr int Harmonics_Orthorhombic = 18;
+inline constexpr int Harmonics_Hexagonal = 19;
+inline constexpr int Harmonics_Trigonal_Low = 20;  // -3, hexagonal axes
+inline constexpr int Harmonics_Tetragonal = 21;
+inline constexpr int Harmonics_Triclinic = 22;
+inline constexpr int Quadratic_Form = 30;  // the six terms of the quadratic form
+}  // namespace Size_Model
+// The models of selective conditions (-9..-2) and of harmonics (15..22).
+constexpr bool Size_Conditions(int model) {
+  return model <= Size_Model::Conditions_Fewest && model >= Size_Model::Conditions_Most;
+}
+constexpr bool Size_Harmonics(int model) {
+  return model >= Size_Model::Harmonics_Monoclinic && model <= Size_Model::Harmonics_Triclinic;
+}
+
+// Strain-Model of a phase: with Str 0 one of the fixed laws below; with Str
+// 1, -1 and 4 the Laue class of the anisotropic terms (Laue_Class numbers,
+// and Monoclinic_C), 0 being the twelve general terms.
+namespace Strain_Model {
+inline constexpr int None = 0;  // Str 0: no strain model; else the general terms
+// |h^2 - k^2|: an orthorhombic strain of a tetragonal cell.
+inline constexpr int Tetragonal_Orthorhombic = 1;
+inline constexpr int Along_A = 2;
+inline constexpr int Along_110 = 3;            // of a P112/m cell
+inline constexpr int Along_110_And_1m10 = 4;   // the same with [1,-1,0]
+inline constexpr int Along_A_B = 5;            // orthorhombic, with corr(a, b)
+inline constexpr int Along_A_B_C = 6;          // orthorhombic, fixed correlations
+inline constexpr int Uniaxial = 7;             // along Strain_Axis
+inline constexpr int Hexagonal_Spreads = 8;    // spreads of A, C and their correlation
+inline constexpr int LaNi5 = 9;                // four terms of hexagonal intermetallics
+inline constexpr int Orthogonal_Spreads = 10;  // spreads of A, B, C and correlations
+inline constexpr int Monoclinic_Spreads = 11;  // the same with D hk (001 the twofold axis)
+// Str not 0: 2/m with c unique (Laue_Class::Monoclinic has b unique).
+inline constexpr int Monoclinic_C = -2;
+}  // namespace Strain_Model
+// The laws above Hexagonal_Spreads read five further terms (slots 21-25).
+constexpr bool Strain_Further_Terms(int model) { return model > Strain_Model::Hexagonal_Spreads; }
+
 // Hel of a magnetic phase (its More line): how a helical structure is
 // described.
 namespace Helix_Kind {
@@ -313,6 +381,81 @@ inline constexpr int Gsas = 12;
 inline constexpr int Panalytical = 13;
 inline constexpr int Multi_Bank_Tof = 14;  // and -14
 }  // namespace Data_Format
+
+// The output flags of a pattern (the line "Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins
+// Hkl Fou Ana") and the run's Rpa.
+// Ipr (IOT): what is made of the pattern's points at the end of the run.
+namespace Point_Output {
+inline constexpr int None = 0;
+inline constexpr int Listing_Table = 1;        // observed and calculated points in the listing
+inline constexpr int Phase_Contributions = 2;  // each phase's share of the points (.sub files)
+inline constexpr int Phase_Contributions_Background = 3;  // the same with the background added
+// The profile decomposition (.spr), whose clusters a global search also
+// takes as its observations: named by the control-file code, or by the
+// name that the control file gives.
+inline constexpr int Decomposition = -1;
+inline constexpr int Decomposition_Named = -2;
+}  // namespace Point_Output
+constexpr bool Decomposition_Clusters(int iot) {
+  return iot == Point_Output::Decomposition || iot == Point_Output::Decomposition_Named;
+}
+
+// Ls2 (LST2): the points listed, or the pattern shown after each cycle.
+namespace Cycle_Output {
+inline constexpr int None = 0;
+inline constexpr int Corrected_Points = 1;  // the corrected data in the listing
+inline constexpr int Plot = 4;              // the pattern redrawn after each cycle
+inline constexpr int Plot_Stop_File = -4;   // the same, reading the stop-request file
+inline constexpr int Scene_Files = 5;       // a scene file of each phase per cycle
+inline constexpr int Annealing_Movie = 6;   // the configurations of an annealing run (.snl)
+}  // namespace Cycle_Output
+
+// Prf (PL_PRF): the profile file for the plotter, or other pattern files.
+namespace Profile_File {
+inline constexpr int None = 0;
+inline constexpr int Column_Blocks = 1;  // made Tabbed_Reflections when the step varies
+inline constexpr int Igor = 2;
+inline constexpr int Tabbed = 3;               // the points, then a line per reflection
+inline constexpr int Tabbed_Reflections = -3;  // the reflections on the points' lines
+inline constexpr int Pl_Free = 4;              // .pl1/.pl2 files, list-directed
+inline constexpr int Pl = 5;
+inline constexpr int Pl_Alt = 6;
+inline constexpr int Grace = 7;
+}  // namespace Profile_File
+
+// Fou (JFOU): the structure-factor file, which also asks for the phases of
+// the structure factors.
+namespace Fourier_Output {
+inline constexpr int None = 0;
+inline constexpr int Cambridge = 1;
+inline constexpr int Shelx = 2;
+inline constexpr int Fourier = 3;
+inline constexpr int Density_Maps = 4;  // the magnetisation density of flipping ratios
+inline constexpr int Merged = 5;        // the Fourier file with its equivalents merged
+}  // namespace Fourier_Output
+
+// Rpa (JCIL) of the run: the parameter file and the other run files.
+namespace Parameter_Output {
+inline constexpr int Sequential_New = -3;  // a new .seq summary (then Sequential)
+inline constexpr int Sequential = -2;      // a block appended to the .seq summary
+inline constexpr int Cif = -1;             // the CIF files, with the phases of F
+inline constexpr int None = 0;
+inline constexpr int Rpa = 1;            // the refined parameters (.rpa)
+inline constexpr int Rpa_Extracted = 2;  // and the extracted intensities (.sav)
+}  // namespace Parameter_Output
+// The run writes the .rpa file (Rpa 1 or more).
+constexpr bool Rpa_File(int jcil) { return jcil >= Parameter_Output::Rpa; }
+
+// Iabscor of a pattern: the absorption correction (the reader makes it
+// Transmission or Cylinder_Hewat from the geometry, Cylinder_Lobanov when
+// muR is negative).
+namespace Absorption_Correction {
+inline constexpr int None = 0;
+inline constexpr int Transmission = 1;      // a flat plate in transmission (time of flight: a slab)
+inline constexpr int Cylinder_Hewat = 2;    // Debye-Scherrer cylinder, Hewat's formula
+inline constexpr int Exponential = 3;       // time of flight: exp(-a1 x)
+inline constexpr int Cylinder_Lobanov = 4;  // Lobanov and alte da Veiga's formula
+}  // namespace Absorption_Correction
 
 // The Laue class of a phase (Phase_Record::Laue), numbered as the symmetry
 // library numbers them (ORBX_Space_Groups::Laue_Class_Number).

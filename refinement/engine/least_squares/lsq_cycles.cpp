@@ -53,10 +53,12 @@ void Set_Background_Kinds() {
 void After_Cycle(Run_Observer& o, const std::function<void()>& cycle_scenes) {
   Data_Model::Global_Control& g = Data_Model::Global();
   const int option = Data_Model::Pattern(1).LST2;
-  if (option == 4 || option == -4) o.Plot(g.Current_Cycle);
-  if (option == 5 && cycle_scenes) cycle_scenes();
+  if (option == Data_Model::Cycle_Output::Plot ||
+      option == Data_Model::Cycle_Output::Plot_Stop_File)
+    o.Plot(g.Current_Cycle);
+  if (option == Data_Model::Cycle_Output::Scene_Files && cycle_scenes) cycle_scenes();
   int cycle = g.Current_Cycle;
-  if (option == -4) o.Stop_File(cycle);
+  if (option == Data_Model::Cycle_Output::Plot_Stop_File) o.Stop_File(cycle);
   o.User_Request(cycle);
   g.Current_Cycle = cycle;
 }
@@ -147,7 +149,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
   }
 
   const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(1);
-  if (std::abs(first_pattern.LST2) == 4 &&
+  if (std::abs(first_pattern.LST2) == Data_Model::Cycle_Output::Plot &&
       std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
       g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {
     for (int i = 1; i <= first_pattern.NPTS; ++i) A.Y(i, 1) = A.YC(i, 1) + A.BK(i, 1);

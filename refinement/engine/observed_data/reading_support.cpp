@@ -8,6 +8,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -123,7 +124,7 @@ bool Reading::Check_Some_Points(long long n) {
 }
 
 void Reading::Write_Datt(int data_set, std::string_view more) {
-  if (Data_Model::Global().JCIL <= 0) return;
+  if (!Data_Model::Rpa_File(Data_Model::Global().JCIL)) return;
   const int unit = Rpa_Unit(p);
   if (unit < 0) return;
   File_Units::Write_Line(

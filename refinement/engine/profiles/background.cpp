@@ -294,7 +294,8 @@ void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
     }
   }
   for (int i = 1; i <= npts; ++i)
-    if (pr.IOT != 2) c[static_cast<std::size_t>(i)] += Background_At_Point(calc, i);
+    if (pr.IOT != Data_Model::Point_Output::Phase_Contributions)
+      c[static_cast<std::size_t>(i)] += Background_At_Point(calc, i);
   if (pr.ConstantStep != 0) {
     std::vector<int> values(static_cast<std::size_t>(npts));
     for (int i = 1; i <= npts; ++i)

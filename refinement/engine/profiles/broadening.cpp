@@ -23,6 +23,9 @@ namespace Profiles {
 namespace {
 
 namespace X_Unit = Data_Model::X_Unit;
+namespace Laue_Class = Data_Model::Laue_Class;
+namespace Size_Model = Data_Model::Size_Model;
+namespace Strain_Model = Data_Model::Strain_Model;
 
 constexpr float Deg = ORBX_Kit::Degrees_To_Radians_sp;
 
@@ -129,55 +132,55 @@ bool Harmonic_Set(int code, bool size, std::vector<Harm>& set, bool& polar_y) {
   };
   if (size) {
     switch (code) {
-      case 15:
+      case Size_Model::Harmonics_Monoclinic:
         polar_y = true;
         return use({H::Y00, H::Y20, H::Y22p, H::Y22m, H::Y40, H::Y42p, H::Y42m, H::Y44p, H::Y44m});
-      case 16:
+      case Size_Model::Harmonics_Trigonal_High:
         return use({H::Y00, H::Y20, H::Y40, H::Y43m, H::Y60, H::Y63m, H::Y66p});
-      case 17:
+      case Size_Model::Harmonics_Cubic:
         return use({H::K00, H::K41, H::K61, H::K62, H::K81});
-      case 18:
+      case Size_Model::Harmonics_Orthorhombic:
         return use({H::Y00, H::Y20, H::Y22p, H::Y40, H::Y42p, H::Y44p});
-      case 19:
+      case Size_Model::Harmonics_Hexagonal:
         return use({H::Y00, H::Y20, H::Y40, H::Y60, H::Y66p, H::Y66m});
-      case 20:
+      case Size_Model::Harmonics_Trigonal_Low:
         return use({H::Y00, H::Y20, H::Y40, H::Y43p, H::Y43m});
-      case 21:
+      case Size_Model::Harmonics_Tetragonal:
         return use({H::Y00, H::Y20, H::Y40, H::Y44p, H::Y44m, H::Y60, H::Y64p, H::Y64m});
-      case 22:
+      case Size_Model::Harmonics_Triclinic:
         return use({H::Y00, H::Y20, H::Y21p, H::Y21m, H::Y22p, H::Y22m});
       default:
         return false;
     }
   }
   switch (code) {
-    case 1:
+    case Laue_Class::Triclinic:
       return use({H::Y00, H::Y20, H::Y21p, H::Y21m, H::Y22p, H::Y22m});
-    case 2:
+    case Laue_Class::Monoclinic:
       polar_y = true;
       [[fallthrough]];
-    case -2:
+    case Strain_Model::Monoclinic_C:
       return use({H::Y00, H::Y20, H::Y22p, H::Y22m, H::Y40, H::Y42p, H::Y42m, H::Y44p, H::Y44m});
-    case 3:
+    case Laue_Class::Orthorhombic:
       return use({H::Y00, H::Y20, H::Y22p, H::Y40, H::Y42p, H::Y44p});
-    case 4:
+    case Laue_Class::Tetragonal_Low:
       return use({H::Y00, H::Y20, H::Y40, H::Y44p, H::Y44m, H::Y60, H::Y64p, H::Y64m});
-    case 5:
+    case Laue_Class::Tetragonal_High:
       return use({H::Y00, H::Y20, H::Y40, H::Y44p, H::Y60, H::Y64p});
-    case 6:
-    case 8:
+    case Laue_Class::Rhombohedral_Low:
+    case Laue_Class::Trigonal_Low:
       return use({H::Y00, H::Y20, H::Y40, H::Y43p, H::Y43m});
-    case 7:
-    case 9:
-    case 10:
+    case Laue_Class::Rhombohedral_High:
+    case Laue_Class::Trigonal_3m1:
+    case Laue_Class::Trigonal_31m:
       return use({H::Y00, H::Y20, H::Y40, H::Y43m, H::Y60, H::Y63m, H::Y66p});
-    case 11:
+    case Laue_Class::Hexagonal_Low:
       return use({H::Y00, H::Y20, H::Y40, H::Y60, H::Y66p, H::Y66m});
-    case 12:
+    case Laue_Class::Hexagonal_High:
       return use({H::Y00, H::Y20, H::Y40, H::Y60, H::Y66p});
-    case 13:
+    case Laue_Class::Cubic_Low:
       return use({H::K00, H::K41, H::K61, H::K62, H::K81});
-    case 14:
+    case Laue_Class::Cubic_High:
       return use({H::K00, H::K41, H::K61, H::K81});
     default:
       return false;
@@ -252,24 +255,24 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
     const float x = h / a, y = k / b, z = l / c;
     float t = 0.0f, w = 0.0f;
     switch (ph.Strain_Model) {
-      case 1:
+      case Strain_Model::Tetragonal_Orthorhombic:
         t = 2.0f * std::abs(h * h - k * k) / (a * a * s2);
         break;
-      case 2:
+      case Strain_Model::Along_A:
         t = 2.0f * h * h / (a * a * s2);
         break;
-      case 3: {
+      case Strain_Model::Along_110: {
         const float r = std::abs(h + k) / (a * std::cos(0.5f * gamma * Deg));
         t = r * r / (2.0f * s2);
         break;
       }
-      case 7: {
+      case Strain_Model::Uniaxial: {
         const auto& T = ph.Strain_Axis;
         const float ht = Metric_Product(metric, h, k, l, T[1], T[2], T[3]);
         t = ht * ht / (s2 * T[4]);
         break;
       }
-      case 4: {
+      case Strain_Model::Along_110_And_1m10: {
         const float t1 = std::abs(h + k) / (a * std::cos(0.5f * gamma * Deg));
         const float t2 = std::abs(h - k) / (b * std::sin(0.5f * gamma * Deg));
         const float t14 = t1 * t1 * t1 * t1, t24 = t2 * t2 * t2 * t2;
@@ -278,7 +281,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
         D(2, 2.0f * fu * S(2) * t24 / (16.0f * S4));
         return;
       }
-      case 5: {
+      case Strain_Model::Along_A_B: {
         const float x4 = x * x * x * x, y4 = y * y * y * y, xy = x * x * y * y;
         vs =
             4.0f * fu * (S(1) * S(1) * x4 + 2.0f * S(1) * S(2) * S(3) * xy + S(2) * S(2) * y4) / S4;
@@ -287,7 +290,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
         D(3, 4.0f * fu * 2.0f * S(1) * S(2) * xy / S4);
         return;
       }
-      case 6: {
+      case Strain_Model::Along_A_B_C: {
         const float x2 = x * x, y2 = y * y, z2 = z * z;
         vs = 4.0f * fu *
              (S(1) * S(1) * x2 * x2 + S(2) * S(2) * y2 * y2 + S(3) * S(3) * z2 * z2 -
@@ -298,7 +301,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
         D(3, 8.0f * fu * z2 * (S(3) * z2 + S(1) * x2) / S4);
         return;
       }
-      case 8: {
+      case Strain_Model::Hexagonal_Spreads: {
         const float u = h * h + h * k + k * k, l2 = l * l;
         vs = fu *
              (S(1) * S(1) * u * u + 2.0f * S(1) * S(2) * S(3) * u * l2 + S(2) * S(2) * l2 * l2) /
@@ -308,7 +311,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
         D(3, fu * 2.0f * S(1) * S(2) * u * l2 / S4);
         return;
       }
-      case 9: {
+      case Strain_Model::LaNi5: {
         // The law's third term, the only product of indices that is not
         // divided by N, is k^2 l^2/N + h^2 k^2.
         const float N = (h * h + k * k + l * l) * (h * h + k * k + l * l);
@@ -318,7 +321,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
         D(1, 1.0f), D(2, q2), D(3, q3), D(4, q4);
         return;
       }
-      case 10: {
+      case Strain_Model::Orthogonal_Spreads: {
         const float h4 = h * h * h * h, k4 = k * k * k * k, l4 = l * l * l * l;
         const float hk = h * h * k * k, hl = h * h * l * l, kl = k * k * l * l;
         vs = fu *
@@ -334,7 +337,7 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
         D(6, fu * 2.0f * S(2) * S(3) * kl / S4);
         return;
       }
-      case 11: {
+      case Strain_Model::Monoclinic_Spreads: {
         const float h4 = h * h * h * h, k4 = k * k * k * k, l4 = l * l * l * l;
         const float hk = h * h * k * k, hl = h * h * l * l, kl = k * k * l * l, hkl = h * k * l * l;
         vs = fu *
@@ -368,18 +371,18 @@ void STRAIN(const Pattern_Calculation& calc, int reflection, float h, float k, f
     const float h2 = h * h, k2 = k * k, l2 = l * l;
     const float u = h2 + h * k + k2;
     std::vector<float> terms;
-    // The strain model numbers the Laue class of its terms (-2: monoclinic
-    // with c unique).
+    // The strain model numbers the Laue class of its terms.
     using Data_Model::Laue_Lattice;
     const int model = ph.Strain_Model;
-    switch (model == -2 ? Laue_Lattice::Monoclinic : Data_Model::Lattice_Of_Laue(model)) {
+    switch (model == Strain_Model::Monoclinic_C ? Laue_Lattice::Monoclinic
+                                                : Data_Model::Lattice_Of_Laue(model)) {
       case Laue_Lattice::Triclinic:
         terms = {h2 * h2,    k2 * k2,    l2 * l2,    h2 * k2,    h2 * l2,
                  k2 * l2,    h2 * k * l, h * k2 * l, h * k * l2, h2 * h * k,
                  h2 * h * l, h * k2 * k, h * l2 * l, k * l2 * l, k2 * k * l};
         break;
       case Laue_Lattice::Monoclinic:
-        if (model == 2)
+        if (model == Laue_Class::Monoclinic)
           terms = {h2 * h2, k2 * k2,    l2 * l2,    h2 * k2,   h2 * l2,
                    k2 * l2, h * k2 * l, h2 * h * l, h * l2 * l};
         else
@@ -496,7 +499,8 @@ void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, flo
   };
   const int model = ph.Size_Model;
   if (ph.Str == Data_Model::Microstructure::Quadratic_Size ||
-      ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain || model == 30) {
+      ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain ||
+      model == Size_Model::Quadratic_Form) {
     const float q[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
     for (int m = 0; m < 6; ++m) {
       ys += fu / s2 * c(m + 1) * q[m];
@@ -504,18 +508,18 @@ void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, flo
     }
     return;
   }
-  if (model == 0) return;
-  if (model >= 15 && model <= 22) {
+  if (model == Size_Model::None) return;
+  if (Data_Model::Size_Harmonics(model)) {
     std::vector<Harm> set;
     bool polar_y = false;
     Harmonic_Set(model, true, set, polar_y);
     float x, y, z;
-    if (model == 19 || model == 20) {
+    if (model == Size_Model::Harmonics_Hexagonal || model == Size_Model::Harmonics_Trigonal_Low) {
       const float as = std::sqrt(metric(1, 1)), bs = std::sqrt(metric(2, 2)),
                   cs = std::sqrt(metric(3, 3));
       const float r = std::sqrt(s2);
       x = as * (h + k / 2.0f) / r, y = 0.8660254f * bs * k / r, z = cs * l / r;
-    } else if (model == 21) {
+    } else if (model == Size_Model::Harmonics_Tetragonal) {
       const float r = std::sqrt(s2);
       x = std::sqrt(metric(1, 1)) * h / r, y = std::sqrt(metric(2, 2)) * k / r,
       z = std::sqrt(metric(3, 3)) * l / r;
@@ -530,59 +534,61 @@ void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, flo
     }
     return;
   }
-  if (model == 1 || model == -1) {
+  if (model == Size_Model::Platelet || model == Size_Model::Needle) {
     const auto& v = ph.Size_Axis;
     const float hv = Metric_Product(metric, h, k, l, v[1], v[2], v[3]);
     const float cphi = std::abs(hv) / std::sqrt(s2 * v[4]);
-    const float f = model == -1 ? fu * std::sqrt(std::abs(1.0f - cphi * cphi)) : fu * cphi;
+    const float f =
+        model == Size_Model::Needle ? fu * std::sqrt(std::abs(1.0f - cphi * cphi)) : fu * cphi;
     ys = c(1) * f;
     D(1, f);
     return;
   }
-  if ((model >= 2 && model <= 14) || model == -14) {
+  if ((model >= Size_Model::Only_00l && model <= Size_Model::Only_Odd_L_Not_Even_Hk) ||
+      model == Size_Model::Mixed_Parity) {
     bool in = false;
     const bool odd_h = H % 2 != 0, odd_k = K % 2 != 0, odd_l = L % 2 != 0;
     switch (model) {
-      case 2:
+      case Size_Model::Only_00l:
         in = H == 0 && K == 0 && L != 0;
         break;
-      case 3:
+      case Size_Model::Only_0k0:
         in = H == 0 && L == 0 && K != 0;
         break;
-      case 4:
+      case Size_Model::Only_h00:
         in = K == 0 && L == 0 && H != 0;
         break;
-      case 5:
+      case Size_Model::Only_hk0:
         in = H != 0 && K != 0 && L == 0;
         break;
-      case 6:
+      case Size_Model::Only_h0l:
         in = H != 0 && K == 0 && L != 0;
         break;
-      case 7:
+      case Size_Model::Only_0kl:
         in = H == 0 && K != 0 && L != 0;
         break;
-      case 8:
+      case Size_Model::Only_Satellites:
         in = calc.arrays.IHKL(reflection, calc.p) != 0;
         break;
-      case 9:
+      case Size_Model::Only_Odd_H_Odd_K:
         in = odd_h && odd_k;
         break;
-      case 10:
+      case Size_Model::Only_h0l_Even_Sum:
         in = K == 0 && (H + L) % 2 == 0;
         break;
-      case 11:
+      case Size_Model::Only_H_Not_K:
         in = H != K;
         break;
-      case 12:
+      case Size_Model::Only_Odd_H:
         in = odd_h;
         break;
-      case 13:
+      case Size_Model::Only_Even_H_Odd_K:
         in = !odd_h && odd_k;
         break;
-      case 14:
+      case Size_Model::Only_Odd_L_Not_Even_Hk:
         in = odd_l && !(!odd_h && !odd_k);
         break;
-      case -14:
+      case Size_Model::Mixed_Parity:
         in = !((!odd_h && !odd_k && !odd_l) || (odd_h && odd_k && odd_l));
         break;
     }
@@ -592,7 +598,7 @@ void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, flo
     }
     return;
   }
-  if (model <= -2 && model >= -9) {
+  if (Data_Model::Size_Conditions(model)) {
     const int count = std::abs(model) - ph.Size_Condition_Offset;
     for (int ci = 1; ci <= count; ++ci) {
       const int at = ph.Size_Condition_Offset + ci;

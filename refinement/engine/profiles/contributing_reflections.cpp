@@ -251,7 +251,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
     return Data_Model::Unpack_KR(kr_of[i], maxreflt).last;
   };
 
-  if (pr.LST2 == 1) {
+  if (pr.LST2 == Data_Model::Cycle_Output::Corrected_Points) {
     static constexpr const char* Labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                              "  S-value "};
     const char* label = pr.IXUNIT >= 0 && pr.IXUNIT <= Data_Model::X_Unit::Inverse_D

@@ -458,7 +458,8 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     add(Slot::Lorentz_Strain, root_vs * e0 * I);
     add(Slot::X, I);
     add(Slot::Y, I);
-    if (ph.Size_Model != 0 || ph.Str == Data_Model::Microstructure::Quadratic_Size ||
+    if (ph.Size_Model != Data_Model::Size_Model::None ||
+        ph.Str == Data_Model::Microstructure::Quadratic_Size ||
         ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain)
       for (int m = 1; m <= 9; ++m) add(Slot::Size(m), r.dsize[static_cast<std::size_t>(m - 1)] * I);
   } else {

@@ -454,7 +454,8 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     add(Slot::Lorentz_Strain, ang.tan_t * Ic * std::sqrt(std::abs(s)));
     add(Slot::X, Ic);
     add(Slot::Y, Ic / ang.cos_t);
-    if (!plain && (ph.Size_Model != 0 || ph.Str == Data_Model::Microstructure::Quadratic_Size ||
+    if (!plain && (ph.Size_Model != Data_Model::Size_Model::None ||
+                   ph.Str == Data_Model::Microstructure::Quadratic_Size ||
                    ph.Str == Data_Model::Microstructure::Quadratic_Size_Strain))
       for (int m = 1; m <= 9; ++m)
         add(Slot::Size(m), Ic * dsize[static_cast<std::size_t>(m - 1)] / ang.cos_t);
@@ -580,8 +581,9 @@ Peak_Family Family_Of(const Pattern_Calculation& c) {
     if (pp.Npr != Profile::Pseudo_Voigt && pp.Npr != Profile::Tch_Pseudo_Voigt &&
         pp.Npr != Profile::Asymmetric_Pseudo_Voigt)
       return Peak_Family::General;
-    if (ph.Nvk != 0 || ph.Str != Data_Model::Microstructure::Models || ph.Strain_Model != 0 ||
-        ph.Size_Model != 0 || ph.ModS != 0)
+    if (ph.Nvk != 0 || ph.Str != Data_Model::Microstructure::Models ||
+        ph.Strain_Model != Data_Model::Strain_Model::None ||
+        ph.Size_Model != Data_Model::Size_Model::None || ph.ModS != 0)
       return Peak_Family::General;
     switch (ph.JBT) {
       case Job::Crystal_Structure:

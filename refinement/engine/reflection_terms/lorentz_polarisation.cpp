@@ -29,9 +29,9 @@ bool Xray(const Pattern_Record& p) {
 // reflection geometries), by Iabscor.
 float Cylinder_Absorption(const Pattern_Record& p, float mu, float s, float s2) {
   switch (p.Iabscor) {
-    case 2:
+    case Data_Model::Absorption_Correction::Cylinder_Hewat:
       return Internal::Cylinder_Transmission(mu, s2);
-    case 4: {
+    case Data_Model::Absorption_Correction::Cylinder_Lobanov: {
       const auto k = Cylinder_Absorption_Set(s);
       if (mu < 3.0f)
         return std::exp(

@@ -288,7 +288,7 @@ void Pref_Orient_Tof(const Pattern_Calculation& calc, int r, int phase, float in
   // Absorption A and dA/da1, dA/da2.
   float A = 1.0f, dA1 = 0.0f, dA2 = 0.0f;
   switch (pat.Iabscor) {
-    case 1: {
+    case Data_Model::Absorption_Correction::Transmission: {
       const float E = a1 * x + a2;
       float dE = 0.0f;
       if (E <= 0.001f) {
@@ -305,17 +305,17 @@ void Pref_Orient_Tof(const Pattern_Calculation& calc, int r, int phase, float in
       dA2 = dE;
       break;
     }
-    case 2: {
+    case Data_Model::Absorption_Correction::Cylinder_Hewat: {
       const float E = a1 * x;
       A = std::exp(-(c[1] + c[2] * E) * E);
       dA1 = -A * (c[1] + 2.0f * c[2] * E) * x;
       break;
     }
-    case 3:
+    case Data_Model::Absorption_Correction::Exponential:
       A = std::exp(-a1 * x);
       dA1 = -x * A;
       break;
-    case 4: {
+    case Data_Model::Absorption_Correction::Cylinder_Lobanov: {
       const float E = a1 * x;
       if (E < 3.0f) {
         A = std::exp(-E * (c[3] + c[4] * E + c[5] * E * E + c[6] * E * E * E));

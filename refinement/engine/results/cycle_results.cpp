@@ -94,7 +94,7 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   c.listing = Run_Services::Run_File_Unit(2);
   c.summary = Run_Services::Summary_Unit();
   const int rpa = Run_Services::Run_File_Unit(4);
-  c.rpa = g.JCIL > 0 && File_Units::Is_Connected(rpa) ? rpa : 0;
+  c.rpa = Data_Model::Rpa_File(g.JCIL) && File_Units::Is_Connected(rpa) ? rpa : 0;
   c.n_refined = g.NREF_Count;
   c.published.assign(static_cast<std::size_t>(std::max(g.NREF_Count, 0)) + 1, 0);
   c.limits = g.NRELL != 0;

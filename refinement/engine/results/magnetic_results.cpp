@@ -360,7 +360,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
                          Truncated(1000.0 * t[7].sigma), t[8].value, Truncated(1000.0 * t[8].sigma),
                          static_cast<float>(M), Truncated(10000.0 * sM), t[12].value,
                          Truncated(10000.0 * t[12].sigma)));
-    if (jcil > 0) {
+    if (Data_Model::Rpa_File(jcil)) {
       c.P(Format_IO::Write("(a,a,5f10.5)", "MOMR ", label, t[6].value, t[7].value, t[8].value,
                            static_cast<float>(M), t[12].value));
       c.P(Format_IO::Write("(a,5f10.5)", "SIGM     ", t[6].sigma, t[7].sigma, t[8].sigma,
@@ -379,7 +379,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
                          Truncated(1000.0 * t[9].sigma), t[10].value, Truncated(1000.0 * t[10].sigma),
                          t[11].value, Truncated(1000.0 * t[11].sigma), static_cast<float>(Mi),
                          Truncated(10000.0 * sMi), "-> Imag. components"));
-    if (jcil > 0) {
+    if (Data_Model::Rpa_File(jcil)) {
       c.P(Format_IO::Write("(a,a,4f10.5)", "MOMI ", label, t[9].value, t[10].value, t[11].value,
                            static_cast<float>(Mi)));
       c.P(Format_IO::Write("(a,4f10.5)", "SIGM     ", t[9].sigma, t[10].sigma, t[11].sigma,
@@ -397,7 +397,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
   c.S(Format_IO::Write("(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')", label, t[6].value,
                        t[6].sigma, t[7].value, t[7].sigma, t[8].value, t[8].sigma, t[12].value,
                        Truncated(10000.0 * t[12].sigma)));
-  if (jcil > 0) {
+  if (Data_Model::Rpa_File(jcil)) {
     c.P(Format_IO::Write("(a,a,4f10.5)", "SPHR ", label, t[6].value, t[7].value, t[8].value,
                          t[12].value));
     c.P(Format_IO::Write("(a,4f10.5)", "SIGM     ", t[6].sigma, t[7].sigma, t[8].sigma,
@@ -412,7 +412,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
   c.L(Format_IO::Write("(9x,3(3f8.3,1x),a)", vss({9, 10, 11}), "-> Imaginary components"));
   c.S(Format_IO::Write("(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')", t[9].value,
                        t[9].sigma, t[10].value, t[10].sigma, t[11].value, t[11].sigma));
-  if (jcil > 0) {
+  if (Data_Model::Rpa_File(jcil)) {
     c.P(Format_IO::Write("(a,a,3f10.5)", "SPHI ", label, t[9].value, t[10].value, t[11].value));
     c.P(Format_IO::Write("(a,3f10.5)", "SIGM     ", t[9].sigma, t[10].sigma, t[11].sigma));
   }

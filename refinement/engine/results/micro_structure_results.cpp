@@ -19,6 +19,8 @@ namespace Results {
 
 namespace {
 
+namespace Microstructure = Data_Model::Microstructure;
+
 // A label line and the slots of its row.
 struct Labelled_Row {
   const char* label;
@@ -104,39 +106,39 @@ std::vector<Strain_Group> Strain_Groups(int model) {
       "    S_220                        S_202 ";
   constexpr const char* S1a_sum = " =>    S_400       S_040       S_004       S_220       S_202 ";
   switch (model) {
-    case 13:
-    case 14:
+    case Data_Model::Laue_Class::Cubic_Low:
+    case Data_Model::Laue_Class::Cubic_High:
       return {{" =>             S_400                        S_220", " =>    S_400       S_220", 18,
                19}};
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
+    case Data_Model::Laue_Class::Trigonal_Low:
+    case Data_Model::Laue_Class::Trigonal_3m1:
+    case Data_Model::Laue_Class::Trigonal_31m:
+    case Data_Model::Laue_Class::Hexagonal_Low:
+    case Data_Model::Laue_Class::Hexagonal_High:
       return {{" =>             S_400                        S_004                        S_112",
                " =>    S_400       S_004       S_112", 18, 20}};
-    case 6:
-    case 7:
+    case Data_Model::Laue_Class::Rhombohedral_Low:
+    case Data_Model::Laue_Class::Rhombohedral_High:
       return {{" =>             S_400                        S_004                        S_112       "
                "                 S_211",
                " =>    S_400       S_004       S_112       S_211", 18, 21}};
-    case 4:
-    case 5:
+    case Data_Model::Laue_Class::Tetragonal_Low:
+    case Data_Model::Laue_Class::Tetragonal_High:
       return {{" =>             S_400                        S_004                        S_220       "
                "                 S_202",
                " =>    S_400       S_004       S_220       S_202", 18, 21}};
-    case 3:
+    case Data_Model::Laue_Class::Orthorhombic:
       return {{" =>            S_400                       S_040                       S_004         "
                "              S_220                         S_202                       S_022",
                " =>    S_400       S_040       S_004       S_220       S_202       S_022", 18, 23}};
-    case 2:
+    case Data_Model::Laue_Class::Monoclinic:
       return {{" =>           S_400                      S_040                      S_004            "
                "          S_220                      S_202 ",
                S1a_sum, 18, 22},
               {" =>           S_022                      S_121                      S_301            "
                "          S_103",
                " =>    S_022       S_121       S_301       S_103", 23, 26}};
-    case 1:
+    case Data_Model::Laue_Class::Triclinic:
       return {{S1a, S1a_sum, 18, 22},
               {" =>           S_022                      S_211                      S_121            "
                "          S_112                        S_310",
@@ -144,7 +146,7 @@ std::vector<Strain_Group> Strain_Groups(int model) {
               {" =>           S_301                      S_130                      S_103            "
                "          S_013                        S_031",
                " =>    S_301       S_130       S_103       S_013       S_031", 28, 32}};
-    case -2:
+    case Data_Model::Strain_Model::Monoclinic_C:
       return {{S1a, S1a_sum, 18, 22},
               {" =>           S_022                      S_112                      S_310            "
                "          S_130",
@@ -228,7 +230,8 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
   }
 
   // B. Additional strain.
-  if (phase.Strain_Model > 8 && phase.Str == Data_Model::Microstructure::Models) {
+  if (Data_Model::Strain_Further_Terms(phase.Strain_Model) &&
+      phase.Str == Data_Model::Microstructure::Models) {
     c.L(Format_IO::Write_Records("(/,/,a,/,/)", " => Additional strain parameters:"));
     c.L(Format_IO::Write_Records("(1x,5(3f8.2,1x))", triples(21, 25)));
     c.L(Format_IO::Write_Records("(/,/)"));
@@ -238,13 +241,13 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
 
   // C. Size model.
   const int size = phase.Size_Model;
-  if (size >= -9 && size <= -2) {
+  if (Data_Model::Size_Conditions(size)) {
     c.L(Format_IO::Write_Records("(/,a)", " => Size-broadening parameters + hkl-conditions:"));
     c.S(Format_IO::Write_Records("(/,a)", " => Size-broadening parameters + hkl-conditions:"));
     condition_lines(phase.Size_Cond_Values, -size, 50, "f6.2",
                     {" H + ", " K + ", " L = ", " n +/- "}, "   Size-param:");
-  } else if (size >= 15) {
-    const char* header = size == 30
+  } else if (size >= Data_Model::Size_Model::Harmonics_Monoclinic) {
+    const char* header = size == Data_Model::Size_Model::Quadratic_Form
                              ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl"
                              : " => Spherical Harmonics coeff.(size):";
     c.L(Format_IO::Write_Records("(/,a)", header));
@@ -255,7 +258,8 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
 
   // D. Strain model.
   const int str = phase.Str;
-  if ((str == 1 || str == 3) && phase.Strain_Model != 0) {
+  if ((str == Microstructure::Laue_Strain || str == Microstructure::Quadratic_Size_Strain) &&
+      phase.Strain_Model != Data_Model::Strain_Model::None) {
     c.L(Format_IO::Write_Records("(/,a,/)", " => Generalized S_HKL strain parameters:"));
     c.S(Format_IO::Write_Records("(/,a,/)", " => Generalized S_HKL strain parameters ==>"));
     int group = 0;
@@ -268,16 +272,19 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
                                    triples(g.first, g.last)));
       c.S(g.summary);
       std::string layout = "(" + n + "f12.6,/," + n + "f12.6)";
-      if (phase.Strain_Model == 1 && group == 1) layout = "(5f12.6,/,5f12.5)";
-      if (phase.Strain_Model == 1 && group == 2) layout = "(5f12.5,/,5f12.6)";
+      if (phase.Strain_Model == Data_Model::Laue_Class::Triclinic && group == 1)
+        layout = "(5f12.6,/,5f12.5)";
+      if (phase.Strain_Model == Data_Model::Laue_Class::Triclinic && group == 2)
+        layout = "(5f12.5,/,5f12.6)";
       c.S(Format_IO::Write_Records(layout, values_sigmas(g.first, g.last)));
       const std::vector<float> v = values_sigmas(g.first, g.last);
       c.P(Format_IO::Write_Records("(a," + n + "f12.6,/,a," + n + "f12.6)", "GSTR ",
                                    std::vector<float>(v.begin(), v.begin() + k), "SIGM ",
                                    std::vector<float>(v.begin() + k, v.end())));
     }
-  } else if (str == 1 || str == 3 || str == 4) {
-    const bool harmonics = str == 4;
+  } else if (str == Microstructure::Laue_Strain || str == Microstructure::Quadratic_Size_Strain ||
+             str == Microstructure::Harmonic_Strain) {
+    const bool harmonics = str == Microstructure::Harmonic_Strain;
     c.L(Format_IO::Write_Records("(/,/,a,/,/)", harmonics
                                                     ? " => Spherical harmonics strain parameters:"
                                                     : " => Generalized strain parameters:"));
@@ -302,7 +309,8 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
   }
 
   // E. Lorentzian mixing of the anisotropic strain.
-  if (phase.Strain_Model != 0 && pp.Npr >= Data_Model::Profile::Tch_Pseudo_Voigt) {
+  if (phase.Strain_Model != Data_Model::Strain_Model::None &&
+      pp.Npr >= Data_Model::Profile::Tch_Pseudo_Voigt) {
     const Triple x = T(33);
     c.L(Format_IO::Write_Records("(/,a)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter"));
     c.L(Format_IO::Write("(5x,3f12.6)", x.value, x.shift, x.sigma));
@@ -311,7 +319,7 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
   }
 
   // F. Generalized size.
-  if (str == 2 || str == 3) {
+  if (str == Microstructure::Quadratic_Size || str == Microstructure::Quadratic_Size_Strain) {
     c.L(Format_IO::Write_Records("(/,/,a,/,/)", " => Generalized size parameters ==>"));
     c.L(Format_IO::Write_Records("(2x,9f12.4,/,2x,9f12.4)", triples(51, 56)));
     c.S(Format_IO::Write_Records("(/,a,/)", " => Generalized size parameters ==>"));

@@ -17,7 +17,7 @@ void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   if (fe.keep_calc_patterns && fe.sequential_mode > 0) Write_Calc_Pattern(p, ymax);
   switch (pr.PL_PRF) {
-    case 2: {
+    case Data_Model::Profile_File::Igor: {
       Run_Services::Open_Run_File(11, p, 0);
       if (Run_Services::Run_Files().open_error != 0)
         Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
@@ -25,13 +25,21 @@ void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
       File_Units::Close(Run_Services::Run_File_Unit(11));
       break;
     }
-    case 4: Write_Pl_Files_Free(p, n_reflections, bg_min, ymax); break;
-    case 5: Write_Pl_Files(p, n_reflections, bg_min, ymax); break;
-    case 6: Write_Pl_Files_Alt(p, n_reflections, bg_min, ymax); break;
-    case 7: Write_Grace_File(p, n_reflections, ymax, pr.NPTS); break;
+    case Data_Model::Profile_File::Pl_Free:
+      Write_Pl_Files_Free(p, n_reflections, bg_min, ymax);
+      break;
+    case Data_Model::Profile_File::Pl:
+      Write_Pl_Files(p, n_reflections, bg_min, ymax);
+      break;
+    case Data_Model::Profile_File::Pl_Alt:
+      Write_Pl_Files_Alt(p, n_reflections, bg_min, ymax);
+      break;
+    case Data_Model::Profile_File::Grace:
+      Write_Grace_File(p, n_reflections, ymax, pr.NPTS);
+      break;
     default: break;
   }
-  if (pr.IOT == 1) Write_Obs_Calc_Compact(p);
+  if (pr.IOT == Data_Model::Point_Output::Listing_Table) Write_Obs_Calc_Compact(p);
 }
 
 }  // namespace Pattern_Files

@@ -73,7 +73,9 @@ bool Check_Profile_Slot(int slot, const Data_Model::Pattern_Record& pr,
   if (shapes)
     for (const Slot_Check& k : Shape_Checks)
       if (fire(k)) return true;
-  if (tof && pr.Iabscor == 4 && fire(Absorption_Check)) return true;
+  if (tof && pr.Iabscor == Data_Model::Absorption_Correction::Cylinder_Lobanov &&
+      fire(Absorption_Check))
+    return true;
   if (tof && pr.IRESO == Data_Model::Resolution_Kind::None)
     for (const Slot_Check& k : Tof_Width_Checks)
       if (fire(k)) return true;
@@ -112,7 +114,8 @@ void Check_Profile_Phase(int phase, const Data_Model::Pattern_Record& pr,
       Report(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts",
              " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2", listing);
     }
-    if (pr.Iabscor == 4 && v[Data_Model::Phase_Slot::Extra1] < 0.0f) {
+    if (pr.Iabscor == Data_Model::Absorption_Correction::Cylinder_Lobanov &&
+        v[Data_Model::Phase_Slot::Extra1] < 0.0f) {
       v[Data_Model::Phase_Slot::Extra1] = 0.0001f;
       Halve(m[Data_Model::Phase_Slot::Extra1]);
       Report(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2",

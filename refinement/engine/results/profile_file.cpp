@@ -175,10 +175,13 @@ int Intensity_Decimals(float ymax) {
 
 void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float ymax) {
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  if (pr.PL_PRF != 3 && pr.PL_PRF != -3) return;
+  if (pr.PL_PRF != Data_Model::Profile_File::Tabbed &&
+      pr.PL_PRF != Data_Model::Profile_File::Tabbed_Reflections)
+    return;
   const int npts = pr.NPTS;
-  if (n_reflections > npts && pr.PL_PRF == -3) pr.PL_PRF = 3;
-  const bool minus = pr.PL_PRF == -3;
+  if (n_reflections > npts && pr.PL_PRF == Data_Model::Profile_File::Tabbed_Reflections)
+    pr.PL_PRF = Data_Model::Profile_File::Tabbed;
+  const bool minus = pr.PL_PRF == Data_Model::Profile_File::Tabbed_Reflections;
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const float b = Prf_Scale(ymax), top = ymax * b;
   const int d = Intensity_Decimals(top);

@@ -479,7 +479,7 @@ void Refinement_Analysis(Analysis_Input in, std::vector<float>& phase_weight) {
   if (File_Units::Is_Connected(sum))
     for (const std::string& s : r.summary) File_Units::Write_Line(sum, s);
   const int rpa = Run_Services::Run_File_Unit(4);
-  if (Data_Model::Global().JCIL > 0 && File_Units::Is_Connected(rpa))
+  if (Data_Model::Rpa_File(Data_Model::Global().JCIL) && File_Units::Is_Connected(rpa))
     for (const std::string& s : r.rpa) File_Units::Write_Line(rpa, s);
   for (std::size_t k = 1; k < r.fractions.size() && k < phase_weight.size(); ++k) phase_weight[k] = r.fractions[k];
 }

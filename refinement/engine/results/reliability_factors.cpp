@@ -6,6 +6,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
@@ -107,7 +108,7 @@ void Write_Block(int pattern, const Block& b, bool write_listing, bool write_sum
                      "     Dev*  : ", s.Deviance_Chi2));
   U(Format_IO::Write("(a,f9.4,a,f10.4)", " => DW-Stat.: ", s.Durbin_Watson,
                      "     DW-exp: ", s.DW_Expected));
-  if (g.JCIL > 0) {
+  if (Data_Model::Rpa_File(g.JCIL)) {
     const int rpa = Run_Services::Run_File_Unit(4);
     File_Units::Write_Line(rpa,
                            Format_IO::Write("(a,4g11.4)", b.tag_r, s.Rp, s.Rwp, s.Rexp, s.Chi2));

@@ -200,7 +200,7 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool derivatives, int re
     c.arrays.BSFA(reflection, p) = static_cast<float>((Ai + Br) * kc);
   }
   double I = Ar * Ar + Bi * Bi + Ai * Ai + Br * Br;
-  if (c.pattern.JFOU != 0) {
+  if (c.pattern.JFOU != Data_Model::Fourier_Output::None) {
     const double a = Ar - Bi, b = Ai + Br, F2 = a * a + b * b;
     double sigma = F2 >= 1e-5 ? std::clamp(b / std::sqrt(F2), -1.0, 1.0) : 0.0;
     double psi = F2 > 0 ? std::asin(sigma) : 0.0;

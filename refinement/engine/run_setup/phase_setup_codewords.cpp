@@ -39,33 +39,33 @@ std::vector<Label_Line> Strain_Label_Lines(int model) {
   constexpr std::string_view five_a =
       "    S_400         S_040         S_004         S_220         S_202";
   switch (model) {
-    case 1:
+    case Laue_Class::Triclinic:
       return {{five_a, 18, 22},
               {"    S_022         S_211         S_121         S_112         S_310", 23, 27},
               {"    S_301         S_130         S_103         S_013         S_031", 28, 32}};
-    case 2:
+    case Laue_Class::Monoclinic:
       return {{five_a, 18, 22},
               {"        S_022         S_121         S_301         S_103", 23, 26}};
-    case -2:
+    case Strain_Model::Monoclinic_C:
       return {{"        S_400         S_040         S_004         S_220         S_202", 18, 22},
               {"        S_022         S_112         S_310         S_130", 23, 26}};
-    case 3:
+    case Laue_Class::Orthorhombic:
       return {{"       S_400        S_040        S_004        S_220        S_202        S_022", 18,
                23}};
-    case 4:
-    case 5:
+    case Laue_Class::Tetragonal_Low:
+    case Laue_Class::Tetragonal_High:
       return {{"        S_400         S_004         S_220         S_202", 18, 21}};
-    case 6:
-    case 7:
+    case Laue_Class::Rhombohedral_Low:
+    case Laue_Class::Rhombohedral_High:
       return {{"        S_400         S_004         S_112         S_211", 18, 21}};
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
+    case Laue_Class::Trigonal_Low:
+    case Laue_Class::Trigonal_3m1:
+    case Laue_Class::Trigonal_31m:
+    case Laue_Class::Hexagonal_Low:
+    case Laue_Class::Hexagonal_High:
       return {{"        S_400         S_004         S_112", 18, 20}};
-    case 13:
-    case 14:
+    case Laue_Class::Cubic_Low:
+    case Laue_Class::Cubic_High:
       return {{"        S_400         S_220", 18, 19}};
     default:
       return {};
@@ -155,7 +155,7 @@ void Write_Phase_Extras(int phase, int pattern) {
   Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
   const auto& v = pp.Phase_Values;
   const auto& c = pp.Phase_Codes;
-  if (ph.Strain_Model > 8)
+  if (Strain_Further_Terms(ph.Strain_Model))
     Put(Listing_Unit, "(A,/,5G14.5,/,5G14.5)",
         " => Additional strain parameters and codes: ", Slot_Range(v, 21, 25),
         Slot_Range(c, 21, 25));
@@ -179,13 +179,13 @@ void Write_Phase_Extras(int phase, int pattern) {
     }
   }
   if (ph.Str != Microstructure::Models && ph.Str != Microstructure::Quadratic_Size) {
-    if (ph.Strain_Model == 0) {
+    if (ph.Strain_Model == Strain_Model::None) {
       Put(Listing_Unit, "(/,/,A,/,/)", " => Generalized Strain parameters and codes");
       Put(Listing_Unit, "(5G14.6,/,5F14.6)", Slot_Range(v, 18, 22), Slot_Range(c, 18, 22));
       Put(Listing_Unit, "(5G14.6,/,5F14.6)", Slot_Range(v, 23, 27), Slot_Range(c, 23, 27));
     } else {
       const int a = std::abs(ph.Strain_Model);
-      const std::string name = a >= 1 && a <= 14
+      const std::string name = a >= Laue_Class::Triclinic && a <= Laue_Class::Last
                                    ? std::string(Strain_Laue_Names[static_cast<std::size_t>(a - 1)])
                                    : std::string(5, ' ');
       Put(Listing_Unit, "(/,/,A,A)",
@@ -203,7 +203,7 @@ void Write_Phase_Extras(int phase, int pattern) {
     Put(Listing_Unit, "(/,/,A,/,/)", " => Generalized Size parameters and codes");
     Put(Listing_Unit, "(6G14.6,/,6F14.6)", Slot_Range(v, 51, 56), Slot_Range(c, 51, 56));
   }
-  if (ph.Strain_Model != 0 && pp.Npr >= Profile::Tch_Pseudo_Voigt) {
+  if (ph.Strain_Model != Strain_Model::None && pp.Npr >= Profile::Tch_Pseudo_Voigt) {
     Put(Listing_Unit, "(A)", " =>  Lorentzian strain coeff.+ code ");
     Put(Listing_Unit, "(2F14.6)", v[Phase_Slot::Lorentz_Strain], c[Phase_Slot::Lorentz_Strain]);
   }

@@ -228,8 +228,8 @@ void Internal::Select_Calculation_Modes() {
       if (!Contributes(k, p)) continue;
       Phase_Record& ph = Phase(k);
       const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
-      const bool plain =
-          ph.Str == Microstructure::Models && ph.Strain_Model == 0 && ph.Size_Model == 0;
+      const bool plain = ph.Str == Microstructure::Models &&
+                         ph.Strain_Model == Strain_Model::None && ph.Size_Model == Size_Model::None;
       const bool fast =
           pp.Npr == Profile::Pseudo_Voigt ||
           (pp.Npr == Profile::Tch_Pseudo_Voigt && Pattern(p).IXUNIT == X_Unit::Two_Theta) ||

@@ -231,10 +231,10 @@ void Write_Size_Block(int phase, int pattern) {
 void Write_Strain_And_Shift(int phase, int pattern) {
   Phase_Record& ph = Phase(phase);
   const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
-  if (ph.Str == Microstructure::Models && ph.Strain_Model != 0) {
+  if (ph.Str == Microstructure::Models && ph.Strain_Model != Strain_Model::None) {
     Put(Listing_Unit, "(A,I2,A,/)", " => The ", ph.Strain_Model, "th model for strain is used");
     Write_Strain_Model_Text(ph.Strain_Model);
-    if (ph.Strain_Model == 7)
+    if (ph.Strain_Model == Strain_Model::Uniaxial)
       Put(Listing_Unit, "(A,3F8.4,/)", " => Microstrain axis: ", ph.Strain_Axis[1],
           ph.Strain_Axis[2], ph.Strain_Axis[3]);
   }
@@ -311,7 +311,9 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
   const Pattern_Record& pat = Pattern(pattern);
   const int npr = Phase_Pattern(phase, pattern).Npr;
   if ((npr == Profile::Triple_Pseudo_Voigt || npr > Profile::Tch_Pseudo_Voigt) &&
-      pat.IXUNIT == X_Unit::Time_Of_Flight && (pat.Iabscor == 2 || pat.Iabscor == 4))
+      pat.IXUNIT == X_Unit::Time_Of_Flight &&
+      (pat.Iabscor == Absorption_Correction::Cylinder_Hewat ||
+       pat.Iabscor == Absorption_Correction::Cylinder_Lobanov))
     Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f *
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }

@@ -66,9 +66,11 @@ void Write_Wavelength_Block(const Pattern_Record& r) {
   Out("(a,f8.3,a)", " => Asymmetry correction for angles lower than ", r.AsyLim, " degrees");
   Both("(a,2f8.4)", " => Absorption correction (AC), muR-eff = ", r.muR, r.muR_2nd);
   if (r.muR > 1e-6f) {
-    if (r.Iabscor == 1) Both_Lines(" => AC : Transmission geometry (STOE)");
-    if (r.Iabscor == 2) Both_Lines(" => AC : Cylinder Debye-Scherrer (Hewat formula)");
-    if (r.Iabscor == 4)
+    if (r.Iabscor == Data_Model::Absorption_Correction::Transmission)
+      Both_Lines(" => AC : Transmission geometry (STOE)");
+    if (r.Iabscor == Data_Model::Absorption_Correction::Cylinder_Hewat)
+      Both_Lines(" => AC : Cylinder Debye-Scherrer (Hewat formula)");
+    if (r.Iabscor == Data_Model::Absorption_Correction::Cylinder_Lobanov)
       Both_Lines(" => AC : Cylinder Debye-Scherrer (Lobanov & alte da Veiga formula)");
   }
 }
@@ -219,8 +221,9 @@ void Write_Instrument_Controls() {
       Write_Data_Format(r, p);
       if (g.NPHASE == 1) r.LST3 = 0;
       if (r.LST3 != 0) Out_Line(" => Print merged reflection list");
-      if (r.LST2 == 1) Out_Line(" => Print corrected data");
-      if (r.LST2 == 4) Out_Line(" => Plot pattern at each cycle");
+      if (r.LST2 == Data_Model::Cycle_Output::Corrected_Points)
+        Out_Line(" => Print corrected data");
+      if (r.LST2 == Data_Model::Cycle_Output::Plot) Out_Line(" => Plot pattern at each cycle");
       if (r.IANALY == 1) Sum_Line(" => Analysis of refinement at the end");
       if (r.IXUNIT > Data_Model::X_Unit::Two_Theta)
         Both("(a,i2)", " => Absorption correction type:", r.Iabscor);

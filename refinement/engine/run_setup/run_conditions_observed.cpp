@@ -155,7 +155,8 @@ void Read_Observed_Points(int p) {
   Run_Services::Observer().Screen(head + "  " + Data_File_Text(p));
   Observed_Data::Read_Pattern_Data(p);
   if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(p);
-  if (r.ConstantStep == 0 && r.PL_PRF == 1) r.PL_PRF = -3;
+  if (r.ConstantStep == 0 && r.PL_PRF == Data_Model::Profile_File::Column_Blocks)
+    r.PL_PRF = Data_Model::Profile_File::Tabbed_Reflections;
   if (r.IWGT == Data_Model::Weight_Scheme::Unit) {
     auto var = Data_Model::Arrays().VAR.Column(p);
     for (int i = 0; i < std::min<int>(r.NPTS, static_cast<int>(var.size())); ++i)

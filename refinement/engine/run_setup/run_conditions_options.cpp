@@ -121,22 +121,23 @@ void Write_Output_Options() {
     Run_Services::Open_Run_File(3, 0, 0);
     if (Run_Services::Run_Files().open_error != 0) Stop_After_Open();
   }
-  if (g.JCIL > 0) {
+  if (Data_Model::Rpa_File(g.JCIL)) {
     Run_Services::Open_Run_File(4, 0, 0);
     if (Run_Services::Run_Files().open_error != 0) Stop_After_Open();
   }
   Out("(/,a,/)", " ==> INPUT/OUTPUT OPTIONS:");
   if (g.JSY == 1) File_Units::Write(Run_Services::Run_File_Unit(3), "(1x,a)", Listed_Title());
-  if (g.JCIL > 0) Write_Rpa_Header();
+  if (Data_Model::Rpa_File(g.JCIL)) Write_Rpa_Header();
   if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Patterns(); ++p) {
       const Data_Model::Pattern_Record& r = Pattern(p);
       if (r.Int_Flag) continue;
-      if (r.IOT != 0) Out_Line(" => Output Obs and Calc intensities on last cycle");
+      if (r.IOT != Data_Model::Point_Output::None)
+        Out_Line(" => Output Obs and Calc intensities on last cycle");
       if (r.IPL == 1) Out_Line(" => Generate line printer plot");
       if (r.IPL == 2) Out_Line(" => Generate bacground file *.bac");
       if (r.IPL == 3) Out_Line(" => Difference curve in file *.bac ");
-      if (r.PL_PRF != 0) Out_Line(" => Generate file *.PRF for plot");
+      if (r.PL_PRF != Data_Model::Profile_File::None) Out_Line(" => Generate file *.PRF for plot");
       if (r.IPC != 0) Out_Line(" => Output Integrated Intensities");
       if (r.LST1 != 0) Out_Line(" => Print reflection list");
     }

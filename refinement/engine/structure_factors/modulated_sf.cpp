@@ -318,7 +318,7 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     bsfa(r, p) = static_cast<float>(Bp + As);
   }
   const double A = Ap - Bs, B = Bp + As;
-  if (pat.JFOU != 0) {
+  if (pat.JFOU != Data_Model::Fourier_Output::None) {
     const double F2t = A * A + B * B;
     double psi;
     if (F2t < 1e-5) {

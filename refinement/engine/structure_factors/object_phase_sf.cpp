@@ -285,7 +285,8 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
   }
   float F2 = s1 * s1 + s2s * s2s + s3 * s3 + s4 * s4 + s5 * s5 + s6 * s6 + s7 * s7 + s8 * s8 +
              2.0f * (s2s * s5 - s4 * s7 - s1 * s6 + s3 * s8);
-  if (pat.JFOU != 0 || c.global.JCIL == -1) {
+  if (pat.JFOU != Data_Model::Fourier_Output::None ||
+      c.global.JCIL == Data_Model::Parameter_Output::Cif) {
     const float t = A * A + B * B;
     float psi = 0.0f;
     if (t >= 1e-5f) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
@@ -28,19 +29,19 @@ struct Entry {
 
 void Write_Entry(int unit, int fou, const Entry& e) {
   switch (std::abs(fou)) {
-    case 1:
+    case Data_Model::Fourier_Output::Cambridge:
       File_Units::Write(unit, "(3i5,4f10.4)", e.h, e.k, e.l, e.fc, e.phi, e.fo, e.sigma);
       break;
-    case 2:
+    case Data_Model::Fourier_Output::Shelx:
       File_Units::Write(unit, "(3i4,2f8.2)", e.h, e.k, e.l, e.fo, e.sigma);
       break;
-    case 3:
+    case Data_Model::Fourier_Output::Fourier:
       File_Units::Write(unit, "(3i4,3f10.4,f8.5)", e.h, e.k, e.l, e.A, e.B, e.fo, e.stl);
       break;
-    case 4:
+    case Data_Model::Fourier_Output::Density_Maps:
       File_Units::Write(unit, "(3i4,3f12.4)", e.h, e.k, e.l, e.fo, e.fc, e.phi);
       break;
-    case 5:
+    case Data_Model::Fourier_Output::Merged:
       File_Units::Write(unit, "(3i4,5f14.6)", e.h, e.k, e.l, e.fc, e.phi, e.fo, e.sigma, e.stl);
       break;
     default:
@@ -63,28 +64,28 @@ Entry Reflection_Entry(int slot, int p) {
 
 Fourier_File::Fourier_File(int pattern, int phase) : p_(pattern) {
   fou_ = Data_Model::Pattern(pattern).JFOU;
-  if (fou_ == 0) return;
+  if (fou_ == Data_Model::Fourier_Output::None) return;
   unit_ = Run_Services::Run_File_Unit(Fourier_Kind);
   if (!File_Units::Is_Connected(unit_)) {
-    fou_ = 0;
+    fou_ = Data_Model::Fourier_Output::None;
     return;
   }
-  if (std::abs(fou_) < 3)
+  if (std::abs(fou_) < Data_Model::Fourier_Output::Fourier)
     File_Units::Write(unit_, "(a,i3,1x,a)", " Phase no.: ", phase,
                       Data_Model::Padded_To_Width(Data_Model::Phase(phase).Phase_Title, 30));
 }
 
 void Fourier_File::Member(int slot, float scale) {
-  if (fou_ != 0) members_.push_back({slot, scale});
+  if (fou_ != Data_Model::Fourier_Output::None) members_.push_back({slot, scale});
 }
 
 void Fourier_File::Observed(int slot, float scale, float fo, float sigma, float G, bool flipping) {
-  if (fou_ == 0) return;
+  if (fou_ == Data_Model::Fourier_Output::None) return;
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   if (flipping) {
     Entry e = Reflection_Entry(slot, p_);
     e.fc = e.fo = std::sqrt(e.A * e.A + e.B * e.B);
-    if (std::abs(fou_) == 5) e.sigma = 0.000001f;
+    if (std::abs(fou_) == Data_Model::Fourier_Output::Merged) e.sigma = 0.000001f;
     Write_Entry(unit_, fou_, e);
     members_.clear();
     return;

@@ -47,7 +47,8 @@ class Final_Files {
       : pp_(pp), max_dif_(max_dif) {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
     const Data_Model::Global_Control& g = Data_Model::Global();
-    if (pr.PL_PRF != 0) prf_ = Sxtal_Intensities::Internal::Open_Profile_List(pattern, phase);
+    if (pr.PL_PRF != Data_Model::Profile_File::None)
+      prf_ = Sxtal_Intensities::Internal::Open_Profile_List(pattern, phase);
     Listing(Ical_Line);
     Listing("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
             "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
@@ -187,7 +188,8 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
   const Sxtal_Intensities::Internal::Observation_Weights weights =
       Sxtal_Intensities::Internal::Weights_Of(c, phase, 0.04f);
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
-  const bool plot = pr.LST2 == 4 && pr.IOT >= 0;
+  const bool plot =
+      pr.LST2 == Data_Model::Cycle_Output::Plot && pr.IOT >= Data_Model::Point_Output::None;
   Sxtal_Intensities::Internal::Sums all, fund, sat;
   double G = 0.0;
   int points = 0;

@@ -98,7 +98,8 @@ class Final_Outputs {
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
     const Data_Model::Global_Control& g = Data_Model::Global();
     flipping_ = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
-    if (pr.PL_PRF != 0) prf_ = Internal::Open_Profile_List(pattern, phase);
+    if (pr.PL_PRF != Data_Model::Profile_File::None)
+      prf_ = Internal::Open_Profile_List(pattern, phase);
     if (std::abs(pp.ipow) == 2) {
       Listing(pp.ipow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
       Listing(std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
@@ -378,7 +379,8 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   // of an integrated-intensity pattern (never over a powder pattern's
   // points).
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const bool plot = pr.LST2 == 4 && pr.IOT >= 0 &&
+  const bool plot = pr.LST2 == Data_Model::Cycle_Output::Plot &&
+                    pr.IOT >= Data_Model::Point_Output::None &&
                     (c.global.ICRYG > Data_Model::Run_Kind::Pattern_Refinement || pr.Int_Flag ||
                      pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) &&
                     A.Y.Allocated() && A.YC.Allocated() && A.TXV.Allocated() &&

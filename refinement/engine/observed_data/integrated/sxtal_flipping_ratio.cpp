@@ -356,7 +356,7 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
   }
   const float R = std::abs(Im) > 0.0f && std::isfinite(Ip) ? Ip / Im : 1.0f;
 
-  if (c.pattern.JFOU != 0) {
+  if (c.pattern.JFOU != Data_Model::Fourier_Output::None) {
     float phi = 0.0f;
     if (icent == 1) {
       const float t = M2 < 1e-5f ? 0.0f : std::clamp(Mi / std::sqrt(M2), -1.0f, 1.0f);

@@ -114,7 +114,7 @@ void Groups_Everywhere(const std::vector<std::vector<float>>& rows) {
 // kept, also for the super-user, as every output of a run is).
 void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
   const int ls2 = Data_Model::Pattern(pattern).LST2;
-  if (ls2 != 4 && ls2 != 5) return;
+  if (ls2 != Data_Model::Cycle_Output::Plot && ls2 != Data_Model::Cycle_Output::Scene_Files) return;
   const int jbt = std::abs(Data_Model::Phase(phase).JBT);
   int kind = 0;
   if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes)
@@ -171,10 +171,10 @@ void Simulated_Annealing(int pattern, int n) {
   // 1. The start of the run.
   Run_Services::Init_Random_Seed(std::span<const int>(&g.Seed_Words[1], 2));
   const int iot = Data_Model::Pattern(pattern).IOT;
-  const bool clusters = iot == -1 || iot == -2;
+  const bool clusters = Data_Model::Decomposition_Clusters(iot);
   std::string label = clusters ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   Annealing_Files files;
-  const bool movie = Data_Model::Pattern(pattern).LST2 == 6;
+  const bool movie = Data_Model::Pattern(pattern).LST2 == Data_Model::Cycle_Output::Annealing_Movie;
   if (movie) {
     files.snl = File_Units::Free_Unit(100, 499);
     if (files.snl < 0 || File_Units::Open_Replacing(files.snl, Code() + ".snl") != 0)
@@ -434,7 +434,7 @@ void Simulated_Annealing(int pattern, int n) {
         A.SVALX(A.ILI(i)) = sigma[static_cast<std::size_t>(i - 1)];
       }
       File_Units::Write_Line(files.anl, File_Row(NT, {T, mE, pct, mean_step, Cp}, mean));
-      if (Data_Model::Pattern(pattern).LST2 == 4) {
+      if (Data_Model::Pattern(pattern).LST2 == Data_Model::Cycle_Output::Plot) {
         cost(first, last, sum_obs, true);
         Run_Services::Observer().Plot(NT);
       }

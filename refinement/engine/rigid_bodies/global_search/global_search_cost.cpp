@@ -122,7 +122,7 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
   const float a = w.k[1], b = w.k[2], cc = w.k[3], d = w.k[4], e = w.k[5], f = w.k[6];
 
   const int ipr = c.pattern.IOT;
-  if (ipr == -1 || ipr == -2) {
+  if (Data_Model::Decomposition_Clusters(ipr)) {
     Data_Model::Profile_Intensity_Data& data = Data_Model::Global().Profile_Intensities;
     const auto cluster_sum = [&](const Data_Model::Profile_Intensity_Record& cl) {
       double s = 0.0;
