@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"
@@ -287,7 +288,8 @@ std::optional<Irf_Template> Template_Of_Form() {
     t.twoth = wk::Field_Checked(D, Twoth);
     if (t.twoth) t.bank_angle = Field_Value(Twoth_Value);
     Keyword_Cells(Tofrg, t.tofrg, Tofrg_Grid, t.range);
-    Keyword_Cells(D2tof, t.d2tof, D2tof_Grid, t.d2tof_values, t.ireso == 5 ? 2 : 1);
+    Keyword_Cells(D2tof, t.d2tof, D2tof_Grid, t.d2tof_values,
+                  t.ireso == Data_Model::Resolution_Kind::Tof_Shifts ? 2 : 1);
     Keyword_Cells(Sigma, t.sigma, Sigma_Grid, t.sigma_values);
     Keyword_Cells(Gamma, t.gamma, Gamma_Grid, t.gamma_values);
     Keyword_Cells(D2tot, t.d2tot, D2tot_Grid, t.d2tot_values);
@@ -380,9 +382,11 @@ void Show_Template(const Irf_Template& t, int ireso) {
       show_box(Prof, Profile_List, t.prof);
       const int entry = t.prof ? Irf_Profile_Entry(t.profile_code) : 0;
       wk::Set_Field_Choice(D, Profile_List, entry);
-      wk::Enable_Field(D, Shapes, t.prof && t.profile_code != 7);
+      wk::Enable_Field(D, Shapes,
+                       t.prof && t.profile_code != Data_Model::Profile::Tch_Pseudo_Voigt);
       Clear_Grid(Shapes, 1, 3);
-      if (t.prof && t.profile_code != 7) Put_Cells(Shapes, t.shapes);
+      if (t.prof && t.profile_code != Data_Model::Profile::Tch_Pseudo_Voigt)
+        Put_Cells(Shapes, t.shapes);
       show_box(Wave, Waves, t.wave);
       Clear_Grid(Waves, 1, 3);
       if (t.wave) Put_Cells(Waves, t.wavelengths);
@@ -525,7 +529,7 @@ void Irf_Template_Dialog() {
         msg::Show_Error_Box(Irf_Ireso_Refusal(name + ".irf"));
         continue;
       }
-      if (*ireso != 0) {
+      if (*ireso != Data_Model::Resolution_Kind::None) {
         wk::Set_Field_Integer(D, Ireso_Spin, *ireso);
         Show_Page_Of(*ireso);
       }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/data_model/engine_codes.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_numerics.h"
@@ -76,13 +77,16 @@ std::string Word_From(const std::string& line, std::size_t position) {
 
 Irf_Kind Irf_Kind_Of(int ireso) {
   switch (ireso) {
-    case -1:
-    case 1:
-    case 2:
-    case 3: return Irf_Kind::Constant_Wavelength;
-    case 4: return Irf_Kind::Table;
-    case 5:
-    case 6: return Irf_Kind::Time_Of_Flight;
+    case Data_Model::Resolution_Kind::Pseudo_Voigt:
+    case Data_Model::Resolution_Kind::Tan_Theta:
+    case Data_Model::Resolution_Kind::Tan_Theta_Quadratic:
+    case Data_Model::Resolution_Kind::Quadratic:
+      return Irf_Kind::Constant_Wavelength;
+    case Data_Model::Resolution_Kind::Width_Table:
+      return Irf_Kind::Table;
+    case Data_Model::Resolution_Kind::Tof_Shifts:
+    case Data_Model::Resolution_Kind::Tof_Shifts_Linear:
+      return Irf_Kind::Time_Of_Flight;
     default: return Irf_Kind::None;
   }
 }
@@ -112,7 +116,7 @@ std::vector<std::string> Irf_Template_Lines(const Irf_Template& t) {
                     ? title
                     : title + " ireso " + Format_IO::Write("(i4)", t.ireso));
   const Irf_Kind kind = Irf_Kind_Of(t.ireso);
-  if (t.ireso != 4 && t.jobt) {
+  if (t.ireso != Data_Model::Resolution_Kind::Width_Table && t.jobt) {
     out.emplace_back("!       JOBT");
     if (t.job >= 1 && t.job <= 6)
       out.push_back(std::string("JOBT ") + Job_Words[static_cast<std::size_t>(t.job - 1)]);
@@ -154,7 +158,7 @@ std::vector<std::string> Irf_Template_Lines(const Irf_Template& t) {
     }
     if (t.rows_present) {
       out.emplace_back(
-          t.ireso == -1
+          t.ireso == Data_Model::Resolution_Kind::Pseudo_Voigt
               ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst"
               : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
       for (int r = 0; r < std::clamp(t.row_count, 0, Irf_Max_Rows); ++r)
@@ -181,7 +185,7 @@ std::vector<std::string> Irf_Template_Lines(const Irf_Template& t) {
       out.push_back("TOFRG " + Values("(f12.4)", t.range));
     }
     if (t.d2tof) {
-      if (t.ireso == 5) {
+      if (t.ireso == Data_Model::Resolution_Kind::Tof_Shifts) {
         out.emplace_back("!      Dtt1_i         Dtt2_i");
         out.push_back("D2TOF " + Values("(f14.5)", t.d2tof_values));
       } else {
@@ -285,7 +289,8 @@ std::optional<Irf_Template> Irf_Template_From_Lines(const std::vector<std::strin
       }
     } else if (key == "D2TOF") {
       std::array<float, 2> d{};
-      if (ireso == 5 ? Read_From(line, 5, d[0], d[1]) : Read_From(line, 5, d[0])) {
+      if (ireso == Data_Model::Resolution_Kind::Tof_Shifts ? Read_From(line, 5, d[0], d[1])
+                                                           : Read_From(line, 5, d[0])) {
         t.d2tof_values = d;
         t.d2tof = true;
       }

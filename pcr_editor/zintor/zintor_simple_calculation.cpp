@@ -164,7 +164,7 @@ bool Accept(bool supplied) {
   }
   p.irf_name = name;
   p.IRESO = *ireso;
-  if (p.IRESO == 0) {
+  if (p.IRESO == dm::Resolution_Kind::None) {
     p.PL_PRF = 3;
     return true;
   }
@@ -180,8 +180,9 @@ bool Accept(bool supplied) {
   }
   dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
   for (const int slot : Taken_By_Resolution) pp.Phase_Values[slot] = 0.0f;
-  if (p.IRESO == 5) pp.Npr = 9;
-  if (p.IRESO == 6) pp.Npr = 10;
+  if (p.IRESO == dm::Resolution_Kind::Tof_Shifts) pp.Npr = dm::Profile::Tof_Btb_Gauss;
+  if (p.IRESO == dm::Resolution_Kind::Tof_Shifts_Linear)
+    pp.Npr = dm::Profile::Tof_Btb_Gauss_Crossover;
   p.PL_PRF = 3;
   return true;
 }

@@ -43,13 +43,13 @@ constexpr int Type_Dialog = 118, Kinds = 1015, Origin = 1180, Window_Spin = 1112
 enum Kind_Choice { Poly6 = 1, Poly12, Debye, Cosine, Fourier, File, Linear, Splines };
 
 int Choice_Of(int nba) {
-  if (nba == 0) return Poly6;
-  if (nba == 1) return File;
-  if (nba >= 2) return Linear;
-  if (nba == -1) return Debye;
-  if (nba == -2) return Fourier;
-  if (nba == -3) return Poly12;
-  if (nba == -4) return Cosine;
+  if (nba == dm::Background::Polynomial) return Poly6;
+  if (nba == dm::Background::From_File) return File;
+  if (nba > dm::Background::From_File) return Linear;
+  if (nba == dm::Background::Debye_Polynomial) return Debye;
+  if (nba == dm::Background::Fourier_Filtered) return Fourier;
+  if (nba == dm::Background::Polynomial_12) return Poly12;
+  if (nba == dm::Background::Cosine_Series) return Cosine;
   return Splines;
 }
 
@@ -126,11 +126,15 @@ struct Grid_Use {
 };
 std::vector<Grid_Use> Grids_Of(int nba) {
   switch (nba) {
-    case -4:
-    case -3: return {{Debye_Low, 14, 6}, {Debye_High, 20, 6}};
-    case -1: return {{Poly_Grid, 14, 6}, {Debye_Low, 26, 6}, {Debye_High, 32, 6}};
-    case 0: return {{Poly_Grid, 14, 6}};
-    case 1: return {{Poly_Grid, 14, 4}};
+    case dm::Background::Cosine_Series:
+    case dm::Background::Polynomial_12:
+      return {{Debye_Low, 14, 6}, {Debye_High, 20, 6}};
+    case dm::Background::Debye_Polynomial:
+      return {{Poly_Grid, 14, 6}, {Debye_Low, 26, 6}, {Debye_High, 32, 6}};
+    case dm::Background::Polynomial:
+      return {{Poly_Grid, 14, 6}};
+    case dm::Background::From_File:
+      return {{Poly_Grid, 14, 4}};
     default: return {};
   }
 }
@@ -176,7 +180,8 @@ void Dialog_Background(int p) {
   const int nba = Signed_Nba(r);
   wk::Set_Field_Choice(Type_Dialog, Kinds, Choice_Of(nba));
   Kind_Controls(Choice_Of(nba));
-  if (nba == -2) wk::Set_Field_Real(Type_Dialog, Window_Spin, r.Fourier_Window);
+  if (nba == dm::Background::Fourier_Filtered)
+    wk::Set_Field_Real(Type_Dialog, Window_Spin, r.Fourier_Window);
   const int button = Run_Dialog_Steps(
       Type_Dialog,
       [](const wk::Message& m) {
@@ -206,7 +211,9 @@ void Dialog_Background(int p) {
         r.Fourier_Window = wk::Field_Real(Type_Dialog, Window_Spin);
         break;
       case File: Set_Signed_Nba(r, 1); break;
-      case Linear: Set_Signed_Nba(r, nba >= 2 ? nba : 10); break;
+      case Linear:
+        Set_Signed_Nba(r, nba > dm::Background::From_File ? nba : 10);
+        break;
       case Splines: Set_Signed_Nba(r, nba <= -5 ? nba : -10); break;
       default: break;
     }
@@ -388,11 +395,20 @@ void Dialog_Background_Parameters(int p) {
   const int nba = Signed_Nba(r);
   std::string title;
   switch (nba) {
-    case -4: title = "12 Coefficients Fourier-Cosine series background: "; break;
-    case -3: title = "12 Coefficients Polynomial Background: "; break;
-    case -1: title = "Debye-like (12 Coeff.) + Polynomial Function: "; break;
-    case 0: title = "6 Coefficients Polynomial Background: "; break;
-    case 1: title = "Background read from file and transformed by 4 coefficients expression: ";
+    case dm::Background::Cosine_Series:
+      title = "12 Coefficients Fourier-Cosine series background: ";
+      break;
+    case dm::Background::Polynomial_12:
+      title = "12 Coefficients Polynomial Background: ";
+      break;
+    case dm::Background::Debye_Polynomial:
+      title = "Debye-like (12 Coeff.) + Polynomial Function: ";
+      break;
+    case dm::Background::Polynomial:
+      title = "6 Coefficients Polynomial Background: ";
+      break;
+    case dm::Background::From_File:
+      title = "Background read from file and transformed by 4 coefficients expression: ";
       break;
     default: break;
   }
@@ -415,16 +431,16 @@ void Dialog_Background_Parameters(int p) {
   wk::Set_Grid_Row_Label(D, Poly_Grid, 1, "Coefficients");
   wk::Set_Grid_Row_Label(D, Debye_Low, 1, "Coefficents");
   wk::Set_Grid_Row_Label(D, Debye_High, 1, "Coefficents");
-  if (nba == -4 || nba == -3) {
+  if (nba == dm::Background::Cosine_Series || nba == dm::Background::Polynomial_12) {
     wk::Set_Field_Text(D, Debye_Group, "Background Polynomial");
     wk::Set_Field_Text(D, Poly_Group, " ");
     wk::Enable_Field(D, Poly_Grid, false);
-  } else if (nba == 0 || nba == 1) {
+  } else if (nba == dm::Background::Polynomial || nba == dm::Background::From_File) {
     wk::Set_Field_Text(D, Debye_Group, " ");
     wk::Enable_Field(D, Debye_Low, false);
     wk::Enable_Field(D, Debye_High, false);
   }
-  if (nba == 1)
+  if (nba == dm::Background::From_File)
     for (int c = 9; c <= 12; ++c) wk::Enable_Cell(D, Poly_Grid, 1, c, false);
   const std::vector<Grid_Use> grids = Grids_Of(nba);
   const auto show = [&](std::optional<std::string_view> state) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -134,7 +135,7 @@ void Reflections_Rule(int h, int p) {
     wk::Set_Field_Text(D, Id(Rmuc_Label, p), "Weights are divide by reduced Chi**2 of precedent cycle: ");
   } else {
     wk::Enable_Field(D, Id(Rmua, p), false);
-    if (ph.Jvi == 11 && std::abs(ph.JBT) == 2) {
+    if (ph.Jvi == 11 && std::abs(ph.JBT) == dm::Phase_Job::Profile_Matching_Scale) {
       wk::Set_Field_Text(D, Id(Rmub_Label, p), " Reflections on same cluster: Condition I");
       wk::Set_Field_Text(D, Id(Rmuc_Label, p), " Reflections on same cluster: Condition II");
     }
@@ -153,12 +154,14 @@ void Fill_Contribution_Page(int h, int p) {
   wk::Set_Field_Choice(D, Id(Codefil, p), 1);
   if (const int s = Choice_Of(Npr_Of_Position, pp.Npr)) wk::Set_Field_Choice(D, Id(Shape, p), s);
   Shape_Rule(p);
-  const int irf = pp.Irf == -4 ? 4 : pp.Irf;
+  const int irf = pp.Irf == dm::Reflection_Source::Integrated_Partial_Sf
+                      ? dm::Reflection_Source::Integrated_Intensities
+                      : pp.Irf;
   if (const int r = Choice_Of(Irf_Of_Position, irf)) wk::Set_Field_Choice(D, Id(Reflections, p), r);
   if (ph.More != 0) {
     wk::Set_Field_Checked(D, Id(More_Box, p), true);
     wk::Set_Field_Real(D, Id(Brind, p), pp.Brind);
-    if (irf == 4) {
+    if (irf == dm::Reflection_Source::Integrated_Intensities) {
       wk::Set_Field_Real(D, Id(Rmua, p), pp.RMua);
     } else {
       wk::Enable_Field(D, Id(Rmua, p), false);
@@ -186,7 +189,8 @@ void Store_Contribution_Page(int h, int p) {
   if (wk::Field_Checked(D, Id(More_Box, p))) {
     ph.More = 1;
     pp.Brind = wk::Field_Real(D, Id(Brind, p));
-    if (pp.Irf == 4) pp.RMua = wk::Field_Real(D, Id(Rmua, p));
+    if (pp.Irf == dm::Reflection_Source::Integrated_Intensities)
+      pp.RMua = wk::Field_Real(D, Id(Rmua, p));
     pp.RMub = wk::Field_Real(D, Id(Rmub, p));
     pp.RMuc = wk::Field_Real(D, Id(Rmuc, p));
   } else {

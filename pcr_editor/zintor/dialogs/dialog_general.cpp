@@ -1,4 +1,5 @@
 // The General dialog: title, job kind and the optimisation switch.
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
@@ -53,9 +54,10 @@ void Dialog_General() {
   // the user picks another kind.
   const int kind = g.ICRYG;
   int shown = 1;
-  if (kind == 1) shown = 2;
-  if (kind == 3) shown = 3;
-  if (kind == 2) ORBX_Messages::Show_Info_Box("Option not available in Zintor");
+  if (kind == Data_Model::Run_Kind::Integrated_Data) shown = 2;
+  if (kind == Data_Model::Run_Kind::Simulated_Annealing) shown = 3;
+  if (kind == Data_Model::Run_Kind::Monte_Carlo)
+    ORBX_Messages::Show_Info_Box("Option not available in Zintor");
   wk::Set_Field_Choice(General_Dialog, Kind_Group, shown);
   wk::Enable_Field(General_Dialog, SA_Button, shown == 3);
   wk::Set_Field_Checked(General_Dialog, Opt_Box, g.Opt);
@@ -74,8 +76,13 @@ void Dialog_General() {
     std::string text = wk::Field_Text(General_Dialog, Title_Field).substr(0, 80);
     g.Title = g.Single_Pattern_Layout ? ("COMM " + text).substr(0, 150) : text;
     const int choice = wk::Field_Choice(General_Dialog, Kind_Group);
-    const bool offered = kind == 0 || kind == 1 || kind == 3;
-    if (offered || kind_touched || choice != shown) g.ICRYG = choice == 2 ? 1 : choice == 3 ? 3 : 0;
+    const bool offered = kind == Data_Model::Run_Kind::Pattern_Refinement ||
+                         kind == Data_Model::Run_Kind::Integrated_Data ||
+                         kind == Data_Model::Run_Kind::Simulated_Annealing;
+    if (offered || kind_touched || choice != shown)
+      g.ICRYG = choice == 2   ? Data_Model::Run_Kind::Integrated_Data
+                : choice == 3 ? Data_Model::Run_Kind::Simulated_Annealing
+                              : Data_Model::Run_Kind::Pattern_Refinement;
     g.Opt = wk::Field_Checked(General_Dialog, Opt_Box);
   }
   wk::Unload_Dialog(General_Dialog);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -155,8 +156,9 @@ void Dialog_Geometry(int p) {
   dm::Pattern_Record& r = dm::Pattern(p);
   const dm::Global_Control& g = dm::Global();
   Load_Dialog_With_Help(Geometry_Layout(p));
-  if (r.INSTR == 10) wk::Set_Field_Choice(D, Geometry_List, 5);
-  if (r.ILOR >= -1 && r.ILOR <= 3) wk::Set_Field_Choice(D, Geometry_List, Choice_Of(Ilor_Of_Option, r.ILOR));
+  if (r.INSTR == dm::Data_Format::Xy_Sigma) wk::Set_Field_Choice(D, Geometry_List, 5);
+  if (r.ILOR >= dm::Lorentz_Geometry::No_Correction && r.ILOR <= dm::Lorentz_Geometry::Synchrotron)
+    wk::Set_Field_Choice(D, Geometry_List, Choice_Of(Ilor_Of_Option, r.ILOR));
   for (const Resolution_Form& form : Resolution_Forms)
     wk::Set_Field_Item_Picture(D, Resolution_Group, form.button, Resolution_Form_Picture(form));
   const int button = Choice_Of(Ireso_Of_Button, r.IRESO);
@@ -165,18 +167,24 @@ void Dialog_Geometry(int p) {
   wk::Enable_Field(D, Irf_Field, file);
   wk::Enable_Field(D, Browse, file);
   if (file) wk::Set_Field_Text(D, Irf_Field, r.irf_name);
-  const bool two_theta = r.IXUNIT == 0;
+  const bool two_theta = r.IXUNIT == dm::X_Unit::Two_Theta;
   // The time-of-flight functions are offered for time-of-flight data only,
   // and each for its own peak shape.
-  wk::Enable_Field_Item(D, Resolution_Group, Tof_Button, !two_theta && r.NPROF != 10);
-  wk::Enable_Field_Item(D, Resolution_Group, Tof_D_Button, !two_theta && r.NPROF != 9);
+  wk::Enable_Field_Item(D, Resolution_Group, Tof_Button,
+                        !two_theta && r.NPROF != dm::Profile::Tof_Btb_Gauss_Crossover);
+  wk::Enable_Field_Item(D, Resolution_Group, Tof_D_Button,
+                        !two_theta && r.NPROF != dm::Profile::Tof_Btb_Gauss);
   wk::Set_Field_Choice(D, Correction_Group, std::clamp(r.ICORR, 0, 2) + 1);
-  if (r.NORI >= 0 && r.NORI <= 3) wk::Set_Field_Choice(D, Orientation_Group, r.NORI + 1);
+  if (r.NORI >= dm::Orientation_Model::Rietveld_Toraya &&
+      r.NORI <= dm::Orientation_Model::Multi_Axial_Wright)
+    wk::Set_Field_Choice(D, Orientation_Group, r.NORI + 1);
   if (two_theta) wk::Set_Field_Real(D, Sent0_Field, r.Sent0);
   wk::Enable_Field(D, Sent0_Field, two_theta);
-  if (g.ICRYG == 0) {
-    if (r.ILOR == 3) wk::Set_Field_Text(D, Rpolarz_Label, Synchrotron_Text);
-    if (r.ILOR == 2 || r.ILOR == 3) wk::Set_Field_Real(D, Rpolarz_Field, r.Rpolarz);
+  if (g.ICRYG == dm::Run_Kind::Pattern_Refinement) {
+    if (r.ILOR == dm::Lorentz_Geometry::Synchrotron)
+      wk::Set_Field_Text(D, Rpolarz_Label, Synchrotron_Text);
+    if (r.ILOR == dm::Lorentz_Geometry::Transmission || r.ILOR == dm::Lorentz_Geometry::Synchrotron)
+      wk::Set_Field_Real(D, Rpolarz_Field, r.Rpolarz);
     else wk::Enable_Field(D, Rpolarz_Field, false);
     wk::Set_Field_Real(D, Cthm_Field, r.Cthm);
     wk::Set_Field_Real(D, MuR_Field, r.muR);
@@ -185,7 +193,8 @@ void Dialog_Geometry(int p) {
     for (const int f : {Rpolarz_Field, Cthm_Field, MuR_Field, AsyLim_Field}) wk::Enable_Field(D, f, false);
   }
   // The fifth absorption option stands for Iabscor 4, both ways.
-  if (!two_theta && r.Iabscor >= 0 && r.Iabscor <= 4)
+  if (!two_theta && r.Iabscor >= dm::Absorption_Correction::None &&
+      r.Iabscor <= dm::Absorption_Correction::Cylinder_Lobanov)
     wk::Set_Field_Choice(D, Absorption_List, r.Iabscor + 1);
   wk::Enable_Field(D, Absorption_List, !two_theta);
   wk::Set_Dialog_Page(D, Irf_Page);
@@ -195,7 +204,7 @@ void Dialog_Geometry(int p) {
       wk::Enable_Field(D, Irf_Field, on);
       wk::Enable_Field(D, Browse, on);
     }
-    if (m.value == Geometry_List && g.ICRYG == 0) {
+    if (m.value == Geometry_List && g.ICRYG == dm::Run_Kind::Pattern_Refinement) {
       const int option = wk::Field_Choice(D, Geometry_List);
       if (option >= 1 && option <= 5) r.ILOR = Ilor_Of_Option[static_cast<std::size_t>(option - 1)];
       wk::Set_Field_Text(D, Rpolarz_Label, option == 5 ? Synchrotron_Text : Mosaic_Text);
@@ -243,7 +252,7 @@ void Dialog_Geometry(int p) {
     const int orientation = wk::Field_Choice(D, Orientation_Group);
     if (orientation >= 1) r.NORI = orientation - 1;
     if (two_theta) r.Sent0 = wk::Field_Real(D, Sent0_Field);
-    if (g.ICRYG == 0) {
+    if (g.ICRYG == dm::Run_Kind::Pattern_Refinement) {
       if (wk::Field_Enabled(D, Rpolarz_Field)) r.Rpolarz = wk::Field_Real(D, Rpolarz_Field);
       r.Cthm = wk::Field_Real(D, Cthm_Field);
       r.muR = wk::Field_Real(D, MuR_Field);

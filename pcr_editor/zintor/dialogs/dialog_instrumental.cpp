@@ -39,7 +39,7 @@ int Main_Slot(int column, bool two_theta) {
 void Dialog_Instrumental_Parameters(int p) {
   dm::Pattern_Record& r = dm::Pattern(p);
   const int unit = r.IXUNIT;
-  const bool two_theta = unit == 0, tof = unit == 1;
+  const bool two_theta = unit == dm::X_Unit::Two_Theta, tof = unit == dm::X_Unit::Time_Of_Flight;
   const bool thermal = tof && r.NPROF == dm::Profile::Tof_Btb_Gauss_Crossover;
   const int decimals = two_theta ? 6 : 4;
   std::vector<wk::Grid_Column> main = Columns({"Zero", "Displacement", "Transparency", "Wavelength"}, decimals);
@@ -56,11 +56,11 @@ void Dialog_Instrumental_Parameters(int p) {
   } else if (tof) {
     group = "T.O.F. (TOF vs D_Spacing -> quadratic)";
     retitle({"Zero", "Dtt1", "Dtt2", "2Theta(\xC2\xBA)"});
-  } else if (unit == 2) {
+  } else if (unit == dm::X_Unit::Energy) {
     group = "Energy";
     retitle({"Zero", "Energy Pos.1", "Energy Pos.2", "2Theta(\xC2\xBA)"});
   }
-  const bool filled = two_theta || tof || unit == 2;
+  const bool filled = two_theta || tof || unit == dm::X_Unit::Energy;
   Load_Dialog_With_Help(
       {.id = D,
        .title = "Instrumental Parameters Refinement: Pattern " + std::to_string(p % 10) + " ",
@@ -116,7 +116,8 @@ void Dialog_Instrumental_Parameters(int p) {
           Put_Code_Cell(D, Thermal_Grid, column, 1, *v, state);
   };
   const auto help = [&] {
-    Show_Help_Topic(r.IXUNIT != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm");
+    Show_Help_Topic(r.IXUNIT != dm::X_Unit::Two_Theta ? "dialog_refpatinstrum2.htm"
+                                                      : "dialog_refpatinstrum.htm");
   };
   while (Run_Dialog_Steps(D, changed, pressed, help) == wk::OK_Button) {
     if (!filled) break;

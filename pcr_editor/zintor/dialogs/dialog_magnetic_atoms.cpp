@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_record.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
@@ -60,7 +61,7 @@ wk::Dialog_Layout Layout(int phase) {
 
 void Dialog_Magnetic_Atoms(int phase) {
   const dm::Phase_Record& ph = dm::Phase(phase);
-  const bool basis = ph.Isy == -2;
+  const bool basis = ph.Isy == dm::Symmetry_Input::Basis_Functions;
   Load_Dialog_With_Help(Layout(phase));
   wk::Set_Field_Colour(D, Count, wk::Yellow);
   if (basis) {

@@ -36,7 +36,12 @@ constexpr int Refine_All = 1342, Fix_All = 1343;
 enum Page { Axial = 1, Additional, Quartic, Platelet, Rules, Harmonics, Generalized };
 
 // Str by the entry of the model box, and back.
-constexpr int Str_Of_Entry[] = {0, 0, 1, 2, -1, 3};
+constexpr int Str_Of_Entry[] = {0,
+                                dm::Microstructure::Models,
+                                dm::Microstructure::Laue_Strain,
+                                dm::Microstructure::Quadratic_Size,
+                                dm::Microstructure::Laue_Strain_Quadratic_Size,
+                                dm::Microstructure::Quadratic_Size_Strain};
 int Entry_Of_Str(int str) {
   for (int e = 1; e <= 5; ++e)
     if (Str_Of_Entry[e] == str) return e;
@@ -118,7 +123,18 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
 
 // Strain-Model by the entry of the quartic class box (1 to 15), and the
 // harmonic Size-Model by the entry of its box (1 to 11).
-constexpr int Size_Model_Of_Entry[] = {0, 22, 15, 16, 17, 17, 18, 19, 19, 20, 21, 21};
+constexpr int Size_Model_Of_Entry[] = {dm::Size_Model::None,
+                                       dm::Size_Model::Harmonics_Triclinic,
+                                       dm::Size_Model::Harmonics_Monoclinic,
+                                       dm::Size_Model::Harmonics_Trigonal_High,
+                                       dm::Size_Model::Harmonics_Cubic,
+                                       dm::Size_Model::Harmonics_Cubic,
+                                       dm::Size_Model::Harmonics_Orthorhombic,
+                                       dm::Size_Model::Harmonics_Hexagonal,
+                                       dm::Size_Model::Harmonics_Hexagonal,
+                                       dm::Size_Model::Harmonics_Trigonal_Low,
+                                       dm::Size_Model::Harmonics_Tetragonal,
+                                       dm::Size_Model::Harmonics_Tetragonal};
 
 int Strain_Model_Of_Entry(int entry) {
   const auto& classes = Strain_Classes();
@@ -219,43 +235,50 @@ class Microstructure {
     const Code_Number_Counts counts;
     if (const int e = Entry_Of_Str(ph.Str)) wk::Set_Field_Choice(D, Model_Combo, e);
     // Strain.
-    const bool own_strain = ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0);
+    const bool own_strain =
+        ph.Str == dm::Microstructure::Models ||
+        ph.Str == dm::Microstructure::Quadratic_Size_Strain ||
+        (ph.Str == dm::Microstructure::Laue_Strain && ph.Strain_Model == dm::Strain_Model::None);
     if (own_strain) Put_Slots(Str_Grid, dm::Phase_Slot::Str1, 3, counts);
     else
       for (int k = 0; k < 3; ++k) Put_Code_Cell(D, Str_Grid, 2 * k + 1, 1, 0.0, "fixed");
-    if ((ph.Strain_Model != 0 || ph.Str == 1 || ph.Str == 3) && pp.Npr >= dm::Profile::Tch_Pseudo_Voigt)
+    if ((ph.Strain_Model != dm::Strain_Model::None || ph.Str == dm::Microstructure::Laue_Strain ||
+         ph.Str == dm::Microstructure::Quadratic_Size_Strain) &&
+        pp.Npr >= dm::Profile::Tch_Pseudo_Voigt)
       Put_Slots(Xi_Grid, dm::Phase_Slot::Lorentz_Strain, 1, counts);
     else
       wk::Enable_Field(D, Xi_Grid, false);
     Enable_Strain_Page(0);
     wk::Set_Field_Choice(D, Strain_Combo, 1);
     const int str = std::abs(ph.Str);
-    if (str == 0 && ph.Strain_Model == 7) {
+    if (str == dm::Microstructure::Models && ph.Strain_Model == dm::Strain_Model::Uniaxial) {
       wk::Set_Field_Choice(D, Strain_Combo, 2);
       Enable_Strain_Page(Axial);
       wk::Set_Dialog_Page(D, Axial);
       for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Axial_Grid, 1, k, ph.Strain_Axis[k]);
-    } else if (str == 0 && ph.Strain_Model >= 9) {
+    } else if (str == dm::Microstructure::Models && dm::Strain_Further_Terms(ph.Strain_Model)) {
       wk::Set_Field_Choice(D, Strain_Combo, 3);
       Enable_Strain_Page(Additional);
       wk::Set_Dialog_Page(D, Additional);
       Put_Slots(Additional_Grid, 21, 5, counts);
       Open_Pairs(Additional_Grid, 5, 24);
-    } else if (str == 0) {
+    } else if (str == dm::Microstructure::Models) {
       wk::Set_Dialog_Page(D, Axial);
       wk::Enable_Field(D, Axial_Grid, false);
-    } else if (str == 1 && ph.Strain_Model != 0) {
+    } else if (str == dm::Microstructure::Laue_Strain &&
+               ph.Strain_Model != dm::Strain_Model::None) {
       wk::Set_Field_Choice(D, Strain_Combo, 4);
       Enable_Strain_Page(Quartic);
       wk::Set_Dialog_Page(D, Quartic);
       Label_Strain(ph.Strain_Model);
       Put_Slots(Quartic_Grid, 18, strain_n_, counts);
-    } else if (str == 1 || ph.Str == 3) {
+    } else if (str == dm::Microstructure::Laue_Strain ||
+               ph.Str == dm::Microstructure::Quadratic_Size_Strain) {
       wk::Set_Field_Choice(D, Strain_Combo, 3);
       // The general parameters of the formulation of size and strain are
       // shown on their page, which takes no change.
       wk::Set_Dialog_Page_Text(D, Additional, "General Parameters");
-      Enable_Strain_Page(ph.Str == 3 ? 0 : Additional);
+      Enable_Strain_Page(ph.Str == dm::Microstructure::Quadratic_Size_Strain ? 0 : Additional);
       wk::Set_Dialog_Page(D, Additional);
       for (int k = 1; k <= 12; ++k) wk::Set_Grid_Column_Label(D, Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
       Put_Slots(Additional_Grid, 21, 12, counts);
@@ -264,11 +287,13 @@ class Microstructure {
     for (const int g : {Platelet_Grid, Rules_Grid, Harmonic_Grid, Size_Class, Sz_Grid})
       wk::Enable_Field(D, g, false);
     wk::Set_Field_Choice(D, Size_Combo, 1);
-    const bool generalized = ph.Str == -1 || ph.Str == 2 || ph.Str == 3;
+    const bool generalized = ph.Str == dm::Microstructure::Laue_Strain_Quadratic_Size ||
+                             ph.Str == dm::Microstructure::Quadratic_Size ||
+                             ph.Str == dm::Microstructure::Quadratic_Size_Strain;
     wk::Enable_Field(D, Sz_Grid, generalized);
     if (generalized) Put_Slots(Sz_Grid, 51, 6, counts);
     const int size = ph.Size_Model;
-    if (size >= -9 && size <= -2) {
+    if (dm::Size_Conditions(size)) {
       wk::Set_Field_Choice(D, Size_Combo, 3);
       wk::Enable_Field(D, Rules_Grid, true);
       for (int i = 1; i <= -size; ++i) {
@@ -277,11 +302,11 @@ class Microstructure {
         Put_Code_Cell(D, Rules_Grid, 9, i, pp.Phase_Values[dm::Phase_Slot::Size(i)],
                       counts.State(pp.Phase_Codes[dm::Phase_Slot::Size(i)]));
       }
-    } else if (size == 1 || size == -1) {
+    } else if (size == dm::Size_Model::Platelet || size == dm::Size_Model::Needle) {
       wk::Set_Field_Choice(D, Size_Combo, 2);
       wk::Enable_Field(D, Platelet_Grid, true);
       for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Platelet_Grid, 1, k, ph.Size_Axis[k]);
-    } else if (size >= 15 && size <= 22) {
+    } else if (dm::Size_Harmonics(size)) {
       wk::Set_Field_Choice(D, Size_Combo, 4);
       wk::Enable_Field(D, Harmonic_Grid, true);
       wk::Enable_Field(D, Size_Class, true);
@@ -383,9 +408,11 @@ class Microstructure {
     if (wk::Field_Enabled(D, Xi_Grid) && !Read_Slots(Xi_Grid, 1, 1, dm::Phase_Slot::Lorentz_Strain, 1))
       return Fail("Lorentzian Strain mixing is undefined");
     switch (wk::Field_Choice(D, Strain_Combo)) {
-      case 1: ph.Strain_Model = 0; break;
+      case 1:
+        ph.Strain_Model = dm::Strain_Model::None;
+        break;
       case 2:
-        ph.Strain_Model = 7;
+        ph.Strain_Model = dm::Strain_Model::Uniaxial;
         for (int k = 1; k <= 3; ++k) {
           const auto v = wk::Cell_Real(D, Axial_Grid, 1, k);
           if (!v) return Fail("Axial vector is undefined");
@@ -393,13 +420,14 @@ class Microstructure {
         }
         break;
       case 3:
-        ph.Strain_Model = ph.Str == 0 ? 9 : 0;
-        if (!Read_Slots(Additional_Grid, 1, 1, 21, ph.Str == 0 ? 5 : 12))
+        ph.Strain_Model =
+            ph.Str == dm::Microstructure::Models ? dm::Strain_Model::LaNi5 : dm::Strain_Model::None;
+        if (!Read_Slots(Additional_Grid, 1, 1, 21, ph.Str == dm::Microstructure::Models ? 5 : 12))
           return Fail("Additional Strain Parameters are undefined");
         break;
       case 4: {
         const int m = Strain_Model_Of_Entry(wk::Field_Choice(D, Strain_Class));
-        if (m == 0) return Fail("Broadening model was not completly fill");
+        if (m == dm::Strain_Model::None) return Fail("Broadening model was not completly fill");
         ph.Strain_Model = m;
         if (!Read_Slots(Quartic_Grid, 1, 1, 18, static_cast<int>(Strain_Names(m).size())))
           return Fail("Broadening model was not completly fill");
@@ -407,20 +435,24 @@ class Microstructure {
       }
       default: break;
     }
-    if (ph.Str == 0 || ph.Str == 3 || (ph.Str == 1 && ph.Strain_Model == 0))
+    if (ph.Str == dm::Microstructure::Models ||
+        ph.Str == dm::Microstructure::Quadratic_Size_Strain ||
+        (ph.Str == dm::Microstructure::Laue_Strain && ph.Strain_Model == dm::Strain_Model::None))
       for (int k = 0; k < 3; ++k) {
         pp.Phase_Values[dm::Phase_Slot::Str1 + k] = str[k];
         pp.Phase_Codes[dm::Phase_Slot::Str1 + k] = str_codes[k];
       }
     switch (wk::Field_Choice(D, Size_Combo)) {
-      case 1: ph.Size_Model = 0; break;
+      case 1:
+        ph.Size_Model = dm::Size_Model::None;
+        break;
       case 2:
         for (int k = 1; k <= 3; ++k) {
           const auto v = wk::Cell_Real(D, Platelet_Grid, 1, k);
           if (!v) return Fail("Platelets vector is undefined");
           ph.Size_Axis[k] = static_cast<float>(*v);
         }
-        ph.Size_Model = 1;
+        ph.Size_Model = dm::Size_Model::Platelet;
         break;
       case 3: {
         // The complete rows from the first; at least two.
@@ -463,7 +495,10 @@ class Microstructure {
       }
       default: break;
     }
-    if ((ph.Str == -1 || ph.Str == 2 || ph.Str == 3) && !Read_Slots(Sz_Grid, 1, 1, 51, 6))
+    if ((ph.Str == dm::Microstructure::Laue_Strain_Quadratic_Size ||
+         ph.Str == dm::Microstructure::Quadratic_Size ||
+         ph.Str == dm::Microstructure::Quadratic_Size_Strain) &&
+        !Read_Slots(Sz_Grid, 1, 1, 51, 6))
       return Fail("Generalized Size Parameters undefined");
     return true;
   }
@@ -473,9 +508,14 @@ class Microstructure {
 
 const std::vector<Laue_Model>& Strain_Classes() {
   static const std::vector<Laue_Model> classes = {
-      {1, "-1"},  {2, "1 2/m 1"}, {-2, "1 1 2/m"}, {3, "mmm"},   {4, "4/m"},
-      {5, "4/mmm"}, {6, "-3R"},   {7, "-3mR"},    {8, "-3"},    {9, "-3m1"},
-      {10, "-31m"}, {11, "6/m"},  {12, "6/mmm"},  {13, "m3"},   {14, "m3m"}};
+      {dm::Laue_Class::Triclinic, "-1"},           {dm::Laue_Class::Monoclinic, "1 2/m 1"},
+      {dm::Strain_Model::Monoclinic_C, "1 1 2/m"}, {dm::Laue_Class::Orthorhombic, "mmm"},
+      {dm::Laue_Class::Tetragonal_Low, "4/m"},     {dm::Laue_Class::Tetragonal_High, "4/mmm"},
+      {dm::Laue_Class::Rhombohedral_Low, "-3R"},   {dm::Laue_Class::Rhombohedral_High, "-3mR"},
+      {dm::Laue_Class::Trigonal_Low, "-3"},        {dm::Laue_Class::Trigonal_3m1, "-3m1"},
+      {dm::Laue_Class::Trigonal_31m, "-31m"},      {dm::Laue_Class::Hexagonal_Low, "6/m"},
+      {dm::Laue_Class::Hexagonal_High, "6/mmm"},   {dm::Laue_Class::Cubic_Low, "m3"},
+      {dm::Laue_Class::Cubic_High, "m3m"}};
   return classes;
 }
 
@@ -489,14 +529,17 @@ std::vector<std::string> Strain_Names(int model) {
 // cannot name the dialog's columns.
 std::vector<std::string> Harmonic_Names(int model) {
   static const std::map<int, std::vector<std::string>> names = {
-      {22, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
-      {15, {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"}},
-      {16, {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
-      {17, {"K00", "K41", "K61", "K62", "K81"}},
-      {18, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
-      {19, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
-      {20, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
-      {21, {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}}};
+      {dm::Size_Model::Harmonics_Triclinic, {"Y00", "Y20", "Y21+", "Y21-", "Y22+", "Y22-"}},
+      {dm::Size_Model::Harmonics_Monoclinic,
+       {"Y00", "Y22+", "Y22-", "Y20", "Y44+", "Y44-", "Y42+", "Y42-", "Y40"}},
+      {dm::Size_Model::Harmonics_Trigonal_High,
+       {"Y00", "Y20", "Y40", "Y43-", "Y60", "Y63", "Y66+"}},
+      {dm::Size_Model::Harmonics_Cubic, {"K00", "K41", "K61", "K62", "K81"}},
+      {dm::Size_Model::Harmonics_Orthorhombic, {"Y00", "Y20", "Y22+", "Y40", "Y42+", "Y44+"}},
+      {dm::Size_Model::Harmonics_Hexagonal, {"Y00", "Y20", "Y40", "Y60", "Y66+", "Y66-"}},
+      {dm::Size_Model::Harmonics_Trigonal_Low, {"Y00", "Y20", "Y40", "Y43+", "Y43-"}},
+      {dm::Size_Model::Harmonics_Tetragonal,
+       {"Y00", "Y20", "Y40", "Y44+", "Y44-", "Y60", "Y64+", "Y64-"}}};
   const auto n = names.find(model);
   return n == names.end() ? std::vector<std::string>{} : n->second;
 }

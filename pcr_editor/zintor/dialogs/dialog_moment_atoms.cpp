@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_record.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
@@ -38,9 +39,13 @@ struct Grids {
 constexpr Grids Form_Factor_Grids{Form_Factor_Atoms_Dialog, 1362, 1363, 1364, 0, true};
 constexpr Grids Displacement_Grids{Displacement_Atoms_Dialog, 1365, 1366, 1367, 1368, false};
 
-bool Has_Moment(int n_t) { return n_t == 1 || n_t == 3; }
-bool Has_Betas(int n_t) { return n_t == 2 || n_t == 3; }
-bool Has_Form_Factor(int n_t) { return n_t == 4 || n_t == 5; }
+bool Has_Moment(int n_t) { return dm::Moment_Kind(n_t); }
+bool Has_Betas(int n_t) {
+  return n_t == dm::Atom_Kind::Anisotropic || n_t == dm::Atom_Kind::Moment_Anisotropic;
+}
+bool Has_Form_Factor(int n_t) {
+  return n_t == dm::Atom_Kind::Form_Factor || n_t == dm::Atom_Kind::Form_Factor_Anisotropic;
+}
 
 wk::Dialog_Layout Layout(const Grids& g, int phase) {
   using K = wk::Field_Kind;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -302,12 +303,12 @@ class Output_Pages {
     for (int p = 1; p <= npat_; ++p) {
       const dm::Pattern_Record& t = dm::Pattern(p);
       Tick(Out_Grid, 1, p, t.LST1 == 1);
-      Tick(Out_Grid, 2, p, t.LST2 == 1);
+      Tick(Out_Grid, 2, p, t.LST2 == dm::Cycle_Output::Corrected_Points);
       Tick(Out_Grid, 3, p, t.LST3 == 1);
-      Tick(Out_Grid, 4, p, t.IOT == 1);
+      Tick(Out_Grid, 4, p, t.IOT == dm::Point_Output::Listing_Table);
       Tick(Out_Grid, 5, p, t.IPC == 1 || t.IPC == 2);
       Tick(Out_Grid, 6, p, t.IPC == 2);
-      if (std::abs(t.JOBTYP) < 2) {
+      if (std::abs(t.JOBTYP) < dm::Job_Type::Xray_Calculation) {
         Tick(Sim_Grid, 1, p, false);
         wk::Enable_Cell(D, Sim_Grid, 1, p, false);
       } else {
@@ -359,17 +360,24 @@ class Output_Pages {
     for (int p = 1; p <= npat_; ++p) {
       const dm::Pattern_Record& t = dm::Pattern(p);
       if (t.IPL == 2 || t.IPL == 3) Tick_Only(Bac_Grid, 2, p, t.IPL - 1);
-      if (t.JFOU >= 1 && t.JFOU <= 4) Tick_Only(Fou_Grid, 4, p, t.JFOU);
+      if (t.JFOU >= dm::Fourier_Output::Cambridge && t.JFOU <= dm::Fourier_Output::Density_Maps)
+        Tick_Only(Fou_Grid, 4, p, t.JFOU);
       const int hkl = std::abs(t.JLKH);
       if (hkl >= 1 && hkl <= 5) Tick_Only(Hkl_Grid, 5, p, hkl);
-      if (hkl == 1 && std::abs(t.JOBTYP) > 1) wk::Set_Grid_Row_Label(D, Hkl_Grid, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
-      if (t.PL_PRF == 1 || t.PL_PRF == -3) Tick_Only(Prf_Grid, 5, p, 1);
-      else if (t.PL_PRF >= 2 && t.PL_PRF <= 5) Tick_Only(Prf_Grid, 5, p, t.PL_PRF);
-      if (t.IOT == 2 || t.IOT == 3) Tick_Only(Sub_Grid, 2, p, t.IOT - 1);
+      if (hkl == 1 && std::abs(t.JOBTYP) > dm::Job_Type::Neutron)
+        wk::Set_Grid_Row_Label(D, Hkl_Grid, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
+      if (t.PL_PRF == dm::Profile_File::Column_Blocks ||
+          t.PL_PRF == dm::Profile_File::Tabbed_Reflections)
+        Tick_Only(Prf_Grid, 5, p, 1);
+      else if (t.PL_PRF >= dm::Profile_File::Igor && t.PL_PRF <= dm::Profile_File::Pl)
+        Tick_Only(Prf_Grid, 5, p, t.PL_PRF);
+      if (t.IOT == dm::Point_Output::Phase_Contributions ||
+          t.IOT == dm::Point_Output::Phase_Contributions_Background)
+        Tick_Only(Sub_Grid, 2, p, t.IOT - 1);
     }
     const int rpa = dm::Global().JCIL;
-    Fill_Range_Grid(Sav_Grid, [&](int) { return rpa == 2; });
-    Fill_Range_Grid(Plot_Grid, [](int p) { return dm::Pattern(p).LST2 == 4; });
+    Fill_Range_Grid(Sav_Grid, [&](int) { return rpa == dm::Parameter_Output::Rpa_Extracted; });
+    Fill_Range_Grid(Plot_Grid, [](int p) { return dm::Pattern(p).LST2 == dm::Cycle_Output::Plot; });
   }
 
   void Store_Patterns() {
@@ -390,7 +398,7 @@ class Output_Pages {
       if (const auto v = wk::Cell_Real(D, grid, p, 3)) t.Th2_TOF2 = static_cast<float>(*v);
     };
     if (sav && wk::Field_Enabled(D, Sav_Grid)) {
-      dm::Global().JCIL = 2;
+      dm::Global().JCIL = dm::Parameter_Output::Rpa_Extracted;
       for (int p = 1; p <= npat_; ++p) read_range(Sav_Grid, p);
     }
     for (int p = 1; p <= npat_; ++p)
@@ -517,7 +525,8 @@ class Output_Pages {
       Tick(Int_Grid, 1, h, ph.Jvi == 11);
     }
     bool pm = false;
-    for (int h = 1; h <= nph_; ++h) pm = pm || dm::Phase(h).JBT == 2;
+    for (int h = 1; h <= nph_; ++h)
+      pm = pm || dm::Phase(h).JBT == dm::Phase_Job::Profile_Matching_Scale;
     wk::Enable_Field(D, Int_Grid, pm);
     wk::Enable_Field_Item(D, Phase_Tabs, Int_Tab, pm);
     const bool atoms = Any_Atoms();
@@ -534,9 +543,11 @@ class Output_Pages {
     for (int h = 1; h <= nph_; ++h) {
       const dm::Phase_Record& ph = dm::Phase(h);
       Dis_Row d;
-      d.gc = ph.Jdi == 3;
-      d.bvs = ph.Jdi == 4 || ph.BVS_Flag == "BVS";
-      if (ph.Jdi == 3 || ph.Jdi == 4 || d.bvs) d.dist = ph.Max_dst, d.angle = ph.Max_Angle;
+      d.gc = ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints;
+      d.bvs = ph.Jdi == dm::Coordinate_Output::Bond_Valence || ph.BVS_Flag == "BVS";
+      if (ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints ||
+          ph.Jdi == dm::Coordinate_Output::Bond_Valence || d.bvs)
+        d.dist = ph.Max_dst, d.angle = ph.Max_Angle;
       if (ph.BVS_Flag == "BVS") {
         d.cations = std::clamp(ph.N_cations, 0, Max_Ions);
         d.anions = std::clamp(ph.N_anions, 0, Max_Ions);
@@ -545,9 +556,15 @@ class Output_Pages {
         for (int j = 1; j <= d.anions; ++j) d.anion_names.push_back(ph.Anion_Names[j]);
       }
       Put_Dis_Row(h, d);
-      if (ph.Jdi == 1 || ph.Jdi == -1 || ph.Jdi == 2)
-        Tick_Only(Atm_Grid, 3, h, ph.Jdi == 1 ? 1 : ph.Jdi == -1 ? 2 : 3);
-      if (ph.Jdi == 3 || ph.Jdi == 4) {
+      if (ph.Jdi == dm::Coordinate_Output::Atom_File ||
+          ph.Jdi == dm::Coordinate_Output::Atom_File_Moments ||
+          ph.Jdi == dm::Coordinate_Output::Multiple_Cell)
+        Tick_Only(Atm_Grid, 3, h,
+                  ph.Jdi == dm::Coordinate_Output::Atom_File           ? 1
+                  : ph.Jdi == dm::Coordinate_Output::Atom_File_Moments ? 2
+                                                                       : 3);
+      if (ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints ||
+          ph.Jdi == dm::Coordinate_Output::Bond_Valence) {
         wk::Set_Grid_Column_Label(D, Atm_Grid, h, "-");
         for (int r = 1; r <= 3; ++r) wk::Enable_Cell(D, Atm_Grid, r, h, false);
       }
@@ -558,17 +575,20 @@ class Output_Pages {
     for (int h = 1; h <= nph_; ++h) {
       dm::Phase_Record& ph = dm::Phase(h);
       ph.Jvi = Only_Row(Sch_Grid, 2, h);
-      if (ph.JBT == 2 && Ticked(Int_Grid, 1, h)) ph.Jvi = 11;
+      if (ph.JBT == dm::Phase_Job::Profile_Matching_Scale && Ticked(Int_Grid, 1, h)) ph.Jvi = 11;
     }
     if (Any_Atoms()) {
       for (int h = 1; h <= nph_; ++h) {
         dm::Phase_Record& ph = dm::Phase(h);
         const Dis_Row d = Read_Dis_Row(h);
         ph.BVS_Flag = "   ";
-        ph.Jdi = d.gc ? 3 : d.bvs ? 4 : 0;
+        ph.Jdi = d.gc    ? dm::Coordinate_Output::Bond_Valence_Restraints
+                 : d.bvs ? dm::Coordinate_Output::Bond_Valence
+                         : dm::Coordinate_Output::None;
         if (d.bvs) ph.BVS_Flag = "BVS";
         // A distance left empty keeps the stored one; a negative one is 0.
-        if (ph.Jdi == 3 || ph.Jdi == 4) {
+        if (ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints ||
+            ph.Jdi == dm::Coordinate_Output::Bond_Valence) {
           if (!std::isnan(d.dist)) ph.Max_dst = std::max(d.dist, 0.0f);
           if (!std::isnan(d.angle)) ph.Max_Angle = std::max(d.angle, 0.0f);
         }
@@ -588,12 +608,15 @@ class Output_Pages {
           }
         }
         if (wk::Cell_Enabled(D, Atm_Grid, 1, h))
-          if (const int row = Only_Row(Atm_Grid, 3, h)) ph.Jdi = row == 1 ? 1 : row == 2 ? -1 : 2;
+          if (const int row = Only_Row(Atm_Grid, 3, h))
+            ph.Jdi = row == 1   ? dm::Coordinate_Output::Atom_File
+                     : row == 2 ? dm::Coordinate_Output::Atom_File_Moments
+                                : dm::Coordinate_Output::Multiple_Cell;
       }
     }
     for (int h = 1; h <= nph_; ++h) {
       dm::Phase_Record& ph = dm::Phase(h);
-      if (ph.Jvi != 0 || ph.Jdi != 0) ph.More = 1;
+      if (ph.Jvi != 0 || ph.Jdi != dm::Coordinate_Output::None) ph.More = 1;
     }
   }
 };
@@ -618,12 +641,12 @@ void Dialog_Output() {
   wk::Set_Field_Choice(D, Pcr_List, g.NXT == 1 ? 1 : 2);
   if (g.NPATT >= 2) wk::Enable_Field(D, Classical, false);
   else wk::Set_Field_Checked(D, Classical, g.Single_Pattern_Layout);
-  wk::Set_Field_Checked(D, Cif_Box, g.JCIL < 0);
-  wk::Set_Field_Checked(D, Rpa_Box, g.JCIL == 1);
+  wk::Set_Field_Checked(D, Cif_Box, g.JCIL <= dm::Parameter_Output::Cif);
+  wk::Set_Field_Checked(D, Rpa_Box, g.JCIL == dm::Parameter_Output::Rpa);
   wk::Set_Field_Checked(D, Sym_Box, g.JSY >= 1);
   Output_Pages pages;
   pages.Fill();
-  pages.Enable_Sav(std::abs(g.JCIL) != 1);
+  pages.Enable_Sav(std::abs(g.JCIL) != dm::Parameter_Output::Rpa);
   for (const int tabs : {General_Tabs, Pattern_Tabs, Phase_Tabs}) Show_Sub_Page(sub_pages, tabs);
   const int button = Run_Dialog_Steps(
       D,
@@ -650,8 +673,8 @@ void Dialog_Output() {
     pages.Store();
     g.NXT = wk::Field_Choice(D, Pcr_List) == 2 ? 2 : 1;
     Set_Classical_Layout(wk::Field_Enabled(D, Classical) && wk::Field_Checked(D, Classical));
-    if (wk::Field_Checked(D, Rpa_Box)) g.JCIL = 1;
-    if (wk::Field_Checked(D, Cif_Box)) g.JCIL = -1;
+    if (wk::Field_Checked(D, Rpa_Box)) g.JCIL = dm::Parameter_Output::Rpa;
+    if (wk::Field_Checked(D, Cif_Box)) g.JCIL = dm::Parameter_Output::Cif;
     g.JSY = wk::Field_Checked(D, Sym_Box) ? 1 : 0;
   }
   wk::Unload_Dialog(D);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/slot_operations.h"
@@ -80,7 +81,8 @@ void Dialog_Patterns() {
     wk::Enable_Field(D, Last, current < n);
     wk::Enable_Field(D, Delete, current > 0);
     wk::Enable_Field(D, Profile_Data, current > 0);
-    wk::Enable_Field(D, Background_Type, current > 0 && g.ICRYG == 0);
+    wk::Enable_Field(D, Background_Type,
+                     current > 0 && g.ICRYG == dm::Run_Kind::Pattern_Refinement);
     wk::Enable_Field(D, Excluded_Regions, current > 0);
     wk::Enable_Field(D, Geometry, current > 0);
     wk::Enable_Field(D, Scattering, current > 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -54,17 +55,24 @@ struct Shape_Row {
 };
 Shape_Row Shape_Of(int npr) {
   switch (npr) {
-    case 4: return {{"Eta_0", "X", "Y", "Shp1"}, {17, 15, 16, 41}};
-    case 5:
-    case 12: return {{"Eta_0", "X", " ", " "}, {17, 15, 0, 0}};
-    case 6: return {{"m_0", "X", "Y", " "}, {17, 15, 16, 0}};
-    case 7: return {{"X", "Y", "SZ", " "}, {15, 16, 51, 0}};
-    case 8:
-    case 9:
-    case 10: return {{"Shp1", "Shp2", " ", " "}, {41, 42, 0, 0}};
-    case 11: return {{"Eta_0l", "X_l", "Eta_0r", "X_r "}, {17, 15, 49, 50}};
+    case dm::Profile::Triple_Pseudo_Voigt:
+      return {{"Eta_0", "X", "Y", "Shp1"}, {17, 15, 16, 41}};
+    case dm::Profile::Pseudo_Voigt:
+    case dm::Profile::Asymmetric_Pseudo_Voigt:
+      return {{"Eta_0", "X", " ", " "}, {17, 15, 0, 0}};
+    case dm::Profile::Pearson_Vii:
+      return {{"m_0", "X", "Y", " "}, {17, 15, 16, 0}};
+    case dm::Profile::Tch_Pseudo_Voigt:
+      return {{"X", "Y", "SZ", " "}, {15, 16, 51, 0}};
+    case dm::Profile::Numerical:
+    case dm::Profile::Tof_Btb_Gauss:
+    case dm::Profile::Tof_Btb_Gauss_Crossover:
+      return {{"Shp1", "Shp2", " ", " "}, {41, 42, 0, 0}};
+    case dm::Profile::Split_Pseudo_Voigt:
+      return {{"Eta_0l", "X_l", "Eta_0r", "X_r "}, {17, 15, 49, 50}};
     default:
-      if (npr >= 13) return {{"Shape", "Shape #1", "Shape #2", "Shape #3"}, {0, 0, 0, 0}};
+      if (npr >= dm::Profile::Tof_Btb_Pseudo_Voigt)
+        return {{"Shape", "Shape #1", "Shape #2", "Shape #3"}, {0, 0, 0, 0}};
       return {{" ", " ", " ", " "}, {0, 0, 0, 0}};
   }
 }
@@ -75,7 +83,7 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
   dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
   dm::Pattern_Record& r = dm::Pattern(pattern);
   const int unit = r.IXUNIT, npr = pp.Npr, nori = r.NORI;
-  const bool tof = unit == 1;
+  const bool tof = unit == dm::X_Unit::Time_Of_Flight;
 
   // The cells each page shows, and so reads back.
   std::vector<Cell_Use> fwhm_cells = {{Fwhm, 1, 3}, {Fwhm, 3, 4}, {Fwhm, 5, 5}, {Fwhm, 7, 34}};
@@ -87,29 +95,37 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
     fwhm_titles = {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"};
     for (int k = 0; k < 5; ++k) fwhm_cells.push_back({Fwhm, 9 + 2 * k, 46 + k});
     shape = {{"Extinc", "Abs1", "Abs2", " "}, {17, 0, 0, 0}};
-    if (npr == 4 || npr >= 8) shape.slots = {17, 41, 42, 0};
+    if (npr == dm::Profile::Triple_Pseudo_Voigt || npr >= dm::Profile::Numerical)
+      shape.slots = {17, 41, 42, 0};
     shape_on[3] = false;
-  } else if (npr == 11) {
+  } else if (npr == dm::Profile::Split_Pseudo_Voigt) {
     fwhm_titles = {"Ul", "Vl", "Wl", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"};
     for (const auto& [column, slot] : {std::pair{9, 46}, {11, 47}, {13, 48}, {15, 41}, {17, 42}})
       fwhm_cells.push_back({Fwhm, column, slot});
   }
   if (!tof) {
-    const int off_from = npr <= 3 ? 0 : (npr == 5 || npr == 12 || (npr >= 8 && npr <= 10)) ? 2
-                         : (npr == 6 || npr == 7) ? 3 : 4;
+    const int off_from =
+        npr <= dm::Profile::Modified_Lorentzian_2 ? 0
+        : (npr == dm::Profile::Pseudo_Voigt || npr == dm::Profile::Asymmetric_Pseudo_Voigt ||
+           (npr >= dm::Profile::Numerical && npr <= dm::Profile::Tof_Btb_Gauss_Crossover))
+            ? 2
+        : (npr == dm::Profile::Pearson_Vii || npr == dm::Profile::Tch_Pseudo_Voigt) ? 3
+                                                                                    : 4;
     for (int k = off_from; k < 4; ++k) shape_on[static_cast<std::size_t>(k)] = false;
   }
   for (int k = 0; k < 4; ++k)
     if (shape.slots[static_cast<std::size_t>(k)] != 0 && shape_on[static_cast<std::size_t>(k)])
       shape_cells.push_back({Shape, 2 * k + 1, shape.slots[static_cast<std::size_t>(k)]});
   std::vector<std::string> asym_titles = {"Asym1", "Asym2", "Asym3", "Asym4"};
-  if (unit != 0)
-    asym_titles = {"Alph0", "Beta0", "Alph1", npr == 13 ? "kappa" : "Beta1"};
+  if (unit != dm::X_Unit::Two_Theta)
+    asym_titles = {"Alph0", "Beta0", "Alph1",
+                   npr == dm::Profile::Tof_Btb_Pseudo_Voigt ? "kappa" : "Beta1"};
   std::vector<Cell_Use> asym_cells = {{Asym, 1, 14}, {Asym, 3, 35}, {Asym, 5, 36}, {Asym, 7, 37}};
-  const bool thermal = unit != 0 && npr == 10;
-  if (tof && npr == 10)
+  const bool thermal = unit != dm::X_Unit::Two_Theta && npr == dm::Profile::Tof_Btb_Gauss_Crossover;
+  if (tof && npr == dm::Profile::Tof_Btb_Gauss_Crossover)
     for (int k = 0; k < 4; ++k) asym_cells.push_back({Asym_T, 2 * k + 1, 60 + k});
-  const bool sl_dl = npr == 7 || npr == 12;
+  const bool sl_dl =
+      npr == dm::Profile::Tch_Pseudo_Voigt || npr == dm::Profile::Asymmetric_Pseudo_Voigt;
   if (sl_dl) asym_cells.push_back({Sl_Dl, 1, 41}), asym_cells.push_back({Sl_Dl, 3, 42});
 
   std::vector<wk::Grid_Column> axes = {{.title = "h", .kind = wk::Cell_Kind::Real, .decimals = 2},
@@ -126,41 +142,77 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
       {.id = D,
        .title = caption,
        .pages = {"FWHM / Shape Parameters",
-                 unit != 0 ? "Exponential Decay Parameters" : "Asymmetry Parameters",
+                 unit != dm::X_Unit::Two_Theta ? "Exponential Decay Parameters"
+                                               : "Asymmetry Parameters",
                  "Preferred Orientation"},
-       .fields = {{.id = 1017, .kind = K::Label, .text = "Factors", .row = 0},
-                  {.id = Factors, .kind = K::Grid, .row = 0, .column = 1, .column_span = 2,
-                   .columns = Value_Columns({"Scale", "Overall B-factor"}, 5)},
-                  {.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 1},
-                  {.id = Cell, .kind = K::Grid, .row = 1, .column = 1, .column_span = 2,
-                   .columns = Value_Columns({"a", "b", "c", "alpha", "beta", "gamma"}, 6)},
-                  {.id = 1007, .kind = K::Label, .text = "FWHM Parameters", .row = 2, .page = Fwhm_Page},
-                  Grid(Fwhm, Fwhm_Page, 3, Value_Columns(fwhm_titles, 6)),
-                  {.id = 1010, .kind = K::Label, .text = "Shape Parameters", .row = 4, .page = Fwhm_Page},
-                  Grid(Shape, Fwhm_Page, 5, Value_Columns(shape.titles, 6)),
-                  {.id = Second_Box, .kind = K::Check_Box, .text = "Refine FWHM for second wavelength",
-                   .row = 6, .page = Fwhm_Page},
-                  Grid(Second, Fwhm_Page, 7, Value_Columns({"U2", "V2", "W2"}, 6)),
-                  Grid(Sl_Dl, Asym_Page, 2, Value_Columns({"S_L", "D_L"}, 6)),
-                  Grid(Asym, Asym_Page, 3, Value_Columns(asym_titles, 6)),
-                  Grid(Asym_T, Asym_Page, 4,
-                       Value_Columns(thermal ? std::vector<std::string>{"Alph0T", "Beta0T", "Alph1T", "Beta1T"}
-                                             : std::vector<std::string>{"P5", "P6", "P7", "P8"},
-                                     6)),
-                  Grid(Pref, Pref_Page, 2, Value_Columns({"G1", "G2"}, 6)),
-                  {.id = 1513, .kind = K::Label, .text = "N. of Preferred Orientations:", .row = 3,
-                   .page = Pref_Page},
-                  {.id = Axis_Count, .kind = K::Integer, .row = 3, .column = 1, .page = Pref_Page,
-                   .minimum = 0, .maximum = dm::Max_PO_Axes, .step = 1},
-                  {.id = 1514, .kind = K::Label, .text = "Integration Step:", .row = 4, .page = Pref_Page},
-                  {.id = Steps, .kind = K::Integer, .row = 4, .column = 1, .page = Pref_Page,
-                   .minimum = 0, .maximum = 100000, .step = 1},
-                  Grid(Axes, Pref_Page, 5, axes, dm::Max_PO_Axes),
-                  {.id = Refine_All, .kind = K::Push_Button, .text = "Refine All", .row = 6},
-                  {.id = Fix_All, .kind = K::Push_Button, .text = "Fix All", .row = 6, .column = 1},
-                  {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 7},
-                  {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 7,
-                   .column = 1}},
+       .fields =
+           {{.id = 1017, .kind = K::Label, .text = "Factors", .row = 0},
+            {.id = Factors,
+             .kind = K::Grid,
+             .row = 0,
+             .column = 1,
+             .column_span = 2,
+             .columns = Value_Columns({"Scale", "Overall B-factor"}, 5)},
+            {.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 1},
+            {.id = Cell,
+             .kind = K::Grid,
+             .row = 1,
+             .column = 1,
+             .column_span = 2,
+             .columns = Value_Columns({"a", "b", "c", "alpha", "beta", "gamma"}, 6)},
+            {.id = 1007, .kind = K::Label, .text = "FWHM Parameters", .row = 2, .page = Fwhm_Page},
+            Grid(Fwhm, Fwhm_Page, 3, Value_Columns(fwhm_titles, 6)),
+            {.id = 1010, .kind = K::Label, .text = "Shape Parameters", .row = 4, .page = Fwhm_Page},
+            Grid(Shape, Fwhm_Page, 5, Value_Columns(shape.titles, 6)),
+            {.id = Second_Box,
+             .kind = K::Check_Box,
+             .text = "Refine FWHM for second wavelength",
+             .row = 6,
+             .page = Fwhm_Page},
+            Grid(Second, Fwhm_Page, 7, Value_Columns({"U2", "V2", "W2"}, 6)),
+            Grid(Sl_Dl, Asym_Page, 2, Value_Columns({"S_L", "D_L"}, 6)),
+            Grid(Asym, Asym_Page, 3, Value_Columns(asym_titles, 6)),
+            Grid(Asym_T, Asym_Page, 4,
+                 Value_Columns(
+                     thermal ? std::vector<std::string>{"Alph0T", "Beta0T", "Alph1T", "Beta1T"}
+                             : std::vector<std::string>{"P5", "P6", "P7", "P8"},
+                     6)),
+            Grid(Pref, Pref_Page, 2, Value_Columns({"G1", "G2"}, 6)),
+            {.id = 1513,
+             .kind = K::Label,
+             .text = "N. of Preferred Orientations:",
+             .row = 3,
+             .page = Pref_Page},
+            {.id = Axis_Count,
+             .kind = K::Integer,
+             .row = 3,
+             .column = 1,
+             .page = Pref_Page,
+             .minimum = 0,
+             .maximum = dm::Max_PO_Axes,
+             .step = 1},
+            {.id = 1514,
+             .kind = K::Label,
+             .text = "Integration Step:",
+             .row = 4,
+             .page = Pref_Page},
+            {.id = Steps,
+             .kind = K::Integer,
+             .row = 4,
+             .column = 1,
+             .page = Pref_Page,
+             .minimum = 0,
+             .maximum = 100000,
+             .step = 1},
+            Grid(Axes, Pref_Page, 5, axes, dm::Max_PO_Axes),
+            {.id = Refine_All, .kind = K::Push_Button, .text = "Refine All", .row = 6},
+            {.id = Fix_All, .kind = K::Push_Button, .text = "Fix All", .row = 6, .column = 1},
+            {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 7},
+            {.id = wk::Cancel_Button,
+             .kind = K::Push_Button,
+             .text = "Cancel",
+             .row = 7,
+             .column = 1}},
        .default_button = wk::OK_Button});
   Title_Single_Rows(D, {{Factors, "Coefficients"}, {Cell, "Coefficients"}, {Fwhm, "Coefficients"},
                         {Shape, "Coefficients"}, {Second, "Coefficients"}, {Sl_Dl, "Coefficients"},
@@ -200,7 +252,8 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
   if (multi_axial) {
     const int n = std::clamp(pp.naxes, 0, dm::Max_PO_Axes);
     wk::Set_Field_Integer(D, Axis_Count, n);
-    if (nori == 3) wk::Set_Field_Integer(D, Steps, pp.N_Int_steps);
+    if (nori == dm::Orientation_Model::Multi_Axial_Wright)
+      wk::Set_Field_Integer(D, Steps, pp.N_Int_steps);
     else wk::Enable_Field(D, Steps, false);
     for (int j = 1; j <= n; ++j) {
       for (int c = 1; c <= 3; ++c) wk::Set_Cell_Real(D, Axes, j, c, pp.PO_Axis_Hkl(c, j));
@@ -289,7 +342,8 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
   };
   // Time-of-flight and energy patterns have a page of their own.
   const auto help = [&] {
-    Show_Help_Topic(r.IXUNIT != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm");
+    Show_Help_Topic(r.IXUNIT != dm::X_Unit::Two_Theta ? "dialog_refphapatprofiletof.htm"
+                                                      : "dialog_refphapatprofile.htm");
   };
   while (Run_Dialog_Steps(D, changed, pressed, help) == wk::OK_Button) {
     if (!store(factor_cells)) {
@@ -327,7 +381,8 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
     bool axes_read = true;
     if (multi_axial) {
       pp.naxes = static_cast<int>(wk::Field_Integer(D, Axis_Count));
-      if (nori == 3) pp.N_Int_steps = static_cast<int>(wk::Field_Integer(D, Steps));
+      if (nori == dm::Orientation_Model::Multi_Axial_Wright)
+        pp.N_Int_steps = static_cast<int>(wk::Field_Integer(D, Steps));
       for (int j = 1; j <= pp.naxes; ++j) {
         for (int c = 1; c <= 3; ++c) {
           const std::optional<double> v = wk::Cell_Real(D, Axes, j, c);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -169,7 +170,8 @@ void Dialog_Profile_Data(int p) {
   wk::Set_Field_Choice(D, Format_Group, format > 0 ? format : Free_Format_Button);
   const int job = Choice_Of(Job_Of_Button, r.JOBTYP);
   wk::Set_Field_Choice(D, Job_Group, job > 0 ? job : 1);
-  const bool wavelengths = g.ICRYG == 0 && r.IXUNIT == 0;
+  const bool wavelengths =
+      g.ICRYG == dm::Run_Kind::Pattern_Refinement && r.IXUNIT == dm::X_Unit::Two_Theta;
   Enable_Wavelengths(wavelengths);
   if (wavelengths) {
     Show_Wavelengths(r);
@@ -178,14 +180,17 @@ void Dialog_Profile_Data(int p) {
       if (std::fabs(Anodes[k].alpha1 - r.Lambda1) <= Anode_Match) anode = static_cast<int>(k) + 2;
     wk::Set_Field_Choice(D, Anode_List, anode);
   }
-  const int variable = r.IXUNIT == 1 ? 2 : r.IXUNIT == 2 ? 3 : 1;
+  const int variable = r.IXUNIT == dm::X_Unit::Time_Of_Flight ? 2
+                       : r.IXUNIT == dm::X_Unit::Energy       ? 3
+                                                              : 1;
   wk::Set_Field_Choice(D, Variable_Group, variable);
   Show_Variable(variable);
   if (variable == 1) wk::Set_Field_Real(D, Psd_Field, r.PSD);
   wk::Set_Field_Real(D, Min_Field, r.Thmin);
   wk::Set_Field_Real(D, Max_Field, r.Thmax);
   wk::Set_Field_Real(D, Step_Field, r.Step);
-  if (g.ICRYG == 0) wk::Set_Field_Real(D, Wdt_Field, r.Wdt);
+  if (g.ICRYG == dm::Run_Kind::Pattern_Refinement)
+    wk::Set_Field_Real(D, Wdt_Field, r.Wdt);
   else wk::Enable_Field(D, Wdt_Field, false);
   wk::Enable_Field(D, Shape_File_Group, false);
   if (const int shape = Choice_Of(Nprof_Of_Option, r.NPROF)) {
@@ -201,7 +206,7 @@ void Dialog_Profile_Data(int p) {
     if (m.value == Variable_Group) {
       const int v = wk::Field_Choice(D, Variable_Group);
       Show_Variable(v);
-      Enable_Wavelengths(v == 1 && g.ICRYG == 0);
+      Enable_Wavelengths(v == 1 && g.ICRYG == dm::Run_Kind::Pattern_Refinement);
     } else if (m.value == Anode_List) {
       const int anode = wk::Field_Choice(D, Anode_List);
       if (anode == 1) {
@@ -247,12 +252,14 @@ void Dialog_Profile_Data(int p) {
       r.Ratio[2] = wk::Field_Real(D, Ratio);
     }
     const int v = wk::Field_Choice(D, Variable_Group);
-    r.IXUNIT = v == 2 ? 1 : v == 3 ? 2 : 0;
-    if (r.IXUNIT == 0) r.PSD = wk::Field_Real(D, Psd_Field);
+    r.IXUNIT = v == 2   ? dm::X_Unit::Time_Of_Flight
+               : v == 3 ? dm::X_Unit::Energy
+                        : dm::X_Unit::Two_Theta;
+    if (r.IXUNIT == dm::X_Unit::Two_Theta) r.PSD = wk::Field_Real(D, Psd_Field);
     r.Thmin = wk::Field_Real(D, Min_Field);
     r.Thmax = wk::Field_Real(D, Max_Field);
     r.Step = wk::Field_Real(D, Step_Field);
-    if (g.ICRYG == 0) r.Wdt = wk::Field_Real(D, Wdt_Field);
+    if (g.ICRYG == dm::Run_Kind::Pattern_Refinement) r.Wdt = wk::Field_Real(D, Wdt_Field);
     if (const int s = wk::Field_Choice(D, Shape_List); s >= 1 && s <= 14)
       r.NPROF = Nprof_Of_Option[static_cast<std::size_t>(s - 1)];
   }

@@ -147,12 +147,14 @@ void Dialog_Refinement() {
     // without one (Nba -2), and micro-absorption but for X-ray data in
     // Bragg-Brentano geometry; none of the three for a single crystal.
     const dm::Pattern_Record& r = dm::Pattern(p);
-    const bool powder = g.ICRYG == 0;
+    const bool powder = g.ICRYG == dm::Run_Kind::Pattern_Refinement;
     const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
-    wk::Enable_Field(D, Background_Button, powder && nba != -2);
+    wk::Enable_Field(D, Background_Button, powder && nba != dm::Background::Fourier_Filtered);
     wk::Enable_Field(D, Instrumental_Button, powder);
-    wk::Enable_Field(D, Micro_Absorption_Button,
-                     powder && (r.JOBTYP == 0 || r.JOBTYP == 2) && r.ILOR == 0);
+    wk::Enable_Field(
+        D, Micro_Absorption_Button,
+        powder && (r.JOBTYP == dm::Job_Type::Xray || r.JOBTYP == dm::Job_Type::Xray_Calculation) &&
+            r.ILOR == dm::Lorentz_Geometry::Bragg_Brentano);
     wk::Set_Field_Choice(D, Pattern_Choice, p);
     if (pages[p].weighting >= 0 && pages[p].weighting <= 2)
       wk::Set_Field_Choice(D, Weighting, pages[p].weighting + 1);
@@ -180,12 +182,15 @@ void Dialog_Refinement() {
       if (contributes && first == 0) first = k;
     }
     wk::Set_Field_Choice(D, Phase_Pattern_Group, first);
-    const bool intensities = first > 0 && std::abs(dm::Phase_Pattern(f, first).Irf) == 4;
+    const bool intensities = first > 0 && std::abs(dm::Phase_Pattern(f, first).Irf) ==
+                                              dm::Reflection_Source::Integrated_Intensities;
     wk::Set_Field_Text(D, Profile_Button, intensities ? "Intensities" : "Profile");
     for (const int b : {Profile_Button, Shifts_Button, Further_Button}) wk::Enable_Field(D, b, first > 0);
     wk::Enable_Field(D, Microstructure_Button, first > 0 && !intensities);
     const int jbt = std::abs(dm::Phase(f).JBT);
-    wk::Enable_Field(D, Atoms_Button, jbt != 2 && jbt != 3);
+    wk::Enable_Field(D, Atoms_Button,
+                     jbt != dm::Phase_Job::Profile_Matching_Scale &&
+                         jbt != dm::Phase_Job::Profile_Matching_Intensities);
   };
   show_phase(phases > 0 ? 1 : 0);
   const auto field_changed = [&](const wk::Message& m) {
@@ -203,8 +208,10 @@ void Dialog_Refinement() {
     if (pressed == Background_Button && current > 0) {
       const dm::Pattern_Record& r = dm::Pattern(current);
       const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
-      if (nba >= 2 || nba <= -5) Dialog_Background_Points(current);
-      else if (nba != -2) Dialog_Background_Parameters(current);
+      if (nba > dm::Background::From_File || nba <= -5)
+        Dialog_Background_Points(current);
+      else if (nba != dm::Background::Fourier_Filtered)
+        Dialog_Background_Parameters(current);
       return;
     }
     // The phase page's buttons work on the phase on show and the pattern
@@ -212,7 +219,9 @@ void Dialog_Refinement() {
     const int phase = wk::Field_Choice(D, Phase_Choice);
     const int k = wk::Field_Choice(D, Phase_Pattern_Group);
     if (pressed == Profile_Button) {
-      if (phase > 0 && k > 0 && std::abs(dm::Phase_Pattern(phase, k).Irf) == 4)
+      if (phase > 0 && k > 0 &&
+          std::abs(dm::Phase_Pattern(phase, k).Irf) ==
+              dm::Reflection_Source::Integrated_Intensities)
         Dialog_Integrated_Intensities(phase, k);
       else if (phase > 0 && k > 0)
         Dialog_Profile_Parameters(phase, k);

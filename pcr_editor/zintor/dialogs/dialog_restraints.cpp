@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
@@ -33,7 +34,7 @@ constexpr int Grid_Rows_Held = 50;
 
 bool Moment_Phase(int phase) {
   const int jbt = std::abs(dm::Phase(phase).JBT);
-  return jbt == 1 || jbt == 5;
+  return jbt == dm::Phase_Job::Magnetic || jbt == dm::Phase_Job::Magnetic_Spherical;
 }
 
 std::string Trimmed(std::string s) {

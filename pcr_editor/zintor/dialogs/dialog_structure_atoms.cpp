@@ -34,14 +34,20 @@ constexpr int Max_Rows = 500;
 constexpr int Aniso_Columns = 28, Sash_Columns = 19;
 // The thermal kinds by menu entry (from 1) and their N_t.
 enum Kind { No_Kind = 0, Isotropic = 1, Anisotropic = 2, Form_Factor = 3, To_Anisotropic = 4 };
-constexpr int Kind_N_t[] = {0, 0, 2, 4, -2};
+constexpr int Kind_N_t[] = {dm::Atom_Kind::Isotropic, dm::Atom_Kind::Isotropic,
+                            dm::Atom_Kind::Anisotropic, dm::Atom_Kind::Form_Factor,
+                            dm::Atom_Kind::Anisotropic_From_Biso};
 
 int Kind_Of(int n_t) {
   switch (n_t) {
-    case 0: return Isotropic;
-    case 2: return Anisotropic;
-    case 4: return Form_Factor;
-    case -2: return To_Anisotropic;
+    case dm::Atom_Kind::Isotropic:
+      return Isotropic;
+    case dm::Atom_Kind::Anisotropic:
+      return Anisotropic;
+    case dm::Atom_Kind::Form_Factor:
+      return Form_Factor;
+    case dm::Atom_Kind::Anisotropic_From_Biso:
+      return To_Anisotropic;
     default: return No_Kind;
   }
 }
@@ -117,7 +123,8 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
 }
 
 bool Has_Sash_Entry(const dm::Atom_Param_Record& a) {
-  return a.Typ == "SASH" && (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5);
+  return a.Typ == "SASH" && (std::abs(a.N_t) == dm::Atom_Kind::Form_Factor ||
+                             std::abs(a.N_t) == dm::Atom_Kind::Form_Factor_Anisotropic);
 }
 
 // The thermal kinds and types the atoms grid shows now.
@@ -265,7 +272,9 @@ void Show_State(int D, int grid, int rows, std::initializer_list<int> columns, s
 }
 
 bool Bond_Valence_Phase(const dm::Phase_Record& ph) {
-  return (ph.Jdi == 3 || ph.Jdi == 4) && ph.BVS_Flag == "BVS";
+  return (ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints ||
+          ph.Jdi == dm::Coordinate_Output::Bond_Valence) &&
+         ph.BVS_Flag == "BVS";
 }
 
 // The number of the harmonic description of each atom of the phase (0 for
@@ -501,7 +510,7 @@ void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
     // An atom that stays anisotropic keeps its B (its cell shows 0); one
     // made anisotropic stores the 0 fixed.
     const int kind = kinds.kind[a - 1];
-    const bool kept_b = kind == Anisotropic && atom.N_t == 2;
+    const bool kept_b = kind == Anisotropic && atom.N_t == dm::Atom_Kind::Anisotropic;
     const float b = atom.Atom_Values[4], b_code = atom.Atom_Codes[4];
     bool all_read = Store_Code_Columns(D, Atoms_Grid, a, First_Value_Column, offset + a, 1, Values);
     if (kept_b) atom.Atom_Values[4] = b, atom.Atom_Codes[4] = b_code;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"
@@ -132,7 +133,7 @@ void Fill_Operators_Page(int h, int jbt, const Working& w) {
   wk::Set_Field_Checked(D, Inversion_Tr, false);
   for (const int f : {Laue_List, Centric, Operator_Count, Operators, Inversion_Tr}) wk::Enable_Field(D, f, false);
   int rows = 0;
-  if (w.mode == 0) {
+  if (w.mode == dm::Symmetry_Input::Symbol) {
     sg::SpaceGroup_Record group;
     sg::Set_SpaceGroup(w.symbol, group);
     wk::Set_Field_Choice(D, Laue_List, sg::Laue_Class_Number(group.Laue_Class));
@@ -153,14 +154,16 @@ void Fill_Operators_Page(int h, int jbt, const Working& w) {
     wk::Set_Field_Integer(D, Operator_Count, ph.Nsym);
     rows = (ph.Nsym + 1) / 2;
     Rows(Operators, rows);
-    wk::Set_Field_Checked(D, Centric, ph.Cen == 2);
+    wk::Set_Field_Checked(D, Centric, ph.Cen == dm::Centrosymmetry::Centric);
     wk::Set_Field_Choice(D, Laue_List, ph.Laue);
   }
-  if ((std::abs(jbt) == 10 || std::abs(jbt) == 15) && ph.Mag_Mark == 1) {
+  if ((std::abs(jbt) == dm::Phase_Job::Nuclear_Magnetic ||
+       std::abs(jbt) == dm::Phase_Job::Displacement_Modes) &&
+      ph.Mag_Mark == 1) {
     wk::Enable_Field(D, Inversion_Tr, true);
     for (int i = 1; i <= std::min(ph.Nsym, dm::N_EQ); ++i)
       wk::Set_Cell_Checked(D, Operators, (i + 1) / 2, i % 2 == 1 ? 3 : 6, ph.Time_Reversal[i] == -1);
-    if (ph.Cen != 1 && ph.Nsym < dm::N_EQ + 1)
+    if (ph.Cen != dm::Centrosymmetry::Acentric && ph.Nsym < dm::N_EQ + 1)
       wk::Set_Field_Checked(D, Inversion_Tr, ph.Time_Reversal[ph.Nsym + 1] == -1);
   }
 }
@@ -172,14 +175,16 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
   // operators and for basis functions outside a Jbt 1 phase, the
   // representations for basis functions; a page left unusable gives way
   // to the operators.
-  const bool matrices = mode == 1 || (mode == 2 && std::abs(jbt) != 1);
-  const bool irreps = w.mode == -2;
+  const bool matrices =
+      mode == dm::Symmetry_Input::Operators ||
+      (mode == dm::Symmetry_Input::Shubnikov && std::abs(jbt) != dm::Phase_Job::Magnetic);
+  const bool irreps = w.mode == dm::Symmetry_Input::Basis_Functions;
   wk::Enable_Dialog_Page(D, Operators_Page, true);
   wk::Enable_Dialog_Page(D, Matrices_Page, matrices);
   wk::Enable_Dialog_Page(D, Irreps_Page, irreps);
   if (!wk::Dialog_Page_Enabled(D, wk::Dialog_Page(D))) wk::Set_Dialog_Page(D, Operators_Page);
   wk::Set_Field_Choice(D, Mode_List, mode + 1);
-  wk::Enable_Field(D, Automatic, mode == 0);
+  wk::Enable_Field(D, Automatic, mode == dm::Symmetry_Input::Symbol);
   if (!w.symbol.empty()) wk::Set_Field_Text(D, Symbol, w.symbol);
   Fill_Operators_Page(h, jbt, w);
   for (const int f : {Magnetic_Count, Magnetic_Grid, Displacement_Count, Displacement_Grid,
@@ -189,7 +194,8 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
     wk::Enable_Field(D, Magnetic_Count, true);
     wk::Set_Field_Integer(D, Magnetic_Count, w.nmag);
     Rows(Magnetic_Grid, w.nmag * w.nsym);
-    if (mode == 1 && std::abs(jbt) == 15) {
+    if (mode == dm::Symmetry_Input::Operators &&
+        std::abs(jbt) == dm::Phase_Job::Displacement_Modes) {
       wk::Enable_Field(D, Displacement_Count, true);
       wk::Set_Field_Integer(D, Displacement_Count, w.ndep);
       Rows(Displacement_Grid, w.ndep * w.nsym);
@@ -203,7 +209,7 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
       wk::Set_Cell_Text(D, Basis_Grid, i, 1, std::to_string(i));
       wk::Set_Cell_Choice(D, Basis_Grid, i, 2, ph.Coef_Imag_Flags[i] + 1);
     }
-    if (std::abs(jbt) == 1) {
+    if (std::abs(jbt) == dm::Phase_Job::Magnetic) {
       wk::Enable_Field(D, Irrep_Count, true);
       wk::Enable_Field(D, Complex_Box, true);
       wk::Set_Field_Integer(D, Irrep_Count, std::abs(w.nmag));
@@ -211,13 +217,18 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
       Rows(Irrep_Grid, w.nsym * (w.nmag < 0 ? 2 : 1) * std::abs(w.nmag));
     }
   }
-  if (w.mode != -1 && w.mode != -2) return;
+  if (w.mode != dm::Symmetry_Input::Generator_Operators &&
+      w.mode != dm::Symmetry_Input::Basis_Functions)
+    return;
   // The stored lines into the grids.
   int k = 0, mag_row = 0, dep_row = 0, real_row = 0, imag_row = 0;
   const bool complex = w.nmag < 0;
   for (const std::string& line : ph.Sym_Lines) {
     const std::size_t blank = line.find(' ');
-    const std::string text = Trim(blank == std::string::npos ? std::string() : line.substr(blank + 1, w.mode == -1 ? 80 : 120));
+    const std::string text = Trim(
+        blank == std::string::npos
+            ? std::string()
+            : line.substr(blank + 1, w.mode == dm::Symmetry_Input::Generator_Operators ? 80 : 120));
     const std::string key = line.substr(0, 4);
     if (key == "SYMM") {
       ++k;
@@ -226,7 +237,8 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
         wk::Set_Cell_Text(D, Operators, row, first, std::to_string(k));
         wk::Set_Cell_Text(D, Operators, row, first + 1, text);
       }
-    } else if (w.mode == -1 && (key == "MSYM" || key == "DSYM")) {
+    } else if (w.mode == dm::Symmetry_Input::Generator_Operators &&
+               (key == "MSYM" || key == "DSYM")) {
       const int grid = key == "MSYM" ? Magnetic_Grid : Displacement_Grid;
       const int row = key == "MSYM" ? ++mag_row : ++dep_row;
       if (row > wk::Grid_Rows(D, grid)) continue;
@@ -236,7 +248,7 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
       float phase = 0.0f;
       if (comma != std::string::npos && Format_IO::Read_List(text.substr(comma + 1), phase) == 0)
         wk::Set_Cell_Text(D, grid, row, 3, Format_IO::Write("(f8.3)", phase));
-    } else if (w.mode == -2 && (key == "BASR" || key == "BASI")) {
+    } else if (w.mode == dm::Symmetry_Input::Basis_Functions && (key == "BASR" || key == "BASI")) {
       // Real basis functions fill consecutive rows, as OK reads them;
       // complex ones alternate real and imaginary rows.
       const int row = !complex ? ++real_row : key == "BASR" ? 2 * (++real_row) - 1 : 2 * (++imag_row);
@@ -304,17 +316,19 @@ void Dialog_Symmetry(int h, int jbt) {
     const int mode = position >= 1 && position <= 3 ? Mode_Of_Position(position) : ph.Isy;
     const int nsym = static_cast<int>(wk::Field_Integer(D, Operator_Count));
     int nmag = 0, ndep = 0;
-    if (std::abs(mode) == 1) {
+    if (std::abs(mode) == dm::Symmetry_Input::Operators) {
       nmag = static_cast<int>(wk::Field_Integer(D, Magnetic_Count));
-      if (std::abs(jbt) == 15) ndep = static_cast<int>(wk::Field_Integer(D, Displacement_Count));
-    } else if (std::abs(mode) == 2) {
+      if (std::abs(jbt) == dm::Phase_Job::Displacement_Modes)
+        ndep = static_cast<int>(wk::Field_Integer(D, Displacement_Count));
+    } else if (std::abs(mode) == dm::Symmetry_Input::Shubnikov) {
       nmag = static_cast<int>(wk::Field_Integer(D, Irrep_Count));
       if (wk::Field_Checked(D, Complex_Box)) nmag = -nmag;
     }
     // The lines the counts need, before anything is stored.
     long long lines = 0;
-    if (std::abs(mode) == 1) lines = static_cast<long long>(nmag + ndep + 1) * nsym;
-    if (std::abs(mode) == 2 && std::abs(jbt) == 1)
+    if (std::abs(mode) == dm::Symmetry_Input::Operators)
+      lines = static_cast<long long>(nmag + ndep + 1) * nsym;
+    if (std::abs(mode) == dm::Symmetry_Input::Shubnikov && std::abs(jbt) == dm::Phase_Job::Magnetic)
       lines = nmag < 1 ? static_cast<long long>(nsym) * (1 + 2LL * std::abs(nmag))
                        : static_cast<long long>(nsym) * (nmag + 1);
     if (lines > dm::Max_Sym_Lines) {
@@ -324,7 +338,8 @@ void Dialog_Symmetry(int h, int jbt) {
       continue;
     }
     ph.SG_Symbol = symbol;
-    if (Upper(symbol) != Upper(start_symbol) && std::abs(jbt) == 2)
+    if (Upper(symbol) != Upper(start_symbol) &&
+        std::abs(jbt) == dm::Phase_Job::Profile_Matching_Scale)
       for (int p = 1; p <= dm::Pattern_Slots; ++p) dm::Phase_Pattern(h, p).Irf = 0;
     ph.Isy = mode;
     ph.Nsym = ph.MagMat = ph.DepMat = 0;
@@ -333,7 +348,7 @@ void Dialog_Symmetry(int h, int jbt) {
     const auto operator_text = [&](int t) {
       return Trim(wk::Cell_Text(D, Operators, (t + 1) / 2, t % 2 == 1 ? 2 : 5));
     };
-    if (mode == 0) {
+    if (mode == dm::Symmetry_Input::Symbol) {
       sg::SpaceGroup_Record group;
       sg::Set_SpaceGroup(symbol, group);
       ph.Nsym = group.Reduced_Count;
@@ -352,12 +367,13 @@ void Dialog_Symmetry(int h, int jbt) {
         if (text.empty() || !phase) read = false;
         return std::string(key) + text + "," + Format_IO::Write("(f6.3)", phase.value_or(0.0));
       };
-      const bool lines_built = std::abs(mode) == 1 || std::abs(jbt) == 1;
+      const bool lines_built = std::abs(mode) == dm::Symmetry_Input::Operators ||
+                               std::abs(jbt) == dm::Phase_Job::Magnetic;
       for (int t = 1; t <= nsym && lines_built; ++t) {
         const std::string op = operator_text(t);
         if (op.empty()) read = false;
         built.push_back("SYMM " + op);
-        if (std::abs(mode) == 1) {
+        if (std::abs(mode) == dm::Symmetry_Input::Operators) {
           for (int m = 0; m < nmag; ++m) built.push_back(matrix_line("MSYM ", Magnetic_Grid, ++mag_row));
           for (int m = 0; m < ndep; ++m) built.push_back(matrix_line("DSYM ", Displacement_Grid, ++dep_row));
         } else {
@@ -373,7 +389,7 @@ void Dialog_Symmetry(int h, int jbt) {
           }
         }
       }
-      if (std::abs(mode) == 2) {
+      if (std::abs(mode) == dm::Symmetry_Input::Shubnikov) {
         ph.N_Bas = std::clamp(static_cast<int>(wk::Field_Integer(D, Basis_Count)), 0, dm::NBASIS);
         for (int i = 1; i <= ph.N_Bas; ++i)
           ph.Coef_Imag_Flags[i] = std::max(wk::Cell_Choice(D, Basis_Grid, i, 2) - 1, 0);
@@ -387,10 +403,12 @@ void Dialog_Symmetry(int h, int jbt) {
         ph.Sym_Line_Count = static_cast<int>(built.size());
       }
     }
-    if ((std::abs(jbt) == 10 || std::abs(jbt) == 15) && ph.Mag_Mark == 1) {
+    if ((std::abs(jbt) == dm::Phase_Job::Nuclear_Magnetic ||
+         std::abs(jbt) == dm::Phase_Job::Displacement_Modes) &&
+        ph.Mag_Mark == 1) {
       for (int i = 1; i <= std::min(ph.Nsym, dm::N_EQ); ++i)
         ph.Time_Reversal[i] = wk::Cell_Checked(D, Operators, (i + 1) / 2, i % 2 == 1 ? 3 : 6) ? -1 : 1;
-      if (ph.Cen != 1 && ph.Nsym < dm::N_EQ + 1)
+      if (ph.Cen != dm::Centrosymmetry::Acentric && ph.Nsym < dm::N_EQ + 1)
         ph.Time_Reversal[ph.Nsym + 1] = wk::Field_Checked(D, Inversion_Tr) ? -1 : 1;
     }
     break;
