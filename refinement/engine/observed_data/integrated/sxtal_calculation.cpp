@@ -122,13 +122,15 @@ struct Scale_Model {
   }
 };
 
-// The job types whose satellites depend on the propagation vector only
-// through their real indices H + k (and (sin(theta)/lambda)^2 there):
-// all but the displacement modes, whose structure factor takes k itself
-// (the supercell and the phases of the waves).  Flipping ratios of
-// satellites are ratios of structure factors at H + k too.
-bool Vector_Through_Indices(const Data_Model::Phase_Record& ph) {
-  return std::abs(ph.JBT) != Job::Displacement_Modes;
+// Whether the satellites of propagation vector kv depend on it only
+// through their real indices H + k (and (sin(theta)/lambda)^2 there): of
+// every job type but the displacement modes, whose structure factor takes
+// the vectors of its waves themselves (the supercell and the phases of
+// the waves); their vectors of the moments alone are taken.  Flipping
+// ratios of satellites are ratios of structure factors at H + k too.
+bool Vector_Through_Indices(const Data_Model::Phase_Record& ph, int kv) {
+  if (kv < 1 || kv > Data_Model::N_EQ) return false;
+  return std::abs(ph.JBT) != Job::Displacement_Modes || ph.K_Used[kv] == 1;
 }
 
 // The slopes of |F|^2 in slot S at real indices h by the refined
@@ -150,7 +152,7 @@ Vector_Slopes Slopes_By_Vector(const Pattern_Calculation& c, int S, int kv, floa
   Vector_Slopes out;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
-  if (kv < 1 || kv > Data_Model::N_EQ) return out;
+  if (!Vector_Through_Indices(ph, kv)) return out;
   std::vector<float> scratch(c.deriv.size(), 0.0f);
   const Pattern_Calculation own = Data_Model::With_Own_Outputs(c, scratch, c.vx, c.rjac, c.objects);
   constexpr float Step = 1.0e-3f;
@@ -211,7 +213,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     const Scale_Model scales = Make_Scale_Model(c, phase, twins);
     const bool flipping_data = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
     const bool flipping = std::abs(ph.JBT) == Job::Nuclear_Magnetic && flipping_data;
-    const bool vector_derivatives = npar > 0 && Vector_Through_Indices(ph);
+    const bool vector_derivatives = npar > 0;
     const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
                           pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
     const float x_half = pp.Phase_Values[Slot::Lambda_Half];
