@@ -12,6 +12,10 @@ P 21 21 21 (a 7.5, b 8.2, c 9.4) on neutron F^2 (lambda 1.2) written here:
               vector k = (0, 0.5, 0.5): the fundamentals h and the
               satellites h + k, no extinction.
 
+A third minimum, satellites_k, is that of the satellites' observations
+with the components ky and kz of the vector refined as well (the
+satellites' real indices H = h + k move with them).
+
 The model is built here from the group parameters independently of the
 engine:
     x = centre + W d,  d = Rz(phi) Ry(theta) Rz(chi) u,
@@ -76,6 +80,7 @@ TRUTH = {
     "L11": 0.0020, "L22": 0.0015, "L33": 0.0025, "L12": 0.0004, "L13": -0.0003, "L23": 0.0002,
     "S11": 0.0010, "S33": -0.0004, "S12": 0.0006, "S13": -0.0005, "S23": 0.0003,
     "S21": 0.0002, "S31": -0.0007, "S32": 0.0004,
+    "Ky_1": K_VECTOR[1], "Kz_1": K_VECTOR[2],
 }
 CASES = {
     "tls": ["Scale1", "X_RGB_N1", "Y_RGB_N1", "Z_RGB_N1", "ThRGB_N1", "PhRGB_N1", "ChRGB_N1",
@@ -83,6 +88,8 @@ CASES = {
     "satellites": ["Scale1", "X_RGB_N1", "Y_RGB_N1", "Z_RGB_N1", "ThRGB_N1", "PhRGB_N1",
                    "ChRGB_N1"],
 }
+# Minima of a case's observations over more parameters: name -> (case, refined).
+MORE_MINIMA = {"satellites_k": ("satellites", CASES["satellites"] + ["Ky_1", "Kz_1"])}
 
 
 def reflections(with_satellites, stl_max):
@@ -106,7 +113,9 @@ def reflections(with_satellites, stl_max):
 
 def calculated(p, refl, tls, extinction, k_vector=K_VECTOR):
     """Scale y |F|^2 of every reflection (h, k, l, ivk) for the parameters p
-    (a dict); H = h + ivk k_vector."""
+    (a dict); H = h + ivk k_vector, whose components y and z are Ky_1 and
+    Kz_1 of p."""
+    k_vector = np.array([k_vector[0], p["Ky_1"], p["Kz_1"]])
     C = cartesian_matrix(*CELL)
     W = np.linalg.inv(C)
     centre = np.array([p["X_RGB_N1"], p["Y_RGB_N1"], p["Z_RGB_N1"]])
@@ -160,8 +169,27 @@ def write_int(path, title, refl, fo, sigma, satellites):
             f.write(f"{index}{o:12.2f}{s:12.2f}{1:5d}  0.0000  0.0000  0.0000\n")
 
 
+def minimum(name, refined, refl, fo, sigma, tls):
+    """The lines of the minimum of the cost of observations fo over the
+    refined parameters, from the generating values."""
+    def residuals(x):
+        p = dict(TRUTH)
+        p.update(zip(refined, x))
+        return (fo - calculated(p, refl, tls, tls)) / sigma
+
+    x0 = np.array([TRUTH[n] for n in refined])
+    fit = least_squares(residuals, x0, method="lm", x_scale="jac", xtol=1e-14, ftol=1e-14,
+                        gtol=1e-14)
+    cov = np.linalg.inv(fit.jac.T @ fit.jac)
+    lines = [f"case {name} {len(refl)} {2 * fit.cost:.6f}"]
+    for n, t, m, s in zip(refined, x0, fit.x, np.sqrt(np.diag(cov))):
+        lines.append(f"param {n} {t:.8f} {m:.10f} {s:.10f}")
+    return lines
+
+
 def main():
     summary = []
+    observed = {}
     for seed, (case, refined) in enumerate(CASES.items(), 4111):
         tls = case == "tls"
         satellites = case == "satellites"
@@ -176,19 +204,10 @@ def main():
         with open(os.path.join(DATA, f"rigid_body_sxtal_{case}_calc.txt"), "w") as f:
             for (h, k, l, ivk), c in zip(refl, fc):
                 f.write(f"{h} {k} {l} {ivk} {c:.6f}\n")
-
-        def residuals(x):
-            p = dict(TRUTH)
-            p.update(zip(refined, x))
-            return (fo - calculated(p, refl, tls, tls)) / sigma
-
-        x0 = np.array([TRUTH[n] for n in refined])
-        fit = least_squares(residuals, x0, method="lm", x_scale="jac", xtol=1e-14, ftol=1e-14,
-                            gtol=1e-14)
-        cov = np.linalg.inv(fit.jac.T @ fit.jac)
-        summary.append(f"case {case} {len(refl)} {2 * fit.cost:.6f}")
-        for n, t, m, s in zip(refined, x0, fit.x, np.sqrt(np.diag(cov))):
-            summary.append(f"param {n} {t:.8f} {m:.10f} {s:.10f}")
+        observed[case] = (refl, fo, sigma, tls)
+        summary += minimum(case, refined, refl, fo, sigma, tls)
+    for name, (case, refined) in MORE_MINIMA.items():
+        summary += minimum(name, refined, *observed[case])
     with open(os.path.join(DATA, "rigid_body_sxtal_minimum.txt"), "w") as f:
         f.write("\n".join(summary) + "\n")
 

@@ -122,24 +122,22 @@ struct Scale_Model {
   }
 };
 
-// The job types whose satellites depend on the propagation vector only
-// through their real indices H + k (and (sin(theta)/lambda)^2 there).
-bool Vector_Through_Indices(const Data_Model::Phase_Record& ph, bool flipping) {
-  switch (std::abs(ph.JBT)) {
-    case Job::Magnetic:
-    case Job::Rigid_Body:
-      return true;
-    case Job::Nuclear_Magnetic:
-      return !flipping;
-    default:
-      return false;
-  }
+// Whether the satellites of propagation vector kv depend on it only
+// through their real indices H + k (and (sin(theta)/lambda)^2 there): of
+// every job type but the displacement modes, whose structure factor takes
+// the vectors of its waves themselves (the supercell and the phases of
+// the waves); their vectors of the moments alone are taken.  Flipping
+// ratios of satellites are ratios of structure factors at H + k too.
+bool Vector_Through_Indices(const Data_Model::Phase_Record& ph, int kv) {
+  if (kv < 1 || kv > Data_Model::N_EQ) return false;
+  return std::abs(ph.JBT) != Job::Displacement_Modes || ph.K_Used[kv] == 1;
 }
 
-// The slopes of |F|^2 of satellite S (propagation vector kv) by the
-// refined components of kv: the real indices are H + k, so
-// d|F|^2/dk_e = d|F|^2/dh_e, taken by central differences of the structure
-// factor at h +- 1e-3 along e, as the powder patterns take theirs.  Taken
+// The slopes of |F|^2 in slot S at real indices h by the refined
+// components of propagation vector kv, h moving by `chain` k (1 for the
+// satellite H + k, 2 for its harmonic at 2(H + k)): d|F|^2/dk_e =
+// chain d|F|^2/dh_e, taken by central differences of the structure factor
+// at h +- 1e-3 along e, as the powder patterns take theirs.  Taken
 // before the reflection's own structure factor, whose sums and magnetic
 // share are the ones left; the services' derivatives of the shifted
 // reflections go to a scratch vector, and they write no domain record.
@@ -148,13 +146,13 @@ struct Vector_Slopes {
   bool any = false;
 };
 
-Vector_Slopes Slopes_By_Vector(const Pattern_Calculation& c, int S, int phase, const std::array<int, 3>& hkl_int,
-                               const Real3& hkl, Structure_Factors::Sf_Workspace& work, Extinction_Warning& warning) {
+Vector_Slopes Slopes_By_Vector(const Pattern_Calculation& c, int S, int kv, float chain, int phase,
+                               const std::array<int, 3>& hkl_int, const Real3& hkl,
+                               Structure_Factors::Sf_Workspace& work, Extinction_Warning& warning) {
   Vector_Slopes out;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
-  const int kv = c.arrays.IHKL(S, c.p);
-  if (kv < 1 || kv > Data_Model::N_EQ) return out;
+  if (!Vector_Through_Indices(ph, kv)) return out;
   std::vector<float> scratch(c.deriv.size(), 0.0f);
   const Pattern_Calculation own = Data_Model::With_Own_Outputs(c, scratch, c.vx, c.rjac, c.objects);
   constexpr float Step = 1.0e-3f;
@@ -169,16 +167,15 @@ Vector_Slopes Slopes_By_Vector(const Pattern_Calculation& c, int S, int phase, c
       if (!Internal::Sf_Of_Job(own, S, phase, hkl_int, h, Internal::Stl2(pp, h), f[side], work, warning, false))
         f[side] = 0.0f;
     }
-    out.d[static_cast<std::size_t>(e - 1)] = (f[0] - f[1]) / (2.0f * Step);
+    out.d[static_cast<std::size_t>(e - 1)] = chain * (f[0] - f[1]) / (2.0f * Step);
   }
   return out;
 }
 
-void Add_Vector_Derivatives(const Pattern_Calculation& c, int S, int phase, const Vector_Slopes& slopes,
-                            std::span<float> deriv) {
+void Add_Vector_Derivatives(const Pattern_Calculation& c, int kv, int phase,
+                            const Vector_Slopes& slopes, std::span<float> deriv) {
   if (!slopes.any) return;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  const int kv = c.arrays.IHKL(S, c.p);
   for (int e = 1; e <= 3; ++e)
     Add_Number(deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e) * slopes.d[static_cast<std::size_t>(e - 1)]);
 }
@@ -216,7 +213,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     const Scale_Model scales = Make_Scale_Model(c, phase, twins);
     const bool flipping_data = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
     const bool flipping = std::abs(ph.JBT) == Job::Nuclear_Magnetic && flipping_data;
-    const bool vector_derivatives = npar > 0 && Vector_Through_Indices(ph, flipping_data);
+    const bool vector_derivatives = npar > 0;
     const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
                           pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
     const float x_half = pp.Phase_Values[Slot::Lambda_Half];
@@ -233,7 +230,8 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     for (int S = range.last; S >= range.first; --S) {
       const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(S, p));
       const std::array<int, 3> hkl_int = {code.h, code.k, code.l};
-      const Real3 hkl = Internal::Real_Indices(ph, hkl_int, A.IHKL(S, p));
+      const int kv = A.IHKL(S, p);
+      const Real3 hkl = Internal::Real_Indices(ph, hkl_int, kv);
       const float s2 = Internal::Stl2(pp, hkl);
       std::fill(deriv.begin(), deriv.end(), 0.0f);
       const int icod = A.ICOD(S, p), iww = A.IWW(S, p);
@@ -243,10 +241,12 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
       if (icod != 0) {
         float f2 = 0.0f;
         const Vector_Slopes k_slopes =
-            vector_derivatives ? Slopes_By_Vector(c, S, phase, hkl_int, hkl, work, warning) : Vector_Slopes{};
+            vector_derivatives
+                ? Slopes_By_Vector(c, S, kv, 1.0f, phase, hkl_int, hkl, work, warning)
+                : Vector_Slopes{};
         if (!Sxtal_Sf_Dispatch(c, S, phase, hkl_int, hkl, s2, f2, work, warning)) f2 = 0.0f;
         A.FF(S, p) = f2;
-        Add_Vector_Derivatives(c, S, phase, k_slopes, deriv);
+        Add_Vector_Derivatives(c, kv, phase, k_slopes, deriv);
         if (flipping) {
           A.CORR(S, p) = 1.0f;
           u = 1.0f;
@@ -278,11 +278,16 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
         const float s22 = Internal::Stl2(pp, hkl2);
         std::fill(deriv.begin(), deriv.end(), 0.0f);
         // The harmonic of a satellite lies at 2(H + k), no satellite of
-        // the phase's vectors: it is computed as a fundamental there.
+        // the phase's vectors: it is computed as a fundamental there, and
+        // moves by 2 k.
         A.IHKL(L, p) = 0;
         float f22 = 0.0f;
+        const Vector_Slopes k_slopes =
+            vector_derivatives ? Slopes_By_Vector(c, L, kv, 2.0f, phase, twice, hkl2, work, warning)
+                               : Vector_Slopes{};
         if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, f22, work, warning)) f22 = 0.0f;
         A.FF(L, p) = f22;
+        Add_Vector_Derivatives(c, kv, phase, k_slopes, deriv);
         Extinction_Correction(c, L, phase, hkl2, s22, 0.5f * lambda, warning);
         const float y2 = A.CORR(L, p);
         for (float& d : deriv) d *= u;

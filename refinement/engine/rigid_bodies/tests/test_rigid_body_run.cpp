@@ -657,17 +657,39 @@ std::map<std::string, std::pair<double, double>> Numpy_Minimum(const std::string
   return out;
 }
 
+// A whole run on the script's observations of case `data` from moved
+// starts (`refined` parameters): the refined parameters end at the minimum
+// of the cost of case `name` that scipy finds for the same numbers, within
+// 2 % of a deviation.
+void Expect_Numpy_Minimum(const std::string& name, const std::string& data_case, const Model& start,
+                          const Codes& codes, const Phase_Frame& phase, std::size_t refined) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  const auto minimum = Numpy_Minimum(name);
+  ASSERT_EQ(minimum.size(), refined) << name;
+  fs::create_directories("fit_" + name);
+  fs::copy_file(data / ("rigid_body_sxtal_" + data_case + ".int"), "fit_" + name + "/rbn.int");
+  Write("fit_" + name + "/rbn.pcr",
+        Sxtal_Control_File(start, codes, 40, static_cast<int>(refined), 11.0, phase));
+  ASSERT_EQ(Run_In("fit_" + name, "rbn"), 0) << name;
+  const std::vector<Engine_Test::Listed_Parameter> got =
+      Engine_Test::Listed_Parameters("fit_" + name + "/rbn.out");
+  ASSERT_EQ(got.size(), minimum.size()) << name;
+  for (const Engine_Test::Listed_Parameter& p : got) {
+    ASSERT_EQ(minimum.count(p.name), 1u) << name << " " << p.name;
+    const auto [at, sigma] = minimum.at(p.name);
+    EXPECT_NEAR(p.value, at, 0.02 * sigma) << name << " " << p.name << " (sigma " << sigma << ")";
+  }
+}
+
 // A whole run on the script's observations of case `name`: at the
 // generating values every calculated F^2 of the listing is the script's;
 // from moved starts the refined parameters end at the minimum of the cost
-// that scipy finds for the same numbers, within 2 % of a deviation.
+// that scipy finds for the same numbers.
 void Expect_Numpy_Case(const std::string& name, const Model& truth, const Model& start,
                        const Codes& codes, const Phase_Frame& phase) {
   const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
-  const auto minimum = Numpy_Minimum(name);
   std::size_t refined = 1;  // the scale
   for (const auto& [label, c] : codes) refined += c.size();
-  ASSERT_EQ(minimum.size(), refined) << name;
   fs::create_directories("calc_" + name);
   fs::copy_file(data / ("rigid_body_sxtal_" + name + ".int"), "calc_" + name + "/rbn.int");
   Write("calc_" + name + "/rbn.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0, phase));
@@ -684,20 +706,7 @@ void Expect_Numpy_Case(const std::string& name, const Model& truth, const Model&
     ASSERT_EQ(listed.count(key), 1u) << name << " " << l;
     EXPECT_NEAR(listed.at(key), f2, 2e-4 * f2 + 0.011) << name << " " << l;
   }
-
-  fs::create_directories("fit_" + name);
-  fs::copy_file(data / ("rigid_body_sxtal_" + name + ".int"), "fit_" + name + "/rbn.int");
-  Write("fit_" + name + "/rbn.pcr",
-        Sxtal_Control_File(start, codes, 40, static_cast<int>(refined), 11.0, phase));
-  ASSERT_EQ(Run_In("fit_" + name, "rbn"), 0) << name;
-  const std::vector<Engine_Test::Listed_Parameter> got =
-      Engine_Test::Listed_Parameters("fit_" + name + "/rbn.out");
-  ASSERT_EQ(got.size(), minimum.size()) << name;
-  for (const Engine_Test::Listed_Parameter& p : got) {
-    ASSERT_EQ(minimum.count(p.name), 1u) << name << " " << p.name;
-    const auto [at, sigma] = minimum.at(p.name);
-    EXPECT_NEAR(p.value, at, 0.02 * sigma) << name << " " << p.name << " (sigma " << sigma << ")";
-  }
+  Expect_Numpy_Minimum(name, name, start, codes, phase, refined);
 }
 
 // TLS single-crystal data of the independent model (with the Shelx
@@ -721,21 +730,55 @@ TEST_F(Rigid_Body_Run, NumpyTlsIntensitiesRefineToTheMinimumOfTheCost) {
   Expect_Numpy_Case("tls", truth, start, codes, Numpy_Phase);
 }
 
+// The moved start of the runs on the satellites of the independent model:
+// the scale, the group's centre and orientation.
+Model Numpy_Satellites_Start() {
+  Model start = Numpy_Model(false);
+  start.scale *= 0.95;
+  auto& head = start.atoms[0].v;
+  head[12] -= 0.003, head[13] += 0.002, head[14] -= 0.002, head[7] -= 0.03, head[8] += 0.03,
+      head[15] -= 0.03;
+  return start;
+}
+
+// The frame of those runs with propagation vector `kvec` and its codes.
+Phase_Frame Numpy_Satellites_Phase(const char* kvec,
+                                   const char* codes = "    0.000000    0.000000    0.000000") {
+  Phase_Frame phase = Numpy_Phase;
+  phase.ext1 = "0.0000";
+  phase.kvec = kvec;
+  phase.kvec_codes = codes;
+  return phase;
+}
+
+const Codes Numpy_Group_Codes = {
+    {"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}}};
+
 // A rigid-body phase with a propagation vector: the fundamentals and the
 // satellites h + k of the independent model, the group's centre and
 // orientation and the scale end at the minimum of the cost.
 TEST_F(Rigid_Body_Run, NumpySatellitesOfARigidBodyRefineToTheMinimumOfTheCost) {
-  const Model truth = Numpy_Model(false);
-  Model start = truth;
-  start.scale *= 0.95;
-  auto& head = start.atoms[0].v;
-  head[12] -= 0.003, head[13] += 0.002, head[14] -= 0.002, head[7] -= 0.03, head[8] += 0.03,
-  head[15] -= 0.03;
-  Phase_Frame phase = Numpy_Phase;
-  phase.ext1 = "0.0000";
-  phase.kvec = "0.0000000   0.5000000   0.5000000";
-  Expect_Numpy_Case("satellites", truth, start,
-                    {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}}}, phase);
+  Expect_Numpy_Case("satellites", Numpy_Model(false), Numpy_Satellites_Start(), Numpy_Group_Codes,
+                    Numpy_Satellites_Phase("0.0000000   0.5000000   0.5000000"));
+}
+
+// The same satellites with the vector's components ky and kz refined as
+// well, from k = (0, 0.47, 0.535): the vector, the group's centre and
+// orientation and the scale end at the minimum of the cost over all of
+// them, k within a deviation of (0, 1/2, 1/2).
+TEST_F(Rigid_Body_Run, NumpySatellitesBringAnOffsetPropagationVectorBack) {
+  Expect_Numpy_Minimum("satellites_k", "satellites", Numpy_Satellites_Start(), Numpy_Group_Codes,
+                       Numpy_Satellites_Phase("0.0000000   0.4700000   0.5350000",
+                                              "    0.000000   81.000000   91.000000"),
+                       9);
+  int vector = 0;
+  for (const Engine_Test::Listed_Parameter& p :
+       Engine_Test::Listed_Parameters("fit_satellites_k/rbn.out"))
+    if (p.name.front() == 'K') {
+      EXPECT_NEAR(p.value, 0.5, p.sigma) << p.name;
+      ++vector;
+    }
+  EXPECT_EQ(vector, 2);
 }
 
 // A powder pattern of a rigid-body phase with a propagation vector: the
@@ -829,40 +872,19 @@ std::vector<Engine_Test::Recorded_Observation> Observations_Now() {
   return Engine_Test::Record_Observations(Sxtal_Intensities::Calculate_Observations, false);
 }
 
-// In a whole run (the control file read and the run set up by the
-// program's own routines, in this process), the derivative of every
-// observation's calculated value by every refined parameter of the
-// rigid-body phase (the centres, orientations and internal coordinates of
-// a standard group and of a TLS group about its centre of mass, all 20
-// free TLS elements, a free atom, Biso, the scale), with the extinction
-// that F^2 drives, equals the central difference of the calculated value
-// along the parameter's shift.
-TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
-  Model m = Generating_Model();
-  m.atoms[6].v[6] = 5.01;  // TLS about the group's centre of mass
-  m.tls = {0.020,  0.025,  0.018,  0.002,  -0.001, 0.0015, 0.0020, 0.0015, 0.0025, 0.0004, -0.0003,
-           0.0002, 0.0010, -0.0006, -0.0004, 0.0006, -0.0005, 0.0003, 0.0002, -0.0007, 0.0004};
-  Codes codes = {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}, {4, 81}}},
-                 {"C2", {{9, 91}, {10, 101}, {11, 111}}},
-                 {"N1", {{12, 121}, {13, 131}, {14, 141}, {7, 151}, {8, 161}, {15, 171}}},
-                 {"N2", {{9, 181}, {10, 191}, {11, 201}}},
-                 {"Fe", {{1, 211}, {2, 221}, {3, 231}, {4, 241}, {5, 251}}}};
-  int number = 26;
-  for (int k = 0; k < 21; ++k)
-    if (k != 13) codes["TLS"][k] = 10.0 * number++ + 1.0;
-  const int refined = number - 1;
-  std::vector<Sxtal_Reflection> list = Reflection_List();
-  list.resize(120);
-  for (Sxtal_Reflection& r : list) r.f2 = 100.0, r.sigma = 5.0;
-  Write("rbd.pcr", Sxtal_Control_File(m, codes, 1, refined, 11.0));
-  Write_Intensities("rbd.int", list);
-
+// In a whole run of `run` (the control file read and the run set up by
+// the program's own routines, in this process), the derivative of every
+// observation's calculated value by each of the `refined` parameters
+// equals the central difference of the calculated value along the
+// parameter's shift.
+void Expect_Run_Derivatives_Equal_Central_Differences(const std::string& run, int refined,
+                                                      std::size_t observations) {
   int checked = 0;
-  Profile_Test::Run_In_Process("rbd", [&] {
+  Profile_Test::Run_In_Process(run, [&] {
     const int cycle = Data_Model::Global().Current_Cycle;
     ASSERT_EQ(Data_Model::Global().NREF_Count, refined);
     const std::vector<Engine_Test::Recorded_Observation> at = Observations_Now();
-    ASSERT_EQ(at.size(), list.size());
+    ASSERT_EQ(at.size(), observations);
     for (int q = 1; q <= refined; ++q) {
       const auto values = Profile_Test::Values_Of_Parameter(q);
       ASSERT_FALSE(values.empty()) << "parameter " << q;
@@ -889,6 +911,57 @@ TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
     Data_Model::Global().Current_Cycle = cycle;
   });
   EXPECT_EQ(checked, refined);
+}
+
+// In a whole run (the control file read and the run set up by the
+// program's own routines, in this process), the derivative of every
+// observation's calculated value by every refined parameter of the
+// rigid-body phase (the centres, orientations and internal coordinates of
+// a standard group and of a TLS group about its centre of mass, all 20
+// free TLS elements, a free atom, Biso, the scale), with the extinction
+// that F^2 drives, equals the central difference of the calculated value
+// along the parameter's shift.
+TEST_F(Rigid_Body_Run, EveryDerivativeOfAWholeRunEqualsCentralDifferences) {
+  Model m = Generating_Model();
+  m.atoms[6].v[6] = 5.01;  // TLS about the group's centre of mass
+  m.tls = {0.020,   0.025,  0.018,   0.002,   -0.001, 0.0015,  0.0020,
+           0.0015,  0.0025, 0.0004,  -0.0003, 0.0002, 0.0010,  -0.0006,
+           -0.0004, 0.0006, -0.0005, 0.0003,  0.0002, -0.0007, 0.0004};
+  Codes codes = {{"C1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}, {4, 81}}},
+                 {"C2", {{9, 91}, {10, 101}, {11, 111}}},
+                 {"N1", {{12, 121}, {13, 131}, {14, 141}, {7, 151}, {8, 161}, {15, 171}}},
+                 {"N2", {{9, 181}, {10, 191}, {11, 201}}},
+                 {"Fe", {{1, 211}, {2, 221}, {3, 231}, {4, 241}, {5, 251}}}};
+  int number = 26;
+  for (int k = 0; k < 21; ++k)
+    if (k != 13) codes["TLS"][k] = 10.0 * number++ + 1.0;
+  const int refined = number - 1;
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  list.resize(120);
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0, r.sigma = 5.0;
+  Write("rbd.pcr", Sxtal_Control_File(m, codes, 1, refined, 11.0));
+  Write_Intensities("rbd.int", list);
+
+  Expect_Run_Derivatives_Equal_Central_Differences("rbd", refined, list.size());
+}
+
+// In a whole single-crystal run of the independent model's satellites
+// with the vector moved off (0, 1/2, 1/2) and its three components refined
+// beside the scale, the group's centre and orientation and an atom's
+// internal coordinates and Biso, every derivative (those by k through the
+// satellites' structure factors F(h + k)) equals the central difference.
+TEST_F(Rigid_Body_Run, EveryDerivativeOfASingleCrystalRunWithSatellitesEqualsCentralDifferences) {
+  Model m = Numpy_Model(false);
+  m.atoms[1].v[4] = 1.5;
+  const Phase_Frame phase = Numpy_Satellites_Phase("0.0300000   0.4900000   0.5200000",
+                                                   "  121.000000  131.000000  141.000000");
+  const Codes codes = {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}},
+                       {"N2", {{9, 81}, {10, 91}, {11, 101}, {4, 111}}}};
+  fs::copy_file(fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "rigid_body_sxtal_satellites.int",
+                "rbk.int");
+  Write("rbk.pcr", Sxtal_Control_File(m, codes, 1, 14, 11.0, phase));
+  // The file's 768 observations, every one accepted.
+  Expect_Run_Derivatives_Equal_Central_Differences("rbk", 14, 768);
 }
 
 // In a whole powder run (read and set up by the program, in this process)

@@ -1059,56 +1059,79 @@ TEST_F(Sxtal_Test, MagneticSharesAndTheirDerivativesAgreeWithCentralDifferences)
   }
 }
 
+// The derivatives of every observation's calculated value by the refined
+// components of vector 1 of phase 1 (their numbers), against central
+// differences of the calculated values along each component's code.
+void Expect_Vector_Slopes(const std::vector<Recorded>& obs, const std::array<int, 3>& numbers) {
+  for (std::size_t i = 0; i < obs.size(); ++i)
+    for (int e = 1; e <= 3; ++e) {
+      float& v = Phase(1).Kvec_Values(1, e);
+      const float code = Phase(1).Kvec_Codes(1, e);
+      const float step = 1e-3f;
+      const auto G = [&](float by) {
+        v += code * by;
+        const double g = G_Of(i);
+        v -= code * by;
+        return g;
+      };
+      const double fd = (G(step) - G(-step)) / (2.0 * step);
+      const float got =
+          obs[i].d[static_cast<std::size_t>(numbers[static_cast<std::size_t>(e - 1)] - 1)];
+      // Single-precision structure factors (relative rounding ~1e-7 to
+      // 1e-6) over steps of 1e-3 resolve a few 1e-4 G, here and in the
+      // engine.
+      EXPECT_NEAR(got, fd, 3e-3 * std::abs(fd) + 5e-4 * obs[i].G)
+          << "reflection " << i << ", component " << e;
+      EXPECT_GT(std::abs(fd), 1e-3 * obs[i].G) << "reflection " << i << ", component " << e;
+    }
+}
+
 // The propagation vector refined: its components' derivatives of the
 // satellites' intensities (through H + k in the structure factor, the form
 // factor and the direction of the scattering vector) against central
-// differences of the calculated values, for the job types whose satellites
-// are the moments alone, with a code of -1 on one component; the moment's
-// derivative stays the structure factor's at H + k.
+// differences of the calculated values, for the moments alone, the
+// nuclear share of a crystal structure or symmetry-mode phase at H + k and
+// a cone (whose satellites' phases are those of H, its factor of the
+// direction that of H + k), and the lambda/2 harmonic at 2(H + k), with a
+// code of -1 on one component; the moment's derivative stays the
+// structure factor's at H + k.
 TEST_F(Sxtal_Test, SatelliteDerivativesByThePropagationVectorAgreeWithCentralDifferences) {
   struct Case {
     const char* name;
     int jbt;
     bool k_not_equivalent;
+    bool harmonic = false;
+    bool moments_vector = false;  // K_Used: the vector of the moments alone
   };
   const Case cases[] = {{"moments (job 1)", 1, false},
                         {"job -1", -1, false},
                         {"nuclear and moments (job 10)", 10, false},
-                        {"k unlike -k", 1, true}};
+                        {"k unlike -k", 1, true},
+                        {"crystal structure (job 0)", 0, false},
+                        {"symmetry modes (job 6)", 6, false},
+                        {"cone (job 5)", 5, false},
+                        {"job -5", -5, true},
+                        {"crystal structure with the harmonic", 0, false, true},
+                        {"cone with the harmonic", 5, false, true},
+                        {"displacement modes, the vector of the moments", 15, false, false, true}};
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name);
     Build_Magnetic();
     Phase(1).JBT = cs.jbt;
     Phase(1).K_Not_Equiv = cs.k_not_equivalent;
+    Phase(1).K_Used[1] = cs.moments_vector ? 1 : 0;
     const int moment = Engine_Test::Refine_Atom(1, 6);
     const std::array<int, 3> numbers = {Engine_Test::Refine_Vector(1, 1, 1), Engine_Test::Refine_Vector(1, 1, 2, -1.0f),
                                         Engine_Test::Refine_Vector(1, 1, 3)};
     Phase(1).Kvec_Values(1, 2) = 0.04f;
     Phase(1).Kvec_Values(1, 3) = -0.03f;
-    Add_Satellite(1, 0, 0);
-    Add_Satellite(0, 1, 1);
-    Add_Satellite(2, 1, -1);
+    for (const int s : {Add_Satellite(1, 0, 0), Add_Satellite(0, 1, 1), Add_Satellite(2, 1, -1)})
+      if (cs.harmonic) Arrays().IWW(s, 1) = 1;
+    if (cs.harmonic) Phase_Pattern(1, 1).Phase_Values[sx::Slot::Lambda_Half] = 0.6f;
     const auto obs = Observations();
     ASSERT_EQ(obs.size(), 3u);
+    Expect_Vector_Slopes(obs, numbers);
     for (std::size_t i = 0; i < obs.size(); ++i) {
-      for (int e = 1; e <= 3; ++e) {
-        float& v = Phase(1).Kvec_Values(1, e);
-        const float code = Phase(1).Kvec_Codes(1, e);
-        const float step = 1e-3f;
-        const auto G = [&](float by) {
-          v += code * by;
-          const double g = G_Of(i);
-          v -= code * by;
-          return g;
-        };
-        const double fd = (G(step) - G(-step)) / (2.0 * step);
-        const float got = obs[i].d[static_cast<std::size_t>(numbers[static_cast<std::size_t>(e - 1)] - 1)];
-        // Single-precision structure factors (relative rounding ~1e-7 to
-        // 1e-6) over steps of 1e-3 resolve a few 1e-4 G, here and in the
-        // engine.
-        EXPECT_NEAR(got, fd, 3e-3 * std::abs(fd) + 5e-4 * obs[i].G) << "reflection " << i << ", component " << e;
-        EXPECT_GT(std::abs(fd), 1e-3 * obs[i].G) << "reflection " << i << ", component " << e;
-      }
       // The moment's derivative is the structure factor's at H + k.
       const double step = 1e-3;
       float& m = Atom(1).Atom_Values[6];
@@ -1119,6 +1142,47 @@ TEST_F(Sxtal_Test, SatelliteDerivativesByThePropagationVectorAgreeWithCentralDif
       m += static_cast<float>(step);
       EXPECT_NEAR(obs[i].d[static_cast<std::size_t>(moment - 1)], (up - down) / (2 * step),
                   3e-3 * std::abs(up - down) / (2 * step) + 2e-5 * obs[i].G)
+          << "reflection " << i;
+    }
+  }
+}
+
+// Flipping ratios of satellites (job type 10, flipping-ratio data): the
+// ratio of the polarised intensities at H + k, with the extinction of
+// each, takes the slopes by the refined components of the vector beside
+// its own derivatives (a form-factor parameter's unchanged).
+TEST_F(Sxtal_Test, FlippingRatiosOfSatellitesTakeTheirDerivativesByThePropagationVector) {
+  using namespace flipping;
+  for (const int model : {0, 2}) {
+    SCOPED_TRACE(model);
+    Build_Flipping(model);
+    Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+    if (model == 2)
+      pp.Phase_Values[sx::Slot::Ext(1)] = 20.0f, pp.Phase_Values[sx::Slot::Ext(2)] = 0.3f;
+    Phase_Record& ph = Phase(1);
+    ph.Nvk = 1;
+    ph.Kvec_Values(1, 1) = 0.13f;
+    ph.Kvec_Values(1, 2) = 0.21f;
+    ph.Kvec_Values(1, 3) = -0.17f;
+    const int form = Engine_Test::Refine_Atom(2, 21);
+    const std::array<int, 3> numbers = {Engine_Test::Refine_Vector(1, 1, 1),
+                                        Engine_Test::Refine_Vector(1, 1, 2, -1.0f),
+                                        Engine_Test::Refine_Vector(1, 1, 3)};
+    for (const std::array<int, 3>& H : {std::array<int, 3>{2, 1, -3}, {1, 2, 1}}) {
+      const int s = Add_Reflection(H[0], H[1], H[2], 1.2f, 0.01f, 6);
+      Arrays().IHKL(s, 1) = 1;
+      Arrays().GAM(s, 1) = 0.7f;
+      Set_Becker_Coppens(s, 0.58f, 0.48f);
+      Arrays().REFS(s, 1, 1) *= 500.0f;
+    }
+    const auto obs = Observations();
+    ASSERT_EQ(obs.size(), 2u);
+    Expect_Vector_Slopes(obs, numbers);
+    for (std::size_t i = 0; i < obs.size(); ++i) {
+      EXPECT_GT(std::abs(obs[i].G - 1.0f), 0.01f) << "reflection " << i;
+      float& v = Atom(2).Atom_Values[21];
+      const double fd = Engine_Test::Central_Difference(v, 1e-2f, [&] { return G_Of(i); });
+      EXPECT_NEAR(obs[i].d[static_cast<std::size_t>(form - 1)], fd, 3e-3 * std::abs(fd) + 2e-4)
           << "reflection " << i;
     }
   }
