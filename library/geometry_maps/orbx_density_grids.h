@@ -5,8 +5,9 @@
 // count map; iso-surface meshes (the polygon or triangle layout of the map
 // viewers, and an indexed triangle mesh with interpolated, shared vertices
 // and one winding); resampled boxes and sections of a map; the peak search
-// with merging of symmetry-equivalent positions; map statistics; contour
-// segments of a 2D grid.
+// with merging of symmetry-equivalent positions; map statistics; the
+// contour lines of a 2D grid (one cell walk with two cuts of a cell, and
+// the map viewers' list of segment points).
 //
 // Conventions of this interface
 // - Reals are single precision.  Grid indices count from 1 as the users see
@@ -23,12 +24,15 @@
 //   module state: calls must not overlap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "symmetry/orbx_cell.h"
@@ -242,6 +246,192 @@ void Map_Statistics(const Map_Values& Rho, float& maximum, float& minimum, float
                     float& deviation);
 
 // ---------------------------------------------------------------------------
+// The cell walk of the contour lines
+// ---------------------------------------------------------------------------
+
+// How a level cuts a cell of the grid, its corners a (x0, y0), b (x1, y0),
+// c (x1, y1) and d (x0, y1):
+// - Four_Triangles: the cell is cut about its centre (valued the mean of
+//   the corners, at the middle of the cell) into the four triangles a b,
+//   b c, c d and d a with the centre, in that order, and each is classified
+//   by the signs of its vertices against the level: a vertex on the level
+//   is a point of the line, a side lying on it a segment.  Each level from
+//   the cell's smallest to its largest value (both included) is tried.
+//   Single precision (Contour_Lines).
+// - Crossed_Edges (marching squares): the corners below the level (value <
+//   level; one on it counts as above) give the edges crossed, taken in the
+//   order bottom a-b, right b-c, top d-c, left a-d and joined in pairs (a
+//   saddle joins bottom to right and top to left); each crossing is
+//   interpolated along its edge.
+enum class Cell_Cut { Four_Triangles, Crossed_Edges };
+
+namespace Contour_Cells {
+
+// The four-triangle case by the signs (s1, s0, s3) of a triangle's
+// vertices 1 (corner m), 0 (the centre) and 3 (corner m + 1), each -1, 0,
+// +1 (index sign + 1).
+inline constexpr int Triangle_Case[3][3][3] = {
+    // s1 = -1: [s0][s3]
+    {{0, 0, 8}, {0, 2, 5}, {7, 6, 9}},
+    // s1 = 0
+    {{0, 3, 4}, {1, 3, 1}, {4, 3, 0}},
+    // s1 = +1
+    {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
+
+// The edges a level crosses in a cell by the corners below it (bit 0 a,
+// 1 b, 2 c, 3 d): edge 0 a-b, 1 b-c, 2 d-c, 3 a-d, in that order.
+struct Cell_Edges {
+  int count;
+  std::array<int, 4> edge;
+};
+inline constexpr std::array<Cell_Edges, 16> Crossed_Edges = [] {
+  std::array<Cell_Edges, 16> t{};
+  for (int m = 0; m < 16; ++m) {
+    const auto below = [m](int corner) { return (m >> corner) & 1; };
+    const int ends[4][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}};
+    Cell_Edges& cell = t[std::size_t(m)];
+    for (int e = 0; e < 4; ++e)
+      if (below(ends[e][0]) != below(ends[e][1])) cell.edge[std::size_t(cell.count++)] = e;
+  }
+  return t;
+}();
+
+template <class Levels, class Emit>
+inline void Four_Triangles(float a, float b, float c, float d, float x0, float x1, float y0,
+                           float y1, const Levels& z, Emit& emit) {
+  const int nc = static_cast<int>(std::size(z));
+  const float dmin = std::min({a, b, c, d}), dmax = std::max({a, b, c, d});
+  if (nc < 1 || !(dmax >= z[0] && dmin <= z[std::size_t(nc - 1)])) return;
+  for (int k = 0; k < nc; ++k) {
+    const float level = z[std::size_t(k)];
+    if (!(dmin <= level && level <= dmax)) continue;
+    std::array<float, 5> h{}, xh{}, yh{};
+    std::array<int, 5> sh{};
+    const std::array<float, 5> v = {0, a, b, c, d};
+    const std::array<float, 5> px = {0, x0, x1, x1, x0};
+    const std::array<float, 5> py = {0, y0, y0, y1, y1};
+    for (int m = 4; m >= 1; --m) {
+      h[m] = v[m] - level;
+      xh[m] = px[m];
+      yh[m] = py[m];
+    }
+    h[0] = 0.25f * (h[1] + h[2] + h[3] + h[4]);
+    xh[0] = 0.5f * (x0 + x1);
+    yh[0] = 0.5f * (y0 + y1);
+    for (int m = 0; m <= 4; ++m) sh[m] = h[m] > 0.0f ? 1 : (h[m] < 0.0f ? -1 : 0);
+    for (int m = 1; m <= 4; ++m) {
+      const int m1 = m, m2 = 0, m3 = m == 4 ? 1 : m + 1;
+      const int kase = Triangle_Case[sh[m1] + 1][sh[m2] + 1][sh[m3] + 1];
+      if (kase == 0) continue;
+      const auto cross = [&](int p, int q) -> std::array<float, 2> {
+        return {Section_Point(p, q, h, xh), Section_Point(p, q, h, yh)};
+      };
+      const auto at = [&](int p) -> std::array<float, 2> { return {xh[p], yh[p]}; };
+      std::array<float, 2> s{}, e{};
+      switch (kase) {
+        case 1:
+          s = at(m1), e = at(m2);
+          break;
+        case 2:
+          s = at(m2), e = at(m3);
+          break;
+        case 3:
+          s = at(m3), e = at(m1);
+          break;
+        case 4:
+          s = at(m1), e = cross(m2, m3);
+          break;
+        case 5:
+          s = at(m2), e = cross(m3, m1);
+          break;
+        case 6:
+          s = at(m3), e = cross(m1, m2);
+          break;
+        case 7:
+          s = cross(m1, m2), e = cross(m2, m3);
+          break;
+        case 8:
+          s = cross(m2, m3), e = cross(m3, m1);
+          break;
+        default:
+          s = cross(m3, m1), e = cross(m1, m2);
+          break;
+      }
+      emit(k, s[0], s[1], e[0], e[1]);
+    }
+  }
+}
+
+template <class Real, class Levels, class Emit>
+inline void Crossed_Edges_Cell(Real a, Real b, Real c, Real d, Real x0, Real x1, Real y0, Real y1,
+                               const Levels& levels, Emit& emit) {
+  const int n_levels = static_cast<int>(std::size(levels));
+  const Real dy = y1 - y0;
+  for (int m = 0; m < n_levels; ++m) {
+    const Real level = levels[std::size_t(m)];
+    const int below =
+        int(a < level) | int(b < level) << 1 | int(c < level) << 2 | int(d < level) << 3;
+    if (below == 0 || below == 15) continue;
+    const Cell_Edges& cell = Crossed_Edges[std::size_t(below)];
+    const Real dx = x1 - x0;
+    const auto point = [&](int e, Real& px, Real& py) {
+      switch (e) {
+        case 0:
+          px = x0 + (level - a) / (b - a) * dx, py = y0;
+          break;
+        case 1:
+          px = x1, py = y0 + (level - b) / (c - b) * dy;
+          break;
+        case 2:
+          px = x0 + (level - d) / (c - d) * dx, py = y1;
+          break;
+        default:
+          px = x0, py = y0 + (level - a) / (d - a) * dy;
+          break;
+      }
+    };
+    for (int k = 0; k + 1 < cell.count; k += 2) {
+      Real xa, ya, xb, yb;
+      point(cell.edge[std::size_t(k)], xa, ya);
+      point(cell.edge[std::size_t(k) + 1], xb, yb);
+      emit(m, xa, ya, xb, yb);
+    }
+  }
+}
+
+}  // namespace Contour_Cells
+
+// The contour segments of rows j0 .. j1 - 1 of cells of the grid `values`
+// (rows `stride` apart, the points of row j at the coordinates (x[i],
+// y[j]), nx = x.size() of them), cut as `Cut` says: cell by cell along
+// each row, the rows in their order, each cell's levels in their order:
+// emit(m, xa, ya, xb, yb) for a segment of levels[m].  x, y and levels are
+// arrays of one real type, the arithmetic's (float for Four_Triangles).
+// Nothing is checked: the rows and columns must lie in the grid.
+template <Cell_Cut Cut, class Reals, class Emit>
+void For_Each_Contour_Segment(const float* values, std::size_t stride, const Reals& x,
+                              const Reals& y, const Reals& levels, int j0, int j1, Emit&& emit) {
+  using Real = std::remove_cvref_t<decltype(x[0])>;
+  static_assert(Cut != Cell_Cut::Four_Triangles || std::is_same_v<Real, float>,
+                "the four-triangle cut works in single precision");
+  const int nx = static_cast<int>(std::size(x));
+  for (int j = j0; j < j1; ++j) {
+    const float* low = values + std::size_t(j) * stride;
+    const float* high = low + stride;
+    const Real y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1];
+    for (int i = 0; i + 1 < nx; ++i) {
+      const Real x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1];
+      if constexpr (Cut == Cell_Cut::Four_Triangles)
+        Contour_Cells::Four_Triangles(low[i], low[i + 1], high[i + 1], high[i], x0, x1, y0, y1,
+                                      levels, emit);
+      else
+        Contour_Cells::Crossed_Edges_Cell<Real>(low[i], low[i + 1], high[i + 1], high[i], x0, x1,
+                                                y0, y1, levels, emit);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Contour lines of a 2D grid
 // ---------------------------------------------------------------------------
 
@@ -253,7 +443,8 @@ using Contour_Point = std::array<float, 3>;
 // Appends the contour segments of the grid d (indices ilb..iub along x and
 // jlb..jub along y, the first index fastest: d[(i - ilb) + (j - jlb) (iub -
 // ilb + 1)]) at the ascending levels z, two points per segment, by the
-// four-triangle method (each rectangle cut about its centre).  x and y hold
+// four-triangle cut (Cell_Cut::Four_Triangles), the rows from the last to
+// the first.  x and y hold
 // the coordinates of the columns and rows.  count: on entry the number of
 // points already in `points`, on return the new number (points is resized
 // to it).  Segments beyond Max_Contour_Points are left out and reported.

@@ -204,7 +204,8 @@ void Set_Numor_Geometry(const TwoD_Mode_State& s);
 struct Contour_Segments {
   std::vector<double> x, y;
 };
-// The line contours by marching squares over the grid of cell centres
+// The line contours by marching squares (the library's cell walk, cut
+// Crossed_Edges) over the grid of cell centres
 // (x[i], y[j]) of `values` (ny = y.size() rows of nx = x.size(), `stride`
 // apart): into segments[m] those of levels[m], cell by cell in the order of
 // the rows, each cell's edges bottom, right, top, left, crossings joined in

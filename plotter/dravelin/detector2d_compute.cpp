@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "detector2d.h"
-#include "detector2d_contour_cells.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "raw_data/orbx_four_circle.h"
 #include "text_math/format_io.h"
@@ -484,12 +483,13 @@ void Contour_Band(const float* values, int stride, const std::vector<double>& x,
                   const std::vector<double>& y, const std::vector<double>& levels,
                   const std::vector<int>& into, int j0, int j1, std::vector<Contour_Segments>& out) {
   for (auto& o : out) o.x.clear(), o.y.clear();
-  For_Each_Contour_Segment(values, stride, x, y, levels, j0, j1,
-                           [&](int m, double xa, double ya, double xb, double yb) {
-                             Contour_Segments& o = out[std::size_t(into[std::size_t(m)])];
-                             o.x.push_back(xa), o.y.push_back(ya);
-                             o.x.push_back(xb), o.y.push_back(yb);
-                           });
+  ORBX_Density_Grids::For_Each_Contour_Segment<ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
+      values, std::size_t(stride), x, y, levels, j0, j1,
+      [&](int m, double xa, double ya, double xb, double yb) {
+        Contour_Segments& o = out[std::size_t(into[std::size_t(m)])];
+        o.x.push_back(xa), o.y.push_back(ya);
+        o.x.push_back(xb), o.y.push_back(yb);
+      });
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "detector2d.h"
-#include "detector2d_contour_cells.h"
 #include "detector2d_window.h"
+#include "geometry_maps/orbx_density_grids.h"
 #include "plot_drawing.h"
 #include "preferences.h"
 #include "text_math/format_io.h"
@@ -484,10 +484,12 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
             if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
                 std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
               continue;
-            For_Each_Contour_Segment(z.first, z.stride, cx, cy, levels, j, j + 1,
-                                     [&](int m, double xa, double ya, double xb, double yb) {
-                                       sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
-                                     });
+            ORBX_Density_Grids::For_Each_Contour_Segment<
+                ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
+                z.first, std::size_t(z.stride), cx, cy, levels, j, j + 1,
+                [&](int m, double xa, double ya, double xb, double yb) {
+                  sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
+                });
           }
         },
         same ? source.serial : 0);

@@ -788,6 +788,80 @@ TEST(Contours, PlaneCornerOnTheLevelAndLimits) {
   }
 }
 
+// The two cuts of the cell walk on one cell (corners a (0, 0), b (1, 0),
+// c (1, 1), d (0, 1)) where they part: a saddle, an edge lying on the level
+// and a corner cut off, each segment with its level's index, in the walk's
+// order.
+TEST(Contours, CellCutsSaddleAndLevelRules) {
+  struct Segment {
+    int m;
+    float xa, ya, xb, yb;
+  };
+  struct Case {
+    const char* what;
+    Cell_Cut cut;
+    std::array<float, 4> abcd;
+    std::vector<float> levels;
+    std::vector<Segment> segments;
+  };
+  constexpr float third = 1.0f / 3.0f;
+  const std::vector<Case> cases = {
+      // A saddle: the crossings joined bottom to right and top to left...
+      {"saddle, edges",
+       Cell_Cut::Crossed_Edges,
+       {0, 1, 0, 1},
+       {0.5f},
+       {{0, 0.5f, 0, 1, 0.5f}, {0, 0.5f, 1, 0, 0.5f}}},
+      // ... or each to the centre, which lies on the level.
+      {"saddle, triangles",
+       Cell_Cut::Four_Triangles,
+       {0, 1, 0, 1},
+       {0.5f},
+       {{0, 0.5f, 0.5f, 0.5f, 0},
+        {0, 0.5f, 0.5f, 1, 0.5f},
+        {0, 0.5f, 0.5f, 0.5f, 1},
+        {0, 0.5f, 0.5f, 0, 0.5f}}},
+      // An edge on the level: above for marching squares, a segment of the
+      // triangles.
+      {"edge on the level, edges", Cell_Cut::Crossed_Edges, {0.5f, 0.5f, 1, 1}, {0.5f}, {}},
+      {"edge on the level, triangles",
+       Cell_Cut::Four_Triangles,
+       {0.5f, 0.5f, 1, 1},
+       {0.5f},
+       {{0, 1, 0, 0, 0}}},
+      // Corner a cut off by the first level, the second above the cell.
+      {"corner, edges", Cell_Cut::Crossed_Edges, {0, 2, 2, 2}, {1, 3}, {{0, 0.5f, 0, 0, 0.5f}}},
+      {"corner, triangles",
+       Cell_Cut::Four_Triangles,
+       {0, 2, 2, 2},
+       {1, 3},
+       {{0, 0.5f, 0, third, third}, {0, third, third, 0, 0.5f}}},
+  };
+  const std::vector<float> x = {0, 1}, y = {0, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<float, 4> values = {c.abcd[0], c.abcd[1], c.abcd[3], c.abcd[2]};  // by rows
+    std::vector<Segment> got;
+    const auto keep = [&](int m, float xa, float ya, float xb, float yb) {
+      got.push_back({m, xa, ya, xb, yb});
+    };
+    if (c.cut == Cell_Cut::Four_Triangles)
+      For_Each_Contour_Segment<Cell_Cut::Four_Triangles>(values.data(), 2, x, y, c.levels, 0, 1,
+                                                         keep);
+    else
+      For_Each_Contour_Segment<Cell_Cut::Crossed_Edges>(values.data(), 2, x, y, c.levels, 0, 1,
+                                                        keep);
+    ASSERT_EQ(got.size(), c.segments.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].m, c.segments[k].m) << k;
+      EXPECT_NEAR(got[k].xa, c.segments[k].xa, 1e-6f) << k;
+      EXPECT_NEAR(got[k].ya, c.segments[k].ya, 1e-6f) << k;
+      EXPECT_NEAR(got[k].xb, c.segments[k].xb, 1e-6f) << k;
+      EXPECT_NEAR(got[k].yb, c.segments[k].yb, 1e-6f) << k;
+    }
+  }
+}
+
 TEST(Contours, AgreeWithScikitImage) {
   const auto records = Test_Support::Read_Records("contour_reference.txt");
   std::size_t at = 0;
