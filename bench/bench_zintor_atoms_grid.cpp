@@ -32,11 +32,11 @@ void Set_Up_Model() {
   if (done) return;
   done = true;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  dm::Global().NPHASE = 1;
-  dm::Global().NPATT = 1;
-  dm::Phase(1).Nat = Atoms;
+  dm::Global(Zintor::Document()).NPHASE = 1;
+  dm::Global(Zintor::Document()).NPATT = 1;
+  dm::Phase(Zintor::Document(), 1).Nat = Atoms;
   for (int n = 1; n <= Atoms; ++n) {
-    dm::Atom_Param_Record& a = dm::Atom(n);
+    dm::Atom_Param_Record& a = dm::Atom(Zintor::Document(), n);
     a.Atom_Label = "A" + std::to_string(n);
     a.Typ = "O";
     for (int k = 1; k <= 5; ++k) {
@@ -75,7 +75,7 @@ void BM_Kit_Only_Atoms_Grid(benchmark::State& state) {
     wk::Set_Grid_Rows(Dialog, Grid, 0);
     wk::Set_Grid_Rows(Dialog, Grid, Atoms);
     for (int n = 1; n <= Atoms; ++n) {
-      const dm::Atom_Param_Record& a = dm::Atom(n);
+      const dm::Atom_Param_Record& a = dm::Atom(Zintor::Document(), n);
       char label[24];
       std::snprintf(label, sizeof label, "Atom #%3d", n);
       wk::Set_Grid_Row_Label(Dialog, Grid, n, label);

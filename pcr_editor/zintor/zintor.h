@@ -1,12 +1,11 @@
 // Zintor, the editor of refinement control files (".pcr").
 //
-// The editor keeps the control file in the refinement engine's own records
-// and reads and writes it through the engine's control-file reader and
-// writer, so that it handles exactly the files the refinement program
-// reads and writes.  Its main window (menu, tool bar, the main dialog with
-// the buttons of the editing dialogs, a status bar of five parts) runs one
-// message loop; after every message it looks whether another program has
-// rewritten the control file.
+// The editor keeps the control file in a set of the refinement engine's
+// records of its own (Document()) and reads and writes it through the
+// engine's control-file reader and writer on that set, so that it handles
+// exactly the files the refinement program reads and writes.  Its main window (menu, tool bar, the
+// main dialog with the buttons of the editing dialogs, a status bar of five parts) runs one message
+// loop; after every message it looks whether another program has rewritten the control file.
 //
 // What the editor keeps for the whole run is one Editor_State.  The code
 // of the control file (path and base name, without ".pcr") is the engine's

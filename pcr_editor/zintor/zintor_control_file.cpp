@@ -29,11 +29,11 @@ namespace {
 // higher slot whose value or code is set.
 int Last_Phase_Parameter(int phase, int pattern) {
   namespace dm = Data_Model;
-  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, pattern);
   int reflections = 0;
   for (int j = 1; j <= phase; ++j)
-    reflections += std::max(dm::Phase_Pattern(j, pattern).Nsp_Ref, 0);
-  int last = std::max(dm::Phase(phase).Phase_Param_Count, 0);
+    reflections += std::max(dm::Phase_Pattern(Document(), j, pattern).Nsp_Ref, 0);
+  int last = std::max(dm::Phase(Document(), phase).Phase_Param_Count, 0);
   if (pp.Nsp_Ref > 0) last += dm::Phase_Slot::Special_Reflection_Slots * reflections;
   for (int k = dm::MPAR; k > last; --k)
     if (pp.Phase_Values[k] != 0.0f || pp.Phase_Codes[k] != 0.0f) return k;
@@ -43,7 +43,7 @@ int Last_Phase_Parameter(int phase, int pattern) {
 // Why the records read cannot be edited: more patterns, or a phase with
 // more non-atomic parameters in a pattern, than the editor holds.
 std::optional<std::string> Beyond_The_Editor(const std::string& file) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(Document());
   const std::string holds = "the editor holds at most " + std::to_string(Max_Editor_Patterns) +
                             " patterns and " + std::to_string(Max_Editor_Phase_Parameters) +
                             " non-atomic parameters per phase and pattern; the file is left as it "
@@ -69,7 +69,7 @@ std::optional<std::string> Read_Control_File(bool load) {
   if (load) Run_Services::Front_End().data_name.fill("");
   std::string stop;
   try {
-    Control_File::Read_Pcr_File();
+    Control_File::Read_Pcr_File(Document());
   } catch (const Run_Services::Run_Fault& fault) {
     stop = fault.Box_Text.empty() ? "The control file could not be read" : fault.Box_Text;
   }
@@ -92,8 +92,8 @@ std::optional<std::string> Read_Control_File(bool load) {
 }
 
 void Number_Codes_After_Reading() {
-  Run_Setup::Decode_Codewords();
-  Run_Setup::Make_Codewords();
+  Run_Setup::Decode_Codewords(Document());
+  Run_Setup::Make_Codewords(Document());
 }
 
 Pcr_File_Stamp File_Stamp(const std::string& file_name) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Zintor {
 
 // Size in bytes, then year, month, day, hour, minute and second of the
@@ -49,6 +51,12 @@ struct Editor_State {
   std::array<User_Tool, Max_User_Tools> tools{};
 };
 Editor_State& Editor();
+
+// The document: the editor's own records of the control file it edits,
+// read and written by the engine's reader and writer on them.  The
+// process's records (Data_Model::Records()) are not the editor's: a run
+// is a program of its own.
+Data_Model::Engine_Records& Document();
 
 // The control-file code (the engine's): blank when no file is open.
 std::string& Code();

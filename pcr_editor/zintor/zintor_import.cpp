@@ -56,8 +56,8 @@ std::string Trimmed(std::string text) {
 // one phase, numbering its codes itself.
 void Start_New_Model() {
   One_Phase_Model();
-  dm::Global().Aut = true;
-  dm::Phase(1).Nat = 0;
+  dm::Global(Document()).Aut = true;
+  dm::Phase(Document(), 1).Nat = 0;
   Editor_State& e = Editor();
   e.saved = false;
   e.read_failed = false;
@@ -71,11 +71,11 @@ void Finish_Import() {
 }
 
 void Set_Title(const std::string& text) {
-  dm::Global().Title = ("COMM " + text).substr(0, 150);
+  dm::Global(Document()).Title = ("COMM " + text).substr(0, 150);
 }
 
 void Set_Cell(const std::array<float, 6>& cell) {
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), 1, 1);
   for (int k = 1; k <= 6; ++k) {
     pp.Cell_Constants[k] = cell[static_cast<std::size_t>(k - 1)];
     pp.Phase_Values[dm::Phase_Slot::Cell(k)] = cell[static_cast<std::size_t>(k - 1)];
@@ -110,11 +110,11 @@ enum class Type_Source { Chemical, Scattering };
 void Store_Atoms(const si::Atom_Array& atoms, const ORBX_Cell::Cell_Type& cell, Type_Source source,
                  const sg::SpaceGroup_Record* group) {
   const int n = atoms.natoms;
-  dm::Phase(1).Nat = n;
+  dm::Phase(Document(), 1).Nat = n;
   const float general = group ? static_cast<float>(std::max(group->Multiplicity, 1)) : 1.0f;
   for (int i = 1; i <= n; ++i) {
     const si::Atom_Record& r = atoms.atom[static_cast<std::size_t>(i - 1)];
-    dm::Atom_Param_Record& a = dm::Atom(i);
+    dm::Atom_Param_Record& a = dm::Atom(Document(), i);
     a = dm::Atom_Param_Record{};
     a.Atom_Label = r.label.substr(0, 6);
     if (source == Type_Source::Chemical) {
@@ -194,13 +194,13 @@ void One_Phase_Model() {
     dm::Allocate_Arrays();
   }
   Reset_Pcr_Defaults();
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   g.Single_Pattern_Layout = true;
   Run_Services::Front_End().data_name.fill("");
   g.NPATT = 1;
   g.NPHASE = 1;
   g.NXT = 1;
-  dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+  dm::Phase_Pattern(Document(), 1, 1).Phase_Contributes = 1;
 }
 
 std::vector<std::string> Shelx_Lattice_Operators(int latt) {
@@ -265,16 +265,16 @@ void Import_Shelx_Structure() {
 
   Start_New_Model();
   title = title.substr(0, 150);
-  dm::Phase(1).Phase_Title = title.substr(0, dm::Phase_Record::Title_Width);
+  dm::Phase(Document(), 1).Phase_Title = title.substr(0, dm::Phase_Record::Title_Width);
   Set_Title(title);
-  dm::Pattern_Record& p = dm::Pattern(1);
+  dm::Pattern_Record& p = dm::Pattern(Document(), 1);
   p.Lambda1 = wavelength;
   p.Lambda2 = wavelength;
   p.Ratio[2] = 1.0f;
   Set_Cell(cell_values);
   sg::SpaceGroup_Record group;
   Group_Of_Operators(symm, group);
-  dm::Phase(1).SG_Symbol = Trimmed(group.HM_Symbol).substr(0, 20);
+  dm::Phase(Document(), 1).SG_Symbol = Trimmed(group.HM_Symbol).substr(0, 20);
   Store_Atoms(atoms, cell, Type_Source::Chemical, nullptr);
   Finish_Import();
 }
@@ -313,7 +313,7 @@ void Import_Cif_Structure() {
 
   Start_New_Model();
   title = title.substr(0, 150);
-  dm::Phase(1).Phase_Title = title.substr(0, dm::Phase_Record::Title_Width);
+  dm::Phase(Document(), 1).Phase_Title = title.substr(0, dm::Phase_Record::Title_Width);
   Set_Title(title);
   Set_Cell(cell_values);
   const ORBX_Cell::Cell_Type cell = Cell_Metrics(cell_values);
@@ -324,7 +324,7 @@ void Import_Cif_Structure() {
     sg::Set_SpaceGroup(Trimmed(hall), group);
   else
     Group_Of_Operators(ops, group);
-  dm::Phase(1).SG_Symbol = Trimmed(group.HM_Symbol).substr(0, 20);
+  dm::Phase(Document(), 1).SG_Symbol = Trimmed(group.HM_Symbol).substr(0, 20);
   Store_Atoms(atoms, cell, Type_Source::Scattering, &group);
   Finish_Import();
 }
@@ -341,10 +341,10 @@ void Import_Keyword_Structure(const std::string& file_name) {
     return;
   }
   Set_Cell({k.cell[0], k.cell[1], k.cell[2], k.cell[3], k.cell[4], k.cell[5]});
-  dm::Phase(1).SG_Symbol = k.space_group;
+  dm::Phase(Document(), 1).SG_Symbol = k.space_group;
   int atoms = 0;
   for (const Keyword_Structure::Atom& r : k.atoms) {
-    dm::Atom_Param_Record& a = dm::Atom(++atoms);
+    dm::Atom_Param_Record& a = dm::Atom(Document(), ++atoms);
     a = dm::Atom_Param_Record{};
     a.Atom_Label = r.label;
     a.Typ = r.type;
@@ -352,7 +352,7 @@ void Import_Keyword_Structure(const std::string& file_name) {
     a.Atom_Values[4] = r.biso;
     a.Atom_Values[5] = r.occ;
   }
-  dm::Phase(1).Nat = atoms;
+  dm::Phase(Document(), 1).Nat = atoms;
   Finish_Import();
 }
 

@@ -263,7 +263,7 @@ void Show_About_Box() {
 // and a phase.
 void Run_Simple_Calculation_Template(std::optional<std::string_view> kind) {
   Simple_Calculation_Template(kind);
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(Document());
   if (g.NPATT >= 1 && g.NPHASE >= 1) {
     Set_File_Menu_State(true);
     Set_Main_Buttons_State(true);
@@ -295,7 +295,7 @@ void Open_Main_Window() {
 }
 
 void Show_Status_Text() {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(Document());
   wk::Set_Status_Text(1, Code().empty() ? " " : Code());
   wk::Set_Status_Text(2, "Profiles: " + Two(g.NPATT));
   wk::Set_Status_Text(3, "Phases: " + Two(g.NPHASE));

@@ -34,7 +34,7 @@ std::string Without_Folder(const std::string& name) {
 }
 
 void Blank_Model() {
-  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Global_Control& g = Data_Model::Global(Document());
   Reset_Pcr_Defaults();
   Run_Services::Front_End().data_name.fill("");
   g.NPATT = 0;
@@ -121,8 +121,8 @@ void New_Pcr() {
     Data_Model::Allocate_Arrays();
   }
   Blank_Model();
-  Data_Model::Global().Title = "COMM ";
-  Data_Model::Global().Single_Pattern_Layout = true;
+  Data_Model::Global(Document()).Title = "COMM ";
+  Data_Model::Global(Document()).Single_Pattern_Layout = true;
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Show_Status_Text();

@@ -78,10 +78,10 @@ void Run_Refinement_Program() {
   // model, perhaps over the file just chosen to run.
   if (!Code().empty() ? !e.saved || Model_Changed() : !e.saved && e.new_data) Save_Pcr();
   std::string data;
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(Document());
   if (g.Single_Pattern_Layout && !File_Units::File_Exists(run_code + ".dat") &&
       !File_Units::File_Exists(run_code + ".int") && !File_Units::File_Exists(run_code + ".csv") &&
-      std::abs(Data_Model::Pattern(1).JOBTYP) <= 1) {
+      std::abs(Data_Model::Pattern(Document(), 1).JOBTYP) <= 1) {
     const std::optional<std::string> chosen =
         wk::Select_File(wk::File_Mode::Open, "Kestrano Data File|*.dat;*.int;*.csv|",
                         "Kestrano Files (DAT, INT, etc)");

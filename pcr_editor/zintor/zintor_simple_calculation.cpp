@@ -108,17 +108,17 @@ std::string Trimmed(const std::string& text) {
 }
 
 void Fill_Template_Pages() {
-  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), 1, 1);
   for (int k = 1; k <= 6; ++k)
     wk::Set_Cell_Text(D, Cell_Grid, 1, k,
                       Format_IO::Write(k <= 3 ? "(f11.6)" : "(f11.3)", pp.Cell_Constants[k]));
-  wk::Set_Field_Text(D, Group_Field, dm::Phase(1).SG_Symbol.substr(0, 20));
+  wk::Set_Field_Text(D, Group_Field, dm::Phase(Document(), 1).SG_Symbol.substr(0, 20));
   wk::Enable_Field(D, Operator_Spin, false);
   wk::Enable_Field(D, Operator_Grid, false);
-  const int n = dm::Global().NPHASE >= 1 ? dm::Phase(1).Nat : 0;
+  const int n = dm::Global(Document()).NPHASE >= 1 ? dm::Phase(Document(), 1).Nat : 0;
   wk::Set_Grid_Rows(D, Atoms_Grid, std::max(n, 1));
   for (int i = 1; i <= n; ++i) {
-    const dm::Atom_Param_Record& a = dm::Atom(i);
+    const dm::Atom_Param_Record& a = dm::Atom(Document(), i);
     wk::Set_Cell_Text(D, Atoms_Grid, i, 1, a.Atom_Label.substr(0, 6));
     wk::Set_Cell_Text(D, Atoms_Grid, i, 2, a.Typ.substr(0, 4));
     for (int k = 1; k <= 5; ++k)
@@ -131,10 +131,10 @@ void Fill_Template_Pages() {
 bool Accept(bool supplied) {
   if (!supplied) {
     One_Phase_Model();
-    if (Trimmed(dm::Global().Title).empty()) dm::Global().Title = "COMM ";
+    if (Trimmed(dm::Global(Document()).Title).empty()) dm::Global(Document()).Title = "COMM ";
   }
   Editor().new_data = true;
-  dm::Pattern_Record& p = dm::Pattern(1);
+  dm::Pattern_Record& p = dm::Pattern(Document(), 1);
   p.LST2 = 4;
   const int type = wk::Field_Choice(D, Type_Group);
   p.JOBTYP = type == Neutron ? 3 : type == Tof ? -3 : 2;
@@ -169,7 +169,7 @@ bool Accept(bool supplied) {
     return true;
   }
   Run_Services::Run_Files().open_error = 0;
-  std::optional<std::string> stop = Resolution_File::Read_Resolution_File_Checked(1);
+  std::optional<std::string> stop = Resolution_File::Read_Resolution_File_Checked(Document(), 1);
   Resolution_File::Close_Resolution_File();
   if (!stop && Run_Services::Run_Files().open_error != 0)
     stop = Run_Services::Run_Files().open_message;
@@ -178,7 +178,7 @@ bool Accept(bool supplied) {
     msg::Show_Error_Box(*stop);
     return false;
   }
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), 1, 1);
   for (const int slot : Taken_By_Resolution) pp.Phase_Values[slot] = 0.0f;
   if (p.IRESO == dm::Resolution_Kind::Tof_Shifts) pp.Npr = dm::Profile::Tof_Btb_Gauss;
   if (p.IRESO == dm::Resolution_Kind::Tof_Shifts_Linear)

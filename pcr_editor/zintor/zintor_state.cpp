@@ -25,6 +25,12 @@ Editor_State& Editor() {
   return state;
 }
 
+Data_Model::Engine_Records& Document() {
+  static const std::unique_ptr<Data_Model::Engine_Records> document =
+      std::make_unique<Data_Model::Engine_Records>();
+  return *document;
+}
+
 std::string& Code() { return Run_Services::Front_End().pcr_code; }
 
 std::string Code_Of_Argument(std::string_view argument) {
@@ -66,12 +72,12 @@ std::vector<std::string> Read_File_Lines(const std::string& name, std::size_t wi
 }
 
 void Reset_Pcr_Defaults() {
-  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Global_Control& g = Data_Model::Global(Document());
   const std::string title = g.Title;
   const int patterns = g.NPATT;
   const bool aut = g.Aut;
   const bool single = g.Single_Pattern_Layout;
-  Run_Setup::Init_Globals();
+  Run_Setup::Init_Globals(Document());
   g.Title = title;
   g.NPATT = patterns;
   g.Aut = aut;
@@ -93,42 +99,34 @@ class Writer_Report : public Run_Services::Run_Observer {
 }  // namespace
 
 std::string Render_Model(bool* written, std::string* report) {
-  // The writing works on the records (the codes decoded and numbered) and
-  // the model is given back as it was, so that the text of a model does
-  // not depend on how often it was written.  The file is "<code>.pcr"
-  // whatever its update option (Pcr) says: that option is the run's.
-  const auto kept = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
-  Data_Model::Global_Control& g = Data_Model::Global();
+  // The writing works on a copy of the document (its codes decoded and
+  // numbered), so that the text of a model does not depend on how often it
+  // was written.  The file is "<code>.pcr" whatever its update option (Pcr)
+  // says: that option is the run's.
+  const auto work = std::make_unique<Data_Model::Engine_Records>(Document());
+  Data_Model::Global_Control& g = work->Global;
   // The chi-squared the file was read with, written again (none when it had none).
   g.Chi2_Final = g.Previous_Chi2 == Data_Model::Global_Control::Chi2_Not_Read ? 0.0f : g.Previous_Chi2;
-  std::string text;
-  try {
-    Run_Setup::Decode_Codewords();
-    // A box ticked in the dialogs gives its value the code 1.0, a
-    // multiplier without a parameter number, which a file that numbers its
-    // codes itself (Aut off) would write as fixed: it takes the next number.
-    if (!g.Aut) Run_Setup::Number_Unnumbered_Codes();
-    if (written) {
-      Writer_Report writer_report;
-      const Run_Services::Observer_Scope scope(writer_report);
-      *written = Control_File::Write_Pcr_File_As(".pcr");
-      if (report)
-        for (const std::string& line : writer_report.lines) *report += line + "\r";
-    }
-    text = Control_File::Render_Pcr_File();
-  } catch (...) {
-    Data_Model::Records() = *kept;
-    throw;
+  Run_Setup::Decode_Codewords(*work);
+  // A box ticked in the dialogs gives its value the code 1.0, a
+  // multiplier without a parameter number, which a file that numbers its
+  // codes itself (Aut off) would write as fixed: it takes the next number.
+  if (!g.Aut) Run_Setup::Number_Unnumbered_Codes(*work);
+  if (written) {
+    Writer_Report writer_report;
+    const Run_Services::Observer_Scope scope(writer_report);
+    *written = Control_File::Write_Pcr_File_As(*work, ".pcr");
+    if (report)
+      for (const std::string& line : writer_report.lines) *report += line + "\r";
   }
-  Data_Model::Records() = *kept;
-  return text;
+  return Control_File::Render_Pcr_File(*work);
 }
 
 std::string Model_Text() { return Render_Model(nullptr, nullptr); }
 
 bool Model_Changed() {
   const Editor_State& e = Editor();
-  if (e.baseline.empty()) return e.new_data || Data_Model::Global().NPATT > 0;
+  if (e.baseline.empty()) return e.new_data || Data_Model::Global(Document()).NPATT > 0;
   return Model_Text() != e.baseline;
 }
 

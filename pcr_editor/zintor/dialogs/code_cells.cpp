@@ -45,21 +45,21 @@ int Shown_Number(float code, bool& decided, std::string& state) {
 
 template <class Visit>
 void For_Each_Code(Visit&& visit) {
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Document());
   int atom = 0;
   for (int i = 1; i <= g.NPHASE && i <= dm::NPHT; ++i) {
-    const dm::Phase_Record& ph = dm::Phase(i);
+    const dm::Phase_Record& ph = dm::Phase(Document(), i);
     for (int a = 1; a <= ph.Nat && atom < dm::NATS; ++a) {
       ++atom;
-      for (const float c : dm::Atom(atom).Atom_Codes) visit(c);
+      for (const float c : dm::Atom(Document(), atom).Atom_Codes) visit(c);
     }
     for (int v = 1; v <= ph.Nvk && v <= dm::N_EQ; ++v)
       for (int k = 1; k <= 3; ++k) visit(ph.Kvec_Codes(v, k));
   }
   for (int p = 1; p <= g.NPATT && p <= dm::Pattern_Slots; ++p) {
     for (int i = 1; i <= g.NPHASE && i <= dm::NPHT; ++i)
-      for (const float c : dm::Phase_Pattern(i, p).Phase_Codes) visit(c);
-    for (const float c : dm::Pattern(p).GLB_Code) visit(c);
+      for (const float c : dm::Phase_Pattern(Document(), i, p).Phase_Codes) visit(c);
+    for (const float c : dm::Pattern(Document(), p).GLB_Code) visit(c);
   }
 }
 
@@ -138,7 +138,7 @@ namespace Zintor::Dialogs {
 
 void Fill_Slot_Columns(int dialog, int grid, int row, int first_column, int atom,
                        std::span<const int> slots, const Code_Number_Counts& counts) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(Document(), atom);
   for (std::size_t k = 0; k < slots.size(); ++k)
     Put_Code_Cell(dialog, grid, first_column + 2 * static_cast<int>(k), row, a.Atom_Values[slots[k]],
                   counts.State(a.Atom_Codes[slots[k]]));
@@ -147,7 +147,7 @@ void Fill_Slot_Columns(int dialog, int grid, int row, int first_column, int atom
 bool Store_Slot_Columns(int dialog, int grid, int row, int first_column, int atom,
                         std::span<const int> slots) {
   namespace wk = Window_Kit;
-  Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  Data_Model::Atom_Param_Record& a = Data_Model::Atom(Document(), atom);
   bool all_read = true;
   for (std::size_t k = 0; k < slots.size(); ++k) {
     const int column = first_column + 2 * static_cast<int>(k);

@@ -95,7 +95,7 @@ void Size_Points(int n, bool linear) {
 }
 
 void Fill_Points(int p, int n, bool linear) {
-  const dm::Pattern_Record& r = dm::Pattern(p);
+  const dm::Pattern_Record& r = dm::Pattern(Document(), p);
   const Code_Number_Counts counts;
   for (int k = 1; k <= std::min(n, dm::IBACP); ++k) {
     wk::Set_Cell_Real(Points_Dialog, Point_Grid, k, 1, r.Bkg_Position[k]);
@@ -152,7 +152,7 @@ std::vector<wk::Grid_Column> Coefficient_Columns(char letter, int first) {
 }  // namespace
 
 void Dialog_Background(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
   Load_Dialog_With_Help(
       {.id = Type_Dialog,
        .title = "Background Information",
@@ -222,7 +222,7 @@ void Dialog_Background(int p) {
 }
 
 void Dialog_Excluded_Regions(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
   Load_Dialog_With_Help(
       {.id = Regions_Dialog,
        .title = "Exclude Regions: " + Pattern_Word(p),
@@ -268,7 +268,7 @@ void Dialog_Excluded_Regions(int p) {
 }
 
 void Dialog_Background_Points(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
   const int nba = Signed_Nba(r);
   const std::string title =
       (nba < 1 ? "Interpolation by Cubic splines between a set of Background Points: "
@@ -391,7 +391,7 @@ void Dialog_Background_Points(int p) {
 }
 
 void Dialog_Background_Parameters(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
   const int nba = Signed_Nba(r);
   std::string title;
   switch (nba) {

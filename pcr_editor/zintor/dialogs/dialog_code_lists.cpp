@@ -53,7 +53,7 @@ void Size_Count_Grid(int dialog, int grid, int rows, const char* word,
 void Dialog_Micro_Absorption(int pattern) {
   constexpr int D = Micro_Absorption_Dialog;
   using K = wk::Field_Kind;
-  dm::Pattern_Record& r = dm::Pattern(pattern);
+  dm::Pattern_Record& r = dm::Pattern(Document(), pattern);
   const std::vector<wk::Grid_Column> columns = Value_Box_Columns({"P0", "Cp", "Tau"});
   wk::Dialog_Layout layout{
       .id = D,
@@ -111,7 +111,7 @@ void Dialog_Micro_Absorption(int pattern) {
 void Dialog_Propagation_Vectors(int phase) {
   constexpr int D = Propagation_Vectors_Dialog;
   using K = wk::Field_Kind;
-  dm::Phase_Record& ph = dm::Phase(phase);
+  dm::Phase_Record& ph = dm::Phase(Document(), phase);
   // The components with the seven decimals the control file gives them,
   // so that a vector such as 1/3 is kept as it was.
   const std::vector<wk::Grid_Column> columns = Value_Box_Columns({"X", "Y", "Z"}, 7);
@@ -183,8 +183,8 @@ void Dialog_Propagation_Vectors(int phase) {
 void Dialog_Further_Parameters(int phase, int pattern) {
   constexpr int D = Further_Parameters_Dialog;
   using K = wk::Field_Kind;
-  dm::Phase_Record& ph = dm::Phase(phase);
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
+  dm::Phase_Record& ph = dm::Phase(Document(), phase);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, pattern);
   char title[64];
   std::snprintf(title, sizeof title, "Futher Parameters: Phase %2d   Pattern %1d", phase,
                 pattern % 10);

@@ -81,13 +81,13 @@ void Dialog_Cone_Atoms(int phase) {
   const int D = Cone_Atoms_Dialog;
   Load_Dialog_With_Help(Cone_Layout(phase));
   wk::Set_Field_Colour(D, Count, wk::Yellow);
-  const int nat = std::min(dm::Phase(phase).Nat, Max_Rows);
+  const int nat = std::min(dm::Phase(Document(), phase).Nat, Max_Rows);
   wk::Set_Field_Integer(D, Count, nat);
   Size_Grids(nat);
-  const int offset = dm::Phase_Atom_Offset(phase);
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
   const Code_Number_Counts counts;
   for (int a = 1; a <= nat; ++a) {
-    const dm::Atom_Param_Record& atom = dm::Atom(offset + a);
+    const dm::Atom_Param_Record& atom = dm::Atom(Document(), offset + a);
     wk::Set_Cell_Text(D, Positions_Grid, a, 1, atom.Atom_Label);
     wk::Set_Cell_Text(D, Positions_Grid, a, 2, atom.Typ);
     Fill_Code_Columns(D, Positions_Grid, a, 3, offset + a, 1, 5, counts);
@@ -98,11 +98,11 @@ void Dialog_Cone_Atoms(int phase) {
     // A box ticked or cleared recolours its value at once.
     if (m.value == Positions_Grid)
       Refine_Box_Toggled(D, m, [&](int row, int column) {
-        return dm::Atom(offset + row).Atom_Codes[(column - 1) / 2];
+        return dm::Atom(Document(), offset + row).Atom_Codes[(column - 1) / 2];
       });
     if (m.value == Moments_Grid)
       Refine_Box_Toggled(D, m, [&](int row, int column) {
-        return dm::Atom(offset + row).Atom_Codes[6 + (column - 1) / 2];
+        return dm::Atom(Document(), offset + row).Atom_Codes[6 + (column - 1) / 2];
       });
   };
   const auto pressed = [&](int button) {
@@ -116,10 +116,11 @@ void Dialog_Cone_Atoms(int phase) {
   for (;;) {
     if (Run_Dialog_Steps(D, field_changed, pressed) != wk::OK_Button) break;
     const int wanted = static_cast<int>(wk::Field_Integer(D, Count));
-    if (wanted != dm::Phase(phase).Nat && !Set_Phase_Atom_Count(phase, wanted)) continue;
+    if (wanted != dm::Phase(Document(), phase).Nat && !Set_Phase_Atom_Count(phase, wanted))
+      continue;
     bool all_read = true;
-    for (int a = 1; a <= dm::Phase(phase).Nat; ++a) {
-      dm::Atom_Param_Record& atom = dm::Atom(offset + a);
+    for (int a = 1; a <= dm::Phase(Document(), phase).Nat; ++a) {
+      dm::Atom_Param_Record& atom = dm::Atom(Document(), offset + a);
       atom.Atom_Label = wk::Cell_Text(D, Positions_Grid, a, 1);
       atom.Typ = wk::Cell_Text(D, Positions_Grid, a, 2);
       all_read = Store_Code_Columns(D, Positions_Grid, a, 3, offset + a, 1, 5) && all_read;

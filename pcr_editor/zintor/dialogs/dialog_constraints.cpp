@@ -121,11 +121,11 @@ std::optional<std::pair<std::string, float>> Choose_Parameter(const std::vector<
 // afresh.  The set-up adds the opposites of the vectors of a phase that
 // has them added and doubles their count: the count is halved first.
 void Renumber_Codewords() {
-  for (int h = 1; h <= dm::Global().NPHASE; ++h)
-    if (dm::Phase(h).Nvk_Pair_Flag == "Y") dm::Phase(h).Nvk /= 2;
-  Run_Setup::Phase_Symmetry_Setup();
-  Run_Setup::Decode_Codewords();
-  Run_Setup::Make_Codewords();
+  for (int h = 1; h <= dm::Global(Document()).NPHASE; ++h)
+    if (dm::Phase(Document(), h).Nvk_Pair_Flag == "Y") dm::Phase(Document(), h).Nvk /= 2;
+  Run_Setup::Phase_Symmetry_Setup(Document());
+  Run_Setup::Decode_Codewords(Document());
+  Run_Setup::Make_Codewords(Document());
 }
 
 class Constraints {
@@ -141,7 +141,8 @@ class Constraints {
   void Run() {
     Load_Dialog_With_Help(Constraints_Layout());
     bool vectors = false;
-    for (int h = 1; h <= dm::Global().NPHASE; ++h) vectors = vectors || dm::Phase(h).Nvk > 0;
+    for (int h = 1; h <= dm::Global(Document()).NPHASE; ++h)
+      vectors = vectors || dm::Phase(Document(), h).Nvk > 0;
     wk::Enable_Field(D, 1445, vectors);
     wk::Enable_Dialog_Page(D, 4, vectors);
     for (std::size_t k = 0; k < pages_.size(); ++k)
@@ -229,7 +230,7 @@ class Constraints {
   }
 
   void New_Relation(Page& p) {
-    if (static_cast<int>(p.relations.size()) >= dm::Global().Maximum_Lcode) {
+    if (static_cast<int>(p.relations.size()) >= dm::Global(Document()).Maximum_Lcode) {
       msg::Show_Error_Box("Exceed limits on List Constraints");
       return;
     }
@@ -336,8 +337,8 @@ void Dialog_Constraints() {
   // The codewords constrained by symmetry, numbered afresh and named, even
   // when the dialog is then cancelled.
   Renumber_Codewords();
-  const int n = dm::Global().Maximum_Lcode;
-  Control_File::Write_Parameter_Names(n);
+  const int n = dm::Global(Document()).Maximum_Lcode;
+  Control_File::Write_Parameter_Names(Document(), n);
   if (n < 1) {
     msg::Show_Error_Box("Nor refinable parameters were found!");
     return;

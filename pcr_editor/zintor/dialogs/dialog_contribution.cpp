@@ -128,7 +128,7 @@ void Shape_Rule(int p) {
   wk::Enable_Field(D, Id(Codefil, p), wk::Field_Choice(D, Id(Shape, p)) == 5);
 }
 void Reflections_Rule(int h, int p) {
-  const dm::Phase_Record& ph = dm::Phase(h);
+  const dm::Phase_Record& ph = dm::Phase(Document(), h);
   if (wk::Field_Choice(D, Id(Reflections, p)) == 6) {
     wk::Enable_Field(D, Id(Rmua, p), wk::Field_Checked(D, Id(More_Box, p)));
     wk::Set_Field_Text(D, Id(Rmub_Label, p), "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
@@ -143,8 +143,8 @@ void Reflections_Rule(int h, int p) {
 }
 
 void Fill_Contribution_Page(int h, int p) {
-  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(h, p);
-  const dm::Phase_Record& ph = dm::Phase(h);
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), h, p);
+  const dm::Phase_Record& ph = dm::Phase(Document(), h);
   wk::Set_Field_Checked(D, Id(Contributes, p), pp.Phase_Contributes != 0);
   if (pp.Phase_Contributes == 0) {
     Enable_Page(p, false);
@@ -176,8 +176,8 @@ void Fill_Contribution_Page(int h, int p) {
 }
 
 void Store_Contribution_Page(int h, int p) {
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(h, p);
-  dm::Phase_Record& ph = dm::Phase(h);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), h, p);
+  dm::Phase_Record& ph = dm::Phase(Document(), h);
   pp.Phase_Contributes = wk::Field_Checked(D, Id(Contributes, p)) ? 1 : 0;
   if (pp.Phase_Contributes == 0) return;
   const int b = wk::Field_Choice(D, Id(Kind, p));
@@ -201,7 +201,7 @@ void Store_Contribution_Page(int h, int p) {
 }  // namespace
 
 void Dialog_Pattern_Contribution(int h) {
-  const int npat = std::clamp(dm::Global().NPATT, 0, Pages);
+  const int npat = std::clamp(dm::Global(Document()).NPATT, 0, Pages);
   Load_Dialog_With_Help(Contribution_Layout(h));
   for (int p = npat + 1; p <= Pages; ++p) {
     wk::Enable_Dialog_Page(D, p, false);

@@ -43,7 +43,7 @@ wk::Dialog_Layout General_Layout() {
 }  // namespace
 
 void Dialog_General() {
-  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Global_Control& g = Data_Model::Global(Document());
   Load_Dialog_With_Help(General_Layout());
   wk::Enable_Field(General_Dialog, SA_Button, false);
   std::string title = g.Title.substr(0, 80);

@@ -153,8 +153,8 @@ constexpr int Supplied_By_Resolution[] = {3,  4,  5,  14, 15, 16, 33, 34, 35, 36
 }  // namespace
 
 void Dialog_Geometry(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
-  const dm::Global_Control& g = dm::Global();
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
+  const dm::Global_Control& g = dm::Global(Document());
   Load_Dialog_With_Help(Geometry_Layout(p));
   if (r.INSTR == dm::Data_Format::Xy_Sigma) wk::Set_Field_Choice(D, Geometry_List, 5);
   if (r.ILOR >= dm::Lorentz_Geometry::No_Correction && r.ILOR <= dm::Lorentz_Geometry::Synchrotron)
@@ -234,7 +234,8 @@ void Dialog_Geometry(int p) {
       }
       if (Editor().new_data) {
         Run_Services::Run_Files().open_error = 0;
-        std::optional<std::string> stop = Resolution_File::Read_Resolution_File_Checked(p);
+        std::optional<std::string> stop =
+            Resolution_File::Read_Resolution_File_Checked(Document(), p);
         Resolution_File::Close_Resolution_File();
         if (!stop && Run_Services::Run_Files().open_error != 0) stop = Run_Services::Run_Files().open_message;
         Run_Services::Run_Files().open_error = 0;
@@ -244,7 +245,8 @@ void Dialog_Geometry(int p) {
           continue;
         }
         for (int i = 1; i <= dm::NPHT; ++i)
-          for (const int slot : Supplied_By_Resolution) dm::Phase_Pattern(i, p).Phase_Values[slot] = 0.0f;
+          for (const int slot : Supplied_By_Resolution)
+            dm::Phase_Pattern(Document(), i, p).Phase_Values[slot] = 0.0f;
       }
     }
     const int correction = wk::Field_Choice(D, Correction_Group);

@@ -37,7 +37,7 @@ int Main_Slot(int column, bool two_theta) {
 }  // namespace
 
 void Dialog_Instrumental_Parameters(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
   const int unit = r.IXUNIT;
   const bool two_theta = unit == dm::X_Unit::Two_Theta, tof = unit == dm::X_Unit::Time_Of_Flight;
   const bool thermal = tof && r.NPROF == dm::Profile::Tof_Btb_Gauss_Crossover;

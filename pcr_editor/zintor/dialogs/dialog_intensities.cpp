@@ -47,7 +47,7 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
 }  // namespace
 
 void Dialog_Integrated_Intensities(int phase, int pattern) {
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, pattern);
   Load_Dialog_With_Help(Layout(phase, pattern));
   for (const int g : {Cell_Grid, Scale_Grid, Extinction_Grid}) {
     wk::Set_Grid_Rows(D, g, 1);

@@ -60,7 +60,7 @@ wk::Dialog_Layout Layout(int phase) {
 }  // namespace
 
 void Dialog_Magnetic_Atoms(int phase) {
-  const dm::Phase_Record& ph = dm::Phase(phase);
+  const dm::Phase_Record& ph = dm::Phase(Document(), phase);
   const bool basis = ph.Isy == dm::Symmetry_Input::Basis_Functions;
   Load_Dialog_With_Help(Layout(phase));
   wk::Set_Field_Colour(D, Count, wk::Yellow);
@@ -78,7 +78,7 @@ void Dialog_Magnetic_Atoms(int phase) {
   }
   const std::span<const int> other_slots =
       basis ? std::span<const int>(Basis_Slots) : std::span<const int>(Beta_Slots);
-  const int offset = dm::Phase_Atom_Offset(phase);
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
   // The grids follow the count at once.
   const auto size_grids = [&](int n) {
     wk::Enable_Field(D, Atoms_Grid, n > 0);
@@ -97,7 +97,7 @@ void Dialog_Magnetic_Atoms(int phase) {
   size_grids(nat);
   const Code_Number_Counts counts;
   for (int i = 1; i <= nat; ++i) {
-    const dm::Atom_Param_Record& a = dm::Atom(offset + i);
+    const dm::Atom_Param_Record& a = dm::Atom(Document(), offset + i);
     wk::Set_Cell_Text(D, Atoms_Grid, i, 1, a.Atom_Label);
     wk::Set_Cell_Text(D, Atoms_Grid, i, 2, a.Typ);
     wk::Set_Cell_Integer(D, Atoms_Grid, i, 3, a.Mag);
@@ -116,7 +116,8 @@ void Dialog_Magnetic_Atoms(int phase) {
     if (m.value == Count) size_grids(static_cast<int>(wk::Field_Integer(D, Count)));
     if (m.value == Atoms_Grid || m.value == Moment_Grid || m.value == Other_Grid)
       Refine_Box_Toggled(D, m, [&, grid = m.value](int row, int column) {
-        return row <= ph.Nat ? dm::Atom(offset + row).Atom_Codes[slot_of(grid, column)] : 0.0f;
+        return row <= ph.Nat ? dm::Atom(Document(), offset + row).Atom_Codes[slot_of(grid, column)]
+                             : 0.0f;
       });
   };
   const auto pressed = [&](int b) {
@@ -142,7 +143,7 @@ void Dialog_Magnetic_Atoms(int phase) {
     // such grid says so once.
     bool atoms_read = true;
     for (int i = 1; i <= n && atoms_read; ++i) {
-      dm::Atom_Param_Record& a = dm::Atom(offset + i);
+      dm::Atom_Param_Record& a = dm::Atom(Document(), offset + i);
       a.Atom_Label =
           dm::Cut_Field(wk::Cell_Text(D, Atoms_Grid, i, 1), dm::Atom_Param_Record::Label_Width);
       a.Typ = dm::Cut_Field(wk::Cell_Text(D, Atoms_Grid, i, 2), dm::Atom_Param_Record::Typ_Width);

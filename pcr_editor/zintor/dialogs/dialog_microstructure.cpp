@@ -167,8 +167,8 @@ class Microstructure {
   int phase_, pattern_;
   int strain_n_ = 0, harmonic_n_ = 0;
 
-  dm::Phase_Record& Ph() const { return dm::Phase(phase_); }
-  dm::Phase_Pattern_Record& Pp() const { return dm::Phase_Pattern(phase_, pattern_); }
+  dm::Phase_Record& Ph() const { return dm::Phase(Document(), phase_); }
+  dm::Phase_Pattern_Record& Pp() const { return dm::Phase_Pattern(Document(), phase_, pattern_); }
 
   void Put_Slots(int grid, int first, int count, const Code_Number_Counts& counts) const {
     for (int k = 0; k < count; ++k)

@@ -79,8 +79,8 @@ void Add_Mode_Fields(wk::Dialog_Layout& layout, int row) {
 }
 
 void Fill_Mode_Grids(int phase) {
-  const dm::Phase_Record& ph = dm::Phase(phase);
-  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, 1);
+  const dm::Phase_Record& ph = dm::Phase(Document(), phase);
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, 1);
   wk::Set_Field_Colour(D, Vector_Count, wk::Yellow);
   wk::Set_Field_Colour(D, Mode_Count, wk::Yellow);
   const int nv = std::min(static_cast<int>(ph.Mode_Vectors.size()), Max_Vectors);
@@ -115,7 +115,7 @@ bool Mode_Field_Changed(const wk::Message& m, int phase) {
   else if (m.value == Mode_Grid && m.x == 3 && m.y >= 1)
     Show_Box_State(D, Mode_Grid, m.y, 2, [&] {
       return m.y <= Max_Modes
-                 ? dm::Phase_Pattern(phase, 1).Phase_Codes[dm::Phase_Slot::Further(m.y)]
+                 ? dm::Phase_Pattern(Document(), phase, 1).Phase_Codes[dm::Phase_Slot::Further(m.y)]
                  : 0.0f;
     });
   else
@@ -136,8 +136,8 @@ bool Mode_Counts_Accepted() {
 }
 
 void Store_Modes(int phase) {
-  dm::Phase_Record& ph = dm::Phase(phase);
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, 1);
+  dm::Phase_Record& ph = dm::Phase(Document(), phase);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, 1);
   const int nv = std::min(Shown(Vector_Count), wk::Grid_Rows(D, Vector_Grid));
   std::vector<dm::Mode_Vector_Record> vectors;
   for (int r = 1; r <= nv; ++r) {

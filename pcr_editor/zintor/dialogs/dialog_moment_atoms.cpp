@@ -159,12 +159,12 @@ void Shape_Grids(const Grids& g, const Row_Atoms& rows) {
 
 void Run_Moment_Atoms(const Grids& g, int phase) {
   const int D = g.dialog;
-  const dm::Phase_Record& ph = dm::Phase(phase);
+  const dm::Phase_Record& ph = dm::Phase(Document(), phase);
   Load_Dialog_With_Help(Layout(g, phase));
   wk::Set_Field_Colour(D, Count, wk::Yellow);
   const std::vector<std::string> headings = Moment_Headings(ph.JBT, ph.Isy, g.form_factors);
   for (int k = 0; k < 6; ++k) wk::Set_Grid_Column_Label(D, g.moments, 2 * k + 1, headings[k]);
-  const int offset = dm::Phase_Atom_Offset(phase);
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
   const int nat = std::min(ph.Nat, Max_Rows);
   wk::Set_Field_Integer(D, Count, nat);
   wk::Set_Grid_Rows(D, g.atoms, nat);
@@ -172,7 +172,7 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
   const Code_Number_Counts counts;
   std::vector<int> vectors;
   for (int i = 1; i <= nat; ++i) {
-    const dm::Atom_Param_Record& a = dm::Atom(offset + i);
+    const dm::Atom_Param_Record& a = dm::Atom(Document(), offset + i);
     wk::Set_Grid_Row_Label(D, g.atoms, i, Atom_Row_Label(i));
     wk::Set_Cell_Text(D, g.atoms, i, 1, a.Atom_Label);
     wk::Set_Cell_Text(D, g.atoms, i, 2, a.Typ);
@@ -204,7 +204,7 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     for (int i = 1; i <= nat; ++i)
       for (int k = 1; k <= std::clamp(vectors[i - 1], 0, dm::Max_K_Lines); ++k) {
         ++r;
-        const dm::Atom_Param_Record& a = dm::Atom(offset + i);
+        const dm::Atom_Param_Record& a = dm::Atom(Document(), offset + i);
         const int first = 19 + Displacement_Values * (k - 1);
         Fill_Code_Columns(D, g.displacements, r, 1, offset + i, first, Displacement_Values, counts);
         wk::Set_Cell_Integer(D, g.displacements, r, 15, a.K_Line_Mag[k]);
@@ -218,15 +218,17 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
       return row >= 1 && row <= static_cast<int>(list.size()) ? offset + list[row - 1] : 0;
     };
     if (grid == g.atoms)
-      return row <= ph.Nat ? dm::Atom(offset + row).Atom_Codes[std::clamp(k - 1, 1, 5)] : 0.0f;
+      return row <= ph.Nat ? dm::Atom(Document(), offset + row).Atom_Codes[std::clamp(k - 1, 1, 5)]
+                           : 0.0f;
     if (grid == g.moments) {
       const int a = atom(rows.moments);
-      return a ? dm::Atom(a).Atom_Codes[Moment_Slots[std::clamp(k, 0, 6)]] : 0.0f;
+      return a ? dm::Atom(Document(), a).Atom_Codes[Moment_Slots[std::clamp(k, 0, 6)]] : 0.0f;
     }
     if (grid == g.second) {
       const int a = atom(rows.second);
-      return a ? dm::Atom(a).Atom_Codes[(Has_Form_Factor(dm::Atom(a).N_t) ? 19 : 13) +
-                                        std::clamp(k, 0, 13)]
+      return a ? dm::Atom(Document(), a)
+                     .Atom_Codes[(Has_Form_Factor(dm::Atom(Document(), a).N_t) ? 19 : 13) +
+                                 std::clamp(k, 0, 13)]
                : 0.0f;
     }
     // A displacement row: the atom's vector number is the rows before it
@@ -236,7 +238,8 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     int vector = 0;
     for (int q = 1; q <= row; ++q)
       vector += rows.displacements[q - 1] == rows.displacements[row - 1];
-    return dm::Atom(a).Atom_Codes[19 + Displacement_Values * (vector - 1) + std::clamp(k, 0, 6)];
+    return dm::Atom(Document(), a)
+        .Atom_Codes[19 + Displacement_Values * (vector - 1) + std::clamp(k, 0, 6)];
   };
   const auto reshape = [&](int n) {
     kinds = Shown_Kinds(g, n);
@@ -311,7 +314,7 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
     // message; the next section is still read.
     const auto undefined = [] { ORBX_Messages::Show_Error_Box("Some Cells are undefined"); };
     for (int i = 1; i <= n; ++i) {
-      dm::Atom_Param_Record& a = dm::Atom(offset + i);
+      dm::Atom_Param_Record& a = dm::Atom(Document(), offset + i);
       a.Atom_Label =
           dm::Cut_Field(wk::Cell_Text(D, g.atoms, i, 1), dm::Atom_Param_Record::Label_Width);
       a.Typ = dm::Cut_Field(wk::Cell_Text(D, g.atoms, i, 2), dm::Atom_Param_Record::Typ_Width);
@@ -333,9 +336,10 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
       if (!grid || !wk::Field_Enabled(D, grid)) return;
       int r = 0;
       for (int i = 1; i <= n; ++i) {
-        if (!wanted_atom(dm::Atom(offset + i))) continue;
+        if (!wanted_atom(dm::Atom(Document(), offset + i))) continue;
         if (++r > wk::Grid_Rows(D, grid) ||
-            !Store_Slot_Columns(D, grid, r, 1, offset + i, slots_of(dm::Atom(offset + i)))) {
+            !Store_Slot_Columns(D, grid, r, 1, offset + i,
+                                slots_of(dm::Atom(Document(), offset + i)))) {
           undefined();
           return;
         }
@@ -357,7 +361,7 @@ void Run_Moment_Atoms(const Grids& g, int phase) {
       int r = 0;
       bool read = true;
       for (int i = 1; i <= n && read; ++i) {
-        dm::Atom_Param_Record& a = dm::Atom(offset + i);
+        dm::Atom_Param_Record& a = dm::Atom(Document(), offset + i);
         for (int k = 1; k <= std::clamp(a.Nki, 0, dm::Max_K_Lines) && read; ++k) {
           ++r;
           const auto dep = wk::Cell_Integer(D, g.displacements, r, 15),

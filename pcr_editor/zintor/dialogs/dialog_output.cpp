@@ -216,14 +216,16 @@ int Rows_Of(int grid) {
 }
 
 bool Any_Atoms() {
-  for (int h = 1; h <= dm::Global().NPHASE; ++h)
-    if (dm::Phase(h).Nat > 0) return true;
+  for (int h = 1; h <= dm::Global(Document()).NPHASE; ++h)
+    if (dm::Phase(Document(), h).Nat > 0) return true;
   return false;
 }
 
 class Output_Pages {
  public:
-  Output_Pages() : npat_(std::min(dm::Global().NPATT, Max_Patterns)), nph_(std::min(dm::Global().NPHASE, Max_Phases)) {}
+  Output_Pages()
+      : npat_(std::min(dm::Global(Document()).NPATT, Max_Patterns)),
+        nph_(std::min(dm::Global(Document()).NPHASE, Max_Phases)) {}
 
   void Fill() {
     for (const Option_Grid& g : Option_Grids()) {
@@ -239,7 +241,7 @@ class Output_Pages {
   }
 
   void Store() {
-    dm::Global().JCIL = 0;
+    dm::Global(Document()).JCIL = 0;
     Store_General();
     Store_Patterns();
     Store_Phases();
@@ -297,11 +299,11 @@ class Output_Pages {
   }
 
   void Fill_General() {
-    const dm::Global_Control& g = dm::Global();
+    const dm::Global_Control& g = dm::Global(Document());
     wk::Set_Field_Checked(D, Sho_Box, g.ISHOR > 0);
     if (g.MAT >= 0 && g.MAT <= 2) wk::Set_Field_Choice(D, Mat_List, g.MAT + 1);
     for (int p = 1; p <= npat_; ++p) {
-      const dm::Pattern_Record& t = dm::Pattern(p);
+      const dm::Pattern_Record& t = dm::Pattern(Document(), p);
       Tick(Out_Grid, 1, p, t.LST1 == 1);
       Tick(Out_Grid, 2, p, t.LST2 == dm::Cycle_Output::Corrected_Points);
       Tick(Out_Grid, 3, p, t.LST3 == 1);
@@ -319,12 +321,12 @@ class Output_Pages {
   }
 
   void Store_General() {
-    dm::Global_Control& g = dm::Global();
+    dm::Global_Control& g = dm::Global(Document());
     g.ISHOR = wk::Field_Checked(D, Sho_Box) ? 1 : 0;
     g.MAT = std::max(wk::Field_Choice(D, Mat_List) - 1, 0);
     bool simulated = false;
     for (int p = 1; p <= npat_; ++p) {
-      dm::Pattern_Record& t = dm::Pattern(p);
+      dm::Pattern_Record& t = dm::Pattern(Document(), p);
       t.LST1 = Ticked(Out_Grid, 1, p);
       t.LST2 = Ticked(Out_Grid, 2, p);
       t.LST3 = Ticked(Out_Grid, 3, p);
@@ -345,7 +347,7 @@ class Output_Pages {
         for (int c = 1; c <= 3; ++c) wk::Enable_Cell(D, grid, r, c, false);
     }
     for (int p = 1; p <= npat_; ++p) {
-      const dm::Pattern_Record& t = dm::Pattern(p);
+      const dm::Pattern_Record& t = dm::Pattern(Document(), p);
       if (on(p)) {
         Tick(grid, p, 1, true);
         wk::Set_Cell_Real(D, grid, p, 2, t.Th1_TOF1);
@@ -358,7 +360,7 @@ class Output_Pages {
 
   void Fill_Patterns() {
     for (int p = 1; p <= npat_; ++p) {
-      const dm::Pattern_Record& t = dm::Pattern(p);
+      const dm::Pattern_Record& t = dm::Pattern(Document(), p);
       if (t.IPL == 2 || t.IPL == 3) Tick_Only(Bac_Grid, 2, p, t.IPL - 1);
       if (t.JFOU >= dm::Fourier_Output::Cambridge && t.JFOU <= dm::Fourier_Output::Density_Maps)
         Tick_Only(Fou_Grid, 4, p, t.JFOU);
@@ -375,15 +377,15 @@ class Output_Pages {
           t.IOT == dm::Point_Output::Phase_Contributions_Background)
         Tick_Only(Sub_Grid, 2, p, t.IOT - 1);
     }
-    const int rpa = dm::Global().JCIL;
+    const int rpa = dm::Global(Document()).JCIL;
     Fill_Range_Grid(Sav_Grid, [&](int) { return rpa == dm::Parameter_Output::Rpa_Extracted; });
-    Fill_Range_Grid(Plot_Grid, [](int p) { return dm::Pattern(p).LST2 == dm::Cycle_Output::Plot; });
+    Fill_Range_Grid(Plot_Grid, [](int p) { return dm::Pattern(Document(), p).LST2 == dm::Cycle_Output::Plot; });
   }
 
   void Store_Patterns() {
     bool sav = false;
     for (int p = 1; p <= npat_; ++p) {
-      dm::Pattern_Record& t = dm::Pattern(p);
+      dm::Pattern_Record& t = dm::Pattern(Document(), p);
       const int bac = Only_Row(Bac_Grid, 2, p);
       t.IPL = bac == 0 ? 0 : bac + 1;
       t.JFOU = Only_Row(Fou_Grid, 4, p);
@@ -393,17 +395,17 @@ class Output_Pages {
       sav = sav || Ticked(Sav_Grid, p, 1);
     }
     const auto read_range = [](int grid, int p) {
-      dm::Pattern_Record& t = dm::Pattern(p);
+      dm::Pattern_Record& t = dm::Pattern(Document(), p);
       if (const auto v = wk::Cell_Real(D, grid, p, 2)) t.Th1_TOF1 = static_cast<float>(*v);
       if (const auto v = wk::Cell_Real(D, grid, p, 3)) t.Th2_TOF2 = static_cast<float>(*v);
     };
     if (sav && wk::Field_Enabled(D, Sav_Grid)) {
-      dm::Global().JCIL = dm::Parameter_Output::Rpa_Extracted;
+      dm::Global(Document()).JCIL = dm::Parameter_Output::Rpa_Extracted;
       for (int p = 1; p <= npat_; ++p) read_range(Sav_Grid, p);
     }
     for (int p = 1; p <= npat_; ++p)
       if (Ticked(Plot_Grid, p, 1)) {
-        dm::Pattern(p).LST2 = 4;
+        dm::Pattern(Document(), p).LST2 = 4;
         read_range(Plot_Grid, p);
       }
   }
@@ -520,13 +522,13 @@ class Output_Pages {
 
   void Fill_Phases() {
     for (int h = 1; h <= nph_; ++h) {
-      const dm::Phase_Record& ph = dm::Phase(h);
+      const dm::Phase_Record& ph = dm::Phase(Document(), h);
       if (ph.Jvi == 1 || ph.Jvi == 2) Tick_Only(Sch_Grid, 2, h, ph.Jvi);
       Tick(Int_Grid, 1, h, ph.Jvi == 11);
     }
     bool pm = false;
     for (int h = 1; h <= nph_; ++h)
-      pm = pm || dm::Phase(h).JBT == dm::Phase_Job::Profile_Matching_Scale;
+      pm = pm || dm::Phase(Document(), h).JBT == dm::Phase_Job::Profile_Matching_Scale;
     wk::Enable_Field(D, Int_Grid, pm);
     wk::Enable_Field_Item(D, Phase_Tabs, Int_Tab, pm);
     const bool atoms = Any_Atoms();
@@ -536,12 +538,12 @@ class Output_Pages {
     wk::Enable_Field_Item(D, Phase_Tabs, Atm_Tab, atoms);
     if (!atoms) return;
     for (int h = 1; h <= nph_; ++h) {
-      max_c_ = std::max(max_c_, std::clamp(dm::Phase(h).N_cations, 0, Max_Ions));
-      max_a_ = std::max(max_a_, std::clamp(dm::Phase(h).N_anions, 0, Max_Ions));
+      max_c_ = std::max(max_c_, std::clamp(dm::Phase(Document(), h).N_cations, 0, Max_Ions));
+      max_a_ = std::max(max_a_, std::clamp(dm::Phase(Document(), h).N_anions, 0, Max_Ions));
     }
     Lay_Out_Dis();
     for (int h = 1; h <= nph_; ++h) {
-      const dm::Phase_Record& ph = dm::Phase(h);
+      const dm::Phase_Record& ph = dm::Phase(Document(), h);
       Dis_Row d;
       d.gc = ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints;
       d.bvs = ph.Jdi == dm::Coordinate_Output::Bond_Valence || ph.BVS_Flag == "BVS";
@@ -573,13 +575,13 @@ class Output_Pages {
 
   void Store_Phases() {
     for (int h = 1; h <= nph_; ++h) {
-      dm::Phase_Record& ph = dm::Phase(h);
+      dm::Phase_Record& ph = dm::Phase(Document(), h);
       ph.Jvi = Only_Row(Sch_Grid, 2, h);
       if (ph.JBT == dm::Phase_Job::Profile_Matching_Scale && Ticked(Int_Grid, 1, h)) ph.Jvi = 11;
     }
     if (Any_Atoms()) {
       for (int h = 1; h <= nph_; ++h) {
-        dm::Phase_Record& ph = dm::Phase(h);
+        dm::Phase_Record& ph = dm::Phase(Document(), h);
         const Dis_Row d = Read_Dis_Row(h);
         ph.BVS_Flag = "   ";
         ph.Jdi = d.gc    ? dm::Coordinate_Output::Bond_Valence_Restraints
@@ -615,7 +617,7 @@ class Output_Pages {
       }
     }
     for (int h = 1; h <= nph_; ++h) {
-      dm::Phase_Record& ph = dm::Phase(h);
+      dm::Phase_Record& ph = dm::Phase(Document(), h);
       if (ph.Jvi != 0 || ph.Jdi != dm::Coordinate_Output::None) ph.More = 1;
     }
   }
@@ -624,7 +626,7 @@ class Output_Pages {
 }  // namespace
 
 void Set_Classical_Layout(bool classical) {
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   g.Single_Pattern_Layout = classical;
   // Only a leading "COMM " is the layout's mark; a later "COMM" (in
   // "COMMON", say) belongs to the title.
@@ -637,7 +639,7 @@ void Dialog_Output() {
   wk::Dialog_Layout layout = Output_Layout();
   const Sub_Page_Fields sub_pages = Nest_Sub_Pages(layout);
   Load_Dialog_With_Help(layout);
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   wk::Set_Field_Choice(D, Pcr_List, g.NXT == 1 ? 1 : 2);
   if (g.NPATT >= 2) wk::Enable_Field(D, Classical, false);
   else wk::Set_Field_Checked(D, Classical, g.Single_Pattern_Layout);

@@ -26,7 +26,7 @@ constexpr int Label = 1035, Weight = 1132, First = First_Button, Previous = Prev
               Scattering = 1129;
 
 void Set_Pattern_Count(int n) {
-  dm::Global().NPATT = n;
+  dm::Global(Document()).NPATT = n;
   dm::Limits().NPAT = std::max(n, 1);
 }
 
@@ -65,7 +65,7 @@ wk::Dialog_Layout Patterns_Layout() {
 }  // namespace
 
 void Dialog_Patterns() {
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   const int D = Patterns_Dialog;
   Load_Dialog_With_Help(Patterns_Layout());
   Show_Navigation_Pictures(D);
@@ -73,7 +73,7 @@ void Dialog_Patterns() {
   const auto show = [&] {
     const int n = g.NPATT;
     wk::Set_Field_Text(D, Label, Pattern_Label(current, n));
-    if (current > 0) wk::Set_Field_Real(D, Weight, dm::Pattern(current).W_PAT);
+    if (current > 0) wk::Set_Field_Real(D, Weight, dm::Pattern(Document(), current).W_PAT);
     wk::Enable_Field(D, Weight, current > 0 && !(n == 1 && g.Single_Pattern_Layout));
     wk::Enable_Field(D, First, current > 1);
     wk::Enable_Field(D, Previous, current > 1);
@@ -89,7 +89,7 @@ void Dialog_Patterns() {
   };
   const auto store_weight = [&] {
     if (current > 0 && wk::Field_Enabled(D, Weight))
-      dm::Pattern(current).W_PAT = wk::Field_Real(D, Weight);
+      dm::Pattern(Document(), current).W_PAT = wk::Field_Real(D, Weight);
   };
   show();
   const int button = Run_Dialog_Steps(D, {}, [&](int pressed) {
@@ -109,19 +109,19 @@ void Dialog_Patterns() {
         }
         if (n == 0) {
           Set_Pattern_Count(1);
-        } else if (dm::Copy_Pattern(current)) {
+        } else if (dm::Copy_Pattern(Document(), current)) {
           Set_Pattern_Count(n + 1);
         } else {
           ORBX_Messages::Show_Info_Box("No pattern can be added");
           break;
         }
         current = g.NPATT;
-        dm::Pattern(current).W_PAT = 1.0f;
+        dm::Pattern(Document(), current).W_PAT = 1.0f;
         break;
       case Delete:
         store_weight();
         if (current == 0) break;
-        dm::Delete_Pattern(current);
+        dm::Delete_Pattern(Document(), current);
         Set_Pattern_Count(n - 1);
         current = std::min(current, g.NPATT);
         break;

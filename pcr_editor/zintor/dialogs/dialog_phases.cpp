@@ -98,7 +98,7 @@ wk::Dialog_Layout Phases_Layout() {
 }  // namespace
 
 void Dialog_Phases() {
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   const int D = Phases_Dialog;
   Load_Dialog_With_Help(Phases_Layout());
   Show_Navigation_Pictures(D);
@@ -106,14 +106,14 @@ void Dialog_Phases() {
   // The caption names the phase on show from the first phase shown on; it
   // keeps the dialog's own title only while no phase has been.
   bool phase_shown = false;
-  if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+  if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(Document(), 1, 1).Phase_Contributes = 1;
   const auto show = [&] {
     const int n = g.NPHASE;
     phase_shown = phase_shown || current > 0;
     if (phase_shown)
       wk::Set_Dialog_Title(D, "Phase Information: Phase " + std::to_string(current));
     if (current > 0) {
-      const dm::Phase_Record& ph = dm::Phase(current);
+      const dm::Phase_Record& ph = dm::Phase(Document(), current);
       wk::Set_Field_Text(D, Name, ph.Phase_Title);
       if (const int pos = Position_Of_Jbt(ph.JBT)) wk::Set_Field_Choice(D, Calculation, pos);
       const bool automatic = std::abs(ph.ATZ) <= 0.001f;
@@ -130,7 +130,7 @@ void Dialog_Phases() {
   // What the fields show, into the current phase.
   const auto store = [&] {
     if (current == 0) return;
-    dm::Phase_Record& ph = dm::Phase(current);
+    dm::Phase_Record& ph = dm::Phase(Document(), current);
     ph.Phase_Title = wk::Field_Text(D, Name);
     const int pos = wk::Field_Choice(D, Calculation);
     if (pos >= 1 && pos <= 14) ph.JBT = Jbt_Of_Position[pos - 1];
@@ -160,8 +160,8 @@ void Dialog_Phases() {
         if (n == 0) {
           g.NPHASE = 1;
         } else {
-          dm::Copy_Phase(current);
-          if (dm::Phase(n + 1).Nat != dm::Phase(current).Nat) {
+          dm::Copy_Phase(Document(), current);
+          if (dm::Phase(Document(), n + 1).Nat != dm::Phase(Document(), current).Nat) {
             ORBX_Messages::Show_Info_Box("The new phase's atoms do not fit");
             break;
           }
@@ -176,12 +176,12 @@ void Dialog_Phases() {
         if (current > 0) {
           const int pos = wk::Field_Choice(D, Calculation);
           Dialog_Symmetry(current, pos >= 1 && pos <= 14 ? Jbt_Of_Position[pos - 1]
-                                                         : dm::Phase(current).JBT);
+                                                         : dm::Phase(Document(), current).JBT);
         }
         break;
       case Delete:
         if (current == 0) break;
-        dm::Delete_Phase(current);
+        dm::Delete_Phase(Document(), current);
         g.NPHASE = n - 1;
         current = std::min(current, g.NPHASE);
         break;

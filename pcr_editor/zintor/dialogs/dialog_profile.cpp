@@ -80,8 +80,8 @@ Shape_Row Shape_Of(int npr) {
 }  // namespace
 
 void Dialog_Profile_Parameters(int phase, int pattern) {
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
-  dm::Pattern_Record& r = dm::Pattern(pattern);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, pattern);
+  dm::Pattern_Record& r = dm::Pattern(Document(), pattern);
   const int unit = r.IXUNIT, npr = pp.Npr, nori = r.NORI;
   const bool tof = unit == dm::X_Unit::Time_Of_Flight;
 

@@ -158,8 +158,8 @@ void Show_Wavelengths(const dm::Pattern_Record& r) {
 }  // namespace
 
 void Dialog_Profile_Data(int p) {
-  dm::Pattern_Record& r = dm::Pattern(p);
-  const dm::Global_Control& g = dm::Global();
+  dm::Pattern_Record& r = dm::Pattern(Document(), p);
+  const dm::Global_Control& g = dm::Global(Document());
   Run_Services::Front_End_State& fe = Run_Services::Front_End();
   Load_Dialog_With_Help(Profile_Data_Layout(p));
   const std::string guessed = Guessed_Extension();

@@ -118,10 +118,10 @@ struct Pattern_Page {
 }  // namespace
 
 void Dialog_Refinement() {
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   const int patterns = std::clamp(g.NPATT, 0, 7);
   const int phases = std::clamp(g.NPHASE, 0, dm::NPHT);
-  if (patterns == 1 && g.NPHASE == 1) dm::Phase_Pattern(1, 1).Phase_Contributes = 1;
+  if (patterns == 1 && g.NPHASE == 1) dm::Phase_Pattern(Document(), 1, 1).Phase_Contributes = 1;
   Load_Dialog_With_Help(Refinement_Layout(patterns, phases));
   const int D = Refinement_Dialog;
   wk::Set_Field_Integer(D, Cycles, g.NCY);
@@ -139,14 +139,14 @@ void Dialog_Refinement() {
   // The pages of the patterns, kept while the user goes from one to another.
   std::vector<Pattern_Page> pages(patterns + 1);
   for (int p = 1; p <= patterns; ++p)
-    pages[p] = {dm::Pattern(p).IWGT, dm::Pattern(p).ISTEP};
+    pages[p] = {dm::Pattern(Document(), p).IWGT, dm::Pattern(Document(), p).ISTEP};
   int current = patterns > 0 ? 1 : 0;
   const auto show_page = [&](int p) {
     if (p < 1) return;
     // What the pattern's kind leaves usable: the background of a pattern
     // without one (Nba -2), and micro-absorption but for X-ray data in
     // Bragg-Brentano geometry; none of the three for a single crystal.
-    const dm::Pattern_Record& r = dm::Pattern(p);
+    const dm::Pattern_Record& r = dm::Pattern(Document(), p);
     const bool powder = g.ICRYG == dm::Run_Kind::Pattern_Refinement;
     const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
     wk::Enable_Field(D, Background_Button, powder && nba != dm::Background::Fourier_Filtered);
@@ -177,17 +177,18 @@ void Dialog_Refinement() {
     wk::Set_Field_Choice(D, Phase_Choice, f);
     int first = 0;
     for (int k = 1; k <= Pattern_Tabs; ++k) {
-      const bool contributes = k <= patterns && dm::Phase_Pattern(f, k).Phase_Contributes == 1;
+      const bool contributes =
+          k <= patterns && dm::Phase_Pattern(Document(), f, k).Phase_Contributes == 1;
       wk::Enable_Field_Item(D, Phase_Pattern_Group, k, contributes);
       if (contributes && first == 0) first = k;
     }
     wk::Set_Field_Choice(D, Phase_Pattern_Group, first);
-    const bool intensities = first > 0 && std::abs(dm::Phase_Pattern(f, first).Irf) ==
+    const bool intensities = first > 0 && std::abs(dm::Phase_Pattern(Document(), f, first).Irf) ==
                                               dm::Reflection_Source::Integrated_Intensities;
     wk::Set_Field_Text(D, Profile_Button, intensities ? "Intensities" : "Profile");
     for (const int b : {Profile_Button, Shifts_Button, Further_Button}) wk::Enable_Field(D, b, first > 0);
     wk::Enable_Field(D, Microstructure_Button, first > 0 && !intensities);
-    const int jbt = std::abs(dm::Phase(f).JBT);
+    const int jbt = std::abs(dm::Phase(Document(), f).JBT);
     wk::Enable_Field(D, Atoms_Button,
                      jbt != dm::Phase_Job::Profile_Matching_Scale &&
                          jbt != dm::Phase_Job::Profile_Matching_Intensities);
@@ -206,7 +207,7 @@ void Dialog_Refinement() {
   };
   const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
     if (pressed == Background_Button && current > 0) {
-      const dm::Pattern_Record& r = dm::Pattern(current);
+      const dm::Pattern_Record& r = dm::Pattern(Document(), current);
       const int nba = r.NBCKGD * (r.NBCKGD_Sign < 0 ? -1 : 1);
       if (nba > dm::Background::From_File || nba <= -5)
         Dialog_Background_Points(current);
@@ -220,7 +221,7 @@ void Dialog_Refinement() {
     const int k = wk::Field_Choice(D, Phase_Pattern_Group);
     if (pressed == Profile_Button) {
       if (phase > 0 && k > 0 &&
-          std::abs(dm::Phase_Pattern(phase, k).Irf) ==
+          std::abs(dm::Phase_Pattern(Document(), phase, k).Irf) ==
               dm::Reflection_Source::Integrated_Intensities)
         Dialog_Integrated_Intensities(phase, k);
       else if (phase > 0 && k > 0)
@@ -252,7 +253,7 @@ void Dialog_Refinement() {
       return;
     }
     if (pressed != Atoms_Button) return;
-    const int jbt = phase > 0 ? std::abs(dm::Phase(phase).JBT) : -1;
+    const int jbt = phase > 0 ? std::abs(dm::Phase(Document(), phase).JBT) : -1;
     namespace job = dm::Phase_Job;
     switch (jbt) {
       case job::Crystal_Structure:
@@ -282,8 +283,8 @@ void Dialog_Refinement() {
       g.IDUM = wk::Field_Choice(D, Others) - 1;
     }
     for (int p = 1; p <= patterns; ++p) {
-      dm::Pattern(p).IWGT = pages[p].weighting;
-      dm::Pattern(p).ISTEP = pages[p].reduction;
+      dm::Pattern(Document(), p).IWGT = pages[p].weighting;
+      dm::Pattern(Document(), p).ISTEP = pages[p].reduction;
     }
   }
   wk::Unload_Dialog(D);

@@ -33,7 +33,7 @@ constexpr int Distance_Count = 1256, Distance_Grid = 1320, Angle_Count = 1257, A
 constexpr int Grid_Rows_Held = 50;
 
 bool Moment_Phase(int phase) {
-  const int jbt = std::abs(dm::Phase(phase).JBT);
+  const int jbt = std::abs(dm::Phase(Document(), phase).JBT);
   return jbt == dm::Phase_Job::Magnetic || jbt == dm::Phase_Job::Magnetic_Spherical;
 }
 
@@ -91,7 +91,7 @@ class Restraints {
       wk::Set_Field_Colour(D, spin, wk::Yellow);
     Fill_Limits();
     Fill_Linear();
-    const int phases = dm::Global().NPHASE;
+    const int phases = dm::Global(Document()).NPHASE;
     if (phases >= 1) {
       wk::Set_Field_Colour(D, Phase_Spin, wk::Yellow);
       wk::Set_Field_Integer(D, Phase_Spin, 1);
@@ -143,52 +143,71 @@ class Restraints {
                                    .items = Rotation_Part_List()};
     wk::Grid_Column rotation3 = rotation;
     rotation3.title = "Rotarion Part #3";
-    return {.id = D,
-            .title = "Restraints Information",
-            .pages = {"Range Limits  Relations", "Linear Restraints Relations",
-                      "Atoms distance restraints", "Atoms angle restraints",
-                      "Magnetic momements restraints"},
-            .fields = {{.id = 1506, .kind = K::Label, .text = "Phase:", .row = 0},
-                       {.id = Phase_Spin, .kind = K::Integer, .row = 0, .column = 1, .minimum = 1,
-                        .maximum = static_cast<double>(std::max(dm::Global().NPHASE, 1)),
-                        .step = 1},
-                       {.id = Phase_Name, .kind = K::Label, .row = 1, .column_span = 3},
-                       label(1216, "Number of  Range Limiting relations:", 2, 1),
-                       spin(Limit_Count, 2, 1, 100),
-                       grid(Limit_Grid, 1,
-                            {variable,
-                             {.title = "Low Limit", .kind = C::Real, .decimals = 5},
-                             {.title = "High Limit", .kind = C::Real, .decimals = 5},
-                             {.title = "Step", .kind = C::Real, .decimals = 5},
-                             {.title = "BP", .kind = C::Check_Box}}),
-                       label(1372, "Number of linear restrains:", 2, 2), spin(Linear_Count, 2, 2, 100),
-                       grid(Linear_Grid, 2, linear),
-                       label(1259, "Number of Distance Restraints:", 2, 3),
-                       spin(Distance_Count, 2, 3, 100),
-                       grid(Distance_Grid, 3,
-                            {{.title = "Atom #1"}, {.title = "Atom #2"}, rotation,
-                             {.title = "C", .kind = C::Check_Box}, {.title = "Traslation #2"},
-                             {.title = "Distance", .kind = C::Real, .decimals = 4},
-                             {.title = "Sigma", .kind = C::Real, .decimals = 4}}),
-                       label(1260, "Number of Angle Restraints:", 2, 4), spin(Angle_Count, 2, 4, 100),
-                       grid(Angle_Grid, 4,
-                            {{.title = "Atom #1"}, {.title = "Atom #2"}, {.title = "Atom #3"}, rotation,
-                             {.title = "C", .kind = C::Check_Box}, rotation3,
-                             {.title = "C", .kind = C::Check_Box}, {.title = "Traslation #2"},
-                             {.title = "Traslation #3"},
-                             {.title = "Angle", .kind = C::Real, .decimals = 4},
-                             {.title = "Sigma", .kind = C::Real, .decimals = 4}}),
-                       label(1262, "Number of Magnetic Moment Restraints:", 2, 5),
-                       spin(Moment_Count, 2, 5, 100),
-                       grid(Moment_Grid, 5,
-                            {{.title = "Atom"},
-                             {.title = "Moment", .kind = C::Real, .decimals = 5},
-                             {.title = "Sigma", .kind = C::Real, .decimals = 5}}),
-                       {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 4,
-                        .closes = true},
-                       {.id = wk::Cancel_Button, .kind = K::Push_Button, .text = "Cancel", .row = 4,
-                        .column = 1, .closes = true}},
-            .default_button = wk::OK_Button};
+    return {
+        .id = D,
+        .title = "Restraints Information",
+        .pages = {"Range Limits  Relations", "Linear Restraints Relations",
+                  "Atoms distance restraints", "Atoms angle restraints",
+                  "Magnetic momements restraints"},
+        .fields =
+            {{.id = 1506, .kind = K::Label, .text = "Phase:", .row = 0},
+             {.id = Phase_Spin,
+              .kind = K::Integer,
+              .row = 0,
+              .column = 1,
+              .minimum = 1,
+              .maximum = static_cast<double>(std::max(dm::Global(Document()).NPHASE, 1)),
+              .step = 1},
+             {.id = Phase_Name, .kind = K::Label, .row = 1, .column_span = 3},
+             label(1216, "Number of  Range Limiting relations:", 2, 1),
+             spin(Limit_Count, 2, 1, 100),
+             grid(Limit_Grid, 1,
+                  {variable,
+                   {.title = "Low Limit", .kind = C::Real, .decimals = 5},
+                   {.title = "High Limit", .kind = C::Real, .decimals = 5},
+                   {.title = "Step", .kind = C::Real, .decimals = 5},
+                   {.title = "BP", .kind = C::Check_Box}}),
+             label(1372, "Number of linear restrains:", 2, 2),
+             spin(Linear_Count, 2, 2, 100),
+             grid(Linear_Grid, 2, linear),
+             label(1259, "Number of Distance Restraints:", 2, 3),
+             spin(Distance_Count, 2, 3, 100),
+             grid(Distance_Grid, 3,
+                  {{.title = "Atom #1"},
+                   {.title = "Atom #2"},
+                   rotation,
+                   {.title = "C", .kind = C::Check_Box},
+                   {.title = "Traslation #2"},
+                   {.title = "Distance", .kind = C::Real, .decimals = 4},
+                   {.title = "Sigma", .kind = C::Real, .decimals = 4}}),
+             label(1260, "Number of Angle Restraints:", 2, 4),
+             spin(Angle_Count, 2, 4, 100),
+             grid(Angle_Grid, 4,
+                  {{.title = "Atom #1"},
+                   {.title = "Atom #2"},
+                   {.title = "Atom #3"},
+                   rotation,
+                   {.title = "C", .kind = C::Check_Box},
+                   rotation3,
+                   {.title = "C", .kind = C::Check_Box},
+                   {.title = "Traslation #2"},
+                   {.title = "Traslation #3"},
+                   {.title = "Angle", .kind = C::Real, .decimals = 4},
+                   {.title = "Sigma", .kind = C::Real, .decimals = 4}}),
+             label(1262, "Number of Magnetic Moment Restraints:", 2, 5),
+             spin(Moment_Count, 2, 5, 100),
+             grid(Moment_Grid, 5,
+                  {{.title = "Atom"},
+                   {.title = "Moment", .kind = C::Real, .decimals = 5},
+                   {.title = "Sigma", .kind = C::Real, .decimals = 5}}),
+             {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 4, .closes = true},
+             {.id = wk::Cancel_Button,
+              .kind = K::Push_Button,
+              .text = "Cancel",
+              .row = 4,
+              .column = 1,
+              .closes = true}},
+        .default_button = wk::OK_Button};
   }
 
   // The list entry of parameter number p: one phase, the first entry that
@@ -197,7 +216,7 @@ class Restraints {
     const dm::Dynamic_Arrays& a = dm::Arrays();
     if (p < 1 || p > a.NAMPAR.Size()) return 1;
     const std::string name = Trimmed(std::string(a.NAMPAR(p).View()));
-    const bool one_phase = dm::Global().NPHASE == 1;
+    const bool one_phase = dm::Global(Document()).NPHASE == 1;
     for (std::size_t k = 1; k < variables_.size() && !name.empty(); ++k)
       if (one_phase ? variables_[k].find(name) != std::string::npos : Trimmed(variables_[k]) == name)
         return static_cast<int>(k) + 1;
@@ -237,7 +256,7 @@ class Restraints {
   }
 
   void Fill_Limits() {
-    const dm::Global_Control& g = dm::Global();
+    const dm::Global_Control& g = dm::Global(Document());
     const dm::Dynamic_Arrays& a = dm::Arrays();
     const int n = std::min<long long>(g.NRELL, a.ILI.Size());
     wk::Set_Field_Integer(D, Limit_Count, n);
@@ -255,7 +274,7 @@ class Restraints {
   }
 
   void Fill_Linear() {
-    const dm::Global_Control& g = dm::Global();
+    const dm::Global_Control& g = dm::Global(Document());
     const int n = std::clamp(g.NLIN, 0, dm::N_LINC);
     wk::Set_Field_Integer(D, Linear_Count, n);
     Size_Grid(Linear_Grid, n, Linear_Variable_Columns(), true);
@@ -283,7 +302,7 @@ class Restraints {
 
   void Fill_Phase(int h) {
     phase_ = h;
-    const dm::Phase_Record& ph = dm::Phase(h);
+    const dm::Phase_Record& ph = dm::Phase(Document(), h);
     wk::Set_Field_Text(D, Phase_Name, ph.Phase_Title);
     const int dis = std::clamp(ph.Dis, 0, dm::NCONST);
     wk::Set_Field_Integer(D, Distance_Count, dis);
@@ -342,7 +361,8 @@ class Restraints {
         // The phase shown is stored before another is shown; one that
         // cannot be stored stays.
         if (n == phase_) break;
-        if (Store_Phase(phase_)) Fill_Phase(std::clamp(n, 1, dm::Global().NPHASE));
+        if (Store_Phase(phase_))
+          Fill_Phase(std::clamp(n, 1, dm::Global(Document()).NPHASE));
         else wk::Set_Field_Integer(D, Phase_Spin, phase_);
         break;
       default: break;
@@ -381,7 +401,7 @@ class Restraints {
       }
       rows.push_back({*p, *low, *high, *step, wk::Cell_Checked(D, Limit_Grid, r, 5)});
     }
-    dm::Global().NRELL = n;
+    dm::Global(Document()).NRELL = n;
     for (int r = 1; r <= n; ++r) {
       const Row& row = rows[r - 1];
       a.ILI(r) = row.p;
@@ -399,7 +419,7 @@ class Restraints {
     if (!Count_Held(n, dm::N_LINC, "linear restraints")) return false;
     std::vector<dm::Linear_Restraint> rows;
     for (int r = 1; r <= n; ++r) {
-      dm::Linear_Restraint l = dm::Global().Linear_Restraints[r];
+      dm::Linear_Restraint l = dm::Global(Document()).Linear_Restraints[r];
       l.Identifier = wk::Cell_Text(D, Linear_Grid, r, 1).substr(0, dm::Linear_Restraint::Identifier_Width);
       const auto terms = wk::Cell_Integer(D, Linear_Grid, r, 2);
       const auto value = wk::Cell_Real(D, Linear_Grid, r, 3), sigma = wk::Cell_Real(D, Linear_Grid, r, 4);
@@ -427,8 +447,8 @@ class Restraints {
       }
       rows.push_back(l);
     }
-    dm::Global().NLIN = n;
-    for (int r = 1; r <= n; ++r) dm::Global().Linear_Restraints[r] = rows[r - 1];
+    dm::Global(Document()).NLIN = n;
+    for (int r = 1; r <= n; ++r) dm::Global(Document()).Linear_Restraints[r] = rows[r - 1];
     return true;
   }
 
@@ -470,7 +490,7 @@ class Restraints {
   }
 
   bool Store_Phase(int h) {
-    dm::Phase_Record& ph = dm::Phase(h);
+    dm::Phase_Record& ph = dm::Phase(Document(), h);
     const int dis = static_cast<int>(wk::Field_Integer(D, Distance_Count));
     const int ang = Moment_Phase(h) ? 0 : static_cast<int>(wk::Field_Integer(D, Angle_Count));
     const int mom = Moment_Phase(h) ? static_cast<int>(wk::Field_Integer(D, Moment_Count)) : 0;

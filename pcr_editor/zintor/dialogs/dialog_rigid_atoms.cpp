@@ -156,18 +156,18 @@ std::optional<int> Rigid_Label_Number(std::string_view label) {
 }
 
 void Dialog_Rigid_Atoms(int phase) {
-  const dm::Phase_Record& ph = dm::Phase(phase);
+  const dm::Phase_Record& ph = dm::Phase(Document(), phase);
   Load_Dialog_With_Help(Layout(phase));
   wk::Set_Field_Colour(D, Free_Count, wk::Yellow);
   wk::Set_Field_Colour(D, Block_Count, wk::Yellow);
-  const int offset = dm::Phase_Atom_Offset(phase);
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
   // The phase's atoms split as the reader splits them: a label of number
   // 1 heads a block, one without a digit 1-9 is free, any other belongs to
   // the block before it (free when no block came before).
   std::vector<int> free;
   std::vector<Block> blocks;
   for (int i = 1; i <= std::min(ph.Nat, Max_Rows); ++i) {
-    const std::string& label = dm::Atom(offset + i).Atom_Label;
+    const std::string& label = dm::Atom(Document(), offset + i).Atom_Label;
     const int n = Rigid_Label_Number(label).value_or(2);
     if (n == 1) {
       const std::string text(ORBX_Kit::Trim_Right(label));
@@ -188,7 +188,7 @@ void Dialog_Rigid_Atoms(int phase) {
   Size_Free_Grid(nfree);
   const Code_Number_Counts counts;
   for (int r = 1; r <= nfree; ++r) {
-    const dm::Atom_Param_Record& a = dm::Atom(free[r - 1]);
+    const dm::Atom_Param_Record& a = dm::Atom(Document(), free[r - 1]);
     wk::Set_Cell_Text(D, Free_Grid, r, 1, a.Atom_Label);
     wk::Set_Cell_Text(D, Free_Grid, r, 2, a.Typ);
     Fill_Slot_Columns(D, Free_Grid, r, 3, free[r - 1], Free_Slots, counts);
@@ -203,19 +203,21 @@ void Dialog_Rigid_Atoms(int phase) {
   bool z_matrix = false;
   for (const Block& b : blocks)
     z_matrix = z_matrix ||
-               std::lround(std::fabs(dm::Atom(b.atoms.front()).Atom_Values[Group_Kind_Slot])) ==
+               std::lround(
+                   std::fabs(dm::Atom(Document(), b.atoms.front()).Atom_Values[Group_Kind_Slot])) ==
                    Z_Matrix_Kind;
   for (std::size_t q = 1; q <= internal_atoms.size() && q <= Max_Rows; ++q) {
     const int atom = internal_atoms[q - 1];
     const int row = static_cast<int>(q);
-    wk::Set_Cell_Text(D, Internal_Grid, row, 1, dm::Atom(atom).Typ);
+    wk::Set_Cell_Text(D, Internal_Grid, row, 1, dm::Atom(Document(), atom).Typ);
     Fill_Slot_Columns(D, Internal_Grid, row, 2, atom, Internal_Slots, counts);
     // The atoms a Z-matrix row refers to (none for a block's first atom).
     const bool head = std::any_of(blocks.begin(), blocks.end(),
                                   [&](const Block& b) { return b.atoms.front() == atom; });
     for (int k = 0; k < 3 && !head; ++k)
-      wk::Set_Cell_Integer(D, Internal_Grid, row, First_N_Column + k,
-                           std::lround(dm::Atom(atom).Atom_Values[Group_Kind_Slot + k]));
+      wk::Set_Cell_Integer(
+          D, Internal_Grid, row, First_N_Column + k,
+          std::lround(dm::Atom(Document(), atom).Atom_Values[Group_Kind_Slot + k]));
   }
   wk::Set_Field_Checked(D, Z_Matrix, z_matrix);
   Size_Internal_Grid(Shown_Counts(nblocks));
@@ -227,14 +229,16 @@ void Dialog_Rigid_Atoms(int phase) {
   const auto stored = [&](int grid, int row, int column) -> float {
     const int k = grid == Internal_Grid ? (column - 2) / 2 : (column - 3) / 2;
     if (grid == Free_Grid)
-      return row <= nfree ? dm::Atom(free[row - 1]).Atom_Codes[Free_Slots[std::clamp(k, 0, 4)]]
-                          : 0.0f;
+      return row <= nfree
+                 ? dm::Atom(Document(), free[row - 1]).Atom_Codes[Free_Slots[std::clamp(k, 0, 4)]]
+                 : 0.0f;
     if (grid == Block_Grid)
-      return row <= nblocks ? dm::Atom(blocks[row - 1].atoms.front())
+      return row <= nblocks ? dm::Atom(Document(), blocks[row - 1].atoms.front())
                                   .Atom_Codes[Block_Slots[std::clamp(k, 0, 5)]]
                             : 0.0f;
     return row <= static_cast<int>(internal_atoms.size())
-               ? dm::Atom(internal_atoms[row - 1]).Atom_Codes[Internal_Slots[std::clamp(k, 0, 4)]]
+               ? dm::Atom(Document(), internal_atoms[row - 1])
+                     .Atom_Codes[Internal_Slots[std::clamp(k, 0, 4)]]
                : 0.0f;
   };
   const auto changed = [&](const wk::Message& m) {
@@ -295,18 +299,19 @@ void Dialog_Rigid_Atoms(int phase) {
     // The new atom list: the records behind the rows, blank for new rows.
     std::vector<dm::Atom_Param_Record> list;
     for (int r = 1; r <= nf; ++r)
-      list.push_back(r <= nfree ? dm::Atom(free[r - 1]) : dm::Atom_Param_Record{});
+      list.push_back(r <= nfree ? dm::Atom(Document(), free[r - 1]) : dm::Atom_Param_Record{});
     int q = 0;
     for (int b = 1; b <= nb; ++b)
       for (int k = 1; k <= sizes[b - 1]; ++k, ++q)
-        list.push_back(q < static_cast<int>(internal_atoms.size()) ? dm::Atom(internal_atoms[q])
-                                                                   : dm::Atom_Param_Record{});
+        list.push_back(q < static_cast<int>(internal_atoms.size())
+                           ? dm::Atom(Document(), internal_atoms[q])
+                           : dm::Atom_Param_Record{});
     if (!Set_Phase_Atom_Count(phase, static_cast<int>(list.size()))) continue;
     for (std::size_t k = 0; k < list.size(); ++k)
-      dm::Atom(offset + 1 + static_cast<int>(k)) = list[k];
+      dm::Atom(Document(), offset + 1 + static_cast<int>(k)) = list[k];
     // Free atoms; the first row that cannot be read ends them.
     for (int r = 1; r <= nf; ++r) {
-      dm::Atom_Param_Record& a = dm::Atom(offset + r);
+      dm::Atom_Param_Record& a = dm::Atom(Document(), offset + r);
       a.Atom_Label =
           dm::Cut_Field(wk::Cell_Text(D, Free_Grid, r, 1), dm::Atom_Param_Record::Label_Width);
       a.Typ = dm::Cut_Field(wk::Cell_Text(D, Free_Grid, r, 2), dm::Atom_Param_Record::Typ_Width);
@@ -328,7 +333,7 @@ void Dialog_Rigid_Atoms(int phase) {
       for (int k = 1; k <= sizes[b - 1]; ++k) {
         ++q, ++j;
         if (skip) continue;
-        dm::Atom_Param_Record& a = dm::Atom(j);
+        dm::Atom_Param_Record& a = dm::Atom(Document(), j);
         a.Atom_Label = name + std::to_string(k);
         a.Typ =
             dm::Cut_Field(wk::Cell_Text(D, Internal_Grid, q, 1), dm::Atom_Param_Record::Typ_Width);
@@ -338,7 +343,7 @@ void Dialog_Rigid_Atoms(int phase) {
         if (k == 1)
           read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
         else
-          a.Mag = dm::Atom(head).Mag, a.Vek = dm::Atom(head).Vek;
+          a.Mag = dm::Atom(Document(), head).Mag, a.Vek = dm::Atom(Document(), head).Vek;
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {
           const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_N_Column + n);

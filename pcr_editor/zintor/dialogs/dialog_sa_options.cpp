@@ -112,7 +112,7 @@ wk::Dialog_Layout Layout() {
 
 // The switch grid of `n` rows, labelled and ticked from the stored flags.
 void Fill_Switch_Grid(int n) {
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Document());
   wk::Enable_Field(D, Switch_Grid, n > 0);
   if (n == 0) return;
   wk::Set_Grid_Rows(D, Switch_Grid, n);
@@ -126,7 +126,7 @@ void Fill_Switch_Grid(int n) {
 }  // namespace
 
 void Dialog_SA_Options() {
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   Load_Dialog_With_Help(Layout());
   wk::Set_Field_Colour(D, Switch_Count, wk::Yellow);
   wk::Enable_Field(D, Swap, false);

@@ -91,7 +91,7 @@ std::optional<int> Scattering_Kind_Of_Cells(int filled) {
 }
 
 void Dialog_Scattering_Sets(int pattern) {
-  dm::Pattern_Record& r = dm::Pattern(pattern);
+  dm::Pattern_Record& r = dm::Pattern(Document(), pattern);
   Load_Dialog_With_Help(Layout(pattern));
   wk::Set_Field_Colour(D, Analytic_Count, wk::Yellow);
   wk::Set_Field_Colour(D, Table_Count, wk::Yellow);

@@ -81,8 +81,8 @@ std::vector<Named_Slot> Shift_Coefficients(int mods) {
 }
 
 void Dialog_Shift_Parameters(int phase, int pattern) {
-  dm::Phase_Record& ph = dm::Phase(phase);
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(phase, pattern);
+  dm::Phase_Record& ph = dm::Phase(Document(), phase);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Document(), phase, pattern);
   Load_Dialog_With_Help(Layout(phase, pattern));
   Title_Single_Rows(D, {{Shift_Grid, "Coefficents"}, {Axis_Grid, "Parameters"}, {Terms_Grid, "Coefficients"}});
   wk::Set_Grid_Rows(D, Rules_Grid, dm::Max_Shift_Conditions);

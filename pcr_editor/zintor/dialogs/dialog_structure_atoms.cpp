@@ -281,10 +281,10 @@ bool Bond_Valence_Phase(const dm::Phase_Record& ph) {
 // an atom without one).
 std::vector<int> Phase_Sash_Entries(int phase) {
   int e = Sash_Entries_Before(phase);
-  const int offset = dm::Phase_Atom_Offset(phase);
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
   std::vector<int> entries;
-  for (int a = 1; a <= dm::Phase(phase).Nat; ++a)
-    entries.push_back(Has_Sash_Entry(dm::Atom(offset + a)) ? ++e : 0);
+  for (int a = 1; a <= dm::Phase(Document(), phase).Nat; ++a)
+    entries.push_back(Has_Sash_Entry(dm::Atom(Document(), offset + a)) ? ++e : 0);
   return entries;
 }
 
@@ -292,18 +292,19 @@ std::vector<int> Phase_Sash_Entries(int phase) {
 
 int Sash_Entries_Before(int phase) {
   int entries = 0;
-  for (int h = 1; h < phase && h <= dm::Global().NPHASE; ++h) {
-    if (std::abs(dm::Phase(h).JBT) == dm::Phase_Job::Profile_Matching_Intensities) continue;
-    const int offset = dm::Phase_Atom_Offset(h);
-    for (int a = 1; a <= dm::Phase(h).Nat; ++a)
-      if (Has_Sash_Entry(dm::Atom(offset + a))) ++entries;
+  for (int h = 1; h < phase && h <= dm::Global(Document()).NPHASE; ++h) {
+    if (std::abs(dm::Phase(Document(), h).JBT) == dm::Phase_Job::Profile_Matching_Intensities)
+      continue;
+    const int offset = dm::Phase_Atom_Offset(Document(), h);
+    for (int a = 1; a <= dm::Phase(Document(), h).Nat; ++a)
+      if (Has_Sash_Entry(dm::Atom(Document(), offset + a))) ++entries;
   }
   return entries;
 }
 
 void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom, int first_value,
                        int values, const Code_Number_Counts& counts) {
-  const dm::Atom_Param_Record& a = dm::Atom(atom);
+  const dm::Atom_Param_Record& a = dm::Atom(Document(), atom);
   for (int k = 0; k < values; ++k)
     Put_Code_Cell(dialog, grid, first_column + 2 * k, row, a.Atom_Values[first_value + k],
                   counts.State(a.Atom_Codes[first_value + k]));
@@ -311,7 +312,7 @@ void Fill_Code_Columns(int dialog, int grid, int row, int first_column, int atom
 
 bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int atom,
                         int first_value, int values) {
-  dm::Atom_Param_Record& a = dm::Atom(atom);
+  dm::Atom_Param_Record& a = dm::Atom(Document(), atom);
   bool all_read = true;
   for (int k = 0; k < values; ++k) {
     const int column = first_column + 2 * k;
@@ -326,12 +327,12 @@ bool Store_Code_Columns(int dialog, int grid, int row, int first_column, int ato
 }
 
 void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase, bool species) {
-  const int offset = dm::Phase_Atom_Offset(phase);
-  const int nat = dm::Phase(phase).Nat;
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
+  const int nat = dm::Phase(Document(), phase).Nat;
   wk::Set_Grid_Rows(dialog, grid, nat);
   const Code_Number_Counts counts;
   for (int a = 1; a <= nat; ++a) {
-    const dm::Atom_Param_Record& atom = dm::Atom(offset + a);
+    const dm::Atom_Param_Record& atom = dm::Atom(Document(), offset + a);
     wk::Set_Grid_Row_Label(dialog, grid, a, Atom_Row_Label(a));
     wk::Set_Cell_Text(dialog, grid, a, 1, atom.Atom_Label);
     wk::Set_Cell_Text(dialog, grid, a, 2, atom.Typ);
@@ -342,33 +343,34 @@ void Fill_Structure_Atoms_Grid(int dialog, int grid, int phase, bool species) {
 }
 
 bool Set_Phase_Atom_Count(int phase, int nat) {
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Document());
   if (phase < 1 || phase > g.NPHASE || nat < 0) return false;
-  const int used = dm::Phase_Atom_Offset(g.NPHASE + 1);
-  const int old = dm::Phase(phase).Nat;
+  const int used = dm::Phase_Atom_Offset(Document(), g.NPHASE + 1);
+  const int old = dm::Phase(Document(), phase).Nat;
   if (used - old + nat > dm::NATS) {
     ORBX_Messages::Show_Error_Box("The phases cannot hold more than " + std::to_string(dm::NATS) +
                                   " atoms together");
     return false;
   }
   // The atoms of the later phases move with the end of this one.
-  const int end = dm::Phase_Atom_Offset(phase) + old;  // last slot of the phase
+  const int end = dm::Phase_Atom_Offset(Document(), phase) + old;  // last slot of the phase
   const int shift = nat - old;
   if (shift > 0) {
-    for (int n = used; n > end; --n) dm::Atom(n + shift) = dm::Atom(n);
-    for (int n = end + 1; n <= end + shift; ++n) dm::Atom(n) = dm::Atom_Param_Record{};
+    for (int n = used; n > end; --n) dm::Atom(Document(), n + shift) = dm::Atom(Document(), n);
+    for (int n = end + 1; n <= end + shift; ++n) dm::Atom(Document(), n) = dm::Atom_Param_Record{};
   } else if (shift < 0) {
-    for (int n = end + 1; n <= used; ++n) dm::Atom(n + shift) = dm::Atom(n);
-    for (int n = used + shift + 1; n <= used; ++n) dm::Atom(n) = dm::Atom_Param_Record{};
+    for (int n = end + 1; n <= used; ++n) dm::Atom(Document(), n + shift) = dm::Atom(Document(), n);
+    for (int n = used + shift + 1; n <= used; ++n)
+      dm::Atom(Document(), n) = dm::Atom_Param_Record{};
   }
-  dm::Phase(phase).Nat = nat;
+  dm::Phase(Document(), phase).Nat = nat;
   return true;
 }
 
 namespace {
 
 void Run_Structure_Atoms(int D, int phase) {
-  const dm::Phase_Record& ph = dm::Phase(phase);
+  const dm::Phase_Record& ph = dm::Phase(Document(), phase);
   const bool bond_valence = Bond_Valence_Phase(ph);
   const bool modes = D == Mode_Atoms_Dialog;
   Load_Dialog_With_Help(Atoms_Layout(D, phase));
@@ -376,7 +378,7 @@ void Run_Structure_Atoms(int D, int phase) {
   wk::Set_Field_Colour(D, Atom_Count, wk::Yellow);
   const int nat = std::min(ph.Nat, Max_Rows);
   wk::Set_Field_Integer(D, Atom_Count, nat);
-  int offset = dm::Phase_Atom_Offset(phase);
+  int offset = dm::Phase_Atom_Offset(Document(), phase);
   Fill_Structure_Atoms_Grid(D, Atoms_Grid, phase, bond_valence);
   wk::Enable_Field(D, Atoms_Grid, nat > 0);
   const auto lock_species = [&](int rows) {
@@ -394,16 +396,16 @@ void Run_Structure_Atoms(int D, int phase) {
     int e = 0;
     for (int a = 1; a <= nat; ++a)
       if (kinds.sash[a - 1] && entries[a - 1] > 0 && entries[a - 1] <= dm::Max_SASH_Records)
-        ++e, Fill_Sash_Entry(D, e, dm::Atom_Blocks().SASH[entries[a - 1]]);
+        ++e, Fill_Sash_Entry(D, e, dm::Atom_Blocks(Document()).SASH[entries[a - 1]]);
   }
   const auto rows = [&] { return static_cast<int>(wk::Field_Integer(D, Atom_Count)); };
   // The stored codeword behind a value cell of the atoms or anisotropic grid.
   const auto stored_code = [&](int grid, int row, int column) -> float {
-    if (grid == Atoms_Grid) return dm::Atom(offset + row).Atom_Codes[(column - 1) / 2];
+    if (grid == Atoms_Grid) return dm::Atom(Document(), offset + row).Atom_Codes[(column - 1) / 2];
     const int i = Aniso_Row_Atom(kinds, row);
     if (i == 0) return 0.0f;
     const int first = kinds.kind[i - 1] == Anisotropic ? 13 : 19;
-    return dm::Atom(offset + i).Atom_Codes[first + (column - 1) / 2];
+    return dm::Atom(Document(), offset + i).Atom_Codes[first + (column - 1) / 2];
   };
   const auto field_changed = [&](const wk::Message& m) {
     if (modes && Mode_Field_Changed(m, phase)) return;
@@ -498,13 +500,13 @@ void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
   const std::vector<int> old_entries = Phase_Sash_Entries(phase);
   const int old_count = static_cast<int>(std::count_if(old_entries.begin(), old_entries.end(),
                                                        [](int e) { return e > 0; }));
-  if (wanted != dm::Phase(phase).Nat && !Set_Phase_Atom_Count(phase, wanted)) return;
-  const int offset = dm::Phase_Atom_Offset(phase);
-  const int nat = std::min(dm::Phase(phase).Nat, wk::Grid_Rows(D, Atoms_Grid));
+  if (wanted != dm::Phase(Document(), phase).Nat && !Set_Phase_Atom_Count(phase, wanted)) return;
+  const int offset = dm::Phase_Atom_Offset(Document(), phase);
+  const int nat = std::min(dm::Phase(Document(), phase).Nat, wk::Grid_Rows(D, Atoms_Grid));
   const Grid_Kinds kinds = Shown_Kinds(D, nat);
   int r = 0;
   for (int a = 1; a <= nat; ++a) {
-    dm::Atom_Param_Record& atom = dm::Atom(offset + a);
+    dm::Atom_Param_Record& atom = dm::Atom(Document(), offset + a);
     atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid, a, 1);
     atom.Typ = wk::Cell_Text(D, Atoms_Grid, a, 2);
     // An atom that stays anisotropic keeps its B (its cell shows 0); one
@@ -532,12 +534,12 @@ void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
   }
   // The phase's harmonic descriptions replace its old ones; those of the
   // later phases move behind them.
-  dm::Atom_Block_Records& blocks = dm::Atom_Blocks();
+  dm::Atom_Block_Records& blocks = dm::Atom_Blocks(Document());
   std::vector<dm::SASH_Record> own;
   int shown = 0;
   bool undefined = false;
-  for (int a = 1; a <= dm::Phase(phase).Nat; ++a) {
-    if (!Has_Sash_Entry(dm::Atom(offset + a))) continue;
+  for (int a = 1; a <= dm::Phase(Document(), phase).Nat; ++a) {
+    if (!Has_Sash_Entry(dm::Atom(Document(), offset + a))) continue;
     const int old = a <= static_cast<int>(old_entries.size()) ? old_entries[a - 1] : 0;
     own.push_back(old > 0 && old <= dm::Max_SASH_Records ? blocks.SASH[old]
                                                          : dm::SASH_Record{.Kind = "ylmp"});
@@ -566,11 +568,12 @@ void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
   blocks.SASH_Count = total;
   // Each SASH atom names its description, as the reader numbers them.
   int n = 0;
-  for (int h = 1; h <= dm::Global().NPHASE; ++h) {
-    if (std::abs(dm::Phase(h).JBT) == dm::Phase_Job::Profile_Matching_Intensities) continue;
-    const int o = dm::Phase_Atom_Offset(h);
-    for (int a = 1; a <= dm::Phase(h).Nat; ++a)
-      if (Has_Sash_Entry(dm::Atom(o + a))) dm::Atom(o + a).Spc = ++n;
+  for (int h = 1; h <= dm::Global(Document()).NPHASE; ++h) {
+    if (std::abs(dm::Phase(Document(), h).JBT) == dm::Phase_Job::Profile_Matching_Intensities)
+      continue;
+    const int o = dm::Phase_Atom_Offset(Document(), h);
+    for (int a = 1; a <= dm::Phase(Document(), h).Nat; ++a)
+      if (Has_Sash_Entry(dm::Atom(Document(), o + a))) dm::Atom(Document(), o + a).Spc = ++n;
   }
 }
 

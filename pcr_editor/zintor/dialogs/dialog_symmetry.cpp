@@ -127,7 +127,7 @@ void Rows(int grid, int rows) {
 }
 
 void Fill_Operators_Page(int h, int jbt, const Working& w) {
-  const dm::Phase_Record& ph = dm::Phase(h);
+  const dm::Phase_Record& ph = dm::Phase(Document(), h);
   wk::Set_Field_Checked(D, Centric, false);
   wk::Set_Field_Integer(D, Operator_Count, 0);
   wk::Set_Field_Checked(D, Inversion_Tr, false);
@@ -169,7 +169,7 @@ void Fill_Operators_Page(int h, int jbt, const Working& w) {
 }
 
 void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
-  const dm::Phase_Record& ph = dm::Phase(h);
+  const dm::Phase_Record& ph = dm::Phase(Document(), h);
   const int mode = std::abs(w.mode);
   // The pages the mode uses: the operators always, the matrices for user
   // operators and for basis functions outside a Jbt 1 phase, the
@@ -262,7 +262,7 @@ void Fill_Symmetry_Dialog(int h, int jbt, const Working& w) {
 }  // namespace
 
 void Dialog_Symmetry(int h, int jbt) {
-  dm::Phase_Record& ph = dm::Phase(h);
+  dm::Phase_Record& ph = dm::Phase(Document(), h);
   Load_Dialog_With_Help(Symmetry_Layout());
   for (const int f : {Symbol, Operator_Count, Magnetic_Count, Displacement_Count, Irrep_Count, Basis_Count})
     wk::Set_Field_Colour(D, f, wk::Yellow);
@@ -340,7 +340,7 @@ void Dialog_Symmetry(int h, int jbt) {
     ph.SG_Symbol = symbol;
     if (Upper(symbol) != Upper(start_symbol) &&
         std::abs(jbt) == dm::Phase_Job::Profile_Matching_Scale)
-      for (int p = 1; p <= dm::Pattern_Slots; ++p) dm::Phase_Pattern(h, p).Irf = 0;
+      for (int p = 1; p <= dm::Pattern_Slots; ++p) dm::Phase_Pattern(Document(), h, p).Irf = 0;
     ph.Isy = mode;
     ph.Nsym = ph.MagMat = ph.DepMat = 0;
     bool read = true;

@@ -1,6 +1,6 @@
 // The editing dialogs of Zintor.  Each shows its modal dialog, works on
-// the engine's records in place (Data_Model::Global(), Pattern(p),
-// Phase(i), the atom table) and returns when it is closed; OK stores what
+// the editor's document in place (Document(): its Global, Pattern
+// p, Phase i, the atom table) and returns when it is closed; OK stores what
 // the dialog shows, Cancel stores nothing.
 //
 // Refinement codes are shown in grids as a value cell and, right of it, a

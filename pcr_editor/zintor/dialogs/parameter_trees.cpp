@@ -55,24 +55,24 @@ std::optional<Code_Family> Family_Of_Key(std::string_view key) {
 }
 
 float* Code_At(const cf::Parameter_Reference& r) {
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Document());
   switch (r.kind) {
     case 1:
       if (r.pattern < 1 || r.pattern > g.NPATT || r.slot < 1 || r.slot > dm::NGL) return nullptr;
-      return &dm::Pattern(r.pattern).GLB_Code[r.slot];
+      return &dm::Pattern(Document(), r.pattern).GLB_Code[r.slot];
     case 2:
       if (r.atom < 1 || r.atom > dm::NATS || r.slot < 1 || r.slot > dm::NAT_P) return nullptr;
-      return &dm::Atom(r.atom).Atom_Codes[r.slot];
+      return &dm::Atom(Document(), r.atom).Atom_Codes[r.slot];
     case 3:
       if (r.phase < 1 || r.phase > g.NPHASE || r.pattern < 1 || r.pattern > g.NPATT || r.slot < 1 ||
           r.slot > dm::MPAR)
         return nullptr;
-      return &dm::Phase_Pattern(r.phase, r.pattern).Phase_Codes[r.slot];
+      return &dm::Phase_Pattern(Document(), r.phase, r.pattern).Phase_Codes[r.slot];
     case 4:
       if (r.phase < 1 || r.phase > g.NPHASE || r.vector < 1 || r.vector > dm::N_EQ || r.slot < 1 ||
           r.slot > 3)
         return nullptr;
-      return &dm::Phase(r.phase).Kvec_Codes(r.vector, r.slot);
+      return &dm::Phase(Document(), r.phase).Kvec_Codes(r.vector, r.slot);
     default: return nullptr;
   }
 }
@@ -80,9 +80,15 @@ float* Code_At(const cf::Parameter_Reference& r) {
 std::string Reference_Name(const cf::Parameter_Reference& r) {
   std::string name;
   switch (r.kind) {
-    case 1: name = cf::Pattern_Parameter_Names(r.slot, r.pattern); break;
-    case 2: name = cf::Atom_Parameter_Names(r.atom, r.slot, r.phase); break;
-    case 3: name = cf::Phase_Parameter_Names(r.phase, r.slot, r.pattern); break;
+    case 1:
+      name = cf::Pattern_Parameter_Names(Document(), r.slot, r.pattern);
+      break;
+    case 2:
+      name = cf::Atom_Parameter_Names(Document(), r.atom, r.slot, r.phase);
+      break;
+    case 3:
+      name = cf::Phase_Parameter_Names(Document(), r.phase, r.slot, r.pattern);
+      break;
     case 4: name = cf::Kvector_Parameter_Names(r.phase, r.vector, r.slot); break;
     default: break;
   }
@@ -95,39 +101,40 @@ float* Named_Code(std::string_view name) {
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(trimmed.begin());
   cf::Parameter_Reference r;
   int error = 0;
-  cf::Decode_Parameter_Name(trimmed, r, error);
+  cf::Decode_Parameter_Name(Document(), trimmed, r, error);
   return error == 0 ? Code_At(r) : nullptr;
 }
 
 void Visit_Family(Code_Family family,
                   const std::function<void(const cf::Parameter_Reference&, float&)>& visit) {
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Document());
   const int patterns = std::min(g.NPATT, dm::Pattern_Slots);
   const int phases = std::min(g.NPHASE, dm::NPHT);
   switch (family) {
     case Code_Family::Global:
       for (int t = 1; t <= patterns; ++t)
         for (int s = 1; s <= dm::NGL; ++s)
-          visit({1, s, 0, 0, 0, t}, dm::Pattern(t).GLB_Code[s]);
+          visit({1, s, 0, 0, 0, t}, dm::Pattern(Document(), t).GLB_Code[s]);
       break;
     case Code_Family::Atomic:
       for (int h = 1; h <= phases; ++h) {
-        const int offset = dm::Phase_Atom_Offset(h);
-        for (int a = 1; a <= dm::Phase(h).Nat && offset + a <= dm::NATS; ++a)
+        const int offset = dm::Phase_Atom_Offset(Document(), h);
+        for (int a = 1; a <= dm::Phase(Document(), h).Nat && offset + a <= dm::NATS; ++a)
           for (int s = 1; s <= dm::NAT_P; ++s)
-            visit({2, s, offset + a, 0, h, 0}, dm::Atom(offset + a).Atom_Codes[s]);
+            visit({2, s, offset + a, 0, h, 0}, dm::Atom(Document(), offset + a).Atom_Codes[s]);
       }
       break;
     case Code_Family::Profile:
       for (int t = 1; t <= patterns; ++t)
         for (int h = 1; h <= phases; ++h)
           for (int s = 1; s <= dm::MPAR; ++s)
-            visit({3, s, 0, 0, h, t}, dm::Phase_Pattern(h, t).Phase_Codes[s]);
+            visit({3, s, 0, 0, h, t}, dm::Phase_Pattern(Document(), h, t).Phase_Codes[s]);
       break;
     case Code_Family::Kvector:
       for (int h = 1; h <= phases; ++h)
-        for (int v = 1; v <= std::min(dm::Phase(h).Nvk, dm::N_EQ); ++v)
-          for (int c = 1; c <= 3; ++c) visit({4, c, 0, v, h, 0}, dm::Phase(h).Kvec_Codes(v, c));
+        for (int v = 1; v <= std::min(dm::Phase(Document(), h).Nvk, dm::N_EQ); ++v)
+          for (int c = 1; c <= 3; ++c)
+            visit({4, c, 0, v, h, 0}, dm::Phase(Document(), h).Kvec_Codes(v, c));
       break;
   }
 }
@@ -186,21 +193,24 @@ void Fill_Relation_Members(Constraint_Relation& r, int number, std::string_view 
   };
   // Per pattern the phases' parameters and its own, then per phase its
   // atoms and vectors.
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Document());
   const int patterns = std::min(g.NPATT, dm::Pattern_Slots);
   const int phases = std::min(g.NPHASE, dm::NPHT);
   for (int t = 1; t <= patterns; ++t) {
     for (int h = 1; h <= phases; ++h)
-      for (int s = 1; s <= dm::MPAR; ++s) visit({3, s, 0, 0, h, t}, dm::Phase_Pattern(h, t).Phase_Codes[s]);
-    for (int s = 1; s <= dm::NGL; ++s) visit({1, s, 0, 0, 0, t}, dm::Pattern(t).GLB_Code[s]);
+      for (int s = 1; s <= dm::MPAR; ++s)
+        visit({3, s, 0, 0, h, t}, dm::Phase_Pattern(Document(), h, t).Phase_Codes[s]);
+    for (int s = 1; s <= dm::NGL; ++s)
+      visit({1, s, 0, 0, 0, t}, dm::Pattern(Document(), t).GLB_Code[s]);
   }
   for (int h = 1; h <= phases; ++h) {
-    const int offset = dm::Phase_Atom_Offset(h);
-    for (int a = 1; a <= dm::Phase(h).Nat && offset + a <= dm::NATS; ++a)
+    const int offset = dm::Phase_Atom_Offset(Document(), h);
+    for (int a = 1; a <= dm::Phase(Document(), h).Nat && offset + a <= dm::NATS; ++a)
       for (int s = 1; s <= dm::NAT_P; ++s)
-        visit({2, s, offset + a, 0, h, 0}, dm::Atom(offset + a).Atom_Codes[s]);
-    for (int v = 1; v <= std::min(dm::Phase(h).Nvk, dm::N_EQ); ++v)
-      for (int c = 1; c <= 3; ++c) visit({4, c, 0, v, h, 0}, dm::Phase(h).Kvec_Codes(v, c));
+        visit({2, s, offset + a, 0, h, 0}, dm::Atom(Document(), offset + a).Atom_Codes[s]);
+    for (int v = 1; v <= std::min(dm::Phase(Document(), h).Nvk, dm::N_EQ); ++v)
+      for (int c = 1; c <= 3; ++c)
+        visit({4, c, 0, v, h, 0}, dm::Phase(Document(), h).Kvec_Codes(v, c));
   }
   if (static_cast<int>(r.member_labels.size()) > Max_Relation_Members)
     r.member_labels.resize(Max_Relation_Members);

@@ -114,9 +114,9 @@ TEST_F(Zintor_Test, CodeCellStatesAndTheRefineBox) {
   Reopen("cw");
   ASSERT_FALSE(Editor().read_failed);
   // No codeword in the model but those a case stores.
-  for (int n = 1; n <= 2; ++n) dm::Atom(n).Atom_Codes.fill(0.0f);
-  dm::Pattern(1).GLB_Code.fill(0.0f);
-  dm::Phase_Pattern(1, 1).Phase_Codes.fill(0.0f);
+  for (int n = 1; n <= 2; ++n) dm::Atom(Zintor::Document(), n).Atom_Codes.fill(0.0f);
+  dm::Pattern(Zintor::Document(), 1).GLB_Code.fill(0.0f);
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes.fill(0.0f);
   struct Case {
     float code;
     std::vector<float> stored;  // codewords put into atom 1
@@ -131,9 +131,9 @@ TEST_F(Zintor_Test, CodeCellStatesAndTheRefineBox) {
                {21.0f, {21.0f, -20.5f}, "refco"},
                {19.5f, {19.5f, 19.5f}, "refin"}};
   for (const Case& c : cases) {
-    dm::Atom(1).Atom_Codes.fill(0.0f);
+    dm::Atom(Zintor::Document(), 1).Atom_Codes.fill(0.0f);
     for (std::size_t k = 0; k < c.stored.size(); ++k)
-      dm::Atom(1).Atom_Codes[static_cast<int>(k) + 1] = c.stored[k];
+      dm::Atom(Zintor::Document(), 1).Atom_Codes[static_cast<int>(k) + 1] = c.stored[k];
     EXPECT_EQ(Dialogs::Code_Cell_State(c.code), c.state) << c.code;
     EXPECT_EQ(Dialogs::Code_Number_Counts().State(c.code), c.state) << c.code;
   }
@@ -408,7 +408,7 @@ TEST_F(Zintor_Test, AFailedOpenLeavesTheEditorEmpty) {
   seam::Script_Action([&] {
     status = wk::Status_Text(1);
     code = Code();
-    phases = dm::Global().NPHASE;
+    phases = dm::Global(Zintor::Document()).NPHASE;
     save_enabled = wk::Menu_Enabled(40008);
     close_enabled = wk::Menu_Enabled(40041);
     run_enabled = wk::Menu_Enabled(40013);
@@ -490,13 +490,13 @@ TEST_F(Zintor_Test, GeneralDialogEditsTitleAndJobKind) {
   // The same edit by hand on the model as opened.
   Write_Cw_Single("hand");
   Reopen("hand");
-  dm::Global().Title = "COMM Edited title";
-  dm::Global().ICRYG = 1;
+  dm::Global(Zintor::Document()).Title = "COMM Edited title";
+  dm::Global(Zintor::Document()).ICRYG = 1;
   EXPECT_EQ(saved, Replaced(Model_Text(), "DAT-file: hand,  PCR-file: hand",
                             "DAT-file: cw,  PCR-file: cw"));
   Reopen("cw");
-  EXPECT_EQ(dm::Global().Title, "COMM Edited title");
-  EXPECT_EQ(dm::Global().ICRYG, 1);
+  EXPECT_EQ(dm::Global(Zintor::Document()).Title, "COMM Edited title");
+  EXPECT_EQ(dm::Global(Zintor::Document()).ICRYG, 1);
 }
 
 // Cycles, Eps and IDUM through the Refinement dialog; then the structure
@@ -514,13 +514,13 @@ TEST_F(Zintor_Test, RefinementDialogAndTheAtomsGrid) {
   Run_Zintor({"cw.pcr"});
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   Reopen("cw");
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Zintor::Document());
   EXPECT_EQ(g.NCY, 25);
   EXPECT_FLOAT_EQ(g.Eps, 0.25f);
   EXPECT_EQ(g.IDUM, 2);
-  EXPECT_NE(dm::Atom(1).Atom_Codes[5], 0.0f);  // Occ of Na refined
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);  // Biso of Na fixed
-  EXPECT_NE(dm::Atom(2).Atom_Codes[4], 0.0f);  // Biso of Cl as it was
+  EXPECT_NE(dm::Atom(Zintor::Document(), 1).Atom_Codes[5], 0.0f);  // Occ of Na refined
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);  // Biso of Na fixed
+  EXPECT_NE(dm::Atom(Zintor::Document(), 2).Atom_Codes[4], 0.0f);  // Biso of Cl as it was
 }
 
 // Patterns added, weighted and deleted; an eighth is refused.
@@ -539,17 +539,18 @@ TEST_F(Zintor_Test, PatternsAddedWeightedDeletedAndAnEighthRefused) {
   // The reader of a file of several patterns looks for their data file.
   Engine_Test::Write_Text_File("cw.int", "");
   seam::Script_Button(Main_Dialog, 1004);
-  seam::Script_Action([&] { patterns_shown = dm::Global().NPATT; });
+  seam::Script_Action([&] { patterns_shown = dm::Global(Zintor::Document()).NPATT; });
   seam::Script_Menu_Command(40008);
   Run_Zintor({"cw.pcr"});
   EXPECT_EQ(patterns_shown, 6);
   EXPECT_TRUE(Any_Box_Has("at most 7 patterns"));
   Reopen("cw");
   ASSERT_FALSE(Editor().read_failed) << Shown();
-  EXPECT_EQ(dm::Global().NPATT, 6);
-  EXPECT_FALSE(dm::Global().Single_Pattern_Layout);
+  EXPECT_EQ(dm::Global(Zintor::Document()).NPATT, 6);
+  EXPECT_FALSE(dm::Global(Zintor::Document()).Single_Pattern_Layout);
   // The reader normalises the weights to a sum of 1.
-  EXPECT_NEAR(dm::Pattern(6).W_PAT / dm::Pattern(5).W_PAT, 0.5f, 2e-3f);
+  EXPECT_NEAR(dm::Pattern(Zintor::Document(), 6).W_PAT / dm::Pattern(Zintor::Document(), 5).W_PAT,
+              0.5f, 2e-3f);
 }
 
 // A file of more patterns than the editor holds is refused when it is
@@ -559,10 +560,10 @@ TEST_F(Zintor_Test, AFileOfMorePatternsThanTheEditorHoldsIsRefusedAndKept) {
   Write_Cw_Single();
   Reopen("cw");
   ASSERT_FALSE(Editor().read_failed) << Shown();
-  dm::Global().Single_Pattern_Layout = false;
+  dm::Global(Zintor::Document()).Single_Pattern_Layout = false;
   for (int n = 1; n < 8; ++n) {
-    ASSERT_TRUE(dm::Copy_Pattern(1));
-    dm::Global().NPATT = n + 1;
+    ASSERT_TRUE(dm::Copy_Pattern(Zintor::Document(), 1));
+    dm::Global(Zintor::Document()).NPATT = n + 1;
     dm::Limits().NPAT = n + 1;
   }
   const std::string eight = Model_Text();
@@ -575,7 +576,7 @@ TEST_F(Zintor_Test, AFileOfMorePatternsThanTheEditorHoldsIsRefusedAndKept) {
             "The control file eight.pcr holds 8 patterns: the editor holds at most 7 patterns and "
             "800 non-atomic parameters per phase and pattern; the file is left as it is");
   EXPECT_EQ(Code(), "");
-  EXPECT_EQ(dm::Global().NPATT, 0);
+  EXPECT_EQ(dm::Global(Zintor::Document()).NPATT, 0);
   seam::Queue_File_Cancel();
   Close_Pcr();
   EXPECT_EQ(File_Text("eight.pcr"), eight);
@@ -585,8 +586,8 @@ TEST_F(Zintor_Test, AFileOfMorePatternsThanTheEditorHoldsIsRefusedAndKept) {
   seam::Clear_Records();
   Reopen("cw");
   ASSERT_FALSE(Editor().read_failed) << Shown();
-  dm::Global().Single_Pattern_Layout = false;
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  dm::Global(Zintor::Document()).Single_Pattern_Layout = false;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
   pp.Nsp_Ref = 141;
   pp.Special_Reflections.assign(141, {});
   for (int k = 0; k < 141; ++k) pp.Special_Reflections[static_cast<std::size_t>(k)].h = k + 1;
@@ -616,9 +617,9 @@ TEST_F(Zintor_Test, PhasesAddedDeletedAndTheirJbt) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   Reopen("cw");
   ASSERT_FALSE(Editor().read_failed);
-  EXPECT_EQ(dm::Global().NPHASE, 1);
-  EXPECT_EQ(dm::Phase(1).JBT, 2);
-  EXPECT_EQ(dm::Phase(1).Phase_Title.substr(0, 9), "Rock salt");
+  EXPECT_EQ(dm::Global(Zintor::Document()).NPHASE, 1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).JBT, 2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Phase_Title.substr(0, 9), "Rock salt");
 }
 
 // Save As cancelled writes nothing; chosen, it writes the new file and the
@@ -660,7 +661,7 @@ TEST_F(Zintor_Test, ExitAsksAboutUnsavedChanges) {
 TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
   Write_Cw_Single();
   Reopen("cw");
-  dm::Phase(1).JBT = 2;
+  dm::Phase(Zintor::Document(), 1).JBT = 2;
   const std::string first = Model_Text();
   EXPECT_EQ(Model_Text(), first);
   ASSERT_TRUE(Save_Pcr());
@@ -673,24 +674,25 @@ TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
 TEST_F(Zintor_Test, TheAtomsOfAPhaseGrowAndShrinkAndTheLaterPhasesMove) {
   Write_Cw_Single();
   Reopen("cw");
-  dm::Copy_Phase(1);
-  dm::Global().NPHASE = 2;
-  dm::Atom(3).Atom_Label = "Na2";
+  dm::Copy_Phase(Zintor::Document(), 1);
+  dm::Global(Zintor::Document()).NPHASE = 2;
+  dm::Atom(Zintor::Document(), 3).Atom_Label = "Na2";
   const auto labels = [] {
     std::vector<std::string> l;
-    for (int n = 1; n <= dm::Phase_Atom_Offset(3); ++n) l.push_back(dm::Atom(n).Atom_Label);
+    for (int n = 1; n <= dm::Phase_Atom_Offset(Zintor::Document(), 3); ++n)
+      l.push_back(dm::Atom(Zintor::Document(), n).Atom_Label);
     return l;
   };
   ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 4));
   EXPECT_EQ(labels(), (std::vector<std::string>{"Na", "Cl", "", "", "Na2", "Cl"}));
-  EXPECT_EQ(dm::Phase_Atom_Offset(2), 4);
+  EXPECT_EQ(dm::Phase_Atom_Offset(Zintor::Document(), 2), 4);
   ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 1));
   EXPECT_EQ(labels(), (std::vector<std::string>{"Na", "Na2", "Cl"}));
   EXPECT_FALSE(Dialogs::Set_Phase_Atom_Count(1, 829));
-  EXPECT_EQ(dm::Phase(1).Nat, 1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 1);
   EXPECT_TRUE(Any_Box_Has("830"));
   EXPECT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 828));
-  EXPECT_EQ(dm::Atom(830).Atom_Label, "Cl");
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 830).Atom_Label, "Cl");
 }
 
 // The Refinement dialog reaches every phase: the atoms of phase 10.
@@ -698,8 +700,8 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
   Write_Cw_Single();
   Reopen("cw");
   for (int k = 2; k <= 10; ++k) {
-    dm::Copy_Phase(1);
-    dm::Global().NPHASE = k;
+    dm::Copy_Phase(Zintor::Document(), 1);
+    dm::Global(Zintor::Document()).NPHASE = k;
   }
   Open_Main_Window();
   seam::Queue_Dialog_Answer(
@@ -718,17 +720,18 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
 TEST_F(Zintor_Test, AddOnAnInnerPhaseKeepsTheLaterPhases) {
   Write_Cw_Single();
   Reopen("cw");
-  dm::Copy_Phase(1);
-  dm::Global().NPHASE = 2;
-  dm::Phase(2).Phase_Title = "Second";
+  dm::Copy_Phase(Zintor::Document(), 1);
+  dm::Global(Zintor::Document()).NPHASE = 2;
+  dm::Phase(Zintor::Document(), 2).Phase_Title = "Second";
   Open_Main_Window();
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1138});  // on phase 1
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
   Main_Button(1005);
-  EXPECT_EQ(dm::Global().NPHASE, 3);
-  EXPECT_EQ(dm::Phase(2).Phase_Title, "Second");
-  EXPECT_EQ(dm::Phase(3).Phase_Title, dm::Phase(1).Phase_Title);
-  EXPECT_EQ(dm::Phase_Atom_Offset(4), 6);
+  EXPECT_EQ(dm::Global(Zintor::Document()).NPHASE, 3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 2).Phase_Title, "Second");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 3).Phase_Title,
+            dm::Phase(Zintor::Document(), 1).Phase_Title);
+  EXPECT_EQ(dm::Phase_Atom_Offset(Zintor::Document(), 4), 6);
   wk::Close_Root_Window();
 }
 
@@ -779,8 +782,8 @@ TEST_F(Zintor_Test, TheRefinementProgramRunsTheEditedFileAsAHandEditedCopy) {
 TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
   Write_Cw_Single();
   Reopen("cw");
-  dm::Phase(1).JBT = 5;
-  dm::Atom(1).Atom_Codes[6] = 91.0f;
+  dm::Phase(Zintor::Document(), 1).JBT = 5;
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[6] = 91.0f;
   Open_Main_Window();
   const int D = Dialogs::Cone_Atoms_Dialog;
   std::string group;
@@ -793,12 +796,13 @@ TEST_F(Zintor_Test, TheAtomsWithMomentsOnCones) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "Atoms Information: Phase    1");
   EXPECT_EQ(group, "List of Atoms");
-  EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[6], 3.5f);
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[6], 91.0f);  // ticked again: its own codeword
-  EXPECT_FLOAT_EQ(dm::Atom(2).Atom_Values[10], 45.0f);
-  EXPECT_EQ(dm::Atom(2).Atom_Codes[10], 1.0f);  // refined, not yet numbered
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);   // Biso of Na fixed by Fix All
-  EXPECT_EQ(dm::Atom(2).Atom_Codes[4], 0.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Values[6], 3.5f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[6],
+            91.0f);  // ticked again: its own codeword
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Values[10], 45.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Codes[10], 1.0f);  // refined, not yet numbered
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);   // Biso of Na fixed by Fix All
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Codes[4], 0.0f);
 
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 3LL}}});
@@ -833,7 +837,7 @@ TEST_F(Zintor_Test, ProfileDataOfAPattern) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   Reopen("cw");
   ASSERT_FALSE(Editor().read_failed) << Shown();
-  const dm::Pattern_Record& r = dm::Pattern(1);
+  const dm::Pattern_Record& r = dm::Pattern(Zintor::Document(), 1);
   EXPECT_EQ(r.INSTR, 0);
   EXPECT_EQ(r.JOBTYP, 3);
   EXPECT_EQ(r.NPROF, 6);
@@ -853,15 +857,15 @@ TEST_F(Zintor_Test, AJobKindNotOfferedIsKeptByTheGeneralDialog) {
   Reopen("cw");
   Open_Main_Window();
   for (const int kind : {2, 4}) {
-    dm::Global().ICRYG = kind;
+    dm::Global(Zintor::Document()).ICRYG = kind;
     seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog});
     Dialogs::Dialog_General();
-    EXPECT_EQ(dm::Global().ICRYG, kind);
+    EXPECT_EQ(dm::Global(Zintor::Document()).ICRYG, kind);
   }
   EXPECT_TRUE(Any_Box_Has("Option not available in Zintor"));
   seam::Queue_Dialog_Answer({.dialog = Dialogs::General_Dialog, .entries = {{1079, 3LL}}});
   Dialogs::Dialog_General();
-  EXPECT_EQ(dm::Global().ICRYG, 3);
+  EXPECT_EQ(dm::Global(Zintor::Document()).ICRYG, 3);
   wk::Close_Root_Window();
 }
 
@@ -885,7 +889,7 @@ TEST_F(Zintor_Test, AnEditThatWouldNotReadBackIsNotWritten) {
   const std::string original = Write_Cw_Single();
   Reopen("cw");
   Open_Main_Window();
-  dm::Pattern(1).JOBTYP = 0;
+  dm::Pattern(Zintor::Document(), 1).JOBTYP = 0;
   EXPECT_FALSE(Save_Pcr());
   EXPECT_EQ(File_Text("cw.pcr"), original);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
@@ -1006,8 +1010,8 @@ TEST_F(Zintor_Test, TheDataFileDialogAndNamesWithBlanks) {
     if (*c.existing) Engine_Test::Write_Text_File(c.existing, "");
     Reopen(c.code);
     ASSERT_FALSE(Editor().read_failed);
-    dm::Pattern(1).JOBTYP = c.job;
-    dm::Global().Single_Pattern_Layout = c.classical;
+    dm::Pattern(Zintor::Document(), 1).JOBTYP = c.job;
+    dm::Global(Zintor::Document()).Single_Pattern_Layout = c.classical;
     Editor().saved = true;  // the run itself writes nothing here
     Editor().refinement_program = "\"" + stub.string() + "\"";
     seam::Clear_Records();
@@ -1048,7 +1052,7 @@ TEST_F(Zintor_Test, ARunWritesTheFileFirstUnlessSavedAndUneditedSince) {
     Engine_Test::Write_Text_File("cw.dat", "");
     Reopen("cw");
     ASSERT_FALSE(Editor().read_failed) << Shown();
-    if (c.edited) dm::Global().Title = "COMM Changed";
+    if (c.edited) dm::Global(Zintor::Document()).Title = "COMM Changed";
     Editor().saved = c.saved;
     const std::string model = Model_Text();
     Editor().refinement_program = "\"" + stub.string() + "\"";

@@ -52,7 +52,10 @@ const fs::path Pcr_Dir = PCR_DIR;
 using Zintor_Test_Support::File_Text;
 using Zintor_Test_Support::Shown;
 
-int Signed_Nba() { return dm::Pattern(1).NBCKGD * (dm::Pattern(1).NBCKGD_Sign < 0 ? -1 : 1); }
+int Signed_Nba() {
+  return dm::Pattern(Zintor::Document(), 1).NBCKGD *
+         (dm::Pattern(Zintor::Document(), 1).NBCKGD_Sign < 0 ? -1 : 1);
+}
 
 class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
  protected:
@@ -97,14 +100,14 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
   // `expected` applied.
   void Expect_Only(const std::function<void()>& dialog,
                    const std::function<void(dm::Engine_Records&)>& expected) {
-    const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+    const auto before = std::make_unique<dm::Engine_Records>(Zintor::Document());
     dialog();
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     ASSERT_TRUE(Save_Pcr()) << Shown();
     const std::string code = Code();
     ASSERT_NO_FATAL_FAILURE(Reopen(code));
     expected(*before);
-    const dm::Engine_Records& after = dm::Records();
+    const dm::Engine_Records& after = Zintor::Document();
     // The highest number the last decoding met is its bookkeeping.
     before->Global.Maximum_Lcode = after.Global.Maximum_Lcode;
     EXPECT_EQ(Pcr_Fixtures::Differences(*before, after), std::vector<std::string>{});
@@ -116,16 +119,17 @@ class Zintor_Dialogs : public Zintor_Test_Support::Editor_Test {
 // which stay as they are; the engine's reader reads it refined.
 TEST_F(Zintor_Dialogs, ATickedValueOfAFileWithoutAutIsSavedRefined) {
   ASSERT_NO_FATAL_FAILURE(Open_Example());
-  ASSERT_FALSE(dm::Global().Aut);
-  ASSERT_EQ(dm::Global().NREF_Count, 11);
-  const float zero_code = dm::Pattern(1).GLB_Code[dm::Global_Slot::Zero];
-  dm::Pattern(1).GLB_Code[dm::Global_Slot::SyCos] = 1.0f;  // as a ticked box leaves it
+  ASSERT_FALSE(dm::Global(Zintor::Document()).Aut);
+  ASSERT_EQ(dm::Global(Zintor::Document()).NREF_Count, 11);
+  const float zero_code = dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::Zero];
+  dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::SyCos] =
+      1.0f;  // as a ticked box leaves it
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Reopen("nacl"));
-  EXPECT_FALSE(dm::Global().Aut);
-  EXPECT_EQ(dm::Global().NREF_Count, 12);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::SyCos], 121.0f);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Zero], zero_code);
+  EXPECT_FALSE(dm::Global(Zintor::Document()).Aut);
+  EXPECT_EQ(dm::Global(Zintor::Document()).NREF_Count, 12);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::SyCos], 121.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::Zero], zero_code);
 }
 
 TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
@@ -137,8 +141,8 @@ TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
                {5, 2, -3},  {5, 3, -1},  {5, 4, -4},  {5, 1, 0},    {-3, 7, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " -> " + std::to_string(c.nba));
-    dm::Pattern(1).NBCKGD = std::abs(c.start);
-    dm::Pattern(1).NBCKGD_Sign = c.start < 0 ? -1 : 1;
+    dm::Pattern(Zintor::Document(), 1).NBCKGD = std::abs(c.start);
+    dm::Pattern(Zintor::Document(), 1).NBCKGD_Sign = c.start < 0 ? -1 : 1;
     ASSERT_NO_FATAL_FAILURE(Settle());
     seam::Clear_Records();
     seam::Queue_Dialog_Answer({.dialog = 118, .entries = {{1015, static_cast<long long>(c.choice)}}});
@@ -148,22 +152,23 @@ TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
                   r.Patterns[1].NBCKGD_Sign = c.nba < 0 ? -1 : 1;
                   // A kind of more coefficients than points writes the
                   // coefficients the file then holds.
-                  r.Patterns[1].GLB_Value = dm::Pattern(1).GLB_Value;
-                  r.Patterns[1].GLB_Code = dm::Pattern(1).GLB_Code;
-                  r.Patterns[1].GLB_Number = dm::Pattern(1).GLB_Number;
-                  r.Patterns[1].Bkg_Position = dm::Pattern(1).Bkg_Position;
-                  r.Patterns[1].Background_Interpolated = dm::Pattern(1).Background_Interpolated;
-                  r.Patterns[1].Bkg_Refined = dm::Pattern(1).Bkg_Refined;
+                  r.Patterns[1].GLB_Value = dm::Pattern(Zintor::Document(), 1).GLB_Value;
+                  r.Patterns[1].GLB_Code = dm::Pattern(Zintor::Document(), 1).GLB_Code;
+                  r.Patterns[1].GLB_Number = dm::Pattern(Zintor::Document(), 1).GLB_Number;
+                  r.Patterns[1].Bkg_Position = dm::Pattern(Zintor::Document(), 1).Bkg_Position;
+                  r.Patterns[1].Background_Interpolated =
+                      dm::Pattern(Zintor::Document(), 1).Background_Interpolated;
+                  r.Patterns[1].Bkg_Refined = dm::Pattern(Zintor::Document(), 1).Bkg_Refined;
                   // Codes of the background that the kind drops or adds
                   // number the phase's codes anew; the phase's refined
                   // parameters stay those they were.
                   dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
-                  const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(1, 1);
+                  const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(Zintor::Document(), 1, 1);
                   for (int k = 1; k <= dm::MPAR; ++k)
                     EXPECT_EQ(pp.Phase_Codes[k] != 0.0f, now.Phase_Codes[k] != 0.0f) << k;
                   pp.Phase_Codes = now.Phase_Codes;
                   pp.Phase_Numbers = now.Phase_Numbers;
-                  r.Global.NREF_Count = dm::Global().NREF_Count;
+                  r.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
                 });
     EXPECT_EQ(Signed_Nba(), c.nba);
   }
@@ -173,8 +178,32 @@ TEST_F(Zintor_Dialogs, TheBackgroundKindByItsButtons) {
       {.dialog = 118, .entries = {{1015, 5LL}, {1112, 12.5}, {1180, 30.0}}});
   Dialogs::Dialog_Background(1);
   EXPECT_EQ(Signed_Nba(), -2);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).Fourier_Window, 12.5f);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).Bkpos, 30.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Fourier_Window, 12.5f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Bkpos, 30.0f);
+}
+
+// The editor's document is its own set of records: opening, editing in a
+// dialog, saving and reading again change the document alone, and the
+// process's records keep the file the engine's reader read into them.
+TEST_F(Zintor_Dialogs, EditingTheDocumentLeavesTheProcesssRecords) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("magnetic_magdom")), 0);
+  const auto held = std::make_unique<dm::Engine_Records>(dm::Records());
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  EXPECT_TRUE(dm::Records() == *held);
+  ASSERT_NE(dm::Pattern(Zintor::Document(), 1).NEXCRG, 3);
+  seam::Queue_Dialog_Answer({.dialog = 119,
+                             .entries = {{1181, 3LL}},
+                             .cells = {{1182, 3, 1, 130.0}, {1182, 3, 2, 150.0}}});
+  Dialogs::Dialog_Excluded_Regions(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).NEXCRG, 3);
+  EXPECT_TRUE(dm::Records() == *held);
+  ASSERT_TRUE(Save_Pcr()) << Shown();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).NEXCRG, 3);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Excl_High[3], 150.0f);
+  EXPECT_TRUE(dm::Records() == *held)
+      << ::testing::PrintToString(Pcr_Fixtures::Differences(*held, dm::Records()));
 }
 
 TEST_F(Zintor_Dialogs, ExcludedRegions) {
@@ -197,8 +226,8 @@ TEST_F(Zintor_Dialogs, ExcludedRegions) {
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = 119, .entries = {{1181, 0LL}}});
   Dialogs::Dialog_Excluded_Regions(1);
-  EXPECT_EQ(dm::Pattern(1).NEXCRG, 0);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).Excl_High[3], 150.0f);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).NEXCRG, 0);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Excl_High[3], 150.0f);
 }
 
 TEST_F(Zintor_Dialogs, BackgroundPointsTypedAndImported) {
@@ -213,10 +242,11 @@ TEST_F(Zintor_Dialogs, BackgroundPointsTypedAndImported) {
                 p.GLB_Value[dm::Global_Slot::Bkg_Point(2)] = 111.5f;
                 p.GLB_Code[dm::Global_Slot::Bkg_Point(3)] = 0.0f;
                 // The new code is numbered by the writing.
-                const float code = dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(2)];
+                const float code =
+                    dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::Bkg_Point(2)];
                 EXPECT_NE(code, 0.0f);
                 p.GLB_Code[dm::Global_Slot::Bkg_Point(2)] = code;
-                p.GLB_Number = dm::Pattern(1).GLB_Number;
+                p.GLB_Number = dm::Pattern(Zintor::Document(), 1).GLB_Number;
               });
   // Imported: two-number lines give linear interpolation with fixed
   // heights; a third number anywhere gives cubic splines.
@@ -237,13 +267,15 @@ TEST_F(Zintor_Dialogs, BackgroundPointsTypedAndImported) {
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
     EXPECT_EQ(Signed_Nba(), c.nba);
-    EXPECT_FLOAT_EQ(dm::Pattern(1).Bkg_Position[2], 40.0f);
-    EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[dm::Global_Slot::Bkg_Point(3)], 130.0f);
-    for (int k = 1; k <= 2; ++k) EXPECT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(k)], 0.0f);
-    EXPECT_EQ(dm::Pattern(1).GLB_Code[dm::Global_Slot::Bkg_Point(3)], c.code3);
+    EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Bkg_Position[2], 40.0f);
+    EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Value[dm::Global_Slot::Bkg_Point(3)],
+                    130.0f);
+    for (int k = 1; k <= 2; ++k)
+      EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::Bkg_Point(k)], 0.0f);
+    EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Code[dm::Global_Slot::Bkg_Point(3)], c.code3);
     ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_EQ(Signed_Nba(), c.nba);
-    EXPECT_FLOAT_EQ(dm::Pattern(1).Bkg_Position[3], 60.0f);
+    EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Bkg_Position[3], 60.0f);
   }
 }
 
@@ -290,8 +322,8 @@ TEST_F(Zintor_Dialogs, BackgroundCoefficientsOfEachKind) {
                {1, 1042, 7, 17}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.nba) + " slot " + std::to_string(c.slot));
-    dm::Pattern(1).NBCKGD = std::abs(c.nba);
-    dm::Pattern(1).NBCKGD_Sign = c.nba < 0 ? -1 : 1;
+    dm::Pattern(Zintor::Document(), 1).NBCKGD = std::abs(c.nba);
+    dm::Pattern(Zintor::Document(), 1).NBCKGD_Sign = c.nba < 0 ? -1 : 1;
     ASSERT_NO_FATAL_FAILURE(Settle());
     seam::Clear_Records();
     seam::Queue_Dialog_Answer({.dialog = 128, .cells = {{c.grid, 1, c.column, 7.25}}});
@@ -300,10 +332,10 @@ TEST_F(Zintor_Dialogs, BackgroundCoefficientsOfEachKind) {
   }
   // Kind 1: a_4 and a_5 cannot be typed and are not stored.
   seam::Clear_Records();
-  const float a5 = dm::Pattern(1).GLB_Value[19];
+  const float a5 = dm::Pattern(Zintor::Document(), 1).GLB_Value[19];
   seam::Queue_Dialog_Answer({.dialog = 128, .cells = {{1042, 1, 11, 9.5}}});
   Dialogs::Dialog_Background_Parameters(1);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).GLB_Value[19], a5);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Value[19], a5);
 }
 
 // A new model given a resolution file: the file is read at OK, the phases'
@@ -328,15 +360,15 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
                 p.Cthm = 0.8f;
                 p.Lambda1 = 1.5406f;
                 p.Lambda2 = 1.5444f;
-                EXPECT_FLOAT_EQ(dm::Pattern(1).Resolution.W_inst[1], 0.03f);
-                p.Resolution = dm::Pattern(1).Resolution;
+                EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Resolution.W_inst[1], 0.03f);
+                p.Resolution = dm::Pattern(Zintor::Document(), 1).Resolution;
                 dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
                 for (const int k : {3,  4,  5,  14, 15, 16, 33, 34, 35, 36, 37, 43, 44,
                                     45, 46, 47, 48, 49, 60, 61, 62, 63})
                   pp.Phase_Values[k] = 0.0f;
                 // What the reading of the file sets beside the values.
-                p.Lambda2_UVW = dm::Pattern(1).Lambda2_UVW;
-                p.Ratio = dm::Pattern(1).Ratio;
+                p.Lambda2_UVW = dm::Pattern(Zintor::Document(), 1).Lambda2_UVW;
+                p.Ratio = dm::Pattern(Zintor::Document(), 1).Ratio;
                 // The engine's reading of a file with a resolution function:
                 // the reflection output switched on; the range stays the
                 // file's (the resolution file gives none).
@@ -344,14 +376,14 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
               });
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Filename for IRF is neccessary");
-  EXPECT_EQ(dm::Pattern(1).IRESO, 1);
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[5], 0.0f);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).IRESO, 1);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Values[5], 0.0f);
 
   seam::Clear_Records();
   seam::Queue_Dialog_Answer(
       {.dialog = Dialogs::Geometry_Dialog, .entries = {{1114, 2LL}}, .button = wk::Cancel_Button});
   Dialogs::Dialog_Geometry(1);
-  EXPECT_EQ(dm::Pattern(1).ILOR, 1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ILOR, 1);
 }
 
 // Every dialog of the editor fits a screen of 1280 x 800 pixels as it
@@ -513,10 +545,10 @@ void Look_Choose_Look(int dialog, std::vector<seam::Field_Entry> entries,
 // instrument or micro-absorption.
 TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
   constexpr int D = Dialogs::Refinement_Dialog;
-  dm::Copy_Phase(1);
-  dm::Global().NPHASE = 2;
-  dm::Phase_Pattern(2, 1).Phase_Contributes = 0;
-  dm::Phase_Pattern(1, 1).Irf = -4;
+  dm::Copy_Phase(Zintor::Document(), 1);
+  dm::Global(Zintor::Document()).NPHASE = 2;
+  dm::Phase_Pattern(Zintor::Document(), 2, 1).Phase_Contributes = 0;
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Irf = -4;
   std::string profile_text;
   bool micro = true, profile_2 = true, pattern_2 = true, background = false;
   Look_Choose_Look(
@@ -538,7 +570,7 @@ TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
   EXPECT_FALSE(pattern_2);
 
   seam::Clear_Records();
-  dm::Global().ICRYG = 1;
+  dm::Global(Zintor::Document()).ICRYG = 1;
   std::vector<bool> pattern_buttons;
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
                                for (const int b : {1125, 1127, 1126})
@@ -584,9 +616,9 @@ TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
                           "Phase Information: Phase 1", "Phase Information: Phase 2",
                           "Phase Information: Phase 1", "Phase Information: Phase 0",
                           "Phase Information: Phase 1"}));
-  EXPECT_EQ(dm::Global().NPHASE, 1);
+  EXPECT_EQ(dm::Global(Zintor::Document()).NPHASE, 1);
   seam::Clear_Records();
-  dm::Global().NPHASE = 0;
+  dm::Global(Zintor::Document()).NPHASE = 0;
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
   Dialogs::Dialog_Phases();
   ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
@@ -601,7 +633,7 @@ TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
 TEST_F(Zintor_Dialogs, ProfileDataByItsPages) {
   constexpr int D = Dialogs::Profile_Data_Dialog;
   for (const char* f : {"cw.csv", "cw.xrdml", "cw.shp"}) Engine_Test::Write_Text_File(f, "");
-  dm::Pattern_Record& r = dm::Pattern(1);
+  dm::Pattern_Record& r = dm::Pattern(Zintor::Document(), 1);
   r.NPROF = 8;
   const float lambda = r.Lambda1;
   std::string name, min_label;
@@ -658,8 +690,8 @@ TEST_F(Zintor_Dialogs, GeometryOffersTheTimeOfFlightFunctionsByUnitAndShape) {
   // Another drawing of the program's may have left the kit's text centred.
   wk::Set_Text_Alignment(wk::Text_Across::Centre);
   for (const Case& c : cases) {
-    dm::Pattern(1).IXUNIT = c.unit;
-    dm::Pattern(1).NPROF = c.shape;
+    dm::Pattern(Zintor::Document(), 1).IXUNIT = c.unit;
+    dm::Pattern(Zintor::Document(), 1).NPROF = c.shape;
     bool tof = !c.tof, tof_d = !c.tof_d, cw = false, pictures = false;
     seam::Queue_Dialog_Answer({.dialog = Dialogs::Geometry_Dialog,
                                .button = wk::Cancel_Button,
@@ -711,23 +743,26 @@ TEST_F(Zintor_Dialogs, BoxesTickedAgainShowTheStateOfTheirCodeword) {
     std::function<float&()> code;
     std::function<void()> open;
   } cases[] = {
-      {Dialogs::Instrumental_Dialog, 1415, 1, [] -> float& { return dm::Pattern(1).GLB_Code[1]; },
+      {Dialogs::Instrumental_Dialog, 1415, 1,
+       [] -> float& { return dm::Pattern(Zintor::Document(), 1).GLB_Code[1]; },
        [] { Dialogs::Dialog_Instrumental_Parameters(1); }},
-      {128, 1042, 3, [] -> float& { return dm::Pattern(1).GLB_Code[15]; },
+      {128, 1042, 3, [] -> float& { return dm::Pattern(Zintor::Document(), 1).GLB_Code[15]; },
        [] { Dialogs::Dialog_Background_Parameters(1); }},
-      {Dialogs::Profile_Dialog, 1266, 1, [] -> float& { return dm::Phase_Pattern(1, 1).Phase_Codes[1]; },
+      {Dialogs::Profile_Dialog, 1266, 1,
+       [] -> float& { return dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[1]; },
        [] { Dialogs::Dialog_Profile_Parameters(1, 1); }},
-      {Dialogs::Profile_Dialog, 1381, 3, [] -> float& { return dm::Phase_Pattern(1, 1).Phase_Codes[4]; },
+      {Dialogs::Profile_Dialog, 1381, 3,
+       [] -> float& { return dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[4]; },
        [] { Dialogs::Dialog_Profile_Parameters(1, 1); }},
   };
-  dm::Pattern(1).NBCKGD = 0;
-  dm::Pattern(1).NBCKGD_Sign = 1;
+  dm::Pattern(Zintor::Document(), 1).NBCKGD = 0;
+  dm::Pattern(Zintor::Document(), 1).NBCKGD_Sign = 1;
   ASSERT_NO_FATAL_FAILURE(Settle());
   Editor().help_dir = std::string(HELP_DIR) + "/";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dialog) + " grid " + std::to_string(c.grid));
     c.code() = 21.0f;
-    dm::Pattern(1).GLB_Code[300] = -20.5f;  // shares the number 2
+    dm::Pattern(Zintor::Document(), 1).GLB_Code[300] = -20.5f;  // shares the number 2
     std::vector<wk::Colour> colours;
     const auto look = [&] { colours.push_back(wk::Cell_Text_Colour(c.dialog, c.grid, 1, c.column)); };
     const int box = c.column + 1;
@@ -752,49 +787,52 @@ TEST_F(Zintor_Dialogs, BoxesTickedAgainShowTheStateOfTheirCodeword) {
 // profile function 10.
 TEST_F(Zintor_Dialogs, InstrumentalParametersByTheUnitOfThePattern) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
-  ASSERT_EQ(dm::Pattern(2).IXUNIT, 1);
-  ASSERT_EQ(dm::Pattern(2).NPROF, 10);
-  ASSERT_EQ(dm::Pattern(3).IXUNIT, 2);
+  ASSERT_EQ(dm::Pattern(Zintor::Document(), 2).IXUNIT, 1);
+  ASSERT_EQ(dm::Pattern(Zintor::Document(), 2).NPROF, 10);
+  ASSERT_EQ(dm::Pattern(Zintor::Document(), 3).IXUNIT, 2);
   constexpr int D = Dialogs::Instrumental_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1415, 1, 7, 1.6}, {1415, 1, 8, true}}});
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1416, 1, 1, 5.5}}});
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1415, 1, 7, 35.0}, {1415, 1, 3, 6.25}}});
-  const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+  const auto before = std::make_unique<dm::Engine_Records>(Zintor::Document());
   for (int p = 1; p <= 3; ++p) Dialogs::Dialog_Instrumental_Parameters(p);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_FLOAT_EQ(dm::Pattern(3).Bank_Angle, 35.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 3).Bank_Angle, 35.0f);
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
   dm::Engine_Records& b = *before;
   b.Patterns[1].GLB_Value[9] = 1.6f;
-  EXPECT_NE(dm::Pattern(1).GLB_Code[9], 0.0f);
-  b.Patterns[1].GLB_Code[9] = dm::Pattern(1).GLB_Code[9];
+  EXPECT_NE(dm::Pattern(Zintor::Document(), 1).GLB_Code[9], 0.0f);
+  b.Patterns[1].GLB_Code[9] = dm::Pattern(Zintor::Document(), 1).GLB_Code[9];
   b.Patterns[2].GLB_Value[4] = 5.5f;
   b.Patterns[3].Bank_Angle = 35.0f;
   b.Patterns[3].GLB_Value[2] = 6.25f;
-  EXPECT_NEAR(dm::Pattern(3).GLB_Value[9], 2.0 * std::sin(17.5 * std::acos(-1.0) / 180.0), 1e-5);
-  b.Patterns[3].GLB_Value[9] = dm::Pattern(3).GLB_Value[9];
-  b.Patterns[3].Dtt1_Eff = dm::Pattern(3).Dtt1_Eff;
+  EXPECT_NEAR(dm::Pattern(Zintor::Document(), 3).GLB_Value[9],
+              2.0 * std::sin(17.5 * std::acos(-1.0) / 180.0), 1e-5);
+  b.Patterns[3].GLB_Value[9] = dm::Pattern(Zintor::Document(), 3).GLB_Value[9];
+  b.Patterns[3].Dtt1_Eff = dm::Pattern(Zintor::Document(), 3).Dtt1_Eff;
   // The new code numbers those after it anew.
   for (int p = 1; p <= 3; ++p) {
     for (int k = 1; k <= dm::NGL; ++k)
-      EXPECT_EQ(b.Patterns[p].GLB_Code[k] != 0.0f, dm::Pattern(p).GLB_Code[k] != 0.0f) << p << " " << k;
-    b.Patterns[p].GLB_Code = dm::Pattern(p).GLB_Code;
-    b.Patterns[p].GLB_Number = dm::Pattern(p).GLB_Number;
+      EXPECT_EQ(b.Patterns[p].GLB_Code[k] != 0.0f,
+                dm::Pattern(Zintor::Document(), p).GLB_Code[k] != 0.0f)
+          << p << " " << k;
+    b.Patterns[p].GLB_Code = dm::Pattern(Zintor::Document(), p).GLB_Code;
+    b.Patterns[p].GLB_Number = dm::Pattern(Zintor::Document(), p).GLB_Number;
   }
-  b.Global.Maximum_Lcode = dm::Global().Maximum_Lcode;
-  b.Global.NREF_Count = dm::Global().NREF_Count;
+  b.Global.Maximum_Lcode = dm::Global(Zintor::Document()).Maximum_Lcode;
+  b.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
   // What the writing does to any file (the weights of the patterns, reals
   // cut to their fields).
-  Pcr_Fixtures::Apply_Writing(b, dm::Records());
-  EXPECT_EQ(Pcr_Fixtures::Differences(b, dm::Records()), std::vector<std::string>{});
+  Pcr_Fixtures::Apply_Writing(b, Zintor::Document());
+  EXPECT_EQ(Pcr_Fixtures::Differences(b, Zintor::Document()), std::vector<std::string>{});
 }
 
 // The profile parameters by the profile function: a constant-wavelength
 // phase of Npr 5 (U, Eta_0, the cell, G1) and, on a time-of-flight pattern
 // of Npr 10, the Lorentzian Gam-2 (parameter 46) and alph0t (60).
 TEST_F(Zintor_Dialogs, ProfileParametersByTheProfileFunction) {
-  ASSERT_EQ(dm::Phase_Pattern(1, 1).Npr, 5);
+  ASSERT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Npr, 5);
   constexpr int D = Dialogs::Profile_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D,
                              .cells = {{1381, 1, 1, 0.0512}, {1380, 1, 1, 0.61},
@@ -813,18 +851,19 @@ TEST_F(Zintor_Dialogs, ProfileParametersByTheProfileFunction) {
   Dialogs::Dialog_Profile_Parameters(1, 1);
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Reopen());
-  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Cell_Constants[k], 5.6512f);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Cell_Constants[k], 5.6512f);
 
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
-  ASSERT_EQ(dm::Phase_Pattern(1, 2).Npr, 10);
+  ASSERT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 2).Npr, 10);
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1381, 1, 9, 2.5}, {1384, 1, 1, 0.11}}});
   Dialogs::Dialog_Profile_Parameters(1, 2);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Reopen("multi_tof_energy"));
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[46], 2.5f);
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 2).Phase_Values[60], 0.11f);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 2).Phase_Values[46], 2.5f);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 2).Phase_Values[60], 0.11f);
 }
 
 // An empty cell of the cell grid keeps the dialog open with its message.
@@ -844,8 +883,8 @@ TEST_F(Zintor_Dialogs, ProfileParametersWithAnEmptyCell) {
 // lines than a phase holds are refused.
 TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
-  ASSERT_EQ(dm::Phase(4).JBT, 15);
-  ASSERT_EQ(dm::Phase(4).Isy, -1);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 4).JBT, 15);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 4).Isy, -1);
   constexpr int D = Dialogs::Symmetry_Dialog;
   std::vector<seam::Cell_Entry> cells = {{1237, 1, 2, std::string("x,y,z")},
                                          {1237, 1, 5, std::string("-x,-y,z")},
@@ -864,14 +903,14 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
       "SYMM x,y,z",         "MSYM u,v,w, 0.000",  "MSYM -u,-v,-w, 0.500",
       "SYMM -x,-y,z",       "MSYM -u,-v,w, 0.000", "MSYM u,v,-w, 0.500",
       "SYMM -x,y,-z",       "MSYM -u,v,-w, 0.000", "MSYM u,-v,w, 0.500"};
-  EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).Sym_Lines, lines);
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Reopen("magnetic_layouts"));
-  EXPECT_EQ(dm::Phase(4).Nsym, 3);
-  EXPECT_EQ(dm::Phase(4).MagMat, 2);
-  EXPECT_EQ(dm::Phase(4).DepMat, 0);
-  EXPECT_EQ(dm::Phase(4).Sym_Lines, lines);
-  EXPECT_FLOAT_EQ(dm::Phase(4).MPhas(2, 3), 0.5f);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).Nsym, 3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).MagMat, 2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).DepMat, 0);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).Sym_Lines, lines);
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 4).MPhas(2, 3), 0.5f);
 
   // Complex basis functions of a magnetic phase.
   seam::Clear_Records();
@@ -884,11 +923,11 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
                              .cells = cells});
   Dialogs::Dialog_Symmetry(1, 1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(dm::Phase(1).Isy, -2);
-  EXPECT_EQ(dm::Phase(1).MagMat, -2);
-  ASSERT_EQ(dm::Phase(1).Sym_Lines.size(), 20u);
-  EXPECT_EQ(dm::Phase(1).Sym_Lines[1], "BASR 1,0,0");
-  EXPECT_EQ(dm::Phase(1).Sym_Lines[2], "BASI 1,0,0");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Isy, -2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).MagMat, -2);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 1).Sym_Lines.size(), 20u);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Sym_Lines[1], "BASR 1,0,0");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Sym_Lines[2], "BASI 1,0,0");
 
   // Real basis functions: the lines shown and read in one layout, so an
   // unedited OK gives them back as they were.
@@ -903,21 +942,21 @@ TEST_F(Zintor_Dialogs, SymmetryLinesOfUserOperatorsAndBasisFunctions) {
   Dialogs::Dialog_Symmetry(1, 1);
   const std::vector<std::string> real = {"SYMM x,y,z", "BASR 1,0,0", "BASR 0,1,0",
                                          "SYMM x,y,z", "BASR 0,0,1", "BASR 1,1,0"};
-  EXPECT_EQ(dm::Phase(1).Sym_Lines, real);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Sym_Lines, real);
   seam::Queue_Dialog_Answer({.dialog = D});
   Dialogs::Dialog_Symmetry(1, 1);
-  EXPECT_EQ(dm::Phase(1).Sym_Lines, real);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Sym_Lines, real);
 
   // 2 operators with 3840 matrices each need 7682 lines.
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1236, 2LL}, {1234, 2LL}, {1240, 3840LL}}});
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
-  const std::vector<std::string> kept = dm::Phase(4).Sym_Lines;
+  const std::vector<std::string> kept = dm::Phase(Zintor::Document(), 4).Sym_Lines;
   Dialogs::Dialog_Symmetry(4, 15);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 7680"), std::string::npos);
-  EXPECT_EQ(dm::Phase(4).Sym_Lines, kept);
-  EXPECT_EQ(dm::Phase(4).Nsym, 3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).Sym_Lines, kept);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 4).Nsym, 3);
 }
 
 // The pages the symmetry mode uses, as it opens and as the list changes:
@@ -953,9 +992,9 @@ TEST_F(Zintor_Dialogs, TheSymmetryPagesFollowTheMode) {
 TEST_F(Zintor_Dialogs, ContributionPages) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
   constexpr int D = Dialogs::Contribution_Dialog;
-  const int npr2 = dm::Phase_Pattern(1, 2).Npr;
+  const int npr2 = dm::Phase_Pattern(Zintor::Document(), 1, 2).Npr;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1307, 6LL}, {2307, 14LL}}});
-  const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+  const auto before = std::make_unique<dm::Engine_Records>(Zintor::Document());
   Dialogs::Dialog_Pattern_Contribution(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_TRUE(Save_Pcr()) << Shown();
@@ -964,13 +1003,13 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   // S_L and D_L belong to the axial-divergence profiles only: the file of
   // a Pearson VII phase has no place for them.
   before->Phase_Patterns[1][1].Phase_Values[41] = before->Phase_Patterns[1][1].Phase_Values[42] = 0.0f;
-  before->Global.Maximum_Lcode = dm::Global().Maximum_Lcode;
-  Pcr_Fixtures::Apply_Writing(*before, dm::Records());
-  EXPECT_EQ(Pcr_Fixtures::Differences(*before, dm::Records()), std::vector<std::string>{});
-  EXPECT_EQ(dm::Phase_Pattern(1, 2).Npr, npr2);
+  before->Global.Maximum_Lcode = dm::Global(Zintor::Document()).Maximum_Lcode;
+  Pcr_Fixtures::Apply_Writing(*before, Zintor::Document());
+  EXPECT_EQ(Pcr_Fixtures::Differences(*before, Zintor::Document()), std::vector<std::string>{});
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 2).Npr, npr2);
 
   seam::Clear_Records();
-  const int jtyp = dm::Phase_Pattern(1, 3).Jtyp;
+  const int jtyp = dm::Phase_Pattern(Zintor::Document(), 1, 3).Jtyp;
   std::string tabs;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{3300, false}}, .look = [&] {
                                for (int p = 1; p <= 7; ++p)
@@ -978,11 +1017,12 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
                              }});
   Dialogs::Dialog_Pattern_Contribution(1);
   // The tabs of the patterns the model has.
-  EXPECT_EQ(tabs, std::string(static_cast<std::size_t>(dm::Global().NPATT), '+') +
-                      std::string(static_cast<std::size_t>(7 - dm::Global().NPATT), '-'));
-  EXPECT_EQ(dm::Phase_Pattern(1, 3).Phase_Contributes, 0);
-  EXPECT_EQ(dm::Phase_Pattern(1, 3).Jtyp, jtyp);
-  EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
+  EXPECT_EQ(tabs, std::string(static_cast<std::size_t>(dm::Global(Zintor::Document()).NPATT), '+') +
+                      std::string(
+                          static_cast<std::size_t>(7 - dm::Global(Zintor::Document()).NPATT), '-'));
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 3).Phase_Contributes, 0);
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 3).Jtyp, jtyp);
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes, 1);
 }
 
 // A page frames its fields as it names them: the kinds of pattern under
@@ -1073,7 +1113,7 @@ constexpr int Atoms_D = Dialogs::Structure_Atoms_Dialog, Atoms_Grid = 1353, Anis
 // control file numbers them, and none of the first phase's is overwritten.
 TEST_F(Zintor_Dialogs, SashEntriesAreNumberedOverAllPhases) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
-  ASSERT_EQ(dm::Atom_Blocks().SASH_Count, 2);
+  ASSERT_EQ(dm::Atom_Blocks(Zintor::Document()).SASH_Count, 2);
   // The type and kind first (the harmonic grid gets its rows), then the
   // description.
   seam::Queue_Dialog_Answer({.dialog = Atoms_D,
@@ -1102,7 +1142,7 @@ TEST_F(Zintor_Dialogs, SashEntriesAreNumberedOverAllPhases) {
                 si.Typ = "SASH";
                 si.N_t = 4;
                 si.Spc = 3;
-                b.Phases[2].Aniso_Mode = dm::Phase(2).Aniso_Mode;
+                b.Phases[2].Aniso_Mode = dm::Phase(Zintor::Document(), 2).Aniso_Mode;
                 b.Atom_Blocks.SASH_Count = 3;
                 dm::SASH_Record& s = b.Atom_Blocks.SASH[3];
                 s.Kind = "klj";
@@ -1111,8 +1151,8 @@ TEST_F(Zintor_Dialogs, SashEntriesAreNumberedOverAllPhases) {
                 for (int i = 1; i <= 3; ++i) s.Frame(i, i) = 0.5f;
               });
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
-  EXPECT_EQ(dm::Atom_Blocks().SASH[1].Kind, "klj");
-  EXPECT_EQ(dm::Atom_Blocks().SASH[2].Kind, "ylmp");
+  EXPECT_EQ(dm::Atom_Blocks(Zintor::Document()).SASH[1].Kind, "klj");
+  EXPECT_EQ(dm::Atom_Blocks(Zintor::Document()).SASH[2].Kind, "ylmp");
 }
 
 // The first phase's own entry edited: its second SASH atom (kind 4) shows
@@ -1146,7 +1186,7 @@ TEST_F(Zintor_Dialogs, TheStructureAtomsDialogAsItOpens) {
                              .look = [&] {
                                caption = wk::Dialog_Title(Atoms_D);
                                record_titles();
-                               for (int r = 1; r <= dm::Phase(1).Nat; ++r)
+                               for (int r = 1; r <= dm::Phase(Zintor::Document(), 1).Nat; ++r)
                                  species.push_back(wk::Cell_Text(Atoms_D, Atoms_Grid, r, 14) +
                                                    (wk::Cell_Enabled(Atoms_D, Atoms_Grid, r, 14) ? "+" : "-"));
                              }});
@@ -1155,7 +1195,8 @@ TEST_F(Zintor_Dialogs, TheStructureAtomsDialogAsItOpens) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(caption, "Atoms Information: Phase    1");
   EXPECT_EQ(titles, (std::vector<std::string>{"B11/F1|B23/F6|F7|F14|", "B11/F1|B23/F6|F 7|F14|"}));
-  EXPECT_EQ(species, std::vector<std::string>(static_cast<std::size_t>(dm::Phase(1).Nat), "-"));
+  EXPECT_EQ(species, std::vector<std::string>(
+                         static_cast<std::size_t>(dm::Phase(Zintor::Document(), 1).Nat), "-"));
 }
 
 // The buttons change what the grids show; OK stores it.  Refine B_iso
@@ -1170,27 +1211,30 @@ TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
   Dialogs::Dialog_Structure_Atoms(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   // Ticked values without a number are 1.0 (the file numbers none itself).
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[4], 0.0f);  // Fe1, anisotropic
-  EXPECT_FLOAT_EQ(dm::Atom(1).Atom_Values[4], 0.5f);
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 21.0f);
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[13], 51.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);  // Fe1, anisotropic
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Values[4], 0.5f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[1], 21.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[13], 51.0f);
   for (int a = 2; a <= 6; ++a) {
     // B of O1 (-2) only: the others are of the form-factor kinds.
-    EXPECT_EQ(dm::Atom(a).Atom_Codes[4], a == 2 ? 1.0f : 0.0f) << a;
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(dm::Atom(a).Atom_Codes[k], 1.0f) << a << " " << k;
-    EXPECT_EQ(dm::Atom(a).Atom_Codes[5], 0.0f) << a;
+    EXPECT_EQ(dm::Atom(Zintor::Document(), a).Atom_Codes[4], a == 2 ? 1.0f : 0.0f) << a;
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(dm::Atom(Zintor::Document(), a).Atom_Codes[k], 1.0f) << a << " " << k;
+    EXPECT_EQ(dm::Atom(Zintor::Document(), a).Atom_Codes[5], 0.0f) << a;
   }
-  EXPECT_EQ(dm::Atom(4).N_t, 5);
-  EXPECT_EQ(dm::Atom(6).N_t, -5);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 4).N_t, 5);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 6).N_t, -5);
 
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1343});
   seam::Queue_Dialog_Answer({.dialog = Atoms_D});
   Dialogs::Dialog_Structure_Atoms(1);
   for (int a = 1; a <= 6; ++a)
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(dm::Atom(a).Atom_Codes[k], 0.0f) << a << " " << k;
-  for (int k = 13; k <= 18; ++k) EXPECT_EQ(dm::Atom(1).Atom_Codes[k], 0.0f) << k;
-  EXPECT_EQ(dm::Atom(3).Atom_Codes[19], 0.0f);  // Ni1's first form factor
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_EQ(dm::Atom(Zintor::Document(), a).Atom_Codes[k], 0.0f) << a << " " << k;
+  for (int k = 13; k <= 18; ++k)
+    EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[k], 0.0f) << k;
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 3).Atom_Codes[19], 0.0f);  // Ni1's first form factor
 }
 
 // An atom made anisotropic: its B shows 0 fixed and takes no typing, the
@@ -1199,12 +1243,12 @@ TEST_F(Zintor_Dialogs, AnAtomMadeAnisotropic) {
   seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = 1269, .cells = {{Atoms_Grid, 2, 13, 2LL}}});
   seam::Queue_Dialog_Answer(
       {.dialog = Atoms_D, .cells = {{Aniso_Grid, 1, 1, 0.0125}, {Aniso_Grid, 1, 2, true}}});
-  const float x_code = dm::Atom(2).Atom_Codes[1];
+  const float x_code = dm::Atom(Zintor::Document(), 2).Atom_Codes[1];
   Dialogs::Dialog_Structure_Atoms(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Reopen());
-  const dm::Atom_Param_Record& cl = dm::Atom(2);
+  const dm::Atom_Param_Record& cl = dm::Atom(Zintor::Document(), 2);
   EXPECT_EQ(cl.N_t, 2);
   EXPECT_EQ(cl.Atom_Values[4], 0.0f);
   EXPECT_EQ(cl.Atom_Codes[4], 0.0f);
@@ -1218,9 +1262,9 @@ TEST_F(Zintor_Dialogs, AnAtomMadeAnisotropic) {
 // ticked blue, ticked on a number another codeword shares red; a change of
 // a value cell or of a box beside an empty cell changes no colour.
 TEST_F(Zintor_Dialogs, ABoxTickedRecoloursItsValue) {
-  dm::Atom(1).Atom_Codes[1] = 21.0f;
-  dm::Atom(2).Atom_Codes[2] = -20.5f;
-  dm::Atom(1).Atom_Codes[2] = 0.0f;
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[1] = 21.0f;
+  dm::Atom(Zintor::Document(), 2).Atom_Codes[2] = -20.5f;
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[2] = 0.0f;
   constexpr int D = 900, G = 1100;
   wk::Load_Dialog({.id = D,
                    .fields = {{.id = G,
@@ -1232,7 +1276,9 @@ TEST_F(Zintor_Dialogs, ABoxTickedRecoloursItsValue) {
   wk::Set_Grid_Rows(D, G, 2);
   wk::Set_Cell_Real(D, G, 1, 1, 0.25);
   wk::Set_Cell_Real(D, G, 1, 3, 0.5);
-  const auto stored = [](int row, int column) { return dm::Atom(row).Atom_Codes[(column + 1) / 2]; };
+  const auto stored = [](int row, int column) {
+    return dm::Atom(Zintor::Document(), row).Atom_Codes[(column + 1) / 2];
+  };
   struct Case {
     int row, column;
     bool ticked;
@@ -1294,7 +1340,7 @@ TEST_F(Zintor_Dialogs, HelpPagesOfTheDialogs) {
 TEST_F(Zintor_Dialogs, SimulatedAnnealingOptions) {
   constexpr int D = Dialogs::SA_Options_Dialog;
   Editor().help_dir = std::string(HELP_DIR) + "/";
-  dm::Global_Control& g = dm::Global();
+  dm::Global_Control& g = dm::Global(Zintor::Document());
   g.NAlgor = 2;
   g.InitConf = 0;
   g.Seed_Random = 0;
@@ -1394,7 +1440,7 @@ TEST_F(Zintor_Dialogs, SingleRowGridsTitleTheirRow) {
 TEST_F(Zintor_Dialogs, HelpPagesByWhatTheDialogShows) {
   const std::string nowhere = (scratch.Path() / "nowhere").string() + "/";
   Editor().help_dir = nowhere;
-  dm::Pattern(1).IXUNIT = 1;
+  dm::Pattern(Zintor::Document(), 1).IXUNIT = 1;
   struct Case {
     int dialog;
     std::function<void()> open;
@@ -1465,8 +1511,8 @@ std::map<int, std::set<std::pair<std::string, float>>> Ties() {
 class Zintor_Constraints : public Zintor_Dialogs {
  protected:
   // A number after every one in use, named.
-  int Fresh_Number() { return dm::Global().Maximum_Lcode + 1; }
-  void Name(int n) { Control_File::Write_Parameter_Names(n); }
+  int Fresh_Number() { return dm::Global(Zintor::Document()).Maximum_Lcode + 1; }
+  void Name(int n) { Control_File::Write_Parameter_Names(Zintor::Document(), n); }
   int Profile_Entry(const std::string& name) {
     const std::vector<std::string> names = Dialogs::Build_Name_List(Dialogs::Code_Family::Profile);
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -1481,10 +1527,10 @@ class Zintor_Constraints : public Zintor_Dialogs {
 // atom and a profile parameter shows in both trees under the same name.
 TEST_F(Zintor_Constraints, RelationTreesOfSharedNumbers) {
   const int n = Fresh_Number(), m = n + 1;
-  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
-  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
-  dm::Atom(2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
-  dm::Phase_Pattern(1, 1).Phase_Codes[1] = Dialogs::Make_Code(m, 0.25f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[2] = Dialogs::Make_Code(n, -0.5f);
+  dm::Atom(Zintor::Document(), 2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[1] = Dialogs::Make_Code(m, 0.25f);
   Name(m);
   EXPECT_EQ(Dialogs::Count_Code_Sharers(Dialogs::Make_Code(n, 1.0f)), 1);
   EXPECT_EQ(Dialogs::Count_Code_Sharers(1.0f), -1);
@@ -1517,11 +1563,12 @@ TEST_F(Zintor_Constraints, RelationTreesOfSharedNumbers) {
 // is 2004.
 TEST_F(Zintor_Constraints, MembersAreNumberedByTheirRelation) {
   const int n = Fresh_Number(), m = n + 1;
-  dm::Atom(1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
-  dm::Atom(1).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
-  for (int k = 1; k <= 3; ++k) dm::Atom(2).Atom_Codes[k] = Dialogs::Make_Code(m, 1.0f);
-  dm::Atom(1).Atom_Codes[3] = Dialogs::Make_Code(m, 1.0f);
-  dm::Atom(2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[1] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[2] = Dialogs::Make_Code(n, 1.0f);
+  for (int k = 1; k <= 3; ++k)
+    dm::Atom(Zintor::Document(), 2).Atom_Codes[k] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[3] = Dialogs::Make_Code(m, 1.0f);
+  dm::Atom(Zintor::Document(), 2).Atom_Codes[5] = Dialogs::Make_Code(m, 1.0f);
   Name(m);
   const auto atomic = Dialogs::Build_Relation_Tree(Dialogs::Code_Family::Atomic);
   ASSERT_EQ(atomic.size(), 2u);
@@ -1535,9 +1582,10 @@ TEST_F(Zintor_Constraints, MembersAreNumberedByTheirRelation) {
 TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
   constexpr int D = Dialogs::Constraints_Dialog, P = Dialogs::Parameter_Choice_Dialog;
   constexpr int Profiles = 1447, Atoms = 1448;
-  dm::Atom(2).Atom_Codes[4] = Dialogs::Make_Code(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).number, 0.5f);
+  dm::Atom(Zintor::Document(), 2).Atom_Codes[4] = Dialogs::Make_Code(
+      Dialogs::Split_Code(dm::Atom(Zintor::Document(), 1).Atom_Codes[4]).number, 0.5f);
   const int u = Profile_Entry("U"), scale = Profile_Entry("Scale_ph1");
-  const float u_code = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U];
+  const float u_code = dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::U];
   // Relation 1 of the profile page is the cubic cell's: items 1 (Cell_A),
   // 2 (Cell_B), 3 (Cell_C).  The new relation is item 4, its member 5.
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Profiles, 1LL}}, .button = 1449});
@@ -1553,14 +1601,14 @@ TEST_F(Zintor_Constraints, EditsOfTheConstraintsDialog) {
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
-  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
   const Dialogs::Code_Split u_split = Dialogs::Split_Code(pp.Phase_Codes[dm::Phase_Slot::U]);
   const Dialogs::Code_Split s_split = Dialogs::Split_Code(pp.Phase_Codes[dm::Phase_Slot::Scale]);
   EXPECT_EQ(s_split.number, u_split.number);
   EXPECT_FLOAT_EQ(u_split.factor, Dialogs::Split_Code(u_code).factor);
   EXPECT_FLOAT_EQ(s_split.factor, 2.0f);
-  const Dialogs::Code_Split na = Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]),
-                            cl = Dialogs::Split_Code(dm::Atom(2).Atom_Codes[4]);
+  const Dialogs::Code_Split na = Dialogs::Split_Code(dm::Atom(Zintor::Document(), 1).Atom_Codes[4]),
+                            cl = Dialogs::Split_Code(dm::Atom(Zintor::Document(), 2).Atom_Codes[4]);
   EXPECT_NE(cl.number, na.number);
   EXPECT_NE(cl.number, 0);
   EXPECT_FLOAT_EQ(cl.factor, 1.0f);
@@ -1587,8 +1635,8 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
   seam::Queue_Dialog_Answer(
       {.dialog = Dialogs::Constraints_Dialog, .button = wk::Cancel_Button, .look = look});
   Dialogs::Dialog_Constraints();
-  dm::Atom(1).Atom_Codes[1] = 1.0f;
-  dm::Phase_Record& ph = dm::Phase(1);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[1] = 1.0f;
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
   ph.Nvk = 4;
   ph.Nvk_Pair_Flag = "Y";
   for (int c = 1; c <= 3; ++c) {
@@ -1601,13 +1649,14 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(vector_page, (std::vector<bool>{false, true}));
   EXPECT_TRUE(fixed_pitch);
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[1], 0.0f);
   EXPECT_EQ(ph.Nvk, 4);
   EXPECT_FLOAT_EQ(ph.Kvec_Values(4, 2), -0.25f);
   // OK after an edit renumbers the same way.
-  const float scale = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale];
+  const float scale =
+      dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::Scale];
   ASSERT_GT(Dialogs::Split_Code(scale).number, 0);
-  dm::Atom(1).Atom_Codes[1] = 1.0f;
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[1] = 1.0f;
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog,
                              .entries = {{1447, 1LL}},
                              .button = 1453});
@@ -1615,7 +1664,7 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Constraints_Dialog});
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[1], 0.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[1], 0.0f);
   EXPECT_EQ(ph.Nvk, 4);
 }
 
@@ -1623,7 +1672,7 @@ TEST_F(Zintor_Constraints, OpeningAppliesTheSymmetryToTheCodewords) {
 // factor 0.5 by Add keeps the parent at 71.0 and gives the member 70.5.
 TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
   constexpr int D = Dialogs::Constraints_Dialog, P = Dialogs::Parameter_Choice_Dialog;
-  dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U] = 71.0f;
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::U] = 71.0f;
   const int u = Profile_Entry("U"), scale = Profile_Entry("Scale_ph1");
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1447, 1LL}}, .button = 1449});
   seam::Queue_Dialog_Answer({.dialog = P, .entries = {{1046, static_cast<long long>(u)}, {1444, 3.0}}});
@@ -1633,13 +1682,14 @@ TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
   // Numbered afresh at the opening, U keeps a number of its own: 71.0
   // when the numbering gives it 7.
-  Run_Setup::Decode_Codewords();
-  Run_Setup::Make_Codewords();
-  const float parent = dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U];
+  Run_Setup::Decode_Codewords(Zintor::Document());
+  Run_Setup::Make_Codewords(Zintor::Document());
+  const float parent = dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::U];
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::U], parent);
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Codes[dm::Phase_Slot::Scale], parent - 0.5f);
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::U], parent);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::Scale],
+                  parent - 0.5f);
 }
 
 // Deleting the only member of a relation removes the relation and frees
@@ -1648,15 +1698,15 @@ TEST_F(Zintor_Constraints, AMemberAddedTakesTheParentsNumber) {
 // the origin are fixed by the site.)
 TEST_F(Zintor_Constraints, DeletingTheOnlyMember) {
   const int n = Fresh_Number();
-  dm::Atom(1).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
-  dm::Atom(1).Atom_Codes[5] = Dialogs::Make_Code(n, -0.5f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
+  dm::Atom(Zintor::Document(), 1).Atom_Codes[5] = Dialogs::Make_Code(n, -0.5f);
   constexpr int D = Dialogs::Constraints_Dialog, Tree = 1448;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{Tree, 2LL}}, .button = 1455});
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
   Dialogs::Dialog_Constraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(dm::Atom(1).Atom_Codes[5], 1.0f);
-  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).factor, 1.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[5], 1.0f);
+  EXPECT_EQ(Dialogs::Split_Code(dm::Atom(Zintor::Document(), 1).Atom_Codes[4]).factor, 1.0f);
 }
 
 // Add to a relation of 50 members is refused; Delete and Add without a
@@ -1667,10 +1717,10 @@ TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
   ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(1, 26));
   const int n = Fresh_Number();
   for (int a = 1; a <= 26; ++a) {
-    dm::Atom(a).Atom_Label = "A" + std::to_string(a);
-    dm::Atom(a).Typ = "O";
-    dm::Atom(a).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
-    if (a <= 25) dm::Atom(a).Atom_Codes[5] = Dialogs::Make_Code(n, 1.0f);
+    dm::Atom(Zintor::Document(), a).Atom_Label = "A" + std::to_string(a);
+    dm::Atom(Zintor::Document(), a).Typ = "O";
+    dm::Atom(Zintor::Document(), a).Atom_Codes[4] = Dialogs::Make_Code(n, 1.0f);
+    if (a <= 25) dm::Atom(Zintor::Document(), a).Atom_Codes[5] = Dialogs::Make_Code(n, 1.0f);
   }
   constexpr int D = Dialogs::Constraints_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1448, 1LL}}, .button = 1454});
@@ -1683,10 +1733,11 @@ TEST_F(Zintor_Constraints, LimitsAndMissingSelections) {
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Not found the Parent");
 
   seam::Clear_Records();
-  for (int s = 1; s <= dm::MPAR; ++s) dm::Phase_Pattern(1, 1).Phase_Codes[s] = 0.0f;
+  for (int s = 1; s <= dm::MPAR; ++s)
+    dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[s] = 0.0f;
   for (int a = 1; a <= 26; ++a)
-    for (float& c : dm::Atom(a).Atom_Codes) c = 0.0f;
-  for (float& c : dm::Pattern(1).GLB_Code) c = 0.0f;
+    for (float& c : dm::Atom(Zintor::Document(), a).Atom_Codes) c = 0.0f;
+  for (float& c : dm::Pattern(Zintor::Document(), 1).GLB_Code) c = 0.0f;
   Dialogs::Dialog_Constraints();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Nor refinable parameters were found!");
@@ -1706,10 +1757,10 @@ TEST_F(Zintor_Dialogs, TheClassicalLayoutAndTheTitle) {
                {"COMM NaCl", true, "COMM NaCl"},       {"COMMON salt", true, "COMM COMMON salt"},
                {"COMM", false, ""}};
   for (const Case& c : cases) {
-    dm::Global().Title = c.title;
+    dm::Global(Zintor::Document()).Title = c.title;
     Dialogs::Set_Classical_Layout(c.classical);
-    EXPECT_EQ(dm::Global().Title, c.result) << c.title;
-    EXPECT_EQ(dm::Global().Single_Pattern_Layout, c.classical);
+    EXPECT_EQ(dm::Global(Zintor::Document()).Title, c.result) << c.title;
+    EXPECT_EQ(dm::Global(Zintor::Document()).Single_Pattern_Layout, c.classical);
   }
 }
 
@@ -1720,7 +1771,7 @@ constexpr int Out_D = Dialogs::Output_Dialog;
 // RPA file, the overlapped peaks without a profile-matching phase; the
 // options outside the pages stand in their group boxes.
 TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
-  dm::Global().JCIL = 1;
+  dm::Global(Zintor::Document()).JCIL = 1;
   std::vector<std::string> general, patterns, phases;
   bool sav = true, overlapped = true, distances = false, out_shown = false, sim_shown = true;
   bool fou_shown = false, bac_shown = true;
@@ -1770,13 +1821,13 @@ TEST_F(Zintor_Dialogs, OutputSubPagesAreTabs) {
 // GC beside BVS gives Jdi 3 and the keyword "BVS".  Saved and read back, with
 // nothing else changed.
 TEST_F(Zintor_Dialogs, OutputFlagsByTheirGrids) {
-  dm::Pattern(1).PL_PRF = -3;
-  dm::Pattern(1).JLKH = -2;
+  dm::Pattern(Zintor::Document(), 1).PL_PRF = -3;
+  dm::Pattern(Zintor::Document(), 1).JLKH = -2;
   ASSERT_NO_FATAL_FAILURE(Settle());
-  ASSERT_EQ(dm::Pattern(1).PL_PRF, -3);
+  ASSERT_EQ(dm::Pattern(Zintor::Document(), 1).PL_PRF, -3);
   // Bond-valence species the phase holds (its file gives them only with
   // the calculations asked for).
-  dm::Phase_Record& ph = dm::Phase(1);
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
   ph.BVS_Flag = "BVS";
   ph.N_cations = ph.N_anions = 1;
   ph.Cation_Names[1] = "NA+1";
@@ -1815,47 +1866,50 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
   const Case cases[] = {
       // Background and difference files (Ppl).
       {"Ppl 2 shown; row 2 clears row 1",
-       [] { dm::Pattern(1).IPL = 2; },
+       [] { dm::Pattern(Zintor::Document(), 1).IPL = 2; },
        {{1517, 1, 1, true}, {1517, 2, 1, false}},
        {{1517, 2, 1, true}},
        [](R& b) { b.Patterns[1].IPL = 3; }},
       {"Ppl 3 shown; cleared stores 0",
-       [] { dm::Pattern(1).IPL = 3; },
+       [] { dm::Pattern(Zintor::Document(), 1).IPL = 3; },
        {{1517, 1, 1, false}, {1517, 2, 1, true}},
        {{1517, 2, 1, false}},
        [](R& b) { b.Patterns[1].IPL = 0; }},
       // Structure-factor files (Fou).
       {"Fou 3 shown; row 4 clears it",
-       [] { dm::Pattern(1).JFOU = 3; },
+       [] { dm::Pattern(Zintor::Document(), 1).JFOU = 3; },
        {{1518, 3, 1, true}, {1518, 4, 1, false}},
        {{1518, 4, 1, true}},
        [](R& b) { b.Patterns[1].JFOU = 4; }},
-      {"Fou 1 chosen", [] {}, {{1518, 1, 1, false}}, {{1518, 1, 1, true}},
+      {"Fou 1 chosen",
+       [] {},
+       {{1518, 1, 1, false}},
+       {{1518, 1, 1, true}},
        [](R& b) { b.Patterns[1].JFOU = 1; }},
       // Reflection files (Hkl).
       {"Hkl -2 shown as row 2, stored 2",
-       [] { dm::Pattern(1).JLKH = -2; },
+       [] { dm::Pattern(Zintor::Document(), 1).JLKH = -2; },
        {{1519, 2, 1, true}},
        {},
        [](R& b) { b.Patterns[1].JLKH = 2; }},
       {"Hkl 5 chosen after 3",
-       [] { dm::Pattern(1).JLKH = 3; },
+       [] { dm::Pattern(Zintor::Document(), 1).JLKH = 3; },
        {{1519, 3, 1, true}},
        {{1519, 5, 1, true}},
        [](R& b) { b.Patterns[1].JLKH = 5; }},
       // Profile files (Prf).
       {"Prf -3 shown as DRAVELIN, stored 1",
-       [] { dm::Pattern(1).PL_PRF = -3; },
+       [] { dm::Pattern(Zintor::Document(), 1).PL_PRF = -3; },
        {{1520, 1, 1, true}},
        {},
        [](R& b) { b.Patterns[1].PL_PRF = 1; }},
       {"Prf -1 shows no row and stores 0",
-       [] { dm::Pattern(1).PL_PRF = -1; },
+       [] { dm::Pattern(Zintor::Document(), 1).PL_PRF = -1; },
        {{1520, 1, 1, false}, {1520, 2, 1, false}, {1520, 5, 1, false}},
        {},
        [](R& b) { b.Patterns[1].PL_PRF = 0; }},
       {"Prf 4 shown; XGRACE chosen",
-       [] { dm::Pattern(1).PL_PRF = 4; },
+       [] { dm::Pattern(Zintor::Document(), 1).PL_PRF = 4; },
        {{1520, 4, 1, true}, {1520, 1, 1, false}},
        {{1520, 5, 1, true}},
        [](R& b) { b.Patterns[1].PL_PRF = 5; }},
@@ -1866,7 +1920,7 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
        {{1521, 2, 1, true}},
        [](R& b) { b.Patterns[1].IOT = 3; }},
       {"no SUB row keeps the general page's Ipr 1",
-       [] { dm::Pattern(1).IOT = 1; },
+       [] { dm::Pattern(Zintor::Document(), 1).IOT = 1; },
        {{1514, 4, 1, true}, {1521, 1, 1, false}, {1521, 2, 1, false}},
        {},
        [](R&) {}},
@@ -1884,9 +1938,9 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
        }},
       {"Rpa 2 shown with its range; cleared",
        [] {
-         dm::Global().JCIL = 2;
-         dm::Pattern(1).Th1_TOF1 = 5.0f;
-         dm::Pattern(1).Th2_TOF2 = 90.0f;
+         dm::Global(Zintor::Document()).JCIL = 2;
+         dm::Pattern(Zintor::Document(), 1).Th1_TOF1 = 5.0f;
+         dm::Pattern(Zintor::Document(), 1).Th2_TOF2 = 90.0f;
        },
        {{1525, 1, 1, true}},
        {{1525, 1, 1, false}},
@@ -1902,8 +1956,12 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
       {"SAV and plot: the plot's range",
        [] {},
        {},
-       {{1525, 1, 1, true}, {1525, 1, 2, 11.0}, {1525, 1, 3, 81.0},
-        {1526, 1, 1, true}, {1526, 1, 2, 21.0}, {1526, 1, 3, 61.0}},
+       {{1525, 1, 1, true},
+        {1525, 1, 2, 11.0},
+        {1525, 1, 3, 81.0},
+        {1526, 1, 1, true},
+        {1526, 1, 2, 21.0},
+        {1526, 1, 3, 61.0}},
        [](R& b) {
          b.Global.JCIL = 2;
          b.Patterns[1].Th1_TOF1 = 21.0f;
@@ -1912,8 +1970,8 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
       // Graphical structure files (Jvi 1, 2) and More.
       {"Jvi 1 shown; STRUPLO chosen",
        [] {
-         dm::Phase(1).Jvi = 1;
-         dm::Phase(1).More = 1;
+         dm::Phase(Zintor::Document(), 1).Jvi = 1;
+         dm::Phase(Zintor::Document(), 1).More = 1;
        },
        {{1523, 1, 1, true}, {1523, 2, 1, false}},
        {{1523, 2, 1, true}},
@@ -1928,15 +1986,15 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
        }},
       {"every box cleared keeps More",
        [] {
-         dm::Phase(1).Jvi = 2;
-         dm::Phase(1).More = 1;
+         dm::Phase(Zintor::Document(), 1).Jvi = 2;
+         dm::Phase(Zintor::Document(), 1).More = 1;
        },
        {{1523, 2, 1, true}},
        {{1523, 2, 1, false}},
        [](R& b) { b.Phases[1].Jvi = 0; }},
       // Overlapped peaks (Jvi 11), for profile matching only.
       {"overlapped peaks of a profile-matching phase",
-       [] { dm::Phase(1).JBT = 2; },
+       [] { dm::Phase(Zintor::Document(), 1).JBT = 2; },
        {{1513, 1, 1, false}},
        {{1513, 1, 1, true}},
        [](R& b) {
@@ -1956,8 +2014,8 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
        }},
       {"Jdi 3 shown; cleared",
        [] {
-         dm::Phase(1).Jdi = 3;
-         dm::Phase(1).More = 1;
+         dm::Phase(Zintor::Document(), 1).Jdi = 3;
+         dm::Phase(Zintor::Document(), 1).More = 1;
        },
        {{1524, 1, 1, true}, {1524, 1, 4, false}},
        {{1524, 1, 1, false}},
@@ -1965,8 +2023,13 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
       {"BVS alone with species and tolerance",
        [] {},
        {{1524, 1, 4, false}},
-       {{1524, 1, 4, true}, {1524, 1, 2, 3.0}, {1524, 1, 3, 2.5}, {1524, 1, 5, 1LL},
-        {1524, 1, 6, 1LL}, {1524, 1, 7, 4.0}, {1524, 1, 8, std::string("NA+1")},
+       {{1524, 1, 4, true},
+        {1524, 1, 2, 3.0},
+        {1524, 1, 3, 2.5},
+        {1524, 1, 5, 1LL},
+        {1524, 1, 6, 1LL},
+        {1524, 1, 7, 4.0},
+        {1524, 1, 8, std::string("NA+1")},
         {1524, 1, 9, std::string("CL-1")}},
        [](R& b) {
          dm::Phase_Record& ph = b.Phases[1];
@@ -1982,30 +2045,33 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
        }},
       {"Jdi 4 shown as BVS",
        [] {
-         dm::Phase(1).Jdi = 4;
-         dm::Phase(1).More = 1;
+         dm::Phase(Zintor::Document(), 1).Jdi = 4;
+         dm::Phase(Zintor::Document(), 1).More = 1;
        },
        {{1524, 1, 1, false}, {1524, 1, 4, true}},
        {},
        [](R& b) { b.Phases[1].BVS_Flag = "BVS"; }},
       // Atom information files (Jdi 1, -1, 2).
-      {"ATM row 1", [] {}, {{1522, 1, 1, false}}, {{1522, 1, 1, true}},
+      {"ATM row 1",
+       [] {},
+       {{1522, 1, 1, false}},
+       {{1522, 1, 1, true}},
        [](R& b) {
          b.Phases[1].Jdi = 1;
          b.Phases[1].More = 1;
        }},
       {"Jdi -1 shown as row 2; row 3 chosen",
        [] {
-         dm::Phase(1).Jdi = -1;
-         dm::Phase(1).More = 1;
+         dm::Phase(Zintor::Document(), 1).Jdi = -1;
+         dm::Phase(Zintor::Document(), 1).More = 1;
        },
        {{1522, 1, 1, false}, {1522, 2, 1, true}, {1522, 3, 1, false}},
        {{1522, 3, 1, true}},
        [](R& b) { b.Phases[1].Jdi = 2; }},
       {"ATM row 2 after 1",
        [] {
-         dm::Phase(1).Jdi = 1;
-         dm::Phase(1).More = 1;
+         dm::Phase(Zintor::Document(), 1).Jdi = 1;
+         dm::Phase(Zintor::Document(), 1).More = 1;
        },
        {{1522, 1, 1, true}},
        {{1522, 2, 1, true}},
@@ -2037,10 +2103,10 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
 // the first pattern when the file names no plot); a phase with Jdi 3 has its ATM
 // column closed; the Hkl row 1 of a pattern calculation names what it holds.
 TEST_F(Zintor_Dialogs, OutputGridsOfOnePatternAndOnePhase) {
-  dm::Phase(1).Jdi = 3;
-  dm::Phase(1).More = 1;
-  dm::Pattern(1).JLKH = 1;
-  dm::Pattern(1).JOBTYP = 2;
+  dm::Phase(Zintor::Document(), 1).Jdi = 3;
+  dm::Phase(Zintor::Document(), 1).More = 1;
+  dm::Pattern(Zintor::Document(), 1).JLKH = 1;
+  dm::Pattern(Zintor::Document(), 1).JOBTYP = 2;
   struct Row_Look {
     int grid, rows;
   } row_looks[] = {{1525, 4}, {1526, 4}, {1524, 3}};
@@ -2084,7 +2150,7 @@ TEST_F(Zintor_Dialogs, OutputGeneralOptions) {
   // in place: it is the run's option.
   Expect_Only([] {
                 Dialogs::Dialog_Output();
-                EXPECT_EQ(dm::Global().NXT, 2);
+                EXPECT_EQ(dm::Global(Zintor::Document()).NXT, 2);
               },
               [](dm::Engine_Records& b) {
                 b.Global.NXT = 2;
@@ -2106,13 +2172,13 @@ TEST_F(Zintor_Dialogs, TheRunWritesTheFilesAskedFor) {
   const char* kestrano = std::getenv("KESTRANOC");
   ASSERT_NE(kestrano, nullptr);
   ASSERT_NO_FATAL_FAILURE(Open_Example());
-  dm::Pattern(1).PL_PRF = 0;
-  dm::Pattern(1).JLKH = 0;
-  dm::Global().NCY = 2;
+  dm::Pattern(Zintor::Document(), 1).PL_PRF = 0;
+  dm::Pattern(Zintor::Document(), 1).JLKH = 0;
+  dm::Global(Zintor::Document()).NCY = 2;
   seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1520, 1, 1, true}, {1519, 1, 1, true}}});
   Dialogs::Dialog_Output();
-  EXPECT_EQ(dm::Pattern(1).PL_PRF, 1);
-  EXPECT_EQ(dm::Pattern(1).JLKH, 1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).PL_PRF, 1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).JLKH, 1);
   ASSERT_TRUE(Save_Pcr()) << Shown();
   ASSERT_FALSE(fs::exists("nacl.prf"));
   fs::remove("kestrano.dim");  // the program's own limits
@@ -2163,9 +2229,9 @@ constexpr int Res_D = Dialogs::Restraints_Dialog;
 // and read back: the reader finds them and nothing else changed.
 TEST_F(Zintor_Restraints, RangeLimitsAndLinearRestraints) {
   const long long na = Atomic_Entry("Biso_Na"), cl = Atomic_Entry("Biso_Cl");
-  const int na_number = Dialogs::Split_Code(dm::Atom(1).Atom_Codes[4]).number;
-  const int cl_number = Dialogs::Split_Code(dm::Atom(2).Atom_Codes[4]).number;
-  ASSERT_EQ(dm::Global().NRELL, 2);
+  const int na_number = Dialogs::Split_Code(dm::Atom(Zintor::Document(), 1).Atom_Codes[4]).number;
+  const int cl_number = Dialogs::Split_Code(dm::Atom(Zintor::Document(), 2).Atom_Codes[4]).number;
+  ASSERT_EQ(dm::Global(Zintor::Document()).NRELL, 2);
   // The count first (the grid gets its row), then the cells.
   seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1371, 1LL}}, .button = Dialogs::Help_Button});
   seam::Queue_Dialog_Answer({.dialog = Res_D,
@@ -2256,20 +2322,21 @@ TEST_F(Zintor_Restraints, RefusedEntries) {
     seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = c.entries, .button = Dialogs::Help_Button});
     seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = c.cells});
     seam::Queue_Dialog_Answer({.dialog = Res_D, .button = wk::Cancel_Button});
-    const auto before = std::make_unique<dm::Engine_Records>(dm::Records());
+    const auto before = std::make_unique<dm::Engine_Records>(Zintor::Document());
     Dialogs::Dialog_Restraints();
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << c.message << "\n" << Shown();
     EXPECT_EQ(seam::Shown_Boxes()[0].text, c.message);
-    EXPECT_EQ(Pcr_Fixtures::Differences(*before, dm::Records()), std::vector<std::string>{}) << c.message;
+    EXPECT_EQ(Pcr_Fixtures::Differences(*before, Zintor::Document()), std::vector<std::string>{})
+        << c.message;
   }
 }
 
 // A magnetic phase edits moment restraints (its angle page is closed and
 // stores no angles); a moment cell left empty is said.
 TEST_F(Zintor_Restraints, MomentRestraintsOfAMagneticPhase) {
-  dm::Phase(1).JBT = 1;
-  dm::Phase(1).Ang = 0;
+  dm::Phase(Zintor::Document(), 1).JBT = 1;
+  dm::Phase(Zintor::Document(), 1).Ang = 0;
   seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1258, 1LL}}, .button = Dialogs::Help_Button});
   seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1261, 1, 1, std::string("Fe")}, {1261, 1, 3, 0.1}}});
   seam::Queue_Dialog_Answer({.dialog = Res_D, .cells = {{1261, 1, 2, 4.5}}});
@@ -2277,18 +2344,18 @@ TEST_F(Zintor_Restraints, MomentRestraintsOfAMagneticPhase) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Fields undefined");
-  ASSERT_EQ(dm::Phase(1).Mom, 1);
-  EXPECT_EQ(dm::Phase(1).Ang, 0);
-  EXPECT_EQ(dm::Phase(1).Moment_Restraint[1].Item, "Fe");
-  EXPECT_FLOAT_EQ(dm::Phase(1).Moment_Restraint[1].Target, 4.5f);
-  EXPECT_FLOAT_EQ(dm::Phase(1).Moment_Restraint[1].Sigma, 0.1f);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 1).Mom, 1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Ang, 0);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Moment_Restraint[1].Item, "Fe");
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Moment_Restraint[1].Target, 4.5f);
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Moment_Restraint[1].Sigma, 0.1f);
 }
 
 // The Phase spinner chooses the phase the soft restraints are edited for.
 TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
-  dm::Global().NRELL = 0;
-  dm::Copy_Phase(1);
-  dm::Global().NPHASE = 2;
+  dm::Global(Zintor::Document()).NRELL = 0;
+  dm::Copy_Phase(Zintor::Document(), 1);
+  dm::Global(Zintor::Document()).NPHASE = 2;
   seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1507, 2LL}}, .button = Dialogs::Help_Button});
   seam::Queue_Dialog_Answer({.dialog = Res_D, .entries = {{1256, 1LL}}, .button = Dialogs::Help_Button});
   seam::Queue_Dialog_Answer({.dialog = Res_D,
@@ -2300,9 +2367,9 @@ TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
   Dialogs::Dialog_Restraints();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
-  EXPECT_EQ(dm::Phase(1).Dis, 0);
-  ASSERT_EQ(dm::Phase(2).Dis, 1);
-  EXPECT_EQ(dm::Phase(2).Distance_Restraint[1].Operator, 1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Dis, 0);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 2).Dis, 1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 2).Distance_Restraint[1].Operator, 1);
 }
 
 // ---- microstructure --------------------------------------------------------------
@@ -2327,23 +2394,23 @@ std::vector<std::string> Written_Names(const std::string& text, const std::vecto
 // Every strain model's quartic terms and every size model's harmonics are
 // named as the engine's writer names them in the file it writes.
 TEST_F(Zintor_Dialogs, CoefficientNamesAreTheWritersOwn) {
-  dm::Phase(1).Str = 1;
+  dm::Phase(Zintor::Document(), 1).Str = 1;
   for (const Dialogs::Laue_Model& m : Dialogs::Strain_Classes()) {
-    dm::Phase(1).Strain_Model = m.model;
+    dm::Phase(Zintor::Document(), 1).Strain_Model = m.model;
     const std::vector<std::string> names = Dialogs::Strain_Names(m.model);
     EXPECT_FALSE(names.empty()) << m.text;
     EXPECT_EQ(names, Written_Names(Model_Text(), {"S_0", "S_1", "S_2", "S_3", "S_4"})) << m.text;
   }
-  dm::Phase(1).Strain_Model = 3;
+  dm::Phase(Zintor::Document(), 1).Strain_Model = 3;
   EXPECT_EQ(Dialogs::Strain_Names(3),
             (std::vector<std::string>{"S_400", "S_040", "S_004", "S_220", "S_202", "S_022"}));
-  dm::Phase(1).Str = 0;
-  dm::Phase(1).Strain_Model = 0;
+  dm::Phase(Zintor::Document(), 1).Str = 0;
+  dm::Phase(Zintor::Document(), 1).Strain_Model = 0;
   // The harmonics are named as the refinement holds them: the writer's
   // comment lines agree but for the monoclinic class (another order) and
   // the tetragonal one (its "Y64-+").
   for (int model = 15; model <= 22; ++model) {
-    dm::Phase(1).Size_Model = model;
+    dm::Phase(Zintor::Document(), 1).Size_Model = model;
     const std::vector<std::string> names = Dialogs::Harmonic_Names(model);
     EXPECT_FALSE(names.empty()) << model;
     std::vector<std::string> written =
@@ -2415,11 +2482,14 @@ TEST_F(Zintor_Dialogs, MicrostructureQuarticStrain) {
                 b.Phases[1].Str = 1;
                 b.Phases[1].Strain_Model = 3;
                 b.Phase_Patterns[1][1].Phase_Values[18] = 0.5f;
-                b.Phase_Patterns[1][1].Phase_Codes[18] = dm::Phase_Pattern(1, 1).Phase_Codes[18];
-                b.Phase_Patterns[1][1].Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
-                b.Global.NREF_Count = dm::Global().NREF_Count;  // one parameter more
+                b.Phase_Patterns[1][1].Phase_Codes[18] =
+                    dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[18];
+                b.Phase_Patterns[1][1].Phase_Numbers =
+                    dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Numbers;
+                b.Global.NREF_Count =
+                    dm::Global(Zintor::Document()).NREF_Count;  // one parameter more
               });
-  EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[18], 0.0f);
+  EXPECT_NE(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[18], 0.0f);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
@@ -2476,8 +2546,8 @@ TEST_F(Zintor_Dialogs, MicrostructureStrainPagesByFormulationAndModel) {
                {1, 3, 0, "--+3 Additional Parameters"}, {0, 0, 0, "---1 Additional Parameters"},
                {0, 7, 3, "-+-2 Additional Parameters"}, {0, 9, 1, "---1 Additional Parameters"}};
   for (const Case& c : cases) {
-    dm::Phase(1).Str = c.str;
-    dm::Phase(1).Strain_Model = c.strain_model;
+    dm::Phase(Zintor::Document(), 1).Str = c.str;
+    dm::Phase(Zintor::Document(), 1).Strain_Model = c.strain_model;
     std::string seen;
     seam::Clear_Records();
     std::vector<seam::Field_Entry> entries;
@@ -2519,9 +2589,9 @@ TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Incorrect number of rules");
-  EXPECT_EQ(dm::Phase(1).Size_Model, -3);
-  EXPECT_EQ(dm::Phase(1).Size_Cond_Hkl(1, 3), 1);
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Phase_Values[53], 0.05f);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Size_Model, -3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Hkl(1, 3), 1);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Values[53], 0.05f);
 }
 
 // ---- integrated intensities --------------------------------------------------------
@@ -2531,7 +2601,7 @@ TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
 // dialog open with its message.
 TEST_F(Zintor_Dialogs, IntegratedIntensitiesSlots) {
   constexpr int D = Dialogs::Intensities_Dialog;
-  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
   std::array<float, 6> cell_codes{};
   for (int k = 0; k < 6; ++k) cell_codes[k] = pp.Phase_Codes[6 + k];
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1267, 1, 1, std::string("")}}});
@@ -2566,10 +2636,10 @@ TEST_F(Zintor_Dialogs, ShiftTermsAndTheirSlots) {
   EXPECT_EQ(Dialogs::Shift_Coefficients(101).size(), 21u);
   EXPECT_EQ(Dialogs::Shift_Coefficients(113).size(), 3u);
   EXPECT_TRUE(Dialogs::Shift_Coefficients(5).empty());
-  dm::Phase(1).Sol = 1;
-  dm::Phase(1).More = 1;
+  dm::Phase(Zintor::Document(), 1).Sol = 1;
+  dm::Phase(Zintor::Document(), 1).More = 1;
   for (const int mods : {101, 102, -102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}) {
-    dm::Phase(1).ModS = mods;
+    dm::Phase(Zintor::Document(), 1).ModS = mods;
     std::vector<std::string> names;
     for (const auto& t : Dialogs::Shift_Coefficients(mods)) names.push_back(t.name);
     std::vector<std::string> written = Written_Names(Model_Text(), {"D2_", "D4_"});
@@ -2582,11 +2652,11 @@ TEST_F(Zintor_Dialogs, ShiftTermsAndTheirSlots) {
 // A phase with shifts by class "1 1 2/m": a D4 term typed and refined is
 // stored in its slot; saved and read back with nothing else changed.
 TEST_F(Zintor_Dialogs, ShiftsOfALaueClass) {
-  dm::Phase(1).Sol = 1;
-  dm::Phase(1).More = 1;
-  dm::Phase(1).ModS = -102;
+  dm::Phase(Zintor::Document(), 1).Sol = 1;
+  dm::Phase(Zintor::Document(), 1).More = 1;
+  dm::Phase(Zintor::Document(), 1).ModS = -102;
   ASSERT_NO_FATAL_FAILURE(Settle());
-  ASSERT_EQ(dm::Phase(1).ModS, -102);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 1).ModS, -102);
   Editor().help_dir = std::string(HELP_DIR) + "/";
   // Column 11 is the sixth term, the second of D4: slot 71.
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog,
@@ -2594,20 +2664,22 @@ TEST_F(Zintor_Dialogs, ShiftsOfALaueClass) {
   Expect_Only([] { Dialogs::Dialog_Shift_Parameters(1, 1); },
               [](dm::Engine_Records& b) {
                 b.Phase_Patterns[1][1].Phase_Values[71] = 0.125f;
-                b.Phase_Patterns[1][1].Phase_Codes[71] = dm::Phase_Pattern(1, 1).Phase_Codes[71];
-                b.Phase_Patterns[1][1].Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
-                b.Global.NREF_Count = dm::Global().NREF_Count;
+                b.Phase_Patterns[1][1].Phase_Codes[71] =
+                    dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[71];
+                b.Phase_Patterns[1][1].Phase_Numbers =
+                    dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Numbers;
+                b.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
               });
-  EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[71], 0.0f);
+  EXPECT_NE(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[71], 0.0f);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
 // Rules: one complete row is too few ("Insufficient number of relations"),
 // two give ModS -2; the check box cleared stores Sol 0 alone.
 TEST_F(Zintor_Dialogs, ShiftRules) {
-  dm::Phase(1).Sol = 1;
-  dm::Phase(1).More = 1;
-  dm::Phase(1).ModS = -3;  // opens on the rules
+  dm::Phase(Zintor::Document(), 1).Sol = 1;
+  dm::Phase(Zintor::Document(), 1).More = 1;
+  dm::Phase(Zintor::Document(), 1).ModS = -3;  // opens on the rules
   std::vector<seam::Cell_Entry> row1 = {{1277, 1, 1, 1LL}, {1277, 1, 2, 0LL}, {1277, 1, 3, 0LL},
                                         {1277, 1, 4, 2LL}, {1277, 1, 5, 0LL}, {1277, 1, 6, 0.01}};
   std::vector<seam::Cell_Entry> first = row1;
@@ -2622,14 +2694,14 @@ TEST_F(Zintor_Dialogs, ShiftRules) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Insufficient number of relations");
-  EXPECT_EQ(dm::Phase(1).ModS, -2);
-  EXPECT_EQ(dm::Phase(1).Shift_Cond(4, 2), 2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).ModS, -2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Shift_Cond(4, 2), 2);
 
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Shifts_Dialog, .entries = {{1386, false}}});
   Dialogs::Dialog_Shift_Parameters(1, 1);
-  EXPECT_EQ(dm::Phase(1).Sol, 0);
-  EXPECT_EQ(dm::Phase(1).ModS, -2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Sol, 0);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).ModS, -2);
 }
 
 }  // namespace
@@ -2642,12 +2714,15 @@ class Zintor_Phase_Kinds : public Zintor_Dialogs {
   // block Mo of three atoms, which a save writes back as they are.
   void Open_Mo_Block() {
     ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
-    const int o = dm::Phase_Atom_Offset(2);
+    const int o = dm::Phase_Atom_Offset(Zintor::Document(), 2);
     ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 4));
-    const dm::Atom_Param_Record c1 = dm::Atom(o + 1), c2 = dm::Atom(o + 2), ox = dm::Atom(o + 3);
-    dm::Atom(o + 1) = ox, dm::Atom(o + 2) = c1, dm::Atom(o + 3) = c2;
+    const dm::Atom_Param_Record c1 = dm::Atom(Zintor::Document(), o + 1),
+                                c2 = dm::Atom(Zintor::Document(), o + 2),
+                                ox = dm::Atom(Zintor::Document(), o + 3);
+    dm::Atom(Zintor::Document(), o + 1) = ox, dm::Atom(Zintor::Document(), o + 2) = c1,
+                                     dm::Atom(Zintor::Document(), o + 3) = c2;
     const char* names[] = {"O0", "Mo1", "Mo2", "Mo3"};
-    for (int k = 0; k < 4; ++k) dm::Atom(o + 1 + k).Atom_Label = names[k];
+    for (int k = 0; k < 4; ++k) dm::Atom(Zintor::Document(), o + 1 + k).Atom_Label = names[k];
     ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   }
   // The model as its saved file reads.
@@ -2663,27 +2738,30 @@ class Zintor_Phase_Kinds : public Zintor_Dialogs {
 TEST_F(Zintor_Phase_Kinds, PropagationVectorsWithTheirOpposites) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("magnetic_layouts"));
   // Two vectors and their opposites.
-  dm::Phase(1).Nvk_Pair_Flag = "Y";
-  dm::Phase(1).Nvk = 4;
-  dm::Global().Aut = true;  // a component newly refined is numbered by the writing
+  dm::Phase(Zintor::Document(), 1).Nvk_Pair_Flag = "Y";
+  dm::Phase(Zintor::Document(), 1).Nvk = 4;
+  dm::Global(Zintor::Document()).Aut =
+      true;  // a component newly refined is numbered by the writing
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
-  ASSERT_EQ(dm::Phase(1).Nvk, 4);  // the vectors and their opposites
-  EXPECT_FLOAT_EQ(dm::Phase(1).Kvec_Values(3, 1), -dm::Phase(1).Kvec_Values(1, 1));
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 1).Nvk, 4);  // the vectors and their opposites
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Kvec_Values(3, 1),
+                  -dm::Phase(Zintor::Document(), 1).Kvec_Values(1, 1));
   constexpr int D = Dialogs::Propagation_Vectors_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D});
   Expect_Only([] { Dialogs::Dialog_Propagation_Vectors(1); }, [](dm::Engine_Records&) {});
-  const float k1 = dm::Phase(1).Kvec_Values(1, 1), k2 = dm::Phase(1).Kvec_Values(2, 2);
+  const float k1 = dm::Phase(Zintor::Document(), 1).Kvec_Values(1, 1),
+              k2 = dm::Phase(Zintor::Document(), 1).Kvec_Values(2, 2);
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1348, false}}});
   Expect_Only([] { Dialogs::Dialog_Propagation_Vectors(1); },
               [](dm::Engine_Records& r) {
                 r.Phases[1].Nvk = 2;
                 r.Phases[1].Nvk_Pair_Flag = "N";
-                r.Phases[1].Kvec_Values = dm::Phase(1).Kvec_Values;
+                r.Phases[1].Kvec_Values = dm::Phase(Zintor::Document(), 1).Kvec_Values;
               });
-  EXPECT_EQ(dm::Phase(1).Kvec_Values(1, 1), k1);
-  EXPECT_EQ(dm::Phase(1).Kvec_Values(2, 2), k2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Kvec_Values(1, 1), k1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Kvec_Values(2, 2), k2);
   // A phase without vectors: the spinner gives the grid its row.
-  ASSERT_EQ(dm::Phase(3).Nvk, 0);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 3).Nvk, 0);
   seam::Queue_Dialog_Answer({.dialog = D,
                              .entries = {{1347, 1LL}},
                              .cells = {{1349, 1, 1, 0.5}, {1349, 1, 3, 0.0}, {1349, 1, 5, 0.25},
@@ -2693,11 +2771,11 @@ TEST_F(Zintor_Phase_Kinds, PropagationVectorsWithTheirOpposites) {
                 r.Phases[3].Nvk = 1;
                 r.Phases[3].Kvec_Values(1, 1) = 0.5f;
                 r.Phases[3].Kvec_Values(1, 3) = 0.25f;
-                EXPECT_NE(dm::Phase(3).Kvec_Codes(1, 3), 0.0f);
-                r.Phases[3].Kvec_Codes = dm::Phase(3).Kvec_Codes;
-                r.Phases[3].Kvec_Numbers = dm::Phase(3).Kvec_Numbers;
-                r.Phases[3].K_Used = dm::Phase(3).K_Used;
-                r.Global.NREF_Count = dm::Global().NREF_Count;
+                EXPECT_NE(dm::Phase(Zintor::Document(), 3).Kvec_Codes(1, 3), 0.0f);
+                r.Phases[3].Kvec_Codes = dm::Phase(Zintor::Document(), 3).Kvec_Codes;
+                r.Phases[3].Kvec_Numbers = dm::Phase(Zintor::Document(), 3).Kvec_Numbers;
+                r.Phases[3].K_Used = dm::Phase(Zintor::Document(), 3).K_Used;
+                r.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
               });
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
@@ -2714,32 +2792,32 @@ TEST_F(Zintor_Phase_Kinds, MicroAbsorption) {
     bool ticked;
   } cases[] = {{2, 3, true}, {3, 2, false}, {0, 1, true}, {1, 0, false}};
   for (const Case& c : cases) {
-    dm::Pattern(1).MORE = c.more;
+    dm::Pattern(Zintor::Document(), 1).MORE = c.more;
     seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1344, c.ticked}}, .cells = c.ticked ? values : std::vector<seam::Cell_Entry>{}});
     Dialogs::Dialog_Micro_Absorption(1);
-    EXPECT_EQ(dm::Pattern(1).MORE, c.after) << c.more;
+    EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).MORE, c.after) << c.more;
   }
-  dm::Pattern(1).MORE = 0;
-  dm::Pattern(1).GLB_Code[10] = 0.0f;
+  dm::Pattern(Zintor::Document(), 1).MORE = 0;
+  dm::Pattern(Zintor::Document(), 1).GLB_Code[10] = 0.0f;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1344, true}}, .cells = values});
   Expect_Only([] { Dialogs::Dialog_Micro_Absorption(1); },
               [](dm::Engine_Records& r) {
                 dm::Pattern_Record& p = r.Patterns[1];
                 p.MORE = 1;
                 p.GLB_Value[10] = 0.5f, p.GLB_Value[11] = 0.25f, p.GLB_Value[12] = 0.125f;
-                EXPECT_NE(dm::Pattern(1).GLB_Code[10], 0.0f);
-                p.GLB_Code = dm::Pattern(1).GLB_Code;
-                p.GLB_Number = dm::Pattern(1).GLB_Number;
-                r.Global.NREF_Count = dm::Global().NREF_Count;
+                EXPECT_NE(dm::Pattern(Zintor::Document(), 1).GLB_Code[10], 0.0f);
+                p.GLB_Code = dm::Pattern(Zintor::Document(), 1).GLB_Code;
+                p.GLB_Number = dm::Pattern(Zintor::Document(), 1).GLB_Number;
+                r.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
               });
   // Refine All on the disabled grid changes nothing.
-  dm::Pattern(1).MORE = 0;
-  const auto codes = dm::Pattern(1).GLB_Code;
+  dm::Pattern(Zintor::Document(), 1).MORE = 0;
+  const auto codes = dm::Pattern(Zintor::Document(), 1).GLB_Code;
   seam::Queue_Dialog_Answer({.dialog = D, .button = 1342});
   seam::Queue_Dialog_Answer({.dialog = D});
   Dialogs::Dialog_Micro_Absorption(1);
-  EXPECT_EQ(dm::Pattern(1).GLB_Code, codes);
-  EXPECT_EQ(dm::Pattern(1).MORE, 0);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).GLB_Code, codes);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).MORE, 0);
   // A value left empty keeps the dialog open with the message.
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1344, true}}, .cells = {{1103, 1, 3, std::string("")}}});
@@ -2753,9 +2831,9 @@ TEST_F(Zintor_Phase_Kinds, MicroAbsorption) {
 // the rigid-body phase's two, named, valued and refined.
 TEST_F(Zintor_Phase_Kinds, FurtherParameters) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
-  dm::Global().Aut = true;  // the new refined value numbered by the writing
+  dm::Global(Zintor::Document()).Aut = true;  // the new refined value numbered by the writing
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
-  ASSERT_EQ(dm::Phase(2).Furth, 2);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 2).Furth, 2);
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Further_Parameters_Dialog,
                              .entries = {{1274, 3LL}},
                              .cells = {{1350, 3, 1, std::string("T33")}, {1350, 3, 2, 0.5}, {1350, 3, 3, true}}});
@@ -2767,12 +2845,12 @@ TEST_F(Zintor_Phase_Kinds, FurtherParameters) {
                 ph.Amplitude_Name[3] = "T33";
                 dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][2];
                 pp.Phase_Values[100] = 0.5f;
-                EXPECT_NE(dm::Phase_Pattern(2, 1).Phase_Codes[100], 0.0f);
-                pp.Phase_Codes = dm::Phase_Pattern(2, 1).Phase_Codes;
-                pp.Phase_Numbers = dm::Phase_Pattern(2, 1).Phase_Numbers;
-                r.Global.NREF_Count = dm::Global().NREF_Count;
+                EXPECT_NE(dm::Phase_Pattern(Zintor::Document(), 2, 1).Phase_Codes[100], 0.0f);
+                pp.Phase_Codes = dm::Phase_Pattern(Zintor::Document(), 2, 1).Phase_Codes;
+                pp.Phase_Numbers = dm::Phase_Pattern(Zintor::Document(), 2, 1).Phase_Numbers;
+                r.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
               });
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(2, 1).Phase_Values[98], 0.01f);
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 2, 1).Phase_Values[98], 0.01f);
 }
 
 // The algorithm list's entries and NAlgor (1 -> 2, 2 -> 0, 3 -> 1); a switch
@@ -2784,7 +2862,7 @@ TEST_F(Zintor_Phase_Kinds, SimulatedAnnealingOptions) {
   for (const auto [entry, nalgor] : {std::pair{1LL, 2}, {2LL, 0}, {3LL, 1}}) {
     seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1220, entry}}});
     Dialogs::Dialog_SA_Options();
-    EXPECT_EQ(dm::Global().NAlgor, nalgor) << entry;
+    EXPECT_EQ(dm::Global(Zintor::Document()).NAlgor, nalgor) << entry;
   }
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1220, 2LL}, {1230, 0LL}, {1221, 6.5}, {1228, true}, {1229, 7LL}}});
   Expect_Only([] { Dialogs::Dialog_SA_Options(); },
@@ -2793,7 +2871,7 @@ TEST_F(Zintor_Phase_Kinds, SimulatedAnnealingOptions) {
                 r.Global.T_ini = 6.5f;
                 r.Global.ISwap = 7;
               });
-  const dm::Global_Control& g = dm::Global();
+  const dm::Global_Control& g = dm::Global(Zintor::Document());
   EXPECT_EQ(g.Var_Real_Imag, 3);
   EXPECT_EQ(g.RealImag_Switch_List[1], 1);
   EXPECT_EQ(g.RealImag_Switch_List[2], 0);
@@ -2853,7 +2931,7 @@ TEST(Zintor_Scattering, KindsByTheirFilledCells) {
 // A neutron pattern's set of a scattering length alone: OK unchanged keeps
 // it, its imaginary part too; a magnetic form factor of seven coefficients.
 TEST_F(Zintor_Phase_Kinds, NeutronScatteringSets) {
-  dm::Pattern(1).Scat_Entry[1].Values[2] = 0.25f;
+  dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Values[2] = 0.25f;
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   constexpr int D = Dialogs::Scattering_Sets_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D});
@@ -2902,8 +2980,8 @@ TEST_F(Zintor_Phase_Kinds, AnalyticScatteringSetsInARun) {
   Dialogs::Dialog_Scattering_Sets(1);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Format is incompatible");
-  EXPECT_EQ(dm::Pattern(1).Scat_Entry[2].Kind, 2);
-  dm::Global().NCY = 1;
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[2].Kind, 2);
+  dm::Global(Zintor::Document()).NCY = 1;
   ASSERT_TRUE(Save_Pcr()) << Shown();
   fs::remove("kestrano.dim");
   EXPECT_EQ(OS::Run_Program({kestrano, "nacl"}, true), 0);
@@ -2934,12 +3012,12 @@ TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
               });
   EXPECT_NE(File_Text("nacl.pcr").find("   1.000      5.00000\n  -100.0\n"), std::string::npos);
   // A tabulated magnetic form factor opened and stored unchanged.
-  dm::Pattern(1).Scat_Entry[1].Kind = 1;
-  dm::Pattern(1).Scat_Entry[1].Name = "MNA1";
+  dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Kind = 1;
+  dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Name = "MNA1";
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   seam::Queue_Dialog_Answer({.dialog = D});
   Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
-  EXPECT_EQ(dm::Pattern(1).Scat_Entry[1].Kind, 1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Kind, 1);
   std::vector<seam::Cell_Entry> many;
   for (int m = 1; m <= 60; ++m) many.push_back({1194, m, 4, 0.01 * m}), many.push_back({1194, m, 5, 1.0});
   seam::Clear_Records();
@@ -2948,7 +3026,7 @@ TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
   Dialogs::Dialog_Scattering_Sets(1);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 60 points"), std::string::npos);
-  EXPECT_EQ(dm::Pattern(1).Scat_Entry[1].Point_Count, 3);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Point_Count, 3);
 }
 
 TEST(Zintor_Atoms_Tables, MomentHeadingsAndRigidLabels) {
@@ -3025,12 +3103,12 @@ TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
   seam::Queue_Dialog_Answer({.dialog = D, .button = 1343});
   seam::Queue_Dialog_Answer({.dialog = D});
   Dialogs::Dialog_Magnetic_Atoms(1);
-  for (int k = 1; k <= 15; ++k) EXPECT_EQ(dm::Atom(1).Atom_Codes[k], 0.0f) << k;
+  for (int k = 1; k <= 15; ++k) EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[k], 0.0f) << k;
   // A count raised beyond the rows: the new row is empty and said.
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 2LL}}});
   Dialogs::Dialog_Magnetic_Atoms(1);
-  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 2);
   ASSERT_FALSE(seam::Shown_Boxes().empty());
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some Cells are undefined");
 }
@@ -3039,7 +3117,7 @@ TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
 // before the blocks; names that would not read back are refused.
 TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
-  const int o = dm::Phase_Atom_Offset(2);
+  const int o = dm::Phase_Atom_Offset(Zintor::Document(), 2);
   constexpr int D = Dialogs::Rigid_Atoms_Dialog;
   // Row 2 of the internal coordinates is Mo2's; the block's X0 is Mo1's.
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1408, 2, 2, 1.75}, {1407, 1, 3, 0.15}}});
@@ -3084,17 +3162,18 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   Dialogs::Dialog_Rigid_Atoms(2);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
-  ASSERT_EQ(dm::Phase(2).Nat, 6);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 2).Nat, 6);
   const char* now[] = {"O0", "Ow", "Mo1", "Mo2", "Mo3", "Mo4"};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(dm::Atom(o + 1 + k).Atom_Label, now[k]) << k;
-  EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[9], 2.0f);
-  EXPECT_FLOAT_EQ(dm::Atom(o + 6).Atom_Values[6], 3.0f);
-  EXPECT_FLOAT_EQ(dm::Atom(o + 2).Atom_Values[3], 0.3f);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(dm::Atom(Zintor::Document(), o + 1 + k).Atom_Label, now[k]) << k;
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 6).Atom_Values[9], 2.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 6).Atom_Values[6], 3.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 2).Atom_Values[3], 0.3f);
   // The pattern calculated by KestranoC from the saved file: the free atoms
   // and the block of four atoms as one group.
   const char* kestrano = std::getenv("KESTRANOC");
   ASSERT_NE(kestrano, nullptr);
-  dm::Pattern(1).JOBTYP = dm::Job_Type::Neutron_Calculation;
+  dm::Pattern(Zintor::Document(), 1).JOBTYP = dm::Job_Type::Neutron_Calculation;
   ASSERT_TRUE(Save_Pcr()) << Shown();
   fs::remove("kestrano.dim");
   EXPECT_EQ(OS::Run_Program({kestrano, "modes_rigid"}, true), 0);
@@ -3107,7 +3186,7 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
 // all is refused.
 TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
-  dm::Global().Aut = true;
+  dm::Global(Zintor::Document()).Aut = true;
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   constexpr int D = Dialogs::Mode_Atoms_Dialog;
   seam::Queue_Dialog_Answer({.dialog = D, .cells = {{1066, 2, 2, 0.25}, {1066, 2, 3, true}, {1065, 1, 7, 0.75}}});
@@ -3115,19 +3194,20 @@ TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
               [](dm::Engine_Records& r) {
                 dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
                 pp.Phase_Values[99] = 0.25f;
-                EXPECT_NE(dm::Phase_Pattern(1, 1).Phase_Codes[99], 0.0f);
-                pp.Phase_Codes = dm::Phase_Pattern(1, 1).Phase_Codes;
-                pp.Phase_Numbers = dm::Phase_Pattern(1, 1).Phase_Numbers;
-                r.Phases[1].Mode_Amplitudes = dm::Phase(1).Mode_Amplitudes;  // from the codes
+                EXPECT_NE(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[99], 0.0f);
+                pp.Phase_Codes = dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes;
+                pp.Phase_Numbers = dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Numbers;
+                r.Phases[1].Mode_Amplitudes =
+                    dm::Phase(Zintor::Document(), 1).Mode_Amplitudes;  // from the codes
                 r.Phases[1].Mode_Vectors[0].Coeff = 0.75f;
-                r.Global.NREF_Count = dm::Global().NREF_Count;
+                r.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
               });
   seam::Clear_Records();
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1062, 0LL}}});
   seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
   Dialogs::Dialog_Mode_Atoms(1);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
-  EXPECT_EQ(dm::Phase(1).N_vector_modes, 3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).N_vector_modes, 3);
 }
 
 // Integer cells keep to the ranges of their columns as they are typed:
@@ -3145,22 +3225,22 @@ TEST_F(Zintor_Phase_Kinds, IntegerCellsKeepToTheirRanges) {
     int expected;
   };
   const auto bond_valence = [](int phase) {
-    dm::Phase(phase).Jdi = 3;
-    dm::Phase(phase).BVS_Flag = "BVS";
+    dm::Phase(Zintor::Document(), phase).Jdi = 3;
+    dm::Phase(Zintor::Document(), phase).BVS_Flag = "BVS";
   };
   const std::vector<Case> cases = {
       {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
-       Atoms_Grid, 1, 14, 25, [] { return dm::Atom(1).Spc; }, 20},
+       Atoms_Grid, 1, 14, 25, [] { return dm::Atom(Zintor::Document(), 1).Spc; }, 20},
       {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
-       Atoms_Grid, 2, 14, -4, [] { return dm::Atom(2).Spc; }, 0},
+       Atoms_Grid, 2, 14, -4, [] { return dm::Atom(Zintor::Document(), 2).Spc; }, 0},
       {"modes_rigid", Dialogs::Mode_Atoms_Dialog,
        [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, Atoms_Grid, 1, 14, 25,
-       [] { return dm::Atom(1).Spc; }, 16},
-      {"modes_rigid", Dialogs::Mode_Atoms_Dialog, [] { Dialogs::Dialog_Mode_Atoms(1); }, 1066, 1,
-       4, 7, [] { return dm::Phase(1).Amplitude_Flags[1]; }, 2},
+       [] { return dm::Atom(Zintor::Document(), 1).Spc; }, 16},
+      {"modes_rigid", Dialogs::Mode_Atoms_Dialog, [] { Dialogs::Dialog_Mode_Atoms(1); }, 1066, 1, 4,
+       7, [] { return dm::Phase(Zintor::Document(), 1).Amplitude_Flags[1]; }, 2},
       {"magnetic_layouts", Dialogs::Displacement_Atoms_Dialog,
        [] { Dialogs::Dialog_Displacement_Atoms(4); }, 1368, 2, 15, 250,
-       [] { return dm::Atom(7).K_Line_Mag[2]; }, 100},
+       [] { return dm::Atom(Zintor::Document(), 7).K_Line_Mag[2]; }, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + ", column " + std::to_string(c.column) + ", typed " +
@@ -3195,7 +3275,7 @@ TEST_F(Zintor_Phase_Kinds, FormFactorAndDisplacementAtoms) {
   Dialogs::Dialog_Displacement_Atoms(4);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 6 displacement vectors"), std::string::npos);
-  EXPECT_EQ(dm::Atom(7).Nki, 2);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 7).Nki, 2);
 }
 
 // The integrated-intensities dialog on a phase of integrated intensities:
@@ -3203,8 +3283,8 @@ TEST_F(Zintor_Phase_Kinds, FormFactorAndDisplacementAtoms) {
 // read back by the engine's reader.
 TEST_F(Zintor_Phase_Kinds, IntegratedIntensitiesReadBack) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("laue"));
-  ASSERT_EQ(std::abs(dm::Phase_Pattern(1, 1).Irf), 4);
-  dm::Global().Aut = true;  // the values newly refined numbered by the writing
+  ASSERT_EQ(std::abs(dm::Phase_Pattern(Zintor::Document(), 1, 1).Irf), 4);
+  dm::Global(Zintor::Document()).Aut = true;  // the values newly refined numbered by the writing
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
   std::vector<seam::Cell_Entry> cells = {{1359, 1, 11, 0.75}, {1359, 1, 12, true}};
   for (int k = 1; k <= 7; ++k) cells.push_back({1369, 1, 2 * k - 1, 0.125 * k});
@@ -3213,7 +3293,7 @@ TEST_F(Zintor_Phase_Kinds, IntegratedIntensitiesReadBack) {
   Expect_Only([] { Dialogs::Dialog_Integrated_Intensities(1, 1); },
               [](dm::Engine_Records& r) {
                 dm::Phase_Pattern_Record& pp = r.Phase_Patterns[1][1];
-                const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(1, 1);
+                const dm::Phase_Pattern_Record& now = dm::Phase_Pattern(Zintor::Document(), 1, 1);
                 pp.Phase_Values[12] = 0.75f;
                 for (int k = 1; k <= 7; ++k) pp.Phase_Values[12 + k] = 0.125f * k;
                 EXPECT_NE(now.Phase_Codes[12], 0.0f);
@@ -3221,7 +3301,7 @@ TEST_F(Zintor_Phase_Kinds, IntegratedIntensitiesReadBack) {
                 for (int k = 13; k <= 18; ++k) EXPECT_EQ(now.Phase_Codes[k], 0.0f) << k;
                 pp.Phase_Codes = now.Phase_Codes;
                 pp.Phase_Numbers = now.Phase_Numbers;
-                r.Global.NREF_Count = dm::Global().NREF_Count;
+                r.Global.NREF_Count = dm::Global(Zintor::Document()).NREF_Count;
               });
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
@@ -3239,20 +3319,22 @@ TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
   seam::Queue_Dialog_Answer({.dialog = D});
   Dialogs::Dialog_Displacement_Atoms(4);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(dm::Atom(7).Atom_Codes[k], 1.0f) << k;
-  EXPECT_EQ(dm::Atom(7).Atom_Codes[5], 0.0f);
-  for (int k = 13; k <= 18; ++k) EXPECT_EQ(dm::Atom(7).Atom_Codes[k], 1.0f) << k;
-  const dm::Atom_Param_Record second = dm::Atom(2), last = dm::Atom(7);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(dm::Atom(Zintor::Document(), 7).Atom_Codes[k], 1.0f) << k;
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 7).Atom_Codes[5], 0.0f);
+  for (int k = 13; k <= 18; ++k)
+    EXPECT_EQ(dm::Atom(Zintor::Document(), 7).Atom_Codes[k], 1.0f) << k;
+  const dm::Atom_Param_Record second = dm::Atom(Zintor::Document(), 2),
+                              last = dm::Atom(Zintor::Document(), 7);
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog,
                              .entries = {{1356, 2LL}},
                              .cells = {{1357, 2, 1, std::string("Co2")}, {1357, 2, 2, std::string("MCO2")},
                                        {1357, 2, 3, 1LL}, {1357, 2, 4, 1LL}, {1357, 2, 5, 0.5}, {1357, 2, 7, 0.5},
                                        {1357, 2, 9, 0.5}, {1357, 2, 11, 0.3}, {1357, 2, 13, 1.0}}});
   Dialogs::Dialog_Magnetic_Atoms(1);
-  EXPECT_EQ(dm::Phase(1).Nat, 2);
-  EXPECT_EQ(dm::Atom(2).Atom_Label, "Co2");
-  EXPECT_EQ(dm::Atom(3), second);
-  EXPECT_EQ(dm::Atom(8), last);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 2);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Label, "Co2");
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 3), second);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 8), last);
   // All phases together hold at most 830 atoms: refused with a message,
   // the dialog stays open.
   ASSERT_TRUE(Dialogs::Set_Phase_Atom_Count(2, 400));
@@ -3260,7 +3342,7 @@ TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog, .entries = {{1356, 500LL}}});
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Magnetic_Atoms_Dialog, .button = wk::Cancel_Button});
   Dialogs::Dialog_Magnetic_Atoms(1);
-  EXPECT_EQ(dm::Phase(1).Nat, 2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 2);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("830"), std::string::npos);
   // Each new dialog's Help button has its page.

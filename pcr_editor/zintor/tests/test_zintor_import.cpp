@@ -153,8 +153,8 @@ TEST_F(Zintor_Import, CifAndShelxFilesAgreeWithTheReferenceReadings) {
     else
       Import_Cif_Structure();
     ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
-    EXPECT_EQ(dm::Global().NPATT, 1);
-    EXPECT_EQ(dm::Global().NPHASE, 1);
+    EXPECT_EQ(dm::Global(Zintor::Document()).NPATT, 1);
+    EXPECT_EQ(dm::Global(Zintor::Document()).NPHASE, 1);
     const Reference_File ref = Reference_Of(c.file);
     ASSERT_FALSE(ref.atoms.empty());
     // The model as imported, then as the engine reads the saved file (the
@@ -162,16 +162,17 @@ TEST_F(Zintor_Import, CifAndShelxFilesAgreeWithTheReferenceReadings) {
     for (const double beta_tolerance : {2e-6, 5.1e-6}) {
       if (beta_tolerance > 2e-6) { ASSERT_NO_FATAL_FAILURE(Save_And_Read_Back()); }
       SCOPED_TRACE(beta_tolerance > 2e-6 ? "read back" : "imported");
-      const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(1, 1);
+      const dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
       EXPECT_EQ(pp.Phase_Contributes, 1);
       for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(pp.Cell_Constants[k + 1], ref.cell[static_cast<std::size_t>(k)], 1e-4) << k;
       std::string labels;
-      for (int i = 1; i <= dm::Phase(1).Nat; ++i) labels += dm::Atom(i).Atom_Label + " ";
-      ASSERT_EQ(dm::Phase(1).Nat, static_cast<int>(ref.atoms.size())) << labels;
-      for (int i = 1; i <= dm::Phase(1).Nat; ++i) {
+      for (int i = 1; i <= dm::Phase(Zintor::Document(), 1).Nat; ++i)
+        labels += dm::Atom(Zintor::Document(), i).Atom_Label + " ";
+      ASSERT_EQ(dm::Phase(Zintor::Document(), 1).Nat, static_cast<int>(ref.atoms.size())) << labels;
+      for (int i = 1; i <= dm::Phase(Zintor::Document(), 1).Nat; ++i) {
         const Reference_Atom& r = ref.atoms[static_cast<std::size_t>(i - 1)];
-        const dm::Atom_Param_Record& a = dm::Atom(i);
+        const dm::Atom_Param_Record& a = dm::Atom(Zintor::Document(), i);
         SCOPED_TRACE(r.label);
         EXPECT_EQ(a.Atom_Label, r.label);
         EXPECT_EQ(Upper(a.Typ), Upper(Blanked_Type(r.type)));
@@ -192,19 +193,20 @@ TEST_F(Zintor_Import, CifAndShelxFilesAgreeWithTheReferenceReadings) {
     }
     // The group the engine builds from the saved symbol has the file's
     // operators.
-    EXPECT_EQ(Operators_Of(dm::Phase(1).Phase_SpaceGroup), ref.ops) << dm::Phase(1).SG_Symbol;
+    EXPECT_EQ(Operators_Of(dm::Phase(Zintor::Document(), 1).Phase_SpaceGroup), ref.ops)
+        << dm::Phase(Zintor::Document(), 1).SG_Symbol;
   }
 }
 
 TEST_F(Zintor_Import, TheShelxImportKeepsTheWavelengthAndTitle) {
   Use_Fixture("monoclinic_h.ins");
   Import_Shelx_Structure();
-  EXPECT_EQ(dm::Global().Title, "COMM a P21/c molecule with riding hydrogens");
-  EXPECT_EQ(dm::Phase(1).Phase_Title, "a P21/c molecule with riding hydrogens");
-  EXPECT_FLOAT_EQ(dm::Pattern(1).Lambda1, 1.54178f);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).Lambda2, 1.54178f);
-  EXPECT_FLOAT_EQ(dm::Pattern(1).Ratio[2], 1.0f);
-  EXPECT_TRUE(dm::Global().Single_Pattern_Layout);
+  EXPECT_EQ(dm::Global(Zintor::Document()).Title, "COMM a P21/c molecule with riding hydrogens");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Phase_Title, "a P21/c molecule with riding hydrogens");
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Lambda1, 1.54178f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Lambda2, 1.54178f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Ratio[2], 1.0f);
+  EXPECT_TRUE(dm::Global(Zintor::Document()).Single_Pattern_Layout);
 }
 
 // A .res is read only when no .ins of the code exists; a missing file
@@ -214,16 +216,16 @@ TEST_F(Zintor_Import, TheInsFileWinsOverTheResAndAMissingFileBlanksTheCode) {
   Engine_Test::Write_Text_File(scratch.Path() / "sphalerite.res",
                                "TITL from the res\nCELL 1.0 3 3 3 90 90 90\nEND\n");
   Import_Shelx_Structure();
-  EXPECT_EQ(dm::Phase(1).Phase_Title, "sphalerite in F-43m");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Phase_Title, "sphalerite in F-43m");
   fs::remove(scratch.Path() / "sphalerite.ins");
   Import_Shelx_Structure();
-  EXPECT_EQ(dm::Phase(1).Phase_Title, "from the res");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Phase_Title, "from the res");
   Code() = (scratch.Path() / "none").string();
   Import_Cif_Structure();
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "The required input file wasn't found");
   EXPECT_TRUE(Code().empty());
-  EXPECT_EQ(dm::Phase(1).Phase_Title, "from the res");  // the model as it was
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Phase_Title, "from the res");  // the model as it was
 }
 
 TEST(Zintor_Lattice, OperatorsOfTheShelxLatticeCodes) {
@@ -273,34 +275,36 @@ TEST_F(Zintor_Import, TheKeywordFile) {
     } else {
       EXPECT_TRUE(seam::Shown_Boxes().empty());
     }
-    if (c.atoms > 0) { EXPECT_EQ(dm::Phase(1).Nat, c.atoms); }
+    if (c.atoms > 0) {
+      EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, c.atoms);
+    }
   }
   // The first case in detail.
   seam::Clear_Records();
   Engine_Test::Write_Text_File(scratch.Path() / "s.cfl", cases[0].text);
   Import_Keyword_Structure((scratch.Path() / "s.cfl").string());
-  EXPECT_EQ(dm::Global().Title, "COMM Spinel test");
-  EXPECT_EQ(dm::Phase(1).SG_Symbol, "F d -3 m");
-  EXPECT_FLOAT_EQ(dm::Phase_Pattern(1, 1).Cell_Constants[1], 8.08f);
-  const dm::Atom_Param_Record& mg = dm::Atom(1);
+  EXPECT_EQ(dm::Global(Zintor::Document()).Title, "COMM Spinel test");
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).SG_Symbol, "F d -3 m");
+  EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Cell_Constants[1], 8.08f);
+  const dm::Atom_Param_Record& mg = dm::Atom(Zintor::Document(), 1);
   EXPECT_EQ(mg.Atom_Label, "Mg1_lo");
   EXPECT_EQ(mg.Typ, "Mg");
   EXPECT_FLOAT_EQ(mg.Atom_Values[4], 0.5f);
   EXPECT_FLOAT_EQ(mg.Atom_Values[5], 0.25f);
-  EXPECT_EQ(dm::Atom(2).Atom_Label, "O1");
-  EXPECT_FLOAT_EQ(dm::Atom(2).Atom_Values[4], 1.0f);
-  EXPECT_FLOAT_EQ(dm::Atom(2).Atom_Values[5], 1.0f);
-  EXPECT_EQ(dm::Atom(3).Typ, "Al");
-  EXPECT_FLOAT_EQ(dm::Atom(3).Atom_Values[4], 0.7f);
-  EXPECT_FLOAT_EQ(dm::Atom(3).Atom_Values[5], 1.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Label, "O1");
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Values[4], 1.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Values[5], 1.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 3).Typ, "Al");
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 3).Atom_Values[4], 0.7f);
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 3).Atom_Values[5], 1.0f);
   // A cell refused after the reset: the model has the title, one pattern,
   // one phase and no atoms.
   seam::Clear_Records();
   Engine_Test::Write_Text_File(scratch.Path() / "s.cfl", "title T\ncell 1 2 3\natom A A 0 0 0\n");
   Import_Keyword_Structure((scratch.Path() / "s.cfl").string());
-  EXPECT_EQ(dm::Global().Title, "COMM T");
-  EXPECT_EQ(dm::Global().NPATT, 1);
-  EXPECT_EQ(dm::Phase(1).Nat, 0);
+  EXPECT_EQ(dm::Global(Zintor::Document()).Title, "COMM T");
+  EXPECT_EQ(dm::Global(Zintor::Document()).NPATT, 1);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 0);
 }
 
 // More atoms than the atom table holds, or more operators than the

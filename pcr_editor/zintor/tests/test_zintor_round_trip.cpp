@@ -56,20 +56,21 @@ TEST_F(Zintor_Round_Trip, EveryReaderFixtureOpensAndSavesUnchanged) {
         << (seam::Shown_Boxes().empty() ? "" : seam::Shown_Boxes().back().text);
     EXPECT_TRUE(seam::Shown_Boxes().empty());
     const std::string as_opened = Zintor::Model_Text();
-    const auto opened = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+    const auto opened = std::make_unique<Data_Model::Engine_Records>(Zintor::Document());
 
     ASSERT_TRUE(Zintor::Save_Pcr());
     const std::string saved = File_Text(f.name + ".pcr");
     EXPECT_EQ(saved, as_opened);
-    EXPECT_TRUE(*opened == Data_Model::Records()) << "saving changed the model";
+    EXPECT_TRUE(*opened == Zintor::Document()) << "saving changed the model";
 
     // The engine's reader on the saved file, with the adjustment the
     // editor makes after every reading (codes numbered afresh).
-    ASSERT_EQ(Pcr_Fixtures::Read(f, saved), 0) << Pcr_Fixtures::Error_Lines().front();
-    Run_Setup::Decode_Codewords();
-    Run_Setup::Make_Codewords();
+    ASSERT_EQ(Pcr_Fixtures::Read(Zintor::Document(), f, saved), 0)
+        << Pcr_Fixtures::Error_Lines().front();
+    Run_Setup::Decode_Codewords(Zintor::Document());
+    Run_Setup::Make_Codewords(Zintor::Document());
     EXPECT_EQ(Zintor::Model_Text(), saved);
-    const auto reread = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+    const auto reread = std::make_unique<Data_Model::Engine_Records>(Zintor::Document());
     Pcr_Fixtures::Apply_Writing(*opened, *reread);
     // The highest number the last decoding met is its bookkeeping, not the
     // file's.

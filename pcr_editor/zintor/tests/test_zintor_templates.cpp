@@ -243,7 +243,7 @@ class Zintor_Irf_Files : public Zintor_Test_Support::Editor_Test {
     Editor_Test::SetUp();
     dm::Read_Dim_File();
     dm::Allocate_Arrays();
-    dm::Global().NPATT = 1;
+    dm::Global(Zintor::Document()).NPATT = 1;
     Run_Services::Run_Files().open_error = 0;
   }
   void TearDown() override {
@@ -253,13 +253,13 @@ class Zintor_Irf_Files : public Zintor_Test_Support::Editor_Test {
   // The engine's reader on a file that the template wrote.
   void Engine_Reads(const Irf_Template& t, int ixunit) {
     ASSERT_TRUE(File_Units::Write_Replacing("t.irf", Irf_Template_Lines(t)));
-    dm::Pattern_Record& p = dm::Pattern(1);
+    dm::Pattern_Record& p = dm::Pattern(Zintor::Document(), 1);
     p.irf_name = "t.irf";
     p.IRESO = t.ireso;
     p.IXUNIT = ixunit;
     Run_Services::Run_Files().open_error = 0;
     Resolution_File::Close_Resolution_File();
-    const auto box = Resolution_File::Read_Resolution_File_Checked(1);
+    const auto box = Resolution_File::Read_Resolution_File_Checked(Zintor::Document(), 1);
     EXPECT_FALSE(box) << *box;
     EXPECT_EQ(Run_Services::Run_Files().open_error, 0) << Run_Services::Run_Files().open_message;
   }
@@ -272,7 +272,7 @@ TEST_F(Zintor_Irf_Files, TheEngineReadsEachKindThatTheTemplateWrites) {
   cw.rows[1] = {0.02f, -0.01f, 0.04f, 0.001f, 0.002f, 0.0f};
   cw.row_count = 2;
   ASSERT_NO_FATAL_FAILURE(Engine_Reads(cw, 0));
-  const dm::Pattern_Record& p = dm::Pattern(1);
+  const dm::Pattern_Record& p = dm::Pattern(Zintor::Document(), 1);
   EXPECT_FLOAT_EQ(p.Lambda1, 1.5406f);
   EXPECT_FLOAT_EQ(p.Lambda2, 1.5443f);
   EXPECT_FLOAT_EQ(p.Resolution.U_inst[1], 0.01f);
@@ -510,7 +510,7 @@ class Zintor_Simple_Calculation : public Zintor_Test_Support::Editor_Test {
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
   void SetUp() override {
     Editor_Test::SetUp();
-    dm::Global().Title.clear();  // a title of an earlier model is kept by OK
+    dm::Global(Zintor::Document()).Title.clear();  // a title of an earlier model is kept by OK
   }
 };
 
@@ -531,9 +531,9 @@ TEST_F(Zintor_Simple_Calculation, CifToPcrThenTheRefinementProgramCalculatesTheP
   ASSERT_TRUE(fs::exists("rutile.pcr"));
   EXPECT_EQ(OS::Run_Program({kestrano, "rutile"}, true), 0);
   // The model as saved: a pattern calculation with X-rays.
-  EXPECT_EQ(dm::Pattern(1).JOBTYP, 2);
-  EXPECT_EQ(dm::Pattern(1).PL_PRF, 3);
-  EXPECT_EQ(dm::Pattern(1).LST2, 4);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).JOBTYP, 2);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).PL_PRF, 3);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).LST2, 4);
 
   // gemmi's d-spacings of the allowed reflections, as 2theta for lambda1.
   const float lambda1 = 1.54056f, lambda2 = 1.54439f;
@@ -647,20 +647,22 @@ TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
     EXPECT_FALSE(count_on);
     EXPECT_EQ(seam::Unanswered_Count(), 0);
     ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
-    const dm::Pattern_Record& p = dm::Pattern(1);
-    EXPECT_EQ(dm::Global().NPATT, 1);
-    EXPECT_EQ(dm::Global().NPHASE, 1);
-    EXPECT_EQ(dm::Global().NXT, 1);
-    EXPECT_EQ(dm::Global().Title, "COMM ");
-    EXPECT_EQ(dm::Phase_Pattern(1, 1).Phase_Contributes, 1);
-    EXPECT_EQ(dm::Phase(1).Nat, 0);
+    const dm::Pattern_Record& p = dm::Pattern(Zintor::Document(), 1);
+    EXPECT_EQ(dm::Global(Zintor::Document()).NPATT, 1);
+    EXPECT_EQ(dm::Global(Zintor::Document()).NPHASE, 1);
+    EXPECT_EQ(dm::Global(Zintor::Document()).NXT, 1);
+    EXPECT_EQ(dm::Global(Zintor::Document()).Title, "COMM ");
+    EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes, 1);
+    EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 0);
     EXPECT_EQ(p.JOBTYP, c.job);
     EXPECT_EQ(p.IXUNIT, c.uni);
     EXPECT_EQ(p.IRESO, c.res);
     EXPECT_EQ(p.PL_PRF, 3);
     EXPECT_EQ(p.LST2, 4);
     EXPECT_TRUE(Editor().new_data);
-    if (c.npr) { EXPECT_EQ(dm::Phase_Pattern(1, 1).Npr, c.npr); }
+    if (c.npr) {
+      EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Npr, c.npr);
+    }
     if (c.res == 5) { EXPECT_FLOAT_EQ(p.Resolution.Sig2_i, 10.0f); }
   }
   // A resolution file not named, missing or empty: the form stays open
@@ -685,15 +687,15 @@ TEST_F(Zintor_Simple_Calculation, ACancelledImportKeepsTheModel) {
   fs::copy_file(fs::path(IMPORT_DATA_DIR) / "hall_only.cif", "mono.cif");
   Code() = "mono";
   Import_Cif_Structure();
-  ASSERT_EQ(dm::Phase(1).Nat, 3);
+  ASSERT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 3);
   seam::Queue_File_Cancel();
   seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .button = 1452});
   seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog, .entries = {{1015, 2LL}}});
   Simple_Calculation_Template();
   EXPECT_EQ(seam::Unanswered_Count(), 0);
-  EXPECT_EQ(dm::Phase(1).Nat, 3);
-  EXPECT_EQ(dm::Phase(1).SG_Symbol, "P 1 21/c 1");
-  EXPECT_EQ(dm::Pattern(1).JOBTYP, 3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 3);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).SG_Symbol, "P 1 21/c 1");
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).JOBTYP, 3);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The reader of the refinement control file (".pcr").
 //
 // Read_Pcr_File reads the control file open on unit 1 from its title to
-// its last line into the engine's records: Global_Control, one
-// Pattern_Record per pattern, one Phase_Record (and Phase_Pattern_Record
-// per pattern) per phase, the dynamic arrays it re-sizes for the run.  Its
+// its last line into the records it is given (the process's without
+// them): Global_Control, one Pattern_Record per pattern, one Phase_Record
+// (and Phase_Pattern_Record per pattern) per phase; and into the
+// process's dynamic arrays, which it re-sizes for the run.  Its
 // faults are left in the reading error state (Run_Services::Error_Code and
 // Message_Buffer, engine/run/reading_errors.h); the run driver prints them
 // and stops.  A fault names the line of the file at fault.
@@ -35,8 +36,8 @@
 // The readers of the blocks of 14 that follow the space-group line, of the
 // resolution files and the phases' symmetry set-up are called through
 // Hooks(), one call per block, in the file's order; each reads its lines
-// through the Pcr_Lines it is given and reports faults in the reading
-// error state.  Until they exist the hooks read nothing.
+// through the Pcr_Lines it is given into the records it is given and
+// reports faults in the reading error state.  Until they exist the hooks read nothing.
 #pragma once
 
 #include <cmath>
@@ -48,6 +49,7 @@
 #include <type_traits>
 
 #include "engine/data_model/atom_label_digits.h"
+#include "engine/data_model/record_declarations.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 #include "text_math/read_back_guard.h"
@@ -186,18 +188,20 @@ class Pcr_Lines {
 struct Reader_Hooks {
   // The instrumental resolution file of a pattern; a failure raises the
   // run's open-error flag (Run_Services::Run_Files().open_error).
-  std::function<void(int pattern)> Read_Resolution_File;
+  std::function<void(Data_Model::Engine_Records&, int pattern)> Read_Resolution_File;
   // The phase's symmetry lines after its space-group line.
-  std::function<void(Pcr_Lines&, int phase, std::string_view symbol, int max_matrices)>
+  std::function<void(Data_Model::Engine_Records&, Pcr_Lines&, int phase, std::string_view symbol,
+                     int max_matrices)>
       Read_Phase_Symmetry;
   // The atom lines (not called for |Jbt| 3, nor for |Jbt| 2 without atoms).
-  std::function<void(Pcr_Lines&, int phase, int count)> Read_Atoms_Block;
+  std::function<void(Data_Model::Engine_Records&, Pcr_Lines&, int phase, int count)>
+      Read_Atoms_Block;
   // The per-pattern profile, scale and cell lines of the phase.
-  std::function<void(Pcr_Lines&, int phase)> Read_Phase_Parameters;
+  std::function<void(Data_Model::Engine_Records&, Pcr_Lines&, int phase)> Read_Phase_Parameters;
   // The soft distance, angle and moment constraints of the phase.
-  std::function<void(Pcr_Lines&, int phase)> Read_Soft_Constraints;
+  std::function<void(Data_Model::Engine_Records&, Pcr_Lines&, int phase)> Read_Soft_Constraints;
   // Space groups and automatic constraints, once all phases are read.
-  std::function<void()> Phase_Symmetry_Setup;
+  std::function<void(Data_Model::Engine_Records&)> Phase_Symmetry_Setup;
   // Whether a file the control file names (data, resolution and Laue
   // files) exists; the check of a text the writer is about to write takes
   // every name as existing.
@@ -214,20 +218,23 @@ Reader_Hooks Default_Hooks();
 // The symmetry lines of the phase: its operators, with their magnetic and
 // displacement matrices or the basis functions of its representations, or
 // the time-reversal symbols of a magnetic phase given by its symbol.
-void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, int max_matrices);
+void Read_Phase_Symmetry(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                         std::string_view symbol, int max_matrices);
 // `count` atom entries of the phase in the layout of its Jbt, the symmetry
 // modes of a |Jbt| 6 phase and the multiple-cell transformation.
-void Read_Atoms_Block(Pcr_Lines& lines, int phase, int count);
+void Read_Atoms_Block(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int count);
 // The per-pattern parameter lines of the phase, its propagation vectors
 // and chiral fractions.
-void Read_Phase_Parameters(Pcr_Lines& lines, int phase);
+void Read_Phase_Parameters(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase);
 // The phase's distance, angle and moment restraints.
-void Read_Soft_Constraints(Pcr_Lines& lines, int phase);
+void Read_Soft_Constraints(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase);
 // The Nsp_Ref special-reflection lines of a phase in a pattern, into the
 // slots after those of the phases before it.
-void Read_Special_Reflections(Pcr_Lines& lines, int phase, int pattern);
+void Read_Special_Reflections(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                              int pattern);
 // The profile-intensity file of a pattern (its Spr_File, ".spr" added when
 // the name has no extension); false after a fault.
+bool Read_Profile_Intensity_File(Data_Model::Engine_Records& R, int pattern);
 bool Read_Profile_Intensity_File(int pattern);
 
 // ---- small operations on the file's texts and values ---------------------------
@@ -240,7 +247,8 @@ using Data_Model::Read_Flag_Digit;
 void Select_Int_Format(int n, std::string& format, int* digits = nullptr);
 // The limits of every cell parameter refined (patterns in use, phases)
 // from the Cell_Limits of its phase.
-void Apply_Cell_Limits();
+void Apply_Cell_Limits(Data_Model::Engine_Records& R);
+void Apply_Cell_Limits();  // of the process's records
 
 // The rules of the reading that the writer follows too: whether an atom
 // block follows the header of a phase of job type jbt with nat atoms (none
@@ -254,9 +262,12 @@ bool Atom_Block_Follows(int jbt, int nat);
 bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi);
 bool Is_Multipole_Type(std::string_view typ);
 
-// Reads the control file open on unit 1.  plot_request 1 asks for the
-// pattern to be drawn after every cycle (Ls2 4 for pattern 1 when no pattern
-// has it).
+// Reads the control file open on unit 1 into the records R (the dynamic
+// arrays, their limits and the reading error state are the process's).
+// plot_request 1 asks for the pattern to be drawn after every cycle (Ls2 4
+// for pattern 1 when no pattern has it).
+void Read_Pcr_File(Data_Model::Engine_Records& R, std::optional<int> plot_request = std::nullopt);
+// The same into the process's records.
 void Read_Pcr_File(std::optional<int> plot_request = std::nullopt);
 
 // The reader on a text, as the writer checks the file it is about to
@@ -264,7 +275,9 @@ void Read_Pcr_File(std::optional<int> plot_request = std::nullopt);
 // the reader's messages.  The records, the dynamic arrays and their limits,
 // the front end's state and the reading error state are those of before
 // the call; the resolution files and the symmetry set-up (no part of the
-// text) are not read.
+// text) are not read.  The reading uses R, kept aside for it.
+std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Records& R,
+                                                           std::string_view text);
 std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(std::string_view text);
 
 }  // namespace Control_File

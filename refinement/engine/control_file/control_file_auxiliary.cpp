@@ -26,23 +26,23 @@ void Select_Int_Format(int n, std::string& format, int* digits) {
   if (digits) *digits = width;
 }
 
-void Apply_Cell_Limits() {
+void Apply_Cell_Limits(Data_Model::Engine_Records& R) {
   Dynamic_Arrays& a = Arrays();
   if (!a.ILI.Allocated() || !a.VLIM1.Allocated() || !a.VLIM2.Allocated()) return;
-  const Global_Control& g = Global();
+  const Global_Control& g = Global(R);
   const int max_param = static_cast<int>(a.VLIM1.Size());
   const int limits = std::min<long long>(g.NRELL, a.ILI.Size());
   for (int q = 1; q <= Limits().NPAT; ++q) {
-    if (Pattern(q).Pattern_Used == 0) continue;
+    if (Pattern(R, q).Pattern_Used == 0) continue;
     for (int p = 1; p <= std::min(g.NPHASE, NPHT); ++p) {
-      const Phase_Pattern_Record& pp = Phase_Pattern(p, q);
+      const Phase_Pattern_Record& pp = Phase_Pattern(R, p, q);
       for (int r = 1; r <= limits; ++r) {
         const int number = a.ILI(r);
         if (number < 1 || number > max_param) continue;
         for (int j = 6; j <= 11; ++j)
           if (number == pp.Phase_Numbers[j]) {
-            a.VLIM1(number) = Phase(p).Cell_Limits(1, j - 5);
-            a.VLIM2(number) = Phase(p).Cell_Limits(2, j - 5);
+            a.VLIM1(number) = Phase(R, p).Cell_Limits(1, j - 5);
+            a.VLIM2(number) = Phase(R, p).Cell_Limits(2, j - 5);
           }
       }
     }

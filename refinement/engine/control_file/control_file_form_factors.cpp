@@ -18,9 +18,9 @@ namespace {
 
 constexpr int Index_Items = 3 * Max_SASH_Terms;
 
-bool Read_SASH_Lines(Pcr_Lines& lines, int atom) {
-  Atom_Block_Records& blocks = Atom_Blocks();
-  Atom_Param_Record& a = Atom(atom);
+bool Read_SASH_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom) {
+  Atom_Block_Records& blocks = Atom_Blocks(R);
+  Atom_Param_Record& a = Atom(R, atom);
   if (blocks.SASH_Count >= Max_SASH_Records)
     return Fault_At_Line(" More than " + std::to_string(Max_SASH_Records) +
                          " SASH atoms in the control file; atom " + a.Atom_Label);
@@ -51,9 +51,9 @@ bool Read_SASH_Lines(Pcr_Lines& lines, int atom) {
   return true;
 }
 
-bool Read_Multipole_Lines(Pcr_Lines& lines, int atom) {
-  Atom_Block_Records& blocks = Atom_Blocks();
-  Atom_Param_Record& a = Atom(atom);
+bool Read_Multipole_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom) {
+  Atom_Block_Records& blocks = Atom_Blocks(R);
+  Atom_Param_Record& a = Atom(R, atom);
   if (blocks.Multipole_Count >= Max_Multipole_Records)
     return Fault_At_Line(" More than " + std::to_string(Max_Multipole_Records) +
                          " multipole atoms in the control file; atom " + a.Atom_Label);
@@ -85,8 +85,9 @@ bool Is_Multipole_Type(std::string_view typ) {
   return head == "MULT" || head == "DIPO" || head == "QUAD" || head == "HXAP" || head == "DISP";
 }
 
-bool Read_Form_Factor_Lines(Pcr_Lines& lines, int atom, Atom_Layout layout) {
-  Atom_Param_Record& a = Atom(atom);
+bool Read_Form_Factor_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
+                            Atom_Layout layout) {
+  Atom_Param_Record& a = Atom(R, atom);
   Slots<float, NAT_P>& v = a.Atom_Values;
   Slots<float, NAT_P>& c = a.Atom_Codes;
   const std::string_view head = ORBX_Kit::Cut_To_Width(a.Typ, 4);
@@ -102,13 +103,13 @@ bool Read_Form_Factor_Lines(Pcr_Lines& lines, int atom, Atom_Layout layout) {
         !lines.Numbers("fffffff", c[s], c[s + 1], c[s + 2], c[s + 3], c[s + 4], c[s + 5], c[s + 6]))
       return false;
   }
-  if (layout != Atom_Layout::Per_Vector && a.Typ == "SASH" && !Read_SASH_Lines(lines, atom))
+  if (layout != Atom_Layout::Per_Vector && a.Typ == "SASH" && !Read_SASH_Lines(R, lines, atom))
     return false;
   if (layout == Atom_Layout::Nuclear_Magnetic && Is_Multipole_Type(a.Typ) &&
-      !Read_Multipole_Lines(lines, atom))
+      !Read_Multipole_Lines(R, lines, atom))
     return false;
   if (a.N_t == Atom_Kind::Form_Factor_Anisotropic &&
-      !Read_Beta_Lines(lines, atom, layout == Atom_Layout::Per_Vector))
+      !Read_Beta_Lines(R, lines, atom, layout == Atom_Layout::Per_Vector))
     return false;
   return true;
 }

@@ -132,31 +132,31 @@ bool Read_Pattern_Count(Pcr_Lines& lines, Head& head, const std::string& first_l
 
 // The records are reset for the reading, the dynamic arrays made for the
 // file's patterns, and what the head gave is stored.
-void Prepare_Records(const Head& head) {
+void Prepare_Records(Data_Model::Engine_Records& R, const Head& head) {
   Deallocate_Arrays();
   Limits().NPAT = head.npat;
   Read_Dim_File();
   Allocate_Arrays();
-  Run_Setup::Init_Globals();
-  Global_Control& g = Global();
+  Run_Setup::Init_Globals(R);
+  Global_Control& g = Global(R);
   g.Title = head.title;
   g.Previous_Chi2 = head.previous_chi2;
   g.Single_Pattern_Layout = head.single_layout;
   g.NPATT = head.npat;
   // A single-crystal run cuts the count to 1 after the flag lines of every
   // pattern are read: the next reset still covers those patterns.
-  Run_Setup::Note_Records_In_Use({.patterns = head.npat});
+  Run_Setup::Note_Records_In_Use(R, {.patterns = head.npat});
   for (int p = 1; p <= Pattern_Slots; ++p) {
-    Pattern(p).Pattern_Used = head.flags[p];
-    Pattern(p).W_PAT = head.weights[p];
+    Pattern(R, p).Pattern_Used = head.flags[p];
+    Pattern(R, p).W_PAT = head.weights[p];
   }
   // The weights of the refined patterns sum to 1; with none refined they
   // stay as given.
   float sum = 0.0f;
   for (int p = 1; p <= head.npat; ++p)
-    if (Pattern(p).Pattern_Used != 0) sum += Pattern(p).W_PAT;
+    if (Pattern(R, p).Pattern_Used != 0) sum += Pattern(R, p).W_PAT;
   if (sum != 0.0f)
-    for (int p = 1; p <= head.npat; ++p) Pattern(p).W_PAT /= sum;
+    for (int p = 1; p <= head.npat; ++p) Pattern(R, p).W_PAT /= sum;
 }
 
 void Set_Job_Ilo_Flag(Pattern_Record& p) {
@@ -199,15 +199,15 @@ bool Read_Weighting(Pcr_Lines& lines, int pattern, bool single_layout) {
   }
 }
 
-bool Read_Flag_Lines(Pcr_Lines& lines) {
-  Global_Control& g = Global();
+bool Read_Flag_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  Global_Control& g = Global(R);
   int opt = 0, aut = 0;
   if (!g.Single_Pattern_Layout) {
     if (!lines.Numbers("iiiiiii", g.NPHASE, g.IDUM, g.IASG, g.NRELL, g.ICRYG, opt, aut))
       return false;
     if (!Check_Phase_Count(g.NPHASE)) return false;
     for (int p = 1; p <= Limits().NPAT; ++p) {
-      Pattern_Record& r = Pattern(p);
+      Pattern_Record& r = Pattern(R, p);
       int int_flag = 0;
       if (!lines.Numbers("iiiiiiiiiiiiii", r.JOBTYP, r.NPROF, r.NBCKGD, r.NEXCRG, r.NSCAT, r.NORI,
                          r.IWGT, r.ILOR, r.IRESO, r.ISTEP, r.IXUNIT, r.ICORR, r.Anm, int_flag))
@@ -216,7 +216,7 @@ bool Read_Flag_Lines(Pcr_Lines& lines) {
       Set_Job_Ilo_Flag(r);
     }
   } else {
-    Pattern_Record& r = Pattern(1);
+    Pattern_Record& r = Pattern(R, 1);
     if (!lines.Numbers("iiiiiiiiiiiiiiiiiii", r.JOBTYP, r.NPROF, g.NPHASE, r.NBCKGD, r.NEXCRG,
                        r.NSCAT, r.NORI, g.IDUM, r.IWGT, r.ILOR, g.IASG, r.IRESO, r.ISTEP, g.NRELL,
                        g.ICRYG, r.IXUNIT, r.ICORR, opt, aut))
@@ -229,11 +229,12 @@ bool Read_Flag_Lines(Pcr_Lines& lines) {
   }
   g.Opt = opt == 1;
   g.Aut = aut == 1;
-  if (g.ICRYG > Run_Kind::Pattern_Refinement) Pattern(1).Int_Flag = true;
+  if (g.ICRYG > Run_Kind::Pattern_Refinement) Pattern(R, 1).Int_Flag = true;
   if (g.ICRYG == Run_Kind::Simulated_Annealing) Allocate_Y_SimAnneal();
   if (!g.Single_Pattern_Layout)
     for (int p = 1; p <= Limits().NPAT; ++p)
-      if (Pattern(p).IWGT == Weight_Scheme::User_Coefficients && !Read_Weighting(lines, p, false))
+      if (Pattern(R, p).IWGT == Weight_Scheme::User_Coefficients &&
+          !Read_Weighting(lines, p, false))
         return false;
   return true;
 }
@@ -274,33 +275,33 @@ bool Read_Data_Names(Pcr_Lines& lines) {
 
 }  // namespace
 
-bool Read_Head(Pcr_Lines& lines) {
+bool Read_Head(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
   Head head;
   std::string first_line;
   if (!Read_Title_And_Comments(lines, head, first_line)) return false;
   if (!Read_Pattern_Count(lines, head, first_line)) return false;
-  Prepare_Records(head);
+  Prepare_Records(R, head);
   ORBX_Text::Reset_Format_Reader(ORBX_Text::Format_Line_Number);
-  if (!Read_Flag_Lines(lines)) return false;
-  if (!Global().Single_Pattern_Layout && !Read_Data_Names(lines)) return false;
+  if (!Read_Flag_Lines(R, lines)) return false;
+  if (!Global(R).Single_Pattern_Layout && !Read_Data_Names(lines)) return false;
   ORBX_Group_Tables::Fill_SpaceGroup_Settings_Table();
 
-  Global_Control& g = Global();
+  Global_Control& g = Global(R);
   if (g.ICRYG != Run_Kind::Pattern_Refinement) {
     Limits().NPAT = 1;
     g.NPATT = 1;
     for (int p = 1; p <= Pattern_Slots; ++p) {
-      Pattern_Record& r = Pattern(p);
+      Pattern_Record& r = Pattern(R, p);
       r.NPROF = r.NBCKGD = r.NEXCRG = r.IRESO = r.ISTEP = 0;
     }
     g.IDUM = 0;
   }
   if (g.IDUM == 3)
-    for (int p = 1; p <= Pattern_Slots; ++p) Pattern(p).Dum3_Factor = 1.0f;
+    for (int p = 1; p <= Pattern_Slots; ++p) Pattern(R, p).Dum3_Factor = 1.0f;
   if (g.NPHASE == 0) g.NPHASE = 1;
 
   for (int p = 1; p <= Limits().NPAT; ++p) {
-    Pattern_Record& r = Pattern(p);
+    Pattern_Record& r = Pattern(R, p);
     if (r.IRESO == Resolution_Kind::None) continue;
     std::string name;
     if (!Next_Name_Line(lines, name))
@@ -311,7 +312,7 @@ bool Read_Head(Pcr_Lines& lines) {
   }
 
   for (int p = 1; p <= Limits().NPAT; ++p) {
-    Pattern_Record& r = Pattern(p);
+    Pattern_Record& r = Pattern(R, p);
     r.NBCKGD_Sign = r.NBCKGD < 0 ? -1 : 1;
     r.NBCKGD = std::abs(r.NBCKGD);
     if (r.NBCKGD > IBACP)
@@ -325,7 +326,7 @@ bool Read_Head(Pcr_Lines& lines) {
            Format_IO::Write("(a,i4)", "  Maximum number of excl. regions/pattern: ", IEXCL),
            " Too many excluded regions "});
     if (r.IRESO != Resolution_Kind::None) {
-      if (Hooks().Read_Resolution_File) Hooks().Read_Resolution_File(p);
+      if (Hooks().Read_Resolution_File) Hooks().Read_Resolution_File(R, p);
       if (Run_Services::Run_Files().open_error != 0) return false;
     }
   }

@@ -22,8 +22,8 @@ namespace {
 
 int Patterns() { return Limits().NPAT; }
 
-bool Read_Spr_Name(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Spr_Name(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   if (r.IRESO != Resolution_Kind::None && r.IPC == 0) r.IPC = 1;
   if (r.IOT == -1) r.Spr_File = Trim_Right(Run_Services::Front_End().pcr_code);
   if (r.IOT != -2) return true;
@@ -37,24 +37,24 @@ bool Read_Spr_Name(Pcr_Lines& lines, int p) {
   return true;
 }
 
-bool Read_Output_Lines(Pcr_Lines& lines) {
-  Global_Control& g = Global();
+bool Read_Output_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  Global_Control& g = Global(R);
   if (!g.Single_Pattern_Layout) {
     if (!lines.Numbers("iiiiii", g.MAT, g.NXT, g.NLIN, g.JCIL, g.JSY, g.ISHOR)) return false;
     for (int p = 1; p <= Patterns(); ++p) {
-      Pattern_Record& r = Pattern(p);
+      Pattern_Record& r = Pattern(R, p);
       if (!lines.Numbers("iiiiiiiiiii", r.IOT, r.IPL, r.IPC, r.LST1, r.LST2, r.LST3, r.PL_PRF,
                          r.INSTR, r.JLKH, r.JFOU, r.IANALY))
         return false;
-      if (!Read_Spr_Name(lines, p)) return false;
+      if (!Read_Spr_Name(R, lines, p)) return false;
     }
   } else {
-    Pattern_Record& r = Pattern(1);
+    Pattern_Record& r = Pattern(R, 1);
     if (!lines.Numbers("iiiiiiiiiiiiiiiii", r.IOT, r.IPL, r.IPC, g.MAT, g.NXT, r.LST1, r.LST2,
                        r.LST3, g.NLIN, r.PL_PRF, r.INSTR, g.JCIL, g.JSY, r.JLKH, r.JFOU, g.ISHOR,
                        r.IANALY))
       return false;
-    if (!Read_Spr_Name(lines, 1)) return false;
+    if (!Read_Spr_Name(R, lines, 1)) return false;
   }
   if (g.NLIN < 0 || g.NLIN > N_LINC)
     return Fault({" Number of linear restraints (NLI) outside 0.." +
@@ -62,18 +62,18 @@ bool Read_Output_Lines(Pcr_Lines& lines) {
   return true;
 }
 
-void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
-  Global_Control& g = Global();
+void Apply_Run_Kind_Rules(Data_Model::Engine_Records& R, std::optional<int> plot_request) {
+  Global_Control& g = Global(R);
   if (plot_request == 1) {
     bool redrawn = false;
     // -4 asks for the redraw too (with the stop-request file); turning it
     // into 4 would lose the stop-file check and write 4 into the control
     // file that the run writes back.
-    for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || std::abs(Pattern(p).LST2) == 4;
-    if (!redrawn) Pattern(1).LST2 = 4;
+    for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || std::abs(Pattern(R, p).LST2) == 4;
+    if (!redrawn) Pattern(R, 1).LST2 = 4;
   }
   if (std::abs(g.ICRYG) >= Run_Kind::Monte_Carlo) {
-    for (Pattern_Record& r : Records().Patterns) {
+    for (Pattern_Record& r : R.Patterns) {
       r.IPL = 0;
       r.IPC = 1;
       r.LST1 = r.LST3 = r.JLKH = r.IANALY = 0;
@@ -82,9 +82,9 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
     g.ISHOR = 0;
   }
   if (g.ICRYG == Run_Kind::Integrated_Intensities) {
-    Run_Setup::Note_Records_In_Use({.phases = g.NPHASE});
+    Run_Setup::Note_Records_In_Use(R, {.phases = g.NPHASE});
     g.NPHASE = 1;
-    int& job = Pattern(1).JOBTYP;
+    int& job = Pattern(R, 1).JOBTYP;
     job = job == Job_Type::Xray       ? Job_Type::Xray_Calculation
           : job == Job_Type::Neutron  ? Job_Type::Neutron_Calculation
           : job == Job_Type::Electron ? Job_Type::Electron_Calculation
@@ -93,7 +93,7 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
   if (Run_Services::Front_End().sequential_mode != 0) {
     if (g.JCIL == -1 || g.JCIL == 0) g.JCIL = -2;
     g.JSY = 0;
-    for (Pattern_Record& r : Records().Patterns) {
+    for (Pattern_Record& r : R.Patterns) {
       r.IOT = r.IPL = 0;
       r.IPC = 1;
       r.LST1 = r.LST3 = r.JLKH = r.JFOU = r.IANALY = 0;
@@ -104,8 +104,8 @@ void Apply_Run_Kind_Rules(std::optional<int> plot_request) {
   }
 }
 
-bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Wavelength_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   float lambda1 = 0, lambda2 = 0, ratio = 0, cthm = 0, rpolarz = 0;
   if (!lines.Numbers("ffffffffff", lambda1, lambda2, ratio, r.Bkpos, r.Wdt, cthm, r.muR, r.AsyLim,
                      rpolarz, r.muR_2nd))
@@ -129,30 +129,30 @@ bool Read_Wavelength_Line(Pcr_Lines& lines, int p) {
   r.Ratio[1] = 1.0f;
   if (r.Ratio[2] > 0.0f && r.Ratio[2] < 1.0f && r.muR_2nd < 1e-9f) r.muR_2nd = r.muR;
   r.Wdt = std::max(r.Wdt, 3.0f);
-  Read_Vary_Fix_Lines(lines, p);
-  if (Vary_Has(p, "ratio")) {
+  Read_Vary_Fix_Lines(R, lines, p);
+  if (Vary_Has(R, p, "ratio")) {
     r.GLB_Value[Data_Model::Global_Slot::Ratio] = r.Ratio[2];
     r.GLB_Code[Data_Model::Global_Slot::Ratio] = 1.0f;
   }
   return true;
 }
 
-bool Read_Instrument_Lines(Pcr_Lines& lines) {
-  const Global_Control& g = Global();
+bool Read_Instrument_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  const Global_Control& g = Global(R);
   if (g.ICRYG != Run_Kind::Pattern_Refinement &&
-      Pattern(1).IXUNIT != X_Unit::Integrated_Intensities) {
-    for (Pattern_Record& r : Records().Patterns) r.Ratio = {1.0f, 0.0f};
+      Pattern(R, 1).IXUNIT != X_Unit::Integrated_Intensities) {
+    for (Pattern_Record& r : R.Patterns) r.Ratio = {1.0f, 0.0f};
     return true;
   }
   for (int p = 1; p <= Patterns(); ++p) {
-    Pattern_Record& r = Pattern(p);
+    Pattern_Record& r = Pattern(R, p);
     if (r.IXUNIT == X_Unit::Integrated_Intensities) {
-      if (!Read_Laue_Block(lines, p)) return false;
+      if (!Read_Laue_Block(R, lines, p)) return false;
     } else if (r.Int_Flag) {
       continue;
     } else if (r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy) {
       if (!lines.Numbers("ffi", r.Bkpos, r.Wdt, r.Iabscor)) return false;
-      Read_Vary_Fix_Lines(lines, p);
+      Read_Vary_Fix_Lines(R, lines, p);
       r.Lambda1 = r.Lambda2 = 1.0f;
       r.Ratio = {1.0f, 1.0f};
       if (r.IXUNIT == X_Unit::Time_Of_Flight) {
@@ -162,7 +162,7 @@ bool Read_Instrument_Lines(Pcr_Lines& lines) {
             r.NPROF != Profile::Tof_Btb_Gauss_Crossover && r.NPROF != Profile::Tof_Btb_Pseudo_Voigt)
           r.NPROF = Profile::Tof_Btb_Gauss;
       }
-    } else if (!Read_Wavelength_Line(lines, p)) {
+    } else if (!Read_Wavelength_Line(R, lines, p)) {
       return false;
     }
   }
@@ -178,22 +178,22 @@ void Take_Range(Pattern_Record& r, const float (&range)[5]) {
   for (int k = 0; k < 5; ++k) *fields[k] = widen ? std::max(range[k], *fields[k]) : range[k];
 }
 
-bool Read_Cycles_And_Ranges(Pcr_Lines& lines) {
-  Global_Control& g = Global();
+bool Read_Cycles_And_Ranges(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  Global_Control& g = Global(R);
   float range[5] = {};
   if (!g.Single_Pattern_Layout) {
     if (!lines.Numbers("ifffff", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl)) return false;
     for (int p = 1; p <= Patterns(); ++p) {
-      if (Pattern(p).Int_Flag) continue;
+      if (Pattern(R, p).Int_Flag) continue;
       if (!lines.Numbers("fffff", range[0], range[1], range[2], range[3], range[4])) return false;
-      Take_Range(Pattern(p), range);
+      Take_Range(Pattern(R, p), range);
     }
   } else {
     if (!lines.Numbers("iffffffffff", g.NCY, g.Eps, g.R_at, g.R_an, g.R_pr, g.R_gl, range[0],
                        range[1], range[2], range[3], range[4]))
       return false;
     // A Laue pattern's range is that of its block.
-    if (Pattern(1).IXUNIT != X_Unit::Integrated_Intensities) Take_Range(Pattern(1), range);
+    if (Pattern(R, 1).IXUNIT != X_Unit::Integrated_Intensities) Take_Range(Pattern(R, 1), range);
   }
   if (g.Eps < 0.001f) g.Eps = 0.01f;
   g.NCY = std::max(g.NCY, 1);
@@ -225,8 +225,8 @@ void Sort_Background_Points(Pattern_Record& r) {
   }
 }
 
-bool Read_Background_Points(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Background_Points(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   if (r.Bkpos <= 0.0f) r.Bkpos = (r.Thmax - r.Thmin) / 2.0f;
   if (r.Int_Flag) return true;
   const int signed_nba = r.NBCKGD * r.NBCKGD_Sign;
@@ -248,22 +248,23 @@ bool Read_Background_Points(Pcr_Lines& lines, int p) {
   // "backgd" frees or fixes the heights of the background points; the
   // other background kinds have their own keywords ("back_").
   if (!points) return true;
-  if (Vary_Has(p, "backgd")) {
+  if (Vary_Has(R, p, "backgd")) {
     for (int k = 1; k <= r.NBCKGD; ++k)
       if (!In_Excluded_Region(r, r.Bkg_Position[k]) &&
           std::fabs(r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)]) < 0.05f)
         r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)] = 1.0f;
     r.Bkg_Refined = true;
   }
-  if (Fix_Has(p, "backgd")) {
+  if (Fix_Has(R, p, "backgd")) {
     for (int k = 1; k <= r.NBCKGD; ++k) r.GLB_Code[Data_Model::Global_Slot::Bkg_Point(k)] = 0.0f;
     r.Bkg_Refined = false;
   }
   return true;
 }
 
-bool Read_Scattering_Entry(Pcr_Lines& lines, int p, Scat_Entry_Record& e) {
-  const Pattern_Record& r = Pattern(p);
+bool Read_Scattering_Entry(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p,
+                           Scat_Entry_Record& e) {
+  const Pattern_Record& r = Pattern(R, p);
   if (!lines.Numbers("4ffi", e.Name, e.Values[1], e.Values[2], e.Kind)) return false;
   const bool neutron = std::abs(r.JOBTYP) == Job_Type::Neutron ||
                        std::abs(r.JOBTYP) == Job_Type::Neutron_Calculation;
@@ -292,30 +293,31 @@ bool Read_Scattering_Entry(Pcr_Lines& lines, int p, Scat_Entry_Record& e) {
   }
 }
 
-bool Read_Scattering_Factors(Pcr_Lines& lines) {
+bool Read_Scattering_Factors(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
   for (int p = 1; p <= Patterns(); ++p) {
-    Pattern_Record& r = Pattern(p);
+    Pattern_Record& r = Pattern(R, p);
     const int n = std::abs(r.NSCAT);
     if (n > N_SPE)
       return Fault({With_Number(" Too many additional scattering factors (Nsc) for Pattern#", p),
                     Format_IO::Write("(a,i4,a,i3)", " Nsc:", r.NSCAT, "   maximum:", N_SPE)});
     for (int k = 1; k <= n; ++k)
-      if (!Read_Scattering_Entry(lines, p, r.Scat_Entry[k])) return false;
+      if (!Read_Scattering_Entry(R, lines, p, r.Scat_Entry[k])) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool Read_Instrument_Blocks(Pcr_Lines& lines, std::optional<int> plot_request) {
-  if (!Read_Output_Lines(lines)) return false;
-  Apply_Run_Kind_Rules(plot_request);
-  if (!Read_Instrument_Lines(lines)) return false;
-  if (!Read_Cycles_And_Ranges(lines)) return false;
-  if (Global().ICRYG == Run_Kind::Pattern_Refinement)
+bool Read_Instrument_Blocks(Data_Model::Engine_Records& R, Pcr_Lines& lines,
+                            std::optional<int> plot_request) {
+  if (!Read_Output_Lines(R, lines)) return false;
+  Apply_Run_Kind_Rules(R, plot_request);
+  if (!Read_Instrument_Lines(R, lines)) return false;
+  if (!Read_Cycles_And_Ranges(R, lines)) return false;
+  if (Global(R).ICRYG == Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= Patterns(); ++p)
-      if (!Read_Background_Points(lines, p)) return false;
-  return Read_Scattering_Factors(lines);
+      if (!Read_Background_Points(R, lines, p)) return false;
+  return Read_Scattering_Factors(R, lines);
 }
 
 }  // namespace Control_File

@@ -48,38 +48,39 @@ bool Has_Keyword(std::string_view line, std::string_view keyword);
 std::optional<int> Keyword_Number(std::string_view line, std::string_view keyword);
 
 // The pattern's VARY (FIX) line when it has one and it holds the keyword.
-bool Vary_Has(int pattern, std::string_view keyword);
-bool Fix_Has(int pattern, std::string_view keyword);
+bool Vary_Has(Data_Model::Engine_Records& R, int pattern, std::string_view keyword);
+bool Fix_Has(Data_Model::Engine_Records& R, int pattern, std::string_view keyword);
 // VARY turns a code below 0.001 in magnitude into 1.0, FIX sets it to 0;
 // VARY first, so that a slot named in both ends fixed.  The slots first..last
 // of the pattern's global parameters, by one keyword or another.
-void Vary_Fix_Slots(int pattern, std::initializer_list<std::string_view> keywords, int first,
-                    int last);
+void Vary_Fix_Slots(Data_Model::Engine_Records& R, int pattern,
+                    std::initializer_list<std::string_view> keywords, int first, int last);
 
 // The hook of the same name (every file exists without one).
 bool Named_File_Exists(std::string_view file_name);
 
 // Read_Pcr_File on the file open on `unit`.
-void Read_Pcr_Unit(int unit, std::optional<int> plot_request);
+void Read_Pcr_Unit(Data_Model::Engine_Records& R, int unit, std::optional<int> plot_request);
 
 // ---- the blocks ----------------------------------------------------------------
 
 // Blocks 1 to 7 and the pattern checks; false after a fault (or a failed
 // resolution file, whose flag the caller tests).
-bool Read_Head(Pcr_Lines& lines);
+bool Read_Head(Data_Model::Engine_Records& R, Pcr_Lines& lines);
 // Blocks 8 to 12.
-bool Read_Instrument_Blocks(Pcr_Lines& lines, std::optional<int> plot_request);
-void Read_Vary_Fix_Lines(Pcr_Lines& lines, int pattern);
-bool Read_Laue_Block(Pcr_Lines& lines, int pattern);
+bool Read_Instrument_Blocks(Data_Model::Engine_Records& R, Pcr_Lines& lines,
+                            std::optional<int> plot_request);
+void Read_Vary_Fix_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int pattern);
+bool Read_Laue_Block(Data_Model::Engine_Records& R, Pcr_Lines& lines, int pattern);
 // Blocks 13 to 15: the pattern parameter blocks, the phases, limits, search
 // settings and linear restraints.
-bool Read_Parameter_Blocks(Pcr_Lines& lines);
-bool Read_Pattern_Parameters(Pcr_Lines& lines, int pattern);
-bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat);
-bool Read_Phase_Commands(Pcr_Lines& lines, int phase);
-bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase);
+bool Read_Parameter_Blocks(Data_Model::Engine_Records& R, Pcr_Lines& lines);
+bool Read_Pattern_Parameters(Data_Model::Engine_Records& R, Pcr_Lines& lines, int pattern);
+bool Read_Phase_Header(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int& nat);
+bool Read_Phase_Commands(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase);
+bool Read_Phase_Space_Group(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase);
 // Block 16.
-void Read_Plot_Line(Pcr_Lines& lines);
+void Read_Plot_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines);
 
 // ---- the atom block of a phase -------------------------------------------------
 
@@ -88,18 +89,20 @@ enum class Atom_Layout { Nuclear, Nuclear_Magnetic, Per_Vector };
 
 // A warning on an atom: the first text, the label in six columns, the
 // second text, cut to the 80 columns of a warning line.
-void Atom_Warning(std::string_view first, int atom, std::string_view second);
+void Atom_Warning(Data_Model::Engine_Records& R, std::string_view first, int atom,
+                  std::string_view second);
 // The comment of the atom's first line: the text from its first "#".
-void Keep_Atom_Comment(const Pcr_Lines& lines, int atom);
+void Keep_Atom_Comment(Data_Model::Engine_Records& R, const Pcr_Lines& lines, int atom);
 // The first line of an atom entry: its label and type, then `rest` by
 // `types`; the texts kept without trailing blanks, the comment from "#".
 template <class... A>
-bool Read_Atom_Line(Pcr_Lines& lines, int atom, std::string_view types, A&... rest) {
-  Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+bool Read_Atom_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
+                    std::string_view types, A&... rest) {
+  Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
   if (!lines.Numbers(types, a.Atom_Label, a.Typ, rest...)) return false;
   a.Atom_Label = Trim_Right(a.Atom_Label);
   a.Typ = Trim_Right(a.Typ);
-  Keep_Atom_Comment(lines, atom);
+  Keep_Atom_Comment(R, lines, atom);
   return true;
 }
 // The checks of an atom's first line: the coordinates (unless skipped),
@@ -109,37 +112,46 @@ struct First_Line_Checks {
   std::string_view coordinate_text = " Warning!!, Fractional coordidate of atom ";
   float occ_limit = -1.0f;
 };
-void Check_First_Line(int atom, const First_Line_Checks& checks);
+void Check_First_Line(Data_Model::Engine_Records& R, int atom, const First_Line_Checks& checks);
 // Betas beyond 0.5 (slots 13-18) and moment components beyond 14 muB
 // (slots 6-11), one warning per value.
-void Check_Betas(int atom);
-void Check_Moments(int atom);
+void Check_Betas(Data_Model::Engine_Records& R, int atom);
+void Check_Moments(Data_Model::Engine_Records& R, int atom);
 // The beta value and code lines of an atom (slots 13-18), checked after the
 // codes or, with `check_between`, between the two lines.
-bool Read_Beta_Lines(Pcr_Lines& lines, int atom, bool check_between = false);
+bool Read_Beta_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
+                     bool check_between = false);
 // The form-factor pairs of an atom of kind 4 or 5 and what its type and
 // kind add in the layout.
-bool Read_Form_Factor_Lines(Pcr_Lines& lines, int atom, Atom_Layout layout);
+bool Read_Form_Factor_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
+                            Atom_Layout layout);
 
 // The entries of each layout for the atoms first..last of the phase.
-bool Read_Nuclear_Atoms(Pcr_Lines& lines, int phase, int first, int last);
-bool Read_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last);
-bool Read_Nuclear_Magnetic_Atoms(Pcr_Lines& lines, int phase, int first, int last);
-bool Read_Per_Vector_Atoms(Pcr_Lines& lines, int phase, int first, int last);
-bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last);
+bool Read_Nuclear_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int first,
+                        int last);
+bool Read_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int first,
+                         int last);
+bool Read_Nuclear_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                                 int first, int last);
+bool Read_Per_Vector_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int first,
+                           int last);
+bool Read_Rigid_Groups(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int first,
+                       int last);
 // The polarisation vectors and amplitudes of a |Jbt| 6 phase.
-bool Read_Symmetry_Modes(Pcr_Lines& lines, int phase);
+bool Read_Symmetry_Modes(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase);
 
 // ---- the phase-parameter block of a phase -------------------------------------
 
 // A per-pattern block of the integrated-intensity kind (|Irf| 4 or Cry 4).
-bool Integrated_Kind(int phase, int pattern);
+bool Integrated_Kind(Data_Model::Engine_Records& R, int phase, int pattern);
 // The steps of one pattern's block after the cell codes.
-bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern);
-bool Read_Size_And_Strain(Pcr_Lines& lines, int phase, int pattern);
-bool Read_Pattern_Block_End(Pcr_Lines& lines, int phase, int pattern);
+bool Read_Orientation_And_Shifts(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                                 int pattern);
+bool Read_Size_And_Strain(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int pattern);
+bool Read_Pattern_Block_End(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                            int pattern);
 // The lines after the pattern loop: propagation vectors and chiral fractions.
-bool Read_Propagation_Vectors(Pcr_Lines& lines, int phase);
+bool Read_Propagation_Vectors(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase);
 // A line of reals into the phase parameters `slots` of the phase in the
 // pattern, then its code line into the same slots (one real per slot).
 bool Read_Slots(Pcr_Lines& lines, Data_Model::Phase_Pattern_Record& pp,

@@ -52,8 +52,8 @@ bool Value_Lines(Pcr_Lines& lines, Pattern_Record& r, int first, int line_count)
   return true;
 }
 
-bool Read_Spectrum(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Spectrum(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   if (r.Inc_Spect == Spectrum_Model::Chebyshev) {
     return lines.Numbers("fff", r.Lambda_min, r.Lambda_max, r.Lambda_norm) &&
            Value_Lines(lines, r, 41, 10);
@@ -85,8 +85,8 @@ bool Read_Spectrum(Pcr_Lines& lines, int p) {
   return true;
 }
 
-void Apply_Laue_Keywords(int p) {
-  Pattern_Record& r = Pattern(p);
+void Apply_Laue_Keywords(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Pattern(R, p);
   Slots<float, NGL>& code = r.GLB_Code;
   const auto free_if_fixed = [&](int first, int last) {
     for (int s = first; s <= last; ++s)
@@ -121,8 +121,8 @@ void Apply_Laue_Keywords(int p) {
 
 }  // namespace
 
-bool Read_Laue_Block(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Laue_Block(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   if (!lines.Numbers("iiiifff", r.Laue_Sets, r.Inc_Spect, r.Abs_Model, r.Det_Eff, r.Thmin, r.Thmax,
                      r.Delta_Stl))
     return false;
@@ -146,9 +146,9 @@ bool Read_Laue_Block(Pcr_Lines& lines, int p) {
           {With_Number(" The LAUE reflection file: " + name + " does not exist! -> Pattern#", p)});
     r.Intensity_Files.push_back(name);
   }
-  Read_Vary_Fix_Lines(lines, p);
+  Read_Vary_Fix_Lines(R, lines, p);
   r.Lambda_min = r.Lambda_max = 0.0f;
-  if (!Read_Spectrum(lines, p)) return false;
+  if (!Read_Spectrum(R, lines, p)) return false;
 
   if (r.Abs_Model == Absorption_Model::Exponential_Chebyshev) {
     if (!Values_And_Codes(lines, r, 13, 4) || !Value_Lines(lines, r, 17, 4)) return false;
@@ -157,7 +157,7 @@ bool Read_Laue_Block(Pcr_Lines& lines, int p) {
   }
   if (r.Det_Eff == Efficiency_Model::Twelve_Coefficients && !Value_Lines(lines, r, 1, 2))
     return false;
-  Apply_Laue_Keywords(p);
+  Apply_Laue_Keywords(R, p);
   return true;
 }
 

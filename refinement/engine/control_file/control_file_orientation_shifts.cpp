@@ -57,10 +57,11 @@ const Shift_Terms* Terms_Of_Shift_Model(int mods) {
   }
 }
 
-bool Read_Preferred_Orientation_Axes(Pcr_Lines& lines, int phase, int pattern) {
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Read_Preferred_Orientation_Axes(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                                     int pattern) {
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   if (!lines.Numbers("ii", pp.naxes, pp.N_Int_steps)) return false;
-  if (pp.N_Int_steps == 0 && Pattern(pattern).NORI == Orientation_Model::Multi_Axial_Wright)
+  if (pp.N_Int_steps == 0 && Pattern(R, pattern).NORI == Orientation_Model::Multi_Axial_Wright)
     pp.N_Int_steps = 20;
   if (pp.naxes > Max_PO_Axes) {
     Run_Services::Set_Reading_Error({"  Maximum 5 preferred orientation directions"}, -2);
@@ -80,9 +81,9 @@ bool Read_Preferred_Orientation_Axes(Pcr_Lines& lines, int phase, int pattern) {
   return true;
 }
 
-bool Read_Shift_Lines(Pcr_Lines& lines, int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Read_Shift_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (!lines.Numbers("fffi", v[Data_Model::Phase_Slot::Axis_Shift(1)],
@@ -118,14 +119,15 @@ bool Read_Shift_Lines(Pcr_Lines& lines, int phase, int pattern) {
 
 }  // namespace
 
-bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
-  const Pattern_Record& r = Pattern(pattern);
+bool Read_Orientation_And_Shifts(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                                 int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
+  const Pattern_Record& r = Pattern(R, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   const bool tof = r.IXUNIT == X_Unit::Time_Of_Flight;
-  if (Integrated_Kind(phase, pattern)) {
+  if (Integrated_Kind(R, phase, pattern)) {
     // x-Lambda/2 and spare parameters; the powder lines that follow do not
     // exist for this kind.
     if (!Read_Slot_Run(lines, pp, 35, 5)) return false;
@@ -151,7 +153,7 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
       v[Data_Model::Phase_Slot::Pref1] = 1.0f;
     if ((r.NORI == Orientation_Model::Multi_Axial_March_Dollase ||
          r.NORI == Orientation_Model::Multi_Axial_Wright) &&
-        !Read_Preferred_Orientation_Axes(lines, phase, pattern))
+        !Read_Preferred_Orientation_Axes(R, lines, phase, pattern))
       return false;
   }
   if (r.Lambda2_UVW == 1 && !Read_Slot_Run(lines, pp, 43, 3)) return false;
@@ -159,7 +161,7 @@ bool Read_Orientation_And_Shifts(Pcr_Lines& lines, int phase, int pattern) {
       !lines.Numbers("ffff", v[Data_Model::Phase_Slot::Extra1], c[Data_Model::Phase_Slot::Extra1],
                      v[Data_Model::Phase_Slot::Extra2], c[Data_Model::Phase_Slot::Extra2]))
     return false;
-  if (ph.Sol == 1 && !Read_Shift_Lines(lines, phase, pattern)) return false;
+  if (ph.Sol == 1 && !Read_Shift_Lines(R, lines, phase, pattern)) return false;
   return true;
 }
 

@@ -32,36 +32,36 @@ bool Check_Parameter_Count(int count, std::string_view what) {
       Format_IO::Write("(i6,a,i6)", count, " above MaxPARAM of the run:", max_param));
 }
 
-bool Read_Phases(Pcr_Lines& lines) {
-  Global_Control& g = Global();
+bool Read_Phases(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  Global_Control& g = Global(R);
   g.Soft_Constraints_Present = false;
   g.Integrated_Intensities = 0;
-  Records().Phase_Patterns.For_Each_Made([](auto& phases) {
+  R.Phase_Patterns.For_Each_Made([](auto& phases) {
     for (Phase_Pattern_Record& pp : phases) pp.Reflection_Counts = 0;
   });
   Reader_Hooks& hooks = Hooks();
   const auto ok = [] { return Run_Services::Error_Code() == 0; };
   for (int k = 1; k <= g.NPHASE; ++k) {
     int nat = 0;
-    if (!Read_Phase_Header(lines, k, nat)) return false;
-    if (Atom_Block_Follows(Phase(k).JBT, nat) && hooks.Read_Atoms_Block) {
-      hooks.Read_Atoms_Block(lines, k, nat);
+    if (!Read_Phase_Header(R, lines, k, nat)) return false;
+    if (Atom_Block_Follows(Phase(R, k).JBT, nat) && hooks.Read_Atoms_Block) {
+      hooks.Read_Atoms_Block(R, lines, k, nat);
       if (!ok()) return false;
     }
     if (hooks.Read_Phase_Parameters) {
-      hooks.Read_Phase_Parameters(lines, k);
+      hooks.Read_Phase_Parameters(R, lines, k);
       if (!ok()) return false;
     }
     if (hooks.Read_Soft_Constraints) {
-      hooks.Read_Soft_Constraints(lines, k);
+      hooks.Read_Soft_Constraints(R, lines, k);
       if (!ok()) return false;
     }
   }
   return true;
 }
 
-bool Read_Limits(Pcr_Lines& lines, int& largest) {
-  Global_Control& g = Global();
+bool Read_Limits(Data_Model::Engine_Records& R, Pcr_Lines& lines, int& largest) {
+  Global_Control& g = Global(R);
   Dynamic_Arrays& a = Arrays();
   const int max_param = Limits().MaxPARAM;
   largest = 0;
@@ -112,8 +112,8 @@ bool Some_Search_Parameter(const Global_Control& g) {
   return Fault_At_Line(" A global search (Cry 2 or 3) needs parameters with limits, and Nre is 0");
 }
 
-bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
-  Global_Control& g = Global();
+bool Read_Search_Settings(Data_Model::Engine_Records& R, Pcr_Lines& lines, int largest) {
+  Global_Control& g = Global(R);
   if (g.ICRYG == Run_Kind::Monte_Carlo) {
     g.NREF_Count = largest;
     return lines.Numbers("iiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef) && Some_Search_Parameter(g) &&
@@ -140,7 +140,7 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
       return Fault_At_Line(" NCyclM of simulated annealing must be above NumThCyc (and NumThCyc 0 or more):" +
                            Format_IO::Write("(2i8)", g.Nconfg, g.NumThCyc));
     if (!Clamp_Nsolu(g) || !lines.Numbers("iiiii", g.ISwap, g.Var_Real_Imag)) return false;
-    if (g.Var_Real_Imag != 0 && Phase(1).Isy == Symmetry_Input::Basis_Functions) {
+    if (g.Var_Real_Imag != 0 && Phase(R, 1).Isy == Symmetry_Input::Basis_Functions) {
       if (g.Var_Real_Imag > Max_Switch_Coefficients)
         return Fault_At_Line(
             " More than 12 coefficients of the real/imaginary switch (Var-Real/Imag):" +
@@ -150,12 +150,12 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
       for (int k = 1; k <= std::max(g.Var_Real_Imag, 0); ++k)
         g.RealImag_Switch_List[k] = list[k - 1];
     }
-    const int ipr = Pattern(1).IOT;
-    if (ipr == -1 || ipr == -2) return Read_Profile_Intensity_File(1);
+    const int ipr = Pattern(R, 1).IOT;
+    if (ipr == -1 || ipr == -2) return Read_Profile_Intensity_File(R, 1);
     return true;
   }
   if (g.ICRYG == Run_Kind::Integrated_Intensities) {
-    Phase_Pattern_Record& first = Phase_Pattern(1, 1);
+    Phase_Pattern_Record& first = Phase_Pattern(R, 1, 1);
     int ub = 0;
     if (!lines.Numbers("fiiffi", first.Lambda, first.itypd, first.ipow, g.Polarp, g.Polarm, ub))
       return false;
@@ -172,8 +172,8 @@ bool Read_Search_Settings(Pcr_Lines& lines, int largest) {
 // A damaged restraint line leaves a run without linear restraints: the
 // line reader's entry stays in the list, shown only if the reading fails
 // later.
-bool Read_Linear_Restraints(Pcr_Lines& lines) {
-  Global_Control& g = Global();
+bool Read_Linear_Restraints(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  Global_Control& g = Global(R);
   const auto forgive = [&] {
     Run_Services::Error_Code() = 0;
     g.NLIN = 0;
@@ -211,25 +211,25 @@ bool Bond_Valence_Lines_Follow(int more, int jvi, int jdi) {
                        jdi == Coordinate_Output::Bond_Valence || jvi == 3 || jvi == 4);
 }
 
-bool Read_Parameter_Blocks(Pcr_Lines& lines) {
-  Global_Control& g = Global();
+bool Read_Parameter_Blocks(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
+  Global_Control& g = Global(R);
   if (!lines.Numbers("i", g.NREF_Count)) return false;
   for (int p = 1; p <= Limits().NPAT; ++p) {
-    const int job = std::abs(Pattern(p).JOBTYP);
+    const int job = std::abs(Pattern(R, p).JOBTYP);
     if (job >= 2 && job != 4) g.NREF_Count = 0;
   }
   if (!Check_Parameter_Count(g.NREF_Count, "Number of refined parameters:")) return false;
   if (g.ICRYG == Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Limits().NPAT; ++p)
-      if (!Pattern(p).Int_Flag && !Read_Pattern_Parameters(lines, p)) return false;
+      if (!Pattern(R, p).Int_Flag && !Read_Pattern_Parameters(R, lines, p)) return false;
   } else if (g.ICRYG == Run_Kind::Integrated_Intensities) {
     g.NREF_Count = 0;
     g.NRELL = 0;
   }
-  if (!Read_Phases(lines)) return false;
+  if (!Read_Phases(R, lines)) return false;
   int largest = 0;
-  if (!Read_Limits(lines, largest) || !Read_Search_Settings(lines, largest)) return false;
-  return Read_Linear_Restraints(lines);
+  if (!Read_Limits(R, lines, largest) || !Read_Search_Settings(R, lines, largest)) return false;
+  return Read_Linear_Restraints(R, lines);
 }
 
 }  // namespace Control_File

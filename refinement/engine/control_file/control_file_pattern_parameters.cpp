@@ -46,8 +46,8 @@ bool Optional_Pair(Pcr_Lines& lines, Pattern_Record& r, int first) {
   return Six_Values_And_Codes(lines, r, first);
 }
 
-bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Time_Of_Flight_Constants(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   Slots<float, NGL>& v = r.GLB_Value;
   const Resolution_Record& irf = r.Resolution;
   r.Dtt1_Eff = v[Global_Slot::Dtt1] + irf.Dtt1_i;
@@ -72,18 +72,18 @@ bool Read_Time_Of_Flight_Constants(Pcr_Lines& lines, int p) {
   if (!lines.Numbers("fffff", v[Global_Slot::Zero_Thermal], v[Global_Slot::Dtt1t], v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width]) ||
       !lines.Numbers("fffff", c[Global_Slot::Zero_Thermal], c[Global_Slot::Dtt1t], c[Global_Slot::Dtt2t], c[Global_Slot::Cross_Over], c[Global_Slot::Cross_Width]))
     return false;
-  Vary_Fix_Slots(p, {"Zt"}, 4, 4);
-  Vary_Fix_Slots(p, {"dtt1t"}, 5, 5);
-  Vary_Fix_Slots(p, {"dtt2t"}, 6, 6);
-  Vary_Fix_Slots(p, {"xcross"}, 7, 7);
-  Vary_Fix_Slots(p, {"width"}, 8, 8);
+  Vary_Fix_Slots(R, p, {"Zt"}, 4, 4);
+  Vary_Fix_Slots(R, p, {"dtt1t"}, 5, 5);
+  Vary_Fix_Slots(R, p, {"dtt2t"}, 6, 6);
+  Vary_Fix_Slots(R, p, {"xcross"}, 7, 7);
+  Vary_Fix_Slots(R, p, {"width"}, 8, 8);
   r.Dtt1t_Eff = v[Global_Slot::Dtt1t] + irf.Dtt1t_i;
   r.Dtt2t_Eff = v[Global_Slot::Dtt2t] + irf.Dtt2t_i;
   return true;
 }
 
-bool Read_Background_Profiles(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Background_Profiles(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   Slots<float, NGL>& v = r.GLB_Value;
   Slots<float, NGL>& c = r.GLB_Code;
   int n = 0;
@@ -98,7 +98,7 @@ bool Read_Background_Profiles(Pcr_Lines& lines, int p) {
     v[Data_Model::Global_Slot::Bkg_Profile(k)] = coefficient[k - 1];
     c[Data_Model::Global_Slot::Bkg_Profile(k)] = code[k - 1];
   }
-  Vary_Fix_Slots(p, {"add_back"}, 291, 290 + r.N_Bkg_Profiles);
+  Vary_Fix_Slots(R, p, {"add_back"}, 291, 290 + r.N_Bkg_Profiles);
   std::string text;
   if (!lines.Line(text)) return true;  // the next reading meets the end
   if (text.find("Codes") == std::string::npos) {
@@ -111,8 +111,8 @@ bool Read_Background_Profiles(Pcr_Lines& lines, int p) {
   return true;
 }
 
-bool Read_Background_Coefficients(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Background_Coefficients(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   Slots<float, NGL>& v = r.GLB_Value;
   Slots<float, NGL>& c = r.GLB_Code;
   const int nba = r.NBCKGD * r.NBCKGD_Sign;
@@ -151,7 +151,7 @@ bool Read_Background_Coefficients(Pcr_Lines& lines, int p) {
   // "back_n" frees or fixes the first n coefficients.
   constexpr int Last_Coefficient = NGL - 13;
   const auto n = [&](bool vary) {
-    const Pattern_Record& q = Pattern(p);
+    const Pattern_Record& q = Pattern(R, p);
     if (vary ? !q.Vary_Flag : !q.Fix_Flag) return 0;
     const auto k = Keyword_Number(vary ? q.Vary_Line : q.Fix_Line, "back_");
     return k && *k > 0 ? std::min(*k, Last_Coefficient) : 0;
@@ -164,29 +164,29 @@ bool Read_Background_Coefficients(Pcr_Lines& lines, int p) {
 
 }  // namespace
 
-bool Read_Pattern_Parameters(Pcr_Lines& lines, int p) {
-  Pattern_Record& r = Pattern(p);
+bool Read_Pattern_Parameters(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
+  Pattern_Record& r = Pattern(R, p);
   Slots<float, NGL>& v = r.GLB_Value;
   Slots<float, NGL>& c = r.GLB_Code;
   if (!lines.Numbers("ffffffffi", v[Global_Slot::Zero], c[Global_Slot::Zero], v[Global_Slot::SyCos], c[Global_Slot::SyCos], v[Global_Slot::SySin], c[Global_Slot::SySin], v[Global_Slot::Lambda], c[Global_Slot::Lambda], r.MORE))
     return false;
-  Vary_Fix_Slots(p, {"zero"}, 1, 1);
-  Vary_Fix_Slots(p, {"sycos", "dtt1"}, 2, 2);
-  Vary_Fix_Slots(p, {"sysin", "dtt2"}, 3, 3);
+  Vary_Fix_Slots(R, p, {"zero"}, 1, 1);
+  Vary_Fix_Slots(R, p, {"sycos", "dtt1"}, 2, 2);
+  Vary_Fix_Slots(R, p, {"sysin", "dtt2"}, 3, 3);
   if ((r.IXUNIT == X_Unit::Time_Of_Flight || r.IXUNIT == X_Unit::Energy) &&
-      !Read_Time_Of_Flight_Constants(lines, p))
+      !Read_Time_Of_Flight_Constants(R, lines, p))
     return false;
   if (More_Microabsorption(r.MORE)) {
     if (!lines.Numbers("ffffff", v[Global_Slot::P0], c[Global_Slot::P0], v[Global_Slot::Cp], c[Global_Slot::Cp], v[Global_Slot::Tau], c[Global_Slot::Tau])) return false;
-    Vary_Fix_Slots(p, {"P0"}, 10, 10);
-    Vary_Fix_Slots(p, {"Cp"}, 11, 11);
-    Vary_Fix_Slots(p, {"Tau"}, 12, 12);
-    if (Fix_Has(p, "Microabs"))
+    Vary_Fix_Slots(R, p, {"P0"}, 10, 10);
+    Vary_Fix_Slots(R, p, {"Cp"}, 11, 11);
+    Vary_Fix_Slots(R, p, {"Tau"}, 12, 12);
+    if (Fix_Has(R, p, "Microabs"))
       for (int s = 10; s <= 12; ++s) c[s] = 0.0f;
   }
   for (std::string& code : r.Bkg_Profile_Codes) code.clear();
-  if (More_Background_Profiles(r.MORE) && !Read_Background_Profiles(lines, p)) return false;
-  return Read_Background_Coefficients(lines, p);
+  if (More_Background_Profiles(r.MORE) && !Read_Background_Profiles(R, lines, p)) return false;
+  return Read_Background_Coefficients(R, lines, p);
 }
 
 }  // namespace Control_File

@@ -23,16 +23,17 @@ std::string Upper(std::string_view s) { return ORBX_Text::Upper_Case_Copy(s); }
 // The domain set a phase's MAGDOM lines fill: one more than that of the
 // last phase before it that has one; beyond the three sets of the run the
 // lines are ignored.
-int Domain_Set_Number(int phase) {
+int Domain_Set_Number(Data_Model::Engine_Records& R, int phase) {
   for (int j = phase - 1; j >= 1; --j)
-    if (Phase(j).MagDom_Index > 0) return Phase(j).MagDom_Index + 1;
+    if (Phase(R, j).MagDom_Index > 0) return Phase(R, j).MagDom_Index + 1;
   return 1;
 }
 
 // CONTENT: pairs of an element and a count after the keyword.  A text that
 // does not read is no fault of the run; the line reader's entry stays in
 // the list, shown only if the reading fails later.
-void Read_Content(Pcr_Lines& lines, int phase, std::string_view text) {
+void Read_Content(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                  std::string_view text) {
   std::string symbol[Max_Content_Species];
   int count[Max_Content_Species] = {};
   const int saved_code = Run_Services::Error_Code();
@@ -46,7 +47,7 @@ void Read_Content(Pcr_Lines& lines, int phase, std::string_view text) {
     Run_Services::Error_Code() = saved_code;
     return;
   }
-  Global_Control& g = Global();
+  Global_Control& g = Global(R);
   g.N_Content = 0;
   for (Content_Species& s : g.Content) s = Content_Species{};
   while (g.N_Content < Max_Content_Species && count[g.N_Content] != 0) {
@@ -56,12 +57,13 @@ void Read_Content(Pcr_Lines& lines, int phase, std::string_view text) {
     s.Count = count[g.N_Content];
     ++g.N_Content;
   }
-  Phase(phase).Content_Flag = true;
+  Phase(R, phase).Content_Flag = true;
 }
 
-bool Read_Magnetic_Domain(int phase, int set, const std::string& copy) {
-  MagDom_Record& m = MagDom_Records()[set];
-  Phase(phase).MagDom_Index = set;
+bool Read_Magnetic_Domain(Data_Model::Engine_Records& R, int phase, int set,
+                          const std::string& copy) {
+  MagDom_Record& m = MagDom_Records(R)[set];
+  Phase(R, phase).MagDom_Index = set;
   // A set holds up to 24 domains; the 20 command lines of a phase keep it
   // below.
   static_assert(Max_Phase_Commands <= Max_Domains);
@@ -102,13 +104,13 @@ bool Read_Magnetic_Domain(int phase, int set, const std::string& copy) {
   return true;
 }
 
-bool Apply_Command(Pcr_Lines& lines, int phase, int set, const std::string& line,
-                   const std::string& copy) {
-  Phase_Record& ph = Phase(phase);
+bool Apply_Command(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int set,
+                   const std::string& line, const std::string& copy) {
+  Phase_Record& ph = Phase(R, phase);
   if (const std::size_t at = copy.find("CONTENT"); at != std::string::npos) {
     // The species follow the keyword wherever the line has it.
     const std::size_t lead = line.find_first_not_of(' ');
-    Read_Content(lines, phase, std::string_view(line).substr(lead + at + 7));
+    Read_Content(R, lines, phase, std::string_view(line).substr(lead + at + 7));
   }
   static constexpr std::string_view Layers[] = {"LAYER_A", "LAYER_B", "LAYER_C"};
   for (int k = 0; k < 3; ++k) {
@@ -127,15 +129,15 @@ bool Apply_Command(Pcr_Lines& lines, int phase, int set, const std::string& line
   } else if (copy.find("SAVE_MAG_STRF") != std::string::npos) {
     ph.SAVE_MAG_STRF = true;
   } else if (copy.find("MAGDOM") != std::string::npos && set <= Max_MagDom_Records) {
-    return Read_Magnetic_Domain(phase, set, copy);
+    return Read_Magnetic_Domain(R, phase, set, copy);
   }
   return true;
 }
 
 }  // namespace
 
-bool Read_Phase_Commands(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Phase_Commands(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   const std::string read_fault = With_Number(" Error reading the command lines of Phase: ", phase);
   std::string line, copy;
   // The first line that is not a comment opens the block, or is put back.
@@ -147,7 +149,7 @@ bool Read_Phase_Commands(Pcr_Lines& lines, int phase) {
     lines.Put_Back();
     return true;
   }
-  const int set = Domain_Set_Number(phase);
+  const int set = Domain_Set_Number(R, phase);
   int h = 0;
   for (;;) {
     if (!lines.Line(line, Phase_Record::Command_Width)) return Fault({read_fault});
@@ -158,7 +160,7 @@ bool Read_Phase_Commands(Pcr_Lines& lines, int phase) {
       return Fault({" Too many command lines for Phase: " +
                     Format_IO::Write("(i3,a,i3)", phase, " # limited to: ", Max_Phase_Commands)});
     ph.Phase_Commands[h] = Trim_Right(line);
-    if (!Apply_Command(lines, phase, set, line, copy)) return false;
+    if (!Apply_Command(R, lines, phase, set, line, copy)) return false;
   }
   ph.Phase_Command_Count = h;
   return true;

@@ -20,11 +20,11 @@ using namespace Data_Model;
 
 namespace {
 
-bool Atoms_Check(int phase, int pattern, bool single_layout) {
-  const Phase_Record& ph = Phase(phase);
+bool Atoms_Check(Data_Model::Engine_Records& R, int phase, int pattern, bool single_layout) {
+  const Phase_Record& ph = Phase(R, phase);
   if (!(std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
-        Phase_Pattern(phase, pattern).Irf == Reflection_Source::Generated &&
-        Pattern(pattern).JOBTYP >= Job_Type::Xray_Calculation))
+        Phase_Pattern(R, phase, pattern).Irf == Reflection_Source::Generated &&
+        Pattern(R, pattern).JOBTYP >= Job_Type::Xray_Calculation))
     return true;
   const std::string first =
       single_layout
@@ -40,46 +40,46 @@ bool Atoms_Check(int phase, int pattern, bool single_layout) {
                 "refinement!!! "});
 }
 
-bool Read_Name(Pcr_Lines& lines, int phase) {
+bool Read_Name(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
   std::string text;
   do {
     if (!lines.Line(text, Phase_Record::Title_Width))
       return Fault({With_Number(" Error reading the phase name in PCR file. Phase: ", phase)});
   } while (!Adjusted(text).empty() && Adjusted(text)[0] == '!');
-  Phase(phase).Phase_Title = Trim_Right(text);
+  Phase(R, phase).Phase_Title = Trim_Right(text);
   return true;
 }
 
 // The twin domains of a phase take the 23 further scale slots: more have
 // no slot for their fractions.
 constexpr int Max_Twin_Domains = 23;
-bool Twin_Domains_Fit(int phase) {
-  const int n = Phase(phase).N_Domains;
+bool Twin_Domains_Fit(Data_Model::Engine_Records& R, int phase) {
+  const int n = Phase(R, phase).N_Domains;
   if (n >= 0 && n <= Max_Twin_Domains) return true;
   return Fault_At_Line(Format_IO::Write("(a,i3,a,i0,a,i0)", " N_Domains of phase", phase, ": ", n,
                                         " lies beyond 0..", Max_Twin_Domains));
 }
 
-bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Header_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   const int npat = Limits().NPAT;
-  const bool single = npat == 1 && Global().Single_Pattern_Layout;
+  const bool single = npat == 1 && Global(R).Single_Pattern_Layout;
   if (single) {
-    Phase_Pattern_Record& pp = Phase_Pattern(phase, 1);
+    Phase_Pattern_Record& pp = Phase_Pattern(R, phase, 1);
     if (!lines.Numbers("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Mom, pp.PO_Axis_Hkl(1, 1),
                        pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, pp.Irf, ph.Isy, ph.Str,
                        ph.Furth, ph.ATZ, ph.Nvk, pp.Npr, ph.More))
       return false;
-    pp.Jtyp = Pattern(1).JOBTYP;
-    if (!Atoms_Check(phase, 1, true)) return false;
+    pp.Jtyp = Pattern(R, 1).JOBTYP;
+    if (!Atoms_Check(R, phase, 1, true)) return false;
     if (ph.More != 0) {
       if (!lines.Numbers("iiiiiiffffiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter,
                          pp.Brind, pp.RMua, pp.RMub, pp.RMuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift,
                          ph.N_Domains))
         return false;
-      if (!Twin_Domains_Fit(phase)) return false;
-      if (ph.N_Domains != 0) Global().Domains_Present = true;
-      pp.Jtyp = Pattern(1).JOBTYP;
+      if (!Twin_Domains_Fit(R, phase)) return false;
+      if (ph.N_Domains != 0) Global(R).Domains_Present = true;
+      pp.Jtyp = Pattern(R, 1).JOBTYP;
     }
     pp.Phase_Contributes = 1;
     return true;
@@ -91,18 +91,18 @@ bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
     if (!lines.Numbers("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom_More, ph.Ter,
                        ph.N_Domains))
       return false;
-    if (!Twin_Domains_Fit(phase)) return false;
-    if (ph.N_Domains != 0) Global().Domains_Present = true;
+    if (!Twin_Domains_Fit(R, phase)) return false;
+    if (ph.N_Domains != 0) Global(R).Domains_Present = true;
   }
   int flags[Pattern_Slots + 2] = {};
   if (!lines.Numbers(std::string(Pattern_Slots + 2, 'i'), flags)) return false;
-  for (int i = 1; i <= npat; ++i) Phase_Pattern(phase, i).Phase_Contributes = flags[i - 1];
+  for (int i = 1; i <= npat; ++i) Phase_Pattern(R, phase, i).Phase_Contributes = flags[i - 1];
   for (int i = 1; i <= npat; ++i) {
-    Phase_Pattern_Record& pp = Phase_Pattern(phase, i);
+    Phase_Pattern_Record& pp = Phase_Pattern(R, phase, i);
     if (pp.Phase_Contributes == 0) continue;
     if (!lines.Numbers("iiiii", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
-    if (!Atoms_Check(phase, i, false)) return false;
-    pp.Jtyp = Pattern(i).JOBTYP;
+    if (!Atoms_Check(R, phase, i, false)) return false;
+    pp.Jtyp = Pattern(R, i).JOBTYP;
     if (!lines.Numbers("fffffff", pp.PO_Axis_Hkl(1, 1), pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1),
                        pp.Brind, pp.RMua, pp.RMub, pp.RMuc))
       return false;
@@ -111,14 +111,14 @@ bool Read_Header_Lines(Pcr_Lines& lines, int phase) {
 }
 
 // The counts of the header that size the tables the phase blocks fill.
-bool Check_Header_Counts(int phase) {
-  const Phase_Record& ph = Phase(phase);
+bool Check_Header_Counts(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   const auto outside = [&](std::string_view what, int value, int low, int high) {
     return Fault_At_Line(
         With_Number(" " + std::string(what) + " of phase", phase, "i3") +
         Format_IO::Write("(a,i7,a,i0,a,i0)", ":", value, "  outside ", low, "..", high));
   };
-  const int atoms_before = Phase_Atom_Offset(phase);
+  const int atoms_before = Phase_Atom_Offset(R, phase);
   if (ph.Nat < 0 || ph.Nat > NATS - atoms_before)
     return outside("Number of atoms (Nat)", ph.Nat, 0, NATS - atoms_before);
   if (ph.Dis < 0 || ph.Dis > NCONST)
@@ -151,8 +151,8 @@ void Fix_Mode_Coordinates(Phase_Record& ph) {
   name = Trim_Right(name);
 }
 
-bool Read_Reflection_File_Commands(int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Reflection_File_Commands(Data_Model::Engine_Records& R, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   for (int h = 1; h <= ph.Phase_Command_Count; ++h) {
     const std::string command(Trim_Left(ph.Phase_Commands[h]));
     if (ORBX_Text::Upper_Case_Copy(command).compare(0, 8, "FILE_HKL") != 0) continue;
@@ -166,17 +166,17 @@ bool Read_Reflection_File_Commands(int phase) {
     if (pattern < 1 || pattern > Limits().NPAT)
       return Fault({With_Number(" FILE_HKL command for a pattern outside the run. Phase: ", phase),
                     " " + command});
-    Phase_Pattern(phase, pattern).Phase_Reflection_File = name;
+    Phase_Pattern(R, phase, pattern).Phase_Reflection_File = name;
   }
   return true;
 }
 
-void Derive_Pattern_Values(int phase) {
-  Global_Control& g = Global();
-  Phase_Record& ph = Phase(phase);
+void Derive_Pattern_Values(Data_Model::Engine_Records& R, int phase) {
+  Global_Control& g = Global(R);
+  Phase_Record& ph = Phase(R, phase);
   for (int i = 1; i <= Limits().NPAT; ++i) {
-    Phase_Pattern_Record& pp = Phase_Pattern(phase, i);
-    Pattern_Record& r = Pattern(i);
+    Phase_Pattern_Record& pp = Phase_Pattern(R, phase, i);
+    Pattern_Record& r = Pattern(R, i);
     if (r.Int_Flag) pp.Irf = 4;
     if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities ||
         g.ICRYG == Run_Kind::Integrated_Intensities)
@@ -207,11 +207,11 @@ void Derive_Pattern_Values(int phase) {
 
 }  // namespace
 
-bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat) {
-  if (!Read_Name(lines, phase) || !Read_Phase_Commands(lines, phase) ||
-      !Read_Header_Lines(lines, phase))
+bool Read_Phase_Header(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int& nat) {
+  if (!Read_Name(R, lines, phase) || !Read_Phase_Commands(R, lines, phase) ||
+      !Read_Header_Lines(R, lines, phase))
     return false;
-  Phase_Record& ph = Phase(phase);
+  Phase_Record& ph = Phase(R, phase);
   if (std::abs(ph.JBT) == Phase_Job::Symmetry_Modes) Fix_Mode_Coordinates(ph);
   if (ph.Isy == Symmetry_Input::Basis_Functions && ph.JBT == -Phase_Job::Magnetic) ph.JBT = 1;
   if (std::abs(ph.JBT) != Phase_Job::Magnetic &&
@@ -219,16 +219,16 @@ bool Read_Phase_Header(Pcr_Lines& lines, int phase, int& nat) {
     ph.Ang = ph.Mom;
     ph.Mom = 0;
   }
-  if (!Check_Header_Counts(phase)) return false;
+  if (!Check_Header_Counts(R, phase)) return false;
   if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Intensities &&
-      !Read_Reflection_File_Commands(phase))
+      !Read_Reflection_File_Commands(R, phase))
     return false;
   nat = ph.Nat;
-  Derive_Pattern_Values(phase);
-  if (ph.Dis != 0 || ph.Ang != 0 || ph.Mom != 0) Global().Soft_Constraints_Present = true;
+  Derive_Pattern_Values(R, phase);
+  if (ph.Dis != 0 || ph.Ang != 0 || ph.Mom != 0) Global(R).Soft_Constraints_Present = true;
   ph.Nvk_Pair_Flag = ph.Nvk < 0 ? "Y" : "N";
   ph.Nvk = std::abs(ph.Nvk);
-  return Read_Phase_Space_Group(lines, phase);
+  return Read_Phase_Space_Group(R, lines, phase);
 }
 
 }  // namespace Control_File

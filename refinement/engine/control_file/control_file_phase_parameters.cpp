@@ -29,9 +29,10 @@ namespace {
 constexpr int Most_Slots_On_A_Line = 12;
 
 // Scale line and its codes (steps 1 to 4).
-bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Read_Scale_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int pattern,
+                      bool integrated) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (integrated) {
@@ -76,15 +77,16 @@ bool Read_Scale_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
     }
   }
   if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
-      Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight)
+      Pattern(R, pattern).IXUNIT == X_Unit::Time_Of_Flight)
     v[Data_Model::Phase_Slot::Shape1] = c[Data_Model::Phase_Slot::Shape1] = 0.0f;
   return true;
 }
 
 // Profile-width line and its codes (steps 5 to 7).
-bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Read_Width_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int pattern,
+                      bool integrated) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (integrated) {
@@ -104,7 +106,7 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
       return false;
     float width = 0.0f;
     for (int k : {3, 4, 5, 15, 16, 34, 51}) width += std::fabs(v[k]);
-    if (width < 1e-6f && Pattern(pattern).IRESO == Resolution_Kind::None)
+    if (width < 1e-6f && Pattern(R, pattern).IRESO == Resolution_Kind::None)
       return Fault({With_Number(" Zero half-width parameters for phase", phase, "i2") +
                         " and NO resolution-file provided! ",
                     " Please provide a resolution file (Res/=0) or give appropriate values for "
@@ -114,7 +116,8 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
   // The right side of a split profile, or the Lorentzian widths of time of
   // flight.
   if (std::abs(pp.Irf) != Reflection_Source::Integrated_Intensities &&
-      (pp.Npr == Profile::Split_Pseudo_Voigt || Pattern(pattern).IXUNIT == X_Unit::Time_Of_Flight))
+      (pp.Npr == Profile::Split_Pseudo_Voigt ||
+       Pattern(R, pattern).IXUNIT == X_Unit::Time_Of_Flight))
     return Read_Slot_Run(lines, pp, 46, 5);
   return true;
 }
@@ -122,10 +125,10 @@ bool Read_Width_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated)
 // A phase whose reflections come from a file made for another cell takes
 // the cell of the file's "CELL:" line when the two differ by more than 4
 // in all.
-bool Check_Cell_Against_File(int phase, int pattern) {
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Check_Cell_Against_File(Data_Model::Engine_Records& R, int phase, int pattern) {
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const std::string name(Trim_Right(pp.Phase_Reflection_File));
-  if (std::abs(Phase(phase).JBT) != Phase_Job::Profile_Matching_Intensities || name.empty())
+  if (std::abs(Phase(R, phase).JBT) != Phase_Job::Profile_Matching_Intensities || name.empty())
     return true;
   const int unit = File_Units::Free_Unit();
   if (unit < 1 ||
@@ -151,16 +154,17 @@ bool Check_Cell_Against_File(int phase, int pattern) {
 }
 
 // Cell line and its codes (steps 8 to 10).
-bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) {
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Read_Cell_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int pattern,
+                     bool integrated) {
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (!lines.Numbers("ffffff", v[Phase_Slot::Cell_a], v[Phase_Slot::Cell_b], v[Phase_Slot::Cell_c], v[Phase_Slot::Cell_alpha], v[Phase_Slot::Cell_beta], v[Phase_Slot::Cell_gamma])) return false;
   const std::string& line = lines.Last_Numbers_Line();
   if (const std::size_t at = line.find('#'); at != std::string::npos && pattern == 1)
-    Phase(phase).Cell_Info =
+    Phase(R, phase).Cell_Info =
         Cut_Field(std::string_view(line).substr(at), Phase_Record::Cell_Info_Width);
-  if (!Check_Cell_Against_File(phase, pattern)) return false;
+  if (!Check_Cell_Against_File(R, phase, pattern)) return false;
   if (!lines.Numbers("ffffff", c[Phase_Slot::Cell_a], c[Phase_Slot::Cell_b], c[Phase_Slot::Cell_c], c[Phase_Slot::Cell_alpha], c[Phase_Slot::Cell_beta], c[Phase_Slot::Cell_gamma])) return false;
   // The cell is not refined on integrated intensities.
   if (integrated)
@@ -170,9 +174,10 @@ bool Read_Cell_Lines(Pcr_Lines& lines, int phase, int pattern, bool integrated) 
 
 }  // namespace
 
-bool Integrated_Kind(int phase, int pattern) {
-  return std::abs(Phase_Pattern(phase, pattern).Irf) == Reflection_Source::Integrated_Intensities ||
-         Global().ICRYG == Run_Kind::Integrated_Intensities;
+bool Integrated_Kind(Data_Model::Engine_Records& R, int phase, int pattern) {
+  return std::abs(Phase_Pattern(R, phase, pattern).Irf) ==
+             Reflection_Source::Integrated_Intensities ||
+         Global(R).ICRYG == Run_Kind::Integrated_Intensities;
 }
 
 bool Read_Slots(Pcr_Lines& lines, Phase_Pattern_Record& pp, std::initializer_list<int> slots) {
@@ -204,18 +209,18 @@ bool Read_Slot_Run(Pcr_Lines& lines, Phase_Pattern_Record& pp, int first, int co
   return true;
 }
 
-void Read_Phase_Parameters(Pcr_Lines& lines, int phase) {
+void Read_Phase_Parameters(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
   for (int d = 1; d <= Limits().NPAT; ++d) {
-    if (Phase_Pattern(phase, d).Phase_Contributes == 0) continue;
-    const bool integrated = Integrated_Kind(phase, d);
-    if (!Read_Scale_Lines(lines, phase, d, integrated) ||
-        !Read_Width_Lines(lines, phase, d, integrated) ||
-        !Read_Cell_Lines(lines, phase, d, integrated) ||
-        !Read_Orientation_And_Shifts(lines, phase, d) || !Read_Size_And_Strain(lines, phase, d) ||
-        !Read_Pattern_Block_End(lines, phase, d))
+    if (Phase_Pattern(R, phase, d).Phase_Contributes == 0) continue;
+    const bool integrated = Integrated_Kind(R, phase, d);
+    if (!Read_Scale_Lines(R, lines, phase, d, integrated) ||
+        !Read_Width_Lines(R, lines, phase, d, integrated) ||
+        !Read_Cell_Lines(R, lines, phase, d, integrated) ||
+        !Read_Orientation_And_Shifts(R, lines, phase, d) ||
+        !Read_Size_And_Strain(R, lines, phase, d) || !Read_Pattern_Block_End(R, lines, phase, d))
       return;
   }
-  Read_Propagation_Vectors(lines, phase);
+  Read_Propagation_Vectors(R, lines, phase);
 }
 
 }  // namespace Control_File

@@ -65,8 +65,8 @@ bool Is_Magnetic(const Phase_Record& ph) {
 
 std::string Phase_Number(int phase) { return Format_IO::Write("(i2)", phase); }
 
-bool Keep_Line(int phase, const std::string& line) {
-  Phase_Record& ph = Phase(phase);
+bool Keep_Line(Data_Model::Engine_Records& R, int phase, const std::string& line) {
+  Phase_Record& ph = Phase(R, phase);
   if (static_cast<int>(ph.Sym_Lines.size()) >= Max_Sym_Lines)
     return Fault_At_Line(" More than " + std::to_string(Max_Sym_Lines) +
                          " symmetry lines in phase " + Phase_Number(phase));
@@ -81,11 +81,12 @@ bool Is_Comment(std::string_view line) {
 
 // The next line that is no comment, counted; kept for the writer when
 // `kept`.
-bool Next_Symmetry_Line(Pcr_Lines& lines, int phase, std::string& line, bool kept = true) {
+bool Next_Symmetry_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                        std::string& line, bool kept = true) {
   do {
     if (!lines.Line(line)) return End_Of_File_Fault(lines);
   } while (Is_Comment(line));
-  return !kept || Keep_Line(phase, line);
+  return !kept || Keep_Line(R, phase, line);
 }
 
 bool Operator_Fault(int phase, std::string_view text) {
@@ -109,8 +110,9 @@ bool Read_Matrix_Line(Pcr_Lines& lines, Matrix& matrix, float& phase_value) {
   return true;
 }
 
-bool Read_Integer_Operator(Pcr_Lines& lines, int z, Operator_Lines& op, Symmetry_Work& w) {
-  Phase_Record& ph = Phase(w.phase);
+bool Read_Integer_Operator(Data_Model::Engine_Records& R, Pcr_Lines& lines, int z,
+                           Operator_Lines& op, Symmetry_Work& w) {
+  Phase_Record& ph = Phase(R, w.phase);
   int r[3][3] = {};
   float t[3] = {};
   if (!lines.Numbers("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2],
@@ -134,8 +136,8 @@ bool Read_Integer_Operator(Pcr_Lines& lines, int z, Operator_Lines& op, Symmetry
 // The magnetic part of a Shubnikov operator: letters u, v, w ("u,-v,w"),
 // the m-letters ("mx,-my,mz"), or, from the first one that is neither, a
 // number n for the whole phase, the matrix being n det(R) R.
-bool Read_Shubnikov_Magnetic(std::string word, int z, Operator_Lines& op, Symmetry_Work& w,
-                             std::string_view line) {
+bool Read_Shubnikov_Magnetic(Data_Model::Engine_Records& R, std::string word, int z,
+                             Operator_Lines& op, Symmetry_Work& w, std::string_view line) {
   Matrix& m = op.magnetic[0];
   float unused = 0.0f;
   const bool letters_u = word.find_first_of("uU") != std::string::npos;
@@ -179,11 +181,12 @@ bool Read_Shubnikov_Magnetic(std::string word, int z, Operator_Lines& op, Symmet
     for (std::size_t i = 0; i < 3; ++i)
       for (std::size_t j = 0; j < 3; ++j) m[i][j] = n * det * op.rotation[i][j];
   }
-  Phase(w.phase).MPhas(1, z) = 0.0f;
+  Phase(R, w.phase).MPhas(1, z) = 0.0f;
   return true;
 }
 
-bool Read_Shubnikov_Operator(const std::string& line, int z, Operator_Lines& op, Symmetry_Work& w) {
+bool Read_Shubnikov_Operator(Data_Model::Engine_Records& R, const std::string& line, int z,
+                             Operator_Lines& op, Symmetry_Work& w) {
   const std::string text = line.substr(0, line.find('!'));
   std::array<std::string, 10> words;
   int n = 0;
@@ -195,15 +198,17 @@ bool Read_Shubnikov_Operator(const std::string& line, int z, Operator_Lines& op,
   w.texts[static_cast<std::size_t>(z - 1)] = op_text;
   sg::Parse_Operator_Text(op_text, 1, op.rotation, op.translation);
   if (sg::Symmetry_Error) return Operator_Fault(w.phase, line);
-  return Read_Shubnikov_Magnetic(std::string(ORBX_Kit::Cut_To_Width(words[2], 40)), z, op, w, line);
+  return Read_Shubnikov_Magnetic(R, std::string(ORBX_Kit::Cut_To_Width(words[2], 40)), z, op, w,
+                                 line);
 }
 
 // N_Bas triples of a BASR (or BASI) line from its column 5 into the
 // representation `irrep` of operator z.
-bool Read_Basis_Line(Pcr_Lines& lines, int z, int irrep, bool imaginary, Symmetry_Work& w) {
-  Phase_Record& ph = Phase(w.phase);
+bool Read_Basis_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int z, int irrep,
+                     bool imaginary, Symmetry_Work& w) {
+  Phase_Record& ph = Phase(R, w.phase);
   std::string line;
-  if (!Next_Symmetry_Line(lines, w.phase, line)) return false;
+  if (!Next_Symmetry_Line(R, lines, w.phase, line)) return false;
   std::vector<float> values(static_cast<std::size_t>(3 * std::max(ph.N_Bas, 0)));
   const std::string_view rest = line.size() > 4 ? std::string_view(line).substr(4) : "";
   if (Format_IO::Read_List(rest, std::span<float>(values)) != 0)
@@ -211,7 +216,7 @@ bool Read_Basis_Line(Pcr_Lines& lines, int z, int irrep, bool imaginary, Symmetr
                   " ...less Basis Functions than asked. Phase: " + Phase_Number(w.phase)});
   if (const int field = First_Non_Finite(values); field != 0)
     return lines.Non_Finite_Field(field + 1);
-  auto& table = imaginary ? Basis().BASI : Basis().BASR;
+  auto& table = imaginary ? Basis(R).BASI : Basis(R).BASR;
   for (int k = 1; k <= ph.N_Bas; ++k)
     for (int c = 1; c <= 3; ++c)
       table(c, k, irrep, z) = values[static_cast<std::size_t>(3 * (k - 1) + (c - 1))];
@@ -221,17 +226,17 @@ bool Read_Basis_Line(Pcr_Lines& lines, int z, int irrep, bool imaginary, Symmetr
 // Magnetic or displacement matrices in letters (u, v, w) with their phase,
 // each on a line of its own; `keep_comments` keeps the comment lines among
 // them for the writer too.
-bool Read_Letter_Matrices(Pcr_Lines& lines, int count, std::array<Matrix, NMAGM>& matrices,
-                          Table<float, NMAGM, N_EQ>& phases, int z, bool keep_comments,
-                          Symmetry_Work& w) {
+bool Read_Letter_Matrices(Data_Model::Engine_Records& R, Pcr_Lines& lines, int count,
+                          std::array<Matrix, NMAGM>& matrices, Table<float, NMAGM, N_EQ>& phases,
+                          int z, bool keep_comments, Symmetry_Work& w) {
   for (int m = 1; m <= count; ++m) {
     std::string line;
     if (keep_comments) {
       do {
         if (!lines.Line(line)) return End_Of_File_Fault(lines);
-        if (!Keep_Line(w.phase, line)) return false;
+        if (!Keep_Line(R, w.phase, line)) return false;
       } while (Is_Comment(line));
-    } else if (!Next_Symmetry_Line(lines, w.phase, line)) {
+    } else if (!Next_Symmetry_Line(R, lines, w.phase, line)) {
       return false;
     }
     // An unreadable matrix leaves the library's message, shown when the
@@ -241,31 +246,32 @@ bool Read_Letter_Matrices(Pcr_Lines& lines, int count, std::array<Matrix, NMAGM>
   return true;
 }
 
-bool Read_Text_Operator(Pcr_Lines& lines, int z, Operator_Lines& op, Symmetry_Work& w) {
-  Phase_Record& ph = Phase(w.phase);
+bool Read_Text_Operator(Data_Model::Engine_Records& R, Pcr_Lines& lines, int z, Operator_Lines& op,
+                        Symmetry_Work& w) {
+  Phase_Record& ph = Phase(R, w.phase);
   std::string line;
-  if (!Next_Symmetry_Line(lines, w.phase, line)) return false;
+  if (!Next_Symmetry_Line(R, lines, w.phase, line)) return false;
   if (z == 1) {
     const std::string head(ORBX_Kit::Cut_To_Width(line, 3));
     w.generators = head == "gen" || head == "GEN";
   }
-  if (ph.Isy == Symmetry_Input::Shubnikov) return Read_Shubnikov_Operator(line, z, op, w);
+  if (ph.Isy == Symmetry_Input::Shubnikov) return Read_Shubnikov_Operator(R, line, z, op, w);
   // Columns 1-5 hold a keyword ("SYMM ", "GENR ").
   w.texts[static_cast<std::size_t>(z - 1)] =
       Trim_Right(line.size() > 5 ? std::string_view(line).substr(5, 80) : "");
   sg::Parse_Operator_Text(line, 6, op.rotation, op.translation);
   if (sg::Symmetry_Error) return Operator_Fault(w.phase, line);
   if (w.basis_mode) {
-    const int offset = Basis().Irreps_Total - std::abs(ph.MagMat);
+    const int offset = Basis(R).Irreps_Total - std::abs(ph.MagMat);
     for (int j = 1; j <= std::abs(ph.MagMat); ++j) {
-      if (!Read_Basis_Line(lines, z, offset + j, false, w)) return false;
-      if (ph.MagMat < 0 && !Read_Basis_Line(lines, z, offset + j, true, w)) return false;
+      if (!Read_Basis_Line(R, lines, z, offset + j, false, w)) return false;
+      if (ph.MagMat < 0 && !Read_Basis_Line(R, lines, z, offset + j, true, w)) return false;
     }
     return true;
   }
-  return Read_Letter_Matrices(lines, op.displacement_count, op.displacement, ph.DPhas, z, true,
+  return Read_Letter_Matrices(R, lines, op.displacement_count, op.displacement, ph.DPhas, z, true,
                               w) &&
-         Read_Letter_Matrices(lines, op.magnetic_count, op.magnetic, ph.MPhas, z, false, w);
+         Read_Letter_Matrices(R, lines, op.magnetic_count, op.magnetic, ph.MPhas, z, false, w);
 }
 
 // An operator equal to a kept one with the same rotation but for a
@@ -294,8 +300,9 @@ int Matrix_Index(const Matrix& m) {
   return index;
 }
 
-bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
-  Phase_Record& ph = Phase(w.phase);
+bool Index_Operator(Data_Model::Engine_Records& R, int z, const Operator_Lines& op,
+                    Symmetry_Work& w) {
+  Phase_Record& ph = Phase(R, w.phase);
   int index = 0;
   sg::Rotation_Symbol_Index(op.rotation, w.first_entry, w.last_entry, index);
   // An operator outside the rotation table of the phase's Laue class would
@@ -331,8 +338,8 @@ bool Index_Operator(int z, const Operator_Lines& op, Symmetry_Work& w) {
   return true;
 }
 
-bool Read_Header(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Header(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   if (std::abs(ph.JBT) == Phase_Job::Displacement_Modes)
     return lines.Numbers("iiiii", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
   if (ph.Isy == Symmetry_Input::Basis_Functions) {
@@ -353,8 +360,8 @@ bool Read_Header(Pcr_Lines& lines, int phase) {
 }
 
 // The checks of the counts and the values derived from them.
-bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
-  Phase_Record& ph = Phase(phase);
+bool Check_Header(Data_Model::Engine_Records& R, int phase, int max_matrices, Symmetry_Work& w) {
+  Phase_Record& ph = Phase(R, phase);
   if (ph.Isy == Symmetry_Input::Shubnikov) ph.MagMat = 1;
   const bool magnetic = Is_Magnetic(ph);
   // |Jbt| 15 gives displacement and magnetic counts on its header line, not
@@ -363,11 +370,11 @@ bool Check_Header(int phase, int max_matrices, Symmetry_Work& w) {
                  std::abs(ph.JBT) != Phase_Job::Displacement_Modes;
   if (w.basis_mode) {
     int total = 0;
-    for (int j = 1; j < phase; ++j) total += std::abs(Phase(j).MagMat);
+    for (int j = 1; j < phase; ++j) total += std::abs(Phase(R, j).MagMat);
     total += std::abs(ph.MagMat);
     if (total > NIREPS)
       return Fault({With_Number(" Too many irreducible representations. Phase: ", phase)});
-    Basis().Irreps_Total = total;
+    Basis(R).Irreps_Total = total;
   }
   if (!magnetic) ph.MagMat = 0;
   if (std::abs(ph.JBT) != Phase_Job::Displacement_Modes) ph.DepMat = 0;
@@ -393,8 +400,8 @@ void Set_Multiplicity(Phase_Record& ph, std::string_view symbol, bool with_centr
 
 // The time-reversal symbols of the operators (and of the centre), 25 on a
 // line as the writer puts them, over as many lines as they take.
-bool Read_Time_Reversal(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Time_Reversal(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   ph.MagMat = 1;
   const int n = ph.Cen != Centrosymmetry::Acentric ? ph.Nsym + 1 : ph.Nsym;
   const std::string fault =
@@ -421,8 +428,9 @@ bool Read_Time_Reversal(Pcr_Lines& lines, int phase) {
 
 }  // namespace
 
-void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, int max_matrices) {
-  Phase_Record& ph = Phase(phase);
+void Read_Phase_Symmetry(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                         std::string_view symbol, int max_matrices) {
+  Phase_Record& ph = Phase(R, phase);
   Symmetry_Work w;
   w.phase = phase;
   sg::Lattice_Centring_Vectors("P");
@@ -437,7 +445,7 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
     count = g.Multiplicity;
     Set_Multiplicity(ph, symbol, true);
   } else {
-    if (!Read_Header(lines, phase) || !Check_Header(phase, max_matrices, w)) return;
+    if (!Read_Header(R, lines, phase) || !Check_Header(R, phase, max_matrices, w)) return;
     Set_Multiplicity(ph, symbol, ph.MagMat == 0);
     // Without magnetic matrices no centring copies are looked for.
     if (ph.MagMat == 0) sg::Lattice_Centring_Vectors("P");
@@ -456,11 +464,11 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
       op.rotation = o.Rotation;
       op.translation = o.Translation;
     } else if (ph.Isy == Symmetry_Input::Operators) {
-      if (!Read_Integer_Operator(lines, z, op, w)) return;
-    } else if (!Read_Text_Operator(lines, z, op, w)) {
+      if (!Read_Integer_Operator(R, lines, z, op, w)) return;
+    } else if (!Read_Text_Operator(R, lines, z, op, w)) {
       return;
     }
-    if (!Index_Operator(z, op, w)) return;
+    if (!Index_Operator(R, z, op, w)) return;
   }
   if (ph.Isy != Symmetry_Input::Symbol) {
     sg::SpaceGroup_Record group;
@@ -490,7 +498,7 @@ void Read_Phase_Symmetry(Pcr_Lines& lines, int phase, std::string_view symbol, i
   const int jbt = std::abs(ph.JBT);
   if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) &&
       ph.Isy == Symmetry_Input::Symbol && ph.Mag_Mark == 1)
-    Read_Time_Reversal(lines, phase);
+    Read_Time_Reversal(R, lines, phase);
 }
 
 }  // namespace Control_File

@@ -32,10 +32,11 @@ float Inverse_D_Squared(const Work_Cell& w, float h, float k, float l) {
   return w.A * h * h + w.B * k * k + w.C * l * l + w.D * h * k + w.E * h * l + w.F * k * l;
 }
 
-bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Extra_Parameters(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                           int pattern) {
+  Phase_Record& ph = Phase(R, phase);
   if (ph.Furth == 0 || std::abs(ph.JBT) != Phase_Job::Rigid_Body) return true;
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   for (int j = 1; j <= ph.Furth; ++j) {
     std::string name;
     if (!lines.Numbers("9ff", name, pp.Phase_Values[Data_Model::Phase_Slot::Further(j)],
@@ -47,18 +48,18 @@ bool Read_Extra_Parameters(Pcr_Lines& lines, int phase, int pattern) {
   return true;
 }
 
-void Set_Cell_Metrics(int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Set_Cell_Metrics(Data_Model::Engine_Records& R, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   Slots<float, MPAR>& v = pp.Phase_Values;
-  Work_Cell& w = Run_Work_Cell();
+  Work_Cell& w = Run_Work_Cell(R);
   w.a = v[Phase_Slot::Cell(1)];
   w.b = v[Phase_Slot::Cell(2)];
   w.c = v[Phase_Slot::Cell(3)];
   w.alpha = v[Phase_Slot::Cell(4)];
   w.beta = v[Phase_Slot::Cell(5)];
   w.gamma = v[Phase_Slot::Cell(6)];
-  Run_Setup::Cell_Constraints(phase, pattern);
+  Run_Setup::Cell_Constraints(R, phase, pattern);
   const float constrained[6] = {w.a, w.b, w.c, w.alpha, w.beta, w.gamma};
   for (int k = 1; k <= 6; ++k) pp.Cell_Constants[k] = constrained[k - 1];
   v[Phase_Slot::Cell(1)] = w.A;
@@ -74,7 +75,7 @@ void Set_Cell_Metrics(int phase, int pattern) {
   set(pp.PO_Axis_Hkl(1, 1), pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), pp.PO_Axis_Hkl(4, 1));
   set(ph.Size_Axis[1], ph.Size_Axis[2], ph.Size_Axis[3], ph.Size_Axis[4]);
   set(ph.Shift_Axis[1], ph.Shift_Axis[2], ph.Shift_Axis[3], ph.Shift_Axis[4]);
-  const int nori = Pattern(pattern).NORI;
+  const int nori = Pattern(R, pattern).NORI;
   if (nori == Orientation_Model::Multi_Axial_March_Dollase ||
       nori == Orientation_Model::Multi_Axial_Wright)
     for (int j = 1; j <= std::min(pp.naxes, Max_PO_Axes); ++j)
@@ -91,8 +92,8 @@ bool Lattice_Allows_Opposite(const Phase_Record& ph, int v) {
   return ORBX_Propagation_Vectors::Kvector_Opposite_Equivalent(k, letter);
 }
 
-bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Chiral_Fractions(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   ph.K_Not_Equiv = false;
   for (int v = 1; v <= ph.Nvk && !ph.K_Not_Equiv; ++v)
     ph.K_Not_Equiv = !Lattice_Allows_Opposite(ph, v);
@@ -112,7 +113,7 @@ bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
       lines.Put_Back();
     } else {
       for (int d = 1; d <= Limits().NPAT; ++d) {
-        Phase_Pattern_Record& pp = Phase_Pattern(phase, d);
+        Phase_Pattern_Record& pp = Phase_Pattern(R, phase, d);
         if (!lines.Numbers("ff", pp.Phase_Values[Phase_Slot::Chiral_Fraction],
                            pp.Phase_Codes[Phase_Slot::Chiral_Fraction]))
           return false;
@@ -120,20 +121,21 @@ bool Read_Chiral_Fractions(Pcr_Lines& lines, int phase) {
     }
   }
   for (int d = 1; d <= Limits().NPAT; ++d)
-    if (Phase_Pattern(phase, d).Irf == Reflection_Source::Generated)
-      Phase_Pattern(phase, d).Irf = -1;
+    if (Phase_Pattern(R, phase, d).Irf == Reflection_Source::Generated)
+      Phase_Pattern(R, phase, d).Irf = -1;
   return true;
 }
 
 }  // namespace
 
-void Read_Special_Reflections(Pcr_Lines& lines, int phase, int pattern) {
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Read_Special_Reflections(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                              int pattern) {
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const int n = pp.Nsp_Ref;
   if (n == 0) return;
   int before = 0;
-  for (int j = 1; j < phase; ++j) before += std::max(Phase_Pattern(j, pattern).Nsp_Ref, 0);
-  const int base = Phase(phase).Phase_Param_Count + Values_Per_Special_Reflection * before;
+  for (int j = 1; j < phase; ++j) before += std::max(Phase_Pattern(R, j, pattern).Nsp_Ref, 0);
+  const int base = Phase(R, phase).Phase_Param_Count + Values_Per_Special_Reflection * before;
   // Each phase and pattern holds as many reflections as it has, and their
   // values must stay within the phase-parameter slots.
   if (n < 0 || base + Values_Per_Special_Reflection * n > MPAR) {
@@ -155,21 +157,22 @@ void Read_Special_Reflections(Pcr_Lines& lines, int phase, int pattern) {
   }
 }
 
-bool Read_Pattern_Block_End(Pcr_Lines& lines, int phase, int pattern) {
-  if (!Read_Extra_Parameters(lines, phase, pattern)) return false;
-  Set_Cell_Metrics(phase, pattern);
-  Read_Special_Reflections(lines, phase, pattern);
+bool Read_Pattern_Block_End(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
+                            int pattern) {
+  if (!Read_Extra_Parameters(R, lines, phase, pattern)) return false;
+  Set_Cell_Metrics(R, phase, pattern);
+  Read_Special_Reflections(R, lines, phase, pattern);
   return Run_Services::Error_Code() == 0;
 }
 
-bool Read_Propagation_Vectors(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Propagation_Vectors(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   if (ph.Nvk <= 0) return true;
   for (int i = 1; i <= std::min(ph.Nvk, N_EQ); ++i)
     if (!lines.Numbers("fff", ph.Kvec_Values(i, 1), ph.Kvec_Values(i, 2), ph.Kvec_Values(i, 3)) ||
         !lines.Numbers("fff", ph.Kvec_Codes(i, 1), ph.Kvec_Codes(i, 2), ph.Kvec_Codes(i, 3)))
       return false;
-  if (std::abs(ph.JBT) == Phase_Job::Magnetic) return Read_Chiral_Fractions(lines, phase);
+  if (std::abs(ph.JBT) == Phase_Job::Magnetic) return Read_Chiral_Fractions(R, lines, phase);
   return true;
 }
 

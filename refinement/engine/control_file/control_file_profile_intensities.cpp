@@ -35,11 +35,11 @@ struct Spr_File {
 
 }  // namespace
 
-bool Read_Profile_Intensity_File(int pattern) {
-  Global_Control& g = Global();
+bool Read_Profile_Intensity_File(Data_Model::Engine_Records& R, int pattern) {
+  Global_Control& g = Global(R);
   Profile_Intensity_Data& table = g.Profile_Intensities;
   Spr_File file;
-  file.name = Trim_Right(Pattern(pattern).Spr_File);
+  file.name = Trim_Right(Pattern(R, pattern).Spr_File);
   if (file.name.find('.') == std::string::npos) file.name += ".spr";
   file.unit = File_Units::Free_Unit();
   if (file.unit < 1 || File_Units::Open(file.unit, file.name,

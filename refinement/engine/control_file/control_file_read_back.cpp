@@ -36,7 +36,9 @@ struct Reading_State {
   Reader_Hooks hooks = Hooks();
 
   // The arrays change places with empty ones: the reading makes its own.
-  Reading_State() { std::swap(arrays, Data_Model::Arrays()); }
+  explicit Reading_State(Data_Model::Engine_Records& R) : records(R) {
+    std::swap(arrays, Data_Model::Arrays());
+  }
   ~Reading_State() {
     std::swap(arrays, Data_Model::Arrays());
     Data_Model::Limits() = limits;
@@ -66,7 +68,8 @@ std::string Joined_Messages() {
 
 }  // namespace
 
-std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(std::string_view text) {
+std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Records& R,
+                                                           std::string_view text) {
   const std::string file = OS::Join_Path(
       OS::Temporary_Directory(), "kestrano_read_back_" + std::to_string(::getpid()) + ".pcr");
   if (!File_Units::Write_Replacing_Text(file, text))
@@ -80,14 +83,14 @@ std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(std::string_view text
   }
   std::optional<Read_Back_Guard::Refusal> refusal;
   {
-    Reading_State kept;
+    Reading_State kept(R);
     // The resolution files and the symmetry set-up are read once per run,
     // from other files than this text; the files it names are the run's
     // (or, in a series, the next run's data file, which may come later).
     Hooks().Read_Resolution_File = nullptr;
     Hooks().Phase_Symmetry_Setup = nullptr;
     Hooks().Named_File_Exists = [](std::string_view) { return true; };
-    Read_Pcr_Unit(unit, std::nullopt);
+    Read_Pcr_Unit(R, unit, std::nullopt);
     if (Run_Services::Error_Code() != 0)
       refusal = Read_Back_Guard::Refusal{ORBX_Text::Format_Line_Number, Joined_Messages()};
   }

@@ -93,16 +93,17 @@ int Converted_Kind(int kind) {
 
 }  // namespace
 
-bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last) {
-  const Phase_Record& ph = Phase(phase);
+bool Read_Rigid_Groups(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int first,
+                       int last) {
+  const Phase_Record& ph = Phase(R, phase);
   int head = 0;
   for (int k = first; k <= last; ++k) {
-    Atom_Param_Record& a = Atom(k);
+    Atom_Param_Record& a = Atom(R, k);
     Slots<float, NAT_P>& v = a.Atom_Values;
     Slots<float, NAT_P>& c = a.Atom_Codes;
     a.N_t = Atom_Kind::Isotropic;
     a.Rigid_Angles_In_Radians = false;
-    if (!Read_Atom_Line(lines, k, "64ffffffffi", v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
+    if (!Read_Atom_Line(R, lines, k, "64ffffffffi", v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
                         a.Spc))
       return false;
     const bool flag_one = Read_Flag_Digit(a.Atom_Label);
@@ -122,8 +123,8 @@ bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last) {
       if (head == 0)
         return Fault_At_Line(" Atom " + a.Atom_Label +
                              " of a rigid-group phase comes before the first head of a group");
-      a.Vek = Atom(head).Vek;
-      a.Mag = Atom(head).Mag;
+      a.Vek = Atom(R, head).Vek;
+      a.Mag = Atom(R, head).Mag;
       float spare[5] = {};
       if (!lines.Numbers("ffffffff", c[1], c[2], c[3], c[4], c[5], spare[0], spare[1], spare[2]) ||
           !lines.Numbers("ffffffff", v[9], v[10], v[11], spare[0], spare[1], spare[2], spare[3],
@@ -131,13 +132,13 @@ bool Read_Rigid_Groups(Pcr_Lines& lines, int phase, int first, int last) {
           !lines.Numbers("fffffff", c[9], c[10], c[11], spare[0], spare[1], spare[2], spare[3]))
         return false;
     }
-    Check_First_Line(k, {.coordinates = ph.Layer_Axis == 0});
+    Check_First_Line(R, k, {.coordinates = ph.Layer_Axis == 0});
     if (a.Mag < 0) Convert_Internal(a);
     if (a.Vek < 0) To_Degrees(a, flag_one);
   }
   for (int k = first; k <= last; ++k) {
-    Atom(k).Vek = std::abs(Atom(k).Vek);
-    Atom(k).Mag = Converted_Kind(Atom(k).Mag);
+    Atom(R, k).Vek = std::abs(Atom(R, k).Vek);
+    Atom(R, k).Mag = Converted_Kind(Atom(R, k).Mag);
   }
   return true;
 }

@@ -112,9 +112,9 @@ bool Read_Strain_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_R
 
 }  // namespace
 
-bool Read_Size_And_Strain(Pcr_Lines& lines, int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+bool Read_Size_And_Strain(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const int s = ph.Str;
   if ((s <= 1 || s == 4) && !Read_Size_Model_Lines(lines, ph, pp)) return false;
   if ((s == 2 || ph.Size_Model == 30) && !Read_Slot_Run(lines, pp, 51, 6)) return false;

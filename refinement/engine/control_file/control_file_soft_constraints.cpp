@@ -22,13 +22,14 @@ namespace {
 // whose label it names; while a restraint has an end left open, a later
 // atom of the same label replaces an earlier one for the ends it matches.
 template <std::size_t N>
-void Resolve_Labels(int phase, const std::array<std::string*, N>* ends, int count,
+void Resolve_Labels(Data_Model::Engine_Records& R, int phase,
+                    const std::array<std::string*, N>* ends, int count,
                     std::array<int*, N>* numbers) {
   std::vector<std::array<bool, N>> resolved(static_cast<std::size_t>(count));
-  const int first = Phase_Atom_Offset(phase) + 1;
-  const int last = std::min(first + Phase(phase).Nat - 1, NATS);
+  const int first = Phase_Atom_Offset(R, phase) + 1;
+  const int last = std::min(first + Phase(R, phase).Nat - 1, NATS);
   for (int a = first; a <= last; ++a) {
-    const std::string_view label = Trim_Right(Atom(a).Atom_Label);
+    const std::string_view label = Trim_Right(Atom(R, a).Atom_Label);
     for (int j = 0; j < count; ++j) {
       std::array<bool, N>& done = resolved[static_cast<std::size_t>(j)];
       if (std::all_of(done.begin(), done.end(), [](bool d) { return d; })) continue;
@@ -47,8 +48,8 @@ void Resolve_Labels(int phase, const std::array<std::string*, N>* ends, int coun
                                         std::to_string(j + 1) + ")");
 }
 
-bool Read_Distances(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Distances(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   const int n = std::clamp(ph.Dis, 0, NCONST);
   std::vector<std::array<std::string*, 2>> ends;
   std::vector<std::array<int*, 2>> numbers;
@@ -63,12 +64,12 @@ bool Read_Distances(Pcr_Lines& lines, int phase) {
     ends.push_back({&r.Atom1, &r.Atom2});
     numbers.push_back({&r.Atom_Numbers[1], &r.Atom_Numbers[2]});
   }
-  Resolve_Labels<2>(phase, ends.data(), n, numbers.data());
+  Resolve_Labels<2>(R, phase, ends.data(), n, numbers.data());
   return true;
 }
 
-bool Read_Angles(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Angles(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   const int n = std::clamp(ph.Ang, 0, NCONST);
   std::vector<std::array<std::string*, 3>> ends;
   std::vector<std::array<int*, 3>> numbers;
@@ -86,15 +87,15 @@ bool Read_Angles(Pcr_Lines& lines, int phase) {
     ends.push_back({&r.Atom1, &r.Atom2, &r.Atom3});
     numbers.push_back({&r.Atom_Numbers[1], &r.Atom_Numbers[2], &r.Atom_Numbers[3]});
   }
-  Resolve_Labels<3>(phase, ends.data(), n, numbers.data());
+  Resolve_Labels<3>(R, phase, ends.data(), n, numbers.data());
   return true;
 }
 
 }  // namespace
 
-void Read_Soft_Constraints(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
-  if (!Read_Distances(lines, phase) || !Read_Angles(lines, phase)) return;
+void Read_Soft_Constraints(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
+  if (!Read_Distances(R, lines, phase) || !Read_Angles(R, lines, phase)) return;
   for (int j = 1; j <= std::clamp(ph.Mom, 0, NCONST); ++j) {
     Moment_Restraint_Record& r = ph.Moment_Restraint[j];
     if (!lines.Numbers("2ff", r.Item, r.Target, r.Sigma)) return;

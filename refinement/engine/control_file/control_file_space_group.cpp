@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::size_t Symbol_Width = Phase_Record::SG_Symbol_Width;
 
-bool Read_Bond_Valence_Lines(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
+bool Read_Bond_Valence_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   if (!Bond_Valence_Lines_Follow(ph.More, ph.Jvi, ph.Jdi)) return true;
   if (!lines.Numbers("ff3", ph.Max_dst, ph.Max_Angle, ph.BVS_Flag)) return false;
   ph.BVS_Flag = ORBX_Text::Upper_Case_Copy(ph.BVS_Flag);
@@ -56,9 +56,9 @@ std::string Clean_Symbol(std::string_view symbol) {
 // A phase whose reflections come from files takes the symbol that the
 // files were made for: the text between the first ":" and the first ";" of
 // their second line.
-bool Check_Reflection_Files(int phase, std::string& symbol) {
+bool Check_Reflection_Files(Data_Model::Engine_Records& R, int phase, std::string& symbol) {
   for (int i = 1; i <= Limits().NPAT; ++i) {
-    const std::string name(Trim_Right(Phase_Pattern(phase, i).Phase_Reflection_File));
+    const std::string name(Trim_Right(Phase_Pattern(R, phase, i).Phase_Reflection_File));
     if (name.empty()) continue;
     const int unit = File_Units::Free_Unit();
     if (unit < 1 ||
@@ -82,9 +82,9 @@ bool Check_Reflection_Files(int phase, std::string& symbol) {
 
 }  // namespace
 
-bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase) {
-  if (!Read_Bond_Valence_Lines(lines, phase)) return false;
-  Phase_Record& ph = Phase(phase);
+bool Read_Phase_Space_Group(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  if (!Read_Bond_Valence_Lines(R, lines, phase)) return false;
+  Phase_Record& ph = Phase(R, phase);
   std::string line;
   for (;;) {
     std::string text;
@@ -98,9 +98,9 @@ bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase) {
   }
   std::string symbol = Clean_Symbol(std::string_view(line).substr(0, Symbol_Width));
   const int jbt = std::abs(ph.JBT);
-  if (jbt == Phase_Job::Profile_Matching_Intensities && !Check_Reflection_Files(phase, symbol))
+  if (jbt == Phase_Job::Profile_Matching_Intensities && !Check_Reflection_Files(R, phase, symbol))
     return false;
-  Global_Control& g = Global();
+  Global_Control& g = Global(R);
   if (jbt == Phase_Job::Profile_Matching_Scale) {
     g.IASG = 1;
     if (g.IDUM == 0) g.IDUM = 1;
@@ -134,7 +134,7 @@ bool Read_Phase_Space_Group(Pcr_Lines& lines, int phase) {
   }
   ph.Mult_Factor_Sq = 1;
   ph.Mult_Factor = 1.0f;
-  if (Hooks().Read_Phase_Symmetry) Hooks().Read_Phase_Symmetry(lines, phase, ph.SG_Symbol, 8);
+  if (Hooks().Read_Phase_Symmetry) Hooks().Read_Phase_Symmetry(R, lines, phase, ph.SG_Symbol, 8);
   return Run_Services::Error_Code() == 0;
 }
 

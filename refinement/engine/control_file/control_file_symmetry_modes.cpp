@@ -73,9 +73,9 @@ void Read_Max_Amplitude(Pcr_Lines& lines, Phase_Record& ph) {
 
 }  // namespace
 
-bool Read_Symmetry_Modes(Pcr_Lines& lines, int phase) {
-  Phase_Record& ph = Phase(phase);
-  Global().Modes_Present = true;
+bool Read_Symmetry_Modes(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
+  Phase_Record& ph = Phase(R, phase);
+  Global(R).Modes_Present = true;
   std::string keyword;
   if (!lines.Numbers("7i", keyword, ph.N_vector_modes)) return false;
   if (ph.N_vector_modes < 1) return Fault({" Number of vector modes equal to ZERO ! "});
@@ -106,7 +106,7 @@ bool Read_Symmetry_Modes(Pcr_Lines& lines, int phase) {
   Select_Amplitudes(ph, n, read);
   ph.Furth = n;
   Read_Max_Amplitude(lines, ph);
-  Phase_Pattern_Record& first = Phase_Pattern(phase, 1);
+  Phase_Pattern_Record& first = Phase_Pattern(R, phase, 1);
   for (int j = 1; j <= ph.Furth; ++j) {
     std::string name;
     float value = 0.0f, code = 0.0f;

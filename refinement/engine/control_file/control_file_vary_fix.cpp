@@ -38,32 +38,32 @@ std::optional<int> Keyword_Number(std::string_view line, std::string_view keywor
   return n;
 }
 
-bool Vary_Has(int pattern, std::string_view keyword) {
-  const Data_Model::Pattern_Record& p = Data_Model::Pattern(pattern);
+bool Vary_Has(Data_Model::Engine_Records& R, int pattern, std::string_view keyword) {
+  const Data_Model::Pattern_Record& p = Data_Model::Pattern(R, pattern);
   return p.Vary_Flag && Has_Keyword(p.Vary_Line, keyword);
 }
 
-bool Fix_Has(int pattern, std::string_view keyword) {
-  const Data_Model::Pattern_Record& p = Data_Model::Pattern(pattern);
+bool Fix_Has(Data_Model::Engine_Records& R, int pattern, std::string_view keyword) {
+  const Data_Model::Pattern_Record& p = Data_Model::Pattern(R, pattern);
   return p.Fix_Flag && Has_Keyword(p.Fix_Line, keyword);
 }
 
-void Vary_Fix_Slots(int pattern, std::initializer_list<std::string_view> keywords, int first,
-                    int last) {
+void Vary_Fix_Slots(Data_Model::Engine_Records& R, int pattern,
+                    std::initializer_list<std::string_view> keywords, int first, int last) {
   bool vary = false, fix = false;
   for (std::string_view k : keywords) {
-    vary = vary || Vary_Has(pattern, k);
-    fix = fix || Fix_Has(pattern, k);
+    vary = vary || Vary_Has(R, pattern, k);
+    fix = fix || Fix_Has(R, pattern, k);
   }
-  Data_Model::Pattern_Record& p = Data_Model::Pattern(pattern);
+  Data_Model::Pattern_Record& p = Data_Model::Pattern(R, pattern);
   for (int s = first; s <= last; ++s) {
     if (vary && std::fabs(p.GLB_Code[s]) < 0.001f) p.GLB_Code[s] = 1.0f;
     if (fix) p.GLB_Code[s] = 0.0f;
   }
 }
 
-void Read_Vary_Fix_Lines(Pcr_Lines& lines, int pattern) {
-  Data_Model::Pattern_Record& p = Data_Model::Pattern(pattern);
+void Read_Vary_Fix_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int pattern) {
+  Data_Model::Pattern_Record& p = Data_Model::Pattern(R, pattern);
   // The next line that has no "!" in column 1 (comments before it are
   // consumed and counted); false at the end of the file.
   const auto candidate = [&](std::string& text) {

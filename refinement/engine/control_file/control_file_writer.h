@@ -26,16 +26,25 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Control_File {
 
+// Each routine works on the records R it is given (the text is read back
+// into R, kept aside for it), or without R on the process's records.
+
 // Writes the control file (nothing when NXT is 0); false after a failure.
+bool Write_Pcr_File(Data_Model::Engine_Records& R);
 bool Write_Pcr_File();
 // The same text written as "<code>" + `extension` whatever NXT says (the
 // editor saves "<code>.pcr" with the update option the user chose).
+bool Write_Pcr_File_As(Data_Model::Engine_Records& R, std::string_view extension);
 bool Write_Pcr_File_As(std::string_view extension);
 
 // The text that Write_Pcr_File writes, one record per line, each line ended
-// by '\n'.
+// by '\n'.  The records are as they were afterwards (their decoded code
+// cells are written as codewords and given back).
+std::string Render_Pcr_File(Data_Model::Engine_Records& R);
 std::string Render_Pcr_File();
 
 // The end-of-run rule for the written file: a least-squares run (|Cry|
@@ -44,10 +53,12 @@ std::string Render_Pcr_File();
 // chi-squared is not below 1.2 times the one read from the control file
 // (the first cycle's when the file has no chi-squared comment) writes
 // "<code>.new" instead of rewriting the control file.
+bool Keep_Control_File(const Data_Model::Engine_Records& R, float final_chi2);
 bool Keep_Control_File(float final_chi2);
 
 // What the final-output step does: applies the rule above (NXT becomes 2,
 // with the three warning lines), then writes the file when NXT is not 0.
+bool Write_Pcr_File_At_Run_End(Data_Model::Engine_Records& R);
 bool Write_Pcr_File_At_Run_End();
 
 }  // namespace Control_File

@@ -387,7 +387,7 @@ void Write_Nuclear_Magnetic(Context& c, int phase, int first, int last) {
 void Write_Atoms(Context& c, int phase) {
   const Phase_Record& ph = c.ph(phase);
   const int jbt = std::abs(ph.JBT);
-  const int first = Phase_Atom_Offset(phase) + 1;
+  const int first = Phase_Atom_Offset(c.r, phase) + 1;
   const int last = std::min(first - 1 + std::max(ph.Nat, 0), NATS);
   // Coordinates are written as the reader keeps them: it converts none
   // along the axis of a layered structure.

@@ -147,12 +147,12 @@ void Write_Phase(Context& c, int phase) {
 
 }  // namespace Writer
 
-std::string Render_Pcr_File() {
+std::string Render_Pcr_File(Data_Model::Engine_Records& R) {
   using namespace Writer;
   // Decoded code cells hold multipliers: the file gets codewords, and the
   // records get their decoded cells back afterwards (only those change).
-  const Run_Setup::Decoded_Codes decoded = Run_Setup::Keep_Decoded_Codes();
-  Run_Setup::Make_Codewords();
+  const Run_Setup::Decoded_Codes decoded = Run_Setup::Keep_Decoded_Codes(R);
+  Run_Setup::Make_Codewords(R);
   // The limits lines show the cell limits of the run set-up; the arrays get
   // their own back afterwards.
   Dynamic_Arrays& a = Arrays();
@@ -160,11 +160,11 @@ std::string Render_Pcr_File() {
   if (a.VLIM1.Allocated() && a.VLIM2.Allocated()) {
     low.assign(a.VLIM1.All().begin(), a.VLIM1.All().end());
     high.assign(a.VLIM2.All().begin(), a.VLIM2.All().end());
-    if (Global().NRELL != 0) Apply_Cell_Limits();
+    if (R.Global.NRELL != 0) Apply_Cell_Limits(R);
   }
   std::string text;
   {
-    Context c(Records(), a);
+    Context c(R, a);
     Prepare(c);
     Write_Head(c);
     Write_Instrument_Blocks(c);
@@ -177,19 +177,21 @@ std::string Render_Pcr_File() {
     std::copy(low.begin(), low.end(), a.VLIM1.All().begin());
     std::copy(high.begin(), high.end(), a.VLIM2.All().begin());
   }
-  Run_Setup::Restore_Decoded_Codes(decoded);
+  Run_Setup::Restore_Decoded_Codes(R, decoded);
   return text;
 }
 
-bool Keep_Control_File(float final_chi2) {
+std::string Render_Pcr_File() { return Render_Pcr_File(Data_Model::Records()); }
+
+bool Keep_Control_File(const Data_Model::Engine_Records& R, float final_chi2) {
   using namespace Data_Model;
-  const Global_Control& g = Global();
+  const Global_Control& g = R.Global;
   if (std::abs(g.ICRYG) >= Run_Kind::Monte_Carlo || g.NXT == 2 ||
       Run_Services::Front_End().sequential_mode == 1)
     return false;
   for (int p = 1; p <= std::clamp(g.NPATT, 0, Pattern_Slots); ++p) {
-    const int job = Pattern(p).JOBTYP;
-    if (Pattern(p).Pattern_Used != 0 && job != Job_Type::Neutron_Tof && job != Job_Type::Xray &&
+    const int job = R.Patterns[p].JOBTYP;
+    if (R.Patterns[p].Pattern_Used != 0 && job != Job_Type::Neutron_Tof && job != Job_Type::Xray &&
         job != Job_Type::Neutron && job != Job_Type::Electron)
       return false;
   }
@@ -203,18 +205,24 @@ bool Keep_Control_File(float final_chi2) {
   return !(1.2f * reference > final_chi2);
 }
 
-bool Write_Pcr_File_At_Run_End() {
+bool Keep_Control_File(float final_chi2) {
+  return Keep_Control_File(Data_Model::Records(), final_chi2);
+}
+
+bool Write_Pcr_File_At_Run_End(Data_Model::Engine_Records& R) {
   using namespace Data_Model;
-  Global_Control& g = Global();
+  Global_Control& g = R.Global;
   if (g.NXT == 0) return true;
-  if (Keep_Control_File(g.Chi2_Final)) {
+  if (Keep_Control_File(R, g.Chi2_Final)) {
     g.NXT = 2;
     Run_Services::Observer().Screen(" W A R N I N G! ");
     Run_Services::Observer().Screen(
         " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
     Run_Services::Observer().Screen(" Current parameters are saved in a file of extension NEW ");
   }
-  return Write_Pcr_File();
+  return Write_Pcr_File(R);
 }
+
+bool Write_Pcr_File_At_Run_End() { return Write_Pcr_File_At_Run_End(Data_Model::Records()); }
 
 }  // namespace Control_File

@@ -12,6 +12,7 @@
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
 #include "engine/control_file/control_file_writer.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
@@ -67,12 +68,12 @@ std::string Field_Name(std::span<const std::string> lines, const guard::Field_Pl
 
 }  // namespace Writer
 
-bool Write_Pcr_File() {
-  const int nxt = Data_Model::Global().NXT;
+bool Write_Pcr_File(Data_Model::Engine_Records& R) {
+  const int nxt = R.Global.NXT;
   if (nxt == 0) return true;
   std::vector<std::string>& set_aside = Run_Services::Run_Files().set_aside;
   const std::size_t before = set_aside.size();
-  if (Write_Pcr_File_As(nxt == 1 ? ".pcr" : ".new")) return true;
+  if (Write_Pcr_File_As(R, nxt == 1 ? ".pcr" : ".new")) return true;
   if (nxt != 1 || set_aside.size() != before) return false;
   // A control file the run may not replace (read-only, or in a directory
   // that takes no new file) keeps what it held; the refined values go to
@@ -82,7 +83,7 @@ bool Write_Pcr_File() {
   const int code = Run_Services::Error_Code();
   const std::string stem(Writer::Trim_Right(Run_Services::Front_End().pcr_code));
   const std::size_t aside = set_aside.size();
-  if (!Write_Pcr_File_As(".new")) {
+  if (!Write_Pcr_File_As(R, ".new")) {
     if (set_aside.size() != aside) return false;  // refused by the reader: it said why
     Run_Services::Message_Buffer() = failure;
     Run_Services::Error_Code() = code;
@@ -100,11 +101,12 @@ bool Write_Pcr_File() {
   return false;
 }
 
-bool Write_Pcr_File_As(std::string_view extension) {
+bool Write_Pcr_File_As(Data_Model::Engine_Records& R, std::string_view extension) {
   const std::string code(Writer::Trim_Right(Run_Services::Front_End().pcr_code));
   const std::string target = code + std::string(extension);
-  const guard::Result r = guard::Write_Read_Back(target, code + ".new", Render_Pcr_File(),
-                                                 Read_Back_Pcr_Text, Writer::Field_Name);
+  const auto read_back = [&R](std::string_view text) { return Read_Back_Pcr_Text(R, text); };
+  const guard::Result r = guard::Write_Read_Back(target, code + ".new", Render_Pcr_File(R),
+                                                 read_back, Writer::Field_Name);
   if (r.outcome == guard::Outcome::Not_Opened || r.outcome == guard::Outcome::Not_Written) {
     Run_Services::Set_Reading_Error({"Error opening file: " + r.file});
     return false;
@@ -117,6 +119,11 @@ bool Write_Pcr_File_As(std::string_view extension) {
     Run_Services::Observer().Screen(line);
   }
   return false;
+}
+
+bool Write_Pcr_File() { return Write_Pcr_File(Data_Model::Records()); }
+bool Write_Pcr_File_As(std::string_view extension) {
+  return Write_Pcr_File_As(Data_Model::Records(), extension);
 }
 
 }  // namespace Control_File

@@ -38,7 +38,7 @@ void Mark_Angle_Limits(Context& c) {
 
 void Write_Rigid_Atoms(Context& c, int phase) {
   const Phase_Record& ph = c.ph(phase);
-  const int first = Phase_Atom_Offset(phase) + 1;
+  const int first = Phase_Atom_Offset(c.r, phase) + 1;
   const int last = std::min(first - 1 + std::max(ph.Nat, 0), NATS);
   c.Line(
       "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -45,5 +46,6 @@ struct Atom_Block_Records {
 
 // The run's form-factor blocks (engine_records.h holds them).
 Atom_Block_Records& Atom_Blocks();
+Atom_Block_Records& Atom_Blocks(Engine_Records& R);
 
 }  // namespace Data_Model

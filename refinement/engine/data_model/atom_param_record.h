@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -61,10 +62,12 @@ struct Atom_Param_Record {
 
 // The record of atom slot n of the run (engine_records.h holds them).
 Atom_Param_Record& Atom(int n);
+Atom_Param_Record& Atom(Engine_Records& R, int n);
 
 // S(i) = Nat(1) + ... + Nat(i - 1): the atoms of phase i are the slots
 // S(i) + 1 .. S(i) + Nat(i).  Phase_Atom_Offset(NPHASE + 1) is the number of
 // atoms in use.
 int Phase_Atom_Offset(int i);
+int Phase_Atom_Offset(const Engine_Records& R, int i);
 
 }  // namespace Data_Model

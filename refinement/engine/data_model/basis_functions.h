@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -17,5 +18,6 @@ struct Basis_Functions {
 
 // The run's basis functions (engine_records.h holds them).
 Basis_Functions& Basis();
+Basis_Functions& Basis(Engine_Records& R);
 
 }  // namespace Data_Model

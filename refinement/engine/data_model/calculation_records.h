@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -178,6 +179,8 @@ struct Tabulated_Profile_Record {
 // The shaped objects of the run's cycle and its numerical profile
 // (engine_records.h holds them).
 Object_Table_Record& Cycle_Objects();
+Object_Table_Record& Cycle_Objects(Engine_Records& R);
 Tabulated_Profile_Record& Profile_Table();
+Tabulated_Profile_Record& Profile_Table(Engine_Records& R);
 
 }  // namespace Data_Model

@@ -25,18 +25,33 @@ Engine_Records& Records() {
   return *records;
 }
 
-Global_Control& Global() { return Records().Global; }
-Pattern_Record& Pattern(int p) { return Records().Patterns[p]; }
-Phase_Record& Phase(int i) { return Records().Phases[i]; }
-Phase_Pattern_Record& Phase_Pattern(int i, int p) { return Records().Phase_Patterns[p][i]; }
-Atom_Param_Record& Atom(int n) { return Records().Atoms[n]; }
-Atom_Block_Records& Atom_Blocks() { return Records().Atom_Blocks; }
-Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records() { return Records().MagDom; }
-Basis_Functions& Basis() { return Records().Basis; }
-Work_Cell& Run_Work_Cell() { return Records().Cell; }
-Reflection_Work_Record& Reflection_Work() { return Records().Reflection_Work; }
-Object_Table_Record& Cycle_Objects() { return Records().Objects; }
-Tabulated_Profile_Record& Profile_Table() { return Records().Profile_Table; }
+Global_Control& Global(Engine_Records& R) { return R.Global; }
+Pattern_Record& Pattern(Engine_Records& R, int p) { return R.Patterns[p]; }
+Phase_Record& Phase(Engine_Records& R, int i) { return R.Phases[i]; }
+Phase_Pattern_Record& Phase_Pattern(Engine_Records& R, int i, int p) {
+  return R.Phase_Patterns[p][i];
+}
+Atom_Param_Record& Atom(Engine_Records& R, int n) { return R.Atoms[n]; }
+Atom_Block_Records& Atom_Blocks(Engine_Records& R) { return R.Atom_Blocks; }
+Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records(Engine_Records& R) { return R.MagDom; }
+Basis_Functions& Basis(Engine_Records& R) { return R.Basis; }
+Work_Cell& Run_Work_Cell(Engine_Records& R) { return R.Cell; }
+Reflection_Work_Record& Reflection_Work(Engine_Records& R) { return R.Reflection_Work; }
+Object_Table_Record& Cycle_Objects(Engine_Records& R) { return R.Objects; }
+Tabulated_Profile_Record& Profile_Table(Engine_Records& R) { return R.Profile_Table; }
+
+Global_Control& Global() { return Global(Records()); }
+Pattern_Record& Pattern(int p) { return Pattern(Records(), p); }
+Phase_Record& Phase(int i) { return Phase(Records(), i); }
+Phase_Pattern_Record& Phase_Pattern(int i, int p) { return Phase_Pattern(Records(), i, p); }
+Atom_Param_Record& Atom(int n) { return Atom(Records(), n); }
+Atom_Block_Records& Atom_Blocks() { return Atom_Blocks(Records()); }
+Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records() { return MagDom_Records(Records()); }
+Basis_Functions& Basis() { return Basis(Records()); }
+Work_Cell& Run_Work_Cell() { return Run_Work_Cell(Records()); }
+Reflection_Work_Record& Reflection_Work() { return Reflection_Work(Records()); }
+Object_Table_Record& Cycle_Objects() { return Cycle_Objects(Records()); }
+Tabulated_Profile_Record& Profile_Table() { return Profile_Table(Records()); }
 
 void Take_Mode_Amplitudes(Phase_Record& ph, const Phase_Pattern_Record& first) {
   if (std::abs(ph.JBT) != Phase_Job::Symmetry_Modes) return;
@@ -50,15 +65,19 @@ void Take_Mode_Amplitudes(Phase_Record& ph, const Phase_Pattern_Record& first) {
   }
 }
 
-int Phase_Atom_Offset(int i) {
+int Phase_Atom_Offset(const Engine_Records& R, int i) {
   int s = 0;
-  for (int j = 1; j < i && j <= NPHT; ++j) s += Phase(j).Nat;
+  for (int j = 1; j < i && j <= NPHT; ++j) s += R.Phases[j].Nat;
   return s;
 }
 
+int Phase_Atom_Offset(int i) { return Phase_Atom_Offset(Records(), i); }
+
 long long Records_Memory() {
-  // Every row of the phase-and-pattern table counted, made or not.
-  return static_cast<long long>(sizeof(Engine_Records) - sizeof(Engine_Records::Phase_Patterns) +
+  // Every row of the phase-and-pattern table counted, made or not; the
+  // bookkeeping of the resets is no record.
+  return static_cast<long long>(sizeof(Engine_Records) - sizeof(Engine_Records::Phase_Patterns) -
+                                sizeof(Engine_Records::Noted) +
                                 decltype(Engine_Records::Phase_Patterns)::Full_Bytes);
 }
 

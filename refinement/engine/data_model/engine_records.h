@@ -23,9 +23,11 @@
 // Basis(), Run_Work_Cell(), Reflection_Work(), Cycle_Objects(),
 // Profile_Table()), so that a source includes the
 // headers of the records it uses and a change of one record rebuilds only
-// those.  This header, with every record and the one instance, is for the
-// code that handles the records as a whole (the slot operations, the
-// memory figure, Pattern_Calculation's maker).
+// those.  Each accessor has a form on a given set of records (Global(R),
+// Pattern(R, p), ...): the control-file reader and writer work on the set
+// they are given, the rest of the engine on the process's (Records()).  This header, with every
+// record and the one instance, is for the code that handles the records as a whole (the slot
+// operations, the memory figure, Pattern_Calculation's maker).
 //
 // Every record's default member values are its defaults at each reading of
 // a control file (Run_Setup::Init_Globals).  Every record compares with ==,
@@ -41,6 +43,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/records_in_use.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/data_model/work_cell.h"
 
@@ -62,6 +65,7 @@ struct Engine_Records {
   Reflection_Work_Record Reflection_Work{};
   Object_Table_Record Objects{};             // shaped objects of the cycle
   Tabulated_Profile_Record Profile_Table{};  // numerical profile (profile 8)
+  Noted_Records_In_Use Noted{};              // slots written beyond the counts
 
   bool operator==(const Engine_Records&) const = default;
 };

@@ -13,6 +13,7 @@
 
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -176,5 +177,6 @@ struct Global_Control {
 
 // The run's control record (engine_records.h holds it).
 Global_Control& Global();
+Global_Control& Global(Engine_Records& R);
 
 }  // namespace Data_Model

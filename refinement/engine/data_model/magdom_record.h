@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -28,5 +29,6 @@ struct MagDom_Record {
 
 // The run's magnetic-domain records (engine_records.h holds them).
 Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records();
+Slots<MagDom_Record, Max_MagDom_Records>& MagDom_Records(Engine_Records& R);
 
 }  // namespace Data_Model

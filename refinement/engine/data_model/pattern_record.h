@@ -17,6 +17,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 #include "engine/data_model/reflection_records.h"
 
 namespace Data_Model {
@@ -281,6 +282,7 @@ inline bool In_Excluded_Region(const Pattern_Record& p, float x) {
 
 // The record of pattern slot p of the run (engine_records.h holds them).
 Pattern_Record& Pattern(int p);
+Pattern_Record& Pattern(Engine_Records& R, int p);
 
 // The codes of a pattern read off its record (engine_codes.h names them).
 inline int Background_Kind(const Pattern_Record& pr) {

@@ -14,6 +14,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_slot.h"
+#include "engine/data_model/record_declarations.h"
 #include "engine/data_model/reflection_records.h"
 
 namespace Data_Model {
@@ -76,5 +77,6 @@ struct Phase_Pattern_Record {
 
 // The record of phase i in pattern slot p (engine_records.h holds them).
 Phase_Pattern_Record& Phase_Pattern(int i, int p);
+Phase_Pattern_Record& Phase_Pattern(Engine_Records& R, int i, int p);
 
 }  // namespace Data_Model

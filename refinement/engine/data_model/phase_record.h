@@ -19,6 +19,7 @@
 
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 #include "engine/data_model/reflection_records.h"
 #include "symmetry/orbx_cell.h"
 #include "symmetry/orbx_space_groups.h"
@@ -275,6 +276,7 @@ struct Phase_Record {
 
 // The record of phase slot i (engine_records.h holds them).
 Phase_Record& Phase(int i);
+Phase_Record& Phase(Engine_Records& R, int i);
 
 // The amplitudes of a phase of symmetry modes (|Jbt| 6) as its further
 // parameters of the first pattern hold them: value, refined-parameter

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Data_Model {
 
@@ -107,5 +108,6 @@ struct Reflection_Work_Record {
 
 // The run's reflection work record (engine_records.h holds it).
 Reflection_Work_Record& Reflection_Work();
+Reflection_Work_Record& Reflection_Work(Engine_Records& R);
 
 }  // namespace Data_Model

@@ -30,8 +30,7 @@ void Move_Down(Table& t, int first, int last) {
 
 // The per-pattern entries kept outside the records of the data model.
 template <class F>
-void For_Each_Pattern_Table(F&& f) {
-  Engine_Records& r = Records();
+void For_Each_Pattern_Table(Engine_Records& r, F&& f) {
   Run_Services::Front_End_State& fe = Run_Services::Front_End();
   f(r.Patterns);
   f(r.Phase_Patterns);
@@ -41,10 +40,10 @@ void For_Each_Pattern_Table(F&& f) {
 
 }  // namespace
 
-void Delete_Pattern(int k) {
+void Delete_Pattern(Data_Model::Engine_Records& R, int k) {
   const int npat = Limits().NPAT;
   if (k < 1 || k > npat) return;
-  For_Each_Pattern_Table([&](auto& table) { Move_Down(table, k, npat); });
+  For_Each_Pattern_Table(R, [&](auto& table) { Move_Down(table, k, npat); });
   Dynamic_Arrays& a = Arrays();
   if (a.WGHT.Allocated()) {
     const int last = static_cast<int>(std::min<long long>(npat, a.WGHT.Size()));
@@ -61,7 +60,7 @@ void Delete_Pattern(int k) {
   Decrease_Patterns(k);
 }
 
-bool Copy_Pattern(int k) {
+bool Copy_Pattern(Data_Model::Engine_Records& R, int k) {
   const int npat = Limits().NPAT;
   if (npat >= Pattern_Slots) {
     Run_Services::Progress_Line(
@@ -70,7 +69,7 @@ bool Copy_Pattern(int k) {
     return false;
   }
   if (k < 1 || k > npat) return false;
-  For_Each_Pattern_Table([&](auto& table) { table[npat + 1] = table[k]; });
+  For_Each_Pattern_Table(R, [&](auto& table) { table[npat + 1] = table[k]; });
   if (!Increment_Pattern_Arrays()) return false;
   Dynamic_Arrays& a = Arrays();
   For_Each_Array(
@@ -89,30 +88,29 @@ bool Copy_Pattern(int k) {
   return true;
 }
 
-void Copy_Phase(int k) {
-  const int nphase = Global().NPHASE;
+void Copy_Phase(Data_Model::Engine_Records& R, int k) {
+  const int nphase = Global(R).NPHASE;
   if (nphase > NPHT - 1) {
     Run_Services::Progress_Line(
         " => Error copying the Phase. You already have the maximum number of phases allowed!");
     return;
   }
   if (k < 1 || k > nphase) return;
-  const int total = Phase_Atom_Offset(nphase + 1);
-  const int atoms = Phase(k).Nat;
+  const int total = Phase_Atom_Offset(R, nphase + 1);
+  const int atoms = Phase(R, k).Nat;
   if (total + atoms > NATS) {
     Run_Services::Progress_Line(
         " => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return;
   }
-  const int first = Phase_Atom_Offset(k);
-  Engine_Records& r = Records();
-  r.Phases[nphase + 1] = r.Phases[k];
-  r.Phase_Patterns.For_Each_Made([&](auto& phases) { phases[nphase + 1] = phases[k]; });
-  for (int n = 1; n <= atoms; ++n) r.Atoms[total + n] = r.Atoms[first + n];
+  const int first = Phase_Atom_Offset(R, k);
+  R.Phases[nphase + 1] = R.Phases[k];
+  R.Phase_Patterns.For_Each_Made([&](auto& phases) { phases[nphase + 1] = phases[k]; });
+  for (int n = 1; n <= atoms; ++n) R.Atoms[total + n] = R.Atoms[first + n];
 }
 
-void Delete_Phase(int k) {
-  const int nphase = Global().NPHASE;
+void Delete_Phase(Data_Model::Engine_Records& R, int k) {
+  const int nphase = Global(R).NPHASE;
   if (nphase == 0) {
     Run_Services::Progress_Line(
         " => Error deleting Phase. None phase is defined at the moment!");
@@ -121,13 +119,18 @@ void Delete_Phase(int k) {
   if (k < 1 || k > nphase) return;
   // The atom offsets come from the Nat values on entry: the move below
   // changes them too.
-  const int first = Phase_Atom_Offset(k);
-  const int end = first + Phase(k).Nat;
-  const int total = Phase_Atom_Offset(nphase + 1);
-  Engine_Records& r = Records();
-  Move_Down(r.Phases, k, nphase);
-  r.Phase_Patterns.For_Each_Made([&](auto& phases) { Move_Down(phases, k, nphase); });
-  for (int n = end + 1; n <= total; ++n) r.Atoms[n - (end - first)] = r.Atoms[n];
+  const int first = Phase_Atom_Offset(R, k);
+  const int end = first + Phase(R, k).Nat;
+  const int total = Phase_Atom_Offset(R, nphase + 1);
+  Move_Down(R.Phases, k, nphase);
+  R.Phase_Patterns.For_Each_Made([&](auto& phases) { Move_Down(phases, k, nphase); });
+  for (int n = end + 1; n <= total; ++n) R.Atoms[n - (end - first)] = R.Atoms[n];
 }
+
+// On the process's records.
+void Delete_Pattern(int k) { Delete_Pattern(Data_Model::Records(), k); }
+bool Copy_Pattern(int k) { return Copy_Pattern(Data_Model::Records(), k); }
+void Copy_Phase(int k) { Copy_Phase(Data_Model::Records(), k); }
+void Delete_Phase(int k) { Delete_Phase(Data_Model::Records(), k); }
 
 }  // namespace Data_Model

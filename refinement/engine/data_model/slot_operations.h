@@ -14,20 +14,29 @@
 // for every pattern slot, and its atoms in the atom list.
 #pragma once
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Data_Model {
+
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
 
 // Removes pattern k: the patterns after it move down one slot (slot NPAT
 // keeps a copy of the old last pattern), then Decrease_Patterns(k).
+void Delete_Pattern(Data_Model::Engine_Records& R, int k);
 void Delete_Pattern(int k);
 // Duplicates pattern k into slot NPAT + 1 (Increment_Pattern_Arrays makes
 // its columns).  False when refused or when the arrays could not grow; the
 // caller then leaves NPAT as it was.
+bool Copy_Pattern(Data_Model::Engine_Records& R, int k);
 bool Copy_Pattern(int k);
 // Duplicates phase k into slot NPHASE + 1, its atoms behind the last atom
 // in use.  Refused when all NPHT slots are used or the atoms would not fit.
+void Copy_Phase(Data_Model::Engine_Records& R, int k);
 void Copy_Phase(int k);
 // Removes phase k: the phases after it and their atoms move down (slot
 // NPHASE keeps a copy of the old last phase).
+void Delete_Phase(Data_Model::Engine_Records& R, int k);
 void Delete_Phase(int k);
 
 }  // namespace Data_Model

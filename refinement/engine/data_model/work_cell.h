@@ -3,6 +3,8 @@
 // coefficients A..F of 1/d^2, filled and read by the cell routines.
 #pragma once
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Data_Model {
 
 struct Work_Cell {
@@ -14,5 +16,6 @@ struct Work_Cell {
 
 // The run's working cell (engine_records.h holds it).
 Work_Cell& Run_Work_Cell();
+Work_Cell& Run_Work_Cell(Engine_Records& R);
 
 }  // namespace Data_Model

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/data_model/record_declarations.h"
 #include "reflections_patterns/orbx_data_lines.h"
 
 namespace Resolution_File::Internal {

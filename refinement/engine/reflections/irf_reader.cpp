@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -87,8 +88,8 @@ bool Word_Is(std::string_view word, std::string_view upper) {
 // One pattern's reading of the open file.
 class Block_Reader {
  public:
-  explicit Block_Reader(int pattern)
-      : p_(pattern), pat_(Data_Model::Pattern(pattern)), res_(pat_.Resolution) {}
+  Block_Reader(Data_Model::Engine_Records& records, int pattern)
+      : R(records), p_(pattern), pat_(Data_Model::Pattern(R, pattern)), res_(pat_.Resolution) {}
 
   Outcome Read() {
     if (pat_.IRESO == Data_Model::Resolution_Kind::Width_Table ||
@@ -236,8 +237,8 @@ class Block_Reader {
     if (!Values(text, npr, s1, s2, s3)) return;
     pat_.NPROF = npr;
     if (npr == Data_Model::Profile::Tch_Pseudo_Voigt) return;
-    for (int i = 1; i <= Data_Model::Global().NPHASE && i <= Data_Model::NPHT; ++i) {
-      auto& values = Data_Model::Phase_Pattern(i, p_).Phase_Values;
+    for (int i = 1; i <= Data_Model::Global(R).NPHASE && i <= Data_Model::NPHT; ++i) {
+      auto& values = Data_Model::Phase_Pattern(R, i, p_).Phase_Values;
       values[Data_Model::Phase_Slot::Shape1] = s1;
       values[Data_Model::Phase_Slot::X] = s2;
       values[Data_Model::Phase_Slot::Y] = s3;
@@ -312,7 +313,7 @@ class Block_Reader {
   }
 
   void Debug_Line(std::string_view text) const {
-    if (const int unit = Data_Model::Global().Debug_Pcr_Listing; unit > 0)
+    if (const int unit = Data_Model::Global(R).Debug_Pcr_Listing; unit > 0)
       File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(text));
   }
 
@@ -355,7 +356,7 @@ class Block_Reader {
       const bool ok = shift ? Values(text, q[0], q[1], q[2], q[3], q[4], q[5])
                             : Values(text, q[0], q[1], q[2], q[3], q[4]);
       if (!ok) return Fault("a point of the look-up table cannot be read");
-      if (Data_Model::Global().Debug_Pcr_Listing > 0)
+      if (Data_Model::Global(R).Debug_Pcr_Listing > 0)
         Debug_Line(Format_IO::Write("(i8,2x,a)", i, ORBX_Kit::Trim_Right(text)));
     }
     res_.Lut_Count = n;
@@ -479,6 +480,7 @@ class Block_Reader {
     return {};
   }
 
+  Data_Model::Engine_Records& R;
   int p_;
   Pattern_Record& pat_;
   Resolution_Record& res_;
@@ -490,17 +492,17 @@ void Close_File() {
   s = Internal::Irf_State{};
 }
 
-bool Open_File(int p) {
+bool Open_File(Data_Model::Engine_Records& R, int p) {
   auto& s = State();
   Close_File();
-  Run_Services::Open_Run_File(13, p, 0);
+  Run_Services::Open_Run_File(R, 13, p, 0);
   if (Run_Services::Run_Files().open_error != 0) return false;
   s.unit = Run_Services::Run_File_Unit(13);
-  s.name = std::string(ORBX_Kit::Trim_Right(Data_Model::Pattern(p).irf_name));
+  s.name = std::string(ORBX_Kit::Trim_Right(Data_Model::Pattern(R, p).irf_name));
   s.lines.emplace(s.unit, Irf_Line_Width);
   std::string title;
   if (s.lines->Next(title) != 0) title.clear();
-  Data_Model::Pattern(p).Resolution.Irf_Title = std::string(
+  Data_Model::Pattern(R, p).Resolution.Irf_Title = std::string(
       Data_Model::Cut_Field(ORBX_Kit::Trim_Left(title), Resolution_Record::Title_Width));
   return true;
 }
@@ -528,7 +530,7 @@ int Count_Items(std::string_view text, char separator) {
 
 void Close_Resolution_File() { Close_File(); }
 
-std::optional<std::string> Read_Resolution_File_Checked(int p) {
+std::optional<std::string> Read_Resolution_File_Checked(Data_Model::Engine_Records& R, int p) {
   Run_Services::Run_File_State& run = Run_Services::Run_Files();
   if (p > Max_Irf_Patterns) {
     run.open_error = -1;
@@ -537,20 +539,20 @@ std::optional<std::string> Read_Resolution_File_Checked(int p) {
                          Max_Irf_Patterns, " patterns!");
     return std::nullopt;
   }
-  Pattern_Record& pat = Data_Model::Pattern(p);
+  Pattern_Record& pat = Data_Model::Pattern(R, p);
   auto& s = State();
   // A file kept open for this pattern is the one it names; another name
   // (a pattern in between that read none) closes it and opens its own.
   const bool continuing =
       s.Irf_Kept_Open && s.lines && s.name == ORBX_Kit::Trim_Right(pat.irf_name);
-  if (!continuing && !Open_File(p)) return std::nullopt;
+  if (!continuing && !Open_File(R, p)) return std::nullopt;
   Clear_Flags(pat.Resolution);
-  const Outcome outcome = Block_Reader(p).Read();
+  const Outcome outcome = Block_Reader(R, p).Read();
 
-  const int npatt = Data_Model::Global().NPATT;
+  const int npatt = Data_Model::Global(R).NPATT;
   const bool keep = !outcome.run_error && !outcome.stop_box && npatt >= 2 && p < npatt &&
                     p < Data_Model::Pattern_Slots &&
-                    Data_Model::Pattern(p + 1).irf_name == pat.irf_name;
+                    Data_Model::Pattern(R, p + 1).irf_name == pat.irf_name;
   if (keep) {
     s.Irf_Kept_Open = true;
   } else {
@@ -570,8 +572,15 @@ std::optional<std::string> Read_Resolution_File_Checked(int p) {
   return std::nullopt;
 }
 
-void Read_Resolution_File(int p) {
-  if (const auto box = Read_Resolution_File_Checked(p)) Run_Services::Fatal_Stop(*box);
+void Read_Resolution_File(Data_Model::Engine_Records& R, int p) {
+  if (const auto box = Read_Resolution_File_Checked(R, p)) Run_Services::Fatal_Stop(*box);
 }
+
+// On the process's records.
+void Read_Resolution_File(int pattern) { Read_Resolution_File(Data_Model::Records(), pattern); }
+std::optional<std::string> Read_Resolution_File_Checked(int pattern) {
+  return Read_Resolution_File_Checked(Data_Model::Records(), pattern);
+}
+void Resolution_Report(int pattern) { Resolution_Report(Data_Model::Records(), pattern); }
 
 }  // namespace Resolution_File

@@ -37,20 +37,28 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Resolution_File {
 
-// Fills Pattern(pattern).Resolution and the pattern's fields that the file
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
+
+// Fills Pattern(R, pattern).Resolution and the pattern's fields that the file
 // sets (JOBTYP, NPROF, ILOR, the wavelengths, the range, PSD, Cthm,
 // Rpolarz) and, for a PROF line, Shape1, X and Y of every phase in the
 // pattern.
+void Read_Resolution_File(Data_Model::Engine_Records& R, int pattern);
 void Read_Resolution_File(int pattern);
 
 // The same, returning the text of a stop box instead of showing it and
 // ending the program (the reading up to that point done, the file closed).
+std::optional<std::string> Read_Resolution_File_Checked(Data_Model::Engine_Records& R, int pattern);
 std::optional<std::string> Read_Resolution_File_Checked(int pattern);
 
 // Writes the block of the pattern's resolution data to the listing, and
 // sets to 0 the time-of-flight coefficients that a look-up table replaces.
+void Resolution_Report(Data_Model::Engine_Records& R, int pattern);
 void Resolution_Report(int pattern);
 
 // Closes a resolution file left open for the next pattern (a reading that

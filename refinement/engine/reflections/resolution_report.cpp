@@ -164,8 +164,8 @@ void Analytic_Kinds(const Listing& out, const Data_Model::Pattern_Record& pat) {
 
 }  // namespace
 
-void Resolution_Report(int p) {
-  Data_Model::Pattern_Record& pat = Data_Model::Pattern(p);
+void Resolution_Report(Data_Model::Engine_Records& R, int p) {
+  Data_Model::Pattern_Record& pat = Data_Model::Pattern(R, p);
   const Listing out;
   out.Line(" => Instrumental Resolution read from file: " +
            std::string(ORBX_Kit::Trim_Right(pat.irf_name)));

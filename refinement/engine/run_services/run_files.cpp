@@ -11,6 +11,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
@@ -152,10 +153,11 @@ bool Open_Data_File(int d, int unit, const Name_Parts& n) {
   return false;
 }
 
-bool Open_Reflection_Input(int d, int unit, const Name_Parts& n) {
+bool Open_Reflection_Input(const Data_Model::Engine_Records& R, int d, int unit,
+                           const Name_Parts& n) {
   Run_File_State& s = Run_Files();
   s.alt_hkl_input = false;
-  const bool integrated = In_Pattern_Range(d) && Data_Model::Pattern(d).Int_Flag;
+  const bool integrated = In_Pattern_Range(d) && R.Patterns[d].Int_Flag;
   if (Try_Open(unit, integrated ? n.D + n.E : n.C + n.K + n.S + ".hkl", Old_Readwrite)) return true;
   for (const std::string& name :
        {n.D + n.S + ".int", "hkl" + n.K + n.S + ".hkl", n.C + n.K + n.S + ".int"}) {
@@ -217,7 +219,7 @@ void Close_Run_Files(bool keep_listings) {
   }
 }
 
-void Open_Run_File(int kind, int d, int k) {
+void Open_Run_File(const Data_Model::Engine_Records& R, int kind, int d, int k) {
   Run_File_State& s = Run_Files();
   if (kind == 1000) {
     s.suffix_on = true;
@@ -265,7 +267,7 @@ void Open_Run_File(int kind, int d, int k) {
           Unit_Text(unit);
       break;
     case 6:
-      opened = Open_Reflection_Input(d, unit, n);
+      opened = Open_Reflection_Input(R, d, unit, n);
       failure = " => Error opening a (hkl)-file: " + n.C + n.K + ".hkl," + "hkl" + n.K + ".hkl," +
                 n.D + n.S + ".int" + Unit_Text(unit);
       break;
@@ -299,9 +301,9 @@ void Open_Run_File(int kind, int d, int k) {
       break;
     }
     case 13: {
-      const std::string irf =
-          In_Pattern_Range(d) ? std::string(ORBX_Kit::Trim_Right(Data_Model::Pattern(d).irf_name))
-                              : std::string();
+      const std::string irf = In_Pattern_Range(d)
+                                  ? std::string(ORBX_Kit::Trim_Right(R.Patterns[d].irf_name))
+                                  : std::string();
       // A blank name would open the unit's default file: it is no name.
       if (!irf.empty() && Try_Open(unit, irf, Old_Read)) break;
       // Written whole, without the unit and without the " => " prefix.
@@ -355,6 +357,8 @@ void Open_Run_File(int kind, int d, int k) {
   else
     Open_Error_Message(unit);
 }
+
+void Open_Run_File(int kind, int d, int k) { Open_Run_File(Data_Model::Records(), kind, d, k); }
 
 std::string Data_File_Name(int p, std::string_view ending) {
   const Front_End_State& fe = Front_End();

@@ -56,6 +56,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
 #include "text_math/file_units.h"
 
 namespace Run_Services {
@@ -77,6 +78,10 @@ struct Run_File_State {
 
 Run_File_State& Run_Files();
 
+// The kinds that name a pattern's file by its records (the resolution
+// file, the integrated intensities) take them from R; without R from the
+// process's records.
+void Open_Run_File(const Data_Model::Engine_Records& R, int kind, int d, int k);
 void Open_Run_File(int kind, int d, int k);
 
 // Opens `name` on `unit` as one more output of the run, outside the table

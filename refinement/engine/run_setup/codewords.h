@@ -25,7 +25,12 @@
 
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Run_Setup {
+
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
 
 // The parameter number of a codeword: |c| / 10 in single precision,
 // truncated (21.0 and -21.0 give 2, 10.5 gives 1, 9.99 gives 0).
@@ -38,37 +43,44 @@ float Make_Codeword(int n, float m);
 // The complete decoding: phase exclusion, decoding pass with the
 // anisotropy modes and the helix rule, automatic numbering and compaction
 // when Aut is set, Maximum_Lcode and Codes_Decoded.
+void Decode_Codewords(Data_Model::Engine_Records& R);
 void Decode_Codewords();
 // Phase exclusion and the decoding pass only; `highest` is the highest
 // number met.
-void Decode_All_Codewords(int& highest);
+void Decode_All_Codewords(Data_Model::Engine_Records& R, int& highest);
 // The helix constraint of a Hel 1 phase on atom `atom`: job type 1 makes
 // the imaginary part perpendicular to the real one (slot 11 derived and
 // fixed), job type -1 derives the azimuth of the imaginary part (slot 10);
 // a real part along which no value can do so leaves the slot as it is.
+void Apply_Helix_Rule(Data_Model::Engine_Records& R, int phase, int atom, float cos_a, float cos_b,
+                      float cos_g);
 void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g);
 // The highest number of all codewords (nothing is changed).
-void Highest_Code_Number(int& highest);
+void Highest_Code_Number(Data_Model::Engine_Records& R, int& highest);
 // How many codewords carry the parameter number n (nothing is changed).
-int Code_Number_Users(int n);
+int Code_Number_Users(Data_Model::Engine_Records& R, int n);
 // The atom part of the decoding pass for the atoms offset+1..offset+count
 // of `phase`; every code is cleared first when `fixed`.
-void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& highest, bool fixed);
+void Decode_Phase_Atom_Codes(Data_Model::Engine_Records& R, int phase, int atom_count,
+                             int atom_offset, int& highest, bool fixed);
 // Free numbers, automatic numbering and compaction for the given highest
 // number, ending with NREF_Count.
-void Renumber_Codes(int highest);
+void Renumber_Codes(Data_Model::Engine_Records& R, int highest);
 // After a decoding of a file that numbers its codes itself (Aut off):
 // every multiplier without a number (a value an editor marked "refine"
 // with the code 1.0) takes the next number after the highest in use, in
 // the order of the automatic numbering; the numbers in use stay as they
 // are.  NREF_Count and Maximum_Lcode count the new numbers.
+void Number_Unnumbered_Codes(Data_Model::Engine_Records& R);
 void Number_Unnumbered_Codes();
 // Atoms_Fixed of every phase of which nothing atomic is refined.
+void Phase_Has_Atom_Codes(Data_Model::Engine_Records& R);
 void Phase_Has_Atom_Codes();
 
 // Rebuilds every codeword from its number and multiplier and clears
 // Codes_Decoded.  Does nothing when Codes_Decoded is already clear: the
 // code cells then hold codewords, which the formula would corrupt.
+void Make_Codewords(Data_Model::Engine_Records& R);
 void Make_Codewords();
 
 // The code cells that Make_Codewords rewrites, kept so that a caller that
@@ -81,7 +93,7 @@ struct Decoded_Codes {
   bool decoded = false;
   std::vector<float> codes;
 };
-Decoded_Codes Keep_Decoded_Codes();
-void Restore_Decoded_Codes(const Decoded_Codes& kept);
+Decoded_Codes Keep_Decoded_Codes(Data_Model::Engine_Records& R);
+void Restore_Decoded_Codes(Data_Model::Engine_Records& R, const Decoded_Codes& kept);
 
 }  // namespace Run_Setup

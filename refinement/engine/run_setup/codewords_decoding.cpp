@@ -63,34 +63,34 @@ namespace {
 
 // Step 1 and 2: whether the call starts plain, Aut forced by an excluded
 // pattern, and the phases that contribute to no refined pattern.
-void Exclude_Phases() {
+void Exclude_Phases(Data_Model::Engine_Records& R) {
   const int npat = Patterns_In_Use();
-  for (int i = 1; i <= Phases_In_Use(); ++i) {
+  for (int i = 1; i <= Phases_In_Use(R); ++i) {
     bool used = false;
     for (int p = 1; p <= npat && !used; ++p)
-      used = Phase_Pattern(i, p).Phase_Contributes + Pattern(p).Pattern_Used == 2;
-    Phase(i).Phase_Fixed = !used;
+      used = Phase_Pattern(R, i, p).Phase_Contributes + Pattern(R, p).Pattern_Used == 2;
+    Phase(R, i).Phase_Fixed = !used;
   }
 }
 
 // The decoding pass; false after an error.
-bool Decoding_Pass(int& highest) {
+bool Decoding_Pass(Data_Model::Engine_Records& R, int& highest) {
   highest = 0;
-  for (int i = 1; i <= Phases_In_Use(); ++i) {
-    Phase_Record& ph = Phase(i);
+  for (int i = 1; i <= Phases_In_Use(R); ++i) {
+    Phase_Record& ph = Phase(R, i);
     if (std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Scale &&
         std::abs(ph.JBT) != Data_Model::Phase_Job::Profile_Matching_Intensities) {
       int first = 0, last = 0;
-      Atom_Range(i, first, last);
-      Decode_Phase_Atom_Codes(i, last - first + 1, first - 1, highest, ph.Phase_Fixed);
+      Atom_Range(R, i, first, last);
+      Decode_Phase_Atom_Codes(R, i, last - first + 1, first - 1, highest, ph.Phase_Fixed);
     }
-    for (int v = 1; v <= Vectors_Of(i); ++v)
+    for (int v = 1; v <= Vectors_Of(R, i); ++v)
       for (int c = 1; c <= 3; ++c) {
-        Quantity q = Kvec_Quantity(i, v, c);
+        Quantity q = Kvec_Quantity(R, i, v, c);
         if (ph.Phase_Fixed) q.code = 0.0f;
         if (!Decode_Quantity(q, highest)) return false;
       }
-    if (MagDom_Record* m = Domains_Of(i)) {
+    if (MagDom_Record* m = Domains_Of(R, i)) {
       const int n = Domain_Count(*m);
       // The last domain's population follows from the others (they sum to
       // one), so its code is cleared.
@@ -112,15 +112,15 @@ bool Decoding_Pass(int& highest) {
   // code cell but those of the failed phase's atoms holds a multiplier.
   const int npat = Patterns_In_Use();
   for (int p = 1; p <= npat; ++p) {
-    const bool excluded = Pattern(p).Pattern_Used == 0;
-    for (int i = 1; i <= Phases_In_Use(); ++i)
+    const bool excluded = Pattern(R, p).Pattern_Used == 0;
+    for (int i = 1; i <= Phases_In_Use(R); ++i)
       for (int k = 1; k <= MPAR; ++k) {
-        Quantity q = Phase_Quantity(i, k, p);
+        Quantity q = Phase_Quantity(R, i, k, p);
         if (excluded) q.code = 0.0f;
         if (!Decode_Quantity(q, highest)) return false;
       }
     for (int k = 1; k <= NGL; ++k) {
-      Quantity q = Global_Quantity(k, p);
+      Quantity q = Global_Quantity(R, k, p);
       if (excluded) q.code = 0.0f;
       if (!Decode_Quantity(q, highest)) return false;
     }
@@ -130,11 +130,12 @@ bool Decoding_Pass(int& highest) {
 
 }  // namespace
 
-void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& highest, bool fixed) {
-  Phase_Record& ph = Phase(phase);
+void Decode_Phase_Atom_Codes(Data_Model::Engine_Records& R, int phase, int atom_count,
+                             int atom_offset, int& highest, bool fixed) {
+  Phase_Record& ph = Phase(R, phase);
   float cos_a = 0.0f, cos_b = 0.0f, cos_g = 0.0f;
   if (ph.Hel == Helix_Kind::Fourier_Orthogonal) {
-    const Phase_Pattern_Record& first = Phase_Pattern(phase, 1);
+    const Phase_Pattern_Record& first = Phase_Pattern(R, phase, 1);
     cos_a = static_cast<float>(
         std::cos(first.Phase_Values[Phase_Slot::Cell_alpha] * ORBX_Kit::Degrees_To_Radians));
     cos_b = static_cast<float>(
@@ -145,25 +146,27 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
   ph.Aniso_Mode = 0;
   const int last = std::min(atom_offset + atom_count, NATS);
   for (int a = atom_offset + 1; a <= last; ++a) {
-    const int kind = Atom(a).N_t;
+    const int kind = Atom(R, a).N_t;
     if (kind == 2 || kind == 3) ph.Aniso_Mode = std::max(ph.Aniso_Mode, 1);
     if (kind == 4 || kind == 5) ph.Aniso_Mode = std::max(ph.Aniso_Mode, 3);
     for (int k = 1; k <= NAT_P; ++k) {
-      Quantity q = Atom_Quantity(a, k);
+      Quantity q = Atom_Quantity(R, a, k);
       if (fixed) q.code = 0.0f;
       if (!Decode_Quantity(q, highest)) return;  // the phase's other atoms are skipped
       if (k >= 9 && k <= 11 && std::fabs(q.value) >= 1e-9f)
         ph.Aniso_Mode = std::max(ph.Aniso_Mode, 2);
     }
-    if (ph.Hel == Helix_Kind::Fourier_Orthogonal) Apply_Helix_Rule(phase, a, cos_a, cos_b, cos_g);
+    if (ph.Hel == Helix_Kind::Fourier_Orthogonal)
+      Apply_Helix_Rule(R, phase, a, cos_a, cos_b, cos_g);
   }
   if (std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body) ph.Aniso_Mode = 1;
 }
 
-void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g) {
-  Atom_Param_Record& a = Atom(atom);
+void Apply_Helix_Rule(Data_Model::Engine_Records& R, int phase, int atom, float cos_a, float cos_b,
+                      float cos_g) {
+  Atom_Param_Record& a = Atom(R, atom);
   Slots<float, NAT_P>& v = a.Atom_Values;
-  const int jbt = Phase(phase).JBT;
+  const int jbt = Phase(R, phase).JBT;
   if (jbt == Data_Model::Phase_Job::Magnetic && a.Atom_Numbers[8] != 0) {
     // Components along the crystal axes, in the metric of unit vectors
     // along them: I . R = 0 solved for I3.
@@ -204,48 +207,49 @@ void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g
   }
 }
 
-void Decode_All_Codewords(int& highest) {
-  Exclude_Phases();
-  Decoding_Pass(highest);
+void Decode_All_Codewords(Data_Model::Engine_Records& R, int& highest) {
+  Exclude_Phases(R);
+  Decoding_Pass(R, highest);
 }
 
-void Highest_Code_Number(int& highest) {
+void Highest_Code_Number(Data_Model::Engine_Records& R, int& highest) {
   highest = 0;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     highest = std::max(highest, Codeword_Number(q.code));
     return true;
   });
 }
 
-int Code_Number_Users(int n) {
+int Code_Number_Users(Data_Model::Engine_Records& R, int n) {
   int users = 0;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     if (Codeword_Number(q.code) == n) ++users;
     return true;
   });
   return users;
 }
 
-void Decode_Codewords() {
-  Global_Control& g = Global();
+void Decode_Codewords(Data_Model::Engine_Records& R) {
+  Global_Control& g = Global(R);
   const bool plain = !g.Aut && g.NREF_Count == 0;
   const int npat = Patterns_In_Use();
   int used = 0;
-  for (int p = 1; p <= npat; ++p) used += Pattern(p).Pattern_Used;
+  for (int p = 1; p <= npat; ++p) used += Pattern(R, p).Pattern_Used;
   if (used < npat) g.Aut = true;
 
   int highest = 0;
-  Decode_All_Codewords(highest);
+  Decode_All_Codewords(R, highest);
   if (Run_Services::Error_Code() == 0) {
     if (g.Aut) {
-      Renumber_Codes(highest);
+      Renumber_Codes(R, highest);
       if (Run_Services::Error_Code() == 0) g.Maximum_Lcode = highest;
     } else {
       g.Maximum_Lcode = highest;
     }
   }
   g.Codes_Decoded = true;
-  for (int i = 1; i <= Phases_In_Use(); ++i) Take_Mode_Amplitudes(Phase(i), Phase_Pattern(i, 1));
+  for (int i = 1; i <= Phases_In_Use(R); ++i)
+    Take_Mode_Amplitudes(Phase(R, i), Phase_Pattern(R, i, 1));
   if (plain && Run_Services::Error_Code() == 0) {
     // An Aut forced only by excluded patterns lasts for this call.
     g.NREF_Count = 0;
@@ -253,19 +257,19 @@ void Decode_Codewords() {
   }
 }
 
-void Phase_Has_Atom_Codes() {
-  for (int i = 1; i <= Phases_In_Use(); ++i) {
-    Phase_Record& ph = Phase(i);
+void Phase_Has_Atom_Codes(Data_Model::Engine_Records& R) {
+  for (int i = 1; i <= Phases_In_Use(R); ++i) {
+    Phase_Record& ph = Phase(R, i);
     bool refined = false;
     int first = 0, last = 0;
-    Atom_Range(i, first, last);
+    Atom_Range(R, i, first, last);
     for (int a = first; a <= last && !refined; ++a)
-      for (int k = 1; k <= NAT_P && !refined; ++k) refined = Atom(a).Atom_Numbers[k] != 0;
+      for (int k = 1; k <= NAT_P && !refined; ++k) refined = Atom(R, a).Atom_Numbers[k] != 0;
     if (!refined && (std::abs(ph.JBT) == Data_Model::Phase_Job::Rigid_Body ||
                      std::abs(ph.JBT) == Data_Model::Phase_Job::Symmetry_Modes)) {
       const int furth = std::clamp(ph.Furth, 0, MPAR - 97);
       for (int e = 1; e <= furth && !refined; ++e)
-        refined = Phase_Pattern(i, 1).Phase_Numbers[Data_Model::Phase_Slot::Further(e)] != 0;
+        refined = Phase_Pattern(R, i, 1).Phase_Numbers[Data_Model::Phase_Slot::Further(e)] != 0;
     }
     if (!refined) ph.Atoms_Fixed = true;
   }

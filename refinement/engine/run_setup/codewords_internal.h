@@ -13,6 +13,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Run_Setup::Codeword_Detail {
 
@@ -36,44 +37,48 @@ struct Quantity {
   }
 };
 
-inline Quantity Atom_Quantity(int atom, int k) {
-  Atom_Param_Record& a = Atom(atom);
+inline Quantity Atom_Quantity(Data_Model::Engine_Records& R, int atom, int k) {
+  Atom_Param_Record& a = Atom(R, atom);
   return {a.Atom_Values[k], a.Atom_Codes[k], &a.Atom_Numbers[k]};
 }
-inline Quantity Kvec_Quantity(int phase, int v, int c) {
-  Phase_Record& ph = Phase(phase);
+inline Quantity Kvec_Quantity(Data_Model::Engine_Records& R, int phase, int v, int c) {
+  Phase_Record& ph = Phase(R, phase);
   return {ph.Kvec_Values(v, c), ph.Kvec_Codes(v, c), &ph.Kvec_Numbers(v, c)};
 }
 inline Quantity Domain_Quantity(MagDom_Record& m, int d, int c) {
   return {m.Population(d, c), m.Population_Code(d, c), nullptr, &m.Population_Number(d, c)};
 }
-inline Quantity Phase_Quantity(int phase, int k, int pattern) {
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+inline Quantity Phase_Quantity(Data_Model::Engine_Records& R, int phase, int k, int pattern) {
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   return {pp.Phase_Values[k], pp.Phase_Codes[k], &pp.Phase_Numbers[k]};
 }
-inline Quantity Global_Quantity(int k, int pattern) {
-  Pattern_Record& p = Pattern(pattern);
+inline Quantity Global_Quantity(Data_Model::Engine_Records& R, int k, int pattern) {
+  Pattern_Record& p = Pattern(R, pattern);
   return {p.GLB_Value[k], p.GLB_Code[k], &p.GLB_Number[k]};
 }
 
 // The extents the walks use, bounded by the slots of the records whatever
 // the counts say.
 inline int Patterns_In_Use() { return std::clamp(Limits().NPAT, 0, Pattern_Slots); }
-inline int Phases_In_Use() { return std::clamp(Global().NPHASE, 0, NPHT); }
-inline int Vectors_Of(int phase) { return std::clamp(Phase(phase).Nvk, 0, N_EQ); }
+inline int Phases_In_Use(Data_Model::Engine_Records& R) {
+  return std::clamp(Global(R).NPHASE, 0, NPHT);
+}
+inline int Vectors_Of(Data_Model::Engine_Records& R, int phase) {
+  return std::clamp(Phase(R, phase).Nvk, 0, N_EQ);
+}
 // The phase's domain set, or null.
-inline MagDom_Record* Domains_Of(int phase) {
-  const int m = Phase(phase).MagDom_Index;
-  return m >= 1 && m <= Max_MagDom_Records ? &MagDom_Records()[m] : nullptr;
+inline MagDom_Record* Domains_Of(Data_Model::Engine_Records& R, int phase) {
+  const int m = Phase(R, phase).MagDom_Index;
+  return m >= 1 && m <= Max_MagDom_Records ? &MagDom_Records(R)[m] : nullptr;
 }
 inline int Domain_Count(const MagDom_Record& m) {
   return std::clamp(m.Domain_Count, 0, Max_Domains);
 }
 // First and last atom slot of a phase (an empty range when the atom list
 // would pass NATS).
-inline void Atom_Range(int phase, int& first, int& last) {
-  first = Phase_Atom_Offset(phase) + 1;
-  last = std::min(first - 1 + std::max(Phase(phase).Nat, 0), NATS);
+inline void Atom_Range(Data_Model::Engine_Records& R, int phase, int& first, int& last) {
+  first = Phase_Atom_Offset(R, phase) + 1;
+  last = std::min(first - 1 + std::max(Phase(R, phase).Nat, 0), NATS);
 }
 
 // Calls f(quantity) for every refinable quantity in the order of automatic
@@ -81,27 +86,27 @@ inline void Atom_Range(int phase, int& first, int& last) {
 // phase its phase parameters (pattern by pattern), vector components,
 // domain populations and atoms.  f returns false to stop the walk.
 template <class F>
-bool For_Each_Quantity(F&& f) {
+bool For_Each_Quantity(Data_Model::Engine_Records& R, F&& f) {
   const int npat = Patterns_In_Use();
   for (int p = 1; p <= npat; ++p)
     for (int k = 1; k <= NGL; ++k)
-      if (!f(Global_Quantity(k, p))) return false;
-  for (int i = 1; i <= Phases_In_Use(); ++i) {
+      if (!f(Global_Quantity(R, k, p))) return false;
+  for (int i = 1; i <= Phases_In_Use(R); ++i) {
     for (int p = 1; p <= npat; ++p)
       for (int k = 1; k <= MPAR; ++k)
-        if (!f(Phase_Quantity(i, k, p))) return false;
-    for (int v = 1; v <= Vectors_Of(i); ++v)
+        if (!f(Phase_Quantity(R, i, k, p))) return false;
+    for (int v = 1; v <= Vectors_Of(R, i); ++v)
       for (int c = 1; c <= 3; ++c)
-        if (!f(Kvec_Quantity(i, v, c))) return false;
-    if (MagDom_Record* m = Domains_Of(i))
+        if (!f(Kvec_Quantity(R, i, v, c))) return false;
+    if (MagDom_Record* m = Domains_Of(R, i))
       for (int d = 1; d <= Domain_Count(*m); ++d)
         for (int c = 1; c <= 2; ++c)
           if (!f(Domain_Quantity(*m, d, c))) return false;
     int first = 0, last = 0;
-    Atom_Range(i, first, last);
+    Atom_Range(R, i, first, last);
     for (int a = first; a <= last; ++a)
       for (int k = 1; k <= NAT_P; ++k)
-        if (!f(Atom_Quantity(a, k))) return false;
+        if (!f(Atom_Quantity(R, a, k))) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "codewords_internal.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -22,12 +23,12 @@ namespace {
 
 // The limits lines of a search name their parameters by number; the limits
 // and the name of a number that moves go with it to its new number.
-void Move_Limits_Lines(const std::vector<int>& moved_to) {
+void Move_Limits_Lines(Data_Model::Engine_Records& R, const std::vector<int>& moved_to) {
   Dynamic_Arrays& a = Arrays();
   if (!a.ILI.Allocated() || !a.VLIM1.Allocated() || !a.VLIM2.Allocated() ||
       !a.NAMPAR.Allocated() || !a.NUMPAR.Allocated())
     return;
-  const int lines = static_cast<int>(std::min<long long>(Global().NRELL, a.ILI.Size()));
+  const int lines = static_cast<int>(std::min<long long>(Global(R).NRELL, a.ILI.Size()));
   const auto in_table = [&](int n) { return n >= 1 && n <= static_cast<int>(a.VLIM1.Size()); };
   std::vector<bool> moved(moved_to.size(), false);
   for (int m = 1; m <= lines; ++m) {
@@ -74,8 +75,8 @@ void Give_Number(Quantity q, int n, const Set_Value& set_value) {
 
 }  // namespace
 
-void Number_Unnumbered_Codes() {
-  Global_Control& g = Global();
+void Number_Unnumbered_Codes(Data_Model::Engine_Records& R) {
+  Global_Control& g = Global(R);
   if (!g.Codes_Decoded) return;
   const int max_param = Limits().MaxPARAM;
   Dynamic_Array<float>& valx = Arrays().VALX;
@@ -83,12 +84,12 @@ void Number_Unnumbered_Codes() {
     if (valx.Allocated()) valx(n) = value;
   };
   int top = 0;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     top = std::max(top, q.Number());
     return true;
   });
   const int highest = top;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     if (q.Has_Number() || std::fabs(q.code) <= 0.001f) return true;
     if (!Next_Free_Number(top, max_param)) return false;
     Give_Number(q, top, set_value);
@@ -99,8 +100,8 @@ void Number_Unnumbered_Codes() {
   g.Maximum_Lcode = std::max(g.Maximum_Lcode, top);
 }
 
-void Renumber_Codes(int highest) {
-  Global_Control& g = Global();
+void Renumber_Codes(Data_Model::Engine_Records& R, int highest) {
+  Global_Control& g = Global(R);
   const int max_param = Limits().MaxPARAM;
   Dynamic_Array<float>& valx = Arrays().VALX;
   const auto set_value = [&](int n, float value) {
@@ -109,7 +110,7 @@ void Renumber_Codes(int highest) {
 
   // Free numbers: 1..highest without a user, in ascending order.
   std::vector<int> users(static_cast<std::size_t>(std::max(highest, 0)) + 1, 0);
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     const int n = q.Number();
     if (n >= 1 && n <= highest) ++users[static_cast<std::size_t>(n)];
     return true;
@@ -127,7 +128,7 @@ void Renumber_Codes(int highest) {
   std::size_t next_hole = 0;
   int top = highest;
   int given = 0;
-  const bool numbered = For_Each_Quantity([&](Quantity q) {
+  const bool numbered = For_Each_Quantity(R, [&](Quantity q) {
     if (q.Has_Number() || std::fabs(q.code) <= 0.001f) return true;
     int n = 0;
     if (next_hole < holes.size()) {
@@ -157,7 +158,7 @@ void Renumber_Codes(int highest) {
   for (int o = highest; o > g.NREF_Count && next_hole < holes.size(); --o)
     if (users[static_cast<std::size_t>(o)] > 0)
       moved_to[static_cast<std::size_t>(o)] = holes[next_hole++];
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     const int o = q.Number();
     if (o < 1 || o > highest || moved_to[static_cast<std::size_t>(o)] == 0) return true;
     const int hole = moved_to[static_cast<std::size_t>(o)];
@@ -165,14 +166,14 @@ void Renumber_Codes(int highest) {
     if (q.code > 0.0f) set_value(hole, q.value);
     return true;
   });
-  Move_Limits_Lines(moved_to);
+  Move_Limits_Lines(R, moved_to);
 }
 
-void Make_Codewords() {
-  Global_Control& g = Global();
+void Make_Codewords(Data_Model::Engine_Records& R) {
+  Global_Control& g = Global(R);
   if (!g.Codes_Decoded) return;
   const bool aut = g.Aut;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     // With Aut a multiplier without a number stays a codeword below 10, so
     // that the next numbering finds it.
     q.code = q.Has_Number() || aut ? Make_Codeword(q.Number(), q.code) : 0.0f;
@@ -181,26 +182,35 @@ void Make_Codewords() {
   g.Codes_Decoded = false;
 }
 
-Decoded_Codes Keep_Decoded_Codes() {
+Decoded_Codes Keep_Decoded_Codes(Data_Model::Engine_Records& R) {
   Decoded_Codes kept;
-  kept.decoded = Global().Codes_Decoded;
+  kept.decoded = Global(R).Codes_Decoded;
   if (!kept.decoded) return kept;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     kept.codes.push_back(q.code);
     return true;
   });
   return kept;
 }
 
-void Restore_Decoded_Codes(const Decoded_Codes& kept) {
+void Restore_Decoded_Codes(Data_Model::Engine_Records& R, const Decoded_Codes& kept) {
   if (!kept.decoded) return;
   std::size_t k = 0;
-  For_Each_Quantity([&](Quantity q) {
+  For_Each_Quantity(R, [&](Quantity q) {
     if (k == kept.codes.size()) return false;
     q.code = kept.codes[k++];
     return true;
   });
-  Global().Codes_Decoded = true;
+  Global(R).Codes_Decoded = true;
 }
+
+// On the process's records.
+void Decode_Codewords() { Decode_Codewords(Data_Model::Records()); }
+void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g) {
+  Apply_Helix_Rule(Data_Model::Records(), phase, atom, cos_a, cos_b, cos_g);
+}
+void Make_Codewords() { Make_Codewords(Data_Model::Records()); }
+void Number_Unnumbered_Codes() { Number_Unnumbered_Codes(Data_Model::Records()); }
+void Phase_Has_Atom_Codes() { Phase_Has_Atom_Codes(Data_Model::Records()); }
 
 }  // namespace Run_Setup

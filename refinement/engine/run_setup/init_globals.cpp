@@ -105,11 +105,6 @@ bool In_Use(const Records_In_Use& used, int p, int i) {
   return p <= used.patterns && i <= used.phases;
 }
 
-Records_In_Use& Noted() {
-  static Records_In_Use noted;
-  return noted;
-}
-
 Records_In_Use Widest(const Records_In_Use& a, const Records_In_Use& b) {
   return {std::max(a.patterns, b.patterns), std::max(a.phases, b.phases),
           std::max(a.atoms, b.atoms), a.basis || b.basis};
@@ -169,25 +164,34 @@ void Object_Defaults(Engine_Records& r) {
 
 }  // namespace
 
-Records_In_Use Records_Used() {
-  const Engine_Records& r = Records();
+Records_In_Use Records_Used(const Engine_Records& r) {
   const int phases = std::clamp(r.Global.NPHASE, 1, NPHT);
   int atoms = 0;
   for (int i = 1; i <= phases; ++i) atoms += std::max(r.Phases[i].Nat, 0);
   const Records_In_Use counted{
       std::clamp(std::max({r.Global.NPATT, Limits().NPAT, 1}), 1, Pattern_Slots), phases,
       std::min(atoms, NATS), r.Basis.Irreps_Total != 0};
-  return Widest(counted, Noted());
+  return Widest(counted, r.Noted.used);
 }
+Records_In_Use Records_Used() { return Records_Used(Records()); }
 
-void Note_Records_In_Use(const Records_In_Use& used) { Noted() = Widest(Noted(), used); }
+void Note_Records_In_Use(Engine_Records& R, const Records_In_Use& used) {
+  R.Noted.used = Widest(R.Noted.used, used);
+}
+void Note_Records_In_Use(const Records_In_Use& used) { Note_Records_In_Use(Records(), used); }
 
-void Init_Control_Defaults() {
+namespace {
+
+void Control_Step(Engine_Records& R) {
   Run_Services::Run_File_State& files = Run_Services::Run_Files();
   files.open_error = 0;
   files.open_message.clear();
-  Control_Defaults(Records());
+  Control_Defaults(R);
 }
+
+}  // namespace
+
+void Init_Control_Defaults() { Control_Step(Records()); }
 void Init_Pattern_Defaults() { Pattern_Defaults(Records(), Every_Slot); }
 void Init_Symmetry_Defaults() { Symmetry_Defaults(Records(), Every_Slot); }
 void Init_Phase_Defaults() { Phase_Defaults(Records(), Every_Slot); }
@@ -202,17 +206,18 @@ void Init_Record_Defaults(Engine_Records& records) {
   Object_Defaults(records);
 }
 
-void Init_Globals() {
+void Init_Globals(Engine_Records& R) {
   // The extent first: the counts it reads are reset with the rest.
-  const Records_In_Use used = Records_Used();
-  Init_Control_Defaults();
-  Pattern_Defaults(Records(), used);
-  Symmetry_Defaults(Records(), used);
-  Phase_Defaults(Records(), used);
+  const Records_In_Use used = Records_Used(R);
+  Control_Step(R);
+  Pattern_Defaults(R, used);
+  Symmetry_Defaults(R, used);
+  Phase_Defaults(R, used);
   Init_Table_Defaults();
-  Init_Object_Defaults();
-  Noted() = {};
+  Object_Defaults(R);
+  R.Noted.used = {};
 }
+void Init_Globals() { Init_Globals(Records()); }
 
 // ---- the records kept aside ------------------------------------------------
 
@@ -235,11 +240,10 @@ struct Records_Kept::Held {
   Tabulated_Profile_Record profile_table;
 };
 
-Records_Kept::Records_Kept() : held_(std::make_unique<Held>()) {
-  const Engine_Records& r = Records();
+Records_Kept::Records_Kept(Engine_Records& r) : records_(r), held_(std::make_unique<Held>()) {
   Held& h = *held_;
-  h.used = Records_Used();
-  h.noted = Noted();
+  h.used = Records_Used(r);
+  h.noted = r.Noted.used;
   h.global = r.Global;
   h.blocks = r.Atom_Blocks;
   // Reserved: a record moved on a reallocation would be copied whole.
@@ -272,11 +276,11 @@ Records_Kept::Records_Kept() : held_(std::make_unique<Held>()) {
 }
 
 Records_Kept::~Records_Kept() {
-  Engine_Records& r = Records();
+  Engine_Records& r = records_;
   Held& h = *held_;
   // What the other reading used beyond the kept slots was at its defaults
   // before it: it goes back to them, and the kept slots get their values.
-  const Records_In_Use other = Records_Used();
+  const Records_In_Use other = Records_Used(r);
   std::size_t k = 0, s = 0;
   for (int p = 1; p <= Pattern_Slots; ++p) {
     if (p <= h.used.patterns) {
@@ -325,7 +329,7 @@ Records_Kept::~Records_Kept() {
   r.Reflection_Work = h.reflection_work;
   r.Objects = std::move(h.objects);
   r.Profile_Table = std::move(h.profile_table);
-  Noted() = h.noted;
+  r.Noted.used = h.noted;
 }
 
 }  // namespace Run_Setup

@@ -36,47 +36,46 @@
 
 #include <memory>
 
-namespace Data_Model {
-struct Engine_Records;
-}
+#include "engine/data_model/record_declarations.h"
+#include "engine/data_model/records_in_use.h"
 
 namespace Run_Setup {
 
-// The pattern slots (with their phase-and-pattern records), phase slots
-// and atom slots that may hold other than their defaults.
-struct Records_In_Use {
-  int patterns = 0;
-  int phases = 0;
-  int atoms = 0;
-  bool basis = false;  // the basis functions of irreducible representations
-};
-// What the counts of the process's records reach now (the pattern count
-// and the patterns' limit, NPHASE and the atoms of those phases, at least
-// the first pattern and phase), widened by what Note_Records_In_Use was
-// told since the last reset.
-Records_In_Use Records_Used();
+using Data_Model::Records_In_Use;
+// What the counts of a set of records reach now (the pattern count and the
+// patterns' limit, NPHASE and the atoms of those phases, at least the first
+// pattern and phase), widened by what Note_Records_In_Use was told of them
+// since their last reset.
+Records_In_Use Records_Used(const Data_Model::Engine_Records& R);
+Records_In_Use Records_Used();  // of the process's records
 // For code that writes slots beyond the counts it leaves: the next reset
-// covers them too.
+// of the same records covers them too.
+void Note_Records_In_Use(Data_Model::Engine_Records& R, const Records_In_Use& used);
 void Note_Records_In_Use(const Records_In_Use& used);
 
+// The reset of a set of records (the control-file reader's, before its
+// first line), and of the process's.
+void Init_Globals(Data_Model::Engine_Records& R);
 void Init_Globals();
 
-// The slots in use of the process's records and the fields the reader sets
+// The slots in use of a set of records and the fields the reader sets
 // on every other slot, kept aside while the same records serve another
 // reading (the read-back of a text the writer made), and given back when
 // it ends, every other slot that reading used brought back to its
 // defaults.  Cost and memory follow the slots in use, not the tables.
 class Records_Kept {
  public:
-  Records_Kept();
+  explicit Records_Kept(Data_Model::Engine_Records& R);
   ~Records_Kept();
   Records_Kept(const Records_Kept&) = delete;
   Records_Kept& operator=(const Records_Kept&) = delete;
 
  private:
   struct Held;
+  Data_Model::Engine_Records& records_;
   std::unique_ptr<Held> held_;
 };
+// The steps on the process's records.
 void Init_Control_Defaults();
 void Init_Pattern_Defaults();
 void Init_Symmetry_Defaults();

@@ -25,7 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Control_File {
+
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
 
 inline constexpr std::size_t Parameter_Name_Width = 20;
 inline constexpr std::string_view Overflow_Marker = " ..?";
@@ -35,14 +40,18 @@ inline constexpr std::string_view Overflow_Marker = " ..?";
 // per pattern the phase parameters of every phase and the pattern's own.
 // The numbers are the decoded ones when Codes_Decoded is set, else those of
 // the codewords.  Other entries keep what they hold.
+void Write_Parameter_Names(Data_Model::Engine_Records& R, int N);
 void Write_Parameter_Names(int N);
 
 // The name of one quantity (without trailing blanks).  The atom is an index
 // of the atom list of all phases, `phase` its phase.
+std::string Atom_Parameter_Names(Data_Model::Engine_Records& R, int atom, int slot, int phase);
 std::string Atom_Parameter_Names(int atom, int slot, int phase);
 std::string Kvector_Parameter_Names(int phase, int vector, int component);
 std::string Magdom_Parameter_Names(int phase, int component, int domain);
+std::string Phase_Parameter_Names(Data_Model::Engine_Records& R, int phase, int slot, int pattern);
 std::string Phase_Parameter_Names(int phase, int slot, int pattern);
+std::string Pattern_Parameter_Names(Data_Model::Engine_Records& R, int slot, int pattern);
 std::string Pattern_Parameter_Names(int slot, int pattern);
 
 // The edit descriptors of a text with two numbers: "(a,i1,a,i1)" with i2 or
@@ -73,6 +82,8 @@ struct Parameter_Reference {
 // (case kept), its numbers are whole numbers, and the phase, pattern,
 // vector and slot exist.  When several readings fit, the one whose quantity
 // the naming operations name so is taken.
+void Decode_Parameter_Name(Data_Model::Engine_Records& R, std::string_view name,
+                           Parameter_Reference& reference, int& error);
 void Decode_Parameter_Name(std::string_view name, Parameter_Reference& reference, int& error);
 
 // The built-in tables of the decoder, in their search order.

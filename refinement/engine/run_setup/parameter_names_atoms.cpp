@@ -72,11 +72,12 @@ std::string Phase_Suffix(int phase) {
 
 }  // namespace
 
-std::string Atom_Parameter_Names(int atom, int slot, int phase) {
+std::string Atom_Parameter_Names(Data_Model::Engine_Records& R, int atom, int slot, int phase) {
   if (slot < 1 || slot > NAT_P || phase < 1 || phase > NPHT || atom < 1 || atom > NATS) return {};
-  const std::string label(Trim_Right(Atom(atom).Atom_Label));
+  const std::string label(Trim_Right(Atom(R, atom).Atom_Label));
   if (slot <= 18)
-    return Written_Name(std::string(Atom_Prefix(slot, Phase(phase))) + label + Phase_Suffix(phase));
+    return Written_Name(std::string(Atom_Prefix(slot, Phase(R, phase))) + label +
+                        Phase_Suffix(phase));
   const int n = slot - 18;  // form-factor parameter
   const std::string head =
       Format_IO::Write(std::string("(a,") + std::string(One_Or_Two(n)) + ")", "FF", n);

@@ -131,13 +131,14 @@ std::optional<Candidate> Choose(const std::vector<Candidate>& candidates, std::s
   return candidates.front();
 }
 
-int Phases() { return std::clamp(Global().NPHASE, 0, NPHT); }
+int Phases(Data_Model::Engine_Records& R) { return std::clamp(Global(R).NPHASE, 0, NPHT); }
 int Patterns() { return std::clamp(Limits().NPAT, 0, Pattern_Slots); }
 
-void Atom_Candidates(std::string_view base, int phase, std::vector<Candidate>& out) {
+void Atom_Candidates(Data_Model::Engine_Records& R, std::string_view base, int phase,
+                     std::vector<Candidate>& out) {
   const std::string upper = Upper(base);
-  const int first = Phase_Atom_Offset(phase) + 1;
-  const int last = std::min(first - 1 + std::max(Phase(phase).Nat, 0), NATS);
+  const int first = Phase_Atom_Offset(R, phase) + 1;
+  const int last = std::min(first - 1 + std::max(Phase(R, phase).Nat, 0), NATS);
   for (const Name_Slot& row : Atom_Name_Table) {
     if (!Starts_With_Upper(upper, row.text)) continue;
     std::string_view label = base.substr(row.text.size());
@@ -152,7 +153,7 @@ void Atom_Candidates(std::string_view base, int phase, std::vector<Candidate>& o
       label = label.substr(u + 1);
     }
     for (int a = first; a <= last; ++a)
-      if (Trim_Right(Atom(a).Atom_Label) == label && !label.empty()) out.push_back({slot, a});
+      if (Trim_Right(Atom(R, a).Atom_Label) == label && !label.empty()) out.push_back({slot, a});
   }
 }
 
@@ -181,7 +182,8 @@ void Pattern_Candidates(std::string_view base, std::vector<Candidate>& out) {
       out.push_back({f.offset + n});
 }
 
-void Phase_Candidates(std::string_view base, int phase, int pattern, std::vector<Candidate>& out) {
+void Phase_Candidates(Data_Model::Engine_Records& R, std::string_view base, int phase, int pattern,
+                      std::vector<Candidate>& out) {
   const std::string upper = Upper(base);
   int n = 0;
   for (const Name_Slot& row : Phase_Name_Table)
@@ -196,13 +198,13 @@ void Phase_Candidates(std::string_view base, int phase, int pattern, std::vector
     out.push_back({Domain_Fraction_Slot(n)});
   for (const Name_Slot& row : Phase_Extra_Rows)
     if (upper == Upper(row.text)) out.push_back({row.slot});
-  const Phase_Record& ph = Phase(phase);
+  const Phase_Record& ph = Phase(R, phase);
   const int furth = std::clamp(ph.Furth, 0, MPAR - 97);
   for (int j = 1; j <= furth; ++j)
     if (!Trim_Right(ph.Amplitude_Name[j]).empty() &&
         upper == Upper(Trim_Right(ph.Amplitude_Name[j])))
       out.push_back({97 + j});
-  if (Phase_Pattern(phase, pattern).Nsp_Ref > 0)
+  if (Phase_Pattern(R, phase, pattern).Nsp_Ref > 0)
     for (int r = 0; r < 5; ++r) {
       const std::string_view key = Reflection_Keywords[r];
       if (!upper.starts_with(key) ||
@@ -215,7 +217,8 @@ void Phase_Candidates(std::string_view base, int phase, int pattern, std::vector
 
 }  // namespace
 
-void Decode_Parameter_Name(std::string_view name, Parameter_Reference& reference, int& error) {
+void Decode_Parameter_Name(Data_Model::Engine_Records& R, std::string_view name,
+                           Parameter_Reference& reference, int& error) {
   reference = {};
   error = 1;
   const std::string_view t = ORBX_Kit::Trim(name);
@@ -238,35 +241,35 @@ void Decode_Parameter_Name(std::string_view name, Parameter_Reference& reference
   const bool has_pattern = p_pos != std::string_view::npos;
   const bool has_phase = h_pos != std::string_view::npos;
   if ((has_pattern && (pattern < 1 || pattern > Patterns())) ||
-      (has_phase && (phase < 1 || phase > Phases())) || (!has_pattern && !has_phase))
+      (has_phase && (phase < 1 || phase > Phases(R))) || (!has_pattern && !has_phase))
     return;
   const std::string_view base = t.substr(0, has_phase ? h_pos : p_pos);
   std::vector<Candidate> candidates;
   Parameter_Reference r;
   if (has_phase && has_pattern) {
-    Phase_Candidates(base, phase, pattern, candidates);
+    Phase_Candidates(R, base, phase, pattern, candidates);
     const auto c = Choose(candidates, t, [&](const Candidate& x) {
-      return Phase_Parameter_Names(phase, x.slot, pattern);
+      return Phase_Parameter_Names(R, phase, x.slot, pattern);
     });
     if (!c) return;
     r = {3, c->slot, 0, 0, phase, pattern};
   } else if (has_pattern) {
     Pattern_Candidates(base, candidates);
     const auto c = Choose(candidates, t, [&](const Candidate& x) {
-      return Pattern_Parameter_Names(x.slot, pattern);
+      return Pattern_Parameter_Names(R, x.slot, pattern);
     });
     if (!c) return;
     r = {1, c->slot, 0, 0, 0, pattern};
   } else if (base.starts_with("Kx_") || base.starts_with("Ky_") || base.starts_with("Kz_")) {
     int vector = 0;
     if (Read_Whole_Number(base.substr(3), vector) != 0 || vector < 1 ||
-        vector > std::clamp(Phase(phase).Nvk, 0, N_EQ))
+        vector > std::clamp(Phase(R, phase).Nvk, 0, N_EQ))
       return;
     r = {4, base[1] - 'x' + 1, 0, vector, phase, 0};
   } else {
-    Atom_Candidates(base, phase, candidates);
+    Atom_Candidates(R, base, phase, candidates);
     const auto c = Choose(candidates, t, [&](const Candidate& x) {
-      return Atom_Parameter_Names(x.atom, x.slot, phase);
+      return Atom_Parameter_Names(R, x.atom, x.slot, phase);
     });
     if (!c) return;
     r = {2, c->slot, c->atom, 0, phase, 0};

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/record_declarations.h"
 #include "engine/run_setup/parameter_names.h"
 #include "text_math/kit_text.h"
 

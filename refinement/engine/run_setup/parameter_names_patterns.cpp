@@ -56,10 +56,10 @@ std::string Laue_Name(int slot, int pattern) {
 
 }  // namespace
 
-std::string Pattern_Parameter_Names(int slot, int pattern) {
+std::string Pattern_Parameter_Names(Data_Model::Engine_Records& R, int slot, int pattern) {
   if (pattern < 1 || pattern > Pattern_Slots) return {};
   const std::string format = "(a," + std::string(One_Or_Two(pattern)) + ")";
-  const int ixunit = Pattern(pattern).IXUNIT;
+  const int ixunit = Pattern(R, pattern).IXUNIT;
   if (ixunit == X_Unit::Integrated_Intensities) return Laue_Name(slot, pattern);
   if (slot <= 0) return Written_Name(Format_IO::Write(format, "GLB_unknown_pat", pattern));
   if (slot <= 13) {

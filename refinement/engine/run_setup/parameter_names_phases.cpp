@@ -145,14 +145,14 @@ std::string Integrated_Base_Of(int slot, bool domains) {
 
 }  // namespace
 
-std::string Phase_Parameter_Names(int phase, int slot, int pattern) {
+std::string Phase_Parameter_Names(Data_Model::Engine_Records& R, int phase, int slot, int pattern) {
   if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Pattern_Slots) return {};
   const std::string suffix =
       ORBX_Text::Squeeze_Blanks(Format_IO::Write("(a,i3,a,i3)", "_ph", phase, "_pat", pattern));
   const std::string trimmed_suffix(Trim_Right(suffix));
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
-  const int ixunit = Pattern(pattern).IXUNIT;
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
+  const int ixunit = Pattern(R, pattern).IXUNIT;
 
   if (slot <= 0) return Written_Name("PAR_unknown" + trimmed_suffix);
   if (slot <= 63) {

@@ -30,9 +30,13 @@
 #include <optional>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace Run_Setup {
+
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
 
 using Site_Position = ORBX_Space_Groups::Real_Vector3;
 
@@ -94,17 +98,22 @@ void get_atombet_ctr(const Site_Position& x, std::array<float, 6>& betas,
                      std::array<float, 6>& codes, const Site_Stabilizer* stabilizer = nullptr);
 // The betas of an isotropic B in the phase's cell, (B/4) G*, the first
 // taking B's codeword and the others multiplier 1 without a number.
+void Biso_To_Betas(Data_Model::Engine_Records& R, int phase, float b, float b_code,
+                   std::array<float, 6>& betas, std::array<float, 6>& codes);
 void Biso_To_Betas(int phase, float b, float b_code, std::array<float, 6>& betas,
                    std::array<float, 6>& codes);
 
 // The cell codewords of every pattern of the phase: VARY and FIX cell, a
 // number for the first, the ties of the Laue class.
+void CELL_const(Data_Model::Engine_Records& R, int phase, bool vary_cell, bool fix_cell);
 void CELL_const(int phase, bool vary_cell, bool fix_cell);
 // The class rule on the working cell and the cell codewords of the phase
 // in the pattern, and the metric coefficients of the constrained cell; the
 // phase's cell record is that of the first pattern treated.
+void Cell_Constraints(Data_Model::Engine_Records& R, int phase, int pattern);
 void Cell_Constraints(int phase, int pattern);
 
+void Phase_Symmetry_Setup(Data_Model::Engine_Records& R);
 void Phase_Symmetry_Setup();
 
 }  // namespace Run_Setup

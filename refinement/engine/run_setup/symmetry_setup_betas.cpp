@@ -187,9 +187,9 @@ void get_atombet_ctr(const Site_Position& x, std::array<float, 6>& betas,
   }
 }
 
-void Biso_To_Betas(int phase, float b, float b_code, std::array<float, 6>& betas,
-                   std::array<float, 6>& codes) {
-  const ORBX_Cell::Mat3& m = Data_Model::Phase(phase).Phase_Cell.Orth_Cr_cel;
+void Biso_To_Betas(Data_Model::Engine_Records& R, int phase, float b, float b_code,
+                   std::array<float, 6>& betas, std::array<float, 6>& codes) {
+  const ORBX_Cell::Mat3& m = Data_Model::Phase(R, phase).Phase_Cell.Orth_Cr_cel;
   // G* = M M^T for M the Cartesian-to-fractional matrix; beta = (B/4) G*.
   const auto g = [&](std::size_t i, std::size_t j) {
     return (m[i][0] * m[j][0] + m[i][1] * m[j][1]) + m[i][2] * m[j][2];

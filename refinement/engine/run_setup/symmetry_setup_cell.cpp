@@ -35,10 +35,10 @@ char Unique_Axis(const Phase_Record& ph) {
 // The class rule on the working cell and the codewords c6..c11; with
 // `number_rhombohedral` the rhombohedral kl codeword (slot 9) gets a number
 // of its own, as slot 6 does.
-void Apply_Class_Rule(int phase, Slots<float, MPAR>& c, bool number_rhombohedral,
-                      int& maximum_lcode) {
-  const Phase_Record& ph = Phase(phase);
-  Work_Cell& w = Run_Work_Cell();
+void Apply_Class_Rule(Data_Model::Engine_Records& R, int phase, Slots<float, MPAR>& c,
+                      bool number_rhombohedral, int& maximum_lcode) {
+  const Phase_Record& ph = Phase(R, phase);
+  Work_Cell& w = Run_Work_Cell(R);
   switch (Lattice_Of_Laue(ph.Laue)) {
     case Laue_Lattice::Monoclinic:
       switch (Unique_Axis(ph)) {
@@ -99,10 +99,10 @@ void Apply_Class_Rule(int phase, Slots<float, MPAR>& c, bool number_rhombohedral
 
 }  // namespace
 
-void CELL_const(int phase, bool vary_cell, bool fix_cell) {
-  int& lcode = Global().Maximum_Lcode;
+void CELL_const(Data_Model::Engine_Records& R, int phase, bool vary_cell, bool fix_cell) {
+  int& lcode = Global(R).Maximum_Lcode;
   for (int p = 1; p <= Limits().NPAT; ++p) {
-    Slots<float, MPAR>& c = Phase_Pattern(phase, p).Phase_Codes;
+    Slots<float, MPAR>& c = Phase_Pattern(R, phase, p).Phase_Codes;
     if (vary_cell)
       for (int k = Phase_Slot::Cell_a; k <= Phase_Slot::Cell_gamma; ++k)
         if (std::fabs(c[k]) < 0.001f) c[k] = 1.0f;
@@ -110,15 +110,15 @@ void CELL_const(int phase, bool vary_cell, bool fix_cell) {
       for (int k = Phase_Slot::Cell_a; k <= Phase_Slot::Cell_gamma; ++k) c[k] = 0.0f;
     if (Codeword_Number(c[Phase_Slot::Cell_a]) == 0 && std::fabs(c[Phase_Slot::Cell_a]) >= 0.01f)
       c[Phase_Slot::Cell_a] = static_cast<float>(10 * ++lcode + 1);
-    Apply_Class_Rule(phase, c, true, lcode);
+    Apply_Class_Rule(R, phase, c, true, lcode);
   }
 }
 
-void Cell_Constraints(int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
+void Cell_Constraints(Data_Model::Engine_Records& R, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
   int unused = 0;
-  Apply_Class_Rule(phase, Phase_Pattern(phase, pattern).Phase_Codes, false, unused);
-  Work_Cell& w = Run_Work_Cell();
+  Apply_Class_Rule(R, phase, Phase_Pattern(R, phase, pattern).Phase_Codes, false, unused);
+  Work_Cell& w = Run_Work_Cell(R);
   ORBX_Cell::Cell_Type cell;
   ORBX_Cell::Build_Cell_Metrics({w.a, w.b, w.c}, {w.alpha, w.beta, w.gamma}, cell, "A");
   w.A = cell.GR[0][0];

@@ -88,7 +88,7 @@ bool Label_List::Has(std::string_view label) const {
   return false;
 }
 
-void Apply_Dlim_Pairs(int phase, std::string_view text) {
+void Apply_Dlim_Pairs(Data_Model::Engine_Records& R, int phase, std::string_view text) {
   for (std::size_t at = text.find("DLIM"); at != npos; at = text.find("DLIM", at + 4)) {
     int n_pat = 0;
     float dlim = 0.0f;
@@ -100,12 +100,12 @@ void Apply_Dlim_Pairs(int phase, std::string_view text) {
       Run_Services::Observer().Screen(" => W A R N I N G: Dlim not applied!");
       continue;
     }
-    Phase_Pattern(phase, n_pat).dlim = dlim;
+    Phase_Pattern(R, phase, n_pat).dlim = dlim;
   }
 }
 
-void Read_Title_Requests(int phase, Constraint_Commands& c) {
-  const std::string_view title = Phase(phase).Phase_Title;
+void Read_Title_Requests(Data_Model::Engine_Records& R, int phase, Constraint_Commands& c) {
+  const std::string_view title = Phase(R, phase).Phase_Title;
   const std::size_t v = title.find("VARY"), f = title.find("FIX");
   std::string_view vary, fix;
   if (v != npos) vary = f == npos ? title.substr(v) : f > v ? title.substr(v, f - v) : "";
@@ -124,8 +124,9 @@ void Read_Title_Requests(int phase, Constraint_Commands& c) {
   if (fix.find("cell") != npos) c.fix_cell = true;
 }
 
-void Read_Constraint_Commands(int phase, Constraint_Commands& c, int& maximum_lcode) {
-  Phase_Record& ph = Phase(phase);
+void Read_Constraint_Commands(Data_Model::Engine_Records& R, int phase, Constraint_Commands& c,
+                              int& maximum_lcode) {
+  Phase_Record& ph = Phase(R, phase);
   c.vary = c.fix = Label_Lists{};
   c.fixed_types.clear();
   c.same_words.clear();
@@ -136,7 +137,7 @@ void Read_Constraint_Commands(int phase, Constraint_Commands& c, int& maximum_lc
     const std::string_view head = ORBX_Kit::Cut_To_Width(w, 4);
     std::size_t at = 0;
     if (head == "DLIM") {
-      Apply_Dlim_Pairs(phase, w);
+      Apply_Dlim_Pairs(R, phase, w);
     } else if (head == "VARY") {
       if (Word_Without_Label(w, "xyz", at)) {
         c.vary_xyz = true;
@@ -159,7 +160,7 @@ void Read_Constraint_Commands(int phase, Constraint_Commands& c, int& maximum_lc
         if (ch == '-') ch = ' ';
       const int pairs = static_cast<int>(c.same_words.size()) / 2;
       for (int k = 0; k < pairs; ++k) {
-        const int kept = Number_Of_Tied_Pair(phase, c.same_words, k);
+        const int kept = Number_Of_Tied_Pair(R, phase, c.same_words, k);
         c.same_numbers.push_back(kept != 0 ? kept : ++maximum_lcode);
       }
     } else if (w.compare(0, 4, "FIX ") == 0) {

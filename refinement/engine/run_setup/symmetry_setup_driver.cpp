@@ -12,6 +12,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/codewords.h"
@@ -32,14 +33,14 @@ namespace sg = ORBX_Space_Groups;
 
 constexpr float Unset = 0.001f;  // a codeword below this in magnitude asks for nothing
 
-void Complete_Vector_Pairs(int phase, int& lcode) {
-  Phase_Record& ph = Phase(phase);
+void Complete_Vector_Pairs(Data_Model::Engine_Records& R, int phase, int& lcode) {
+  Phase_Record& ph = Phase(R, phase);
   if (ph.Nvk_Pair_Flag != "Y") return;
   const int l = std::min(ph.Nvk, N_EQ / 2);
   for (int j = 1; j <= l; ++j)
     for (int c = 1; c <= 3; ++c) {
       float& code = ph.Kvec_Codes(j, c);
-      if (Global().Aut && Codeword_Number(code) == 0 && std::fabs(code) > 0.0001f) {
+      if (Global(R).Aut && Codeword_Number(code) == 0 && std::fabs(code) > 0.0001f) {
         ++lcode;
         code = code < 0.0f ? -(std::fabs(code) + 10.0f * lcode) : code + 10.0f * lcode;
       }
@@ -66,10 +67,10 @@ int Kind_With_Betas(int n_t) {
 // compared as they are once converted, which they are when the set-up
 // reaches the atom, so that the SAME numbers can look ahead to the same
 // sharing.
-int Equivalent_Atom(int first, int a) {
-  const Atom_Param_Record& atom = Atom(a);
+int Equivalent_Atom(Data_Model::Engine_Records& R, int first, int a) {
+  const Atom_Param_Record& atom = Atom(R, a);
   for (int e = a - 1; e >= first; --e) {
-    const Atom_Param_Record& other = Atom(e);
+    const Atom_Param_Record& other = Atom(R, e);
     const std::array<float, 3> x{atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
     const std::array<float, 3> y{other.Atom_Values[1], other.Atom_Values[2], other.Atom_Values[3]};
     if (ORBX_Numerics::Real_Vectors_Close(x, y, 3) &&
@@ -83,15 +84,16 @@ void Number_Unset(float& code, int& lcode) {
   if (std::fabs(code) < Unset) code = static_cast<float>(10 * ++lcode + 1);
 }
 
-void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, int& lcode) {
-  Atom_Param_Record& atom = Atom(a);
+void Constrain_Atom(Data_Model::Engine_Records& R, int phase, int a, int first,
+                    const Constraint_Commands& c, int& lcode) {
+  Atom_Param_Record& atom = Atom(R, a);
   Slots<float, NAT_P>& v = atom.Atom_Values;
   Slots<float, NAT_P>& code = atom.Atom_Codes;
   const std::string label(ORBX_Kit::Trim_Right(atom.Atom_Label));
   if (atom.N_t == Atom_Kind::Anisotropic_From_Biso ||
       atom.N_t == Atom_Kind::Form_Factor_Anisotropic_From_Biso) {
     std::array<float, 6> betas{}, beta_codes{};
-    Biso_To_Betas(phase, v[4], code[4], betas, beta_codes);
+    Biso_To_Betas(R, phase, v[4], code[4], betas, beta_codes);
     for (int k = 0; k < 6; ++k) {
       v[13 + k] = betas[static_cast<std::size_t>(k)];
       code[13 + k] = beta_codes[static_cast<std::size_t>(k)];
@@ -105,8 +107,8 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
     else
       Number_Unset(code[4], lcode);
   }
-  if (const int e = Equivalent_Atom(first, a); e != 0) {
-    const Atom_Param_Record& other = Atom(e);
+  if (const int e = Equivalent_Atom(R, first, a); e != 0) {
+    const Atom_Param_Record& other = Atom(R, e);
     for (int k = 1; k <= 3; ++k) {
       v[k] = other.Atom_Values[k];
       code[k] = other.Atom_Codes[k];
@@ -117,7 +119,7 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
       code[4] = other.Atom_Codes[4];
     return;
   }
-  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
+  const sg::SpaceGroup_Record& g = Phase(R, phase).Phase_SpaceGroup;
   const Site_Position x{v[1], v[2], v[3]};
   const Site_Stabilizer s = Stabilizer_Of(x, g);
   const auto set_unset = [&](int k, float value) {
@@ -174,20 +176,20 @@ void Constrain_Atom(int phase, int a, int first, const Constraint_Commands& c, i
   }
 }
 
-void Constrain_Phase(int phase, int& lcode) {
-  Phase_Record& ph = Phase(phase);
+void Constrain_Phase(Data_Model::Engine_Records& R, int phase, int& lcode) {
+  Phase_Record& ph = Phase(R, phase);
   Constraint_Commands c;
-  Read_Title_Requests(phase, c);
-  Read_Constraint_Commands(phase, c, lcode);
-  CELL_const(phase, c.vary_cell, c.fix_cell);
+  Read_Title_Requests(R, phase, c);
+  Read_Constraint_Commands(R, phase, c, lcode);
+  CELL_const(R, phase, c.vary_cell, c.fix_cell);
   const int jbt = ph.JBT;
   if (!(jbt == Phase_Job::Crystal_Structure || std::abs(jbt) == Phase_Job::Nuclear_Magnetic ||
         std::abs(jbt) == Phase_Job::Symmetry_Modes))
     return;
   sg::Lattice_Centring_Vectors(ph.Phase_SpaceGroup.Lattice_Letter);
-  const int first = Phase_Atom_Offset(phase) + 1;
+  const int first = Phase_Atom_Offset(R, phase) + 1;
   const int last = std::min(first + ph.Nat - 1, NATS);
-  for (int a = first; a <= last; ++a) Constrain_Atom(phase, a, first, c, lcode);
+  for (int a = first; a <= last; ++a) Constrain_Atom(R, phase, a, first, c, lcode);
 }
 
 }  // namespace
@@ -199,17 +201,17 @@ void Constrain_Phase(int phase, int& lcode) {
 // pair ties (itself, or a mixed-site atom that shares its B code): a number
 // the pair shares with anything else would tie that too, and then the pair
 // takes a new one.
-int Symmetry_Detail::Number_Of_Tied_Pair(int phase, const std::vector<std::string>& same_words,
-                                         int pair) {
-  const int first = Phase_Atom_Offset(phase) + 1;
-  const int last = std::min(first + Phase(phase).Nat - 1, NATS);
+int Symmetry_Detail::Number_Of_Tied_Pair(Data_Model::Engine_Records& R, int phase,
+                                         const std::vector<std::string>& same_words, int pair) {
+  const int first = Phase_Atom_Offset(R, phase) + 1;
+  const int last = std::min(first + Phase(R, phase).Nat - 1, NATS);
   if (last < first) return 0;
   // The pair whose number each atom's B code ends with, -1 for none.
   std::vector<int> pair_of(static_cast<std::size_t>(last - first + 1), -1);
   int number = 0, tied = 0;
   for (int a = first; a <= last; ++a) {
-    const Atom_Param_Record& atom = Atom(a);
-    const int e = Equivalent_Atom(first, a);
+    const Atom_Param_Record& atom = Atom(R, a);
+    const int e = Equivalent_Atom(R, first, a);
     int& p = pair_of[static_cast<std::size_t>(a - first)];
     if (e == 0)
       p = Same_Pair_Of(same_words, atom.Typ);
@@ -220,27 +222,40 @@ int Symmetry_Detail::Number_Of_Tied_Pair(int phase, const std::vector<std::strin
     if (number == 0) number = n;
     if (n != 0 && n == number) ++tied;
   }
-  return number != 0 && tied == Code_Number_Users(number) ? number : 0;
+  return number != 0 && tied == Code_Number_Users(R, number) ? number : 0;
 }
 
-void Phase_Symmetry_Setup() {
-  Global_Control& g = Global();
+void Phase_Symmetry_Setup(Data_Model::Engine_Records& R) {
+  Global_Control& g = Global(R);
   int& lcode = g.Maximum_Lcode;
-  Highest_Code_Number(lcode);
+  Highest_Code_Number(R, lcode);
   ORBX_Numerics::Set_Comparison_Tolerance(0.001f);
   for (int i = 1; i <= std::min(g.NPHASE, NPHT); ++i) {
-    Complete_Vector_Pairs(i, lcode);
-    Apply_Dlim_Pairs(i, Phase(i).Phase_Title);
+    Complete_Vector_Pairs(R, i, lcode);
+    Apply_Dlim_Pairs(R, i, Phase(R, i).Phase_Title);
     if (!g.Aut || g.ICRYG == Run_Kind::Simulated_Annealing) continue;
-    Constrain_Phase(i, lcode);
+    Constrain_Phase(R, i, lcode);
   }
   // Numbers handed to coordinates and betas that the site then fixes or
   // ties are not given back while the set-up runs, so each reading would
   // count them again above the numbers a written file already holds.  The
   // record keeps what it stands for, the highest number in use, and a
   // reading of the program's own file ends where the first reading did.
-  Highest_Code_Number(lcode);
+  Highest_Code_Number(R, lcode);
   ORBX_Numerics::Reset_Comparison_Tolerance();
 }
+
+// On the process's records.
+void Biso_To_Betas(int phase, float b, float b_code, std::array<float, 6>& betas,
+                   std::array<float, 6>& codes) {
+  Biso_To_Betas(Data_Model::Records(), phase, b, b_code, betas, codes);
+}
+void CELL_const(int phase, bool vary_cell, bool fix_cell) {
+  CELL_const(Data_Model::Records(), phase, vary_cell, fix_cell);
+}
+void Cell_Constraints(int phase, int pattern) {
+  Cell_Constraints(Data_Model::Records(), phase, pattern);
+}
+void Phase_Symmetry_Setup() { Phase_Symmetry_Setup(Data_Model::Records()); }
 
 }  // namespace Run_Setup

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Run_Setup::Symmetry_Detail {
 
 inline constexpr int Max_Labels = 48;
@@ -44,18 +46,20 @@ struct Constraint_Commands {
 
 // The "DLIM n_pat dlim" pair after every DLIM of a text, into the phase's
 // dlim of pattern n_pat.
-void Apply_Dlim_Pairs(int phase, std::string_view text);
+void Apply_Dlim_Pairs(Data_Model::Engine_Records& R, int phase, std::string_view text);
 // The SAME pair (0-based) whose type word, cut to four characters, is the
 // atom's type: the first such pair of the words, -1 when none is.
 int Same_Pair_Of(const std::vector<std::string>& same_words, std::string_view typ);
 // The number the B codewords of SAME pair `pair` (0-based) already share,
 // or 0 when the pair is to take a new one.
-int Number_Of_Tied_Pair(int phase, const std::vector<std::string>& same_words, int pair);
+int Number_Of_Tied_Pair(Data_Model::Engine_Records& R, int phase,
+                        const std::vector<std::string>& same_words, int pair);
 // The VARY and FIX words of the phase title.
-void Read_Title_Requests(int phase, Constraint_Commands& c);
+void Read_Title_Requests(Data_Model::Engine_Records& R, int phase, Constraint_Commands& c);
 // The VARY, FIX, FIX_, SAME and DLIM commands of the phase; the SAME pairs
 // take numbers after maximum_lcode, unless a pair's atoms already share one
 // of their own.
-void Read_Constraint_Commands(int phase, Constraint_Commands& c, int& maximum_lcode);
+void Read_Constraint_Commands(Data_Model::Engine_Records& R, int phase, Constraint_Commands& c,
+                              int& maximum_lcode);
 
 }  // namespace Run_Setup::Symmetry_Detail

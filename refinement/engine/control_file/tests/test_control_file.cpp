@@ -1042,3 +1042,51 @@ TEST_F(Reader_Test, TheResetAfterEachFixtureEqualsAResetOfEverySlot) {
     EXPECT_TRUE(Records() == *fresh) << f.name;
   }
 }
+
+// A reading into records of their own (the editor's document) works on those
+// alone: the process's records, holding another file, are equal to what
+// they were, and the records read equal those the reading into the
+// process's records gives of the same file.
+TEST_F(Reader_Test, AReadingIntoOtherRecordsLeavesTheProcesssRecordsAlone) {
+  struct Case {
+    const char* held;  // the file the process's records hold
+    const char* read;  // the file read into the other records
+  };
+  const Case cases[] = {
+      {"phase_kinds", "cw_single"},     {"cw_single", "multi_tof_energy"},
+      {"cw_single", "magnetic_magdom"}, {"multi_tof_energy", "modes_rigid"},
+      {"cw_single", "sxtal"},           {"sxtal", "auto_constraints"},
+      {"magnetic_layouts", "laue"},     {"laue", "phase_kinds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held) + " held, " + c.read + " read");
+    ASSERT_EQ(Pcr_Fixtures::Read(Get(c.held)), 0);
+    const auto held = std::make_unique<Engine_Records>(Records());
+    const auto other = std::make_unique<Engine_Records>();
+    ASSERT_EQ(Pcr_Fixtures::Read(*other, Get(c.read)), 0) << Error_Lines().front();
+    EXPECT_TRUE(Records() == *held)
+        << ::testing::PrintToString(Pcr_Fixtures::Differences(*held, Records()));
+    EXPECT_FALSE(*other == *held);
+    ASSERT_EQ(Pcr_Fixtures::Read(Get(c.read)), 0);
+    EXPECT_TRUE(*other == Records())
+        << ::testing::PrintToString(Pcr_Fixtures::Differences(*other, Records()));
+  }
+}
+
+// The reset of a set of records follows what was noted of that set: a note
+// on other records does not widen the next reset of the process's, and a
+// reset of other records leaves the process's notes.
+TEST_F(Reader_Test, TheSlotsNotedInUseBelongToTheirRecords) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Get("cw_single")), 0);
+  const Run_Setup::Records_In_Use before = Run_Setup::Records_Used();
+  Run_Setup::Note_Records_In_Use({.patterns = 7, .phases = 5, .atoms = 40});
+  const auto other = std::make_unique<Engine_Records>();
+  Run_Setup::Note_Records_In_Use(*other, {.patterns = 9, .phases = 6, .atoms = 50});
+  EXPECT_EQ(Run_Setup::Records_Used(*other).patterns, 9);
+  Run_Setup::Init_Globals(*other);
+  EXPECT_EQ(Run_Setup::Records_Used(*other).patterns, 1);
+  const Run_Setup::Records_In_Use used = Run_Setup::Records_Used();
+  EXPECT_EQ(used.patterns, std::max(before.patterns, 7));
+  EXPECT_EQ(used.phases, std::max(before.phases, 5));
+  EXPECT_EQ(used.atoms, std::max(before.atoms, 40));
+}

@@ -124,6 +124,51 @@ TEST_F(Writer_Test, GoldenFilesOfBothLayouts) {
   }
 }
 
+// The writer on records of their own (the editor's document) gives the
+// bytes that it gives of the same file in the process's records, golden
+// files included, while the process's records hold another file; neither
+// set of records changes, and the file written is read back into the
+// writer's own records.
+TEST_F(Writer_Test, WritingFromOtherRecordsGivesTheSameBytes) {
+  struct Case {
+    const char* name;
+    const char* held;  // the file the process's records hold meanwhile
+    bool golden;
+  };
+  const Case cases[] = {
+      {"cw_single", "multi_tof_energy", true}, {"multi_tof_energy", "cw_single", true},
+      {"magnetic_magdom", "sxtal", true},      {"modes_rigid", "cw_single", false},
+      {"auto_constraints", "laue", false},     {"phase_kinds", "magnetic_layouts", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get(c.name);
+    ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
+    As_At_Run_End();
+    const std::string text = Control_File::Render_Pcr_File();
+    const Run_Services::Front_End_State front_end = Run_Services::Front_End();
+
+    ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get(c.held)), 0);
+    const auto held = std::make_unique<Engine_Records>(Records());
+    // The front end's state (the data-file names the head comment gives)
+    // is the process's: the front end sets it for the file it reads.
+    Run_Services::Front_End() = front_end;
+    const auto other = std::make_unique<Engine_Records>();
+    ASSERT_EQ(Pcr_Fixtures::Read(*other, f), 0);
+    other->Global.Chi2_Final = other->Global.Previous_Chi2;
+    const auto read = std::make_unique<Engine_Records>(*other);
+
+    EXPECT_EQ(Control_File::Render_Pcr_File(*other), text);
+    if (c.golden)
+      Expect_Golden(std::string(c.name) + ".pcr", Control_File::Render_Pcr_File(*other));
+    std::filesystem::remove(f.name + ".pcr");
+    EXPECT_TRUE(Control_File::Write_Pcr_File_As(*other, ".pcr"));
+    EXPECT_EQ(File_Text(f.name + ".pcr"), text);
+    EXPECT_TRUE(*other == *read) << ::testing::PrintToString(Differences(*read, *other));
+    EXPECT_TRUE(Records() == *held) << ::testing::PrintToString(Differences(*held, Records()));
+  }
+}
+
 // The label lines and layouts of the tables of models: shift terms by Laue
 // class, strain terms with and without harmonics, size harmonics, domain
 // groups and amplitude selections, with each slot holding its own number

@@ -25,9 +25,9 @@ namespace Pcr_Fixtures {
 
 namespace {
 
-void Set_Tof_Bank(int pattern) {
+void Set_Tof_Bank(Data_Model::Engine_Records& R, int pattern) {
   if (pattern != 2) return;
-  Data_Model::Resolution_Record& r = Data_Model::Pattern(2).Resolution;
+  Data_Model::Resolution_Record& r = Data_Model::Pattern(R, 2).Resolution;
   r.TwoThetaBank = 145.0f;
   r.Dtt1_i = 2.0f;
   r.Dtt1t_i = 1.0f;
@@ -90,7 +90,10 @@ Control_File::Reader_Hooks Fixture_Hooks(const Fixture& f) {
   return hooks;
 }
 
-int Read(const Fixture& f, const std::string& text, std::optional<int> plot_request) {
+namespace {
+
+// The reading of Read: the fixture's files in place, its hooks for `read`.
+int Read_With(const Fixture& f, const std::string& text, const std::function<void()>& read) {
   for (const std::string& c : f.companions)
     std::filesystem::copy_file(Data_Dir() / c, c,
                                std::filesystem::copy_options::overwrite_existing);
@@ -100,10 +103,20 @@ int Read(const Fixture& f, const std::string& text, std::optional<int> plot_requ
   File_Units::Open(Control_File::Control_File_Unit, file,
                    {File_Units::Status::Old, File_Units::Action::Read});
   Control_File::Hooks() = Fixture_Hooks(f);
-  Control_File::Read_Pcr_File(plot_request);
+  read();
   Control_File::Hooks() = Control_File::Default_Hooks();
   File_Units::Close(Control_File::Control_File_Unit);
   return Run_Services::Error_Code();
+}
+
+}  // namespace
+
+int Read(const Fixture& f, const std::string& text, std::optional<int> plot_request) {
+  return Read_With(f, text, [&] { Control_File::Read_Pcr_File(plot_request); });
+}
+
+int Read(Data_Model::Engine_Records& R, const Fixture& f, const std::string& text) {
+  return Read_With(f, text, [&] { Control_File::Read_Pcr_File(R); });
 }
 
 std::vector<std::string> Error_Lines() {

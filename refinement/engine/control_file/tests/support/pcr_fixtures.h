@@ -46,7 +46,7 @@ struct Fixture {
   std::string name;                     // the control file, "<name>.pcr"
   std::vector<std::string> companions;  // data, resolution, reflection and other files
   // What the resolution-file reader gives, by pattern (none: it is not called).
-  std::function<void(int pattern)> resolution;
+  std::function<void(Data_Model::Engine_Records&, int pattern)> resolution;
 };
 
 const std::vector<Fixture>& All();
@@ -69,6 +69,9 @@ Control_File::Reader_Hooks Fixture_Hooks(const Fixture& f);
 // afterwards).  Returns the reading's error code.
 int Read(const Fixture& f, const std::string& text, std::optional<int> plot_request = std::nullopt);
 inline int Read(const Fixture& f) { return Read(f, Text(f)); }
+// The same into the records R instead of the process's.
+int Read(Data_Model::Engine_Records& R, const Fixture& f, const std::string& text);
+inline int Read(Data_Model::Engine_Records& R, const Fixture& f) { return Read(R, f, Text(f)); }
 
 // The parts of two sets of records that differ, named for the message.
 std::vector<std::string> Differences(const Data_Model::Engine_Records& a,
