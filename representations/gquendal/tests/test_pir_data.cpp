@@ -180,7 +180,7 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     }
     EXPECT_EQ(found, m) << symbol << " at " << rest;
   }
-  EXPECT_EQ(cases, 39);
+  EXPECT_EQ(cases, 40);
 }
 
 // The stars of the points the data base holds (its records without
