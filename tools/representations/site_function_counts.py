@@ -43,6 +43,9 @@ CASES = [
     ("P 21/c", (0.123, 0, 0), (0.1, 0.2, 0.3), False),
     ("P 42/m n m", (0.5, 0.5, 0.5), (0.3, 0.3, 0.0), True),
     ("I a -3 d", (0, 0.3, 0), (0.125, 0, 0.25), True),
+    # A line inside the zone, a special site split into sub-orbits of
+    # different sizes.
+    ("P m -3 m", (0.3, 0, 0), (0.5, 0.3, 0.3), True),
 ]
 
 

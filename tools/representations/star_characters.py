@@ -45,6 +45,8 @@ CASES = [
     ("P 63/m m c", (0, 0, 0.3)), ("P 63/m m c", (1 / 3, 1 / 3, 0.3)), ("P -6", (0.1, 0.2, 0)),
     # Stars of several arms without -k (joined with the star of -k).
     ("P 21 3", (0.2, 0.2, 0.2)), ("I 21 3", (0.2, 0.2, 0.2)), ("P 43 3 2", (0.1, 0.2, 0.3)),
+    # A second point of the line of I a -3 d through (1/12,1/2,1/2).
+    ("I a -3 d", (0.35, 0.5, 0.5)),
 ]
 
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <complex>
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "os/os.h"
 #include "representations/gquendal/pir_data.h"
@@ -178,7 +180,7 @@ TEST_F(Pir_Test, Records_At_Stars_Have_The_Reference_Characters) {
     }
     EXPECT_EQ(found, m) << symbol << " at " << rest;
   }
-  EXPECT_EQ(cases, 39);
+  EXPECT_EQ(cases, 40);
 }
 
 // The stars of the points the data base holds (its records without
@@ -732,12 +734,21 @@ TEST_F(Pir_Test, Full_Group_Block_Gives_The_Basis_Functions_Of_The_Computed_Path
   }
   // A blank group, and irreps whose matrix lines Quendal would cut (the
   // line of threefold axes of P m -3 m holds one of dimension 16 with
-  // entries of halves and roots of 3: 256 entries of ten characters).
+  // entries of halves and roots of 3: 256 entries of ten characters; the
+  // line of I a -3 d through (1/12,1/2,1/2) one of dimension 24, whose
+  // translations turn its arms' pairs by cosines and sines of k).
   std::vector<std::string> none;
   EXPECT_FALSE(Write_Pir_Irreps(none, db, "   ", {0.0f, 0.0f, 0.0f}, loaded));
-  EXPECT_FALSE(Write_Pir_Irreps(none, db, "P m -3 m", {0.2f, 0.2f, 0.2f}, loaded));
-  EXPECT_NE(Pir_Error_Message.find("longer than the 2530 characters that Quendal reads"), std::string::npos)
-      << Pir_Error_Message;
+  for (const auto& [group, k, irrep] :
+       {std::tuple{"P m -3 m", std::array<float, 3>{0.2f, 0.2f, 0.2f}, "(dimension 16)"},
+        std::tuple{"I a -3 d", std::array<float, 3>{0.2f, 0.5f, 0.5f},
+                   "K8_1 of group 230 (dimension 24)"}}) {
+    EXPECT_FALSE(Write_Pir_Irreps(none, db, group, k, loaded)) << group;
+    EXPECT_NE(Pir_Error_Message.find("longer than the 2530 characters that Quendal reads"),
+              std::string::npos)
+        << Pir_Error_Message;
+    EXPECT_NE(Pir_Error_Message.find(irrep), std::string::npos) << Pir_Error_Message;
+  }
   EXPECT_TRUE(none.empty());
 }
 

@@ -259,11 +259,14 @@ TEST_F(Quendal_Run, Listed_Matrices_Have_The_Reference_Characters) {
 // The basis functions of an atom's whole orbit, irrep by irrep, against
 // an independent count (gemmi and numpy:
 // tools/representations/site_function_counts.py, the decomposition of the
-// magnetic or mechanical representation of the orbit under G_k): the run
-// splits the orbit into the sub-orbits of G_k, and d times the
-// multiplicities of GAMMA over all of them add up to the count, every
-// sub-orbit analysed (twelve at a line of P m -3 m, 48 at its general
-// point).
+// magnetic or mechanical representation of the orbit under G_k; the same
+// counts come from spglib's operators and the character table of G_k made
+// a finite group: tools/representations/check_site_function_counts.py):
+// the run splits the orbit into the sub-orbits of G_k, and d times the
+// multiplicities of GAMMA over all of them, as well as the basis functions
+// the block file gives each irrep, add up to the count, every sub-orbit
+// analysed (twelve at a line of P m -3 m, where each of the four irreps
+// has 36 functions, 48 at its general point).
 TEST_F(Quendal_Run, Basis_Functions_Of_A_Whole_Orbit_Have_The_Independent_Count) {
   std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/site_function_counts.txt");
   ASSERT_TRUE(in) << "no site_function_counts.txt";
@@ -323,11 +326,26 @@ TEST_F(Quendal_Run, Basis_Functions_Of_A_Whole_Orbit_Have_The_Independent_Count)
         held[r] += times * static_cast<int>(std::lround(ref.chars[r][0].real()));
       }
     }
+    // " => Basis functions of Representation IRrep( 1) ...", then
+    // "    Number of basis functions:  3", one pair a site and irrep.
+    std::vector<int> functions(static_cast<std::size_t>(m), 0);
+    std::size_t irrep = 0;
+    for (const std::string& l : Lines("c.zk")) {
+      int j = 0, number = 0;
+      if (std::sscanf(l.c_str(), " => Basis functions of Representation IRrep( %d)", &j) == 1) {
+        ASSERT_GE(j, 1) << l;
+        ASSERT_LE(j, m) << l;
+        irrep = irrep_of[static_cast<std::size_t>(j - 1)];
+      } else if (std::sscanf(l.c_str(), " Number of basis functions: %d", &number) == 1) {
+        functions[irrep] += number;
+      }
+    }
     EXPECT_EQ(listed_atoms, atoms);
     EXPECT_GE(sites, 1);
     EXPECT_EQ(held, count);
+    EXPECT_EQ(functions, count);
   }
-  EXPECT_EQ(cases, 9);
+  EXPECT_EQ(cases, 10);
 }
 
 TEST_F(Quendal_Run, Read_Path_Builds_The_Group_As_The_Computed_Path) {
