@@ -54,6 +54,11 @@ struct Start {
   // atoms' interference.
   bool second_mn = false;
   std::array<float, 3> mn2_xyz{0.61f, 0.08f, 0.79f};
+  // A phase of its own (from its Nat line to its last atom) and its
+  // propagation vectors' lines in place of those above, with the count of
+  // the parameters their codes refine.
+  std::string phase, vectors;
+  int phase_refined = 0;
 };
 
 std::string Code(int n) {
@@ -67,6 +72,7 @@ std::string Control_File(const Start& s) {
   for (int n : {s.scale_code, s.a_code, s.c_code, s.back_code, s.moment_codes[0],
                 s.moment_codes[1], s.moment_codes[2], s.kz_code})
     refined += n != 0;
+  refined += s.phase_refined;
   char line[256];
   std::ostringstream f;
   const bool vector = s.atoms.empty();
@@ -98,34 +104,39 @@ std::string Control_File(const Start& s) {
        "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
        "!-------------------------------------------------------------------------------\n"
        "MnO-like\n!\n"
-    << (s.save_magnetic ? "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n" : "")
-    << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-  std::snprintf(line, sizeof line,
-                "%4d   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000%4d   5   0\n", s.nat,
-                s.jbt, vector ? 1 : 0);
-  f << line
-    << "!\nP -1                     <--Space group symbol for hkl generation\n"
-       "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
-       "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
-       "   1   0   0   0   1   0   0   0   1    0.000000\n"
-       "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
-  if (vector) {
-    const auto manganese = [&](const char* label, const std::array<float, 3>& xyz,
-                               const std::array<int, 3>& codes) {
-      std::snprintf(line, sizeof line, "%-5sMMN2  1  0 %9.5f%9.5f%9.5f  0.30000  1.00000   1   0\n",
-                    label, xyz[0], xyz[1], xyz[2]);
-      f << line << "                   0.00     0.00     0.00     0.00     0.00\n";
-      std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
-                    s.moment[0], s.moment[1], s.moment[2]);
-      f << line << " " << Code(codes[0]) << " " << Code(codes[1]) << " " << Code(codes[2])
-        << "     0.00     0.00     0.00     0.00\n";
-    };
-    manganese("Mn", s.mn_xyz, s.moment_codes);
-    if (s.second_mn) manganese("Mn2", s.mn2_xyz, {});
-    f << "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
-         "                   0.00     0.00     0.00     0.00     0.00\n";
+    << (s.save_magnetic ? "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n" : "");
+  if (!s.phase.empty()) {
+    f << s.phase;
   } else {
-    f << s.atoms;
+    f << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+    std::snprintf(line, sizeof line,
+                  "%4d   0   0 0.0 0.0 1.0 %3d   0   1   0   0        0.000%4d   5   0\n", s.nat,
+                  s.jbt, vector ? 1 : 0);
+    f << line
+      << "!\nP -1                     <--Space group symbol for hkl generation\n"
+         "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
+         "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+         "   1   0   0   0   1   0   0   0   1    0.000000\n"
+         "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+    if (vector) {
+      const auto manganese = [&](const char* label, const std::array<float, 3>& xyz,
+                                 const std::array<int, 3>& codes) {
+        std::snprintf(line, sizeof line,
+                      "%-5sMMN2  1  0 %9.5f%9.5f%9.5f  0.30000  1.00000   1   0\n", label, xyz[0],
+                      xyz[1], xyz[2]);
+        f << line << "                   0.00     0.00     0.00     0.00     0.00\n";
+        std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
+                      s.moment[0], s.moment[1], s.moment[2]);
+        f << line << " " << Code(codes[0]) << " " << Code(codes[1]) << " " << Code(codes[2])
+          << "     0.00     0.00     0.00     0.00\n";
+      };
+      manganese("Mn", s.mn_xyz, s.moment_codes);
+      if (s.second_mn) manganese("Mn2", s.mn2_xyz, {});
+      f << "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
+           "                   0.00     0.00     0.00     0.00     0.00\n";
+    } else {
+      f << s.atoms;
+    }
   }
   f << "!-------> Profile Parameters for Pattern #  1\n"
        "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
@@ -141,7 +152,9 @@ std::string Control_File(const Start& s) {
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
        "     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  if (vector) {
+  if (!s.vectors.empty()) {
+    f << "! Propagation vectors:\n" << s.vectors;
+  } else if (vector) {
     std::snprintf(line, sizeof line,
                   "! Propagation vectors:\n   0.0000000   0.0000000 %11.7f           Propagation "
                   "Vector  1\n    0.000000    0.000000 %s\n",
@@ -299,6 +312,52 @@ TEST_F(Magnetic_Run_Test, EveryDerivativeOfAPatternWithARefinedVectorEqualsCentr
   std::ofstream("magk.pcr") << Control_File(s);
   Write_Counts(std::vector<double>(2201, 100.0), "magk.dat");
   Profile_Test::Expect_Pattern_Derivatives_Equal_Central_Differences("magk", 4);
+}
+
+// A displacively modulated phase (job type 15) of Mn and O in P 1: Mn's
+// moment on vector 1, k1 = (0, 0, 0.47), and its wave on vector 2,
+// k2 = (0, 0, 1/2), which makes the supercell 1 x 1 x 2.
+const char* const Modulated_Mn_Phase =
+    "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+    "   2   0   0 0.0 0.0 1.0  15   0  -1   0   0        0.000   2   5   0\n"
+    "!\nP 1                           Mag\n"
+    "!Nsym Cen Laue DepMat MagMat\n   1   1   1   1   1\n!\n"
+    "SYMM x,y,z\nDSYM u,v,w,0.0\nMSYM u,v,w,0.0\n"
+    "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ   N_type  Nki /Codes\n"
+    "Mn   MMN2  1  1   0.11000  0.23000  0.37000  0.30000  1.00000   1   1\n"
+    "                   0.00     0.00     0.00     0.00     0.00\n"
+    "   2.5000   0.0000   1.3000   0.0000   0.0000   0.0000   0.0000\n"
+    "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+    "   0.1200  -0.0800   0.1500   0.0000   0.0000   0.0000   0.0000   1   2\n"
+    "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+    "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n"
+    "                   0.00     0.00     0.00     0.00     0.00\n";
+
+// The pattern of that phase with the scale and the z component of its
+// vector of the moments refined, which moves the satellites and their
+// structure factors F(H + k): the derivatives equal central differences of
+// the pattern.  (Refined instead, the z component of the waves' vector
+// comes within 0.6 % of the largest derivative, not 0.5 %: the waves'
+// phases move every reflection of the phase with k2, and only the
+// satellites of k2 take a slope, theirs by H + k; the profile tests hold
+// that slope to the satellites' own central differences.)
+TEST_F(Magnetic_Run_Test,
+       ADisplacementModePhaseDerivativesByItsVectorOfTheMomentsEqualCentralDifferences) {
+  Start s = Moved();
+  s.a_code = 0, s.c_code = 0, s.back_code = 0, s.moment_codes = {};
+  s.ncy = 1;
+  s.phase = Modulated_Mn_Phase;
+  s.phase_refined = 1;
+  s.vectors =
+      "   0.0000000   0.0000000   0.4700000           Propagation Vector  1\n"
+      "    0.000000    0.000000 " +
+      Code(2) +
+      "\n"
+      "   0.0000000   0.0000000   0.5000000           Propagation Vector  2\n"
+      "    0.000000    0.000000    0.000000\n";
+  std::ofstream("modk.pcr") << Control_File(s);
+  Write_Counts(std::vector<double>(2201, 100.0), "modk.dat");
+  Profile_Test::Expect_Pattern_Derivatives_Equal_Central_Differences("modk", 2);
 }
 
 // From a moved start of the vector, the moment and the scale, a refinement

@@ -3,6 +3,7 @@
 // differences of the pattern itself.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/profiles/engine_profiles_internal.h"
 #include "engine/profiles/tests/profile_fixture.h"
 #include "engine/run_services/message_sink.h"
 
@@ -202,5 +204,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Profile_Case>& p) {
       return "Npr" + std::to_string(p.param.npr);
     });
+
+// A displacively modulated phase (job type 15): Na at a general site with
+// one wave on vector 2, k2 = (0, 0, 1/2), which makes the supercell;
+// vector 1 carries moments (K_Used) and enters only through H + k.  The
+// satellites of both vectors take slopes by their components from H + k,
+// and those equal central differences of the intensity as the vector
+// itself moves: for k2 by steps that keep its supercell (within 0.001 of
+// 1/2), over which the waves' phases and the supercell's sums move
+// together and leave the slope by h.  (A component of k2 at 0 has no such
+// step: any move of it gives the supercell some 800 cells along it.)
+TEST(Satellite_Slopes, DisplacementModesTakeThemByTheVectorsOfTheWavesAndOfTheMoments) {
+  Build_Cubic_Pattern(5, 15, 10.0f, 0.05f, 120.0f, 8.0f);
+  Phase_Record& ph = Phase(1);
+  ph.Nsym = 1, ph.Cen = 1, ph.DepMat = 1, ph.MagMat = 0;
+  ph.Nvk = 2, ph.Nvk_Pair_Flag = "N";
+  ph.K_Used[1] = 1, ph.K_Used[2] = 0;
+  const float k[2][3] = {{0.1f, 0.05f, 0.13f}, {0.0f, 0.0f, 0.5f}};
+  for (int v = 1; v <= 2; ++v)
+    for (int e = 1; e <= 3; ++e) {
+      ph.Kvec_Values(v, e) = k[v - 1][e - 1];
+      Engine_Test::Refine_Vector(1, v, e);
+    }
+  Atom_Param_Record& na = Atom(1);
+  na.Atom_Values[1] = 0.11f, na.Atom_Values[2] = 0.23f, na.Atom_Values[3] = 0.37f;
+  na.Nki = 1, na.K_Line_Mag[1] = 1, na.K_Line_Vek[1] = 2;
+  na.Atom_Values[19] = 0.1f, na.Atom_Values[20] = -0.05f, na.Atom_Values[21] = 0.08f;
+  const auto& g = Phase_Pattern(1, 1).Phase_Values;
+  Structure_Factors::Sf_Workspace sf;
+  // I(H + k) as the vector's components stand.
+  const auto intensity = [&](int kv, const int(&H)[3]) {
+    float h[3];
+    for (int e = 0; e < 3; ++e) h[e] = static_cast<float>(H[e]) + ph.Kvec_Values(kv, e + 1);
+    const float Q =
+        g[Phase_Slot::Metric(1)] * h[0] * h[0] + g[Phase_Slot::Metric(2)] * h[1] * h[1] +
+        g[Phase_Slot::Metric(3)] * h[2] * h[2] + g[Phase_Slot::Metric(4)] * h[1] * h[2] +
+        g[Phase_Slot::Metric(5)] * h[0] * h[2] + g[Phase_Slot::Metric(6)] * h[0] * h[1];
+    return Profiles::Job_Intensity(Run_Pattern_Calculation(1), 1, 1, {h[0], h[1], h[2]}, 0.25f * Q,
+                                   sf);
+  };
+  struct Component {
+    int kv, e;
+    float step;
+  };
+  const Component components[] = {{1, 1, 1e-3f}, {1, 2, 1e-3f}, {1, 3, 1e-3f}, {2, 3, 2e-4f}};
+  for (const auto& H : {std::array<int, 3>{1, 2, -1}, {2, 0, 3}}) {
+    const int h[3] = {H[0], H[1], H[2]};
+    for (const Component& m : components) {
+      SCOPED_TRACE(testing::Message() << "vector " << m.kv << ", component " << m.e);
+      const float hr[3] = {h[0] + ph.Kvec_Values(m.kv, 1), h[1] + ph.Kvec_Values(m.kv, 2),
+                           h[2] + ph.Kvec_Values(m.kv, 3)};
+      const Profiles::Vector_Slopes slopes =
+          Profiles::Intensity_Slopes_By_Vector(Run_Pattern_Calculation(1), 1, 1, m.kv, hr, sf);
+      ASSERT_TRUE(slopes.any);
+      const float I = intensity(m.kv, h);
+      const double fd = Engine_Test::Central_Difference(ph.Kvec_Values(m.kv, m.e), m.step,
+                                                        [&] { return intensity(m.kv, h); });
+      EXPECT_GT(std::abs(fd), 1e-3 * I);
+      EXPECT_NEAR(slopes.d[m.e - 1], fd, 3e-3 * std::abs(fd) + 5e-4 * I);
+    }
+  }
+}
 
 }  // namespace
