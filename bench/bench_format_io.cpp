@@ -17,7 +17,9 @@
 // the std::to_chars writer 238 ms (1.31x, per run 0.92x to 2.36x); before
 // the quick F digits and unset item storage Format_IO took 388 ms, 2.16x
 // its to_chars writer.  Instructions a line (callgrind, one call of each):
-// Format_IO 4 100, before 6 030; the to_chars writer 3 300.
+// Format_IO 4 100, before 6 030; the to_chars writer 3 300.  With the
+// fields appended at the end of the text (no blank padding first) and the
+// items of one-item arguments made in place: Format_IO 3 344 a line.
 #include "text_math/format_io.h"
 
 #include <benchmark/benchmark.h>

@@ -20,7 +20,18 @@
 //                   each): 1455 / 1118 / 865 / 870 ms on 1 / 2 / 4 / 8
 //                   threads (1.23x, 1.67x, 1.64x), against 1294 / 1275 /
 //                   1346 / 1234 ms before the profile file and the final
-//                   agreement went on the threads (1.03x, 1.02x, 1.07x)
+//                   agreement went on the threads (1.03x, 1.02x, 1.07x).
+//                   At load 11-14 (Threads_Ceiling 4.7x at 8 threads),
+//                   five interleaved runs of each, medians: 1069 / 658 /
+//                   440 / 406 ms (1.62x, 2.43x, 2.63x), the final outputs
+//                   245 ms on 1 thread and 87 ms on 8, against 1027 / 689
+//                   / 462 / 509 ms (final outputs 312 and 161 ms) before
+//                   the observed shares went in pieces of their windows,
+//                   the profile file's chunks into texts of their own
+//                   written while later ones are made, and formatted
+//                   fields appended in place; the cycles (293 ms of the
+//                   406 on 8 threads) are what is left of the difference
+//                   to the ceiling
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.

@@ -1310,6 +1310,13 @@ class Writer : public Transfer_State {
     return &out_[at];
   }
   int put(const char* s, std::size_t len) {
+    // At the end of the text (a record made left to right): appended.
+    if (len != 0 && start_ + static_cast<std::size_t>(pos_) == out_.size() &&
+        pos_ + static_cast<long long>(len) <= Max_Record) {
+      out_.append(s, len);
+      pos_ += static_cast<long long>(len);
+      return 0;
+    }
     char* to = room(len);
     if (!to) return Status_Format_Error;
     if (len != 0) std::memcpy(to, s, len);  // an empty text may have no storage

@@ -167,23 +167,36 @@ class Item_List {
   std::vector<Item> heap_;
 };
 
+// Whether an item is one scalar or one text (not a range, not complex).
+template <class T>
+inline constexpr bool is_single_out_v =
+    std::is_arithmetic_v<std::remove_cvref_t<T>> || is_text_v<std::remove_cvref_t<T>>;
+
+// The item of one scalar or text.
+template <class T>
+Out_Item out_item(const T& x) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, bool>)
+    return {Out_Item::Kind::Logical, x ? 1 : 0, 0.0, {}};
+  else if constexpr (std::is_integral_v<U>)
+    return {Out_Item::Kind::Integer, static_cast<long long>(x), 0.0, {}, sizeof(U)};
+  else if constexpr (std::is_same_v<U, float>)
+    return {Out_Item::Kind::Real4, 0, static_cast<double>(x), {}};
+  else if constexpr (std::is_same_v<U, double>)
+    return {Out_Item::Kind::Real8, 0, x, {}};
+  else
+    return {Out_Item::Kind::Text, 0, 0.0, std::string_view(x)};
+}
+
 template <class V, class T>
 void add_out(V& v, const T& x) {
   using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, bool>) {
-    v.push_back({Out_Item::Kind::Logical, x ? 1 : 0, 0.0, {}});
-  } else if constexpr (std::is_integral_v<U>) {
-    v.push_back({Out_Item::Kind::Integer, static_cast<long long>(x), 0.0, {}, sizeof(U)});
-  } else if constexpr (std::is_same_v<U, float>) {
-    v.push_back({Out_Item::Kind::Real4, 0, static_cast<double>(x), {}});
-  } else if constexpr (std::is_same_v<U, double>) {
-    v.push_back({Out_Item::Kind::Real8, 0, x, {}});
+  if constexpr (is_single_out_v<U>) {
+    v.push_back(out_item(x));
   } else if constexpr (std::is_same_v<U, std::complex<float>> ||
                        std::is_same_v<U, std::complex<double>>) {
     add_out(v, x.real());
     add_out(v, x.imag());
-  } else if constexpr (is_text_v<U>) {
-    v.push_back({Out_Item::Kind::Text, 0, 0.0, std::string_view(x)});
   } else {
     for (const auto& e : x) add_out(v, e);  // ranges expand like arrays
   }
@@ -225,30 +238,42 @@ template <class A>
 inline constexpr bool readable_v =
     std::is_lvalue_reference_v<A> || is_span<std::remove_cvref_t<A>>::value;
 
+// use(items) with the output items of a...: in place when each argument is
+// one item (the count known here), else in a list that ranges expand.
+template <class Use, class... A>
+decltype(auto) With_Out_Items(const Use& use, const A&... a) {
+  if constexpr (sizeof...(A) > 0 && (is_single_out_v<A> && ...)) {
+    const Out_Item items[] = {out_item(a)...};
+    return use(std::span<const Out_Item>(items));
+  } else {
+    Item_List<Out_Item> items;
+    (add_out(items, a), ...);
+    return use(items.span());
+  }
+}
+
 }  // namespace detail
 
 template <class... A>
 std::vector<std::string> Write_Records(std::string_view format_text, const A&... a) {
-  detail::Item_List<Out_Item> items;
-  (detail::add_out(items, a), ...);
-  return Write_Records(format_text, items.span());
+  return detail::With_Out_Items(
+      [&](std::span<const Out_Item> items) { return Write_Records(format_text, items); }, a...);
 }
 // The same with the positions moved over at the end of a record kept.
 template <class... A>
 std::vector<std::string> Write_Records(Record_Tail tail, std::string_view format_text,
                                        const A&... a) {
-  detail::Item_List<Out_Item> items;
-  (detail::add_out(items, a), ...);
-  return Write_Records(format_text, items.span(), tail);
+  return detail::With_Out_Items(
+      [&](std::span<const Out_Item> items) { return Write_Records(format_text, items, tail); },
+      a...);
 }
 
 // All records of one write, joined by '\n'.
 template <class... A>
 std::string Write(std::string_view format_text, const A&... a) {
-  detail::Item_List<Out_Item> items;
-  (detail::add_out(items, a), ...);
   std::string s;
-  Write_Into(s, format_text, items.span());
+  detail::With_Out_Items(
+      [&](std::span<const Out_Item> items) { Write_Into(s, format_text, items); }, a...);
   return s;
 }
 
@@ -256,9 +281,7 @@ std::string Write(std::string_view format_text, const A&... a) {
 // parsed format: for writers of many lines by one format.
 template <class... A>
 void Append(std::string& out, const Format_Handle& f, const A&... a) {
-  detail::Item_List<Out_Item> items;
-  (detail::add_out(items, a), ...);
-  Write_Into(out, f, items.span());
+  detail::With_Out_Items([&](std::span<const Out_Item> items) { Write_Into(out, f, items); }, a...);
 }
 
 template <class... A>

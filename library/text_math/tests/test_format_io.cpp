@@ -600,6 +600,35 @@ TEST(FormatIO, FormatsWithoutOuterParenthesesRevertAsWithThem) {
   }
 }
 
+// A record appended after others is the record written alone, whether its
+// fields go at the end of the text, over what it wrote already (T, TL) or
+// past it (X, T), by items made in place or from a range.
+TEST(FormatIO, AnAppendedRecordIsTheRecordWrittenAlone) {
+  const std::vector<float> range = {1.5f, -2.25f};
+  struct Case {
+    const char* format;
+    std::string alone, appended;
+  };
+  std::string text = "earlier line\n";
+  std::vector<Case> cases;
+  const auto both = [&](const char* format, const auto&... a) {
+    const std::size_t from = text.size();
+    Append(text, Parse(format), a...);
+    cases.push_back({format, Write(format, a...), text.substr(from)});
+    text += '\n';
+  };
+  both("(f12.4,4(a,f8.2))", 12.5f, "\t", 3.25, "\t", -1.0f, "\t", 0.0f, "\t", 1e6f);
+  both("(a,tl3,a,i4)", "abcdef", "XY", 42);
+  both("(i3,5x,a,t2,l2,t20,a)", -7, "mid", true, "end");
+  both("(a,2f7.2,a)", "v", range, "|");
+  both("(2(a,i2),/,a)", "p", 1, "q", 22, "next record");
+  ASSERT_EQ(cases.size(), 5u);
+  for (const Case& c : cases) EXPECT_EQ(c.appended, c.alone) << c.format;
+  EXPECT_EQ(cases[1].alone, "abcXY  42");
+  EXPECT_EQ(cases[2].alone, "  T     mid        end");
+  EXPECT_EQ(text.substr(0, 13), "earlier line\n");
+}
+
 // Groups that only move the column cost one step however often they
 // repeat, and do what the repeats do, the start of the record being the
 // left limit of TL; output that no item pays for (literals, records) and

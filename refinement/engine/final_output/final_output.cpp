@@ -309,7 +309,11 @@ void Final_Output(int phase_capacity) {
   Close_Reflection_Files();
   Parameter_List(n_refined);
   Write_Sequential_Summary(seq_r_bragg, seq_r_f, last_fractions);
+  // BK takes the background of each point; only a background read from a
+  // file differs from BK (any other kind's is BK itself).
   for (int p = 1; p <= npat; ++p) {
+    if (Data_Model::Background_Kind(Data_Model::Pattern(p)) != Data_Model::Background::From_File)
+      continue;
     const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(calc, j);

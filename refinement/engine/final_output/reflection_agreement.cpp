@@ -39,9 +39,9 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   // widths and eta of the last reflection of a profile that has them
   // otherwise.
   float eta = 0.0f, eta_right = 0.0f, hwg = 0.0f, hwl = 0.0f;
-  // The window and observed share of each reflection of the phase, each
-  // apart from the others on the point stage's threads (the widest, at the
-  // highest angles, first); the sums in reflection order below.
+  // The window of each reflection of the phase, and the observed shares
+  // of those observed, all at once on the point stage's threads; the sums
+  // in reflection order below.
   struct Share_Of {
     int X = 0;
     Agreement::Reflection_Window win;
@@ -50,18 +50,22 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
   std::vector<Share_Of> shares;
   for (int X = 1; X <= r; ++X)
     if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase == k) shares.push_back({.X = X});
-  Profiles::For_Each_Chunk(
-      shares.size(),
-      [&](std::size_t from, std::size_t to) {
-        for (std::size_t e = from; e < to; ++e) {
-          Share_Of& of = shares[shares.size() - 1 - e];
-          of.win = Agreement::Reflection_Window_Of(p, of.X, pp.Npr, true);
-          if (observed && !(of.win.x_peak > pr.Thmax) && !of.win.excluded)
-            of.share = Agreement::Observed_Share_Of(p, of.X, of.win.first, of.win.last,
-                                                    of.win.tan_t, of.win.tan_2t, threshold, true);
-        }
-      },
-      1, 1);
+  Profiles::For_Each_Chunk(shares.size(), [&](std::size_t from, std::size_t to) {
+    for (std::size_t e = from; e < to; ++e)
+      shares[e].win = Agreement::Reflection_Window_Of(p, shares[e].X, pp.Npr, true);
+  });
+  std::vector<Agreement::Share_Request> requests;
+  for (const Share_Of& of : shares)
+    if (observed && !(of.win.x_peak > pr.Thmax) && !of.win.excluded)
+      requests.push_back({.t = of.X,
+                          .first = of.win.first,
+                          .last = of.win.last,
+                          .tan_t = of.win.tan_t,
+                          .tan_2t = of.win.tan_2t});
+  const std::vector<Agreement::Observed_Share> got =
+      Agreement::Observed_Shares_Of(p, requests, threshold, true);
+  for (std::size_t e = 0, q = 0; e < shares.size() && q < requests.size(); ++e)
+    if (shares[e].X == requests[q].t) shares[e].share = got[q++];
   for (const Share_Of& of : shares) {
     const int X = of.X;
     const float L = A.REFS(X, 3, p);

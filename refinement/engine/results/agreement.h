@@ -12,13 +12,16 @@
 //                         position, points and whether it lies excluded
 //   Observed_Share_Of     the share of the observed counts that a reflection
 //                         takes over its window (what the Bragg R-factors of
-//                         the cycles and the final outputs both partition)
+//                         the cycles and the final outputs both partition);
+//                         Observed_Shares_Of, those of many reflections at once
 //   Direct_Cell_And_Sigmas   a, b, c, alpha, beta, gamma and their standard
 //                         deviations from A..F and the inverse normal matrix
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace Profiles {
 struct Cycle_State;
@@ -72,6 +75,16 @@ struct Observed_Share {
 Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
                                  float threshold, bool yc_with_background,
                                  const Profiles::Point_Profiles* profiles = nullptr);
+// The shares of several reflections of pattern p, each as Observed_Share_Of
+// gives it without the point stage's values, to the bit: the profile values
+// of every window in pieces of points on the point stage's threads, then
+// each reflection's sums in point order.
+struct Share_Request {
+  int t = 0, first = 1, last = 0;
+  float tan_t = 0.0f, tan_2t = 0.0f;
+};
+std::vector<Observed_Share> Observed_Shares_Of(int p, std::span<const Share_Request> requests,
+                                               float threshold, bool yc_with_background);
 
 using Matrix6 = std::array<std::array<float, 6>, 6>;
 using Cell6 = std::array<float, 6>;

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/profiles/profiles.h"
@@ -49,68 +51,174 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
   return w;
 }
 
-Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
-                                 float threshold, bool yc_with_background,
-                                 const Profiles::Point_Profiles* profiles) {
-  const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const int npr =
-      Data_Model::Phase_Pattern(Profiles::Decode_Reflection(A.IREFS(t, p)).phase, p).Npr;
-  const int maxreflt = Data_Model::Limits().MaxREFLT;
-  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
-  const Profiles::Point_Background background(calc);
-  Profiles::Profile_Work work;
-  Profiles::Reflection_Point rp;
-  Observed_Share share;
-  // Points 1..NPTS of each column, from [0].
-  const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
-  const auto column = [&](const auto& array) {
-    return array.Column(p).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
-  };
-  const std::span<const float> txv = column(A.TXV), y = column(A.Y), yc = column(A.YC),
-                               variance = column(A.VAR);
-  const std::span<const Data_Model::KR_Code> kr_of = column(A.KR);
+namespace {
+
+// What the shares of pattern p read: its columns (points 1..NPTS from [0]),
+// its background and the sums of one point.
+class Share_Points {
+ public:
+  Share_Points(int p, float threshold, bool yc_with_background)
+      : A(Data_Model::Arrays()),
+        pr(Data_Model::Pattern(p)),
+        p(p),
+        maxreflt(Data_Model::Limits().MaxREFLT),
+        calc(Data_Model::Run_Pattern_Calculation(p)),
+        background(calc),
+        threshold_(threshold),
+        yc_with_background_(yc_with_background) {
+    const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
+    const auto column = [&](const auto& array) {
+      return array.Column(p).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
+    };
+    txv = column(A.TXV), y = column(A.Y), yc = column(A.YC), variance = column(A.VAR);
+    kr_of = column(A.KR);
+  }
+
+  // The profile values of reflection t (of profile npr) at points from..to
+  // of its window, in phi[0..]: whether each point counts in `counts`.
+  void Profile_Values(int t, int npr, float tan_t, float tan_2t, int from, int to, float* phi,
+                      unsigned char* counts) const {
+    const Profiles::Reflection_Constants rc =
+        Profiles::Reflection_Constants_Of(calc, t, tan_t, tan_2t);
+    Profiles::Profile_Work work;
+    Profiles::Reflection_Point rp;
+    for (int j = from; j <= to; ++j) {
+      const std::size_t e = static_cast<std::size_t>(j - from);
+      counts[e] = 0;
+      const Data_Model::KR_Code kr = A.KR.Unchecked(j, p);
+      if (kr == 0 || Data_Model::Excluded_KR(kr, maxreflt)) continue;
+      const float xj = A.TXV.Unchecked(j, p);
+      if (!Profiles::Profile_At_Point(rc, xj, work, rp)) continue;
+      phi[e] = Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A;
+      counts[e] = 1;
+    }
+  }
+
   // The sums of point j with its profile value phi.
-  const auto add = [&](int j, float xj, float phi) __attribute__((always_inline)) {
+  void Add(Observed_Share& share, int j, float phi) const {
     const std::size_t q = static_cast<std::size_t>(j - 1);
+    const float xj = txv[q];
     // The step at the last point is the one before it.
     const float step = j < pr.NPTS ? txv[q + 1] - xj : xj - A.TXV(j - 1, p);
     const double omega = static_cast<double>(step) * phi;
     const float b = background(j);
-    const float c = yc_with_background ? yc[q] - b : yc[q];
+    const float c = yc_with_background_ ? yc[q] - b : yc[q];
     share.w += omega;
-    if (std::abs(c) < threshold) {
+    if (std::abs(c) < threshold_) {
       share.a += omega;
     } else {
       share.a += omega * (y[q] - b) / c;
       share.s += (omega / c) * (omega / c) * variance[q];
     }
-  };
+  }
+
+  const Data_Model::Dynamic_Arrays& A;
+  const Data_Model::Pattern_Record& pr;
+  const int p, maxreflt;
+  const Data_Model::Pattern_Calculation calc;
+  const Profiles::Point_Background background;
+  std::span<const float> txv, y, yc, variance;
+  std::span<const Data_Model::KR_Code> kr_of;
+
+ private:
+  const float threshold_;
+  const bool yc_with_background_;
+};
+
+int Profile_Of(int p, int t) {
+  return Data_Model::Phase_Pattern(
+             Profiles::Decode_Reflection(Data_Model::Arrays().IREFS(t, p)).phase, p)
+      .Npr;
+}
+
+}  // namespace
+
+Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
+                                 float threshold, bool yc_with_background,
+                                 const Profiles::Point_Profiles* profiles) {
+  const Share_Points points(p, threshold, yc_with_background);
+  Observed_Share share;
   if (profiles && first <= last) {
     // The point stage's values: read from its tables directly.
-    const int end = std::min({last, pr.NPTS, static_cast<int>(profiles->first.size()) - 1});
+    const int end = std::min({last, points.pr.NPTS, static_cast<int>(profiles->first.size()) - 1});
     const int* const f_of = profiles->first.data();
     const int* const l_of = profiles->last.data();
     for (int j = first; j <= end; ++j) {
       const std::size_t s = static_cast<std::size_t>(j);
       const int f = f_of[s];
       if (f == 0 || t < f || t > l_of[s]) continue;
-      const Data_Model::KR_Code kr = kr_of[s - 1];
-      if (kr == 0 || Data_Model::Excluded_KR(kr, maxreflt)) continue;
+      const Data_Model::KR_Code kr = points.kr_of[s - 1];
+      if (kr == 0 || Data_Model::Excluded_KR(kr, points.maxreflt)) continue;
       const float phi = profiles->value[profiles->Index(j) + static_cast<std::size_t>(t - f)];
       if (phi == 0.0f) continue;
-      add(j, txv[s - 1], phi);
+      points.Add(share, j, phi);
     }
     return share;
   }
-  for (int j = first; j <= last; ++j) {
-    const Data_Model::KR_Code kr = A.KR.Unchecked(j, p);
-    if (kr == 0 || Data_Model::Excluded_KR(kr, maxreflt)) continue;
-    const float xj = A.TXV.Unchecked(j, p);
-    if (!Profiles::Reflection_Profile_At(calc, t, xj, tan_t, tan_2t, work, rp)) continue;
-    add(j, xj, Profiles::Profile_Value(calc, npr, rp.x, work, xj) * rp.A);
-  }
+  if (first > last) return share;
+  const std::size_t n = static_cast<std::size_t>(last - first + 1);
+  std::vector<float> phi(n);
+  std::vector<unsigned char> counts(n);
+  points.Profile_Values(t, Profile_Of(p, t), tan_t, tan_2t, first, last, phi.data(), counts.data());
+  for (std::size_t e = 0; e < n; ++e)
+    if (counts[e]) points.Add(share, first + static_cast<int>(e), phi[e]);
   return share;
+}
+
+std::vector<Observed_Share> Observed_Shares_Of(int p, std::span<const Share_Request> requests,
+                                               float threshold, bool yc_with_background) {
+  const Share_Points points(p, threshold, yc_with_background);
+  // Each reflection's window in pieces of a fixed number of points; the
+  // profile values of the pieces apart on the threads, the sums of each
+  // reflection in point order after them.
+  constexpr int Piece = 2048;
+  struct Values {
+    int npr = 0;
+    std::vector<float> phi;
+    std::vector<unsigned char> counts;
+  };
+  struct Piece_Of {
+    std::size_t request;
+    int from, to;
+  };
+  std::vector<Values> values(requests.size());
+  std::vector<Piece_Of> pieces;
+  for (std::size_t r = 0; r < requests.size(); ++r) {
+    const Share_Request& q = requests[r];
+    if (q.first > q.last) continue;
+    const std::size_t n = static_cast<std::size_t>(q.last - q.first + 1);
+    values[r].npr = Profile_Of(p, q.t);
+    values[r].phi.resize(n);
+    values[r].counts.resize(n);
+    for (int from = q.first; from <= q.last; from += Piece)
+      pieces.push_back({r, from, std::min(q.last, from + Piece - 1)});
+  }
+  Profiles::For_Each_Chunk(
+      pieces.size(),
+      [&](std::size_t from, std::size_t to) {
+        for (std::size_t e = from; e < to; ++e) {
+          const Piece_Of& piece = pieces[e];
+          const Share_Request& q = requests[piece.request];
+          Values& v = values[piece.request];
+          const std::size_t at = static_cast<std::size_t>(piece.from - q.first);
+          points.Profile_Values(q.t, v.npr, q.tan_t, q.tan_2t, piece.from, piece.to,
+                                v.phi.data() + at, v.counts.data() + at);
+        }
+      },
+      1, 1);
+  std::vector<Observed_Share> shares(requests.size());
+  Profiles::For_Each_Chunk(
+      requests.size(),
+      [&](std::size_t from, std::size_t to) {
+        for (std::size_t r = from; r < to; ++r) {
+          const Values& v = values[r];
+          for (std::size_t e = 0; e < v.phi.size(); ++e)
+            if (v.counts[e])
+              points.Add(shares[r], requests[r].first + static_cast<int>(e), v.phi[e]);
+        }
+      },
+      1, 1);
+  return shares;
 }
 
 }  // namespace Agreement

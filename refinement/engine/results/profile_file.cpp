@@ -1,8 +1,11 @@
 // The profile file in its three layouts.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -53,24 +56,41 @@ void Lines(std::string_view block) {
 
 // The lines of items [0, n) by line(text, i), made in fixed chunks on the
 // point stage's threads and written in their order: the same bytes for
-// every number of threads.
+// every number of threads.  Each chunk is made in a text of its own (the
+// threads share no cache line while they append), and the calling thread
+// writes the finished chunks at the front between its own, so that the
+// writing overlaps the making and a written chunk's text is freed at once.
 template <class Make>
 void Chunked_Lines(int n, const Make& line) {
   constexpr std::size_t Chunk = 2048;
   const std::size_t items = static_cast<std::size_t>(std::max(n, 0));
-  std::vector<std::string> blocks((items + Chunk - 1) / Chunk);
+  const std::size_t chunks = (items + Chunk - 1) / Chunk;
+  std::vector<std::string> blocks(chunks);
+  const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[chunks]);
+  for (std::size_t k = 0; k < chunks; ++k) done[k].store(false, std::memory_order_relaxed);
+  std::size_t written = 0;
+  const auto write_done = [&] {
+    for (; written < chunks && done[written].load(std::memory_order_acquire); ++written) {
+      Lines(blocks[written]);
+      std::string().swap(blocks[written]);
+    }
+  };
+  const std::thread::id caller = std::this_thread::get_id();
   Profiles::For_Each_Chunk(
       items,
       [&](std::size_t from, std::size_t to) {
-        std::string& text = blocks[from / Chunk];
+        std::string text;
         text.reserve((to - from) * 64);
         for (std::size_t i = from; i < to; ++i) {
           line(text, static_cast<int>(i) + 1);
           text += '\n';
         }
+        blocks[from / Chunk] = std::move(text);
+        done[from / Chunk].store(true, std::memory_order_release);
+        if (std::this_thread::get_id() == caller) write_done();
       },
       Chunk, 2);
-  for (const std::string& text : blocks) Lines(text);
+  write_done();
 }
 
 // The control file's title (a leading "COMM" dropped) and the cell and

@@ -4,15 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <iterator>
-#include <tuple>
+#include <bit>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -26,6 +28,7 @@
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/agreement.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
@@ -209,6 +212,47 @@ TEST_F(Reflection_Outputs, AProfileMatchingPhaseWritesItsReflectionFileAndTheSav
     const std::size_t block = in_range + 3;
     EXPECT_EQ(sav.size(), jbt == 2 ? block : 2 * block);
     EXPECT_EQ(sav[sav.size() - block + 1], Format_IO::Write("(2i8,f8.2)", 1, 0, 0.0f));
+  }
+}
+
+// The observed shares of every reflection at once, each over the whole
+// pattern (windows of several pieces of points, the peak in one of them),
+// on 1, 3 and 4 threads: the sums of each reflection alone, to the bit.
+TEST_F(Reflection_Outputs, SharesOfManyReflectionsAtOnceAreThoseOfEachAlone) {
+  const int npts = Pattern(1).NPTS;
+  ASSERT_GT(npts, 4096);
+  const float threshold = 1e-6f * Pattern(1).YMAX;
+  std::vector<Agreement::Share_Request> requests;
+  std::vector<Agreement::Observed_Share> alone;
+  for (int X = 1; X <= reflections; ++X) {
+    const Agreement::Reflection_Window w =
+        Agreement::Reflection_Window_Of(1, X, Phase_Pattern(1, 1).Npr, true);
+    // The window as it is, and the whole pattern.
+    for (const auto& [first, last] : {std::pair{w.first, w.last}, std::pair{1, npts}}) {
+      requests.push_back(
+          {.t = X, .first = first, .last = last, .tan_t = w.tan_t, .tan_2t = w.tan_2t});
+      alone.push_back(
+          Agreement::Observed_Share_Of(1, X, first, last, w.tan_t, w.tan_2t, threshold, true));
+    }
+  }
+  ASSERT_GE(requests.size(), 20u);
+  int reached = 0;
+  for (const Agreement::Observed_Share& s : alone) reached += s.w > 0.0 && s.a != 0.0;
+  EXPECT_GE(reached, static_cast<int>(requests.size()) / 2);
+  const auto bits = [](const Agreement::Observed_Share& s) {
+    return std::vector<std::uint64_t>{std::bit_cast<std::uint64_t>(s.w),
+                                      std::bit_cast<std::uint64_t>(s.a),
+                                      std::bit_cast<std::uint64_t>(s.s)};
+  };
+  for (const char* threads : {"1", "3", "4"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    const std::vector<Agreement::Observed_Share> together =
+        Agreement::Observed_Shares_Of(1, requests, threshold, true);
+    ASSERT_EQ(together.size(), requests.size());
+    for (std::size_t e = 0; e < requests.size(); ++e)
+      EXPECT_EQ(bits(together[e]), bits(alone[e]))
+          << "reflection " << requests[e].t << " over " << requests[e].first << ".."
+          << requests[e].last << " on " << threads << " threads";
   }
 }
 
