@@ -424,14 +424,20 @@ inline constexpr int Grace = 7;
 }  // namespace Profile_File
 
 // Fou (JFOU): the structure-factor file, which also asks for the phases of
-// the structure factors.
+// the structure factors.  A negative value is a variant of its layout: for
+// 1 and 2 the observed moduli drawn from the calculated ones through the
+// profile's share, for 6 the calculated parts; -3 and -4 write as 3 and 4.
 namespace Fourier_Output {
 inline constexpr int None = 0;
 inline constexpr int Cambridge = 1;
 inline constexpr int Shelx = 2;
 inline constexpr int Fourier = 3;
-inline constexpr int Density_Maps = 4;  // the magnetisation density of flipping ratios
-inline constexpr int Merged = 5;        // the Fourier file with its equivalents merged
+// Fo, Fc and the phase in degrees; flipping ratios also give the
+// magnetisation density.
+inline constexpr int Density_Maps = 4;
+inline constexpr int Merged = 5;           // the Fourier file with its equivalents merged
+inline constexpr int Observed_Parts = 6;   // the real and imaginary parts of Fo
+inline constexpr int Charge_Flipping = 7;  // Fo lines without phase headers, with their inputs
 }  // namespace Fourier_Output
 
 // Rpa (JCIL) of the run: the parameter file and the other run files.

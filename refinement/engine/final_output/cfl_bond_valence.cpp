@@ -180,7 +180,7 @@ void Cfl_Bond_Valence(int phase) {
     }
     return;
   }
-  const bool geometry_cif = Data_Model::Global().JCIL == -1;
+  const bool geometry_cif = Data_Model::Global().JCIL == Data_Model::Parameter_Output::Cif;
   int cif = 0;
   if (geometry_cif) {
     cif = File_Units::Free_Unit();

@@ -38,6 +38,7 @@ namespace {
 
 using Data_Model::Arrays;
 using Table = Data_Model::Slots<float, Data_Model::NPHT>;
+namespace Profile_File = Data_Model::Profile_File;
 
 int Listing() { return Run_Services::Run_File_Unit(2); }
 void L(const std::string& line) { File_Units::Write_Line(Listing(), line); }
@@ -147,7 +148,8 @@ void Final_Output(int phase_capacity) {
   // The profile decompositions, from the calculated patterns without their
   // background.
   for (int p = 1; p <= npat; ++p)
-    if (Profiles::Pattern_In_Use(p) && Data_Model::Pattern(p).IOT == -1 &&
+    if (Profiles::Pattern_In_Use(p) &&
+        Data_Model::Pattern(p).IOT == Data_Model::Point_Output::Decomposition &&
         g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
       Write_Spr_File(p, Data_Model::Pattern(p).NPTS);
 
@@ -245,7 +247,7 @@ void Final_Output(int phase_capacity) {
     // The integrated intensities: their factors, tables and files.
     // The Fourier reflection file of an integrated-intensity pattern stays
     // open across its phases.
-    const bool integrated_fourier = pr.Int_Flag && pr.JFOU != 0;
+    const bool integrated_fourier = pr.Int_Flag && pr.JFOU != Data_Model::Fourier_Output::None;
     if (integrated_fourier) Detail::Open_Checked(7, p, 0);
     for (int k = 1; k <= nphase; ++k)
       if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) ==
@@ -264,11 +266,12 @@ void Final_Output(int phase_capacity) {
       }
     if (integrated_fourier) {
       // Fou 5: the file holds the records that the merging reads back.
-      if (pr.JFOU == 5) Least_Squares::Merge_Equivalents(Run_Services::Run_File_Unit(7), 1);
+      if (pr.JFOU == Data_Model::Fourier_Output::Merged)
+        Least_Squares::Merge_Equivalents(Run_Services::Run_File_Unit(7), 1);
       Detail::Close_Checked(Run_Services::Run_File_Unit(7));
     }
     // The spin-density maps of the flipping-ratio phases (Fou 4).
-    if (p == 1 && pr.JFOU == 4)
+    if (p == 1 && pr.JFOU == Data_Model::Fourier_Output::Density_Maps)
       for (int k = 1; k <= nphase; ++k) {
         const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
         if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities ||
@@ -285,12 +288,13 @@ void Final_Output(int phase_capacity) {
     // The profile file in the layouts written here (1, +3, -3; other
     // values leave an empty file), then the files of Write_Plot_Files (the
     // IGOR text for 2, the plain files and the Grace project for 4 to 7).
-    if (pr.PL_PRF != 0 && pr.PL_PRF != 2 && !pr.Int_Flag && !(pr.PL_PRF >= 4 && pr.PL_PRF <= 7)) {
+    if (pr.PL_PRF != Profile_File::None && pr.PL_PRF != Profile_File::Igor && !pr.Int_Flag &&
+        !(pr.PL_PRF >= Profile_File::Pl_Free && pr.PL_PRF <= Profile_File::Grace)) {
       Open_Checked(11, p, 0);
-      if (pr.PL_PRF == 1)
+      if (pr.PL_PRF == Profile_File::Column_Blocks)
         Pattern_Files::Write_Prf_File_3111(p, n_vectors, r,
                                            pr.GLB_Value[Data_Model::Global_Slot::Zero], ymax[p]);
-      else if (pr.PL_PRF == 3 || pr.PL_PRF == -3)
+      else if (pr.PL_PRF == Profile_File::Tabbed || pr.PL_PRF == Profile_File::Tabbed_Reflections)
         Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
       File_Units::Close(Run_Services::Run_File_Unit(11));
     }
@@ -318,14 +322,14 @@ void Final_Output(int phase_capacity) {
     for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(calc, j);
   }
-  if (g.JCIL == -1) Write_Cif_Files(nphase);
+  if (g.JCIL == Data_Model::Parameter_Output::Cif) Write_Cif_Files(nphase);
   const int rpa = Run_Services::Run_File_Unit(4);
-  if (g.JCIL > 0 && File_Units::Is_Connected(rpa))
+  if (Data_Model::Rpa_File(g.JCIL) && File_Units::Is_Connected(rpa))
     File_Units::Write_Line(rpa, std::string(80, '-'));
   File_Units::Close(rpa);
   File_Units::Close(29);
   for (int p = 1; p <= npat; ++p) {
-    if (Data_Model::Pattern(p).IOT <= 1) continue;
+    if (Data_Model::Pattern(p).IOT < Data_Model::Point_Output::Phase_Contributions) continue;
     const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
     for (int k = 1; k <= nphase; ++k)
       if (calc.phase_patterns[k].Phase_Contributes != 0)

@@ -26,6 +26,7 @@ namespace Final_Output {
 namespace {
 
 using Detail::Put;
+namespace Fourier_Output = Data_Model::Fourier_Output;
 constexpr int Fou_Kind = 7, Hkl_Kind = 8, Sav_Kind = 9, Phase_Hkl_Kind = 10;
 constexpr float Radians_To_Degrees = 57.29578f;
 
@@ -50,9 +51,9 @@ void Vector_Lines(int u, const Data_Model::Phase_Record& ph) {
 
 void Open_Reflection_Files(int p) {
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  if (pr.JFOU != 0) Detail::Open_Checked(Fou_Kind, p, 0);
+  if (pr.JFOU != Fourier_Output::None) Detail::Open_Checked(Fou_Kind, p, 0);
   if (Hkl_File(pr.JLKH)) Detail::Open_Checked(Hkl_Kind, p, 0);
-  if (Data_Model::Global().JCIL == 2) {
+  if (Data_Model::Global().JCIL == Data_Model::Parameter_Output::Rpa_Extracted) {
     Detail::Open_Checked(Sav_Kind, p, 0);
     const int u = Run_Services::Run_File_Unit(Sav_Kind);
     const std::string& title = Data_Model::Global().Title;
@@ -63,7 +64,7 @@ void Open_Reflection_Files(int p) {
 }
 
 void Close_Pattern_Reflection_Files(int p) {
-  if (Data_Model::Global().JCIL == 2) {
+  if (Data_Model::Global().JCIL == Data_Model::Parameter_Output::Rpa_Extracted) {
     const int u = Run_Services::Run_File_Unit(Sav_Kind);
     Put(u, "(i4)", -100);
     Detail::Close_Checked(u);
@@ -74,7 +75,7 @@ void Close_Reflection_Files() {
   bool fou = false, hkl = false;
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
     if (!Profiles::Pattern_In_Use(p)) continue;
-    fou = fou || Data_Model::Pattern(p).JFOU != 0;
+    fou = fou || Data_Model::Pattern(p).JFOU != Fourier_Output::None;
     hkl = hkl || Hkl_File(Data_Model::Pattern(p).JLKH);
   }
   if (fou) Detail::Close_Checked(Run_Services::Run_File_Unit(Fou_Kind));
@@ -96,7 +97,7 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
   const int fu = Run_Services::Run_File_Unit(Fou_Kind), hu = Run_Services::Run_File_Unit(Hkl_Kind);
   const int su = Run_Services::Run_File_Unit(Sav_Kind);
 
-  if (fou != 0 && fou != 7)
+  if (fou != Fourier_Output::None && fou != Fourier_Output::Charge_Flipping)
     Put(fu, "(a,i3,1x,a30)", " Phase no.: ", k, name);
   if (Hkl_File(hkl)) {
     if (hkl == -2) {
@@ -185,7 +186,7 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
     const float stl = d != 0.0f ? 0.5f / d : 0.0f, q = d != 0.0f ? 6.2831853f / d : 0.0f;
     const float lsc = L * S * corr;
     const float sigma_f2 = lsc != 0.0f ? r.sigma_i / lsc : 0.0f;
-    if (fou != 0) {
+    if (fou != Fourier_Output::None) {
       // The moduli of the Fourier maps: observed from the calculated modulus
       // through D, with the deviation of the observed share.
       float fc, fo, so;
@@ -203,31 +204,31 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
       }
       if (so < 0.01f && fo < 0.01f) so = 1.0f;
       switch (fou) {
-        case 1:
+        case Fourier_Output::Cambridge:
           Put(fu, "(3i5,4f10.4)", c.h, c.k, c.l, r.fcalc, phi, r.fobs, r.sigma_f);
           break;
-        case -1:
+        case -Fourier_Output::Cambridge:
           Put(fu, "(3i5,4f10.4)", c.h, c.k, c.l, fc, phi, fo, so);
           break;
-        case 2:
-        case 7:
+        case Fourier_Output::Shelx:
+        case Fourier_Output::Charge_Flipping:
           Put(fu, "(3i4,2f8.2)", c.h, c.k, c.l, r.fobs, r.sigma_f);
           break;
-        case -2:
+        case -Fourier_Output::Shelx:
           Put(fu, "(3i4,2f8.2)", c.h, c.k, c.l, fo, so);
           break;
-        case 3:
-        case -3:
+        case Fourier_Output::Fourier:
+        case -Fourier_Output::Fourier:
           Put(fu, "(3i4,3f12.4,f8.5)", c.h, c.k, c.l, fa, fb, fo, stl);
           break;
-        case 4:
-        case -4:
+        case Fourier_Output::Density_Maps:
+        case -Fourier_Output::Density_Maps:
           Put(fu, "(3i4,3f12.4)", c.h, c.k, c.l, fo, fc, phi * Radians_To_Degrees);
           break;
-        case 6:
+        case Fourier_Output::Observed_Parts:
           Put(fu, "(3i4,3f12.4)", c.h, c.k, c.l, fo * std::cos(phi), fo * std::sin(phi), so);
           break;
-        case -6:
+        case -Fourier_Output::Observed_Parts:
           Put(fu, "(3i4,3f12.4)", c.h, c.k, c.l, fa, fb, so);
           break;
         default:
@@ -287,7 +288,8 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
         Put(pu, "(4i4,i5,2f15.3,2(1x,f12.4))", c.h, c.k, c.l, ivk, mult, v, s, pos, H);
       else
         Put(pu, "(3i4,i5,2f15.3,2(1x,f12.4))", c.h, c.k, c.l, mult, v, s, pos, H);
-      if (g.JCIL == 2 && pos >= pr.Th1_TOF1 && pos <= pr.Th2_TOF2)
+      if (g.JCIL == Data_Model::Parameter_Output::Rpa_Extracted && pos >= pr.Th1_TOF1 &&
+          pos <= pr.Th2_TOF2)
         Put(su, "(4i4,f14.3,f12.4,f12.6)", c.h, c.k, c.l, mult, std::max(r.iobs, 0.001f), pos, d);
       if (compact_wanted) {
         // The compact list of the overlapped-reflection groups.

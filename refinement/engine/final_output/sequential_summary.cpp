@@ -6,6 +6,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -31,7 +32,7 @@ void Write_Sequential_Summary(const Data_Model::Slots<float, Data_Model::NPHT>& 
                               const Fractions& last_fractions) {
   using Detail::Put;
   Data_Model::Global_Control& g = Data_Model::Global();
-  if (g.JCIL > -2) return;
+  if (g.JCIL > Data_Model::Parameter_Output::Sequential) return;
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   const std::string name =
@@ -40,10 +41,10 @@ void Write_Sequential_Summary(const Data_Model::Slots<float, Data_Model::NPHT>& 
   int status;
   constexpr int unit = 35;
   // -3 starts a new file; the later runs of the series append to it.
-  if (g.JCIL == -3) {
+  if (g.JCIL == Data_Model::Parameter_Output::Sequential_New) {
     o.status = File_Units::Status::Replace;
     status = File_Units::Open_Replacing(unit, name, o);
-    g.JCIL = -2;
+    g.JCIL = Data_Model::Parameter_Output::Sequential;
   } else {
     // Appended in place: a write-protected older file is kept by the rule
     // of the replacing opens.

@@ -240,8 +240,10 @@ void Write_Fourier_Template(int pattern) {
                 : "Fourier Fobs ",
             "", "  ! Name of the Fourier-reflection file", "File  fou " + Fou_File_Name(pattern),
             "", "", "  ! Format of the Fourier-reflection file"});
-  if (fou == 3) o.insert(o.end(), {"Form    h k l   A  B  fo ", ""});
-  if (fou == 4) o.insert(o.end(), {"Form    h k l fo fc phase", ""});
+  if (fou == Data_Model::Fourier_Output::Fourier)
+    o.insert(o.end(), {"Form    h k l   A  B  fo ", ""});
+  if (fou == Data_Model::Fourier_Output::Density_Maps)
+    o.insert(o.end(), {"Form    h k l fo fc phase", ""});
   o.insert(o.end(), {"  ! List distances", "List   dist  0.6  2.6", "",
                      "  ! Standard output binary file", "File   bin", "", "  ! Peak search ",
                      Format_IO::Write("(a,i3)", "Scan ", std::max(ph.Nat, 5)), "", "",
@@ -286,11 +288,11 @@ void Write_Edma_Input(int pattern) {
 void Write_Structure_Program_Inputs(int pattern) {
   if (Data_Model::Global().NPHASE < 1) return;
   const int fou = std::abs(Data_Model::Pattern(pattern).JFOU);
-  if (fou == 2) Write_Shelx_Ins_File(pattern);
-  if (fou == 7) {
+  if (fou == Data_Model::Fourier_Output::Shelx) Write_Shelx_Ins_File(pattern);
+  if (fou == Data_Model::Fourier_Output::Charge_Flipping) {
     Write_Superflip_Input(pattern);
     Write_Edma_Input(pattern);
-  } else if (fou >= 3) {
+  } else if (fou >= Data_Model::Fourier_Output::Fourier) {
     Write_Fourier_Template(pattern);
   }
 }

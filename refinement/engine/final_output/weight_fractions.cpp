@@ -66,7 +66,8 @@ void Write_Agreement_Blocks(int p, const Fractions& f,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_f) {
   const int units[2] = {Run_Services::Run_File_Unit(2), Run_Services::Summary_Unit()};
   const int rpa = Run_Services::Run_File_Unit(4);
-  const bool rpa_lines = Data_Model::Global().JCIL > 0 && File_Units::Is_Connected(rpa);
+  const bool rpa_lines =
+      Data_Model::Rpa_File(Data_Model::Global().JCIL) && File_Units::Is_Connected(rpa);
   const std::string dashes = "     " + std::string(53, '-');
   for (const int u : units) {
     File_Units::Write_Line(u, "");
