@@ -122,10 +122,11 @@ bool Read_Wavelength_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p
   if (!irf || !r.Resolution.Cthm_From_Irf) r.Cthm = cthm;
   if (!irf || !r.Resolution.Rpolarz_From_Irf) r.Rpolarz = rpolarz;
   if (r.muR < 0.0f) {
-    r.Iabscor = 4;
+    r.Iabscor = Absorption_Correction::Cylinder_Lobanov;
     r.muR = -r.muR;
   } else if (r.muR > 1e-4f) {
-    r.Iabscor = r.ILOR == Lorentz_Geometry::Transmission ? 1 : 2;
+    r.Iabscor = r.ILOR == Lorentz_Geometry::Transmission ? Absorption_Correction::Transmission
+                                                         : Absorption_Correction::Cylinder_Hewat;
   }
   r.Lambda2_UVW = r.Ratio[2] < 0.0f ? 1 : 0;
   r.Ratio[2] = std::fabs(r.Ratio[2]);

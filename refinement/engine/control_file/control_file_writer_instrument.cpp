@@ -28,7 +28,7 @@ void Write_Vary_Fix(Context& c, int p) {
 void Write_Wavelength_Block(Context& c, int p) {
   const Pattern_Record& r = c.pat(p);
   // The reader keeps the signs apart: a negative ratio asks for widths of
-  // the second wavelength, a negative muR for absorption kind 4.
+  // the second wavelength, a negative muR for Lobanov's cylinder correction.
   const float ratio = r.Lambda2_UVW == 1 ? -std::fabs(r.Ratio[2]) : r.Ratio[2];
   const float mur =
       r.Iabscor == Absorption_Correction::Cylinder_Lobanov ? -std::fabs(r.muR) : r.muR;
