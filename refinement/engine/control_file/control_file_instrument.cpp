@@ -25,8 +25,9 @@ int Patterns() { return Limits().NPAT; }
 bool Read_Spr_Name(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p) {
   Pattern_Record& r = Pattern(R, p);
   if (r.IRESO != Resolution_Kind::None && r.IPC == 0) r.IPC = 1;
-  if (r.IOT == -1) r.Spr_File = Trim_Right(Run_Services::Front_End().pcr_code);
-  if (r.IOT != -2) return true;
+  if (r.IOT == Point_Output::Decomposition)
+    r.Spr_File = Trim_Right(Run_Services::Front_End().pcr_code);
+  if (r.IOT != Point_Output::Decomposition_Named) return true;
   std::string text, name;
   do {
     if (!lines.Line(text))
@@ -69,8 +70,9 @@ void Apply_Run_Kind_Rules(Data_Model::Engine_Records& R, std::optional<int> plot
     // -4 asks for the redraw too (with the stop-request file); turning it
     // into 4 would lose the stop-file check and write 4 into the control
     // file that the run writes back.
-    for (int p = 1; p <= Patterns(); ++p) redrawn = redrawn || std::abs(Pattern(R, p).LST2) == 4;
-    if (!redrawn) Pattern(R, 1).LST2 = 4;
+    for (int p = 1; p <= Patterns(); ++p)
+      redrawn = redrawn || std::abs(Pattern(R, p).LST2) == Cycle_Output::Plot;
+    if (!redrawn) Pattern(R, 1).LST2 = Cycle_Output::Plot;
   }
   if (std::abs(g.ICRYG) >= Run_Kind::Monte_Carlo) {
     for (Pattern_Record& r : R.Patterns) {
@@ -91,7 +93,8 @@ void Apply_Run_Kind_Rules(Data_Model::Engine_Records& R, std::optional<int> plot
                                       : job;
   }
   if (Run_Services::Front_End().sequential_mode != 0) {
-    if (g.JCIL == -1 || g.JCIL == 0) g.JCIL = -2;
+    if (g.JCIL == Parameter_Output::Cif || g.JCIL == Parameter_Output::None)
+      g.JCIL = Parameter_Output::Sequential;
     g.JSY = 0;
     for (Pattern_Record& r : R.Patterns) {
       r.IOT = r.IPL = 0;
@@ -119,10 +122,11 @@ bool Read_Wavelength_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p
   if (!irf || !r.Resolution.Cthm_From_Irf) r.Cthm = cthm;
   if (!irf || !r.Resolution.Rpolarz_From_Irf) r.Rpolarz = rpolarz;
   if (r.muR < 0.0f) {
-    r.Iabscor = 4;
+    r.Iabscor = Absorption_Correction::Cylinder_Lobanov;
     r.muR = -r.muR;
   } else if (r.muR > 1e-4f) {
-    r.Iabscor = r.ILOR == Lorentz_Geometry::Transmission ? 1 : 2;
+    r.Iabscor = r.ILOR == Lorentz_Geometry::Transmission ? Absorption_Correction::Transmission
+                                                         : Absorption_Correction::Cylinder_Hewat;
   }
   r.Lambda2_UVW = r.Ratio[2] < 0.0f ? 1 : 0;
   r.Ratio[2] = std::fabs(r.Ratio[2]);
@@ -156,7 +160,9 @@ bool Read_Instrument_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
       r.Lambda1 = r.Lambda2 = 1.0f;
       r.Ratio = {1.0f, 1.0f};
       if (r.IXUNIT == X_Unit::Time_Of_Flight) {
-        if (std::abs(r.JOBTYP) == Job_Type::Neutron_Calculation || r.PL_PRF == 1) r.PL_PRF = 3;
+        if (std::abs(r.JOBTYP) == Job_Type::Neutron_Calculation ||
+            r.PL_PRF == Profile_File::Column_Blocks)
+          r.PL_PRF = Profile_File::Tabbed;
         if (r.NPROF != Profile::Tch_Pseudo_Voigt &&
             r.NPROF != Profile::Tof_Btb_Gauss &&
             r.NPROF != Profile::Tof_Btb_Gauss_Crossover && r.NPROF != Profile::Tof_Btb_Pseudo_Voigt)

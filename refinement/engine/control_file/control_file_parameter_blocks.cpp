@@ -151,7 +151,7 @@ bool Read_Search_Settings(Data_Model::Engine_Records& R, Pcr_Lines& lines, int l
         g.RealImag_Switch_List[k] = list[k - 1];
     }
     const int ipr = Pattern(R, 1).IOT;
-    if (ipr == -1 || ipr == -2) return Read_Profile_Intensity_File(R, 1);
+    if (Decomposition_Clusters(ipr)) return Read_Profile_Intensity_File(R, 1);
     return true;
   }
   if (g.ICRYG == Run_Kind::Integrated_Intensities) {

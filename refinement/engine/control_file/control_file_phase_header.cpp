@@ -191,7 +191,7 @@ void Derive_Pattern_Values(Data_Model::Engine_Records& R, int phase) {
             std::fabs(pp.PO_Axis_Hkl(3, 1)) <
         0.01f)
       pp.PO_Axis_Hkl(3, 1) = 1.0f;
-    if (ph.Sol == 1 && pp.Irf == Reflection_Source::List) r.JFOU = 0;
+    if (ph.Sol == 1 && pp.Irf == Reflection_Source::List) r.JFOU = Fourier_Output::None;
     if (pp.Irf == Reflection_Source::Integrated_Intensities ||
         g.ICRYG == Run_Kind::Integrated_Intensities) {
       ph.Sol = 0;

@@ -36,7 +36,7 @@ bool Read_Scale_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (integrated) {
-    ph.Strain_Model = 0;
+    ph.Strain_Model = Strain_Model::None;
     const bool read =
         ph.N_Domains != 0
             ? lines.Numbers("ffffff", v[Phase_Slot::Scale_Factor(1)],
@@ -90,7 +90,7 @@ bool Read_Width_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase
   Slots<float, MPAR>& v = pp.Phase_Values;
   Slots<float, MPAR>& c = pp.Phase_Codes;
   if (integrated) {
-    ph.Size_Model = 0;
+    ph.Size_Model = Size_Model::None;
     if (!lines.Numbers("fffffffi", v[Phase_Slot::Extinction(1)], v[Phase_Slot::Extinction(2)],
                        v[Phase_Slot::Extinction(3)], v[Phase_Slot::Extinction(4)],
                        v[Phase_Slot::Extinction(5)], v[Phase_Slot::Extinction(6)],

@@ -4,6 +4,7 @@
 
 #include "control_file_internal.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -74,7 +75,8 @@ void Read_Plot_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
     break;
   }
   if (g.Plot_Pattern == 0) g.Plot_Pattern = 1;
-  if (Pattern(R, g.Plot_Pattern).LST2 == 0) Pattern(R, g.Plot_Pattern).LST2 = 4;
+  if (Pattern(R, g.Plot_Pattern).LST2 == Cycle_Output::None)
+    Pattern(R, g.Plot_Pattern).LST2 = Cycle_Output::Plot;
 }
 
 void Read_Pcr_File(Data_Model::Engine_Records& R, std::optional<int> plot_request) {

@@ -36,24 +36,25 @@ const Strain_Lines* Strain_Lines_Of(int model) {
   // S_400 and S_220, usually two values on a line read with five fields.
   static const Strain_Lines cubic{{5, 0, 0}, {5, 0, 0}};
   switch (model) {
-    case 1:
+    case Laue_Class::Triclinic:
       return &triclinic;
-    case 2:
-    case -2:
+    case Laue_Class::Monoclinic:
+    case Strain_Model::Monoclinic_C:
       return &monoclinic;
-    case 3:
+    case Laue_Class::Orthorhombic:
       return &orthorhombic;
-    case 4:
-    case 5:
+    case Laue_Class::Tetragonal_Low:
+    case Laue_Class::Tetragonal_High:
       return &tetragonal;
-    case 6:
-    case 7:
+    case Laue_Class::Rhombohedral_Low:
+    case Laue_Class::Rhombohedral_High:
       return &rhombohedral;
-    case 13:
-    case 14:
+    case Laue_Class::Cubic_Low:
+    case Laue_Class::Cubic_High:
       return &cubic;
     default:
-      return model >= 8 && model <= 12 ? &hexagonal : nullptr;
+      return model >= Laue_Class::Trigonal_Low && model <= Laue_Class::Hexagonal_High ? &hexagonal
+                                                                                      : nullptr;
   }
 }
 
@@ -75,18 +76,22 @@ bool Read_Size_Conditions(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Reco
 // Step 20: the lines of the size model, then the strain extras of Str 0.
 bool Read_Size_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Record& pp) {
   const int c = ph.Size_Model, m = ph.Strain_Model;
-  if (std::abs(c) == 1) {
+  if (std::abs(c) == Size_Model::Platelet) {
     if (!lines.Numbers("fff", ph.Size_Axis[1], ph.Size_Axis[2], ph.Size_Axis[3])) return false;
-  } else if (c <= -2 && c >= -Max_Size_Conditions) {
+  } else if (Size_Conditions(c)) {
     if (!Read_Size_Conditions(lines, ph, pp, -c)) return false;
-  } else if (std::abs(c) >= 15 && c != 30) {
+  } else if (std::abs(c) >= Size_Model::Harmonics_Monoclinic && c != Size_Model::Quadratic_Form) {
     if (!Read_Slot_Run(lines, pp, 51, 6)) return false;
     const int a = std::abs(c);
-    if ((a == 15 || a == 16 || a == 21) && !Read_Slot_Run(lines, pp, 57, 3)) return false;
+    if ((a == Size_Model::Harmonics_Monoclinic || a == Size_Model::Harmonics_Trigonal_High ||
+         a == Size_Model::Harmonics_Tetragonal) &&
+        !Read_Slot_Run(lines, pp, 57, 3))
+      return false;
   }
   if (ph.Str != Microstructure::Models) return true;
-  if (m == 7) return lines.Numbers("fff", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3]);
-  if (m > 8) return Read_Slot_Run(lines, pp, 21, 5);
+  if (m == Strain_Model::Uniaxial)
+    return lines.Numbers("fff", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3]);
+  if (Strain_Further_Terms(m)) return Read_Slot_Run(lines, pp, 21, 5);
   return true;
 }
 
@@ -94,7 +99,8 @@ bool Read_Size_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Rec
 // anisotropic terms of the strain model's Laue class.
 bool Read_Strain_Model_Lines(Pcr_Lines& lines, Phase_Record& ph, Phase_Pattern_Record& pp) {
   const int m = ph.Strain_Model;
-  if (m == 0) return Read_Slot_Run(lines, pp, 21, 6) && Read_Slot_Run(lines, pp, 27, 6);
+  if (m == Strain_Model::None)
+    return Read_Slot_Run(lines, pp, 21, 6) && Read_Slot_Run(lines, pp, 27, 6);
   if (ph.Str == Microstructure::Laue_Strain_Quadratic_Size && !Read_Slot_Run(lines, pp, 51, 6))
     return false;
   const Strain_Lines* table = Strain_Lines_Of(m);
@@ -116,13 +122,20 @@ bool Read_Size_And_Strain(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p
   Phase_Record& ph = Phase(R, phase);
   Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const int s = ph.Str;
-  if ((s <= 1 || s == 4) && !Read_Size_Model_Lines(lines, ph, pp)) return false;
-  if ((s == 2 || ph.Size_Model == 30) && !Read_Slot_Run(lines, pp, 51, 6)) return false;
-  if ((std::abs(s) == 1 || s == 4) && !Read_Strain_Model_Lines(lines, ph, pp)) return false;
-  if (s == 3 && !(Read_Slot_Run(lines, pp, 51, 6) && Read_Slot_Run(lines, pp, 21, 6) &&
-                  Read_Slot_Run(lines, pp, 27, 6)))
+  if ((s <= Microstructure::Laue_Strain || s == Microstructure::Harmonic_Strain) &&
+      !Read_Size_Model_Lines(lines, ph, pp))
     return false;
-  if (ph.Strain_Model != 0 && pp.Npr >= Profile::Tch_Pseudo_Voigt &&
+  if ((s == Microstructure::Quadratic_Size || ph.Size_Model == Size_Model::Quadratic_Form) &&
+      !Read_Slot_Run(lines, pp, 51, 6))
+    return false;
+  if ((std::abs(s) == Microstructure::Laue_Strain || s == Microstructure::Harmonic_Strain) &&
+      !Read_Strain_Model_Lines(lines, ph, pp))
+    return false;
+  if (s == Microstructure::Quadratic_Size_Strain &&
+      !(Read_Slot_Run(lines, pp, 51, 6) && Read_Slot_Run(lines, pp, 21, 6) &&
+        Read_Slot_Run(lines, pp, 27, 6)))
+    return false;
+  if (ph.Strain_Model != Strain_Model::None && pp.Npr >= Profile::Tch_Pseudo_Voigt &&
       !lines.Numbers("ff", pp.Phase_Values[Data_Model::Phase_Slot::Lorentz_Strain],
                      pp.Phase_Codes[Data_Model::Phase_Slot::Lorentz_Strain]))
     return false;

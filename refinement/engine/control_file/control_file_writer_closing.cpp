@@ -148,7 +148,8 @@ void Write_Linear_Restraints(Context& c) {
 void Write_Plot_Range(Context& c) {
   const Global_Control& g = c.g();
   const int p = std::clamp(g.Plot_Pattern, 1, Pattern_Slots);
-  if (g.JCIL != 2 && std::abs(c.pat(p).LST2) != 4) return;
+  if (g.JCIL != Parameter_Output::Rpa_Extracted && std::abs(c.pat(p).LST2) != Cycle_Output::Plot)
+    return;
   c.Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
   c.Put("(2F12.3,I8)", c.pat(p).Th1_TOF1, c.pat(p).Th2_TOF2, g.Plot_Pattern);
 }

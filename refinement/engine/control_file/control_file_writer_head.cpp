@@ -21,7 +21,9 @@ void Write_Weighting(Context& c, int p) {
         w.Refine ? "  refine" : "  fixed");
 }
 
-int Rpa(const Global_Control& g) { return g.JCIL == -3 ? -2 : g.JCIL; }
+int Rpa(const Global_Control& g) {
+  return g.JCIL == Parameter_Output::Sequential_New ? Parameter_Output::Sequential : g.JCIL;
+}
 
 std::string Data_File(const Context& c, int p) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
@@ -75,7 +77,7 @@ void Write_Output_Flags(Context& c) {
     c.Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     c.Put("(17I4)", r.IOT, r.IPL, r.IPC, g.MAT, g.NXT, r.LST1, r.LST2, r.LST3, g.NLIN, r.PL_PRF,
           r.INSTR, Rpa(g), g.JSY, r.JLKH, r.JFOU, g.ISHOR, r.IANALY);
-    if (r.IOT == -2) {
+    if (r.IOT == Point_Output::Decomposition_Named) {
       c.Line("!  File name (or filecode) of the *.spr file containing profile points information");
       c.Line(Padded_To_Width(r.Spr_File, Pattern_Record::File_Name_Width));
     }
@@ -88,7 +90,7 @@ void Write_Output_Flags(Context& c) {
     const Pattern_Record& r = c.pat(p);
     c.Put("(11I4,A,I2)", r.IOT, r.IPL, r.IPC, r.LST1, r.LST2, r.LST3, r.PL_PRF, r.INSTR, r.JLKH,
           r.JFOU, r.IANALY, "  !-> Patt#:", p);
-    if (r.IOT == -2) {
+    if (r.IOT == Point_Output::Decomposition_Named) {
       c.Line("!  File name of the *.spr file containing profile points information");
       c.Line(Padded_To_Width(r.Spr_File, Pattern_Record::File_Name_Width));
     }

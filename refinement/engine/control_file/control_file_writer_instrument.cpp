@@ -28,9 +28,10 @@ void Write_Vary_Fix(Context& c, int p) {
 void Write_Wavelength_Block(Context& c, int p) {
   const Pattern_Record& r = c.pat(p);
   // The reader keeps the signs apart: a negative ratio asks for widths of
-  // the second wavelength, a negative muR for absorption kind 4.
+  // the second wavelength, a negative muR for Lobanov's cylinder correction.
   const float ratio = r.Lambda2_UVW == 1 ? -std::fabs(r.Ratio[2]) : r.Ratio[2];
-  const float mur = r.Iabscor == 4 ? -std::fabs(r.muR) : r.muR;
+  const float mur =
+      r.Iabscor == Absorption_Correction::Cylinder_Lobanov ? -std::fabs(r.muR) : r.muR;
   c.Put("(A,A,I2)", "! Lambda1  Lambda2    Ratio",
         "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", p);
   c.Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", r.Lambda1, r.Lambda2, ratio, r.Bkpos, r.Wdt,

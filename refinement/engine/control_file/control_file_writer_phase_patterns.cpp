@@ -166,15 +166,15 @@ void Write_Extinction(Context& c, const Slot_View& s, const Phase_Record& ph) {
 void Write_Profile_Lines(Context& c, const Slot_View& s, const Phase_Record& ph, int pattern) {
   const Pattern_Record& r = c.pat(pattern);
   const Phase_Pattern_Record& pp = s.pp;
-  const bool own_strain = ph.Str == Microstructure::Models ||
-                          ph.Str == Microstructure::Quadratic_Size_Strain ||
-                          (ph.Str == Microstructure::Laue_Strain && ph.Strain_Model == 0);
+  const bool own_strain =
+      ph.Str == Microstructure::Models || ph.Str == Microstructure::Quadratic_Size_Strain ||
+      (ph.Str == Microstructure::Laue_Strain && ph.Strain_Model == Strain_Model::None);
   const float str[3] = {own_strain ? s.v(S::Str1) : 0.0f, own_strain ? s.v(S::Str2) : 0.0f,
                         own_strain ? s.v(S::Str3) : 0.0f};
   const float str_code[3] = {own_strain ? s.c(S::Str1) : 0.0f, own_strain ? s.c(S::Str2) : 0.0f,
                              own_strain ? s.c(S::Str3) : 0.0f};
   const int size = ph.Size_Model;
-  const bool own_size = !(size >= 15 || (size >= -9 && size <= -2));
+  const bool own_size = !(size >= Size_Model::Harmonics_Monoclinic || Size_Conditions(size));
   const float lorsiz = own_size ? s.v(S::LorSiz) : 0.0f;
   const float lorsiz_code = own_size ? s.c(S::LorSiz) : 0.0f;
   if (r.IXUNIT != X_Unit::Time_Of_Flight) {

@@ -17,26 +17,33 @@
 namespace Control_File {
 
 std::vector<Coefficient_Line> Size_Harmonic_Lines(int model) {
+  using namespace Data_Model;
   switch (std::abs(model)) {
-    case 15:
+    case Size_Model::Harmonics_Monoclinic:
       return {{"!   Y00        Y20         Y22+       Y22-        Y40       Y42+", 51, 6, 11, 6},
               {"!   Y42-       Y44+        Y44-", 57, 3, 11, 6}};
-    case 16:
+    case Size_Model::Harmonics_Trigonal_High:
       return {{"!   Y00        Y20         Y40        Y43-        Y60       Y63 ", 51, 6, 11, 6},
               {"!   Y66+ ", 57, 1, 11, 6}};
-    case 17: return {{"!   K00        K41         K61        K62         K81 ", 51, 5, 11, 6}};
-    case 18: return {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 51, 6, 11, 6}};
-    case 19: return {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 51, 6, 11, 6}};
-    case 20: return {{"!   Y00        Y20         Y40        Y43+        Y43- ", 51, 5, 11, 6}};
-    case 21:
+    case Size_Model::Harmonics_Cubic:
+      return {{"!   K00        K41         K61        K62         K81 ", 51, 5, 11, 6}};
+    case Size_Model::Harmonics_Orthorhombic:
+      return {{"!   Y00        Y20         Y22+       Y40         Y42+      Y44+ ", 51, 6, 11, 6}};
+    case Size_Model::Harmonics_Hexagonal:
+      return {{"!   Y00        Y20         Y40        Y60         Y66+      Y66- ", 51, 6, 11, 6}};
+    case Size_Model::Harmonics_Trigonal_Low:
+      return {{"!   Y00        Y20         Y40        Y43+        Y43- ", 51, 5, 11, 6}};
+    case Size_Model::Harmonics_Tetragonal:
       return {{"!   Y00        Y20         Y40        Y44+        Y44-      Y60 ", 51, 6, 11, 6},
               {"!   Y64+       Y64-+ ", 57, 2, 11, 6}};
-    case 22: return {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 51, 6, 11, 6}};
+    case Size_Model::Harmonics_Triclinic:
+      return {{"!   Y00        Y20         Y21+       Y21-        Y22+      Y22- ", 51, 6, 11, 6}};
     default: return {};
   }
 }
 
 std::vector<Coefficient_Line> Strain_Term_Lines(int model, bool harmonic) {
+  using namespace Data_Model;
   constexpr std::string_view S6 = "!       S_400         S_004         S_112         S_211";
   constexpr std::string_view S4 = "!       S_400         S_004         S_220         S_202";
   constexpr std::string_view S8 = "!       S_400         S_004         S_112";
@@ -52,14 +59,15 @@ std::vector<Coefficient_Line> Strain_Term_Lines(int model, bool harmonic) {
   if (!harmonic) {
     // The strain model numbers the Laue class of its terms (-2: monoclinic
     // with c unique).
-    switch (model == -2 ? Data_Model::Laue_Lattice::Monoclinic : Data_Model::Lattice_Of_Laue(model)) {
+    switch (model == Strain_Model::Monoclinic_C ? Data_Model::Laue_Lattice::Monoclinic
+                                                : Data_Model::Lattice_Of_Laue(model)) {
       case Data_Model::Laue_Lattice::Triclinic:
         return {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5},
                 {"!   S_022         S_211         S_121         S_112         S_310", 23, 5},
                 {"!   S_301         S_130         S_103         S_013         S_031", 28, 5}};
       case Data_Model::Laue_Lattice::Monoclinic:
         // The codes of the first line of b unique keep six decimals.
-        if (model == 2)
+        if (model == Laue_Class::Monoclinic)
           return {{"!   S_400         S_040         S_004         S_220         S_202", 18, 5, 14, 6, 6},
                   {"!       S_022         S_121         S_301         S_103", 23, 4}};
         return {{"!       S_400         S_040         S_004         S_220         S_202", 18, 5},
@@ -76,39 +84,42 @@ std::vector<Coefficient_Line> Strain_Term_Lines(int model, bool harmonic) {
     return {};
   }
   switch (model) {
-    case 1:
+    case Laue_Class::Triclinic:
       return {{"!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)", 18, 5},
               {"!     Y22-                                                         (Strain)", 23, 1}};
-    case 2:
+    case Laue_Class::Monoclinic:
       return {{"!       Y00           Y20           Y22+          Y22-          Y40  (Strain)", 18, 5},
               {"!       Y42+          Y42-          Y44+          Y44-               (Strain)", 23, 4}};
-    case -2:
+    case Strain_Model::Monoclinic_C:
       return {{"!     Y00           Y20          Y22+          Y22-           Y40  (Strain)", 18, 5},
               {"!     Y42+          Y42-         Y44+          Y44-                (Strain)", 23, 4}};
-    case 3:
+    case Laue_Class::Orthorhombic:
       return {{"!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)",
                18, 6, 13, 6}};
-    case 4:
+    case Laue_Class::Tetragonal_Low:
       return {{"!       Y00           Y20           Y40           Y44+  (Strain)", 18, 4},
               {"!       Y44-          Y60           Y64+          Y64-  (Strain)", 22, 4}};
-    case 5:
+    case Laue_Class::Tetragonal_High:
       return {{"!       Y00           Y20           Y40           Y44+   (Strain)", 18, 4},
               {"!       Y60           Y64+                               (Strain)", 22, 2}};
-    case 6:
-    case 8: return {{Y6a, 18, 4}, {Y6b, 22, 1}};
-    case 7:
-    case 9:
-    case 10: return {{Y7a, 18, 4}, {Y7b, 22, 3}};
-    case 11:
+    case Laue_Class::Rhombohedral_Low:
+    case Laue_Class::Trigonal_Low:
+      return {{Y6a, 18, 4}, {Y6b, 22, 1}};
+    case Laue_Class::Rhombohedral_High:
+    case Laue_Class::Trigonal_3m1:
+    case Laue_Class::Trigonal_31m:
+      return {{Y7a, 18, 4}, {Y7b, 22, 3}};
+    case Laue_Class::Hexagonal_Low:
       return {{"!       Y00           Y20           Y40           Y60     (Strain)", 18, 4},
               {"!       Y66+          Y66-                                (Strain)", 22, 2}};
-    case 12:
+    case Laue_Class::Hexagonal_High:
       return {{"!       Y00           Y20           Y40           Y60      (Strain)", 18, 4},
               {"!       Y66+                                               (Strain)", 22, 1}};
-    case 13:
+    case Laue_Class::Cubic_Low:
       return {{"!         K00            K41           K61           K62           K81   (Strain)",
                18, 5}};
-    case 14: return {{"!          K00           K41           K61           K81   (Strain)", 18, 4}};
+    case Laue_Class::Cubic_High:
+      return {{"!          K00           K41           K61           K81   (Strain)", 18, 4}};
     default: return {};
   }
 }
@@ -186,11 +197,11 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
             pp.Phase_Codes[Data_Model::Phase_Slot::Shift(i)]);
   }
   // The reader takes the size lines of a phase whose Str is 1 or less, or 4.
-  if (str <= 1 || str == 4) {
-    if (std::abs(size) == 1)
+  if (str <= Microstructure::Laue_Strain || str == Microstructure::Harmonic_Strain) {
+    if (std::abs(size) == Size_Model::Platelet)
       c.Put("(3F8.4,12X,A)", ph.Size_Axis[1], ph.Size_Axis[2], ph.Size_Axis[3],
             " Platelet-Needle vector (Size)");
-    if (size >= -9 && size <= -2) {
+    if (Size_Conditions(size)) {
       c.Line("! Selective Size-Broadening:");
       c.Line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (int i = 1; i <= -size; ++i) {
@@ -203,29 +214,31 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
     }
     Put_Lines(c, pp, Size_Harmonic_Lines(size));
   }
-  if (strain == 7 && str == 0)
+  if (strain == Strain_Model::Uniaxial && str == Microstructure::Models)
     c.Put("(3F8.4,12X,A)", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3],
           " Axial vector for microstrains");
-  if (strain > 8 && str == 0) {
+  if (Strain_Further_Terms(strain) && str == Microstructure::Models) {
     c.Line("! 5 additional strain parameters (IstrainModel>8)");
     Put_Run(c, pp, 21, 5, 14, 5);
   }
-  if (str == 2 || size == 30)
+  if (str == Microstructure::Quadratic_Size || size == Size_Model::Quadratic_Form)
     Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form): ");
-  if (std::abs(str) == 1 || str == 4) {
-    if (strain == 0) {
+  if (std::abs(str) == Microstructure::Laue_Strain || str == Microstructure::Harmonic_Strain) {
+    if (strain == Strain_Model::None) {
       Write_General_Strain(c, pp, "! 12 General strain parameters:");
     } else {
-      if (str == -1) Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");
-      if (strain == -2 || (strain >= 1 && strain <= 14))
-        Put_Lines(c, pp, Strain_Term_Lines(strain, str == 4));
+      if (str == Microstructure::Laue_Strain_Quadratic_Size)
+        Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");
+      if (strain == Strain_Model::Monoclinic_C ||
+          (strain >= Laue_Class::Triclinic && strain <= Laue_Class::Last))
+        Put_Lines(c, pp, Strain_Term_Lines(strain, str == Microstructure::Harmonic_Strain));
     }
-  } else if (str == 3) {
+  } else if (str == Microstructure::Quadratic_Size_Strain) {
     Write_Quadratic_Size(c, pp, "! Generalised size parameters (quadratic form):");
     Write_General_Strain(c, pp, "! 12 Additional strain parameters:");
   }
   // The reader takes the Lorentzian strain of a phase with a strain model.
-  if (strain != 0 && pp.Npr >= Data_Model::Profile::Tch_Pseudo_Voigt) {
+  if (strain != Strain_Model::None && pp.Npr >= Data_Model::Profile::Tch_Pseudo_Voigt) {
     c.Line("!  Lorentzian strain coeff.+ code ");
     c.Put("(2F14.5)", pp.Phase_Values[Data_Model::Phase_Slot::Lorentz_Strain],
           pp.Phase_Codes[Data_Model::Phase_Slot::Lorentz_Strain]);
