@@ -11,6 +11,7 @@
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
@@ -25,9 +26,9 @@
 #include "engine/run_services/run_time.h"
 #include "engine/run_setup/run_conditions.h"
 #include "text_math/file_units.h"
-#include "text_math/run_outputs.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
+#include "text_math/run_outputs.h"
 
 namespace Run_Driver {
 
@@ -178,7 +179,7 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   if (Run_Driver_Hooks().Setup_Run_Conditions) {
     Run_Driver_Hooks().Setup_Run_Conditions();
   } else {
-    Run_Setup::Setup_Run_Conditions();
+    Run_Setup::Setup_Run_Conditions(Data_Model::Records());
   }
   Stop_On_Open_Error();
   if (rs::Error_Code() > 0)

@@ -45,25 +45,40 @@
 #include <string_view>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Run_Setup {
 
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
+
 // ---- steps of the phase loop and after it -----------------------------------
+void Phase_Heading_Lines(Data_Model::Engine_Records& R, int phase);
 void Phase_Heading_Lines(int phase);
+void Phase_Symmetry_And_Counts(Data_Model::Engine_Records& R, int phase);
 void Phase_Symmetry_And_Counts(int phase);
+void Phase_Atom_Setup(Data_Model::Engine_Records& R, int phase);
 void Phase_Atom_Setup(int phase);
+void Phase_Pattern_Profiles(Data_Model::Engine_Records& R, int phase, int pattern);
 void Phase_Pattern_Profiles(int phase, int pattern);
 // A phase whose profile function or job type has no peak laws for its
 // data (time-of-flight, energy-dispersive, or a time-of-flight shape on a
 // constant-wavelength pattern) stops the set-up, naming phase and value
 // (the step before Phase_Pattern_Profiles).
-void Refuse_Phase_Without_Laws(int phase, int pattern);
+void Refuse_Phase_Without_Laws(Data_Model::Engine_Records& R, int phase, int pattern);
+void Phase_Vectors_And_Constraints(Data_Model::Engine_Records& R, int phase);
 void Phase_Vectors_And_Constraints(int phase);
+void Phase_Reflections_And_Factors(Data_Model::Engine_Records& R, int phase, int pattern);
 void Phase_Reflections_And_Factors(int phase, int pattern);
+bool Codes_Decoded_Again(Data_Model::Engine_Records& R);
 bool Codes_Decoded_Again();
+void Parameter_Limits_Listing(Data_Model::Engine_Records& R);
 void Parameter_Limits_Listing();
+void Global_Optimisation_Settings(Data_Model::Engine_Records& R);
 void Global_Optimisation_Settings();
+void Varied_Parameters_Listing(Data_Model::Engine_Records& R);
 void Varied_Parameters_Listing();
+void Final_Checks(Data_Model::Engine_Records& R);
 void Final_Checks();
 
 // The first scale estimate g(k) of the integrated-intensity phases of
@@ -82,10 +97,12 @@ Scale_Estimate& Scale_Estimate_Source();
 // magnetic or displacement matrices or basis functions.  Sets Laue and Cen
 // of the phase (symbol case) and the run's hexagonal-axes flag.  An
 // unknown symbol stops the program.
+void Write_Phase_Symmetry(Data_Model::Engine_Records& R, int phase, int unit);
 void Write_Phase_Symmetry(int phase, int unit);
 
 // The codewords of the profile parameters of a phase in a pattern.  Also
 // clamps limited symmetry-mode amplitudes into their interval.
+void Write_Profile_Codewords(Data_Model::Engine_Records& R, int phase, int pattern);
 void Write_Profile_Codewords(int phase, int pattern);
 
 // Fixed descriptions of the size and strain models (nothing for a number
@@ -102,12 +119,15 @@ void Write_Shift_Model_Text(int model);
 // degenerate frame) leaves the unit matrix and a warning in the listing.
 using Matrix3 = std::array<std::array<float, 3>, 3>;
 using Vector3 = std::array<float, 3>;
+void Local_Axes_From_Atoms(Data_Model::Engine_Records& R, int atoms_before, int phase,
+                           std::string_view line, Matrix3& matrix);
 void Local_Axes_From_Atoms(int atoms_before, int phase, std::string_view line, Matrix3& matrix);
 
 // The limits of refined cell parameters (angstrom, degrees) turned into
 // limits of the reciprocal metric coefficients the refinement varies, and
 // the cell bounds of each phase for the control-file writer.  `found`:
 // some limited parameter is a cell parameter.
+void Convert_Cell_Limits(Data_Model::Engine_Records& R, bool& found);
 void Convert_Cell_Limits(bool& found);
 
 // Right-handed orthonormal frame from u and v: u normalised, w normal to
@@ -116,12 +136,14 @@ void Convert_Cell_Limits(bool& found);
 void Orthonormal_Frame(Vector3& u, Vector3& v, Vector3& w, int& flag);
 
 // Stand-alone forms of blocks the steps also write in place.
+void Write_Calculation_Modes(Data_Model::Engine_Records& R);
 void Write_Calculation_Modes();
 void Write_Rigid_Body_Heading(int phase);
 void Write_Conical_Magnetic_Notes(int phase);
 
 // The reflection list of a phase for a pattern (heading every 60
 // reflections of the pattern's list).
+void Write_Reflection_List(Data_Model::Engine_Records& R, int phase, int pattern);
 void Write_Reflection_List(int phase, int pattern);
 
 // The cell content of a phase: the occupation scale, the molar mass W of
@@ -135,6 +157,7 @@ struct Cell_Content {
 };
 // From the atoms' site multiplicities and occupation numbers (set by the
 // atom listing) and the phase's cell volume; changes nothing.
+Cell_Content Compute_Cell_Content(Data_Model::Engine_Records& R, int phase);
 Cell_Content Compute_Cell_Content(int phase);
 
 // Names of the calculation modes 0..18 (15 characters, blank-padded).

@@ -42,9 +42,9 @@ std::string Type(const Atom_Param_Record& a) {
 }
 
 // The density model of a multipolar or orbital atom and its local axes.
-void Write_Density_Model(const Atom_Param_Record& a) {
+void Write_Density_Model(Data_Model::Engine_Records& R, const Atom_Param_Record& a) {
   const std::string code(ORBX_Kit::Trim(a.Typ));
-  const Atom_Block_Records& blocks = Atom_Blocks();
+  const Atom_Block_Records& blocks = Atom_Blocks(R);
   const bool has_record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   const Multipole_Record none{};
   const Multipole_Record& m = has_record ? blocks.Multipole[a.Spc] : none;
@@ -96,7 +96,7 @@ void Write_Density_Model(const Atom_Param_Record& a) {
 }
 
 // The sub-blocks of an atom of a |Jbt| 10 phase by its Icod.
-void Write_Combined_Sub_Blocks(const Atom_Param_Record& a) {
+void Write_Combined_Sub_Blocks(Data_Model::Engine_Records& R, const Atom_Param_Record& a) {
   const int icod = a.N_t;
   if (icod == 1 || icod == 3) {
     Put(Listing_Unit, "(16X,A,7F10.5)", "Mag Par ", Slot_Range(a.Atom_Values, 6, 12));
@@ -116,12 +116,12 @@ void Write_Combined_Sub_Blocks(const Atom_Param_Record& a) {
         "Codes: ", Slot_Range(a.Atom_Codes, 19 + 7 * g, 25 + 7 * g));
   }
   if (code == "SASH") {
-    const Atom_Block_Records& blocks = Atom_Blocks();
+    const Atom_Block_Records& blocks = Atom_Blocks(R);
     if (a.Spc >= 1 && a.Spc <= blocks.SASH_Count)
       Write_Harmonics_Set(blocks.SASH[a.Spc], "(2X,A,A,A,I3)", "(2X,A)", "(15X,3F10.4)");
     return;
   }
-  Write_Density_Model(a);
+  Write_Density_Model(R, a);
 }
 
 }  // namespace
@@ -130,13 +130,13 @@ bool Internal::Rigid_Body_Flag(std::string_view label) {
   return Data_Model::Read_Flag_Digit(label);
 }
 
-void Internal::Write_Combined_Atoms(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Combined_Atoms(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   const bool modulated = std::abs(ph.JBT) == Phase_Job::Displacement_Modes;
   for (int i = 1; i <= ph.Nat; ++i) {
-    Atom_Param_Record& a = Atom(Atom_Number(phase, i));
-    Set_Site(phase, a);
-    if (!modulated && Global().JSY == 1) Write_Site_Information(phase, a);
+    Atom_Param_Record& a = Atom(R, Atom_Number(R, phase, i));
+    Set_Site(R, phase, a);
+    if (!modulated && Global(R).JSY == 1) Write_Site_Information(R, phase, a);
     if (modulated)
       Put(Listing_Unit, "(1X,A,1X,A,3X,I4,2X,I2,1X,5F10.5,2I4,I5)", Label(a), Type(a), a.Mag, a.Vek,
           Slot_Range(a.Atom_Values, 1, 5), a.N_t, a.Nki, a.Site_Multiplicity);
@@ -145,7 +145,7 @@ void Internal::Write_Combined_Atoms(int phase) {
           Slot_Range(a.Atom_Values, 1, 5), a.N_t, a.Spc, a.Site_Multiplicity);
     Put(Listing_Unit, "(17X,A,5F10.2)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 5));
     if (!modulated) {
-      Write_Combined_Sub_Blocks(a);
+      Write_Combined_Sub_Blocks(R, a);
       continue;
     }
     switch (a.N_t) {
@@ -175,8 +175,8 @@ void Internal::Write_Combined_Atoms(int phase) {
   }
 }
 
-void Internal::Write_Rigid_Body_Atoms(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Rigid_Body_Atoms(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   Put(Listing_Unit, "(/,A,/,/,A,/,A,/,A,/,A,/,/,A,/,A,/)", " => Initial parameters ==>",
       " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
       "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
@@ -189,8 +189,8 @@ void Internal::Write_Rigid_Body_Atoms(int phase) {
       "P15       P16");
   Dynamic_Arrays& arrays = Arrays();
   for (int i = 1; i <= ph.Nat; ++i) {
-    Atom_Param_Record& a = Atom(Atom_Number(phase, i));
-    Set_Site(phase, a);
+    Atom_Param_Record& a = Atom(R, Atom_Number(R, phase, i));
+    Set_Site(R, phase, a);
     const auto& v = a.Atom_Values;
     if (a.Vek == 0) {
       Put(Listing_Unit, "(1X,A,1X,A,12X,8F10.5,2I5)", Label(a), Type(a),
@@ -209,11 +209,11 @@ void Internal::Write_Rigid_Body_Atoms(int phase) {
     // Once, however often the set-up runs: the writers turn the angles
     // back into degrees by the same mark.
     Data_Model::Rigid_Angles_To_Radians(a);
-    for (int k = 1; k <= Global().NRELL; ++k) {
+    for (int k = 1; k <= Global(R).NRELL; ++k) {
       const std::string_view name = arrays.NAMPAR(k).View();
       const bool angular =
           name.substr(0, 5) == "PhiIn" || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
-      if (!angular || Global().ICRYG != Run_Kind::Simulated_Annealing || arrays.VL_Ch(k)) continue;
+      if (!angular || Global(R).ICRYG != Run_Kind::Simulated_Annealing || arrays.VL_Ch(k)) continue;
       arrays.VL_Ch(k) = true;
       const int n = arrays.ILI(k);
       arrays.VLIM1(n) = static_cast<float>(arrays.VLIM1(n) * Degrees_To_Radians);
@@ -227,8 +227,8 @@ void Internal::Write_Rigid_Body_Atoms(int phase) {
   }
 }
 
-void Internal::Write_Symmetry_Modes(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Symmetry_Modes(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   Put(Listing_Unit, "(/,A)", " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
   Put(Listing_Unit, "(A,I4,/)", "      Number of vector modes: ", ph.N_vector_modes);
   Put(Listing_Unit, "(A)",
@@ -246,7 +246,7 @@ void Internal::Write_Symmetry_Modes(int phase) {
   for (const Mode_Vector_Record& m : ph.Mode_Vectors) {
     bool known = false;
     for (int i = 1; i <= ph.Nat && !known; ++i)
-      known = ORBX_Kit::Padded_To_Width(Atom(Atom_Number(phase, i)).Atom_Label,
+      known = ORBX_Kit::Padded_To_Width(Atom(R, Atom_Number(R, phase, i)).Atom_Label,
                                         Atom_Param_Record::Label_Width) ==
               ORBX_Kit::Padded_To_Width(m.Atm, Atom_Param_Record::Label_Width);
     if (known) continue;
@@ -264,12 +264,12 @@ void Internal::Write_Symmetry_Modes(int phase) {
   // The amplitudes are further parameters of the first pattern the phase
   // contributes to.
   int pattern = 1;
-  for (int p = 1; p <= Pattern_Count(); ++p)
-    if (Contributes(phase, p)) {
+  for (int p = 1; p <= Pattern_Count(R); ++p)
+    if (Contributes(R, phase, p)) {
       pattern = p;
       break;
     }
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   for (int j = 1; j <= ph.Num_Amplitudes; ++j)
     Put(Listing_Unit, "(6X,A,3X,F14.6,10X,F10.4)",
         ORBX_Kit::Padded_To_Width(ph.Amplitude_Name[j], Phase_Record::Amplitude_Name_Width),

@@ -11,6 +11,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
@@ -49,8 +50,8 @@ void Write_Ordinary_Heading() {
 
 }  // namespace
 
-void Internal::Set_Site(int phase, Atom_Param_Record& a) {
-  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
+void Internal::Set_Site(Data_Model::Engine_Records& R, int phase, Atom_Param_Record& a) {
+  const sg::SpaceGroup_Record& g = Phase(R, phase).Phase_SpaceGroup;
   a.Site_Multiplicity = sg::Site_Multiplicity(Position(a), g);
   const float general = static_cast<float>(g.Multiplicity);
   a.Occupation_Number = a.Site_Multiplicity > 0 && general > 0.0f
@@ -61,8 +62,9 @@ void Internal::Set_Site(int phase, Atom_Param_Record& a) {
 // The site information of an atom in the symmetry file: its site
 // symmetry (with the codewords the automatic constraints gave it) and its
 // complete orbit.
-void Internal::Write_Site_Information(int phase, const Atom_Param_Record& a) {
-  const sg::SpaceGroup_Record& g = Phase(phase).Phase_SpaceGroup;
+void Internal::Write_Site_Information(Data_Model::Engine_Records& R, int phase,
+                                      const Atom_Param_Record& a) {
+  const sg::SpaceGroup_Record& g = Phase(R, phase).Phase_SpaceGroup;
   const sg::Real_Vector3 x = Position(a);
   int mult = 0;
   std::vector<sg::Real_Vector3> orbit;
@@ -86,7 +88,7 @@ void Internal::Write_Site_Information(int phase, const Atom_Param_Record& a) {
       Put(Symmetry_Unit, "(A,I2,A,T20,A,T50,A)", "     Operator ", j, ": ",
           sg::Operator_To_Text(site), std::string(ORBX_Kit::Trim_Right(symbol)));
     }
-    if (Global().Aut) {
+    if (Global(R).Aut) {
       Put(Symmetry_Unit, "(A,3F10.4)", "     Codes for atom coordinates  (Automatic Constraints):",
           Slot_Range(a.Atom_Codes, 1, 3));
       Put(Symmetry_Unit, "(A,6F10.4)", "     Codes for anisotropic betas (Automatic Constraints):",
@@ -111,7 +113,7 @@ void Internal::Write_Site_Information(int phase, const Atom_Param_Record& a) {
 // The extra lines of an atom of an ordinary phase: betas for kinds 2 and
 // 5, form-factor parameters for kind 4 (with the harmonics of a "SASH"
 // atom).
-void Internal::Write_Atom_Extra_Lines(const Atom_Param_Record& a) {
+void Internal::Write_Atom_Extra_Lines(Data_Model::Engine_Records& R, const Atom_Param_Record& a) {
   const int kind = std::abs(a.N_t);
   if (kind == 2 || kind == 5) {
     Put(Listing_Unit, "(17X,A,6F10.5)", "Betas: ", Slot_Range(a.Atom_Values, 13, 18));
@@ -124,7 +126,7 @@ void Internal::Write_Atom_Extra_Lines(const Atom_Param_Record& a) {
   Put(Listing_Unit, "(17X,A,7F10.5)", "Formf: ", Slot_Range(a.Atom_Values, 26, 32));
   Put(Listing_Unit, "(17X,A,7F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 26, 32));
   if (ORBX_Kit::Trim(a.Typ) != "SASH") return;
-  const Atom_Block_Records& blocks = Atom_Blocks();
+  const Atom_Block_Records& blocks = Atom_Blocks(R);
   if (a.Spc < 1 || a.Spc > blocks.SASH_Count) return;
   Write_Harmonics_Set(blocks.SASH[a.Spc], "(2X,A,A,A,I3)", "(2X,A)", "(15X,3F10.4)");
 }
@@ -148,31 +150,31 @@ void Internal::Write_Harmonics_Set(const SASH_Record& s, std::string_view head,
   items.Put(Listing_Unit, triplets ? "(2X,A,12(3I3,2X))" : "(2X,A,12(2I3,2X))");
 }
 
-void Internal::Write_Ordinary_Atoms(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Ordinary_Atoms(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   Write_Ordinary_Heading();
   for (int i = 1; i <= ph.Nat; ++i) {
-    Atom_Param_Record& a = Atom(Atom_Number(phase, i));
-    Set_Site(phase, a);
-    if (Global().JSY == 1) Write_Site_Information(phase, a);
+    Atom_Param_Record& a = Atom(R, Atom_Number(R, phase, i));
+    Set_Site(R, phase, a);
+    if (Global(R).JSY == 1) Write_Site_Information(R, phase, a);
     Put(Listing_Unit, "(1X,A,1X,A,12X,5F10.5,7X,4I5)",
         ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width),
         ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width),
         Slot_Range(a.Atom_Values, 1, 5), a.In, a.Fin, a.Spc, a.Site_Multiplicity);
     Put(Listing_Unit, "(17X,A,5F10.5)", "Codes: ", Slot_Range(a.Atom_Codes, 1, 5));
-    Write_Atom_Extra_Lines(a);
+    Write_Atom_Extra_Lines(R, a);
   }
 }
 
-void Internal::Write_Magnetic_Atoms(int phase) {
-  Phase_Record& ph = Phase(phase);
+void Internal::Write_Magnetic_Atoms(Data_Model::Engine_Records& R, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   std::string label = " Imm-> ";
   if (ph.Isy == Symmetry_Input::Basis_Functions || ph.Hel == Helix_Kind::Real_Space)
     label = "       ";
   if (std::abs(ph.JBT) == Phase_Job::Magnetic_Spherical) label = "P9-15->";
   for (int i = 1; i <= ph.Nat; ++i) {
-    Atom_Param_Record& a = Atom(Atom_Number(phase, i));
-    Set_Site(phase, a);
+    Atom_Param_Record& a = Atom(R, Atom_Number(R, phase, i));
+    Set_Site(R, phase, a);
     Put(Listing_Unit, "(1X,A,1X,A,3X,I4,2X,I2,1X,8F10.5)",
         ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width),
         ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width), a.Mag, a.Vek,
@@ -187,8 +189,8 @@ void Internal::Write_Magnetic_Atoms(int phase) {
 }
 
 // The heading of the magnetic kinds (one write).
-void Internal::Write_Magnetic_Heading(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Magnetic_Heading(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   const int a = std::abs(ph.JBT);
   if (a == 10)
     return Put(Listing_Unit, "(/,A,/,A)", " => Initial parameters ==>",
@@ -231,28 +233,28 @@ void Internal::Write_Magnetic_Heading(int phase) {
         "  P12");
 }
 
-void Internal::Write_Initial_Atoms(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Initial_Atoms(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   const int a = std::abs(ph.JBT);
   if (ph.JBT == Phase_Job::Crystal_Structure || a == 2 || a == 6 ||
       ph.Isy == Symmetry_Input::Shubnikov) {
-    Write_Ordinary_Atoms(phase);
-    if (a == 6) Write_Symmetry_Modes(phase);
+    Write_Ordinary_Atoms(R, phase);
+    if (a == 6) Write_Symmetry_Modes(R, phase);
   } else if (a == 4) {
-    Write_Rigid_Body_Atoms(phase);
+    Write_Rigid_Body_Atoms(R, phase);
   } else if (a == 10 || a == 15) {
-    Write_Magnetic_Heading(phase);
-    Write_Combined_Atoms(phase);
+    Write_Magnetic_Heading(R, phase);
+    Write_Combined_Atoms(R, phase);
   } else if (ph.JBT == Phase_Job::Magnetic || ph.JBT == -Phase_Job::Magnetic || a == 5) {
-    Write_Magnetic_Heading(phase);
-    Write_Magnetic_Atoms(phase);
+    Write_Magnetic_Heading(R, phase);
+    Write_Magnetic_Atoms(R, phase);
   } else {
-    Write_Magnetic_Atoms(phase);
+    Write_Magnetic_Atoms(R, phase);
   }
 }
 
-void Phase_Atom_Setup(int phase) {
-  Phase_Record& ph = Phase(phase);
+void Phase_Atom_Setup(Data_Model::Engine_Records& R, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   const int a = std::abs(ph.JBT);
   if (a == Phase_Job::Profile_Matching_Intensities ||
       (a == Phase_Job::Profile_Matching_Scale && ph.Nat == 0))
@@ -262,23 +264,25 @@ void Phase_Atom_Setup(int phase) {
       (a == Phase_Job::Symmetry_Modes && (ph.Jdi == Coordinate_Output::Bond_Valence_Restraints ||
                                           ph.Jdi == Coordinate_Output::Bond_Valence)))
     for (int i = 1; i <= ph.Nat; ++i) {
-      Atom_Param_Record& at = Atom(Atom_Number(phase, i));
+      Atom_Param_Record& at = Atom(R, Atom_Number(R, phase, i));
       at.Covalent_Radius =
           ORBX_Element_Data::Covalent_Radius_Of(Element_And_Mass_Factor(at).symbol);
     }
   ORBX_Numerics::Set_Comparison_Tolerance(Listing_Tolerance);
-  Write_Initial_Atoms(phase);
-  if (std::abs(ph.Jdi) == Coordinate_Output::Multiple_Cell) Write_Multiple_Cell(phase);
+  Write_Initial_Atoms(R, phase);
+  if (std::abs(ph.Jdi) == Coordinate_Output::Multiple_Cell) Write_Multiple_Cell(R, phase);
   if (ph.JBT == Phase_Job::Crystal_Structure || a == 4 || a == 6 || a == 10) {
-    Scale_Layer_Coordinates(phase);
-    Write_Cell_Content(phase);
+    Scale_Layer_Coordinates(R, phase);
+    Write_Cell_Content(R, phase);
   }
   ORBX_Numerics::Reset_Comparison_Tolerance();
 }
 
+void Phase_Atom_Setup(int phase) { Phase_Atom_Setup(Data_Model::Records(), phase); }
+
 // The transformation of the multiple cell (|Jdi| 2).
-void Internal::Write_Multiple_Cell(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Multiple_Cell(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   Put(Listing_Unit, "(A)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
   Put(Listing_Unit, "(A)",
       ph.Jdi == Coordinate_Output::Multiple_Cell
@@ -291,14 +295,14 @@ void Internal::Write_Multiple_Cell(int phase) {
 
 // Layer coordinates given in angstrom along the layer axis become
 // fractions of the cell length.
-void Internal::Scale_Layer_Coordinates(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Scale_Layer_Coordinates(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   const int axis = ph.Layer_Axis;
   if (axis < 1 || axis > 3) return;
   const float length = ph.Phase_Cell.lengths[static_cast<std::size_t>(axis - 1)];
   if (length == 0.0f) return;
   for (int i = 1; i <= ph.Nat; ++i) {
-    Atom_Param_Record& at = Atom(Atom_Number(phase, i));
+    Atom_Param_Record& at = Atom(R, Atom_Number(R, phase, i));
     if (std::abs(ph.JBT) != Phase_Job::Rigid_Body)
       at.Atom_Values[axis] /= length;
     else if (Rigid_Body_Flag(at.Atom_Label))

@@ -7,6 +7,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -65,7 +66,8 @@ void Orthonormal_Frame(Vector3& u, Vector3& v, Vector3& w, int& flag) {
   v = Cross(w, u);
 }
 
-void Local_Axes_From_Atoms(int atoms_before, int phase, std::string_view line, Matrix3& matrix) {
+void Local_Axes_From_Atoms(Data_Model::Engine_Records& R, int atoms_before, int phase,
+                           std::string_view line, Matrix3& matrix) {
   matrix = ORBX_Kit::Identity3<float>();
   std::vector<std::string> words(Info_Words);
   int n = 0;
@@ -91,15 +93,15 @@ void Local_Axes_From_Atoms(int atoms_before, int phase, std::string_view line, M
   for (int q = 0; q < 4; ++q) {
     const std::string_view label = ORBX_Kit::Trim(words[static_cast<std::size_t>(q + 2)]);
     bool found = false;
-    for (int i = 1; i <= Phase(phase).Nat && !found; ++i) {
-      const Atom_Param_Record& at = Atom(atoms_before + i);
+    for (int i = 1; i <= Phase(R, phase).Nat && !found; ++i) {
+      const Atom_Param_Record& at = Atom(R, atoms_before + i);
       if (ORBX_Kit::Trim(at.Atom_Label) != label) continue;
       p[static_cast<std::size_t>(q)] = {at.Atom_Values[1], at.Atom_Values[2], at.Atom_Values[3]};
       found = true;
     }
     if (!found) return unusable();
   }
-  const auto& m = Phase(phase).Phase_Cell.Cr_Orth_cel;
+  const auto& m = Phase(R, phase).Phase_Cell.Cr_Orth_cel;
   const Vector3 d = ORBX_Kit::Product(m, ORBX_Kit::Difference(p[1], p[0]));
   const Vector3 e = ORBX_Kit::Product(m, ORBX_Kit::Difference(p[3], p[2]));
   const float ld = Length(d);
@@ -117,10 +119,14 @@ void Local_Axes_From_Atoms(int atoms_before, int phase, std::string_view line, M
   }
 }
 
-void Convert_Cell_Limits(bool& found) {
+void Local_Axes_From_Atoms(int atoms_before, int phase, std::string_view line, Matrix3& matrix) {
+  Local_Axes_From_Atoms(Data_Model::Records(), atoms_before, phase, line, matrix);
+}
+
+void Convert_Cell_Limits(Data_Model::Engine_Records& R, bool& found) {
   found = false;
   Dynamic_Arrays& arrays = Arrays();
-  const int limits = Global().NRELL;
+  const int limits = Global(R).NRELL;
   // The limits as the control file gave them: a parameter shared by two
   // patterns (or phases) is converted from them each time, never from the
   // coefficients an earlier pair made of them.
@@ -132,10 +138,10 @@ void Convert_Cell_Limits(bool& found) {
   }
   // Every pattern in use and every phase whose cell has limits there (the
   // text stops at the first pair without any until a limited one is met).
-  for (int p = 1; p <= Pattern_Count(); ++p) {
-    if (Pattern(p).Pattern_Used == 0) continue;
-    for (int j = 1; j <= Global().NPHASE; ++j) {
-      Phase_Pattern_Record& pp = Phase_Pattern(j, p);
+  for (int p = 1; p <= Pattern_Count(R); ++p) {
+    if (Pattern(R, p).Pattern_Used == 0) continue;
+    for (int j = 1; j <= Global(R).NPHASE; ++j) {
+      Phase_Pattern_Record& pp = Phase_Pattern(R, j, p);
       std::array<float, Cell_Parameters> lo{}, hi{};
       for (int m = 1; m <= Cell_Parameters; ++m)
         lo[static_cast<std::size_t>(m - 1)] = hi[static_cast<std::size_t>(m - 1)] =
@@ -174,7 +180,7 @@ void Convert_Cell_Limits(bool& found) {
             arrays.VLIM2(n) = coefficient[static_cast<std::size_t>(m - 1)].second;
           }
       }
-      Phase_Record& ph = Phase(j);
+      Phase_Record& ph = Phase(R, j);
       for (int m = 1; m <= Cell_Parameters; ++m) {
         ph.Cell_Limits(1, m) = lo[static_cast<std::size_t>(m - 1)];
         ph.Cell_Limits(2, m) = hi[static_cast<std::size_t>(m - 1)];
@@ -182,5 +188,7 @@ void Convert_Cell_Limits(bool& found) {
     }
   }
 }
+
+void Convert_Cell_Limits(bool& found) { Convert_Cell_Limits(Data_Model::Records(), found); }
 
 }  // namespace Run_Setup

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -72,12 +73,12 @@ std::vector<Label_Line> Strain_Label_Lines(int model) {
   }
 }
 
-void Write_Profile_Listing(int phase, int pattern) {
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Profile_Listing(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const auto& c = pp.Phase_Codes;
   Put(Listing_Unit, "(/,A,I3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
-  if (Pattern(pattern).IXUNIT != X_Unit::Time_Of_Flight) {
+  if (Pattern(R, pattern).IXUNIT != X_Unit::Time_Of_Flight) {
     const std::vector<float> strain =
         ph.Str != Microstructure::Models ? std::vector<float>(3, 0.0f) : Slot_Range(c, 18, 20);
     Put(Listing_Unit,
@@ -113,7 +114,7 @@ void Write_Profile_Listing(int phase, int pattern) {
           " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (Sorbeline formulation): ",
           Slot_Range(c, 60, 63));
   }
-  if (Pattern(pattern).Lambda2_UVW == 1)
+  if (Pattern(R, pattern).Lambda2_UVW == 1)
     Put(Listing_Unit, "(A,3F8.3)", " => CU2,CV2,CW2 for lambda(2) :", Slot_Range(c, 43, 45));
   if (pp.Npr == Profile::Split_Pseudo_Voigt) {
     Put(Listing_Unit, "(A,3F8.3)",
@@ -127,9 +128,9 @@ void Write_Profile_Listing(int phase, int pattern) {
   }
 }
 
-void Write_Intensity_Listing(int phase, int pattern) {
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Intensity_Listing(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const auto& c = pp.Phase_Codes;
   const int n = ph.N_Domains;
   if (n == 0) {
@@ -150,9 +151,9 @@ void Write_Intensity_Listing(int phase, int pattern) {
   Put(Listing_Unit, "(/,A,7F8.3,/)", " => Extinction parameters: ", Slot_Range(c, 13, 19));
 }
 
-void Write_Phase_Extras(int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Phase_Extras(Data_Model::Engine_Records& R, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const auto& v = pp.Phase_Values;
   const auto& c = pp.Phase_Codes;
   if (Strain_Further_Terms(ph.Strain_Model))
@@ -211,15 +212,19 @@ void Write_Phase_Extras(int phase, int pattern) {
 
 }  // namespace
 
-void Write_Profile_Codewords(int phase, int pattern) {
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Profile_Codewords(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   if (pp.Phase_Contributes == 0) return;
   if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities ||
-      Global().ICRYG == Run_Kind::Integrated_Intensities)
-    Write_Intensity_Listing(phase, pattern);
+      Global(R).ICRYG == Run_Kind::Integrated_Intensities)
+    Write_Intensity_Listing(R, phase, pattern);
   else
-    Write_Profile_Listing(phase, pattern);
-  Write_Phase_Extras(phase, pattern);
+    Write_Profile_Listing(R, phase, pattern);
+  Write_Phase_Extras(R, phase, pattern);
+}
+
+void Write_Profile_Codewords(int phase, int pattern) {
+  Write_Profile_Codewords(Data_Model::Records(), phase, pattern);
 }
 
 }  // namespace Run_Setup

@@ -7,6 +7,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
@@ -53,25 +54,25 @@ Element_Mass Internal::Element_And_Mass_Factor(const Atom_Param_Record& a) {
   return e;
 }
 
-Cell_Content Compute_Cell_Content(int phase) {
-  const Phase_Record& ph = Phase(phase);
+Cell_Content Compute_Cell_Content(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   Cell_Content c;
-  const int first = Atom_Number(phase, 1);
+  const int first = Atom_Number(R, phase, 1);
   if (ph.Nat >= 1) {
-    const Atom_Param_Record& a1 = Atom(first);
+    const Atom_Param_Record& a1 = Atom(R, first);
     c.scale = a1.Occupation_Number;
     if (ph.Nat >= 2) {
-      const Atom_Param_Record& a2 = Atom(first + 1);
+      const Atom_Param_Record& a2 = Atom(R, first + 1);
       float d = 0.0f;
       for (int i = 1; i <= 3; ++i) d += std::fabs(a1.Atom_Values[i] - a2.Atom_Values[i]);
       if (d < Same_Site_Distance) c.scale = a1.Occupation_Number + a2.Occupation_Number;
     }
     double sum = 0.0;
-    for (int i = 0; i < ph.Nat; ++i) sum += Atom(first + i).Occupation_Number;
+    for (int i = 0; i < ph.Nat; ++i) sum += Atom(R, first + i).Occupation_Number;
     c.mean_occupation = sum / ph.Nat;
   }
   for (int i = 0; i < ph.Nat; ++i) {
-    const Atom_Param_Record& a = Atom(first + i);
+    const Atom_Param_Record& a = Atom(R, first + i);
     const Element_Mass e = Element_And_Mass_Factor(a);
     // The text divides by the scale whatever it is; a first site given
     // empty would make every occupation infinite, so it is kept as it is.
@@ -85,9 +86,13 @@ Cell_Content Compute_Cell_Content(int phase) {
   return c;
 }
 
-void Internal::Write_Cell_Content(int phase) {
-  Phase_Record& ph = Phase(phase);
-  const Cell_Content c = Compute_Cell_Content(phase);
+Cell_Content Compute_Cell_Content(int phase) {
+  return Compute_Cell_Content(Data_Model::Records(), phase);
+}
+
+void Internal::Write_Cell_Content(Data_Model::Engine_Records& R, int phase) {
+  Phase_Record& ph = Phase(R, phase);
+  const Cell_Content c = Compute_Cell_Content(R, phase);
   Put(Listing_Unit, "(/,A,/,A,/,A)",
       " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
       "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
@@ -101,9 +106,9 @@ void Internal::Write_Cell_Content(int phase) {
           "    The given occupation factors have been obtained mutiplying m/M by ", c.scale);
   }
   ph.Occupation_Scale = c.scale;
-  const int first = Atom_Number(phase, 1);
+  const int first = Atom_Number(R, phase, 1);
   for (int i = 0; i < ph.Nat; ++i) {
-    Atom_Param_Record& a = Atom(first + i);
+    Atom_Param_Record& a = Atom(R, first + i);
     const Element_Mass e = Element_And_Mass_Factor(a);
     if (c.scale != 0.0f) a.Occupation_Number /= c.scale;
     const float mass = ORBX_Element_Data::Atomic_Weight_Of(e.symbol) * e.factor;
@@ -130,7 +135,7 @@ void Internal::Write_Cell_Content(int phase) {
         if (i > 0) File_Units::Write_Line(Listing_Unit, line);
         line = "     ";
       }
-      const Atom_Param_Record& a = Atom(first + i);
+      const Atom_Param_Record& a = Atom(R, first + i);
       line += std::string(lead) + Format_IO::Write("(F8.4)", value(a)) + " " + name(a) +
               std::string(i + 1 < ph.Nat ? joint : "   ");
     }

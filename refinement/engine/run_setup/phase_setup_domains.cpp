@@ -44,9 +44,9 @@ void Internal::Write_Domain_Blocks(int unit, const MagDom_Record& d, bool transl
 
 // The file "<code>_mdom.hkl" with the domains of the phase, its column
 // title and the line of its column labels.
-void Internal::Open_Domain_File(int phase) {
-  const Phase_Record& ph = Phase(phase);
-  const MagDom_Record& d = MagDom_Records()[ph.MagDom_Index];
+void Internal::Open_Domain_File(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
+  const MagDom_Record& d = MagDom_Records(R)[ph.MagDom_Index];
   const std::string name =
       std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) + "_mdom.hkl";
   Run_Services::Open_Run_Output(Domain_Unit, name, {.action = File_Units::Action::Readwrite});

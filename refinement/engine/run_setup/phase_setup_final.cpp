@@ -12,6 +12,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_calculation.h"
@@ -45,30 +46,30 @@ constexpr std::size_t Mode_Name_Width = 15;
 // Where parameter i is refined: pattern and phase parameters first, then
 // the atoms (counted per phase), the propagation vectors, the magnetic
 // domain populations.
-bool Parameter_Reached(int i) {
-  const int np = Global().NPHASE;
-  for (int p = 1; p <= Pattern_Count(); ++p) {
+bool Parameter_Reached(Data_Model::Engine_Records& R, int i) {
+  const int np = Global(R).NPHASE;
+  for (int p = 1; p <= Pattern_Count(R); ++p) {
     for (int s = 1; s <= NGL; ++s)
-      if (Pattern(p).GLB_Number[s] == i) return true;
+      if (Pattern(R, p).GLB_Number[s] == i) return true;
     for (int k = 1; k <= np; ++k)
       for (int s = 1; s <= MPAR; ++s)
-        if (Phase_Pattern(k, p).Phase_Numbers[s] == i) return true;
+        if (Phase_Pattern(R, k, p).Phase_Numbers[s] == i) return true;
   }
   for (int k = 1; k <= np; ++k)
-    for (int n = 1; n <= Phase(k).Nat; ++n)
+    for (int n = 1; n <= Phase(R, k).Nat; ++n)
       for (int s = 1; s <= NAT_P; ++s)
-        if (Atom(Atom_Number(k, n)).Atom_Numbers[s] == i) {
-          ++Phase(k).Refined_Atom_Parameters;
+        if (Atom(R, Atom_Number(R, k, n)).Atom_Numbers[s] == i) {
+          ++Phase(R, k).Refined_Atom_Parameters;
           return true;
         }
   for (int k = 1; k <= np; ++k)
-    for (int v = 1; v <= Phase(k).Nvk; ++v)
+    for (int v = 1; v <= Phase(R, k).Nvk; ++v)
       for (int c = 1; c <= 3; ++c)
-        if (Phase(k).Kvec_Numbers(v, c) == i) return true;
+        if (Phase(R, k).Kvec_Numbers(v, c) == i) return true;
   for (int k = 1; k <= np; ++k) {
-    const int set = Phase(k).MagDom_Index;
+    const int set = Phase(R, k).MagDom_Index;
     if (set < 1 || set > Max_MagDom_Records) continue;
-    const MagDom_Record& m = MagDom_Records()[set];
+    const MagDom_Record& m = MagDom_Records(R)[set];
     for (int d = 1; d <= std::clamp(m.Domain_Count, 0, Max_Domains); ++d)
       for (int c = 1; c <= 2; ++c)
         if (static_cast<int>(m.Population_Number(d, c)) == i) return true;
@@ -76,11 +77,11 @@ bool Parameter_Reached(int i) {
   return false;
 }
 
-void Check_Holes() {
-  for (int k = 1; k <= Global().NPHASE; ++k) Phase(k).Refined_Atom_Parameters = 0;
+void Check_Holes(Data_Model::Engine_Records& R) {
+  for (int k = 1; k <= Global(R).NPHASE; ++k) Phase(R, k).Refined_Atom_Parameters = 0;
   bool hole = false;
-  for (int i = 1; i <= Global().NREF_Count; ++i) {
-    if (Parameter_Reached(i)) continue;
+  for (int i = 1; i <= Global(R).NREF_Count; ++i) {
+    if (Parameter_Reached(R, i)) continue;
     Run_Services::Observer().Screen_Values(" => Hole in the matrix!, missing element:", i, 0.0f, 1);
     Put(Listing_Unit, "(A,I3,A)", " => Hole in the matrix!, element ", i,
         "in the Normal matrix is missing");
@@ -89,11 +90,11 @@ void Check_Holes() {
   if (hole) Run_Services::Fatal_Stop(" Hole(s) in the Normal Matrix ");
 }
 
-void Repair_Zero_Counts() {
+void Repair_Zero_Counts(Data_Model::Engine_Records& R) {
   Dynamic_Arrays& a = Arrays();
-  for (int p = 1; p <= Pattern_Count(); ++p) {
-    if (Pattern(p).Int_Flag) continue;
-    for (int i = 1; i <= Pattern(p).NPTS; ++i) {
+  for (int p = 1; p <= Pattern_Count(R); ++p) {
+    if (Pattern(R, p).Int_Flag) continue;
+    for (int i = 1; i <= Pattern(R, p).NPTS; ++i) {
       if (a.VAR(i, p) > Zero_Variance) continue;
       Put(Listing_Unit, "(A,I7,A,F14.4,A)", " => Zero counts at step no.", i,
           " at 2theta/TOF/E(KeV): ", a.TXV(i, p), "  Intensity fixed to 1.0 and variance to 1E6");
@@ -105,35 +106,35 @@ void Repair_Zero_Counts() {
 
 // Whether the run is one whose integrated-intensity phases get a first
 // scale estimate: one pattern, no phase with domains, data not of Uni 10.
-bool Scale_Estimate_Wanted(int p) {
-  if (Pattern_Count() != 1 || Pattern(p).IXUNIT == X_Unit::Integrated_Intensities) return false;
-  for (int k = 1; k <= Global().NPHASE; ++k)
-    if (Phase(k).N_Domains != 0) return false;
+bool Scale_Estimate_Wanted(Data_Model::Engine_Records& R, int p) {
+  if (Pattern_Count(R) != 1 || Pattern(R, p).IXUNIT == X_Unit::Integrated_Intensities) return false;
+  for (int k = 1; k <= Global(R).NPHASE; ++k)
+    if (Phase(R, k).N_Domains != 0) return false;
   return static_cast<bool>(Scale_Estimate_Source());
 }
 
 // The room for the reflections and integrated intensities of every pattern
 // beside its points, then the scale estimate of its integrated-intensity
 // phases.
-void Check_Capacity_And_Scale() {
-  for (int p = 1; p <= Pattern_Count(); ++p) {
+void Check_Capacity_And_Scale(Data_Model::Engine_Records& R) {
+  for (int p = 1; p <= Pattern_Count(R); ++p) {
     long long stored = 0;
     bool intensities = false;
-    for (int k = 1; k <= Global().NPHASE; ++k) {
-      Phase_Pattern_Record& pp = Phase_Pattern(k, p);
+    for (int k = 1; k <= Global(R).NPHASE; ++k) {
+      Phase_Pattern_Record& pp = Phase_Pattern(R, k, p);
       stored += pp.Reflection_Counts + pp.Int_Stats.NREF_INT;
-      if (std::abs(Phase(k).JBT) == Phase_Job::Profile_Matching_Scale) pp.Irf = 2;
+      if (std::abs(Phase(R, k).JBT) == Phase_Job::Profile_Matching_Scale) pp.Irf = 2;
       if (pp.Irf == Reflection_Source::Integrated_Intensities &&
-          Global().ICRYG != Run_Kind::Integrated_Intensities)
+          Global(R).ICRYG != Run_Kind::Integrated_Intensities)
         intensities = true;
     }
-    if (Limits().MaxPOINT - stored <= Pattern(p).NPTS)
+    if (Limits().MaxPOINT - stored <= Pattern(R, p).NPTS)
       Run_Services::Fatal_Stop(" Too many reflections or too many points! ");
-    if (intensities && Scale_Estimate_Wanted(p)) {
+    if (intensities && Scale_Estimate_Wanted(R, p)) {
       std::array<float, NPHT> g;
       g.fill(1.0f);
       Scale_Estimate_Source()(p, g);
-      Apply_Scale_Estimate(p, g);
+      Apply_Scale_Estimate(R, p, g);
     }
   }
 }
@@ -157,20 +158,21 @@ Scale_Estimate& Scale_Estimate_Source() {
 // pattern p applied where it is far from 1 (more than 50 %): to the moments
 // of the magnetic atoms when the scale is fixed and parameters are
 // refined, otherwise to the refined scale factors.
-void Internal::Apply_Scale_Estimate(int p, const std::array<float, NPHT>& g) {
-  for (int k = 1; k <= Global().NPHASE; ++k) {
-    Phase_Pattern_Record& pp = Phase_Pattern(k, p);
+void Internal::Apply_Scale_Estimate(Data_Model::Engine_Records& R, int p,
+                                    const std::array<float, NPHT>& g) {
+  for (int k = 1; k <= Global(R).NPHASE; ++k) {
+    Phase_Pattern_Record& pp = Phase_Pattern(R, k, p);
     const float f = g[static_cast<std::size_t>(k - 1)];
     if (pp.Irf != Reflection_Source::Integrated_Intensities || std::abs(f - 1.0f) * 100.0f <= 50.0f)
       continue;
-    const Phase_Record& ph = Phase(k);
-    if (pp.Phase_Numbers[Data_Model::Phase_Slot::Scale] == 0 && Global().NREF_Count != 0) {
+    const Phase_Record& ph = Phase(R, k);
+    if (pp.Phase_Numbers[Data_Model::Phase_Slot::Scale] == 0 && Global(R).NREF_Count != 0) {
       const bool full = ph.JBT == Phase_Job::Magnetic || ph.JBT == Phase_Job::Nuclear_Magnetic;
       const bool spherical =
           ph.JBT == -Phase_Job::Magnetic || ph.JBT == -Phase_Job::Nuclear_Magnetic;
       if (!full && !spherical) continue;
       for (int n = 1; n <= ph.Nat; ++n) {
-        Atom_Param_Record& a = Atom(Atom_Number(k, n));
+        Atom_Param_Record& a = Atom(R, Atom_Number(R, k, n));
         if (!Moment_Kind(a.N_t)) continue;
         for (int s = 6; s <= 11; ++s)
           if ((full || s == 6 || s == 9) && a.Atom_Numbers[s] != 0)
@@ -214,25 +216,26 @@ std::string_view Calculation_Mode_Name(int mode) {
              : std::string_view();
 }
 
-void Internal::Select_Calculation_Modes() {
-  Global_Control& g = Global();
-  for (int k = 1; k <= NPHT; ++k) Phase(k).Calc_Mode = Calculation_Mode::General;
-  for (int p = 1; p <= Pattern_Slots; ++p) Pattern(p).Calc_Mode = Calculation_Mode::General;
+void Internal::Select_Calculation_Modes(Data_Model::Engine_Records& R) {
+  Global_Control& g = Global(R);
+  for (int k = 1; k <= NPHT; ++k) Phase(R, k).Calc_Mode = Calculation_Mode::General;
+  for (int p = 1; p <= Pattern_Slots; ++p) Pattern(R, p).Calc_Mode = Calculation_Mode::General;
   if (!g.Opt) return;
-  for (int p = 1; p <= Pattern_Count(); ++p) {
+  for (int p = 1; p <= Pattern_Count(R); ++p) {
     bool all_pv = true;
     for (int k = 1; k <= g.NPHASE; ++k)
-      if (Contributes(k, p) && Phase_Pattern(k, p).Npr != Profile::Tch_Pseudo_Voigt) all_pv = false;
+      if (Contributes(R, k, p) && Phase_Pattern(R, k, p).Npr != Profile::Tch_Pseudo_Voigt)
+        all_pv = false;
     int mode = all_pv ? Calculation_Mode::Pseudo_Voigt_Offset : Calculation_Mode::General;
     for (int k = 1; k <= g.NPHASE; ++k) {
-      if (!Contributes(k, p)) continue;
-      Phase_Record& ph = Phase(k);
-      const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
+      if (!Contributes(R, k, p)) continue;
+      Phase_Record& ph = Phase(R, k);
+      const Phase_Pattern_Record& pp = Phase_Pattern(R, k, p);
       const bool plain = ph.Str == Microstructure::Models &&
                          ph.Strain_Model == Strain_Model::None && ph.Size_Model == Size_Model::None;
       const bool fast =
           pp.Npr == Profile::Pseudo_Voigt ||
-          (pp.Npr == Profile::Tch_Pseudo_Voigt && Pattern(p).IXUNIT == X_Unit::Two_Theta) ||
+          (pp.Npr == Profile::Tch_Pseudo_Voigt && Pattern(R, p).IXUNIT == X_Unit::Two_Theta) ||
           pp.Npr == Profile::Asymmetric_Pseudo_Voigt;
       const bool simple = plain && fast;
       namespace cm = Calculation_Mode;
@@ -257,50 +260,54 @@ void Internal::Select_Calculation_Modes() {
     }
     bool all_one = g.NPHASE > 0, all_five = g.NPHASE > 0;
     for (int k = 1; k <= g.NPHASE; ++k) {
-      all_one = all_one && Phase(k).Calc_Mode == Calculation_Mode::Neutrons_Nuclear;
-      all_five = all_five && Phase(k).Calc_Mode == Calculation_Mode::Xrays;
+      all_one = all_one && Phase(R, k).Calc_Mode == Calculation_Mode::Neutrons_Nuclear;
+      all_five = all_five && Phase(R, k).Calc_Mode == Calculation_Mode::Xrays;
     }
     if (all_one)
       mode += Calculation_Mode::Neutrons_Nuclear;
     else if (all_five)
       mode += Calculation_Mode::Xrays;
-    Pattern(p).Calc_Mode = mode;
+    Pattern(R, p).Calc_Mode = mode;
   }
 }
 
-void Internal::List_Calculation_Modes() {
-  if (!Global().Opt) {
+void Internal::List_Calculation_Modes(Data_Model::Engine_Records& R) {
+  if (!Global(R).Opt) {
     Put(Listing_Unit, "(A)", " => No optimization for routine tasks");
     return;
   }
   Put(Listing_Unit, "(A)", " => Optimizations for routine tasks applied:");
-  for (int p = 1; p <= Pattern_Count(); ++p)
+  for (int p = 1; p <= Pattern_Count(R); ++p)
     Put(Listing_Unit, "(A,I3,2X,A)", " => Calculation mode for patter#: ", p,
-        ORBX_Kit::Padded_To_Width(Calculation_Mode_Name(Pattern(p).Calc_Mode), Mode_Name_Width));
+        ORBX_Kit::Padded_To_Width(Calculation_Mode_Name(Pattern(R, p).Calc_Mode), Mode_Name_Width));
   Put(Listing_Unit, "(A)", " ");
 }
 
-void Write_Calculation_Modes() {
+void Write_Calculation_Modes(Data_Model::Engine_Records& R) {
   Put(Listing_Unit, "(A)", " ");
-  Select_Calculation_Modes();
-  List_Calculation_Modes();
+  Select_Calculation_Modes(R);
+  List_Calculation_Modes(R);
 }
 
-void Final_Checks() {
-  const Global_Control& g = Global();
-  for (int p = 1; p <= Pattern_Count(); ++p)
-    if (std::abs(Pattern(p).JOBTYP) > Job_Type::Neutron) return;
-  if (std::abs(g.ICRYG) < Run_Kind::Monte_Carlo) Check_Holes();
-  if (g.ICRYG == Run_Kind::Pattern_Refinement) Repair_Zero_Counts();
-  Check_Capacity_And_Scale();
+void Write_Calculation_Modes() { Write_Calculation_Modes(Data_Model::Records()); }
+
+void Final_Checks(Data_Model::Engine_Records& R) {
+  const Global_Control& g = Global(R);
+  for (int p = 1; p <= Pattern_Count(R); ++p)
+    if (std::abs(Pattern(R, p).JOBTYP) > Job_Type::Neutron) return;
+  if (std::abs(g.ICRYG) < Run_Kind::Monte_Carlo) Check_Holes(R);
+  if (g.ICRYG == Run_Kind::Pattern_Refinement) Repair_Zero_Counts(R);
+  Check_Capacity_And_Scale(R);
   if (g.JSY == 1) File_Units::Close(Symmetry_Unit);
   ORBX_Element_Data::Free_Element_Table();
   ORBX_Element_Data::Free_Anomalous_Table();
   ORBX_Element_Data::Free_Scattering_Tables();
   ORBX_Element_Data::Free_Xray_Formfactor_Table();
   Put(Listing_Unit, "(A)", " ");
-  Select_Calculation_Modes();
-  List_Calculation_Modes();
+  Select_Calculation_Modes(R);
+  List_Calculation_Modes(R);
 }
+
+void Final_Checks() { Final_Checks(Data_Model::Records()); }
 
 }  // namespace Run_Setup

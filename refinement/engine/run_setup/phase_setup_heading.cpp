@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
@@ -50,18 +51,18 @@ std::string_view Radiation_Text(int jtyp) {
   }
 }
 
-void Write_Domains(int phase, int pattern) {
-  const Phase_Record& ph = Phase(phase);
-  const MagDom_Record& d = MagDom_Records()[ph.MagDom_Index];
+void Write_Domains(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Record& ph = Phase(R, phase);
+  const MagDom_Record& d = MagDom_Records(R)[ph.MagDom_Index];
   Both(" => Magnetic Domains read for phase:", phase);
   if (d.Chirality) Put(Listing_Unit, "(A)", "    Chirality domains are included for this phase");
   Write_Domain_Blocks(Listing_Unit, d, false);
-  if (Pattern(pattern).JLKH == 10) Open_Domain_File(phase);
+  if (Pattern(R, pattern).JLKH == 10) Open_Domain_File(R, phase);
 }
 
-void Model_Lines(int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Model_Lines(Data_Model::Engine_Records& R, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const int jbt = ph.JBT, a = std::abs(jbt);
   if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities) {
     ph.Str = 0;
@@ -137,13 +138,13 @@ void Model_Lines(int phase, int pattern) {
 
 // Profile matching (not for integrated-intensity patterns): the lines of
 // the kind and the check that a variable-scale phase reads its intensities.
-void Profile_Matching_Lines(int phase, int pattern) {
-  const Phase_Record& ph = Phase(phase);
+void Profile_Matching_Lines(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Record& ph = Phase(R, phase);
   const int jbt = ph.JBT;
   if (std::abs(jbt) == Phase_Job::Profile_Matching_Scale) {
     Put(Listing_Unit, "(A)", " => Profile Matching (fixed scale)");
     Put(Summary_Unit, "(A,I2)", " => Profile Matching (fixed scale) for phase:", phase);
-    Global().Cycle_Scale_Flag = 0;
+    Global(R).Cycle_Scale_Flag = 0;
   }
   if (std::abs(jbt) == Phase_Job::Profile_Matching_Intensities) {
     Put(Listing_Unit, "(A)", " => Profile Matching (variable scale)");
@@ -154,7 +155,7 @@ void Profile_Matching_Lines(int phase, int pattern) {
   if (jbt == -Phase_Job::Profile_Matching_Scale || jbt == -Phase_Job::Profile_Matching_Intensities)
     Put(Listing_Unit, "(A)", " => Input data if irf=2: F(H)^2");
   if (std::abs(jbt) == Phase_Job::Profile_Matching_Intensities &&
-      Phase_Pattern(phase, pattern).Irf != Reflection_Source::List_Intensities) {
+      Phase_Pattern(R, phase, pattern).Irf != Reflection_Source::List_Intensities) {
     Run_Services::Observer().Screen_Values("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
     Run_Services::Observer().Screen("  If ABS(JBT)=3 then IRF must be = 2");
     Run_Services::Fatal_Stop(" Illegal JBT and IRF ");
@@ -163,8 +164,8 @@ void Profile_Matching_Lines(int phase, int pattern) {
 
 }  // namespace
 
-void Phase_Heading_Lines(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Phase_Heading_Lines(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   const std::string rule = " " + std::string(80, '-');
   Put(Listing_Unit, "(A)", rule);
   Put(Listing_Unit, "(A,I2,/,A,A70)", " => Phase  No.", phase, "      ",
@@ -181,28 +182,28 @@ void Phase_Heading_Lines(int phase) {
       Put(Summary_Unit, "(A,I3)", note, phase);
     }
   }
-  for (int p = 1; p <= Pattern_Count(); ++p) {
-    if (!Contributes(phase, p)) continue;
-    const Phase_Pattern_Record& pp = Phase_Pattern(phase, p);
+  for (int p = 1; p <= Pattern_Count(R); ++p) {
+    if (!Contributes(R, phase, p)) continue;
+    const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, p);
     for (int unit : {Listing_Unit, Summary_Unit}) Put(unit, "(A,I3)", " =>-------> Pattern#", p);
-    if (pp.Jtyp != Pattern(p).JOBTYP) {
+    if (pp.Jtyp != Pattern(R, p).JOBTYP) {
       Both(" => Different job for phase: ", phase);
       const std::string_view radiation = Radiation_Text(pp.Jtyp);
       if (!radiation.empty())
         for (int unit : {Listing_Unit, Summary_Unit})
           Put(unit, "(A)", ORBX_Kit::Padded_To_Width(radiation, Line_Buffer_Width));
     }
-    Model_Lines(phase, p);
+    Model_Lines(R, phase, p);
     if (ph.Mag_Mark == 1)
       Put(Listing_Unit, "(A)", " => Time reversal operations used to describe magnetic symmetry");
-    if (ph.MagDom_Index != 0) Write_Domains(phase, p);
-    if (Pattern(p).Int_Flag) continue;
-    Profile_Matching_Lines(phase, p);
+    if (ph.MagDom_Index != 0) Write_Domains(R, phase, p);
+    if (Pattern(R, p).Int_Flag) continue;
+    Profile_Matching_Lines(R, phase, p);
     if (pp.Irf == Reflection_Source::List_Partial_Sf)
       Put(Listing_Unit, "(A)", " => Reflection list & partial structure factors read from file");
-    if (pp.Npr != Pattern(p).NPROF &&
+    if (pp.Npr != Pattern(R, p).NPROF &&
         std::abs(pp.Irf) != Reflection_Source::Integrated_Intensities &&
-        Global().ICRYG != Run_Kind::Integrated_Intensities) {
+        Global(R).ICRYG != Run_Kind::Integrated_Intensities) {
       for (int unit : {Listing_Unit, Summary_Unit})
         Put(unit, "(A,I4,A,I2)", " => The ", pp.Npr,
             "th profile function was selected for phase no. ", phase);
@@ -215,8 +216,10 @@ void Phase_Heading_Lines(int phase) {
   }
 }
 
-void Phase_Symmetry_And_Counts(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Phase_Heading_Lines(int phase) { Phase_Heading_Lines(Data_Model::Records(), phase); }
+
+void Phase_Symmetry_And_Counts(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   Put(Listing_Unit, "(/,A,I2)", " =>-------> Data for PHASE:", phase);
   if (std::abs(ph.JBT) == Phase_Job::Magnetic ||
       std::abs(ph.JBT) == Phase_Job::Magnetic_Spherical) {
@@ -228,18 +231,22 @@ void Phase_Symmetry_And_Counts(int phase) {
     Put(Listing_Unit, "(A,I4)", " => Number of distance  constraints: ", ph.Dis);
     Put(Listing_Unit, "(A,I4)", " => Number of angle     constraints: ", ph.Ang);
   }
-  Write_Phase_Symmetry(phase, Listing_Unit);
-  ORBX_Space_Groups::Write_SpaceGroup_Info(Phase(phase).Phase_SpaceGroup, Listing_Unit);
-  if (Global().JSY != 1) return;
+  Write_Phase_Symmetry(R, phase, Listing_Unit);
+  ORBX_Space_Groups::Write_SpaceGroup_Info(Phase(R, phase).Phase_SpaceGroup, Listing_Unit);
+  if (Global(R).JSY != 1) return;
   Put(Symmetry_Unit, "(/,A,/,A,I2,/,A,/)", "            --------------------------------",
       "            SYMMETRY INFORMATION ON PHASE:", phase,
       "            --------------------------------");
-  Write_Phase_Symmetry(phase, Symmetry_Unit);
-  ORBX_Space_Groups::Write_SpaceGroup_Info(Phase(phase).Phase_SpaceGroup, Symmetry_Unit, true);
+  Write_Phase_Symmetry(R, phase, Symmetry_Unit);
+  ORBX_Space_Groups::Write_SpaceGroup_Info(Phase(R, phase).Phase_SpaceGroup, Symmetry_Unit, true);
   Put(Symmetry_Unit, "(/,A,/,A,I2,/,A,/)",
       "       -------------------------------------------------",
       "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", phase,
       "       -------------------------------------------------");
+}
+
+void Phase_Symmetry_And_Counts(int phase) {
+  Phase_Symmetry_And_Counts(Data_Model::Records(), phase);
 }
 
 }  // namespace Run_Setup

@@ -76,15 +76,17 @@ void Write_Domain_Fractions(const Data_Model::Slots<float, Data_Model::MPAR>& s,
 
 // The site multiplicity m of an atom in its phase's group and its
 // occupation number Occ / (m / M).
-void Set_Site(int phase, Data_Model::Atom_Param_Record& a);
+void Set_Site(Data_Model::Engine_Records& R, int phase, Data_Model::Atom_Param_Record& a);
 
 // The global number of atom i of a phase.
-inline int Atom_Number(int phase, int i) { return Data_Model::Phase_Atom_Offset(phase) + i; }
+inline int Atom_Number(Data_Model::Engine_Records& R, int phase, int i) {
+  return Data_Model::Phase_Atom_Offset(R, phase) + i;
+}
 
 // The patterns in use.
-inline int Pattern_Count() { return Data_Model::Global().NPATT; }
-inline bool Contributes(int phase, int pattern) {
-  return Data_Model::Phase_Pattern(phase, pattern).Phase_Contributes != 0;
+inline int Pattern_Count(Data_Model::Engine_Records& R) { return Data_Model::Global(R).NPATT; }
+inline bool Contributes(Data_Model::Engine_Records& R, int phase, int pattern) {
+  return Data_Model::Phase_Pattern(R, phase, pattern).Phase_Contributes != 0;
 }
 
 // Magnetic phase kinds: |JBT| 1, 5, 10 and 15.
@@ -104,43 +106,45 @@ struct Element_Mass {
 Element_Mass Element_And_Mass_Factor(const Data_Model::Atom_Param_Record& a);
 
 // Steps of the atom part of a phase.
-void Write_Initial_Atoms(int phase);
-void Write_Ordinary_Atoms(int phase);
-void Write_Magnetic_Heading(int phase);
-void Write_Magnetic_Atoms(int phase);
-void Write_Combined_Atoms(int phase);
-void Write_Rigid_Body_Atoms(int phase);
-void Write_Symmetry_Modes(int phase);
-void Write_Atom_Extra_Lines(const Data_Model::Atom_Param_Record& a);
+void Write_Initial_Atoms(Data_Model::Engine_Records& R, int phase);
+void Write_Ordinary_Atoms(Data_Model::Engine_Records& R, int phase);
+void Write_Magnetic_Heading(Data_Model::Engine_Records& R, int phase);
+void Write_Magnetic_Atoms(Data_Model::Engine_Records& R, int phase);
+void Write_Combined_Atoms(Data_Model::Engine_Records& R, int phase);
+void Write_Rigid_Body_Atoms(Data_Model::Engine_Records& R, int phase);
+void Write_Symmetry_Modes(Data_Model::Engine_Records& R, int phase);
+void Write_Atom_Extra_Lines(Data_Model::Engine_Records& R, const Data_Model::Atom_Param_Record& a);
 void Write_Harmonics_Set(const Data_Model::SASH_Record& s, std::string_view head,
                          std::string_view line, std::string_view row);
-void Write_Site_Information(int phase, const Data_Model::Atom_Param_Record& a);
-void Write_Multiple_Cell(int phase);
-void Scale_Layer_Coordinates(int phase);
+void Write_Site_Information(Data_Model::Engine_Records& R, int phase,
+                            const Data_Model::Atom_Param_Record& a);
+void Write_Multiple_Cell(Data_Model::Engine_Records& R, int phase);
+void Scale_Layer_Coordinates(Data_Model::Engine_Records& R, int phase);
 bool Rigid_Body_Flag(std::string_view label);
-void Write_Cell_Content(int phase);
-void Write_Propagation_Vectors(int phase);
-void Write_Soft_Constraints(int phase);
+void Write_Cell_Content(Data_Model::Engine_Records& R, int phase);
+void Write_Propagation_Vectors(Data_Model::Engine_Records& R, int phase);
+void Write_Soft_Constraints(Data_Model::Engine_Records& R, int phase);
 std::string Name_Without_Phase_Suffix(std::string_view name);
-void Select_Calculation_Modes();
-void List_Calculation_Modes();
+void Select_Calculation_Modes(Data_Model::Engine_Records& R);
+void List_Calculation_Modes(Data_Model::Engine_Records& R);
 void Write_Domain_Blocks(int unit, const Data_Model::MagDom_Record& d, bool translations);
-void Open_Domain_File(int phase);
+void Open_Domain_File(Data_Model::Engine_Records& R, int phase);
 // The numbers of the first and last reflection of a phase in a pattern's
 // list (last < first when it has none).
-void Reflection_Range(int phase, int pattern, int& first, int& last);
+void Reflection_Range(Data_Model::Engine_Records& R, int phase, int pattern, int& first, int& last);
 // The cylinder-absorption coefficients of a time-of-flight pattern whose
 // absorption correction needs them (profile 4 or above 7).
-void Cylinder_Absorption(int phase, int pattern);
+void Cylinder_Absorption(Data_Model::Engine_Records& R, int phase, int pattern);
 // The plot window of pattern k inside its range less the excluded regions
 // at its ends.
-void Clip_Plot_Window(int k);
+void Clip_Plot_Window(Data_Model::Engine_Records& R, int k);
 // The anomalous-table column 1..5 of a phase in pattern k: from the
 // wavelength of its integrated intensities, else `pattern_column`.
-int Anomalous_Column(int phase, int k, int pattern_column);
+int Anomalous_Column(Data_Model::Engine_Records& R, int phase, int k, int pattern_column);
 // The magnetic form factor of every orbital or multipole atom of the phase
 // at sin(theta)/lambda = 0.01 .. 1.00, as the cycles start with it.
-void Write_Initial_Multipole_Form_Factors(int phase, int pattern);
-void Apply_Scale_Estimate(int pattern, const std::array<float, Data_Model::NPHT>& g);
+void Write_Initial_Multipole_Form_Factors(Data_Model::Engine_Records& R, int phase, int pattern);
+void Apply_Scale_Estimate(Data_Model::Engine_Records& R, int pattern,
+                          const std::array<float, Data_Model::NPHT>& g);
 
 }  // namespace Run_Setup::Internal

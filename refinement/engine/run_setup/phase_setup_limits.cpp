@@ -7,6 +7,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -33,16 +34,18 @@ constexpr std::size_t Justified_Width = 8;
 
 }  // namespace
 
-bool Codes_Decoded_Again() {
-  Decode_Codewords();
+bool Codes_Decoded_Again(Data_Model::Engine_Records& R) {
+  Decode_Codewords(R);
   if (Run_Services::Error_Code() <= 0) return true;
   Run_Services::Observer().Screen(" => W A R N I N G : error after modifying codes! ");
   return false;
 }
 
-void Parameter_Limits_Listing() {
-  Phase_Has_Atom_Codes();
-  const int limits = Global().NRELL;
+bool Codes_Decoded_Again() { return Codes_Decoded_Again(Data_Model::Records()); }
+
+void Parameter_Limits_Listing(Data_Model::Engine_Records& R) {
+  Phase_Has_Atom_Codes(R);
+  const int limits = Global(R).NRELL;
   if (limits == 0) return;
   Dynamic_Arrays& a = Arrays();
   Put(Listing_Unit, "(/,A,/)", " => The following parameter limits have been read:");
@@ -51,20 +54,22 @@ void Parameter_Limits_Listing() {
         " Limits: ", a.VLIM1(a.ILI(i)), a.VLIM2(a.ILI(i)),
         " Step for SA & BoundaryCond: ", a.DVX(i), a.JPOUT(i));
   bool found = false;
-  Convert_Cell_Limits(found);
+  Convert_Cell_Limits(R, found);
   if (!found) return;
-  for (int p = 1; p <= Pattern_Count(); ++p)
-    for (int k = 1; k <= Global().NPHASE; ++k)
+  for (int p = 1; p <= Pattern_Count(R); ++p)
+    for (int k = 1; k <= Global(R).NPHASE; ++k)
       for (int i = 1; i <= limits; ++i)
         for (int j = 1; j <= Cell_Parameters; ++j)
-          if (Phase_Pattern(k, p).Phase_Numbers[First_Cell_Slot - 1 + j] == a.ILI(i))
+          if (Phase_Pattern(R, k, p).Phase_Numbers[First_Cell_Slot - 1 + j] == a.ILI(i))
             Put(Listing_Unit, "(A,I4,A,2F12.5)",
                 "  -> Modified internal limit for cell parameter no.: ", a.ILI(i),
                 " Limits: ", a.VLIM1(a.ILI(i)), a.VLIM2(a.ILI(i)));
 }
 
-void Global_Optimisation_Settings() {
-  const Global_Control& g = Global();
+void Parameter_Limits_Listing() { Parameter_Limits_Listing(Data_Model::Records()); }
+
+void Global_Optimisation_Settings(Data_Model::Engine_Records& R) {
+  const Global_Control& g = Global(R);
   if (g.ICRYG == Run_Kind::Monte_Carlo) {
     Put(Listing_Unit, "(/,A,I7,A,I4,A)", "  => A number of ", g.Nconfg,
         " random configurations will be tested on ", g.Num_Ref, " observations");
@@ -104,6 +109,8 @@ void Global_Optimisation_Settings() {
                     : "     The steps in parameter space are fixed by user");
 }
 
+void Global_Optimisation_Settings() { Global_Optimisation_Settings(Data_Model::Records()); }
+
 // A name without its phase suffix "_ph1" (the run of a global search names
 // the parameters of its one phase without it): what comes before the
 // suffix, its first eight characters right-justified.
@@ -115,12 +122,12 @@ std::string Internal::Name_Without_Phase_Suffix(std::string_view name) {
   return std::string(Justified_Width - head.size(), ' ') + head + cut.substr(Justified_Width);
 }
 
-void Varied_Parameters_Listing() {
-  Global_Control& g = Global();
+void Varied_Parameters_Listing(Data_Model::Engine_Records& R) {
+  Global_Control& g = Global(R);
   Dynamic_Arrays& a = Arrays();
   const int n = g.NREF_Count;
   if (n > 0) {
-    Control_File::Write_Parameter_Names(n);
+    Control_File::Write_Parameter_Names(R, n);
     if (g.ICRYG != Run_Kind::Pattern_Refinement)
       for (int i = 1; i <= n; ++i)
         a.NAMPAR(i).Set(
@@ -129,10 +136,10 @@ void Varied_Parameters_Listing() {
     Put(Listing_Unit, "(/,5X,A)", dashes);
     Put(Listing_Unit, "(5X,A)", " SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
     Put(Listing_Unit, "(5X,A,/)", dashes);
-    for (int p = 1; p <= Pattern_Count(); ++p)
+    for (int p = 1; p <= Pattern_Count(R); ++p)
       for (int k = 1; k <= g.NPHASE; ++k) {
-        const Phase_Pattern_Record& pp = Phase_Pattern(k, p);
-        const bool hexagonal = Data_Model::Hexagonal_Axes(Phase(k).Laue);
+        const Phase_Pattern_Record& pp = Phase_Pattern(R, k, p);
+        const bool hexagonal = Data_Model::Hexagonal_Axes(Phase(R, k).Laue);
         for (int j = 1; j <= Cell_Parameters; ++j) {
           if (hexagonal && j != 1 && j != 3) continue;
           const int number = pp.Phase_Numbers[First_Cell_Slot - 1 + j];
@@ -150,5 +157,7 @@ void Varied_Parameters_Listing() {
   Put(Listing_Unit, "(A)", "  ");
   Run_Services::Observer().Screen(" => End of preliminary calculations !");
 }
+
+void Varied_Parameters_Listing() { Varied_Parameters_Listing(Data_Model::Records()); }
 
 }  // namespace Run_Setup

@@ -29,12 +29,13 @@ bool Listed(std::string_view type) {
 
 }  // namespace
 
-void Internal::Write_Initial_Multipole_Form_Factors(int phase, int pattern) {
+void Internal::Write_Initial_Multipole_Form_Factors(Data_Model::Engine_Records& R, int phase,
+                                                    int pattern) {
   namespace mff = Multipole_Form_Factors;
-  const Phase_Record& ph = Phase(phase);
+  const Phase_Record& ph = Phase(R, phase);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const int n = Atom_Number(phase, i);
-    const Atom_Param_Record& a = Atom(n);
+    const int n = Atom_Number(R, phase, i);
+    const Atom_Param_Record& a = Atom(R, n);
     const std::string type = ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width);
     if (!Listed(type)) continue;
     Put(Listing_Unit, "(/,A,A,A,A)", " => Initial magnetic form-factor for atom: ",

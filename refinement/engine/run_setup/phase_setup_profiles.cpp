@@ -10,6 +10,7 @@
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -54,9 +55,9 @@ float Cell_Volume(const Phase_Pattern_Record& pp) {
   return c[1] * c[2] * c[3] * std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg);
 }
 
-void Write_Scale_Block(int phase, int pattern) {
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Scale_Block(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const auto& v = pp.Phase_Values;
   const int n = ph.N_Domains;
   if (n == 0) {
@@ -117,9 +118,9 @@ void Write_Time_Of_Flight_Block(const Phase_Pattern_Record& pp) {
         Slot_Range(v, 60, 63));
 }
 
-void Write_Additional_Lines(int pattern, Phase_Pattern_Record& pp) {
+void Write_Additional_Lines(Data_Model::Engine_Records& R, int pattern, Phase_Pattern_Record& pp) {
   auto& v = pp.Phase_Values;
-  const Pattern_Record& pat = Pattern(pattern);
+  const Pattern_Record& pat = Pattern(R, pattern);
   if (pat.Lambda2_UVW == 1)
     Put(Listing_Unit, "(A,3F10.5)", " => U2,V2,W2 for lambda(2) :", Slot_Range(v, 43, 45));
   if (pp.Npr == Profile::Split_Pseudo_Voigt) {
@@ -159,9 +160,9 @@ void Write_Additional_Lines(int pattern, Phase_Pattern_Record& pp) {
 }
 
 // The size model and its coefficients (Str <= 1).
-void Write_Size_Block(int phase, int pattern) {
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Size_Block(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   const int m = ph.Size_Model;
   if (m != 0) {
     Put(Listing_Unit, "(A,I2,A,/)", " => The ", m, "th model for size is used");
@@ -228,9 +229,9 @@ void Write_Size_Block(int phase, int pattern) {
 }
 
 // The strain model (Str 0) and the hkl-dependent shift model.
-void Write_Strain_And_Shift(int phase, int pattern) {
-  Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+void Write_Strain_And_Shift(Data_Model::Engine_Records& R, int phase, int pattern) {
+  Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   if (ph.Str == Microstructure::Models && ph.Strain_Model != Strain_Model::None) {
     Put(Listing_Unit, "(A,I2,A,/)", " => The ", ph.Strain_Model, "th model for strain is used");
     Write_Strain_Model_Text(ph.Strain_Model);
@@ -265,20 +266,20 @@ void Write_Strain_And_Shift(int phase, int pattern) {
 }
 
 // The rotation to the local axes of each multipolar atom of the phase.
-void Write_Local_Axes(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Write_Local_Axes(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   for (int i = 1; i <= ph.Nat; ++i) {
-    const int n = Atom_Number(phase, i);
-    const Atom_Param_Record& a = Atom(n);
+    const int n = Atom_Number(R, phase, i);
+    const Atom_Param_Record& a = Atom(R, n);
     const std::string code(ORBX_Kit::Trim(a.Typ));
     if (code != "MULT" && code != "DIPO" && code != "QUAD" && code != "HXAP" && code != "DISP")
       continue;
-    Atom_Block_Records& blocks = Atom_Blocks();
+    Atom_Block_Records& blocks = Atom_Blocks(R);
     if (a.Spc < 1 || a.Spc > blocks.Multipole_Count) continue;
     Multipole_Record& m = blocks.Multipole[a.Spc];
     Matrix3 r{};
     if (m.Frame_Mode == -1) {
-      Local_Axes_From_Atoms(Phase_Atom_Offset(phase), phase,
+      Local_Axes_From_Atoms(R, Phase_Atom_Offset(R, phase), phase,
                             ORBX_Kit::Cut_Text(m.Frame_Text, Multipole_Record::Frame_Text_Width),
                             r);
     } else {
@@ -307,9 +308,9 @@ void Write_Local_Axes(int phase) {
 // holds 2 sin(theta) once the pattern is read, so half of it is the sine
 // the coefficient set is a function of (the degrees of the angle itself
 // would put the fitted expressions far outside their range).
-void Internal::Cylinder_Absorption(int phase, int pattern) {
-  const Pattern_Record& pat = Pattern(pattern);
-  const int npr = Phase_Pattern(phase, pattern).Npr;
+void Internal::Cylinder_Absorption(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Pattern_Record& pat = Pattern(R, pattern);
+  const int npr = Phase_Pattern(R, phase, pattern).Npr;
   if ((npr == Profile::Triple_Pseudo_Voigt || npr > Profile::Tch_Pseudo_Voigt) &&
       pat.IXUNIT == X_Unit::Time_Of_Flight &&
       (pat.Iabscor == Absorption_Correction::Cylinder_Hewat ||
@@ -318,11 +319,11 @@ void Internal::Cylinder_Absorption(int phase, int pattern) {
                                                  pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
 
-void Refuse_Phase_Without_Laws(int phase, int k) {
-  if (!Contributes(phase, k)) return;
-  const Pattern_Record& pat = Pattern(k);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
-  const int npr = pp.Npr, jbt = Phase(phase).JBT;
+void Refuse_Phase_Without_Laws(Data_Model::Engine_Records& R, int phase, int k) {
+  if (!Contributes(R, phase, k)) return;
+  const Pattern_Record& pat = Pattern(R, k);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, k);
+  const int npr = pp.Npr, jbt = Phase(R, phase).JBT;
   if (std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities) return;
   const auto refuse = [&](const char* what, int value, const char* data, const char* laws) {
     Run_Services::Raise_Fault(
@@ -355,28 +356,28 @@ void Refuse_Phase_Without_Laws(int phase, int k) {
   }
 }
 
-void Phase_Pattern_Profiles(int phase, int k) {
-  Phase_Record& ph = Phase(phase);
-  if (!Contributes(phase, k)) return;
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
-  const Pattern_Record& pat = Pattern(k);
+void Phase_Pattern_Profiles(Data_Model::Engine_Records& R, int phase, int k) {
+  Phase_Record& ph = Phase(R, phase);
+  if (!Contributes(R, phase, k)) return;
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, k);
+  const Pattern_Record& pat = Pattern(R, k);
   const bool intensities = std::abs(pp.Irf) == Reflection_Source::Integrated_Intensities ||
-                           Global().ICRYG == Run_Kind::Integrated_Intensities;
+                           Global(R).ICRYG == Run_Kind::Integrated_Intensities;
   if (pp.Irf == Reflection_Source::Integrated_Intensities ||
-      Global().ICRYG == Run_Kind::Integrated_Intensities)
+      Global(R).ICRYG == Run_Kind::Integrated_Intensities)
     Put(Listing_Unit, "(/,A,I3)",
         " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", k);
   else
     Put(Listing_Unit, "(/,A,I3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", k);
   pp.Cell_Volume = Cell_Volume(pp);
-  Cylinder_Absorption(phase, k);
+  Cylinder_Absorption(R, phase, k);
   if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale &&
       std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Scale]) >= Fixed_Code) {
     Run_Services::Observer().Screen_Values(" Scale factor fixed for phase:", phase, 0.0f, 1);
     pp.Phase_Codes[Data_Model::Phase_Slot::Scale] = 0.0f;
   }
   if (intensities) {
-    Write_Scale_Block(phase, k);
+    Write_Scale_Block(R, phase, k);
   } else {
     if (pat.NORI == Orientation_Model::March_Dollase &&
         std::fabs(pp.Phase_Codes[Data_Model::Phase_Slot::Pref1]) >= 0.2f &&
@@ -386,22 +387,22 @@ void Phase_Pattern_Profiles(int phase, int k) {
       Write_Time_Of_Flight_Block(pp);
     else
       Write_Constant_Wavelength_Block(pp);
-    Write_Additional_Lines(k, pp);
+    Write_Additional_Lines(R, k, pp);
   }
-  Write_Profile_Codewords(phase, k);
-  if (ph.Str <= 1) Write_Size_Block(phase, k);
-  Write_Strain_And_Shift(phase, k);
+  Write_Profile_Codewords(R, phase, k);
+  if (ph.Str <= 1) Write_Size_Block(R, phase, k);
+  Write_Strain_And_Shift(R, phase, k);
   Put(Listing_Unit, "(/,A,A)", " => Cell constraints according to Laue symmetry: ",
       ORBX_Kit::Padded_To_Width(ph.Phase_SpaceGroup.Laue_Class,
                                 ORBX_Space_Groups::SpaceGroup_Record::Laue_Class_Width));
   // The cell metrics and the local axes once per phase, at the first
   // pattern it contributes to.
   int first = 0;
-  for (int p = 1; p <= Pattern_Count() && first == 0; ++p)
-    if (Contributes(phase, p)) first = p;
+  for (int p = 1; p <= Pattern_Count(R) && first == 0; ++p)
+    if (Contributes(R, phase, p)) first = p;
   if (k == first) {
     ORBX_Cell::Write_Cell_Metrics(ph.Phase_Cell, Listing_Unit);
-    if (ph.Nat != 0) Write_Local_Axes(phase);
+    if (ph.Nat != 0) Write_Local_Axes(R, phase);
   }
   const auto& c = ph.Phase_Cell;
   for (int i = 1; i <= 3; ++i)
@@ -411,6 +412,10 @@ void Phase_Pattern_Profiles(int phase, int k) {
       ph.Work_Orth_Cr(i, j) = c.Orth_Cr_cel[r][s];
       ph.Work_Orth_Cr_T(i, j) = c.Orth_Cr_cel[s][r];
     }
+}
+
+void Phase_Pattern_Profiles(int phase, int k) {
+  Phase_Pattern_Profiles(Data_Model::Records(), phase, k);
 }
 
 }  // namespace Run_Setup

@@ -15,8 +15,8 @@ using namespace Data_Model;
 using namespace Internal;
 
 // Only the first and the last excluded region can cut the range.
-void Internal::Clip_Plot_Window(int k) {
-  Pattern_Record& p = Pattern(k);
+void Internal::Clip_Plot_Window(Data_Model::Engine_Records& R, int k) {
+  Pattern_Record& p = Pattern(R, k);
   float start = p.Thmin, end = p.Thmax;
   const int n = p.NEXCRG;
   if (n > 0) {
@@ -31,8 +31,9 @@ void Internal::Clip_Plot_Window(int k) {
   if (p.Th2_TOF2 <= 0.0f || p.Th2_TOF2 > end) p.Th2_TOF2 = end;
 }
 
-int Internal::Anomalous_Column(int phase, int k, int pattern_column) {
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, k);
+int Internal::Anomalous_Column(Data_Model::Engine_Records& R, int phase, int k,
+                               int pattern_column) {
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, k);
   int t = pattern_column;
   const int j = std::abs(pp.Jtyp);
   if ((j == 0 || j == 2 || j == 4) &&

@@ -5,6 +5,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
@@ -33,19 +34,20 @@ Packed_Reflection Unpack(int value) {
 
 }  // namespace
 
-void Internal::Reflection_Range(int phase, int pattern, int& first, int& last) {
+void Internal::Reflection_Range(Data_Model::Engine_Records& R, int phase, int pattern, int& first,
+                                int& last) {
   last = 0;
-  for (int k = 1; k <= phase; ++k) last += Phase_Pattern(k, pattern).Reflection_Counts;
-  first = last - Phase_Pattern(phase, pattern).Reflection_Counts + 1;
+  for (int k = 1; k <= phase; ++k) last += Phase_Pattern(R, k, pattern).Reflection_Counts;
+  first = last - Phase_Pattern(R, phase, pattern).Reflection_Counts + 1;
 }
 
-void Write_Reflection_List(int phase, int pattern) {
+void Write_Reflection_List(Data_Model::Engine_Records& R, int phase, int pattern) {
   int first = 0, last = 0;
-  Reflection_Range(phase, pattern, first, last);
+  Reflection_Range(R, phase, pattern, first, last);
   if (last < first) return;
   const Dynamic_Arrays& a = Arrays();
-  const bool pseudo_voigt = Phase_Pattern(phase, pattern).Npr == Profile::Tch_Pseudo_Voigt;
-  const bool vectors = Phase(phase).Nvk > 0;
+  const bool pseudo_voigt = Phase_Pattern(R, phase, pattern).Npr == Profile::Tch_Pseudo_Voigt;
+  const bool vectors = Phase(R, phase).Nvk > 0;
   std::string_view heading;
   if (!pseudo_voigt && !vectors)
     heading =
@@ -83,6 +85,10 @@ void Write_Reflection_List(int phase, int pattern) {
           a.IHKL(r, pattern), a.MLT(r, pattern), refs(1), refs(2), refs(3), a.HALFL(r, pattern),
           a.HALFG(r, pattern), a.GAM(r, pattern));
   }
+}
+
+void Write_Reflection_List(int phase, int pattern) {
+  Write_Reflection_List(Data_Model::Records(), phase, pattern);
 }
 
 }  // namespace Run_Setup

@@ -9,6 +9,7 @@
 #include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_setup/phase_setup.h"
@@ -60,11 +61,11 @@ void Write_Operator(int unit, const Phase_Record& ph, int f, bool hexagonal) {
       std::string(op.Coordinates), " + {", t[1], t[2], t[3], "}");
 }
 
-void Write_Basis_Vectors(int unit, int phase, int f) {
-  const Phase_Record& ph = Phase(phase);
+void Write_Basis_Vectors(Data_Model::Engine_Records& R, int unit, int phase, int f) {
+  const Phase_Record& ph = Phase(R, phase);
   int before = 0;
-  for (int j = 1; j < phase; ++j) before += std::abs(Phase(j).MagMat);
-  const Basis_Functions& b = Basis();
+  for (int j = 1; j < phase; ++j) before += std::abs(Phase(R, j).MagMat);
+  const Basis_Functions& b = Basis(R);
   const auto line = [&](std::string_view label, const auto& table, int rep) {
     Items items;
     items.Text(label);
@@ -84,8 +85,8 @@ void Write_Basis_Vectors(int unit, int phase, int f) {
 
 }  // namespace
 
-void Write_Phase_Symmetry(int phase, int unit) {
-  Phase_Record& ph = Phase(phase);
+void Write_Phase_Symmetry(Data_Model::Engine_Records& R, int phase, int unit) {
+  Phase_Record& ph = Phase(R, phase);
   const bool magnetic = Is_Magnetic_Phase(ph.JBT);
   const bool basis = magnetic && ph.Isy == Symmetry_Input::Basis_Functions;
   const std::string symbol = ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Phase_Record::SG_Symbol_Width);
@@ -126,7 +127,7 @@ void Write_Phase_Symmetry(int phase, int unit) {
   for (int f = 1; f <= ph.Nsym; ++f) {
     Write_Operator(unit, ph, f, hexagonal);
     if (basis) {
-      Write_Basis_Vectors(unit, phase, f);
+      Write_Basis_Vectors(R, unit, phase, f);
       continue;
     }
     if (std::abs(ph.JBT) == Phase_Job::Displacement_Modes)
@@ -156,6 +157,10 @@ void Write_Phase_Symmetry(int phase, int unit) {
   const int reversal = ph.Nsym >= 1 ? ph.Time_Reversal[ph.Nsym] : 0;
   if (reversal == -1) Put(unit, "(/,A,/)", " => The magnetic structure is non-centrosymmetric");
   if (reversal == 1) Put(unit, "(/,A,/)", " => The magnetic structure is centrosymmetric");
+}
+
+void Write_Phase_Symmetry(int phase, int unit) {
+  Write_Phase_Symmetry(Data_Model::Records(), phase, unit);
 }
 
 }  // namespace Run_Setup

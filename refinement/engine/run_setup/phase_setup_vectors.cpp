@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
@@ -47,11 +48,11 @@ void Constraint_Heading(std::string_view text, int phase) {
 
 }  // namespace
 
-void Internal::Write_Propagation_Vectors(int phase) {
-  Phase_Record& ph = Phase(phase);
+void Internal::Write_Propagation_Vectors(Data_Model::Engine_Records& R, int phase) {
+  Phase_Record& ph = Phase(R, phase);
   const int n = ph.Nvk;
   if (n == 0) return;
-  Global_Control& g = Global();
+  Global_Control& g = Global(R);
   const std::string lattice = ph.Phase_SpaceGroup.Lattice_Letter;
   for (int i = 1; i <= n; ++i) {
     g.K_Vector_Used[i] = true;
@@ -81,8 +82,8 @@ void Internal::Write_Propagation_Vectors(int phase) {
   }
 }
 
-void Internal::Write_Soft_Constraints(int phase) {
-  const Phase_Record& ph = Phase(phase);
+void Internal::Write_Soft_Constraints(Data_Model::Engine_Records& R, int phase) {
+  const Phase_Record& ph = Phase(R, phase);
   constexpr std::string_view see_out = "    (See output file *.OUT for symmetry details)";
   constexpr std::string_view op_heading = "    ITnum  Rotation part       Associated Translation";
   if (ph.Dis != 0) {
@@ -130,9 +131,13 @@ void Internal::Write_Soft_Constraints(int phase) {
   }
 }
 
+void Phase_Vectors_And_Constraints(Data_Model::Engine_Records& R, int phase) {
+  Write_Propagation_Vectors(R, phase);
+  Write_Soft_Constraints(R, phase);
+}
+
 void Phase_Vectors_And_Constraints(int phase) {
-  Write_Propagation_Vectors(phase);
-  Write_Soft_Constraints(phase);
+  Phase_Vectors_And_Constraints(Data_Model::Records(), phase);
 }
 
 }  // namespace Run_Setup

@@ -38,10 +38,15 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/record_declarations.h"
 #include "engine/run/run_fault.h"
 
 namespace Run_Setup {
 
+// The routines that take records R work on those; their forms without R
+// work on the process's records (Data_Model::Records()).
+
+void Setup_Run_Conditions(Data_Model::Engine_Records& R);
 void Setup_Run_Conditions();
 
 // ---- the phase steps ----------------------------------------------------------
@@ -57,19 +62,21 @@ void Setup_Run_Conditions();
 // limits (22), the global-optimisation settings when |Cry| is 2 or 3 (23),
 // the parameter names (24) and the final checks (25, not reached when a
 // pattern has |Job| > 1).  An empty step does nothing.
+// Each step works on the records the set-up was given.
 struct Phase_Steps {
-  std::function<void(int phase)> Heading;
-  std::function<void(int phase)> Symmetry_And_Counts;
-  std::function<void(int phase)> Atoms;
-  std::function<void(int phase, int pattern)> Cell_And_Profiles;
-  std::function<void(int phase)> Vectors_And_Constraints;
-  std::function<void(int phase, int pattern)> Reflections;
-  std::function<void()> Wavelength_Histogram;
-  std::function<bool()> Codes_Again;
-  std::function<void()> Parameter_Limits;
-  std::function<void()> Global_Optimisation_Settings;
-  std::function<void()> Parameter_Names;
-  std::function<void()> Final_Checks;
+  using Records = Data_Model::Engine_Records;
+  std::function<void(Records&, int phase)> Heading;
+  std::function<void(Records&, int phase)> Symmetry_And_Counts;
+  std::function<void(Records&, int phase)> Atoms;
+  std::function<void(Records&, int phase, int pattern)> Cell_And_Profiles;
+  std::function<void(Records&, int phase)> Vectors_And_Constraints;
+  std::function<void(Records&, int phase, int pattern)> Reflections;
+  std::function<void(Records&)> Wavelength_Histogram;
+  std::function<bool(Records&)> Codes_Again;
+  std::function<void(Records&)> Parameter_Limits;
+  std::function<void(Records&)> Global_Optimisation_Settings;
+  std::function<void(Records&)> Parameter_Names;
+  std::function<void(Records&)> Final_Checks;
 };
 
 // The process's steps; Default_Phase_Steps() are the engine's routines.
@@ -94,29 +101,42 @@ using Setup_Result = std::optional<Setup_Stop>;
 void Stop_If(const Setup_Result& stop);
 
 // Steps 1 and 2.
+void Setup_Opening(Data_Model::Engine_Records& R);
 void Setup_Opening();
 // Step 3.1 for pattern p: the numerical profile file (Npr 8, once per
 // set-up) and the intensity-correction file (Cor not 0).
+void Setup_Pattern_Files(Data_Model::Engine_Records& R, int p, Setup_Context& context);
 void Setup_Pattern_Files(int p, Setup_Context& context);
+Setup_Result Read_Numerical_Profile(Data_Model::Engine_Records& R, int p);
 Setup_Result Read_Numerical_Profile(int p);
+Setup_Result Read_Intensity_Corrections(Data_Model::Engine_Records& R, int p);
 Setup_Result Read_Intensity_Corrections(int p);
 // Step 3.3 for pattern p.
+void Write_Pattern_Conditions(Data_Model::Engine_Records& R, int p);
 void Write_Pattern_Conditions(int p);
 // Steps 4 and 5.
+void Write_Global_Counts(Data_Model::Engine_Records& R);
 void Write_Global_Counts();
+void Write_Output_Options(Data_Model::Engine_Records& R);
 void Write_Output_Options();
 // Steps 6 to 8.
+void Write_Instrument_Controls(Data_Model::Engine_Records& R);
 void Write_Instrument_Controls();
 // Step 9 for pattern p.
+void Setup_Pattern_Points(Data_Model::Engine_Records& R, int p, Setup_Context& context);
 void Setup_Pattern_Points(int p, Setup_Context& context);
 // Step 10 for pattern p (profiles of a pattern with MORE 2 or 3): the
 // pattern's Background_Profiles.
+Setup_Result Read_Background_Profiles(Data_Model::Engine_Records& R, int p);
 Setup_Result Read_Background_Profiles(int p);
 // The background file of pattern p into its BK column (Nba 1 and -2).
+Setup_Result Read_Background_File(Data_Model::Engine_Records& R, int p);
 Setup_Result Read_Background_File(int p);
 // Step 11 for pattern p.
+void Compute_Background(Data_Model::Engine_Records& R, int p);
 void Compute_Background(int p);
 // Step 12 for pattern p.
+void Set_Wavelength_Index(Data_Model::Engine_Records& R, int p);
 void Set_Wavelength_Index(int p);
 // Step 12, first: the wavelengths of a pattern in 2theta (those of the
 // control file, the resolution file or the refined one) and the limits of
@@ -126,27 +146,33 @@ void Set_Wavelength_Index(int p);
 // wavelength would give reflection limits without end.
 inline constexpr float Min_Wavelength = 0.002f;  // Angstroms: below MeV electrons (0.0036)
 inline constexpr float Max_Wavelength = 100.0f;  // beyond the coldest neutrons (about 30)
-Setup_Result Check_Wavelengths(int p);
+Setup_Result Check_Wavelengths(Data_Model::Engine_Records& R, int p);
 
 // The observed data of pattern p: reading, intensity correction, weighting
 // and the range listing.
+void Read_Observed_Points(Data_Model::Engine_Records& R, int p);
 void Read_Observed_Points(int p);
 // The intensity correction of an ICORR 2 file of layout 2, function form 1
 // (polynomial) or 2 (exponential form), applied to every point of p; any
 // other form leaves the pattern unchanged.
+void Correct_Intensities_Incident(Data_Model::Engine_Records& R, int p);
 void Correct_Intensities_Incident(int p);
 // The sample temperature of pattern p from the temperature file of a
 // sequential series (Front_End().temp_file).
+void Read_Sample_Temperature(Data_Model::Engine_Records& R, int p);
 void Read_Sample_Temperature(int p);
 // Weighting scheme 3: the variances of pattern p corrected by the table of
 // "<code>.wgt" or "corr_var.wgt" (npts points).
+void Correct_Variances_From_File(Data_Model::Engine_Records& R, int p, int npts);
 void Correct_Variances_From_File(int p, int npts);
 // The listing of an integrated-intensity pattern (Uni 10).
+void Write_Integrated_Conditions(Data_Model::Engine_Records& R, int p, Setup_Context& context);
 void Write_Integrated_Conditions(int p, Setup_Context& context);
 
 // The radiation line of phase n for pattern k in the phase's heading, by
 // its Jtyp (X-rays, neutrons, neutron time of flight, electrons; none for
 // other values), to the listing and the summary.
+void Write_Radiation_Line(Data_Model::Engine_Records& R, int n, int k);
 void Write_Radiation_Line(int n, int k);
 
 // The corrected variance of a point: the variance less f times the
@@ -165,6 +191,6 @@ struct Spectrum_Tables {
 Spectrum_Tables& Spectra();
 
 // The signed background kind of the control file: NBCKGD with its sign.
-int Nba(int p);
+int Nba(Data_Model::Engine_Records& R, int p);
 
 }  // namespace Run_Setup

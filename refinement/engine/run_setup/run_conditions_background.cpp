@@ -10,6 +10,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
@@ -172,13 +173,13 @@ void Spline_Interpolation(Pattern_Record& r, int n, std::span<const float> txv,
 
 }  // namespace
 
-void Compute_Background(int p) {
-  Pattern_Record& r = Data_Model::Pattern(p);
+void Compute_Background(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
   auto& a = Data_Model::Arrays();
   const std::span<const float> txv = a.TXV.Column(p);
   const std::span<float> bk = a.BK.Column(p);
   const int npts = std::clamp(r.NPTS, 0, static_cast<int>(bk.size()));
-  const int nba = Nba(p);
+  const int nba = Nba(R, p);
   const auto each_point = [&](auto f) {
     for (int i = 0; i < npts; ++i)
       bk[static_cast<std::size_t>(i)] = f(txv[static_cast<std::size_t>(i)]);
@@ -198,7 +199,7 @@ void Compute_Background(int p) {
              nba == Data_Model::Background::Fourier_Filtered) {
     // Only these two kinds come from a file: Nba -3, which the set-up also
     // counts among the kinds without points, is its polynomial.
-    Stop_If(Read_Background_File(p));
+    Stop_If(Read_Background_File(R, p));
   } else if (npts > 0 && nba >= 2) {
     Linear_Interpolation(r, std::min(nba, Data_Model::IBACP), txv, bk);
   } else if (npts > 0 && nba <= -6) {
@@ -214,9 +215,11 @@ void Compute_Background(int p) {
   }
 }
 
-Setup_Result Read_Background_File(int p) {
-  Pattern_Record& r = Data_Model::Pattern(p);
-  Run_Services::Open_Run_File(12, p, 0);
+void Compute_Background(int p) { Compute_Background(Data_Model::Records(), p); }
+
+Setup_Result Read_Background_File(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
+  Run_Services::Open_Run_File(R, 12, p, 0);
   if (Run_Services::Run_Files().open_error != 0) return Open_Failure();
   const int unit = Run_Services::Run_File_Unit(12);
   ORBX_Data_Lines::Line_Source lines(unit, Bac_Line_Width);
@@ -248,5 +251,7 @@ Setup_Result Read_Background_File(int p) {
   File_Units::Close(unit);
   return std::nullopt;
 }
+
+Setup_Result Read_Background_File(int p) { return Read_Background_File(Data_Model::Records(), p); }
 
 }  // namespace Run_Setup

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -88,8 +89,8 @@ void Write_Low_Angle_Line(const Pattern_Record& r) {
 // Heights of interpolation points inside excluded regions are not refined.
 // Only the interpolation kinds have points: the analytic kinds keep their
 // coefficients in the same slots, which a region must not fix.
-void Write_Background_Points(Pattern_Record& r, int p) {
-  const int nba = Nba(p);
+void Write_Background_Points(Data_Model::Engine_Records& R, Pattern_Record& r, int p) {
+  const int nba = Nba(R, p);
   const int n = std::min(r.NBCKGD, Data_Model::IBACP);
   if (r.NBCKGD >= 6) {
     Out_Line(" => Background ==> ");
@@ -121,8 +122,8 @@ void Write_Background_Points(Pattern_Record& r, int p) {
 
 // The coefficients of entry j of pattern i from the X-ray form-factor
 // table, by its label.
-void Xray_Scattering_Lookup(int j, int i) {
-  Scat_Entry_Record& e = Pattern(i).Scat_Entry[j];
+void Xray_Scattering_Lookup(Data_Model::Engine_Records& R, int j, int i) {
+  Scat_Entry_Record& e = Pattern(R, i).Scat_Entry[j];
   e.Name = ORBX_Text::Upper_Case_Copy(e.Name);
   const int row = ORBX_Element_Data::Xray_Formfactor_Row_Of(e.Name);
   if (row == 0) {
@@ -151,8 +152,8 @@ void Write_Interpolation_Tables(const Pattern_Record& r, int n) {
   }
 }
 
-void Write_Scattering_Factors(int p) {
-  Pattern_Record& r = Pattern(p);
+void Write_Scattering_Factors(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Pattern(R, p);
   const int n = std::min(std::abs(r.NSCAT), Data_Model::N_SPE);
   const int job = std::abs(r.JOBTYP);
   for (int j = 1; j <= n; ++j) {
@@ -160,7 +161,7 @@ void Write_Scattering_Factors(int p) {
     if (job != Data_Model::Job_Type::Neutron && job != Data_Model::Job_Type::Neutron_Calculation &&
         e.Kind == 0)
       e.Name = ORBX_Text::Lower_Case_Copy(e.Name);
-    if (e.Kind == 2) Xray_Scattering_Lookup(j, p);
+    if (e.Kind == 2) Xray_Scattering_Lookup(R, j, p);
   }
   int kinds = 0;
   for (int j = 1; j <= n; ++j) kinds += r.Scat_Entry[j].Kind;
@@ -212,11 +213,11 @@ void Write_Relaxation_Factors(const Data_Model::Global_Control& g) {
 
 }  // namespace
 
-void Write_Instrument_Controls() {
-  Data_Model::Global_Control& g = Data_Model::Global();
+void Write_Instrument_Controls(Data_Model::Engine_Records& R) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
     for (int p = 1; p <= Patterns(); ++p) {
-      Pattern_Record& r = Pattern(p);
+      Pattern_Record& r = Pattern(R, p);
       if (r.Int_Flag) continue;
       Write_Data_Format(r, p);
       if (g.NPHASE == 1) r.LST3 = 0;
@@ -233,7 +234,7 @@ void Write_Instrument_Controls() {
     }
   }
   for (int p = 1; p <= Patterns(); ++p) {
-    const int job = std::abs(Pattern(p).JOBTYP);
+    const int job = std::abs(Pattern(R, p).JOBTYP);
     if (job == Data_Model::Job_Type::Xray_Calculation ||
         job == Data_Model::Job_Type::Neutron_Calculation || job > 4 ||
         g.ICRYG >= Data_Model::Run_Kind::Monte_Carlo)
@@ -243,24 +244,28 @@ void Write_Instrument_Controls() {
   Write_Relaxation_Factors(g);
   if (g.ICRYG < Data_Model::Run_Kind::Monte_Carlo)
     Out("(a,f6.1)", " => EPS-value for convergence: ", g.Eps);
-  for (int p = 1; p <= Patterns(); ++p) Write_Low_Angle_Line(Pattern(p));
+  for (int p = 1; p <= Patterns(); ++p) Write_Low_Angle_Line(Pattern(R, p));
   if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= Patterns(); ++p)
-      if (!Pattern(p).Int_Flag) Write_Background_Points(Pattern(p), p);
+      if (!Pattern(R, p).Int_Flag) Write_Background_Points(R, Pattern(R, p), p);
   for (int p = 1; p <= Patterns(); ++p)
-    if (Pattern(p).NSCAT != 0) Write_Scattering_Factors(p);
-  Internal::Write_Resolution_Reports();
+    if (Pattern(R, p).NSCAT != 0) Write_Scattering_Factors(R, p);
+  Internal::Write_Resolution_Reports(R);
   Out("(a,i5)", " => Number of Least-Squares parameters varied: ", g.NREF_Count);
 }
 
-void Write_Radiation_Line(int n, int k) {
+void Write_Instrument_Controls() { Write_Instrument_Controls(Data_Model::Records()); }
+
+void Write_Radiation_Line(Data_Model::Engine_Records& R, int n, int k) {
   static const std::map<int, std::string_view> lines = {{0, "    X-ray diffraction data"},
                                                         {1, "    Neutron diffraction data"},
                                                         {-1, "    Neutron T.O.F. diffraction data"},
                                                         {4, "    Electron diffraction data"}};
   constexpr std::size_t Radiation_Line_Width = 80;
-  const auto it = lines.find(Data_Model::Phase_Pattern(n, k).Jtyp);
+  const auto it = lines.find(Data_Model::Phase_Pattern(R, n, k).Jtyp);
   if (it != lines.end()) Both_Lines(ORBX_Kit::Padded_To_Width(it->second, Radiation_Line_Width));
 }
+
+void Write_Radiation_Line(int n, int k) { Write_Radiation_Line(Data_Model::Records(), n, k); }
 
 }  // namespace Run_Setup

@@ -8,6 +8,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
@@ -56,8 +57,8 @@ void Size_Histogram(long long rows, Setup_Context& context) {
 
 // The fixed histogram of pattern p: wavelengths into the table, fluxes
 // into the pattern's BK column.
-void Read_Histogram(int p, Setup_Context& context) {
-  Pattern_Record& r = Data_Model::Pattern(p);
+void Read_Histogram(Data_Model::Engine_Records& R, int p, Setup_Context& context) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
   const std::string name(ORBX_Kit::Trim(r.Histogram_File));
   const int unit = Own_Unit(Histogram_Unit);
   r.N_Histogram = 0;
@@ -106,7 +107,8 @@ void Read_Histogram(int p, Setup_Context& context) {
   r.Lambda_norm = (r.Lambda_min + r.Lambda_max) / 2.0f;
 }
 
-void Write_Spectrum(Pattern_Record& r, int p, Setup_Context& context) {
+void Write_Spectrum(Data_Model::Engine_Records& R, Pattern_Record& r, int p,
+                    Setup_Context& context) {
   const int kind = r.Inc_Spect;
   if (kind == 0) {
     Out("(/,a)",
@@ -116,9 +118,9 @@ void Write_Spectrum(Pattern_Record& r, int p, Setup_Context& context) {
     Out_Line("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
     Out("(3f20.5)", r.Lambda_min, r.Lambda_max, r.Lambda_norm);
     Out_Line(" -> Chebychev coefficients and refinement codes:  ");
-    for (int first = 41; first <= 95; first += 6) Six_Coefficients("(6f12.5)", p, first);
+    for (int first = 41; first <= 95; first += 6) Six_Coefficients(R, "(6f12.5)", p, first);
   } else if (kind == 2) {
-    Read_Histogram(p, context);
+    Read_Histogram(R, p, context);
     Out("(/,a)", " => Modelling of incident spectrum with FIXED Histogram");
     Out_Line("    The histogram is stored in file: " +
              std::string(ORBX_Kit::Trim(r.Histogram_File)));
@@ -138,7 +140,7 @@ void Write_Spectrum(Pattern_Record& r, int p, Setup_Context& context) {
   }
 }
 
-void Write_Absorption(const Pattern_Record& r, int p) {
+void Write_Absorption(Data_Model::Engine_Records& R, const Pattern_Record& r, int p) {
   switch (r.Abs_Model) {
     case Data_Model::Absorption_Model::None:
       Out("(/,a)", " => No absorption correction (Transmission factor A=1)");
@@ -156,24 +158,24 @@ void Write_Absorption(const Pattern_Record& r, int p) {
           c[Data_Model::Global_Slot::Absorption(2)], c[Data_Model::Global_Slot::Absorption(3)],
           c[Data_Model::Global_Slot::Absorption(4)]);
       Out_Line(" -> Absorption Chebychev coefficients for horizontal variable ");
-      Six_Coefficients("(6f12.5)", p, 17);
-      Six_Coefficients("(6f12.5)", p, 23);
+      Six_Coefficients(R, "(6f12.5)", p, 17);
+      Six_Coefficients(R, "(6f12.5)", p, 23);
       Out_Line(" -> Absorption Chebychev coefficients for vertical variable ");
-      Six_Coefficients("(6f12.5)", p, 29);
-      Six_Coefficients("(6f12.5)", p, 35);
+      Six_Coefficients(R, "(6f12.5)", p, 29);
+      Six_Coefficients(R, "(6f12.5)", p, 35);
       Out_Line(" ");
       break;
     }
     case Data_Model::Absorption_Model::Pseudo_Spherical:
       Out("(/,a)", " =>  Absorption Coefficients for pseudo-spherical correction ");
-      Six_Coefficients("(6f12.5)", p, 13);
+      Six_Coefficients(R, "(6f12.5)", p, 13);
       break;
     default:
       break;
   }
 }
 
-void Write_Efficiency(const Pattern_Record& r, int p) {
+void Write_Efficiency(Data_Model::Engine_Records& R, const Pattern_Record& r, int p) {
   if (r.Det_Eff == Data_Model::Efficiency_Model::None) {
     Out("(/,a)", " => No Efficiency correction (just use 1/cos(Nu))");
   } else if (r.Det_Eff == Data_Model::Efficiency_Model::Twelve_Coefficients) {
@@ -181,15 +183,15 @@ void Write_Efficiency(const Pattern_Record& r, int p) {
     if (r.JOBTYP == Data_Model::Job_Type::Xray ||
         r.JOBTYP == Data_Model::Job_Type::Xray_Calculation)
       Out_Line(" -> The First coefficient is the synchrotron polarisation: rho ");
-    Six_Coefficients("(6f12.5)", p, 1);
-    Six_Coefficients("(6f12.5)", p, 7);
+    Six_Coefficients(R, "(6f12.5)", p, 1);
+    Six_Coefficients(R, "(6f12.5)", p, 7);
   }
 }
 
 }  // namespace
 
-void Write_Integrated_Conditions(int p, Setup_Context& context) {
-  Pattern_Record& r = Data_Model::Pattern(p);
+void Write_Integrated_Conditions(Data_Model::Engine_Records& R, int p, Setup_Context& context) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
   Out("(/,a,i4)", " => Number of Integrated intensity files to be read: ", r.Laue_Sets);
   for (int k = 1; k <= static_cast<int>(r.Intensity_Files.size()) && k <= r.Laue_Sets; ++k)
     Out("(a,i4,a,a)", "      -> File #", k, ":",
@@ -199,9 +201,13 @@ void Write_Integrated_Conditions(int p, Setup_Context& context) {
       " reciprocal angstroms");
   Out("(a,f9.5,a)", " => The width for indexing is Delta(sinTheta/Lambda): ", r.Delta_Stl,
       " reciprocal angstroms");
-  Write_Spectrum(r, p, context);
-  Write_Absorption(r, p);
-  Write_Efficiency(r, p);
+  Write_Spectrum(R, r, p, context);
+  Write_Absorption(R, r, p);
+  Write_Efficiency(R, r, p);
+}
+
+void Write_Integrated_Conditions(int p, Setup_Context& context) {
+  Write_Integrated_Conditions(Data_Model::Records(), p, context);
 }
 
 }  // namespace Run_Setup

@@ -49,17 +49,18 @@ Setup_Stop Open_Failure();
 inline int Patterns() { return Data_Model::Limits().NPAT; }
 
 // The title as the listings write it: trimmed, without a leading "COMM".
-std::string Listed_Title();
+std::string Listed_Title(Data_Model::Engine_Records& R);
 
 // A unit for a file of the set-up: `unit` unless another part of the
 // program holds it, else a free one.
 int Own_Unit(int unit);
 
 // The resolution report of every pattern with a resolution file (step 8).
-void Write_Resolution_Reports();
+void Write_Resolution_Reports(Data_Model::Engine_Records& R);
 
 // The 12-character exponent and fixed layouts of six coefficients of the
 // global parameters first..first+5 and their codes (two lines).
-void Six_Coefficients(std::string_view value_format, int p, int first);
+void Six_Coefficients(Data_Model::Engine_Records& R, std::string_view value_format, int p,
+                      int first);
 
 }  // namespace Run_Setup::Internal

@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run/front_end_state.h"
@@ -95,8 +96,8 @@ void Write_Range(const Pattern_Record& r) {
 
 }  // namespace
 
-void Correct_Intensities_Incident(int p) {
-  Pattern_Record& r = Pattern(p);
+void Correct_Intensities_Incident(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Pattern(R, p);
   const Data_Model::Intensity_Correction& c = r.Correction;
   const int form = c.Further;
   if (form != 1 && form != 2) return;
@@ -130,11 +131,13 @@ void Correct_Intensities_Incident(int p) {
         " points (correction function zero or not finite)");
 }
 
+void Correct_Intensities_Incident(int p) { Correct_Intensities_Incident(Data_Model::Records(), p); }
+
 // A pattern to be fitted whose counts are none of them above zero (a
 // wrong or empty file) has nothing to refine against: the run went to a
 // "normal end" with meaningless agreement factors.
-void Refuse_Pattern_Without_Counts(int p) {
-  const Pattern_Record& r = Pattern(p);
+void Refuse_Pattern_Without_Counts(Data_Model::Engine_Records& R, int p) {
+  const Pattern_Record& r = Pattern(R, p);
   if (!Data_Model::Job_Refines(r) || r.NPTS < 1) return;
   const std::span<const float> y = Data_Model::Arrays().Y.Column(p);
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(r.NPTS), y.size());
@@ -148,13 +151,13 @@ void Refuse_Pattern_Without_Counts(int p) {
       {{why, " => Check the data file and its format (Ins)"}, " No counts to refine against"});
 }
 
-void Read_Observed_Points(int p) {
-  Pattern_Record& r = Pattern(p);
+void Read_Observed_Points(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Pattern(R, p);
   const std::string head = std::string(ORBX_Kit::Trim_Right(
       Format_IO::Write("(a,i2)", " => Reading intensity file of pattern ", p)));
   Run_Services::Observer().Screen(head + "  " + Data_File_Text(p));
   Observed_Data::Read_Pattern_Data(p);
-  if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(p);
+  if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(R, p);
   if (r.ConstantStep == 0 && r.PL_PRF == Data_Model::Profile_File::Column_Blocks)
     r.PL_PRF = Data_Model::Profile_File::Tabbed_Reflections;
   if (r.IWGT == Data_Model::Weight_Scheme::Unit) {
@@ -162,15 +165,17 @@ void Read_Observed_Points(int p) {
     for (int i = 0; i < std::min<int>(r.NPTS, static_cast<int>(var.size())); ++i)
       var[static_cast<std::size_t>(i)] = 1.0f;
   } else if (r.IWGT == Data_Model::Weight_Scheme::User_Coefficients) {
-    Correct_Variances_From_File(p, r.NPTS);
+    Correct_Variances_From_File(R, p, r.NPTS);
   }
   if (r.ISTEP > 1)
     Out("(a,i2)", " => The number of data points has been reduced by a factor of ", r.ISTEP);
   Write_Range(r);
-  Refuse_Pattern_Without_Counts(p);
+  Refuse_Pattern_Without_Counts(R, p);
 }
 
-void Read_Sample_Temperature(int p) {
+void Read_Observed_Points(int p) { Read_Observed_Points(Data_Model::Records(), p); }
+
+void Read_Sample_Temperature(Data_Model::Engine_Records& R, int p) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   const std::string name(ORBX_Kit::Trim(fe.temp_file));
   Out_Line(" => Trying to read temperature in the external file: " + name);
@@ -189,7 +194,7 @@ void Read_Sample_Temperature(int p) {
       // The first line that names the file decides, readable or not.
       float t = 0.0f;
       if (ORBX_Data_Lines::Read_Number(std::string_view(line).substr(at + 5), t)) {
-        Pattern(p).TSAMP = t;
+        Pattern(R, p).TSAMP = t;
         found = true;
       }
       break;
@@ -197,9 +202,11 @@ void Read_Sample_Temperature(int p) {
     File_Units::Close(unit);
   }
   if (found)
-    Out("(a,i3,a,f8.2)", " => The temperature of pattern ", p, " is ", Pattern(p).TSAMP);
+    Out("(a,i3,a,f8.2)", " => The temperature of pattern ", p, " is ", Pattern(R, p).TSAMP);
   else
     Out("(a,i3,a,a)", " => Unable to read the temperature of pattern ", p, ":  ", name);
 }
+
+void Read_Sample_Temperature(int p) { Read_Sample_Temperature(Data_Model::Records(), p); }
 
 }  // namespace Run_Setup

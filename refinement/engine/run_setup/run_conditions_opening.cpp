@@ -7,6 +7,7 @@
 
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -41,50 +42,56 @@ Setup_Stop Closing_Stop(int unit, std::string text) {
   return {{}, std::move(text)};
 }
 
-std::string Dat_Line(int p) {
+std::string Dat_Line(Data_Model::Engine_Records& R, int p) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   std::string name(ORBX_Kit::Trim_Right(fe.data_name[p]));
   if (name.empty()) name = " ";
   const std::string_view ext = ORBX_Kit::Trim_Left(ORBX_Kit::Trim_Right(fe.data_ext[p]));
   const std::string line =
       Format_IO::Write("(a,a,t40,a,f7.4)", " => DAT file code: ", name + std::string(ext),
-                       " -> Relative contribution:", Pattern(p).W_PAT);
+                       " -> Relative contribution:", Pattern(R, p).W_PAT);
   return ORBX_Kit::Padded_To_Width(line, Dat_Line_Width);
 }
 
 }  // namespace
 
-void Setup_Opening() {
+void Setup_Opening(Data_Model::Engine_Records& R) {
   ORBX_Element_Data::Fill_Element_Table();
   ORBX_Element_Data::Fill_Anomalous_Table();
   ORBX_Element_Data::Fill_Xray_Formfactor_Table();
   ORBX_Element_Data::Fill_Magnetic_Formfactor_Tables();
-  Decode_Codewords();
-  Make_Codewords();
-  for (int p = 1; p <= Patterns(); ++p) Both_Lines(Dat_Line(p));
-  Sum_Line(" => Title:" + Listed_Title());
+  Decode_Codewords(R);
+  Make_Codewords(R);
+  for (int p = 1; p <= Patterns(); ++p) Both_Lines(Dat_Line(R, p));
+  Sum_Line(" => Title:" + Listed_Title(R));
 }
 
-void Setup_Pattern_Files(int p, Setup_Context& context) {
-  const Pattern_Record& r = Pattern(p);
+void Setup_Opening() { Setup_Opening(Data_Model::Records()); }
+
+void Setup_Pattern_Files(Data_Model::Engine_Records& R, int p, Setup_Context& context) {
+  const Pattern_Record& r = Pattern(R, p);
   // The table is wanted by the pattern's default profile or by a phase of
   // its own Npr 8 (which had a profile of zero everywhere: the scale ended
   // the run on a singular matrix).
   bool numerical = r.NPROF == Data_Model::Profile::Numerical;
-  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+  for (int ph = 1; ph <= Data_Model::Global(R).NPHASE; ++ph) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
     numerical = numerical ||
                 (pp.Phase_Contributes != 0 && pp.Npr == Data_Model::Profile::Numerical);
   }
   if (numerical && !context.numerical_profile_read) {
-    Stop_If(Read_Numerical_Profile(p));
+    Stop_If(Read_Numerical_Profile(R, p));
     context.numerical_profile_read = true;
   }
-  if (r.ICORR != 0) Stop_If(Read_Intensity_Corrections(p));
+  if (r.ICORR != 0) Stop_If(Read_Intensity_Corrections(R, p));
 }
 
-Setup_Result Read_Numerical_Profile(int p) {
-  Run_Services::Open_Run_File(20, p, 0);
+void Setup_Pattern_Files(int p, Setup_Context& context) {
+  Setup_Pattern_Files(Data_Model::Records(), p, context);
+}
+
+Setup_Result Read_Numerical_Profile(Data_Model::Engine_Records& R, int p) {
+  Run_Services::Open_Run_File(R, 20, p, 0);
   if (Run_Services::Run_Files().open_error != 0) return Open_Failure();
   ORBX_Data_Lines::Line_Source lines(Run_Services::Run_File_Unit(20), 0);
   std::string title;
@@ -117,19 +124,23 @@ Setup_Result Read_Numerical_Profile(int p) {
     for (int j = 1; j <= columns; ++j) t.Value(i, j) = row[2 * static_cast<std::size_t>(j) - 1];
   }
   File_Units::Close(lines.Unit());
-  Data_Model::Profile_Table() = t;
+  Data_Model::Profile_Table(R) = t;
   return std::nullopt;
 }
 
-Setup_Result Read_Intensity_Corrections(int p) {
-  Run_Services::Open_Run_File(21, p, 0);
+Setup_Result Read_Numerical_Profile(int p) {
+  return Read_Numerical_Profile(Data_Model::Records(), p);
+}
+
+Setup_Result Read_Intensity_Corrections(Data_Model::Engine_Records& R, int p) {
+  Run_Services::Open_Run_File(R, 21, p, 0);
   if (Run_Services::Run_Files().open_error != 0) return Open_Failure();
   const int unit = Run_Services::Run_File_Unit(21);
   ORBX_Data_Lines::Line_Source lines(unit, 0);
   std::string title;
   if (lines.Next(title) != 0) return Reading_Fault(lines);
-  Data_Model::Intensity_Correction& c = Pattern(p).Correction;
-  const int icorr = Pattern(p).ICORR;
+  Data_Model::Intensity_Correction& c = Pattern(R, p).Correction;
+  const int icorr = Pattern(R, p).ICORR;
   if (icorr == 1) {
     c.Entries = 0;
     for (int k = 1; k <= Data_Model::Max_Correction_Entries; ++k) {
@@ -176,6 +187,10 @@ Setup_Result Read_Intensity_Corrections(int p) {
   }
   File_Units::Close(unit);
   return std::nullopt;
+}
+
+Setup_Result Read_Intensity_Corrections(int p) {
+  return Read_Intensity_Corrections(Data_Model::Records(), p);
 }
 
 }  // namespace Run_Setup

@@ -8,6 +8,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/run_conditions.h"
@@ -33,9 +34,9 @@ void Out_Lines(const Lines& lines) {
   for (std::string_view l : lines) Out_Line(l);
 }
 
-void Write_Job_Lines(int p) {
-  Pattern_Record& r = Data_Model::Pattern(p);
-  const int cry = Data_Model::Global().ICRYG;
+void Write_Job_Lines(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
+  const int cry = Data_Model::Global(R).ICRYG;
   const bool integrated = cry != 0 || r.Int_Flag;
   switch (r.JOBTYP) {
     case Data_Model::Job_Type::Xray:
@@ -104,8 +105,8 @@ void Write_Weighting(const Pattern_Record& r, int p) {
   }
 }
 
-void Write_Background_Kind(Pattern_Record& r, int p) {
-  const int nba = Nba(p);
+void Write_Background_Kind(Data_Model::Engine_Records& R, Pattern_Record& r, int p) {
+  const int nba = Nba(R, p);
   if (nba >= 2) {
     Out("(a,i4,a)", " => Background linearly interpolated between the ", nba, " points given");
     return;
@@ -204,11 +205,11 @@ void Write_Profile_Function(const Pattern_Record& r) {
 
 }  // namespace
 
-void Write_Pattern_Conditions(int p) {
-  Pattern_Record& r = Data_Model::Pattern(p);
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Write_Pattern_Conditions(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   Both("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", p);
-  Write_Job_Lines(p);
+  Write_Job_Lines(R, p);
   if (r.ICORR != 0) Both_Lines(" => Intensities corrections in file *.cor");
   if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
   if (r.JOBTYP == Data_Model::Job_Type::Xray_Calculation) {
@@ -234,7 +235,7 @@ void Write_Pattern_Conditions(int p) {
   if (std::abs(r.JOBTYP) == Data_Model::Job_Type::Neutron_Calculation)
     Out_Line(" => Pattern calculation, Neutrons");
   if (std::abs(r.JOBTYP) > Data_Model::Job_Type::Electron) Stop(" Invalid JOBTYP ");
-  Out("(a,a,/)", " => Title:", Listed_Title());
+  Out("(a,a,/)", " => Title:", Listed_Title(R));
   Out("(a,i4,/,a,i4,/,a,i4)", " => Number of phases: ", g.NPHASE,
       " => Number of excluded regions: ", r.NEXCRG,
       " => Number of scattering factors supplied: ", r.NSCAT);
@@ -246,9 +247,11 @@ void Write_Pattern_Conditions(int p) {
   Write_Weighting(r, p);
   if (r.Int_Flag) return;
   Out_Line(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
-  Write_Background_Kind(r, p);
+  Write_Background_Kind(R, r, p);
   Both("(a,i4,a)", " => The ", r.NPROF, "th default profile function was selected");
   Write_Profile_Function(r);
 }
+
+void Write_Pattern_Conditions(int p) { Write_Pattern_Conditions(Data_Model::Records(), p); }
 
 }  // namespace Run_Setup

@@ -13,26 +13,31 @@ namespace Run_Setup {
 
 Phase_Steps Default_Phase_Steps() {
   Phase_Steps s;
-  s.Heading = Phase_Heading_Lines;
-  s.Symmetry_And_Counts = Phase_Symmetry_And_Counts;
-  s.Atoms = Phase_Atom_Setup;
-  s.Cell_And_Profiles = [](int phase, int pattern) {
-    Refuse_Phase_Without_Laws(phase, pattern);
-    Phase_Pattern_Profiles(phase, pattern);
+  using Records = Data_Model::Engine_Records;
+  s.Heading = [](Records& R, int phase) { Phase_Heading_Lines(R, phase); };
+  s.Symmetry_And_Counts = [](Records& R, int phase) { Phase_Symmetry_And_Counts(R, phase); };
+  s.Atoms = [](Records& R, int phase) { Phase_Atom_Setup(R, phase); };
+  s.Cell_And_Profiles = [](Records& R, int phase, int pattern) {
+    Refuse_Phase_Without_Laws(R, phase, pattern);
+    Phase_Pattern_Profiles(R, phase, pattern);
   };
-  s.Vectors_And_Constraints = Phase_Vectors_And_Constraints;
-  s.Reflections = Phase_Reflections_And_Factors;
+  s.Vectors_And_Constraints = [](Records& R, int phase) {
+    Phase_Vectors_And_Constraints(R, phase);
+  };
+  s.Reflections = [](Records& R, int phase, int pattern) {
+    Phase_Reflections_And_Factors(R, phase, pattern);
+  };
   // The generated reflections and the indexing of the Laue patterns, with
   // the wavelengths of their tabulated spectra.
-  s.Wavelength_Histogram = [] {
+  s.Wavelength_Histogram = [](Records& R) {
     bool laue = false;
     for (int p = 1; p <= Data_Model::Pattern_Slots; ++p)
-      laue = laue || Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
+      laue = laue || Data_Model::Pattern(R, p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
     if (!laue) return;
     std::vector<std::vector<float>> spectra(static_cast<std::size_t>(Data_Model::Limits().NPAT));
     const auto& table = Spectra().Histogram;
     for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-      const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+      const Data_Model::Pattern_Record& r = Data_Model::Pattern(R, p);
       if (r.Inc_Spect != Data_Model::Spectrum_Model::Histogram_File || !table.Allocated() ||
           table.Extent(2) < p)
         continue;
@@ -41,11 +46,11 @@ Phase_Steps Default_Phase_Steps() {
     }
     Laue_Intensities::Setup_Wavelength_Histogram(std::move(spectra));
   };
-  s.Codes_Again = Codes_Decoded_Again;
-  s.Parameter_Limits = Parameter_Limits_Listing;
-  s.Global_Optimisation_Settings = Global_Optimisation_Settings;
-  s.Parameter_Names = Varied_Parameters_Listing;
-  s.Final_Checks = Final_Checks;
+  s.Codes_Again = [](Records& R) { return Codes_Decoded_Again(R); };
+  s.Parameter_Limits = [](Records& R) { Parameter_Limits_Listing(R); };
+  s.Global_Optimisation_Settings = [](Records& R) { Global_Optimisation_Settings(R); };
+  s.Parameter_Names = [](Records& R) { Varied_Parameters_Listing(R); };
+  s.Final_Checks = [](Records& R) { Final_Checks(R); };
   return s;
 }
 

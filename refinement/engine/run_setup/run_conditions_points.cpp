@@ -11,6 +11,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_observer.h"
@@ -44,31 +45,31 @@ void Write_Microabsorption(const Pattern_Record& r) {
 // B(k) is global parameter 13 + k.
 constexpr int B(int k) { return 13 + k; }
 
-void Write_Background_Coefficients(const Pattern_Record& r, int p) {
-  const int nba = Nba(p);
+void Write_Background_Coefficients(Data_Model::Engine_Records& R, const Pattern_Record& r, int p) {
+  const int nba = Nba(R, p);
   if (nba == Data_Model::Background::Fourier_Filtered)
     Both("(a,f8.2)", " => Window for Fourier filtering :", r.Fourier_Window);
   if (nba == Data_Model::Background::Polynomial || nba == Data_Model::Background::Polynomial_12) {
     Out_Line(" => Background parameters and codes ==>");
     Out("(a,f8.3,2x)", " => Origin of polynomial at 2theta/TOF/E(KeV): ", r.Bkpos);
-    Six_Coefficients("(6e12.5)", p, B(1));
+    Six_Coefficients(R, "(6e12.5)", p, B(1));
   }
-  if (nba == Data_Model::Background::Polynomial_12) Six_Coefficients("(6e15.6)", p, B(7));
+  if (nba == Data_Model::Background::Polynomial_12) Six_Coefficients(R, "(6e15.6)", p, B(7));
   if (nba == Data_Model::Background::Cosine_Series) {
     Out_Line(" => Background parameters and codes for cosine Fourier series ==>");
-    for (int k : {1, 7, 13}) Six_Coefficients("(6e12.5)", p, B(k));
+    for (int k : {1, 7, 13}) Six_Coefficients(R, "(6e12.5)", p, B(k));
   }
   if (nba == Data_Model::Background::Chebyshev) {
     Out_Line(" => Background parameters and codes for Chebychev polynomials ==>");
-    for (int k : {1, 7, 13, 19}) Six_Coefficients("(6f12.5)", p, B(k));
+    for (int k : {1, 7, 13, 19}) Six_Coefficients(R, "(6f12.5)", p, B(k));
   }
   if (nba == Data_Model::Background::Debye_Polynomial) {
     Out("(a,/)", " => Background Polynomial parameters and codes ==>");
-    Six_Coefficients("(6e12.5)", p, B(1));
+    Six_Coefficients(R, "(6e12.5)", p, B(1));
     Out("(a,/)", " => Background Bc(i) parameters and codes ==>");
-    Six_Coefficients("(6e12.5)", p, B(13));
+    Six_Coefficients(R, "(6e12.5)", p, B(13));
     Out("(a,/)", " => Background D(i) parameters and codes ==>");
-    Six_Coefficients("(6e12.5)", p, B(19));
+    Six_Coefficients(R, "(6e12.5)", p, B(19));
   }
   if (nba == Data_Model::Background::From_File) {
     Out("(/,a,/,a,/)", " => Background read from file and transformed according to:",
@@ -180,13 +181,13 @@ void Check_Fourier_Size(const Pattern_Record& r) {
 
 }  // namespace
 
-void Setup_Pattern_Points(int p, Setup_Context& context) {
-  Pattern_Record& r = Pattern(p);
+void Setup_Pattern_Points(Data_Model::Engine_Records& R, int p, Setup_Context& context) {
+  Pattern_Record& r = Pattern(R, p);
   if (r.Int_Flag && r.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) return;
   Out("(/,a,/,a,i3,/,a)", " =>--------------------------->", " =>------->  PATTERN number:", p,
       " =>--------------------------->");
   if (r.IXUNIT == Data_Model::X_Unit::Integrated_Intensities) {
-    Write_Integrated_Conditions(p, context);
+    Write_Integrated_Conditions(R, p, context);
     return;
   }
   Out_Line(" => Global parameters and codes ==>");
@@ -201,20 +202,24 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
         r.GLB_Code[Data_Model::Global_Slot::Lambda]);
   }
   Write_Microabsorption(r);
-  Write_Background_Coefficients(r, p);
+  Write_Background_Coefficients(R, r, p);
   Write_Instrument_Constants(r);
   const int job = std::abs(r.JOBTYP);
   if (job <= 1 || r.JOBTYP == Data_Model::Job_Type::Electron)
-    Read_Observed_Points(p);
+    Read_Observed_Points(R, p);
   else
     Build_Grid(r, p);
-  if (!Run_Services::Front_End().temp_file.empty()) Read_Sample_Temperature(p);
+  if (!Run_Services::Front_End().temp_file.empty()) Read_Sample_Temperature(R, p);
   Check_Point_Limit(r);
-  if (Nba(p) == -2) Check_Fourier_Size(r);
+  if (Nba(R, p) == -2) Check_Fourier_Size(r);
 }
 
-Setup_Result Check_Wavelengths(int p) {
-  const Pattern_Record& r = Pattern(p);
+void Setup_Pattern_Points(int p, Setup_Context& context) {
+  Setup_Pattern_Points(Data_Model::Records(), p, context);
+}
+
+Setup_Result Check_Wavelengths(Data_Model::Engine_Records& R, int p) {
+  const Pattern_Record& r = Pattern(R, p);
   const auto refuse = [p](const char* name, float value, const char* rule) -> Setup_Result {
     char line[160];
     std::snprintf(line, sizeof line, " => Pattern %d: %s = %g %s", p, name,
@@ -233,11 +238,11 @@ Setup_Result Check_Wavelengths(int p) {
   return std::nullopt;
 }
 
-void Set_Wavelength_Index(int p) {
+void Set_Wavelength_Index(Data_Model::Engine_Records& R, int p) {
   // The Kalpha1 lines of Cr, Fe, Cu, Mo and Ag: the columns of the
   // anomalous-dispersion table.
   static constexpr float W[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
-  Pattern_Record& r = Pattern(p);
+  Pattern_Record& r = Pattern(R, p);
   r.Lambda_Index = 0;
   if (!(r.JOBTYP == Data_Model::Job_Type::Xray ||
         r.JOBTYP == Data_Model::Job_Type::Xray_Calculation ||
@@ -250,5 +255,7 @@ void Set_Wavelength_Index(int p) {
       return;
     }
 }
+
+void Set_Wavelength_Index(int p) { Set_Wavelength_Index(Data_Model::Records(), p); }
 
 }  // namespace Run_Setup

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_observer.h"
@@ -74,8 +75,8 @@ Setup_Result Read_One_Profile(Pattern_Record& r, int k, const std::string& name)
 
 }  // namespace
 
-Setup_Result Read_Background_Profiles(int p) {
-  Pattern_Record& r = Data_Model::Pattern(p);
+Setup_Result Read_Background_Profiles(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Data_Model::Pattern(R, p);
   const int n = std::clamp(r.N_Bkg_Profiles, 0, Data_Model::Max_Bkg_Profiles);
   r.Background_Profiles.assign(static_cast<std::size_t>(n), {});
   for (int k = 1; k <= n; ++k)
@@ -95,6 +96,10 @@ Setup_Result Read_Background_Profiles(int p) {
         " read from file: ", Profile_File_Name(r, p, k));
   Out_Line(" ");
   return std::nullopt;
+}
+
+Setup_Result Read_Background_Profiles(int p) {
+  return Read_Background_Profiles(Data_Model::Records(), p);
 }
 
 }  // namespace Run_Setup

@@ -8,10 +8,10 @@
 
 namespace Run_Setup {
 
-void Internal::Write_Resolution_Reports() {
+void Internal::Write_Resolution_Reports(Data_Model::Engine_Records& R) {
   for (int p = 1; p <= Internal::Patterns(); ++p)
-    if (Data_Model::Pattern(p).IRESO != Data_Model::Resolution_Kind::None)
-      Resolution_File::Resolution_Report(p);
+    if (Data_Model::Pattern(R, p).IRESO != Data_Model::Resolution_Kind::None)
+      Resolution_File::Resolution_Report(R, p);
 }
 
 }  // namespace Run_Setup

@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_setup/run_conditions.h"
@@ -68,7 +69,7 @@ float Corrected_Variance(float variance, float f, float corr) {
   return d > 0.0f ? variance * variance / (variance + d) : variance - d;
 }
 
-void Correct_Variances_From_File(int p, int npts) {
+void Correct_Variances_From_File(Data_Model::Engine_Records& R, int p, int npts) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   std::string name = std::string(ORBX_Kit::Trim_Right(fe.data_name[p])) + ".wgt";
   if (!File_Units::File_Exists(name)) {
@@ -141,7 +142,7 @@ void Correct_Variances_From_File(int p, int npts) {
     std::reverse(t.c2.begin(), t.c2.end());
   }
 
-  const Data_Model::Pattern_Record& r = Data_Model::Pattern(p);
+  const Data_Model::Pattern_Record& r = Data_Model::Pattern(R, p);
   auto& arrays = Data_Model::Arrays();
   std::span<const float> txv = arrays.TXV.Column(p);
   std::span<float> var = arrays.VAR.Column(p);
@@ -180,6 +181,10 @@ void Correct_Variances_From_File(int p, int npts) {
     v = corrected_v;
   }
   File_Units::Close(corrected);
+}
+
+void Correct_Variances_From_File(int p, int npts) {
+  Correct_Variances_From_File(Data_Model::Records(), p, npts);
 }
 
 }  // namespace Run_Setup

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/phase_setup_internal.h"
@@ -174,7 +175,7 @@ TEST_F(Phase_Content_Test, ContentListing) {
     a.Occupation_Number = i == 1 ? 0.6f : i == 2 ? 0.4f : 1.0f;
     a.Atom_Values[1] = i <= 2 ? 0.0f : 0.05f * static_cast<float>(i);
   }
-  Run_Setup::Internal::Write_Cell_Content(1);
+  Run_Setup::Internal::Write_Cell_Content(Data_Model::Records(), 1);
   const auto lines = Lines();
   const auto summary = Lines(8);
   // W = 2 (0.6 + 0.4 + 8) 15.9994 (oxygen) and nothing for Xx.
@@ -206,7 +207,7 @@ TEST_F(Phase_Content_Test, ContentListing) {
 TEST_F(Phase_Content_Test, GivenAtzStaysAndFullSitesNameTheScale) {
   Load(Read_Reference().front());
   Phase(1).ATZ = 250.0f;
-  Run_Setup::Internal::Write_Cell_Content(1);
+  Run_Setup::Internal::Write_Cell_Content(Data_Model::Records(), 1);
   const auto lines = Lines();
   EXPECT_EQ(lines[4],
             "    The given occupation factors have been obtained mutiplying m/M by   1.0000");
@@ -220,7 +221,7 @@ TEST_F(Phase_Content_Test, GivenAtzStaysAndFullSitesNameTheScale) {
 }
 
 TEST_F(Phase_Content_Test, PhaseWithoutAtoms) {
-  Run_Setup::Internal::Write_Cell_Content(1);
+  Run_Setup::Internal::Write_Cell_Content(Data_Model::Records(), 1);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[4], " => The suggested value of ATZ is      0.00");

@@ -6,6 +6,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -199,7 +200,7 @@ TEST_F(Phase_Final_Test, ScaleEstimateFarFromOne) {
   Phase_Pattern(1, 1).Phase_Numbers[1] = 1;
   Phase_Pattern(1, 1).Phase_Values[1] = 2.0f;
   Phase_Pattern(1, 1).Phase_Values[12] = 3.0f;  // not refined
-  Run_Setup::Internal::Apply_Scale_Estimate(1, g);
+  Run_Setup::Internal::Apply_Scale_Estimate(Data_Model::Records(), 1, g);
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[1], 8.0f);
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[12], 3.0f);
   // The scale fixed, parameters refined: the refined moments of the
@@ -214,13 +215,13 @@ TEST_F(Phase_Final_Test, ScaleEstimateFarFromOne) {
     Atom(1).Atom_Values[s] = 1.0f;
     Atom(1).Atom_Numbers[s] = s;
   }
-  Run_Setup::Internal::Apply_Scale_Estimate(1, g);
+  Run_Setup::Internal::Apply_Scale_Estimate(Data_Model::Records(), 1, g);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[6], 2.0f);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[7], 1.0f);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[9], 2.0f);
   // Within 50 % nothing changes.
   g[0] = 1.4f;
-  Run_Setup::Internal::Apply_Scale_Estimate(1, g);
+  Run_Setup::Internal::Apply_Scale_Estimate(Data_Model::Records(), 1, g);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[6], 2.0f);
 }
 

@@ -60,7 +60,7 @@ TEST_F(Multipole_Listing_Test, HundredValuesOfEachOrbitalAndMpolAtom) {
   const float c[] = {1.5f, 0.3f, -0.2f, 0.1f};
   for (int k = 0; k < 4; ++k) m.Atom_Values[19 + k] = c[k];
 
-  Run_Setup::Internal::Write_Initial_Multipole_Form_Factors(1, 1);
+  Run_Setup::Internal::Write_Initial_Multipole_Form_Factors(Data_Model::Records(), 1, 1);
   const Lines_Of lines = Lines();
   ASSERT_EQ(lines.size(), 2u * 14u);
   const auto reference = Reference();

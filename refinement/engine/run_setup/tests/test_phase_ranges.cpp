@@ -1,6 +1,7 @@
 // The plot window of a pattern and the anomalous column of a phase.
 #include <gtest/gtest.h>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/run_setup/phase_setup_internal.h"
@@ -39,7 +40,7 @@ TEST_F(Phase_Ranges_Test, PlotWindowInsideTheUsableRange) {
     SCOPED_TRACE(c.th1);
     Pattern(1).Th1_TOF1 = c.th1;
     Pattern(1).Th2_TOF2 = c.th2;
-    Run_Setup::Internal::Clip_Plot_Window(1);
+    Run_Setup::Internal::Clip_Plot_Window(Data_Model::Records(), 1);
     EXPECT_FLOAT_EQ(Pattern(1).Th1_TOF1, c.expected1);
     EXPECT_FLOAT_EQ(Pattern(1).Th2_TOF2, c.expected2);
   }
@@ -48,7 +49,7 @@ TEST_F(Phase_Ranges_Test, PlotWindowInsideTheUsableRange) {
 TEST_F(Phase_Ranges_Test, StartInsideAnInnerRegionIsNotMoved) {
   Pattern(1).Thmin = 55.0f;
   Pattern(1).Excl_High[1] = 5.0f;
-  Run_Setup::Internal::Clip_Plot_Window(1);
+  Run_Setup::Internal::Clip_Plot_Window(Data_Model::Records(), 1);
   EXPECT_FLOAT_EQ(Pattern(1).Th1_TOF1, 55.0f);
 }
 
@@ -66,7 +67,8 @@ TEST_F(Phase_Ranges_Test, AnomalousColumnFromTheIntensityWavelength) {
     Phase_Pattern(1, 1).Jtyp = c.jtyp;
     Phase_Pattern(1, 1).Irf = c.irf;
     Phase_Pattern(1, 1).Lambda = c.lambda;
-    EXPECT_EQ(Run_Setup::Internal::Anomalous_Column(1, 1, c.pattern_column), c.column);
+    EXPECT_EQ(Run_Setup::Internal::Anomalous_Column(Data_Model::Records(), 1, 1, c.pattern_column),
+              c.column);
   }
 }
 

@@ -11,11 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/control_file/tests/support/pcr_fixtures.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -58,10 +60,11 @@ struct Setup_Files {
 
 // Reads the fixture in a scratch directory as a run does (listing and
 // summary open first), writes the given files beside it, and runs the
-// set-up with the phase steps given.
+// set-up with the phase steps given, on the process's records or on `into`.
 Setup_Files Run_Fixture(const std::string& name, const std::map<std::string, std::string>& files,
                         const Run_Setup::Phase_Steps& steps = {}, std::string text = {},
-                        const std::function<void()>& before_setup = {}) {
+                        const std::function<void()>& before_setup = {},
+                        Engine_Records* into = nullptr) {
   Engine_Test::Scratch_Directory scratch;
   Run_Services::Message_Sink::Set_Echo(false);
   Run_Services::Message_Sink::Clear();
@@ -75,12 +78,16 @@ Setup_Files Run_Fixture(const std::string& name, const std::map<std::string, std
   Run_Services::Open_Run_File(2, 0, 0);
   const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get(name);
   if (text.empty()) text = Pcr_Fixtures::Text(f);
-  EXPECT_EQ(Pcr_Fixtures::Read(f, text), 0) << testing::PrintToString(Pcr_Fixtures::Error_Lines());
+  EXPECT_EQ(into ? Pcr_Fixtures::Read(*into, f, text) : Pcr_Fixtures::Read(f, text), 0)
+      << testing::PrintToString(Pcr_Fixtures::Error_Lines());
   for (const auto& [file, content] : files) Engine_Test::Write_Text_File(file, content);
   if (before_setup) before_setup();
   const Run_Setup::Phase_Steps kept = Run_Setup::Phase_Side();
   Run_Setup::Phase_Side() = steps;
-  Run_Setup::Setup_Run_Conditions();
+  if (into)
+    Run_Setup::Setup_Run_Conditions(*into);
+  else
+    Run_Setup::Setup_Run_Conditions();
   Run_Setup::Phase_Side() = kept;
   File_Units::Close_All_Units();
   Setup_Files out{Trimmed_Lines(name + ".out"), Trimmed_Lines(name + ".sum"), {}};
@@ -138,6 +145,67 @@ TEST(Run_Conditions, IntegratedIntensityListingAndSummary) {
   Expect_Golden(f.sum, "laue.sum");
 }
 
+// The engine's phase steps without those that reach routines working on the
+// process's records alone (the reflections and the wavelength histogram).
+Run_Setup::Phase_Steps Steps_Without_Reflections() {
+  Run_Setup::Phase_Steps s = Run_Setup::Default_Phase_Steps();
+  s.Reflections = nullptr;
+  s.Wavelength_Histogram = nullptr;
+  return s;
+}
+
+// A set-up on records of its own (read by the reader's form on given records)
+// leaves the process's records as they were, while they hold another file,
+// and gives that set the values and the listing the set-up on the process's
+// records gives.  The patterns are calculated ones, as their observed data
+// would be read into the process's records.
+TEST(Run_Conditions, ASetUpOnOtherRecordsLeavesTheProcesssRecordsAlone) {
+  // Each fixture with the job codes of its pattern (neutrons or X-rays) turned
+  // into the calculated job of the same radiation.
+  struct Case {
+    const char* fixture;
+    const char* job_line;
+  };
+  const Case cases[] = {
+      {"cw_single", "   1   5   1   5   2   1   0   0   3   0   0   0   0   2   0   0   0   0   1"},
+      {"auto_constraints",
+       "   1   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1"},
+      {"magnetic_magdom",
+       "   1   5   2   0   0   0   0   3   0   0   0   0   0   0   0   0   0   1   1"},
+      {"magnetic_layouts",
+       "   1   5   4   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+      {"modes_rigid",
+       "   1   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+      {"cw_options",
+       "   0   7   2   0   0   0   2   0   0   0   0   0   0   0   0   0   0   0   0"},
+      {"sa", "   0   5   1   0   0   0   0   0   0   0   0   0   0   3   3   0   0   0   0"},
+      {"sx_calc", "   1   5   2   0   0   0   0   0   0   0   0   0   0   2   4   0   0   0   0"},
+      {"file_hkl", "   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"},
+  };
+  const Run_Setup::Phase_Steps steps = Steps_Without_Reflections();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::string calculated = c.job_line;
+    calculated[3] = calculated[3] == '1' ? '3' : '2';
+    const std::string text =
+        Pcr_Fixtures::Variant(Pcr_Fixtures::Get(c.fixture), {{c.job_line, calculated}});
+    const Setup_Files old_files = Run_Fixture(c.fixture, {}, steps, text);
+    const auto old_path = std::make_unique<Engine_Records>(Records());
+
+    Engine_Test::Scratch_Directory scratch;
+    ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("laue")), 0);
+    const auto held = std::make_unique<Engine_Records>(Records());
+    const auto other = std::make_unique<Engine_Records>();
+    const Setup_Files other_files = Run_Fixture(c.fixture, {}, steps, text, {}, other.get());
+
+    EXPECT_TRUE(Records() == *held);
+    EXPECT_TRUE(*other == *old_path);
+    EXPECT_EQ(other_files.out, old_files.out);
+    EXPECT_EQ(other_files.sum, old_files.sum);
+    EXPECT_FALSE(old_files.out.empty());
+  }
+}
+
 TEST(Run_Conditions, RefinedParametersHeaderAndSymmetryTitle) {
   const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get("cw_single");
   const std::string text = Pcr_Fixtures::Variant(
@@ -174,23 +242,31 @@ TEST(Run_Conditions, PhaseStepsRunInOrderAndStopWhereTheyShould) {
   std::vector<std::string> calls;
   Run_Setup::Phase_Steps steps;
   const auto note = [&calls](std::string s) { calls.push_back(std::move(s)); };
-  steps.Heading = [=](int k) { note("heading " + std::to_string(k)); };
-  steps.Symmetry_And_Counts = [=](int k) { note("symmetry " + std::to_string(k)); };
-  steps.Atoms = [=](int k) { note("atoms " + std::to_string(k)); };
-  steps.Cell_And_Profiles = [=](int k, int p) {
+  steps.Heading = [=](Run_Setup::Phase_Steps::Records&, int k) {
+    note("heading " + std::to_string(k));
+  };
+  steps.Symmetry_And_Counts = [=](Run_Setup::Phase_Steps::Records&, int k) {
+    note("symmetry " + std::to_string(k));
+  };
+  steps.Atoms = [=](Run_Setup::Phase_Steps::Records&, int k) {
+    note("atoms " + std::to_string(k));
+  };
+  steps.Cell_And_Profiles = [=](Run_Setup::Phase_Steps::Records&, int k, int p) {
     note("cell " + std::to_string(k) + " " + std::to_string(p));
   };
-  steps.Vectors_And_Constraints = [=](int k) { note("vectors " + std::to_string(k)); };
-  steps.Reflections = [=](int k, int p) {
+  steps.Vectors_And_Constraints = [=](Run_Setup::Phase_Steps::Records&, int k) {
+    note("vectors " + std::to_string(k));
+  };
+  steps.Reflections = [=](Run_Setup::Phase_Steps::Records&, int k, int p) {
     note("reflections " + std::to_string(k) + " " + std::to_string(p));
   };
-  steps.Wavelength_Histogram = [=] { note("histogram"); };
-  steps.Parameter_Limits = [=] { note("limits"); };
-  steps.Global_Optimisation_Settings = [=] { note("search"); };
-  steps.Parameter_Names = [=] { note("names"); };
-  steps.Final_Checks = [=] { note("final"); };
+  steps.Wavelength_Histogram = [=](Run_Setup::Phase_Steps::Records&) { note("histogram"); };
+  steps.Parameter_Limits = [=](Run_Setup::Phase_Steps::Records&) { note("limits"); };
+  steps.Global_Optimisation_Settings = [=](Run_Setup::Phase_Steps::Records&) { note("search"); };
+  steps.Parameter_Names = [=](Run_Setup::Phase_Steps::Records&) { note("names"); };
+  steps.Final_Checks = [=](Run_Setup::Phase_Steps::Records&) { note("final"); };
   bool codes_ok = true;
-  steps.Codes_Again = [&] {
+  steps.Codes_Again = [&](Run_Setup::Phase_Steps::Records&) {
     note("codes");
     return codes_ok;
   };
