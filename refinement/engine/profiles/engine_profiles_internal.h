@@ -241,7 +241,8 @@ struct Fast_Point {
 };
 // Point_Value_Fast at count <= 4 points at once, each point's values to the
 // bit: its derivatives in derivs[j N .. j N + N - 1], its weight in
-// weights[j]; `lanes` the scratch of 4 (N + 1) floats.
+// weights[j]; `lanes` the scratch of 4 (N + 1 + Group_Factors::Size)
+// floats, zero at the first call with the state's table.
 void Point_Values_Fast(const Pattern_Calculation& c, int count, const Fast_Point* points,
                        const Cycle_State& state, std::span<float> lanes, std::span<float> derivs,
                        Point_Weight* weights);

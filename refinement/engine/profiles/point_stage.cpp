@@ -749,7 +749,7 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   for (std::size_t t = 0; t < threads; ++t) {
     work.emplace_back(accumulate ? N : 0);
     const std::size_t n = static_cast<std::size_t>(std::max(N, 0));
-    work.back().lanes.assign(4 * (n + 1), 0.0f);
+    work.back().lanes.assign(4 * (n + 1 + Group_Factors::Size), 0.0f);
     work.back().derivs.assign(4 * n, 0.0f);
   }
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);

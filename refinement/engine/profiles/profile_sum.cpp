@@ -906,8 +906,10 @@ __attribute__((flatten)) void Point_Values_Fast(const Pattern_Calculation& c, in
     from = std::min(from, p.first);
     to = std::max(to, p.last);
   }
-  // The factors of profile 7 by group, side by side (the other groups 0).
-  Lanes4 f[Group_Factors::Size] = {};
+  // The factors of profile 7 by group, side by side, after them in the
+  // scratch: the other groups stay 0, and every reflection sets those it
+  // reads (clearing them at every call cost a tenth of the sums).
+  Lanes4* const f = deriv + n + 1;
   f[G_Intensity] = Lanes4{} + 1.0f;
   for (int k = from; k <= to; ++k) {
     const Cycle_State::Fast_Reflection& r = t.reflections[static_cast<std::size_t>(k - 1)];
