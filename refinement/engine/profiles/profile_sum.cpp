@@ -807,7 +807,9 @@ namespace {
 // into a sum), the exponential taken lane by lane from the same routine.
 // The point sums are bound by the latency of each reflection's chain of
 // divisions; four points share them.
-using Lanes4 = float __attribute__((vector_size(16)));
+// (Lanes4 may alias the floats of the scratch it is laid on, as the
+// processor's own vector types do.)
+using Lanes4 = float __attribute__((vector_size(16), __may_alias__));
 using Mask4 = std::int32_t __attribute__((vector_size(16)));
 constexpr int Point_Lanes = 4;
 
