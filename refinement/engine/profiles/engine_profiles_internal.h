@@ -231,6 +231,21 @@ void Build_General_Point_Table(const Pattern_Calculation& c, Cycle_State& state,
 // without the general routine's per-reflection work records and branches.
 Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b, int first, int last,
                               const Cycle_State& state, std::span<float> deriv, float* phi);
+// A point of Point_Values_Fast: its number, abscissa, reflections and
+// their profile values (phi[k - first], or none).
+struct Fast_Point {
+  int b = 0;
+  float x = 0.0f;
+  int first = 0, last = 0;
+  float* phi = nullptr;
+};
+// Point_Value_Fast at count <= 4 points at once, each point's values to the
+// bit: its derivatives in derivs[j N .. j N + N - 1], its weight in
+// weights[j]; `lanes` the scratch of 4 (N + 1 + Group_Factors::Size)
+// floats, zero at the first call with the state's table.
+void Point_Values_Fast(const Pattern_Calculation& c, int count, const Fast_Point* points,
+                       const Cycle_State& state, std::span<float> lanes, std::span<float> derivs,
+                       Point_Weight* weights);
 
 // The interpolated background at point i: heights low and high (slots
 // Bkg_Point(low), Bkg_Point(high) of the global parameters) weighted 1 - t

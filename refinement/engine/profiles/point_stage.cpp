@@ -65,6 +65,9 @@ struct alignas(64) Chunk_Work {
   explicit Chunk_Work(int n) : block(n) {}
   Profile_Work work;
   std::vector<float> deriv;
+  // The optimised modes' points four at a time: their derivatives side by
+  // side, then each point's.
+  std::vector<float> lanes, derivs;
   Normal_Block block;
 };
 
@@ -178,6 +181,12 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
   const auto after = std::upper_bound(before.begin(), before.end(), from);
   std::size_t b = static_cast<std::size_t>(after - before.begin()) - 1;
   const bool fast = st.fast.pattern == c.p;
+  // The optimised modes take four points at a time, unless every point is
+  // visited as it is computed.
+  const bool grouped = fast && !(visit && *visit);
+  Fast_Point group[4];
+  Point_Weight weights[4];
+  int grouped_points = 0;
   // The point sums are long calls between short reads of a dozen tables
   // and columns, which the processor does not fetch ahead by itself (on a
   // loaded machine it waited for nearly every point's first reads): the
@@ -207,6 +216,18 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
                      ? profiles.value.data() + profiles.block_value[b] + profiles.offset[s]
                      : nullptr;
     const float x = A.TXV.Unchecked(i, c.p);
+    if (grouped) {
+      group[grouped_points++] = {.b = i, .x = x, .first = first, .last = last, .phi = phi};
+      if (grouped_points < 4 && e + 1 < to) continue;
+      Point_Values_Fast(c, grouped_points, group, st, cw.lanes, cw.derivs, weights);
+      for (int j = 0; accumulate && j < grouped_points; ++j)
+        if (weights[j].w != 0.0f)
+          cw.block.Add(
+              std::span<const float>(cw.derivs).subspan(static_cast<std::size_t>(j) * n, n),
+              weights[j].r, weights[j].w);
+      grouped_points = 0;
+      continue;
+    }
     const Point_Weight pw = fast ? Point_Value_Fast(c, i, x, first, last, st, deriv, phi)
                                  : Point_Value(c, i, x, first, last, st, cw.work, deriv, phi);
     if (visit && *visit) (*visit)(i, first != 0 && last != 0);
@@ -725,7 +746,12 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   if (threads == 0) return;
   std::vector<Chunk_Work> work;
   work.reserve(threads);
-  for (std::size_t t = 0; t < threads; ++t) work.emplace_back(accumulate ? N : 0);
+  for (std::size_t t = 0; t < threads; ++t) {
+    work.emplace_back(accumulate ? N : 0);
+    const std::size_t n = static_cast<std::size_t>(std::max(N, 0));
+    work.back().lanes.assign(4 * (n + 1 + Group_Factors::Size), 0.0f);
+    work.back().derivs.assign(4 * n, 0.0f);
+  }
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
   Chunk_Order order(chunks, threads, accumulate ? N : 0, st.chunk_sums);
   order.Heavy_First(table, threads);

@@ -9,9 +9,10 @@
 // the other side of the peak through the normalisation of both halves.
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 
@@ -706,6 +707,76 @@ bool Build_Fast_Point_Table(const Pattern_Calculation& c, Cycle_State& st, int l
   return true;
 }
 
+namespace {
+
+// Reflection r's share of the point at x_b in the optimised point sums,
+// once it reaches the point: its profile value (into *phi_k), its
+// intensity added to S and the derivative of each of its terms handed to
+// add(number, derivative).
+template <class Add>
+__attribute__((always_inline)) inline void Fast_Reflection_Share(
+    const Cycle_State::Fast_Point_Table& t, const Cycle_State::Fast_Reflection& r, float x_b,
+    bool refine, float* phi_k, double& S, Add add) {
+  const float H = r.H;
+  const float delta = x_b - r.x_peak;
+  const float x = delta * delta / (H * H);
+  Asymmetry_Point asym;
+  if (r.asym_on) asym = Asymmetry_Factor(delta / H, r.asy, r.tan_t, r.tan_2t);
+  const float Afac = asym.A;
+  float F = 0.0f;
+  Pv_Family_Point pv;
+  if (r.nprof == Profile::Pseudo_Voigt) {
+    pv.omega = Pseudo_Voigt_Omega(r.eta, x, H, F);
+  } else if (!r.asym_smooth) {
+    // The asymmetric peak's own choice when it has no axial divergence.
+    ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
+                                           pv.omega);
+  } else {
+    ORBX_Peak_Shapes::Profile_PV_Asymmetric(r.eta, H, r.sl, r.dl, x_b, r.x_peak, pv.d_pos,
+                                            pv.d_fwhm, pv.d_eta, pv.d_sl, pv.d_dl, pv.omega, true,
+                                            r.asym_sum);
+  }
+  const float omega = pv.omega;
+  if (phi_k) *phi_k = omega * Afac;
+  const float ci = omega * r.refs3 * Afac * r.scale;
+  S += static_cast<double>(r.ff) * r.corr * ci;
+  if (!refine) return;
+
+  Group_Factors f;
+  f.Clear();
+  const Asymmetry_Logs lnA = Start_Factors(f, r.asym_on && !asym.clamped, asym.fa, asym.fb, Afac,
+                                           asym.dSa_dz, delta, H, t.groups_used);
+  if (r.nprof == Profile::Pseudo_Voigt) {
+    const float pos = 2.0f * (F * delta) / (H * H) + lnA.pos;
+    f[G_Position] = pos;
+    f[G_Metric] = 0.5f * pos;
+    float width = (2.0f * (F * x) - 1.0f) / (2.0f * H * H) + lnA.H / (2.0f * H);
+    const float deta = Pv_Eta_Derivative(x) / (H * omega);
+    f[G_Eta] = deta;
+    width += r.P33 * deta / (2.0f * H);
+    f[G_Width] = width;
+  } else {
+    Pv_Family_Factors(f, pv, r.asym_on, lnA, r.nprof == Profile::Tch_Pseudo_Voigt, r.angles, r.HG,
+                      r.P33, H, t.groups_used);
+  }
+  // Without the general sums' test of a zero factor: adding a zero
+  // leaves every sum as it is (each starts at +0), and the test costs
+  // more than the product.
+  const Cycle_State::Fast_Term* terms = t.terms.data();
+  for (std::uint32_t q = r.term_begin; q < r.term_end; ++q) {
+    const Cycle_State::Fast_Term& term = terms[q];
+    add(term.number, term.value * ci * f[term.group]);
+  }
+}
+
+// Whether reflection r reaches the point at x_b (inside its window).
+inline bool Fast_Reaches(const Cycle_State::Fast_Reflection& r, float x_b) {
+  const float delta = x_b - r.x_peak;
+  return r.nprof != 0 && !(delta * delta / (r.H * r.H) > r.window2);
+}
+
+}  // namespace
+
 // One body, the factors' routines folded in.
 __attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation& c, int b, float x_b,
                                                        int first, int last, const Cycle_State& st,
@@ -715,66 +786,178 @@ __attribute__((flatten)) Point_Weight Point_Value_Fast(const Pattern_Calculation
   std::fill(deriv + 1, deriv + 1 + N, 0.0f);
   const bool refine = Data_Model::Job_Refines(c.pattern) && N > 0;
   const Cycle_State::Fast_Point_Table& t = st.fast;
-  const Cycle_State::Fast_Term* terms = t.terms.data();
   double S = 0.0;
   // The same sums as Point_Value's, term for term, on the table's records.
   for (int k = first; first != 0 && k <= last; ++k) {
     const Cycle_State::Fast_Reflection& r = t.reflections[static_cast<std::size_t>(k - 1)];
     if (phi) phi[k - first] = 0.0f;
-    if (r.nprof == 0) continue;
-    const float H = r.H;
-    const float delta = x_b - r.x_peak;
-    const float x = delta * delta / (H * H);
-    if (x > r.window2) continue;
-    Asymmetry_Point asym;
-    if (r.asym_on) asym = Asymmetry_Factor(delta / H, r.asy, r.tan_t, r.tan_2t);
-    const float Afac = asym.A;
-    float F = 0.0f;
-    Pv_Family_Point pv;
-    if (r.nprof == Profile::Pseudo_Voigt) {
-      pv.omega = Pseudo_Voigt_Omega(r.eta, x, H, F);
-    } else if (!r.asym_smooth) {
-      // The asymmetric peak's own choice when it has no axial divergence.
-      ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x_b, r.x_peak, r.eta, H, pv.d_pos, pv.d_fwhm, pv.d_eta,
-                                             pv.omega);
-    } else {
-      ORBX_Peak_Shapes::Profile_PV_Asymmetric(r.eta, H, r.sl, r.dl, x_b, r.x_peak, pv.d_pos,
-                                              pv.d_fwhm, pv.d_eta, pv.d_sl, pv.d_dl, pv.omega, true,
-                                              r.asym_sum);
-    }
-    const float omega = pv.omega;
-    if (phi) phi[k - first] = omega * Afac;
-    const float ci = omega * r.refs3 * Afac * r.scale;
-    S += static_cast<double>(r.ff) * r.corr * ci;
-    if (!refine) continue;
-
-    Group_Factors f;
-    f.Clear();
-    const Asymmetry_Logs lnA =
-        Start_Factors(f, r.asym_on && !asym.clamped, asym.fa, asym.fb, Afac, asym.dSa_dz, delta, H,
-                      t.groups_used);
-    if (r.nprof == Profile::Pseudo_Voigt) {
-      const float pos = 2.0f * (F * delta) / (H * H) + lnA.pos;
-      f[G_Position] = pos;
-      f[G_Metric] = 0.5f * pos;
-      float width = (2.0f * (F * x) - 1.0f) / (2.0f * H * H) + lnA.H / (2.0f * H);
-      const float deta = Pv_Eta_Derivative(x) / (H * omega);
-      f[G_Eta] = deta;
-      width += r.P33 * deta / (2.0f * H);
-      f[G_Width] = width;
-    } else {
-      Pv_Family_Factors(f, pv, r.asym_on, lnA, r.nprof == Profile::Tch_Pseudo_Voigt, r.angles, r.HG,
-                        r.P33, H, t.groups_used);
-    }
-    // Without the general sums' test of a zero factor: adding a zero
-    // leaves every sum as it is (each starts at +0), and the test costs
-    // more than the product.
-    for (std::uint32_t q = r.term_begin; q < r.term_end; ++q) {
-      const Cycle_State::Fast_Term& term = terms[q];
-      deriv[term.number] += term.value * ci * f[term.group];
-    }
+    if (!Fast_Reaches(r, x_b)) continue;
+    Fast_Reflection_Share(t, r, x_b, refine, phi ? phi + (k - first) : nullptr, S,
+                          [deriv](int q, float d) { deriv[q] += d; });
   }
   return Finish_Point(c, st, b, x_b, S, deriv_out);
+}
+
+namespace {
+
+// Profile 7 without axial divergence at four points in vector lanes: lane
+// by lane the operations of Profile_Pseudo_Voigt and of Pv_Family_Factors
+// (no asymmetry: its logarithmic terms are +0) in their order, so that
+// every value is the scalar one to the bit (the build contracts no product
+// into a sum), the exponential taken lane by lane from the same routine.
+// The point sums are bound by the latency of each reflection's chain of
+// divisions; four points share them.
+// (Lanes4 may alias the floats of the scratch it is laid on, as the
+// processor's own vector types do.)
+using Lanes4 = float __attribute__((vector_size(16), __may_alias__));
+using Mask4 = std::int32_t __attribute__((vector_size(16)));
+constexpr int Point_Lanes = 4;
+
+inline Lanes4 Select4(Mask4 m, Lanes4 a, Lanes4 b) { return m ? a : b; }
+
+// The value of the reflection at each point and its factors of the groups
+// of profile 7 (0 where the scalar sums leave them cleared).
+struct Tch_Lanes {
+  Lanes4 omega, position, metric, gauss, strain, p33, x, lorentz;
+};
+
+__attribute__((always_inline)) inline Tch_Lanes Tch_Point_Lanes(
+    const Cycle_State::Fast_Reflection& r, Lanes4 x_b, Mask4 active, bool factors,
+    bool strain_terms) {
+  namespace D = ORBX_Peak_Shapes::Detail;
+  const Lanes4 zero{}, one = zero + 1.0f, half = zero + 0.5f;
+  const float H = r.H, eta = r.eta;
+  const Lanes4 d = x_b - r.x_peak;
+  // The Gaussian, zero beyond Gauss_Cut widths.
+  Mask4 bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  bits &= 0x7fffffff;
+  Lanes4 abs_d;
+  std::memcpy(&abs_d, &bits, sizeof abs_d);
+  const Mask4 inside = ~(abs_d / H > D::Gauss_Cut);
+  const Lanes4 q = D::Gauss_Root * d / H;
+  const Lanes4 b = q * q;
+  Lanes4 e = zero;
+  for (int l = 0; l < Point_Lanes; ++l)
+    if (inside[l] && active[l]) e[l] = std::exp(-b[l]);
+  Tch_Lanes v;
+  const Lanes4 gv = Select4(inside, D::Gauss_Norm * e / H, zero);
+  const Lanes4 gdH = Select4(inside, (2.0f * b - 1.0f) * gv / H, zero);
+  const Lanes4 gdx = Select4(inside, D::Gauss_Slope * d * gv / (H * H), zero);
+  // The Lorentzian.
+  const Lanes4 DD = H * H + 4.0f * d * d;
+  const Lanes4 lv = D::Lorentz_Norm * H / DD;
+  const Lanes4 ldx = D::Lorentz_Slope * H * d / (DD * DD);
+  const Lanes4 ldH = D::Lorentz_Norm * (4.0f * d * d - H * H) / (DD * DD);
+  const float w = 1.0f - eta;
+  v.omega = w * gv + eta * lv;
+  if (!factors) return v;
+  const Lanes4 d_pos = w * gdx + eta * ldx, d_fwhm = w * gdH + eta * ldH, d_eta = lv - gv;
+  const Lanes4 omega = v.omega;
+  const Mask4 peak = omega > 1e-10f;
+  const Cycle_State::Stored_Angles& t = r.angles;
+  const Lanes4 gp = d_pos / omega + zero;
+  const Lanes4 gL = (t.deta_dhl * d_eta + t.dh_dhl * d_fwhm) / omega + zero * t.dh_dhl;
+  const float HG = r.HG;
+  const Lanes4 gG = HG > Gaussian_Width_Floor
+                        ? ((t.deta_dhg * d_eta + t.dh_dhg * d_fwhm) / omega + zero * t.dh_dhg) / HG
+                        : zero;
+  const float tan_t = t.tan_t;
+  v.position = Select4(peak, gp, zero), v.metric = Select4(peak, half * gp, zero);
+  v.gauss = Select4(peak, half * gG, zero);
+  v.x = Select4(peak, gL * tan_t, zero), v.lorentz = Select4(peak, gL, zero);
+  v.strain = v.p33 = zero;
+  if (strain_terms) {
+    const float hss = t.strain_width, P33 = r.P33;
+    const Lanes4 gs = hss > 0.0f ? gL / hss : zero;
+    v.strain = Select4(peak, P33 * gs + gG * tan_t * (one - P33) * (one - P33), zero);
+    v.p33 = Select4(peak, gL - (one - P33) * hss * gG * tan_t, zero);
+  }
+  return v;
+}
+
+}  // namespace
+
+// One body, as Point_Value_Fast's.
+__attribute__((flatten)) void Point_Values_Fast(const Pattern_Calculation& c, int count,
+                                                const Fast_Point* points, const Cycle_State& st,
+                                                std::span<float> lanes, std::span<float> derivs,
+                                                Point_Weight* weights) {
+  const int N = c.global.NREF_Count;
+  const std::size_t n = static_cast<std::size_t>(std::max(N, 0));
+  const bool refine = Data_Model::Job_Refines(c.pattern) && N > 0;
+  const Cycle_State::Fast_Point_Table& t = st.fast;
+  const Cycle_State::Fast_Term* terms = t.terms.data();
+  const bool strain_terms =
+      (t.groups_used >> G_Tch_Strain & 1u) != 0 || (t.groups_used >> G_Tch_P33 & 1u) != 0;
+  // The derivatives of the points side by side: deriv[q][j], q = 1..N.
+  Lanes4* deriv = reinterpret_cast<Lanes4*>(lanes.data());
+  std::fill(deriv, deriv + n + 1, Lanes4{});
+  const auto point_deriv = [&](int j) {
+    return derivs.subspan(static_cast<std::size_t>(j) * n, n);
+  };
+  double S[Point_Lanes] = {};
+  Lanes4 x_b{};
+  // The reflections that reach any of the points (lanes past count repeat
+  // the last point).
+  int from = std::numeric_limits<int>::max(), to = 0;
+  for (int j = 0; j < Point_Lanes; ++j) {
+    const Fast_Point& p = points[std::min(j, count - 1)];
+    x_b[j] = p.x;
+    if (j >= count || p.first == 0 || p.last < p.first) continue;
+    from = std::min(from, p.first);
+    to = std::max(to, p.last);
+  }
+  // The factors of profile 7 by group, side by side, after them in the
+  // scratch: the other groups stay 0, and every reflection sets those it
+  // reads (clearing them at every call cost a tenth of the sums).
+  Lanes4* const f = deriv + n + 1;
+  f[G_Intensity] = Lanes4{} + 1.0f;
+  for (int k = from; k <= to; ++k) {
+    const Cycle_State::Fast_Reflection& r = t.reflections[static_cast<std::size_t>(k - 1)];
+    Mask4 active{};
+    for (int j = 0; j < count; ++j) {
+      const Fast_Point& p = points[j];
+      if (p.first == 0 || k < p.first || k > p.last) continue;
+      if (p.phi) p.phi[k - p.first] = 0.0f;
+      active[j] = Fast_Reaches(r, p.x) ? -1 : 0;
+    }
+    if (!(active[0] | active[1] | active[2] | active[3])) continue;
+    if (r.nprof != Profile::Tch_Pseudo_Voigt || r.asym_on) {
+      for (int j = 0; j < count; ++j)
+        if (active[j]) {
+          const Fast_Point& p = points[j];
+          Fast_Reflection_Share(t, r, p.x, refine, p.phi ? p.phi + (k - p.first) : nullptr, S[j],
+                                [deriv, j](int q, float d) { deriv[q][j] += d; });
+        }
+      continue;
+    }
+    const Tch_Lanes v = Tch_Point_Lanes(r, x_b, active, refine, strain_terms);
+    const float Afac = 1.0f;  // no asymmetry
+    const Lanes4 ci = v.omega * r.refs3 * Afac * r.scale;
+    const double ff_corr = static_cast<double>(r.ff) * r.corr;
+    for (int j = 0; j < count; ++j) {
+      if (!active[j]) continue;
+      const Fast_Point& p = points[j];
+      if (p.phi) p.phi[k - p.first] = v.omega[j] * Afac;
+      S[j] += ff_corr * ci[j];
+    }
+    if (!refine) continue;
+    f[G_Position] = v.position, f[G_Metric] = v.metric, f[G_Tch_Gauss] = v.gauss;
+    if (strain_terms) f[G_Tch_Strain] = v.strain, f[G_Tch_P33] = v.p33;
+    f[G_Tch_X] = v.x, f[G_Tch_Lorentz] = v.lorentz;
+    // Lanes of points the reflection does not reach add +0: no change.
+    const Lanes4 zero{};
+    for (std::uint32_t q = r.term_begin; q < r.term_end; ++q) {
+      const Cycle_State::Fast_Term& term = terms[q];
+      deriv[term.number] += Select4(active, term.value * ci * f[term.group], zero);
+    }
+  }
+  for (int j = 0; j < count; ++j) {
+    const std::span<float> d = point_deriv(j);
+    for (std::size_t q = 0; q < n; ++q) d[q] = deriv[q + 1][j];
+    weights[j] = Finish_Point(c, st, points[j].b, points[j].x, S[j], d);
+  }
 }
 
 void Profile_Sum(const Pattern_Calculation& c, int& b, float x_b, Cycle_State& st) {

@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, Unreachable_Reflection,
 // that take the branches the modes keep (a size model in mode 10, the
 // widths of the second wavelength, axial divergence of some reflections
 // alone) and on those the modes' own peak parameters leave to the general
-// routine (phase shifts, a unit scatterer); the pattern's sums are the
-// same to the bit either way.
+// routine (a strain model, phase shifts, a unit scatterer); the pattern's
+// sums are the same to the bit either way.
 struct Peak_Case {
   const char* what;
   int npr, jbt, mode;
@@ -192,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Engine_Test::Refine_Phase(1, 1, Slot::Y);
                   },
                   true},
+        Peak_Case{"a strain model and its Lorentzian share, mode 5", 7, 0, 5,
+                  [] {
+                    Phase(1).Str = Microstructure::Models;
+                    Phase(1).Strain_Model = Strain_Model::Along_A;
+                    auto& v = Phase_Pattern(1, 1).Phase_Values;
+                    v[Slot::Strain(1)] = 0.3f, v[Slot::Lorentz_Strain] = 0.4f;
+                    Engine_Test::Refine_Phase(1, 1, Slot::Strain(1));
+                    Engine_Test::Refine_Phase(1, 1, Slot::Lorentz_Strain);
+                    Engine_Test::Refine_Phase(1, 1, Slot::Y);
+                  },
+                  false},
         Peak_Case{"second wavelength's widths, mode 5", 5, 0, 5,
                   [] {
                     Pattern(1).Lambda2_UVW = 1;
