@@ -24,7 +24,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run_services/message_sink.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "os/os.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "symmetry/orbx_cell.h"

@@ -41,7 +41,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run_services/message_sink.h"

@@ -19,7 +19,7 @@
 #include "control_file_fuzz.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/observed_data/integrated/laue_intensities.h"
+#include "engine/integrated/laue_intensities.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/message_sink.h"
 #include "engine_slots_fuzz.h"

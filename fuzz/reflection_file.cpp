@@ -17,7 +17,7 @@
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "engine_slots_fuzz.h"
 #include "fuzz_support.h"
 #include "symmetry/orbx_cell.h"

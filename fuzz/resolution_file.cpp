@@ -4,12 +4,12 @@
 // size; every kind in the replay), by two patterns that share the file, and
 // each reading is reported.  The records of the
 // two patterns and phases are set back for every reading (not all slots).
-#include "engine/reflections/resolution_file.h"
+#include "engine/setup_base/resolution_file.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "engine_slots_fuzz.h"
 #include "fuzz_support.h"
 

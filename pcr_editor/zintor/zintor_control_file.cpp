@@ -15,7 +15,7 @@
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
-#include "engine/run_setup/codewords.h"
+#include "engine/setup_base/codewords.h"
 #include "text_math/file_units.h"
 #include "zintor/zintor_files.h"
 

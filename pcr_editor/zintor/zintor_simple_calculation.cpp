@@ -4,6 +4,7 @@
 // The form writes no file; the user saves the model it leaves.
 #include <string>
 
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
@@ -11,16 +12,15 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"
-#include "engine/data_model/atom_param_record.h"
-#include "engine/reflections/resolution_file.h"
-#include "zintor/dialogs/dialogs.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
+#include "engine/setup_base/resolution_file.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
+#include "zintor/dialogs/dialogs.h"
 #include "zintor/zintor.h"
 #include "zintor/zintor_templates.h"
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/global_search/global_search.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/data_model/engine_codes.h"
-#include "engine/rigid_bodies/global_search/global_search.h"
 #include "live_plot_internal.h"
 #include "window_kit/window_kit.h"
 

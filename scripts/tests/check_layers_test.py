@@ -31,6 +31,8 @@ TREE = {
     "library/geometry_maps/orbx_geometry_internal.h": ["geometry_maps/g.h"],
     "library/geometry_maps/distances.cpp": ["orbx_geometry_internal.h"],
     "library/new_area/n.cpp": ["geometry_maps/g.h", "atoms_files/a.h"],
+    "library/new_area/n.h": [],
+    "library/new_area/sub/s.h": ["new_area/n.h"],
     "refinement/engine/e.h": ["new_area/n.cpp"],
     # Two engine modules in one order: the high one includes the low one.
     "refinement/engine/low/low.h": ["text_math/format_io.h"],
@@ -39,6 +41,14 @@ TREE = {
     "refinement/engine/high/high.h": ["engine/low/low.h"],
     "refinement/engine/high/high.cpp": ["engine/high/high.h", "engine/low/low_parts.h"],
     "refinement/engine/high/top_part.h": [],
+    # An engine module's internal header, named after the module without
+    # "engine_", in a folder of two modules: a source its CMakeLists.txt
+    # lists for the module includes it.
+    "refinement/engine/high/high_internal.h": [],
+    "refinement/engine/high/peaks.cpp": ["high_internal.h"],
+    # A module between the two of high/: its folder includes high/.
+    "refinement/engine/mid/mid.h": ["engine/high/high.h"],
+    "refinement/engine/mid/mid.cpp": ["engine/mid/mid.h"],
     "plotter/p.h": ["engine/e.h", "window_kit/window_kit.h"],
     "fourier/f.cpp": ["engine/e.h"],
     "bench/b.cpp": ["symmetry/orbx_a.h", "plotter/p.h"],
@@ -75,17 +85,34 @@ BREACHES = [
      "engine_low may not include engine_high"),
     ("refinement/engine/high/top.cpp", "engine/high/top_part.h",
      "engine_high may not include engine_top"),
+    ("refinement/engine/high/top_more.cpp", "high_internal.h", "private to its module"),
+    # Folders that include each other, each include in the module order: the
+    # top module of high/ includes the module between high/'s two, also from
+    # a subfolder; and a library area's folder includes its subfolder, which
+    # includes it.
+    ("refinement/engine/high/top_more.cpp", "engine/mid/mid.h",
+     "folders include each other: refinement/engine/high -> refinement/engine/mid -> "
+     "refinement/engine/high"),
+    ("refinement/engine/high/top_more.cpp", "<engine/mid/mid.h>",
+     "folders include each other: refinement/engine/high -> refinement/engine/mid"),
+    ("refinement/engine/high/sub/top_sub.cpp", "engine/mid/mid.h",
+     "folders include each other: refinement/engine/high -> refinement/engine/mid -> "
+     "refinement/engine/high"),
+    ("library/new_area/n2.cpp", "new_area/sub/s.h",
+     "folders include each other: library/new_area -> library/new_area/sub -> library/new_area"),
 ]
 
 
 CMAKE = {
     "refinement/engine/CMakeLists.txt":
-        "# the order\norbx_area(refinement_engine MODULES engine_low engine_high engine_top)\n",
+        "# the order\n"
+        "orbx_area(refinement_engine MODULES engine_low engine_high engine_mid engine_top)\n",
     "refinement/engine/low/CMakeLists.txt":
         "orbx_module(engine_low SOURCES low.cpp low_more.cpp DEPENDS text_math)\n",
     "refinement/engine/high/CMakeLists.txt":
-        "orbx_module(engine_high SOURCES high.cpp top.cpp)\n"
-        "orbx_module(engine_top SOURCES top_part.cpp)\n",
+        "orbx_module(engine_high SOURCES high.cpp top.cpp peaks.cpp)\n"
+        "orbx_module(engine_top SOURCES top_part.cpp top_more.cpp)\n",
+    "refinement/engine/mid/CMakeLists.txt": "orbx_module(engine_mid SOURCES mid.cpp)\n",
     "library/geometry_maps/CMakeLists.txt":
         "orbx_module(orbx_geometry SOURCES distances.cpp DEPENDS atoms_files)\n"
         "orbx_module(orbx_maps SOURCES maps.cpp)\n",

@@ -37,7 +37,7 @@ from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "refinement", "engine", "rigid_bodies", "global_search",
+OUT = os.path.join(HERE, "..", "..", "refinement", "engine", "global_search",
                    "tests", "data")
 CELL = (7.2, 9.1, 10.3, 90.0, 104.5, 90.0)
 SYMBOL = "P 1 21/c 1"

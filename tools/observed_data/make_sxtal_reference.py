@@ -24,7 +24,7 @@ The derivatives dI/dg are those of the same functions by central
 differences in double precision (step 1e-6 relative).
 
 Run from the source root: tools/observed_data/make_sxtal_reference.py
-Writes refinement/engine/observed_data/integrated/tests/data/sxtal_reference.txt:
+Writes refinement/engine/integrated/tests/data/sxtal_reference.txt:
   case NAME MODEL JTYP LAMBDA SCALE E1 E2 E3 E4 E5 E6 A B
   refl H K L F2 I dI/dE1 dI/dE2 ... dI/dE6
 """
@@ -37,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 SF = os.path.join(ROOT, "refinement", "engine", "structure_factors", "tests", "data",
                   "sf_reference.txt")
-OUT = os.path.join(ROOT, "refinement", "engine", "observed_data", "integrated", "tests", "data",
+OUT = os.path.join(ROOT, "refinement", "engine", "integrated", "tests", "data",
                    "sxtal_reference.txt")
 
 CELL = (7.2, 9.1, 10.3, 90.0, 104.5, 90.0)

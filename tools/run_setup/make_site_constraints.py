@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Site-symmetry constraints of positions and displacement parameters, by cctbx.
 
-Writes refinement/engine/run_setup/tests/data/site_constraints.txt: for every
+Writes refinement/engine/setup_base/tests/data/site_constraints.txt: for every
 special Wyckoff position of the space groups below (the standard setting of
 each of the 230 groups, the rhombohedral-axes settings of the R groups and the
 monoclinic groups with unique axis c; the general position of P 1), a point on
@@ -27,7 +27,7 @@ import os
 
 from cctbx import crystal, sgtbx
 
-OUT = "refinement/engine/run_setup/tests/data/site_constraints.txt"
+OUT = "refinement/engine/setup_base/tests/data/site_constraints.txt"
 
 # A generic point: no two of its coordinates nor their simple combinations
 # coincide, and no special operation brings it near a more special site.

@@ -10,9 +10,9 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/run_setup/codewords.h"
-#include "engine/run_setup/symmetry_setup.h"
-#include "engine/run_setup/parameter_names.h"
+#include "engine/setup_base/codewords.h"
+#include "engine/setup_base/parameter_names.h"
+#include "engine/setup_base/symmetry_setup.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run_setup/parameter_names.h"
+#include "engine/setup_base/parameter_names.h"
 #include "window_kit/window_kit.h"
 #include "zintor/zintor_files.h"
 

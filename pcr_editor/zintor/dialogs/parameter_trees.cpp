@@ -11,7 +11,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/run_setup/parameter_names.h"
+#include "engine/setup_base/parameter_names.h"
 #include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 #include "zintor/dialogs/dialogs.h"

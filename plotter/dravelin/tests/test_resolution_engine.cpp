@@ -7,10 +7,10 @@
 
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/reflections/resolution_file.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
+#include "engine/setup_base/resolution_file.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/resolution_file.h"
 #include "text_math/file_units.h"

@@ -16,7 +16,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "symmetry/orbx_group_tables.h"
 
 namespace Control_File {

@@ -12,7 +12,7 @@
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 
 namespace Control_File {
 

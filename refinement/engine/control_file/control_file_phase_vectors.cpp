@@ -16,7 +16,7 @@
 #include "engine/data_model/phase_slot.h"
 #include "engine/data_model/work_cell.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run_setup/symmetry_setup.h"
+#include "engine/setup_base/symmetry_setup.h"
 #include "valence_harmonics/orbx_propagation_vectors.h"
 
 namespace Control_File {

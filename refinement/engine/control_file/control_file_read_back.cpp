@@ -13,7 +13,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_files.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 

@@ -8,9 +8,9 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/reflections/resolution_file.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run_setup/symmetry_setup.h"
+#include "engine/setup_base/resolution_file.h"
+#include "engine/setup_base/symmetry_setup.h"
 #include "text_math/file_units.h"
 
 namespace Control_File {

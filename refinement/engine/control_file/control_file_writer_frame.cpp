@@ -20,7 +20,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
-#include "engine/run_setup/codewords.h"
+#include "engine/setup_base/codewords.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/orbx_text.h"
 

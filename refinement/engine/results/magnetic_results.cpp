@@ -23,7 +23,7 @@
 #include "engine/profiles/profiles.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
-#include "engine/run_setup/codewords.h"
+#include "engine/setup_base/codewords.h"
 #include "engine_results_internal.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"

@@ -20,7 +20,7 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"
-#include "engine/observed_data/simulation/sxtal_simulation.h"
+#include "engine/integrated/simulation/sxtal_simulation.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/phase_setup.h"

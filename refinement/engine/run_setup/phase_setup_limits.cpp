@@ -14,9 +14,9 @@
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"
-#include "engine/run_setup/codewords.h"
-#include "engine/run_setup/parameter_names.h"
 #include "engine/run_setup/phase_setup.h"
+#include "engine/setup_base/codewords.h"
+#include "engine/setup_base/parameter_names.h"
 #include "phase_setup_internal.h"
 #include "text_math/kit_text.h"
 

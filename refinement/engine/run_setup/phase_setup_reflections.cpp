@@ -13,7 +13,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/observed_data/integrated/laue_intensities.h"
+#include "engine/integrated/laue_intensities.h"
 #include "engine/reflections/reflection_lists.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_observer.h"

@@ -5,7 +5,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/observed_data/integrated/laue_intensities.h"
+#include "engine/integrated/laue_intensities.h"
 #include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
 

@@ -2,8 +2,8 @@
 // file, in the conditions of the run.
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/pattern_record.h"
-#include "engine/reflections/resolution_file.h"
 #include "engine/run_setup/run_conditions.h"
+#include "engine/setup_base/resolution_file.h"
 #include "run_conditions_internal.h"
 
 namespace Run_Setup {

@@ -14,8 +14,8 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/global_search/global_search.h"
 #include "engine/profiles/profiles.h"
-#include "engine/rigid_bodies/global_search/global_search.h"
 #include "engine/run/front_end_state.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
@@ -392,8 +392,8 @@ TEST_F(Kestrano_W, AZoomShowsTheCurvesAndTheMarksWhereTheDataSay) {
 // files KestranoC writes for the same control file.
 TEST_F(Kestrano_W, AnAnnealingPlotsObservedAgainstCalculatedIntensities) {
   namespace lp = Windowed_Live_Plot;
-  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / "engine" / "rigid_bodies" /
-                        "global_search" / "tests" / "data";
+  const fs::path data =
+      fs::path(ORBX_TEST_DATA_DIR) / ".." / "engine" / "global_search" / "tests" / "data";
   const fs::path console = scratch.Path() / "console", windowed = scratch.Path() / "windowed";
   for (const fs::path& dir : {console, windowed}) {
     fs::create_directories(dir);

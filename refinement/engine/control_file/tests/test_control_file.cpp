@@ -23,7 +23,7 @@
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "engine/tests/support/engine_test_support.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/message_sink.h"
-#include "engine/run_setup/codewords.h"
+#include "engine/setup_base/codewords.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
 

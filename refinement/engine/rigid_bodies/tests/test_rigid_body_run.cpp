@@ -23,7 +23,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/integrated/sxtal_intensities.h"
 #include "engine/profiles/profiles.h"
 #include "engine/profiles/tests/profile_fixture.h"
 #include "engine/run/front_end_state.h"

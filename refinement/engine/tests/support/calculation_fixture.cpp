@@ -16,7 +16,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/profiles/profiles.h"
 #include "engine/reflection_terms/reflection_terms.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "reflections_patterns/orbx_hkl.h"
 #include "scattering_tables/orbx_element_data.h"

@@ -25,7 +25,7 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
-#include "engine/run_setup/init_globals.h"
+#include "engine/setup_base/init_globals.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/global_control.h"
-#include "engine/observed_data/integrated/sxtal_intensities.h"
+#include "engine/integrated/sxtal_intensities.h"
 
 namespace Engine_Test {
 

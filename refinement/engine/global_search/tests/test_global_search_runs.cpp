@@ -1,0 +1,998 @@
+// Whole KestranoC runs of the global searches on single-crystal intensities
+// of cctbx (tools/global_search/make_search_reference.py): simulated
+// annealing from random starts finds the three atoms of a P 21/c structure
+// (up to the group's origin choices, whose orbits gemmi wrote), the same
+// seed gives the same files, and the Monte Carlo search keeps its best
+// configurations in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/final_output/scene_file.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "os/os.h"
+#include "text_math/format_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Data_Dir = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+
+struct Start {
+  std::string label, typ;
+  std::array<float, 3> x;
+  float biso;
+};
+const std::vector<Start> Atoms = {{"Fe1", "FE", {0.1234f, 0.2311f, 0.3412f}, 0.5f},
+                                  {"O1", "O", {0.4321f, 0.1111f, 0.2222f}, 0.6f},
+                                  {"Mn1", "MN", {0.7000f, 0.3300f, 0.0500f}, 1.1f}};
+
+struct Search {
+  int cry = 3;
+  int seed = 2;
+  int init_conf = 0;
+  int num_temps = 120;
+  int cycles = 30;  // NCyclM, or Nconfg of the Monte Carlo search
+  int nsolu = 3;
+  int num_ref = 0;
+  float t_ini = 5.0f;
+  float anneal = 0.95f;
+  float accept = 0.001f;
+  int ls2 = 0;
+  int ipr = 0;  // -1: the observations are clusters of reflections
+  int nalgor = 0;
+  int bound = 1;
+  int searched = 9;  // the first `searched` coordinates carry codes and limits
+  int thermal_cycles = 5;
+  std::vector<std::array<float, 3>> starts = {Atoms[0].x, Atoms[1].x, Atoms[2].x};
+};
+
+// The head and phase header in the layout of one pattern.
+std::string Single_Pattern_Head(const Search& s) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "COMM Search for three atoms in P 21/c, neutrons\n";
+  t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
+  t += f("(a,2i4,a)", "   1   0   1   0   0   0   0   0   0   0   0   0   0", s.searched, s.cry,
+         "   0   0   0   0\n!\n");
+  t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  t += f("(i4,a,i4,a)", s.ipr, "   0   1   0   1   0", s.ls2, "   0   0   0   0   0   0   0   0   0   0\n!\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
+  // The range: sin(theta)/lambda of the data, or 2theta of a simulation.
+  t += f("(a,f11.4,a)", "   1  0.10  1.00  1.00  1.00  1.00     0.0000   0.000000", s.cry == 4 ? 60.0f : 0.6f,
+         "   0.000   0.000\n!\n");
+  t += "       0    !Number of refined parameters\n";
+  t += "!  Data for PHASE number:   1\nThree atoms\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n!\n";
+  return t;
+}
+
+// The same in the layout of several patterns, whose pattern line flags
+// integrated intensities (the run kind -2 is not taken for them).
+std::string Multi_Pattern_Head(const Search& s, const std::string& code) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = "COMM Search for three atoms in P 21/c, neutrons\n";
+  t += "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\nW_PAT   1.000\n";
+  t += "!Nph Dum Ias Nre Cry Opt Aut\n";
+  t += f("(a,2i4,a)", "   1   0   0", s.searched, s.cry, "   0   0\n");
+  t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+  t += "   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1\n!\n";
+  t += "!File names of data(patterns) files\n" + code + ".int\n!\n";
+  t += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  t += f("(a,i4,a)", "   0   0   1   0", s.ls2, "   0   0   0   0   0   0  !-> Patt#: 1\n!\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  1  0.10  1.00  1.00  1.00  1.00\n!\n";
+  t += "       0    !Number of refined parameters\n";
+  t += "!  Data for PHASE number:   1\nThree atoms\n!\n";
+  t += "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n";
+  t += "   3   0   0   0   0   0   0        0.0000   0   0\n";
+  t += "! Contributions (0/1) of this phase to the  1 patterns\n   1\n";
+  t += "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0   1   0   0\n";
+  t += "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n";
+  t += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
+  return t;
+}
+
+std::string Control_File(const Search& s, const std::string& head) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  std::string t = head;
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+  for (std::size_t a = 0; a < Atoms.size(); ++a) {
+    const Start& at = Atoms[a];
+    t += f("(a6,1x,a4,2x,5f9.5,a)", at.label, at.typ, s.starts[a][0], s.starts[a][1],
+           s.starts[a][2], at.biso, 1.0f, "   0   0   0    0\n");
+    std::array<float, 3> codes{};
+    for (int c = 0; c < 3; ++c) {
+      const int p = static_cast<int>(3 * a) + c + 1;
+      codes[static_cast<std::size_t>(c)] = p <= s.searched ? 10.0f * static_cast<float>(p) + 1.0f : 0.0f;
+    }
+    t += f("(13x,5f9.2)", codes[0], codes[1], codes[2], 0.0f, 0.0f) + "\n";
+  }
+  t += "!-------> Profile Parameters for Pattern #  1\n";
+  t += "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6   Num_ScaleFact\n";
+  t += "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n";
+  t += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n";
+  t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    0\n";
+  t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  t += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+  t += "   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000\n";
+  t += "     0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  t += "! x-Lambda/2  and spare parameters\n";
+  t += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+  t += "     0.00     0.00     0.00     0.00     0.00\n";
+  t += "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* xyz = "XYZ";
+  for (int p = 1; p <= s.searched; ++p)
+    t += f("(i4,3f12.4,i4,2x,a)", p, 0.0f, 1.0f, 0.1f, s.bound,
+           std::string(1, xyz[(p - 1) % 3]) + "_" + Atoms[static_cast<std::size_t>((p - 1) / 3)].label) +
+         "\n";
+  if (s.cry == 3) {
+    t += "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n";
+    t += f("(3f8.3,3i9,i13)", s.t_ini, s.anneal, s.accept, s.num_temps, s.thermal_cycles, s.init_conf,
+           s.seed) + "\n";
+    t += "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n";
+    t += f("(5i8)", s.cycles, s.nsolu, s.num_ref, 1, s.nalgor) + "\n";
+    t += "! ISwap     Var-Real/Imag\n       0       0\n";
+  } else if (s.cry == 4) {
+    t += "! Parameters for Single X-tal calculations\n! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n";
+    t += "  1.2000       0       0   0.00000   0.00000    0\n";
+  } else if (s.cry == 2) {
+    t += "! Nconfg   Nsolu  Num_Ref  Nscalef\n";
+    t += f("(4i8)", s.cycles, s.nsolu, s.num_ref, 1) + "\n";
+  }
+  return t;
+}
+
+// The atoms of a solution file: label and x y z.
+std::map<std::string, std::array<double, 3>> Solution_Atoms(const std::string& file) {
+  std::map<std::string, std::array<double, 3>> out;
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    for (const Start& a : Atoms)
+      if (l.rfind(a.label + " ", 0) == 0) {
+        std::istringstream w(l.substr(7));
+        std::string typ;
+        std::array<double, 3> x{};
+        w >> typ >> x[0] >> x[1] >> x[2];
+        out[a.label] = x;
+      }
+  }
+  return out;
+}
+
+struct Truth {
+  std::vector<std::array<double, 3>> origins;
+  // per origin, per label: the orbit
+  std::vector<std::map<std::string, std::vector<std::array<double, 3>>>> orbits;
+};
+
+Truth Read_Truth() {
+  Truth t;
+  std::ifstream in(Data_Dir / "annealing_truth.txt");
+  EXPECT_TRUE(in.good());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    std::array<double, 3> v{};
+    if (tag == "origin") {
+      w >> v[0] >> v[1] >> v[2];
+      t.origins.push_back(v);
+      t.orbits.emplace_back();
+    } else if (tag == "orbit") {
+      std::string label;
+      w >> label >> v[0] >> v[1] >> v[2];
+      t.orbits.back()[label].push_back(v);
+    }
+  }
+  return t;
+}
+
+double Periodic_Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  double worst = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    double d = std::fmod(std::abs(a[static_cast<std::size_t>(i)] - b[static_cast<std::size_t>(i)]), 1.0);
+    worst = std::max(worst, std::min(d, 1.0 - d));
+  }
+  return worst;
+}
+
+// The largest deviation (fractional, per coordinate) of the found atoms from
+// the generating structure at the origin choice that fits them best.
+double Structure_Deviation(const std::map<std::string, std::array<double, 3>>& found) {
+  const Truth t = Read_Truth();
+  double best = 1.0;
+  for (std::size_t o = 0; o < t.origins.size(); ++o) {
+    double worst = 0.0;
+    for (const Start& a : Atoms) {
+      const auto f = found.find(a.label);
+      if (f == found.end()) return 1.0;
+      double nearest = 1.0;
+      for (const auto& p : t.orbits[o].at(a.label)) nearest = std::min(nearest, Periodic_Distance(f->second, p));
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+// The cost of stored solution k from the listing's " Sol#:" lines.
+std::vector<double> Listed_Solutions(const std::string& listing) {
+  std::vector<double> out;
+  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
+    if (l.rfind(" Sol#:", 0) != 0) continue;
+    // The cost after the label's colon; a position no configuration
+    // filled shows asterisks.
+    const auto rf2 = l.find("RF2=");
+    const std::string cost = rf2 != std::string::npos ? l.substr(rf2 + 4) : l.substr(l.find(": ", 8) + 2);
+    out.push_back(cost.find('*') != std::string::npos ? 1e30 : std::stod(cost));
+  }
+  return out;
+}
+
+std::string Log_Tail(const std::string& log) {
+  const auto lines = Engine_Test::Read_Lines(log);
+  std::string t;
+  for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i) t += "\n" + lines[i];
+  return t;
+}
+
+class Search_Runs : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+
+  static int Run(const std::string& code, const Search& s, bool multi = false) {
+    fs::copy_file(Data_Dir / "annealing.int", code + ".int", fs::copy_options::overwrite_existing);
+    Engine_Test::Write_Text_File(
+        code + ".pcr", Control_File(s, multi ? Multi_Pattern_Head(s, code) : Single_Pattern_Head(s)));
+    return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
+  }
+};
+
+TEST_F(Search_Runs, AnnealingFromTheGeneratingStructureScoresItNearZero) {
+  Search s;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  ASSERT_EQ(Run("start", s), 0) << Log_Tail("start_run.log");
+  const auto costs = Listed_Solutions("start.out");
+  ASSERT_FALSE(costs.empty());
+  // Intensities written with two decimals: RF2 at the true structure is
+  // the rounding alone.
+  EXPECT_LT(costs[0], 0.05);
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("start1.so")), 1e-4);
+}
+
+TEST_F(Search_Runs, AnnealingFindsTheStructureFromRandomStartsAndRepeatsWithItsSeed) {
+  Search s;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  for (const char* dir : {"first", "second"}) {
+    fs::create_directory(dir);
+    fs::current_path(dir);
+    ASSERT_EQ(Run("sa", s), 0) << Log_Tail("sa_run.log");
+    fs::current_path("..");
+  }
+  const auto costs = Listed_Solutions("first/sa.out");
+  ASSERT_EQ(costs.size(), 3u);
+  EXPECT_LT(costs[0], 3.0);
+  EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end()));
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("first/sa1.so")), 0.02);
+  for (const char* ext : {".anl", ".cfg", "1.so"})
+    EXPECT_EQ(Engine_Test::Read_Lines(std::string("first/sa") + ext),
+              Engine_Test::Read_Lines(std::string("second/sa") + ext))
+        << ext;
+  // The control file written carries the best configuration, the steps the
+  // walk adapted and the count of reflections compared.
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("first/sa.pcr")), 0.02);
+  const auto pcr = Engine_Test::Read_Lines("first/sa.pcr");
+  const auto at = std::find(pcr.begin(), pcr.end(), "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+  ASSERT_NE(at, pcr.end());
+  EXPECT_EQ(at[1], "      30       3     352       1       0");
+  int adapted = 0;
+  for (auto l = std::find(pcr.begin(), pcr.end(), "! Limits for selected parameters (+ steps & BoundCond for SA):") + 1;
+       l != pcr.end() && l->rfind("!", 0) != 0; ++l)
+    adapted += l->substr(28, 12) != "      0.1000";
+  EXPECT_EQ(adapted, 9);
+
+  // The best solution file pasted into the control file as its phase block
+  // gives the same cost again.
+  const std::string so = [] {
+    std::ifstream in("first/sa1.so");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  std::string text = Control_File(s, Single_Pattern_Head(s));
+  const auto from = text.find("!  Data for PHASE number:"), to = text.find("!-------> Profile");
+  text = text.substr(0, from) + so.substr(so.find("!  Data for PHASE number:")) + text.substr(to);
+  for (const std::string key : {"InitConf  Seed_Random\n"}) {
+    const auto line = text.find(key) + key.size();
+    text.replace(line, text.find('\n', line) - line,
+                 Format_IO::Write("(3f8.3,3i9,i13)", s.t_ini, s.anneal, s.accept, 0, 5, 1, s.seed));
+  }
+  fs::copy_file(Data_Dir / "annealing.int", "paste.int");
+  Engine_Test::Write_Text_File("paste.pcr", text);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "paste", "paste", "paste_run"}, true), 0)
+      << Log_Tail("paste_run.log");
+  // (positions written with five decimals).
+  EXPECT_NEAR(Listed_Solutions("paste.out").at(0), costs[0], 5e-3);
+
+  s.seed = 5;
+  ASSERT_EQ(Run("other", s), 0) << Log_Tail("other_run.log");
+  EXPECT_LT(Listed_Solutions("other.out").at(0), 3.0);
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("other1.so")), 0.02);
+  EXPECT_NE(Engine_Test::Read_Lines("other.cfg"), Engine_Test::Read_Lines("first/sa.cfg"));
+}
+
+}  // namespace
+
+namespace {
+
+// RF2 (per cent) of a structure against the observed intensities of the
+// data file, the scale fitted as the search does (sum Fo / sum Ic), summed
+// here directly in double precision: the four operators of P 21/c and the
+// scattering lengths of the reference script.  Without `fitted` the scale
+// is 1 (a run that does not rescale).
+double Recomputed_Rf2(const std::map<std::string, std::array<double, 3>>& atoms, bool fitted = true) {
+  const std::map<std::string, double> b = {{"Fe1", 0.945}, {"O1", 0.5803}, {"Mn1", -0.373}};
+  const std::map<std::string, double> biso = {{"Fe1", 0.5}, {"O1", 0.6}, {"Mn1", 1.1}};
+  const double pi = 3.141592653589793;
+  const double beta = 104.5 * pi / 180;
+  const double a = 7.2, bb = 9.1, c = 10.3;
+  std::vector<double> fo, ic;
+  const auto lines = Engine_Test::Read_Lines(Data_Dir / "annealing.int");
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream w(lines[i]);
+    int h, k, l;
+    double f, sigma;
+    w >> h >> k >> l >> f >> sigma;
+    const double sb = std::sin(beta), cb = std::cos(beta);
+    const double inv_d2 = (h * h / (a * a) + k * k * sb * sb / (bb * bb) + l * l / (c * c) -
+                           2.0 * h * l * cb / (a * c)) /
+                          (sb * sb);
+    const double s2 = inv_d2 / 4;
+    std::complex<double> F = 0;
+    for (const auto& [label, x] : atoms) {
+      const double t = b.at(label) * std::exp(-biso.at(label) * s2);
+      const double ops[4][3] = {{x[0], x[1], x[2]},
+                                {-x[0], x[1] + 0.5, -x[2] + 0.5},
+                                {-x[0], -x[1], -x[2]},
+                                {x[0], -x[1] + 0.5, x[2] + 0.5}};
+      for (const auto& p : ops) F += t * std::polar(1.0, 2 * pi * (h * p[0] + k * p[1] + l * p[2]));
+    }
+    fo.push_back(f);
+    ic.push_back(std::norm(F));
+  }
+  double so = 0, sc = 0, num = 0;
+  for (std::size_t i = 0; i < fo.size(); ++i) so += fo[i], sc += ic[i];
+  const double k = fitted ? so / sc : 1.0;
+  for (std::size_t i = 0; i < fo.size(); ++i) num += std::abs(fo[i] - k * ic[i]);
+  return 100 * num / so;
+}
+
+// The values after a screen text in the run's log.
+std::vector<double> Logged_Values(const std::string& log, const std::string& text) {
+  std::vector<double> out;
+  for (const std::string& l : Engine_Test::Read_Lines(log))
+    if (const auto at = l.find(text); at != std::string::npos)
+      out.push_back(std::stod(l.substr(at + text.size())));
+  return out;
+}
+
+bool Logged(const std::string& log, const std::string& text) {
+  for (const std::string& l : Engine_Test::Read_Lines(log))
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Search_Runs, MonteCarloKeepsItsBestConfigurationsInOrderAndScoresTheBestOnAll) {
+  Search s;
+  s.cry = 2;
+  s.searched = 3;  // Fe1 alone, O1 and Mn1 at their places
+  s.cycles = 2000;
+  s.nsolu = 4;
+  s.num_ref = 120;
+  s.starts[0] = {0.5f, 0.5f, 0.5f};
+  ASSERT_EQ(Run("mc", s), 0) << Log_Tail("mc_run.log");
+  const auto costs = Listed_Solutions("mc.out");
+  ASSERT_EQ(costs.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end()));
+  EXPECT_TRUE(Logged("mc_run.log", "**** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"));
+  const auto all = Logged_Values("mc_run.log", " => RF2-Factor for the best solution (all reflections): ");
+  ASSERT_EQ(all.size(), 1u);
+  const auto best = Solution_Atoms("mc1.so");
+  EXPECT_NEAR(all[0], Recomputed_Rf2(best), 2e-3 * all[0] + 2e-3);
+  // The control file written carries the best configuration and the
+  // compared count.
+  EXPECT_EQ(Solution_Atoms("mc.pcr").at("Fe1"), best.at("Fe1"));
+
+  // The grid title, no draws and no search line (so no rescaling): the
+  // final pass scores the structure as read.
+  s.cry = -2;
+  s.starts[0] = Atoms[0].x;
+  ASSERT_EQ(Run("grid", s, true), 0) << Log_Tail("grid_run.log");
+  EXPECT_TRUE(Logged("grid_run.log", "**** GRID SEARCH FOR STARTING CONFIGURATION ****"));
+  const auto grid = Logged_Values("grid_run.log", " => RF2-Factor for the best solution (all reflections): ");
+  ASSERT_EQ(grid.size(), 1u);
+  EXPECT_NEAR(grid[0], Recomputed_Rf2(Solution_Atoms("grid.pcr"), false), 2e-3 * grid[0]);
+  EXPECT_FALSE(fs::exists("grid1.so"));
+  EXPECT_NEAR(Solution_Atoms("grid.pcr").at("Fe1")[0], Atoms[0].x[0], 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+struct Bad_Input {
+  std::string name;
+  Search search;
+  int status;
+  std::string message;
+};
+
+TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
+  const auto with = [](auto change) {
+    Search s;
+    s.num_temps = 2;
+    change(s);
+    return s;
+  };
+  const std::vector<Bad_Input> cases = {
+      {"sa_cool", with([](Search& s) { s.anneal = 0.0f; }), 1,
+       "The cooling factor Anneal of simulated annealing must be above 0"},
+      {"sa_ncyc", with([](Search& s) { s.cycles = 5; }), 1,
+       "NCyclM of simulated annealing must be above NumThCyc"},
+      {"sa_none", with([](Search& s) { s.searched = 0; }), 1,
+       "A global search (Cry 2 or 3) needs parameters with limits, and Nre is 0"},
+      {"sa_many", with([](Search& s) { s.nsolu = 12; }), 0, " => Nsolu =    12 is above the 10"},
+  };
+  for (const Bad_Input& c : cases) {
+    EXPECT_EQ(Run(c.name, c.search), c.status) << c.name << Log_Tail(c.name + "_run.log");
+    EXPECT_TRUE(Logged(c.name + "_run.log", c.message)) << c.name << Log_Tail(c.name + "_run.log");
+    if (c.status != 0) {
+      EXPECT_TRUE(Logged(c.name + "_run.log", " => Please check your input file at line:")) << c.name;
+      EXPECT_FALSE(fs::exists(c.name + ".anl")) << c.name;
+      EXPECT_FALSE(fs::exists(c.name + "1.so")) << c.name;
+    }
+  }
+  // A search that keeps no solution leaves the structure as it was read,
+  // the annealing and the Monte Carlo search alike.
+  for (const int cry : {3, 2}) {
+    Search s = with([](Search& s) { s.nsolu = 0; });
+    s.cry = cry;
+    const std::string code = cry == 3 ? "sa_keep_none" : "mc_keep_none";
+    ASSERT_EQ(Run(code, s), 0) << Log_Tail(code + "_run.log");
+    EXPECT_LT(Structure_Deviation(Solution_Atoms(code + ".pcr")), 1e-5) << code;
+    EXPECT_FALSE(fs::exists(code + "1.so")) << code;
+  }
+  // Ten solutions kept, nine files (the digits 9 down to 1).
+  EXPECT_TRUE(fs::exists("sa_many9.so"));
+  EXPECT_FALSE(fs::exists("sa_many10.so"));
+  EXPECT_EQ(Listed_Solutions("sa_many.out").size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// Golden files of a short walk (two temperatures of six cycles); set
+// ORBX_WRITE_GOLDEN to write them anew.
+TEST_F(Search_Runs, TheAnnealingFilesAndTheCycleSceneAsWritten) {
+  Search s;
+  s.num_temps = 2;
+  s.cycles = 6;
+  s.nsolu = 2;
+  s.ls2 = 5;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  ASSERT_EQ(Run("short", s), 0) << Log_Tail("short_run.log");
+  for (const char* ext : {".anl", ".cfg", "1.so"}) {
+    const fs::path golden = Data_Dir / (std::string("golden_short") + ext);
+    if (std::getenv("ORBX_WRITE_GOLDEN")) fs::copy_file("short" + std::string(ext), golden, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Engine_Test::Read_Lines("short" + std::string(ext)), Engine_Test::Read_Lines(golden)) << ext;
+  }
+  // The scene of the last cycle holds the configuration of the last line
+  // of the configuration file.
+  Scene_File::Scene scene;
+  std::string error;
+  ASSERT_TRUE(Scene_File::Read_Scene_File("simann.vtl", scene, error)) << error;
+  ASSERT_EQ(scene.atoms.size(), 3u);
+  const auto cfg = Engine_Test::Read_Lines("short.cfg");
+  std::istringstream last(cfg.back());
+  double nt, t, e;
+  last >> nt >> t >> e;
+  for (const Scene_File::Scene_Atom& a : scene.atoms)
+    for (int c = 0; c < 3; ++c) {
+      double x = 0;
+      last >> x;
+      EXPECT_NEAR(a.x[static_cast<std::size_t>(c)], x, 1e-4) << a.label;
+    }
+}
+
+// A write-protected cycle scene of an older run is kept, also when the run
+// is the super-user's, whom the system lets write any file: the walk goes
+// on without its scene.
+TEST_F(Search_Runs, AWriteProtectedCycleSceneIsKept) {
+  Search s;
+  s.num_temps = 2;
+  s.cycles = 6;
+  s.nsolu = 2;
+  s.ls2 = 5;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  { std::ofstream("simann.vtl") << "the scene of an older run\n"; }
+  fs::permissions("simann.vtl", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(Run("kept", s), 0) << Log_Tail("kept_run.log");
+  EXPECT_EQ(Engine_Test::Read_Lines("simann.vtl"),
+            std::vector<std::string>{"the scene of an older run"});
+  fs::permissions("simann.vtl", fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
+
+namespace {
+
+// A simulation run (Cry 4) of the same phase: its reflections generated
+// and their intensities calculated from the searches' cache, whose
+// agreement with the least-squares calculation the unit tests show.
+TEST_F(Search_Runs, ASimulationRunCalculatesTheSingleCrystalIntensities) {
+  Search s;
+  s.cry = 4;
+  s.searched = 0;
+  ASSERT_EQ(Run("simulation", s), 0) << Log_Tail("simulation_run.log");
+  EXPECT_TRUE(Logged("simulation_run.log", " Simulation of single crystal intensities"));
+  EXPECT_FALSE(Logged("simulation.out", "The final number of reflections is:            0"));
+}
+
+}  // namespace
+
+namespace {
+
+// A rigid hexagon of carbon atoms searched on its centre and orientation
+// (six search parameters): the control file of a rigid-body phase.
+std::string Rigid_Control_File(const Search& s, const std::array<float, 6>& start) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  Search head = s;
+  head.searched = 6;
+  std::string t = Single_Pattern_Head(head);
+  t = t.substr(0, t.find("!Nat Dis Ang"));
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   6   0   0 0.0 0.0 1.0   4   4   0   0   0        0.000   0   0   0\n!\n";
+  t += "P 21/c                   <--Space group symbol\n";
+  t += "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n";
+  t += "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n";
+  const double pi = 3.141592653589793;
+  // start: theta, phi, X0, Y0, Z0, chi
+  for (int j = 0; j < 6; ++j) {
+    t += f("(a6,1x,a4,2x,8f9.5,a)", "C" + std::to_string(j + 1), "C", 0.0f, 0.0f, 0.0f, 1.2f, 1.0f,
+           j == 0 ? 1.0f : 0.0f, j == 0 ? start[0] : 0.0f, j == 0 ? start[1] : 0.0f, "   0\n");
+    t += f("(8x,8f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, j == 0 ? 11.0f : 0.0f, j == 0 ? 21.0f : 0.0f) +
+         "\n";
+    const float d = 1.39f, theta = static_cast<float>(pi / 2), phi = static_cast<float>(pi / 3 * j);
+    if (j == 0) {
+      t += f("(2x,8f9.5,a)", d, theta, phi, start[2], start[3], start[4], start[5], 0.0f, "   0    0\n");
+      t += f("(8x,7f9.2)", 0.0f, 0.0f, 0.0f, 31.0f, 41.0f, 51.0f, 61.0f) + "\n";
+    } else {
+      t += f("(2x,8f9.5)", d, theta, phi, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f) + "\n";
+      t += f("(8x,7f9.2)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f) + "\n";
+    }
+  }
+  std::string body = Control_File(s, "");
+  body = body.substr(body.find("!-------> Profile"));
+  // The limits: theta, phi, the centre, chi.
+  const auto limits = body.find("! Limits for selected parameters");
+  const auto after = body.find("! T_ini");
+  std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[6] = {"Theta_C1", "Phi_C1", "X0_C1", "Y0_C1", "Z0_C1", "Chi_C1"};
+  const float hi[6] = {static_cast<float>(pi), static_cast<float>(2 * pi), 1, 1, 1, static_cast<float>(2 * pi)};
+  for (int p = 1; p <= 6; ++p)
+    lim += f("(i4,3f12.4,i4,2x,a)", p, 0.0f, hi[p - 1], 0.1f, 1, names[p - 1]) + "\n";
+  return t + body.substr(0, limits) + lim + body.substr(after);
+}
+
+// Every found atom near a generating position (any of the ring's atoms,
+// which the hexagon's own symmetry permutes) at the best origin choice.
+double Ring_Deviation(const std::map<std::string, std::array<double, 3>>& found) {
+  Truth t;
+  std::ifstream in(Data_Dir / "rigid_body_truth.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag, label;
+    std::array<double, 3> v{};
+    w >> tag;
+    if (tag == "origin") {
+      t.orbits.emplace_back();
+    } else if (tag == "orbit") {
+      w >> label >> v[0] >> v[1] >> v[2];
+      t.orbits.back()["ring"].push_back(v);
+    }
+  }
+  double best = 1.0;
+  for (const auto& o : t.orbits) {
+    double worst = found.empty() ? 1.0 : 0.0;
+    for (const auto& [label, x] : found) {
+      double nearest = 1.0;
+      for (const auto& p : o.at("ring")) nearest = std::min(nearest, Periodic_Distance(x, p));
+      worst = std::max(worst, nearest);
+    }
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+std::map<std::string, std::array<double, 3>> Ring_Atoms(const std::string& file) {
+  std::map<std::string, std::array<double, 3>> out;
+  for (const std::string& l : Engine_Test::Read_Lines(file))
+    for (int j = 1; j <= 6; ++j)
+      if (l.rfind("C" + std::to_string(j) + " ", 0) == 0) {
+        std::istringstream w(l.substr(7));
+        std::string typ;
+        std::array<double, 3> x{};
+        w >> typ >> x[0] >> x[1] >> x[2];
+        out["C" + std::to_string(j)] = x;
+      }
+  return out;
+}
+
+TEST_F(Search_Runs, ARigidBodyIsScoredAtItsGeneratingValuesAndFoundFromRandomStarts) {
+  fs::copy_file(Data_Dir / "rigid_body.int", "ring.int");
+  Search s;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  Engine_Test::Write_Text_File("ring.pcr", Rigid_Control_File(s, {0.6f, 0.9f, 0.21f, 0.33f, 0.41f, 0.3f}));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "ring", "ring", "ring_run"}, true), 0)
+      << Log_Tail("ring_run.log");
+  ASSERT_FALSE(Listed_Solutions("ring.out").empty());
+  EXPECT_LT(Listed_Solutions("ring.out")[0], 0.05);
+  EXPECT_LT(Ring_Deviation(Ring_Atoms("ring1.so")), 1e-4);
+
+  s.init_conf = 0;
+  s.num_temps = 120;
+  fs::copy_file(Data_Dir / "rigid_body.int", "ring_sa.int");
+  Engine_Test::Write_Text_File("ring_sa.pcr", Rigid_Control_File(s, {1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f}));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "ring_sa", "ring_sa", "ring_sa_run"}, true), 0)
+      << Log_Tail("ring_sa_run.log");
+  EXPECT_LT(Listed_Solutions("ring_sa.out").at(0), 3.0);
+  EXPECT_LT(Ring_Deviation(Ring_Atoms("ring_sa1.so")), 0.02);
+}
+
+}  // namespace
+
+namespace {
+
+// The movie of a walk (Ls2 6): a header, then one frame per cycle of every
+// atom's orbit, the labels in the first frame only.
+TEST_F(Search_Runs, TheAnnealingMovieHoldsAFramePerCycle) {
+  Search s;
+  s.num_temps = 2;
+  s.cycles = 6;
+  s.ls2 = 6;
+  ASSERT_EQ(Run("movie", s), 0) << Log_Tail("movie_run.log");
+  const auto l = Engine_Test::Read_Lines("movie.snl");
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[0], "   Kestrano Simulated Annealing for:  Search for three atoms in P 21/c, neutrons");
+  EXPECT_EQ(l[1], "NFRAMES   12");
+  // The single-precision cell with seven decimals.
+  EXPECT_EQ(l[2], "CELL    7.1999998   9.1000004  10.3000002  90.0000000 104.5000000  90.0000000");
+  EXPECT_EQ(l[3], "LATT P");
+  EXPECT_EQ(l[4], "Crystal Structure ");
+  // 12 frames of 3 atoms x 4 positions, each after a line of three blanks.
+  ASSERT_EQ(l.size(), 5u + 12u * 13u);
+  for (int f = 0; f < 12; ++f) {
+    EXPECT_EQ(l[5 + 13 * static_cast<std::size_t>(f)], "   ") << f;
+    const std::string& first = l[6 + 13 * static_cast<std::size_t>(f)];
+    EXPECT_EQ(first.substr(52), f == 0 ? "FE    Fe1       " : std::string(16, ' ')) << f;
+  }
+  // The positions of a frame are the orbit of its first: x, then -x+... of P 21/c.
+  std::istringstream a(l[6].substr(0, 42)), b(l[7].substr(0, 42));
+  double x1, y1, z1, x2, y2, z2;
+  a >> x1 >> y1 >> z1;
+  b >> x2 >> y2 >> z2;
+  EXPECT_NEAR(std::fmod(x1 + x2, 1.0), 0.0, 1e-6);
+  EXPECT_NEAR(std::fmod(y2 - y1 + 1.5, 1.0), 0.0, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Clusters of two neighbouring reflections of the data file as the
+// profile-intensity file of a profile-matching run would give them (no
+// writer of that file exists yet): the sum of their observations, unit
+// factors, the first reflection's number as position.
+void Write_Cluster_File(const std::string& name) {
+  const auto lines = Engine_Test::Read_Lines(Data_Dir / "annealing.int");
+  std::vector<double> fo;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream w(lines[i]);
+    int h, k, l;
+    double f;
+    w >> h >> k >> l >> f;
+    fo.push_back(f);
+  }
+  const int n = static_cast<int>(fo.size()) / 2;
+  std::string t = "Clusters of two reflections\n";
+  t += Format_IO::Write("(2i4)", n, 2 * n) + "\n";
+  t += "!   i  j  first  last    yobs   sigma2   ycal   backg  position\n!\n";
+  for (int c = 0; c < n; ++c) {
+    const double y = fo[static_cast<std::size_t>(2 * c)] + fo[static_cast<std::size_t>(2 * c + 1)];
+    t += Format_IO::Write("(2i4,2i5,5f12.4)", c + 1, c + 1, 2 * c + 1, 2 * c + 2, static_cast<float>(y), 4.0f,
+                          0.0f, 1.0f, static_cast<float>(2 * c + 1)) +
+         "\n";
+    t += Format_IO::Write("(24x,2f12.4)", 1.0f, 1.0f) + "\n";
+  }
+  Engine_Test::Write_Text_File(name, t);
+}
+
+TEST_F(Search_Runs, ClustersOfPowderReflectionsAreScoredAndSearched) {
+  Search s;
+  s.ipr = -1;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  Write_Cluster_File("clusters.spr");
+  const int status = Run("clusters", s);
+  ASSERT_EQ(status, 0) << Log_Tail("clusters_run.log");
+  const auto costs = Listed_Solutions("clusters.out");
+  ASSERT_FALSE(costs.empty());
+  EXPECT_LT(costs[0], 0.05);
+  // The observed and calculated profile of the best configuration: the
+  // cluster's observation plus background, its calculated value plus
+  // background, the background.
+  const auto out = Engine_Test::Read_Lines("clusters.out");
+  const auto at = std::find(out.begin(), out.end(),
+                            "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  ASSERT_NE(at, out.end());
+  ASSERT_GT(out.end() - at, 4);
+  std::istringstream first(at[3]);
+  double position, yo, yc, bk;
+  first >> position >> yo >> yc >> bk;
+  EXPECT_EQ(position, 1.0);
+  EXPECT_EQ(bk, 1.0);
+  EXPECT_NEAR(yc, yo, 0.01 * yo);
+
+  s.init_conf = 0;
+  s.num_temps = 120;
+  s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+  Write_Cluster_File("cluster_sa.spr");
+  ASSERT_EQ(Run("cluster_sa", s), 0) << Log_Tail("cluster_sa_run.log");
+  EXPECT_LT(Listed_Solutions("cluster_sa.out").at(0), 3.0);
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("cluster_sa1.so")), 0.02);
+}
+
+}  // namespace
+
+namespace {
+
+// The nuclear and magnetic phase of the single-crystal runs (Mn at the
+// origin with its moment, O at the centre, k = (0, 0, 1/2); data of
+// tools/observed_data/make_sxtal_magnetic_run.py): the moment searched on
+// its three components from a random start.
+// Job type 10 searches the moment on its three components; job type -10
+// on its two angles at the known modulus (spherical components, degrees).
+// Job type -1: Mn alone as a magnetic phase on the satellites, its moment
+// searched on its two angles.
+std::string Moment_Control_File(int jbt, int ls2 = 0) {
+  Search s;
+  s.searched = jbt > 0 ? 3 : 2;
+  s.num_temps = 80;
+  s.ls2 = ls2;
+  const bool alone = std::abs(jbt) == 1;
+  std::string head = Single_Pattern_Head(s);
+  head = head.substr(0, head.find("!  Data for PHASE number:"));
+  std::string t = head + "!  Data for PHASE number:   1\nMn and O, k = (0,0,1/2)\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += Format_IO::Write("(a,i4,a)", alone ? "   1   0   0 0.0 0.0 1.0" : "   2   0   0 0.0 0.0 1.0", jbt,
+                        "   4   1   0   0        0.000   1   0   0\n!\n");
+  t += "P -1                     <--Space group symbol for hkl generation\n";
+  t += "!Nsym Cen Laue MagMat\n   1   1   1   1\n";
+  t += "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  t += "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n";
+  if (alone) {
+    // The magnetic layout: the moment (modulus, phi, theta) on the atom's line.
+    t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   3.3481  90.0000  90.0000\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00     0.00    11.00    21.00\n";
+    t += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  } else {
+    t += "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  1.00000   1   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
+  if (alone) {
+  } else if (jbt > 0) {
+    t += "   1.0000   1.0000   1.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += "    11.00    21.00    31.00     0.00     0.00     0.00     0.00\n";
+  } else {
+    t += "   3.3481  90.0000  90.0000   0.0000   0.0000   0.0000   0.0000\n";
+    t += "     0.00    11.00    21.00     0.00     0.00     0.00     0.00\n";
+  }
+  if (!alone) {
+    t += "O    O     0  0   0.50000  0.50000  0.50000  0.50000  1.00000   0   0\n";
+    t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
+  std::string body = Control_File(s, "");
+  body = body.substr(body.find("!-------> Profile"));
+  body.replace(body.find("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000"), 66,
+               "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000");
+  const auto limits = body.find("! Limits for selected parameters"), after = body.find("! T_ini");
+  std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  if (jbt > 0) {
+    const char* names[3] = {"Rx_Mn", "Ry_Mn", "Rz_Mn"};
+    for (int p = 1; p <= 3; ++p)
+      lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", p, -4.0f, 4.0f, 0.5f, 0, names[p - 1]) + "\n";
+  } else {
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", 1, 0.0f, 360.0f, 20.0f, 1, "Rphi_Mn") + "\n";
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", 2, 0.0f, 180.0f, 20.0f, 0, "Rthe_Mn") + "\n";
+  }
+  body = body.substr(0, limits) + lim + body.substr(after);
+  const auto search = body.find("! Limits for selected parameters");
+  body.insert(search, "! Propagation vectors:\n   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+                      "    0.000000    0.000000    0.000000\n");
+  return t + body;
+}
+
+TEST_F(Search_Runs, AMagneticPhaseIsSearchedOnItsMoment) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic.int";
+  const double truth[3] = {2.8, 0.9, 1.6};
+  for (const int jbt : {10, -10}) {
+    const std::string code = jbt > 0 ? "moment" : "angles";
+    fs::copy_file(data, code + ".int");
+    Engine_Test::Write_Text_File(code + ".pcr", Moment_Control_File(jbt));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+        << Log_Tail(code + "_run.log");
+    EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0) << code;
+    // The moment of the best solution, up to its sign.
+    const auto lines = Engine_Test::Read_Lines(code + "1.so");
+    const auto mn = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+    ASSERT_NE(mn, lines.end());
+    std::istringstream w(mn[2]);
+    double v[3];
+    w >> v[0] >> v[1] >> v[2];
+    double m[3] = {v[0], v[1], v[2]};
+    if (jbt < 0) {
+      const double d = 3.141592653589793 / 180;
+      m[0] = v[0] * std::sin(v[2] * d) * std::cos(v[1] * d);
+      m[1] = v[0] * std::sin(v[2] * d) * std::sin(v[1] * d);
+      m[2] = v[0] * std::cos(v[2] * d);
+    }
+    const double sign = m[0] < 0 ? -1.0 : 1.0;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * m[i], truth[i], 0.15) << code << " " << i;
+    // The operator with its magnetic matrix, as the control file has them.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   1   0   0   0   1   0   0   0   1    0.000000"),
+              lines.end());
+  }
+  // The listing of the spherical moments along the cell axes.
+  EXPECT_TRUE(Logged("angles.out", " => Crystallographic components of Fourier Coefficients of Magnetic Moments"));
+}
+
+// The magnetic atom alone as a phase of job type -1 on the satellites: the
+// cost takes the cached magnetic form factors, the search finds the
+// moment's direction from a random start, and the movie (Ls2 6) holds the
+// phase's propagation vector, its operator lines once and a magnetic frame
+// per cycle with the moment of the cycle.
+TEST_F(Search_Runs, AMagneticPhaseAloneIsSearchedOnItsMomentAnglesWithItsFrames) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  const std::string code = "alone";
+  fs::copy_file(data, code + ".int");
+  Engine_Test::Write_Text_File(code + ".pcr", Moment_Control_File(-1, 6));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+      << Log_Tail(code + "_run.log");
+  EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0);
+  const auto lines = Engine_Test::Read_Lines(code + "1.so");
+  const auto mn = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+  ASSERT_NE(mn, lines.end());
+  // Mag, Vek, x, y, z, B, occ, then the modulus, phi and theta.
+  std::istringstream w(mn->substr(11));
+  double v[10];
+  for (double& x : v) w >> x;
+  const double d = 3.141592653589793 / 180, r = v[7], phi = v[8] * d, theta = v[9] * d;
+  const double m[3] = {r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                       r * std::cos(theta)};
+  const double truth[3] = {2.8, 0.9, 1.6};
+  const double sign = m[0] < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * m[i], truth[i], 0.15) << i;
+
+  const auto movie = Engine_Test::Read_Lines(code + ".snl");
+  ASSERT_GT(movie.size(), 10u);
+  EXPECT_NE(std::find(movie.begin(), movie.end(), "Magnetic Structure "), movie.end());
+  EXPECT_NE(std::find(movie.begin(), movie.end(), "VECK   1"), movie.end());
+  EXPECT_NE(std::find(movie.begin(), movie.end(), "Vk_1   0.00000  0.00000  0.50000"), movie.end());
+  EXPECT_EQ(std::count(movie.begin(), movie.end(), "MULT   1  1"), 1);
+  EXPECT_EQ(std::count(movie.begin(), movie.end(), "SYMM " + std::string("x,y,z") + std::string(45, ' ')), 1);
+  // One frame per cycle: its count line, the atom and its Fourier component.
+  int frames = 0;
+  for (std::size_t i = 0; i + 2 < movie.size(); ++i) {
+    if (movie[i] != "     1") continue;
+    ++frames;
+    ASSERT_TRUE(movie[i + 1].starts_with("ATOM Mn          0.00000     0.00000     0.00000     MMN2")) << movie[i + 1];
+    ASSERT_TRUE(movie[i + 2].starts_with("Sk_j ")) << movie[i + 2];
+    std::istringstream k(movie[i + 2].substr(5));
+    double f[7];
+    for (double& x : f) k >> x;
+    EXPECT_NEAR(std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]), 3.3481, 2e-3) << i;
+    EXPECT_EQ(f[3], 0.0);
+  }
+  EXPECT_GE(frames, 30);
+}
+
+// The moment of the same data from three basis functions along the axes,
+// the second one starting imaginary: the switch moves of the search make it
+// real again, the control file written at the end keeps the indicators of
+// the best configuration and the coefficients give the moment.
+std::string Basis_Control_File() {
+  std::string t = Moment_Control_File(1);  // three search parameters
+  const auto phase = t.find("!Nat Dis Ang"), atoms_end = t.find("!-------> Profile");
+  std::string block = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  block += "   1   0   0 0.0 0.0 1.0   1   4  -2   0   0        0.000   1   0   0\n!\n";
+  block += "P -1                     <--Space group symbol\n";
+  block += "!  Nsym   Cen  Laue Ireps N_Bas\n   1   1   1   1   3\n";
+  block += "! Real(0)-Imaginary(1) indicator for Ci\n   0   1   0\n!\n";
+  block += "SYMM x,y,z\nBASR  1 0 0  0 1 0  0 0 1\n";
+  block += "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3\n";
+  block += "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.30000  1.00000   1.000   1.000   1.000\n";
+  block += "                   0.00     0.00     0.00     0.00     0.00    11.00    21.00    31.00\n";
+  block += "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n";
+  block += "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+  t = t.substr(0, phase) + block + t.substr(atoms_end);
+  const auto limits = t.find("! Limits for selected parameters"), after = t.find("! T_ini");
+  std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
+  const char* names[3] = {"C1_Mn", "C2_Mn", "C3_Mn"};
+  for (int p = 1; p <= 3; ++p)
+    lim += Format_IO::Write("(i4,3f12.4,i4,2x,a)", p, -4.0f, 4.0f, 0.5f, 0, names[p - 1]) + "\n";
+  t = t.substr(0, limits) + lim + t.substr(after);
+  t.replace(t.find("! ISwap     Var-Real/Imag\n       0       0\n"), 42,
+            "! ISwap     Var-Real/Imag\n       0       1\n! Coefficients for Real/Imag switch\n       2\n");
+  return t;
+}
+
+TEST_F(Search_Runs, TheSwitchMovesMakeAnImaginaryBasisCoefficientReal) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  const std::string code = "basis";
+  fs::copy_file(data, code + ".int");
+  Engine_Test::Write_Text_File(code + ".pcr", Basis_Control_File());
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true), 0)
+      << Log_Tail(code + "_run.log");
+  EXPECT_LT(Listed_Solutions(code + ".out").at(0), 8.0);
+  const auto pcr = Engine_Test::Read_Lines(code + ".pcr");
+  const auto flags = std::find(pcr.begin(), pcr.end(), "! Real(0)-Imaginary(1) indicator for Ci");
+  ASSERT_NE(flags, pcr.end());
+  std::istringstream f(flags[1]);
+  int k[3] = {-1, -1, -1};
+  f >> k[0] >> k[1] >> k[2];
+  EXPECT_EQ(k[0], 0);
+  EXPECT_EQ(k[1], 0) << "the switched coefficient";
+  EXPECT_EQ(k[2], 0);
+  const auto mn =
+      std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn     MMN2", 0) == 0; });
+  ASSERT_NE(mn, pcr.end());
+  std::istringstream w(mn->substr(11));
+  double v[10];
+  for (double& x : v) w >> x;
+  // The direction of the moment: its length trades with the scale, which
+  // the search rescales at every evaluation.
+  const double truth[3] = {2.8, 0.9, 1.6}, t = std::sqrt(2.8 * 2.8 + 0.9 * 0.9 + 1.6 * 1.6);
+  const double r = std::sqrt(v[7] * v[7] + v[8] * v[8] + v[9] * v[9]);
+  ASSERT_GT(r, 0.0);
+  const double sign = v[7] < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * v[7 + i] / r, truth[i] / t, 0.03) << i;
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The defaults of every reading of a control file: the tabulated values,
+// a second reading that finds nothing of the first, and several runs in one
+// process.
+#include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
+#include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
+#include "engine/data_model/work_cell.h"
+#include "engine/setup_base/init_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/slot_operations.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run_services/message_sink.h"
+#include "engine/run_services/run_files.h"
+#include "engine/tests/support/engine_test_support.h"
+#include "symmetry/orbx_space_groups.h"
+
+namespace {
+
+using namespace Data_Model;
+namespace sink = Run_Services::Message_Sink;
+
+class Init_Globals_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sink::Set_Echo(false);
+    sink::Clear();
+  }
+  void TearDown() override { Deallocate_Arrays(); }
+  Engine_Test::Scratch_Directory scratch_;
+  Engine_Test::Env_Setting no_install_{"KESTRANO", std::nullopt};
+};
+
+struct Default_Case {
+  const char* name;
+  std::function<double()> value;
+  double expected;
+};
+
+TEST_F(Init_Globals_Test, EveryTabulatedDefaultHolds) {
+  Engine_Test::Build_Model({});
+  Run_Services::Run_Files().open_error = -1;
+  Run_Services::Run_Files().open_message = " => Error opening file: x.pcr Unit: 1";
+  Run_Setup::Init_Globals();
+  const Default_Case cases[] = {
+      {"NPHASE", [] { return Global().NPHASE; }, 1},
+      {"NXT", [] { return Global().NXT; }, 1},
+      {"NCY", [] { return Global().NCY; }, 1},
+      {"Eps", [] { return Global().Eps; }, 0.1f},
+      {"R_at", [] { return Global().R_at; }, 1.0},
+      {"R_gl", [] { return Global().R_gl; }, 1.0},
+      {"Plot_Pattern", [] { return Global().Plot_Pattern; }, 1},
+      {"ICRYG", [] { return Global().ICRYG; }, 0},
+      {"NPATT (not reset by the text; cleared here)", [] { return Global().NPATT; }, 0},
+      {"Aut (cleared)", [] { return Global().Aut; }, 0},
+      {"Codes_Decoded (cleared)", [] { return Global().Codes_Decoded; }, 0},
+      {"JOBTYP of pattern 80", [] { return Pattern(80).JOBTYP; }, 2},
+      {"NPROF of pattern 2", [] { return Pattern(2).NPROF; }, 7},
+      {"IPC", [] { return Pattern(3).IPC; }, 1},
+      {"PL_PRF", [] { return Pattern(3).PL_PRF; }, 1},
+      {"IOT", [] { return Pattern(3).IOT; }, 0},
+      {"Iabscor", [] { return Pattern(80).Iabscor; }, 2},
+      {"Thmin", [] { return Pattern(4).Thmin; }, 1.0},
+      {"Step", [] { return Pattern(4).Step; }, 0.02f},
+      {"Thmax", [] { return Pattern(4).Thmax; }, 150.0},
+      {"Cthm", [] { return Pattern(5).Cthm; }, 0.91f},
+      {"Bkpos", [] { return Pattern(5).Bkpos; }, 40.0},
+      {"Wdt", [] { return Pattern(5).Wdt; }, 8.0},
+      {"Lambda1 of pattern 1", [] { return Pattern(1).Lambda1; }, 1.54056f},
+      {"Lambda2 of pattern 1", [] { return Pattern(1).Lambda2; }, 1.54439f},
+      {"Ratio of pattern 1", [] { return Pattern(1).Ratio[2]; }, 0.5},
+      {"first ratio entry of pattern 1", [] { return Pattern(1).Ratio[1]; }, 1.0},
+      {"Lambda1 of pattern 2", [] { return Pattern(2).Lambda1; }, 0},
+      {"Ratio of pattern 2", [] { return Pattern(2).Ratio[2]; }, 0},
+      {"W_PAT (cleared)", [] { return Pattern(2).W_PAT; }, 0},
+      {"GLB_Value", [] { return Pattern(3).GLB_Value[NGL]; }, 0},
+      {"correction entries", [] { return Pattern(6).Correction.Entries; }, 1},
+      {"correction kind", [] { return Pattern(6).Correction.Layout_Kind; }, 1},
+      {"first correction column", [] { return Pattern(6).Correction.First_Column[150]; }, 1.0},
+      {"second correction column", [] { return Pattern(6).Correction.Second_Column[1]; }, 1.0},
+      {"Phase_Param_Count", [] { return Phase(16).Phase_Param_Count; }, 97},
+      {"Max_dst", [] { return Phase(9).Max_dst; }, 2.5},
+      {"Max_Amplitude", [] { return Phase(9).Max_Amplitude; }, 2.0},
+      {"Nat", [] { return Phase(2).Nat; }, 0},
+      {"Ang (cleared)", [] { return Phase(2).Ang; }, 0},
+      {"Ext_Model (cleared)", [] { return Phase(2).Ext_Model; }, 0},
+      {"MagDom_Index (cleared)", [] { return Phase(2).MagDom_Index; }, 0},
+      {"operators of the space group (cleared)",
+       [] { return static_cast<double>(Phase(2).Phase_SpaceGroup.Operators.size()); }, 0},
+      {"Jtyp of phase 1 in pattern 1", [] { return Phase_Pattern(1, 1).Jtyp; }, 2},
+      {"Jtyp of phase 2 in pattern 1", [] { return Phase_Pattern(2, 1).Jtyp; }, 0},
+      {"Jtyp of phase 1 in pattern 2", [] { return Phase_Pattern(1, 2).Jtyp; }, 0},
+      {"Scale", [] { return Phase_Pattern(1, 1).Phase_Values[1]; }, 0.001f},
+      {"U", [] { return Phase_Pattern(1, 1).Phase_Values[3]; }, 0.004133f},
+      {"V", [] { return Phase_Pattern(1, 1).Phase_Values[4]; }, -0.007618f},
+      {"W", [] { return Phase_Pattern(1, 1).Phase_Values[5]; }, 0.006255f},
+      {"X", [] { return Phase_Pattern(1, 1).Phase_Values[15]; }, 0.018961f},
+      {"Scale of phase 1 in pattern 2", [] { return Phase_Pattern(1, 2).Phase_Values[1]; }, 0},
+      {"Phase_Contributes", [] { return Phase_Pattern(3, 3).Phase_Contributes; }, 0},
+      {"atom values", [] { return Atom(5).Atom_Values[NAT_P]; }, 0},
+      {"SASH_Count", [] { return Records().Atom_Blocks.SASH_Count; }, 0},
+      {"domains of set 1", [] { return Records().MagDom[1].Domain_Count; }, 0},
+      {"Work_Cell a", [] { return Records().Cell.a; }, 0},
+      {"open_error", [] { return Run_Services::Run_Files().open_error; }, 0},
+      {"VALX(0)", [] { return Arrays().VALX(0); }, 0},
+      {"Y", [] { return Arrays().Y(7, 3); }, 0},
+      {"WGHT coefficient 6", [] { return Arrays().WGHT(2).Coefficients[6]; }, 1.0f / 3.0f},
+  };
+  for (const Default_Case& c : cases) EXPECT_EQ(c.value(), c.expected) << c.name;
+  EXPECT_EQ(Pattern(3).irf_name, "");
+  EXPECT_EQ(Phase(2).Phase_Title, "");
+  EXPECT_EQ(Atom(5).Atom_Label, "");
+  EXPECT_EQ(Arrays().NAMPAR(1).View(), "");
+  EXPECT_EQ(Run_Services::Run_Files().open_message, "");
+  // What the front end set before the reading stays.
+  EXPECT_EQ(Run_Services::Front_End().data_name[2], "data2");
+}
+
+TEST_F(Init_Globals_Test, RecordsAfterAnyRunEqualThoseOfAFreshProgram) {
+  auto fresh = std::make_unique<Engine_Records>();
+  Run_Setup::Init_Record_Defaults(*fresh);
+  Engine_Test::Build_Model({.patterns = 3, .phases = 3, .atoms = {2, 3, 1}});
+  Records().MagDom[2].Domain_Count = 5;
+  Records().Basis.BASR(3, NBASIS, NIREPS, N_EQ) = 1.0f;
+  Records().Cell.F = 2.0f;
+  Run_Setup::Init_Globals();
+  EXPECT_TRUE(Records() == *fresh);
+}
+
+// One reading of a control file as far as the data model goes: release,
+// dimension file, allocation, defaults, then what the "file" sets.
+void Read(const std::function<void()>& file) {
+  Deallocate_Arrays();
+  Read_Dim_File();
+  Allocate_Arrays();
+  Run_Setup::Init_Globals();
+  file();
+}
+
+void File_A() {
+  Global().Title = "Test file A";
+  Global().NPATT = 1;
+  Phase(1).Nat = 2;
+  Phase(1).SG_Symbol = "P 21/c";
+  ORBX_Space_Groups::Set_SpaceGroup("P 21/c", Phase(1).Phase_SpaceGroup);
+  Atom(1).Atom_Label = "Fe1";
+  Atom(2).Atom_Label = "O1";
+  Arrays().VALX(1) = 0.5f;
+}
+
+void File_B() {
+  Global().Title = "Test file B";
+  Global().NPHASE = 2;
+  Global().Aut = true;
+  Phase(2).Nat = 4;
+  Phase(2).Ang = 3;
+  Phase(2).Ext_Model = 2;
+  Phase(2).MagDom_Index = 1;
+  Records().MagDom[1].Domain_Count = 4;
+  Records().MagDom[1].Chirality = true;
+  ORBX_Space_Groups::Set_SpaceGroup("F m -3 m", Phase(2).Phase_SpaceGroup);
+  Pattern(1).Lambda1 = 0.7f;
+  Arrays().Y(3, 1) = 7.0f;
+  Arrays().NAMPAR(2).Set("Scale_ph2");
+}
+
+TEST_F(Init_Globals_Test, ASecondReadingFindsNothingOfTheFirst) {
+  Engine_Test::Write_Text_File("kestrano.dim", "1000 !\n50 !\n20 !\n30 !\n");
+  Limits().NPAT = 1;
+  Read(File_A);
+  auto first = std::make_unique<Engine_Records>(Records());
+  const Dynamic_Limits limits = Limits();
+  Read(File_B);
+  Read(File_A);
+  EXPECT_TRUE(Records() == *first);
+  EXPECT_EQ(Limits(), limits);
+  EXPECT_EQ(Arrays().Y(3, 1), 0.0f);
+  EXPECT_EQ(Arrays().NAMPAR(2).View(), "");
+  EXPECT_EQ(Phase(2).Phase_SpaceGroup.Operators.size(), 0u);
+}
+
+// The phase-and-pattern rows of pattern slots no reading reaches are never
+// made: a reading of one pattern writes the defaults of its row alone.
+TEST_F(Init_Globals_Test, ReadingsMakeThePhasePatternRowsOfTheirPatternsOnly) {
+  Engine_Test::Write_Text_File("kestrano.dim", "1000 !\n50 !\n20 !\n30 !\n");
+  Limits().NPAT = 1;
+  Read(File_A);
+  Read(File_B);
+  for (int p = 2; p <= Pattern_Slots; ++p) EXPECT_FALSE(Records().Phase_Patterns.Made(p)) << p;
+  EXPECT_TRUE(Records().Phase_Patterns.Made(1));
+}
+
+TEST_F(Init_Globals_Test, SeveralRunsInOneProcessHoldNoMoreMemoryThanOne) {
+  Engine_Test::Write_Text_File("kestrano.dim", "500 !\n40 !\n10 !\n20 !\n");
+  const long long start = Arrays().Array_Memory_Counter;
+  long long one_run = 0;
+  for (int run = 0; run < 4; ++run) {
+    Limits().NPAT = 2;
+    Read(File_B);
+    if (run == 0) one_run = Arrays().Array_Memory_Counter;
+    EXPECT_EQ(Arrays().Array_Memory_Counter, one_run);
+    ASSERT_TRUE(Copy_Pattern(1));
+    Limits().NPAT = 3;
+    Delete_Pattern(2);
+    Limits().NPAT = 2;
+    Allocate_Y_SimAnneal();
+    Copy_Phase(2);
+    Global().NPHASE = 3;
+    Delete_Phase(1);
+    Global().NPHASE = 2;
+  }
+  Deallocate_Arrays();
+  EXPECT_EQ(Arrays().Array_Memory_Counter, start);
+  EXPECT_TRUE(sink::Lines().empty());
+}
+
+}  // namespace
