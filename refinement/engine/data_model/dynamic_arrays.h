@@ -148,15 +148,15 @@ class Dynamic_Array {
       for (T& x : All()) x = value;
     }
   }
-  // Every element T{}: a large array of plain values takes fresh zeroed
-  // pages (its untouched pages then cost nothing), a smaller one is cleared
-  // in one memset (T{} of a plain value is all zero bytes), others are
-  // filled.
+  // Every element T{}: an array of plain values on mapped pages takes
+  // fresh zeroed pages (its untouched pages then cost nothing: a memset
+  // would fault in every page of an array just mapped, which is zero
+  // already), a smaller one is cleared in one memset (T{} of a plain value
+  // is all zero bytes), others are filled.
   void Zero() {
     if constexpr (Plain) {
-      constexpr std::size_t Fresh_Bytes = std::size_t{1} << 20;
       const std::size_t n = static_cast<std::size_t>(size_);
-      if (n * sizeof(T) >= Fresh_Bytes) {
+      if (n * sizeof(T) >= Mapped_Bytes) {
         if (Storage fresh = Zeroed_Storage(n)) {
           data_ = std::move(fresh);
           return;

@@ -21,7 +21,10 @@
 namespace Data_Model {
 
 Engine_Records& Records() {
-  static const std::unique_ptr<Engine_Records> records = std::make_unique<Engine_Records>();
+  // Default-initialised: every member has its initialiser, and value
+  // initialisation would first clear the whole object (megabytes) for the
+  // constructor to write it again.
+  static const std::unique_ptr<Engine_Records> records(new Engine_Records);
   return *records;
 }
 

@@ -695,7 +695,12 @@ void Peak_Parameters_Of(const Pattern_Calculation& c, int last, Cycle_State& st,
   std::mutex mutex;
   std::atomic<std::size_t> first_fault{count};  // written under the mutex
   std::exception_ptr fault;
-  const std::size_t threads = static_cast<std::size_t>(Point_Stage_Threads());
+  // A thread for every Reflections_Per_Thread reflections at most: the few
+  // tens of reflections of a small pattern take less time on this thread
+  // than the waking of helpers for them.
+  constexpr std::size_t Reflections_Per_Thread = 256;
+  const std::size_t threads = std::clamp<std::size_t>(
+      count / Reflections_Per_Thread, 1, static_cast<std::size_t>(Point_Stage_Threads()));
   For_Each_Chunk(
       count,
       [&](std::size_t from, std::size_t to) {

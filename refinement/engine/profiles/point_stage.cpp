@@ -565,10 +565,9 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
   chunk = std::max<std::size_t>(chunk, 1);
   per_thread = std::max<std::size_t>(per_thread, 1);
   const std::size_t chunks = (items + chunk - 1) / chunk;
-  const std::size_t threads =
-      std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
-                            (chunks + per_thread - 1) / per_thread);
   if (chunks == 0) return;
+  const std::size_t threads = std::clamp<std::size_t>(
+      chunks / per_thread, 1, static_cast<std::size_t>(Point_Stage_Threads()));
   // The threads take the chunks a few at a time where there are many of
   // them (each taking is a step on a cache line they all write), some
   // sixteen takings a thread; the counter on a line of its own.
@@ -736,13 +735,16 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   // A visit of every point in order runs on this thread alone, with the
   // derivatives of each point in the calculation's own vector.
-  // Each thread takes at least Chunks_Per_Thread chunks: a small pattern
-  // does not pay the start of more threads than its points can use.
-  constexpr std::size_t Chunks_Per_Thread = 8;
+  // Each thread takes at least Chunks_Per_Thread chunks (some sixteen
+  // thousand points): below that the waking of the helpers and the
+  // transfer of the tables to their caches cost more than their share of
+  // the points saves, on a loaded machine many times more, so a pattern of
+  // some tens of thousands of points runs on this thread alone.
+  constexpr std::size_t Chunks_Per_Thread = 64;
   const std::size_t threads =
       visit ? std::min<std::size_t>(1, chunks)
-            : std::min<std::size_t>(static_cast<std::size_t>(Point_Stage_Threads()),
-                                    (chunks + Chunks_Per_Thread - 1) / Chunks_Per_Thread);
+            : std::clamp<std::size_t>(chunks / Chunks_Per_Thread, std::min<std::size_t>(1, chunks),
+                                      static_cast<std::size_t>(Point_Stage_Threads()));
   if (threads == 0) return;
   std::vector<Chunk_Work> work;
   work.reserve(threads);

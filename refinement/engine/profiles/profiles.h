@@ -394,10 +394,13 @@ int Point_Stage_Threads();
 // what the items give stays with the caller, in item order).
 // Items of much work each (the reflections of a pattern) go in chunks of
 // `chunk` items; each thread takes at least `per_thread` chunks (a short
-// loop does not pay the start of more threads than its chunks can use).
+// loop does not pay the start of more threads than its chunks can use: of
+// the points, in chunks of Normal_Block_Rows, some sixteen thousand a
+// thread, so that a pattern of some tens of thousands of points stays on
+// the calling thread).
 void For_Each_Chunk(std::size_t items,
                     const std::function<void(std::size_t from, std::size_t to)>& body,
-                    std::size_t chunk = Normal_Block_Rows, std::size_t per_thread = 8);
+                    std::size_t chunk = Normal_Block_Rows, std::size_t per_thread = 64);
 
 // For_Each_Chunk of light work (a few operations an item, the points of a
 // pattern): on the threads only when there are enough chunks to pay for

@@ -96,7 +96,9 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
                                           threshold, false, profiles);
           }
         },
-        1, 1);
+        // A thread for every 64 reflections at most: the helpers are not
+        // woken for the few tens of a small pattern.
+        1, 64);
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.

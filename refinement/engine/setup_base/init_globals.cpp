@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -260,12 +261,15 @@ Records_Kept::Records_Kept(Engine_Records& r) : records_(r), held_(std::make_uni
       h.phases.push_back(r.Phases[i]);
     else
       h.phase_modes.push_back(r.Phases[i].Calc_Mode);
+  // Read through the const table: a row not made reads as its defaults
+  // and stays not made (making every row would touch the whole table).
+  const auto& phase_patterns = std::as_const(r.Phase_Patterns);
   for (int p = 1; p <= Pattern_Slots; ++p)
     for (int i = 1; i <= NPHT; ++i)
       if (In_Use(h.used, p, i))
-        h.pairs.push_back(r.Phase_Patterns[p][i]);
+        h.pairs.push_back(phase_patterns[p][i]);
       else
-        h.counts.push_back(r.Phase_Patterns[p][i].Reflection_Counts);
+        h.counts.push_back(phase_patterns[p][i].Reflection_Counts);
   h.atoms.assign(r.Atoms.begin(), r.Atoms.begin() + h.used.atoms);
   h.magdom = r.MagDom;
   if (h.used.basis) h.basis = std::make_unique<Basis_Functions>(r.Basis);

@@ -201,6 +201,23 @@ TEST_F(Init_Globals_Test, ReadingsMakeThePhasePatternRowsOfTheirPatternsOnly) {
   EXPECT_TRUE(Records().Phase_Patterns.Made(1));
 }
 
+// The records kept aside for another reading (the read-back of a written
+// control file) make no phase-and-pattern row of their own, and give back
+// the records of the first reading.
+TEST_F(Init_Globals_Test, RecordsKeptAsideMakeNoPhasePatternRows) {
+  Engine_Test::Write_Text_File("kestrano.dim", "1000 !\n50 !\n20 !\n30 !\n");
+  Limits().NPAT = 1;
+  Read(File_A);
+  auto first = std::make_unique<Engine_Records>(Records());
+  {
+    const Run_Setup::Records_Kept kept(Records());
+    Run_Setup::Init_Globals();
+    File_B();
+  }
+  EXPECT_TRUE(Records() == *first);
+  for (int p = 2; p <= Pattern_Slots; ++p) EXPECT_FALSE(Records().Phase_Patterns.Made(p)) << p;
+}
+
 TEST_F(Init_Globals_Test, SeveralRunsInOneProcessHoldNoMoreMemoryThanOne) {
   Engine_Test::Write_Text_File("kestrano.dim", "500 !\n40 !\n10 !\n20 !\n");
   const long long start = Arrays().Array_Memory_Counter;
