@@ -362,15 +362,16 @@ inline void Four_Triangles(float a, float b, float c, float d, float x0, float x
   }
 }
 
-template <class Real, class Levels, class Emit>
-inline void Crossed_Edges_Cell(Real a, Real b, Real c, Real d, Real x0, Real x1, Real y0, Real y1,
-                               const Levels& levels, Emit& emit) {
-  const int n_levels = static_cast<int>(std::size(levels));
+// The levels m0 .. m1 - 1 of a cell, below(m, level) the corners below
+// levels[m] (the mask of Crossed_Edges).
+template <class Real, class Levels, class Below, class Emit>
+inline void Crossed_Edges_Levels(Real a, Real b, Real c, Real d, Real x0, Real x1, Real y0, Real y1,
+                                 const Levels& levels, int m0, int m1, const Below& below_of,
+                                 Emit& emit) {
   const Real dy = y1 - y0;
-  for (int m = 0; m < n_levels; ++m) {
+  for (int m = m0; m < m1; ++m) {
     const Real level = levels[std::size_t(m)];
-    const int below =
-        int(a < level) | int(b < level) << 1 | int(c < level) << 2 | int(d < level) << 3;
+    const int below = below_of(m, level);
     if (below == 0 || below == 15) continue;
     const Cell_Edges& cell = Crossed_Edges[std::size_t(below)];
     const Real dx = x1 - x0;
@@ -399,6 +400,34 @@ inline void Crossed_Edges_Cell(Real a, Real b, Real c, Real d, Real x0, Real x1,
   }
 }
 
+template <class Real, class Levels, class Emit>
+inline void Crossed_Edges_Cell(Real a, Real b, Real c, Real d, Real x0, Real x1, Real y0, Real y1,
+                               const Levels& levels, Emit& emit) {
+  const auto below = [&](int, Real level) {
+    return int(a < level) | int(b < level) << 1 | int(c < level) << 2 | int(d < level) << 3;
+  };
+  Crossed_Edges_Levels<Real>(a, b, c, d, x0, x1, y0, y1, levels, 0,
+                             static_cast<int>(std::size(levels)), below, emit);
+}
+
+// The first level a value is below (value < level), or n: with the levels
+// in ascending order (equal ones allowed), the value is below level m
+// exactly when m is at least that (a value not a number is below none).
+template <class Levels>
+inline int First_Level_Above(float value, const Levels& levels, int n) {
+  int m = 0;
+  while (m < n && !(value < levels[std::size_t(m)])) ++m;
+  return m;
+}
+
+template <class Levels>
+inline bool Ascending(const Levels& levels) {
+  const std::size_t n = std::size(levels);
+  for (std::size_t m = 1; m < n; ++m)
+    if (!(levels[m - 1] <= levels[m])) return false;
+  return true;
+}
+
 }  // namespace Contour_Cells
 
 // The contour segments of rows j0 .. j1 - 1 of cells of the grid `values`
@@ -415,6 +444,43 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
   static_assert(Cut != Cell_Cut::Four_Triangles || std::is_same_v<Real, float>,
                 "the four-triangle cut works in single precision");
   const int nx = static_cast<int>(std::size(x));
+  if constexpr (Cut == Cell_Cut::Crossed_Edges) {
+    // Ascending levels: each point's first level above it found once (a
+    // point is a corner of up to four cells), and a cell tries only the
+    // levels between its corners' (the others cut none of its edges).
+    const int n_levels = static_cast<int>(std::size(levels));
+    if (nx > 1 && j1 > j0 && Contour_Cells::Ascending(levels)) {
+      thread_local std::vector<int> firsts;
+      firsts.resize(2 * std::size_t(nx));
+      int* lower = firsts.data();
+      int* upper = lower + nx;
+      const auto find = [&](const float* row, int* out) {
+        for (int i = 0; i < nx; ++i)
+          out[i] = Contour_Cells::First_Level_Above(row[i], levels, n_levels);
+      };
+      find(values + std::size_t(j0) * stride, lower);
+      for (int j = j0; j < j1; ++j) {
+        const float* low = values + std::size_t(j) * stride;
+        const float* high = low + stride;
+        find(high, upper);
+        const Real y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1];
+        for (int i = 0; i + 1 < nx; ++i) {
+          const int ka = lower[i], kb = lower[i + 1], kc = upper[i + 1], kd = upper[i];
+          const int m0 = std::min(std::min(ka, kb), std::min(kc, kd));
+          const int m1 = std::max(std::max(ka, kb), std::max(kc, kd));
+          if (m0 == m1) continue;
+          const auto below = [&](int m, Real) {
+            return int(m >= ka) | int(m >= kb) << 1 | int(m >= kc) << 2 | int(m >= kd) << 3;
+          };
+          Contour_Cells::Crossed_Edges_Levels<Real>(low[i], low[i + 1], high[i + 1], high[i],
+                                                    x[std::size_t(i)], x[std::size_t(i) + 1], y0,
+                                                    y1, levels, m0, m1, below, emit);
+        }
+        std::swap(lower, upper);
+      }
+      return;
+    }
+  }
   for (int j = j0; j < j1; ++j) {
     const float* low = values + std::size_t(j) * stride;
     const float* high = low + stride;

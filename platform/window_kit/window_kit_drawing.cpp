@@ -373,6 +373,31 @@ void Set_Segment(const Writer& w, QPointF a, QPointF b) {
   }
 }
 
+// Set_Segment of a segment of finite ends into labels, the same pixels:
+// the two axes taken by selection rather than by branches (a contour's
+// segments turn every way, which no branch predicts).
+inline void Set_Label_Segment(const Label_Writer& w, double ax, double ay, double ex, double ey) {
+  w.Set(ax, ay);
+  w.Set(ex, ey);
+  const bool steep = std::abs(ey - ay) >= std::abs(ex - ax);
+  const double ua = steep ? ay : ax, ue = steep ? ey : ex;
+  const double va = steep ? ax : ay, ve = steep ? ex : ey;
+  if (ue == ua) return;  // one point (a segment not steep spans a column at least)
+  const double u0 = std::min(ua, ue), u1 = std::max(ua, ue);
+  const double v0 = std::min(va, ve), v1 = std::max(va, ve);
+  const double first = std::max(Ceil_Of(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
+  const double last = std::min(Floor_Of(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
+  if (!(first <= last)) return;
+  const double slope = (ve - va) / (ue - ua);
+  const double low = steep ? w.left : w.top, high = (steep ? w.right : w.bottom) + 1.0;
+  const qsizetype du = steep ? w.stride : 1, dv = steep ? 1 : w.stride;
+  const int from = static_cast<int>(first), to = static_cast<int>(last);
+  for (int u = from; u <= to; ++u) {
+    const double v = std::clamp(va + (u + 0.5 - ua) * slope, v0, v1);
+    if (v >= low && v < high) w.Put(w.bits + u * du + static_cast<qsizetype>(v) * dv);
+  }
+}
+
 // The first, lowest, highest and last point of each run of points in one
 // pixel column, in their order.
 void Thin_Columns(QPolygonF& pixels) {
@@ -637,23 +662,8 @@ void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
   if (right_ < left_ || bottom_ < top_) return;
   const Internal::Label_Writer w{labels_, stride_, left_, top_, right_, bottom_,
                                  static_cast<std::uint8_t>(set + 1)};
-  // Both ends in one pixel: the rule sets that pixel only (the centres it
-  // passes are that pixel's).
-  const double fx = Internal::Floor_Of(a.x()), fy = Internal::Floor_Of(a.y());
-  const double gx = Internal::Floor_Of(e.x()), gy = Internal::Floor_Of(e.y());
-  if (fx == gx && fy == gy) return w.Set(a.x(), a.y());
-  // Every pixel it can set (those of the box of its ends' pixels, within
-  // the band) holding its label or a later one already: it changes none.
-  const int c0 = std::max(static_cast<int>(std::max(std::min(fx, gx), -1.0)), left_),
-            c1 = std::min(static_cast<int>(std::min(std::max(fx, gx), 1e9)), right_),
-            r0 = std::max(static_cast<int>(std::max(std::min(fy, gy), -1.0)), top_),
-            r1 = std::min(static_cast<int>(std::min(std::max(fy, gy), 1e9)), bottom_);
-  bool changes = false;
-  for (int r = r0; r <= r1 && !changes; ++r) {
-    const std::uint8_t* row = labels_ + r * stride_;
-    for (int c = c0; c <= c1; ++c) changes |= row[c] < w.colour;
-  }
-  if (changes) Internal::Set_Segment(w, a, e);
+  // (Ends within Short_Segment_Pixels of each other are finite.)
+  Internal::Set_Label_Segment(w, a.x(), a.y(), e.x(), e.y());
 }
 
 namespace Internal {
@@ -1846,11 +1856,12 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
     const bool first = b == 0, last = b == bands - 1;
     Segment_Sink_Access::Set_Up(sink, labels.data(), stride, w->left, top, w->right, bottom, first, last,
                                 pixel.kx, pixel.bx, pixel.ky, pixel.by, colours.size());
-    // The heights of the band's rows and of the short segments reaching
-    // into them (rows count downwards).
+    // The heights of the band's rows, a pixel wider (rows count
+    // downwards): a segment sets pixels only at its own points, so that
+    // one with no point in them sets none of the band's, and it is counted
+    // in the band of its first end.
     const double inf = std::numeric_limits<double>::infinity();
-    const double p_top = first ? -inf : top - Short_Segment_Pixels - 1.0,
-                 p_bottom = last ? inf : bottom + 1.0 + Short_Segment_Pixels + 1.0;
+    const double p_top = first ? -inf : top - 1.0, p_bottom = last ? inf : bottom + 2.0;
     const double h1 = (p_top - pixel.by) / pixel.ky, h2 = (p_bottom - pixel.by) / pixel.ky;
     segments(std::min(h1, h2), std::max(h1, h2), sink);
   };

@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/reference_data.h"
@@ -860,6 +865,59 @@ TEST(Contours, CellCutsSaddleAndLevelRules) {
       EXPECT_NEAR(got[k].yb, c.segments[k].yb, 1e-6f) << k;
     }
   }
+}
+
+// The walk over rows of cells with ascending levels (each point's first
+// level above it found once) hands the segments each cell gives level by
+// level, in the same order and to the last bit: a grid with values on the
+// levels, saddles, plateaus, values not a number and levels repeated,
+// several rows at once and from a row inside the grid.
+TEST(Contours, RowsWalkedWithAscendingLevelsGiveTheSegmentsOfEachCell) {
+  using Seg = std::array<double, 5>;
+  const int nx = 9, ny = 7;
+  std::vector<float> values(std::size_t(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      float v = float((i * 3 + j * 7) % 11);        // 0 .. 10: on the levels 2, 4, 6
+      if (j == 2) v = (i % 2 == 0) ? 0.0f : 10.0f;  // saddles with the rows beside
+      if (j == 4 && i > 5) v = 4.0f;                // a plateau on a level
+      values[std::size_t(j) * nx + i] = v;
+    }
+  values[std::size_t(5) * nx + 3] = std::numeric_limits<float>::quiet_NaN();
+  std::vector<double> x(nx), y(ny);
+  for (int i = 0; i < nx; ++i) x[std::size_t(i)] = 0.25 * i + 0.1 * (i % 3);
+  for (int j = 0; j < ny; ++j) y[std::size_t(j)] = -1.0 + 0.5 * j;
+  // (The last two cut no cell, or are not ascending.)
+  const std::vector<std::vector<double>> level_sets = {
+      {0.5, 2, 4, 4, 6, 9.75}, {2}, {0, 10}, {-1, 11}, {6, 2, 4}};
+  for (const auto& levels : level_sets)
+    for (const auto& [j0, j1] : {std::pair{0, ny - 1}, std::pair{2, 5}, std::pair{3, 4}}) {
+      SCOPED_TRACE(testing::Message() << levels.size() << " levels, rows " << j0 << ".." << j1);
+      std::vector<Seg> walked, cells;
+      For_Each_Contour_Segment<Cell_Cut::Crossed_Edges>(
+          values.data(), nx, x, y, levels, j0, j1,
+          [&](int m, double xa, double ya, double xb, double yb) {
+            walked.push_back({double(m), xa, ya, xb, yb});
+          });
+      auto keep = [&](int m, double xa, double ya, double xb, double yb) {
+        cells.push_back({double(m), xa, ya, xb, yb});
+      };
+      for (int j = j0; j < j1; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+          const float* low = values.data() + std::size_t(j) * nx;
+          const float* high = low + nx;
+          Contour_Cells::Crossed_Edges_Cell<double>(
+              low[i], low[i + 1], high[i + 1], high[i], x[std::size_t(i)], x[std::size_t(i) + 1],
+              y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
+        }
+      if (levels.front() >= 0 && levels.back() <= 10) EXPECT_GT(cells.size(), 2u);
+      ASSERT_EQ(walked.size(), cells.size());
+      for (std::size_t k = 0; k < cells.size(); ++k)
+        for (int q = 0; q < 5; ++q)
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(walked[k][std::size_t(q)]),
+                    std::bit_cast<std::uint64_t>(cells[k][std::size_t(q)]))
+              << k << " " << q;
+    }
 }
 
 TEST(Contours, AgreeWithScikitImage) {

@@ -566,6 +566,16 @@ std::size_t Pixels_Not_Near(const seam::Image& a, const seam::Image& b, std::uin
   return far;
 }
 
+// The pixels in which two pictures differ (all of them for pictures of
+// different sizes).
+std::size_t Pixels_Differing(const seam::Image& a, const seam::Image& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+    return std::max(a.pixels.size(), b.pixels.size()) + 1;
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < a.pixels.size(); ++k) n += a.pixels[k] != b.pixels[k];
+  return n;
+}
+
 // The line contours of the QM8 numor's hot frame (segments of a pixel or
 // less) set straight into the picture lie within one pixel of those
 // QPainter strokes: each pixel of a line has one of its colour so near in
@@ -641,6 +651,72 @@ TEST_F(Mode_Test, LineContoursSetAtOnceAreThePictureOfTheirListsDrawnLevelByLeve
     std::size_t differ = 0;
     for (std::size_t k = 0; k < p.at_once.pixels.size(); ++k) differ += p.at_once.pixels[k] != p.lists.pixels[k];
     EXPECT_EQ(differ, 0u);
+  }
+}
+
+// The same on frames made to part the rules: values exactly on the levels
+// (0 .. 100 in steps of 5, the levels at 5, 15, .., 95), every cell a
+// saddle (a checkerboard of 0 and 100) and plateaus on a level among
+// noise; each set at once (not left to the lists) and the picture of the
+// lists drawn level by level, pixel for pixel.
+TEST_F(Mode_Test, LineContoursSetAtOnceOnLevelsAndSaddlesAreThoseOfTheirLists) {
+  struct Frame {
+    const char* what;
+    std::function<float(int, int)> count;  // of column c and row r, from 0
+  };
+  const Frame frames[] = {
+      {"values on the levels", [](int c, int r) { return float((c * 3 + r * 7) % 21 * 5); }},
+      {"saddles", [](int c, int r) { return (c + r) % 2 == 0 ? 0.0f : 100.0f; }},
+      {"plateaus on a level",
+       [](int c, int r) {
+         if ((c / 16 + r / 8) % 3 == 0) return 15.0f;
+         return float((c * 7 + r * 13) % 101);
+       }},
+  };
+  struct Result {
+    std::string what;
+    bool at_once = false;
+    seam::Image at_once_picture, lists;
+    std::size_t lines = 0;
+  };
+  std::vector<Result> results;
+  Enter(6);
+  Read(401, 401);
+  seam::Script_Action([&] {
+    Preferences().Contour_Type = 1;
+    TwoD_Mode_State& s = TwoD();
+    s.current_frame = 2;
+    for (const Frame& f : frames) {
+      auto& counts = s.numors[std::size_t(s.current_index - 1)].counts;
+      for (int r = 0; r < s.pixels_y; ++r)
+        for (int c = 0; c < s.pixels_x; ++c)
+          counts(r * s.pixels_x + c, s.current_frame - 1) = f.count(c, r);
+      counts(0, s.current_frame - 1) = 0.0f;  // the range 0 .. 100
+      counts(1, s.current_frame - 1) = 100.0f;
+      ++s.numors_generation;
+      Result res;
+      res.what = f.what;
+      s.contours_set.serial = 0;
+      TwoD_Redraw();
+      res.at_once =
+          wk::Segment_Sets_Serial() != 0 && wk::Segment_Sets_Serial() == s.contours_set.serial;
+      res.at_once_picture = seam::Grab_Drawing(s.mode_window);
+      wk::Test_Seam::Set_Segment_Sets_Setting(false);
+      TwoD_Redraw();
+      res.lists = seam::Grab_Drawing(s.mode_window);
+      wk::Test_Seam::Set_Segment_Sets_Setting(true);
+      for (std::uint32_t px : res.lists.pixels) res.lines += px == 0xFF000000u;  // levels 3 .. 10
+      results.push_back(std::move(res));
+    }
+  });
+  Leave_And_Run();
+  ASSERT_EQ(results.size(), std::size(frames));
+  for (const Result& r : results) {
+    SCOPED_TRACE(r.what);
+    EXPECT_TRUE(r.at_once);
+    EXPECT_GT(r.lines, 1000u);
+    ASSERT_GT(r.at_once_picture.width, 100);
+    EXPECT_EQ(Pixels_Differing(r.at_once_picture, r.lists), 0u);
   }
 }
 
@@ -740,12 +816,7 @@ TEST_F(Mode_Test, LineContoursKeptAreThoseDrawnAfreshAndAChangeShowsInTheNextPic
   for (const Result& r : results) {
     SCOPED_TRACE(r.what);
     ASSERT_GT(r.got.width, 100);
-    ASSERT_EQ(r.got.width, r.fresh.width);
-    ASSERT_EQ(r.got.height, r.fresh.height);
-    std::size_t differ = 0;
-    for (std::size_t k = 0; k < r.got.pixels.size(); ++k)
-      differ += r.got.pixels[k] != r.fresh.pixels[k];
-    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(Pixels_Differing(r.got, r.fresh), 0u);
     if (&r != &results[0]) {
       EXPECT_GT(r.lines_changed, 50u);
       EXPECT_EQ(r.set_at_once, r.what != "the other frame");
