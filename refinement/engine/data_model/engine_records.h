@@ -24,10 +24,12 @@
 // Profile_Table()), so that a source includes the
 // headers of the records it uses and a change of one record rebuilds only
 // those.  Each accessor has a form on a given set of records (Global(R),
-// Pattern(R, p), ...): the control-file reader and writer work on the set
-// they are given, the rest of the engine on the process's (Records()).  This header, with every
-// record and the one instance, is for the code that handles the records as a whole (the slot
-// operations, the memory figure, Pattern_Calculation's maker).
+// Pattern(R, p), ...): the control-file reader and writer and the run
+// set-up, with the readers and reflection routines it calls, work on the
+// set they are given; the cycles and the outputs on the process's
+// (Records()).  This header, with every record and the one instance, is
+// for the code that handles the records as a whole (the slot operations,
+// the memory figure, Pattern_Calculation's maker).
 //
 // Every record's default member values are its defaults at each reading of
 // a control file (Run_Setup::Init_Globals).  Every record compares with ==,

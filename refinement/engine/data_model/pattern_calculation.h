@@ -49,8 +49,9 @@ struct Pattern_Calculation {
   Object_Table_Record& objects;
 };
 
-// Pattern p of the run: its records, the run's arrays, and DERIV, VX and
-// RJAC of the run's arrays.
+// Pattern p of records R (the run set-up's), the run's arrays, and DERIV,
+// VX and RJAC of the run's arrays; without R, of the process's records.
+Pattern_Calculation Run_Pattern_Calculation(Engine_Records& R, int p);
 Pattern_Calculation Run_Pattern_Calculation(int p);
 
 // The same records and arrays with the caller's own derivative vector,

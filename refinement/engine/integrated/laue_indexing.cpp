@@ -9,6 +9,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -30,8 +31,8 @@ namespace {
 
 using namespace Data_Model;
 
-bool Laue_Pattern(int p) {
-  return Profiles::Pattern_In_Use(p) && Pattern(p).IXUNIT == X_Unit::Integrated_Intensities;
+bool Laue_Pattern(Data_Model::Engine_Records& R, int p) {
+  return Profiles::Pattern_In_Use(R, p) && Pattern(R, p).IXUNIT == X_Unit::Integrated_Intensities;
 }
 
 }  // namespace
@@ -41,26 +42,27 @@ Laue_State& Laue() {
   return state;
 }
 
-void Setup_Wavelength_Histogram(std::vector<std::vector<float>> spectra) {
+void Setup_Wavelength_Histogram(Data_Model::Engine_Records& R,
+                                std::vector<std::vector<float>> spectra) {
   Laue_State& L = Laue();
   // Made anew at every set-up, with the sizes of this run.
   L = Laue_State{};
   L.spectra = std::move(spectra);
-  const Global_Control& g = Global();
+  const Global_Control& g = Global(R);
   const int nphase = std::min(g.NPHASE, NPHT);
   float smin = 50.0f, smax = 0.0f;
   for (int ph = 1; ph <= nphase; ++ph)
     for (int p = 1; p <= Limits().NPAT; ++p)
-      if (Laue_Pattern(p) && Phase_Pattern(ph, p).Phase_Contributes != 0) {
+      if (Laue_Pattern(R, p) && Phase_Pattern(R, ph, p).Phase_Contributes != 0) {
         L.Laue_Phase[static_cast<std::size_t>(ph)] = 1;
-        smin = std::min(smin, Pattern(p).Thmin);
-        smax = std::max(smax, Pattern(p).Thmax);
+        smin = std::min(smin, Pattern(R, p).Thmin);
+        smax = std::max(smax, Pattern(R, p).Thmax);
       }
   float vmax = 0.0f;
   int mmin = 0;
   for (int ph = 1; ph <= nphase; ++ph) {
-    vmax = std::max(vmax, Phase(ph).Phase_Cell.volume);
-    const int m = Phase(ph).Phase_SpaceGroup.Multiplicity;
+    vmax = std::max(vmax, Phase(R, ph).Phase_Cell.volume);
+    const int m = Phase(R, ph).Phase_SpaceGroup.Multiplicity;
     mmin = ph == 1 ? m : std::min(mmin, m);
   }
   for (int ph = 1; ph <= nphase; ++ph)
@@ -75,8 +77,8 @@ void Setup_Wavelength_Histogram(std::vector<std::vector<float>> spectra) {
     const int c = L.Laue_Column[static_cast<std::size_t>(ph)];
     if (c == 0) continue;
     int n = 0;
-    ORBX_Hkl::Generate_Hkl_Sorted(Phase(ph).Phase_Cell, Phase(ph).Phase_SpaceGroup, true, smin,
-                                  smax, "S", n, work);
+    ORBX_Hkl::Generate_Hkl_Sorted(Phase(R, ph).Phase_Cell, Phase(R, ph).Phase_SpaceGroup, true,
+                                  smin, smax, "S", n, work);
     n = std::clamp(n, 0, L.Max_Gen);
     L.Ngen_Laue[static_cast<std::size_t>(ph)] = n;
     auto& column = L.columns[static_cast<std::size_t>(c - 1)];
@@ -86,14 +88,18 @@ void Setup_Wavelength_Histogram(std::vector<std::vector<float>> spectra) {
                                              .stl = work[static_cast<std::size_t>(j)].S};
   }
   for (int p = 1; p <= Limits().NPAT; ++p)
-    if (Laue_Pattern(p)) Index_Laue_Pattern(p);
+    if (Laue_Pattern(R, p)) Index_Laue_Pattern(R, p);
 }
 
-void Index_Laue_Pattern(int p) {
+void Setup_Wavelength_Histogram(std::vector<std::vector<float>> spectra) {
+  Setup_Wavelength_Histogram(Data_Model::Records(), std::move(spectra));
+}
+
+void Index_Laue_Pattern(Data_Model::Engine_Records& R, int p) {
   Laue_State& L = Laue();
   Dynamic_Arrays& A = Arrays();
-  const Pattern_Record& pat = Pattern(p);
-  const Global_Control& g = Global();
+  const Pattern_Record& pat = Pattern(R, p);
+  const Global_Control& g = Global(R);
   const int nphase = std::min(g.NPHASE, NPHT);
   L.Lambda_Histogram.fill(0);
   const float step = (pat.Lambda_max - pat.Lambda_min) / static_cast<float>(Histogram_Points - 1);
@@ -101,16 +107,16 @@ void Index_Laue_Pattern(int p) {
     L.Lambda_Grid[static_cast<std::size_t>(i)] = pat.Lambda_min + static_cast<float>(i) * step;
   // One report slot per observation of the pattern, sized at each indexing.
   int total = 0;
-  for (int ph = 1; ph <= nphase; ++ph) total += Phase_Pattern(ph, p).Int_Stats.NREF_INT;
+  for (int ph = 1; ph <= nphase; ++ph) total += Phase_Pattern(R, ph, p).Int_Stats.NREF_INT;
   L.corrections.assign(static_cast<std::size_t>(total), {});
-  L.N_Corr = Phase_Pattern(1, p).Int_Stats.NREF_INT;
+  L.N_Corr = Phase_Pattern(R, 1, p).Int_Stats.NREF_INT;
   int through = 0;
   for (int ph = 1; ph <= nphase; ++ph) {
-    const int nref = Phase_Pattern(ph, p).Int_Stats.NREF_INT;
+    const int nref = Phase_Pattern(R, ph, p).Int_Stats.NREF_INT;
     through += nref;
     const int first = std::max(Limits().MaxREFLT - through, 0) + 1;
     const int ngen = L.Ngen_Laue[static_cast<std::size_t>(ph)];
-    if (!(std::abs(Phase_Pattern(ph, p).Irf) == Reflection_Source::Integrated_Intensities ||
+    if (!(std::abs(Phase_Pattern(R, ph, p).Irf) == Reflection_Source::Integrated_Intensities ||
           g.ICRYG == Run_Kind::Integrated_Intensities) ||
         ngen <= 0)
       continue;
@@ -131,7 +137,7 @@ void Index_Laue_Pattern(int p) {
       int found = 0;
       for (int j = lo; j <= hi && found == 0; ++j)
         if (ORBX_Hkl::Hkl_Equivalent_Int(h, column[static_cast<std::size_t>(j - 1)].hkl,
-                                         Phase(ph).Phase_SpaceGroup, true))
+                                         Phase(R, ph).Phase_SpaceGroup, true))
           found = j;
       A.KR(i, p) = found;
       if (found != 0) {
@@ -160,5 +166,7 @@ void Index_Laue_Pattern(int p) {
   File_Units::Write(unit, "(10i8)", std::vector<int>(L.Lambda_Histogram.begin(), L.Lambda_Histogram.end()));
   File_Units::Close(unit);
 }
+
+void Index_Laue_Pattern(int p) { Index_Laue_Pattern(Data_Model::Records(), p); }
 
 }  // namespace Laue_Intensities

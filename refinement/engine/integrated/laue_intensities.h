@@ -59,6 +59,9 @@ Line_Kind Parse_Laue_Line(std::string_view text, bool vectors, bool multiphase, 
 // (every run reads them again), stores and reports phase ph's share.
 // Stops the run (Run_Fault) on a file without a title line, a faulty line,
 // more reflections than the arrays hold, or none at all.
+// The forms with records R read and write those (the run set-up's); those
+// without R, the process's records.
+void Read_Laue_Raw_Intensities(Data_Model::Engine_Records& R, int pattern, int phase);
 void Read_Laue_Raw_Intensities(int pattern, int phase);
 
 // ---- generated reflections and indexing -------------------------------------------
@@ -102,7 +105,10 @@ struct Laue_State {
 Laue_State& Laue();
 
 // `spectra`: the wavelengths of each pattern's tabulated spectrum ([p - 1]).
+void Setup_Wavelength_Histogram(Data_Model::Engine_Records& R,
+                                std::vector<std::vector<float>> spectra = {});
 void Setup_Wavelength_Histogram(std::vector<std::vector<float>> spectra = {});
+void Index_Laue_Pattern(Data_Model::Engine_Records& R, int pattern);
 void Index_Laue_Pattern(int pattern);
 
 // ---- corrections --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -69,9 +70,9 @@ bool Read_Real(std::string_view f, float& v) {
   return true;
 }
 
-int First_Laue_Phase(int p) {
-  for (int q = 1; q <= Global().NPHASE; ++q)
-    if (std::abs(Phase_Pattern(q, p).Irf) == Reflection_Source::Integrated_Intensities) return q;
+int First_Laue_Phase(Data_Model::Engine_Records& R, int p) {
+  for (int q = 1; q <= Global(R).NPHASE; ++q)
+    if (std::abs(Phase_Pattern(R, q, p).Irf) == Reflection_Source::Integrated_Intensities) return q;
   return 0;
 }
 
@@ -125,17 +126,17 @@ Line_Kind Parse_Laue_Line(std::string_view text, bool vectors, bool multiphase, 
   return Line_Kind::Data;
 }
 
-void Read_Laue_Raw_Intensities(int p, int ph) {
+void Read_Laue_Raw_Intensities(Data_Model::Engine_Records& R, int p, int ph) {
   Dynamic_Arrays& A = Arrays();
-  Pattern_Record& pat = Pattern(p);
-  const Phase_Record& phase = Phase(ph);
-  Phase_Pattern_Record& pp = Phase_Pattern(ph, p);
+  Pattern_Record& pat = Pattern(R, p);
+  const Phase_Record& phase = Phase(R, ph);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, ph, p);
   Intensity_Statistics& st = pp.Int_Stats;
   const int max_reflt = Limits().MaxREFLT, max_point = Limits().MaxPOINT;
   int n0 = 0, U = 0;
   for (int q = 1; q < ph; ++q) {
-    n0 += Phase_Pattern(q, p).Int_Stats.NREF_INT;
-    U += Phase_Pattern(q, p).Reflection_Counts;
+    n0 += Phase_Pattern(R, q, p).Int_Stats.NREF_INT;
+    U += Phase_Pattern(R, q, p).Reflection_Counts;
   }
   st = {};
   pp.itypd = 0;
@@ -148,7 +149,7 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
 
   int n = n0;
   // Every run reads the files again, with its first phase of the pattern.
-  if (First_Laue_Phase(p) == ph) {
+  if (First_Laue_Phase(R, p) == ph) {
     const bool vectors = phase.Nvk != 0, multiphase = pat.Multiphase_Flag;
     const auto& group = phase.Phase_SpaceGroup;
     const bool magnetic = phase.Magnetic_Group_Flag == 1 || phase.MagMat != 0;
@@ -288,6 +289,10 @@ void Read_Laue_Raw_Intensities(int p, int ph) {
     out.Line(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
     out.Empty();
   }
+}
+
+void Read_Laue_Raw_Intensities(int p, int ph) {
+  Read_Laue_Raw_Intensities(Data_Model::Records(), p, ph);
 }
 
 }  // namespace Laue_Intensities

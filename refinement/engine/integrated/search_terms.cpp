@@ -41,13 +41,24 @@ float Magnetic_Form_Factor(const Data_Model::Pattern_Record& pat, int v, float s
 
 }  // namespace
 
-Metric Reciprocal_Metric(int pattern, int phase) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+namespace {
+
+Metric Metric_Of(const Data_Model::Phase_Pattern_Record& pp) {
   const auto v = [&](int k) { return pp.Phase_Values[Data_Model::Phase_Slot::Metric(k)]; };
   Metric m{};
   m[0][0] = v(1), m[1][1] = v(2), m[2][2] = v(3);
   m[1][2] = v(4), m[0][2] = v(5), m[0][1] = v(6);
   return m;
+}
+
+}  // namespace
+
+Metric Reciprocal_Metric(int pattern, int phase) {
+  return Metric_Of(Data_Model::Phase_Pattern(phase, pattern));
+}
+
+Metric Reciprocal_Metric(const Data_Model::Pattern_Calculation& c, int phase) {
+  return Metric_Of(c.phase_patterns[phase]);
 }
 
 float Stl2(const Metric& m, const Real3& h) {

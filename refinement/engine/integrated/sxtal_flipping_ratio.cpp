@@ -136,6 +136,10 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
                         int first_atom, int icent, const Real3& h, float s2,
                         Extinction_Warning& warning, bool derivatives) {
   const int p = c.p;
+  // The records c was made from (Run_Pattern_Calculation is given them
+  // writable): the aspherical form factors read their atoms there and store
+  // the atoms' reduced orbital phases back.
+  Data_Model::Engine_Records& records = const_cast<Data_Model::Engine_Records&>(c.records);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
@@ -188,8 +192,8 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
     if (mpol) {
       float im = 0.0f;
       const int ms = std::abs(atom.Atom_Species_Index(2, p));
-      mff::Magnetic_Amplitude_Multipoles(p, ms, n, s2, f_m, im, derivatives ? &mpol_d : nullptr,
-                                         nullptr);
+      mff::Magnetic_Amplitude_Multipoles(records, p, ms, n, s2, f_m, im,
+                                         derivatives ? &mpol_d : nullptr, nullptr);
     } else if (magnetic) {
       f_m = 1.0f;
     }
@@ -243,9 +247,9 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
             q[static_cast<std::size_t>(a)] +=
                 cell.Cr_Orth_cel[static_cast<std::size_t>(a)][static_cast<std::size_t>(j)] * w2[static_cast<std::size_t>(j)];
         if (derivatives)
-          mff::Multipole_Form_Factor(p, n, s2, q, re, im, &d_re, &d_im);
+          mff::Multipole_Form_Factor(records, p, n, s2, q, re, im, &d_re, &d_im);
         else
-          mff::Multipole_Form_Factor(p, n, s2, q, re, im);
+          mff::Multipole_Form_Factor(records, p, n, s2, q, re, im);
       }
       const double cs = Tg * std::cos(arg), sn = Tg * std::sin(arg);
       Co += o_re * cs, Ci += o_im * cs;

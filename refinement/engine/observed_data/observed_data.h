@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
 #include "engine/run/run_fault.h"
 
 namespace Observed_Data {
@@ -95,10 +96,13 @@ Reader_State& Reader();
 // order, and the text of the stop box; the run's one fault.
 using Data_Stop = Run_Services::Run_Fault;
 
-// Reads pattern p (1 <= p <= NPAT) from its data file; on an error of the
-// file raises its Data_Stop.
+// Reads pattern p (1 <= p <= NPAT) of records R from its data file; on an
+// error of the file raises its Data_Stop.  The forms without R read into
+// the process's records (Data_Model::Records()).
+void Read_Pattern_Data(Data_Model::Engine_Records& R, int p);
 void Read_Pattern_Data(int p);
 // The same reading; returns the stop instead of stopping.
+std::optional<Data_Stop> Read_Pattern_Data_Checked(Data_Model::Engine_Records& R, int p);
 std::optional<Data_Stop> Read_Pattern_Data_Checked(int p);
 
 // The readers of the formats that have their own (INSTR 9, 12 and 13): each

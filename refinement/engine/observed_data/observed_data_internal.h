@@ -40,6 +40,7 @@ inline constexpr float Empty = 1.0e-5f;
 // The reading of pattern p: everything a format reader reads and writes.
 struct Reading {
   int p = 0;
+  Data_Model::Engine_Records& records;  // the set pattern p is read into
   Data_Model::Pattern_Record& pattern;
   Reader_State& state;
   Line_Source& lines;
@@ -189,9 +190,9 @@ bool Read_Csv(Reading& r);
 bool Read_Xrdml(Reading& r);
 bool Read_Multi_Bank(Reading& r);  // INSTR 14, -14
 
-// The reading of pattern p from the lines of the data unit, with the
-// pattern's record and columns and the run's listing.
-Reading Start_Reading(int p, Line_Source& lines);
+// The reading of pattern p of records R from the lines of the data unit,
+// with the pattern's record and columns and the run's listing.
+Reading Start_Reading(Data_Model::Engine_Records& R, int p, Line_Source& lines);
 
 // Runs one reader of its own on pattern p from the open data unit (the
 // public Read_..._Data routines): stops the program on its error.

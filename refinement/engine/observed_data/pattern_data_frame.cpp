@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
@@ -147,10 +148,10 @@ Reader_State& Reader() {
   return state;
 }
 
-std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
+std::optional<Data_Stop> Read_Pattern_Data_Checked(Data_Model::Engine_Records& R, int p) {
   const int npat = Data_Model::Limits().NPAT;
   if (p < 1 || p > npat) Data_Model::Slot_Index_Fault(p, 1, npat);
-  Data_Model::Pattern_Record& pat = Data_Model::Pattern(p);
+  Data_Model::Pattern_Record& pat = Data_Model::Pattern(R, p);
   Reader_State& state = Reader();
   pat.ConstantStep = 1;
   pat.Cnorm = 1.0f;
@@ -162,7 +163,7 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
     state.Line_Count = 0;
     ORBX_Text::Reset_Format_Reader(0);
     files.open_error = 0;
-    Run_Services::Open_Run_File(Detail::Data_File_Kind, p, 0);
+    Run_Services::Open_Run_File(R, Detail::Data_File_Kind, p, 0);
     if (files.open_error != 0) return Data_Stop{{}, files.open_message};
   }
   const int unit = Run_Services::Run_File_Unit(Detail::Data_File_Kind);
@@ -176,7 +177,7 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
 
   Detail::Line_Source lines(unit, Line_Width_Of(pat.INSTR, Run_Services::Front_End().data_ext[p]));
   lines.Set_Line(state.Line_Count);
-  Reading r = Detail::Start_Reading(p, lines);
+  Reading r = Detail::Start_Reading(R, p, lines);
 
   r.List("");
   r.List(" => Reading Intensity data  =>>");
@@ -197,9 +198,15 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
   return std::nullopt;
 }
 
-void Read_Pattern_Data(int p) {
-  if (const auto stop = Read_Pattern_Data_Checked(p)) Detail::Stop_With(*stop);
+std::optional<Data_Stop> Read_Pattern_Data_Checked(int p) {
+  return Read_Pattern_Data_Checked(Data_Model::Records(), p);
 }
+
+void Read_Pattern_Data(Data_Model::Engine_Records& R, int p) {
+  if (const auto stop = Read_Pattern_Data_Checked(R, p)) Detail::Stop_With(*stop);
+}
+
+void Read_Pattern_Data(int p) { Read_Pattern_Data(Data_Model::Records(), p); }
 
 float Least_Squares_Variance(float variance, float cnorm) {
   if (variance > 0.0f && std::isfinite(variance)) return variance;

@@ -9,6 +9,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/front_end_state.h"
@@ -23,14 +24,14 @@ namespace Observed_Data::Detail {
 namespace {
 
 // The ".rpa" file of the run, opened for appending on its first use.
-int Rpa_Unit(int p) {
+int Rpa_Unit(const Data_Model::Engine_Records& R, int p) {
   const std::string name =
       std::string(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code)) + ".rpa";
   int unit = File_Units::Unit_Of_File(name);
   if (unit >= 0) return unit;
   auto& files = Run_Services::Run_Files();
   files.open_error = 0;
-  Run_Services::Open_Run_File(Rpa_Kind, p, 0);
+  Run_Services::Open_Run_File(R, Rpa_Kind, p, 0);
   if (files.open_error != 0) {
     // The data are read all the same; the user is told that the lines are
     // missing.
@@ -124,8 +125,8 @@ bool Reading::Check_Some_Points(long long n) {
 }
 
 void Reading::Write_Datt(int data_set, std::string_view more) {
-  if (!Data_Model::Rpa_File(Data_Model::Global().JCIL)) return;
-  const int unit = Rpa_Unit(p);
+  if (!Data_Model::Rpa_File(Data_Model::Global(records).JCIL)) return;
+  const int unit = Rpa_Unit(records, p);
   if (unit < 0) return;
   File_Units::Write_Line(
       unit, Format_IO::Write("(a,i8,i4,f12.2)", "DATT ", pattern.NUMOR, data_set, pattern.TSAMP) +
@@ -261,10 +262,11 @@ void Count_Variances(Reading& r, int n) {
 
 void Stop_With(const Data_Stop& stop) { Run_Services::Raise_Fault(stop); }
 
-Reading Start_Reading(int p, Line_Source& lines) {
+Reading Start_Reading(Data_Model::Engine_Records& R, int p, Line_Source& lines) {
   auto& arrays = Data_Model::Arrays();
   return Reading{.p = p,
-                 .pattern = Data_Model::Pattern(p),
+                 .records = R,
+                 .pattern = Data_Model::Pattern(R, p),
                  .state = Reader(),
                  .lines = lines,
                  .listing = Run_Services::Run_File_Unit(Listing_Kind),
@@ -282,7 +284,7 @@ void Run_Own_Reader(int p, bool (*reader)(Reading&), std::size_t line_width) {
   Reader_State& state = Reader();
   Line_Source lines(Run_Services::Run_File_Unit(Data_File_Kind), line_width);
   lines.Set_Line(state.Line_Count);
-  Reading r = Start_Reading(p, lines);
+  Reading r = Start_Reading(Data_Model::Records(), p, lines);
   const bool ok = reader(r);
   state.Line_Count = lines.Line();
   if (!ok) Stop_With(*r.stop);

@@ -10,6 +10,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -48,11 +49,13 @@ int Reflection_Count(const Pattern_Calculation& c) {
 
 int Listing_Unit() { return Run_Services::Run_File_Unit(2); }
 
-bool Pattern_In_Use(int pattern) {
+bool Pattern_In_Use(Data_Model::Engine_Records& R, int pattern) {
   if (pattern < 1 || pattern > Data_Model::Limits().NPAT) return false;
-  return Data_Model::Pattern(pattern).Pattern_Used != 0 ||
-         Data_Model::Global().Single_Pattern_Layout;
+  return Data_Model::Pattern(R, pattern).Pattern_Used != 0 ||
+         Data_Model::Global(R).Single_Pattern_Layout;
 }
+
+bool Pattern_In_Use(int pattern) { return Pattern_In_Use(Data_Model::Records(), pattern); }
 
 int Pattern_Reflection_Count(int pattern) {
   int n = 0;
@@ -66,13 +69,15 @@ std::span<const float> Pattern_X(int pattern) {
   return column.subspan(0, static_cast<std::size_t>(Data_Model::Pattern(pattern).NPTS));
 }
 
-int Point_Index(int pattern, float x) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+int Point_Index(Data_Model::Engine_Records& R, int pattern, float x) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   if (pr.ConstantStep != 0 && pr.Step != 0.0f)
     return static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
-  const auto xs = Pattern_X(pattern);
+  const auto xs = Arrays().TXV.Column(pattern).subspan(0, static_cast<std::size_t>(pr.NPTS));
   return ORBX_Numerics::Bisect_Interval_Index(xs, static_cast<int>(xs.size()), x);
 }
+
+int Point_Index(int pattern, float x) { return Point_Index(Data_Model::Records(), pattern, x); }
 
 int Point_Index(const Pattern_Calculation& c, float x) {
   const Data_Model::Pattern_Record& pr = c.pattern;

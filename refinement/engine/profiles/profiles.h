@@ -136,7 +136,9 @@ using Reflection_Terms::Decode_Reflection;
 using Reflection_Terms::Encode_Reflection;
 using Reflection_Terms::Reflection_Code;
 // A pattern of the run that the cycles compute: within NPAT and flagged in
-// use (every pattern of a file of the single-pattern layout).
+// use (every pattern of a file of the single-pattern layout), by records R
+// or by the process's records.
+bool Pattern_In_Use(Data_Model::Engine_Records& R, int pattern);
 bool Pattern_In_Use(int pattern);
 // Reflections of a pattern (the sum of its phases' counts).
 int Pattern_Reflection_Count(int pattern);
@@ -450,7 +452,9 @@ void Write_Phase_Contributions(int pattern, int phase);
 int Listing_Unit();
 
 // The point index of x: with a constant step int((x - Thmin)/Step + 1.5),
-// else the bisection index in TXV of the pattern.
+// else the bisection index in TXV of the pattern (of records R, or of the
+// process's records).
+int Point_Index(Data_Model::Engine_Records& R, int pattern, float x);
 int Point_Index(int pattern, float x);
 int Point_Index(const Pattern_Calculation& c, float x);
 // The x values of a pattern (TXV, points 1..NPTS).

@@ -1,6 +1,7 @@
 // The coefficient set of the absorption of a cylinder.
 #include <cmath>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine_reflection_terms_internal.h"
@@ -36,10 +37,12 @@ std::array<float, 10> Cylinder_Absorption_Set(float sin_t) {
   return c;
 }
 
-void Cylinder_Absorption_Coeffs(float a) {
+void Cylinder_Absorption_Coeffs(Data_Model::Engine_Records& R, float a) {
   const auto c = Cylinder_Absorption_Set(a);
-  auto& g = Data_Model::Global().Cyl_Abs_Coeffs;
+  auto& g = Data_Model::Global(R).Cyl_Abs_Coeffs;
   for (int i = 1; i <= 10; ++i) g[i] = c[static_cast<std::size_t>(i - 1)];
 }
+
+void Cylinder_Absorption_Coeffs(float a) { Cylinder_Absorption_Coeffs(Data_Model::Records(), a); }
 
 }  // namespace Reflection_Terms

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
@@ -45,8 +46,8 @@ float Cylinder_Absorption(const Pattern_Record& p, float mu, float s, float s2) 
 
 }  // namespace
 
-float Intensity_Correction_Value(int pattern, float x) {
-  const Pattern_Record& p = Data_Model::Pattern(pattern);
+float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, float x) {
+  const Pattern_Record& p = Data_Model::Pattern(R, pattern);
   const auto& c = p.Correction;
   const int n = std::clamp(c.Entries, 0, Data_Model::Max_Correction_Entries);
   if (p.ICORR == 1) {
@@ -69,16 +70,18 @@ float Intensity_Correction_Value(int pattern, float x) {
   return value;
 }
 
-void Intensity_Correction_Factor(int pattern, float q, float x, float& factor) {
-  const float g = Data_Model::Pattern(pattern).GLB_Value[Data_Model::Global_Slot::Two_Theta_Bank];
-  factor = 0.5f * g * q * q * q * q * Intensity_Correction_Value(pattern, x);
+void Intensity_Correction_Factor(Data_Model::Engine_Records& R, int pattern, float q, float x,
+                                 float& factor) {
+  const float g =
+      Data_Model::Pattern(R, pattern).GLB_Value[Data_Model::Global_Slot::Two_Theta_Bank];
+  factor = 0.5f * g * q * q * q * q * Intensity_Correction_Value(R, pattern, x);
 }
 
-void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, float cos_t, float x,
-                              float& factor, int w) {
-  const Pattern_Record& p = Data_Model::Pattern(pattern);
+void Lorentz_Polar_Absorption(Data_Model::Engine_Records& R, int phase, int pattern, float r,
+                              float sin_t, float cos_t, float x, float& factor, int w) {
+  const Pattern_Record& p = Data_Model::Pattern(R, pattern);
   if (p.IXUNIT == X_Unit::Time_Of_Flight) {
-    Intensity_Correction_Factor(pattern, r, x, factor);
+    Intensity_Correction_Factor(R, pattern, r, x, factor);
     return;
   }
   // Energy-dispersive data; Q and 1/d data take the same d^2 (the text
@@ -114,8 +117,8 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
     if (Xray(p)) {
       // The phases lie in layers in phase order: phase n under phases 1..n-1.
       for (int k = 1; k < phase; ++k)
-        a *= std::exp(-2.0f * Data_Model::Phase_Pattern(k, pattern).RMua / s);
-      const float own = Data_Model::Phase_Pattern(phase, pattern).RMua;
+        a *= std::exp(-2.0f * Data_Model::Phase_Pattern(R, k, pattern).RMua / s);
+      const float own = Data_Model::Phase_Pattern(R, phase, pattern).RMua;
       if (own > 1e-5f) a *= 0.5f * (1.0f - std::exp(-2.0f * own / s)) / own;
     }
     la = a * lorentz / f_psd;
@@ -167,6 +170,19 @@ void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, floa
            Sine_Degrees_sp(alpha));
   }
   factor = la * Intensity_Correction_Value(pattern, x);
+}
+
+float Intensity_Correction_Value(int pattern, float x) {
+  return Intensity_Correction_Value(Data_Model::Records(), pattern, x);
+}
+
+void Intensity_Correction_Factor(int pattern, float q, float x, float& factor) {
+  Intensity_Correction_Factor(Data_Model::Records(), pattern, q, x, factor);
+}
+
+void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, float cos_t, float x,
+                              float& factor, int w) {
+  Lorentz_Polar_Absorption(Data_Model::Records(), phase, pattern, r, sin_t, cos_t, x, factor, w);
 }
 
 }  // namespace Reflection_Terms

@@ -12,6 +12,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -47,19 +48,19 @@ void Permute(int pattern, int first, const std::vector<int>& order, Dynamic_Arra
 
 }  // namespace
 
-void Order_Reflections(int pattern, int capacity, int phase) {
+void Order_Reflections(Data_Model::Engine_Records& R, int pattern, int capacity, int phase) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(pattern);
-  const int nphase = std::min(Data_Model::Global().NPHASE, Data_Model::NPHT);
+  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(R, pattern);
+  const int nphase = std::min(Data_Model::Global(R).NPHASE, Data_Model::NPHT);
   const bool whole = phase == 1000;
   int first = 1, count = 0;
   if (whole) {
     for (int i = 1; i <= nphase; ++i)
-      count += Data_Model::Phase_Pattern(i, pattern).Reflection_Counts;
+      count += Data_Model::Phase_Pattern(R, i, pattern).Reflection_Counts;
   } else if (phase >= 1 && phase <= Data_Model::NPHT) {
     for (int i = 1; i < phase; ++i)
-      first += Data_Model::Phase_Pattern(i, pattern).Reflection_Counts;
-    count = Data_Model::Phase_Pattern(phase, pattern).Reflection_Counts;
+      first += Data_Model::Phase_Pattern(R, i, pattern).Reflection_Counts;
+    count = Data_Model::Phase_Pattern(R, phase, pattern).Reflection_Counts;
   }
   count = std::min(count, capacity - first + 1);
   if (count < 2 || !A.REFS.Allocated()) return;
@@ -77,7 +78,7 @@ void Order_Reflections(int pattern, int capacity, int phase) {
   // reflection flag where they were, so that they would belong to other
   // reflections after the sort; they move with their reflections here.
   Permute(pattern, first, order, A.ASFA, A.BSFA, A.FHASEN, A.CORR, A.SPEC_REF);
-  const int npr = whole ? 7 : Data_Model::Phase_Pattern(phase, pattern).Npr;
+  const int npr = whole ? 7 : Data_Model::Phase_Pattern(R, phase, pattern).Npr;
   if (whole || npr > Data_Model::Profile::Pearson_Vii)
     Permute(pattern, first, order, A.HALFL, A.HALFG);
   // The instrumental terms of a resolution file: the text moves S_L and
@@ -85,6 +86,10 @@ void Order_Reflections(int pattern, int capacity, int phase) {
   // its interpolated shift in SL_I; all six move together here.
   if (pat.IRESO != Data_Model::Resolution_Kind::None)
     Permute(pattern, first, order, A.CCI, A.GGI, A.SL_I, A.DL_I, A.ALFI, A.BETI);
+}
+
+void Order_Reflections(int pattern, int capacity, int phase) {
+  Order_Reflections(Data_Model::Records(), pattern, capacity, phase);
 }
 
 }  // namespace Reflection_Terms

@@ -71,13 +71,19 @@ Reflection_Code Decode_Reflection(int code);
 
 // The user's intensity correction at x: the table (ICORR 1, linear between
 // its points, the first and last intervals extended beyond them), the
-// polynomial (Cor_Polynomial), or 1.
+// polynomial (Cor_Polynomial), or 1.  The forms with records R read
+// those (the run set-up's); those without, the process's records.
+float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, float x);
 float Intensity_Correction_Value(int pattern, float x);
 // factor = g q^4 / 2 times the correction at x (g: global slot 9).
+void Intensity_Correction_Factor(Data_Model::Engine_Records& R, int pattern, float q, float x,
+                                 float& factor);
 void Intensity_Correction_Factor(int pattern, float q, float x, float& factor);
 // The factor of a reflection of phase n in pattern p: r is sin^2(theta)
 // for constant wavelength, d for time of flight and energy; x its position;
 // w the wavelength component.
+void Lorentz_Polar_Absorption(Data_Model::Engine_Records& R, int phase, int pattern, float r,
+                              float sin_t, float cos_t, float x, float& factor, int w);
 void Lorentz_Polar_Absorption(int phase, int pattern, float r, float sin_t, float cos_t, float x,
                               float& factor, int w);
 
@@ -97,8 +103,9 @@ void Extinction_Mosaic(float Q, const Extinction_Geometry& geometry, float g1, f
 // The cylinder-absorption coefficient set c1..c10 for a = sin(theta)
 // (index 0 holds c1).
 std::array<float, 10> Cylinder_Absorption_Set(float a);
-// Global().Cyl_Abs_Coeffs = the set at a (the run set-up: a = g/2, the
-// sine of the bank's Bragg angle).
+// Global(R).Cyl_Abs_Coeffs = the set at a (the run set-up: a = g/2, the
+// sine of the bank's Bragg angle); without R, of the process's records.
+void Cylinder_Absorption_Coeffs(Data_Model::Engine_Records& R, float a);
 void Cylinder_Absorption_Coeffs(float a);
 
 // CORR(r, p) of reflection r of phase i; multiplies `intensity` by it.
@@ -121,6 +128,8 @@ void Pref_Orient_Energy(const Data_Model::Pattern_Calculation& c, int r, int pha
 // Sorts the reflections of phase n of pattern p (n = 1000: of every phase
 // of the pattern) by increasing position REFS(., 2, p), equal positions
 // keeping their order, and moves every per-reflection value with them.
+// The counts are those of records R (without R, of the process's records).
+void Order_Reflections(Data_Model::Engine_Records& R, int pattern, int capacity, int phase);
 void Order_Reflections(int pattern, int capacity, int phase);
 
 // ---- terms of integrated intensities (c2 = cos 2theta) ---------------------------------

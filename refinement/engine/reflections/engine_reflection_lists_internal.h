@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Reflection_Lists::Internal {
 
 inline constexpr float Half_Degree = 0.008726646f;  // pi/360: 2theta in degrees to theta in radians
@@ -23,26 +25,27 @@ inline float Tof_D_Margin(float d) {
 // propagation vectors, whose satellites come from the reflections), as the
 // extension of an angle pattern; none for a profile-matching phase of
 // fixed scale, whose intensities are each refined.
-float Energy_Peak_Range(int pattern, int phase, float E);
+float Energy_Peak_Range(Data_Model::Engine_Records& R, int pattern, int phase, float E);
 
 // The text of a stop box that ends a reading.
 using Stop_Request = std::optional<std::string>;
 // Raises the run's fault with the box when there is one.
 void Stop_If(const Stop_Request& stop);
 
-// The entries of the phases before `phase` in pattern p (sum of their
-// reflection counts) and their integrated intensities.
-int Earlier_Reflections(int pattern, int phase);
-int Earlier_Intensities(int pattern, int phase);
+// The entries of the phases before `phase` in pattern p of records R (sum
+// of their reflection counts) and their integrated intensities.
+int Earlier_Reflections(Data_Model::Engine_Records& R, int pattern, int phase);
+int Earlier_Intensities(Data_Model::Engine_Records& R, int pattern, int phase);
 
 // Propagation vector v (1-based) of a phase.
-std::array<float, 3> Kvec(int phase, int v);
+std::array<float, 3> Kvec(Data_Model::Engine_Records& R, int phase, int v);
 // The scattering vector sign (h k l) + k(v) of a phase (v = 0: the
 // reflection itself).
-std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int, 3>& h, int v);
+std::array<float, 3> Scattering_Vector(Data_Model::Engine_Records& R, int phase, int sign,
+                                       const std::array<int, 3>& h, int v);
 
 // The data point at x of a pattern: on a constant step by its index,
 // otherwise by bisection over TXV; within 1..NPTS (0 without points).
-int Point_Index(int pattern, float x);
+int Point_Index(Data_Model::Engine_Records& R, int pattern, float x);
 
 }  // namespace Reflection_Lists::Internal

@@ -3,6 +3,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/reflection_records.h"
 #include "engine/profiles/profiles.h"
@@ -42,8 +43,9 @@ bool Table_Value(const Resolution_Record& r,
 
 }  // namespace
 
-void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float t, float c) {
-  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(pattern);
+void Instrumental_Widths_CW(Data_Model::Engine_Records& R, int pattern, int w, int r, float s,
+                            float t2, float t, float c) {
+  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(R, pattern);
   const Resolution_Record& res = pat.Resolution;
   auto& A = Data_Model::Arrays();
   const float U = res.U_inst[w], V = res.V_inst[w], W = res.W_inst[w];
@@ -95,8 +97,8 @@ void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float 
   }
 }
 
-void Instrumental_Widths_TOF(int pattern, int r, float d) {
-  const Resolution_Record& res = Data_Model::Pattern(pattern).Resolution;
+void Instrumental_Widths_TOF(Data_Model::Engine_Records& R, int pattern, int r, float d) {
+  const Resolution_Record& res = Data_Model::Pattern(R, pattern).Resolution;
   auto& A = Data_Model::Arrays();
   float a = 0.0f, b = 0.0f;
   if (res.SigGam_Table && Table_Value(res, res.Lut_Gauss, d, a) &&
@@ -110,6 +112,14 @@ void Instrumental_Widths_TOF(int pattern, int r, float d) {
     A.BETI(r, pattern) = b;
   }
   if (res.Shift_Table && Table_Value(res, res.Lut_Shift, d, a)) A.SL_I(r, pattern) = a;
+}
+
+void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float t, float c) {
+  Instrumental_Widths_CW(Data_Model::Records(), pattern, w, r, s, t2, t, c);
+}
+
+void Instrumental_Widths_TOF(int pattern, int r, float d) {
+  Instrumental_Widths_TOF(Data_Model::Records(), pattern, r, d);
 }
 
 }  // namespace Reflection_Lists

@@ -9,6 +9,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -85,18 +86,19 @@ int Real_Fields(std::string_view format) {
 
 class Int_Reader {
  public:
-  Int_Reader(int pattern, int phase)
-      : p_(pattern),
+  Int_Reader(Data_Model::Engine_Records& R, int pattern, int phase)
+      : R_(R),
+        p_(pattern),
         n_(phase),
-        pat_(Pattern(pattern)),
-        ph_(Phase(phase)),
-        pp_(Phase_Pattern(phase, pattern)),
+        pat_(Pattern(R_, pattern)),
+        ph_(Phase(R_, phase)),
+        pp_(Phase_Pattern(R_, phase, pattern)),
         A_(Arrays()) {}
 
   Stop_Request Read() {
     Int_Statistics_Reset();
     Run_Services::Run_Files().open_error = 0;
-    Run_Services::Open_Run_File(Int_Unit_Kind, p_, n_);
+    Run_Services::Open_Run_File(R_, Int_Unit_Kind, p_, n_);
     if (Run_Services::Run_Files().open_error != 0) return Run_Services::Run_Files().open_message;
     unit_ = Run_Services::Run_File_Unit(Int_Unit_Kind);
     name_ = File_Units::Unit_File_Name(unit_);
@@ -148,7 +150,7 @@ class Int_Reader {
     const bool ub_lines = h.UB_mat == 1 || h.ext_kind < 0;
     if (h.ext_kind < 0 || h.ext_kind > 4) h.ext_kind = 0;
     pp_.Lambda = h.Lambda;
-    Global().Polarp = h.polarp, Global().Polarm = h.polarm, Global().Nuclear_Flag = h.nuclear;
+    Global(R_).Polarp = h.polarp, Global(R_).Polarm = h.polarm, Global(R_).Nuclear_Flag = h.nuclear;
 
     const Listing out;
     if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
@@ -233,8 +235,8 @@ class Int_Reader {
       type = " F and Sig(F) have been converted to F2, Sig(F2)";
     else if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
       type = " Flipping Ratios  R= I+/I- have been input";
-      if (std::abs(h.polarp) < 1e-5f) h.polarp = Global().Polarp = 1.0f;
-      if (std::abs(h.polarm) < 1e-5f) h.polarm = Global().Polarm = 1.0f;
+      if (std::abs(h.polarp) < 1e-5f) h.polarp = Global(R_).Polarp = 1.0f;
+      if (std::abs(h.polarm) < 1e-5f) h.polarm = Global(R_).Polarm = 1.0f;
     }
     if (h.iPow == 2) type = " Powder integrated intensities of peak-clusters (C.W.)";
     if (h.iPow == -2) type = " Powder F^2 of peak-clusters (T.O.F.)";
@@ -333,8 +335,8 @@ class Int_Reader {
   Stop_Request Read_Records(const Listing& out) {
     const Header& h = header_;
     const int max_reflt = Limits().MaxREFLT, max_point = Limits().MaxPOINT;
-    const int earlier = Internal::Earlier_Intensities(p_, n_);
-    const int earlier_refl = Internal::Earlier_Reflections(p_, n_);
+    const int earlier = Internal::Earlier_Intensities(R_, p_, n_);
+    const int earlier_refl = Internal::Earlier_Reflections(R_, p_, n_);
     int running = earlier;
     const float n_sigma = pp_.RMub;
     const bool half_lambda = pp_.Phase_Values[Phase_Slot::Lambda_Half] > 1e-4f ||
@@ -356,7 +358,7 @@ class Int_Reader {
                std::to_string(r.l) + " of the integrated intensity file: indices lie within " +
                std::to_string(Reflection_Terms::Min_Coded_Index) + ".." +
                std::to_string(Reflection_Terms::Max_Coded_Index) + " ";
-      const auto H = Internal::Scattering_Vector(n_, 1, {r.h, r.k, r.l}, r.m);
+      const auto H = Internal::Scattering_Vector(R_, n_, 1, {r.h, r.k, r.l}, r.m);
       const float s = ORBX_Hkl::Hkl_Length_Real(H, ph_.Phase_Cell);
       if (0.5f / s < pp_.dlim) continue;
       // Room before each entry: the entries come down from the top of the
@@ -581,7 +583,7 @@ class Int_Reader {
         A_.SIGM(i, p_) = s2;
         if (F2 < n_sigma * s2 || A_.ICOD(i, p_) == 0) continue;
         const float w =
-            Pattern(p_).IWGT == Weight_Scheme::Maximum_Likelihood ? 1.0f : s2 * s2 * factor;
+            Pattern(R_, p_).IWGT == Weight_Scheme::Maximum_Likelihood ? 1.0f : s2 * s2 * factor;
         Add_Observation(st, A_.IHKL(i, p_), F2, s2, w);
       }
     } else if (h.Itypdata == Intensity_Data::Flipping_Ratios) {
@@ -597,7 +599,7 @@ class Int_Reader {
     }
     // No observation above the threshold leaves the mean variance at 0.
     st.Mean_Variance = st.Nobserv > 0 ? st.Sum_Variance / static_cast<float>(st.Nobserv) : 0.0f;
-    if (Pattern(p_).IWGT == Weight_Scheme::Maximum_Likelihood && st.Mean_Variance > 0.0f) {
+    if (Pattern(R_, p_).IWGT == Weight_Scheme::Maximum_Likelihood && st.Mean_Variance > 0.0f) {
       st.SumF2w /= st.Mean_Variance;
       st.SumF2w_Fund /= st.Mean_Variance;
       st.SumF2w_Sat /= st.Mean_Variance;
@@ -612,7 +614,7 @@ class Int_Reader {
     out.Out("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2,
             " SumF2w:", st.SumF2w);
     out.Line(" => Weighting Scheme:");
-    const int iwgt = Pattern(p_).IWGT;
+    const int iwgt = Pattern(R_, p_).IWGT;
     if (iwgt == 1) {
       out.Line(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
       out.List({"    Mean Variance for unit Weighting:", st.Mean_Variance});
@@ -623,6 +625,7 @@ class Int_Reader {
     }
   }
 
+  Data_Model::Engine_Records& R_;
   int p_, n_;
   Pattern_Record& pat_;
   Phase_Record& ph_;
@@ -644,12 +647,21 @@ class Int_Reader {
 
 }  // namespace
 
+std::optional<std::string> Read_Int_Intensities_Checked(Data_Model::Engine_Records& R, int pattern,
+                                                        int phase) {
+  return Int_Reader(R, pattern, phase).Read();
+}
+
 std::optional<std::string> Read_Int_Intensities_Checked(int pattern, int phase) {
-  return Int_Reader(pattern, phase).Read();
+  return Read_Int_Intensities_Checked(Data_Model::Records(), pattern, phase);
+}
+
+void Read_Int_Intensities(Data_Model::Engine_Records& R, int pattern, int phase) {
+  Internal::Stop_If(Read_Int_Intensities_Checked(R, pattern, phase));
 }
 
 void Read_Int_Intensities(int pattern, int phase) {
-  Internal::Stop_If(Read_Int_Intensities_Checked(pattern, phase));
+  Read_Int_Intensities(Data_Model::Records(), pattern, phase);
 }
 
 }  // namespace Reflection_Lists

@@ -11,6 +11,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -55,8 +56,8 @@ struct Phase_Limits {
   bool valid = true;
 };
 
-float Mean_Step(int p) {
-  const Pattern_Record& pat = Pattern(p);
+float Mean_Step(Data_Model::Engine_Records& R, int p) {
+  const Pattern_Record& pat = Pattern(R, p);
   if (pat.NPTS < 2) return pat.Step;
   const auto& txv = Arrays().TXV;
   return (txv(pat.NPTS, p) - txv(1, p)) / static_cast<float>(pat.NPTS - 1);
@@ -64,10 +65,10 @@ float Mean_Step(int p) {
 
 // The extension of the 2theta range beyond its last point: the range of
 // the profile there, in degrees of 2theta.
-float Extension(int p, int phase, float theta) {
-  const Pattern_Record& pat = Pattern(p);
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, p);
+float Extension(Data_Model::Engine_Records& R, int p, int phase, float theta) {
+  const Pattern_Record& pat = Pattern(R, p);
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, p);
   const auto& v = pp.Phase_Values;
   const float t = std::tan(theta), c = std::cos(theta);
   const float sum = v[Slot::U] * t * t + v[Slot::V] * t + v[Slot::W] + v[Slot::GauSiz] / (c * c);
@@ -84,18 +85,18 @@ float Extension(int p, int phase, float theta) {
   return std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale ? 0.0f : E;
 }
 
-Phase_Limits Limits_Of(int p, int phase) {
-  const Pattern_Record& pat = Pattern(p);
-  const float u = Phase_Pattern(phase, p).dlim;
+Phase_Limits Limits_Of(Data_Model::Engine_Records& R, int p, int phase) {
+  const Pattern_Record& pat = Pattern(R, p);
+  const float u = Phase_Pattern(R, phase, p).dlim;
   const bool user = u > 0.001f;
-  const float volume = Phase(phase).Phase_Cell.volume;
-  const float step = Mean_Step(p);
+  const float volume = Phase(R, phase).Phase_Cell.volume;
+  const float step = Mean_Step(R, p);
   const float dtt1 = pat.Dtt1_Eff;
   Phase_Limits L;
   switch (pat.IXUNIT) {
     case X_Unit::Two_Theta: {
       const float theta = pat.Thmax * Half_Degree;
-      const float E = Extension(p, phase, theta);
+      const float E = Extension(R, p, phase, theta);
       L.smin = std::max(std::sin(pat.Thmin * Half_Degree) / pat.Lambda1, 0.001f);
       L.smax = std::sin(std::min(theta + E * Half_Degree, Max_Bragg_Angle)) / pat.Lambda1;
       if (pat.Lambda2 > pat.Lambda1) L.smin *= pat.Lambda1 / pat.Lambda2;
@@ -129,7 +130,7 @@ Phase_Limits Limits_Of(int p, int phase) {
       if (last >= 1 && pat.Excl_Low[last] < pat.Thmax && pat.Thmax < pat.Excl_High[last])
         x2 = pat.Excl_Low[last];
       // The reflections past the end whose tails reach into the pattern.
-      const float E = Internal::Energy_Peak_Range(p, phase, x2);
+      const float E = Internal::Energy_Peak_Range(R, p, phase, x2);
       L.dmin = dtt1 / (x2 + E);
       L.smin = 0.5f / L.dmax, L.smax = 0.5f / L.dmin;
       if (user) {
@@ -173,8 +174,9 @@ std::string_view Laue_Text(std::string_view laue) {
   return " -1";
 }
 
-ORBX_Space_Groups::SpaceGroup_Record Generation_Group(int p, int phase, const Listing& out) {
-  Phase_Record& ph = Phase(phase);
+ORBX_Space_Groups::SpaceGroup_Record Generation_Group(Data_Model::Engine_Records& R, int p,
+                                                      int phase, const Listing& out) {
+  Phase_Record& ph = Phase(R, phase);
   ORBX_Space_Groups::SpaceGroup_Record group;
   const int jbt = std::abs(ph.JBT);
   const auto laue_record = [&](const std::string& laue) {
@@ -273,30 +275,31 @@ double Estimated_Reflections(double cell_volume, int reduced_count, int centring
   return std::max(points(s_high) - points(s_low), 0.0) / (laue * std::max(centring_count, 1));
 }
 
-void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
-  Pattern_Record& pat = Pattern(p);
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, p);
+void Generate_Phase_Reflections(Data_Model::Engine_Records& R, int p, int max_reflections,
+                                int phase) {
+  Pattern_Record& pat = Pattern(R, p);
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, p);
   const Listing out;
   const float u = pp.dlim;
   const bool user = u > 0.001f;
 
   Entry_Context ctx;
   ctx.pattern = p, ctx.phase = phase;
-  const int n_start = Internal::Earlier_Reflections(p, phase);
+  const int n_start = Internal::Earlier_Reflections(R, p, phase);
   ctx.n = n_start;
-  ctx.atom_offset = Phase_Atom_Offset(phase);
-  for (int i = 1; i < phase; ++i) ctx.sp_ref_offset += Phase_Pattern(i, p).Nsp_Ref;
+  ctx.atom_offset = Phase_Atom_Offset(R, phase);
+  for (int i = 1; i < phase; ++i) ctx.sp_ref_offset += Phase_Pattern(R, i, p).Nsp_Ref;
   // With the -k vectors appended and effective moments, h + k and -h - k
   // are told apart and each satellite counts for the whole set of vectors.
   const bool pairs = ph.Nvk_Pair_Flag == "Y" && ph.EFF_MOMENT;
   const float tolerance = pairs ? 1e-5f : 1e-4f;
   ctx.vector_factor = pairs ? ph.Nvk : 1;
 
-  Phase_Limits L = Limits_Of(p, phase);
+  Phase_Limits L = Limits_Of(R, p, phase);
   ctx.rho = L.rho;
-  Reflection_Work().Further_Ints.fill(0);
-  const auto group = Generation_Group(p, phase, out);
+  Reflection_Work(R).Further_Ints.fill(0);
+  const auto group = Generation_Group(R, p, phase, out);
 
   std::vector<ORBX_Hkl::Reflection_Record> list(
       static_cast<std::size_t>(std::max(max_reflections, 0)));
@@ -354,7 +357,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
   const auto set_up = [&](Entry_Candidate e) {
     for (int c = 1; c <= components; ++c) {
       e.component = c;
-      if (!Set_Reflection_Entry(e, ctx) || nvk < 1) continue;
+      if (!Set_Reflection_Entry(R, e, ctx) || nvk < 1) continue;
       if (static_cast<int>(stored.size()) >= max_reflections) Too_Many(max_reflections, false);
       stored.push_back(e.H);
     }
@@ -368,7 +371,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
     if (!opened && nvk >= 1) {
       opened = true;
       for (int v = 1; v <= nvk; ++v) {
-        const auto k = Internal::Kvec(phase, v);
+        const auto k = Internal::Kvec(R, phase, v);
         if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1e-5f) continue;
         if (ctx.n > max_reflections - 2) Too_Many(max_reflections, true);
         Entry_Candidate e{.H = k, .h = {0, 0, 0}, .sign = 1, .v = v, .origin = true, .mult = 1};
@@ -380,7 +383,7 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
       if (sign == -1 && nvk < 1) break;
       const int v_start = sign == -1 || pp.Irf == Reflection_Source::Generated_Satellites ? 1 : 0;
       for (int v = v_start; v <= nvk; ++v) {
-        const auto H = Internal::Scattering_Vector(phase, sign, h, v);
+        const auto H = Internal::Scattering_Vector(R, phase, sign, h, v);
         if (nvk >= 1 && !stored.empty() && duplicate(H)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);
         if (s > L.smax || s < L.s_low) continue;
@@ -391,7 +394,11 @@ void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
   }
   pp.Reflection_Counts = ctx.n - n_start;
   if (user) out.List({" => The effective number of generated reflections is: ", ctx.n});
-  Reflection_Terms::Order_Reflections(p, max_reflections, phase);
+  Reflection_Terms::Order_Reflections(R, p, max_reflections, phase);
+}
+
+void Generate_Phase_Reflections(int p, int max_reflections, int phase) {
+  Generate_Phase_Reflections(Data_Model::Records(), p, max_reflections, phase);
 }
 
 }  // namespace Reflection_Lists

@@ -6,6 +6,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -202,7 +203,7 @@ void Write_Pow_Cdr_Files(const std::vector<Compact_Reflection>& compact, int pha
     if (vectors) {
       lines.push_back(Format_IO::Write("(i4)", ph.Nvk));
       for (int v = 1; v <= ph.Nvk; ++v) {
-        const auto k = Internal::Kvec(phase, v);
+        const auto k = Internal::Kvec(Data_Model::Records(), phase, v);
         lines.push_back(Format_IO::Write("(i3,3f10.5)", v, k[0], k[1], k[2]));
       }
     }

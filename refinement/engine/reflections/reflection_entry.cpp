@@ -5,6 +5,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -64,11 +65,12 @@ float Layer_Term(const Phase_Record& ph, const std::array<float, 3>& H, float in
 
 }  // namespace
 
-bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
+bool Set_Reflection_Entry(Data_Model::Engine_Records& R, const Entry_Candidate& e,
+                          Entry_Context& ctx) {
   const int p = ctx.pattern, f = ctx.phase, w = e.component;
-  Pattern_Record& pat = Pattern(p);
-  Phase_Record& ph = Phase(f);
-  Phase_Pattern_Record& pp = Phase_Pattern(f, p);
+  Pattern_Record& pat = Pattern(R, p);
+  Phase_Record& ph = Phase(R, f);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, f, p);
   Dynamic_Arrays& A = Arrays();
   const auto& v = pp.Phase_Values;
   const auto& res = pat.Resolution;
@@ -89,7 +91,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     g.cos_t = std::sqrt(1.0f - g.sin2);
     g.sin_t = std::sqrt(g.sin2);
   }
-  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
   const Real33 metric = Profiles::Phase_Metric(calc, f);
   float q = 0.0f;
   if (unit == X_Unit::Two_Theta || unit == X_Unit::Time_Of_Flight || unit == X_Unit::Energy) {
@@ -159,7 +161,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     A.MLT(entry, p) = e.mult;
   }
   A.IHKL(entry, p) = e.v;
-  Reflection_Work_Record& work = Reflection_Work();
+  Reflection_Work_Record& work = Reflection_Work(R);
   for (int c = 0; c < 3; ++c) work.H[c + 1] = e.H[static_cast<std::size_t>(c)];
   const std::array<int, 4> own{e.origin ? 0 : e.sign * e.h[0], e.origin ? 0 : e.sign * e.h[1],
                                e.origin ? 0 : e.sign * e.h[2], e.v};
@@ -179,18 +181,18 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
 
   // ---- intensity factor ----
   float factor = 0.0f;
-  Reflection_Terms::Lorentz_Polar_Absorption(f, p, unit == X_Unit::Two_Theta ? g.sin2 : g.d,
+  Reflection_Terms::Lorentz_Polar_Absorption(R, f, p, unit == X_Unit::Two_Theta ? g.sin2 : g.d,
                                              g.sin_t, g.cos_t, g.m, factor, w);
 
   // ---- instrumental terms ----
   A.GGI(entry, p) = A.CCI(entry, p) = A.ALFI(entry, p) = A.BETI(entry, p) = 0.0f;
   if (pat.IRESO != Resolution_Kind::None) {
     if (unit == X_Unit::Two_Theta)
-      Instrumental_Widths_CW(p, w, entry, g.m, g.tan_t * g.tan_t, g.tan_t, g.cos_t);
+      Instrumental_Widths_CW(R, p, w, entry, g.m, g.tan_t * g.tan_t, g.tan_t, g.cos_t);
     else if (unit == X_Unit::Energy)
-      Instrumental_Widths_CW(p, w, entry, g.m, g.m * g.m, g.m, 1.0f);
+      Instrumental_Widths_CW(R, p, w, entry, g.m, g.m * g.m, g.m, 1.0f);
     else if (unit == X_Unit::Time_Of_Flight && (res.SigGam_Table || res.AlfBet_Table))
-      Instrumental_Widths_TOF(p, entry, g.d);
+      Instrumental_Widths_TOF(R, p, entry, g.d);
   }
 
   // ---- widths ----
@@ -326,7 +328,7 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
       else
         Reflection_Terms::Pref_Orient_Cw(calc, w, entry, f, inv_d2, s2, e.H[0], e.H[1], e.H[2],
                                          metric, g.sin_t, intensity, false);
-      const int i = Internal::Point_Index(p, g.x);
+      const int i = Internal::Point_Index(R, p, g.x);
       const float height = i > 0 ? std::abs(A.Y(i, p) - A.BK(i, p)) : 0.0f;
       const float denominator =
           factor * v[Slot::Scale] * A.CORR(entry, p) * static_cast<float>(A.MLT(entry, p));
@@ -335,6 +337,10 @@ bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
     }
   }
   return true;
+}
+
+bool Set_Reflection_Entry(const Entry_Candidate& e, Entry_Context& ctx) {
+  return Set_Reflection_Entry(Data_Model::Records(), e, ctx);
 }
 
 }  // namespace Reflection_Lists

@@ -48,9 +48,9 @@ struct Range {
   float smax = 0.0f, x_low = 0.0f, x_high = 0.0f;
 };
 
-Range Range_Of(int p, int phase) {
-  const Pattern_Record& pat = Pattern(p);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, p);
+Range Range_Of(Data_Model::Engine_Records& R, int p, int phase) {
+  const Pattern_Record& pat = Pattern(R, p);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, p);
   const auto& v = pp.Phase_Values;
   const float dmin = pp.dlim, dtt1 = pat.Dtt1_Eff;
   Range r;
@@ -58,7 +58,7 @@ Range Range_Of(int p, int phase) {
     case X_Unit::Two_Theta: {
       const float theta = pat.Thmax * Half_Degree, t = std::tan(theta);
       const float H = std::sqrt(std::abs(v[Slot::U] * t * t + v[Slot::V] * t + v[Slot::W]));
-      const float e = std::abs(Phase(phase).JBT) == Phase_Job::Profile_Matching_Scale
+      const float e = std::abs(Phase(R, phase).JBT) == Phase_Job::Profile_Matching_Scale
                           ? 0.0f
                           : std::min(10.0f, pat.Wdt * H);
       const float limit = std::min(theta + e * Half_Degree, Max_Bragg_Angle);
@@ -80,7 +80,7 @@ Range Range_Of(int p, int phase) {
     }
     case X_Unit::Energy: {
       r.x_low = pat.Thmin;
-      r.x_high = pat.Thmax + Internal::Energy_Peak_Range(p, phase, pat.Thmax);
+      r.x_high = pat.Thmax + Internal::Energy_Peak_Range(R, p, phase, pat.Thmax);
       r.smax = 0.5f * r.x_high / dtt1;
       break;
     }
@@ -104,13 +104,14 @@ struct File_Record {
 
 class Hkl_Reader {
  public:
-  Hkl_Reader(int pattern, int max_reflections, int phase)
-      : p_(pattern),
+  Hkl_Reader(Data_Model::Engine_Records& R, int pattern, int max_reflections, int phase)
+      : R_(R),
+        p_(pattern),
         max_(max_reflections),
         n_(phase),
-        pat_(Pattern(pattern)),
-        ph_(Phase(phase)),
-        pp_(Phase_Pattern(phase, pattern)) {}
+        pat_(Pattern(R_, pattern)),
+        ph_(Phase(R_, phase)),
+        pp_(Phase_Pattern(R_, phase, pattern)) {}
 
   Stop_Request Read() {
     const Listing out;
@@ -123,7 +124,7 @@ class Hkl_Reader {
     if (stop) return stop;
     out.Out("(a,i5,a,i3,a,i6)", " => The Number of Reflections read for phase ", n_,
             " and pattern# ", p_, " is: ", pp_.Reflection_Counts);
-    Reflection_Terms::Order_Reflections(p_, max_, n_);
+    Reflection_Terms::Order_Reflections(R_, p_, max_, n_);
     return std::nullopt;
   }
 
@@ -144,7 +145,7 @@ class Hkl_Reader {
     const float l3 = pat_.Lambda1 * pat_.Lambda1 * pat_.Lambda1;
     ctx_.rho = pat_.IXUNIT == X_Unit::Two_Theta ? volume * 0.8772982f * step / l3
                                                 : volume * 12.566371f * step / pat_.Dtt1_Eff;
-    Range r = Range_Of(p_, n_);
+    Range r = Range_Of(R_, p_, n_);
     const float dmin = pp_.dlim;
     if (dmin > 0.001f) {
       out.Out("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dmin,
@@ -164,11 +165,11 @@ class Hkl_Reader {
       }
     }
     ctx_.pattern = p_, ctx_.phase = n_;
-    ctx_.n = first_ = Internal::Earlier_Reflections(p_, n_);
+    ctx_.n = first_ = Internal::Earlier_Reflections(R_, p_, n_);
     ctx_.xmin = r.x_low, ctx_.xmax = r.x_high;
     ctx_.from_file = true;
-    ctx_.atom_offset = Phase_Atom_Offset(n_);
-    for (int i = 1; i < n_; ++i) ctx_.sp_ref_offset += Phase_Pattern(i, p_).Nsp_Ref;
+    ctx_.atom_offset = Phase_Atom_Offset(R_, n_);
+    for (int i = 1; i < n_; ++i) ctx_.sp_ref_offset += Phase_Pattern(R_, i, p_).Nsp_Ref;
     out.Empty();
     out.Line(" => Given Laue symmetry " +
              ORBX_Kit::Padded_To_Width(ph_.Phase_SpaceGroup.Laue_Class, 5) +
@@ -180,7 +181,7 @@ class Hkl_Reader {
     const std::string name(ORBX_Kit::Trim_Right(pp_.Phase_Reflection_File));
     if (name.empty()) {
       Run_Services::Run_Files().open_error = 0;
-      Run_Services::Open_Run_File(Reflection_Kind, p_, n_);
+      Run_Services::Open_Run_File(R_, Reflection_Kind, p_, n_);
       if (Run_Services::Run_Files().open_error != 0) return Run_Services::Run_Files().open_message;
       unit_ = Run_Services::Run_File_Unit(Reflection_Kind);
       name_ = File_Units::Unit_File_Name(unit_);
@@ -272,7 +273,7 @@ class Hkl_Reader {
       if (status != 0) return Fault("the record does not read as numbers");
       for (int x : {r.h, r.k, r.l})
         if (x < -128 || x > 127) return Fault("an index beyond -128..127");
-      const auto H = Internal::Scattering_Vector(n_, 1, {r.h, r.k, r.l}, r.m);
+      const auto H = Internal::Scattering_Vector(R_, n_, 1, {r.h, r.k, r.l}, r.m);
       const float s = ORBX_Hkl::Hkl_Length_Real(H, ph_.Phase_Cell);
       if (s > range.smax) continue;
       if (ctx_.n > max_ - 2) {
@@ -285,7 +286,7 @@ class Hkl_Reader {
         Entry_Candidate e{.H = H, .h = {r.h, r.k, r.l}, .sign = 1, .v = r.m, .mult = r.M};
         e.component = c;
         e.s = s;
-        if (!Set_Reflection_Entry(e, ctx_)) continue;
+        if (!Set_Reflection_Entry(R_, e, ctx_)) continue;
         const int i = ctx_.n;
         const float factor = ctx_.factor;
         const float wj = c == 2 ? pat_.Ratio[2] : 1.0f;
@@ -312,7 +313,7 @@ class Hkl_Reader {
             M * factor * v[Slot::Scale] * corr != 0.0f)
           A.FF(i, p_) = r.value * wj / (M * factor * v[Slot::Scale] * corr);
         if (std::abs(jbt) == Phase_Job::Profile_Matching_Scale && irf == Reflection_Source::List) {
-          const int point = Internal::Point_Index(p_, ctx_.x);
+          const int point = Internal::Point_Index(R_, p_, ctx_.x);
           const float height = point > 0 ? std::abs(A.Y(point, p_) - A.BK(point, p_)) : 0.0f;
           const float ff =
               std::max(0.001f, height * A.REFS(i, 1, p_) / std::max(1.0f, ctx_.rho_x)) * wj;
@@ -326,7 +327,7 @@ class Hkl_Reader {
   }
 
   void Correct_Orientation(int i, int w, const std::array<float, 3>& H, float s) {
-    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p_);
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R_, p_);
     const Real33 metric = Profiles::Phase_Metric(calc, n_);
     const float inv_d2 = 4.0f * s * s;
     float intensity = 1.0f;
@@ -342,6 +343,7 @@ class Hkl_Reader {
                                        intensity, false);
   }
 
+  Data_Model::Engine_Records& R_;
   int p_, max_, n_;
   Pattern_Record& pat_;
   Phase_Record& ph_;
@@ -356,13 +358,23 @@ class Hkl_Reader {
 
 }  // namespace
 
+std::optional<std::string> Read_Reflection_File_Checked(Data_Model::Engine_Records& R, int pattern,
+                                                        int max_reflections, int phase) {
+  return Hkl_Reader(R, pattern, max_reflections, phase).Read();
+}
+
 std::optional<std::string> Read_Reflection_File_Checked(int pattern, int max_reflections,
                                                         int phase) {
-  return Hkl_Reader(pattern, max_reflections, phase).Read();
+  return Read_Reflection_File_Checked(Data_Model::Records(), pattern, max_reflections, phase);
+}
+
+void Read_Reflection_File(Data_Model::Engine_Records& R, int pattern, int max_reflections,
+                          int phase) {
+  Internal::Stop_If(Read_Reflection_File_Checked(R, pattern, max_reflections, phase));
 }
 
 void Read_Reflection_File(int pattern, int max_reflections, int phase) {
-  Internal::Stop_If(Read_Reflection_File_Checked(pattern, max_reflections, phase));
+  Read_Reflection_File(Data_Model::Records(), pattern, max_reflections, phase);
 }
 
 }  // namespace Reflection_Lists

@@ -35,6 +35,10 @@
 // Faults that the texts make fatal raise the run's fault with their box;
 // the _Checked forms return the box's text instead (what was read stays
 // stored, the file is closed), for callers that must go on.
+//
+// The routines that take records R read and write those (the run set-up
+// hands its own); their forms without R work on the process's records
+// (Data_Model::Records()).
 #pragma once
 
 #include <array>
@@ -43,6 +47,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Reflection_Lists {
 
@@ -51,8 +56,11 @@ namespace Reflection_Lists {
 // Entry r of pattern p, wavelength component w: s the position (2theta in
 // degrees or energy in keV), t2, t, c tan^2(theta), tan(theta), cos(theta)
 // (E^2, E and 1 for energy data).
+void Instrumental_Widths_CW(Data_Model::Engine_Records& R, int pattern, int w, int r, float s,
+                            float t2, float t, float c);
 void Instrumental_Widths_CW(int pattern, int w, int r, float s, float t2, float t, float c);
 // Entry r of a time-of-flight pattern at d (angstrom).
+void Instrumental_Widths_TOF(Data_Model::Engine_Records& R, int pattern, int r, float d);
 void Instrumental_Widths_TOF(int pattern, int r, float d);
 
 // ---- the entries of powder patterns ------------------------------------------------
@@ -91,6 +99,8 @@ struct Entry_Candidate {
 // Stores the candidate at entry n + 1 (n advanced), or rejects it: a 2theta
 // position beyond 90 degrees of theta, or a position outside the range
 // without propagation vectors.  True when stored.
+bool Set_Reflection_Entry(Data_Model::Engine_Records& R, const Entry_Candidate& candidate,
+                          Entry_Context& context);
 bool Set_Reflection_Entry(const Entry_Candidate& candidate, Entry_Context& context);
 
 // The generation refuses, before it loops, limits that would pass the
@@ -100,6 +110,8 @@ bool Set_Reflection_Entry(const Entry_Candidate& candidate, Entry_Context& conte
 // special reflections and the absences of glides and screws, so twice keeps
 // every run that fits), or more than Max_Generation_Candidates indices to
 // look at.  The stop names the limits and the estimate.
+void Generate_Phase_Reflections(Data_Model::Engine_Records& R, int pattern, int max_reflections,
+                                int phase);
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
 
 // The unique reflections expected between s_low and s_high (s = sin(theta)
@@ -113,13 +125,20 @@ double Estimated_Reflections(double cell_volume, int reduced_count, int centring
 // takes longer than a run should wait for (a few seconds).
 inline constexpr double Max_Generation_Candidates = 5.0e8;
 
+void Read_Reflection_File(Data_Model::Engine_Records& R, int pattern, int max_reflections,
+                          int phase);
 void Read_Reflection_File(int pattern, int max_reflections, int phase);
+std::optional<std::string> Read_Reflection_File_Checked(Data_Model::Engine_Records& R, int pattern,
+                                                        int max_reflections, int phase);
 std::optional<std::string> Read_Reflection_File_Checked(int pattern, int max_reflections,
                                                         int phase);
 
 // ---- integrated intensities --------------------------------------------------------
 
+void Read_Int_Intensities(Data_Model::Engine_Records& R, int pattern, int phase);
 void Read_Int_Intensities(int pattern, int phase);
+std::optional<std::string> Read_Int_Intensities_Checked(Data_Model::Engine_Records& R, int pattern,
+                                                        int phase);
 std::optional<std::string> Read_Int_Intensities_Checked(int pattern, int phase);
 
 // ---- overlapped-reflection groups --------------------------------------------------
@@ -139,6 +158,8 @@ void Write_Pow_Cdr_Files(const std::vector<Compact_Reflection>& list, int phase,
 
 // Pattern 1's entries of the phase from entry 1, with mirrored copies as
 // observations from the top; UB (row, column) when the data give one.
+void Generate_Sxtal_Reflections(Data_Model::Engine_Records& R, int max_reflections, int phase,
+                                const std::optional<Data_Model::Real33>& ub = std::nullopt);
 void Generate_Sxtal_Reflections(int max_reflections, int phase,
                                 const std::optional<Data_Model::Real33>& ub = std::nullopt);
 

@@ -19,10 +19,10 @@ namespace Reflection_Lists::Internal {
 
 using namespace Data_Model;
 
-float Energy_Peak_Range(int pattern, int phase, float E) {
-  const Pattern_Record& pat = Pattern(pattern);
-  const Phase_Record& ph = Phase(phase);
-  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+float Energy_Peak_Range(Data_Model::Engine_Records& R, int pattern, int phase, float E) {
+  const Pattern_Record& pat = Pattern(R, pattern);
+  const Phase_Record& ph = Phase(R, phase);
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
   if (std::abs(ph.JBT) == Phase_Job::Profile_Matching_Scale) return 0.0f;
   // The widths of the energy-dispersive peak parameters, without the
   // instrumental and micro-structural terms.
@@ -43,34 +43,35 @@ void Stop_If(const Stop_Request& stop) {
   if (stop) Run_Services::Fatal_Stop(*stop);
 }
 
-int Earlier_Reflections(int pattern, int phase) {
+int Earlier_Reflections(Data_Model::Engine_Records& R, int pattern, int phase) {
   int n = 0;
-  for (int i = 1; i < phase && i <= NPHT; ++i) n += Phase_Pattern(i, pattern).Reflection_Counts;
+  for (int i = 1; i < phase && i <= NPHT; ++i) n += Phase_Pattern(R, i, pattern).Reflection_Counts;
   return n;
 }
 
-int Earlier_Intensities(int pattern, int phase) {
+int Earlier_Intensities(Data_Model::Engine_Records& R, int pattern, int phase) {
   int n = 0;
-  for (int i = 1; i < phase && i <= NPHT; ++i) n += Phase_Pattern(i, pattern).Int_Stats.NREF_INT;
+  for (int i = 1; i < phase && i <= NPHT; ++i) n += Phase_Pattern(R, i, pattern).Int_Stats.NREF_INT;
   return n;
 }
 
-std::array<float, 3> Kvec(int phase, int v) {
-  const Phase_Record& ph = Phase(phase);
+std::array<float, 3> Kvec(Data_Model::Engine_Records& R, int phase, int v) {
+  const Phase_Record& ph = Phase(R, phase);
   if (v < 1 || v > N_EQ) return {};
   return {ph.Kvec_Values(v, 1), ph.Kvec_Values(v, 2), ph.Kvec_Values(v, 3)};
 }
 
-std::array<float, 3> Scattering_Vector(int phase, int sign, const std::array<int, 3>& h, int v) {
-  const auto k = v == 0 ? std::array<float, 3>{} : Kvec(phase, v);
+std::array<float, 3> Scattering_Vector(Data_Model::Engine_Records& R, int phase, int sign,
+                                       const std::array<int, 3>& h, int v) {
+  const auto k = v == 0 ? std::array<float, 3>{} : Kvec(R, phase, v);
   std::array<float, 3> H{};
   for (std::size_t c = 0; c < 3; ++c) H[c] = static_cast<float>(sign * h[c]) + k[c];
   return H;
 }
 
-int Point_Index(int pattern, float x) {
-  const int n = Pattern(pattern).NPTS;
-  return n <= 0 ? 0 : std::clamp(Profiles::Point_Index(pattern, x), 1, n);
+int Point_Index(Data_Model::Engine_Records& R, int pattern, float x) {
+  const int n = Pattern(R, pattern).NPTS;
+  return n <= 0 ? 0 : std::clamp(Profiles::Point_Index(R, pattern, x), 1, n);
 }
 
 }  // namespace Reflection_Lists::Internal

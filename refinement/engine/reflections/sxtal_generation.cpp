@@ -6,6 +6,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -24,12 +25,13 @@ namespace Reflection_Lists {
 
 using namespace Data_Model;
 
-void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optional<Real33>& ub) {
+void Generate_Sxtal_Reflections(Data_Model::Engine_Records& R, int max_reflections, int phase,
+                                const std::optional<Real33>& ub) {
   constexpr int p = 1;
   Dynamic_Arrays& A = Arrays();
-  Phase_Record& ph = Phase(phase);
-  Phase_Pattern_Record& pp = Phase_Pattern(phase, p);
-  const Pattern_Record& pat = Pattern(p);
+  Phase_Record& ph = Phase(R, phase);
+  Phase_Pattern_Record& pp = Phase_Pattern(R, phase, p);
+  const Pattern_Record& pat = Pattern(R, p);
   const Run_Services::Listing out;
   const float lambda = pp.Lambda;
   float smin = std::max(std::sin(pat.Thmin * 0.008726646f) / lambda, 0.001f);
@@ -65,8 +67,8 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
   // The entries of the phases before this one come first, and their
   // mirrored copies stand above this phase's at the top of the arrays, so
   // that a simulation of several phases keeps every phase's entries.
-  const int n_start = Internal::Earlier_Reflections(p, phase);
-  const int top = max_reflections - Internal::Earlier_Intensities(p, phase);
+  const int n_start = Internal::Earlier_Reflections(R, p, phase);
+  const int top = max_reflections - Internal::Earlier_Intensities(R, p, phase);
   int n = n_start;
   const int nvk = ph.Nvk;
   std::vector<std::array<float, 3>> stored;
@@ -112,7 +114,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
     if (!opened && nvk >= 1) {
       opened = true;
       for (int v = 1; v <= nvk && n <= half; ++v) {
-        const auto k = Internal::Kvec(phase, v);
+        const auto k = Internal::Kvec(R, phase, v);
         if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) < 1e-5f) continue;
         store(k, {0, 0, 0, v}, ph.Nvk_Pair_Flag == "Y" ? 1 : 2, true);
       }
@@ -123,7 +125,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
       for (int v = sign == 1 ? 0 : 1; v <= nvk; ++v) {
         if (n > half) break;
         if (v == 0 && pp.Irf == Reflection_Source::Generated_Satellites) continue;
-        const auto H = Internal::Scattering_Vector(phase, sign, h, v);
+        const auto H = Internal::Scattering_Vector(R, phase, sign, h, v);
         if (equivalence && !stored.empty() && known(H)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);
         if (s > smax || s < smin) continue;
@@ -132,7 +134,7 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
     }
   }
   pp.Reflection_Counts = n - n_start;
-  Reflection_Terms::Order_Reflections(p, max_reflections, phase);
+  Reflection_Terms::Order_Reflections(R, p, max_reflections, phase);
   for (int i = n_start + 1; i <= n; ++i) {
     const int j = top - (i - n_start) + 1;
     A.IREFS(j, p) = A.IREFS(i, p);
@@ -148,6 +150,10 @@ void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optio
   st.NREF_INT = own;
   st.Nobserv = own;
   st.SumF = st.SumF2 = st.SumF2w = 1.0f;
+}
+
+void Generate_Sxtal_Reflections(int max_reflections, int phase, const std::optional<Real33>& ub) {
+  Generate_Sxtal_Reflections(Data_Model::Records(), max_reflections, phase, ub);
 }
 
 }  // namespace Reflection_Lists

@@ -86,8 +86,10 @@ void Final_Checks();
 // observed ones), which the final checks apply where it is far from 1.  The
 // simulation belongs to the single-crystal intensity cycles, which the
 // engine does not have yet: while the source is empty no estimate is made
-// and the starting scale factors and moments stay as given.
-using Scale_Estimate = std::function<void(int pattern, std::array<float, Data_Model::NPHT>& g)>;
+// and the starting scale factors and moments stay as given.  The source is
+// given the set-up's records.
+using Scale_Estimate = std::function<void(Data_Model::Engine_Records& R, int pattern,
+                                          std::array<float, Data_Model::NPHT>& g)>;
 Scale_Estimate& Scale_Estimate_Source();
 
 // ---- the report routines the steps are made of ---------------------------------

@@ -133,7 +133,7 @@ void Check_Capacity_And_Scale(Data_Model::Engine_Records& R) {
     if (intensities && Scale_Estimate_Wanted(R, p)) {
       std::array<float, NPHT> g;
       g.fill(1.0f);
-      Scale_Estimate_Source()(p, g);
+      Scale_Estimate_Source()(R, p, g);
       Apply_Scale_Estimate(R, p, g);
     }
   }
@@ -146,8 +146,9 @@ Scale_Estimate& Scale_Estimate_Source() {
   // each phase at its starting values.
   // A phase whose ratio is not defined (nothing observed or calculated)
   // keeps its scales: its estimate stays 1, never 0.
-  static Scale_Estimate source = [](int p, std::array<float, NPHT>& g) {
-    Sxtal_Simulation::Simulate_Flipping_Ratios(p, g);
+  static Scale_Estimate source = [](Data_Model::Engine_Records& R, int p,
+                                    std::array<float, NPHT>& g) {
+    Sxtal_Simulation::Simulate_Flipping_Ratios(R, p, g);
     for (float& r : g)
       if (!(r > 0.0f)) r = 1.0f;
   };
@@ -245,7 +246,7 @@ void Internal::Select_Calculation_Modes(Data_Model::Engine_Records& R) {
         if (Xray_Job(jtyp)) ph.Calc_Mode = cm::Xrays_Rigid_Body;
         if (Neutron_Job(std::abs(jtyp))) ph.Calc_Mode = cm::Neutrons_Rigid_Body;
       } else if (jbt == Phase_Job::Crystal_Structure &&
-                 !Coefficient_Scatterers(Run_Pattern_Calculation(p), k)) {
+                 !Coefficient_Scatterers(Run_Pattern_Calculation(R, p), k)) {
         // Unit scatterers, special sites and tabulated form factors take
         // the general structure factors.
       } else if (jbt == Phase_Job::Crystal_Structure ||

@@ -49,10 +49,10 @@ void Internal::Write_Initial_Multipole_Form_Factors(Data_Model::Engine_Records& 
       float& v = values[static_cast<std::size_t>(p - 1)];
       float& vi = imaginary[static_cast<std::size_t>(p - 1)];
       if (type == "MPOL")
-        mff::Magnetic_Amplitude_Multipoles(pattern, -a.Atom_Species_Index(2, pattern), n, s2, v,
+        mff::Magnetic_Amplitude_Multipoles(R, pattern, -a.Atom_Species_Index(2, pattern), n, s2, v,
                                            vi);
       else
-        mff::Multipole_Form_Factor(pattern, n, s2, {1.0f, 0.0f, 0.0f}, v, vi);
+        mff::Multipole_Form_Factor(R, pattern, n, s2, {1.0f, 0.0f, 0.0f}, v, vi);
     }
     Put(Listing_Unit, "(10F12.5)", values);
   }

@@ -315,8 +315,8 @@ void Internal::Cylinder_Absorption(Data_Model::Engine_Records& R, int phase, int
       pat.IXUNIT == X_Unit::Time_Of_Flight &&
       (pat.Iabscor == Absorption_Correction::Cylinder_Hewat ||
        pat.Iabscor == Absorption_Correction::Cylinder_Lobanov))
-    Reflection_Terms::Cylinder_Absorption_Coeffs(0.5f *
-                                                 pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
+    Reflection_Terms::Cylinder_Absorption_Coeffs(
+        R, 0.5f * pat.GLB_Value[Data_Model::Global_Slot::Lambda]);
 }
 
 void Refuse_Phase_Without_Laws(Data_Model::Engine_Records& R, int phase, int k) {

@@ -49,29 +49,29 @@ void Produce_Reflections(Data_Model::Engine_Records& R, int phase, int k) {
   if (Global(R).ICRYG == Run_Kind::Integrated_Intensities && laue) {
     // A simulation of Laue data calculates the observations of the
     // pattern's reflection files: their indices, wavelengths and angles.
-    Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
+    Laue_Intensities::Read_Laue_Raw_Intensities(R, k, phase);
   } else if (Global(R).ICRYG == Run_Kind::Integrated_Intensities) {
     Reflection_Lists::Generate_Sxtal_Reflections(
-        max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
+        R, max, phase, ph.UB_mat ? std::optional<Real33>(ph.UB_matrix[1]) : std::nullopt);
   } else if (irf == Reflection_Source::Generated ||
              irf == Reflection_Source::Generated_Satellites) {
     if (!Reflections_Wanted(R, k)) return;
     Run_Services::Observer().Screen_Values(" => Generating reflections for pattern: ", k, 0.0f, 1);
     Run_Services::Observer().Screen_Values("                          Phase number: ", phase, 0.0f,
                                            1);
-    Reflection_Lists::Generate_Phase_Reflections(k, max, phase);
+    Reflection_Lists::Generate_Phase_Reflections(R, k, max, phase);
   } else if (std::abs(irf) == Reflection_Source::List_Partial_Sf ||
              std::abs(irf) == Reflection_Source::List_Intensities ||
              irf == Reflection_Source::List) {
     if (!Reflections_Wanted(R, k)) return;
     Run_Services::Observer().Screen_Values(" => Reading reflections for pattern: ", k, 0.0f, 1);
     Run_Services::Observer().Screen_Values("                       Phase number: ", phase, 0.0f, 1);
-    Reflection_Lists::Read_Reflection_File(k, max, phase);
+    Reflection_Lists::Read_Reflection_File(R, k, max, phase);
   } else if (std::abs(irf) == Reflection_Source::Integrated_Intensities) {
     if (laue)
-      Laue_Intensities::Read_Laue_Raw_Intensities(k, phase);
+      Laue_Intensities::Read_Laue_Raw_Intensities(R, k, phase);
     else
-      Reflection_Lists::Read_Int_Intensities(k, phase);
+      Reflection_Lists::Read_Int_Intensities(R, k, phase);
   } else {
     Run_Services::Fatal_Stop(" Illegal IRF value ");
   }
@@ -90,7 +90,7 @@ void Phase_Reflections_And_Factors(Data_Model::Engine_Records& R, int phase, int
   // wavelength their file gives: it is taken when the factors are made.
   const auto scattering_factors = [&] {
     const int t = Anomalous_Column(R, phase, k, Pattern(R, k).Lambda_Index);
-    Structure_Factors::Scattering_Factors(k, phase, ph.Nat, std::abs(Pattern(R, k).NSCAT), t,
+    Structure_Factors::Scattering_Factors(R, k, phase, ph.Nat, std::abs(Pattern(R, k).NSCAT), t,
                                           std::abs(pp.Jtyp));
   };
   // A profile-matching phase with atoms starts the intensities of the

@@ -156,7 +156,7 @@ void Read_Observed_Points(Data_Model::Engine_Records& R, int p) {
   const std::string head = std::string(ORBX_Kit::Trim_Right(
       Format_IO::Write("(a,i2)", " => Reading intensity file of pattern ", p)));
   Run_Services::Observer().Screen(head + "  " + Data_File_Text(p));
-  Observed_Data::Read_Pattern_Data(p);
+  Observed_Data::Read_Pattern_Data(R, p);
   if (r.ICORR == 2 && r.Correction.Layout_Kind == 2) Correct_Intensities_Incident(R, p);
   if (r.ConstantStep == 0 && r.PL_PRF == Data_Model::Profile_File::Column_Blocks)
     r.PL_PRF = Data_Model::Profile_File::Tabbed_Reflections;

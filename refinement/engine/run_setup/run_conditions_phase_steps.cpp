@@ -44,7 +44,7 @@ Phase_Steps Default_Phase_Steps() {
       for (int j = 1; j <= std::min<long long>(r.N_Histogram, table.Extent(1)); ++j)
         spectra[static_cast<std::size_t>(p - 1)].push_back(table(j, p));
     }
-    Laue_Intensities::Setup_Wavelength_Histogram(std::move(spectra));
+    Laue_Intensities::Setup_Wavelength_Histogram(R, std::move(spectra));
   };
   s.Codes_Again = [](Records& R) { return Codes_Decoded_Again(R); };
   s.Parameter_Limits = [](Records& R) { Parameter_Limits_Listing(R); };

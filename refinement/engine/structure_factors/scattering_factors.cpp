@@ -10,6 +10,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -64,9 +65,15 @@ int Object_Kind_Position(std::string_view type) {
   return 0;
 }
 
-int& Atom_Species_Number(int p, int a) { return Data_Model::Atom(a).Atom_Species_Index(1, p); }
+int& Atom_Species_Number(Data_Model::Engine_Records& R, int p, int a) {
+  return Data_Model::Atom(R, a).Atom_Species_Index(1, p);
+}
+int& Atom_Magnetic_Species_Number(Data_Model::Engine_Records& R, int p, int a) {
+  return Data_Model::Atom(R, a).Atom_Species_Index(2, p);
+}
+int& Atom_Species_Number(int p, int a) { return Atom_Species_Number(Data_Model::Records(), p, a); }
 int& Atom_Magnetic_Species_Number(int p, int a) {
-  return Data_Model::Atom(a).Atom_Species_Index(2, p);
+  return Atom_Magnetic_Species_Number(Data_Model::Records(), p, a);
 }
 
 namespace {
@@ -97,8 +104,8 @@ std::string Element_Of_Magnetic_Code(const std::string& code4) {
 // The listing of one phase's species in one pattern.
 class Species_Builder {
  public:
-  Species_Builder(int pattern, int phase, int additional)
-      : p_(pattern), sp_(Data_Model::Pattern(pattern).Species), additional_(additional) {
+  Species_Builder(Data_Model::Engine_Records& R, int pattern, int phase, int additional)
+      : R_(R), p_(pattern), sp_(Data_Model::Pattern(R, pattern).Species), additional_(additional) {
     count_ = phase == 1 ? 0 : sp_.Count;
   }
 
@@ -156,6 +163,7 @@ class Species_Builder {
   }
   void Store() { sp_.Count = count_; }
 
+  Data_Model::Engine_Records& R_;
   int p_;
   Species_Table_Record& sp_;
   int additional_;
@@ -180,13 +188,13 @@ int Element_Row(const std::string& key) {
 }
 
 void Neutron_Object_Site(Species_Builder& b, int phase, int a, int j) {
-  Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
-  Data_Model::Phase(phase).Object_Site_Count += 1;
+  Data_Model::Atom_Param_Record& atom = Data_Model::Atom(b.R_, a);
+  Data_Model::Phase(b.R_, phase).Object_Site_Count += 1;
   const std::string element = Neutron_Object_Element(atom.Atom_Label);
   int slot = b.Find(element);
   bool found = slot != 0;
   if (slot != 0) {
-    Atom_Species_Number(b.p_, a) = -slot;
+    Atom_Species_Number(b.R_, b.p_, a) = -slot;
   } else {
     slot = b.Create();
     b.Clear_Coefficients(slot);
@@ -195,7 +203,7 @@ void Neutron_Object_Site(Species_Builder& b, int phase, int a, int j) {
     found = row != 0;
     b.sp_.Real_Part[slot] = found ? ed::Element_Table[row - 1].Fermi_Length : 0.0f;
     b.sp_.Label[slot].Set(found ? ed::Element_Table[row - 1].Symbol : "");
-    Atom_Species_Number(b.p_, a) = -slot;
+    Atom_Species_Number(b.R_, b.p_, a) = -slot;
   }
   const bool model = j > 8;
   List_Line(Format_IO::Write(
@@ -212,11 +220,11 @@ void Neutron_Object_Site(Species_Builder& b, int phase, int a, int j) {
 }
 
 void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
-  const int jbt = std::abs(Data_Model::Phase(phase).JBT);
+  const int jbt = std::abs(Data_Model::Phase(b.R_, phase).JBT);
   List_Line(" => Scattering lengths:");
   List_Line("");
   for (int a = first + 1; a <= first + nat; ++a) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(b.R_, a);
     const std::string typ = Field4(atom.Typ);
     std::string key = Normalised(atom.Typ);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
@@ -224,7 +232,7 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
         Data_Model::Moment_Kind(atom.N_t))
       key = Element_Of_Magnetic_Code(typ);
     if (const int i = b.Find(key); i != 0) {
-      Atom_Species_Number(b.p_, a) = i;
+      Atom_Species_Number(b.R_, b.p_, a) = i;
       continue;
     }
     // The object codes come before the element symbols: "PARA" would
@@ -237,7 +245,7 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
       const int i = b.Create();
       b.sp_.Label[i].Set(key);
       b.sp_.Real_Part[i] = ed::Element_Table[row - 1].Fermi_Length;
-      Atom_Species_Number(b.p_, a) = i;
+      Atom_Species_Number(b.R_, b.p_, a) = i;
       List_Line(Format_IO::Write("(1x,a4,1x,f8.4)", key, b.sp_.Real_Part[i]));
       continue;
     }
@@ -249,8 +257,9 @@ void Neutron_Branch(Species_Builder& b, int phase, int first, int nat) {
 // An orbital atom of order l ("DIPO", "QUAD", "HXAP" for l = 1, 2, 3; the
 // hybrid and the multipole model have no tabulated option) whose radial
 // model is 0..l.
-bool Tabulated_Orbital(const Data_Model::Atom_Param_Record& atom, int l) {
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
+bool Tabulated_Orbital(Data_Model::Engine_Records& R, const Data_Model::Atom_Param_Record& atom,
+                       int l) {
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks(R);
   if (l > 3 || atom.Spc < 1 || atom.Spc > blocks.Multipole_Count) return false;
   const int model = blocks.Multipole[atom.Spc].Exponents[2];
   return model >= 0 && model <= l;
@@ -261,15 +270,15 @@ void Magnetic_Branch(Species_Builder& b, int phase, int first, int nat) {
   List_Line(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   List_Line("");
   for (int a = first + 1; a <= first + nat; ++a) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(b.R_, a);
     const std::string key = Field4(atom.Typ);
     if (const int i = b.Find(key); i != 0) {
-      Atom_Magnetic_Species_Number(b.p_, a) = i;
+      Atom_Magnetic_Species_Number(b.R_, b.p_, a) = i;
       continue;
     }
     if (const int e = ed::Magnetic_J0_Row_Of(key); e != 0) {
       const int i = b.Create();
-      Atom_Magnetic_Species_Number(b.p_, a) = i;
+      Atom_Magnetic_Species_Number(b.R_, b.p_, a) = i;
       const ed::Magnetic_Formfactor_Record& j0 = ed::Magnetic_J0_Table[e - 1];
       for (int k = 0; k < 7; ++k) b.sp_.Coefficients(k + 1, i) = j0.Coeff[k];
       b.sp_.Label[i].Set(j0.Label);
@@ -281,19 +290,19 @@ void Magnetic_Branch(Species_Builder& b, int phase, int first, int nat) {
     const std::string model = Field4(ed::Mpol_Formfactor_Key(atom.Atom_Label));
     const int j = Object_Kind_Position(key);
     if (j >= 9) {
-      Data_Model::Phase(phase).Object_Site_Count += 1;
+      Data_Model::Phase(b.R_, phase).Object_Site_Count += 1;
       // These models carry their own parameters, except an orbital whose
       // radial model (0..l) takes its integrals from this table.
-      if (j > 9 && !Tabulated_Orbital(atom, j - 9)) continue;
+      if (j > 9 && !Tabulated_Orbital(b.R_, atom, j - 9)) continue;
       if (const int i = b.Find(model); i != 0) {
-        Atom_Magnetic_Species_Number(b.p_, a) = -i;
+        Atom_Magnetic_Species_Number(b.R_, b.p_, a) = -i;
         List_Line(" => Spin component of the magnetic moment <j0> :");
         List_Line(b.Seven_Line(b.Label(i), "", i, 1));
         continue;
       }
       if (const int e = ed::Magnetic_J0_Row_Of(model); e != 0) {
         const int i = b.Create();
-        Atom_Magnetic_Species_Number(b.p_, a) = -i;
+        Atom_Magnetic_Species_Number(b.R_, b.p_, a) = -i;
         b.Clear_Coefficients(i);
         const auto copy = [&](const ed::Magnetic_Formfactor_Record& r, int first_slot) {
           for (int k = 0; k < 7; ++k) b.sp_.Coefficients(first_slot + k, i) = r.Coeff[k];
@@ -322,8 +331,8 @@ void Magnetic_Branch(Species_Builder& b, int phase, int first, int nat) {
 }
 
 void Xray_Object_Site(Species_Builder& b, int phase, int a, int column) {
-  Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
-  Data_Model::Phase(phase).Object_Site_Count += 1;
+  Data_Model::Atom_Param_Record& atom = Data_Model::Atom(b.R_, a);
+  Data_Model::Phase(b.R_, phase).Object_Site_Count += 1;
   const std::string element = Field4(Lower(Field4(atom.Atom_Label).substr(0, 2)));
   const std::string object_line = Format_IO::Write("(1x,a4,1x,a)", Field4(atom.Typ),
                                                    "  Form-factor of an user-supplied object");
@@ -341,7 +350,7 @@ void Xray_Object_Site(Species_Builder& b, int phase, int a, int column) {
       b.Set_Anomalous(slot, ed::Xray_Formfactor_Table[row - 1].Z, column);
     }
   }
-  Atom_Species_Number(b.p_, a) = -slot;
+  Atom_Species_Number(b.R_, b.p_, a) = -slot;
   List_Line(object_line);
   if (found) {
     List_Line(" => X-ray chemical Species form-factor associated to the object:");
@@ -350,7 +359,7 @@ void Xray_Object_Site(Species_Builder& b, int phase, int a, int column) {
 }
 
 void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, int job) {
-  const int jbt = std::abs(Data_Model::Phase(phase).JBT);
+  const int jbt = std::abs(Data_Model::Phase(b.R_, phase).JBT);
   List_Line("");
   List_Line(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   List_Line("");
@@ -365,19 +374,19 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
     List_Line("");
   }
   for (int a = first + 1; a <= first + nat; ++a) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(b.R_, a);
     std::string key = Lower(Normalised(atom.Typ));
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
         Data_Model::Moment_Kind(atom.N_t))
       key = Element_Of_Magnetic_Code(key);
     if (const int i = b.Find(key); i != 0) {
-      Atom_Species_Number(b.p_, a) = i;
+      Atom_Species_Number(b.R_, b.p_, a) = i;
       continue;
     }
     if (const int row = ed::Xray_Formfactor_Row_Of(key); row != 0) {
       const int i = b.Create();
-      Atom_Species_Number(b.p_, a) = i;
+      Atom_Species_Number(b.R_, b.p_, a) = i;
       b.Set_Xray(i, row);
       b.Set_Anomalous(i, ed::Xray_Formfactor_Table[row - 1].Z, column);
       if (job == Data_Model::Job_Type::Electron) b.sp_.Real_Part[i] = b.sp_.Imag_Part[i] = 0.0f;
@@ -395,14 +404,14 @@ void Xray_Branch(Species_Builder& b, int phase, int first, int nat, int column, 
 
 }  // namespace
 
-void Scattering_Factors(int pattern, int phase, int atom_count, int additional_count,
-                        int anomalous_column, int job) {
-  Species_Builder b(pattern, phase, additional_count);
-  const int first = Data_Model::Phase_Atom_Offset(phase);
+void Scattering_Factors(Data_Model::Engine_Records& R, int pattern, int phase, int atom_count,
+                        int additional_count, int anomalous_column, int job) {
+  Species_Builder b(R, pattern, phase, additional_count);
+  const int first = Data_Model::Phase_Atom_Offset(R, phase);
   List_Line(" => Scattering coefficients from internal table");
   List_Line("");
   if (Data_Model::Neutron_Job(job)) {
-    const int jbt = std::abs(Data_Model::Phase(phase).JBT);
+    const int jbt = std::abs(Data_Model::Phase(R, phase).JBT);
     if (jbt != Data_Model::Phase_Job::Magnetic &&
         jbt != Data_Model::Phase_Job::Magnetic_Spherical) {
       Neutron_Branch(b, phase, first, atom_count);
@@ -418,16 +427,26 @@ void Scattering_Factors(int pattern, int phase, int atom_count, int additional_c
   b.Store();
 }
 
-void Xray_Scattering_Lookup(int slot, int pattern) {
-  Species_Table_Record& sp = Data_Model::Pattern(pattern).Species;
+void Scattering_Factors(int pattern, int phase, int atom_count, int additional_count,
+                        int anomalous_column, int job) {
+  Scattering_Factors(Data_Model::Records(), pattern, phase, atom_count, additional_count,
+                     anomalous_column, job);
+}
+
+void Xray_Scattering_Lookup(Data_Model::Engine_Records& R, int slot, int pattern) {
+  Species_Table_Record& sp = Data_Model::Pattern(R, pattern).Species;
   const std::string key = Lower(std::string(sp.Label[slot].chars.data(), 4));
   const int row = ed::Xray_Formfactor_Row_Of(key);
   if (row == 0)
     Species_Failure(" => Scattering coefficients NOT FOUND for *" + key + "*",
                     " Some scattering coefficients NOT FOUND");
-  Species_Builder b(pattern, 2, 0);  // keeps the stored count
+  Species_Builder b(R, pattern, 2, 0);  // keeps the stored count
   b.Set_Xray(slot, row);
   sp.Label[slot].Set(key);
+}
+
+void Xray_Scattering_Lookup(int slot, int pattern) {
+  Xray_Scattering_Lookup(Data_Model::Records(), slot, pattern);
 }
 
 }  // namespace Structure_Factors

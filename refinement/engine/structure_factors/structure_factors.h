@@ -54,7 +54,11 @@ inline constexpr std::array<std::string_view, 15> Object_Kind_Codes = {
 int Object_Kind_Position(std::string_view type);
 
 // The species number of atom a in pattern p (negative for a special site, 0
-// a unit scatterer), and that of its magnetic form factor.
+// a unit scatterer), and that of its magnetic form factor.  These and the
+// species builders below work on records R (the run set-up's); their forms
+// without R on the process's records.
+int& Atom_Species_Number(Data_Model::Engine_Records& R, int p, int a);
+int& Atom_Magnetic_Species_Number(Data_Model::Engine_Records& R, int p, int a);
 int& Atom_Species_Number(int p, int a);
 int& Atom_Magnetic_Species_Number(int p, int a);
 
@@ -63,10 +67,13 @@ int& Atom_Magnetic_Species_Number(int p, int a);
 // otherwise X-rays (4 electrons); `anomalous_column` 1..5 (0: no anomalous
 // terms).  Phases must come in increasing order within a pattern.  The
 // library's element, anomalous, X-ray and magnetic tables must be filled.
+void Scattering_Factors(Data_Model::Engine_Records& R, int pattern, int phase, int atom_count,
+                        int additional_count, int anomalous_column, int job);
 void Scattering_Factors(int pattern, int phase, int atom_count, int additional_count,
                         int anomalous_column, int job);
 // Fills coefficients 1..11 of an additional scattering factor from the
 // X-ray table by its label (f' and f'' stay as given).
+void Xray_Scattering_Lookup(Data_Model::Engine_Records& R, int slot, int pattern);
 void Xray_Scattering_Lookup(int slot, int pattern);
 
 // ---- tabulated form factors ----------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -47,8 +48,9 @@ void Show_Warning(const Sxtal_Intensities::Extinction_Warning& w) {
 
 }  // namespace
 
-void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& ratio) {
-  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
+void Simulate_Flipping_Ratios(Data_Model::Engine_Records& R, int pattern,
+                              std::array<float, Data_Model::NPHT>& ratio) {
+  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, pattern);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   Sxtal_Intensities::Extinction_Warning warning;
   Structure_Factors::Sf_Workspace work;
@@ -57,7 +59,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& 
     if (!Selected(c, phase)) continue;
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
     const Sxtal_Intensities::Intensity_Range range = Sxtal_Intensities::Phase_Intensity_Range(c, phase);
-    const Global_Search::Metric metric = Global_Search::Reciprocal_Metric(pattern, phase);
+    const Global_Search::Metric metric = Global_Search::Reciprocal_Metric(c, phase);
     double sum_fo = 0.0, sum_ic = 0.0;
     float G = 0.0f;
     for (int S = range.last; S >= range.first; --S) {
@@ -101,6 +103,10 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& 
   Show_Warning(warning);
 }
 
+void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& ratio) {
+  Simulate_Flipping_Ratios(Data_Model::Records(), pattern, ratio);
+}
+
 void Simulate_Sxtal_Intensities(int pattern) {
   const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
   Data_Model::Dynamic_Arrays& A = c.arrays;
@@ -113,7 +119,7 @@ void Simulate_Sxtal_Intensities(int pattern) {
     if (range.last < range.first) continue;
     int offset = 0;
     for (int k = 1; k < phase; ++k) offset += c.phases[k].Nat;
-    const Global_Search::Metric metric = Global_Search::Reciprocal_Metric(pattern, phase);
+    const Global_Search::Metric metric = Global_Search::Reciprocal_Metric(c, phase);
     // The cache (and CORR) of the phase's range, highest slot first.
     Global_Search::Natm_Nref_Check(c, phase, offset, range.last, range.first, metric);
     const int jbt = std::abs(ph.JBT);

@@ -19,12 +19,16 @@
 #include <array>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Sxtal_Simulation {
 
 // ratio[k - 1] = sum Fo / sum Icalc over the observed reflections of phase
 // k (0 when the calculated sum is not positive); written only for the
-// phases processed.
+// phases processed.  The calculation reads records R (the run set-up's);
+// without R, the process's records.
+void Simulate_Flipping_Ratios(Data_Model::Engine_Records& R, int pattern,
+                              std::array<float, Data_Model::NPHT>& ratio);
 void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& ratio);
 void Simulate_Sxtal_Intensities(int pattern);
 

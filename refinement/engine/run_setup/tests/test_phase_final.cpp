@@ -271,7 +271,9 @@ TEST_F(Phase_Final_Test, ScaleEstimateIsAskedForOnlyWhereItApplies) {
     Phase(1).N_Domains = c.domains;
     Pattern(1).IXUNIT = c.uni;
     int asked = 0;
-    Run_Setup::Scale_Estimate_Source() = [&](int p, std::array<float, NPHT>& g) {
+    Run_Setup::Scale_Estimate_Source() = [&](Data_Model::Engine_Records& R, int p,
+                                             std::array<float, NPHT>& g) {
+      EXPECT_EQ(&R, &Data_Model::Records());
       ++asked;
       EXPECT_EQ(p, 1);
       g[0] = 3.0f;

@@ -145,8 +145,9 @@ TEST(Run_Conditions, IntegratedIntensityListingAndSummary) {
   Expect_Golden(f.sum, "laue.sum");
 }
 
-// The engine's phase steps without those that reach routines working on the
-// process's records alone (the reflections and the wavelength histogram).
+// The engine's phase steps without the reflections and the wavelength
+// histogram: some of the fixtures below give species without scattering
+// data.  The set-ups that read data and make reflections are the next test's.
 Run_Setup::Phase_Steps Steps_Without_Reflections() {
   Run_Setup::Phase_Steps s = Run_Setup::Default_Phase_Steps();
   s.Reflections = nullptr;
@@ -203,6 +204,73 @@ TEST(Run_Conditions, ASetUpOnOtherRecordsLeavesTheProcesssRecordsAlone) {
     EXPECT_EQ(other_files.out, old_files.out);
     EXPECT_EQ(other_files.sum, old_files.sum);
     EXPECT_FALSE(old_files.out.empty());
+  }
+}
+
+// The same with the observed data read and the reflections made on records
+// of their own: a powder pattern from its data file with generated
+// reflections, one whose reflections come from a reflection file, the
+// integrated intensities of a single-crystal file and the Laue frames with
+// their wavelength histogram.  The set-up reads the files, makes the
+// reflections and their scattering factors in that set, and leaves the
+// process's records (another file) as they were.
+TEST(Run_Conditions, ASetUpReadingDataOnOtherRecordsLeavesTheProcesssRecordsAlone) {
+  struct Case {
+    const char* fixture;
+    std::map<std::string, std::string> files;
+    std::vector<std::pair<std::string, std::string>> replacements;
+    const char* read_line;  // a line of the listing that shows the reading
+  };
+  const Case cases[] = {
+      {"cw_single", Cw_Files(), {}, " => Reading Intensity data  =>>"},
+      {"file_hkl",
+       {{"file_hkl_data.dat", Xy_Data(10.0f, 0.02f, 4501, 100.0f)},
+        {"ref_phase1.hkl",
+         "Reflections of the orthorhombic phase\n header\n   1   0   1   4   12.50\n"
+         "   0   2   0   2    8.00\n   1   1   1   8   20.00\n   2   0   0   2    5.00\n"}},
+       {{"   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
+         "   0   0   1   0   1   0   0   0   0   1  10   0   0   0   0   0   0"}},
+       " => The Number of Reflections read for phase     1 and pattern#   1 is:"},
+      {"mc",
+       {{"mc_data.int",
+         "Single crystal\n(3i4,2f13.4,i3)\n  1.5406  0  0  0.0  0.0  0  0  0\n"
+         "   1   0   0     100.0000       5.0000  1\n   2   0   0      30.0000       2.0000  1\n"
+         "   1   1   1      40.0000       3.0000  1\n"}},
+       {},
+       " -> Nobserv (I>n*sigma):"},
+      {"laue",
+       {{"laue_frame1.int",
+         "frame 1\n  1  0  0  100.0  5.0  0  2.5  0  0  1.0  0  0  1\n"
+         "  1  1  1   50.0  4.0  0  1.8  0  0  1.2  0  0  1\n"},
+        {"laue_frame2.int", "frame 2\n  2  0  0   30.0  3.0  0  1.3  0  0  0.9  0  0  1\n"}},
+       {},
+       " => Reading Laue (or monochromatic) raw intensity data:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get(c.fixture);
+    const std::string text =
+        c.replacements.empty() ? Pcr_Fixtures::Text(f) : Pcr_Fixtures::Variant(f, c.replacements);
+    const Run_Setup::Phase_Steps steps = Run_Setup::Default_Phase_Steps();
+    Setup_Files old_files;
+    const std::string fault =
+        Engine_Test::Fault_Text([&] { old_files = Run_Fixture(c.fixture, c.files, steps, text); });
+    ASSERT_EQ(fault, "no fault was raised");
+    const auto old_path = std::make_unique<Engine_Records>(Records());
+
+    Engine_Test::Scratch_Directory scratch;
+    ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get("sxtal")), 0);
+    const auto held = std::make_unique<Engine_Records>(Records());
+    const auto other = std::make_unique<Engine_Records>();
+    const Setup_Files other_files = Run_Fixture(c.fixture, c.files, steps, text, {}, other.get());
+
+    EXPECT_TRUE(Records() == *held)
+        << testing::PrintToString(Pcr_Fixtures::Differences(*held, Records()));
+    EXPECT_TRUE(*other == *old_path)
+        << testing::PrintToString(Pcr_Fixtures::Differences(*old_path, *other));
+    EXPECT_EQ(other_files.out, old_files.out);
+    EXPECT_EQ(other_files.sum, old_files.sum);
+    EXPECT_THAT(old_files.out, testing::Contains(testing::StartsWith(c.read_line)));
   }
 }
 

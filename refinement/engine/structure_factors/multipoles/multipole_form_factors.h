@@ -38,6 +38,7 @@
 #include <span>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 
 namespace Multipole_Form_Factors {
 
@@ -49,12 +50,20 @@ inline constexpr float Magnetic_Length = 0.2696f;
 // Bohr radius in angstrom, as the exponents of the radial functions use it.
 inline constexpr float Bohr_Radius = 0.52917725f;
 
+// The routines that take records R read the atoms, their multipole blocks
+// and the species tables of those (the run set-up's); their forms without R
+// read the process's records.
+
 // The magnetic form factor (1e-12 cm) of the aspherical atom `atom` for one
 // direction.  value and value_imaginary are replaced by the kind routine's
 // results; for a type that names no kind they keep what the caller passed
 // and are only scaled.  Derivatives are computed only when both vectors are
 // given; a single given vector comes back zero.  Slots 19..32 of fixed
 // parameters are cleared.
+void Multipole_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives = nullptr,
+                           Derivatives* derivatives_imaginary = nullptr);
 void Multipole_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives = nullptr,
                            Derivatives* derivatives_imaginary = nullptr);
@@ -62,23 +71,47 @@ void Multipole_Form_Factor(int pattern, int atom, float s2, const Direction& dir
 // The kind routines (before the factor 0.2696).  Each sets value and
 // value_imaginary; the orbital routines reduce the atom's phases modulo 360
 // and store them back.
+void P_Orbital_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives = nullptr,
+                           Derivatives* derivatives_imaginary = nullptr);
 void P_Orbital_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives = nullptr,
                            Derivatives* derivatives_imaginary = nullptr);
+void D_Orbital_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives = nullptr,
+                           Derivatives* derivatives_imaginary = nullptr);
 void D_Orbital_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives = nullptr,
+                           Derivatives* derivatives_imaginary = nullptr);
+void F_Orbital_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives = nullptr,
                            Derivatives* derivatives_imaginary = nullptr);
 void F_Orbital_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives = nullptr,
                            Derivatives* derivatives_imaginary = nullptr);
 // The family above by orbital order l (1, 2 or 3; another order gives a
 // warning and zero results).
+void Orbital_Form_Factor(Data_Model::Engine_Records& R, int l, int pattern, int atom, float s2,
+                         const Direction& direction, float& value, float& value_imaginary,
+                         Derivatives* derivatives = nullptr,
+                         Derivatives* derivatives_imaginary = nullptr);
 void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction& direction,
                          float& value, float& value_imaginary, Derivatives* derivatives = nullptr,
                          Derivatives* derivatives_imaginary = nullptr);
+void Sp_Hybrid_Form_Factor(Data_Model::Engine_Records& R, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives = nullptr,
+                           Derivatives* derivatives_imaginary = nullptr);
 void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float& value,
                            float& value_imaginary, Derivatives* derivatives = nullptr,
                            Derivatives* derivatives_imaginary = nullptr);
+void Multipole_Model_Form_Factor(Data_Model::Engine_Records& R, int atom, float s2,
+                                 const Direction& direction, float& value, float& value_imaginary,
+                                 Derivatives* derivatives = nullptr,
+                                 Derivatives* derivatives_imaginary = nullptr);
 void Multipole_Model_Form_Factor(int atom, float s2, const Direction& direction, float& value,
                                  float& value_imaginary, Derivatives* derivatives = nullptr,
                                  Derivatives* derivatives_imaginary = nullptr);
@@ -87,6 +120,10 @@ void Multipole_Model_Form_Factor(int atom, float s2, const Direction& direction,
 // C the atom's slots 19..22 and the integrals of magnetic species `species`
 // of `pattern`; imaginary = 0.  Derivatives: 0.2696 <jL> in the slots that
 // are refined, 0 elsewhere; second derivatives all 0.
+void Magnetic_Amplitude_Multipoles(Data_Model::Engine_Records& R, int pattern, int species,
+                                   int atom, float s2, float& amplitude, float& imaginary,
+                                   Derivatives* derivatives = nullptr,
+                                   Derivatives* second_derivatives = nullptr);
 void Magnetic_Amplitude_Multipoles(int pattern, int species, int atom, float s2, float& amplitude,
                                    float& imaginary, Derivatives* derivatives = nullptr,
                                    Derivatives* second_derivatives = nullptr);
@@ -113,6 +150,8 @@ void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::
                                std::span<float> derivatives);
 // <j0>, <j2>, <j4>, <j6> of magnetic species `species` of `pattern` at s2
 // into the first min(size, 4) values (the rest 0); derivatives all 0.
+void Tabulated_Radial_Integrals(Data_Model::Engine_Records& R, int pattern, int species, float s2,
+                                std::span<float> values, std::span<float> derivatives);
 void Tabulated_Radial_Integrals(int pattern, int species, float s2, std::span<float> values,
                                 std::span<float> derivatives);
 

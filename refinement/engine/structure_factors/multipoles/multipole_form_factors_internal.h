@@ -43,7 +43,7 @@ void Warn(std::string_view text);
 
 // The multipole record of the atom, or null (with a warning naming the atom)
 // when it has none.
-const Data_Model::Multipole_Record* Form_Factor_Record(int atom);
+const Data_Model::Multipole_Record* Form_Factor_Record(Data_Model::Engine_Records& R, int atom);
 
 // Gaunt integrals of three orthonormal real spherical harmonics:
 // G(l; i, j; L, h) = integral of Y_i Y_j Y_h over the sphere, with i, j the

@@ -8,6 +8,7 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "multipole_form_factors_internal.h"
 
 namespace Multipole_Form_Factors {
@@ -34,17 +35,17 @@ constexpr std::array<Term, 6> Terms = {{{19, 20, 1, 0, 1, false},
 
 }  // namespace
 
-void Multipole_Model_Form_Factor(int atom, float s2, const Direction& direction, float& value,
-                                 float& value_imaginary, Derivatives* derivatives,
-                                 Derivatives* derivatives_imaginary) {
+void Multipole_Model_Form_Factor(Data_Model::Engine_Records& R, int atom, float s2,
+                                 const Direction& direction, float& value, float& value_imaginary,
+                                 Derivatives* derivatives, Derivatives* derivatives_imaginary) {
   value = 0.0f;
   value_imaginary = 0.0f;
   const bool wanted = derivatives && derivatives_imaginary;
   if (wanted)
     for (int k = 19; k <= 50; ++k) (*derivatives)[k - 1] = (*derivatives_imaginary)[k - 1] = 0.0f;
-  const Data_Model::Multipole_Record* record = Form_Factor_Record(atom);
+  const Data_Model::Multipole_Record* record = Form_Factor_Record(R, atom);
   if (!record) return;
-  const Data_Model::Atom_Param_Record& at = Data_Model::Atom(atom);
+  const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, atom);
   const auto& v = at.Atom_Values;
   const float q = Four_Pi * std::sqrt(s2);
   double re = 0.0, im = 0.0;
@@ -81,6 +82,13 @@ void Multipole_Model_Form_Factor(int atom, float s2, const Direction& direction,
   }
   value = static_cast<float>(Four_Pi * re);
   value_imaginary = static_cast<float>(Four_Pi * im);
+}
+
+void Multipole_Model_Form_Factor(int atom, float s2, const Direction& direction, float& value,
+                                 float& value_imaginary, Derivatives* derivatives,
+                                 Derivatives* derivatives_imaginary) {
+  Multipole_Model_Form_Factor(Data_Model::Records(), atom, s2, direction, value, value_imaginary,
+                              derivatives, derivatives_imaginary);
 }
 
 }  // namespace Multipole_Form_Factors

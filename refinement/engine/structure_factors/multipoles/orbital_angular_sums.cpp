@@ -73,9 +73,9 @@ Gaunt_Table Build_Gaunt_Table() {
 
 void Warn(std::string_view text) { Run_Services::Observer().Warning_Box(text); }
 
-const Data_Model::Multipole_Record* Form_Factor_Record(int atom) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
+const Data_Model::Multipole_Record* Form_Factor_Record(Data_Model::Engine_Records& R, int atom) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks(R);
   if (a.Spc >= 1 && a.Spc <= blocks.Multipole_Count) return &blocks.Multipole[a.Spc];
   Warn(" No exponents or local axes for the form factor of atom " + a.Atom_Label +
        ": nothing is calculated");

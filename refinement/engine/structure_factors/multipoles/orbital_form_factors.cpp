@@ -10,6 +10,7 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_slot.h"
 #include "multipole_form_factors_internal.h"
 
@@ -26,10 +27,11 @@ int Zeff_Slot(int l) { return 21 + 4 * l; }
 
 // <j_L> (element L/2) and its derivative by Zeff; false when the radial
 // model cannot be evaluated (a warning has been given).
-bool Orbital_Radial_Integrals(int l, int model, int pattern, int atom, float zeff, float s2,
-                              std::span<float> j, std::span<float> dj) {
+bool Orbital_Radial_Integrals(Data_Model::Engine_Records& R, int l, int model, int pattern,
+                              int atom, float zeff, float s2, std::span<float> j,
+                              std::span<float> dj) {
   const float q = Four_Pi * std::sqrt(s2);
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
   if (model < 0) {
     const int n = -model;
     if (n < l || zeff <= 0.0f) {
@@ -45,7 +47,7 @@ bool Orbital_Radial_Integrals(int l, int model, int pattern, int atom, float zef
            std::to_string(model) + "): nothing is calculated");
       return false;
     }
-    Tabulated_Radial_Integrals(pattern, species, s2, j, dj);
+    Tabulated_Radial_Integrals(R, pattern, species, s2, j, dj);
   } else {
     Hydrogen_Radial_Integrals(model, l, 2 * l, zeff, q, j, dj);
   }
@@ -54,12 +56,12 @@ bool Orbital_Radial_Integrals(int l, int model, int pattern, int atom, float zef
 
 }  // namespace
 
-void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction& direction,
-                         float& value, float& value_imaginary, Derivatives* derivatives,
-                         Derivatives* derivatives_imaginary) {
+void Orbital_Form_Factor(Data_Model::Engine_Records& R, int l, int pattern, int atom, float s2,
+                         const Direction& direction, float& value, float& value_imaginary,
+                         Derivatives* derivatives, Derivatives* derivatives_imaginary) {
   value = 0.0f;
   value_imaginary = 0.0f;
-  Data_Model::Atom_Param_Record& at = Data_Model::Atom(atom);
+  Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, atom);
   if (l < 1 || l > Max_Orbital_Order) {
     Warn(" Orbital order " + std::to_string(l) + " of atom " + at.Atom_Label +
          " outside 1..3: nothing is calculated");
@@ -85,10 +87,10 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction
     return;
   }
   for (int c = 0; c < n; ++c) a[c] = A[c] / norm;
-  const Data_Model::Multipole_Record* record = Form_Factor_Record(atom);
+  const Data_Model::Multipole_Record* record = Form_Factor_Record(R, atom);
   std::array<float, Max_Orbital_Order + 1> j{}, dj{};
   const float occ = v[Occ_Slot], zeff = v[Zeff_Slot(l)];
-  if (!record || !Orbital_Radial_Integrals(l, record->Exponents[2], pattern, atom, zeff, s2,
+  if (!record || !Orbital_Radial_Integrals(R, l, record->Exponents[2], pattern, atom, zeff, s2,
                                            std::span(j).first(l + 1), std::span(dj).first(l + 1))) {
     Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
@@ -121,25 +123,53 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction
   for (int k = 0; k < n; ++k) put(Coefficient_Slot(k), scale * (g[k] - a[k] * ga) / norm);
 }
 
+void P_Orbital_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives, Derivatives* derivatives_imaginary) {
+  Orbital_Form_Factor(R, 1, pattern, atom, s2, direction, value, value_imaginary, derivatives,
+                      derivatives_imaginary);
+}
+
+void D_Orbital_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives, Derivatives* derivatives_imaginary) {
+  Orbital_Form_Factor(R, 2, pattern, atom, s2, direction, value, value_imaginary, derivatives,
+                      derivatives_imaginary);
+}
+
+void F_Orbital_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives, Derivatives* derivatives_imaginary) {
+  Orbital_Form_Factor(R, 3, pattern, atom, s2, direction, value, value_imaginary, derivatives,
+                      derivatives_imaginary);
+}
+
 void P_Orbital_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives,
                            Derivatives* derivatives_imaginary) {
-  Orbital_Form_Factor(1, pattern, atom, s2, direction, value, value_imaginary, derivatives,
-                      derivatives_imaginary);
+  P_Orbital_Form_Factor(Data_Model::Records(), pattern, atom, s2, direction, value, value_imaginary,
+                        derivatives, derivatives_imaginary);
 }
 
 void D_Orbital_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives,
                            Derivatives* derivatives_imaginary) {
-  Orbital_Form_Factor(2, pattern, atom, s2, direction, value, value_imaginary, derivatives,
-                      derivatives_imaginary);
+  D_Orbital_Form_Factor(Data_Model::Records(), pattern, atom, s2, direction, value, value_imaginary,
+                        derivatives, derivatives_imaginary);
 }
 
 void F_Orbital_Form_Factor(int pattern, int atom, float s2, const Direction& direction,
                            float& value, float& value_imaginary, Derivatives* derivatives,
                            Derivatives* derivatives_imaginary) {
-  Orbital_Form_Factor(3, pattern, atom, s2, direction, value, value_imaginary, derivatives,
-                      derivatives_imaginary);
+  F_Orbital_Form_Factor(Data_Model::Records(), pattern, atom, s2, direction, value, value_imaginary,
+                        derivatives, derivatives_imaginary);
+}
+
+void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const Direction& direction,
+                         float& value, float& value_imaginary, Derivatives* derivatives,
+                         Derivatives* derivatives_imaginary) {
+  Orbital_Form_Factor(Data_Model::Records(), l, pattern, atom, s2, direction, value,
+                      value_imaginary, derivatives, derivatives_imaginary);
 }
 
 }  // namespace Multipole_Form_Factors

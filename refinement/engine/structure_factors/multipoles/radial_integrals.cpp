@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run/run_messages.h"
 #include "multipole_form_factors_internal.h"
@@ -128,11 +129,11 @@ void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::
   if (derivatives.size() >= 2) derivatives[1] = static_cast<float>(ds * chain);
 }
 
-void Tabulated_Radial_Integrals(int pattern, int species, float s2, std::span<float> values,
-                                std::span<float> derivatives) {
+void Tabulated_Radial_Integrals(Data_Model::Engine_Records& R, int pattern, int species, float s2,
+                                std::span<float> values, std::span<float> derivatives) {
   Clear(values, derivatives);
   if (species < 1 || species > Data_Model::N_SPE) return;
-  const auto& table = Data_Model::Pattern(pattern).Species.Coefficients;
+  const auto& table = Data_Model::Pattern(R, pattern).Species.Coefficients;
   const int m = std::min<int>(static_cast<int>(values.size()), 4);
   for (int k = 0; k < m; ++k) {
     const int b = 7 * k;  // (A, a, B, b, C, c, D) of <j_2k>
@@ -142,6 +143,11 @@ void Tabulated_Radial_Integrals(int pattern, int species, float s2, std::span<fl
     if (k > 0) g *= s2;
     values[k] = g;
   }
+}
+
+void Tabulated_Radial_Integrals(int pattern, int species, float s2, std::span<float> values,
+                                std::span<float> derivatives) {
+  Tabulated_Radial_Integrals(Data_Model::Records(), pattern, species, s2, values, derivatives);
 }
 
 }  // namespace Multipole_Form_Factors

@@ -7,6 +7,7 @@
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "multipole_form_factors_internal.h"
 
 namespace Multipole_Form_Factors {
@@ -64,12 +65,12 @@ void Hydrogen_Radial(int np, int ns, float zp, float zs, float q, Radial& r) {
 
 }  // namespace
 
-void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float& value,
-                           float& value_imaginary, Derivatives* derivatives,
-                           Derivatives* derivatives_imaginary) {
+void Sp_Hybrid_Form_Factor(Data_Model::Engine_Records& R, int atom, float s2,
+                           const Direction& direction, float& value, float& value_imaginary,
+                           Derivatives* derivatives, Derivatives* derivatives_imaginary) {
   value = 0.0f;
   value_imaginary = 0.0f;
-  Data_Model::Atom_Param_Record& at = Data_Model::Atom(atom);
+  Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, atom);
   auto& v = at.Atom_Values;
   const float q = Four_Pi * std::sqrt(s2);
   std::array<double, 4> A{}, a{}, phi{};
@@ -87,7 +88,7 @@ void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float
     return;
   }
   for (int c = 0; c < 4; ++c) a[c] = A[c] / norm;
-  const Data_Model::Multipole_Record* record = Form_Factor_Record(atom);
+  const Data_Model::Multipole_Record* record = Form_Factor_Record(R, atom);
   if (!record) {
     Clear_Derivatives(derivatives, derivatives_imaginary);
     return;
@@ -161,6 +162,13 @@ void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float
   put(di, Zp_Slot, scale * r.dj1sp_p * S1);
   put(dr, Zs_Slot, scale * r.dj0s * ts);
   put(di, Zs_Slot, scale * r.dj1sp_s * S1);
+}
+
+void Sp_Hybrid_Form_Factor(int atom, float s2, const Direction& direction, float& value,
+                           float& value_imaginary, Derivatives* derivatives,
+                           Derivatives* derivatives_imaginary) {
+  Sp_Hybrid_Form_Factor(Data_Model::Records(), atom, s2, direction, value, value_imaginary,
+                        derivatives, derivatives_imaginary);
 }
 
 }  // namespace Multipole_Form_Factors

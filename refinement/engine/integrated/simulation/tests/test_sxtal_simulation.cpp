@@ -9,6 +9,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -157,12 +158,12 @@ TEST_F(Simulation_Test, TheSetUpsScaleEstimateIsTheRatioOfTheSums) {
   std::array<float, NPHT> g;
   g.fill(1.0f);
   ASSERT_TRUE(static_cast<bool>(Run_Setup::Scale_Estimate_Source()));
-  Run_Setup::Scale_Estimate_Source()(1, g);
+  Run_Setup::Scale_Estimate_Source()(Data_Model::Records(), 1, g);
   EXPECT_NEAR(g[0], 4.0f, 1e-4f);
   // Nothing observed: no estimate (1), not a scale of 0.
   Phase_Pattern(1, 1).RMub = 1e9f;
   g.fill(1.0f);
-  Run_Setup::Scale_Estimate_Source()(1, g);
+  Run_Setup::Scale_Estimate_Source()(Data_Model::Records(), 1, g);
   EXPECT_EQ(g[0], 1.0f);
 }
 
