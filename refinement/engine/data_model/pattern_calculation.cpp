@@ -9,8 +9,7 @@
 
 namespace Data_Model {
 
-Pattern_Calculation Run_Pattern_Calculation(int p) {
-  Engine_Records& r = Records();
+Pattern_Calculation Run_Pattern_Calculation(Engine_Records& r, int p) {
   Dynamic_Arrays& a = Arrays();
   return {.p = p,
           .records = r,
@@ -26,6 +25,8 @@ Pattern_Calculation Run_Pattern_Calculation(int p) {
           .rjac = a.RJAC.All(),
           .objects = r.Objects};
 }
+
+Pattern_Calculation Run_Pattern_Calculation(int p) { return Run_Pattern_Calculation(Records(), p); }
 
 Pattern_Calculation With_Own_Outputs(const Pattern_Calculation& c, std::span<float> deriv,
                                      std::span<float> vx, std::span<float> rjac,

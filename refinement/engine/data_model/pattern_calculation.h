@@ -49,8 +49,9 @@ struct Pattern_Calculation {
   Object_Table_Record& objects;
 };
 
-// Pattern p of the run: its records, the run's arrays, and DERIV, VX and
-// RJAC of the run's arrays.
+// Pattern p of the records R (the process's without R), the run's arrays,
+// and DERIV, VX and RJAC of the run's arrays.
+Pattern_Calculation Run_Pattern_Calculation(Engine_Records& R, int p);
 Pattern_Calculation Run_Pattern_Calculation(int p);
 
 // The same records and arrays with the caller's own derivative vector,

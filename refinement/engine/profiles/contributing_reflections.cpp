@@ -10,6 +10,7 @@
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -48,17 +49,23 @@ int Reflection_Count(const Pattern_Calculation& c) {
 
 int Listing_Unit() { return Run_Services::Run_File_Unit(2); }
 
-bool Pattern_In_Use(int pattern) {
+bool Pattern_In_Use(Data_Model::Engine_Records& R, int pattern) {
   if (pattern < 1 || pattern > Data_Model::Limits().NPAT) return false;
-  return Data_Model::Pattern(pattern).Pattern_Used != 0 ||
-         Data_Model::Global().Single_Pattern_Layout;
+  return Data_Model::Pattern(R, pattern).Pattern_Used != 0 ||
+         Data_Model::Global(R).Single_Pattern_Layout;
+}
+
+bool Pattern_In_Use(int pattern) { return Pattern_In_Use(Data_Model::Records(), pattern); }
+
+int Pattern_Reflection_Count(Data_Model::Engine_Records& R, int pattern) {
+  int n = 0;
+  for (int ph = 1; ph <= Data_Model::Global(R).NPHASE; ++ph)
+    n += Data_Model::Phase_Pattern(R, ph, pattern).Reflection_Counts;
+  return n;
 }
 
 int Pattern_Reflection_Count(int pattern) {
-  int n = 0;
-  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph)
-    n += Data_Model::Phase_Pattern(ph, pattern).Reflection_Counts;
-  return n;
+  return Pattern_Reflection_Count(Data_Model::Records(), pattern);
 }
 
 std::span<const float> Pattern_X(int pattern) {
