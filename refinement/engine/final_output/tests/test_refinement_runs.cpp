@@ -29,6 +29,7 @@
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/pattern_files.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
@@ -206,10 +207,11 @@ std::map<std::string, std::string> Written_Files() {
 }
 
 // The final outputs of the records R after the cycles, in a directory of
-// their own: the files they leave and the listing and summary lines.
+// their own: the files they leave, the listing and summary lines, and the
+// lines of the refinement analysis of the pattern with seeds of its own.
 struct Final_Files {
   std::map<std::string, std::string> files;
-  std::vector<std::string> listing, summary;
+  std::vector<std::string> listing, summary, analysis;
 };
 Final_Files Finish_On(Engine_Records& R) {
   Engine_Test::Scratch_Directory scratch;
@@ -221,6 +223,21 @@ Final_Files Finish_On(Engine_Records& R) {
     out.summary = summary.Lines();
   }
   out.files = Written_Files();
+  const int phases = Global(R).NPHASE;
+  Pattern_Files::Analysis_Input in{.pattern = 1,
+                                   .phase_count = phases,
+                                   .parameter_count = Global(R).NREF_Count,
+                                   .reflection_count = Profiles::Pattern_Reflection_Count(R, 1),
+                                   .phase_chi2 = {},
+                                   .phase_rbragg = {},
+                                   .phase_rf = {},
+                                   .phase_weight = {},
+                                   .seeds = {12345, 67890}};
+  for (auto* v : {&in.phase_chi2, &in.phase_rbragg, &in.phase_rf, &in.phase_weight})
+    v->assign(static_cast<std::size_t>(phases + 1), 1.0f);
+  const Pattern_Files::Analysis_Result a = Pattern_Files::Refinement_Analysis_Lines(R, in);
+  out.analysis = a.summary;
+  out.analysis.insert(out.analysis.end(), a.rpa.begin(), a.rpa.end());
   return out;
 }
 
@@ -235,8 +252,8 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
     std::function<void()> set;
     std::vector<std::string> files;  // among those written
   };
-  // (The refinement analysis is left out: its counting simulation is seeded
-  // by the clock.)
+  // (The final outputs' refinement analysis is left out: its counting
+  // simulation is seeded by the clock.  Its lines are compared apart.)
   const Case cases[] = {
       {"tabbed profile, background file, inverse matrix and correlations",
        [] {
@@ -303,6 +320,8 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
     EXPECT_TRUE(*other == *after);
     EXPECT_EQ(on_other.listing, on_process.listing);
     EXPECT_EQ(on_other.summary, on_process.summary);
+    EXPECT_EQ(on_other.analysis, on_process.analysis);
+    EXPECT_FALSE(on_process.analysis.empty());
     ASSERT_EQ(on_other.files.size(), on_process.files.size());
     for (const auto& [name, text] : on_process.files) {
       ASSERT_TRUE(on_other.files.count(name)) << name;
