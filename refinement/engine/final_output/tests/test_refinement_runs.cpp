@@ -242,10 +242,10 @@ Final_Files Finish_On(Engine_Records& R) {
 }
 
 // The final outputs made from records of their own, while the process's
-// records hold another run (the two-phase example), write the bytes that the
-// same outputs write from the process's records, leave those as they were
-// and change their own set as they change the process's.  Each case asks
-// for another group of outputs on the refined one-phase example.
+// records hold another run (the two-phase example, with titles), write the
+// bytes that the same outputs write from the process's records, leave those
+// as they were and change their own set as they change the process's.  Each
+// case asks for another group of outputs on the refined one-phase example.
 TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
   struct Case {
     const char* name;
@@ -292,6 +292,7 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
          Phase(1).Jdi = Coordinate_Output::Bond_Valence_Restraints;
        },
        {"sim.pl1", "sim.pl2", "sim.hkl", "sim_1.cfl", "sim_1.dis"}},
+      {"microstructure", [] { Pattern(1).IRESO = Resolution_Kind::Tan_Theta; }, {"sim1.mic"}},
   };
   const Simulated_Pattern one = Read_Simulated("simulated_nacl_noisy.txt");
   const Simulated_Pattern two = Read_Simulated("simulated_nacl_mgo.txt");
@@ -310,6 +311,9 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
     const auto after = std::make_unique<Engine_Records>(Records());
 
     Engine_Test::Build_Simulated_Example(two, 2);
+    Global().Title = "Held meanwhile";
+    Phase(1).Phase_Title = "NaCl of the two phases";
+    Phase(2).Phase_Title = "MgO";
     const auto held = std::make_unique<Engine_Records>(Records());
     refined(c);
     const auto other = std::make_unique<Engine_Records>(Records());
