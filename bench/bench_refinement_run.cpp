@@ -74,6 +74,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -194,7 +195,7 @@ void Run(benchmark::State& st, const Engine_Test::Simulated_Pattern& s, int npha
     int abnormal = 0, n = Data_Model::Global().NREF_Count;
     Least_Squares::Lsq_Cycles(abnormal, n);
     const auto t2 = Clock::now();
-    Final_Output::Final_Output(Data_Model::NPHT);
+    Final_Output::Final_Output(Data_Model::Records(), Data_Model::NPHT);
     const auto t3 = Clock::now();
     setup += Seconds(t0, t1);
     lsq += Seconds(t1, t2);

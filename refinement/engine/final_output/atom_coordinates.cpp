@@ -154,13 +154,13 @@ int Vector_Count(const Data_Model::Phase_Record& ph) {
 
 // JBTV and the propagation vectors of a magnetic or supercell phase; for a
 // supercell phase then its multipliers and the cell transformation.
-void Write_Vector_Records(int unit, const Data_Model::Phase_Record& ph, int phase,
-                          const Expansion& e) {
+void Write_Vector_Records(Data_Model::Engine_Records& R, int unit,
+                          const Data_Model::Phase_Record& ph, int phase, const Expansion& e) {
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
   const bool axial =
       jbt == Data_Model::Phase_Job::Magnetic_Spherical &&
-      Data_Model::Phase_Pattern(phase, 1).Irf == Data_Model::Reflection_Source::Generated;
+      Data_Model::Phase_Pattern(R, phase, 1).Irf == Data_Model::Reflection_Source::Generated;
   const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
@@ -191,14 +191,15 @@ void Write_Vector_Records(int unit, const Data_Model::Phase_Record& ph, int phas
 // magnetic atom, with the moment those operators carry there and its
 // phase, in the layout of the control file's atoms (Jdi not -1) or as
 // ATOM and MK_P lines (Jdi -1).
-void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int phase, int offset,
+void Write_Magnetic_Records(Data_Model::Engine_Records& R, int unit,
+                            const Data_Model::Phase_Record& ph, int phase, int offset,
                             const Expansion& e) {
   namespace sg = ORBX_Space_Groups;
   using Detail::Put;
   const int jbt = std::abs(ph.JBT);
   const bool cone = jbt == Data_Model::Phase_Job::Magnetic_Spherical;
-  const bool axial =
-      cone && Data_Model::Phase_Pattern(phase, 1).Irf == Data_Model::Reflection_Source::Generated;
+  const bool axial = cone && Data_Model::Phase_Pattern(R, phase, 1).Irf ==
+                                 Data_Model::Reflection_Source::Generated;
   const int nk = Vector_Count(ph);
   const auto k_of = [&](int j) {
     return Float3{ph.Kvec_Values(j, 1), ph.Kvec_Values(j, 2), ph.Kvec_Values(j, 3)};
@@ -209,7 +210,7 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
   const double d = std::acos(-1.0) / 180.0;
   Float3 u1{}, u2{}, u3{};
   if (cone && ph.Nat > 0) {
-    const auto& v = Data_Model::Atom(offset + 1).Atom_Values;
+    const auto& v = Data_Model::Atom(R, offset + 1).Atom_Values;
     const double cp = std::cos(v[9] * d), sp = std::sin(v[9] * d), ct = std::cos(v[10] * d),
                  st = std::sin(v[10] * d);
     const double a = cell.lengths[0], b = cell.lengths[1], c = cell.lengths[2];
@@ -229,7 +230,7 @@ void Write_Magnetic_Records(int unit, const Data_Model::Phase_Record& ph, int ph
   const auto scaled = [](float s, const Float3& v) { return Float3{s * v[0], s * v[1], s * v[2]}; };
 
   for (int g = offset + 1; g <= offset + ph.Nat; ++g) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, g);
     if ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
         std::abs(ph.Jdi) == Data_Model::Coordinate_Output::Atom_File &&
@@ -388,8 +389,8 @@ std::vector<Magnetic_Operator> Magnetic_Operators(const Data_Model::Phase_Record
   return ops;
 }
 
-void Write_Atom_Coordinates_File(int phase, int atom_offset) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+void Write_Atom_Coordinates_File(Data_Model::Engine_Records& R, int phase, int atom_offset) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const int jbt = std::abs(ph.JBT);
   const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
                         jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
@@ -397,7 +398,7 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
                         (jbt == Data_Model::Phase_Job::Displacement_Modes &&
                          ph.Jdi != Data_Model::Coordinate_Output::Multiple_Cell);
   const bool supercell = jbt == Data_Model::Phase_Job::Displacement_Modes;
-  Detail::Open_Checked(18, 0, phase);
+  Detail::Open_Checked(R, 18, 0, phase);
   const int unit = Run_Services::Run_File_Unit(18);
   using Detail::Put;
   Put(unit, "(a,i3)", std::string("TITLE  Atom coordinates of phase no:"), phase);
@@ -431,16 +432,16 @@ void Write_Atom_Coordinates_File(int phase, int atom_offset) {
                           group.Centring_Vectors[m][2]});
   if (supercell && !Structure_Factors::Kvector_Supercell(ph, std::max(Vector_Count(ph), 1), e.cells))
     e.cells = {1, 1, 1};
-  if (magnetic || supercell) Write_Vector_Records(unit, ph, phase, e);
+  if (magnetic || supercell) Write_Vector_Records(R, unit, ph, phase, e);
   if (magnetic) {
-    Write_Magnetic_Records(unit, ph, phase, atom_offset, e);
+    Write_Magnetic_Records(R, unit, ph, phase, atom_offset, e);
     Detail::Close_Checked(unit);
     return;
   }
   const std::vector<ORBX_Space_Groups::Symmetry_Operator>& ops = group.Operators;
 
   for (int g = atom_offset + 1; g <= atom_offset + ph.Nat; ++g) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, g);
     const Vec3 x0{a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]};
     // Operator 1, then In .. Fin when both are given.
     std::vector<std::size_t> applied;

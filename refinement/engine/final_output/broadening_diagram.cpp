@@ -45,8 +45,8 @@ class Stream_Block {
 
 }  // namespace
 
-void Write_Broadening_Diagram(int phase, const Direction_Grid& grid, const std::string& stem,
-                              std::string_view kind) {
+void Write_Broadening_Diagram(Data_Model::Engine_Records& R, int phase, const Direction_Grid& grid,
+                              const std::string& stem, std::string_view kind) {
   ORBX_Cell::Cell_Type cell;
   ORBX_Cell::Build_Cell_Metrics({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cell, "A");
   ORBX_Atoms::Atom_Array atoms;
@@ -84,7 +84,7 @@ void Write_Broadening_Diagram(int phase, const Direction_Grid& grid, const std::
   b.Text("04.06", 5);
   b.Write(unit);
   ORBX_Cell::Write_Cell_Binary(cell, unit);
-  ORBX_Space_Groups::Write_SpaceGroup_Binary(Data_Model::Phase(phase).Phase_SpaceGroup, unit);
+  ORBX_Space_Groups::Write_SpaceGroup_Binary(Data_Model::Phase(R, phase).Phase_SpaceGroup, unit);
   ORBX_Atoms::Write_Atom_List_Binary(atoms, unit);
   for (int n = 0; n < 4; ++n) b.Text("", 150);
   for (int n = 0; n < 10; ++n) b.Value(0);

@@ -87,11 +87,11 @@ std::string Internal::Cfl_Atom_Line(const Data_Model::Phase_Record& ph,
 
 namespace {
 
-std::vector<std::string> Cfl_Lines(int phase, int pattern) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+std::vector<std::string> Cfl_Lines(Data_Model::Engine_Records& R, int phase, int pattern) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   std::vector<std::string> o{"!", Trim("Title  CFL-file generated from Kestrano for phase: " + ph.Phase_Title), "!"};
   std::array<float, 6> cell{}, sigma{};
-  Phase_Cell_Of(phase, pattern, cell, sigma);
+  Phase_Cell_Of(R, phase, pattern, cell, sigma);
   std::string c = " ";
   for (std::size_t k = 0; k < 6; ++k) c = Trim(c) + " " + Vs(cell[k], sigma[k]);
   o.push_back("Cell  " + Trim(c));
@@ -106,9 +106,9 @@ std::vector<std::string> Cfl_Lines(int phase, int pattern) {
   o.emplace_back("!");
   if (ph.Nat > 0) {
     o.emplace_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
-    const int offset = Data_Model::Phase_Atom_Offset(phase);
+    const int offset = Data_Model::Phase_Atom_Offset(R, phase);
     for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
-      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
       std::array<float, 5> v{}, s{};
       for (std::size_t k = 0; k < 5; ++k) {
         v[k] = at.Atom_Values[static_cast<int>(k) + 1];
@@ -139,19 +139,19 @@ void Listing_Error(const std::string& message) {
 
 }  // namespace
 
-void Cfl_Bond_Valence(int phase) {
+void Cfl_Bond_Valence(Data_Model::Engine_Records& R, int phase) {
   const Comparison_Tolerance_Guard tolerance;
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const std::string code = Trim(Run_Services::Front_End().pcr_code) + "_" + std::to_string(phase);
   const std::string restraints = "ORBX_Restraints_" + std::to_string(phase) + ".tpcr";
   int pattern = 1;
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
-    if (Data_Model::Pattern(p).Pattern_Used != 0) {
+    if (Data_Model::Pattern(R, p).Pattern_Used != 0) {
       pattern = p;
       break;
     }
   if (std::abs(ph.JBT) != Data_Model::Phase_Job::Symmetry_Modes) {
-    const std::vector<std::string> cfl = Cfl_Lines(phase, pattern);
+    const std::vector<std::string> cfl = Cfl_Lines(R, phase, pattern);
     Write_Whole_File(code + ".cfl", cfl);
     if (cfl.back().rfind(" In a future release", 0) == 0) return;
   }
@@ -180,7 +180,7 @@ void Cfl_Bond_Valence(int phase) {
     }
     return;
   }
-  const bool geometry_cif = Data_Model::Global().JCIL == Data_Model::Parameter_Output::Cif;
+  const bool geometry_cif = Data_Model::Global(R).JCIL == Data_Model::Parameter_Output::Cif;
   int cif = 0;
   if (geometry_cif) {
     cif = File_Units::Free_Unit();
@@ -215,7 +215,8 @@ void Cfl_Bond_Valence(int phase) {
     w(std::string(9, ' ') + Trim(lines.line[static_cast<std::size_t>(i)].substr(0, 132)));
   w("");
   w(Format_IO::Write("(a,i9,f10.3)", " => PARVAL (Numfile/Temperature): ",
-                     std::max(0, Run_Services::Front_End().Numfile) + 1, Data_Model::Pattern(1).TSAMP));
+                     std::max(0, Run_Services::Front_End().Numfile) + 1,
+                     Data_Model::Pattern(R, 1).TSAMP));
   w("");
   ORBX_Cell::Write_Cell_Metrics(cell, dis);
   ORBX_Space_Groups::Write_SpaceGroup_Info(group, dis, true);

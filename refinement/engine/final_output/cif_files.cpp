@@ -91,12 +91,12 @@ const std::string Char_Set_Test[4] = {
     "# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789              ",
     "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ "};
 
-bool Powder_Kind(int pattern) {
-  return Data_Model::Global().ICRYG == Data_Model::Run_Kind::Pattern_Refinement &&
-         !Data_Model::Pattern(pattern).Int_Flag;
+bool Powder_Kind(Data_Model::Engine_Records& R, int pattern) {
+  return Data_Model::Global(R).ICRYG == Data_Model::Run_Kind::Pattern_Refinement &&
+         !Data_Model::Pattern(R, pattern).Int_Flag;
 }
 
-void Header_And_Global_Block(Cif_Lines& o) {
+void Header_And_Global_Block(Data_Model::Engine_Records& R, Cif_Lines& o) {
   const std::string hashes(78, '#');
   o(hashes);
   o("###      Kestrano-generated CIF output file  (version: May 2011)           ###");
@@ -168,7 +168,7 @@ void Header_And_Global_Block(Cif_Lines& o) {
   o.Blank();
   o("# 3. TITLE AND AUTHOR LIST");
   o.Blank();
-  const std::string& title = Data_Model::Global().Title;
+  const std::string& title = Data_Model::Global(R).Title;
   const bool comm = title.rfind("COMM", 0) == 0;
   const std::string shown = Data_Model::Limits().NPAT == 1 && !comm
                                 ? Trim(title)
@@ -217,9 +217,10 @@ void Header_And_Global_Block(Cif_Lines& o) {
   o("# data_? line below by a unique identifier.");
 }
 
-void Species_Loop(Cif_Lines& o, int phase, int pattern, int offset, std::array<bool, 17>& marks) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const int jtyp = phase > 0 ? Data_Model::Phase_Pattern(phase, pattern).Jtyp : pr.JOBTYP;
+void Species_Loop(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern, int offset,
+                  std::array<bool, 17>& marks) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
+  const int jtyp = phase > 0 ? Data_Model::Phase_Pattern(R, phase, pattern).Jtyp : pr.JOBTYP;
   const bool xrays = Data_Model::Xray_Job(jtyp) || jtyp == Data_Model::Job_Type::Electron;
   o("loop_");
   o("    _atom_type_symbol               ");
@@ -234,9 +235,9 @@ void Species_Loop(Cif_Lines& o, int phase, int pattern, int offset, std::array<b
   }
   o("    _atom_type_scat_source          ");
   const std::size_t header_end = o.l.size();
-  const int nat = phase > 0 ? Data_Model::Phase(phase).Nat : 0;
+  const int nat = phase > 0 ? Data_Model::Phase(R, phase).Nat : 0;
   for (int a = offset + 1; a <= offset + nat; ++a) {
-    const int m = Data_Model::Atom(a).Atom_Species_Index(1, pattern);
+    const int m = Data_Model::Atom(R, a).Atom_Species_Index(1, pattern);
     if (m < 1 || m > 16 || marks[static_cast<std::size_t>(m)]) continue;
     marks[static_cast<std::size_t>(m)] = true;
     const std::string sym = Pad(pr.Species.Label[m].View(), 4).substr(0, 4);
@@ -259,19 +260,19 @@ void Species_Loop(Cif_Lines& o, int phase, int pattern, int offset, std::array<b
 // the refined metric when any cell parameter is refined.
 }  // namespace
 
-void Internal::Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell,
-                             std::array<float, 6>& sigma) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Internal::Phase_Cell_Of(Data_Model::Engine_Records& R, int phase, int pattern,
+                             std::array<float, 6>& cell, std::array<float, 6>& sigma) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   bool refined = false;
   for (int k = 1; k <= 6; ++k) {
     cell[static_cast<std::size_t>(k - 1)] = pp.Cell_Constants[k];
     sigma[static_cast<std::size_t>(k - 1)] = 0.0f;
     refined = refined || pp.Phase_Numbers[Data_Model::Phase_Slot::Cell(k)] != 0;
   }
-  if (!refined || Data_Model::Global().NREF_Count < 1) return;
+  if (!refined || Data_Model::Global(R).NREF_Count < 1) return;
   Agreement::Matrix6 m{};
   Agreement::Cell6 c{};
-  Agreement::Direct_Cell_And_Sigmas(pattern, m, c, phase);
+  Agreement::Direct_Cell_And_Sigmas(R, pattern, m, c, phase);
   for (std::size_t i = 0; i < 6; ++i)
     if (pp.Phase_Numbers[Data_Model::Phase_Slot::Cell(static_cast<int>(i) + 1)] != 0)
       sigma[i] = m[i][i];
@@ -361,7 +362,7 @@ std::vector<std::string> Group_Operator_Texts(const Data_Model::Phase_Record& ph
   return texts;
 }
 
-void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
+void Crystal_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern) {
   if (phase == 0) {
     o("_symmetry_cell_setting                ?");
     o("_symmetry_space_group_name_H-M       '?'");
@@ -373,7 +374,7 @@ void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
     o.Blank();
     return;
   }
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const auto& g = ph.Phase_SpaceGroup;
   o("_symmetry_cell_setting                " + Crystal_System_Of(g));
   o("_symmetry_space_group_name_H-M       " + Known_Symbol(g.HM_Symbol));
@@ -384,7 +385,7 @@ void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
   for (const std::string& text : Group_Operator_Texts(ph)) o("'" + text + "'");
   o.Blank();
   Agreement::Cell6 cell{}, sigma{};
-  Phase_Cell_Of(phase, pattern, cell, sigma);
+  Phase_Cell_Of(R, phase, pattern, cell, sigma);
   const bool hexagonal = ph.Laue >= Data_Model::Laue_Class::Trigonal_Low &&
                          ph.Laue <= Data_Model::Laue_Class::Hexagonal_High;
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
@@ -399,16 +400,16 @@ void Crystal_Data(Cif_Lines& o, int phase, int pattern) {
       t = Vs(cell[k], sigma[k]);
     o(Pad(names[k], 37) + Left(t));
   }
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   o(Pad("_cell_volume", 37) +
     Left(Vs(pp.Cell_Volume, std::sqrt(std::max(0.0f, pp.Cell_Volume_Variance)), 132)));
   o(Pad("_cell_formula_units_Z", 37) + "?");
   o(Pad("_cell_measurement_temperature", 37) + "?");
 }
 
-void Radiation_Lines(Cif_Lines& o, int phase, int pattern) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const int jtyp = phase > 0 ? Data_Model::Phase_Pattern(phase, pattern).Jtyp : pr.JOBTYP;
+void Radiation_Lines(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
+  const int jtyp = phase > 0 ? Data_Model::Phase_Pattern(R, phase, pattern).Jtyp : pr.JOBTYP;
   const std::string wave = "_diffrn_radiation_wavelength      " + Format_IO::Write("(f12.5)", pr.Lambda1);
   if (Data_Model::Xray_Job(jtyp) && pr.ILOR == Data_Model::Lorentz_Geometry::Synchrotron) {
     o("_diffrn_source          'Synchrotron' ");
@@ -471,8 +472,8 @@ void Specimen_Lines(Cif_Lines& o) {
   o.Items({"_pd_prep_cool_rate", "_pd_prep_pressure", "_pd_prep_temperature"}, 35);
 }
 
-void Measured_Data(Cif_Lines& o, int pattern, bool powder) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+void Measured_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int pattern, bool powder) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   if (powder) {
     o("_pd_meas_scan_method      ?   # options are 'step', 'cont',");
     o("                              # 'tof', 'fixed' or");
@@ -557,7 +558,8 @@ void Profile_Factor_Lines(Cif_Lines& o, const Data_Model::Pattern_Record& pr) {
          {"_pd_proc_ls_prof_echi2          ", pr.Agreement.Bragg.Chi2}});
 }
 
-void Refinement_Items(Cif_Lines& o, int phase, int pattern, bool powder) {
+void Refinement_Items(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern,
+                      bool powder) {
   if (!powder) {
     o.Blank();
     o.Item("_reflns_number_total", 38);
@@ -585,7 +587,7 @@ void Refinement_Items(Cif_Lines& o, int phase, int pattern, bool powder) {
             38);
     return;
   }
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   const auto f = [](float v) { return Format_IO::Write("(f12.4)", v); };
   o.Blank();
   o("# Use the next field to give any special details about the fitting of the");
@@ -605,14 +607,15 @@ void Refinement_Items(Cif_Lines& o, int phase, int pattern, bool powder) {
   int refl = 0, restraints = 0;
   float r_bragg = 0.0f;
   if (phase > 0) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
     refl = pp.Reflection_Counts;
     r_bragg = pp.R_Bragg;
-    restraints = Data_Model::Phase(phase).Dis + Data_Model::Phase(phase).Ang;
+    restraints = Data_Model::Phase(R, phase).Dis + Data_Model::Phase(R, phase).Ang;
   }
   o("_refine_ls_R_I_factor           " + f(r_bragg));
   o("_refine_ls_number_reflns          " + Format_IO::Write("(i12)", refl));
-  o("_refine_ls_number_parameters      " + Format_IO::Write("(i12)", Data_Model::Global().NREF_Count));
+  o("_refine_ls_number_parameters      " +
+    Format_IO::Write("(i12)", Data_Model::Global(R).NREF_Count));
   o("_refine_ls_number_restraints      " + Format_IO::Write("(i12)", restraints));
   if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     const float zero = pr.GLB_Value[Data_Model::Global_Slot::Zero];
@@ -649,7 +652,7 @@ void Atom_U(const Data_Model::Atom_Param_Record& at, const ORBX_Cell::Cell_Type&
   su = ORBX_Cell::Aniso_Beta_to_U(sbeta, cell);
 }
 
-void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
+void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern, int offset) {
   o.Blank();
   o(Separator);
   o.Blank();
@@ -665,8 +668,8 @@ void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
     o.End_Loop(sites_end, 8);
     return;
   }
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   ORBX_Cell::Cell_Type cell;
   ORBX_Cell::Build_Cell_Metrics({pp.Cell_Constants[1], pp.Cell_Constants[2], pp.Cell_Constants[3]},
                                 {pp.Cell_Constants[4], pp.Cell_Constants[5], pp.Cell_Constants[6]},
@@ -675,7 +678,7 @@ void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
   const auto piece = [](std::string& row, const std::string& v) { row = Trim(row) + " " + Trim(v); };
   std::vector<int> aniso;
   for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
-    const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
     std::string row = " " + Pad(at.Atom_Label, 6);
     // The occupancy on the site's scale; a phase without a normalisation
     // factor shows the chemical occupancy itself.
@@ -728,7 +731,7 @@ void Atom_Sites(Cif_Lines& o, int phase, int pattern, int offset) {
       o(n);
     const std::size_t aniso_end = o.l.size();
     for (int a : aniso) {
-      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
       ORBX_Cell::Aniso6 u{}, su{};
       Atom_U(at, cell, u, su);
       std::string row = " " + Trim(at.Atom_Label);
@@ -791,10 +794,10 @@ void Geometry_And_End(Cif_Lines& o) {
   o(Separator);
 }
 
-void Phase_Block(Cif_Lines& o, int phase, int pattern, bool powder, int offset,
-                 std::array<bool, 17>& marks) {
+void Phase_Block(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern, bool powder,
+                 int offset, std::array<bool, 17>& marks) {
   o.Blank();
-  o("data_" + Cif_Block_Name(phase));
+  o("data_" + Cif_Block_Name(R, phase));
   o.Blank();
   o(Separator);
   o.Blank();
@@ -808,13 +811,13 @@ void Phase_Block(Cif_Lines& o, int phase, int pattern, bool powder, int offset,
   o("_chemical_compound_source         ?       # for minerals and ");
   o("                                          # natural products");
   o.Blank();
-  Species_Loop(o, phase, pattern, offset, marks);
+  Species_Loop(R, o, phase, pattern, offset, marks);
   o.Blank();
   o(Separator);
   o.Blank();
   o(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   o.Blank();
-  Crystal_Data(o, phase, pattern);
+  Crystal_Data(R, o, phase, pattern);
   o.Text("_cell_special_details");
   if (!powder) {
     o.Items({"_cell_measurement_reflns_used", "_cell_measurement_theta_min",
@@ -857,7 +860,7 @@ void Phase_Block(Cif_Lines& o, int phase, int pattern, bool powder, int offset,
   }
   o.Blank();
   o.Item("_diffrn_ambient_temperature", 38);
-  Radiation_Lines(o, phase, pattern);
+  Radiation_Lines(R, o, phase, pattern);
   o.Blank();
   o.Items({"_diffrn_radiation_monochromator", "_diffrn_measurement_device_type",
            "_diffrn_measurement_method"},
@@ -865,14 +868,14 @@ void Phase_Block(Cif_Lines& o, int phase, int pattern, bool powder, int offset,
   o("_diffrn_detector_area_resol_mean     ? # Not in version 2.0.1");
   o.Item("_diffrn_detector", 38);
   o("_diffrn_detector_type                ? # make or model of detector");
-  Measured_Data(o, pattern, powder);
+  Measured_Data(R, o, pattern, powder);
   o.Blank();
   o(Separator);
   o.Blank();
   o("# 8. REFINEMENT DATA");
   o.Blank();
   o.Text("_refine_special_details");
-  Refinement_Items(o, phase, pattern, powder);
+  Refinement_Items(R, o, phase, pattern, powder);
   o.Blank();
   o("# The following items are used to identify the programs used.");
   o.Blank();
@@ -884,26 +887,27 @@ void Phase_Block(Cif_Lines& o, int phase, int pattern, bool powder, int offset,
   o.Item("_computing_structure_solution", 38);
   o("_computing_structure_refinement      KESTRANO");
   o.Items({"_computing_molecular_graphics", "_computing_publication_material"}, 38);
-  Atom_Sites(o, phase, pattern, offset);
+  Atom_Sites(R, o, phase, pattern, offset);
   Geometry_And_End(o);
 }
 
 }  // namespace
 
-void Write_Structure_Cif(const std::string& file_name, int phase_count, int pattern) {
+void Write_Structure_Cif(Data_Model::Engine_Records& R, const std::string& file_name,
+                         int phase_count, int pattern) {
   Cif_Lines o;
-  Header_And_Global_Block(o);
-  const bool powder = Powder_Kind(pattern);
+  Header_And_Global_Block(R, o);
+  const bool powder = Powder_Kind(R, pattern);
   std::array<bool, 17> marks{};
   if (phase_count < 1) {
-    Phase_Block(o, 0, pattern, powder, 0, marks);
+    Phase_Block(R, o, 0, pattern, powder, 0, marks);
   } else {
     for (int k = 1; k <= phase_count; ++k)
-      Phase_Block(o, k, pattern, powder, Data_Model::Phase_Atom_Offset(k), marks);
+      Phase_Block(R, o, k, pattern, powder, Data_Model::Phase_Atom_Offset(R, k), marks);
   }
   o.Blank();
   for (const std::string& s : Char_Set_Test) o(s);
-  Write_Read_Back_Cif(file_name, o.l, phase_count);
+  Write_Read_Back_Cif(R, file_name, o.l, phase_count);
 }
 
 namespace {
@@ -921,8 +925,8 @@ float Tof_D_Spacing(float t, float zero, float dtt1, float dtt2) {
 
 }  // namespace
 
-void Write_Powder_Cif(const std::string& file_name, int pattern) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+void Write_Powder_Cif(Data_Model::Engine_Records& R, const std::string& file_name, int pattern) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   Cif_Lines o;
   const std::string code = pattern > 0 ? Trim(Run_Services::Front_End().data_name[pattern]) : std::string();
@@ -1108,7 +1112,7 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
                  "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing"})
     o(Pad(std::string("      ") + n, 31));
   const std::size_t refl_end = o.l.size();
-  const int nref = Profiles::Pattern_Reflection_Count(pattern);
+  const int nref = Profiles::Pattern_Reflection_Count(R, pattern);
   for (int r = 1; r <= nref; ++r) {
     const Profiles::Reflection_Code c = Profiles::Decode_Reflection(A.IREFS(r, pattern));
     const float pos = A.REFS(r, 2, pattern);
@@ -1118,8 +1122,8 @@ void Write_Powder_Cif(const std::string& file_name, int pattern) {
     const int q = c.phase;
     const int v = A.IHKL(r, pattern);
     std::string row;
-    if (q >= 1 && q <= Data_Model::NPHT && Data_Model::Phase(q).Nvk != 0 && v != 0) {
-      const auto& kv = Data_Model::Phase(q).Kvec_Values;
+    if (q >= 1 && q <= Data_Model::NPHT && Data_Model::Phase(R, q).Nvk != 0 && v != 0) {
+      const auto& kv = Data_Model::Phase(R, q).Kvec_Values;
       row = Format_IO::Write("(3f7.2)", c.h + kv(v, 1), c.k + kv(v, 2), c.l + kv(v, 3));
     } else {
       row = Format_IO::Write("(3i4)", c.h, c.k, c.l);
@@ -1159,8 +1163,8 @@ std::vector<std::array<float, 3>> Internal::Symbol_Centring(std::string_view sym
   }
 }
 
-std::string Internal::Cif_Block_Name(int phase) {
-  const std::string name = phase > 0 ? Data_Model::Phase(phase).Phase_Title : std::string();
+std::string Internal::Cif_Block_Name(Data_Model::Engine_Records& R, int phase) {
+  const std::string name = phase > 0 ? Data_Model::Phase(R, phase).Phase_Title : std::string();
   std::string code = Trim(Pad(name, 30).substr(0, 30));
   std::replace(code.begin(), code.end(), ' ', '_');
   return code.empty() ? "phase_" + std::to_string(phase) : code;
@@ -1171,7 +1175,8 @@ namespace {
 // The structure CIF as the library's CIF reader reads it: the data block
 // of every phase with atoms gives a cell, a group and as many atoms as the
 // phase has.  Nothing when it reads whole.
-std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(std::string_view text,
+std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(Data_Model::Engine_Records& R,
+                                                                std::string_view text,
                                                                 int phase_count) {
   namespace si = ORBX_Structure_Input;
   const std::vector<std::string> lines = Read_Back_Guard::Lines_Of(text);
@@ -1181,7 +1186,7 @@ std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(std::string_view
   const int at_line = si::Structure_Input_Line;
   std::optional<Read_Back_Guard::Refusal> refusal;
   for (int k = 1; k <= phase_count && !refusal; ++k) {
-    if (Data_Model::Phase(k).Nat <= 0) continue;
+    if (Data_Model::Phase(R, k).Nat <= 0) continue;
     ORBX_Cell::Cell_Type cell;
     ORBX_Space_Groups::SpaceGroup_Record group;
     ORBX_Atoms::Atom_Array atoms;
@@ -1192,10 +1197,10 @@ std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(std::string_view
     if (si::Structure_Input_Error)
       refusal = Read_Back_Guard::Refusal{si::Structure_Input_Line,
                                          std::string(ORBX_Kit::Trim(si::Structure_Input_Message))};
-    else if (atoms.natoms != Data_Model::Phase(k).Nat)
+    else if (atoms.natoms != Data_Model::Phase(R, k).Nat)
       refusal = Read_Back_Guard::Refusal{0, "the block of phase " + std::to_string(k) + " reads " +
                                                 std::to_string(atoms.natoms) + " atoms of " +
-                                                std::to_string(Data_Model::Phase(k).Nat)};
+                                                std::to_string(Data_Model::Phase(R, k).Nat)};
   }
   si::Structure_Input_Error = error;
   si::Structure_Input_Message = message;
@@ -1205,14 +1210,14 @@ std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(std::string_view
 
 }  // namespace
 
-void Internal::Write_Read_Back_Cif(const std::string& name, const std::vector<std::string>& lines,
-                                   int phase_count) {
+void Internal::Write_Read_Back_Cif(Data_Model::Engine_Records& R, const std::string& name,
+                                   const std::vector<std::string>& lines, int phase_count) {
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   // Set aside under its own name: "<code>.new" is the control file's.
   const Read_Back_Guard::Result r = Read_Back_Guard::Write_Read_Back(
       name, name + ".new", text,
-      [phase_count](std::string_view t) { return Structure_Cif_Read_Back(t, phase_count); });
+      [&R, phase_count](std::string_view t) { return Structure_Cif_Read_Back(R, t, phase_count); });
   if (r.outcome == Read_Back_Guard::Outcome::Not_Opened ||
       r.outcome == Read_Back_Guard::Outcome::Not_Written)
     Run_Services::Fatal_Stop(" => Error writing the file: " + r.file + " (" +
@@ -1232,22 +1237,22 @@ void Internal::Write_Whole_File(const std::string& name, const std::vector<std::
                              File_Units::Last_Error() + ")");
 }
 
-void Write_Cif_Files(int phase_count) {
+void Write_Cif_Files(Data_Model::Engine_Records& R, int phase_count) {
   using Internal::Trim;
   const std::string code = Trim(Run_Services::Front_End().pcr_code);
   const int npat = Data_Model::Limits().NPAT;
   // Patterns read from one data file (the banks of a time-of-flight run)
   // get one powder CIF each: the pattern number keeps them apart.
   const auto profile_name = [](int p) { return Run_Services::Data_File_Name(p, "_prof.cif"); };
-  if (Data_Model::Global().ICRYG != Data_Model::Run_Kind::Pattern_Refinement) {
-    Write_Structure_Cif(code + ".cif", phase_count, 1);
+  if (Data_Model::Global(R).ICRYG != Data_Model::Run_Kind::Pattern_Refinement) {
+    Write_Structure_Cif(R, code + ".cif", phase_count, 1);
   } else if (npat == 1) {
-    Write_Structure_Cif(code + ".cif", phase_count, 1);
-    Write_Powder_Cif(profile_name(1), 1);
+    Write_Structure_Cif(R, code + ".cif", phase_count, 1);
+    Write_Powder_Cif(R, profile_name(1), 1);
   } else {
     for (int p = 1; p <= npat; ++p) {
-      if (!Data_Model::Pattern(p).Int_Flag) Write_Powder_Cif(profile_name(p), p);
-      Write_Structure_Cif(code + "_" + std::to_string(p) + ".cif", phase_count, p);
+      if (!Data_Model::Pattern(R, p).Int_Flag) Write_Powder_Cif(R, profile_name(p), p);
+      Write_Structure_Cif(R, code + "_" + std::to_string(p) + ".cif", phase_count, p);
     }
   }
 }

@@ -58,9 +58,9 @@ bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
 using Detail::Open_Checked;
 
 // The inverse matrix (Mat 3) and the correlations above 50 %.
-void Correlations(int n) {
+void Correlations(Data_Model::Engine_Records& R, int n) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
-  if (Data_Model::Global().MAT == 3) {
+  if (Data_Model::Global(R).MAT == 3) {
     std::string layout = "(i4,   g11.3,g14.3)";
     layout.replace(4, 3, Format_IO::Write("(i3)", n));
     L("");
@@ -92,9 +92,9 @@ void Correlations(int n) {
     }
 }
 
-void Parameter_List(int n) {
+void Parameter_List(Data_Model::Engine_Records& R, int n) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
-  const bool annealing = Data_Model::Global().ICRYG == Data_Model::Run_Kind::Simulated_Annealing;
+  const bool annealing = Data_Model::Global(R).ICRYG == Data_Model::Run_Kind::Simulated_Annealing;
   const std::string dashes(annealing ? 87 : 65, '-');
   L("");
   L("     " + dashes);
@@ -111,8 +111,8 @@ void Parameter_List(int n) {
 
 }  // namespace
 
-void Final_Output(int phase_capacity) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Arrays();
   const int npat = Data_Model::Limits().NPAT;
   const int nphase = std::min(g.NPHASE, std::min(phase_capacity, Data_Model::NPHT));
@@ -121,11 +121,11 @@ void Final_Output(int phase_capacity) {
   // The anomalous differences, on the calculated patterns without their
   // background.
   if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
-    Pattern_Files::Write_Anomalous_Differences();
+    Pattern_Files::Write_Anomalous_Differences(R);
   // The background, difference and XYDATA files, from YC without its
   // background.
   for (int p = 1; p <= npat; ++p)
-    if (Profiles::Pattern_In_Use(p)) Write_Derived_Pattern(p);
+    if (Profiles::Pattern_In_Use(R, p)) Write_Derived_Pattern(R, p);
 
   // The control file, through the writer's end-of-run rule (a run that made
   // chi-squared 20 % worse or more keeps the file it started from and
@@ -133,34 +133,34 @@ void Final_Output(int phase_capacity) {
   // aside (the run then ends as a failure); a file that cannot be written
   // stops the run.
   const std::size_t set_aside = Run_Services::Run_Files().set_aside.size();
-  if (!Control_File::Write_Pcr_File_At_Run_End() &&
+  if (!Control_File::Write_Pcr_File_At_Run_End(R) &&
       Run_Services::Run_Files().set_aside.size() == set_aside)
     Run_Services::Fatal_Stop(" => " + Run_Services::Message_Buffer().Lines[0]);
   File_Units::Close(1);
   for (int k = 1; k <= nphase; ++k)
-    if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)
-      Write_Mode_Structures(k, Data_Model::Phase(k).Nat);
+    if (std::abs(Data_Model::Phase(R, k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)
+      Write_Mode_Structures(R, k, Data_Model::Phase(R, k).Nat);
   for (int k = 1; k <= nphase; ++k)
-    if (Data_Model::Phase(k).MagDom_Index != 0) Write_Magnetic_Domain_Files(k);
+    if (Data_Model::Phase(R, k).MagDom_Index != 0) Write_Magnetic_Domain_Files(R, k);
 
-  if (n_refined >= 2 && g.MAT != 0) Correlations(n_refined);
+  if (n_refined >= 2 && g.MAT != 0) Correlations(R, n_refined);
 
   // The profile decompositions, from the calculated patterns without their
   // background.
   for (int p = 1; p <= npat; ++p)
-    if (Profiles::Pattern_In_Use(p) &&
-        Data_Model::Pattern(p).IOT == Data_Model::Point_Output::Decomposition &&
+    if (Profiles::Pattern_In_Use(R, p) &&
+        Data_Model::Pattern(R, p).IOT == Data_Model::Point_Output::Decomposition &&
         g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
-      Write_Spr_File(p, Data_Model::Pattern(p).NPTS);
+      Write_Spr_File(R, p, Data_Model::Pattern(R, p).NPTS);
 
   // The calculated pattern now carries its background.
   Data_Model::Slots<float, Data_Model::Pattern_Slots> ymax{}, bg_min{};
   for (int p = 1; p <= npat; ++p) {
-    if (!Profiles::Pattern_In_Use(p)) continue;
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
     ymax[p] = 0.0f;
     bg_min[p] = 1.0e20f;
-    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
     for (int j = 1; j <= pr.NPTS; ++j) {
       const float b = Profiles::Background_At_Point(calc, j);
       const float c = A.YC(j, p) + b;
@@ -174,10 +174,10 @@ void Final_Output(int phase_capacity) {
   // The viewer's scene files, once per run (all open together, so that a
   // magnetic phase can join its partner's file); single-crystal and
   // integrated-intensity runs make this first pass too.
-  Write_Scene_Files(nphase);
+  Write_Scene_Files(R, nphase);
   // The polyhedra files of the phases whose Jvi asks for them instead.
   for (int k = 1; k <= nphase; ++k) {
-    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
     if ((ph.Jvi == 1 || ph.Jvi == 2) && std::abs(ph.JBT) != Data_Model::Phase_Job::Magnetic)
       Least_Squares::Write_Polyhedra_File(k);
   }
@@ -185,23 +185,23 @@ void Final_Output(int phase_capacity) {
   Table seq_r_bragg{}, seq_r_f{};
   Fractions last_fractions{};
   int n_vectors = 0;
-  for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(k).Nvk;
+  for (int k = 1; k <= nphase; ++k) n_vectors += Data_Model::Phase(R, k).Nvk;
   bool first_pass = true;
   Tof_Irf_File irf;
-  Open_Tof_Irf_File(irf, npat);
+  Open_Tof_Irf_File(R, irf, npat);
   for (int p = 1; p <= npat; ++p) {
-    if (!Profiles::Pattern_In_Use(p)) continue;
-    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
     if (first_pass)
       for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase(k).Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints ||
-            Data_Model::Phase(k).Jdi == Data_Model::Coordinate_Output::Bond_Valence)
-          Cfl_Bond_Valence(k);
+        if (Data_Model::Phase(R, k).Jdi == Data_Model::Coordinate_Output::Bond_Valence_Restraints ||
+            Data_Model::Phase(R, k).Jdi == Data_Model::Coordinate_Output::Bond_Valence)
+          Cfl_Bond_Valence(R, k);
     first_pass = false;
     int r = 0;
-    const Fractions f = Weight_Fractions(p, r);
+    const Fractions f = Weight_Fractions(R, p, r);
     last_fractions = f;
-    Write_Structure_Program_Inputs(p);
+    Write_Structure_Program_Inputs(R, p);
     if (!pr.Int_Flag && g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
@@ -209,18 +209,18 @@ void Final_Output(int phase_capacity) {
       for (auto* v : {&analysis.phase_chi2, &analysis.phase_rbragg, &analysis.phase_rf,
                       &analysis.phase_weight})
         v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
-      Open_Reflection_Files(p);
-      Tof_Irf_Bank_Start(irf, p);
+      Open_Reflection_Files(R, p);
+      Tof_Irf_Bank_Start(R, irf, p);
       for (int k = 1; k <= nphase; ++k) {
-        Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+        Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
         if (pp.Phase_Contributes == 0 ||
             std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities)
           continue;
-        const Phase_Agreement a = Reflection_Agreement(p, k, r);
-        Write_Reflection_Files(p, k, a);
-        Write_Reflection_Table(p, k, a);
-        Tof_Irf_Rows(irf, p, k, a);
-        if (pr.IRESO != Data_Model::Resolution_Kind::None) Write_Microstructure_File(p, k, a);
+        const Phase_Agreement a = Reflection_Agreement(R, p, k, r);
+        Write_Reflection_Files(R, p, k, a);
+        Write_Reflection_Table(R, p, k, a);
+        Tof_Irf_Rows(R, irf, p, k, a);
+        if (pr.IRESO != Data_Model::Resolution_Kind::None) Write_Microstructure_File(R, p, k, a);
         r_bragg[k] = a.r_bragg;
         r_f[k] = a.r_f;
         pp.R_Bragg = a.r_bragg;
@@ -230,27 +230,27 @@ void Final_Output(int phase_capacity) {
         analysis.phase_weight[k] = a.sum_iobs;
       }
       Tof_Irf_Bank_End(irf, p);
-      Close_Pattern_Reflection_Files(p);
-      Write_Agreement_Blocks(p, f, r_bragg, r_f);
+      Close_Pattern_Reflection_Files(R, p);
+      Write_Agreement_Blocks(R, p, f, r_bragg, r_f);
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
-        Pattern_Files::Refinement_Analysis(analysis, analysis.phase_weight);
+        Pattern_Files::Refinement_Analysis(R, analysis, analysis.phase_weight);
       if (p == 1) {
         seq_r_bragg = r_bragg;
         seq_r_f = r_f;
       }
     }
-    if (g.IDUM != 0 && Calculated_Only(pr)) Write_Simulated_Pattern(p);
+    if (g.IDUM != 0 && Calculated_Only(pr)) Write_Simulated_Pattern(R, p);
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase(k).JBT) == Data_Model::Phase_Job::Magnetic &&
-          Data_Model::Phase(k).Nvk <= 1)
-        Write_Magnetic_Cif(k, Data_Model::Phase_Atom_Offset(k));
+      if (std::abs(Data_Model::Phase(R, k).JBT) == Data_Model::Phase_Job::Magnetic &&
+          Data_Model::Phase(R, k).Nvk <= 1)
+        Write_Magnetic_Cif(R, k, Data_Model::Phase_Atom_Offset(R, k));
     // The integrated intensities: their factors, tables and files.
     // The Fourier reflection file of an integrated-intensity pattern stays
     // open across its phases.
     const bool integrated_fourier = pr.Int_Flag && pr.JFOU != Data_Model::Fourier_Output::None;
-    if (integrated_fourier) Detail::Open_Checked(7, p, 0);
+    if (integrated_fourier) Detail::Open_Checked(R, 7, p, 0);
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(k, p).Irf) ==
+      if (std::abs(Data_Model::Phase_Pattern(R, k, p).Irf) ==
           Data_Model::Reflection_Source::Integrated_Intensities) {
         if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
           Laue_Intensities::Laue_R_Factors(p, k, 1, 1);
@@ -258,10 +258,10 @@ void Final_Output(int phase_capacity) {
           Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
         // The observations of a magnetic phase merged by equal calculated
         // intensities.
-        const int jbt = std::abs(Data_Model::Phase(k).JBT);
+        const int jbt = std::abs(Data_Model::Phase(R, k).JBT);
         if ((jbt == Data_Model::Phase_Job::Magnetic ||
              jbt == Data_Model::Phase_Job::Magnetic_Spherical) &&
-            Data_Model::Phase(k).MAG_MERGE)
+            Data_Model::Phase(R, k).MAG_MERGE)
           Least_Squares::Merge_Equivalents_Kvec(p, k);
       }
     if (integrated_fourier) {
@@ -273,64 +273,65 @@ void Final_Output(int phase_capacity) {
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == Data_Model::Fourier_Output::Density_Maps)
       for (int k = 1; k <= nphase; ++k) {
-        const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
+        const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, 1);
         if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities ||
             pp.itypd != Data_Model::Intensity_Data::Flipping_Ratios)
           continue;
         Run_Services::Observer().Screen(" => Generating binary file with calculated spin density ...");
-        Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(k), Data_Model::Phase(k).Nat);
+        Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(R, k),
+                                            Data_Model::Phase(R, k).Nat);
       }
     if (p == 1)
       for (int k = 1; k <= nphase; ++k)
-        if (Data_Model::Phase(k).Jdi != Data_Model::Coordinate_Output::None)
-          Write_Atom_Coordinates_File(k, Data_Model::Phase_Atom_Offset(k));
+        if (Data_Model::Phase(R, k).Jdi != Data_Model::Coordinate_Output::None)
+          Write_Atom_Coordinates_File(R, k, Data_Model::Phase_Atom_Offset(R, k));
     if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) break;
     // The profile file in the layouts written here (1, +3, -3; other
     // values leave an empty file), then the files of Write_Plot_Files (the
     // IGOR text for 2, the plain files and the Grace project for 4 to 7).
     if (pr.PL_PRF != Profile_File::None && pr.PL_PRF != Profile_File::Igor && !pr.Int_Flag &&
         !(pr.PL_PRF >= Profile_File::Pl_Free && pr.PL_PRF <= Profile_File::Grace)) {
-      Open_Checked(11, p, 0);
+      Open_Checked(R, 11, p, 0);
       if (pr.PL_PRF == Profile_File::Column_Blocks)
-        Pattern_Files::Write_Prf_File_3111(p, n_vectors, r,
+        Pattern_Files::Write_Prf_File_3111(R, p, n_vectors, r,
                                            pr.GLB_Value[Data_Model::Global_Slot::Zero], ymax[p]);
       else if (pr.PL_PRF == Profile_File::Tabbed || pr.PL_PRF == Profile_File::Tabbed_Reflections)
-        Pattern_Files::Write_Prf_File(p, r, n_vectors, bg_min[p], ymax[p]);
+        Pattern_Files::Write_Prf_File(R, p, r, n_vectors, bg_min[p], ymax[p]);
       File_Units::Close(Run_Services::Run_File_Unit(11));
     }
-    Pattern_Files::Write_Plot_Files(p, r, bg_min[p], ymax[p]);
+    Pattern_Files::Write_Plot_Files(R, p, r, bg_min[p], ymax[p]);
     // Phases given by symmetry operators (their observed F2 are in BSFA).
     for (int k = 1; k <= nphase; ++k) {
-      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-      if (Data_Model::Phase(k).Isy != Data_Model::Symmetry_Input::Symbol &&
+      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
+      if (Data_Model::Phase(R, k).Isy != Data_Model::Symmetry_Input::Symbol &&
           pp.Phase_Contributes != 0 && pp.Irf < 1 &&
           pp.Irf != Data_Model::Reflection_Source::Integrated_Partial_Sf)
-        Write_Phase_Reflections(p, r, k);
+        Write_Phase_Reflections(R, p, r, k);
     }
   }
   Close_Tof_Irf_File(irf);
 
-  Close_Reflection_Files();
-  Parameter_List(n_refined);
-  Write_Sequential_Summary(seq_r_bragg, seq_r_f, last_fractions);
+  Close_Reflection_Files(R);
+  Parameter_List(R, n_refined);
+  Write_Sequential_Summary(R, seq_r_bragg, seq_r_f, last_fractions);
   // BK takes the background of each point; only a background read from a
   // file differs from BK (any other kind's is BK itself).
   for (int p = 1; p <= npat; ++p) {
-    if (Data_Model::Background_Kind(Data_Model::Pattern(p)) != Data_Model::Background::From_File)
+    if (Data_Model::Background_Kind(Data_Model::Pattern(R, p)) != Data_Model::Background::From_File)
       continue;
-    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
-    for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j)
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
+    for (int j = 1; j <= Data_Model::Pattern(R, p).NPTS; ++j)
       A.BK(j, p) = Profiles::Background_At_Point(calc, j);
   }
-  if (g.JCIL == Data_Model::Parameter_Output::Cif) Write_Cif_Files(nphase);
+  if (g.JCIL == Data_Model::Parameter_Output::Cif) Write_Cif_Files(R, nphase);
   const int rpa = Run_Services::Run_File_Unit(4);
   if (Data_Model::Rpa_File(g.JCIL) && File_Units::Is_Connected(rpa))
     File_Units::Write_Line(rpa, std::string(80, '-'));
   File_Units::Close(rpa);
   File_Units::Close(29);
   for (int p = 1; p <= npat; ++p) {
-    if (Data_Model::Pattern(p).IOT < Data_Model::Point_Output::Phase_Contributions) continue;
-    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+    if (Data_Model::Pattern(R, p).IOT < Data_Model::Point_Output::Phase_Contributions) continue;
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
     for (int k = 1; k <= nphase; ++k)
       if (calc.phase_patterns[k].Phase_Contributes != 0)
         Profiles::Write_Phase_Contributions(calc, k);

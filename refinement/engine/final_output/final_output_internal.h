@@ -21,8 +21,8 @@ namespace Final_Output::Detail {
 
 // Opens a run file by kind; a file that cannot be opened stops the run
 // with the message that names it.
-inline void Open_Checked(int kind, int d, int k) {
-  Run_Services::Open_Run_File(kind, d, k);
+inline void Open_Checked(const Data_Model::Engine_Records& R, int kind, int d, int k) {
+  Run_Services::Open_Run_File(R, kind, d, k);
   if (Run_Services::Run_Files().open_error != 0)
     Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
 }
@@ -73,7 +73,7 @@ inline std::string Pad(std::string_view s, std::size_t n) {
 // The name of the CIF data block of a phase (after "data_"): the first 30
 // characters of its name, blanks inside them as underscores, so that the
 // name is one token; "phase_<n>" for a phase without a name.
-std::string Cif_Block_Name(int phase);
+std::string Cif_Block_Name(Data_Model::Engine_Records& R, int phase);
 
 // The centring translations (after the null one) of the lattice that the
 // first character of a phase's symbol names: A, B, C, I, R (hexagonal
@@ -87,12 +87,13 @@ void Write_Whole_File(const std::string& name, const std::vector<std::string>& l
 // by the library's CIF reader: a text it refuses keeps the older file and
 // goes to "<name>.new" (Run_Files().set_aside), the listing and the screen
 // saying why.
-void Write_Read_Back_Cif(const std::string& name, const std::vector<std::string>& lines,
-                         int phase_count);
+void Write_Read_Back_Cif(Data_Model::Engine_Records& R, const std::string& name,
+                         const std::vector<std::string>& lines, int phase_count);
 
 // The direct cell of a phase in a pattern (a, b, c, alpha, beta, gamma)
 // and the deviations of its refined parameters (0 for fixed ones).
-void Phase_Cell_Of(int phase, int pattern, std::array<float, 6>& cell, std::array<float, 6>& sigma);
+void Phase_Cell_Of(Data_Model::Engine_Records& R, int phase, int pattern,
+                   std::array<float, 6>& cell, std::array<float, 6>& sigma);
 
 // The atom line of a CFL file: "Atom", label, species (the bond-valence
 // ion when the phase asks for the sums), then x, y, z, Biso and Occ with

@@ -51,14 +51,14 @@ std::string Value_Sigma(float value, float sigma) {
 }
 
 // The moment of atom a under operator j (1-based) of phase p.
-Vec3 Moment(const Data_Model::Phase_Record& ph, int p, const Data_Model::Atom_Param_Record& a,
-            int j, int basis_offset) {
+Vec3 Moment(Data_Model::Engine_Records& R, const Data_Model::Phase_Record& ph, int p,
+            const Data_Model::Atom_Param_Record& a, int j, int basis_offset) {
   const auto& v = a.Atom_Values;
   Vec3 m{};
   if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     const int rho = a.Mag + basis_offset;
     if (rho < 1 || rho > Data_Model::NIREPS) return m;
-    const Data_Model::Basis_Functions& B = Data_Model::Basis();
+    const Data_Model::Basis_Functions& B = Data_Model::Basis(R);
     const int slots[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
     for (int b = 1; b <= std::clamp(ph.N_Bas, 0, 9); ++b) {
       const float c = v[slots[b - 1]];
@@ -83,18 +83,18 @@ Vec3 Moment(const Data_Model::Phase_Record& ph, int p, const Data_Model::Atom_Pa
   if (a.Mag == 0) return M;
   const int code = ph.MagOp_Index(std::clamp(a.Mag, 1, Data_Model::NMAGM), j);
   if (code == 0) return m;
-  const auto R = ORBX_Space_Groups::Rotation_Catalogue_Entry(std::abs(code));
+  const auto rotation = ORBX_Space_Groups::Rotation_Catalogue_Entry(std::abs(code));
   const float sign = code < 0 ? -1.0f : 1.0f;
   for (std::size_t r = 0; r < 3; ++r)
-    m[r] = sign * (R[r][0] * M[0] + R[r][1] * M[1] + R[r][2] * M[2]);
+    m[r] = sign * (rotation[r][0] * M[0] + rotation[r][1] * M[1] + rotation[r][2] * M[2]);
   (void)p;
   return m;
 }
 
 }  // namespace
 
-bool Write_Magnetic_Cif(int p, int offset) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+bool Write_Magnetic_Cif(Data_Model::Engine_Records& R, int p, int offset) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, p);
   const int listing = Run_Services::Run_File_Unit(2);
   // Propagation vectors and the magnetic cell.
   int K = ph.Nvk;
@@ -139,13 +139,13 @@ bool Write_Magnetic_Cif(int p, int offset) {
 
   // The atoms.
   int basis_offset = 0;
-  for (int q = 1; q < p; ++q) basis_offset += std::abs(Data_Model::Phase(q).MagMat);
+  for (int q = 1; q < p; ++q) basis_offset += std::abs(Data_Model::Phase(R, q).MagMat);
   const Vec3 k1{ph.Kvec_Values(1, 1), ph.Kvec_Values(1, 2), ph.Kvec_Values(1, 3)};
   const auto& ops = ph.Phase_SpaceGroup.Operators;
   const int nsym = std::min(ph.Nsym, static_cast<int>(ops.size()));
   std::vector<Generated_Atom> atoms;
   for (int a = 1; a <= ph.Nat; ++a) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + a);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + a);
     if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions &&
         (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
          atom.N_t == Data_Model::Atom_Kind::Anisotropic))
@@ -159,7 +159,7 @@ bool Write_Magnetic_Cif(int p, int offset) {
       for (std::size_t i = 0; i < 3; ++i)
         x[i] = op.Rotation[i][0] * r[0] + op.Rotation[i][1] * r[1] + op.Rotation[i][2] * r[2] +
                op.Translation[i];
-      const Vec3 m = Moment(ph, p, atom, j, basis_offset);
+      const Vec3 m = Moment(R, ph, p, atom, j, basis_offset);
       const auto add = [&](const Vec3& y, float s) {
         atoms.push_back({y, {s * m[0], s * m[1], s * m[2]}, label, type});
       };
@@ -219,7 +219,7 @@ bool Write_Magnetic_Cif(int p, int offset) {
   L.push_back(Trimmed(stamp));
   // A data block is named (CIF has no nameless block).
   L.push_back(" ");
-  L.push_back("data_" + Internal::Cif_Block_Name(p));
+  L.push_back("data_" + Internal::Cif_Block_Name(R, p));
   for (const char* s : {"_citation_journal_abbrev ?",
                         "_citation_journal_volume ?",
                         "_citation_page_first     ?",

@@ -116,10 +116,10 @@ void Write_Average(int n, double sum, double sum2, bool size) {
 
 }  // namespace
 
-bool Microstructure_Row(int p, int k) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const int npr = Data_Model::Phase_Pattern(k, p).Npr;
+bool Microstructure_Row(Data_Model::Engine_Records& R, int p, int k) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
+  const int npr = Data_Model::Phase_Pattern(R, k, p).Npr;
   using namespace Data_Model::Profile;
   return pr.IPC != 0 && ph.Nvk == 0 &&
          std::abs(ph.JBT) != Data_Model::Phase_Job::Nuclear_Magnetic &&
@@ -127,8 +127,8 @@ bool Microstructure_Row(int p, int k) {
           npr == Tof_Btb_Pseudo_Voigt);
 }
 
-void Write_Micro_Header(int k, int p) {
-  const int uni = Data_Model::Pattern(p).IXUNIT;
+void Write_Micro_Header(Data_Model::Engine_Records& R, int k, int p) {
+  const int uni = Data_Model::Pattern(R, p).IXUNIT;
   if (uni == Data_Model::X_Unit::Time_Of_Flight) {
     Put(Mic_Unit, "(a)", "!   Microstructural analysis not available at present for T.O.F.");
     return;
@@ -145,7 +145,7 @@ void Write_Micro_Header(int k, int p) {
         break;
       case 2:
         Put(Mic_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", p, " Phase No: ", k,
-            Data_Model::Padded_To_Width(Data_Model::Phase(k).Phase_Title, 30));
+            Data_Model::Padded_To_Width(Data_Model::Phase(R, k).Phase_Title, 30));
         break;
       case 3:
         Put(Mic_Unit, "!  Code of PCR-file: " + Data_Model::Padded_To_Width(fe.pcr_code, 512));
@@ -160,15 +160,15 @@ void Write_Micro_Header(int k, int p) {
   }
 }
 
-void Reflection_Microstructure(int p, int X, float icalc, float iobs, Micro_Sums& sums,
-                               int& no_size, int& no_strain) {
+void Reflection_Microstructure(Data_Model::Engine_Records& R, int p, int X, float icalc, float iobs,
+                               Micro_Sums& sums, int& no_size, int& no_strain) {
   no_size = no_strain = 0;
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Profiles::Reflection_Code code = Profiles::Decode_Reflection(A.IREFS(X, p));
   const int k = code.phase;
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
   const auto& v = pp.Phase_Values;
   namespace Slot = Data_Model::Phase_Slot;
   const int ivk = A.IHKL(X, p);
@@ -203,8 +203,8 @@ void Reflection_Microstructure(int p, int X, float icalc, float iobs, Micro_Sums
     kk += ph.Kvec_Values(ivk, 2);
     l += ph.Kvec_Values(ivk, 3);
   }
-  const Data_Model::Real33 metric = Profiles::Phase_Metric(k, p);
-  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, p);
+  const Data_Model::Real33 metric = Profiles::Phase_Metric(c, k);
   float dst2 = 0.0f, f = 0.0f;
   Profiles::STRAIN(c, X, h, kk, l, k, dst2, s * s, metric, nullptr);
   Profiles::Size_Broadening(c, X, 1, h, kk, l, k, f, s * s, metric, nullptr);
@@ -277,31 +277,32 @@ void Reflection_Microstructure(int p, int X, float icalc, float iobs, Micro_Sums
         beta, bvo, size, strain, code.h, code.k, code.l, A.REFS(X, 2, p), H, eta, icalc, iobs, bt);
 }
 
-void Write_Microstructure_File(int p, int k, const Phase_Agreement& a) {
-  Detail::Open_Checked(24, p, k);
+void Write_Microstructure_File(Data_Model::Engine_Records& R, int p, int k,
+                               const Phase_Agreement& a) {
+  Detail::Open_Checked(R, 24, p, k);
   Mic_Unit = Run_Services::Run_Files().open_unit;
-  Write_Micro_Header(k, p);
+  Write_Micro_Header(R, k, p);
   Micro_Sums sums;
   int n_size = 0, n_strain = 0;
-  if (Microstructure_Row(p, k)) {
-    const int ioc = Data_Model::Pattern(p).IPC;
+  if (Microstructure_Row(R, p, k)) {
+    const int ioc = Data_Model::Pattern(R, p).IPC;
     for (const Reflection_Result& r : a.reflections) {
       if (Profiles::Decode_Reflection(Data_Model::Arrays().IREFS(r.X, p)).wavelength == 2 && ioc < 2)
         continue;
       int no_size = 0, no_strain = 0;
-      Reflection_Microstructure(p, r.X, r.icalc, r.iobs, sums, no_size, no_strain);
+      Reflection_Microstructure(R, p, r.X, r.icalc, r.iobs, sums, no_size, no_strain);
       if (no_size != 1) ++n_size;
       if (no_strain != 1) ++n_strain;
     }
   }
-  if (Data_Model::Phase_Pattern(k, p).Npr == Data_Model::Profile::Tch_Pseudo_Voigt) {
+  if (Data_Model::Phase_Pattern(R, k, p).Npr == Data_Model::Profile::Tch_Pseudo_Voigt) {
     Write_Average(n_size, sums.size, sums.size2, true);
     Write_Average(n_strain, sums.strain, sums.strain2, false);
   }
   Detail::Close_Checked(Mic_Unit);
-  if (std::abs(Data_Model::Phase(k).Jvi) == 5) {
-    if (n_size > 0) Write_Size_File(k, p);
-    if (n_strain > 0) Write_Strain_File(k, p);
+  if (std::abs(Data_Model::Phase(R, k).Jvi) == 5) {
+    if (n_size > 0) Write_Size_File(R, k, p);
+    if (n_strain > 0) Write_Strain_File(R, k, p);
   }
 }
 

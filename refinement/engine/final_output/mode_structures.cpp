@@ -126,15 +126,17 @@ std::string Displacement_Fields(const Data_Model::Phase_Record& ph, const Vec3& 
 // One scene file: its title, then the shared lines, the atoms, the
 // structure lines and, for the reference structure, the arrow block.
 struct Scene_Builder {
+  Data_Model::Engine_Records& R;
   const Mode_Phase& m;
   std::vector<std::string> lines;
   std::vector<Vec3> w;  // display vector of each atom
-  Scene_Builder(const Mode_Phase& mp, const std::string& title) : m(mp) {
+  Scene_Builder(Data_Model::Engine_Records& records, const Mode_Phase& mp, const std::string& title)
+      : R(records), m(mp) {
     lines = {title, m.spaceg, m.cell, "box -0.29 1.29  -0.31 1.31 -0.25 1.25"};
   }
   void Finish(bool arrows) {
     for (int g = m.offset + 1; g <= m.offset + m.ph->Nat; ++g)
-      for (const std::string& l : Scene_Structure_Lines(Data_Model::Atom(g).Atom_Comment))
+      for (const std::string& l : Scene_Structure_Lines(Data_Model::Atom(R, g).Atom_Comment))
         lines.push_back(l);
     if (!arrows) return;
     double largest = 0.0;
@@ -149,7 +151,7 @@ struct Scene_Builder {
     for (int g = m.offset + 1; g <= m.offset + m.ph->Nat; ++g) {
       const Vec3& v = w[static_cast<std::size_t>(g - m.offset - 1)];
       if (std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) < 1e-5) continue;
-      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, g);
       std::string l = "MATOM " + Pad(a.Atom_Label, 6).substr(0, 6) + " " + Pad(a.Typ, 4).substr(0, 4);
       At_Column(l, 18, Format_IO::Write("(3f10.5)", a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]));
       lines.push_back(l + "   Scale " + Format_IO::Write("(f8.4)", s));
@@ -165,11 +167,11 @@ struct Scene_Builder {
 // One drawn structure (a single mode or a representation): the scene
 // atoms, the listing lines, the display vectors.
 template <class Take>
-void Draw(const Mode_Phase& m, Scene_Builder* scene, bool reference, Take take,
-          std::vector<std::string>& listing) {
+void Draw(Data_Model::Engine_Records& R, const Mode_Phase& m, Scene_Builder* scene, bool reference,
+          Take take, std::vector<std::string>& listing) {
   const Data_Model::Phase_Record& ph = *m.ph;
   for (int g = m.offset + 1; g <= m.offset + ph.Nat; ++g) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, g);
     const Vec3 r = Displaced(m, a, take);
     const Vec3 x0{a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]};
     std::string line = Atom_Line(a, reference ? x0 : r);
@@ -190,11 +192,12 @@ constexpr const char* Column_Header =
 
 }  // namespace
 
-void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/) {
-  Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& first = Data_Model::Phase_Pattern(phase, 1);
+void Write_Mode_Structures(Data_Model::Engine_Records& R, int phase,
+                           int /*nat: the atoms are the phase's own*/) {
+  Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  const Data_Model::Phase_Pattern_Record& first = Data_Model::Phase_Pattern(R, phase, 1);
   Mode_Phase m;
-  m.offset = Data_Model::Phase_Atom_Offset(phase);
+  m.offset = Data_Model::Phase_Atom_Offset(R, phase);
   m.ph = &ph;
   const int n_amp = std::clamp(ph.Furth, 0, Data_Model::MPAR - 97);
   for (int u = 1; u <= n_amp; ++u) {
@@ -251,12 +254,13 @@ void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/
       const std::string title = Format_IO::Write(
           "(a,i3,a,a,a,f10.5)", "!Title: Structure corresponding to the single mode #", u,
           " with amplitude ", Trim(ph.Amplitude_Name[u]), " :", m.amplitude[static_cast<std::size_t>(u - 1)]);
-      Scene_Builder scene(m, title);
+      Scene_Builder scene(R, m, title);
       listing.emplace_back("");
       listing.push_back(" => " + title.substr(8));
       listing.emplace_back(Column_Header);
-      Draw(m, f >= 0 ? &scene : nullptr, f == 1, [u](const auto& mv) { return mv.Nm == u; },
-           listing);
+      Draw(
+          R, m, f >= 0 ? &scene : nullptr, f == 1, [u](const auto& mv) { return mv.Nm == u; },
+          listing);
       if (f >= 0) write_scene(code + "_mode_" + std::to_string(u) + ".vtl", scene, f == 1);
       listing.emplace_back("");
     }
@@ -282,13 +286,14 @@ void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/
       const double G = std::sqrt(S), sg = G > 1e-6 ? std::sqrt(T) / G : T;
       const std::string title =
           "!Title: Structure corresponding to the single Irreducible representation:" + Trim(irrep);
-      Scene_Builder scene(m, title);
+      Scene_Builder scene(R, m, title);
       listing.emplace_back("");
       listing.push_back(" => Structure corresponding to the single Irreducible representation:" +
                         Trim(irrep));
       listing.emplace_back(Column_Header);
-      Draw(m, &scene, f1 == 2,
-           [&irrep](const auto& mv) { return Pad(mv.Irrep, 12).substr(0, 12) == irrep; }, listing);
+      Draw(
+          R, m, &scene, f1 == 2,
+          [&irrep](const auto& mv) { return Pad(mv.Irrep, 12).substr(0, 12) == irrep; }, listing);
       const std::string global = "   => Global Amplitude of Representation " + irrep + " : " +
                                  Vs(static_cast<float>(G), static_cast<float>(sg));
       listing.emplace_back("");
@@ -311,7 +316,7 @@ void Write_Mode_Structures(int phase, int /*nat: the atoms are the phase's own*/
       "                           X             Y             Z           Biso           Occ     ");
   cfl.emplace_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
   for (int a = m.offset + 1; a <= m.offset + ph.Nat; ++a) {
-    Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+    Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
     const Vec3 r = Displaced(m, at, [](const auto&) { return true; });
     const std::array<double, 3> sd = Mode_Position_Deviations(ph, at.Atom_Label, m.number);
     const std::array<float, 5> values{static_cast<float>(r[0]), static_cast<float>(r[1]),

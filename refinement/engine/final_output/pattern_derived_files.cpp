@@ -39,20 +39,21 @@ void Put_Counts(int unit, std::string_view layout, const std::vector<float>& v) 
 
 }  // namespace
 
-void Write_Derived_Pattern(int p) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Derived_Pattern(Data_Model::Engine_Records& R, int p) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const int ppl = pr.IPL;
   if (ppl < 2 || ppl > 4) return;
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  Detail::Open_Checked(-12, p, 0);
+  Detail::Open_Checked(R, -12, p, 0);
   const int u = Run_Services::Run_Files().open_unit;
   const float z = pr.GLB_Value[Data_Model::Global_Slot::Zero];
   const int n = pr.NPTS;
   const bool constant = pr.ConstantStep == 1;
   std::vector<float> v(static_cast<std::size_t>(std::max(n, 0)));
   if (ppl == 2 || ppl == 3) {
+    const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
     for (int j = 1; j <= n; ++j) {
-      const float b = Profiles::Background_At_Point(j, p);
+      const float b = Profiles::Background_At_Point(calc, j);
       v[static_cast<std::size_t>(j - 1)] = ppl == 2 ? b : A.Y(j, p) - b - A.YC(j, p);
     }
     if (constant) {
@@ -78,11 +79,11 @@ void Write_Derived_Pattern(int p) {
   Detail::Close_Checked(u);
 }
 
-void Write_Simulated_Pattern(int p) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Simulated_Pattern(Data_Model::Engine_Records& R, int p) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  Detail::Open_Checked(14, p, 0);
+  Detail::Open_Checked(R, 14, p, 0);
   const int u = Run_Services::Run_Files().open_unit;
   // The run's seed: the same control file gives the same noise.
   const int seed[] = {g.Seed_Words[1], g.Seed_Words[2]};

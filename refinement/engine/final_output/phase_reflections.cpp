@@ -39,8 +39,8 @@ Vec3 Reflection_Vector(const Data_Model::Phase_Record& ph, const Reflection_Term
   return h;
 }
 
-void Write_Mstf(int p, int nref, int phase) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+void Write_Mstf(Data_Model::Engine_Records& R, int p, int nref, int phase) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const std::string name = std::string(ORBX_Kit::Trim(Run_Services::Front_End().pcr_code)) + "_ph" +
                            std::to_string(phase) + ".mstf";
@@ -92,13 +92,13 @@ struct Entry {
 
 }  // namespace
 
-void Write_Phase_Reflections(int p, int nref, int phase) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Phase_Reflections(Data_Model::Engine_Records& R, int p, int nref, int phase) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Arrays();
-  if (ph.SAVE_MAG_STRF && p == 1) Write_Mstf(p, nref, phase);
+  if (ph.SAVE_MAG_STRF && p == 1) Write_Mstf(R, p, nref, phase);
 
-  Run_Services::Open_Run_File(10, p, phase);
+  Run_Services::Open_Run_File(R, 10, p, phase);
   if (Run_Services::Run_Files().open_error != 0)
     Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
   const int unit = Run_Services::Run_File_Unit(10);

@@ -49,13 +49,13 @@ Profiles::Reflection_Constants Unbounded_Constants(const Data_Model::Pattern_Cal
 
 }  // namespace
 
-void Write_Spr_File(int pattern, int points) {
+void Write_Spr_File(Data_Model::Engine_Records& R, int pattern, int points) {
   using namespace Data_Model;
-  const Pattern_Calculation c = Run_Pattern_Calculation(pattern);
+  const Pattern_Calculation c = Run_Pattern_Calculation(R, pattern);
   const Dynamic_Arrays& A = c.arrays;
   const Pattern_Record& pr = c.pattern;
   const int maxreflt = Limits().MaxREFLT;
-  const int nphase = Global().NPHASE;
+  const int nphase = Global(R).NPHASE;
   const bool tof = pr.IXUNIT == X_Unit::Time_Of_Flight;
   const bool two_theta = pr.IXUNIT == X_Unit::Two_Theta;
   int total = 0;
@@ -69,7 +69,7 @@ void Write_Spr_File(int pattern, int points) {
   std::vector<int> running(static_cast<std::size_t>(total) + 1, 0);
   int P = 0;
   for (int p = 1; p <= nphase && total > 0; ++p) {
-    if (Phase(p).JBT != Phase_Job::Profile_Matching_Scale) continue;
+    if (Phase(R, p).JBT != Phase_Job::Profile_Matching_Scale) continue;
     P = p;
     int r = 0;
     for (int k = 1; k <= total; ++k) {

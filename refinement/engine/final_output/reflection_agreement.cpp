@@ -22,11 +22,11 @@
 
 namespace Final_Output {
 
-Phase_Agreement Reflection_Agreement(int p, int k, int r) {
+Phase_Agreement Reflection_Agreement(Data_Model::Engine_Records& R, int p, int k, int r) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
   const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const float threshold = 1.0e-6f * pr.YMAX;
   const bool observed = std::abs(pr.JOBTYP) < Data_Model::Job_Type::Xray_Calculation ||
@@ -52,7 +52,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
     if (Profiles::Decode_Reflection(A.IREFS(X, p)).phase == k) shares.push_back({.X = X});
   Profiles::For_Each_Chunk(shares.size(), [&](std::size_t from, std::size_t to) {
     for (std::size_t e = from; e < to; ++e)
-      shares[e].win = Agreement::Reflection_Window_Of(p, shares[e].X, pp.Npr, true);
+      shares[e].win = Agreement::Reflection_Window_Of(R, p, shares[e].X, pp.Npr, true);
   });
   std::vector<Agreement::Share_Request> requests;
   for (const Share_Of& of : shares)
@@ -63,7 +63,7 @@ Phase_Agreement Reflection_Agreement(int p, int k, int r) {
                           .tan_t = of.win.tan_t,
                           .tan_2t = of.win.tan_2t});
   const std::vector<Agreement::Observed_Share> got =
-      Agreement::Observed_Shares_Of(p, requests, threshold, true);
+      Agreement::Observed_Shares_Of(R, p, requests, threshold, true);
   for (std::size_t e = 0, q = 0; e < shares.size() && q < requests.size(); ++e)
     if (shares[e].X == requests[q].t) shares[e].share = got[q++];
   for (const Share_Of& of : shares) {

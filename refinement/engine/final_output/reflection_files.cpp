@@ -49,45 +49,45 @@ void Vector_Lines(int u, const Data_Model::Phase_Record& ph) {
 
 }  // namespace
 
-void Open_Reflection_Files(int p) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  if (pr.JFOU != Fourier_Output::None) Detail::Open_Checked(Fou_Kind, p, 0);
-  if (Hkl_File(pr.JLKH)) Detail::Open_Checked(Hkl_Kind, p, 0);
-  if (Data_Model::Global().JCIL == Data_Model::Parameter_Output::Rpa_Extracted) {
-    Detail::Open_Checked(Sav_Kind, p, 0);
+void Open_Reflection_Files(Data_Model::Engine_Records& R, int p) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  if (pr.JFOU != Fourier_Output::None) Detail::Open_Checked(R, Fou_Kind, p, 0);
+  if (Hkl_File(pr.JLKH)) Detail::Open_Checked(R, Hkl_Kind, p, 0);
+  if (Data_Model::Global(R).JCIL == Data_Model::Parameter_Output::Rpa_Extracted) {
+    Detail::Open_Checked(R, Sav_Kind, p, 0);
     const int u = Run_Services::Run_File_Unit(Sav_Kind);
-    const std::string& title = Data_Model::Global().Title;
+    const std::string& title = Data_Model::Global(R).Title;
     Put(u, "(a)", title.substr(0, 4) == "COMM" ? Data_Model::Padded_To_Width(title.substr(4), 146)
                                               : Data_Model::Padded_To_Width(title, 150));
-    Put(u, "(2i8,f8.2)", Data_Model::Global().NPHASE, pr.NUMOR, pr.TSAMP);
+    Put(u, "(2i8,f8.2)", Data_Model::Global(R).NPHASE, pr.NUMOR, pr.TSAMP);
   }
 }
 
-void Close_Pattern_Reflection_Files(int p) {
-  if (Data_Model::Global().JCIL == Data_Model::Parameter_Output::Rpa_Extracted) {
+void Close_Pattern_Reflection_Files(Data_Model::Engine_Records& R, int p) {
+  if (Data_Model::Global(R).JCIL == Data_Model::Parameter_Output::Rpa_Extracted) {
     const int u = Run_Services::Run_File_Unit(Sav_Kind);
     Put(u, "(i4)", -100);
     Detail::Close_Checked(u);
   }
 }
 
-void Close_Reflection_Files() {
+void Close_Reflection_Files(Data_Model::Engine_Records& R) {
   bool fou = false, hkl = false;
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    if (!Profiles::Pattern_In_Use(p)) continue;
-    fou = fou || Data_Model::Pattern(p).JFOU != Fourier_Output::None;
-    hkl = hkl || Hkl_File(Data_Model::Pattern(p).JLKH);
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
+    fou = fou || Data_Model::Pattern(R, p).JFOU != Fourier_Output::None;
+    hkl = hkl || Hkl_File(Data_Model::Pattern(R, p).JLKH);
   }
   if (fou) Detail::Close_Checked(Run_Services::Run_File_Unit(Fou_Kind));
   if (hkl) Detail::Close_Checked(Run_Services::Run_File_Unit(Hkl_Kind));
 }
 
-void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Write_Reflection_Files(Data_Model::Engine_Records& R, int p, int k, const Phase_Agreement& a) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
   const int fou = pr.JFOU, hkl = pr.JLKH;
   const bool observed = Observed(pr), tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
   const bool vectors = ph.Nvk != 0;
@@ -157,7 +157,7 @@ void Write_Reflection_Files(int p, int k, const Phase_Agreement& a) {
                               (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
   std::vector<Reflection_Lists::Compact_Reflection> compact;
   if (std::abs(jbt) == Data_Model::Phase_Job::Profile_Matching_Scale) {
-    Detail::Open_Checked(Phase_Hkl_Kind, p, k);
+    Detail::Open_Checked(R, Phase_Hkl_Kind, p, k);
     pu = Run_Services::Run_Files().open_unit;
     Put(pu, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No: ", k, name.substr(0, 20),
         " Lambda: ", pr.Lambda1, " CELL: ", Cell(pp, 1), Cell(pp, 2), Cell(pp, 3), Cell(pp, 4),

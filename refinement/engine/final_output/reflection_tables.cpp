@@ -100,12 +100,12 @@ int Reflection_Table_Layout(int npr, bool vectors, bool magnetic_nuclear, bool t
   return vectors ? O1 : magnetic_nuclear ? O2 : O3;
 }
 
-void Write_Reflection_Table(int p, int k, const Phase_Agreement& a) {
+void Write_Reflection_Table(Data_Model::Engine_Records& R, int p, int k, const Phase_Agreement& a) {
   const int unit = Run_Services::Run_File_Unit(2);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
   const std::string rule(110, '-');
   Put(unit, "(/,1x,a)", rule);
   Put(unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", k, " Phase name: ",

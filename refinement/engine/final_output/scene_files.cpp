@@ -18,6 +18,7 @@
 #include "engine/data_model/basis_functions.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -260,15 +261,15 @@ Results::Matrix3 Float_Matrix(const Data_Model::Phase_Record& ph) {
   return m;
 }
 
-void Write_Components(int unit, const Data_Model::Phase_Record& ph, int offset, int mode,
-                      Section_State& s) {
+void Write_Components(Data_Model::Engine_Records& R, int unit, const Data_Model::Phase_Record& ph,
+                      int offset, int mode, Section_State& s) {
   const bool poly = mode >= 1 || (mode < -1 && mode != -10);
   const int spherical_job = mode == -10 ? -10 : -1;
   const Vec3 lengths{static_cast<float>(ph.Phase_Cell.lengths[0]),
                      static_cast<float>(ph.Phase_Cell.lengths[1]),
                      static_cast<float>(ph.Phase_Cell.lengths[2])};
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
     if (mode == -10 && !Data_Model::Moment_Kind(a.N_t)) continue;
     const std::string display = Magnetic_Texts(a, poly, s);
     const auto& v = a.Atom_Values;
@@ -282,7 +283,7 @@ void Write_Components(int unit, const Data_Model::Phase_Record& ph, int offset, 
     }
     bool shared = false;
     for (int j = offset + 1; j < i && !shared; ++j) {
-      const auto& w = Data_Model::Atom(j).Atom_Values;
+      const auto& w = Data_Model::Atom(R, j).Atom_Values;
       shared = std::fabs(w[1] - v[1]) + std::fabs(w[2] - v[2]) + std::fabs(w[3] - v[3]) < 0.001f;
     }
     if (!shared) Put_Matom(unit, a.Atom_Label, 6, Element_Of_Code(a.Typ), Position_Fields(a), s);
@@ -300,10 +301,10 @@ std::array<float, Data_Model::Atom_Basis_Coefficients> Basis_Coefficients(
 
 // The moment sum_b c_b B_b of representation `rep` at operator j, with c_b
 // real, or i c_b when the phase marks function b imaginary.
-void Basis_Moment(const Data_Model::Phase_Record& ph, int rep, int j,
+void Basis_Moment(Data_Model::Engine_Records& R, const Data_Model::Phase_Record& ph, int rep, int j,
                   const std::array<float, Data_Model::Atom_Basis_Coefficients>& c, Vec3& re,
                   Vec3& im) {
-  const Data_Model::Basis_Functions& basis = Data_Model::Basis();
+  const Data_Model::Basis_Functions& basis = Data_Model::Basis(R);
   re = {};
   im = {};
   if (rep < 1 || rep > Data_Model::NIREPS || j < 1 || j > Data_Model::N_EQ) return;
@@ -320,23 +321,24 @@ void Basis_Moment(const Data_Model::Phase_Record& ph, int rep, int j,
 }
 
 // The representations of the phases before phase p.
-int Representations_Before(int p) {
+int Representations_Before(Data_Model::Engine_Records& R, int p) {
   int before = 0;
-  for (int q = 1; q < p; ++q) before += std::abs(Data_Model::Phase(q).MagMat);
+  for (int q = 1; q < p; ++q) before += std::abs(Data_Model::Phase(R, q).MagMat);
   return before;
 }
 
 // The sites of a phase given by basis functions: every image of each
 // magnetic atom under the phase's operators, with the moment the atom's
 // coefficients give the basis functions of its representation there.
-void Write_Basis_Functions(int unit, int p, int offset, int mode, Section_State& s) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+void Write_Basis_Functions(Data_Model::Engine_Records& R, int unit, int p, int offset, int mode,
+                           Section_State& s) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, p);
   const bool poly = mode >= 1 || mode == -10;
-  const int before = Representations_Before(p);
+  const int before = Representations_Before(R, p);
   const auto& ops = ph.Phase_SpaceGroup.Operators;
   const int nsym = std::min<int>(ph.Nsym, static_cast<int>(ops.size()));
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
     if (a.N_t == Data_Model::Atom_Kind::Isotropic || a.N_t == Data_Model::Atom_Kind::Anisotropic)
       continue;
     const std::string display = Magnetic_Texts(a, poly, s);
@@ -348,7 +350,7 @@ void Write_Basis_Functions(int unit, int p, int offset, int mode, Section_State&
       const ORBX_Space_Groups::Real_Vector3 r =
           ORBX_Space_Groups::Apply_Symmetry_Op(op, {v[1], v[2], v[3]});
       Vec3 re{}, im{};
-      Basis_Moment(ph, rep, j, c, re, im);
+      Basis_Moment(R, ph, rep, j, c, re, im);
       const std::string label =
           std::string(ORBX_Kit::Cut_To_Width(
               Trimmed(ORBX_Kit::Trim_Left(a.Atom_Label)) + "_" + std::to_string(j), 10));
@@ -365,12 +367,12 @@ void Write_Basis_Functions(int unit, int p, int offset, int mode, Section_State&
 // The sites of a cone phase: the rotating part of each moment in the plane
 // normal to the cone axis of the first atom, and, when the phase's
 // intensities are calculated (Irf 0), the axial part on the null vector.
-void Write_Cone(int unit, const Data_Model::Phase_Record& ph, int offset, int mode, bool axial,
-                Section_State& s) {
+void Write_Cone(Data_Model::Engine_Records& R, int unit, const Data_Model::Phase_Record& ph,
+                int offset, int mode, bool axial, Section_State& s) {
   const double d = std::acos(-1.0) / 180.0;
   Vec3 e1{}, e2{}, e3{};
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
     const std::string display = Magnetic_Texts(a, mode >= 1, s);
     const auto& v = a.Atom_Values;
     if (i == offset + 1) {
@@ -429,8 +431,8 @@ void Write_Time_Reversal_Symmetry(int unit, const Data_Model::Phase_Record& ph) 
     }
 }
 
-void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+void Write_Magnetic_Section(Data_Model::Engine_Records& R, int unit, int p, int offset, int mode) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, p);
   Put(unit, " ");
   Put(unit, "{");
   Put(unit, "LATTICE " + std::string(1, ph.SG_Symbol.empty() ? ' ' : ph.SG_Symbol.front()));
@@ -442,7 +444,7 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
   };
   const bool cone = std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic_Spherical;
   const bool axial =
-      cone && Data_Model::Phase_Pattern(p, 1).Irf == Data_Model::Reflection_Source::Generated;
+      cone && Data_Model::Phase_Pattern(R, p, 1).Irf == Data_Model::Reflection_Source::Generated;
   if (cone) {
     if (axial) Put(unit, null_k);
     k_line(1);
@@ -462,11 +464,11 @@ void Write_Magnetic_Section(int unit, int p, int offset, int mode) {
   }
   Section_State s;
   if (cone)
-    Write_Cone(unit, ph, offset, mode, axial, s);
+    Write_Cone(R, unit, ph, offset, mode, axial, s);
   else if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions)
-    Write_Basis_Functions(unit, p, offset, mode, s);
+    Write_Basis_Functions(R, unit, p, offset, mode, s);
   else
-    Write_Components(unit, ph, offset, mode, s);
+    Write_Components(R, unit, ph, offset, mode, s);
   Put(unit, "}");
 }
 
@@ -485,13 +487,14 @@ Vec3 Times(const Int33& r, const Vec3& v) {
 // The scene of domain d of a magnetic phase: the phase's magnetic
 // structure with the domain's rotation applied to every moment, and to
 // the positions (with its translation) for a set given with MAGDOMT.
-std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& set, int d) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(p);
-  const Int33& R = set.Rotation[d];
+std::vector<std::string> Domain_Scene(Data_Model::Engine_Records& R, int p,
+                                      const Data_Model::MagDom_Record& set, int d) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, p);
+  const Int33& rotation = set.Rotation[d];
   const Data_Model::Real3& t = set.Translation[d];
   const auto place = [&](const Vec3& x) {
     if (!set.Time_Reversal) return x;
-    Vec3 y = Times(R, x);
+    Vec3 y = Times(rotation, x);
     for (int i = 1; i <= 3; ++i) y[static_cast<std::size_t>(i - 1)] += t[i];
     return y;
   };
@@ -530,7 +533,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
   } else {
     for (const std::string& line : ph.Sym_Lines) o.push_back(Trimmed(ORBX_Kit::Trim_Left(line)));
   }
-  const int offset = Data_Model::Phase_Atom_Offset(p);
+  const int offset = Data_Model::Phase_Atom_Offset(R, p);
   Section_State s;
   const auto matom = [&](const std::string& label, const std::string& species, const Vec3& x) {
     o.push_back(Trimmed("MATOM " + Padded(label, 6) + "  " + Padded(species, 4) + "  " +
@@ -542,7 +545,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
                 Vector_Fields(n) + "  " + Format_IO::Write("(f9.5)", phase) + "  " + Trimmed(text));
   };
   for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
     const auto& v = a.Atom_Values;
     if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions &&
         (a.N_t == Data_Model::Atom_Kind::Isotropic || a.N_t == Data_Model::Atom_Kind::Anisotropic))
@@ -558,12 +561,12 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
         const auto& op = ops[static_cast<std::size_t>(j - 1)];
         const auto y = ORBX_Space_Groups::Apply_Symmetry_Op(op, {x[0], x[1], x[2]});
         Vec3 m{}, n{};
-        Basis_Moment(ph, Representations_Before(p) + a.Mag, j, c, m, n);
+        Basis_Moment(R, ph, Representations_Before(R, p) + a.Mag, j, c, m, n);
         matom(std::string(ORBX_Kit::Cut_To_Width(
                   Trimmed(ORBX_Kit::Trim_Left(a.Atom_Label)) + "_" + std::to_string(j), 10)),
               Element_Of_Code(a.Typ),
               {static_cast<float>(y[0]), static_cast<float>(y[1]), static_cast<float>(y[2])});
-        skp(k, 1, Times(R, m), Times(R, n), v[12], text);
+        skp(k, 1, Times(rotation, m), Times(rotation, n), v[12], text);
       }
       continue;
     }
@@ -579,7 +582,7 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
       n = Results::Spherical_To_Crystal(v[9], v[10], v[11], Float_Matrix(ph), lengths);
     }
     matom(a.Atom_Label, Element_Of_Code(a.Typ), x);
-    skp(k, a.Mag, Times(R, m), Times(R, n), v[12], text);
+    skp(k, a.Mag, Times(rotation, m), Times(rotation, n), v[12], text);
   }
   o.emplace_back("}");
   return o;
@@ -587,16 +590,17 @@ std::vector<std::string> Domain_Scene(int p, const Data_Model::MagDom_Record& se
 
 }  // namespace
 
-void Write_Magnetic_Domain_Files(int phase) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+void Write_Magnetic_Domain_Files(Data_Model::Engine_Records& R, int phase) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const int index = ph.MagDom_Index;
   if (index < 1 || index > Data_Model::Max_MagDom_Records) return;
-  const Data_Model::MagDom_Record& set = Data_Model::MagDom_Records()[index];
+  const Data_Model::MagDom_Record& set = Data_Model::MagDom_Records(R)[index];
   if (set.Twin) return;
   const std::string code = Trimmed(Run_Services::Front_End().pcr_code);
   for (int d = 1; d <= std::min(set.Domain_Count, Data_Model::Max_Domains); ++d)
-    Internal::Write_Whole_File(code + "_ph" + std::to_string(phase) + "_dom" + std::to_string(d) + ".vtl",
-                               Domain_Scene(phase, set, d));
+    Internal::Write_Whole_File(
+        code + "_ph" + std::to_string(phase) + "_dom" + std::to_string(d) + ".vtl",
+        Domain_Scene(R, phase, set, d));
 }
 
 std::string Internal::Scene_Display_Text(const std::string& info) {
@@ -613,11 +617,12 @@ std::vector<std::string> Internal::Scene_Structure_Lines(const std::string& info
   return lines;
 }
 
-void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+void Write_Vistrelle_File(Data_Model::Engine_Records& R, int phase, int atom_offset, int unit,
+                          int mode) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const Phase_Texts t = View_And_Background(ph.Phase_Title);
   if (mode != 0 && mode != -1 && mode != -10) {
-    Write_Magnetic_Section(unit, phase, atom_offset, mode);
+    Write_Magnetic_Section(R, unit, phase, atom_offset, mode);
     return;
   }
   Put(unit, "!   FILE for Vistrelle: generated automatically by Kestrano ");
@@ -632,7 +637,7 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
   }
   if (mode != -1) {
     for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
-      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
       const std::string display = Internal::Scene_Display_Text(a.Atom_Comment);
       const std::string species =
           mode == -10 && Data_Model::Moment_Kind(a.N_t) ? Element_Of_Code(a.Typ) : a.Typ;
@@ -640,13 +645,18 @@ void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
                     Position_Fields(a) + "  " + Trimmed(display));
     }
     for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i)
-      for (const std::string& line : Internal::Scene_Structure_Lines(Data_Model::Atom(i).Atom_Comment))
+      for (const std::string& line :
+           Internal::Scene_Structure_Lines(Data_Model::Atom(R, i).Atom_Comment))
         Put(unit, line);
   }
-  if (mode == -1 || mode == -10) Write_Magnetic_Section(unit, phase, atom_offset, mode);
+  if (mode == -1 || mode == -10) Write_Magnetic_Section(R, unit, phase, atom_offset, mode);
 }
 
-void Write_Scene_Files(int phase_count, bool at_once) {
+void Write_Vistrelle_File(int phase, int atom_offset, int unit, int mode) {
+  Write_Vistrelle_File(Data_Model::Records(), phase, atom_offset, unit, mode);
+}
+
+void Write_Scene_Files(Data_Model::Engine_Records& R, int phase_count, bool at_once) {
   const std::string& code = Run_Services::Front_End().pcr_code;
   auto open = [&](int k) {
     const int unit = First_Scene_Unit + k;
@@ -669,31 +679,32 @@ void Write_Scene_Files(int phase_count, bool at_once) {
     return -1;
   };
   for (int k = 1; k <= phase_count; ++k) {
-    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
     const int jbt = std::abs(ph.JBT);
     if (ph.Jvi == 1 || ph.Jvi == 2) continue;
     if (jbt == Data_Model::Phase_Job::Profile_Matching_Scale ||
         jbt == Data_Model::Phase_Job::Profile_Matching_Intensities)
       continue;
-    const int offset = Data_Model::Phase_Atom_Offset(k);
+    const int offset = Data_Model::Phase_Atom_Offset(R, k);
     if (jbt == Data_Model::Phase_Job::Magnetic || jbt == Data_Model::Phase_Job::Magnetic_Spherical) {
       // The partner's file must be open: a partner that got no scene file
       // of its own leaves the section in the magnetic phase's own file.
       const std::string text = Partner_Text(k);
       int partner = 0;
       for (int m = 1; m < k && partner == 0; ++m)
-        if (Padded(Data_Model::Phase(m).Phase_Title, Data_Model::Phase_Record::Title_Width)
+        if (Padded(Data_Model::Phase(R, m).Phase_Title, Data_Model::Phase_Record::Title_Width)
                 .find(text) != std::string::npos)
           partner = m;
       if (partner != 0 && File_Units::Is_Connected(First_Scene_Unit + partner)) {
-        Write_Vistrelle_File(k, offset, First_Scene_Unit + partner, partner);
+        Write_Vistrelle_File(R, k, offset, First_Scene_Unit + partner, partner);
         continue;
       }
-      if (const int unit = open(k); unit > 0) Write_Vistrelle_File(k, offset, unit, -1);
+      if (const int unit = open(k); unit > 0) Write_Vistrelle_File(R, k, offset, unit, -1);
       continue;
     }
     if (const int unit = open(k); unit > 0)
-      Write_Vistrelle_File(k, offset, unit, jbt == Data_Model::Phase_Job::Nuclear_Magnetic ? -10 : 0);
+      Write_Vistrelle_File(R, k, offset, unit,
+                           jbt == Data_Model::Phase_Job::Nuclear_Magnetic ? -10 : 0);
   }
   for (int k = 1; k <= phase_count; ++k) Detail::Close_Checked(First_Scene_Unit + k);
 }

@@ -27,11 +27,12 @@ std::string Right_Adjusted_Name(std::string_view name) {
 
 }  // namespace
 
-void Write_Sequential_Summary(const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
+void Write_Sequential_Summary(Data_Model::Engine_Records& R,
+                              const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
                               const Data_Model::Slots<float, Data_Model::NPHT>& r_f,
                               const Fractions& last_fractions) {
   using Detail::Put;
-  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   if (g.JCIL > Data_Model::Parameter_Output::Sequential) return;
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
@@ -69,15 +70,16 @@ void Write_Sequential_Summary(const Data_Model::Slots<float, Data_Model::NPHT>& 
   items.push_back({Format_IO::Out_Item::Kind::Text, 0, 0.0, "PARVAL "});
   items.push_back({Format_IO::Out_Item::Kind::Integer, fe.Numfile, 0.0, {}, 4});
   for (int p = 1; p <= npat; ++p) {
-    items.push_back({Format_IO::Out_Item::Kind::Real4, 0, Data_Model::Pattern(p).TSAMP, {}});
-    items.push_back({Format_IO::Out_Item::Kind::Integer, Data_Model::Pattern(p).NUMOR, 0.0, {}, 4});
+    items.push_back({Format_IO::Out_Item::Kind::Real4, 0, Data_Model::Pattern(R, p).TSAMP, {}});
+    items.push_back(
+        {Format_IO::Out_Item::Kind::Integer, Data_Model::Pattern(R, p).NUMOR, 0.0, {}, 4});
   }
   for (const std::string& r : Format_IO::Write_Records("(a,i5,2x,25(f10.4,i9))",
                                                            std::span<const Format_IO::Out_Item>(items)))
     Put(unit, std::string_view(r));
   Put(unit, "(a,e17.6)", "GLOBAL_CHI_2 ", g.Chi2_Final);
   for (int k = 1; k <= nphase; ++k) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, 1);
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, 1);
     Put(unit, "(i6,a,2e18.8)", k, "         R_Bragg(%):", r_bragg[k], r_f[k]);
     Put(unit, "(i6,a,2e18.8)", k, "   Unit_Cell_Volume:", pp.Cell_Volume,
         std::sqrt(std::abs(pp.Cell_Volume_Variance)));

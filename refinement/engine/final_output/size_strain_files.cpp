@@ -97,8 +97,8 @@ void Parameter_Lines(const Data_Model::Phase_Pattern_Record& pp, int first, int 
 // and its deviation along the reciprocal components (h, k, l) of a unit
 // vector.  The grid is scaled to at most 1/1.05 afterwards.
 template <class Model>
-void Direction_Table(int ph, Direction_Grid& grid, Model value) {
-  const Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
+void Direction_Table(Data_Model::Engine_Records& R, int ph, Direction_Grid& grid, Model value) {
+  const Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
   const auto& GD = phase.Phase_Cell.GD;
   const auto& OC = phase.Phase_Cell.Orth_Cr_cel;
   grid.assign(91 * 361, 0.0f);
@@ -125,9 +125,9 @@ void Direction_Table(int ph, Direction_Grid& grid, Model value) {
 
 }  // namespace
 
-void Write_Size_File(int ph, int p) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Size_File(Data_Model::Engine_Records& R, int ph, int p) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const std::string stem = Stem("_size_", ph);
   Open_Table(stem + ".siz");
   Put(Size_Unit, "  FILE containing size/correlation length (Angstroms) along any direction in space");
@@ -145,14 +145,14 @@ void Write_Size_File(int ph, int p) {
   Put(Size_Unit, "(/,a)",
       "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc");
   Put(Size_Unit, " " + std::string(92, '-'));
-  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
-  const Data_Model::Real33 metric = Profiles::Phase_Metric(ph, p);
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, p);
+  const Data_Model::Real33 metric = Profiles::Phase_Metric(c, ph);
   // A pattern without wavelength (time of flight) has no size in
   // angstroms: every direction shows the value of no broadening.
   const float conv = pr.Lambda1 != 0.0f ? 0.008726646f / pr.Lambda1 : 0.0f;
   float last_f = 10.0f;
   Direction_Grid grid;
-  Direction_Table(ph, grid, [&](float h, float k, float l, float& size, float& sigma) {
+  Direction_Table(R, ph, grid, [&](float h, float k, float l, float& size, float& sigma) {
     Profiles::Model_Derivatives d{};
     float F = 0.0f;
     Profiles::Size_Broadening(c, 1, 1, h, k, l, ph, F, 1.0f, metric, &d);
@@ -162,7 +162,8 @@ void Write_Size_File(int ph, int p) {
     // A negative GauSiz counts by its magnitude, as in the analysis file.
     const float hg = std::sqrt(std::abs(gs.value));
     double t = static_cast<double>(y.sigma) * y.sigma;
-    for (std::size_t i = 0; i < d.size(); ++i) t += static_cast<double>(d[i] * sigmas[i]) * (d[i] * sigmas[i]);
+    for (std::size_t i = 0; i < d.size(); ++i)
+      t += static_cast<double>(d[i] * sigmas[i]) * (d[i] * sigmas[i]);
     const float shl = static_cast<float>(std::sqrt(t));
     const float shg = hg > 1.0e-9f ? 0.5f * gs.sigma / hg : 0.0f;
     const Width_Sigma w = Tch_With_Sigma(hg, hl, shg, shl);
@@ -177,12 +178,12 @@ void Write_Size_File(int ph, int p) {
     const float a = D / (conv * w.H * w.H), b = Eta_Sensitivity / (conv * w.H);
     sigma = std::sqrt(w.sH * w.sH * a * a + w.seta * w.seta * b * b);
   });
-  Write_Broadening_Diagram(ph, grid, stem, "size");
+  Write_Broadening_Diagram(R, ph, grid, stem, "size");
 }
 
-void Write_Strain_File(int ph, int p) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Strain_File(Data_Model::Engine_Records& R, int ph, int p) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const std::string stem = Stem("_strain_", ph);
   Open_Table(stem + ".str");
   // The Gaussian and Lorentzian strain terms by the unit of the pattern.
@@ -217,15 +218,16 @@ void Write_Strain_File(int ph, int p) {
   Put(Size_Unit, "(/,a)",
       "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
   Put(Size_Unit, " " + std::string(92, '-'));
-  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
-  const Data_Model::Real33 metric = Profiles::Phase_Metric(ph, p);
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, p);
+  const Data_Model::Real33 metric = Profiles::Phase_Metric(c, ph);
   Direction_Grid grid;
-  Direction_Table(ph, grid, [&](float h, float k, float l, float& strain, float& sigma) {
+  Direction_Table(R, ph, grid, [&](float h, float k, float l, float& strain, float& sigma) {
     Profiles::Model_Derivatives d{};
     float dst2 = 0.0f;
     Profiles::STRAIN(c, 1, h, k, l, ph, dst2, 1.0f, metric, &d);
     double t = 0.0;
-    for (std::size_t i = 0; i < d.size(); ++i) t += static_cast<double>(d[i] * sigmas[i]) * (d[i] * sigmas[i]);
+    for (std::size_t i = 0; i < d.size(); ++i)
+      t += static_cast<double>(d[i] * sigmas[i]) * (d[i] * sigmas[i]);
     const float V = dst2 > 0.0f ? static_cast<float>(0.25 * t / dst2) : 0.0f;
     const float zv = z.value, w1 = 1.0f - zv;
     const float hl = zv * std::sqrt(std::abs(dst2)) + L.value;
@@ -242,7 +244,7 @@ void Write_Strain_File(int ph, int p) {
     const float a = K / D, b = K * w.H * Eta_Sensitivity / (D * D);
     sigma = std::sqrt(a * a * w.sH * w.sH + b * b * w.seta * w.seta);
   });
-  Write_Broadening_Diagram(ph, grid, stem, "strain");
+  Write_Broadening_Diagram(R, ph, grid, stem, "strain");
 }
 
 }  // namespace Final_Output

@@ -34,8 +34,8 @@ namespace {
 constexpr float Eight_Pi2 = 78.95683f;
 
 // The run title without the "COMM" of a multi-pattern control file.
-std::string Title() {
-  const std::string& t = Data_Model::Global().Title;
+std::string Title(Data_Model::Engine_Records& R) {
+  const std::string& t = Data_Model::Global(R).Title;
   return Trim(t.rfind("COMM", 0) == 0 ? std::string_view(t).substr(4) : std::string_view(t));
 }
 
@@ -47,8 +47,8 @@ std::string Fou_File_Name(int pattern) {
                                         : code + "_" + std::to_string(pattern) + ".fou";
 }
 
-std::string Cell_Fields(int pattern) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, pattern);
+std::string Cell_Fields(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, 1, pattern);
   std::string s;
   for (int k = 1; k <= 6; ++k) s += Format_IO::Write("(f10.4)", pp.Cell_Constants[k]);
   return s;
@@ -69,13 +69,13 @@ struct Cell_Content {
   std::vector<int> types;  // species entries
   std::vector<float> counts;
 };
-Cell_Content Content_Of(int pattern) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(1);
+Cell_Content Content_Of(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, 1);
   const float per_atom = static_cast<float>(ph.Cen) * static_cast<float>(Lattice_Points(ph)) *
                          static_cast<float>(ph.Nsym);
   Cell_Content c;
   for (int a = 1; a <= ph.Nat; ++a) {
-    const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
     const int t = std::abs(at.Atom_Species_Index(1, pattern));
     auto it = std::find(c.types.begin(), c.types.end(), t);
     if (it == c.types.end()) {
@@ -90,15 +90,15 @@ Cell_Content Content_Of(int pattern) {
 // A count of atoms per cell: the nearest whole number (3.9999 is 4).
 int Whole_Count(float v) { return static_cast<int>(std::lround(v)); }
 
-std::string Species_Symbol(int pattern, int t) {
+std::string Species_Symbol(Data_Model::Engine_Records& R, int pattern, int t) {
   if (t < 1 || t > Data_Model::N_SPE) return "?";
-  return Pad(Data_Model::Pattern(pattern).Species.Label[t].View(), 4).substr(0, 4);
+  return Pad(Data_Model::Pattern(R, pattern).Species.Label[t].View(), 4).substr(0, 4);
 }
 
 // The operators of phase 1, every comma turned into two blanks, each in 48
 // columns.
-std::vector<std::string> Symmetry_Block() {
-  const auto& g = Data_Model::Phase(1).Phase_SpaceGroup;
+std::vector<std::string> Symmetry_Block(Data_Model::Engine_Records& R) {
+  const auto& g = Data_Model::Phase(R, 1).Phase_SpaceGroup;
   std::vector<std::string> l{"symmetry"};
   for (int k = 0; k < g.Multiplicity && k < static_cast<int>(g.Operator_Texts.size()); ++k) {
     std::string op = Left(g.Operator_Texts[static_cast<std::size_t>(k)]), s;
@@ -111,11 +111,11 @@ std::vector<std::string> Symmetry_Block() {
 
 // "composition   Fe4  O6" (every type is led by two blanks, the first one
 // too), or the comment of a phase without atoms.
-std::string Composition_Line(int pattern) {
-  const Cell_Content c = Content_Of(pattern);
+std::string Composition_Line(Data_Model::Engine_Records& R, int pattern) {
+  const Cell_Content c = Content_Of(R, pattern);
   std::string text;
   for (std::size_t k = 0; k < c.types.size(); ++k) {
-    std::string sym = Trim(Species_Symbol(pattern, c.types[k]));
+    std::string sym = Trim(Species_Symbol(R, pattern, c.types[k]));
     for (std::size_t i = 0; i < sym.size(); ++i)
       sym[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(sym[i]))
                                         : std::tolower(static_cast<unsigned char>(sym[i])));
@@ -126,18 +126,18 @@ std::string Composition_Line(int pattern) {
 
 }  // namespace
 
-void Write_Shelx_Ins_File(int pattern) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(1);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, pattern);
+void Write_Shelx_Ins_File(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, 1);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, 1, pattern);
   std::vector<std::string> o;
-  o.push_back("TITL " + Title());
+  o.push_back("TITL " + Title(R));
   const float lambda =
       std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities ||
-              Data_Model::Global().ICRYG == Data_Model::Run_Kind::Integrated_Intensities
+              Data_Model::Global(R).ICRYG == Data_Model::Run_Kind::Integrated_Intensities
           ? pp.Lambda
           : pr.Lambda1;
-  o.push_back("CELL " + Format_IO::Write("(f8.4)", lambda) + Cell_Fields(pattern));
+  o.push_back("CELL " + Format_IO::Write("(f8.4)", lambda) + Cell_Fields(R, pattern));
   o.push_back(Format_IO::Write("(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f));
   const std::string letters = "PIRFABC";
   const std::string& letter = ph.Phase_SpaceGroup.Lattice_Letter;
@@ -148,10 +148,10 @@ void Write_Shelx_Ins_File(int pattern) {
   const auto& ops = ph.Phase_SpaceGroup.Operator_Texts;
   for (int s = 2; s <= ph.Nsym && s <= static_cast<int>(ops.size()); ++s)
     o.push_back("SYMM " + Pad(ops[static_cast<std::size_t>(s - 1)], 50));
-  const Cell_Content c = Content_Of(pattern);
+  const Cell_Content c = Content_Of(R, pattern);
   std::string sfac = "SFAC", unit = "UNIT ";
   for (std::size_t t = 0; t < c.types.size(); ++t) {
-    sfac = Trim(sfac) + "  " + Species_Symbol(pattern, c.types[t]);
+    sfac = Trim(sfac) + "  " + Species_Symbol(R, pattern, c.types[t]);
     unit += Format_IO::Write("(i4)", Whole_Count(c.counts[t]));
   }
   o.push_back(Trim(sfac));
@@ -164,7 +164,7 @@ void Write_Shelx_Ins_File(int pattern) {
   const int M = std::max(1, ph.Phase_SpaceGroup.Multiplicity);
   float f = 1.0f;
   if (ph.Nat >= 1) {
-    const Data_Model::Atom_Param_Record& first = Data_Model::Atom(1);
+    const Data_Model::Atom_Param_Record& first = Data_Model::Atom(R, 1);
     const float denominator = static_cast<float>(M) * first.Atom_Values[5];
     if (denominator != 0.0f && first.Site_Multiplicity > 0)
       f = static_cast<float>(first.Site_Multiplicity) / denominator;
@@ -174,7 +174,7 @@ void Write_Shelx_Ins_File(int pattern) {
                                 {pp.Cell_Constants[4], pp.Cell_Constants[5], pp.Cell_Constants[6]},
                                 cell, "A");
   for (int a = 1; a <= ph.Nat; ++a) {
-    const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
     const std::string label = Pad(at.Atom_Label, 6).substr(0, 6);
     const int index = at.Atom_Species_Index(1, pattern);
     const float occ = 10.0f + at.Atom_Values[5] * f;
@@ -200,24 +200,24 @@ void Write_Shelx_Ins_File(int pattern) {
   Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".ins", o);
 }
 
-void Write_Fourier_Template(int pattern) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(1);
-  const int fou = std::abs(Data_Model::Pattern(pattern).JFOU);
+void Write_Fourier_Template(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, 1);
+  const int fou = std::abs(Data_Model::Pattern(R, pattern).JFOU);
   std::vector<std::string> o{"  ! Template file to be used with the program FOURIER",
-                             "  ! Title of the job", "Titl  " + Title(), "", "",
-                             "  ! Cell parameters", "Cell  " + Cell_Fields(pattern), "", ""};
+                             "  ! Title of the job", "Titl  " + Title(R), "", "",
+                             "  ! Cell parameters", "Cell  " + Cell_Fields(R, pattern), "", ""};
   if (ph.Nat > 0) {
     const int M = std::max(1, ph.Phase_SpaceGroup.Multiplicity);
     std::vector<float> c;
     for (int a = 1; a <= ph.Nat; ++a) {
-      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
       const float share = static_cast<float>(std::max(1, at.Site_Multiplicity)) / static_cast<float>(M);
       c.push_back(at.Atom_Values[5] / share);
     }
     float s = c[0];
     if (ph.Nat >= 2) {
-      const auto& a1 = Data_Model::Atom(1).Atom_Values;
-      const auto& a2 = Data_Model::Atom(2).Atom_Values;
+      const auto& a1 = Data_Model::Atom(R, 1).Atom_Values;
+      const auto& a2 = Data_Model::Atom(R, 2).Atom_Values;
       if (std::abs(a1[1] - a2[1]) + std::abs(a1[2] - a2[2]) + std::abs(a1[3] - a2[3]) < 0.001f)
         s = c[0] + c[1];
     }
@@ -225,7 +225,7 @@ void Write_Fourier_Template(int pattern) {
     if (s == 0.0f) s = 1.0f;
     o.emplace_back("  ! Atoms in the asymmetric unit ");
     for (int a = 1; a <= ph.Nat; ++a) {
-      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(a);
+      const Data_Model::Atom_Param_Record& at = Data_Model::Atom(R, a);
       o.push_back(Format_IO::Write("(a,a,4f10.5)", "Atom  ", Pad(at.Atom_Label, 6).substr(0, 6),
                                    at.Atom_Values[1], at.Atom_Values[2], at.Atom_Values[3],
                                    c[static_cast<std::size_t>(a - 1)] / s));
@@ -251,19 +251,19 @@ void Write_Fourier_Template(int pattern) {
   Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".inp", o);
 }
 
-void Write_Superflip_Input(int pattern) {
-  std::vector<std::string> o{"# Superflip input file from Kestrano", "", "title " + Title(),
+void Write_Superflip_Input(Data_Model::Engine_Records& R, int pattern) {
+  std::vector<std::string> o{"# Superflip input file from Kestrano", "", "title " + Title(R),
                              "perform CF", "terminal yes", "# keywords describing the file output",
                              "", "outputfile superflip.xplor", "outputformat xplor", "",
                              "# keywords describing crystallographic data", "", "dimension 3",
-                             "realdimension 3", "voxel  AUTO", "cell " + Cell_Fields(pattern), "",
-                             "# Space group  " + Trim(Data_Model::Phase(1).Phase_SpaceGroup.HM_Symbol),
+                             "realdimension 3", "voxel  AUTO", "cell " + Cell_Fields(R, pattern), "",
+                             "# Space group  " + Trim(Data_Model::Phase(R, 1).Phase_SpaceGroup.HM_Symbol),
                              ""};
-  const auto symmetry = Symmetry_Block();
+  const auto symmetry = Symmetry_Block(R);
   o.insert(o.end(), symmetry.begin(), symmetry.end());
   o.insert(o.end(), {"", "# keywords influencing the algorithm", "", "derivesymmetry yes",
                      "searchsymmetry average", "delta AUTO", "weakratio   0.00", "biso        2.500",
-                     "randomseed  AUTO", "maxcycles 10000", "normalize no", Composition_Line(pattern),
+                     "randomseed  AUTO", "maxcycles 10000", "normalize no", Composition_Line(R, pattern),
                      "polish yes", "coverage yes", "convergencemode normal       0.80",
                      "expandedlog no", "bestdensities 1", "repeatmode  1", "",
                      "# Reflection list, as intensities (F**2)", "", "dataformat shelx",
@@ -271,29 +271,29 @@ void Write_Superflip_Input(int pattern) {
   Internal::Write_Whole_File(Trim(Run_Services::Front_End().pcr_code) + ".spf", o);
 }
 
-void Write_Edma_Input(int pattern) {
-  std::vector<std::string> o{"# EDMA input file from Kestrano", "", "title " + Title(),
+void Write_Edma_Input(Data_Model::Engine_Records& R, int pattern) {
+  std::vector<std::string> o{"# EDMA input file from Kestrano", "", "title " + Title(R),
                              "# keywords describing the file output", "", "inputfile superflip.xplor",
                              "outputbase superflip", "export edma.ins", "centerofcharge yes",
-                             Composition_Line(pattern), "numberofatoms composition",
+                             Composition_Line(R, pattern), "numberofatoms composition",
                              "plimit 1.5 sigma", "", "# keywords describing crystallographic data",
-                             "cell " + Cell_Fields(pattern), "",
-                             "# Space group  " + Trim(Data_Model::Phase(1).Phase_SpaceGroup.HM_Symbol),
+                             "cell " + Cell_Fields(R, pattern), "",
+                             "# Space group  " + Trim(Data_Model::Phase(R, 1).Phase_SpaceGroup.HM_Symbol),
                              ""};
-  const auto symmetry = Symmetry_Block();
+  const auto symmetry = Symmetry_Block(R);
   o.insert(o.end(), symmetry.begin(), symmetry.end());
   Internal::Write_Whole_File("edma.input", o);
 }
 
-void Write_Structure_Program_Inputs(int pattern) {
-  if (Data_Model::Global().NPHASE < 1) return;
-  const int fou = std::abs(Data_Model::Pattern(pattern).JFOU);
-  if (fou == Data_Model::Fourier_Output::Shelx) Write_Shelx_Ins_File(pattern);
+void Write_Structure_Program_Inputs(Data_Model::Engine_Records& R, int pattern) {
+  if (Data_Model::Global(R).NPHASE < 1) return;
+  const int fou = std::abs(Data_Model::Pattern(R, pattern).JFOU);
+  if (fou == Data_Model::Fourier_Output::Shelx) Write_Shelx_Ins_File(R, pattern);
   if (fou == Data_Model::Fourier_Output::Charge_Flipping) {
-    Write_Superflip_Input(pattern);
-    Write_Edma_Input(pattern);
+    Write_Superflip_Input(R, pattern);
+    Write_Edma_Input(R, pattern);
   } else if (fou >= Data_Model::Fourier_Output::Fourier) {
-    Write_Fourier_Template(pattern);
+    Write_Fourier_Template(R, pattern);
   }
 }
 

@@ -42,10 +42,10 @@ bool Tof_Layout(const Data_Model::Phase_Record& ph, const Data_Model::Phase_Patt
 
 }  // namespace
 
-void Open_Tof_Irf_File(Tof_Irf_File& f, int patterns) {
+void Open_Tof_Irf_File(Data_Model::Engine_Records& R, Tof_Irf_File& f, int patterns) {
   f = {};
   bool any = false;
-  for (int p = 1; p <= patterns; ++p) any = any || Flagged(Data_Model::Pattern(p));
+  for (int p = 1; p <= patterns; ++p) any = any || Flagged(Data_Model::Pattern(R, p));
   if (!any) return;
   f.unit = File_Units::Free_Unit();
   if (File_Units::Open_Replacing(f.unit, Tof_Irf_File::Name,
@@ -57,9 +57,9 @@ void Open_Tof_Irf_File(Tof_Irf_File& f, int patterns) {
   Put(f.unit, "! To be used with function NPROF=9 in Kestrano (Res=5)");
 }
 
-void Tof_Irf_Bank_Start(Tof_Irf_File& f, int p) {
+void Tof_Irf_Bank_Start(Data_Model::Engine_Records& R, Tof_Irf_File& f, int p) {
   f.pattern = 0;
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   if (f.unit == 0 || !Flagged(pr)) return;
   f.pattern = p;
   f.rows = 0;
@@ -85,12 +85,13 @@ void Tof_Irf_Bank_Start(Tof_Irf_File& f, int p) {
       "below");
 }
 
-void Tof_Irf_Rows(Tof_Irf_File& f, int p, int k, const Phase_Agreement& a) {
+void Tof_Irf_Rows(Data_Model::Engine_Records& R, Tof_Irf_File& f, int p, int k,
+                  const Phase_Agreement& a) {
   if (f.pattern != p) return;
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
   if (pr.IPC == 0 || !Tof_Layout(ph, pp)) return;
   const float dtt1 = pr.GLB_Value[G_Slot::Dtt1] + pr.Resolution.Dtt1_i;
   for (const Reflection_Result& r : a.reflections) {

@@ -30,15 +30,15 @@ bool Magnetic(int jbt) {
 
 }  // namespace
 
-Fractions Weight_Fractions(int p, int& r) {
+Fractions Weight_Fractions(Data_Model::Engine_Records& R, int p, int& r) {
   Fractions f;
-  const int nphase = Data_Model::Global().NPHASE;
+  const int nphase = Data_Model::Global(R).NPHASE;
   Data_Model::Slots<double, Data_Model::NPHT> w{}, v{};
   r = 0;
   double W = 0.0, Q = 0.0;
   for (int k = 1; k <= nphase; ++k) {
-    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-    const int jbt = Data_Model::Phase(k).JBT;
+    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
+    const int jbt = Data_Model::Phase(R, k).JBT;
     r += pp.Reflection_Counts;
     if (Magnetic(jbt)) continue;
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
@@ -46,7 +46,7 @@ Fractions Weight_Fractions(int p, int& r) {
     if (pp.Phase_Contributes == 1 && (jbt == Data_Model::Phase_Job::Crystal_Structure || a == 3 ||
                                       a == 4 || a == 6 || a == 10)) {
       const double S = pp.Phase_Values[Data_Model::Phase_Slot::Scale], V = pp.Cell_Volume;
-      w[k] = S * V * Data_Model::Phase(k).ATZ / pp.Brind;
+      w[k] = S * V * Data_Model::Phase(R, k).ATZ / pp.Brind;
       v[k] = (S != 0.0 ? pp.Scale_Variance / (S * S) : 0.0) +
              (V != 0.0 ? pp.Cell_Volume_Variance / (V * V) : 0.0);
     }
@@ -61,13 +61,13 @@ Fractions Weight_Fractions(int p, int& r) {
   return f;
 }
 
-void Write_Agreement_Blocks(int p, const Fractions& f,
+void Write_Agreement_Blocks(Data_Model::Engine_Records& R, int p, const Fractions& f,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_bragg,
                             const Data_Model::Slots<float, Data_Model::NPHT>& r_f) {
   const int units[2] = {Run_Services::Run_File_Unit(2), Run_Services::Summary_Unit()};
   const int rpa = Run_Services::Run_File_Unit(4);
   const bool rpa_lines =
-      Data_Model::Rpa_File(Data_Model::Global().JCIL) && File_Units::Is_Connected(rpa);
+      Data_Model::Rpa_File(Data_Model::Global(R).JCIL) && File_Units::Is_Connected(rpa);
   const std::string dashes = "     " + std::string(53, '-');
   for (const int u : units) {
     File_Units::Write_Line(u, "");
@@ -77,9 +77,9 @@ void Write_Agreement_Blocks(int p, const Fractions& f,
         Format_IO::Write("(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", p));
     File_Units::Write_Line(u, dashes);
   }
-  for (int k = 1; k <= Data_Model::Global().NPHASE; ++k) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
-    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
+  for (int k = 1; k <= Data_Model::Global(R).NPHASE; ++k) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
     if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities) continue;
     const std::string name = std::string(ORBX_Kit::Trim_Right(ph.Phase_Title));
     std::vector<std::string> lines;

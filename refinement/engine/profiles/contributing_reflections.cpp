@@ -57,11 +57,15 @@ bool Pattern_In_Use(Data_Model::Engine_Records& R, int pattern) {
 
 bool Pattern_In_Use(int pattern) { return Pattern_In_Use(Data_Model::Records(), pattern); }
 
-int Pattern_Reflection_Count(int pattern) {
+int Pattern_Reflection_Count(Data_Model::Engine_Records& R, int pattern) {
   int n = 0;
-  for (int ph = 1; ph <= Data_Model::Global().NPHASE; ++ph)
-    n += Data_Model::Phase_Pattern(ph, pattern).Reflection_Counts;
+  for (int ph = 1; ph <= Data_Model::Global(R).NPHASE; ++ph)
+    n += Data_Model::Phase_Pattern(R, ph, pattern).Reflection_Counts;
   return n;
+}
+
+int Pattern_Reflection_Count(int pattern) {
+  return Pattern_Reflection_Count(Data_Model::Records(), pattern);
 }
 
 std::span<const float> Pattern_X(int pattern) {

@@ -136,11 +136,12 @@ using Reflection_Terms::Decode_Reflection;
 using Reflection_Terms::Encode_Reflection;
 using Reflection_Terms::Reflection_Code;
 // A pattern of the run that the cycles compute: within NPAT and flagged in
-// use (every pattern of a file of the single-pattern layout), by records R
-// or by the process's records.
+// use (every pattern of a file of the single-pattern layout).  These two on
+// the records R, without R on the process's.
 bool Pattern_In_Use(Data_Model::Engine_Records& R, int pattern);
 bool Pattern_In_Use(int pattern);
 // Reflections of a pattern (the sum of its phases' counts).
+int Pattern_Reflection_Count(Data_Model::Engine_Records& R, int pattern);
 int Pattern_Reflection_Count(int pattern);
 
 // One reflection's profile at one point: what the point stage, the Bragg

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Profiles {
 struct Cycle_State;
 struct Point_Profiles;
@@ -65,6 +67,9 @@ struct Reflection_Window {
   int first = 1, last = 1;
   bool excluded = false;
 };
+// On the records R; without R on the process's (the cycles' form).
+Reflection_Window Reflection_Window_Of(Data_Model::Engine_Records& R, int p, int t, int npr,
+                                       bool symmetric_npr13);
 Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13);
 
 struct Observed_Share {
@@ -78,18 +83,21 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
 // The shares of several reflections of pattern p, each as Observed_Share_Of
 // gives it without the point stage's values, to the bit: the profile values
 // of every window in pieces of points on the point stage's threads, then
-// each reflection's sums in point order.
+// each reflection's sums in point order, on the records R.
 struct Share_Request {
   int t = 0, first = 1, last = 0;
   float tan_t = 0.0f, tan_2t = 0.0f;
 };
-std::vector<Observed_Share> Observed_Shares_Of(int p, std::span<const Share_Request> requests,
+std::vector<Observed_Share> Observed_Shares_Of(Data_Model::Engine_Records& R, int p,
+                                               std::span<const Share_Request> requests,
                                                float threshold, bool yc_with_background);
 
 using Matrix6 = std::array<std::array<float, 6>, 6>;
 using Cell6 = std::array<float, 6>;
 // The covariance of A..F is built in `sigmas` and replaced by the standard
 // deviations of a, b, c, alpha, beta, gamma on its diagonal.
+void Direct_Cell_And_Sigmas(Data_Model::Engine_Records& R, int pattern, Matrix6& sigmas,
+                            Cell6& cell, int phase);
 void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase);
 
 }  // namespace Agreement

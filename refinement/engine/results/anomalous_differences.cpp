@@ -69,9 +69,10 @@ struct Corrected {
   double sum_c = 0.0;
 };
 
-Corrected Correct(int r, int n) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(r);
+Corrected Correct(Data_Model::Engine_Records& R, int r, int n) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, r);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, r);
   Corrected k;
   for (int i = 1; i <= n; ++i) {
     const float t = 0.5f * (A.TXV(i, r) - pr.GLB_Value[Data_Model::Global_Slot::Zero]) *
@@ -81,7 +82,7 @@ Corrected Correct(int r, int n) {
     float L = (1.0f - pr.Rpolarz + pr.Rpolarz * c2 * c2) / denominator;
     if (!std::isfinite(L) || L == 0.0f) L = 1.0f;  // 2theta at 0 or 180: no correction
     k.x.push_back(pr.Lambda1 != 0.0f ? 2.0f * s / pr.Lambda1 : 0.0f);
-    k.o.push_back((A.Y(i, r) - Profiles::Background_At_Point(i, r)) / L);
+    k.o.push_back((A.Y(i, r) - Profiles::Background_At_Point(calc, i)) / L);
     k.c.push_back(A.YC(i, r) / L);
     k.sum_c += k.c.back();
   }
@@ -122,11 +123,12 @@ void Resample_Uniform_Grid(int n, std::span<const float> x, std::vector<float>& 
   }
 }
 
-std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date_line) {
+std::vector<std::string> Pgf_Lines(Data_Model::Engine_Records& R, const Pgf_Plot& plot,
+                                   const std::string& date_line) {
   std::vector<std::string> out;
   const auto L = [&](std::string s) { out.push_back(std::move(s)); };
   const bool four = plot.curves.size() == 4;
-  const std::string title = Trimmed(Data_Model::Global().Title);
+  const std::string title = Trimmed(Data_Model::Global(R).Title);
   L("");
   L("# .PGF (Dravelin Graphics file) created by Kestrano:");
   L(date_line);
@@ -166,8 +168,8 @@ std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date
   return out;
 }
 
-Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq) {
-  Corrected cp = Correct(p, np), cq = Correct(q, nq);
+Pgf_Plot Anomalous_Difference_Plot(Data_Model::Engine_Records& R, int p, int q, int np, int nq) {
+  Corrected cp = Correct(R, p, np), cq = Correct(R, q, nq);
   const float scale = cp.sum_c != 0.0 ? static_cast<float>(cq.sum_c / cp.sum_c) : 1.0f;
   for (float& v : cp.o) v *= scale;
   for (float& v : cp.c) v *= scale;
@@ -207,28 +209,29 @@ Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq) {
 namespace {
 
 // "<stem>.pgf" dated now.
-void Write_Pgf(const std::string& stem, const Pgf_Plot& plot) {
+void Write_Pgf(Data_Model::Engine_Records& R, const std::string& stem, const Pgf_Plot& plot) {
   std::string date8, time10;
   Run_Services::Date_Time_Text(date8, time10);
   const std::string date_line = "# " + date8.substr(6, 2) + "-" + date8.substr(4, 2) + "-" +
                                 date8.substr(0, 4) + "  at " + time10.substr(0, 2) + ":" +
                                 time10.substr(2, 2) + ":" + time10.substr(4, 2);
   const std::string name = stem + ".pgf";
-  if (!File_Units::Write_Replacing(name, Pgf_Lines(plot, date_line)))
+  if (!File_Units::Write_Replacing(name, Pgf_Lines(R, plot, date_line)))
     Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
 }
 
 }  // namespace
 
-void Anomalous_Difference_Patterns(int p, int q, int np, int nq) {
-  const Pgf_Plot plot = Anomalous_Difference_Plot(p, q, np, nq);
+void Anomalous_Difference_Patterns(Data_Model::Engine_Records& R, int p, int q, int np, int nq) {
+  const Pgf_Plot plot = Anomalous_Difference_Plot(R, p, q, np, nq);
   if (plot.x.empty()) return;
-  Write_Pgf(File_Stem(p, q), plot);
+  Write_Pgf(R, File_Stem(p, q), plot);
 }
 
-std::vector<int> Match_Reflections(int p, int q) {
+std::vector<int> Match_Reflections(Data_Model::Engine_Records& R, int p, int q) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const int np = Profiles::Pattern_Reflection_Count(p), nq = Profiles::Pattern_Reflection_Count(q);
+  const int np = Profiles::Pattern_Reflection_Count(R, p),
+            nq = Profiles::Pattern_Reflection_Count(R, q);
   std::vector<int> match(static_cast<std::size_t>(std::max(np, 0)) + 1, 0);
   int from = 1;
   for (int h = 1; h <= np; ++h) {
@@ -243,17 +246,18 @@ std::vector<int> Match_Reflections(int p, int q) {
   return match;
 }
 
-void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out) {
+void Calc_Nonresonant_Profile(Data_Model::Engine_Records& R, int p, int q,
+                              std::vector<float>& out) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const int npts = std::max(pr.NPTS, 0);
   out.assign(std::max(out.size(), static_cast<std::size_t>(npts)), 0.0f);
-  const std::vector<int> match = Match_Reflections(p, q);
+  const std::vector<int> match = Match_Reflections(R, p, q);
   const int maxreflt = Data_Model::Limits().MaxREFLT;
-  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, p);
   Profiles::Profile_Work work;
-  for (int R = 1; R <= Data_Model::Global().NPHASE; ++R) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, p);
+  for (int phase = 1; phase <= Data_Model::Global(R).NPHASE; ++phase) {
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, p);
     const float scale = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
     for (int i = 1; i <= npts; ++i) {
       const Data_Model::KR_Code kr = A.KR(i, p);
@@ -264,7 +268,7 @@ void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out) {
       double sum = 0.0;
       for (int j = first; j <= last; ++j) {
         const int m = j < static_cast<int>(match.size()) ? match[static_cast<std::size_t>(j)] : 0;
-        if (m == 0 || Profiles::Decode_Reflection(A.IREFS(j, p)).phase != R) continue;
+        if (m == 0 || Profiles::Decode_Reflection(A.IREFS(j, p)).phase != phase) continue;
         // The reflection's profile at the point, as the cycles make it
         // (position with its shifts, widths, shape, asymmetry).
         const float two_theta = A.REFS(j, 2, p);
@@ -281,16 +285,17 @@ void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out) {
   }
 }
 
-void Anomalous_Simulated_Difference_Patterns(int p, int q, int np) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Anomalous_Simulated_Difference_Patterns(Data_Model::Engine_Records& R, int p, int q, int np) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const int n = std::min(np, pr.NPTS);
   if (n < 1) return;
   std::vector<float> yn(static_cast<std::size_t>(n)), ycr(yn.size()), bg(yn.size());
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
   float highest = 0.0f;
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    bg[k] = Profiles::Background_At_Point(i, p);
+    bg[k] = Profiles::Background_At_Point(calc, i);
     yn[k] = A.Y(i, p) - bg[k];
     ycr[k] = A.YC(i, p);
     highest = i == 1 ? yn[k] : std::max(highest, yn[k]);
@@ -299,10 +304,10 @@ void Anomalous_Simulated_Difference_Patterns(int p, int q, int np) {
   // a positive net count).
   const float s = highest > 0.0f ? 100.0f / highest : 1.0f;
   std::vector<float> ynr;
-  Calc_Nonresonant_Profile(p, q, ynr);
+  Calc_Nonresonant_Profile(R, p, q, ynr);
   ynr.resize(yn.size());
   // The counts of the non-resonant profile, from the run's seed words.
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const int seed[] = {g.Seed_Words[1], g.Seed_Words[2]};
   ORBX_Random_Numbers::Set_Random_Seeds(std::span<const int>(seed));
   std::vector<float> ysim(yn.size());
@@ -327,10 +332,11 @@ void Anomalous_Simulated_Difference_Patterns(int p, int q, int np) {
     low = k == 0 ? curves.first[k] - curves.second[k] : std::min(low, curves.first[k] - curves.second[k]);
   int n_vectors = 0;
   for (int ph = 1; ph <= g.NPHASE; ++ph)
-    if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0) n_vectors += Data_Model::Phase(ph).Nvk;
+    if (Data_Model::Phase_Pattern(R, ph, p).Phase_Contributes != 0)
+      n_vectors += Data_Model::Phase(R, ph).Nvk;
   const std::string stem = File_Stem(p, q);
   const std::vector<std::string> prf =
-      Prf_3111_Lines(p, n_vectors, Profiles::Pattern_Reflection_Count(p),
+      Prf_3111_Lines(R, p, n_vectors, Profiles::Pattern_Reflection_Count(R, p),
                      pr.GLB_Value[Data_Model::Global_Slot::Zero], curves);
   if (!File_Units::Write_Replacing(stem + ".prf", prf))
     Run_Services::Fatal_Stop(" => Error writing file: " + stem + ".prf " + File_Units::Last_Error());
@@ -347,22 +353,23 @@ void Anomalous_Simulated_Difference_Patterns(int p, int q, int np) {
   plot.xmax = pr.Thmax;
   plot.ymin = low + e;
   plot.ymax = top;
-  Write_Pgf(stem, plot);
+  Write_Pgf(R, stem, plot);
 }
 
-void Write_Anomalous_Differences() {
+void Write_Anomalous_Differences(Data_Model::Engine_Records& R) {
   const int npat = Data_Model::Limits().NPAT;
   int q = 0;
   for (int r = 1; r <= npat; ++r)
-    if (Profiles::Pattern_In_Use(r) && Data_Model::Pattern(r).Anm == -1) q = r;
+    if (Profiles::Pattern_In_Use(R, r) && Data_Model::Pattern(R, r).Anm == -1) q = r;
   if (q == 0) return;
   for (int p = 1; p <= npat; ++p) {
-    if (!Profiles::Pattern_In_Use(p) || p == q) continue;
-    if (Data_Model::Pattern(p).Anm == 1) {
-      Anomalous_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS, Data_Model::Pattern(q).NPTS);
+    if (!Profiles::Pattern_In_Use(R, p) || p == q) continue;
+    if (Data_Model::Pattern(R, p).Anm == 1) {
+      Anomalous_Difference_Patterns(R, p, q, Data_Model::Pattern(R, p).NPTS,
+                                    Data_Model::Pattern(R, q).NPTS);
       Run_Services::Observer().Screen(" Calculating Anomalous_Difference_Patterns ");
-    } else if (Data_Model::Pattern(p).Anm == 2) {
-      Anomalous_Simulated_Difference_Patterns(p, q, Data_Model::Pattern(p).NPTS);
+    } else if (Data_Model::Pattern(R, p).Anm == 2) {
+      Anomalous_Simulated_Difference_Patterns(R, p, q, Data_Model::Pattern(R, p).NPTS);
       Run_Services::Observer().Screen(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
   }

@@ -5,6 +5,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
@@ -64,8 +65,9 @@ double Quadratic(const std::array<double, 6>& g, const std::array<std::array<dou
 
 }  // namespace
 
-void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase) {
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Direct_Cell_And_Sigmas(Data_Model::Engine_Records& R, int pattern, Matrix6& sigmas,
+                            Cell6& cell, int phase) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const auto& v = pp.Phase_Values;
   std::array<std::array<double, 6>, 6> C{};
@@ -145,6 +147,10 @@ void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase
     sigmas[static_cast<std::size_t>(i + 3)][static_cast<std::size_t>(i + 3)] =
         static_cast<float>(sig_ang[i]);
   }
+}
+
+void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase) {
+  Direct_Cell_And_Sigmas(Data_Model::Records(), pattern, sigmas, cell, phase);
 }
 
 }  // namespace Agreement

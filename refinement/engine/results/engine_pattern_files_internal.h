@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Pattern_Files::Internal {
 
 // The position at which reflection j of pattern p is drawn: its calculated
@@ -13,11 +15,11 @@ namespace Pattern_Files::Internal {
 // (2theta: Zero and the displacement terms of the pattern and the phase;
 // time of flight: the peak position of the profiles; energy: Dtt2/d^2,
 // with Zero when `with_energy_zero`).
-float Shown_Position(int p, int j, bool with_energy_zero);
+float Shown_Position(Data_Model::Engine_Records& R, int p, int j, bool with_energy_zero);
 
 // The run's code, "_" and the pattern number when the run has several
 // patterns, then `extension` (".pl1", ".agr").
-std::string Run_File_Name(int p, std::string_view extension);
+std::string Run_File_Name(Data_Model::Engine_Records& R, int p, std::string_view extension);
 
 // A real truncated toward zero into an integer, clipped to the integer range
 // (NaN gives 0), so that a huge or undefined intensity writes asterisks

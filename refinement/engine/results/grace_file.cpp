@@ -271,9 +271,9 @@ int Tick_Spacing(double range, int start) {
 
 }  // namespace
 
-std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int npts,
-                                     const std::string& stamp) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+std::vector<std::string> Grace_Lines(Data_Model::Engine_Records& R, int p, int n_reflections,
+                                     float ymax, int npts, const std::string& stamp) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
   std::vector<std::string> out;
@@ -321,7 +321,7 @@ std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int n
   for (const char* s : {"@    stack world 0, 0, 0, 0", "@    znorm 1 ", "@    view xmin 0.1500",
                         "@    view xmax 1.1500", "@    view ymin 0.1500", "@    view ymax 0.8500"})
     L(s);
-  const std::string& rt = Data_Model::Global().Title;
+  const std::string& rt = Data_Model::Global(R).Title;
   const std::string title =
       rt.rfind("COMM", 0) == 0 ? Trimmed(rt.substr(4, Title_After_Comm)) : Trimmed(rt);
   L("@    title \" " + title + " \" ");
@@ -354,7 +354,7 @@ std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int n
   L("@target G0.S3");
   L("@type xy");
   for (int j = 1; j <= n_reflections; ++j) {
-    const float x = Internal::Shown_Position(p, j, true);
+    const float x = Internal::Shown_Position(R, p, j, true);
     if (Data_Model::In_Excluded_Region(pr, x)) continue;
     const int phase = Profiles::Decode_Reflection(A.IREFS(j, p)).phase;
     L(Format_IO::Write(tick_fmt, x, Internal::Truncated((1.0 - phase) * h)));
@@ -362,13 +362,14 @@ std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int n
   return out;
 }
 
-void Write_Grace_File(int p, int n_reflections, float ymax, int npts) {
+void Write_Grace_File(Data_Model::Engine_Records& R, int p, int n_reflections, float ymax,
+                      int npts) {
   if (npts <= 0) return;
   std::string date8, time10;
   Run_Services::Date_Time_Text(date8, time10);
-  const std::string name = Internal::Run_File_Name(p, ".agr");
+  const std::string name = Internal::Run_File_Name(R, p, ".agr");
   if (!File_Units::Write_Replacing(
-          name, Grace_Lines(p, n_reflections, ymax, npts, Run_Services::Run_Time().date_text)))
+          name, Grace_Lines(R, p, n_reflections, ymax, npts, Run_Services::Run_Time().date_text)))
     Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
 }
 

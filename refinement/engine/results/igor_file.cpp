@@ -30,10 +30,10 @@ std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Righ
 
 }  // namespace
 
-std::vector<std::string> Igor_Lines(int p, int n_reflections, const std::string& date,
-                                    const std::string& time) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  const Data_Model::Global_Control& g = Data_Model::Global();
+std::vector<std::string> Igor_Lines(Data_Model::Engine_Records& R, int p, int n_reflections,
+                                    const std::string& date, const std::string& time) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const int n = pr.NPTS;
   const int nphase = std::clamp(g.NPHASE, 0, Data_Model::NPHT);
@@ -67,7 +67,7 @@ std::vector<std::string> Igor_Lines(int p, int n_reflections, const std::string&
 
   std::string names;
   for (int i = 1; i <= nphase; ++i) {
-    std::string name = Trimmed(Data_Model::Phase(i).Phase_Title).substr(0, Phase_Name_Width);
+    std::string name = Trimmed(Data_Model::Phase(R, i).Phase_Title).substr(0, Phase_Name_Width);
     name = Trimmed(name);
     names += (i == 1 ? "" : "\\r") + name;
   }
@@ -77,7 +77,7 @@ std::vector<std::string> Igor_Lines(int p, int n_reflections, const std::string&
   for (int j = 1; j <= n_reflections; ++j) {
     const int phase = Profiles::Decode_Reflection(A.IREFS(j, p)).phase;
     if (phase >= 1 && phase <= nphase)
-      ticks[static_cast<std::size_t>(phase - 1)].push_back(Internal::Shown_Position(p, j, true));
+      ticks[static_cast<std::size_t>(phase - 1)].push_back(Internal::Shown_Position(R, p, j, true));
   }
 
   const auto block = [&](const std::vector<std::string>& rows) {
@@ -165,12 +165,12 @@ std::vector<std::string> Igor_Lines(int p, int n_reflections, const std::string&
   return out;
 }
 
-void Write_Igor_File(int p, int n_reflections) {
+void Write_Igor_File(Data_Model::Engine_Records& R, int p, int n_reflections) {
   std::string date8, time10, date, time;
   Run_Services::Date_Time_Text(date8, time10);
   Internal::Plot_Date_Time(date8, time10, date, time);
   const int unit = Run_Services::Run_File_Unit(11);
-  for (const std::string& line : Igor_Lines(p, n_reflections, date, time))
+  for (const std::string& line : Igor_Lines(R, p, n_reflections, date, time))
     File_Units::Write_Line(unit, line);
 }
 

@@ -28,8 +28,8 @@ std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Righ
 
 }  // namespace
 
-std::vector<std::string> Obs_Calc_Compact_Lines(int p) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+std::vector<std::string> Obs_Calc_Compact_Lines(Data_Model::Engine_Records& R, int p) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const bool no_decimals = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight ||
                            pr.IXUNIT == Data_Model::X_Unit::Energy;
@@ -68,17 +68,17 @@ std::vector<std::string> Obs_Calc_Compact_Lines(int p) {
   return out;
 }
 
-void Write_Obs_Calc_Compact(int p) {
+void Write_Obs_Calc_Compact(Data_Model::Engine_Records& R, int p) {
   const int unit = Run_Services::Run_File_Unit(2);
-  for (const std::string& line : Obs_Calc_Compact_Lines(p)) File_Units::Write_Line(unit, line);
+  for (const std::string& line : Obs_Calc_Compact_Lines(R, p)) File_Units::Write_Line(unit, line);
 }
 
-std::vector<std::string> Calc_Pattern_Lines(int p, float ymax) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+std::vector<std::string> Calc_Pattern_Lines(Data_Model::Engine_Records& R, int p, float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   const std::string code = Trimmed(fe.data_name[p]);
-  const std::string title = Trimmed(Data_Model::Global().Title);
+  const std::string title = Trimmed(Data_Model::Global(R).Title);
   const int n = std::max(pr.NPTS, 0);
   std::vector<std::string> out;
   if (pr.ConstantStep != 0) {
@@ -114,10 +114,10 @@ std::vector<std::string> Calc_Pattern_Lines(int p, float ymax) {
   return out;
 }
 
-void Write_Calc_Pattern(int p, float ymax) {
-  if (Data_Model::Pattern(p).NPTS <= 0) return;
+void Write_Calc_Pattern(Data_Model::Engine_Records& R, int p, float ymax) {
+  if (Data_Model::Pattern(R, p).NPTS <= 0) return;
   const std::string name = Run_Services::Data_File_Name(p, ".calc");
-  if (!File_Units::Write_Replacing(name, Calc_Pattern_Lines(p, ymax)))
+  if (!File_Units::Write_Replacing(name, Calc_Pattern_Lines(R, p, ymax)))
     Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
 }
 

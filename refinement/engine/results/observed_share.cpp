@@ -9,6 +9,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -21,9 +22,11 @@ namespace {
 namespace Profile = Data_Model::Profile;
 }  // namespace
 
-Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13) {
+Reflection_Window Reflection_Window_Of(Data_Model::Engine_Records& R, int p, int t, int npr,
+                                       bool symmetric_npr13) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
+  const Data_Model::Pattern_Record& pr = calc.pattern;
   Reflection_Window w;
   const float H = A.REFS(t, 1, p), position = A.REFS(t, 2, p);
   w.tan_t = std::tan(0.5f * position / 57.29578f);
@@ -38,17 +41,20 @@ Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr
   }
   Profiles::Profile_Work work;
   Profiles::Reflection_Point rp;
-  Profiles::Reflection_Profile_At(Data_Model::Run_Pattern_Calculation(p), t, position, w.tan_t,
-                                  w.tan_2t, work, rp);
+  Profiles::Reflection_Profile_At(calc, t, position, w.tan_t, w.tan_2t, work, rp);
   w.x_peak = rp.x_peak;
   for (int e = 1; e <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++e)
     w.excluded = w.excluded || (pr.Excl_Low[e] - pr.Exclusion_Margin * w.left <= w.x_peak &&
                                 w.x_peak <= pr.Excl_High[e] + pr.Exclusion_Margin * w.right);
   if (pr.NPTS >= 1) {
-    w.first = std::clamp(Profiles::Point_Index(p, w.x_peak - w.left), 1, pr.NPTS);
-    w.last = std::clamp(Profiles::Point_Index(p, w.x_peak + w.right), 1, pr.NPTS);
+    w.first = std::clamp(Profiles::Point_Index(calc, w.x_peak - w.left), 1, pr.NPTS);
+    w.last = std::clamp(Profiles::Point_Index(calc, w.x_peak + w.right), 1, pr.NPTS);
   }
   return w;
+}
+
+Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13) {
+  return Reflection_Window_Of(Data_Model::Records(), p, t, npr, symmetric_npr13);
 }
 
 namespace {
@@ -57,12 +63,12 @@ namespace {
 // its background and the sums of one point.
 class Share_Points {
  public:
-  Share_Points(int p, float threshold, bool yc_with_background)
+  Share_Points(Data_Model::Engine_Records& R, int p, float threshold, bool yc_with_background)
       : A(Data_Model::Arrays()),
-        pr(Data_Model::Pattern(p)),
+        pr(Data_Model::Pattern(R, p)),
         p(p),
         maxreflt(Data_Model::Limits().MaxREFLT),
-        calc(Data_Model::Run_Pattern_Calculation(p)),
+        calc(Data_Model::Run_Pattern_Calculation(R, p)),
         background(calc),
         threshold_(threshold),
         yc_with_background_(yc_with_background) {
@@ -125,9 +131,9 @@ class Share_Points {
   const bool yc_with_background_;
 };
 
-int Profile_Of(int p, int t) {
+int Profile_Of(Data_Model::Engine_Records& R, int p, int t) {
   return Data_Model::Phase_Pattern(
-             Profiles::Decode_Reflection(Data_Model::Arrays().IREFS(t, p)).phase, p)
+             R, Profiles::Decode_Reflection(Data_Model::Arrays().IREFS(t, p)).phase, p)
       .Npr;
 }
 
@@ -136,7 +142,8 @@ int Profile_Of(int p, int t) {
 Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
                                  float threshold, bool yc_with_background,
                                  const Profiles::Point_Profiles* profiles) {
-  const Share_Points points(p, threshold, yc_with_background);
+  Data_Model::Engine_Records& R = Data_Model::Records();
+  const Share_Points points(R, p, threshold, yc_with_background);
   Observed_Share share;
   if (profiles && first <= last) {
     // The point stage's values: read from its tables directly.
@@ -159,15 +166,17 @@ Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t,
   const std::size_t n = static_cast<std::size_t>(last - first + 1);
   std::vector<float> phi(n);
   std::vector<unsigned char> counts(n);
-  points.Profile_Values(t, Profile_Of(p, t), tan_t, tan_2t, first, last, phi.data(), counts.data());
+  points.Profile_Values(t, Profile_Of(R, p, t), tan_t, tan_2t, first, last, phi.data(),
+                        counts.data());
   for (std::size_t e = 0; e < n; ++e)
     if (counts[e]) points.Add(share, first + static_cast<int>(e), phi[e]);
   return share;
 }
 
-std::vector<Observed_Share> Observed_Shares_Of(int p, std::span<const Share_Request> requests,
+std::vector<Observed_Share> Observed_Shares_Of(Data_Model::Engine_Records& R, int p,
+                                               std::span<const Share_Request> requests,
                                                float threshold, bool yc_with_background) {
-  const Share_Points points(p, threshold, yc_with_background);
+  const Share_Points points(R, p, threshold, yc_with_background);
   // Each reflection's window in pieces of a fixed number of points; the
   // profile values of the pieces apart on the threads, the sums of each
   // reflection in point order after them.
@@ -187,7 +196,7 @@ std::vector<Observed_Share> Observed_Shares_Of(int p, std::span<const Share_Requ
     const Share_Request& q = requests[r];
     if (q.first > q.last) continue;
     const std::size_t n = static_cast<std::size_t>(q.last - q.first + 1);
-    values[r].npr = Profile_Of(p, q.t);
+    values[r].npr = Profile_Of(R, p, q.t);
     values[r].phi.resize(n);
     values[r].counts.resize(n);
     for (int from = q.first; from <= q.last; from += Piece)

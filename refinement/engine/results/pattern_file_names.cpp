@@ -10,9 +10,9 @@
 
 namespace Pattern_Files::Internal {
 
-std::string Run_File_Name(int p, std::string_view extension) {
+std::string Run_File_Name(Data_Model::Engine_Records& R, int p, std::string_view extension) {
   std::string name(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
-  if (Data_Model::Global().NPATT > 1) name += "_" + std::to_string(p);
+  if (Data_Model::Global(R).NPATT > 1) name += "_" + std::to_string(p);
   return name + std::string(extension);
 }
 

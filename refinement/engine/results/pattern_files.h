@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Pattern_Files {
 
 // Intensities of the tabbed layouts are scaled by the largest power of ten
@@ -26,18 +28,20 @@ int Intensity_Decimals(float ymax);
 // nothing).  A layout -3 with more reflections than points is written in
 // layout +3 and PL_PRF becomes 3.  n_reflections is the pattern's count,
 // n_vectors the propagation vectors of all phases.
-void Write_Prf_File(int pattern, int n_reflections, int n_vectors, float bg_min, float ymax);
+void Write_Prf_File(Data_Model::Engine_Records& R, int pattern, int n_reflections, int n_vectors,
+                    float bg_min, float ymax);
 // Layout 1.
-void Write_Prf_File_3111(int pattern, int n_vectors, int n_reflections, float zero, float ymax);
+void Write_Prf_File_3111(Data_Model::Engine_Records& R, int pattern, int n_vectors,
+                         int n_reflections, float zero, float ymax);
 // The lines of layout 1 for pattern p with another title line and two
 // other curves in place of Y and YC (fixed format f7.3).
 struct Prf_3111_Curves {
   std::string title;
   std::vector<float> first, second;
 };
-std::vector<std::string> Prf_3111_Lines(int p, int n_vectors, int n_reflections, float zero,
+std::vector<std::string> Prf_3111_Lines(Data_Model::Engine_Records& R, int p, int n_vectors,
+                                        int n_reflections, float zero,
                                         const Prf_3111_Curves& curves);
-
 
 // The other files of a finished run for pattern p, chosen by its flags (the
 // hook of the end-of-run dispatcher, after the profile file): the
@@ -45,26 +49,31 @@ std::vector<std::string> Prf_3111_Lines(int p, int n_vectors, int n_reflections,
 // text (PL_PRF 2, on the profile file's unit), the plain files (4, 5, 6),
 // the Grace project (7) and the observed-calculated table (IOT 1).
 // n_reflections is the pattern's reflection count.
-void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax);
+void Write_Plot_Files(Data_Model::Engine_Records& R, int p, int n_reflections, float bg_min,
+                      float ymax);
 
 // The IGOR text on the unit of run-file kind 11; Igor_Lines gives its lines
 // for a given date ("dd/mm/yyyy") and time ("hh:mm:ss.s").
-void Write_Igor_File(int p, int n_reflections);
-std::vector<std::string> Igor_Lines(int p, int n_reflections, const std::string& date,
-                                    const std::string& time);
+void Write_Igor_File(Data_Model::Engine_Records& R, int p, int n_reflections);
+std::vector<std::string> Igor_Lines(Data_Model::Engine_Records& R, int p, int n_reflections,
+                                    const std::string& date, const std::string& time);
 
 // The plain files "<code>[_p].pl1" and ".pl2": free form (PL_PRF 4; the
 // excluded regions zeroed in the file only), integer columns (5) and real
 // columns (6).  A pattern without points writes nothing.
-void Write_Pl_Files_Free(int p, int n_reflections, float bgmin, float ymax);
-void Write_Pl_Files(int p, int n_reflections, float bgmin, float ymax);
-void Write_Pl_Files_Alt(int p, int n_reflections, float bgmin, float ymax);
+void Write_Pl_Files_Free(Data_Model::Engine_Records& R, int p, int n_reflections, float bgmin,
+                         float ymax);
+void Write_Pl_Files(Data_Model::Engine_Records& R, int p, int n_reflections, float bgmin,
+                    float ymax);
+void Write_Pl_Files_Alt(Data_Model::Engine_Records& R, int p, int n_reflections, float bgmin,
+                        float ymax);
 
 // The Grace project "<code>[_p].agr" (PL_PRF 7); Grace_Lines gives its lines
 // for a given date-time text ("    Date: dd/mm/yyyy  Time: hh:mm:ss.sss").
-void Write_Grace_File(int p, int n_reflections, float ymax, int npts);
-std::vector<std::string> Grace_Lines(int p, int n_reflections, float ymax, int npts,
-                                     const std::string& stamp);
+void Write_Grace_File(Data_Model::Engine_Records& R, int p, int n_reflections, float ymax,
+                      int npts);
+std::vector<std::string> Grace_Lines(Data_Model::Engine_Records& R, int p, int n_reflections,
+                                     float ymax, int npts, const std::string& stamp);
 
 // A plotter graphics file: its curves on one x list, their range and the
 // data-file codes of the two patterns it compares.
@@ -75,7 +84,8 @@ struct Pgf_Plot {
   std::string code_p, code_q;
 };
 // Its lines, with the date line ("# dd-mm-yyyy  at hh:mm:ss") given.
-std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date_line);
+std::vector<std::string> Pgf_Lines(Data_Model::Engine_Records& R, const Pgf_Plot& plot,
+                                   const std::string& date_line);
 
 // The anomalous differences, before the background is added to YC: for
 // every pattern in use with Anm 1 against the last pattern with Anm -1,
@@ -86,17 +96,17 @@ std::vector<std::string> Pgf_Lines(const Pgf_Plot& plot, const std::string& date
 // minus its simulated non-resonant counterpart, the calculated minus the
 // non-resonant profile) and a four-curve ".pgf"; the noise from the run's
 // seed words, so that a control file gives the same files.
-void Write_Anomalous_Differences();
-void Anomalous_Difference_Patterns(int p, int q, int np, int nq);
-Pgf_Plot Anomalous_Difference_Plot(int p, int q, int np, int nq);
-void Anomalous_Simulated_Difference_Patterns(int p, int q, int np);
+void Write_Anomalous_Differences(Data_Model::Engine_Records& R);
+void Anomalous_Difference_Patterns(Data_Model::Engine_Records& R, int p, int q, int np, int nq);
+Pgf_Plot Anomalous_Difference_Plot(Data_Model::Engine_Records& R, int p, int q, int np, int nq);
+void Anomalous_Simulated_Difference_Patterns(Data_Model::Engine_Records& R, int p, int q, int np);
 // The non-resonant profile of pattern p: its reflections with the squared
 // structure factors of the same reflections (by packed code) of pattern q,
 // without background, into out[0 .. npts(p) - 1] (out cleared first).
-void Calc_Nonresonant_Profile(int p, int q, std::vector<float>& out);
+void Calc_Nonresonant_Profile(Data_Model::Engine_Records& R, int p, int q, std::vector<float>& out);
 // For each reflection 1..N_p of p (entry 0 unused) the number of the same
 // reflection in q, or 0.
-std::vector<int> Match_Reflections(int p, int q);
+std::vector<int> Match_Reflections(Data_Model::Engine_Records& R, int p, int q);
 // y (the values at the n increasing x) replaced by its linear interpolation
 // at start + j step, j = 0 .. count - 1 (the end values beyond the ends).
 void Resample_Uniform_Grid(int n, std::span<const float> x, std::vector<float>& y, float start,
@@ -118,10 +128,11 @@ struct Analysis_Result {
   double expected_rp = 0.0;
   std::array<double, 3> effective{}, ratios{};  // at p = 1, 1/2, 1/4
 };
-Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in);
+Analysis_Result Refinement_Analysis_Lines(Data_Model::Engine_Records& R, const Analysis_Input& in);
 // Writes the lines on the summary and, when JCIL > 0, the parameter file;
 // phase_weight gets the phase fractions.
-void Refinement_Analysis(Analysis_Input in, std::vector<float>& phase_weight);
+void Refinement_Analysis(Data_Model::Engine_Records& R, Analysis_Input in,
+                         std::vector<float>& phase_weight);
 // The advice lines from the warning score w, the reduced chi-squared, the
 // average Bragg R-factor, the preferred-orientation warning and the
 // eclectic ratio.
@@ -130,11 +141,11 @@ std::vector<std::string> Analysis_Advice(int w, double chi2, double rb, bool po_
 
 // The observed-calculated table of the listing (pages of 240 points in
 // four columns of 60 lines).
-void Write_Obs_Calc_Compact(int p);
-std::vector<std::string> Obs_Calc_Compact_Lines(int p);
+void Write_Obs_Calc_Compact(Data_Model::Engine_Records& R, int p);
+std::vector<std::string> Obs_Calc_Compact_Lines(Data_Model::Engine_Records& R, int p);
 // "<data code>.calc": the calculated pattern with its background over the
 // output range (clipped to the points), by constant step or as XYDATA.
-void Write_Calc_Pattern(int p, float ymax);
-std::vector<std::string> Calc_Pattern_Lines(int p, float ymax);
+void Write_Calc_Pattern(Data_Model::Engine_Records& R, int p, float ymax);
+std::vector<std::string> Calc_Pattern_Lines(Data_Model::Engine_Records& R, int p, float ymax);
 
 }  // namespace Pattern_Files

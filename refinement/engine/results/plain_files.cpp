@@ -25,22 +25,24 @@ struct Plain_Data {
   std::vector<float> x, y, yc, bk;
 };
 
-Plain_Data Points(int p) {
+Plain_Data Points(Data_Model::Engine_Records& R, int p) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
   Plain_Data d;
-  for (int j = 1; j <= Data_Model::Pattern(p).NPTS; ++j) {
+  for (int j = 1; j <= calc.pattern.NPTS; ++j) {
     d.x.push_back(A.TXV(j, p));
     d.y.push_back(A.Y(j, p));
     d.yc.push_back(A.YC(j, p));
-    d.bk.push_back(Profiles::Background_At_Point(j, p));
+    d.bk.push_back(Profiles::Background_At_Point(calc, j));
   }
   return d;
 }
 
 // The two files of pattern p, written whole or not at all.
-void Write_Pair(int p, const std::vector<std::string>& pl1, const std::vector<std::string>& pl2) {
+void Write_Pair(Data_Model::Engine_Records& R, int p, const std::vector<std::string>& pl1,
+                const std::vector<std::string>& pl2) {
   for (const auto& [ext, lines] : {std::pair{".pl1", &pl1}, std::pair{".pl2", &pl2}}) {
-    const std::string name = Internal::Run_File_Name(p, ext);
+    const std::string name = Internal::Run_File_Name(R, p, ext);
     if (!File_Units::Write_Replacing(name, *lines))
       Run_Services::Fatal_Stop(" => Error writing file: " + name + " " + File_Units::Last_Error());
   }
@@ -54,10 +56,10 @@ std::string Free(std::initializer_list<float> v) {
 }
 
 // The indices and the vector number of a reflection line of forms 5 and 6.
-std::string Tick_Line(int p, int j, int level) {
+std::string Tick_Line(Data_Model::Engine_Records& R, int p, int j, int level) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Profiles::Reflection_Code c = Profiles::Decode_Reflection(A.IREFS(j, p));
-  return Format_IO::Write("(f14.4,i8,a,3i3,a,i3)", Internal::Shown_Position(p, j, true), level,
+  return Format_IO::Write("(f14.4,i8,a,3i3,a,i3)", Internal::Shown_Position(R, p, j, true), level,
                           " (", c.h, c.k, c.l, ") ", A.IHKL(j, p));
 }
 
@@ -67,13 +69,14 @@ int Phase_Of(int p, int j) {
 
 }  // namespace
 
-void Write_Pl_Files_Free(int p, int n_reflections, float bgmin, float ymax) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Pl_Files_Free(Data_Model::Engine_Records& R, int p, int n_reflections, float bgmin,
+                         float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   if (!(ymax - bgmin > 0.0f) || pr.NPTS <= 0) return;
   const int n = pr.NPTS, nex = std::clamp(pr.NEXCRG, 0, Data_Model::IEXCL);
   // The excluded regions are zeroed in a copy: the engine's Y and YC stay
   // as they are for the listings and files written after this one.
-  Plain_Data d = Points(p);
+  Plain_Data d = Points(R, p);
   for (int k = 1; k <= nex; ++k) {
     int first, last;
     if (pr.ConstantStep != 0) {
@@ -106,16 +109,17 @@ void Write_Pl_Files_Free(int p, int n_reflections, float bgmin, float ymax) {
     for (int k = 1; k <= nex && !excluded; ++k)
       excluded = Truncated(10.0f * pr.Excl_Low[k]) < e && e < Truncated(10.0f * pr.Excl_High[k]);
     if (excluded) continue;
-    pl2.push_back(Free({Internal::Shown_Position(p, j, true),
-                        static_cast<float>(10 - Phase_Of(p, j)), 0.8f}));
+    pl2.push_back(Free(
+        {Internal::Shown_Position(R, p, j, true), static_cast<float>(10 - Phase_Of(p, j)), 0.8f}));
   }
-  Write_Pair(p, pl1, pl2);
+  Write_Pair(R, p, pl1, pl2);
 }
 
-void Write_Pl_Files(int p, int n_reflections, float bgmin, float ymax) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Pl_Files(Data_Model::Engine_Records& R, int p, int n_reflections, float bgmin,
+                    float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   if (pr.NPTS <= 0) return;
-  const Plain_Data d = Points(p);
+  const Plain_Data d = Points(R, p);
   const int q = Truncated(ymax * 0.0625f), a = Truncated(ymax * 0.25f), b = Truncated(bgmin * 0.25f);
   std::vector<std::string> pl1, pl2;
   for (std::size_t j = 0; j < d.x.size(); ++j) {
@@ -126,14 +130,15 @@ void Write_Pl_Files(int p, int n_reflections, float bgmin, float ymax) {
                                    Truncated(static_cast<double>(Truncated(d.bk[j])) - b)));
   }
   for (int j = 1; j <= n_reflections; ++j)
-    pl2.push_back(Tick_Line(p, j, Truncated(q - static_cast<double>(Phase_Of(p, j)) * q)));
-  Write_Pair(p, pl1, pl2);
+    pl2.push_back(Tick_Line(R, p, j, Truncated(q - static_cast<double>(Phase_Of(p, j)) * q)));
+  Write_Pair(R, p, pl1, pl2);
 }
 
-void Write_Pl_Files_Alt(int p, int n_reflections, float bgmin, float ymax) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Pl_Files_Alt(Data_Model::Engine_Records& R, int p, int n_reflections, float bgmin,
+                        float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   if (pr.NPTS <= 0) return;
-  const Plain_Data d = Points(p);
+  const Plain_Data d = Points(R, p);
   std::vector<std::string> pl1, pl2;
   for (std::size_t j = 0; j < d.x.size(); ++j) {
     const float diff = Data_Model::In_Excluded_Region(pr, d.x[j]) ? 0.0f : d.y[j] - d.yc[j];
@@ -141,9 +146,9 @@ void Write_Pl_Files_Alt(int p, int n_reflections, float bgmin, float ymax) {
                                    d.bk[j] - bgmin / 4.0f));
   }
   for (int j = 1; j <= n_reflections; ++j)
-    pl2.push_back(Tick_Line(
-        p, j, Truncated(-(ymax * 0.0625f) * static_cast<float>(Phase_Of(p, j) - 1))));
-  Write_Pair(p, pl1, pl2);
+    pl2.push_back(
+        Tick_Line(R, p, j, Truncated(-(ymax * 0.0625f) * static_cast<float>(Phase_Of(p, j) - 1))));
+  Write_Pair(R, p, pl1, pl2);
 }
 
 }  // namespace Pattern_Files

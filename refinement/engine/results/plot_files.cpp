@@ -11,35 +11,37 @@
 
 namespace Pattern_Files {
 
-void Write_Plot_Files(int p, int n_reflections, float bg_min, float ymax) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-  if (pr.Int_Flag || Data_Model::Global().ICRYG != Data_Model::Run_Kind::Pattern_Refinement) return;
+void Write_Plot_Files(Data_Model::Engine_Records& R, int p, int n_reflections, float bg_min,
+                      float ymax) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+  if (pr.Int_Flag || Data_Model::Global(R).ICRYG != Data_Model::Run_Kind::Pattern_Refinement)
+    return;
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  if (fe.keep_calc_patterns && fe.sequential_mode > 0) Write_Calc_Pattern(p, ymax);
+  if (fe.keep_calc_patterns && fe.sequential_mode > 0) Write_Calc_Pattern(R, p, ymax);
   switch (pr.PL_PRF) {
     case Data_Model::Profile_File::Igor: {
-      Run_Services::Open_Run_File(11, p, 0);
+      Run_Services::Open_Run_File(R, 11, p, 0);
       if (Run_Services::Run_Files().open_error != 0)
         Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
-      Write_Igor_File(p, n_reflections);
+      Write_Igor_File(R, p, n_reflections);
       File_Units::Close(Run_Services::Run_File_Unit(11));
       break;
     }
     case Data_Model::Profile_File::Pl_Free:
-      Write_Pl_Files_Free(p, n_reflections, bg_min, ymax);
+      Write_Pl_Files_Free(R, p, n_reflections, bg_min, ymax);
       break;
     case Data_Model::Profile_File::Pl:
-      Write_Pl_Files(p, n_reflections, bg_min, ymax);
+      Write_Pl_Files(R, p, n_reflections, bg_min, ymax);
       break;
     case Data_Model::Profile_File::Pl_Alt:
-      Write_Pl_Files_Alt(p, n_reflections, bg_min, ymax);
+      Write_Pl_Files_Alt(R, p, n_reflections, bg_min, ymax);
       break;
     case Data_Model::Profile_File::Grace:
-      Write_Grace_File(p, n_reflections, ymax, pr.NPTS);
+      Write_Grace_File(R, p, n_reflections, ymax, pr.NPTS);
       break;
     default: break;
   }
-  if (pr.IOT == Data_Model::Point_Output::Listing_Table) Write_Obs_Calc_Compact(p);
+  if (pr.IOT == Data_Model::Point_Output::Listing_Table) Write_Obs_Calc_Compact(R, p);
 }
 
 }  // namespace Pattern_Files

@@ -95,10 +95,10 @@ void Chunked_Lines(int n, const Make& line) {
 
 // The control file's title (a leading "COMM" dropped) and the cell and
 // space group of phase 1.
-std::string Title_Line() {
-  std::string title = Data_Model::Global().Title;
+std::string Title_Line(Data_Model::Engine_Records& R) {
+  std::string title = Data_Model::Global(R).Title;
   if (title.rfind("COMM", 0) == 0) title.erase(0, 4);
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(1);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, 1);
   const auto& c = ph.Phase_Cell;
   std::string symbol = ph.SG_Symbol;
   symbol.resize(Data_Model::Phase_Record::SG_Symbol_Width, ' ');
@@ -119,11 +119,11 @@ std::array<float, 3> Header_Terms(const Data_Model::Pattern_Record& pr) {
 struct Counts {
   std::vector<int> nref, nvk;
 };
-Counts Phase_Counts(int p) {
+Counts Phase_Counts(Data_Model::Engine_Records& R, int p) {
   Counts c;
-  for (int i = 1; i <= Data_Model::Global().NPHASE; ++i) {
-    c.nref.push_back(Data_Model::Phase_Pattern(i, p).Reflection_Counts);
-    c.nvk.push_back(Data_Model::Phase(i).Nvk);
+  for (int i = 1; i <= Data_Model::Global(R).NPHASE; ++i) {
+    c.nref.push_back(Data_Model::Phase_Pattern(R, i, p).Reflection_Counts);
+    c.nvk.push_back(Data_Model::Phase(R, i).Nvk);
   }
   return c;
 }
@@ -147,9 +147,9 @@ void Count_Lines(const Counts& c, const char* width, bool with_excluded, int nex
   }
 }
 
-void Vector_Lines() {
-  for (int i = 1; i <= Data_Model::Global().NPHASE; ++i) {
-    Data_Model::Phase_Record& ph = Data_Model::Phase(i);
+void Vector_Lines(Data_Model::Engine_Records& R) {
+  for (int i = 1; i <= Data_Model::Global(R).NPHASE; ++i) {
+    Data_Model::Phase_Record& ph = Data_Model::Phase(R, i);
     for (int n = 1; n <= std::min(ph.Nvk, Data_Model::N_EQ); ++n)
       Line(Format_IO::Write("(3f10.5)", ph.Kvec_Values(n, 1), ph.Kvec_Values(n, 2),
                             ph.Kvec_Values(n, 3)));
@@ -158,12 +158,12 @@ void Vector_Lines() {
 
 }  // namespace
 
-float Internal::Shown_Position(int p, int j, bool with_energy_zero) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+float Internal::Shown_Position(Data_Model::Engine_Records& R, int p, int j, bool with_energy_zero) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const float x = Arrays().REFS(j, 2, p), d = Arrays().REFS(j, 4, p);
   const int phase = Profiles::Decode_Reflection(Arrays().IREFS(j, p)).phase;
   if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
-    const auto& v = Data_Model::Phase_Pattern(phase, p).Phase_Values;
+    const auto& v = Data_Model::Phase_Pattern(R, phase, p).Phase_Values;
     const float rad = x / ORBX_Kit::Radians_To_Degrees_sp;
     const float f = pr.Displacement_Law ? std::cos(rad) : std::cos(0.5f * rad);
     return x + pr.GLB_Value[Data_Model::Global_Slot::Zero] + v[Zero_Ph_Slot] +
@@ -171,7 +171,8 @@ float Internal::Shown_Position(int p, int j, bool with_energy_zero) {
            (pr.GLB_Value[Data_Model::Global_Slot::SySin] + v[SySin_Ph_Slot]) * std::sin(rad);
   }
   if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight)
-    return x + Profiles::Dispersive_Position_Offset(pr, Data_Model::Phase_Pattern(phase, p).Npr, d);
+    return x +
+           Profiles::Dispersive_Position_Offset(pr, Data_Model::Phase_Pattern(R, phase, p).Npr, d);
   if (pr.IXUNIT == Data_Model::X_Unit::Energy)
     return x + (with_energy_zero ? pr.GLB_Value[Data_Model::Global_Slot::Zero] : 0.0f) +
            pr.GLB_Value[Data_Model::Global_Slot::Dtt2] / (d * d);
@@ -193,8 +194,9 @@ int Intensity_Decimals(float ymax) {
   return 0;
 }
 
-void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float ymax) {
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Write_Prf_File(Data_Model::Engine_Records& R, int p, int n_reflections, int n_vectors,
+                    float bg_min, float ymax) {
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   if (pr.PL_PRF != Data_Model::Profile_File::Tabbed &&
       pr.PL_PRF != Data_Model::Profile_File::Tabbed_Reflections)
     return;
@@ -210,12 +212,12 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   const std::string profile_fmt = "(f12.4,4(a," + f8 + "))";
   const std::string long_fmt = "(f12.4,4(a," + f8 + "),a,f12.4,a,i8,a,3i3,a,2i3)";
 
-  Line(Title_Line());
+  Line(Title_Line(R));
   const auto t = Header_Terms(pr);
-  Line(Format_IO::Write("(i3,i7,5f12.5,i5)", Data_Model::Global().NPHASE, npts, pr.Lambda1,
+  Line(Format_IO::Write("(i3,i7,5f12.5,i5)", Data_Model::Global(R).NPHASE, npts, pr.Lambda1,
                         pr.Lambda2, t[0], t[1], t[2], pr.IXUNIT));
-  Count_Lines(Phase_Counts(p), minus ? "i5" : "i6", true, pr.NEXCRG);
-  if (n_vectors != 0) Vector_Lines();
+  Count_Lines(Phase_Counts(R, p), minus ? "i5" : "i6", true, pr.NEXCRG);
+  if (n_vectors != 0) Vector_Lines(R);
   for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
     Line(Format_IO::Write("(2f14.5)", pr.Excl_Low[r], pr.Excl_High[r]));
   if (pr.IXUNIT >= 0 && pr.IXUNIT <= Data_Model::X_Unit::Energy) {
@@ -229,14 +231,14 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
   const auto reflection = [&](int j, float& pos, int& tk, Profiles::Reflection_Code& c, int& s) {
     c = Profiles::Decode_Reflection(A.IREFS(j, p));
     s = c.wavelength;
-    pos = Internal::Shown_Position(p, j, minus);
+    pos = Internal::Shown_Position(R, p, j, minus);
     tk = -(c.phase - 1) * tick;
   };
   const int n_long = minus ? std::min(npts, n_reflections) : 0;
   const Format_IO::Format_Handle profile_line = Format_IO::Parse(profile_fmt),
                                  long_line = Format_IO::Parse(long_fmt),
                                  reflection_line = Format_IO::Parse("(f12.4,9a,i8,a,3i3,a,2i3)");
-  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(p);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
   Chunked_Lines(npts, [&](std::string& text, int i) {
     const float x = A.TXV(i, p);
     const float diff = Data_Model::In_Excluded_Region(pr, x) ? 0.0f : b * (A.Y(i, p) - A.YC(i, p));
@@ -269,18 +271,19 @@ void Write_Prf_File(int p, int n_reflections, int n_vectors, float bg_min, float
 namespace {
 
 // Layout 1 with the given title line, curves and decimals of the curves.
-void Prf_3111(int p, int n_vectors, int n_reflections, float zero, const std::string& title,
-              const std::vector<float>& y, const std::vector<float>& yc, int decimals) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Prf_3111(Data_Model::Engine_Records& R, int p, int n_vectors, int n_reflections, float zero,
+              const std::string& title, const std::vector<float>& y, const std::vector<float>& yc,
+              int decimals) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int npts = pr.NPTS;
   Line(title);
   Line(Format_IO::Write("(a,f9.4)", "3111   1.0000", zero));
   Line(Format_IO::Write("(2f8.3,f8.5,2i8)", pr.Thmax, pr.Thmin, pr.Step, 8, pr.IXUNIT));
   const auto t = Header_Terms(pr);
-  Line(Format_IO::Write("(i3,i7,5f10.5)", Data_Model::Global().NPHASE, npts, pr.Lambda1, pr.Lambda2,
-                        t[0], t[1], t[2]));
-  Count_Lines(Phase_Counts(p), "i5", false, 0);
+  Line(Format_IO::Write("(i3,i7,5f10.5)", Data_Model::Global(R).NPHASE, npts, pr.Lambda1,
+                        pr.Lambda2, t[0], t[1], t[2]));
+  Count_Lines(Phase_Counts(R, p), "i5", false, 0);
   const std::string f7 = "(8(f7." + std::to_string(decimals) + ",1x))";
   std::vector<float> refs;
   std::vector<int> codes, ihkl;
@@ -300,28 +303,30 @@ void Prf_3111(int p, int n_vectors, int n_reflections, float zero, const std::st
   for (int r = 1; r <= std::min(pr.NEXCRG, Data_Model::IEXCL); ++r)
     Line(Format_IO::Write("(2f8.2)", pr.Excl_Low[r], pr.Excl_High[r]));
   if (n_vectors != 0) {
-    Vector_Lines();
+    Vector_Lines(R);
     records("(24i3)", ihkl);
   }
 }
 
 }  // namespace
 
-void Write_Prf_File_3111(int p, int n_vectors, int n_reflections, float zero, float ymax) {
+void Write_Prf_File_3111(Data_Model::Engine_Records& R, int p, int n_vectors, int n_reflections,
+                         float zero, float ymax) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
   std::vector<float> y, yc;
-  for (int i = 1; i <= Data_Model::Pattern(p).NPTS; ++i) {
+  for (int i = 1; i <= Data_Model::Pattern(R, p).NPTS; ++i) {
     y.push_back(A.Y(i, p));
     yc.push_back(A.YC(i, p));
   }
-  Prf_3111(p, n_vectors, n_reflections, zero, Title_Line(), y, yc, Intensity_Decimals(ymax));
+  Prf_3111(R, p, n_vectors, n_reflections, zero, Title_Line(R), y, yc, Intensity_Decimals(ymax));
 }
 
-std::vector<std::string> Prf_3111_Lines(int p, int n_vectors, int n_reflections, float zero,
+std::vector<std::string> Prf_3111_Lines(Data_Model::Engine_Records& R, int p, int n_vectors,
+                                        int n_reflections, float zero,
                                         const Prf_3111_Curves& curves) {
   std::vector<std::string> lines;
   Line_Sink = &lines;
-  Prf_3111(p, n_vectors, n_reflections, zero, curves.title, curves.first, curves.second, 3);
+  Prf_3111(R, p, n_vectors, n_reflections, zero, curves.title, curves.first, curves.second, 3);
   Line_Sink = nullptr;
   return lines;
 }

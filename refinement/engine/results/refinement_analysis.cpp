@@ -45,9 +45,9 @@ enum Kind { None = 0, Global_Kind = 1, Profile_Kind = 2, Vector_Kind = 3, Intens
 
 }  // namespace
 
-Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
+Analysis_Result Refinement_Analysis_Lines(Data_Model::Engine_Records& R, const Analysis_Input& in) {
   const int p = in.pattern;
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const int maxreflt = Data_Model::Limits().MaxREFLT;
   const int n = pr.NPTS;
@@ -55,17 +55,17 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   Analysis_Result out;
   out.fractions.assign(static_cast<std::size_t>(nphase + 1), 0.0f);
   const auto S = [&](std::string s) { out.summary.push_back(std::move(s)); };
-  const auto R = [&](std::string s) { out.rpa.push_back(std::move(s)); };
+  const auto RP = [&](std::string s) { out.rpa.push_back(std::move(s)); };
   const auto SR = [&](const std::vector<std::string>& r) {
     for (const std::string& s : r) S(s);
   };
   const auto in_tables = [&](int k) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(k, p);
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
     return pp.Phase_Contributes != 0 &&
            std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities;
   };
   const auto not_irf4 = [&](int k) {
-    return std::abs(Data_Model::Phase_Pattern(k, p).Irf) !=
+    return std::abs(Data_Model::Phase_Pattern(R, k, p).Irf) !=
            Data_Model::Reflection_Source::Integrated_Intensities;
   };
 
@@ -131,16 +131,16 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   std::vector<Place> places;
   for (int s = 1; s <= Data_Model::NGL; ++s) places.push_back({pr.GLB_Number[s], Global_Kind, 0});
   for (int k = 1; k <= nphase; ++k) {
-    const Data_Model::Phase_Record& ph = Data_Model::Phase(k);
-    const auto& numbers = Data_Model::Phase_Pattern(k, p).Phase_Numbers;
+    const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
+    const auto& numbers = Data_Model::Phase_Pattern(R, k, p).Phase_Numbers;
     for (int s = 1; s <= Data_Model::MPAR; ++s)
       places.push_back({numbers[s], s == 12 || s == 13 ? Intensity_Kind + 10 : Profile_Kind, k});
     for (int v = 1; v <= std::min(ph.Nvk, Data_Model::N_EQ); ++v)
       for (int c = 1; c <= 3; ++c) places.push_back({ph.Kvec_Numbers(v, c), Vector_Kind, k});
-    const int offset = Data_Model::Phase_Atom_Offset(k);
+    const int offset = Data_Model::Phase_Atom_Offset(R, k);
     for (int a = 1; a <= ph.Nat; ++a)
       for (int s = 1; s <= Data_Model::NAT_P; ++s)
-        places.push_back({Data_Model::Atom(offset + a).Atom_Numbers[s], Intensity_Kind, k});
+        places.push_back({Data_Model::Atom(R, offset + a).Atom_Numbers[s], Intensity_Kind, k});
   }
   std::vector<int> owner(static_cast<std::size_t>(np + 1), 0);
   for (const Place& pl : places) {
@@ -185,7 +185,7 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   for (int j = 1; j <= in.reflection_count; ++j) {
     if (!independent(j)) continue;
     const float H = A.REFS(j, 1, p);
-    const float P = Internal::Shown_Position(p, j, true);
+    const float P = Internal::Shown_Position(R, p, j, true);
     const float h = pr.Wdt * H;
     bool passed = false;
     for (int k = 1; k <= nex; ++k)
@@ -205,7 +205,7 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
     double a_sum[3] = {0, 0, 0}, b_sum[3] = {0, 0, 0};
     for (int m = std::max(1, K.first); m <= K.last; ++m) {
       if (!independent(m)) continue;
-      const float pm = Internal::Shown_Position(p, m, true);
+      const float pm = Internal::Shown_Position(R, p, m, true);
       const int phm = phase_of(m);
       for (int l = 0; l < 3; ++l)
         if (P - Levels[l] * H <= pm && pm <= P + Levels[l] * H) {
@@ -292,10 +292,10 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   S(Format_IO::Write("(a,f6.1)", "      Ratio ( Optimistic view,p=0.25): ", rr[2]));
   S(Format_IO::Write("(a,f6.1)", "      Ratio (Pessimistic view,p=1.00): ", rr[0]));
   S(Format_IO::Write("(a,f6.1)", "      Ratio (   Eclectic view,p=0.50): ", rr[1]));
-  R(Format_IO::Write("(a,2f8.3)", "EXRP ", exp_rp, ratio));
-  R(Format_IO::Write("(a,i5,3f8.2)", "REFL ", n_ind, eff[0], eff[1], eff[2]));
-  R(Format_IO::Write("(a,3i5)", "REFP ", ng, npr, ni));
-  R(Format_IO::Write("(a,3f8.2)", "SOLV ", rr[0], rr[1], rr[2]));
+  RP(Format_IO::Write("(a,2f8.3)", "EXRP ", exp_rp, ratio));
+  RP(Format_IO::Write("(a,i5,3f8.2)", "REFL ", n_ind, eff[0], eff[1], eff[2]));
+  RP(Format_IO::Write("(a,3i5)", "REFP ", ng, npr, ni));
+  RP(Format_IO::Write("(a,3f8.2)", "SOLV ", rr[0], rr[1], rr[2]));
 
   // 7. Phase-dependent indicators.
   S("");
@@ -322,8 +322,8 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
       dq = Ratio(H * 0.1096622 * std::cos(0.5 * X * ORBX_Kit::Degrees_To_Radians), pr.Lambda1);
       dd = 100.0 * Ratio(dq, q);
     }
-    const double delta =
-        Ratio(19.739208 * Data_Model::Phase(k).Nsym, Data_Model::Phase_Pattern(k, p).Cell_Volume * q * q);
+    const double delta = Ratio(19.739208 * Data_Model::Phase(R, k).Nsym,
+                               Data_Model::Phase_Pattern(R, k, p).Cell_Volume * q * q);
     S(Format_IO::Write("(i8,2x,f9.2,f9.4,f9.4,2f9.5,f7.3)", k, X, H, q, dq, delta, dd));
   }
   S("");
@@ -379,14 +379,14 @@ Analysis_Result Refinement_Analysis_Lines(const Analysis_Input& in) {
   S("    is obtained multiplying sigmas by the parameter SCOR");
   S(Format_IO::Write("(a,f8.4,a)", " -> SCOR = ", pr.Agreement.Scor, " { Berar'S FORMULA}"));
   S(Format_IO::Write("(a,f8.4,a)", " -> SCOR = ", std::sqrt(std::max(fwhm_step, 0.0)), " {Pawley'S FORMULA}"));
-  R(Format_IO::Write("(a,f10.4)", "SCOR ", pr.Agreement.Scor));
+  RP(Format_IO::Write("(a,f10.4)", "SCOR ", pr.Agreement.Scor));
   S(" -> Application of modified Scott'S FORMULA");
   for (int k = 1; k <= nphase; ++k) {
     if (!not_irf4(k)) continue;
     double v[3];
     for (int l = 0; l < 3; ++l) v[l] = std::sqrt(std::max(Ratio(chi_int[k][l], chi2), 0.0));
     S(Format_IO::Write("(a,3f8.4)", "    SCOR(p=1,1/2,1/4) = ", v[0], v[1], v[2]));
-    R(Format_IO::Write("(a,i1,2x,3f8.2)", "SCOR", k, v[0], v[1], v[2]));
+    RP(Format_IO::Write("(a,i1,2x,3f8.2)", "SCOR", k, v[0], v[1], v[2]));
   }
   S(Format_IO::Write("(a,3f8.4)", "    SCOR(expected Si) = ", std::sqrt(std::max(Ratio(sc[0], chi2), 0.0)),
                      std::sqrt(std::max(Ratio(sc[1], chi2), 0.0)), std::sqrt(std::max(Ratio(sc[2], chi2), 0.0))));
@@ -468,18 +468,19 @@ std::vector<std::string> Analysis_Advice(int w, double chi2, double rb, bool po_
   return out;
 }
 
-void Refinement_Analysis(Analysis_Input in, std::vector<float>& phase_weight) {
+void Refinement_Analysis(Data_Model::Engine_Records& R, Analysis_Input in,
+                         std::vector<float>& phase_weight) {
   if (in.seeds.size() < 2) {
     // A new sequence for every analysis, from the clock.
     const auto t = std::chrono::system_clock::now().time_since_epoch().count();
     in.seeds = {static_cast<int>(t % 2147483563) + 1, static_cast<int>((t / 1000003) % 2147483399) + 1};
   }
-  const Analysis_Result r = Refinement_Analysis_Lines(in);
+  const Analysis_Result r = Refinement_Analysis_Lines(R, in);
   const int sum = Run_Services::Summary_Unit();
   if (File_Units::Is_Connected(sum))
     for (const std::string& s : r.summary) File_Units::Write_Line(sum, s);
   const int rpa = Run_Services::Run_File_Unit(4);
-  if (Data_Model::Rpa_File(Data_Model::Global().JCIL) && File_Units::Is_Connected(rpa))
+  if (Data_Model::Rpa_File(Data_Model::Global(R).JCIL) && File_Units::Is_Connected(rpa))
     for (const std::string& s : r.rpa) File_Units::Write_Line(rpa, s);
   for (std::size_t k = 1; k < r.fractions.size() && k < phase_weight.size(); ++k) phase_weight[k] = r.fractions[k];
 }

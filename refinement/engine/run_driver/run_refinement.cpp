@@ -198,11 +198,12 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   } else {
     int n_refined = g.NREF_Count;
     Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer, [&] {
-      Final_Output::Write_Scene_Files(std::min(g.NPHASE, Data_Model::NPHT), true);
+      Final_Output::Write_Scene_Files(Data_Model::Records(), std::min(g.NPHASE, Data_Model::NPHT),
+                                      true);
     });
   }
   stage_done(Run_Stage::Cycles);
-  if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::NPHT);
+  if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::Records(), Data_Model::NPHT);
   Write_Run_End(date, time);
   observer.Screen(" ");
   observer.Screen(Date_Screen_Line(false));

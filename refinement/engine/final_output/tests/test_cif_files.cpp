@@ -14,6 +14,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -70,7 +71,7 @@ TEST_F(Cif_Files_Test, TimeOfFlightPointsTakeTheirDSpacingFromTheWholeRelation) 
     Arrays().Y(i, 1) = 100.0f;
     Arrays().VAR(i, 1) = 100.0f;
   }
-  Final_Output::Write_Powder_Cif("bank1_prof.cif", 1);
+  Final_Output::Write_Powder_Cif(Data_Model::Records(), "bank1_prof.cif", 1);
   const auto l = Engine_Test::Read_Lines("bank1_prof.cif");
   // Every item outside the loops is complete: the loop's x name appears
   // only inside the loop.
@@ -121,7 +122,7 @@ std::vector<std::string> Structure_Cif_Of(const One_Atom_Phase& c) {
     a.Atom_Numbers[1] = 1;
   }
   Arrays().SVALX(1) = 0.01f;
-  Final_Output::Write_Structure_Cif("test.cif", 1, 1);
+  Final_Output::Write_Structure_Cif(Data_Model::Records(), "test.cif", 1, 1);
   return Engine_Test::Read_Lines("test.cif");
 }
 
@@ -157,7 +158,7 @@ TEST_F(Cif_Files_Test, AStructureCifThatDoesNotReadBackIsSetAside) {
   EXPECT_TRUE(Run_Services::Run_Files().set_aside.empty());
   Atom(1).Atom_Label = "Fe 1";
   Run_Services::Message_Sink::Clear();
-  Final_Output::Write_Structure_Cif("test.cif", 1, 1);
+  Final_Output::Write_Structure_Cif(Data_Model::Records(), "test.cif", 1, 1);
   EXPECT_EQ(Engine_Test::Read_Lines("test.cif"), good);
   const auto aside = Engine_Test::Read_Lines("test.cif.new");
   ASSERT_EQ(aside.size(), good.size());
@@ -177,7 +178,7 @@ TEST_F(Cif_Files_Test, AStructureCifThatDoesNotReadBackIsSetAside) {
 TEST_F(Cif_Files_Test, EmptyLoopsHoldOneRowOfQuestionMarks) {
   Engine_Test::Fresh_Run({.NPAT = 1});
   Global().NPHASE = 0;
-  Final_Output::Write_Structure_Cif("none.cif", 0, 1);
+  Final_Output::Write_Structure_Cif(Data_Model::Records(), "none.cif", 0, 1);
   const auto l = Engine_Test::Read_Lines("none.cif");
   const std::size_t sites = Line_Of(l, "    _atom_site_type_symbol");
   ASSERT_LT(sites, l.size());
@@ -185,7 +186,7 @@ TEST_F(Cif_Files_Test, EmptyLoopsHoldOneRowOfQuestionMarks) {
   const std::size_t species = Line_Of(l, "    _atom_type_scat_source");
   EXPECT_EQ(Words(l.at(species + 1)).front(), "?");
   Run_Services::Front_End().data_name[1] = "";
-  Final_Output::Write_Powder_Cif("none_prof.cif", 1);
+  Final_Output::Write_Powder_Cif(Data_Model::Records(), "none_prof.cif", 1);
   const auto p = Engine_Test::Read_Lines("none_prof.cif");
   EXPECT_EQ(Words(p.at(Line_Of(p, "_pd_proc_intensity_bkg_calc") + 2)),
             std::vector<std::string>(5, "?"));
@@ -196,12 +197,12 @@ TEST_F(Cif_Files_Test, EmptyLoopsHoldOneRowOfQuestionMarks) {
 TEST_F(Cif_Files_Test, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
   Engine_Test::Fresh_Run({.NPAT = 1});
   Global().NPHASE = 0;
-  const std::string text =
-      Engine_Test::Fault_Text([] { Final_Output::Write_Structure_Cif("missing/run.cif", 0, 1); });
+  const std::string text = Engine_Test::Fault_Text(
+      [] { Final_Output::Write_Structure_Cif(Data_Model::Records(), "missing/run.cif", 0, 1); });
   EXPECT_NE(text.find("missing/run.cif"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists("missing"));
-  const std::string powder =
-      Engine_Test::Fault_Text([] { Final_Output::Write_Powder_Cif("missing/run_prof.cif", 1); });
+  const std::string powder = Engine_Test::Fault_Text(
+      [] { Final_Output::Write_Powder_Cif(Data_Model::Records(), "missing/run_prof.cif", 1); });
   EXPECT_NE(powder.find("missing/run_prof.cif"), std::string::npos) << powder;
 }
 
@@ -212,14 +213,15 @@ TEST_F(Cif_Files_Test, TheCflRunRestoresTheComparisonToleranceOnEveryPath) {
   Structure_Cif_Of(c);
   Phase(1).Jdi = 3;
   Run_Services::Front_End().pcr_code = "missing/abc";
-  const std::string text = Engine_Test::Fault_Text([] { Final_Output::Cfl_Bond_Valence(1); });
+  const std::string text =
+      Engine_Test::Fault_Text([] { Final_Output::Cfl_Bond_Valence(Data_Model::Records(), 1); });
   EXPECT_NE(text.find("missing/abc_1.cfl"), std::string::npos) << text;
   EXPECT_FLOAT_EQ(ORBX_Numerics::Comparison_Tolerance, 1.0e-5f);
   // A phase whose group is unknown ends its CFL file with the two message
   // lines and makes no distance listing.
   Run_Services::Front_End().pcr_code = "abc";
   Phase(1).Phase_SpaceGroup.HM_Symbol = "unknown";
-  Final_Output::Cfl_Bond_Valence(1);
+  Final_Output::Cfl_Bond_Valence(Data_Model::Records(), 1);
   const auto l = Engine_Test::Read_Lines("abc_1.cfl");
   EXPECT_EQ(l.back(), " In a future release the user-given symmetry operators will be used");
   EXPECT_FALSE(fs::exists("abc_1.dis"));

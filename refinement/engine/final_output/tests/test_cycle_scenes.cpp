@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -50,7 +51,7 @@ TEST_F(Cycle_Scenes, EachCycleWritesTheScenesOfItsCell) {
     // As in a run: the run's outputs are held until its end.
     File_Units::Begin_Replacement_Set();
     Least_Squares::Lsq_Cycles(abnormal, n, Run_Services::Observer(), [&] {
-      Final_Output::Write_Scene_Files(Global().NPHASE, true);
+      Final_Output::Write_Scene_Files(Data_Model::Records(), Global().NPHASE, true);
       cells_written.push_back(Phase_Pattern(1, 1).Cell_Constants[1]);
       Scene_File::Scene scene;
       std::string error;

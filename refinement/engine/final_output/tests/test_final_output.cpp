@@ -11,6 +11,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -63,7 +64,7 @@ TEST_F(Final_Output_Test, WeightFractionsFromScaleVolumeAtzAndBrindley) {
   Phase_Pattern(2, 1).Scale_Variance = 0.09f;
   Phase_Pattern(2, 1).Cell_Volume_Variance = 0.0064f;
   int r = 0;
-  const Final_Output::Fractions f = Final_Output::Weight_Fractions(1, r);
+  const Final_Output::Fractions f = Final_Output::Weight_Fractions(Data_Model::Records(), 1, r);
   EXPECT_EQ(r, 100);
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Brind, 1.0f);
   EXPECT_FLOAT_EQ(f.fraction[1], 25.0f);
@@ -97,8 +98,8 @@ void Build_Observed(float factor) {
 TEST_F(Final_Output_Test, IntensitiesTwiceTheCalculatedOnesGiveRBragg50AndRf29) {
   Build_Observed(2.0f);
   const float ff = Arrays().FF(3, 1);
-  const Final_Output::Phase_Agreement a =
-      Final_Output::Reflection_Agreement(1, 1, Profiles::Pattern_Reflection_Count(1));
+  const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(
+      Data_Model::Records(), 1, 1, Profiles::Pattern_Reflection_Count(1));
   // |Iobs - Icalc| / Iobs = 1/2; |Fobs - Fcalc| / Fobs = 1 - 1/sqrt(2).
   EXPECT_NEAR(a.r_bragg, 50.0f, 0.05f);
   EXPECT_NEAR(a.r_f, 100.0 * (1.0 - 1.0 / std::sqrt(2.0)), 0.05);
@@ -109,8 +110,8 @@ TEST_F(Final_Output_Test, IntensitiesTwiceTheCalculatedOnesGiveRBragg50AndRf29) 
 
 TEST_F(Final_Output_Test, APerfectFitHasZeroAgreementFactors) {
   Build_Observed(1.0f);
-  const Final_Output::Phase_Agreement a =
-      Final_Output::Reflection_Agreement(1, 1, Profiles::Pattern_Reflection_Count(1));
+  const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(
+      Data_Model::Records(), 1, 1, Profiles::Pattern_Reflection_Count(1));
   EXPECT_NEAR(a.r_bragg, 0.0f, 1e-3f);
   EXPECT_NEAR(a.r_f, 0.0f, 1e-3f);
   EXPECT_NEAR(a.chi_sum, 0.0f, 1e-6f);
@@ -119,8 +120,8 @@ TEST_F(Final_Output_Test, APerfectFitHasZeroAgreementFactors) {
 TEST_F(Final_Output_Test, APhaseWithoutReflectionsInRangeIsWarnedAndGoesOn) {
   Build_Observed(1.0f);
   Pattern(1).Thmax = 20.0f;  // every reflection beyond the end of the pattern
-  const Final_Output::Phase_Agreement a =
-      Final_Output::Reflection_Agreement(1, 1, Profiles::Pattern_Reflection_Count(1));
+  const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(
+      Data_Model::Records(), 1, 1, Profiles::Pattern_Reflection_Count(1));
   EXPECT_FLOAT_EQ(a.sum_iobs, 1.0f);
   EXPECT_FLOAT_EQ(a.r_bragg, 0.0f);
   EXPECT_TRUE(
@@ -143,7 +144,7 @@ TEST_F(Final_Output_Test, TheAgreementBlockOfAStructuralAndAMagneticPhase) {
   Slots<float, NPHT> rb{}, rf{};
   rb[1] = 3.25f, rf[1] = 2.5f, rb[2] = 7.5f;
   Engine_Test::Unit_Capture listing(7), summary(8);
-  Final_Output::Write_Agreement_Blocks(1, f, rb, rf);
+  Final_Output::Write_Agreement_Blocks(Data_Model::Records(), 1, f, rb, rf);
   const std::vector<std::string> want = {
       "",
       "     -----------------------------------------------------",
@@ -181,7 +182,7 @@ TEST_F(Final_Output_Test, ARunLeavesItsProfileFileCorrelationsAndParameterList) 
   Arrays().RJAC(1, 3) = Arrays().RJAC(3, 1) = 0.5f;
   Arrays().RJAC(2, 4) = Arrays().RJAC(4, 2) = -0.9f;
   Engine_Test::Unit_Capture listing(7), summary(8);
-  Final_Output::Final_Output(NPHT);
+  Final_Output::Final_Output(Data_Model::Records(), NPHT);
   const auto lines = listing.Lines();
   const auto correlation = [&](const std::string& a) { return Contains(lines, a); };
   EXPECT_TRUE(
@@ -211,7 +212,7 @@ TEST_F(Final_Output_Test, AnUnknownLayoutLeavesAnEmptyProfileFileAndZeroNone) {
     std::filesystem::remove("empty.prf");
     Pattern(1).PL_PRF = layout;
     Engine_Test::Unit_Capture listing(7), summary(8);
-    Final_Output::Final_Output(NPHT);
+    Final_Output::Final_Output(Data_Model::Records(), NPHT);
     EXPECT_EQ(std::filesystem::exists("empty.prf"), layout != 0) << layout;
     if (layout != 0) {
       EXPECT_EQ(std::filesystem::file_size("empty.prf"), 0u) << layout;

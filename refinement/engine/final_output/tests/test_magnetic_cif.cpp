@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/run/front_end_state.h"
@@ -85,7 +86,7 @@ TEST_F(Magnetic_Cif_Test, FilesHaveTheMagneticGroupOfTheirStructure) {
   const std::string script = std::string(ORBX_TEST_DATA_DIR) + "/../../../tools/final_output/check_mcif.py";
   for (const Cif_Case& c : cases) {
     Build(c);
-    ASSERT_TRUE(Final_Output::Write_Magnetic_Cif(1, 0)) << c.name;
+    ASSERT_TRUE(Final_Output::Write_Magnetic_Cif(Data_Model::Records(), 1, 0)) << c.name;
     ASSERT_TRUE(std::filesystem::exists("mag1.mcif")) << c.name;
     const std::string copy = std::string(c.name) + ".mcif";
     std::filesystem::rename("mag1.mcif", copy);
@@ -96,7 +97,7 @@ TEST_F(Magnetic_Cif_Test, FilesHaveTheMagneticGroupOfTheirStructure) {
 TEST_F(Magnetic_Cif_Test, AComponentOtherThanZeroAndOneHalfGivesNoFileAndSaysWhy) {
   Build({"third", 'P', {1.0f / 3, 0, 0}, {{"Fe1", {0, 0, 0}, {0, 0, 3}}}});
   Engine_Test::Unit_Capture listing(7);
-  EXPECT_FALSE(Final_Output::Write_Magnetic_Cif(1, 0));
+  EXPECT_FALSE(Final_Output::Write_Magnetic_Cif(Data_Model::Records(), 1, 0));
   EXPECT_FALSE(std::filesystem::exists("mag1.mcif"));
   const auto lines = listing.Lines();
   ASSERT_FALSE(lines.empty());

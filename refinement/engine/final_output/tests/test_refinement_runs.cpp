@@ -9,17 +9,27 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
+#include "engine/results/pattern_files.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
@@ -48,7 +58,7 @@ class Refinement_Run_Test : public Engine_Test::Quiet_Test<> {
     int abnormal = 0, n = Global().NREF_Count;
     Least_Squares::Lsq_Cycles(abnormal, n);
     ASSERT_EQ(abnormal, 0);
-    Final_Output::Final_Output(NPHT);
+    Final_Output::Final_Output(Data_Model::Records(), NPHT);
   }
   // |value - want| within `k` standard deviations of parameter `number`.
   static void Expect_Within(const char* what, double value, double want, int number,
@@ -148,7 +158,7 @@ TEST_F(Refinement_Run_Test, TwoPhasesRefineToTheirGeneratingWeightFractions) {
                   n.metric[static_cast<std::size_t>(ph - 1)]);
   }
   int r = 0;
-  const Final_Output::Fractions f = Final_Output::Weight_Fractions(1, r);
+  const Final_Output::Fractions f = Final_Output::Weight_Fractions(Data_Model::Records(), 1, r);
   for (int ph = 1; ph <= 2; ++ph) {
     const double want = s.values.at("fraction" + std::to_string(ph));
     EXPECT_GT(f.sigma[ph], 0.0f);
@@ -177,6 +187,153 @@ TEST_F(Refinement_Run_Test, AFinishRequestEndsTheCyclesWithEveryOutputWritten) {
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
     return l.find("SYMBOLIC NAMES AND FINAL VALUES") != std::string::npos;
   }));
+}
+
+// Every file in the working directory and below, by its relative name, each
+// with the clock readings of its stamps blanked out (two runs a second apart
+// stamp their files differently).
+std::map<std::string, std::string> Written_Files() {
+  static const std::regex clock(
+      R"(\d{1,2}:\d{2}(:\d{2}(\.\d{1,3})?)?|\d{1,2}[-/]\d{1,2}[-/]\d{4}|\d{4}[-/]\d{2}[-/]\d{2})");
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[e.path().lexically_relative(".").string()] = std::regex_replace(text.str(), clock, "#");
+  }
+  return files;
+}
+
+// The final outputs of the records R after the cycles, in a directory of
+// their own: the files they leave, the listing and summary lines, and the
+// lines of the refinement analysis of the pattern with seeds of its own.
+struct Final_Files {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> listing, summary, analysis;
+};
+Final_Files Finish_On(Engine_Records& R) {
+  Engine_Test::Scratch_Directory scratch;
+  Final_Files out;
+  {
+    Engine_Test::Unit_Capture listing(7), summary(8);
+    Final_Output::Final_Output(R, NPHT);
+    out.listing = listing.Lines();
+    out.summary = summary.Lines();
+  }
+  out.files = Written_Files();
+  const int phases = Global(R).NPHASE;
+  Pattern_Files::Analysis_Input in{.pattern = 1,
+                                   .phase_count = phases,
+                                   .parameter_count = Global(R).NREF_Count,
+                                   .reflection_count = Profiles::Pattern_Reflection_Count(R, 1),
+                                   .phase_chi2 = {},
+                                   .phase_rbragg = {},
+                                   .phase_rf = {},
+                                   .phase_weight = {},
+                                   .seeds = {12345, 67890}};
+  for (auto* v : {&in.phase_chi2, &in.phase_rbragg, &in.phase_rf, &in.phase_weight})
+    v->assign(static_cast<std::size_t>(phases + 1), 1.0f);
+  const Pattern_Files::Analysis_Result a = Pattern_Files::Refinement_Analysis_Lines(R, in);
+  out.analysis = a.summary;
+  out.analysis.insert(out.analysis.end(), a.rpa.begin(), a.rpa.end());
+  return out;
+}
+
+// The final outputs made from records of their own, while the process's
+// records hold another run (the two-phase example, with titles), write the
+// bytes that the same outputs write from the process's records, leave those
+// as they were and change their own set as they change the process's.  Each
+// case asks for another group of outputs on the refined one-phase example.
+TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    std::vector<std::string> files;  // among those written
+  };
+  // (The final outputs' refinement analysis is left out: its counting
+  // simulation is seeded by the clock.  Its lines are compared apart.)
+  const Case cases[] = {
+      {"tabbed profile, background file, inverse matrix and correlations",
+       [] {
+         Pattern(1).IPL = 2;
+         Global().MAT = 3;
+       },
+       {"sim.pcr", "sim.prf", "sim.bac", "sim1.vtl"}},
+      {"column profile, difference file, reflection files, phase contributions",
+       [] {
+         Pattern(1).PL_PRF = Profile_File::Column_Blocks;
+         Pattern(1).IPL = 3;
+         Pattern(1).JLKH = 1;
+         Pattern(1).JFOU = Fourier_Output::Cambridge;
+         Pattern(1).IOT = Point_Output::Phase_Contributions_Background;
+       },
+       {"sim.prf", "sim.bac", "sim.fou", "sim.hkl", "sim1.sub"}},
+      {"IGOR file, XYDATA file, CIF files, atom file",
+       [] {
+         Pattern(1).PL_PRF = Profile_File::Igor;
+         Pattern(1).IPL = 4;
+         Global().JCIL = Parameter_Output::Cif;
+         Phase(1).Jdi = Coordinate_Output::Atom_File;
+       },
+       {"sim.prf", "sim.cif", "_prof.cif", "sim1.atm"}},
+      {"Grace project, SHELX and Fourier inputs, sequential summary",
+       [] {
+         Pattern(1).PL_PRF = Profile_File::Grace;
+         Pattern(1).JFOU = Fourier_Output::Shelx;
+         Global().JCIL = Parameter_Output::Sequential_New;
+       },
+       {"sim.agr", "sim.ins", "sim.fou", "sim.seq"}},
+      {"plain files, reflection list, bond valences",
+       [] {
+         Pattern(1).PL_PRF = Profile_File::Pl;
+         Pattern(1).JLKH = 2;
+         Phase(1).Jdi = Coordinate_Output::Bond_Valence_Restraints;
+       },
+       {"sim.pl1", "sim.pl2", "sim.hkl", "sim_1.cfl", "sim_1.dis"}},
+      {"microstructure", [] { Pattern(1).IRESO = Resolution_Kind::Tan_Theta; }, {"sim1.mic"}},
+  };
+  const Simulated_Pattern one = Read_Simulated("simulated_nacl_noisy.txt");
+  const Simulated_Pattern two = Read_Simulated("simulated_nacl_mgo.txt");
+  const auto refined = [&](const Case& c) {
+    Engine_Test::Build_Simulated_Example(one, 1);
+    c.set();
+    Global().NCY = 3;
+    int abnormal = 0, n = Global().NREF_Count;
+    Least_Squares::Lsq_Cycles(abnormal, n);
+    ASSERT_EQ(abnormal, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    refined(c);
+    const Final_Files on_process = Finish_On(Records());
+    const auto after = std::make_unique<Engine_Records>(Records());
+
+    Engine_Test::Build_Simulated_Example(two, 2);
+    Global().Title = "Held meanwhile";
+    Phase(1).Phase_Title = "NaCl of the two phases";
+    Phase(2).Phase_Title = "MgO";
+    const auto held = std::make_unique<Engine_Records>(Records());
+    refined(c);
+    const auto other = std::make_unique<Engine_Records>(Records());
+    Records() = *held;
+    const Final_Files on_other = Finish_On(*other);
+
+    EXPECT_TRUE(Records() == *held);
+    EXPECT_TRUE(*other == *after);
+    EXPECT_EQ(on_other.listing, on_process.listing);
+    EXPECT_EQ(on_other.summary, on_process.summary);
+    EXPECT_EQ(on_other.analysis, on_process.analysis);
+    EXPECT_FALSE(on_process.analysis.empty());
+    ASSERT_EQ(on_other.files.size(), on_process.files.size());
+    for (const auto& [name, text] : on_process.files) {
+      ASSERT_TRUE(on_other.files.count(name)) << name;
+      EXPECT_TRUE(on_other.files.at(name) == text) << name;
+    }
+    for (const std::string& name : c.files) EXPECT_TRUE(on_process.files.count(name)) << name;
+    EXPECT_FALSE(on_process.listing.empty());
+  }
 }
 
 }  // namespace

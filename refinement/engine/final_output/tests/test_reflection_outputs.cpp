@@ -20,6 +20,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -57,14 +58,14 @@ class Reflection_Outputs : public Engine_Test::Quiet_Test<> {
     ASSERT_EQ(abnormal, 0);
     Phase(1).Phase_Title = "NaCl";
     int r = 0;
-    Final_Output::Weight_Fractions(1, r);
+    Final_Output::Weight_Fractions(Data_Model::Records(), 1, r);
     reflections = r;
   }
   int reflections = 0;
   // The listing lines of the phase's table after its banner.
   std::vector<std::string> Table(const Final_Output::Phase_Agreement& a) {
     Engine_Test::Unit_Capture listing(7);
-    Final_Output::Write_Reflection_Table(1, 1, a);
+    Final_Output::Write_Reflection_Table(Data_Model::Records(), 1, 1, a);
     return listing.Lines();
   }
 };
@@ -96,7 +97,8 @@ TEST_F(Reflection_Outputs, EachOfTheTwelveLayoutsHasItsHeaderAndColumns) {
                                                      c.unit == X_Unit::Time_Of_Flight),
               c.layout)
         << c.name;
-    const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(1, 1, reflections);
+    const Final_Output::Phase_Agreement a =
+        Final_Output::Reflection_Agreement(Data_Model::Records(), 1, 1, reflections);
     ASSERT_GE(a.reflections.size(), 3u);
     Final_Output::Phase_Agreement three = a;
     three.reflections.resize(3);
@@ -133,7 +135,8 @@ TEST_F(Reflection_Outputs, EachOfTheTwelveLayoutsHasItsHeaderAndColumns) {
 // reflections of the second wavelength are neither listed nor counted,
 // with Ioc 2 they are; Ioc 0 keeps the banner alone.
 TEST_F(Reflection_Outputs, HeadersEverySixtyRowsAndTheIocRule) {
-  const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(1, 1, reflections);
+  const Final_Output::Phase_Agreement a =
+      Final_Output::Reflection_Agreement(Data_Model::Records(), 1, 1, reflections);
   ASSERT_FALSE(a.reflections.empty());
   int second = 0;
   for (const auto& r : a.reflections)
@@ -181,10 +184,11 @@ TEST_F(Reflection_Outputs, AProfileMatchingPhaseWritesItsReflectionFileAndTheSav
   Global().JCIL = 2;
   for (const int jbt : {2, -2}) {
     Phase(1).JBT = jbt;
-    Final_Output::Open_Reflection_Files(1);
-    const Final_Output::Phase_Agreement a = Final_Output::Reflection_Agreement(1, 1, reflections);
-    Final_Output::Write_Reflection_Files(1, 1, a);
-    Final_Output::Close_Pattern_Reflection_Files(1);
+    Final_Output::Open_Reflection_Files(Data_Model::Records(), 1);
+    const Final_Output::Phase_Agreement a =
+        Final_Output::Reflection_Agreement(Data_Model::Records(), 1, 1, reflections);
+    Final_Output::Write_Reflection_Files(Data_Model::Records(), 1, 1, a);
+    Final_Output::Close_Pattern_Reflection_Files(Data_Model::Records(), 1);
     const auto lines = Engine_Test::Read_Lines("pm1.hkl");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind(" Pattern#  1 Phase No:   1 NaCl                 Lambda:  1.540560 CELL:", 0), 0u)
@@ -247,7 +251,7 @@ TEST_F(Reflection_Outputs, SharesOfManyReflectionsAtOnceAreThoseOfEachAlone) {
   for (const char* threads : {"1", "3", "4"}) {
     const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
     const std::vector<Agreement::Observed_Share> together =
-        Agreement::Observed_Shares_Of(1, requests, threshold, true);
+        Agreement::Observed_Shares_Of(Data_Model::Records(), 1, requests, threshold, true);
     ASSERT_EQ(together.size(), requests.size());
     for (std::size_t e = 0; e < requests.size(); ++e)
       EXPECT_EQ(bits(together[e]), bits(alone[e]))
@@ -263,7 +267,8 @@ TEST_F(Reflection_Outputs, SharesOfManyReflectionsAtOnceAreThoseOfEachAlone) {
 // enters neither average.
 TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReference) {
   Run_Services::Front_End().pcr_code = "mic";
-  const Final_Output::Phase_Agreement all = Final_Output::Reflection_Agreement(1, 1, reflections);
+  const Final_Output::Phase_Agreement all =
+      Final_Output::Reflection_Agreement(Data_Model::Records(), 1, 1, reflections);
   Final_Output::Phase_Agreement a;
   for (const auto& r : all.reflections)
     if (a.reflections.size() < 3 &&
@@ -295,7 +300,7 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   v[Phase_Slot::Lorentz_Strain] = 0.0f;
   Pattern(1).Lambda1 = 1.54056f;
   Pattern(1).IRESO = 1;
-  Final_Output::Write_Microstructure_File(1, 1, a);
+  Final_Output::Write_Microstructure_File(Data_Model::Records(), 1, 1, a);
   const auto lines = Engine_Test::Read_Lines("mic1.mic");
   ASSERT_GE(lines.size(), 51u + 3u);
   EXPECT_EQ(lines[0], "!  MICRO-STRUCTURAL ANALYSIS FROM KESTRANO (still under development!)");
@@ -343,7 +348,7 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
 
   // A negative GauSiz is a width all the same: the sizes of +0.004.
   v[Phase_Slot::GauSiz] = -0.004f;
-  Final_Output::Write_Microstructure_File(1, 1, a);
+  Final_Output::Write_Microstructure_File(Data_Model::Records(), 1, 1, a);
   const auto negative = Engine_Test::Read_Lines("mic1.mic");
   ASSERT_GE(negative.size(), 53u);
   for (std::size_t j = 51; j < 53; ++j)
@@ -353,7 +358,7 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   // the isotropic model (the size that of the analysis lines), and their
   // diagrams, spheres of radius 1/1.05 of the half cube.
   Phase(1).Jvi = 5;
-  Final_Output::Write_Microstructure_File(1, 1, a);
+  Final_Output::Write_Microstructure_File(Data_Model::Records(), 1, 1, a);
   Phase(1).Jvi = 0;
   for (const char* file : {"mic_size_1.siz", "mic_strain_1.str"}) {
     const auto table = Engine_Test::Read_Lines(file);
@@ -408,7 +413,7 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
     const int X = a.reflections[0].X;
     A.GGI(X, 1) = A.HALFG(X, 1) * A.HALFG(X, 1);
     A.CCI(X, 1) = A.HALFL(X, 1);
-    Final_Output::Write_Microstructure_File(1, 1, a);
+    Final_Output::Write_Microstructure_File(Data_Model::Records(), 1, 1, a);
     const auto equal = Engine_Test::Read_Lines("mic1.mic");
     ASSERT_GE(equal.size(), 52u);
     EXPECT_EQ(equal[51].find("Resolution limited"), std::string::npos) << equal[51];
@@ -423,7 +428,7 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
 
   // Ioc 0: the header, no reflection line, and neither average.
   Pattern(1).IPC = 0;
-  Final_Output::Write_Microstructure_File(1, 1, a);
+  Final_Output::Write_Microstructure_File(Data_Model::Records(), 1, 1, a);
   const auto none = Engine_Test::Read_Lines("mic1.mic");
   ASSERT_EQ(none.size(), 51u + 10u);
   EXPECT_EQ(none[52], "  Average apparent size cannot be calculated (no size broadening)! ");
@@ -436,7 +441,7 @@ TEST_F(Reflection_Outputs, TheMicrostructureFileAgreesWithItsIndependentReferenc
   Pattern(1).Lambda1 = 0.0f;  // no wavelength: nothing divides by it
   Phase_Pattern(1, 1).Npr = Profile::Tof_Btb_Gauss;
   for (const auto& r : a.reflections) Arrays().HALFG(r.X, 1) = 1.0f;  // sigma^2
-  Final_Output::Write_Microstructure_File(1, 1, a);
+  Final_Output::Write_Microstructure_File(Data_Model::Records(), 1, 1, a);
   const auto tof = Engine_Test::Read_Lines("mic1.mic");
   ASSERT_GE(tof.size(), 1u);
   EXPECT_EQ(tof[0], "!   Microstructural analysis not available at present for T.O.F.");

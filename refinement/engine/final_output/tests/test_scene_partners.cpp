@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
 #include "engine/final_output/scene_file.h"
@@ -65,7 +66,7 @@ TEST_F(Scene_Partner_Test, TheSectionJoinsItsPartnerOrStaysInItsOwnFile) {
     std::filesystem::remove("pt1.vtl");
     std::filesystem::remove("pt2.vtl");
     Build(c.host, c.jvi);
-    Final_Output::Write_Scene_Files(2);
+    Final_Output::Write_Scene_Files(Data_Model::Records(), 2);
     EXPECT_EQ(std::filesystem::exists("pt1.vtl"), c.jvi == 0) << c.host;
     EXPECT_EQ(std::filesystem::exists("pt2.vtl"), !c.appended) << c.host;
     const Scene_File::Scene s = Read(c.appended ? "pt1.vtl" : "pt2.vtl");

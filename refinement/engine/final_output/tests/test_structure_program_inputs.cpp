@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "structure_files/orbx_structure_input.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -29,6 +29,7 @@
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
+#include "structure_files/orbx_structure_input.h"
 #include "symmetry/orbx_space_groups.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST_F(Structure_Program_Inputs, ShelxFilesReadBackByTheLibrarysReader) {
   };
   for (const Shelx_Case& c : cases) {
     Build(c.symbol, c.cell, c.atoms, 2);
-    Final_Output::Write_Structure_Program_Inputs(1);
+    Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 1);
     Expect_Golden("abc.ins", c.name + ".ins");
     const auto lines = Engine_Test::Read_Lines("abc.ins");
     using namespace ORBX_Structure_Input;
@@ -245,7 +246,7 @@ TEST_F(Structure_Program_Inputs, SuperflipAndEdmaListEveryOperatorOfFm3m) {
         {{"Na1", "NA", 0.0f, 0.0f, 0.0f, 0.6f, 1.0f / 48.0f},
          {"Cl1", "CL", 0.5f, 0.5f, 0.5f, 0.8f, 1.0f / 48.0f}},
         7);
-  Final_Output::Write_Structure_Program_Inputs(1);
+  Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 1);
   Expect_Golden("abc.spf", "fm-3m.spf");
   Expect_Golden("edma.input", "fm-3m_edma.input");
   for (const char* file : {"abc.spf", "edma.input"}) {
@@ -284,7 +285,7 @@ TEST_F(Structure_Program_Inputs, SuperflipCompositionOfMixedTypes) {
          {"Fe2", "FE", 0.5f, 0.5f, 0.0f, 0.5f, 0.5f},
          {"Fe3", "FE", 0.0f, 0.0f, 0.5f, 0.5f, 1.5f}},
         7);
-  Final_Output::Write_Structure_Program_Inputs(1);
+  Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 1);
   for (const char* file : {"abc.spf", "edma.input"}) {
     const auto l = Engine_Test::Read_Lines(file);
     EXPECT_NE(std::find(l.begin(), l.end(), "composition   Fe3  O1  Mn+21"), l.end()) << file;
@@ -293,7 +294,7 @@ TEST_F(Structure_Program_Inputs, SuperflipCompositionOfMixedTypes) {
 
 TEST_F(Structure_Program_Inputs, SuperflipOfTheThirdOfThreePatternsNamesItsReflectionFile) {
   Build("P 1", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, {{"Fe1", "FE", 0, 0, 0, 0.5f, 1.0f}}, -7, 3, 3);
-  Final_Output::Write_Structure_Program_Inputs(3);
+  Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 3);
   const auto spf = Engine_Test::Read_Lines("abc.spf");
   EXPECT_NE(std::find(spf.begin(), spf.end(), "fbegin  abc_3.fou"), spf.end());
   EXPECT_NE(std::find(spf.begin(), spf.end(), "composition   Fe1"), spf.end());
@@ -302,7 +303,7 @@ TEST_F(Structure_Program_Inputs, SuperflipOfTheThirdOfThreePatternsNamesItsRefle
 
 TEST_F(Structure_Program_Inputs, SuperflipWithoutAtomsWritesTheCompositionComment) {
   Build("P 1", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, {}, -7);
-  Final_Output::Write_Structure_Program_Inputs(1);
+  Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 1);
   for (const char* file : {"abc.spf", "edma.input"}) {
     const auto l = Engine_Test::Read_Lines(file);
     EXPECT_NE(std::find(l.begin(), l.end(), "#composition C62 H46 N14 (cell content !)"), l.end())
@@ -320,7 +321,7 @@ TEST_F(Structure_Program_Inputs, FourierTemplatesByFou) {
            {"Co1", "CO", 0.0f, 0.0f, 0.0f, 0.6f, 0.3f / 48.0f},
            {"O1", "O", 0.5f, 0.5f, 0.5f, 0.8f, 1.0f / 48.0f}},
           fou);
-    Final_Output::Write_Structure_Program_Inputs(1);
+    Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 1);
     const auto l = Engine_Test::Read_Lines("abc.inp");
     const bool has = std::any_of(l.begin(), l.end(), [](const std::string& s) { return s.rfind("Form", 0) == 0; });
     EXPECT_EQ(has, !line.empty()) << fou;
@@ -339,7 +340,8 @@ TEST_F(Structure_Program_Inputs, FourierTemplatesByFou) {
 TEST_F(Structure_Program_Inputs, AnInputThatCannotBeWrittenStopsTheRunNamingIt) {
   Build("P 1", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f}, {{"Fe1", "FE", 0, 0, 0, 0.5f, 1.0f}}, 2);
   Run_Services::Front_End().pcr_code = "missing/abc";
-  const std::string text = Engine_Test::Fault_Text([] { Final_Output::Write_Structure_Program_Inputs(1); });
+  const std::string text = Engine_Test::Fault_Text(
+      [] { Final_Output::Write_Structure_Program_Inputs(Data_Model::Records(), 1); });
   EXPECT_NE(text.find("missing/abc.ins"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists("missing"));
 }

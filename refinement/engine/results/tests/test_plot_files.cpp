@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -112,7 +113,7 @@ TEST_F(Plot_Files_Test, IgorTextOfTwoPhasesEqualsItsGoldenFile) {
   Pattern(1).Excl_High[1] = 20.5f;
   Pattern(1).Agreement.All.Chi2 = 1.234f;
   const std::vector<std::string> lines =
-      Pattern_Files::Igor_Lines(1, 3, "27/12/2026", "14:05:09.4");
+      Pattern_Files::Igor_Lines(Data_Model::Records(), 1, 3, "27/12/2026", "14:05:09.4");
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   EXPECT_EQ(text, Text_Of(fs::path(ORBX_TEST_DATA_DIR) / "tests/data/igor_two_phases.txt"));
@@ -131,7 +132,8 @@ TEST_F(Plot_Files_Test, IgorPatternCalculationAndEmptyBlocksAndTwoDigitNames) {
   Pattern(1).NEXCRG = 10;
   for (int k = 1; k <= 10; ++k) Pattern(1).Excl_Low[k] = Pattern(1).Excl_High[k] = 10.0f;
   Global().IDUM = 0;
-  const std::vector<std::string> lines = Pattern_Files::Igor_Lines(1, 1, "01/02/2026", "00:00:00.0");
+  const std::vector<std::string> lines =
+      Pattern_Files::Igor_Lines(Data_Model::Records(), 1, 1, "01/02/2026", "00:00:00.0");
   for (const char* want : {"WAVES     TwoTheta,       Icalc", "      10.000       50.00",
                            "X Display Icalc vs TwoTheta", "WAVES Excrg10, excl10",
                            "WAVES     Phase12, tik12", "X Append tik12 vs Phase12"})
@@ -177,7 +179,7 @@ TEST_F(Plot_Files_Test, FreeFormZeroesItsRegionsInTheFileOnlyAndLeavesOutTheirTi
   Pattern(1).Excl_Low[1] = 20.0f;
   Pattern(1).Excl_High[1] = 25.0f;
   const std::vector<float> y_before(Arrays().Y.Column(1).begin(), Arrays().Y.Column(1).end());
-  Pattern_Files::Write_Pl_Files_Free(1, 3, 10.0f, Ymax());
+  Pattern_Files::Write_Pl_Files_Free(Data_Model::Records(), 1, 3, 10.0f, Ymax());
   // The engine's Y stays as it was for the files written after this one.
   EXPECT_TRUE(std::equal(y_before.begin(), y_before.end(), Arrays().Y.Column(1).begin()));
   // Each point in order, the points 201 (20.00) to 301 (25.00) zeroed; a
@@ -202,7 +204,7 @@ TEST_F(Plot_Files_Test, FreeFormZeroesItsRegionsInTheFileOnlyAndLeavesOutTheirTi
 
 TEST_F(Plot_Files_Test, FreeFormWithoutRangeWritesNoFile) {
   Build(10, 10.0f, 0.1f, [](float) { return 10.0f; }, [](float) { return 0.0f; }, {});
-  Pattern_Files::Write_Pl_Files_Free(1, 0, 10.0f, 10.0f);
+  Pattern_Files::Write_Pl_Files_Free(Data_Model::Records(), 1, 0, 10.0f, 10.0f);
   EXPECT_FALSE(fs::exists("abc.pl1"));
   EXPECT_FALSE(fs::exists("abc.pl2"));
 }
@@ -218,9 +220,9 @@ TEST_F(Plot_Files_Test, FixedFormsTruncateAndPlaceTheTicksOfEachPhase) {
   };
   for (const Case& c : {Case{5, {0, -62, -124, -558}}, Case{6, {0, -62, -125, -562}}}) {
     if (c.form == 5)
-      Pattern_Files::Write_Pl_Files(1, 4, 40.0f, 1000.0f);
+      Pattern_Files::Write_Pl_Files(Data_Model::Records(), 1, 4, 40.0f, 1000.0f);
     else
-      Pattern_Files::Write_Pl_Files_Alt(1, 4, 40.0f, 1000.0f);
+      Pattern_Files::Write_Pl_Files_Alt(Data_Model::Records(), 1, 4, 40.0f, 1000.0f);
     const auto pl1 = Engine_Test::Read_Lines("abc_1.pl1");
     ASSERT_EQ(pl1.size(), 3u);
     if (c.form == 5)
@@ -244,14 +246,14 @@ TEST_F(Plot_Files_Test, PatternTwelveKeepsItsDigitsInTheNames) {
   Run_Services::Front_End().pcr_code = "abc";
   Global().NPATT = 12;
   Pattern(12).NPTS = 2;
-  Pattern_Files::Write_Pl_Files(12, 0, 0.0f, 5.0f);
+  Pattern_Files::Write_Pl_Files(Data_Model::Records(), 12, 0, 0.0f, 5.0f);
   EXPECT_TRUE(fs::exists("abc_12.pl1"));
   EXPECT_TRUE(fs::exists("abc_12.pl2"));
   // A pattern without points writes nothing.
   Pattern(11).NPTS = 0;
   for (const auto w : {&Pattern_Files::Write_Pl_Files, &Pattern_Files::Write_Pl_Files_Alt,
                        &Pattern_Files::Write_Pl_Files_Free})
-    w(11, 0, 1e20f, 0.0f);
+    w(Data_Model::Records(), 11, 0, 1e20f, 0.0f);
   EXPECT_FALSE(fs::exists("abc_11.pl1"));
 }
 
@@ -276,7 +278,8 @@ struct Grace {
 };
 
 Grace Grace_Of(float ymax, int npts) {
-  return {Pattern_Files::Grace_Lines(1, 0, ymax, npts, "    Date: 27/12/2026  Time: 14:05:09.412")};
+  return {Pattern_Files::Grace_Lines(Data_Model::Records(), 1, 0, ymax, npts,
+                                     "    Date: 27/12/2026  Time: 14:05:09.412")};
 }
 
 TEST_F(Plot_Files_Test, GraceFormatsAndTickSpacingsFollowTheLargestIntensity) {
@@ -316,7 +319,7 @@ TEST_F(Plot_Files_Test, GraceLeavesExcludedPointsAndTicksOutAndRowsThePhases) {
   Pattern(1).Excl_Low[1] = 12.0f;  // the point at 12 is on the limit
   Pattern(1).Excl_High[1] = 12.75f;
   Arrays().Y(3, 1) = -5000.0f;  // excluded: its difference counts as 0
-  const Grace g{Pattern_Files::Grace_Lines(1, 4, 1000.0f, 5, "stamp   ")};
+  const Grace g{Pattern_Files::Grace_Lines(Data_Model::Records(), 1, 4, 1000.0f, 5, "stamp   ")};
   for (int s = 0; s < 3; ++s) {
     ASSERT_EQ(g.Set(s).size(), 4u) << s;
     EXPECT_EQ(g.Set(s)[2].substr(0, 12), "    13.00000");
@@ -345,10 +348,10 @@ TEST_F(Plot_Files_Test, GraceTitleNamesAndLayout) {
   EXPECT_EQ(g.lines[7], "@map font 0 to \"Times-Roman\", \"Times-Roman\"  ");
   EXPECT_EQ(g.lines[447], "@    s3 legend  \"Bragg Pos.\"");
   // The name carries the pattern number in runs of several patterns.
-  Pattern_Files::Write_Grace_File(1, 0, 10.0f, 2);
+  Pattern_Files::Write_Grace_File(Data_Model::Records(), 1, 0, 10.0f, 2);
   EXPECT_TRUE(fs::exists("abc.agr"));
   Global().NPATT = 10;
-  Pattern_Files::Write_Grace_File(1, 0, 10.0f, 2);
+  Pattern_Files::Write_Grace_File(Data_Model::Records(), 1, 0, 10.0f, 2);
   EXPECT_TRUE(fs::exists("abc_1.agr"));
 }
 
@@ -371,14 +374,15 @@ TEST_F(Plot_Files_Test, EveryWriterPlacesTheTicksByTheXUnit) {
     Pattern(1).GLB_Value[1] = 0.05f;
     Pattern(1).GLB_Value[3] = c.unit == 0 ? 0.0f : 2.0f;
     Arrays().REFS(1, 4, 1) = c.d;
-    const std::vector<std::string> igor = Pattern_Files::Igor_Lines(1, 1, "d", "t");
+    const std::vector<std::string> igor =
+        Pattern_Files::Igor_Lines(Data_Model::Records(), 1, 1, "d", "t");
     const auto at = std::find(igor.begin(), igor.end(), "WAVES     Phase1, tik1");
     ASSERT_NE(at, igor.end());
     EXPECT_NEAR(std::stof((at + 2)->substr(0, 12)), c.want, 1e-3f) << c.unit;
-    Pattern_Files::Write_Pl_Files_Alt(1, 1, 0.0f, 100.0f);
+    Pattern_Files::Write_Pl_Files_Alt(Data_Model::Records(), 1, 1, 0.0f, 100.0f);
     EXPECT_NEAR(std::stof(Engine_Test::Read_Lines("abc.pl2").at(0).substr(0, 14)), c.want, 1e-3f)
         << c.unit;
-    const Grace g{Pattern_Files::Grace_Lines(1, 1, 100.0f, 6, "s")};
+    const Grace g{Pattern_Files::Grace_Lines(Data_Model::Records(), 1, 1, 100.0f, 6, "s")};
     ASSERT_EQ(g.Set(3).size(), 1u);
     EXPECT_NEAR(std::stof(g.Set(3)[0].substr(0, 12)), c.want, 1e-3f) << c.unit;
     // The x values stand in the unit's own decimals in the Grace sets.
@@ -414,7 +418,8 @@ TEST(Anomalous_Differences, CommonGridCorrectionAndDifferencesEqualNumpys) {
   std::vector<double> dobs(count), dcal(count);
   for (int j = 0; j < count; ++j) in >> dobs[j] >> dcal[j];
   ASSERT_TRUE(in);
-  const Pattern_Files::Pgf_Plot plot = Pattern_Files::Anomalous_Difference_Plot(1, 2, npts[1], npts[2]);
+  const Pattern_Files::Pgf_Plot plot =
+      Pattern_Files::Anomalous_Difference_Plot(Data_Model::Records(), 1, 2, npts[1], npts[2]);
   ASSERT_EQ(plot.x.size(), 300u);  // the larger count, between the larger start and smaller end
   ASSERT_EQ(plot.curves.size(), 3u);
   EXPECT_NEAR(plot.xmin, start, 1e-6);
@@ -428,7 +433,7 @@ TEST(Anomalous_Differences, CommonGridCorrectionAndDifferencesEqualNumpys) {
   const double lowest = *std::min_element(plot.curves[0].begin(), plot.curves[0].end());
   EXPECT_NEAR(plot.curves[2][5], plot.curves[0][5] - plot.curves[1][5] + 1.2 * lowest, 1e-3 * scale);
   // The file: its head, one block per curve, its end.
-  Pattern_Files::Anomalous_Difference_Patterns(1, 2, npts[1], npts[2]);
+  Pattern_Files::Anomalous_Difference_Patterns(Data_Model::Records(), 1, 2, npts[1], npts[2]);
   const std::vector<std::string> l = Engine_Test::Read_Lines("anm_12.pgf");
   ASSERT_EQ(l.size(), 25u + 3u * (11u + 300u) + 1u);
   EXPECT_EQ(l[0], "");
@@ -474,7 +479,7 @@ TEST(Anomalous_Differences, TheNonResonantProfileOfAPatternAgainstItselfIsItsCal
   const int npts = Pattern(1).NPTS;
   ASSERT_EQ(npts, 5001);
   std::vector<float> out(6000, 7.0f);
-  Pattern_Files::Calc_Nonresonant_Profile(1, 1, out);
+  Pattern_Files::Calc_Nonresonant_Profile(Data_Model::Records(), 1, 1, out);
   ASSERT_EQ(out.size(), 6000u);
   for (std::size_t i = static_cast<std::size_t>(npts); i < out.size(); ++i)
     ASSERT_EQ(out[i], 0.0f) << i;
@@ -489,7 +494,7 @@ TEST(Anomalous_Differences, TheNonResonantProfileOfAPatternAgainstItselfIsItsCal
   }
   // An empty array grows to the pattern's points.
   std::vector<float> fresh;
-  Pattern_Files::Calc_Nonresonant_Profile(1, 1, fresh);
+  Pattern_Files::Calc_Nonresonant_Profile(Data_Model::Records(), 1, 1, fresh);
   EXPECT_EQ(fresh.size(), static_cast<std::size_t>(npts));
   EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + npts), fresh);
 }
@@ -502,7 +507,8 @@ TEST(Anomalous_Differences, FourCurveFileAndResampling) {
   plot.curves.assign(4, {1.0f, 2.0f});
   plot.code_p = "a";
   plot.code_q = "b";
-  const std::vector<std::string> l = Pattern_Files::Pgf_Lines(plot, "# 03-03-2025  at 09:05:07");
+  const std::vector<std::string> l =
+      Pattern_Files::Pgf_Lines(Data_Model::Records(), plot, "# 03-03-2025  at 09:05:07");
   EXPECT_EQ(l[2], "# 03-03-2025  at 09:05:07");
   EXPECT_EQ(l[5], "# MAIN LEGEND TEXT:  COMM Edge");
   EXPECT_EQ(l[6], "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for :  Edge");
@@ -532,7 +538,8 @@ TEST_F(Plot_Files_Test, CompactListingPagesItsPoints) {
                         Case{120, 2 + 62, 2, 2, 60}}) {
     Build(c.npts, 10.0f, 0.01f, [](float x) { return 1000.0f * x; }, [](float) { return 3.0f; },
           {});
-    const std::vector<std::string> l = Pattern_Files::Obs_Calc_Compact_Lines(1);
+    const std::vector<std::string> l =
+        Pattern_Files::Obs_Calc_Compact_Lines(Data_Model::Records(), 1);
     ASSERT_EQ(l.size(), c.lines) << c.npts;
     const std::string header =
         "1 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    YCALC VARIANCE 2THETA   YOBS    "
@@ -575,7 +582,8 @@ TEST_F(Plot_Files_Test, CompactListingLabelsTimeOfFlightAndEnergy) {
   for (const auto& [unit, label] : {std::pair{1, "T.O.F."}, std::pair{2, "Energy"}}) {
     Build(2, 5000.0f, 3.0f, [](float) { return 10.0f; }, [](float) { return 1.0f; }, {});
     Pattern(1).IXUNIT = unit;
-    const std::vector<std::string> l = Pattern_Files::Obs_Calc_Compact_Lines(1);
+    const std::vector<std::string> l =
+        Pattern_Files::Obs_Calc_Compact_Lines(Data_Model::Records(), 1);
     EXPECT_EQ(l[0].substr(0, 8), std::string("1 ") + label);
     EXPECT_EQ(l[3].substr(0, 8), std::string("1 ") + label);
     EXPECT_EQ(l[4], "   5000.     10.      9.     10.");
@@ -595,7 +603,8 @@ TEST_F(Plot_Files_Test, CalcFileWritesTheOutputRangeByTheLargestIntensity) {
     Pattern(1).Th1_TOF1 = 20.0f;
     Pattern(1).Th2_TOF2 = 30.0f;
     Pattern(1).TSAMP = 295.5f;
-    const std::vector<std::string> l = Pattern_Files::Calc_Pattern_Lines(1, c.ymax);
+    const std::vector<std::string> l =
+        Pattern_Files::Calc_Pattern_Lines(Data_Model::Records(), 1, c.ymax);
     ASSERT_EQ(l.size(), 3u + 26u);
     EXPECT_EQ(l[0], "! Calculated Pattern for abcdata");
     EXPECT_EQ(l[1], "! TITLE: COMM Sample A");
@@ -611,12 +620,12 @@ TEST_F(Plot_Files_Test, CalcFileClipsItsRangeToThePoints) {
   Build(20, 10.0f, 0.5f, [](float x) { return x; }, [](float) { return 0.0f; }, {});
   Pattern(1).Th1_TOF1 = 0.0f;
   Pattern(1).Th2_TOF2 = 100.0f;
-  std::vector<std::string> l = Pattern_Files::Calc_Pattern_Lines(1, 20.0f);
+  std::vector<std::string> l = Pattern_Files::Calc_Pattern_Lines(Data_Model::Records(), 1, 20.0f);
   EXPECT_EQ(l.size(), 3u + 3u);  // the 20 points, 8 to a line
   // Variable step: XYDATA from the first point on.
   Pattern(1).ConstantStep = 0;
   Pattern(1).Th2_TOF2 = 12.0f;
-  l = Pattern_Files::Calc_Pattern_Lines(1, 20.0f);
+  l = Pattern_Files::Calc_Pattern_Lines(Data_Model::Records(), 1, 20.0f);
   ASSERT_GE(l.size(), 7u);
   EXPECT_EQ(l[0], "XYDATA");
   EXPECT_EQ(l[1], "! Calculated pattern for data  file: abcdata");

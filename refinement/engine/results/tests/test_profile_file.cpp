@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -172,9 +173,10 @@ class Profile_File_Test : public Engine_Test::Quiet_Test<> {
     Pattern(1).PL_PRF = layout;
     Engine_Test::Unit_Capture prf(17);
     if (layout == 1)
-      Pattern_Files::Write_Prf_File_3111(1, 0, nref, Pattern(1).GLB_Value[1], Ymax());
+      Pattern_Files::Write_Prf_File_3111(Data_Model::Records(), 1, 0, nref, Pattern(1).GLB_Value[1],
+                                         Ymax());
     else
-      Pattern_Files::Write_Prf_File(1, nref, 0, Bg_Min(), Ymax());
+      Pattern_Files::Write_Prf_File(Data_Model::Records(), 1, nref, 0, Bg_Min(), Ymax());
     return prf.Lines();
   }
 };

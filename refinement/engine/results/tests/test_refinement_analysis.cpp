@@ -14,6 +14,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -135,7 +136,8 @@ TEST_F(Analysis_Test, EffectiveReflectionsOfOneAndTwoPhases) {
   for (const Case& c : cases) {
     Build(1000, [](int) { return 100.0f; }, c.refl, c.nphase);
     for (int k = 1; k <= c.nphase; ++k) input.phase_weight[k] = c.weights[k - 1];
-    const Pattern_Files::Analysis_Result r = Pattern_Files::Refinement_Analysis_Lines(input);
+    const Pattern_Files::Analysis_Result r =
+        Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input);
     for (int l = 0; l < 3; ++l) EXPECT_NEAR(r.effective[l], c.eff[l], 1e-6) << c.what << " level " << l;
     if (c.nphase == 2) {
       EXPECT_FLOAT_EQ(r.fractions[1], 0.3f);
@@ -145,7 +147,7 @@ TEST_F(Analysis_Test, EffectiveReflectionsOfOneAndTwoPhases) {
   // The phase's own effective number: the table row of phase 1.
   Build(1000, [](int) { return 100.0f; }, {{1, 11, 0.2f}, {2, 17, 0.2f}}, 2);
   input.phase_weight = {0, 3, 7};
-  const auto r = Pattern_Files::Refinement_Analysis_Lines(input);
+  const auto r = Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input);
   EXPECT_TRUE(Has(r.summary, "     1   30.00       0       0       1    0.30    0.30    0.30")) << "table";
 }
 
@@ -157,21 +159,24 @@ TEST_F(Analysis_Test, ExpectedRpAgreesWithNumpysPoissonSpreadAndFollowsItsSeeds)
   double mean = 0, sd = 0;
   in >> mean >> sd;
   ASSERT_TRUE(in);
-  const auto a = Pattern_Files::Refinement_Analysis_Lines(input);
+  const auto a = Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input);
   EXPECT_NEAR(a.expected_rp, mean, 4.0 * sd);
   // The same seeds give the same block; others another expected Rp.
-  EXPECT_EQ(Pattern_Files::Refinement_Analysis_Lines(input).summary, a.summary);
+  EXPECT_EQ(Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input).summary,
+            a.summary);
   input.seeds = {777, 888};
-  EXPECT_NE(Pattern_Files::Refinement_Analysis_Lines(input).expected_rp, a.expected_rp);
+  EXPECT_NE(Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input).expected_rp,
+            a.expected_rp);
   // A point whose variance makes Y/VAR below 1e-4 adds no deviation.
   for (int i = 1; i <= 2000; ++i) Arrays().VAR(i, 1) = 1e8f;
-  EXPECT_EQ(Pattern_Files::Refinement_Analysis_Lines(input).expected_rp, 0.0);
+  EXPECT_EQ(Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input).expected_rp,
+            0.0);
 }
 
 TEST_F(Analysis_Test, APatternWithoutCountsOrReflectionsWritesDefinedFigures) {
   Build(10, [](int) { return 0.0f; }, {}, 1);
   Pattern(1).Agreement.All.Chi2 = 0.0f;
-  const auto r = Pattern_Files::Refinement_Analysis_Lines(input);
+  const auto r = Pattern_Files::Refinement_Analysis_Lines(Data_Model::Records(), input);
   for (const std::string& s : r.summary) {
     EXPECT_EQ(s.find("NaN"), std::string::npos) << s;
     EXPECT_EQ(s.find("nan"), std::string::npos) << s;
