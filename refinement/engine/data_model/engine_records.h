@@ -25,9 +25,9 @@
 // headers of the records it uses and a change of one record rebuilds only
 // those.  Each accessor has a form on a given set of records (Global(R),
 // Pattern(R, p), ...): the control-file reader and writer and the run
-// set-up, with the readers and reflection routines it calls, work on the
-// set they are given; the cycles and the outputs on the process's
-// (Records()).  This header, with every record and the one instance, is
+// set-up, with the readers and reflection routines it calls, and the final
+// outputs with the pattern files work on the set they are given; the cycles
+// on the process's (Records()), which the run driver hands to the others.  This header, with every record and the one instance, is
 // for the code that handles the records as a whole (the slot operations,
 // the memory figure, Pattern_Calculation's maker).
 //
