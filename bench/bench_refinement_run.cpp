@@ -43,7 +43,9 @@
 //                   few reflections (a thread for every 64 reflections
 //                   kept its few tens on one); the final outputs (some
 //                   75 ms on 8 threads) and the set-up (20-30 ms, on one
-//                   thread) are most of what is left
+//                   thread) are most of what is left.  The outputs of
+//                   such a run are the same on every number of threads:
+//                   bench/whole_run_threads_same.sh
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.
