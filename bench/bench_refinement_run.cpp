@@ -43,7 +43,14 @@
 //                   few reflections (a thread for every 64 reflections
 //                   kept its few tens on one); the final outputs (some
 //                   75 ms on 8 threads) and the set-up (20-30 ms, on one
-//                   thread) are most of what is left.  The outputs of
+//                   thread) are most of what is left.  Seven
+//                   interleaved runs of each at load 3-5 (Threads_Ceiling
+//                   5.2x), the background added to a long pattern's
+//                   points without checked reads in the final outputs
+//                   too: 883 / 257 ms on 1 / 8 threads (3.44x; cycles
+//                   667 and 173 ms, Cycles 665 and 184 ms), against 969
+//                   / 313 ms (3.10x; cycles 707 and 219, Cycles 691 and
+//                   234 ms) before both.  The outputs of
 //                   such a run are the same on every number of threads:
 //                   bench/whole_run_threads_same.sh
 // Each iteration is a whole run; the counters setup_s, cycles_s and
