@@ -31,7 +31,28 @@
 //                   written while later ones are made, and formatted
 //                   fields appended in place; the cycles (293 ms of the
 //                   406 on 8 threads) are what is left of the difference
-//                   to the ceiling
+//                   to the ceiling.  At load 5-6, pinned to 7 cores
+//                   (Threads_Ceiling 5.4x at 8 threads), five
+//                   interleaved runs of each, medians: 1174 / 657 / 445 /
+//                   289 ms (1.79x, 2.64x, 4.06x), the cycles 873 ms on 1
+//                   thread and 182 on 8 (Cycles/points:500000: 826 and
+//                   173 ms), against 1245 / 723 / 453 / 354 ms (3.52x),
+//                   cycles 901 and 251 ms (Cycles: 748 and 243 ms),
+//                   before the observed shares of the Bragg factors of
+//                   each cycle went on the threads for a long pattern of
+//                   few reflections (a thread for every 64 reflections
+//                   kept its few tens on one); the final outputs (some
+//                   75 ms on 8 threads) and the set-up (20-30 ms, on one
+//                   thread) are most of what is left.  Seven
+//                   interleaved runs of each at load 3-5 (Threads_Ceiling
+//                   5.2x), the background added to a long pattern's
+//                   points without checked reads in the final outputs
+//                   too: 883 / 257 ms on 1 / 8 threads (3.44x; cycles
+//                   667 and 173 ms, Cycles 665 and 184 ms), against 969
+//                   / 313 ms (3.10x; cycles 707 and 219, Cycles 691 and
+//                   234 ms) before both.  The outputs of
+//                   such a run are the same on every number of threads:
+//                   bench/whole_run_threads_same.sh
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,13 +162,22 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     ymax[p] = 0.0f;
     bg_min[p] = 1.0e20f;
     const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
-    for (int j = 1; j <= pr.NPTS; ++j) {
-      const float b = Profiles::Background_At_Point(calc, j);
-      const float c = A.YC(j, p) + b;
+    const Profiles::Point_Background background(calc);
+    // Points 1..NPTS of each column, from [0]: on a long pattern the
+    // checked reads of every point cost more than their sums.
+    const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
+    const auto column = [&](auto& array) {
+      return array.Column(p).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
+    };
+    const std::span<float> y = column(A.Y), yc = column(A.YC);
+    const bool calculated_only = Calculated_Only(pr);
+    for (std::size_t q = 0; q < npts; ++q) {
+      const float b = background(static_cast<int>(q) + 1);
+      const float c = yc[q] + b;
       bg_min[p] = std::min(b, bg_min[p]);
-      ymax[p] = std::max({A.Y(j, p), c, ymax[p]});
-      if (Calculated_Only(pr)) A.Y(j, p) = c;
-      A.YC(j, p) = c;
+      ymax[p] = std::max({y[q], c, ymax[p]});
+      if (calculated_only) y[q] = c;
+      yc[q] = c;
     }
   }
 

@@ -82,6 +82,16 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
       shares[static_cast<std::size_t>(t)].phase = ph;
       if (ph >= 1 && ph <= g.NPHASE && shared(ph)) computed.push_back(t);
     }
+    // A thread for every 64 reflections, or for every Points_Per_Thread
+    // points of the pattern when that gives more (the windows' points grow
+    // with the pattern's: the few tens of reflections of a long pattern are
+    // long sums each); the helpers are not woken for the few tens of
+    // reflections of a short pattern.
+    constexpr std::size_t Points_Per_Thread = 16384;
+    const std::size_t by_points =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::max(pr.NPTS, 0)) / Points_Per_Thread);
+    const std::size_t reflections_per_thread =
+        std::clamp<std::size_t>(computed.size() / by_points, 1, 64);
     Profiles::For_Each_Chunk(
         computed.size(),
         [&](std::size_t from, std::size_t to) {
@@ -96,9 +106,7 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
                                           threshold, false, profiles);
           }
         },
-        // A thread for every 64 reflections at most: the helpers are not
-        // woken for the few tens of a small pattern.
-        1, 64);
+        1, reflections_per_thread);
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
       Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
       // Phases of integrated intensities have R-factors of their own.

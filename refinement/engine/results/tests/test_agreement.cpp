@@ -381,6 +381,37 @@ TEST_F(Agreement_Test, ProfileMatchingIntensitiesFollowTheObservedOnes) {
   }));
 }
 
+// A long pattern of few reflections: their observed shares go on several
+// threads, each reflection's sums in point order, so that the factors and
+// the intensities that follow the observed ones are the same to the bit
+// on any number of threads.
+TEST_F(Agreement_Test, TheBraggFactorsOfALongPatternOfFewReflectionsOnAnyThreads) {
+  Profile_Test::Build_Cubic_Pattern(5, 2, 25.0f, 0.001f, 60.0f, 8.0f);
+  Pattern(1).YMAX = 1e6f;
+  Profiles::Order_Contributing_Reflections(1, Pattern(1).NPTS);
+  const int nref = Profiles::Pattern_Reflection_Count(1);
+  ASSERT_LT(nref, 64);
+  for (int r = 1; r <= nref; ++r) Arrays().FF(r, 1) = 1000.0f + 300.0f * static_cast<float>(r);
+  const Profile_Test::Sweep observed = Profile_Test::Run_Sweep(false);
+  for (int i = 1; i <= Pattern(1).NPTS; ++i) {
+    Arrays().Y(i, 1) = observed.yc[static_cast<std::size_t>(i - 1)];
+    Arrays().BK(i, 1) = 0.0f;
+  }
+  std::vector<std::vector<float>> by_threads;
+  for (const char* threads : {"1", "4"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    for (int r = 1; r <= nref; ++r) Arrays().FF(r, 1) = 1000.0f;
+    Profile_Test::Run_Sweep(false);
+    Agreement::Bragg_R_Factors(false, 1);
+    std::vector<float> got{Phase_Pattern(1, 1).R_Bragg};
+    for (int r = 1; r <= nref; ++r) got.push_back(Arrays().FF(r, 1));
+    by_threads.push_back(got);
+  }
+  EXPECT_GT(by_threads[0][0], 1.0f);
+  EXPECT_NE(by_threads[0][1], 1000.0f);
+  EXPECT_EQ(by_threads[0], by_threads[1]);
+}
+
 TEST_F(Agreement_Test, DirectCellAndItsStandardDeviations) {
   Engine_Test::Build_Calculation(
       {}, {Engine_Test::Pattern_Setup{}},
