@@ -21,6 +21,7 @@
 #include <span>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 #include "engine/run_services/run_observer.h"
 
 namespace Least_Squares {
@@ -41,6 +42,8 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
 // The "<code><phase>.sch" file of a polyhedra drawing program for a phase
 // whose Jvi is 1 (atoms, operators, centring) or 2 (drawing keywords and
 // atoms); a file that cannot be opened stops the run.
+// On the records R; without R on the process's.
+void Write_Polyhedra_File(Data_Model::Engine_Records& R, int phase);
 void Write_Polyhedra_File(int phase);
 
 // The leading n x n block of `matrix` (column-major, leading dimension
