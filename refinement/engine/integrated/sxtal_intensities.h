@@ -116,6 +116,7 @@ struct Extinction_Warning {
 void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                            const Real3& hkl, float stl2, float lambda, Extinction_Warning& warning);
 // Ext1 = 1e-5 in the records when it is negative under model 1.
+void Clamp_Shelx_Extinction(Data_Model::Engine_Records& R, int pattern, int phase);
 void Clamp_Shelx_Extinction(int pattern, int phase);
 
 // ---- flipping ratios --------------------------------------------------------------

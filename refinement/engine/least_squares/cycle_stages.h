@@ -51,7 +51,8 @@ struct Normal_Equations_Events {
 // of its patterns) and runs the point stage of every powder pattern; then
 // adds the integrated intensities of every pattern in use but the Laue
 // ones.
-Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle_State& state,
+Normal_Equations_Result Build_Normal_Equations(Data_Model::Engine_Records& R, int cycle, int n,
+                                               Profiles::Cycle_State& state,
                                                const Normal_Equations_Events& events);
 
 // Chi-squared of a cycle: the sum over powder patterns of W_PAT sum w
@@ -59,7 +60,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
 // the patterns (`final` 123 for the pass after convergence; powder
 // patterns only in a Rietveld run), plus W_PAT times the chi-squared of
 // every integrated-intensity phase (its agreement factors made anew).
-float Cycle_Chi2(int cycle, int final, int n_refined);
+float Cycle_Chi2(Data_Model::Engine_Records& R, int cycle, int final, int n_refined);
 
 // Stage 4, first test: chi-squared above 5000 times that of the first cycle.
 struct Divergence_Result {

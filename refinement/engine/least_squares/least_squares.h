@@ -38,6 +38,15 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined);
 // 5 (the writer belongs to the final outputs, which come after the cycles).
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer,
                 const std::function<void()>& cycle_scenes = {});
+// The cycles on the records R: the loop, the normal equations (whose
+// calculations are made from R), the cycle's chi-squared with the
+// integrated intensities' agreement, the background kinds and the hooks
+// after a cycle read and write R.  The solution, the restraints, the
+// shifts and the cycle's results, the residual sums and the report still
+// work on the process's records, so R must be those until they take R
+// too; the forms without R pass them.
+void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined,
+                Run_Services::Run_Observer& observer, const std::function<void()>& cycle_scenes = {});
 
 // The "<code><phase>.sch" file of a polyhedra drawing program for a phase
 // whose Jvi is 1 (atoms, operators, centring) or 2 (drawing keywords and
