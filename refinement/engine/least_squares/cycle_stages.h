@@ -86,7 +86,7 @@ struct Solution_Result {
   std::string singular_name;
   float condition = 0.0f;
 };
-Solution_Result Solve_Cycle(int n, float chi2);
+Solution_Result Solve_Cycle(Data_Model::Engine_Records& R, int n, float chi2);
 
 // Stage 3.  The matrix scaled by max(1, chi2) into the covariance; a shift
 // whose sign turns against the last accepted one, and which is not below
@@ -108,6 +108,8 @@ struct Convergence_Result {
   std::string worst_name;
   float worst_ratio = 0.0f;
 };
+Convergence_Result Test_Convergence(Data_Model::Engine_Records& R, int n, float chi2,
+                                    float& best_chi2);
 Convergence_Result Test_Convergence(int n, float chi2, float& best_chi2);
 
 }  // namespace Least_Squares

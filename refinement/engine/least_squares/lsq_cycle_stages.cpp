@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -192,13 +193,13 @@ Divergence_Result Test_Strong_Divergence(float chi2, float reference_chi2) {
   return {.diverged = chi2 > 5000.0f * reference_chi2, .previous = reference_chi2, .current = chi2};
 }
 
-Solution_Result Solve_Cycle(int n, float chi2) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+Solution_Result Solve_Cycle(Data_Model::Engine_Records& R, int n, float chi2) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Arrays();
   Solution_Result result;
-  if (g.Soft_Constraints_Present) Soft_Restraints(chi2);
+  if (g.Soft_Constraints_Present) Soft_Restraints(R, chi2);
   if (g.MAT == 3) result.before_linear_restraints = Copy_Of_Matrix(n);
-  if (g.NLIN > 0) Apply_Linear_Restraints(chi2);
+  if (g.NLIN > 0) Apply_Linear_Restraints(R, chi2);
   if (g.MAT == 2) {
     std::vector<float> diagonal;
     for (int j = 1; j <= n; ++j) diagonal.push_back(A.RJAC(j, j));
@@ -241,7 +242,12 @@ Shift_Result Damp_Shifts(int n, float chi2, std::vector<float>& previous_shift) 
 }
 
 Convergence_Result Test_Convergence(int n, float chi2, float& best_chi2) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  return Test_Convergence(Data_Model::Records(), n, chi2, best_chi2);
+}
+
+Convergence_Result Test_Convergence(Data_Model::Engine_Records& R, int n, float chi2,
+                                    float& best_chi2) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   Convergence_Result result;
   if (!g.Conv_By_Shifts) {

@@ -126,7 +126,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
       return;
     }
 
-    const Solution_Result solution = Solve_Cycle(N, chi2);
+    const Solution_Result solution = Solve_Cycle(R, N, chi2);
     Report_Solution(o, c, solution);
     if (solution.singular_parameter != 0) {
       abnormal_end = 1;
@@ -142,7 +142,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
       o.Screen(" The program proceeds with final calculations");
       break;
     }
-    const Convergence_Result convergence = Test_Convergence(N, chi2, best_chi2);
+    const Convergence_Result convergence = Test_Convergence(R, N, chi2, best_chi2);
     if (convergence.verdict == Convergence::Diverged) Stop_On_Divergence(c);
     if (convergence.verdict == Convergence::Continue) {
       Report_Not_Converged(o, convergence);
