@@ -180,7 +180,7 @@ float Cycle_Chi2(Data_Model::Engine_Records& R, int cycle, int final, int n_refi
         }
     if (!Powder(R, p) || g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) continue;
     Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
-    Agreement::Pattern_Residual_Sums(p, cycle, final);
+    Agreement::Pattern_Residual_Sums(R, p, cycle, final);
     const float S = pr.W_PAT * pr.Agreement.All.Residual;
     g.Weighted_Residual_Total += S;
     const int den = pr.Npts_Bragg - n_refined / std::max(1, npat);

@@ -83,7 +83,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
   Data_Model::Dynamic_Arrays& A = Arrays();
   const int N = n_refined;
 
-  const std::vector<std::string> files = Cycle_File_Lines();
+  const std::vector<std::string> files = Cycle_File_Lines(R);
   Set_Background_Kinds(R);
   std::vector<float> previous_shift(static_cast<std::size_t>(std::max(N, 0)) + 1, 0.0f);
   float reference_chi2 = 1e38f, best_chi2 = 1e38f;
@@ -95,7 +95,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
     for (auto& m : Data_Model::Cycle_Objects(R).Mode_Phases) m.Done = false;
     for (int k = 1; k <= std::min(g.NPHASE, Data_Model::NPHT); ++k)
       Data_Model::Take_Mode_Amplitudes(Data_Model::Phase(R, k), Data_Model::Phase_Pattern(R, k, 1));
-    Structure_Factors::Fold_Magnetic_Phases();
+    Structure_Factors::Fold_Magnetic_Phases(R);
     g.Current_Cycle = c;
     g.Last_Cycle = c;
     Report_Cycle_Start(o, c, files);
