@@ -7,6 +7,7 @@
 
 #include "console/console_messages.h"
 #include "console/sequential_console.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
@@ -186,8 +187,9 @@ int Console_Program(const std::vector<std::string>& args) {
       // The console's observer is that of its message build: the terminal
       // or the log.
       // A run that ended short, or whose control file had to be set aside,
-      // is a failure.
-      if (Run_Driver::Run_Refinement(std::nullopt, rs::Message_Observer()) !=
+      // is a failure.  The run works on the process's records, which the
+      // cycles use.
+      if (Run_Driver::Run_Refinement(Data_Model::Records(), std::nullopt, rs::Message_Observer()) !=
           Run_Driver::Run_End::Normal)
         status = rs::Fatal_Stop_Status;
       Console_Message(" ");

@@ -1,6 +1,7 @@
 // Run start and the choice of the input files.
 #include <filesystem>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
@@ -140,8 +141,10 @@ void Start_Run_Windowed() {
   fe.Numfile = 0;
   // A run that stops shows its box and leaves the program in its loop.
   // The observer of the windowed message build: the text pane, the boxes,
-  // the live plot and the menu's finish request.
-  Run_Showing_Faults([] { Run_Driver::Run_Refinement(1, rs::Message_Observer()); });
+  // the live plot and the menu's finish request.  The run works on the
+  // process's records, which the cycles use.
+  Run_Showing_Faults(
+      [] { Run_Driver::Run_Refinement(Data_Model::Records(), 1, rs::Message_Observer()); });
   fe.plot_reset = true;
 }
 

@@ -25,11 +25,14 @@
 // headers of the records it uses and a change of one record rebuilds only
 // those.  Each accessor has a form on a given set of records (Global(R),
 // Pattern(R, p), ...): the control-file reader and writer and the run
-// set-up, with the readers and reflection routines it calls, and the final
-// outputs with the pattern files work on the set they are given; the cycles
-// on the process's (Records()), which the run driver hands to the others.  This header, with every record and the one instance, is
-// for the code that handles the records as a whole (the slot operations,
-// the memory figure, Pattern_Calculation's maker).
+// set-up, with the readers and reflection routines it calls, the final
+// outputs with the pattern files and the routines of other modules they
+// reach, the run driver and most of the cycle loop work on the set they are
+// given; the cycle results and the global search on the process's
+// (Records()), which the front ends hand to the run driver and the driver
+// to the cycles.  This header, with every record and the one
+// instance, is for the code that handles the records as a whole (the slot
+// operations, the memory figure, Pattern_Calculation's maker).
 //
 // Every record's default member values are its defaults at each reading of
 // a control file (Run_Setup::Init_Globals).  Every record compares with ==,

@@ -189,7 +189,7 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
   for (int k = 1; k <= nphase; ++k) {
     const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
     if ((ph.Jvi == 1 || ph.Jvi == 2) && std::abs(ph.JBT) != Data_Model::Phase_Job::Magnetic)
-      Least_Squares::Write_Polyhedra_File(k);
+      Least_Squares::Write_Polyhedra_File(R, k);
   }
 
   Table seq_r_bragg{}, seq_r_f{};
@@ -263,21 +263,21 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
       if (std::abs(Data_Model::Phase_Pattern(R, k, p).Irf) ==
           Data_Model::Reflection_Source::Integrated_Intensities) {
         if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
-          Laue_Intensities::Laue_R_Factors(p, k, 1, 1);
+          Laue_Intensities::Laue_R_Factors(R, p, k, 1, 1);
         else
-          Sxtal_Intensities::Sxtal_R_Factors(p, k, 1);
+          Sxtal_Intensities::Sxtal_R_Factors(R, p, k, 1);
         // The observations of a magnetic phase merged by equal calculated
         // intensities.
         const int jbt = std::abs(Data_Model::Phase(R, k).JBT);
         if ((jbt == Data_Model::Phase_Job::Magnetic ||
              jbt == Data_Model::Phase_Job::Magnetic_Spherical) &&
             Data_Model::Phase(R, k).MAG_MERGE)
-          Least_Squares::Merge_Equivalents_Kvec(p, k);
+          Least_Squares::Merge_Equivalents_Kvec(R, p, k);
       }
     if (integrated_fourier) {
       // Fou 5: the file holds the records that the merging reads back.
       if (pr.JFOU == Data_Model::Fourier_Output::Merged)
-        Least_Squares::Merge_Equivalents(Run_Services::Run_File_Unit(7), 1);
+        Least_Squares::Merge_Equivalents(R, Run_Services::Run_File_Unit(7), 1);
       Detail::Close_Checked(Run_Services::Run_File_Unit(7));
     }
     // The spin-density maps of the flipping-ratio phases (Fou 4).
@@ -288,7 +288,7 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
             pp.itypd != Data_Model::Intensity_Data::Flipping_Ratios)
           continue;
         Run_Services::Observer().Screen(" => Generating binary file with calculated spin density ...");
-        Density_Maps::Magnetization_Density(k, Data_Model::Phase_Atom_Offset(R, k),
+        Density_Maps::Magnetization_Density(R, k, Data_Model::Phase_Atom_Offset(R, k),
                                             Data_Model::Phase(R, k).Nat);
       }
     if (p == 1)

@@ -313,7 +313,7 @@ void Write_Reflection_Files(Data_Model::Engine_Records& R, int p, int k, const P
   }
   if (Hkl_File(hkl) && hkl == 1) Put(hu, "(a)", std::string(8, ' '));
   if (pu != 0) Detail::Close_Checked(pu);
-  if (compact_wanted) Reflection_Lists::Write_Pow_Cdr_Files(compact, k, p);
+  if (compact_wanted) Reflection_Lists::Write_Pow_Cdr_Files(R, compact, k, p);
 }
 
 }  // namespace Final_Output

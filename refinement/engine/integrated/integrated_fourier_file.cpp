@@ -62,8 +62,8 @@ Entry Reflection_Entry(int slot, int p) {
 
 }  // namespace
 
-Fourier_File::Fourier_File(int pattern, int phase) : p_(pattern) {
-  fou_ = Data_Model::Pattern(pattern).JFOU;
+Fourier_File::Fourier_File(Data_Model::Engine_Records& R, int pattern, int phase) : p_(pattern) {
+  fou_ = Data_Model::Pattern(R, pattern).JFOU;
   if (fou_ == Data_Model::Fourier_Output::None) return;
   unit_ = Run_Services::Run_File_Unit(Fourier_Kind);
   if (!File_Units::Is_Connected(unit_)) {
@@ -72,7 +72,7 @@ Fourier_File::Fourier_File(int pattern, int phase) : p_(pattern) {
   }
   if (std::abs(fou_) < Data_Model::Fourier_Output::Fourier)
     File_Units::Write(unit_, "(a,i3,1x,a)", " Phase no.: ", phase,
-                      Data_Model::Padded_To_Width(Data_Model::Phase(phase).Phase_Title, 30));
+                      Data_Model::Padded_To_Width(Data_Model::Phase(R, phase).Phase_Title, 30));
 }
 
 void Fourier_File::Member(int slot, float scale) {

@@ -7,6 +7,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -29,11 +30,13 @@ constexpr float Pseudo_Sigma = 0.1f;
 
 }  // namespace
 
-void Write_Int_File(int phase, int pattern) {
+void Write_Int_File(int phase, int pattern) { Write_Int_File(Data_Model::Records(), phase, pattern); }
+
+void Write_Int_File(Data_Model::Engine_Records& R, int phase, int pattern) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const int u = Int_Unit;
   if (File_Units::Is_Connected(u)) File_Units::Close(u);
   Run_Services::Open_Run_Output(u, Run_Services::Front_End().pcr_code + ".int");

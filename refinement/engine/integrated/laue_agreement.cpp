@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -43,12 +44,13 @@ struct Row {
 // the table on the listing.
 class Final_Files {
  public:
-  Final_Files(int pattern, int phase, const Data_Model::Phase_Pattern_Record& pp, float max_dif)
+  Final_Files(Data_Model::Engine_Records& R, int pattern, int phase,
+              const Data_Model::Phase_Pattern_Record& pp, float max_dif)
       : pp_(pp), max_dif_(max_dif) {
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-    const Data_Model::Global_Control& g = Data_Model::Global();
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
+    const Data_Model::Global_Control& g = Data_Model::Global(R);
     if (pr.PL_PRF != Data_Model::Profile_File::None)
-      prf_ = Sxtal_Intensities::Internal::Open_Profile_List(pattern, phase);
+      prf_ = Sxtal_Intensities::Internal::Open_Profile_List(R, pattern, phase);
     Listing(Ical_Line);
     Listing("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)"
             "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
@@ -167,12 +169,17 @@ void Write_Simulated_Laue_File(const Pattern_Calculation& c, int phase,
 }  // namespace
 
 Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mode, int cycle) {
-  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
+  return Laue_R_Factors(Data_Model::Records(), pattern, phase, mode, cycle);
+}
+
+Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(Data_Model::Engine_Records& R, int pattern,
+                                                  int phase, int mode, int cycle) {
+  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, pattern);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = pattern;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   Data_Model::Intensity_Statistics& st = pp.Int_Stats;
   Laue_State& L = Laue();
   Sxtal_Intensities::Sxtal_Agreement r{.phase = phase};
@@ -196,8 +203,8 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mo
   std::optional<Final_Files> files;
   std::optional<Sxtal_Intensities::Internal::Fourier_File> fourier;
   if (mode == 1) {
-    fourier.emplace(pattern, phase);
-    files.emplace(pattern, phase, pp, L.Max_Dif_Sig_Laue);
+    fourier.emplace(R, pattern, phase);
+    files.emplace(R, pattern, phase, pp, L.Max_Dif_Sig_Laue);
   }
 
   for (int i = range.last; i >= range.first; --i) {

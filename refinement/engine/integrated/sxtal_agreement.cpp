@@ -9,6 +9,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -93,13 +94,14 @@ namespace {
 // bad-reflection file.
 class Final_Outputs {
  public:
-  Final_Outputs(int pattern, int phase, const Data_Model::Phase_Pattern_Record& pp, float max_dif)
+  Final_Outputs(Data_Model::Engine_Records& R, int pattern, int phase,
+                const Data_Model::Phase_Pattern_Record& pp, float max_dif)
       : p_(pattern), phase_(phase), pp_(pp), max_dif_(max_dif) {
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-    const Data_Model::Global_Control& g = Data_Model::Global();
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
+    const Data_Model::Global_Control& g = Data_Model::Global(R);
     flipping_ = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
     if (pr.PL_PRF != Data_Model::Profile_File::None)
-      prf_ = Internal::Open_Profile_List(pattern, phase);
+      prf_ = Internal::Open_Profile_List(R, pattern, phase);
     if (std::abs(pp.ipow) == 2) {
       Listing(pp.ipow == 2 ? " => Ical= scale*j*LP*Corr*F2  (C.W.)" : " => Ical=  j*F2  (T.O.F.)");
       Listing(std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
@@ -110,7 +112,7 @@ class Final_Outputs {
       Listing(" => Flipping Ratios (I+/I-):");
       Listing(std::string(Flipping_Columns_1) + Flipping_Columns_2);
       if (pr.JLKH == 2) {
-        Run_Services::Open_Run_File(8, pattern, 1);
+        Run_Services::Open_Run_File(R, 8, pattern, 1);
         if (Run_Services::Run_Files().open_error == 0) {
           hkl_ = Run_Services::Run_File_Unit(8);
           File_Units::Write_Line(hkl_, " => Flipping Ratios (I+/I-):");
@@ -298,12 +300,12 @@ void Internal::Write_Mode1(int pattern, const Sxtal_Agreement& r,
   }
 }
 
-int Internal::Open_Profile_List(int pattern, int phase) {
-  Run_Services::Open_Run_File(11, pattern, -phase);
+int Internal::Open_Profile_List(Data_Model::Engine_Records& R, int pattern, int phase) {
+  Run_Services::Open_Run_File(R, 11, pattern, -phase);
   if (Run_Services::Run_Files().open_error != 0)
     Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
   const int unit = Run_Services::Run_File_Unit(11);
-  const std::string& t = Data_Model::Global().Title;
+  const std::string& t = Data_Model::Global(R).Title;
   const std::string title = t.rfind("COMM", 0) == 0 ? t.substr(4) : t;
   File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(ORBX_Kit::Cut_Text(title, 150)));
   File_Units::Write_Line(unit,
@@ -334,11 +336,16 @@ float& Max_Dif_Sig() {
 }
 
 Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_number) {
-  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
+  return Sxtal_R_Factors(Data_Model::Records(), pattern, phase, mode, plot_number);
+}
+
+Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int phase, int mode,
+                                int plot_number) {
+  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, pattern);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const int p = pattern;
   const Data_Model::Phase_Record& ph = c.phases[phase];
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   Data_Model::Intensity_Statistics& st = pp.Int_Stats;
   Sxtal_Agreement r{.phase = phase};
 
@@ -371,14 +378,14 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
   std::optional<Final_Outputs> outputs;
   std::optional<Internal::Fourier_File> fourier;
   if (mode == 1) {
-    outputs.emplace(pattern, phase, pp, Max_Dif_Sig());
-    fourier.emplace(pattern, phase);
+    outputs.emplace(R, pattern, phase, pp, Max_Dif_Sig());
+    fourier.emplace(R, pattern, phase);
   }
   // The live plot's points (LST2 4): Fobs and the calculated value of each
   // accepted observation against its sin(theta)/lambda, in the point arrays
   // of an integrated-intensity pattern (never over a powder pattern's
   // points).
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   const bool plot = pr.LST2 == Data_Model::Cycle_Output::Plot &&
                     pr.IOT >= Data_Model::Point_Output::None &&
                     (c.global.ICRYG > Data_Model::Run_Kind::Pattern_Refinement || pr.Int_Flag ||
@@ -502,7 +509,7 @@ Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_numbe
     Max_Dif_Sig() = max_dif;
   }
   if (mode == 1) Internal::Write_Mode1(pattern, r, pp, vectors);
-  if (simulation) Write_Int_File(phase, pattern);
+  if (simulation) Write_Int_File(R, phase, pattern);
   return r;
 }
 

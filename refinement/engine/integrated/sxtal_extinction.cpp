@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -41,8 +42,12 @@ std::string Warning_Text(const Real3& hkl) {
 }  // namespace
 
 void Clamp_Shelx_Extinction(int pattern, int phase) {
-  if (Data_Model::Phase(phase).Ext_Model != Shelx_Isotropic) return;
-  float& e1 = Data_Model::Phase_Pattern(phase, pattern).Phase_Values[Slot::Ext(1)];
+  Clamp_Shelx_Extinction(Data_Model::Records(), pattern, phase);
+}
+
+void Clamp_Shelx_Extinction(Data_Model::Engine_Records& R, int pattern, int phase) {
+  if (Data_Model::Phase(R, phase).Ext_Model != Shelx_Isotropic) return;
+  float& e1 = Data_Model::Phase_Pattern(R, phase, pattern).Phase_Values[Slot::Ext(1)];
   if (e1 < 0.0f) e1 = Min_Shelx_Ext1;
 }
 

@@ -116,6 +116,7 @@ struct Extinction_Warning {
 void Extinction_Correction(const Data_Model::Pattern_Calculation& c, int reflection, int phase,
                            const Real3& hkl, float stl2, float lambda, Extinction_Warning& warning);
 // Ext1 = 1e-5 in the records when it is negative under model 1.
+void Clamp_Shelx_Extinction(Data_Model::Engine_Records& R, int pattern, int phase);
 void Clamp_Shelx_Extinction(int pattern, int phase);
 
 // ---- flipping ratios --------------------------------------------------------------
@@ -221,6 +222,9 @@ struct Sxtal_Agreement {
 // into Y, YC and TXV of an integrated-intensity pattern; for the plotted
 // pattern NPTS becomes their number and the live plot is called with
 // `plot_number`.
+// On the records R; without R on the process's (the cycles' form).
+Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int phase, int mode,
+                                int plot_number = 0);
 Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_number = 0);
 // The largest |Fo - Fc| sqrt(w) of the last mode-0 call.
 float& Max_Dif_Sig();
@@ -231,6 +235,7 @@ float& Max_Dif_Sig();
 // then one line per reflection of the top NREFL_PH slots, pseudo sigma
 // 0.1, code 1).  Written at the end of every agreement call of a
 // simulation run; the file is closed when complete.
+void Write_Int_File(Data_Model::Engine_Records& R, int phase, int pattern);
 void Write_Int_File(int phase, int pattern);
 
 }  // namespace Sxtal_Intensities

@@ -145,7 +145,7 @@ float Magnetic_Share(const Data_Model::Pattern_Calculation& c, int slot, int pha
 // its first member on, and its own.
 class Fourier_File {
  public:
-  Fourier_File(int pattern, int phase);
+  Fourier_File(Data_Model::Engine_Records& R, int pattern, int phase);
   void Member(int slot, float scale);
   void Observed(int slot, float scale, float fo, float sigma, float G, bool flipping);
 
@@ -174,7 +174,7 @@ int Phase_Parameter_Count(const Data_Model::Pattern_Calculation& c, int phase, b
 // The profile list of a phase in the final call (the profile file of the
 // pattern for the phase): opened, with the run's title and the column line;
 // a file that does not open stops the run.
-int Open_Profile_List(int pattern, int phase);
+int Open_Profile_List(Data_Model::Engine_Records& R, int pattern, int phase);
 // The factors on the screen and the listing (mode 0), and the final banner
 // and factors on the listing and the summary (mode 1).
 void Write_Mode0(const Sxtal_Agreement& r, const Data_Model::Phase_Pattern_Record& pp, bool vectors);

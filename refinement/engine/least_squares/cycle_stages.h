@@ -51,7 +51,8 @@ struct Normal_Equations_Events {
 // of its patterns) and runs the point stage of every powder pattern; then
 // adds the integrated intensities of every pattern in use but the Laue
 // ones.
-Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle_State& state,
+Normal_Equations_Result Build_Normal_Equations(Data_Model::Engine_Records& R, int cycle, int n,
+                                               Profiles::Cycle_State& state,
                                                const Normal_Equations_Events& events);
 
 // Chi-squared of a cycle: the sum over powder patterns of W_PAT sum w
@@ -59,7 +60,7 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
 // the patterns (`final` 123 for the pass after convergence; powder
 // patterns only in a Rietveld run), plus W_PAT times the chi-squared of
 // every integrated-intensity phase (its agreement factors made anew).
-float Cycle_Chi2(int cycle, int final, int n_refined);
+float Cycle_Chi2(Data_Model::Engine_Records& R, int cycle, int final, int n_refined);
 
 // Stage 4, first test: chi-squared above 5000 times that of the first cycle.
 struct Divergence_Result {
@@ -85,7 +86,7 @@ struct Solution_Result {
   std::string singular_name;
   float condition = 0.0f;
 };
-Solution_Result Solve_Cycle(int n, float chi2);
+Solution_Result Solve_Cycle(Data_Model::Engine_Records& R, int n, float chi2);
 
 // Stage 3.  The matrix scaled by max(1, chi2) into the covariance; a shift
 // whose sign turns against the last accepted one, and which is not below
@@ -107,6 +108,8 @@ struct Convergence_Result {
   std::string worst_name;
   float worst_ratio = 0.0f;
 };
+Convergence_Result Test_Convergence(Data_Model::Engine_Records& R, int n, float chi2,
+                                    float& best_chi2);
 Convergence_Result Test_Convergence(int n, float chi2, float& best_chi2);
 
 }  // namespace Least_Squares

@@ -16,7 +16,7 @@ using Run_Services::Run_Observer;
 // The head of a cycle: its number and the control and data files.
 void Report_Cycle_Start(Run_Observer& o, int cycle, const std::vector<std::string>& files);
 // The lines of the files of the run that every cycle's head repeats.
-std::vector<std::string> Cycle_File_Lines();
+std::vector<std::string> Cycle_File_Lines(Data_Model::Engine_Records& R);
 void Report_Pattern_Start(Run_Observer& o, int pattern);
 void Report_Width_Warning(Run_Observer& o, const Pattern_Width_Warning& w);
 // The strong divergence: listing and summary, screen, box.

@@ -21,6 +21,7 @@
 #include <span>
 
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/record_declarations.h"
 #include "engine/run_services/run_observer.h"
 
 namespace Least_Squares {
@@ -37,10 +38,22 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined);
 // 5 (the writer belongs to the final outputs, which come after the cycles).
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& observer,
                 const std::function<void()>& cycle_scenes = {});
+// The cycles on the records R: the loop, the normal equations (whose
+// calculations are made from R), the cycle's chi-squared with the
+// integrated intensities' agreement and the residual sums, the solution
+// with the restraints, the convergence test, the magnetic folding, the
+// background kinds and the hooks after a cycle read and write R.  The
+// cycle's results (the shifts applied, the values written) still work on
+// the process's records, so R must be those until they take R too; the
+// forms without R pass them.
+void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined,
+                Run_Services::Run_Observer& observer, const std::function<void()>& cycle_scenes = {});
 
 // The "<code><phase>.sch" file of a polyhedra drawing program for a phase
 // whose Jvi is 1 (atoms, operators, centring) or 2 (drawing keywords and
 // atoms); a file that cannot be opened stops the run.
+// On the records R; without R on the process's.
+void Write_Polyhedra_File(Data_Model::Engine_Records& R, int phase);
 void Write_Polyhedra_File(int phase);
 
 // The leading n x n block of `matrix` (column-major, leading dimension
@@ -49,19 +62,26 @@ void Write_Polyhedra_File(int phase);
 void Solve_Normal_Equations(std::span<float> matrix, int ld, std::span<float> vector, int n,
                             float& condition);
 
+// The restraints on the records R; without R on the process's.
+void Apply_Linear_Restraints(Data_Model::Engine_Records& R, float chi2);
 void Apply_Linear_Restraints(float chi2);
 
 // The 36 point rotations of m-3m (1-24) and 6/mmm (25-36), by number.
 using Int33 = std::array<std::array<int, 3>, 3>;
 const Int33& Point_Operation(int n);
 
+void Soft_Restraints(Data_Model::Engine_Records& R, float chi2);
 void Soft_Restraints(float chi2);
 // Distance of restraint i of phase p between atom 1 at x1 and the image of
 // atom 2 at x2, and the half-gradients d.dd/dx of both atoms.
 using Vec3 = std::array<float, 3>;
+void Restraint_Distance(Data_Model::Engine_Records& R, const Vec3& x1, const Vec3& x2, float& d,
+                        Vec3& g1, Vec3& g2, int p, int i);
 void Restraint_Distance(const Vec3& x1, const Vec3& x2, float& d, Vec3& g1, Vec3& g2, int p, int i);
 // Angle (degrees) of angle restraint i of phase p and its gradients
 // (radians per fractional coordinate) by the three atoms' coordinates.
+void Restraint_Angle(Data_Model::Engine_Records& R, const Vec3& x1, const Vec3& x2,
+                     const Vec3& x3, float& theta, Vec3& g1, Vec3& g2, Vec3& g3, int p, int i);
 void Restraint_Angle(const Vec3& x1, const Vec3& x2, const Vec3& x3, float& theta, Vec3& g1,
                      Vec3& g2, Vec3& g3, int p, int i);
 

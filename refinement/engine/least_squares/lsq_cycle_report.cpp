@@ -41,11 +41,11 @@ void Matrix_Title(Run_Observer& o, const char* title, int cycle, bool to_stdout)
 
 }  // namespace
 
-std::vector<std::string> Cycle_File_Lines() {
+std::vector<std::string> Cycle_File_Lines(Data_Model::Engine_Records& R) {
   const Run_Services::Front_End_State& fe = Run_Services::Front_End();
   std::vector<std::string> lines = {" Control file *.pcr: " + fe.pcr_code};
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
-    if (Profiles::Pattern_In_Use(p))
+    if (Profiles::Pattern_In_Use(R, p))
       lines.push_back(Format_IO::Write("(a,i3,a)", " Pattern: ", p, "  ") + fe.data_name[p]);
   return lines;
 }

@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -28,7 +29,9 @@ namespace {
 
 using Data_Model::Arrays;
 
-bool Powder(int p) { return Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag; }
+bool Powder(Data_Model::Engine_Records& R, int p) {
+  return Profiles::Pattern_In_Use(R, p) && !Data_Model::Pattern(R, p).Int_Flag;
+}
 
 // The powder patterns whose points the point stage computes (constant
 // wavelength, time of flight and energy); it tabulates their background.
@@ -39,33 +42,34 @@ bool Point_Stage_Pattern(const Data_Model::Pattern_Record& pr) {
 
 // The integrated intensities of every pattern in use (Laue patterns by
 // their own routine), in the twin-domain form when a phase has domains.
-void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Integrated_Normal_Equations(Data_Model::Engine_Records& R, int n,
+                                 const Normal_Equations_Events& events) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   bool twins = false;
-  for (int ph = 1; ph <= g.NPHASE; ++ph) twins = twins || Data_Model::Phase(ph).N_Domains != 0;
+  for (int ph = 1; ph <= g.NPHASE; ++ph) twins = twins || Data_Model::Phase(R, ph).N_Domains != 0;
   if (g.ICRYG == Data_Model::Run_Kind::Integrated_Intensities) {
     // A simulation: the calculated values only (flipping ratios become the
     // observations).
     for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-      if (!Profiles::Pattern_In_Use(p)) continue;
-      if (Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities) {
+      if (!Profiles::Pattern_In_Use(R, p)) continue;
+      if (Data_Model::Pattern(R, p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities) {
         // Laue observations take their own corrections (Lorentz factor,
         // spectrum, efficiency, extinction): the calculation of the
         // refinement without derivatives or normal equations.
         if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
         const Sxtal_Intensities::Extinction_Warning w = Laue_Intensities::Calculate_Laue_Observations(
-            Data_Model::Run_Pattern_Calculation(p), 0, twins, [](const Sxtal_Intensities::Observation&) {});
+            Data_Model::Run_Pattern_Calculation(R, p), 0, twins, [](const Sxtal_Intensities::Observation&) {});
         if (w.pending && events.integrated_line) events.integrated_line(w.line);
         continue;
       }
-      if (!Data_Model::Pattern(p).Int_Flag) continue;
-      if (Data_Model::Phase_Pattern(1, p).itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
+      if (!Data_Model::Pattern(R, p).Int_Flag) continue;
+      if (Data_Model::Phase_Pattern(R, 1, p).itypd == Data_Model::Intensity_Data::Flipping_Ratios) {
         if (events.integrated_line) events.integrated_line(" Simulation of flipping ratios");
         std::array<float, Data_Model::NPHT> ratio{};
-        Sxtal_Simulation::Simulate_Flipping_Ratios(p, ratio);
+        Sxtal_Simulation::Simulate_Flipping_Ratios(R, p, ratio);
       } else {
         if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
-        Sxtal_Simulation::Simulate_Sxtal_Intensities(p);
+        Sxtal_Simulation::Simulate_Sxtal_Intensities(R, p);
       }
     }
     return;
@@ -75,10 +79,10 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
     events.integrated_line(
         " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    if (!Profiles::Pattern_In_Use(p)) continue;
-    const bool laue = Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
-    for (int ph = 1; ph <= g.NPHASE; ++ph) Sxtal_Intensities::Clamp_Shelx_Extinction(p, ph);
-    const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(p);
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
+    const bool laue = Data_Model::Pattern(R, p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
+    for (int ph = 1; ph <= g.NPHASE; ++ph) Sxtal_Intensities::Clamp_Shelx_Extinction(R, p, ph);
+    const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, p);
     const Sxtal_Intensities::Extinction_Warning w =
         laue ? (twins ? Laue_Intensities::Calc_Laue_Intensities_Deriv_Alt(c, n)
                       : Laue_Intensities::Calc_Laue_Intensities_Deriv(c, n))
@@ -90,8 +94,8 @@ void Integrated_Normal_Equations(int n, const Normal_Equations_Events& events) {
 }
 
 // Whether phase ph contributes integrated intensities to pattern p.
-bool Integrated_Phase(int p, int ph) {
-  return std::abs(Data_Model::Phase_Pattern(ph, p).Irf) ==
+bool Integrated_Phase(Data_Model::Engine_Records& R, int p, int ph) {
+  return std::abs(Data_Model::Phase_Pattern(R, ph, p).Irf) ==
          Data_Model::Reflection_Source::Integrated_Intensities;
 }
 
@@ -105,39 +109,41 @@ Matrix_Copy Copy_Of_Matrix(int n) {
 
 }  // namespace
 
-Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle_State& state,
+Normal_Equations_Result Build_Normal_Equations(Data_Model::Engine_Records& R, int cycle, int n,
+                                               Profiles::Cycle_State& state,
                                                const Normal_Equations_Events& events) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Arrays();
   const int npat = Data_Model::Limits().NPAT;
   Normal_Equations_Result result;
   std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(n, 0), 0.0f);
   for (int l = 1; l <= n; ++l) std::fill_n(&A.RJAC(1, l), n, 0.0f);
   if (g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) {
-    Integrated_Normal_Equations(n, events);
+    Integrated_Normal_Equations(R, n, events);
     return result;
   }
   for (int p = 1; p <= npat; ++p)
-    if (Powder(p) && (g.IASG == 1 || cycle == 1))
-      Profiles::Order_Contributing_Reflections(p, Data_Model::Pattern(p).NPTS);
+    if (Powder(R, p) && (g.IASG == 1 || cycle == 1))
+      Profiles::Order_Contributing_Reflections(Data_Model::Run_Pattern_Calculation(R, p),
+                                               Data_Model::Pattern(R, p).NPTS);
   for (int p = 1; p <= npat; ++p) {
-    if (!Powder(p)) continue;
-    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Powder(R, p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
     pr.Npts_Used = pr.Npts_Bragg = 0;
     if (pr.Background_Tabulated && !Point_Stage_Pattern(pr))
-      Profiles::Tabulate_Background(Data_Model::Run_Pattern_Calculation(p));
+      Profiles::Tabulate_Background(Data_Model::Run_Pattern_Calculation(R, p));
   }
   events.points_started();
   for (int p = 1; p <= npat; ++p) {
-    if (!Powder(p)) continue;
-    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Powder(R, p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
     events.pattern_started(p);
     state.negative_gauss = state.negative_lorentz = 0;
     // The general constant-wavelength family computes every mode here
     // (the optimised families compute the same values); time of flight and
     // energy have their own peak parameters and point sums.
     if (Point_Stage_Pattern(pr)) {
-      Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(p), state);
+      Profiles::Point_Stage(Data_Model::Run_Pattern_Calculation(R, p), state);
       // The points outside the excluded regions, and those reflections reach.
       pr.Npts_Used = state.points_used;
       pr.Npts_Bragg = state.points_bragg;
@@ -149,32 +155,32 @@ Normal_Equations_Result Build_Normal_Equations(int cycle, int n, Profiles::Cycle
     if (w.negative_gauss || w.negative_lorentz) result.warnings.push_back(w);
     result.last_warning = w.negative_gauss || w.negative_lorentz;
   }
-  Integrated_Normal_Equations(n, events);
+  Integrated_Normal_Equations(R, n, events);
   return result;
 }
 
-float Cycle_Chi2(int cycle, int final, int n_refined) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+float Cycle_Chi2(Data_Model::Engine_Records& R, int cycle, int final, int n_refined) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   g.Weighted_Residual_Total = 0.0f;
   double chi2 = 0.0;
   const int npat = Data_Model::Limits().NPAT;
   for (int p = 1; p <= npat; ++p) {
-    if (!Profiles::Pattern_In_Use(p)) continue;
-    const bool laue = Data_Model::Pattern(p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
-    if (!Powder(p) || g.Single_Pattern_Layout)
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
+    const bool laue = Data_Model::Pattern(R, p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
+    if (!Powder(R, p) || g.Single_Pattern_Layout)
       for (int ph = 1; ph <= g.NPHASE; ++ph)
-        if (Integrated_Phase(p, ph)) {
+        if (Integrated_Phase(R, p, ph)) {
           if (final != 123) {
             if (laue)
-              Laue_Intensities::Laue_R_Factors(p, ph, 2, cycle);
+              Laue_Intensities::Laue_R_Factors(R, p, ph, 2, cycle);
             else
-              Sxtal_Intensities::Sxtal_R_Factors(p, ph, 2, cycle);
+              Sxtal_Intensities::Sxtal_R_Factors(R, p, ph, 2, cycle);
           }
-          chi2 += Data_Model::Pattern(p).W_PAT * Data_Model::Phase_Pattern(ph, p).Chi2_Integrated;
+          chi2 += Data_Model::Pattern(R, p).W_PAT * Data_Model::Phase_Pattern(R, ph, p).Chi2_Integrated;
         }
-    if (!Powder(p) || g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) continue;
-    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    Agreement::Pattern_Residual_Sums(p, cycle, final);
+    if (!Powder(R, p) || g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+    Agreement::Pattern_Residual_Sums(R, p, cycle, final);
     const float S = pr.W_PAT * pr.Agreement.All.Residual;
     g.Weighted_Residual_Total += S;
     const int den = pr.Npts_Bragg - n_refined / std::max(1, npat);
@@ -187,13 +193,13 @@ Divergence_Result Test_Strong_Divergence(float chi2, float reference_chi2) {
   return {.diverged = chi2 > 5000.0f * reference_chi2, .previous = reference_chi2, .current = chi2};
 }
 
-Solution_Result Solve_Cycle(int n, float chi2) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+Solution_Result Solve_Cycle(Data_Model::Engine_Records& R, int n, float chi2) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Arrays();
   Solution_Result result;
-  if (g.Soft_Constraints_Present) Soft_Restraints(chi2);
+  if (g.Soft_Constraints_Present) Soft_Restraints(R, chi2);
   if (g.MAT == 3) result.before_linear_restraints = Copy_Of_Matrix(n);
-  if (g.NLIN > 0) Apply_Linear_Restraints(chi2);
+  if (g.NLIN > 0) Apply_Linear_Restraints(R, chi2);
   if (g.MAT == 2) {
     std::vector<float> diagonal;
     for (int j = 1; j <= n; ++j) diagonal.push_back(A.RJAC(j, j));
@@ -236,7 +242,12 @@ Shift_Result Damp_Shifts(int n, float chi2, std::vector<float>& previous_shift) 
 }
 
 Convergence_Result Test_Convergence(int n, float chi2, float& best_chi2) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  return Test_Convergence(Data_Model::Records(), n, chi2, best_chi2);
+}
+
+Convergence_Result Test_Convergence(Data_Model::Engine_Records& R, int n, float chi2,
+                                    float& best_chi2) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   Convergence_Result result;
   if (!g.Conv_By_Shifts) {

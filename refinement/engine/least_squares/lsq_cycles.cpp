@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -35,10 +36,10 @@ using Data_Model::Arrays;
 using namespace Internal;
 
 // Which background each pattern tabulates and which it refines from a file.
-void Set_Background_Kinds() {
+void Set_Background_Kinds(Data_Model::Engine_Records& R) {
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    if (!Profiles::Pattern_In_Use(p)) continue;
-    Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
+    Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
     namespace Kind = Data_Model::Background;
     const int kind = Data_Model::Background_Kind(pr);
     pr.Background_Tabulated = kind == Kind::Polynomial || kind == Kind::Debye_Polynomial ||
@@ -50,9 +51,10 @@ void Set_Background_Kinds() {
 
 // The hooks after a cycle's results: the live plot, the stop-request file
 // and the scene files when LST2 asks for them, the user's request always.
-void After_Cycle(Run_Observer& o, const std::function<void()>& cycle_scenes) {
-  Data_Model::Global_Control& g = Data_Model::Global();
-  const int option = Data_Model::Pattern(1).LST2;
+void After_Cycle(Data_Model::Engine_Records& R, Run_Observer& o,
+                 const std::function<void()>& cycle_scenes) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
+  const int option = Data_Model::Pattern(R, 1).LST2;
   if (option == Data_Model::Cycle_Output::Plot ||
       option == Data_Model::Cycle_Output::Plot_Stop_File)
     o.Plot(g.Current_Cycle);
@@ -66,18 +68,23 @@ void After_Cycle(Run_Observer& o, const std::function<void()>& cycle_scenes) {
 }  // namespace
 
 void Lsq_Cycles(int& abnormal_end, int& n_refined) {
-  Lsq_Cycles(abnormal_end, n_refined, Run_Services::Observer());
+  Lsq_Cycles(Data_Model::Records(), abnormal_end, n_refined, Run_Services::Observer());
 }
 
 void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o,
                 const std::function<void()>& cycle_scenes) {
+  Lsq_Cycles(Data_Model::Records(), abnormal_end, n_refined, o, cycle_scenes);
+}
+
+void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined,
+                Run_Services::Run_Observer& o, const std::function<void()>& cycle_scenes) {
   const Run_Services::Observer_Scope scope(o);
-  Data_Model::Global_Control& g = Data_Model::Global();
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Arrays();
   const int N = n_refined;
 
-  const std::vector<std::string> files = Cycle_File_Lines();
-  Set_Background_Kinds();
+  const std::vector<std::string> files = Cycle_File_Lines(R);
+  Set_Background_Kinds(R);
   std::vector<float> previous_shift(static_cast<std::size_t>(std::max(N, 0)) + 1, 0.0f);
   float reference_chi2 = 1e38f, best_chi2 = 1e38f;
   bool width_warning = false;
@@ -85,16 +92,16 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
 
   const int ncy = g.NCY;
   for (int c = 1; c <= ncy; ++c) {
-    for (auto& m : Data_Model::Cycle_Objects().Mode_Phases) m.Done = false;
+    for (auto& m : Data_Model::Cycle_Objects(R).Mode_Phases) m.Done = false;
     for (int k = 1; k <= std::min(g.NPHASE, Data_Model::NPHT); ++k)
-      Data_Model::Take_Mode_Amplitudes(Data_Model::Phase(k), Data_Model::Phase_Pattern(k, 1));
-    Structure_Factors::Fold_Magnetic_Phases();
+      Data_Model::Take_Mode_Amplitudes(Data_Model::Phase(R, k), Data_Model::Phase_Pattern(R, k, 1));
+    Structure_Factors::Fold_Magnetic_Phases(R);
     g.Current_Cycle = c;
     g.Last_Cycle = c;
     Report_Cycle_Start(o, c, files);
 
     const Normal_Equations_Result equations = Build_Normal_Equations(
-        c, N, state,
+        R, c, N, state,
         {.points_started =
              [&o] { o.Screen(" Calculation of Yi for all points + Normal Matrix & Vector..."); },
          .pattern_started = [&o](int p) { Report_Pattern_Start(o, p); },
@@ -102,12 +109,12 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
          .integrated_line = [&o](const std::string& line) { o.Screen(line); }});
     if (equations.last_warning) width_warning = *equations.last_warning;
 
-    const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(1);
+    const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(R, 1);
     if (std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
         first_pattern.JOBTYP != Data_Model::Job_Type::Electron)
       break;  // calculation only
     if (N > 0) o.Screen(" Solving L.S. equations...");
-    const float chi2 = Cycle_Chi2(c, 0, N);
+    const float chi2 = Cycle_Chi2(R, c, 0, N);
     g.Chi2_Final = chi2;
     if (c == 1) {
       if (g.Chi2_Initial < 1e-4f) g.Chi2_Initial = chi2;
@@ -119,7 +126,7 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
       return;
     }
 
-    const Solution_Result solution = Solve_Cycle(N, chi2);
+    const Solution_Result solution = Solve_Cycle(R, N, chi2);
     Report_Solution(o, c, solution);
     if (solution.singular_parameter != 0) {
       abnormal_end = 1;
@@ -129,13 +136,13 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     o.Screen_Values(" Writing results for cycle", c, 0.0f, 1);
     Results::Cycle_Results(c, 0, &state);
 
-    After_Cycle(o, cycle_scenes);
+    After_Cycle(R, o, cycle_scenes);
     if (g.NCY < g.Current_Cycle) {
       o.Screen_Values(" Termination forced by user at cycle", c, 0.0f, 1);
       o.Screen(" The program proceeds with final calculations");
       break;
     }
-    const Convergence_Result convergence = Test_Convergence(N, chi2, best_chi2);
+    const Convergence_Result convergence = Test_Convergence(R, N, chi2, best_chi2);
     if (convergence.verdict == Convergence::Diverged) Stop_On_Divergence(c);
     if (convergence.verdict == Convergence::Continue) {
       Report_Not_Converged(o, convergence);
@@ -143,12 +150,12 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
     }
     std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(N, 0), 0.0f);
     g.Current_Cycle = g.NCY;
-    if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) g.Chi2_Final = Cycle_Chi2(c, 123, N);
+    if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) g.Chi2_Final = Cycle_Chi2(R, c, 123, N);
     Results::Cycle_Results(c, 123, &state);
     break;
   }
 
-  const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(1);
+  const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(R, 1);
   if (std::abs(first_pattern.LST2) == Data_Model::Cycle_Output::Plot &&
       std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
       g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {

@@ -13,6 +13,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -45,14 +46,15 @@ struct Listing_Kind {
   bool vectors = false;  // the phase has propagation vectors
 };
 
-void Write_Listing(int u, const Merge_Result& m, const Listing_Kind& kind, int phase,
+void Write_Listing(Data_Model::Engine_Records& R, int u, const Merge_Result& m,
+                   const Listing_Kind& kind, int phase,
                    const std::vector<std::array<float, 3>>& real_indices, float rf) {
   const auto line = [u](const std::string& t) { File_Units::Write_Line(u, t); };
   line(" DATA REDUCTION FILE ");
   line("");
   if (!kind.kvec) {
-    ORBX_Space_Groups::Write_SpaceGroup_Info(Data_Model::Phase(phase).Phase_SpaceGroup, u);
-    ORBX_Cell::Write_Cell_Metrics(Data_Model::Phase(phase).Phase_Cell, u);
+    ORBX_Space_Groups::Write_SpaceGroup_Info(Data_Model::Phase(R, phase).Phase_SpaceGroup, u);
+    ORBX_Cell::Write_Cell_Metrics(Data_Model::Phase(R, phase).Phase_Cell, u);
   }
   for (const std::string& f : m.floored) line(f);
   line("");
@@ -204,8 +206,10 @@ bool Read_Fourier_Record(std::string_view line, Merge_Record& r) {
   return true;
 }
 
-void Merge_Equivalents(int unit, int phase) {
-  const bool friedel = Data_Model::Pattern(1).JOBTYP != Data_Model::Job_Type::Xray;
+void Merge_Equivalents(int unit, int phase) { Merge_Equivalents(Data_Model::Records(), unit, phase); }
+
+void Merge_Equivalents(Data_Model::Engine_Records& R, int unit, int phase) {
+  const bool friedel = Data_Model::Pattern(R, 1).JOBTYP != Data_Model::Job_Type::Xray;
   File_Units::Flush(unit);
   File_Units::Rewind(unit);
   std::vector<Merge_Record> records;
@@ -214,7 +218,7 @@ void Merge_Equivalents(int unit, int phase) {
     Merge_Record r;
     if (Read_Fourier_Record(line, r)) records.push_back(r);
   }
-  const auto& group = Data_Model::Phase(phase).Phase_SpaceGroup;
+  const auto& group = Data_Model::Phase(R, phase).Phase_SpaceGroup;
   const Merge_Result m = Merge_Records(std::move(records), [&](const Merge_Record& a, const Merge_Record& b) {
     return ORBX_Hkl::Hkl_Equivalent_Int({a.h, a.k, a.l}, {b.h, b.k, b.l}, group, friedel);
   });
@@ -222,7 +226,7 @@ void Merge_Equivalents(int unit, int phase) {
   const std::string code = Run_Services::Front_End().pcr_code;
   const int u = File_Units::Free_Unit(100);
   if (Open_Listing(u, code + ".mrg")) {
-    Write_Listing(u, m, {}, phase, {}, 0.0f);
+    Write_Listing(R, u, m, {}, phase, {}, 0.0f);
     File_Units::Close(u);
   }
   // The Fourier file again, holding the unique reflections only: its
@@ -238,11 +242,15 @@ void Merge_Equivalents(int unit, int phase) {
 }
 
 float Merge_Equivalents_Kvec(int pattern, int phase) {
+  return Merge_Equivalents_Kvec(Data_Model::Records(), pattern, phase);
+}
+
+float Merge_Equivalents_Kvec(Data_Model::Engine_Records& R, int pattern, int phase) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   int through = 0;
-  for (int q = 1; q <= phase; ++q) through += Data_Model::Phase_Pattern(q, pattern).Int_Stats.NREF_INT;
+  for (int q = 1; q <= phase; ++q) through += Data_Model::Phase_Pattern(R, q, pattern).Int_Stats.NREF_INT;
   const int first = std::max(0, Data_Model::Limits().MaxREFLT - through) + 1;
   const int n = pp.Int_Stats.NREF_INT;
   std::vector<Merge_Record> records;
@@ -276,7 +284,7 @@ float Merge_Equivalents_Kvec(int pattern, int phase) {
                            std::to_string(pattern);
   const int u = File_Units::Free_Unit(100);
   if (Open_Listing(u, stem + ".mrg")) {
-    Write_Listing(u, m, {.kvec = true, .vectors = vectors}, phase, H, rf);
+    Write_Listing(R, u, m, {.kvec = true, .vectors = vectors}, phase, H, rf);
     File_Units::Close(u);
   }
   // The merged file, in the layout of the integrated-intensity files; its
@@ -285,7 +293,7 @@ float Merge_Equivalents_Kvec(int pattern, int phase) {
   const int iu = Merged_Int_Unit;
   if (File_Units::Is_Connected(iu)) File_Units::Close(iu);
   Run_Services::Open_Run_Output(iu, stem + "_merged.int");
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   File_Units::Write_Line(iu, ORBX_Kit::Trim_Right(g.Title));
   File_Units::Write_Line(iu, vectors ? "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)" : "(3i4,2f13.4,i3,4f8.4)");
   if (ph.UB_mat) {

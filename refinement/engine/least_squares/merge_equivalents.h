@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Least_Squares {
 
 struct Merge_Record {
@@ -57,8 +59,11 @@ bool Read_Fourier_Record(std::string_view line, Merge_Record& r);
 // The Fourier file on `unit` (open for reading and writing, flushed by the
 // caller), the symmetry of phase `phase`; Friedel's law unless pattern 1 is
 // an X-ray job.  The unit stays open, holding the unique reflections.
+// On the records R; without R on the process's.
+void Merge_Equivalents(Data_Model::Engine_Records& R, int unit, int phase);
 void Merge_Equivalents(int unit, int phase);
 // Returns the RF factor of the merged observed against calculated values.
+float Merge_Equivalents_Kvec(Data_Model::Engine_Records& R, int pattern, int phase);
 float Merge_Equivalents_Kvec(int pattern, int phase);
 
 }  // namespace Least_Squares

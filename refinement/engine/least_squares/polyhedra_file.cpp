@@ -8,6 +8,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
 #include "engine/run/run_fault.h"
@@ -46,9 +47,11 @@ std::string Split_Label(const std::string& label) {
 
 }  // namespace
 
-void Write_Polyhedra_File(int phase) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  Run_Services::Open_Run_File(15, 0, phase);
+void Write_Polyhedra_File(int phase) { Write_Polyhedra_File(Data_Model::Records(), phase); }
+
+void Write_Polyhedra_File(Data_Model::Engine_Records& R, int phase) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  Run_Services::Open_Run_File(R, 15, 0, phase);
   if (Run_Services::Run_Files().open_error != 0)
     Run_Services::Fatal_Stop(Run_Services::Run_Files().open_message);
   const int unit = Run_Services::Run_File_Unit(15);
@@ -63,14 +66,14 @@ void Write_Polyhedra_File(int phase) {
                                             c.lengths[2], c.angles[0], c.angles[1], c.angles[2]);
   const auto& g = ph.Phase_SpaceGroup;
   const char lattice = g.Lattice_Letter.empty() ? 'P' : g.Lattice_Letter.front();
-  const int offset = Data_Model::Phase_Atom_Offset(phase);
+  const int offset = Data_Model::Phase_Atom_Offset(R, phase);
   if (ph.Jvi == 1) {
     put("TITL " + title);
     put("Remark: " + symbol);
     put(cell);
     if (ph.Nat == 0) put("");
     for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
-      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
       put(Format_IO::Write("(a,a,a,3f10.5)", "ATOM ", ORBX_Kit::Padded_To_Width(a.Atom_Label, 6),
                            " ", a.Atom_Values[1], a.Atom_Values[2], a.Atom_Values[3]));
     }
@@ -99,7 +102,7 @@ void Write_Polyhedra_File(int phase) {
                              "PARA 1 1 1 1 1 1 1 3.3", "END"})
       put(line);
     for (int i = offset + 1; i <= offset + ph.Nat; ++i) {
-      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(i);
+      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, i);
       put(Split_Label(a.Atom_Label) + Format_IO::Write("(3f10.5)", a.Atom_Values[1],
                                                        a.Atom_Values[2], a.Atom_Values[3]));
     }

@@ -10,6 +10,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/least_squares/least_squares.h"
@@ -57,8 +58,8 @@ struct Metric {
   }
 };
 
-Metric Phase_Metric_Of(int p) {
-  const auto& cell = Data_Model::Phase(p).Phase_Cell;
+Metric Phase_Metric_Of(Data_Model::Engine_Records& R, int p) {
+  const auto& cell = Data_Model::Phase(R, p).Phase_Cell;
   return {cell.lengths[0],
           cell.lengths[1],
           cell.lengths[2],
@@ -69,29 +70,30 @@ Metric Phase_Metric_Of(int p) {
 
 // sign(s) R(|s|) x + t.
 Vec3 Image(int s, const Data_Model::Real3& t, const Vec3& x) {
-  const Int33& R = Point_Operation(std::abs(s));
+  const Int33& rot = Point_Operation(std::abs(s));
   const float sg = s < 0 ? -1.0f : 1.0f;
   Vec3 y{};
   for (int i = 0; i < 3; ++i)
     y[static_cast<std::size_t>(i)] =
-        sg * (R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2]) + t[i + 1];
+        sg * (rot[i][0] * x[0] + rot[i][1] * x[1] + rot[i][2] * x[2]) + t[i + 1];
   return y;
 }
 
 // sign(s) R^T g.
 Vec3 Back(int s, const Vec3& g) {
-  const Int33& R = Point_Operation(std::abs(s));
+  const Int33& rot = Point_Operation(std::abs(s));
   const float sg = s < 0 ? -1.0f : 1.0f;
   Vec3 y{};
   for (int j = 0; j < 3; ++j)
-    y[static_cast<std::size_t>(j)] = sg * (R[0][j] * g[0] + R[1][j] * g[1] + R[2][j] * g[2]);
+    y[static_cast<std::size_t>(j)] = sg * (rot[0][j] * g[0] + rot[1][j] * g[1] + rot[2][j] * g[2]);
   return y;
 }
 
 // The normal-equation update of one atom's block (slots first..first+count-1).
-void Update_Atom(int atom, int first, int count, const float* e, float w, float r, float D) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
-  const int P = Data_Model::Global().NREF_Count;
+void Update_Atom(Data_Model::Engine_Records& R, int atom, int first, int count, const float* e,
+                 float w, float r, float D) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
+  const int P = Data_Model::Global(R).NREF_Count;
   float d[3] = {};
   int q[3] = {};
   for (int k = 0; k < count; ++k) {
@@ -108,8 +110,8 @@ void Update_Atom(int atom, int first, int count, const float* e, float w, float 
   }
 }
 
-Vec3 Coordinates(int atom) {
-  const auto& v = Data_Model::Atom(atom).Atom_Values;
+Vec3 Coordinates(Data_Model::Engine_Records& R, int atom) {
+  const auto& v = Data_Model::Atom(R, atom).Atom_Values;
   return {v[1], v[2], v[3]};
 }
 
@@ -117,8 +119,10 @@ Vec3 Coordinates(int atom) {
 
 const Int33& Point_Operation(int n) { return Point_Operations[std::clamp(n, 1, 36) - 1]; }
 
-void Apply_Linear_Restraints(float chi2) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+void Apply_Linear_Restraints(float chi2) { Apply_Linear_Restraints(Data_Model::Records(), chi2); }
+
+void Apply_Linear_Restraints(Data_Model::Engine_Records& R, float chi2) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   g.Chi2_Linear_Restraints = 0.0f;
   if (g.NLIN <= 0) return;
   auto& valx = Arrays().VALX;
@@ -158,8 +162,13 @@ void Apply_Linear_Restraints(float chi2) {
 
 void Restraint_Distance(const Vec3& x1, const Vec3& x2, float& d, Vec3& g1, Vec3& g2, int p,
                         int i) {
-  const Metric m = Phase_Metric_Of(p);
-  const Data_Model::Distance_Restraint_Record& rr = Data_Model::Phase(p).Distance_Restraint[i];
+  Restraint_Distance(Data_Model::Records(), x1, x2, d, g1, g2, p, i);
+}
+
+void Restraint_Distance(Data_Model::Engine_Records& R, const Vec3& x1, const Vec3& x2, float& d,
+                        Vec3& g1, Vec3& g2, int p, int i) {
+  const Metric m = Phase_Metric_Of(R, p);
+  const Data_Model::Distance_Restraint_Record& rr = Data_Model::Phase(R, p).Distance_Restraint[i];
   const Vec3 x2i = Image(rr.Operator, rr.Translation, x2);
   const Vec3 delta = {m.a * (x1[0] - x2i[0]), m.b * (x1[1] - x2i[1]), m.c * (x1[2] - x2i[2])};
   d = std::sqrt(m.Dot(delta, delta));
@@ -171,8 +180,13 @@ void Restraint_Distance(const Vec3& x1, const Vec3& x2, float& d, Vec3& g1, Vec3
 
 void Restraint_Angle(const Vec3& x1, const Vec3& x2, const Vec3& x3, float& theta, Vec3& g1,
                      Vec3& g2, Vec3& g3, int p, int i) {
-  const Metric m = Phase_Metric_Of(p);
-  const Data_Model::Angle_Restraint_Record& ar = Data_Model::Phase(p).Angle_Restraint[i];
+  Restraint_Angle(Data_Model::Records(), x1, x2, x3, theta, g1, g2, g3, p, i);
+}
+
+void Restraint_Angle(Data_Model::Engine_Records& R, const Vec3& x1, const Vec3& x2,
+                     const Vec3& x3, float& theta, Vec3& g1, Vec3& g2, Vec3& g3, int p, int i) {
+  const Metric m = Phase_Metric_Of(R, p);
+  const Data_Model::Angle_Restraint_Record& ar = Data_Model::Phase(R, p).Angle_Restraint[i];
   const Vec3 x2i = Image(ar.Operators[1], ar.Translations[1], x2);
   const Vec3 x3i = Image(ar.Operators[2], ar.Translations[2], x3);
   const Vec3 u = {m.a * (x1[0] - x2i[0]), m.b * (x1[1] - x2i[1]), m.c * (x1[2] - x2i[2])};
@@ -202,10 +216,12 @@ void Restraint_Angle(const Vec3& x1, const Vec3& x2, const Vec3& x3, float& thet
   g3 = Back(ar.Operators[2], hv);
 }
 
-void Soft_Restraints(float chi2) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Soft_Restraints(float chi2) { Soft_Restraints(Data_Model::Records(), chi2); }
+
+void Soft_Restraints(Data_Model::Engine_Records& R, float chi2) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   for (int p = 1; p <= g.NPHASE; ++p) {
-    Data_Model::Phase_Record& ph = Data_Model::Phase(p);
+    Data_Model::Phase_Record& ph = Data_Model::Phase(R, p);
     for (auto& st : ph.Restraint_Stats) st = {};
     // Distances.
     {
@@ -222,14 +238,14 @@ void Soft_Restraints(float chi2) {
         const float w = chi2 / (rr.Sigma * rr.Sigma);
         float d;
         Vec3 g1, g2;
-        Restraint_Distance(Coordinates(a1), Coordinates(a2), d, g1, g2, p, i);
+        Restraint_Distance(R, Coordinates(R, a1), Coordinates(R, a2), d, g1, g2, p, i);
         rr.Calculated = d;
         const float r = rr.Target - d;
         swr2 += w * r * r;
         sr2 += r * r;
         ++n;
-        Update_Atom(a1, 1, 3, g1.data(), w, r, d);
-        Update_Atom(a2, 1, 3, g2.data(), w, r, d);
+        Update_Atom(R, a1, 1, 3, g1.data(), w, r, d);
+        Update_Atom(R, a2, 1, 3, g2.data(), w, r, d);
       }
       if (n > 0)
         ph.Restraint_Stats[Data_Model::Restraint_Distance] = {
@@ -250,15 +266,16 @@ void Soft_Restraints(float chi2) {
         const float w = chi2 / (ar.Sigma * ar.Sigma);
         float theta;
         Vec3 g1, g2, g3;
-        Restraint_Angle(Coordinates(a1), Coordinates(a2), Coordinates(a3), theta, g1, g2, g3, p, i);
+        Restraint_Angle(R, Coordinates(R, a1), Coordinates(R, a2), Coordinates(R, a3), theta, g1, g2,
+                        g3, p, i);
         ar.Calculated = theta;
         const float r = ar.Target - theta;
         swr2 += w * r * r;
         sr2 += r * r;
         ++n;
-        Update_Atom(a1, 1, 3, g1.data(), w, r, 1.0f);
-        Update_Atom(a2, 1, 3, g2.data(), w, r, 1.0f);
-        Update_Atom(a3, 1, 3, g3.data(), w, r, 1.0f);
+        Update_Atom(R, a1, 1, 3, g1.data(), w, r, 1.0f);
+        Update_Atom(R, a2, 1, 3, g2.data(), w, r, 1.0f);
+        Update_Atom(R, a3, 1, 3, g3.data(), w, r, 1.0f);
       }
       if (n > 0)
         ph.Restraint_Stats[Data_Model::Restraint_Angle] = {n, static_cast<float>(swr2 / n),
@@ -268,11 +285,11 @@ void Soft_Restraints(float chi2) {
     if (ph.Mom != 0) {
       double swr2 = 0, sr2 = 0;
       int n = 0;
-      const int first = Data_Model::Phase_Atom_Offset(p);
+      const int first = Data_Model::Phase_Atom_Offset(R, p);
       const Metric unit{
-          1.0f, 1.0f, 1.0f, Phase_Metric_Of(p).ca, Phase_Metric_Of(p).cb, Phase_Metric_Of(p).cg};
+          1.0f, 1.0f, 1.0f, Phase_Metric_Of(R, p).ca, Phase_Metric_Of(R, p).cb, Phase_Metric_Of(R, p).cg};
       for (int a = first + 1; a <= first + ph.Nat; ++a) {
-        const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
+        const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, a);
         if (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
             atom.N_t == Data_Model::Atom_Kind::Anisotropic)
           continue;
@@ -289,11 +306,11 @@ void Soft_Restraints(float chi2) {
             const float mod = std::sqrt(unit.Dot(M, M));
             r = mr.Target - mod;
             const Vec3 e = unit.G(M);
-            Update_Atom(a, 6, 3, e.data(), w, r, mod);
+            Update_Atom(R, a, 6, 3, e.data(), w, r, mod);
           } else {
             r = mr.Target - atom.Atom_Values[6];
             const float e = 1.0f;
-            Update_Atom(a, 6, 1, &e, w, r, 1.0f);
+            Update_Atom(R, a, 6, 1, &e, w, r, 1.0f);
           }
           swr2 += w * r * r;
           sr2 += r * r;

@@ -152,6 +152,9 @@ struct Compact_Reflection {
   int reflection = 0;
   float intensity = 0.0f, sigma = 0.0f;
 };
+// On the records R; without R on the process's.
+void Write_Pow_Cdr_Files(Data_Model::Engine_Records& R, const std::vector<Compact_Reflection>& list,
+                         int phase, int pattern);
 void Write_Pow_Cdr_Files(const std::vector<Compact_Reflection>& list, int phase, int pattern);
 
 // ---- simulated single crystals ------------------------------------------------------

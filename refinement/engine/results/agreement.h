@@ -34,6 +34,8 @@ namespace Agreement {
 
 // Recomputes every sum of a pattern; Scor too (and writes it) when cycle is
 // NCY or in the final pass after convergence.
+// On the records R; without R on the process's.
+void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle, bool final_pass);
 void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass);
 // N - P, Rexp, chi-squared, its N-sigma, the expected Durbin-Watson value
 // and the deviance chi-squared from the sums.

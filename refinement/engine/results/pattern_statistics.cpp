@@ -12,6 +12,7 @@
 #include "engine/data_model/calculation_records.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/profiles/profiles.h"
@@ -29,8 +30,8 @@ using Data_Model::Arrays;
 
 // The point ranges of the excluded regions (both ends included, within
 // 1..NPTS), in the regions' order.
-std::vector<std::array<int, 2>> Excluded_Ranges(int pattern) {
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+std::vector<std::array<int, 2>> Excluded_Ranges(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   std::vector<std::array<int, 2>> out;
   for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r) {
     const int lo = std::max(1, Profiles::Point_Index(pattern, pr.Excl_Low[r]));
@@ -120,11 +121,16 @@ void Statistics_Of(Agreement_Sums& s, int n) {
 }  // namespace
 
 void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+  Pattern_Residual_Sums(Data_Model::Records(), pattern, cycle, final_pass);
+}
+
+void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle,
+                           bool final_pass) {
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int maxreflt = Data_Model::Limits().MaxREFLT;
-  const std::vector<std::array<int, 2>> excluded = Excluded_Ranges(pattern);
-  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(pattern);
+  const std::vector<std::array<int, 2>> excluded = Excluded_Ranges(R, pattern);
+  const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, pattern);
   const Profiles::Point_Background background(calc);
   // The points in fixed blocks on the point stage's threads, each block
   // summing its own points in order; the blocks' sums are added in block
@@ -149,7 +155,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   };
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
   std::vector<Block_Sums> blocks((npts + Block - 1) / Block);
-  const bool scor = cycle == Data_Model::Global().NCY || final_pass;
+  const bool scor = cycle == Data_Model::Global(R).NCY || final_pass;
   const std::unique_ptr<Scor_Step[]> scor_steps(scor ? new Scor_Step[npts] : nullptr);
   // Points 1..NPTS of each column, from [0].
   const auto column = [&](const auto& array) {

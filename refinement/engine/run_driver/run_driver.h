@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/data_model/record_declarations.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
 
@@ -60,6 +61,13 @@ enum class Run_End { Normal, Abnormal, Set_Aside };
 // cycle; the run's lines (from the reading of the control file to the
 // final outputs) and the cycles' hooks go through `observer`.  Raises the
 // run's fault when it stops.
+//
+// The control file is read into the records R, which the set-up, the scene
+// files and the final outputs work on; the cycles and the global search
+// work on the process's records (Data_Model::Records()), so that a front
+// end passes those.  Without R, on the process's records.
+Run_End Run_Refinement(Data_Model::Engine_Records& R, std::optional<int> plot_request,
+                       Run_Services::Run_Observer& observer);
 Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt,
                        Run_Services::Run_Observer& observer = Run_Services::Message_Observer());
 

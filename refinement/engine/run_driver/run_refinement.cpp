@@ -133,7 +133,8 @@ std::string Date_Screen_Line(bool start) {
 
 namespace {
 
-Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
+Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request,
+                  rs::Run_Observer& observer) {
   // The run's lines, from the set-up to the final outputs, go to its
   // observer.
   const rs::Observer_Scope scope(observer);
@@ -142,9 +143,9 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   File_Units::Begin_Replacement_Set();
   rs::Run_Files().set_aside.clear();
   rs::Cpu_Time_Report(1);
-  rs::Open_Run_File(1, 0, 0);
+  rs::Open_Run_File(R, 1, 0, 0);
   Stop_On_Open_Error();
-  rs::Open_Run_File(2, 0, 0);
+  rs::Open_Run_File(R, 2, 0, 0);
   Stop_On_Open_Error();
   Both("");
   Both("");
@@ -161,7 +162,7 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   observer.Screen(" => Reading control file *.PCR ...");
 
   int abnormal_end = 0;
-  Control_File::Read_Pcr_File(plot_request);
+  Control_File::Read_Pcr_File(R, plot_request);
   Stop_On_Open_Error();
   // The rigid-body groups of a run are set up afresh (its cycles count from
   // the start again) and write their own atom files.
@@ -173,13 +174,13 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   // The suffix is decided anew by every run: a run of one pattern after a
   // run of several names its outputs without it.
   rs::Run_Files().suffix_on = false;
-  if (Data_Model::Limits().NPAT > 1) rs::Open_Run_File(1000, 0, 0);
+  if (Data_Model::Limits().NPAT > 1) rs::Open_Run_File(R, 1000, 0, 0);
 
   // A test may put its own set-up in the hook; a program runs the engine's.
   if (Run_Driver_Hooks().Setup_Run_Conditions) {
     Run_Driver_Hooks().Setup_Run_Conditions();
   } else {
-    Run_Setup::Setup_Run_Conditions(Data_Model::Records());
+    Run_Setup::Setup_Run_Conditions(R);
   }
   Stop_On_Open_Error();
   if (rs::Error_Code() > 0)
@@ -189,7 +190,10 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
   };
   stage_done(Run_Stage::Set_Up);
 
-  Data_Model::Global_Control& g = Data_Model::Global();
+  // The global search and the cycles' solution, shifts and results work on
+  // the process's records: the cycles are given those (the front ends'
+  // R).
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   const int kind = std::abs(g.ICRYG);
   if (kind == Data_Model::Run_Kind::Simulated_Annealing) {
     Global_Search::Simulated_Annealing(1, g.NRELL);
@@ -197,13 +201,12 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
     Global_Search::Monte_Carlo_Search(1);
   } else {
     int n_refined = g.NREF_Count;
-    Least_Squares::Lsq_Cycles(abnormal_end, n_refined, observer, [&] {
-      Final_Output::Write_Scene_Files(Data_Model::Records(), std::min(g.NPHASE, Data_Model::NPHT),
-                                      true);
+    Least_Squares::Lsq_Cycles(Data_Model::Records(), abnormal_end, n_refined, observer, [&] {
+      Final_Output::Write_Scene_Files(R, std::min(g.NPHASE, Data_Model::NPHT), true);
     });
   }
   stage_done(Run_Stage::Cycles);
-  if (abnormal_end == 0) Final_Output::Final_Output(Data_Model::Records(), Data_Model::NPHT);
+  if (abnormal_end == 0) Final_Output::Final_Output(R, Data_Model::NPHT);
   Write_Run_End(date, time);
   observer.Screen(" ");
   observer.Screen(Date_Screen_Line(false));
@@ -218,8 +221,13 @@ Run_End Run_Whole(std::optional<int> plot_request, rs::Run_Observer& observer) {
 }  // namespace
 
 Run_End Run_Refinement(std::optional<int> plot_request, rs::Run_Observer& observer) {
+  return Run_Refinement(Data_Model::Records(), plot_request, observer);
+}
+
+Run_End Run_Refinement(Data_Model::Engine_Records& R, std::optional<int> plot_request,
+                       rs::Run_Observer& observer) {
   try {
-    return Run_Whole(plot_request, observer);
+    return Run_Whole(R, plot_request, observer);
   } catch (const std::bad_alloc&) {
     // Working storage beyond the dynamic arrays (which report their own
     // name) that the system refuses: a fault of the run like any other,

@@ -11,6 +11,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -130,15 +131,17 @@ void Conical_Magnetic_Sf(const Data_Model::Pattern_Calculation& c, int reflectio
   }
 }
 
-void Fold_Magnetic_Phases() {
-  Data_Model::Global_Control& g = Data_Model::Global();
+void Fold_Magnetic_Phases() { Fold_Magnetic_Phases(Data_Model::Records()); }
+
+void Fold_Magnetic_Phases(Data_Model::Engine_Records& R) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   int offset = 0;
   for (int n = 1; n <= g.NPHASE && n <= Data_Model::NPHT; ++n) {
-    Data_Model::Phase_Record& ph = Data_Model::Phase(n);
+    Data_Model::Phase_Record& ph = Data_Model::Phase(R, n);
     const int slot = Conical(ph) ? 8 : Magnetic_Phase(ph) ? 12 : 0;
     if (slot != 0)
       for (int a = offset + 1; a <= offset + ph.Nat; ++a) {
-        Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
+        Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, a);
         float& v = atom.Atom_Values[slot];
         if (atom.Atom_Numbers[slot] != 0) v -= std::trunc(v);
       }

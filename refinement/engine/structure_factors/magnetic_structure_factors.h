@@ -140,6 +140,7 @@ void Fourier_Moment_Listing(const Data_Model::Pattern_Calculation& c, int phase,
 // phase of the run's atoms (slot 12 of magnetic phases, slot 8 of conical
 // ones) brought to its fractional part with sign, and the listing's
 // warnings of a conical phase given operators or a centre.
+void Fold_Magnetic_Phases(Data_Model::Engine_Records& R);
 void Fold_Magnetic_Phases();
 
 }  // namespace Structure_Factors

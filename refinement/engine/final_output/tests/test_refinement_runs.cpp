@@ -13,9 +13,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -30,6 +32,10 @@
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
+#include "engine/run/front_end_state.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_driver/run_driver.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
@@ -293,6 +299,20 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
        },
        {"sim.pl1", "sim.pl2", "sim.hkl", "sim_1.cfl", "sim_1.dis"}},
       {"microstructure", [] { Pattern(1).IRESO = Resolution_Kind::Tan_Theta; }, {"sim1.mic"}},
+      {"polyhedra file with operators", [] { Phase(1).Jvi = 1; }, {"sim1.sch"}},
+      {"polyhedra file with drawing keywords", [] { Phase(1).Jvi = 2; }, {"sim1.sch"}},
+      {"cluster file of a profile-matching phase",
+       [] {
+         Phase(1).JBT = Phase_Job::Profile_Matching_Scale;
+         Phase(1).Jvi = 11;
+       },
+       {"sim1_cltr.int"}},
+      {"compact list and template of a profile-matching phase",
+       [] {
+         Phase(1).JBT = Phase_Job::Profile_Matching_Scale;
+         Phase(1).Jvi = 12;
+       },
+       {"sim.pow", "sim.cdr"}},
   };
   const Simulated_Pattern one = Read_Simulated("simulated_nacl_noisy.txt");
   const Simulated_Pattern two = Read_Simulated("simulated_nacl_mgo.txt");
@@ -333,6 +353,112 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
     }
     for (const std::string& name : c.files) EXPECT_TRUE(on_process.files.count(name)) << name;
     EXPECT_FALSE(on_process.listing.empty());
+  }
+}
+
+// The files of a whole run in the working directory, with the clock
+// readings and the run's times blanked out.
+std::map<std::string, std::string> Run_Files_Written() {
+  static const std::regex times(R"(\d+\.\d{3} (seconds|minutes))");
+  std::map<std::string, std::string> files = Written_Files();
+  for (auto& [name, text] : files) text = std::regex_replace(text, times, "# $1");
+  return files;
+}
+
+// A whole run of `code` through the driver on the records R, in a directory
+// of its own holding copies of the files given (source, name); the files it
+// leaves.  `hooks` are the driver's stage hooks of the run.
+using Run_Inputs = std::vector<std::pair<std::filesystem::path, std::string>>;
+std::map<std::string, std::string> Run_On(Engine_Records& R, const std::string& code,
+                                          const Run_Inputs& inputs,
+                                          const std::function<void(Run_Driver::Run_Stage)>& hooks) {
+  Engine_Test::Scratch_Directory scratch;
+  for (const auto& [source, name] : inputs) std::filesystem::copy_file(source, name);
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.pcr_code = code;
+  fe.data_name[1] = code;
+  fe.data_ext[1].clear();
+  Run_Driver::Run_Driver_Hooks().Stage_Done = hooks;
+  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
+  try {
+    end = Run_Driver::Run_Refinement(R, std::nullopt, Run_Services::Message_Observer());
+  } catch (const Run_Services::Run_Fault& f) {
+    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
+  }
+  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
+  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+  return Run_Files_Written();
+}
+
+// A whole run through the driver on records of its own (a copy of the
+// process's, which hold another reading) writes the files that the same
+// run writes on the process's records, and leaves those as they were.
+// The reading, the set-up and the final outputs work on the run's records;
+// the cycles still work on the process's, so the stage hooks hand the
+// run's records to them after the set-up and take the cycles' results back
+// before the final outputs (at the set-up the process's records are still
+// those held).  A powder run and single-crystal runs (whose final outputs
+// write the integrated intensities' agreement, tables and files, and merge
+// the equivalents of the Fourier file).
+TEST_F(Refinement_Run_Test, AWholeRunThroughTheDriverOnOtherRecordsWritesTheSameFiles) {
+  namespace fs = std::filesystem;
+  const fs::path data(ORBX_TEST_DATA_DIR);
+  struct Case {
+    std::string code;
+    Run_Inputs inputs;
+    std::vector<std::string> files;  // among those written
+  };
+  const fs::path examples = data / "../../console/examples/nacl";
+  const fs::path sxtal = data / "tests/data/sxtal_cif.pcr";
+  const fs::path aniso = data / "../../console/tests/data/sxtal/aniso.int";
+  // The single-crystal control file asking for the profile list (Prf 1)
+  // and the merged Fourier file (Fou 5): the equivalents are merged.
+  const fs::path merged = fs::absolute("aniso_merged.pcr");
+  {
+    std::vector<std::string> pcr = Engine_Test::Read_Lines(sxtal);
+    ASSERT_EQ(pcr.at(7), "   0   0   1   0   1   0   4   0   0   0   0  -1   0   0   0   0   0");
+    pcr[7] = "   0   0   1   0   1   0   4   0   0   1   0  -1   0   0   5   0   0";
+    std::string text;
+    for (const std::string& l : pcr) text += l + "\n";
+    Engine_Test::Write_Text_File(merged, text);
+  }
+  const Case cases[] = {
+      {"nacl",
+       {{examples / "nacl.pcr", "nacl.pcr"}, {examples / "nacl.dat", "nacl.dat"}},
+       {"nacl.out", "nacl.sum", "nacl.prf"}},
+      {"aniso", {{sxtal, "aniso.pcr"}, {aniso, "aniso.int"}}, {"aniso.out", "aniso_bad_refl.hkl"}},
+      {"aniso",
+       {{merged, "aniso.pcr"}, {aniso, "aniso.int"}},
+       {"aniso.prf", "aniso.fou", "aniso.mrg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputs.front().first.filename().string());
+    const auto on_process = Run_On(Records(), c.code, c.inputs, {});
+    ASSERT_FALSE(on_process.empty());
+    for (const std::string& name : c.files) EXPECT_TRUE(on_process.count(name)) << name;
+
+    // The process's records hold another reading meanwhile.
+    Engine_Test::Build_Simulated_Example(Read_Simulated("simulated_nacl_mgo.txt"), 2);
+    Global().Title = "Held meanwhile";
+    const auto held = std::make_unique<Engine_Records>(Records());
+    const auto own = std::make_unique<Engine_Records>(Records());
+    bool set_up_apart = false;
+    const auto on_own = Run_On(*own, c.code, c.inputs, [&](Run_Driver::Run_Stage stage) {
+      if (stage == Run_Driver::Run_Stage::Set_Up) {
+        set_up_apart = Records() == *held && !(*own == *held);
+        Records() = *own;
+      } else if (stage == Run_Driver::Run_Stage::Cycles) {
+        *own = Records();
+        Records() = *held;
+      }
+    });
+    EXPECT_TRUE(set_up_apart);
+    EXPECT_TRUE(Records() == *held);
+    ASSERT_EQ(on_own.size(), on_process.size());
+    for (const auto& [name, text] : on_process) {
+      ASSERT_TRUE(on_own.count(name)) << name;
+      EXPECT_TRUE(on_own.at(name) == text) << name;
+    }
   }
 }
 

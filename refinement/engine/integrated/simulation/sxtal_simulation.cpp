@@ -108,7 +108,11 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& 
 }
 
 void Simulate_Sxtal_Intensities(int pattern) {
-  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
+  Simulate_Sxtal_Intensities(Data_Model::Records(), pattern);
+}
+
+void Simulate_Sxtal_Intensities(Data_Model::Engine_Records& R, int pattern) {
+  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, pattern);
   Data_Model::Dynamic_Arrays& A = c.arrays;
   Sxtal_Intensities::Extinction_Warning warning;
   Structure_Factors::Sf_Workspace work;

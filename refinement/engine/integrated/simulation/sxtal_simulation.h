@@ -30,6 +30,7 @@ namespace Sxtal_Simulation {
 void Simulate_Flipping_Ratios(Data_Model::Engine_Records& R, int pattern,
                               std::array<float, Data_Model::NPHT>& ratio);
 void Simulate_Flipping_Ratios(int pattern, std::array<float, Data_Model::NPHT>& ratio);
+void Simulate_Sxtal_Intensities(Data_Model::Engine_Records& R, int pattern);
 void Simulate_Sxtal_Intensities(int pattern);
 
 }  // namespace Sxtal_Simulation

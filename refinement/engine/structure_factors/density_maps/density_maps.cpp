@@ -10,6 +10,7 @@
 
 #include "atoms_files/orbx_atoms.h"
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_fault.h"
@@ -97,7 +98,12 @@ int Map_Grid_Size(float length) {
 
 Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<int, 3> sizes,
                                    bool write) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  return Magnetization_Density(Data_Model::Records(), phase, offset, count, sizes, write);
+}
+
+Density_Grid Magnetization_Density(Data_Model::Engine_Records& R, int phase, int offset, int count,
+                                   std::array<int, 3> sizes, bool write) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const ORBX_Cell::Cell_Type& cell = ph.Phase_Cell;
   Density_Grid D;
   if (sizes[0] > 1 && sizes[1] > 1 && sizes[2] > 1) {
@@ -111,21 +117,21 @@ Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<
   ORBX_Atoms::Atom_Array atoms;
   int models = 0;
   for (int a = offset + 1; a <= offset + count; ++a)
-    models += Model_Type(ORBX_Kit::Trim(Data_Model::Atom(a).Typ));
+    models += Model_Type(ORBX_Kit::Trim(Data_Model::Atom(R, a).Typ));
   ORBX_Atoms::Allocate_Atom_List(models, atoms);
   int next = 0;
   for (int a = offset + 1; a <= offset + count; ++a) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(a);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, a);
     const std::string_view typ = ORBX_Kit::Trim(atom.Typ);
     if (!Model_Type(typ)) continue;
     ORBX_Atoms::Atom_Record& r = atoms.atom[static_cast<std::size_t>(next++)];
     r.label = atom.Atom_Label;
     r.x = {atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
-    if (typ == "DIPO") P_Orbital_Density(phase, a, D);
-    if (typ == "QUAD") D_Orbital_Density(phase, a, D);
-    if (typ == "HXAP") F_Orbital_Density(phase, a, D);
-    if (typ == "DISP") SP_Hybrid_Density(phase, a, D);
-    if (typ == "MULT") Multipole_Density(phase, a, D);
+    if (typ == "DIPO") P_Orbital_Density(R, phase, a, D);
+    if (typ == "QUAD") D_Orbital_Density(R, phase, a, D);
+    if (typ == "HXAP") F_Orbital_Density(R, phase, a, D);
+    if (typ == "DISP") SP_Hybrid_Density(R, phase, a, D);
+    if (typ == "MULT") Multipole_Density(R, phase, a, D);
   }
 
   // The cell: D spread by every operator, translations in twenty-fourths
@@ -139,7 +145,7 @@ Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<
       const int q = static_cast<int>(std::lround(24.0f * op.Translation[static_cast<std::size_t>(c)]));
       shift[c] = q * n[c] / 24;
     }
-    const auto& R = op.Rotation;
+    const auto& rotation = op.Rotation;
     for (int k = 0; k < n[2]; ++k)
       for (int j = 0; j < n[1]; ++j)
         for (int i = 0; i < n[0]; ++i) {
@@ -148,7 +154,7 @@ Density_Grid Magnetization_Density(int phase, int offset, int count, std::array<
           for (int r = 0; r < 3; ++r) {
             int t = shift[r];
             for (int c = 0; c < 3; ++c)
-              t += static_cast<int>(R[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) * idx[c];
+              t += static_cast<int>(rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) * idx[c];
             t %= n[r];
             if (t < 0) t += n[r];
             target[r] = t + 1;

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Density_Maps {
 
 struct Density_Grid {
@@ -48,18 +50,21 @@ int Map_Grid_Size(float length);
 // cell density, written as "<code>_dens_<phase>.bin" and ".vts" (code the
 // run's file code) unless `write` is false.  `sizes` (when not all 0) are
 // the grid sizes.  Returns the cell density.
+// On the records R; without R on the process's.
+Density_Grid Magnetization_Density(Data_Model::Engine_Records& R, int phase, int offset, int count,
+                                   std::array<int, 3> sizes = {}, bool write = true);
 Density_Grid Magnetization_Density(int phase, int offset, int count,
                                    std::array<int, 3> sizes = {}, bool write = true);
 
 // The density of atom `atom` of phase `phase` (DIPO, QUAD, HXAP, DISP)
 // added to the asymmetric map D at i < nx, j < ny, k < nz.
-void P_Orbital_Density(int phase, int atom, Density_Grid& D);
-void D_Orbital_Density(int phase, int atom, Density_Grid& D);
-void F_Orbital_Density(int phase, int atom, Density_Grid& D);
-void SP_Hybrid_Density(int phase, int atom, Density_Grid& D);
+void P_Orbital_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D);
+void D_Orbital_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D);
+void F_Orbital_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D);
+void SP_Hybrid_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D);
 // The multipole expansion of a MULT atom (linear in its populations, which
 // may make it negative).
-void Multipole_Density(int phase, int atom, Density_Grid& D);
+void Multipole_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D);
 
 // H(l, n, Z, r) with rho = 2 Z r/(n a0); 0 when n - l - 1 < 0.
 float Hydrogen_Like_Radial(int l, int n, float Z, float r);

@@ -56,12 +56,13 @@ struct Component {
 // the far faces, the vector from the atom (nearest image) in its local
 // Cartesian frame.
 template <class F>
-void For_Each_Point(int phase, int atom, Density_Grid& D, F&& add) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
-  const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(phase).Phase_Cell;
+void For_Each_Point(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D,
+                    F&& add) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
+  const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(R, phase).Phase_Cell;
   std::array<std::array<float, 3>, 3> M{};
   for (int r = 0; r < 3; ++r) M[static_cast<std::size_t>(r)][static_cast<std::size_t>(r)] = 1.0f;
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks(R);
   if (a.Spc >= 1 && a.Spc <= blocks.Multipole_Count)
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
@@ -110,8 +111,9 @@ void Warn(const std::string& text) { Run_Services::Observer().Screen(text); }
 
 // Orbital of degree l: slot 19 the occupation, then A(ll+), then the
 // phased components, each amplitude and phase, then Zeff.
-void Orbital_Density(int l, int phase, int atom, Density_Grid& D) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+void Orbital_Density(Data_Model::Engine_Records& R, int l, int phase, int atom,
+                     Density_Grid& D) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
   const auto& v = a.Atom_Values;
   const float occ = v[19];
   std::vector<Component> parts{{.m = l, .p = 1, .a = v[20]}};
@@ -132,15 +134,15 @@ void Orbital_Density(int l, int phase, int atom, Density_Grid& D) {
   if (norm < 1e-5) return;
   for (Component& c : parts) c.a = static_cast<float>(c.a / norm);
   if (l == 1 && std::abs(occ) <= 1e-15f) Warn("    P-orbital without occupacy");
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks(R);
   const int n = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count ? blocks.Multipole[a.Spc].Exponents[2] : 0;
-  const Radial R(l, n, Z);
-  if (!R.Present()) return;
+  const Radial shape(l, n, Z);
+  if (!shape.Present()) return;
   const float weight = a.Atom_Values[5] * occ;
-  For_Each_Point(phase, atom, D, [&](float r, const std::array<float, 3>& w) {
+  For_Each_Point(R, phase, atom, D, [&](float r, const std::array<float, 3>& w) {
     float re = 0, im = 0;
     Angular(l, parts, r, w, re, im);
-    const float radial = R(r);
+    const float radial = shape(r);
     return weight * radial * radial * (re * re + im * im);
   });
 }
@@ -161,18 +163,25 @@ float Hydrogen_Like_Radial(int l, int n, float Z, float r) {
                             std::pow(rho, l) * sum);
 }
 
-void P_Orbital_Density(int phase, int atom, Density_Grid& D) { Orbital_Density(1, phase, atom, D); }
-void D_Orbital_Density(int phase, int atom, Density_Grid& D) { Orbital_Density(2, phase, atom, D); }
-void F_Orbital_Density(int phase, int atom, Density_Grid& D) { Orbital_Density(3, phase, atom, D); }
+void P_Orbital_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D) {
+  Orbital_Density(R, 1, phase, atom, D);
+}
+void D_Orbital_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D) {
+  Orbital_Density(R, 2, phase, atom, D);
+}
+void F_Orbital_Density(Data_Model::Engine_Records& R, int phase, int atom, Density_Grid& D) {
+  Orbital_Density(R, 3, phase, atom, D);
+}
 
 // Slots 19 ..: Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), A(00+),
 // Phi(00+), Zeff(p), Zeff(s).
-void SP_Hybrid_Density(int phase, int atom, Density_Grid& D) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+void SP_Hybrid_Density(Data_Model::Engine_Records& R, int phase, int atom,
+                       Density_Grid& D) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
   const auto& v = a.Atom_Values;
   const float occ = v[19];
   if (std::abs(occ) <= 1e-15f) Warn("    S-P hybrid without occupacy");
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks(R);
   const bool record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   const int n = record ? blocks.Multipole[a.Spc].Exponents[3] : 0;
   if (n >= 0 && n < 2) {
@@ -195,7 +204,7 @@ void SP_Hybrid_Density(int phase, int atom, Density_Grid& D) {
   const float zp = v[27], zs = v[28];
   const Slater sp(np, zp), ss(ns, zs);
   const float weight = a.Atom_Values[5] * occ;
-  For_Each_Point(phase, atom, D, [&](float r, const std::array<float, 3>& w) {
+  For_Each_Point(R, phase, atom, D, [&](float r, const std::array<float, 3>& w) {
     const float Rs = n < 0 ? ss(r) : Hydrogen_Like_Radial(0, n, zs, r);
     const float Rp = n < 0 ? sp(r) : Hydrogen_Like_Radial(1, n, zp, r);
     float re = 0, im = 0;
@@ -209,10 +218,11 @@ void SP_Hybrid_Density(int phase, int atom, Density_Grid& D) {
 // Slots 19 ..: A(00+), Zed(s1), B(00+), Zed(s2), A(11-), A(10+), A(11+),
 // Zed(1), the five of order 2, Zed(2), the seven of order 3, Zed(3), the
 // nine of order 4, Zed(4); the radial integers ns1, ns2, n1 .. n4.
-void Multipole_Density(int phase, int atom, Density_Grid& D) {
-  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(atom);
+void Multipole_Density(Data_Model::Engine_Records& R, int phase, int atom,
+                       Density_Grid& D) {
+  const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, atom);
   const auto& v = a.Atom_Values;
-  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks();
+  const Data_Model::Atom_Block_Records& blocks = Data_Model::Atom_Blocks(R);
   const bool record = a.Spc >= 1 && a.Spc <= blocks.Multipole_Count;
   std::array<int, 6> n{};
   if (record)
@@ -239,7 +249,7 @@ void Multipole_Density(int phase, int atom, Density_Grid& D) {
     for (int i = 0; i < 9; ++i) order4.push_back({4, m4[i][0], m4[i][1], v[41 + i]});
   }
   const float oa = a.Atom_Values[5];
-  For_Each_Point(phase, atom, D, [&](float r, const std::array<float, 3>& w) {
+  For_Each_Point(R, phase, atom, D, [&](float r, const std::array<float, 3>& w) {
     const auto sum = [&](const std::vector<Term>& terms) {
       if (r <= 1e-5f) return Y00;
       float s = 0;

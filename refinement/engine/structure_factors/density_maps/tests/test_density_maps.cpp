@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <tuple>
 #include <vector>
 #include <filesystem>
@@ -110,6 +111,55 @@ TEST_F(Density_Test, OperatorsSpreadTheDensityAndTheFacesClose) {
   EXPECT_EQ(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.0);
   Build("P 1", 10.0f, "DIPO", {0, 1}, {1.0f, 2.0f, 0, 0, 0, 0, 2.5f});
   EXPECT_EQ(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.0);
+}
+
+// The map of records other than the process's (held meanwhile by another
+// phase) is the map, and writes the files, that the same records give as
+// the process's, and leaves the process's records as they were: the
+// orbital atoms, their multipole records and the phase come from the
+// records given.
+TEST_F(Density_Test, TheMapOfOtherRecordsIsTheMapTheyGiveAsTheProcesss) {
+  Engine_Test::Scratch_Directory scratch;
+  Run_Services::Front_End().pcr_code = "fr";
+  const auto bytes = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* symbol;
+    const char* typ;
+    std::array<int, 3> exponents;
+    std::vector<float> slots;
+  };
+  const Case cases[] = {
+      {"P -1", "DIPO", {0, -2}, {0.8f, 2.0f, 0.3f, 20, 0.1f, 0, 2.5f}},
+      {"P 21/c", "QUAD", {0, 3}, {1.0f, 0.7f, 0.2f, 30, 0.4f, 100, 0.1f, -45, 0.5f, 200, 2.0f}},
+      {"P 1", "HXAP", {0, -4}, {1.0f, 0.3f, -0.2f, 10, 0.5f, 50, 0.1f, -80, 0.6f, 140, -0.4f, 75, 0.3f, -20, 3.5f}},
+      {"P 1", "DISP", {2, 1, -1}, {0.9f, 0.5f, 0.3f, 35, 0.6f, -60, 0.45f, 80, 3.0f, 2.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typ);
+    Build(c.symbol, 7.0f, c.typ, c.exponents, c.slots);
+    Phase(1).Phase_Title = "own";
+    const dm::Density_Grid on_process = dm::Magnetization_Density(1, 0, 1);
+    const std::string bin = bytes("fr_dens_1.bin"), vts = bytes("fr_dens_1.vts");
+    const auto own = std::make_unique<Engine_Records>(Records());
+    Build("P 1", 9.0f, "DIPO", {0, 4, 3}, {1.0f, 2.0f, 0, 0, 0, 0, 1.5f});
+    Phase(1).Phase_Title = "held";
+    // The held atom's local frame has x and y swapped.
+    auto& frame = Records().Atom_Blocks.Multipole[1];
+    frame.Frame_Matrix(1, 1) = frame.Frame_Matrix(2, 2) = 0.0f;
+    frame.Frame_Matrix(1, 2) = frame.Frame_Matrix(2, 1) = 1.0f;
+    const auto held = std::make_unique<Engine_Records>(Records());
+    std::filesystem::remove("fr_dens_1.bin");
+    std::filesystem::remove("fr_dens_1.vts");
+    const dm::Density_Grid on_own = dm::Magnetization_Density(*own, 1, 0, 1);
+    EXPECT_EQ(on_own.nx, on_process.nx);
+    EXPECT_TRUE(on_own.values == on_process.values);
+    EXPECT_TRUE(bytes("fr_dens_1.bin") == bin);
+    EXPECT_TRUE(bytes("fr_dens_1.vts") == vts);
+    EXPECT_TRUE(Records() == *held);
+  }
 }
 
 TEST_F(Density_Test, HydrogenLikeRadialFunctions) {
