@@ -19,6 +19,7 @@
 
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -71,7 +72,7 @@ Search_Phase Build() {
   Global().Accept_Negative = false;
   Dynamic_Arrays& A = Arrays();
   Search_Phase s;
-  const gs::Metric m = gs::Reciprocal_Metric(1, 1);
+  const gs::Metric m = gs::Reciprocal_Metric(Run_Pattern_Calculation(1), 1);
   int n = 0;
   for (int h = 0; h <= 12 && n < Reflections; ++h)
     for (int k = 0; k <= 14 && n < Reflections; ++k)
@@ -99,7 +100,7 @@ void BM_Sa_Cost(benchmark::State& state) {
   const Search_Phase s = Build();
   const Pattern_Calculation c = Run_Pattern_Calculation(1);
   for (auto _ : state) {
-    const float r = gs::Sa_Cost(c, 1, 0, s.first, s.last, s.sum_obs);
+    const float r = gs::Sa_Cost(Records(), c, 1, 0, s.first, s.last, s.sum_obs);
     benchmark::DoNotOptimize(r);
   }
   state.counters["reflections"] = s.first - s.last + 1;
@@ -112,7 +113,7 @@ void BM_Numpy_Search_Cost(benchmark::State& state) {
   const Search_Phase s = Build();
   const Pattern_Calculation c = Run_Pattern_Calculation(1);
   Phase_Pattern(1, 1).Phase_Values[1] = 1.0f;
-  const double ours = gs::Sa_Cost(c, 1, 0, s.first, s.last, s.sum_obs);
+  const double ours = gs::Sa_Cost(Records(), c, 1, 0, s.first, s.last, s.sum_obs);
   const auto temporary = [](const char* name) {
     return OS::Join_Path(OS::Temporary_Directory(), std::string("orbx_bench_sa_") + name);
   };

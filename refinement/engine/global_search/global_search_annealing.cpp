@@ -29,10 +29,10 @@
 
 namespace Global_Search {
 
-Data_Model::MagDom_Record* Internal::Domains_Of(int phase) {
-  const int set = Data_Model::Phase(phase).MagDom_Index;
+Data_Model::MagDom_Record* Internal::Domains_Of(Data_Model::Engine_Records& R, int phase) {
+  const int set = Data_Model::Phase(R, phase).MagDom_Index;
   if (set < 1 || set > Data_Model::Max_MagDom_Records) return nullptr;
-  return &Data_Model::MagDom_Records()[set];
+  return &Data_Model::MagDom_Records(R)[set];
 }
 
 using namespace Internal;
@@ -52,10 +52,10 @@ struct Annealing_Files {
   int anl = -1, cfg = -1, snl = -1;
 };
 
-void Movie_Header(int unit, int pattern, int phase) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Movie_Header(Data_Model::Engine_Records& R, int unit, int pattern, int phase) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   std::string_view title = g.Title;  // its text after the line's "COMM"
   if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
   File_Units::Write_Line(unit, "   Kestrano Simulated Annealing for: " + std::string(ORBX_Kit::Trim_Right(title)));
@@ -103,19 +103,20 @@ std::string File_Row(int nt, const std::vector<float>& head, const std::vector<f
   return s;
 }
 
-void Groups_Everywhere(const std::vector<std::vector<float>>& rows) {
-  for (int group = 1; group <= Group_Count(); ++group)
-    for (const std::string& line : Group_Lines(group, rows, true)) Everywhere(line);
+void Groups_Everywhere(Data_Model::Engine_Records& R, const std::vector<std::vector<float>>& rows) {
+  for (int group = 1; group <= Group_Count(R); ++group)
+    for (const std::string& line : Group_Lines(R, group, rows, true)) Everywhere(line);
 }
 
 // The per-cycle scene of the current configuration, "simann.vtl" in the
 // working directory, written anew (skipped when it cannot be opened, or
 // when the older file may not be written over: a write-protected one is
 // kept, also for the super-user, as every output of a run is).
-void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
-  const int ls2 = Data_Model::Pattern(pattern).LST2;
+void Write_Cycle_Scene(Data_Model::Engine_Records& R, const Data_Model::Pattern_Calculation& c,
+                       int phase, int atom_offset) {
+  const int ls2 = c.pattern.LST2;
   if (ls2 != Data_Model::Cycle_Output::Plot && ls2 != Data_Model::Cycle_Output::Scene_Files) return;
-  const int jbt = std::abs(Data_Model::Phase(phase).JBT);
+  const int jbt = std::abs(c.phases[phase].JBT);
   int kind = 0;
   if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes)
     kind = 0;
@@ -131,9 +132,9 @@ void Write_Cycle_Scene(int pattern, int phase, int atom_offset) {
                        {.status = File_Units::Status::Replace, .action = File_Units::Action::Write}) != 0)
     return;
   if (jbt == Job::Symmetry_Modes)
-    Sa_Scene_Current(Data_Model::Run_Pattern_Calculation(pattern), phase, atom_offset, unit);
+    Sa_Scene_Current(c, phase, atom_offset, unit);
   else
-    Final_Output::Write_Vistrelle_File(phase, atom_offset, unit, kind);
+    Final_Output::Write_Vistrelle_File(R, phase, atom_offset, unit, kind);
   File_Units::Flush(unit);
   File_Units::Close(unit);
 }
@@ -145,36 +146,36 @@ struct Temperature_Sums {
 
 }  // namespace
 
-void Check_Search_Phases(int pattern) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Check_Search_Phases(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
-    if (std::abs(Data_Model::Phase_Pattern(phase, pattern).Irf) !=
+    if (std::abs(Data_Model::Phase_Pattern(R, phase, pattern).Irf) !=
         Data_Model::Reflection_Source::Integrated_Intensities)
       continue;
-    const int jbt = std::abs(Data_Model::Phase(phase).JBT);
+    const int jbt = std::abs(Data_Model::Phase(R, phase).JBT);
     if (jbt == Job::Crystal_Structure || jbt == Job::Rigid_Body || jbt == Job::Symmetry_Modes ||
         jbt == Job::Magnetic || jbt == Job::Magnetic_Spherical || jbt == Job::Nuclear_Magnetic)
       continue;
     Run_Services::Fatal_Stop(Format_IO::Write(
-        "(A,I3,A,I4,A)", " => Phase", phase, ": job type", Data_Model::Phase(phase).JBT,
+        "(A,I3,A,I4,A)", " => Phase", phase, ": job type", Data_Model::Phase(R, phase).JBT,
         " has no structure factor in the global searches (job types 0, 1, 4, 5, 6 and 10)"));
   }
 }
 
-void Simulated_Annealing(int pattern, int n) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
-  Check_Search_Phases(pattern);
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, pattern);
+  Check_Search_Phases(R, pattern);
   n = std::clamp(n, 1, static_cast<int>(A.ILI.Size()));
 
   // 1. The start of the run.
   Run_Services::Init_Random_Seed(std::span<const int>(&g.Seed_Words[1], 2));
-  const int iot = Data_Model::Pattern(pattern).IOT;
+  const int iot = c.pattern.IOT;
   const bool clusters = Data_Model::Decomposition_Clusters(iot);
   std::string label = clusters ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   Annealing_Files files;
-  const bool movie = Data_Model::Pattern(pattern).LST2 == Data_Model::Cycle_Output::Annealing_Movie;
+  const bool movie = c.pattern.LST2 == Data_Model::Cycle_Output::Annealing_Movie;
   if (movie) {
     files.snl = File_Units::Free_Unit(100, 499);
     if (files.snl < 0 || File_Units::Open_Replacing(files.snl, Code() + ".snl") != 0)
@@ -187,12 +188,12 @@ void Simulated_Annealing(int pattern, int n) {
   bool searched = false;
 
   for (int phase = 1; phase <= g.NPHASE; ++phase) {
-    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
     if (pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios) label = "<R-factor(Flip)>";
     if (g.Accept_Negative) label = "<Chi-squared>  ";
     if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities) continue;
     searched = true;
-    Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+    Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
     const int nat = ph.Nat;
 
     // 3. Preparation.
@@ -200,13 +201,13 @@ void Simulated_Annealing(int pattern, int n) {
     File_Units::Write_Line(files.anl, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " +
                                           Names_Header(n));
     File_Units::Write_Line(files.cfg, "! NT    Temp   R-optimum" + Names_Header(n));
-    if (movie) Movie_Header(files.snl, pattern, phase);
+    if (movie) Movie_Header(R, files.snl, pattern, phase);
     int S = 0;
-    for (int k = 1; k <= phase; ++k) S += Data_Model::Phase_Pattern(k, pattern).Int_Stats.NREF_INT;
+    for (int k = 1; k <= phase; ++k) S += Data_Model::Phase_Pattern(R, k, pattern).Int_Stats.NREF_INT;
     const int nref = pp.Int_Stats.NREF_INT;
     const int H = c.limits.MaxREFLT - S + nref, L = c.limits.MaxREFLT - S + 1;
-    const int atom_offset = Data_Model::Phase_Atom_Offset(phase);
-    Natm_Nref_Check(c, phase, atom_offset, H, L, Reciprocal_Metric(pattern, phase));
+    const int atom_offset = Data_Model::Phase_Atom_Offset(R, phase);
+    Natm_Nref_Check(c, phase, atom_offset, H, L, Reciprocal_Metric(c, phase));
     if (g.Num_Ref == 0 || g.Num_Ref > nref) g.Num_Ref = nref;
     const int first = H, last = H - g.Num_Ref + 1;
     g.Current_Cycle = 0;
@@ -229,10 +230,10 @@ void Simulated_Annealing(int pattern, int n) {
           g.NAlgor == 0 && !marked(i) ? range[static_cast<std::size_t>(i)] : A.DVX(i);
 
     // 4. The starting configuration.
-    const std::vector<float> before = Search_Values(pattern, phase, atom_offset, nat);
+    const std::vector<float> before = Search_Values(R, pattern, phase, atom_offset, nat);
     std::vector<float> x(static_cast<std::size_t>(n) + 1, 0.0f);
     if (g.InitConf != 1) {
-      Data_Model::MagDom_Record* dom = Domains_Of(phase);
+      Data_Model::MagDom_Record* dom = Domains_Of(R, phase);
       const int M = Domain_Count(dom);
       if (M >= 1) {
         std::vector<int> marks;
@@ -266,27 +267,27 @@ void Simulated_Annealing(int pattern, int n) {
         const int p = A.ILI(i);
         const float v = lo[e] + Run_Services::Random_Uniform() * range[e];
         x[e] = v;
-        Propagate(pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places,
+        Propagate(R, pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places,
                   [&](int q) {
                     float current = 0.0f;
-                    First_Place_Value(pattern, phase, atom_offset, nat, q, current);
+                    First_Place_Value(R, pattern, phase, atom_offset, nat, q, current);
                     return q == p ? v : current;
                   });
       }
     }
-    const std::vector<float> start = Search_Values(pattern, phase, atom_offset, nat);
+    const std::vector<float> start = Search_Values(R, pattern, phase, atom_offset, nat);
     for (int i = 1; i <= std::min(n, static_cast<int>(start.size())); ++i)
       x[static_cast<std::size_t>(i)] = start[static_cast<std::size_t>(i - 1)];
-    const Sa_Place_Lists lists = Sa_Parameter_Map(pattern, phase, nat, atom_offset, n);
+    const Sa_Place_Lists lists = Sa_Parameter_Map(R, pattern, phase, nat, atom_offset, n);
 
     // 5. The walk.
     const auto cost = [&](int from, int to, float obs, bool plot = false) {
       if (!plot) ++g.Current_Cycle;
-      return Sa_Cost(c, phase, atom_offset, from, to, obs, plot);
+      return Sa_Cost(R, c, phase, atom_offset, from, to, obs, plot);
     };
     float E = cost(first, last, sum_obs);
     float E_best = E;
-    Store_Solution(pattern, 1, 1, phase, atom_offset, nat, E_best, 0);
+    Store_Solution(R, pattern, 1, 1, phase, atom_offset, nat, E_best, 0);
     Screen("");
     Screen(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
     Listed("");
@@ -296,7 +297,7 @@ void Simulated_Annealing(int pattern, int n) {
     Everywhere(Format_IO::Write("(A,F8.2)", " => Initial configuration cost: ", E));
     Everywhere(" => Initial configuration state vector: ");
     std::vector<float> x_row(x.begin() + 1, x.end());
-    Groups_Everywhere({x_row});
+    Groups_Everywhere(R, {x_row});
 
     float T = g.Anneal != 0.0f ? g.T_ini / g.Anneal : g.T_ini;
     int NT = 1, n_eval = 0;
@@ -315,7 +316,7 @@ void Simulated_Annealing(int pattern, int n) {
       const auto new_best = [&] {
         if (E < E_best) {
           E_best = E;
-          Store_Solution(pattern, 1, n_eval, phase, atom_offset, nat, E_best, 0);
+          Store_Solution(R, pattern, 1, n_eval, phase, atom_offset, nat, E_best, 0);
         }
       };
       const auto statistics = [&](float dE) {
@@ -336,7 +337,7 @@ void Simulated_Annealing(int pattern, int n) {
           float shift = xt - x[e];
           bool halved = false;
           const int position_before = position;
-          Sa_Trial_Step(pattern, phase, i, position, lists, shift, halved);
+          Sa_Trial_Step(R, pattern, phase, i, position, lists, shift, halved);
           if (halved) xt = x[e] + shift;
           const float Et = cost(first, last, sum_obs);
           ++n_eval;
@@ -346,7 +347,7 @@ void Simulated_Annealing(int pattern, int n) {
             float back = -shift;
             int again = position_before;
             bool h2 = false;
-            Sa_Trial_Step(pattern, phase, i, again, lists, back, h2);
+            Sa_Trial_Step(R, pattern, phase, i, again, lists, back, h2);
             continue;
           }
           E = Et;
@@ -358,12 +359,12 @@ void Simulated_Annealing(int pattern, int n) {
           }
         }
         File_Units::Write_Line(files.cfg, File_Row(NT, {T, E}, {x.begin() + 1, x.end()}));
-        Write_Cycle_Scene(pattern, phase, atom_offset);
+        Write_Cycle_Scene(R, c, phase, atom_offset);
         if (movie && (ph.JBT == Job::Crystal_Structure || std::abs(ph.JBT) == Job::Rigid_Body))
-          Write_Orbit_List(phase, atom_offset, files.snl);
+          Write_Orbit_List(R, phase, atom_offset, files.snl);
         else if (movie && (std::abs(ph.JBT) == Job::Magnetic || std::abs(ph.JBT) == Job::Magnetic_Spherical ||
                            std::abs(ph.JBT) == Job::Nuclear_Magnetic))
-          Sa_Magnetic_Frame(phase, atom_offset, files.snl);
+          Sa_Magnetic_Frame(R, phase, atom_offset, files.snl);
         if (cycle > g.NumThCyc)
           for (int i = 1; i <= n; ++i) {
             const std::size_t e = static_cast<std::size_t>(i);
@@ -427,14 +428,14 @@ void Simulated_Annealing(int pattern, int n) {
       Everywhere(Format_IO::Write("(A,F10.4,A,E14.5,A,I10)", "   Abs|R-F|:", mabs, "     Cp:", Cp,
                                   "     Num-RF-Evaluations: ", n_eval));
       Listed(" => Average value of parameters, sigmas and steps:");
-      for (int group = 1; group <= Group_Count(); ++group)
-        for (const std::string& l : Group_Lines(group, {mean, sigma, step}, true)) Listed(l);
+      for (int group = 1; group <= Group_Count(R); ++group)
+        for (const std::string& l : Group_Lines(R, group, {mean, sigma, step}, true)) Listed(l);
       for (int i = 1; i <= n; ++i) {
         A.VALX(A.ILI(i)) = mean[static_cast<std::size_t>(i - 1)];
         A.SVALX(A.ILI(i)) = sigma[static_cast<std::size_t>(i - 1)];
       }
       File_Units::Write_Line(files.anl, File_Row(NT, {T, mE, pct, mean_step, Cp}, mean));
-      if (Data_Model::Pattern(pattern).LST2 == Data_Model::Cycle_Output::Plot) {
+      if (c.pattern.LST2 == Data_Model::Cycle_Output::Plot) {
         cost(first, last, sum_obs, true);
         Run_Services::Observer().Plot(NT);
       }
@@ -451,7 +452,7 @@ void Simulated_Annealing(int pattern, int n) {
           s[e] = std::min(s[e], range[e]);
         }
       }
-      if (Data_Model::MagDom_Record* dom = Domains_Of(phase); Domain_Count(dom) >= 1) {
+      if (Data_Model::MagDom_Record* dom = Domains_Of(R, phase); Domain_Count(dom) >= 1) {
         double sum = 0.0;
         for (int d = 1; d <= Domain_Count(dom); ++d) sum += dom->Population(d, 1) + dom->Population(d, 2);
         if (sum > 0.0)
@@ -466,11 +467,11 @@ void Simulated_Annealing(int pattern, int n) {
     // A search that stored nothing (Nsolu 0) leaves the phase as it was
     // before it.
     if (nsolu >= 1 && Solution_RF2()[1] < Sentinel_Cost)
-      Restore_Best_Solution(pattern, phase, atom_offset, nat);
+      Restore_Best_Solution(R, pattern, phase, atom_offset, nat);
     else
-      Return_To(pattern, phase, atom_offset, nat, before);
+      Return_To(R, pattern, phase, atom_offset, nat, before);
     ++g.Current_Cycle;
-    pp.R_Bragg = Sa_Cost(c, phase, atom_offset, H, L, pp.Int_Stats.SumF2);
+    pp.R_Bragg = Sa_Cost(R, c, phase, atom_offset, H, L, pp.Int_Stats.SumF2);
     Screen("");
     Run_Services::Observer().Screen_Values("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:",
                                            phase, 0.0f, 1);
@@ -492,7 +493,7 @@ void Simulated_Annealing(int pattern, int n) {
       Listed(line);
       std::vector<float> values;
       for (int i = 1; i <= n; ++i) values.push_back(A.SOLUC(A.ILI(i), k));
-      Groups_Everywhere({values});
+      Groups_Everywhere(R, {values});
     }
     if (ph.JBT < 0) Structure_Factors::Fourier_Moment_Listing(c, phase, atom_offset);
   }
@@ -503,7 +504,7 @@ void Simulated_Annealing(int pattern, int n) {
   File_Units::Close(files.anl);
   File_Units::Close(files.cfg);
   if (movie) File_Units::Close(files.snl);
-  Write_Solution_Files(pattern);
+  Write_Solution_Files(R, pattern);
   if (clusters) {
     Listed("");
     Listed("");

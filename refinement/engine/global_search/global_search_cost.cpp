@@ -77,11 +77,11 @@ int& Plot_Point_Count() {
   return n;
 }
 
-float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offset, int first,
-              int last, float sum_obs, bool plot) {
+float Sa_Cost(Data_Model::Engine_Records& R, const Data_Model::Pattern_Calculation& c, int phase,
+              int atom_offset, int first, int last, float sum_obs, bool plot) {
   const int p = c.p;
   Data_Model::Dynamic_Arrays& A = c.arrays;
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, p);
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, p);
   const Data_Model::Global_Control& g = c.global;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   // The displaced positions of a symmetry-mode phase are built anew at
@@ -123,7 +123,7 @@ float Sa_Cost(const Data_Model::Pattern_Calculation& c, int phase, int atom_offs
 
   const int ipr = c.pattern.IOT;
   if (Data_Model::Decomposition_Clusters(ipr)) {
-    Data_Model::Profile_Intensity_Data& data = Data_Model::Global().Profile_Intensities;
+    Data_Model::Profile_Intensity_Data& data = Data_Model::Global(R).Profile_Intensities;
     const auto cluster_sum = [&](const Data_Model::Profile_Intensity_Record& cl) {
       double s = 0.0;
       const int n = cl.NRef;

@@ -30,12 +30,15 @@ void Everywhere(const std::string& line) {
   Listed(line);
 }
 
-int Group_Count() { return std::max(Data_Model::Global().NRELL, 0) / 8 + 1; }
+int Group_Count(Data_Model::Engine_Records& R) {
+  return std::max(Data_Model::Global(R).NRELL, 0) / 8 + 1;
+}
 
-std::vector<std::string> Group_Lines(int group, const std::vector<std::vector<float>>& rows,
-                                     bool names, int lead) {
+std::vector<std::string> Group_Lines(Data_Model::Engine_Records& R, int group,
+                                     const std::vector<std::vector<float>>& rows, bool names,
+                                     int lead) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const int n = Data_Model::Global().NRELL;
+  const int n = Data_Model::Global(R).NRELL;
   const int from = 8 * (group - 1) + 1, to = std::min(8 * group, n);
   const std::string head(static_cast<std::size_t>(lead), ' ');
   std::vector<std::string> out;

@@ -44,7 +44,7 @@ Evaluation Evaluate(const Data_Model::Pattern_Calculation& c, int phase, int ato
   Data_Model::Dynamic_Arrays& A = c.arrays;
   const Data_Model::Phase_Record& ph = c.phases[phase];
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
-  const Metric metric = Reciprocal_Metric(p, phase);
+  const Metric metric = Reciprocal_Metric(c, phase);
   Sxtal_Intensities::Extinction_Warning warning;
   double total = 0.0;
   for (int r = hi; r >= lo; --r) {
@@ -89,8 +89,8 @@ Evaluation Evaluate(const Data_Model::Pattern_Calculation& c, int phase, int ato
 
 constexpr const char* Best_Title = "     => BEST STARTING CONFIGURATIONS FOR PHASE:";
 
-void Solutions_Listing(int phase) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Solutions_Listing(Data_Model::Engine_Records& R, int phase) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   Screen("");
   Run_Services::Observer().Screen_Values(Best_Title, phase, 0.0f, 1);
@@ -111,18 +111,18 @@ void Solutions_Listing(int phase) {
     Listed(line);
     std::vector<float> values;
     for (int i = 1; i <= g.NRELL; ++i) values.push_back(A.SOLUC(A.ILI(i), m));
-    for (int group = 1; group <= Group_Count(); ++group)
-      for (const std::string& l : Group_Lines(group, {values}, false)) Everywhere(l);
+    for (int group = 1; group <= Group_Count(R); ++group)
+      for (const std::string& l : Group_Lines(R, group, {values}, false)) Everywhere(l);
   }
 }
 
 }  // namespace
 
-void Monte_Carlo_Search(int pattern) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+void Monte_Carlo_Search(Data_Model::Engine_Records& R, int pattern) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
-  Check_Search_Phases(pattern);
+  const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, pattern);
+  Check_Search_Phases(R, pattern);
   Run_Services::Init_Random_Seed(std::span<const int>(&g.Seed_Words[1], 2));
   Structure_Factors::Sf_Workspace work;
   const int nsolu = std::clamp(g.Nsolu, 0, Data_Model::NSOL);
@@ -131,7 +131,7 @@ void Monte_Carlo_Search(int pattern) {
     const std::string title = g.ICRYG == Data_Model::Run_Kind::Grid_Search
                                   ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"
                                   : " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****";
-    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
     const int n = pp.Int_Stats.NREF_INT;
     through += n;
     const int B = std::max(0, c.limits.MaxREFLT - through);
@@ -139,8 +139,8 @@ void Monte_Carlo_Search(int pattern) {
     if (g.Num_Ref == 0 || g.Num_Ref > n) g.Num_Ref = n;
     const int first = std::max(0, last - g.Num_Ref) + 1;
     if (std::abs(pp.Irf) != Data_Model::Reflection_Source::Integrated_Intensities) continue;
-    const int atom_offset = Data_Model::Phase_Atom_Offset(phase);
-    const int nat = Data_Model::Phase(phase).Nat;
+    const int atom_offset = Data_Model::Phase_Atom_Offset(R, phase);
+    const int nat = Data_Model::Phase(R, phase).Nat;
     float sum_obs = 0.0f;
     for (int r = last; r >= first; --r)
       if (A.FOBS(r, pattern) >= pp.RMub * A.SIGM(r, pattern) && A.FOBS(r, pattern) > 0.0f)
@@ -148,11 +148,11 @@ void Monte_Carlo_Search(int pattern) {
     for (int k = 1; k <= nsolu; ++k) Solution_RF2()[k] = 1.0e25f;
     int improvements = 0;
     bool stored = false;
-    const std::vector<float> before = Search_Values(pattern, phase, atom_offset, nat);
+    const std::vector<float> before = Search_Values(R, pattern, phase, atom_offset, nat);
     if (g.Nconfg > 0) {
       g.Current_Cycle = 1;
       for (int s = 1; s <= g.Nconfg; ++s) {
-        Random_Configuration(pattern, phase, atom_offset, nat);
+        Random_Configuration(R, pattern, phase, atom_offset, nat);
         const float rf2 = Evaluate(c, phase, atom_offset, last, first, sum_obs, work).rf2;
         int m = 0;
         for (int k = 1; k <= nsolu; ++k)
@@ -169,7 +169,7 @@ void Monte_Carlo_Search(int pattern) {
           ++improvements;
           Screen("");
           Screen(Format_IO::Write("(A,I2,A,F8.3)", " => RF2-Factor for the best", m, "th solution: ", rf2));
-          Store_Solution(pattern, m, s, phase, atom_offset, nat, rf2, 1);
+          Store_Solution(R, pattern, m, s, phase, atom_offset, nat, rf2, 1);
           stored = true;
         }
         if (s < g.Nconfg) ++g.Current_Cycle;
@@ -182,10 +182,10 @@ void Monte_Carlo_Search(int pattern) {
     }
     // A search that stored nothing leaves the phase as it was before it.
     if (stored)
-      Restore_Best_Solution(pattern, phase, atom_offset, nat);
+      Restore_Best_Solution(R, pattern, phase, atom_offset, nat);
     else
-      Return_To(pattern, phase, atom_offset, nat, before);
-    Solutions_Listing(phase);
+      Return_To(R, pattern, phase, atom_offset, nat, before);
+    Solutions_Listing(R, phase);
     ++g.Current_Cycle;
     const Evaluation e = Evaluate(c, phase, atom_offset, last, B + 1, pp.Int_Stats.SumF2, work);
     pp.R_Bragg = e.rf2;
@@ -195,7 +195,7 @@ void Monte_Carlo_Search(int pattern) {
     if (g.Nscalef != 0 && e.scale > 0.0f)
       for (int slot : {1, 2, 3, 4, 5, 12}) pp.Phase_Values[slot] *= e.scale;
   }
-  Write_Solution_Files(pattern);
+  Write_Solution_Files(R, pattern);
 }
 
 }  // namespace Global_Search

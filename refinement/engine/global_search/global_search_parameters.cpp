@@ -33,7 +33,8 @@ float& Domain_Value(Data_Model::MagDom_Record& m, int code, float* multiplier) {
 
 }  // namespace
 
-Sa_Place_Lists Sa_Parameter_Map(int pattern, int phase, int nat, int atom_offset, int n) {
+Sa_Place_Lists Sa_Parameter_Map(Data_Model::Engine_Records& R, int pattern, int phase, int nat,
+                                int atom_offset, int n) {
   const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   Sa_Place_Lists l;
   l.count.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
@@ -53,7 +54,7 @@ Sa_Place_Lists Sa_Parameter_Map(int pattern, int phase, int nat, int atom_offset
     const int h = A.ILI(i);
     int found = 0;
     for (int g = atom_offset + 1; g <= atom_offset + nat; ++g) {
-      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+      const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, g);
       for (int j = 1; j <= Data_Model::NAT_P; ++j)
         if (a.Atom_Numbers[j] == h) put(l.atom, i, Atom_Place_Base * g + j, found++);
     }
@@ -61,11 +62,11 @@ Sa_Place_Lists Sa_Parameter_Map(int pattern, int phase, int nat, int atom_offset
       l.count[static_cast<std::size_t>(i)] = found;
       continue;
     }
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
     for (int k = 1; k <= Data_Model::MPAR; ++k)
       if (pp.Phase_Numbers[k] == h) put(l.phase, i, k, found++);
     if (found == 0) {
-      const Data_Model::MagDom_Record* m = Domains_Of(phase);
+      const Data_Model::MagDom_Record* m = Domains_Of(R, phase);
       const int nd = Domain_Count(m);
       for (int d = 1; d <= nd; ++d)
         for (int c = 1; c <= 2; ++c)
@@ -77,15 +78,15 @@ Sa_Place_Lists Sa_Parameter_Map(int pattern, int phase, int nat, int atom_offset
   return l;
 }
 
-void Sa_Trial_Step(int pattern, int phase, int i, int& position, const Sa_Place_Lists& lists,
-                   float& step, bool& halved) {
+void Sa_Trial_Step(Data_Model::Engine_Records& R, int pattern, int phase, int i, int& position,
+                   const Sa_Place_Lists& lists, float& step, bool& halved) {
   halved = false;
   const std::size_t e = static_cast<std::size_t>(i);
   const int count = e < lists.count.size() ? lists.count[e] : 0;
   if (count == 0) return;
   const auto at = [&](const std::vector<int>& v, std::size_t k) { return k < v.size() ? v[k] : 0; };
   const auto move_atom = [&](int code) {
-    Data_Model::Atom_Param_Record& a = Data_Model::Atom(code / Atom_Place_Base);
+    Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, code / Atom_Place_Base);
     const int column = code % Atom_Place_Base;
     a.Atom_Values[column] += a.Atom_Codes[column] * step;
   };
@@ -96,7 +97,7 @@ void Sa_Trial_Step(int pattern, int phase, int i, int& position, const Sa_Place_
     return;
   }
   if (at(lists.phase, e) != 0) {
-    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+    Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
     const auto move = [&](int k) { pp.Phase_Values[k] += pp.Phase_Codes[k] * step; };
     move(at(lists.phase, e));
     const int more = std::abs(count) - 1;
@@ -104,7 +105,7 @@ void Sa_Trial_Step(int pattern, int phase, int i, int& position, const Sa_Place_
     position += more;
     return;
   }
-  Data_Model::MagDom_Record* m = Domains_Of(phase);
+  Data_Model::MagDom_Record* m = Domains_Of(R, phase);
   if (m == nullptr || at(lists.domain, e) == 0 || Domain_Count(m) < 1) return;
   float multiplier = 0.0f;
   float& F = Domain_Value(*m, at(lists.domain, e), &multiplier);
@@ -127,10 +128,11 @@ void Sa_Trial_Step(int pattern, int phase, int i, int& position, const Sa_Place_
   F += w;
 }
 
-void Sa_Gather_Values(int pattern, int phase, int atom_offset, int nat) {
+void Sa_Gather_Values(Data_Model::Engine_Records& R, int pattern, int phase, int atom_offset,
+                      int nat) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  Clear_Seen();
-  Visit_Places(pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places,
+  Clear_Seen(R);
+  Visit_Places(R, pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places,
                [&](const Place& pl) {
                  const int d = pl.number;
                  if (d < 1 || d > A.IANA.Size() || A.IANA(d) != 0) return;
@@ -139,12 +141,13 @@ void Sa_Gather_Values(int pattern, int phase, int atom_offset, int nat) {
                });
 }
 
-void Sa_Set_Parameter(int pattern, int phase, int atom_offset, int nat, int b, float v) {
+void Sa_Set_Parameter(Data_Model::Engine_Records& R, int pattern, int phase, int atom_offset,
+                      int nat, int b, float v) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   if (b < 1 || b > A.IANA.Size()) return;
-  Clear_Seen();
+  Clear_Seen(R);
   A.IANA(b) = 0;
-  Visit_Places(pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places,
+  Visit_Places(R, pattern, phase, atom_offset, nat, Atom_Places | Phase_Places | Domain_Places,
                [&](const Place& pl) {
                  if (pl.number != b) return;
                  if (A.IANA(b) == 0) {

@@ -123,12 +123,12 @@ void Sa_Scene_Current(const Data_Model::Pattern_Calculation& c, int phase, int a
   }
 }
 
-void Write_Orbit_List(int phase, int atom_offset, int unit) {
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+void Write_Orbit_List(Data_Model::Engine_Records& R, int phase, int atom_offset, int unit) {
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   File_Units::Write_Line(unit, "   ");
   std::vector<ORBX_Space_Groups::Real_Vector3> orbit;
   for (int n = atom_offset + 1; n <= atom_offset + ph.Nat; ++n) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, n);
     const std::string label =
         First_Frame() ? ORBX_Kit::Padded_To_Width(ORBX_Kit::Padded_To_Width(a.Typ, 4) + "  " + a.Atom_Label, 16)
                       : std::string(16, ' ');
@@ -165,9 +165,9 @@ std::array<double, 3> Into_Cell(std::array<double, 3> x, std::array<double, 3>& 
 
 }  // namespace
 
-void Sa_Magnetic_Frame(int phase, int atom_offset, int unit) {
+void Sa_Magnetic_Frame(Data_Model::Engine_Records& R, int phase, int atom_offset, int unit) {
   namespace Job = Data_Model::Phase_Job;
-  const Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+  const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   const std::vector<Final_Output::Magnetic_Operator> ops = Final_Output::Magnetic_Operators(ph);
   const int count = static_cast<int>(ops.size());
   const int jbt = ph.JBT;
@@ -184,7 +184,7 @@ void Sa_Magnetic_Frame(int phase, int atom_offset, int unit) {
     Frame_Headers()[static_cast<std::size_t>(phase)] = true;
   }
   File_Units::Write(unit, "(A,I3)", "   ", count);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, 1);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, 1);
   const Results::Vector3 lengths{pp.Cell_Constants[1], pp.Cell_Constants[2], pp.Cell_Constants[3]};
   Results::Matrix3 orth{};
   for (int i = 0; i < 3; ++i)
@@ -200,9 +200,9 @@ void Sa_Magnetic_Frame(int phase, int atom_offset, int unit) {
     for (int q = 0; q < 3; ++q) k[static_cast<std::size_t>(q)] = ph.Kvec_Values(n, q + 1);
     return k;
   };
-  const Data_Model::Atom_Param_Record& first = Data_Model::Atom(atom_offset + 1);
+  const Data_Model::Atom_Param_Record& first = Data_Model::Atom(R, atom_offset + 1);
   for (int g = atom_offset + 1; g <= atom_offset + ph.Nat; ++g) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(g);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, g);
     if (a.N_t != Data_Model::Atom_Kind::Moment) continue;
     const auto& v = a.Atom_Values;
     std::array<double, 3> n{};

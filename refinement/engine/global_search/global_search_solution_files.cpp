@@ -68,18 +68,18 @@ std::vector<float> Codes(const Data_Model::Atom_Param_Record& a, const std::vect
   return v;
 }
 
-bool Anisotropic(int atom_offset, int nat) {
+bool Anisotropic(Data_Model::Engine_Records& R, int atom_offset, int nat) {
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n)
-    if (const int t = std::abs(Data_Model::Atom(n).N_t); t >= 2 && t <= 5) return true;
+    if (const int t = std::abs(Data_Model::Atom(R, n).N_t); t >= 2 && t <= 5) return true;
   return false;
 }
 
-void Crystal_Atoms(const Writer& w, int atom_offset, int nat) {
+void Crystal_Atoms(Data_Model::Engine_Records& R, const Writer& w, int atom_offset, int nat) {
   w.Line("!Atom   Typ       X        Y        Z     Biso      Occ     In Fin N_t  /Codes");
-  if (Anisotropic(atom_offset, nat))
+  if (Anisotropic(R, atom_offset, nat))
     w.Line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, n);
     w.Put("(A,1X,A,2X,5F9.5,3I4)", ORBX_Kit::Padded_To_Width(a.Atom_Label, 6),
           ORBX_Kit::Padded_To_Width(a.Typ, 4), Values(a, Range(1, 5)), a.In, a.Fin, a.N_t);
     w.Put("(13X,5F9.2)", Codes(a, Range(1, 5)));
@@ -102,12 +102,12 @@ void Crystal_Atoms(const Writer& w, int atom_offset, int nat) {
   }
 }
 
-void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
+void Rigid_Body_Atoms(Data_Model::Engine_Records& R, const Writer& w, int atom_offset, int nat) {
   w.Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   w.Line("!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   bool zmatrix = false;  // the members of a Z-matrix molecule name their connectivity
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, n);
     const int deg = a.Vek, kind = a.Mag;
     if (Data_Model::Read_Flag_Digit(a.Atom_Label)) zmatrix = std::lround(std::fabs(a.Atom_Values[6])) == 4;
     // Angles in the degrees of the control file.
@@ -157,8 +157,8 @@ void Rigid_Body_Atoms(const Writer& w, int atom_offset, int nat) {
 }
 
 // The atoms of a nuclear and magnetic phase (|Jbt| 10).
-void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int atom_offset,
-                            int nat) {
+void Nuclear_Magnetic_Atoms(Data_Model::Engine_Records& R, const Writer& w,
+                            const Data_Model::Phase_Record& ph, int atom_offset, int nat) {
   w.Line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type");
   w.Line("!Line below:Codes");
   w.Line(ph.JBT > 0 ? "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh"
@@ -166,7 +166,7 @@ void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph,
   w.Line("!Line below:Codes or...");
   w.Line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes");
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, n);
     w.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", ORBX_Kit::Padded_To_Width(a.Atom_Label, 6),
           ORBX_Kit::Padded_To_Width(a.Typ, 4), a.Mag, a.Vek, Values(a, Range(1, 5)), a.N_t);
     w.Put("(22X,5F10.2)", Codes(a, Range(1, 5)));
@@ -183,7 +183,8 @@ void Nuclear_Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph,
 }
 
 // The atoms of a magnetic phase: four lines each.
-void Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int atom_offset, int nat) {
+void Magnetic_Atoms(Data_Model::Engine_Records& R, const Writer& w,
+                    const Data_Model::Phase_Record& ph, int atom_offset, int nat) {
   const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ  ";
   if (ph.JBT == Data_Model::Phase_Job::Magnetic &&
       ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
@@ -201,7 +202,7 @@ void Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int ato
   }
   if (nat == 0) w.Line("");
   for (int n = atom_offset + 1; n <= atom_offset + nat; ++n) {
-    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(n);
+    const Data_Model::Atom_Param_Record& a = Data_Model::Atom(R, n);
     w.Put("(A,1X,A,I3,1X,I2,1X,5F8.5,3F8.3)", ORBX_Kit::Padded_To_Width(a.Atom_Label, 6),
           ORBX_Kit::Padded_To_Width(a.Typ, 4), a.Mag, a.Vek, Values(a, Range(1, 5)),
           Values(a, Range(6, 8)));
@@ -211,9 +212,10 @@ void Magnetic_Atoms(const Writer& w, const Data_Model::Phase_Record& ph, int ato
   }
 }
 
-void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n) {
-  Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
+void Phase_Block(Data_Model::Engine_Records& R, const Writer& w, int pattern, int phase,
+                 int atom_offset, int n) {
+  Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   w.Line("!");
   w.Put("(A,I3,A,F8.2)", "!  Data for PHASE number: ", phase, "  ==> Current R_Bragg: ",
@@ -280,25 +282,25 @@ void Phase_Block(const Writer& w, int pattern, int phase, int atom_offset, int n
   // search that stored nothing leaves its phase as it was).
   const int nat = ph.Nat;
   std::vector<Data_Model::Slots<float, Data_Model::NAT_P>> kept;
-  for (int a = atom_offset + 1; a <= atom_offset + nat; ++a) kept.push_back(Data_Model::Atom(a).Atom_Values);
-  Propagate(pattern, phase, atom_offset, nat, Atom_Places, [&](int p) { return A.SOLUC(p, n); });
+  for (int a = atom_offset + 1; a <= atom_offset + nat; ++a) kept.push_back(Data_Model::Atom(R, a).Atom_Values);
+  Propagate(R, pattern, phase, atom_offset, nat, Atom_Places, [&](int p) { return A.SOLUC(p, n); });
   const int jbt = std::abs(ph.JBT);
   if (ph.JBT == Data_Model::Phase_Job::Crystal_Structure)
-    Crystal_Atoms(w, atom_offset, nat);
+    Crystal_Atoms(R, w, atom_offset, nat);
   else if (jbt == Data_Model::Phase_Job::Rigid_Body)
-    Rigid_Body_Atoms(w, atom_offset, nat);
+    Rigid_Body_Atoms(R, w, atom_offset, nat);
   else if (jbt == Data_Model::Phase_Job::Nuclear_Magnetic)
-    Nuclear_Magnetic_Atoms(w, ph, atom_offset, nat);
+    Nuclear_Magnetic_Atoms(R, w, ph, atom_offset, nat);
   else
-    Magnetic_Atoms(w, ph, atom_offset, nat);
+    Magnetic_Atoms(R, w, ph, atom_offset, nat);
   for (int a = atom_offset + 1; a <= atom_offset + nat; ++a)
-    Data_Model::Atom(a).Atom_Values = kept[static_cast<std::size_t>(a - atom_offset - 1)];
+    Data_Model::Atom(R, a).Atom_Values = kept[static_cast<std::size_t>(a - atom_offset - 1)];
 }
 
 }  // namespace
 
-void Write_Solution_Files(int pattern) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Write_Solution_Files(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   if (g.Nsolu < 1) return;
   const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
   for (int n = std::min(g.Nsolu, 9); n >= 1; --n) {
@@ -308,7 +310,7 @@ void Write_Solution_Files(int pattern) {
       Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
     const Writer w{unit};
     for (int phase = 1; phase <= g.NPHASE; ++phase)
-      Phase_Block(w, pattern, phase, Data_Model::Phase_Atom_Offset(phase), n);
+      Phase_Block(R, w, pattern, phase, Data_Model::Phase_Atom_Offset(R, phase), n);
     File_Units::Close(unit);
   }
 }

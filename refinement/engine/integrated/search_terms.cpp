@@ -53,10 +53,6 @@ Metric Metric_Of(const Data_Model::Phase_Pattern_Record& pp) {
 
 }  // namespace
 
-Metric Reciprocal_Metric(int pattern, int phase) {
-  return Metric_Of(Data_Model::Phase_Pattern(phase, pattern));
-}
-
 Metric Reciprocal_Metric(const Data_Model::Pattern_Calculation& c, int phase) {
   return Metric_Of(c.phase_patterns[phase]);
 }

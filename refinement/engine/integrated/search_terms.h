@@ -29,10 +29,8 @@ namespace Global_Search {
 using Real3 = std::array<float, 3>;
 using Metric = std::array<std::array<float, 3>, 3>;  // m[i][j]: row i, column j
 
-// The reciprocal-metric matrix of a phase in a pattern from its phase
+// The reciprocal-metric matrix of a phase in pattern c.p from its phase
 // parameters 6..11: diagonal A B C, (2,3) D, (1,3) E, (1,2) F, lower 0.
-Metric Reciprocal_Metric(int pattern, int phase);
-// The same from the records of a calculation (phase and pattern c.p).
 Metric Reciprocal_Metric(const Data_Model::Pattern_Calculation& c, int phase);
 // s^2 = (sin theta/lambda)^2 = (sum_{i<=j} M_ij h_i h_j)/4.
 float Stl2(const Metric& m, const Real3& h);

@@ -141,8 +141,10 @@ inline bool Zmatrix_Coordinates_Of_Point(Real3& dtt, const Real3& P, const Real3
 }
 // d(offset of the atom from its group's centre)/d(theta, phi, chi of the
 // group) in rows 0-2 and /d(its internal coordinates P9, P10, P11) in rows
-// 3-5, Cartesian, from the group's matrices of the current set-up.
-void Rb_Position_Derivatives(int group, int atom, std::array<Real3, 6>& table);
+// 3-5, Cartesian, from the group's matrices of the current set-up and the
+// atom's parameters in R.
+void Rb_Position_Derivatives(Data_Model::Engine_Records& R, int group, int atom,
+                             std::array<Real3, 6>& table);
 
 // The listing of a molecule: name, kind of coordinates, centre,
 // orientation, the tensors TLS_Kind names, one line per atom, the

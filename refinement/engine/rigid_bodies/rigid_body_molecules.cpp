@@ -111,9 +111,10 @@ void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORBX_Cell::Cell_Type& cell,
   }
 }
 
-void Rb_Position_Derivatives(int group, int atom, std::array<Real3, 6>& table) {
+void Rb_Position_Derivatives(Data_Model::Engine_Records& R, int group, int atom,
+                             std::array<Real3, 6>& table) {
   const Rigid_Body_Tables& tb = Tables();
-  table = Position_Derivatives(tb.Groups[static_cast<std::size_t>(group)], Data_Model::Atom(atom),
+  table = Position_Derivatives(tb.Groups[static_cast<std::size_t>(group)], Data_Model::Atom(R, atom),
                                tb.Atom_Spherical[static_cast<std::size_t>(atom)]);
 }
 

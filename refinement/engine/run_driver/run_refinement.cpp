@@ -190,15 +190,15 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
   };
   stage_done(Run_Stage::Set_Up);
 
-  // The global search and the cycles' solution, shifts and results work on
-  // the process's records: the cycles are given those (the front ends'
-  // R).
+  // The global searches work on the run's records; the cycles' solution,
+  // shifts and results still on the process's: the cycles are given those
+  // (the front ends' R).
   Data_Model::Global_Control& g = Data_Model::Global(R);
   const int kind = std::abs(g.ICRYG);
   if (kind == Data_Model::Run_Kind::Simulated_Annealing) {
-    Global_Search::Simulated_Annealing(1, g.NRELL);
+    Global_Search::Simulated_Annealing(R, 1, g.NRELL);
   } else if (kind == Data_Model::Run_Kind::Monte_Carlo) {
-    Global_Search::Monte_Carlo_Search(1);
+    Global_Search::Monte_Carlo_Search(R, 1);
   } else {
     int n_refined = g.NREF_Count;
     Least_Squares::Lsq_Cycles(Data_Model::Records(), abnormal_end, n_refined, observer, [&] {

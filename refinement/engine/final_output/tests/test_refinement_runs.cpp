@@ -9,13 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,23 +192,6 @@ TEST_F(Refinement_Run_Test, AFinishRequestEndsTheCyclesWithEveryOutputWritten) {
   }));
 }
 
-// Every file in the working directory and below, by its relative name, each
-// with the clock readings of its stamps blanked out (two runs a second apart
-// stamp their files differently).
-std::map<std::string, std::string> Written_Files() {
-  static const std::regex clock(
-      R"(\d{1,2}:\d{2}(:\d{2}(\.\d{1,3})?)?|\d{1,2}[-/]\d{1,2}[-/]\d{4}|\d{4}[-/]\d{2}[-/]\d{2})");
-  std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(".")) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    files[e.path().lexically_relative(".").string()] = std::regex_replace(text.str(), clock, "#");
-  }
-  return files;
-}
-
 // The final outputs of the records R after the cycles, in a directory of
 // their own: the files they leave, the listing and summary lines, and the
 // lines of the refinement analysis of the pattern with seeds of its own.
@@ -228,7 +208,7 @@ Final_Files Finish_On(Engine_Records& R) {
     out.listing = listing.Lines();
     out.summary = summary.Lines();
   }
-  out.files = Written_Files();
+  out.files = Engine_Test::Written_Files();
   const int phases = Global(R).NPHASE;
   Pattern_Files::Analysis_Input in{.pattern = 1,
                                    .phase_count = phases,
@@ -356,15 +336,6 @@ TEST_F(Refinement_Run_Test, FinalOutputsFromOtherRecordsWriteTheSameBytes) {
   }
 }
 
-// The files of a whole run in the working directory, with the clock
-// readings and the run's times blanked out.
-std::map<std::string, std::string> Run_Files_Written() {
-  static const std::regex times(R"(\d+\.\d{3} (seconds|minutes))");
-  std::map<std::string, std::string> files = Written_Files();
-  for (auto& [name, text] : files) text = std::regex_replace(text, times, "# $1");
-  return files;
-}
-
 // A whole run of `code` through the driver on the records R, in a directory
 // of its own holding copies of the files given (source, name); the files it
 // leaves.  `hooks` are the driver's stage hooks of the run.
@@ -372,22 +343,12 @@ using Run_Inputs = std::vector<std::pair<std::filesystem::path, std::string>>;
 std::map<std::string, std::string> Run_On(Engine_Records& R, const std::string& code,
                                           const Run_Inputs& inputs,
                                           const std::function<void(Run_Driver::Run_Stage)>& hooks) {
-  Engine_Test::Scratch_Directory scratch;
-  for (const auto& [source, name] : inputs) std::filesystem::copy_file(source, name);
-  Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  fe.pcr_code = code;
-  fe.data_name[1] = code;
-  fe.data_ext[1].clear();
-  Run_Driver::Run_Driver_Hooks().Stage_Done = hooks;
-  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
-  try {
-    end = Run_Driver::Run_Refinement(R, std::nullopt, Run_Services::Message_Observer());
-  } catch (const Run_Services::Run_Fault& f) {
-    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
-  }
-  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
-  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
-  return Run_Files_Written();
+  return Engine_Test::Whole_Run_On(
+      R, code,
+      [&] {
+        for (const auto& [source, name] : inputs) std::filesystem::copy_file(source, name);
+      },
+      hooks);
 }
 
 // A whole run through the driver on records of its own (a copy of the

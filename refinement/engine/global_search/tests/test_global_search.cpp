@@ -13,6 +13,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
@@ -79,7 +80,7 @@ int Add_Reflection(int h, int k, int l, float fo, float sigma, int icod = 1) {
   A.FOBS(s, 1) = fo;
   A.SIGM(s, 1) = sigma;
   const gs::Real3 hv = {static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-  A.REFS(s, 4, 1) = std::sqrt(gs::Stl2(gs::Reciprocal_Metric(1, 1), hv));
+  A.REFS(s, 4, 1) = std::sqrt(gs::Stl2(gs::Reciprocal_Metric(Run_Pattern_Calculation(1), 1), hv));
   return s;
 }
 
@@ -141,7 +142,8 @@ std::pair<int, int> Reference_Range(const Cost_Reference& ref) {
     last = Add_Reflection(r.h, r.k, r.l, r.fo, r.sigma);
     if (first == 0) first = last;
   }
-  gs::Natm_Nref_Check(Run_Pattern_Calculation(1), 1, 0, first, last, gs::Reciprocal_Metric(1, 1));
+  const Pattern_Calculation c = Run_Pattern_Calculation(1);
+  gs::Natm_Nref_Check(c, 1, 0, first, last, gs::Reciprocal_Metric(c, 1));
   return {first, last};
 }
 
@@ -164,7 +166,7 @@ TEST_F(Search_Test, CachedIntensitiesEqualCctbxAndTheCostNumpysForEveryScheme) {
     for (int i = 1; i <= 6; ++i) Arrays().WGHT(1).Coefficients[i] = c.abcdef[static_cast<std::size_t>(i - 1)];
     Phase_Pattern(1, 1).Int_Stats.Nobserv = ref.observations;
     Phase_Pattern(1, 1).Int_Stats.Mean_Variance = ref.mean_variance;
-    const float cost = gs::Sa_Cost(Run_Pattern_Calculation(1), 1, 0, first, last, Sum_Obs(first, last));
+    const float cost = gs::Sa_Cost(Records(), Run_Pattern_Calculation(1), 1, 0, first, last, Sum_Obs(first, last));
     EXPECT_NEAR(cost, c.value, 2e-5 * std::abs(c.value) + 1e-6) << c.name;
   }
   // The intensities themselves (the groups of -1, -1, F summed above).
@@ -180,13 +182,13 @@ TEST_F(Search_Test, ExcludedReflectionsAndTheRescaleOfAllScales) {
   const auto [first, last] = Reference_Range(ref);
   const float sum_obs = Sum_Obs(first, last);
   const auto c = Run_Pattern_Calculation(1);
-  const float all = gs::Sa_Cost(c, 1, 0, first, last, sum_obs);
+  const float all = gs::Sa_Cost(Records(), c, 1, 0, first, last, sum_obs);
   // A code-0 reflection with an observation counts nowhere: R changes by
   // exactly its share.
   const int excluded = first - 6;  // (2 0 0), observed on its own
   const float d = std::abs(Arrays().FOBS(excluded, 1) - ref.scale * Arrays().FF(excluded, 1));
   Arrays().ICOD(excluded, 1) = 0;
-  EXPECT_NEAR(gs::Sa_Cost(c, 1, 0, first, last, sum_obs), all - 100.0f * d / sum_obs, 1e-4f);
+  EXPECT_NEAR(gs::Sa_Cost(Records(), c, 1, 0, first, last, sum_obs), all - 100.0f * d / sum_obs, 1e-4f);
   // Nscalef: every one of the 24 scales moves by the same factor, unused
   // ones too.
   Arrays().ICOD(excluded, 1) = 1;
@@ -196,15 +198,15 @@ TEST_F(Search_Test, ExcludedReflectionsAndTheRescaleOfAllScales) {
   double calc = 0.0;
   for (int m = first; m >= last; --m) calc += ref.scale * Arrays().FF(m, 1);
   const float factor = static_cast<float>(sum_obs / calc);
-  gs::Sa_Cost(c, 1, 0, first, last, sum_obs);
+  gs::Sa_Cost(Records(), c, 1, 0, first, last, sum_obs);
   EXPECT_NEAR(pp.Phase_Values[1], ref.scale * factor, 1e-5f * ref.scale * factor);
   EXPECT_NEAR(pp.Phase_Values[38], 3.0f * factor, 1e-5f * factor);
   // No observations to compare: a defined large cost, not a NaN.
-  EXPECT_EQ(gs::Sa_Cost(c, 1, 0, first, last, 0.0f), gs::Undefined_Cost);
+  EXPECT_EQ(gs::Sa_Cost(Records(), c, 1, 0, first, last, 0.0f), gs::Undefined_Cost);
   Global().Accept_Negative = true;
   pp.Int_Stats.Nobserv = 3;
   Global().NRELL = 3;
-  EXPECT_EQ(gs::Sa_Cost(c, 1, 0, first, last, sum_obs), gs::Undefined_Cost);
+  EXPECT_EQ(gs::Sa_Cost(Records(), c, 1, 0, first, last, sum_obs), gs::Undefined_Cost);
 }
 
 // Powder clusters (Ipr -1): each cluster's calculated value is the scale
@@ -214,7 +216,7 @@ TEST_F(Search_Test, ClustersOfReflectionsAgainstTheirObservedIntensities) {
   const Cost_Reference ref = Read_Reference();
   const auto [first, last] = Reference_Range(ref);
   const auto c = Run_Pattern_Calculation(1);
-  gs::Sa_Cost(c, 1, 0, first, last, Sum_Obs(first, last));  // FF of every reflection
+  gs::Sa_Cost(Records(), c, 1, 0, first, last, Sum_Obs(first, last));  // FF of every reflection
   std::vector<double> ff(static_cast<std::size_t>(first + 1));
   for (int m = last; m <= first; ++m) ff[static_cast<std::size_t>(m)] = Arrays().FF(m, 1);
   Profile_Intensity_Data& data = Global().Profile_Intensities;
@@ -247,7 +249,7 @@ TEST_F(Search_Test, ClustersOfReflectionsAgainstTheirObservedIntensities) {
   }
   // Only the first scale counts, whatever the reflections' codes say.
   Arrays().ICOD(L + 6, 1) = 0;
-  EXPECT_NEAR(gs::Sa_Cost(c, 1, 0, first, last, 1.0f, true), 100.0 * r / 82.0, 1e-4 * r);
+  EXPECT_NEAR(gs::Sa_Cost(Records(), c, 1, 0, first, last, 1.0f, true), 100.0 * r / 82.0, 1e-4 * r);
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(data.Clusters[static_cast<std::size_t>(i)].ycal, y[i], 1e-5 * y[i]) << i;
   EXPECT_EQ(gs::Plot_Point_Count(), 3);
@@ -255,7 +257,7 @@ TEST_F(Search_Test, ClustersOfReflectionsAgainstTheirObservedIntensities) {
   Global().Accept_Negative = true;
   Global().NRELL = 1;
   Pattern(1).IWGT = 2;
-  EXPECT_NEAR(gs::Sa_Cost(c, 1, 0, first, last, 1.0f), chi2 / 2.0, 1e-4 * chi2);
+  EXPECT_NEAR(gs::Sa_Cost(Records(), c, 1, 0, first, last, 1.0f), chi2 / 2.0, 1e-4 * chi2);
 }
 
 TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
@@ -266,7 +268,7 @@ TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
     if (first == 0) first = last;
   }
   const auto c = Run_Pattern_Calculation(1);
-  const gs::Metric m = gs::Reciprocal_Metric(1, 1);
+  const gs::Metric m = gs::Reciprocal_Metric(Run_Pattern_Calculation(1), 1);
   EXPECT_EQ(Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last + 1, m); }),
             "no fault was raised");
   const std::string text = Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last, m); });
@@ -282,20 +284,20 @@ TEST_F(Search_Test, JobTypesWithoutASearchIntensityAreRefusedByName) {
   for (const int jbt : {2, -2, 3, 7, 15}) {
     Build();
     Phase(1).JBT = jbt;
-    const std::string text = Engine_Test::Fault_Text([] { gs::Check_Search_Phases(1); });
+    const std::string text = Engine_Test::Fault_Text([] { gs::Check_Search_Phases(Records(), 1); });
     EXPECT_NE(text.find("has no structure factor in the global searches"), std::string::npos)
         << jbt << text;
   }
   for (const int jbt : {0, 4, -4, 6, 1, -1, 5, 10, -10}) {
     Build();
     Phase(1).JBT = jbt;
-    EXPECT_EQ(Engine_Test::Fault_Text([] { gs::Check_Search_Phases(1); }), "no fault was raised") << jbt;
+    EXPECT_EQ(Engine_Test::Fault_Text([] { gs::Check_Search_Phases(Records(), 1); }), "no fault was raised") << jbt;
   }
   // A phase not of integrated intensities is not searched: not refused.
   Build();
   Phase(1).JBT = 2;
   Phase_Pattern(1, 1).Irf = 0;
-  EXPECT_EQ(Engine_Test::Fault_Text([] { gs::Check_Search_Phases(1); }), "no fault was raised");
+  EXPECT_EQ(Engine_Test::Fault_Text([] { gs::Check_Search_Phases(Records(), 1); }), "no fault was raised");
 }
 
 // ---- places, trial steps and the store --------------------------------------------
@@ -321,27 +323,27 @@ TEST_F(Search_Test, ATrialStepMovesEveryConstrainedPlaceByItsMultiplier) {
   Engine_Test::Refine_Phase(1, 1, 1, 1.0f, 2);
   Search_Parameter(1, 1, 0.0f, 1.0f);
   Search_Parameter(2, 2, 0.0f, 5.0f);
-  const gs::Sa_Place_Lists lists = gs::Sa_Parameter_Map(1, 1, 3, 0, 2);
+  const gs::Sa_Place_Lists lists = gs::Sa_Parameter_Map(Records(), 1, 1, 3, 0, 2);
   EXPECT_EQ(lists.count[1], 2);
   EXPECT_EQ(lists.count[2], -1);
   const float fe = Atom(1).Atom_Values[1], o = Atom(2).Atom_Values[1];
   int position = 2;
   float step = 0.05f;
   bool halved = true;
-  gs::Sa_Trial_Step(1, 1, 1, position, lists, step, halved);
+  gs::Sa_Trial_Step(Records(), 1, 1, 1, position, lists, step, halved);
   EXPECT_FALSE(halved);
   EXPECT_EQ(position, 3);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[1], fe + 0.05f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.05f);
   const float scale = Phase_Pattern(1, 1).Phase_Values[1];
   step = 0.5f;
-  gs::Sa_Trial_Step(1, 1, 2, position, lists, step, halved);
+  gs::Sa_Trial_Step(Records(), 1, 1, 2, position, lists, step, halved);
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[1], scale + 0.5f);
   EXPECT_EQ(position, 3);
   // Setting a parameter twice to the same value leaves its partners where
   // the first call put them.
-  gs::Sa_Set_Parameter(1, 1, 0, 3, 1, 0.3f);
-  gs::Sa_Set_Parameter(1, 1, 0, 3, 1, 0.3f);
+  gs::Sa_Set_Parameter(Records(), 1, 1, 0, 3, 1, 0.3f);
+  gs::Sa_Set_Parameter(Records(), 1, 1, 0, 3, 1, 0.3f);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[1], 0.3f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.05f - (0.3f - fe - 0.05f));
 }
@@ -365,7 +367,7 @@ TEST_F(Search_Test, GatheredValuesComeFromEachParametersFirstPlace) {
   Dynamic_Arrays& A = Arrays();
   Phase_Pattern(1, 1).Phase_Values[2] = 7.5f;
   for (int p = 1; p <= 4; ++p) A.DVX(p) = -99.0f, A.IANA(p) = 1;
-  gs::Sa_Gather_Values(1, 1, 0, 3);
+  gs::Sa_Gather_Values(Records(), 1, 1, 0, 3);
   EXPECT_FLOAT_EQ(A.DVX(1), Atom(1).Atom_Values[1]);
   EXPECT_FLOAT_EQ(A.DVX(2), Atom(3).Atom_Values[4]);
   EXPECT_FLOAT_EQ(A.DVX(3), 7.5f);
@@ -374,7 +376,7 @@ TEST_F(Search_Test, GatheredValuesComeFromEachParametersFirstPlace) {
   // first place of parameter 2.
   A.DVX(1) = A.DVX(2) = -99.0f;
   Phase_Pattern(1, 1).Phase_Values[1] = 4.25f;
-  gs::Sa_Gather_Values(1, 1, 0, 2);
+  gs::Sa_Gather_Values(Records(), 1, 1, 0, 2);
   EXPECT_FLOAT_EQ(A.DVX(1), Atom(1).Atom_Values[1]);
   EXPECT_FLOAT_EQ(A.DVX(2), 4.25f);
 }
@@ -389,12 +391,12 @@ TEST_F(Search_Test, ADomainMoveHalvesItsStepUntilItFitsAndStopsAtZero) {
   Phase(1).MagDom_Index = 1;
   Global().NRELL = 0;
   Search_Parameter(1, 1, 0.0f, 1.0f);
-  const gs::Sa_Place_Lists lists = gs::Sa_Parameter_Map(1, 1, 3, 0, 1);
+  const gs::Sa_Place_Lists lists = gs::Sa_Parameter_Map(Records(), 1, 1, 3, 0, 1);
   ASSERT_EQ(lists.count[1], -1);
   int position = 1;
   float step = 1.2f;  // 0.4 - 1.2 < 0: halved to 0.3
   bool halved = false;
-  gs::Sa_Trial_Step(1, 1, 1, position, lists, step, halved);
+  gs::Sa_Trial_Step(Records(), 1, 1, 1, position, lists, step, halved);
   EXPECT_TRUE(halved);
   EXPECT_FLOAT_EQ(step, 0.3f);
   EXPECT_FLOAT_EQ(m.Population(1, 1), 0.9f);
@@ -402,7 +404,7 @@ TEST_F(Search_Test, ADomainMoveHalvesItsStepUntilItFitsAndStopsAtZero) {
   // A balancing population already outside 0..1 takes no step at all.
   m.Population(2, 1) = -0.5f;
   step = 0.1f;
-  gs::Sa_Trial_Step(1, 1, 1, position, lists, step, halved);
+  gs::Sa_Trial_Step(Records(), 1, 1, 1, position, lists, step, halved);
   EXPECT_TRUE(halved);
   EXPECT_EQ(step, 0.0f);
   EXPECT_FLOAT_EQ(m.Population(1, 1), 0.9f);
@@ -422,7 +424,7 @@ TEST_F(Search_Test, TheStoreKeepsSolutionsInOrderAndTheRestoreKeepsConstraints) 
   for (int k = 1; k <= 3; ++k) gs::Solution_RF2()[k] = gs::Sentinel_Cost;
   const auto stored = [](int slot, float x, float cost) {
     Atom(1).Atom_Values[1] = x;
-    gs::Store_Solution(1, slot, 1, 1, 0, 3, cost, 0);
+    gs::Store_Solution(Records(), 1, slot, 1, 1, 0, 3, cost, 0);
   };
   stored(1, 0.25f, 30.0f);
   stored(1, 0.26f, 20.0f);  // the new best first, the old one moves down
@@ -435,12 +437,12 @@ TEST_F(Search_Test, TheStoreKeepsSolutionsInOrderAndTheRestoreKeepsConstraints) 
   EXPECT_FLOAT_EQ(Arrays().SOLUC(1, 3), 0.27f);
   Atom(1).Atom_Values[1] = 0.3f;
   const float o = Atom(2).Atom_Values[1];
-  gs::Restore_Best_Solution(1, 1, 0, 3);
+  gs::Restore_Best_Solution(Records(), 1, 1, 0, 3);
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[1], 0.26f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.5f * (0.26f - 0.3f));
   const std::array<int, 2> seed = {11, 12};
   Run_Services::Init_Random_Seed(seed);
-  gs::Random_Configuration(1, 1, 0, 3);
+  gs::Random_Configuration(Records(), 1, 1, 0, 3);
   const float drawn = Atom(1).Atom_Values[1];
   EXPECT_GE(drawn, 0.2f);
   EXPECT_LT(drawn, 0.4f);
@@ -466,7 +468,7 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   Phase(1).JBT = 2;
   Phase_Pattern(1, 1).Irf = 4;
   const float x = Atom(1).Atom_Values[1];
-  gs::Write_Solution_Files(1);
+  gs::Write_Solution_Files(Records(), 1);
   EXPECT_EQ(Atom(1).Atom_Values[1], x);
   EXPECT_EQ(Phase_Pattern(1, 1).Irf, 4);
   const auto one = Engine_Test::Read_Lines("unit1.so"), two = Engine_Test::Read_Lines("unit2.so");
@@ -506,7 +508,7 @@ TEST_F(Search_Test, SolutionFilesKeepAZmatrixInDegreesWithItsConnectivity) {
   q2[6] = 1, q2[7] = 0, q2[8] = 0, q2[9] = 1.5f;
   auto& q3 = Atom(3).Atom_Values;
   q3[6] = 1, q3[7] = 2, q3[8] = 0, q3[9] = 1.4f, q3[10] = 110.0f * rad, q3[11] = 0.0f;
-  gs::Write_Solution_Files(1);
+  gs::Write_Solution_Files(Records(), 1);
   EXPECT_EQ(Atom(3).Atom_Values[10], 110.0f * rad) << "the record keeps its radians";
   const auto lines = Engine_Test::Read_Lines("zmat1.so");
   const auto at = [&](const std::string& label) {
@@ -579,7 +581,7 @@ TEST_F(Search_Test, AModePhaseIsScoredAtItsDisplacedPositions) {
     const auto x = moved(amplitude);
     for (int a = 0; a < 2; ++a)
       for (int k = 0; k < 3; ++k) Atom(a + 1).Atom_Values[k + 1] = x[static_cast<std::size_t>(a)][static_cast<std::size_t>(k)];
-    gs::Sa_Cost(Run_Pattern_Calculation(1), 1, 0, first, last, Sum_Obs(first, last));
+    gs::Sa_Cost(Records(), Run_Pattern_Calculation(1), 1, 0, first, last, Sum_Obs(first, last));
     std::vector<float> want;
     for (int m = first; m >= last; --m) want.push_back(Arrays().FF(m, 1));
     // The mode phase with the atoms back at their undisplaced positions.
@@ -593,7 +595,7 @@ TEST_F(Search_Test, AModePhaseIsScoredAtItsDisplacedPositions) {
     const Data_Model::Pattern_Calculation c = Run_Pattern_Calculation(1);
     c.objects.Mode_Phases[1].Done = true;  // a stale table of another amplitude
     c.objects.Mode_Phases[1].Position.assign(3, {0.5f, 0.5f, 0.5f});
-    gs::Sa_Cost(c, 1, 0, first, last, Sum_Obs(first, last));
+    gs::Sa_Cost(Records(), c, 1, 0, first, last, Sum_Obs(first, last));
     for (int m = first; m >= last; --m) {
       const std::size_t i = static_cast<std::size_t>(first - m);
       EXPECT_NEAR(Arrays().FF(m, 1), want[i], 1e-5f * want[i] + 1e-6f) << m;

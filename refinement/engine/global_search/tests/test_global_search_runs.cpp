@@ -13,15 +13,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/final_output/scene_file.h"
+#include "engine/run_driver/run_driver.h"
+#include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
@@ -253,7 +259,7 @@ std::string Log_Tail(const std::string& log) {
   return t;
 }
 
-class Search_Runs : public ::testing::Test {
+class Search_Runs : public Engine_Test::Quiet_Test<> {
  protected:
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
@@ -993,6 +999,100 @@ TEST_F(Search_Runs, TheSwitchMovesMakeAnImaginaryBasisCoefficientReal) {
   ASSERT_GT(r, 0.0);
   const double sign = v[7] < 0 ? -1.0 : 1.0;
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(sign * v[7 + i] / r, truth[i] / t, 0.03) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A whole search run of `code` through the driver on the records R, in a
+// directory of its own where `inputs` writes its control and data files:
+// the files it leaves.
+std::map<std::string, std::string> Search_Run_On(Data_Model::Engine_Records& R,
+                                                 const std::string& code,
+                                                 const std::function<void()>& inputs) {
+  // The Monte Carlo search seeds its draws from the clock: the run is given
+  // a seed after its set-up, that two runs draw alike.
+  return Engine_Test::Whole_Run_On(R, code, inputs, [&R](Run_Driver::Run_Stage stage) {
+    Data_Model::Global_Control& g = Data_Model::Global(R);
+    if (stage == Run_Driver::Run_Stage::Set_Up && g.Seed_Words[1] == 0) g.Seed_Words.fill(7);
+  });
+}
+
+// A search run through the driver on records of its own (a copy of the
+// process's, which hold another model meanwhile) writes every file the same
+// run writes on the process's records (listing, summary, control file,
+// solution files, annealing files, scenes and movies), and leaves the
+// process's records as they were: the annealing of atoms (with its cycle
+// scene), of a rigid body, of powder clusters, of a magnetic moment with the
+// switch moves of its basis coefficients, the movies of atoms and of a
+// magnetic phase, and the Monte Carlo search.  A movie's first frames of the
+// program (the atoms' labels, a phase's operator lines) are written once by
+// a run before the two compared.
+TEST_F(Search_Runs, ASearchOnOtherRecordsWritesTheSameFilesAndLeavesTheProcesssRecordsAlone) {
+  const fs::path sxtal = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" / "sxtal";
+  const auto files = [](const std::string& code, const std::string& pcr, const fs::path& data,
+                        bool clusters = false) {
+    return [=] {
+      Engine_Test::Write_Text_File(code + ".pcr", pcr);
+      fs::copy_file(data, code + ".int");
+      if (clusters) Write_Cluster_File(code + ".spr");
+    };
+  };
+  const auto search = [](auto change) {
+    Search s;
+    s.num_temps = 2;
+    s.cycles = 6;
+    s.nsolu = 2;
+    s.starts = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+    change(s);
+    return s;
+  };
+  const Search scene = search([](Search& s) { s.ls2 = 5; });
+  const Search movie = search([](Search& s) { s.ls2 = 6; });
+  const Search monte_carlo = search([](Search& s) {
+    s.cry = 2;
+    s.cycles = 300;
+    s.nsolu = 3;
+  });
+  const Search clusters = search([](Search& s) { s.ipr = -1; });
+  struct Case {
+    std::string code;
+    std::function<void()> inputs;
+    bool movie = false;
+  };
+  const fs::path annealing = Data_Dir / "annealing.int";
+  const Case cases[] = {
+      {"scene", files("scene", Control_File(scene, Single_Pattern_Head(scene)), annealing)},
+      {"movie", files("movie", Control_File(movie, Single_Pattern_Head(movie)), annealing), true},
+      {"mc", files("mc", Control_File(monte_carlo, Single_Pattern_Head(monte_carlo)), annealing)},
+      {"ring",
+       files("ring", Rigid_Control_File(search([](Search&) {}), {1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f}),
+             Data_Dir / "rigid_body.int")},
+      {"clusters",
+       files("clusters", Control_File(clusters, Single_Pattern_Head(clusters)), annealing, true)},
+      {"alone", files("alone", Moment_Control_File(-1, 6), sxtal / "magnetic_sat.int"), true},
+      {"basis", files("basis", Basis_Control_File(), sxtal / "magnetic_sat.int")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    if (c.movie) Search_Run_On(Data_Model::Records(), c.code, c.inputs);
+    const auto on_process = Search_Run_On(Data_Model::Records(), c.code, c.inputs);
+    ASSERT_TRUE(on_process.count(c.code + ".out"));
+    ASSERT_TRUE(on_process.count(c.code + "1.so"));
+
+    Engine_Test::Build_Model({});
+    const auto held = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+    const auto own = std::make_unique<Data_Model::Engine_Records>(Data_Model::Records());
+    const auto on_own = Search_Run_On(*own, c.code, c.inputs);
+    EXPECT_TRUE(Data_Model::Records() == *held);
+    EXPECT_FALSE(*own == *held);
+    ASSERT_EQ(on_own.size(), on_process.size());
+    for (const auto& [name, text] : on_process) {
+      ASSERT_TRUE(on_own.count(name)) << name;
+      EXPECT_TRUE(on_own.at(name) == text) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -268,7 +269,7 @@ TEST_F(Rigid_Body_Test, PositionDerivativesEqualCentralDifferencesOfTheSetUp) {
     SCOPED_TRACE(c.atom);
     F2({1, 0, 0});
     std::array<rb::Real3, 6> table{};
-    rb::Rb_Position_Derivatives(c.group, c.atom, table);
+    rb::Rb_Position_Derivatives(Records(), c.group, c.atom, table);
     const auto offset = [&] {
       F2({1, 0, 0});
       return rb::Tables().Rb_Rotated_Cartesian[static_cast<std::size_t>(c.atom)];

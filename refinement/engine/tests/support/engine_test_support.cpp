@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include "engine/data_model/atom_param_record.h"
@@ -25,6 +27,8 @@
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/setup_base/init_globals.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
@@ -83,6 +87,48 @@ fs::path Written_File(const fs::path& path) {
   if (unit < 0) return path;
   File_Units::Flush(unit);
   return fs::exists(temporary) ? temporary : path;
+}
+
+std::map<std::string, std::string> Written_Files() {
+  static const std::regex clock(
+      R"(\d{1,2}:\d{2}(:\d{2}(\.\d{1,3})?)?|\d{1,2}[-/]\d{1,2}[-/]\d{4}|\d{4}[-/]\d{2}[-/]\d{2})");
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(".")) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[e.path().lexically_relative(".").string()] = std::regex_replace(text.str(), clock, "#");
+  }
+  return files;
+}
+
+std::map<std::string, std::string> Run_Files_Written() {
+  static const std::regex times(R"(\d+\.\d{3} (seconds|minutes))");
+  std::map<std::string, std::string> files = Written_Files();
+  for (auto& [name, text] : files) text = std::regex_replace(text, times, "# $1");
+  return files;
+}
+
+std::map<std::string, std::string> Whole_Run_On(
+    Data_Model::Engine_Records& R, const std::string& code, const std::function<void()>& inputs,
+    const std::function<void(Run_Driver::Run_Stage)>& hooks) {
+  Scratch_Directory scratch;
+  inputs();
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.pcr_code = code;
+  fe.data_name[1] = code;
+  fe.data_ext[1].clear();
+  Run_Driver::Run_Driver_Hooks().Stage_Done = hooks;
+  Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
+  try {
+    end = Run_Driver::Run_Refinement(R, std::nullopt, Run_Services::Message_Observer());
+  } catch (const Run_Services::Run_Fault& f) {
+    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
+  }
+  Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
+  EXPECT_EQ(end, Run_Driver::Run_End::Normal);
+  return Run_Files_Written();
 }
 
 std::vector<std::string> Read_Lines(const fs::path& path) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/record_declarations.h"
+#include "engine/run_driver/run_driver.h"
 #include "text_math/tests/support/text_variants.h"
 
 namespace Engine_Test {
@@ -90,6 +93,20 @@ void Expect_Refined_Back_From_Starts(const std::filesystem::path& listing,
 // Where the lines of `path` are: the temporary file of a unit that is
 // replacing it (flushed), otherwise the path itself.
 std::filesystem::path Written_File(const std::filesystem::path& path);
+// Every file in the working directory and below, by its relative name, each
+// with the clock readings of its stamps blanked out (two runs a second apart
+// stamp their files differently).
+std::map<std::string, std::string> Written_Files();
+// The same with the run's times ("1.234 seconds") blanked out too: the
+// files of a whole run, to compare with those of another.
+std::map<std::string, std::string> Run_Files_Written();
+// A whole run of the control file `code` through the driver on the records
+// R, in a directory of its own where `inputs` first writes the run's files:
+// the files it leaves (Run_Files_Written).  `hooks` are the driver's stage
+// hooks while it runs.  A fault of the run fails the test.
+std::map<std::string, std::string> Whole_Run_On(
+    Data_Model::Engine_Records& R, const std::string& code, const std::function<void()>& inputs,
+    const std::function<void(Run_Driver::Run_Stage)>& hooks = {});
 
 // A run as a reading starts it: the dynamic arrays made anew for `limits`,
 // every record at its default, the reading error state cleared.

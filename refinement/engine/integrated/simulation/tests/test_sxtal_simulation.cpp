@@ -64,7 +64,8 @@ void Add_Reflections(const std::vector<float>& fobs) {
     A.FOBS(s, 1) = i < fobs.size() ? fobs[i] : 100.0f;
     A.SIGM(s, 1) = 1.0f;
     const Global_Search::Real3 hv = {float(h), float(k), float(l)};
-    A.REFS(s, 4, 1) = std::sqrt(Global_Search::Stl2(Global_Search::Reciprocal_Metric(1, 1), hv));
+    const Global_Search::Metric m = Global_Search::Reciprocal_Metric(Run_Pattern_Calculation(1), 1);
+    A.REFS(s, 4, 1) = std::sqrt(Global_Search::Stl2(m, hv));
   }
 }
 
