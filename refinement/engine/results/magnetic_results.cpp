@@ -77,8 +77,9 @@ void Domain_Results(Data_Model::Engine_Records& R, Cycle_Context& c,
   Triple t[Data_Model::Max_Domains + 1][2];
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= 2; ++k)
-      t[i][k - 1] = c.Apply(d.Population(i, k), static_cast<int>(std::lround(d.Population_Number(i, k))),
-                            d.Population_Code(i, k), relaxation);
+      t[i][k - 1] =
+          c.Apply(d.Population(i, k), static_cast<int>(std::lround(d.Population_Number(i, k))),
+                  d.Population_Code(i, k), relaxation);
   float sum = 0.0f;
   if (!d.Chirality) {
     for (int i = 1; i < n; ++i) sum += d.Population(i, 1);

@@ -339,8 +339,7 @@ void Micro_Structure_Results(Data_Model::Engine_Records& R, const Cycle_Context&
     // The slots of the special reflections follow the phase's own and the
     // further ones, phase after phase.
     int before = 0;
-    for (int j = 1; j < ph; ++j)
-      before += std::max(Data_Model::Phase_Pattern(R, j, p).Nsp_Ref, 0);
+    for (int j = 1; j < ph; ++j) before += std::max(Data_Model::Phase_Pattern(R, j, p).Nsp_Ref, 0);
     const int base = phase.Phase_Param_Count + 5 * before;
     const char* layout = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight
                              ? "(3i4,i5,2f12.3,8f12.5)"

@@ -137,7 +137,8 @@ int Profile_Of(Data_Model::Engine_Records& R, int p, int t) {
 
 Observed_Share Observed_Share_Of(Data_Model::Engine_Records& R, int p, int t, int first, int last,
                                  float tan_t, float tan_2t, float threshold,
-                                 bool yc_with_background, const Profiles::Point_Profiles* profiles) {
+                                 bool yc_with_background,
+                                 const Profiles::Point_Profiles* profiles) {
   const Share_Points points(R, p, threshold, yc_with_background);
   Observed_Share share;
   if (profiles && first <= last) {

@@ -34,8 +34,8 @@ std::vector<std::array<int, 2>> Excluded_Ranges(Data_Model::Engine_Records& R, i
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   std::vector<std::array<int, 2>> out;
   for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r) {
-    const int lo = std::max(1, Profiles::Point_Index(pattern, pr.Excl_Low[r]));
-    const int hi = std::min(pr.NPTS, Profiles::Point_Index(pattern, pr.Excl_High[r]));
+    const int lo = std::max(1, Profiles::Point_Index(R, pattern, pr.Excl_Low[r]));
+    const int hi = std::min(pr.NPTS, Profiles::Point_Index(R, pattern, pr.Excl_High[r]));
     if (lo <= hi) out.push_back({lo, hi});
   }
   return out;

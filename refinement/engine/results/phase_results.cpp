@@ -256,7 +256,7 @@ void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
       // Displacement waves move with the atoms' factor.
       const float relaxation =
           s <= 8 || (s <= 12 && !rigid) || (s >= First_Wave_Slot && s <= last_wave_slot) ? g.R_at
-                                                                                          : g.R_an;
+                                                                                         : g.R_an;
       const int k = atom.Atom_Numbers[s];
       t[static_cast<std::size_t>(s)] = {atom.Atom_Values[s], 0.0f, 0.0f};
       if (k == 0) continue;

@@ -373,19 +373,26 @@ std::map<std::string, std::string> Run_Files_Written() {
   return files;
 }
 
-// A whole run of `code` through the driver on the records R, in a directory
-// of its own holding copies of the files given (source, name); the files it
-// leaves.  `hooks` are the driver's stage hooks of the run.
+// The files of a run of `code`, copies of the files given (source, name) in
+// the working directory, and the front end naming its control and data
+// files.
 using Run_Inputs = std::vector<std::pair<std::filesystem::path, std::string>>;
-std::map<std::string, std::string> Run_On(Engine_Records& R, const std::string& code,
-                                          const Run_Inputs& inputs,
-                                          const std::function<void(Run_Driver::Run_Stage)>& hooks) {
-  Engine_Test::Scratch_Directory scratch;
+void Take_Run_Inputs(const std::string& code, const Run_Inputs& inputs) {
   for (const auto& [source, name] : inputs) std::filesystem::copy_file(source, name);
   Run_Services::Front_End_State& fe = Run_Services::Front_End();
   fe.pcr_code = code;
   fe.data_name[1] = code;
   fe.data_ext[1].clear();
+}
+
+// A whole run of `code` through the driver on the records R, in a directory
+// of its own holding copies of the files given; the files it leaves.
+// `hooks` are the driver's stage hooks of the run.
+std::map<std::string, std::string> Run_On(Engine_Records& R, const std::string& code,
+                                          const Run_Inputs& inputs,
+                                          const std::function<void(Run_Driver::Run_Stage)>& hooks) {
+  Engine_Test::Scratch_Directory scratch;
+  Take_Run_Inputs(code, inputs);
   Run_Driver::Run_Driver_Hooks().Stage_Done = hooks;
   Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
   try {
@@ -502,11 +509,7 @@ struct Cycle_Outputs {
 // cycles on R.
 Cycle_Outputs Cycles_On(Engine_Records& R, const std::string& code, const Run_Inputs& inputs) {
   Engine_Test::Scratch_Directory scratch;
-  for (const auto& [source, name] : inputs) std::filesystem::copy_file(source, name);
-  Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  fe.pcr_code = code;
-  fe.data_name[1] = code;
-  fe.data_ext[1].clear();
+  Take_Run_Inputs(code, inputs);
   Run_Services::Run_Files().suffix_on = false;
   Run_Services::Open_Run_File(R, 1, 0, 0);
   Run_Services::Open_Run_File(R, 2, 0, 0);
@@ -541,9 +544,10 @@ Cycle_Outputs Cycles_On(Engine_Records& R, const std::string& code, const Run_In
 // their set as those cycles leave the process's, and leave the process's
 // records as they were: the shifts applied, the results listed, the
 // agreement and Bragg factors, the restraints and the background filter
-// all work on the records the cycles are given.  A powder run, a powder
-// run with a Fourier-filtered background, one whose background comes from
-// a file, and a single-crystal run of integrated intensities.
+// all work on the records the cycles are given.  A powder run, one of two
+// phases with an excluded region, one with a Fourier-filtered background,
+// one whose background comes from a file, and a single-crystal run of
+// integrated intensities.
 TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
   namespace fs = std::filesystem;
   const fs::path data(ORBX_TEST_DATA_DIR);
@@ -571,7 +575,8 @@ TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
     };
     after("!NCY",
           "  3  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.6000   0.000   0.000");
-    set("       0    !Number of refined parameters", 0, "       4    !Number of refined parameters");
+    const std::string count_line = "    !Number of refined parameters";
+    set("       0" + count_line, 0, "       4" + count_line);
     after("Fe1", "                 21.00     0.00     0.00     0.00      0.00");
     after("      0.00400", "        31.00     0.00     0.00     0.00     0.00      0.00");
     after("O1 ", "                  0.00     0.00     0.00    41.00      0.00");
@@ -582,6 +587,8 @@ TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
   }
   const Case cases[] = {
       {"nacl", {{examples / "nacl.pcr", "nacl.pcr"}, {examples / "nacl.dat", "nacl.dat"}}},
+      {"nacl",
+       {{data / "tests/data/two_phase_cif.pcr", "nacl.pcr"}, {examples / "nacl.dat", "nacl.dat"}}},
       {"fourier",
        {{backgrounds / "fourier.pcr", "fourier.pcr"},
         {backgrounds / "fourier.dat", "fourier.dat"},
@@ -591,12 +598,11 @@ TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
         {backgrounds / "file.dat", "file.dat"},
         {backgrounds / "file.bac", "file.bac"}}},
       {"aniso",
-       {{refined, "aniso.pcr"},
-        {data / "../../console/tests/data/sxtal/aniso.int", "aniso.int"}}},
+       {{refined, "aniso.pcr"}, {data / "../../console/tests/data/sxtal/aniso.int", "aniso.int"}}},
   };
   const Simulated_Pattern two = Read_Simulated("simulated_nacl_mgo.txt");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.inputs.front().first.filename().string());
     const Cycle_Outputs on_process = Cycles_On(Records(), c.code, c.inputs);
     const auto after = std::make_unique<Engine_Records>(Records());
     ASSERT_EQ(on_process.abnormal, 0);
@@ -604,8 +610,14 @@ TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
     ASSERT_TRUE(on_process.files.count(c.code + ".out"));
     EXPECT_NE(on_process.files.at(c.code + ".out").find("=> CYCLE No.:"), std::string::npos);
 
+    // The other reading, with a range and reflection counts unlike any of
+    // the cases'.
     Engine_Test::Build_Simulated_Example(two, 2);
     Global().Title = "Held meanwhile";
+    Pattern(1).Thmin = 3.0f;
+    Pattern(1).Step = 0.5f;
+    Phase_Pattern(1, 1).Reflection_Counts = 1;
+    Phase_Pattern(2, 1).Reflection_Counts = 0;
     const auto held = std::make_unique<Engine_Records>(Records());
     const auto own = std::make_unique<Engine_Records>(Records());
     const Cycle_Outputs on_own = Cycles_On(*own, c.code, c.inputs);
