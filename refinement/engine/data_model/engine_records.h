@@ -27,10 +27,10 @@
 // Pattern(R, p), ...): the control-file reader and writer and the run
 // set-up, with the readers and reflection routines it calls, the final
 // outputs with the pattern files and the routines of other modules they
-// reach, the run driver, the global searches and most of the cycle loop
-// work on the set they are given; the cycle results on the process's
-// (Records()), which the front ends hand to the run driver and the driver
-// to the cycles.  This header, with every record and the one
+// reach, the run driver, the global searches and the cycle loop with the
+// cycle results work on the set they are given, which the front ends hand
+// to the run driver (the process's, Records(), when they give none).  This
+// header, with every record and the one
 // instance, is for the code that handles the records as a whole (the slot
 // operations, the memory figure, Pattern_Calculation's maker).
 //

@@ -145,7 +145,7 @@ Sxtal_Intensities::Extinction_Warning Laue_Scale_Ratio(const Data_Model::Pattern
 // Mode 2 stores chi^2 and RF2; mode 0 also lists them and sets
 // Max_Dif_Sig_Laue; mode 1 writes the final table, the profile list, the
 // bad-reflection file and "correction_file.inf".
-// On the records R; without R on the process's (the cycles' form).
+// On the records R; without R on the process's.
 Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(Data_Model::Engine_Records& R, int pattern,
                                                   int phase, int mode, int cycle);
 Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(int pattern, int phase, int mode, int cycle);

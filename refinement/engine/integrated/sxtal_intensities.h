@@ -222,7 +222,7 @@ struct Sxtal_Agreement {
 // into Y, YC and TXV of an integrated-intensity pattern; for the plotted
 // pattern NPTS becomes their number and the live plot is called with
 // `plot_number`.
-// On the records R; without R on the process's (the cycles' form).
+// On the records R; without R on the process's.
 Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int phase, int mode,
                                 int plot_number = 0);
 Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_number = 0);

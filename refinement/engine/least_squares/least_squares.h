@@ -42,10 +42,10 @@ void Lsq_Cycles(int& abnormal_end, int& n_refined, Run_Services::Run_Observer& o
 // calculations are made from R), the cycle's chi-squared with the
 // integrated intensities' agreement and the residual sums, the solution
 // with the restraints, the convergence test, the magnetic folding, the
-// background kinds and the hooks after a cycle read and write R.  The
-// cycle's results (the shifts applied, the values written) still work on
-// the process's records, so R must be those until they take R too; the
-// forms without R pass them.
+// background kinds, the cycle's results (the shifts applied, the values
+// and listings written, the agreement and Bragg factors) and the hooks
+// after a cycle read and write R and no other records.  The forms without
+// R pass the process's.
 void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined,
                 Run_Services::Run_Observer& observer, const std::function<void()>& cycle_scenes = {});
 

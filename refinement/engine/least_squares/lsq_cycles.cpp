@@ -134,7 +134,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
     }
     Damp_Shifts(N, chi2, previous_shift);
     o.Screen_Values(" Writing results for cycle", c, 0.0f, 1);
-    Results::Cycle_Results(c, 0, &state);
+    Results::Cycle_Results(R, c, 0, &state);
 
     After_Cycle(R, o, cycle_scenes);
     if (g.NCY < g.Current_Cycle) {
@@ -151,7 +151,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
     std::fill(A.VX.All().begin(), A.VX.All().begin() + std::max(N, 0), 0.0f);
     g.Current_Cycle = g.NCY;
     if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) g.Chi2_Final = Cycle_Chi2(R, c, 123, N);
-    Results::Cycle_Results(c, 123, &state);
+    Results::Cycle_Results(R, c, 123, &state);
     break;
   }
 

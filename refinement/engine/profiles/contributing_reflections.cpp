@@ -100,7 +100,8 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   const int unit = Listing_Unit();
   Run_Services::Observer().Screen_Values(
       " Ordering reflections contributing to each point for pattern:", pattern, 0.0f, 1);
-  if (calc.global.NPHASE > 1) Reflection_Terms::Order_Reflections(pattern, maxreflt, 1000);
+  if (calc.global.NPHASE > 1)
+    Reflection_Terms::Order_Reflections(calc.records, pattern, maxreflt, 1000);
 
   if (pr.LST3 != 0 && nref > 0) {
     for (int r = 1; r <= nref; ++r) {

@@ -48,19 +48,20 @@ void Permute(int pattern, int first, const std::vector<int>& order, Dynamic_Arra
 
 }  // namespace
 
-void Order_Reflections(Data_Model::Engine_Records& R, int pattern, int capacity, int phase) {
+void Order_Reflections(const Data_Model::Engine_Records& R, int pattern, int capacity, int phase) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Pattern_Record& pat = Data_Model::Pattern(R, pattern);
-  const int nphase = std::min(Data_Model::Global(R).NPHASE, Data_Model::NPHT);
+  // The records are only read: the calculation's const records serve.
+  const Data_Model::Pattern_Record& pat = R.Patterns[pattern];
+  const Data_Model::Slots<Data_Model::Phase_Pattern_Record, Data_Model::NPHT>& phases =
+      R.Phase_Patterns[pattern];
+  const int nphase = std::min(R.Global.NPHASE, Data_Model::NPHT);
   const bool whole = phase == 1000;
   int first = 1, count = 0;
   if (whole) {
-    for (int i = 1; i <= nphase; ++i)
-      count += Data_Model::Phase_Pattern(R, i, pattern).Reflection_Counts;
+    for (int i = 1; i <= nphase; ++i) count += phases[i].Reflection_Counts;
   } else if (phase >= 1 && phase <= Data_Model::NPHT) {
-    for (int i = 1; i < phase; ++i)
-      first += Data_Model::Phase_Pattern(R, i, pattern).Reflection_Counts;
-    count = Data_Model::Phase_Pattern(R, phase, pattern).Reflection_Counts;
+    for (int i = 1; i < phase; ++i) first += phases[i].Reflection_Counts;
+    count = phases[phase].Reflection_Counts;
   }
   count = std::min(count, capacity - first + 1);
   if (count < 2 || !A.REFS.Allocated()) return;
@@ -78,7 +79,7 @@ void Order_Reflections(Data_Model::Engine_Records& R, int pattern, int capacity,
   // reflection flag where they were, so that they would belong to other
   // reflections after the sort; they move with their reflections here.
   Permute(pattern, first, order, A.ASFA, A.BSFA, A.FHASEN, A.CORR, A.SPEC_REF);
-  const int npr = whole ? 7 : Data_Model::Phase_Pattern(R, phase, pattern).Npr;
+  const int npr = whole ? 7 : phases[phase].Npr;
   if (whole || npr > Data_Model::Profile::Pearson_Vii)
     Permute(pattern, first, order, A.HALFL, A.HALFG);
   // The instrumental terms of a resolution file: the text moves S_L and

@@ -129,7 +129,7 @@ void Pref_Orient_Energy(const Data_Model::Pattern_Calculation& c, int r, int pha
 // of the pattern) by increasing position REFS(., 2, p), equal positions
 // keeping their order, and moves every per-reflection value with them.
 // The counts are those of records R (without R, of the process's records).
-void Order_Reflections(Data_Model::Engine_Records& R, int pattern, int capacity, int phase);
+void Order_Reflections(const Data_Model::Engine_Records& R, int pattern, int capacity, int phase);
 void Order_Reflections(int pattern, int capacity, int phase);
 
 // ---- terms of integrated intensities (c2 = cos 2theta) ---------------------------------

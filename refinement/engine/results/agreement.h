@@ -32,23 +32,27 @@ struct Point_Profiles;
 
 namespace Agreement {
 
+// Every routine works on the records R it is given (the cycles' or the
+// final outputs').
+//
 // Recomputes every sum of a pattern; Scor too (and writes it) when cycle is
 // NCY or in the final pass after convergence.
-// On the records R; without R on the process's.
+// Without R on the process's.
 void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle, bool final_pass);
 void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass);
 // N - P, Rexp, chi-squared, its N-sigma, the expected Durbin-Watson value
 // and the deviance chi-squared from the sums.
-void Pattern_Statistics(int pattern);
+void Pattern_Statistics(Data_Model::Engine_Records& R, int pattern);
 
 // `kind` is "M.L." or "L.S.".
-void Reliability_Factors(int pattern, bool write_listing, bool write_summary, int cycle,
-                         std::string_view kind);
+void Reliability_Factors(Data_Model::Engine_Records& R, int pattern, bool write_listing,
+                         bool write_summary, int cycle, std::string_view kind);
 
 // With `state` the shares use the profiles of the cycle's point stage (the
 // values the calculated pattern was summed from) instead of computing them
 // again.
-void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State* state = nullptr);
+void Bragg_R_Factors(Data_Model::Engine_Records& R, bool write_listing, int cycle,
+                     const Profiles::Cycle_State* state = nullptr);
 
 // Over the points first..last of pattern p that carry reflections and lie
 // within the window of reflection t: w = sum of Omega_j (step times profile
@@ -69,18 +73,17 @@ struct Reflection_Window {
   int first = 1, last = 1;
   bool excluded = false;
 };
-// On the records R; without R on the process's (the cycles' form).
 Reflection_Window Reflection_Window_Of(Data_Model::Engine_Records& R, int p, int t, int npr,
                                        bool symmetric_npr13);
-Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13);
 
 struct Observed_Share {
   double w = 0.0, a = 0.0, s = 0.0;
 };
 // With `profiles` (of pattern p) the profile at each point is the one the
 // point stage used: none at a point it did not compute for reflection t.
-Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
-                                 float threshold, bool yc_with_background,
+Observed_Share Observed_Share_Of(Data_Model::Engine_Records& R, int p, int t, int first, int last,
+                                 float tan_t, float tan_2t, float threshold,
+                                 bool yc_with_background,
                                  const Profiles::Point_Profiles* profiles = nullptr);
 // The shares of several reflections of pattern p, each as Observed_Share_Of
 // gives it without the point stage's values, to the bit: the profile values
@@ -100,6 +103,5 @@ using Cell6 = std::array<float, 6>;
 // deviations of a, b, c, alpha, beta, gamma on its diagonal.
 void Direct_Cell_And_Sigmas(Data_Model::Engine_Records& R, int pattern, Matrix6& sigmas,
                             Cell6& cell, int phase);
-void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase);
 
 }  // namespace Agreement

@@ -29,36 +29,37 @@ namespace Job = Data_Model::Phase_Job;
 namespace Scale_Slot = Data_Model::Phase_Slot;
 }  // namespace
 
-void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State* state) {
+void Bragg_R_Factors(Data_Model::Engine_Records& R, bool write_listing, int cycle,
+                     const Profiles::Cycle_State* state) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const int listing = Profiles::Listing_Unit();
   const auto L = [&](const std::string& line) {
     if (write_listing) File_Units::Write_Line(listing, line);
   };
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (!Profiles::Pattern_In_Use(p)) continue;
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+    if (!Profiles::Pattern_In_Use(R, p)) continue;
     if (pr.Int_Flag) {
       for (int ph = 1; ph <= g.NPHASE; ++ph)
-        if (std::abs(Data_Model::Phase_Pattern(ph, p).Irf) ==
+        if (std::abs(Data_Model::Phase_Pattern(R, ph, p).Irf) ==
             Data_Model::Reflection_Source::Integrated_Intensities) {
           if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
-            Laue_Intensities::Laue_R_Factors(p, ph, 0, cycle);
+            Laue_Intensities::Laue_R_Factors(R, p, ph, 0, cycle);
           else
-            Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
+            Sxtal_Intensities::Sxtal_R_Factors(R, p, ph, 0);
         }
       continue;
     }
     L("");
     L(Format_IO::Write("(a,i3)", " => ---------> Pattern#", p));
     Run_Services::Observer().Screen_Values(" => ---------> Pattern#", p, 0.0f, 1);
-    const int nref = Profiles::Pattern_Reflection_Count(p);
+    const int nref = Profiles::Pattern_Reflection_Count(R, p);
     const float threshold = 1e-6f * pr.YMAX;
     const Profiles::Point_Profiles* profiles = state ? state->Profiles_Of(p) : nullptr;
     // Whether the observed shares of phase ph's reflections give its factors.
     const auto shared = [&](int ph) {
-      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+      const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
       if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
           pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
         return false;
@@ -99,24 +100,24 @@ void Bragg_R_Factors(bool write_listing, int cycle, const Profiles::Cycle_State*
             const int t = computed[computed.size() - 1 - e];
             Share_Of& s = shares[static_cast<std::size_t>(t)];
             const Reflection_Window win =
-                Reflection_Window_Of(p, t, Data_Model::Phase_Pattern(s.phase, p).Npr, false);
+                Reflection_Window_Of(R, p, t, Data_Model::Phase_Pattern(R, s.phase, p).Npr, false);
             s.excluded = win.excluded;
             if (!win.excluded)
-              s.share = Observed_Share_Of(p, t, win.first, win.last, win.tan_t, win.tan_2t,
+              s.share = Observed_Share_Of(R, p, t, win.first, win.last, win.tan_t, win.tan_2t,
                                           threshold, false, profiles);
           }
         },
         1, reflections_per_thread);
     for (int ph = 1; ph <= g.NPHASE; ++ph) {
-      Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
+      Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
       // Phases of integrated intensities have R-factors of their own.
       if (std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities &&
           pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities) {
-        Sxtal_Intensities::Sxtal_R_Factors(p, ph, 0);
+        Sxtal_Intensities::Sxtal_R_Factors(R, p, ph, 0);
         continue;
       }
       if (!shared(ph)) continue;
-      const int jbt = std::abs(Data_Model::Phase(ph).JBT);
+      const int jbt = std::abs(Data_Model::Phase(R, ph).JBT);
       std::vector<int> own;
       for (int t = 1; t <= nref; ++t)
         if (shares[static_cast<std::size_t>(t)].phase == ph) own.push_back(t);

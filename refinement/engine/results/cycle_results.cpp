@@ -11,6 +11,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -29,9 +30,10 @@ namespace {
 
 using Data_Model::Arrays;
 
-bool Phase_In_Use(int phase) {
+bool Phase_In_Use(Data_Model::Engine_Records& R, int phase) {
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
-    if (Data_Model::Phase_Pattern(phase, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))
+    if (Data_Model::Phase_Pattern(R, phase, p).Phase_Contributes != 0 &&
+        Profiles::Pattern_In_Use(R, p))
       return true;
   return false;
 }
@@ -86,7 +88,12 @@ void Cycle_Context::P(const std::vector<std::string>& lines) const {
 }
 
 void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* state) {
-  Data_Model::Global_Control& g = Data_Model::Global();
+  Cycle_Results(Data_Model::Records(), cycle, final_pass, state);
+}
+
+void Cycle_Results(Data_Model::Engine_Records& R, int cycle, bool final_pass,
+                   const Profiles::Cycle_State* state) {
+  Data_Model::Global_Control& g = Data_Model::Global(R);
   const int npat = Data_Model::Limits().NPAT;
   Cycle_Context c;
   c.out_summary = cycle == g.NCY || final_pass;
@@ -115,24 +122,24 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   c.S(Format_IO::Write_Records("(/,a,i4,/)", " => No. of fitted parameters: ", g.NREF_Count));
   if (g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
     for (int p = 1; p <= npat; ++p)
-      if (Profiles::Pattern_In_Use(p) && !Data_Model::Pattern(p).Int_Flag)
-        Agreement::Pattern_Statistics(p);
+      if (Profiles::Pattern_In_Use(R, p) && !Data_Model::Pattern(R, p).Int_Flag)
+        Agreement::Pattern_Statistics(R, p);
 
   for (int ph = 1; ph <= g.NPHASE; ++ph)
-    if (Phase_In_Use(ph)) Phase_Results(c, ph);
+    if (Phase_In_Use(R, ph)) Phase_Results(R, c, ph);
 
   for (int p = 1; p <= npat; ++p) {
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (!Profiles::Pattern_In_Use(p) ||
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+    if (!Profiles::Pattern_In_Use(R, p) ||
         (pr.Int_Flag && pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities))
       continue;
-    Global_Results(c, p);
+    Global_Results(R, c, p);
     if (pr.IXUNIT != Data_Model::X_Unit::Integrated_Intensities)
       Agreement::Reliability_Factors(
-          p, c.out_listing, c.out_summary, cycle,
+          R, p, c.out_listing, c.out_summary, cycle,
           pr.IWGT == Data_Model::Weight_Scheme::Maximum_Likelihood ? "M.L." : "L.S.");
   }
-  Linear_Restraint_Results(c);
+  Linear_Restraint_Results(R, c);
 
   if (c.out_listing && c.limits && c.clipped > 0)
     Report_Parameters_Out_Of_Limits(c.out_summary, c.clipped);
@@ -144,14 +151,14 @@ void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* stat
   c.S(chi2_line);
   Run_Services::Observer().Screen_Values(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0,
                                          g.Chi2_Final, 2);
-  Agreement::Bragg_R_Factors(c.out_listing, cycle, state);
+  Agreement::Bragg_R_Factors(R, c.out_listing, cycle, state);
   for (int p = 1; p <= npat; ++p) {
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
-    if (Profiles::Pattern_In_Use(p) && !pr.Int_Flag &&
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
+    if (Profiles::Pattern_In_Use(R, p) && !pr.Int_Flag &&
         Data_Model::Background_Kind(pr) == Data_Model::Background::Fourier_Filtered &&
         g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
       Profiles::Fourier_Filter_Driver(
-          Data_Model::Run_Pattern_Calculation(p),
+          Data_Model::Run_Pattern_Calculation(R, p),
           4 * (static_cast<int>(std::lround(pr.Fourier_Window)) + pr.NPTS));
   }
 }

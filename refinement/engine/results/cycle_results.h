@@ -17,6 +17,8 @@
 
 #include <array>
 
+#include "engine/data_model/record_declarations.h"
+
 namespace Profiles {
 struct Cycle_State;
 }
@@ -26,6 +28,9 @@ namespace Results {
 // `final_pass` is false in an ordinary cycle and true in the pass after
 // convergence, which writes the final tables.  `state` (when given) is the
 // cycle loop's: the Bragg R-factors take its point stage's profiles.
+// On the records R (the cycles'); without R on the process's.
+void Cycle_Results(Data_Model::Engine_Records& R, int cycle, bool final_pass,
+                   const Profiles::Cycle_State* state = nullptr);
 void Cycle_Results(int cycle, bool final_pass, const Profiles::Cycle_State* state = nullptr);
 
 // value += shift (shift = relaxation x solution(k) x multiplier), kept
@@ -39,8 +44,10 @@ void Apply_Parameter_Shift(float& value, float shift, float multiplier, int k, i
 // the listing and, with out_summary, the summary.
 void Report_Parameters_Out_Of_Limits(bool out_summary, int n);
 
-// The principal axes of the displacement ellipsoid of an atom of `phase`,
-// from its six beta (11, 22, 33, 12, 13, 23) times 1e4, on the listing.
-void Displacement_Eigen_Analysis(int phase, const std::array<float, 6>& beta);
+// The principal axes of the displacement ellipsoid of an atom of `phase`
+// of the records R, from its six beta (11, 22, 33, 12, 13, 23) times 1e4,
+// on the listing.
+void Displacement_Eigen_Analysis(Data_Model::Engine_Records& R, int phase,
+                                 const std::array<float, 6>& beta);
 
 }  // namespace Results

@@ -149,8 +149,4 @@ void Direct_Cell_And_Sigmas(Data_Model::Engine_Records& R, int pattern, Matrix6&
   }
 }
 
-void Direct_Cell_And_Sigmas(int pattern, Matrix6& sigmas, Cell6& cell, int phase) {
-  Direct_Cell_And_Sigmas(Data_Model::Records(), pattern, sigmas, cell, phase);
-}
-
 }  // namespace Agreement

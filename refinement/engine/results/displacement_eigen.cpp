@@ -16,9 +16,10 @@
 
 namespace Results {
 
-void Displacement_Eigen_Analysis(int phase, const std::array<float, 6>& beta) {
+void Displacement_Eigen_Analysis(Data_Model::Engine_Records& R, int phase,
+                                 const std::array<float, 6>& beta) {
   namespace va = ORBX_Vector_Algebra;
-  const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(phase).Phase_Cell;
+  const ORBX_Cell::Cell_Type& cell = Data_Model::Phase(R, phase).Phase_Cell;
   const auto& M = cell.Cr_Orth_cel;
   // beta = 2 pi^2 (a*_i a*_j U_ij): the crystal tensor, still times 1e4.
   va::Real_Matrix3 b{};

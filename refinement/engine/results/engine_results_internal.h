@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
-
-namespace Data_Model {
-struct Phase_Record;
-struct Phase_Pattern_Record;
-struct Pattern_Record;
-}
+#include "engine/data_model/record_declarations.h"
 
 namespace Results {
 
@@ -72,16 +67,16 @@ void Multiaxial_MD(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
                    Data_Model::Phase_Pattern_Record& pp, const std::vector<Triple>& t);
 // The micro-structural blocks and the special reflections of a phase in a
 // pattern, from the triples `t` (by slot) of its slot update.
-void Micro_Structure_Results(const Cycle_Context& c, int pattern, int phase,
-                             const std::vector<Triple>& t);
+void Micro_Structure_Results(Data_Model::Engine_Records& R, const Cycle_Context& c, int pattern,
+                             int phase, const std::vector<Triple>& t);
 
-// The blocks of Cycle_Results, in its order.
-void Phase_Results(Cycle_Context& c, int phase);
-void Profile_Results(Cycle_Context& c, int pattern, int phase);
-void Global_Results(Cycle_Context& c, int pattern);
+// The blocks of Cycle_Results, in its order, each on the cycle's records R.
+void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int phase);
+void Profile_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int pattern, int phase);
+void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int pattern);
 // The form-factor parameters of the atoms of N_t 4 and 5 of a phase, from
 // the triples of its atoms' slots (in the phase's atom order).
-void Form_Factor_Results(const Cycle_Context& c, int phase,
+void Form_Factor_Results(Data_Model::Engine_Records& R, const Cycle_Context& c, int phase,
                          const std::vector<Atom_Triples>& triples);
 // A form-factor slot whose shift would exceed this magnitude keeps its value.
 inline constexpr float Form_Factor_Shift_Limit = 10.0f;
@@ -90,11 +85,12 @@ inline constexpr float Form_Factor_Shift_Limit = 10.0f;
 // moment slots shifted in `triples` restored, their lines with the moduli
 // and components derived from them, and the moment restraints.
 bool Magnetic_Phase(const Data_Model::Phase_Record& phase);
-void Magnetic_Results(Cycle_Context& c, int phase, std::vector<Atom_Triples>& triples);
+void Magnetic_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int phase,
+                      std::vector<Atom_Triples>& triples);
 // The distance and angle restraints of a phase (listing and summary).
-void Restraint_Results(Cycle_Context& c, int phase);
+void Restraint_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int phase);
 // The general linear restraints of the run (listing; their sums also on
 // the summary).
-void Linear_Restraint_Results(Cycle_Context& c);
+void Linear_Restraint_Results(Data_Model::Engine_Records& R, Cycle_Context& c);
 
 }  // namespace Results

@@ -31,9 +31,10 @@ std::string Model(const std::string& typ) {
 
 }  // namespace
 
-void Form_Factor_Results(const Cycle_Context& c, int ph, const std::vector<Atom_Triples>& triples) {
-  const Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
-  const int offset = Data_Model::Phase_Atom_Offset(ph);
+void Form_Factor_Results(Data_Model::Engine_Records& R, const Cycle_Context& c, int ph,
+                         const std::vector<Atom_Triples>& triples) {
+  const Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
+  const int offset = Data_Model::Phase_Atom_Offset(R, ph);
   c.L(Format_IO::Write_Records("(/,1x,a,/)", "=>", "Form-Factor Parameters and ADPs:"));
   c.L(Format_IO::Write_Records(
       "(/,1x,a)", "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4.."));
@@ -50,7 +51,7 @@ void Form_Factor_Results(const Cycle_Context& c, int ph, const std::vector<Atom_
         "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"})
     c.S(line);
   for (int n = 0; n < phase.Nat && n < static_cast<int>(triples.size()); ++n) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     if (atom.N_t < Data_Model::Atom_Kind::Form_Factor) continue;
     const Atom_Triples& t = triples[static_cast<std::size_t>(n)];
     const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };

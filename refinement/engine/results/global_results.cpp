@@ -244,9 +244,9 @@ void Transformed_Background_Guard(Data_Model::Pattern_Record& pr, std::vector<Tr
 
 }  // namespace
 
-void Global_Results(Cycle_Context& c, int p) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   std::vector<Triple> t(static_cast<std::size_t>(Data_Model::NGL) + 1);
   for (int s = 1; s <= Data_Model::NGL; ++s)
     t[static_cast<std::size_t>(s)] =

@@ -15,7 +15,6 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -54,11 +53,11 @@ float Modulo_Turn(float x) { return std::fmod(x, 360.0f); }
 
 // cos(alpha), cos(beta), cos(gamma) of the phase: those of the first pattern
 // in use to which it contributes, else of its own cell.
-std::array<double, 3> Cell_Cosines(int ph) {
-  const Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
+std::array<double, 3> Cell_Cosines(Data_Model::Engine_Records& R, int ph) {
+  const Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-    if (pp.Phase_Contributes == 0 || !Profiles::Pattern_In_Use(p)) continue;
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
+    if (pp.Phase_Contributes == 0 || !Profiles::Pattern_In_Use(R, p)) continue;
     return {std::cos(pp.Cell_Constants[4] * Degree), std::cos(pp.Cell_Constants[5] * Degree),
             std::cos(pp.Cell_Constants[6] * Degree)};
   }
@@ -67,18 +66,20 @@ std::array<double, 3> Cell_Cosines(int ph) {
 }
 
 // Step 2: the domain populations.
-void Domain_Results(Cycle_Context& c, const Data_Model::Phase_Record& phase) {
+void Domain_Results(Data_Model::Engine_Records& R, Cycle_Context& c,
+                    const Data_Model::Phase_Record& phase) {
   const int index = phase.MagDom_Index;
   if (index < 1 || index > Data_Model::Max_MagDom_Records) return;
-  Data_Model::MagDom_Record& d = Data_Model::Records().MagDom[index];
+  Data_Model::MagDom_Record& d = Data_Model::MagDom_Records(R)[index];
   const int n = std::clamp(d.Domain_Count, 0, Data_Model::Max_Domains);
   if (n == 0) return;
-  const float R = Data_Model::Global().R_pr;
+  const float relaxation = Data_Model::Global(R).R_pr;
   Triple t[Data_Model::Max_Domains + 1][2];
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= 2; ++k)
-      t[i][k - 1] = c.Apply(d.Population(i, k), static_cast<int>(std::lround(d.Population_Number(i, k))),
-                            d.Population_Code(i, k), R);
+      t[i][k - 1] =
+          c.Apply(d.Population(i, k), static_cast<int>(std::lround(d.Population_Number(i, k))),
+                  d.Population_Code(i, k), relaxation);
   float sum = 0.0f;
   if (!d.Chirality) {
     for (int i = 1; i < n; ++i) sum += d.Population(i, 1);
@@ -259,18 +260,18 @@ struct Linked_Positions {
   std::vector<std::array<float, 3>> x;
 };
 
-Linked_Positions Linked_Phase(int ph) {
+Linked_Positions Linked_Phase(Data_Model::Engine_Records& R, int ph) {
   Linked_Positions out;
   if (ph <= 1) return out;
   const std::string key = "magph" + std::to_string(ph);
   for (int i = 1; i < ph; ++i) {
-    const Data_Model::Phase_Record& s = Data_Model::Phase(i);
+    const Data_Model::Phase_Record& s = Data_Model::Phase(R, i);
     if (std::abs(s.JBT) != Data_Model::Phase_Job::Symmetry_Modes ||
         s.Phase_Title.find(key) == std::string::npos)
       continue;
-    const int offset = Data_Model::Phase_Atom_Offset(i);
+    const int offset = Data_Model::Phase_Atom_Offset(R, i);
     for (int a = 1; a <= std::max(s.Nat, 0); ++a) {
-      const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + a);
+      const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + a);
       std::array<float, 3> x{atom.Atom_Values[1], atom.Atom_Values[2], atom.Atom_Values[3]};
       const std::string label(Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width));
       for (const Data_Model::Mode_Vector_Record& mv : s.Mode_Vectors) {
@@ -288,7 +289,8 @@ Linked_Positions Linked_Phase(int ph) {
 }
 
 // Step 6: the lines of one atom.
-void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, bool spherical,
+void Atom_Lines(Data_Model::Engine_Records& R, const Cycle_Context& c,
+                const Data_Model::Phase_Record& phase, bool spherical,
                 const std::array<double, 3>& cosines, const Data_Model::Atom_Param_Record& atom,
                 const Atom_Triples& t, bool imaginary_line) {
   const std::string label = Label_Of(atom);
@@ -302,7 +304,7 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
     for (int s : slots) row.push_back(sigma ? t[s].sigma : t[s].value);
     return row;
   };
-  const int jcil = Data_Model::Global().JCIL;
+  const int jcil = Data_Model::Global(R).JCIL;
   if (std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical) {
     c.L(Format_IO::Write_Records("(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                  vss({6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
@@ -424,10 +426,11 @@ void Atom_Lines(const Cycle_Context& c, const Data_Model::Phase_Record& phase, b
 }
 
 // Step 7: the soft moment restraints.
-void Moment_Restraint_Sums(const Cycle_Context& c, const Data_Model::Phase_Record& phase) {
+void Moment_Restraint_Sums(Data_Model::Engine_Records& R, const Cycle_Context& c,
+                           const Data_Model::Phase_Record& phase) {
   if (phase.Mom <= 0) return;
   const Data_Model::Restraint_Statistics& st = phase.Restraint_Stats[Data_Model::Restraint_Moment];
-  const Data_Model::Global_Control& g = Data_Model::Global();
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const float sm = static_cast<float>(st.Applied) * g.Chi2_Final * st.Mean_wr2;
   const float s2 = g.Weighted_Residual_Total;
   std::vector<std::string> lines = Format_IO::Write_Records(
@@ -452,22 +455,23 @@ bool Magnetic_Phase(const Data_Model::Phase_Record& phase) {
           phase.MagMat != 0);
 }
 
-void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& triples) {
-  Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
+void Magnetic_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph,
+                      std::vector<Atom_Triples>& triples) {
+  Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
   if (!Magnetic_Phase(phase)) return;
   const bool spherical = phase.JBT < 0;
-  Domain_Results(c, phase);
+  Domain_Results(R, c, phase);
   Headers(c, phase, spherical);
-  const std::array<double, 3> cosines = Cell_Cosines(ph);
-  const Linked_Positions linked = Linked_Phase(ph);
+  const std::array<double, 3> cosines = Cell_Cosines(R, ph);
+  const Linked_Positions linked = Linked_Phase(R, ph);
   const int last_slot =
       std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ||
               (!spherical && phase.Isy == Data_Model::Symmetry_Input::Basis_Functions)
           ? 15
           : 12;
-  const int offset = Data_Model::Phase_Atom_Offset(ph);
+  const int offset = Data_Model::Phase_Atom_Offset(R, ph);
   for (int n = 0; n < phase.Nat && n < static_cast<int>(triples.size()); ++n) {
-    Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     if (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
         atom.N_t == Data_Model::Atom_Kind::Anisotropic)
       continue;
@@ -486,7 +490,7 @@ void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& tripl
     }
     if (phase.Hel == Data_Model::Helix_Kind::Fourier_Orthogonal &&
         phase.Isy != Data_Model::Symmetry_Input::Basis_Functions)
-      Run_Setup::Apply_Helix_Rule(ph, offset + n + 1, static_cast<float>(cosines[0]),
+      Run_Setup::Apply_Helix_Rule(R, ph, offset + n + 1, static_cast<float>(cosines[0]),
                                   static_cast<float>(cosines[1]), static_cast<float>(cosines[2]));
     for (int s = 6; s <= last_slot; ++s) {
       t[static_cast<std::size_t>(s)].value = atom.Atom_Values[s];
@@ -494,9 +498,9 @@ void Magnetic_Results(Cycle_Context& c, int ph, std::vector<Atom_Triples>& tripl
       if (k >= 1 && k <= c.n_refined && atom.Atom_Codes[s] > 0.0f) Arrays().VALX(k) = atom.Atom_Values[s];
     }
     const bool imaginary_line = Imaginary_Shown(phase, atom) && phase.Aniso_Mode == 2;
-    Atom_Lines(c, phase, spherical, cosines, atom, t, imaginary_line);
+    Atom_Lines(R, c, phase, spherical, cosines, atom, t, imaginary_line);
   }
-  Moment_Restraint_Sums(c, phase);
+  Moment_Restraint_Sums(R, c, phase);
 }
 
 }  // namespace Results

@@ -158,11 +158,11 @@ std::vector<Strain_Group> Strain_Groups(int model) {
 
 }  // namespace
 
-void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
+void Micro_Structure_Results(Data_Model::Engine_Records& R, const Cycle_Context& c, int p, int ph,
                              const std::vector<Triple>& t) {
-  const Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+  const Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };
   const auto triples = [&](int first, int last) {
     std::vector<float> v;
@@ -339,7 +339,7 @@ void Micro_Structure_Results(const Cycle_Context& c, int p, int ph,
     // The slots of the special reflections follow the phase's own and the
     // further ones, phase after phase.
     int before = 0;
-    for (int j = 1; j < ph; ++j) before += std::max(Data_Model::Phase_Pattern(j, p).Nsp_Ref, 0);
+    for (int j = 1; j < ph; ++j) before += std::max(Data_Model::Phase_Pattern(R, j, p).Nsp_Ref, 0);
     const int base = phase.Phase_Param_Count + 5 * before;
     const char* layout = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight
                              ? "(3i4,i5,2f12.3,8f12.5)"

@@ -53,10 +53,6 @@ Reflection_Window Reflection_Window_Of(Data_Model::Engine_Records& R, int p, int
   return w;
 }
 
-Reflection_Window Reflection_Window_Of(int p, int t, int npr, bool symmetric_npr13) {
-  return Reflection_Window_Of(Data_Model::Records(), p, t, npr, symmetric_npr13);
-}
-
 namespace {
 
 // What the shares of pattern p read: its columns (points 1..NPTS from [0]),
@@ -139,10 +135,10 @@ int Profile_Of(Data_Model::Engine_Records& R, int p, int t) {
 
 }  // namespace
 
-Observed_Share Observed_Share_Of(int p, int t, int first, int last, float tan_t, float tan_2t,
-                                 float threshold, bool yc_with_background,
+Observed_Share Observed_Share_Of(Data_Model::Engine_Records& R, int p, int t, int first, int last,
+                                 float tan_t, float tan_2t, float threshold,
+                                 bool yc_with_background,
                                  const Profiles::Point_Profiles* profiles) {
-  Data_Model::Engine_Records& R = Data_Model::Records();
   const Share_Points points(R, p, threshold, yc_with_background);
   Observed_Share share;
   if (profiles && first <= last) {

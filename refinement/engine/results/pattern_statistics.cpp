@@ -34,8 +34,8 @@ std::vector<std::array<int, 2>> Excluded_Ranges(Data_Model::Engine_Records& R, i
   const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   std::vector<std::array<int, 2>> out;
   for (int r = 1; r <= pr.NEXCRG && r <= Data_Model::IEXCL; ++r) {
-    const int lo = std::max(1, Profiles::Point_Index(pattern, pr.Excl_Low[r]));
-    const int hi = std::min(pr.NPTS, Profiles::Point_Index(pattern, pr.Excl_High[r]));
+    const int lo = std::max(1, Profiles::Point_Index(R, pattern, pr.Excl_Low[r]));
+    const int hi = std::min(pr.NPTS, Profiles::Point_Index(R, pattern, pr.Excl_High[r]));
     if (lo <= hi) out.push_back({lo, hi});
   }
   return out;
@@ -90,9 +90,9 @@ struct Scor_Sums {
   }
 };
 
-int Parameters_Per_Pattern() {
+int Parameters_Per_Pattern(const Data_Model::Global_Control& g) {
   const int npat = std::max(1, Data_Model::Limits().NPAT);
-  return Data_Model::Global().NREF_Count / npat;
+  return g.NREF_Count / npat;
 }
 
 void Derive(Agreement_Sums& s, int npts) {
@@ -104,8 +104,8 @@ void Derive(Agreement_Sums& s, int npts) {
   s.Durbin_Watson = s.Residual > 0.0f ? s.DW_Numerator / s.Residual : 0.0f;
 }
 
-void Statistics_Of(Agreement_Sums& s, int n) {
-  s.N_P = std::abs(n - Parameters_Per_Pattern());
+void Statistics_Of(const Data_Model::Global_Control& g, Agreement_Sums& s, int n) {
+  s.N_P = std::abs(n - Parameters_Per_Pattern(g));
   const float np = static_cast<float>(s.N_P);
   s.Rexp = s.Sum_wYobs2 > 0.0f ? 100.0f * std::sqrt(np / s.Sum_wYobs2) : 0.0f;
   s.Chi2 = s.Rexp > 0.0f ? (s.Rwp / s.Rexp) * (s.Rwp / s.Rexp) : 0.0f;
@@ -312,10 +312,11 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
   File_Units::Write_Line(unit, "");
 }
 
-void Pattern_Statistics(int pattern) {
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
-  Statistics_Of(pr.Agreement.All, pr.Npts_Used);
-  Statistics_Of(pr.Agreement.Bragg, pr.Npts_Bragg);
+void Pattern_Statistics(Data_Model::Engine_Records& R, int pattern) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
+  Statistics_Of(g, pr.Agreement.All, pr.Npts_Used);
+  Statistics_Of(g, pr.Agreement.Bragg, pr.Npts_Bragg);
   pr.Statistics.Rexp = pr.Agreement.All.Rexp;
   pr.Statistics.Chi2 = pr.Agreement.All.Chi2;
 }

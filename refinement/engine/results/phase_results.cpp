@@ -62,7 +62,8 @@ float File_Unit_Factor(const Data_Model::Atom_Param_Record& atom, int s) {
 // The internal coordinates, centre and turn of the rigid-body atoms (slots
 // 9 to 15), their angles in the unit of the control file and the centre
 // along a layer axis in angstrom.
-void Rigid_Body_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase, int offset,
+void Rigid_Body_Results(Data_Model::Engine_Records& R, const Cycle_Context& c,
+                        const Data_Model::Phase_Record& phase, int offset,
                         const std::vector<Atom_Triples>& triples, const std::array<float, 3>& f) {
   c.L(Format_IO::Write_Records(
       "(/,2a,/,2a,/,a,/)", " Atom        r9       dr9       sr9",
@@ -75,7 +76,7 @@ void Rigid_Body_Results(const Cycle_Context& c, const Data_Model::Phase_Record& 
       " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
       "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15"));
   for (int n = 0; n < phase.Nat; ++n) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     const auto& t = triples[static_cast<std::size_t>(n)];
     const std::string label =
         ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
@@ -117,7 +118,8 @@ int Waves(const Data_Model::Atom_Param_Record& atom) {
 
 // The displacement waves of the atoms of a modulated phase: each wave as
 // its real components, then its imaginary components and phase.
-void Wave_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase, int offset,
+void Wave_Results(Data_Model::Engine_Records& R, const Cycle_Context& c,
+                  const Data_Model::Phase_Record& phase, int offset,
                   const std::vector<Atom_Triples>& triples) {
   c.L(Format_IO::Write_Records(
       "(/,/,a,/,/,a)", " => Atomic Displacement parameters, shifts, and standard deviations",
@@ -127,7 +129,7 @@ void Wave_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
       "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
       "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas"));
   for (int n = 0; n < phase.Nat; ++n) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     const auto& t = triples[static_cast<std::size_t>(n)];
     const std::string label =
         ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
@@ -174,9 +176,9 @@ void Wave_Results(const Cycle_Context& c, const Data_Model::Phase_Record& phase,
 
 }  // namespace
 
-void Phase_Results(Cycle_Context& c, int ph) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
+void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
   const int jbt = std::abs(phase.JBT);
   const bool structure = jbt != Data_Model::Phase_Job::Profile_Matching_Scale &&
                          jbt != Data_Model::Phase_Job::Profile_Matching_Intensities;
@@ -218,9 +220,9 @@ void Phase_Results(Cycle_Context& c, int ph) {
   c.S(dashes);
   c.S("");
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
-    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-    if (pp.Phase_Contributes == 0 || !Profiles::Pattern_In_Use(p)) continue;
-    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+    const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
+    if (pp.Phase_Contributes == 0 || !Profiles::Pattern_In_Use(R, p)) continue;
+    const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
     c.S(Format_IO::Write_Records("(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p,
                                  ":", pp.Reflection_Counts,
                                  std::abs(pr.Lambda1 - pr.Lambda2) > 1e-6f ? "/2" : "  "));
@@ -242,19 +244,19 @@ void Phase_Results(Cycle_Context& c, int ph) {
 
   // 2. Atoms: every slot's shift, then the listings of what this program
   // lists (coordinates, B, occupancy, rigid-body angles, betas).
-  const int offset = Data_Model::Phase_Atom_Offset(ph);
+  const int offset = Data_Model::Phase_Atom_Offset(R, ph);
   std::vector<Atom_Triples> triples(static_cast<std::size_t>(std::max(phase.Nat, 0)));
   bool betas = false;
   const bool form_factors = structure && (phase.Aniso_Mode == 3 || phase.Aniso_Mode == 4);
   for (int n = 0; n < phase.Nat; ++n) {
-    Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     auto& t = triples[static_cast<std::size_t>(n)];
     const int last_wave_slot = First_Wave_Slot + Wave_Slots * (modulated ? Waves(atom) : 0) - 1;
     for (int s = 1; s <= Data_Model::NAT_P; ++s) {
       // Displacement waves move with the atoms' factor.
-      const float R = s <= 8 || (s <= 12 && !rigid) || (s >= First_Wave_Slot && s <= last_wave_slot)
-                          ? g.R_at
-                          : g.R_an;
+      const float relaxation =
+          s <= 8 || (s <= 12 && !rigid) || (s >= First_Wave_Slot && s <= last_wave_slot) ? g.R_at
+                                                                                         : g.R_an;
       const int k = atom.Atom_Numbers[s];
       t[static_cast<std::size_t>(s)] = {atom.Atom_Values[s], 0.0f, 0.0f};
       if (k == 0) continue;
@@ -262,7 +264,8 @@ void Phase_Results(Cycle_Context& c, int ph) {
       // one cycle keeps its value (shift and deviation 0).
       if (form_factors && atom.N_t >= Data_Model::Atom_Kind::Form_Factor && s >= 13 && s <= 50 &&
           k <= c.n_refined &&
-          std::abs(R * Data_Model::Arrays().VX(k) * atom.Atom_Codes[s]) > Form_Factor_Shift_Limit) {
+          std::abs(relaxation * Data_Model::Arrays().VX(k) * atom.Atom_Codes[s]) >
+              Form_Factor_Shift_Limit) {
         Run_Services::Observer().Screen(
             " Warning! A form-factor parameter is undergoing a crazy variation!");
         Run_Services::Observer().Screen(
@@ -273,13 +276,14 @@ void Phase_Results(Cycle_Context& c, int ph) {
             "       Program is fixing such parameter to its previous value (s.d. unreliable)"));
         continue;
       }
-      t[static_cast<std::size_t>(s)] = c.Apply(atom.Atom_Values[s], k, atom.Atom_Codes[s], R);
+      t[static_cast<std::size_t>(s)] =
+          c.Apply(atom.Atom_Values[s], k, atom.Atom_Codes[s], relaxation);
     }
     betas = betas || atom.N_t == Data_Model::Atom_Kind::Anisotropic ||
             (magnetic && atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic);
   }
   for (int n = 0; n < phase.Nat; ++n) {
-    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+    const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     const auto& t = triples[static_cast<std::size_t>(n)];
     const std::string label =
         ORBX_Kit::Padded_To_Width(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width);
@@ -322,10 +326,10 @@ void Phase_Results(Cycle_Context& c, int ph) {
     }
   }
   // 3. Displacement waves.
-  if (modulated) Wave_Results(c, phase, offset, triples);
+  if (modulated) Wave_Results(R, c, phase, offset, triples);
   // 4. The rigid-body parameters, or the anisotropic betas.
   if (rigid && structure && (phase.Aniso_Mode == 1 || phase.Aniso_Mode == 4))
-    Rigid_Body_Results(c, phase, offset, triples, f);
+    Rigid_Body_Results(R, c, phase, offset, triples, f);
   if (betas && !rigid) {
     c.L(" Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33  "
         "    SB33");
@@ -336,7 +340,7 @@ void Phase_Results(Cycle_Context& c, int ph) {
     c.S("            sB11    sB22    sB33    sB12    sB13    sB23  ");
     c.S("");
     for (int n = 0; n < phase.Nat; ++n) {
-      const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(offset + n + 1);
+      const Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
       if (atom.N_t != Data_Model::Atom_Kind::Anisotropic &&
           !(magnetic && atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic))
         continue;
@@ -355,20 +359,21 @@ void Phase_Results(Cycle_Context& c, int ph) {
       c.L(Format_IO::Write_Records("(1x,a,9f10.6,/,7x,9f10.6)", label, row));
       if (c.out_summary) {
         c.S(Format_IO::Write_Records("(1x,a,1x,6f8.1,/,8x,6f8.1)", label, values, sigmas));
-        Displacement_Eigen_Analysis(ph, beta);
+        Displacement_Eigen_Analysis(R, ph, beta);
       }
     }
   }
   // 5. Form factors.
-  if (form_factors) Form_Factor_Results(c, ph, triples);
+  if (form_factors) Form_Factor_Results(R, c, ph, triples);
   // The mode amplitudes move with the phase's further parameters (below),
   // their one store.
-  Restraint_Results(c, ph);
-  Magnetic_Results(c, ph, triples);
+  Restraint_Results(R, c, ph);
+  Magnetic_Results(R, c, ph, triples);
 
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
-    if (Data_Model::Phase_Pattern(ph, p).Phase_Contributes != 0 && Profiles::Pattern_In_Use(p))
-      Profile_Results(c, p, ph);
+    if (Data_Model::Phase_Pattern(R, ph, p).Phase_Contributes != 0 &&
+        Profiles::Pattern_In_Use(R, p))
+      Profile_Results(R, c, p, ph);
 }
 
 }  // namespace Results

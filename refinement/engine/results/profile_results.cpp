@@ -33,12 +33,12 @@ constexpr std::size_t Vector_Note_Width = 50;
 
 // The direct cell of a phase from its refined metric in a pattern, with
 // its deviations, its volume and the volume's variance.
-void Update_Cell(int phase, int pattern, Agreement::Cell6& sigma) {
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(phase, pattern);
-  Data_Model::Phase_Record& ph = Data_Model::Phase(phase);
+void Update_Cell(Data_Model::Engine_Records& R, int phase, int pattern, Agreement::Cell6& sigma) {
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
+  Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
   Agreement::Matrix6 sigmas{};
   Agreement::Cell6 cell{};
-  Agreement::Direct_Cell_And_Sigmas(pattern, sigmas, cell, phase);
+  Agreement::Direct_Cell_And_Sigmas(R, pattern, sigmas, cell, phase);
   // A refined cubic, tetragonal or hexagonal cell keeps exact angles.
   for (std::size_t i = 3; i < 6; ++i)
     if (std::abs(cell[i] - 90.0f) < 2e-5f) cell[i] = 90.0f;
@@ -260,11 +260,11 @@ void Further_Results(const Cycle_Context& c, const Data_Model::Phase_Record& pha
 
 }  // namespace
 
-void Profile_Results(Cycle_Context& c, int p, int ph) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
-  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(ph, p);
-  Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
-  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(p);
+void Profile_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p, int ph) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, ph, p);
+  Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
+  const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
   const bool integrated = std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities;
 
   // A. Every slot.
@@ -314,7 +314,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   std::array<float, 6> previous{};
   for (int i = 0; i < 6; ++i) previous[static_cast<std::size_t>(i)] = pp.Cell_Constants[i + 1];
   if (metric) {
-    Update_Cell(ph, p, sigma);
+    Update_Cell(R, ph, p, sigma);
     const bool hexagonal = Data_Model::Hexagonal_Axes(phase.Laue);
     for (int j = 1; j <= 6; ++j) {
       const int k = pp.Phase_Numbers[Data_Model::Phase_Slot::Metric(j)];
@@ -461,7 +461,7 @@ void Profile_Results(Cycle_Context& c, int p, int ph) {
   if (pr.NORI == Data_Model::Orientation_Model::Multi_Axial_March_Dollase ||
       pr.NORI == Data_Model::Orientation_Model::Multi_Axial_Wright)
     Multiaxial_MD(c, pr, pp, t);
-  Micro_Structure_Results(c, p, ph, t);
+  Micro_Structure_Results(R, c, p, ph, t);
 }
 
 }  // namespace Results

@@ -35,9 +35,9 @@ struct Block {
   const char* sigma_format;
 };
 
-void Write_Block(int pattern, const Block& b, bool write_listing, bool write_summary, int cycle,
-                 std::string_view kind, bool first) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Write_Block(const Data_Model::Global_Control& g, int pattern, const Block& b,
+                 bool write_listing, bool write_summary, int cycle, std::string_view kind,
+                 bool first) {
   const int listing = Profiles::Listing_Unit(), summary = Run_Services::Summary_Unit();
   const auto L = [&](const std::string& line) {
     if (write_listing) File_Units::Write_Line(listing, line);
@@ -125,15 +125,16 @@ void Write_Block(int pattern, const Block& b, bool write_listing, bool write_sum
 
 }  // namespace
 
-void Reliability_Factors(int pattern, bool write_listing, bool write_summary, int cycle,
-                         std::string_view kind) {
-  Data_Model::Pattern_Record& pr = Data_Model::Pattern(pattern);
+void Reliability_Factors(Data_Model::Engine_Records& R, int pattern, bool write_listing,
+                         bool write_summary, int cycle, std::string_view kind) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   Data_Model::Pattern_Agreement& ag = pr.Agreement;
-  Write_Block(pattern,
+  Write_Block(g, pattern,
               {" ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", &ag.All,
                &ag.All, pr.Npts_Used, true, "RFAR ", "RFAC ", "DEVA ", "(a,f8.3)"},
               write_listing, write_summary, cycle, kind, true);
-  Write_Block(pattern,
+  Write_Block(g, pattern,
               {" ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:",
                &ag.Bragg, &ag.Bragg, pr.Npts_Bragg, false, "RFBR ", "RFBC ", "DEVB ", "(a,f12.3)"},
               write_listing, write_summary, cycle, kind, false);

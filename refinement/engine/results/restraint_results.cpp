@@ -37,9 +37,11 @@ struct Sum_Texts {
 
 // The four lines of the sums of n restraints: the mean weighted misfit, the
 // ratio of the restraints' sum SM to S2 (the weighted residual sum of the
-// patterns), SM and S2.  A ratio over a zero S2 shows 0.
-std::vector<std::string> Sum_Lines(const Sum_Texts& t, int n, float mean, float sm) {
-  const float s2 = Data_Model::Global().Weighted_Residual_Total;
+// patterns, of the run's control record g), SM and S2.  A ratio over a
+// zero S2 shows 0.
+std::vector<std::string> Sum_Lines(const Data_Model::Global_Control& g, const Sum_Texts& t, int n,
+                                   float mean, float sm) {
+  const float s2 = g.Weighted_Residual_Total;
   return Format_IO::Write_Records("(/,a,/,a,i3,a,e12.3,4x,a,f12.5,/,a,e12.3,/,a,e12.3)", t.title,
                                   t.mean, n, " =", mean, t.ratio, s2 != 0.0f ? sm / s2 : 0.0f, t.sm,
                                   sm, t.s2, s2);
@@ -47,9 +49,10 @@ std::vector<std::string> Sum_Lines(const Sum_Texts& t, int n, float mean, float 
 
 // The sums of the distance or angle restraints of a phase: n active
 // restraints, S = Sum{W(obs-calc)^2}/n, SM = n chi2 S, then the rms misfit.
-std::vector<std::string> Sums(const Sum_Texts& t, const Data_Model::Restraint_Statistics& st) {
-  const float sm = static_cast<float>(st.Applied) * Data_Model::Global().Chi2_Final * st.Mean_wr2;
-  std::vector<std::string> lines = Sum_Lines(t, st.Applied, st.Mean_wr2, sm);
+std::vector<std::string> Sums(const Data_Model::Global_Control& g, const Sum_Texts& t,
+                              const Data_Model::Restraint_Statistics& st) {
+  const float sm = static_cast<float>(st.Applied) * g.Chi2_Final * st.Mean_wr2;
+  std::vector<std::string> lines = Sum_Lines(g, t, st.Applied, st.Mean_wr2, sm);
   lines.push_back(Format_IO::Write("(a,i3,a,f10.4)", t.rms, st.Applied, "}=", st.Rms_r));
   return lines;
 }
@@ -97,8 +100,9 @@ std::string Equation_Line(int i, const Data_Model::Linear_Restraint& r) {
 
 }  // namespace
 
-void Restraint_Results(Cycle_Context& c, int ph) {
-  const Data_Model::Phase_Record& phase = Data_Model::Phase(ph);
+void Restraint_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
+  const Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
   const int n_dist = std::min(phase.Dis, Data_Model::NCONST);
   if (n_dist > 0) {
     std::vector<std::string> lines = Format_IO::Write_Records(
@@ -115,7 +119,7 @@ void Restraint_Results(Cycle_Context& c, int ph) {
                       "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =",
                       "    S2=      Sum{w(yobs-ycal)**2} =",
                       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/"};
-    for (const std::string& l : Sums(t, phase.Restraint_Stats[Data_Model::Restraint_Distance]))
+    for (const std::string& l : Sums(g, t, phase.Restraint_Stats[Data_Model::Restraint_Distance]))
       lines.push_back(l);
     Both(c, lines);
   }
@@ -135,14 +139,14 @@ void Restraint_Results(Cycle_Context& c, int ph) {
                       "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =",
                       "    S2=      Sum{w(yobs-ycal)**2}     =",
                       "   Rms=Sqrt{Sum[Angobs-Angcal]**2/"};
-    for (const std::string& l : Sums(t, phase.Restraint_Stats[Data_Model::Restraint_Angle]))
+    for (const std::string& l : Sums(g, t, phase.Restraint_Stats[Data_Model::Restraint_Angle]))
       lines.push_back(l);
     Both(c, lines);
   }
 }
 
-void Linear_Restraint_Results(Cycle_Context& c) {
-  const Data_Model::Global_Control& g = Data_Model::Global();
+void Linear_Restraint_Results(Data_Model::Engine_Records& R, Cycle_Context& c) {
+  const Data_Model::Global_Control& g = Data_Model::Global(R);
   const int n = std::min(g.NLIN, Data_Model::N_LINC);
   if (n < 1) return;
   c.L(Format_IO::Write_Records("(/,/,a,/)",
@@ -162,7 +166,7 @@ void Linear_Restraint_Results(Cycle_Context& c) {
   const Sum_Texts t{
       " => Sum Restraints(linear):",         "         Sum{W(Vobs-Vcal)**2}/",      " LR/S2 =",
       "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =", nullptr};
-  Both(c, Sum_Lines(t, n, mean, lr));
+  Both(c, Sum_Lines(g, t, n, mean, lr));
 }
 
 }  // namespace Results

@@ -62,10 +62,11 @@ enum class Run_End { Normal, Abnormal, Set_Aside };
 // final outputs) and the cycles' hooks go through `observer`.  Raises the
 // run's fault when it stops.
 //
-// The control file is read into the records R, which the set-up, the scene
-// files and the final outputs work on; the cycles and the global search
-// work on the process's records (Data_Model::Records()), so that a front
-// end passes those.  Without R, on the process's records.
+// The control file is read into the records R, which the set-up, the
+// global searches, the cycles, the scene files and the final outputs work
+// on.  The front end's hooks after a cycle (the live plot, the request to
+// finish) read the front end's records, so that a front end with hooks
+// passes those.  Without R, on the process's records.
 Run_End Run_Refinement(Data_Model::Engine_Records& R, std::optional<int> plot_request,
                        Run_Services::Run_Observer& observer);
 Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt,

@@ -190,9 +190,7 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
   };
   stage_done(Run_Stage::Set_Up);
 
-  // The global searches work on the run's records; the cycles' solution,
-  // shifts and results still on the process's: the cycles are given those
-  // (the front ends' R).
+  // The global searches and the cycles work on the run's records.
   Data_Model::Global_Control& g = Data_Model::Global(R);
   const int kind = std::abs(g.ICRYG);
   if (kind == Data_Model::Run_Kind::Simulated_Annealing) {
@@ -201,7 +199,7 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
     Global_Search::Monte_Carlo_Search(R, 1);
   } else {
     int n_refined = g.NREF_Count;
-    Least_Squares::Lsq_Cycles(Data_Model::Records(), abnormal_end, n_refined, observer, [&] {
+    Least_Squares::Lsq_Cycles(R, abnormal_end, n_refined, observer, [&] {
       Final_Output::Write_Scene_Files(R, std::min(g.NPHASE, Data_Model::NPHT), true);
     });
   }

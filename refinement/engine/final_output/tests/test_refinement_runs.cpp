@@ -8,15 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/control_file/control_file.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
@@ -29,13 +32,18 @@
 #include "engine/least_squares/least_squares.h"
 #include "engine/profiles/profiles.h"
 #include "engine/results/pattern_files.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_driver/run_driver.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
+#include "engine/run_setup/run_conditions.h"
 #include "engine/tests/support/calculation_fixture.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 
 namespace {
@@ -354,11 +362,9 @@ std::map<std::string, std::string> Run_On(Engine_Records& R, const std::string& 
 // A whole run through the driver on records of its own (a copy of the
 // process's, which hold another reading) writes the files that the same
 // run writes on the process's records, and leaves those as they were.
-// The reading, the set-up and the final outputs work on the run's records;
-// the cycles still work on the process's, so the stage hooks hand the
-// run's records to them after the set-up and take the cycles' results back
-// before the final outputs (at the set-up the process's records are still
-// those held).  A powder run and single-crystal runs (whose final outputs
+// The reading, the set-up, the cycles and the final outputs work on the
+// run's records: after the set-up and after the cycles the process's
+// records are still those held.  A powder run and single-crystal runs (whose final outputs
 // write the integrated intensities' agreement, tables and files, and merge
 // the equivalents of the Fourier file).
 TEST_F(Refinement_Run_Test, AWholeRunThroughTheDriverOnOtherRecordsWritesTheSameFiles) {
@@ -403,23 +409,174 @@ TEST_F(Refinement_Run_Test, AWholeRunThroughTheDriverOnOtherRecordsWritesTheSame
     Global().Title = "Held meanwhile";
     const auto held = std::make_unique<Engine_Records>(Records());
     const auto own = std::make_unique<Engine_Records>(Records());
-    bool set_up_apart = false;
+    bool set_up_apart = false, cycles_apart = false;
     const auto on_own = Run_On(*own, c.code, c.inputs, [&](Run_Driver::Run_Stage stage) {
-      if (stage == Run_Driver::Run_Stage::Set_Up) {
+      if (stage == Run_Driver::Run_Stage::Set_Up)
         set_up_apart = Records() == *held && !(*own == *held);
-        Records() = *own;
-      } else if (stage == Run_Driver::Run_Stage::Cycles) {
-        *own = Records();
-        Records() = *held;
-      }
+      else if (stage == Run_Driver::Run_Stage::Cycles)
+        cycles_apart = Records() == *held;
     });
     EXPECT_TRUE(set_up_apart);
+    EXPECT_TRUE(cycles_apart);
     EXPECT_TRUE(Records() == *held);
-    ASSERT_EQ(on_own.size(), on_process.size());
-    for (const auto& [name, text] : on_process) {
-      ASSERT_TRUE(on_own.count(name)) << name;
-      EXPECT_TRUE(on_own.at(name) == text) << name;
-    }
+    Engine_Test::Expect_Same_Files(on_own, on_process);
+  }
+}
+
+// An observer that keeps the cycles' screen lines, boxes and plot requests
+// (the numbers as their bits) and sends their listing and summary lines to
+// the run's files.
+struct Kept_Lines_Observer : Run_Services::Run_Observer {
+  std::vector<std::string> lines;
+  void Screen(std::string_view text) override { lines.emplace_back(text); }
+  void Screen_Values(std::string_view text, int ival, float rval, int kind) override {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, " | %d %a %d", ival, static_cast<double>(rval), kind);
+    lines.push_back(std::string(text) + numbers);
+  }
+  void Warning_Box(std::string_view text) override { lines.push_back("box: " + std::string(text)); }
+  void Plot(int n) override { lines.push_back("plot " + std::to_string(n)); }
+};
+
+// What the cycles of a run leave: the files of its directory (the listing
+// and summary as the reading, the set-up and the cycles wrote them), the
+// lines through the observer, the values and deviations the cycles
+// published for the refined parameters, and how the cycles ended.
+struct Cycle_Outputs {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> lines;
+  std::vector<float> values, sigmas, shifts;
+  int abnormal = 0, refined = 0;
+};
+
+// The run of `code` on the records R up to the end of its cycles, in a
+// directory of its own holding copies of the files given: the control
+// file read into R and the run set up on R as the driver does it, then the
+// cycles on R.
+Cycle_Outputs Cycles_On(Engine_Records& R, const std::string& code, const Run_Inputs& inputs) {
+  Engine_Test::Scratch_Directory scratch;
+  for (const auto& [source, name] : inputs) std::filesystem::copy_file(source, name);
+  Engine_Test::Name_Run_Files(code);
+  Run_Services::Run_Files().suffix_on = false;
+  Run_Services::Open_Run_File(R, 1, 0, 0);
+  Run_Services::Open_Run_File(R, 2, 0, 0);
+  Cycle_Outputs out;
+  Kept_Lines_Observer observer;
+  try {
+    Control_File::Read_Pcr_File(R);
+    EXPECT_EQ(Run_Services::Error_Code(), 0);
+    Rigid_Bodies::Reset_Tables();
+    Run_Setup::Setup_Run_Conditions(R);
+    out.refined = Global(R).NREF_Count;
+    int n = out.refined;
+    Least_Squares::Lsq_Cycles(R, out.abnormal, n, observer);
+  } catch (const Run_Services::Run_Fault& f) {
+    ADD_FAILURE() << "the run stopped: " << f.Box_Text;
+  }
+  File_Units::Close_All_Units();
+  out.files = Engine_Test::Run_Files_Written();
+  out.lines = observer.lines;
+  for (int k = 1; k <= out.refined; ++k) {
+    out.values.push_back(Arrays().VALX(k));
+    out.sigmas.push_back(Arrays().SVALX(k));
+    out.shifts.push_back(Arrays().DVX(k));
+  }
+  return out;
+}
+
+// The cycles on records of their own, read from a control file and set up
+// in that set while the process's records hold another reading (the
+// two-phase example, with a title), write the files and lines and publish
+// the values that the same cycles on the process's records give, leave
+// their set as those cycles leave the process's, and leave the process's
+// records as they were: the shifts applied, the results listed, the
+// agreement and Bragg factors, the restraints and the background filter
+// all work on the records the cycles are given.  A powder run, one of two
+// phases with an excluded region, one with a Fourier-filtered background,
+// one whose background comes from a file, and a single-crystal run of
+// integrated intensities.
+TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
+  namespace fs = std::filesystem;
+  const fs::path data(ORBX_TEST_DATA_DIR);
+  const fs::path examples = data / "../../console/examples/nacl";
+  const fs::path backgrounds = data / "../../console/tests/data/backgrounds";
+  struct Case {
+    std::string code;
+    Run_Inputs inputs;
+  };
+  // The single-crystal control file with its scale, a coordinate, a B and
+  // a beta refined over three cycles.
+  const fs::path refined = fs::absolute("aniso_refined.pcr");
+  {
+    std::vector<std::string> pcr = Engine_Test::Read_Lines(data / "tests/data/sxtal_cif.pcr");
+    // The line `offset` after the first that starts with `start` becomes
+    // `line`.
+    const auto set = [&](const std::string& start, std::ptrdiff_t offset, const std::string& line) {
+      const auto at = std::find_if(pcr.begin(), pcr.end(),
+                                   [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+      ASSERT_TRUE(pcr.end() - at > offset) << start;
+      *(at + offset) = line;
+    };
+    const auto after = [&](const std::string& start, const std::string& line) {
+      set(start, 1, line);
+    };
+    after("!NCY",
+          "  3  0.10  1.00  1.00  1.00  1.00      0.0000   0.000000     0.6000   0.000   0.000");
+    const std::string count_line = "    !Number of refined parameters";
+    set("       0" + count_line, 0, "       4" + count_line);
+    after("Fe1", "                 21.00     0.00     0.00     0.00      0.00");
+    after("      0.00400", "        31.00     0.00     0.00     0.00     0.00      0.00");
+    after("O1 ", "                  0.00     0.00     0.00    41.00      0.00");
+    after("   30.00", "       11.00        0.00        0.00        0.00        0.00        0.00");
+    std::string text;
+    for (const std::string& l : pcr) text += l + "\n";
+    Engine_Test::Write_Text_File(refined, text);
+  }
+  const Case cases[] = {
+      {"nacl", {{examples / "nacl.pcr", "nacl.pcr"}, {examples / "nacl.dat", "nacl.dat"}}},
+      {"nacl",
+       {{data / "tests/data/two_phase_cif.pcr", "nacl.pcr"}, {examples / "nacl.dat", "nacl.dat"}}},
+      {"fourier",
+       {{backgrounds / "fourier.pcr", "fourier.pcr"},
+        {backgrounds / "fourier.dat", "fourier.dat"},
+        {backgrounds / "fourier.bac", "fourier.bac"}}},
+      {"file",
+       {{backgrounds / "file.pcr", "file.pcr"},
+        {backgrounds / "file.dat", "file.dat"},
+        {backgrounds / "file.bac", "file.bac"}}},
+      {"aniso",
+       {{refined, "aniso.pcr"}, {data / "../../console/tests/data/sxtal/aniso.int", "aniso.int"}}},
+  };
+  const Simulated_Pattern two = Read_Simulated("simulated_nacl_mgo.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputs.front().first.filename().string());
+    const Cycle_Outputs on_process = Cycles_On(Records(), c.code, c.inputs);
+    const auto after = std::make_unique<Engine_Records>(Records());
+    ASSERT_EQ(on_process.abnormal, 0);
+    ASSERT_GT(on_process.refined, 0);
+    ASSERT_TRUE(on_process.files.count(c.code + ".out"));
+    EXPECT_NE(on_process.files.at(c.code + ".out").find("=> CYCLE No.:"), std::string::npos);
+
+    // The other reading, with a range and reflection counts unlike any of
+    // the cases'.
+    Engine_Test::Build_Simulated_Example(two, 2);
+    Global().Title = "Held meanwhile";
+    Pattern(1).Thmin = 3.0f;
+    Pattern(1).Step = 0.5f;
+    Phase_Pattern(1, 1).Reflection_Counts = 1;
+    Phase_Pattern(2, 1).Reflection_Counts = 0;
+    const auto held = std::make_unique<Engine_Records>(Records());
+    const auto own = std::make_unique<Engine_Records>(Records());
+    const Cycle_Outputs on_own = Cycles_On(*own, c.code, c.inputs);
+
+    EXPECT_TRUE(Records() == *held);
+    EXPECT_TRUE(*own == *after);
+    EXPECT_EQ(on_own.abnormal, on_process.abnormal);
+    EXPECT_EQ(on_own.lines, on_process.lines);
+    EXPECT_EQ(on_own.values, on_process.values);
+    EXPECT_EQ(on_own.sigmas, on_process.sigmas);
+    EXPECT_EQ(on_own.shifts, on_process.shifts);
+    Engine_Test::Expect_Same_Files(on_own.files, on_process.files);
   }
 }
 

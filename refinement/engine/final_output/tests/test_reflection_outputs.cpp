@@ -230,13 +230,13 @@ TEST_F(Reflection_Outputs, SharesOfManyReflectionsAtOnceAreThoseOfEachAlone) {
   std::vector<Agreement::Observed_Share> alone;
   for (int X = 1; X <= reflections; ++X) {
     const Agreement::Reflection_Window w =
-        Agreement::Reflection_Window_Of(1, X, Phase_Pattern(1, 1).Npr, true);
+        Agreement::Reflection_Window_Of(Records(), 1, X, Phase_Pattern(1, 1).Npr, true);
     // The window as it is, and the whole pattern.
     for (const auto& [first, last] : {std::pair{w.first, w.last}, std::pair{1, npts}}) {
       requests.push_back(
           {.t = X, .first = first, .last = last, .tan_t = w.tan_t, .tan_2t = w.tan_2t});
-      alone.push_back(
-          Agreement::Observed_Share_Of(1, X, first, last, w.tan_t, w.tan_2t, threshold, true));
+      alone.push_back(Agreement::Observed_Share_Of(Records(), 1, X, first, last, w.tan_t, w.tan_2t,
+                                                   threshold, true));
     }
   }
   ASSERT_GE(requests.size(), 20u);

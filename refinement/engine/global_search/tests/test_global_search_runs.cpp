@@ -1087,11 +1087,7 @@ TEST_F(Search_Runs, ASearchOnOtherRecordsWritesTheSameFilesAndLeavesTheProcesssR
     const auto on_own = Search_Run_On(*own, c.code, c.inputs);
     EXPECT_TRUE(Data_Model::Records() == *held);
     EXPECT_FALSE(*own == *held);
-    ASSERT_EQ(on_own.size(), on_process.size());
-    for (const auto& [name, text] : on_process) {
-      ASSERT_TRUE(on_own.count(name)) << name;
-      EXPECT_TRUE(on_own.at(name) == text) << name;
-    }
+    Engine_Test::Expect_Same_Files(on_own, on_process);
   }
 }
 

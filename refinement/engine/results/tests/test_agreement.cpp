@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -60,8 +61,8 @@ TEST_F(Agreement_Test, TheReliabilityFactorListingOfAPattern) {
   Build_Four_Points();
   Engine_Test::Unit_Capture listing(7), summary(8);
   Agreement::Pattern_Residual_Sums(1, 3, 0);
-  Agreement::Pattern_Statistics(1);
-  Agreement::Reliability_Factors(1, true, true, 3, "L.S.");
+  Agreement::Pattern_Statistics(Records(), 1);
+  Agreement::Reliability_Factors(Records(), 1, true, true, 3, "L.S.");
   const std::string all_title =
       " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1";
   const std::string bragg_title =
@@ -147,8 +148,8 @@ TEST_F(Agreement_Test, WithoutListingAndSummaryOnlyTheScreenLinesAppear) {
   Build_Four_Points();
   Engine_Test::Unit_Capture listing(7), summary(8);
   Agreement::Pattern_Residual_Sums(1, 3, 0);
-  Agreement::Pattern_Statistics(1);
-  Agreement::Reliability_Factors(1, false, false, 3, "M.L.");
+  Agreement::Pattern_Statistics(Records(), 1);
+  Agreement::Reliability_Factors(Records(), 1, false, false, 3, "M.L.");
   EXPECT_TRUE(listing.Lines().empty());
   EXPECT_TRUE(summary.Lines().empty());
   EXPECT_EQ(sink::Lines().size(), 4u);
@@ -366,7 +367,7 @@ TEST_F(Agreement_Test, ProfileMatchingIntensitiesFollowTheObservedOnes) {
   float previous = 1e9f;
   for (int cycle = 1; cycle <= 4; ++cycle) {
     Profile_Test::Run_Sweep(false);
-    Agreement::Bragg_R_Factors(false, cycle);
+    Agreement::Bragg_R_Factors(Records(), false, cycle);
     const float r = Phase_Pattern(1, 1).R_Bragg;
     EXPECT_LT(r, previous) << cycle;
     previous = r;
@@ -402,7 +403,7 @@ TEST_F(Agreement_Test, TheBraggFactorsOfALongPatternOfFewReflectionsOnAnyThreads
     const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
     for (int r = 1; r <= nref; ++r) Arrays().FF(r, 1) = 1000.0f;
     Profile_Test::Run_Sweep(false);
-    Agreement::Bragg_R_Factors(false, 1);
+    Agreement::Bragg_R_Factors(Records(), false, 1);
     std::vector<float> got{Phase_Pattern(1, 1).R_Bragg};
     for (int r = 1; r <= nref; ++r) got.push_back(Arrays().FF(r, 1));
     by_threads.push_back(got);
@@ -438,7 +439,7 @@ TEST_F(Agreement_Test, DirectCellAndItsStandardDeviations) {
     for (int i = 0; i < 6; ++i) v[6 + i] = k.metric[static_cast<std::size_t>(i)];
     Agreement::Matrix6 sig{};
     Agreement::Cell6 cell{};
-    Agreement::Direct_Cell_And_Sigmas(1, sig, cell, 1);
+    Agreement::Direct_Cell_And_Sigmas(Records(), 1, sig, cell, 1);
     for (int i = 0; i < 6; ++i)
       EXPECT_NEAR(cell[static_cast<std::size_t>(i)], k.cell[static_cast<std::size_t>(i)], 2e-4)
           << k.what << i;
@@ -453,7 +454,7 @@ TEST_F(Agreement_Test, DirectCellAndItsStandardDeviations) {
   Arrays().RJAC(1, 1) = 1e-8f;
   Agreement::Matrix6 sig{};
   Agreement::Cell6 cell{};
-  Agreement::Direct_Cell_And_Sigmas(1, sig, cell, 1);
+  Agreement::Direct_Cell_And_Sigmas(Records(), 1, sig, cell, 1);
   const float want = 1e-4f / (2.0f * std::pow(0.04f, 1.5f));
   EXPECT_NEAR(sig[0][0], want, 1e-3f * want);
   EXPECT_EQ(sig[0][0], sig[1][1]);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/results/cycle_results.h"
 #include "engine/tests/support/calculation_fixture.h"
@@ -64,7 +65,7 @@ class Eigen_Test : public Engine_Test::Quiet_Test<> {
     ORBX_Cell::Build_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                   Data_Model::Phase(1).Phase_Cell);
     Engine_Test::Unit_Capture listing(7);
-    Results::Displacement_Eigen_Analysis(1, beta);
+    Results::Displacement_Eigen_Analysis(Data_Model::Records(), 1, beta);
     return listing.Lines();
   }
 };

@@ -110,15 +110,31 @@ std::map<std::string, std::string> Run_Files_Written() {
   return files;
 }
 
+void Expect_Same_Files(const std::map<std::string, std::string>& files,
+                       const std::map<std::string, std::string>& expected) {
+  EXPECT_EQ(files.size(), expected.size());
+  for (const auto& [name, text] : expected) {
+    const auto it = files.find(name);
+    if (it == files.end())
+      ADD_FAILURE() << name << " is not written";
+    else
+      EXPECT_TRUE(it->second == text) << name << " differs";
+  }
+}
+
+void Name_Run_Files(const std::string& code) {
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  fe.pcr_code = code;
+  fe.data_name[1] = code;
+  fe.data_ext[1].clear();
+}
+
 std::map<std::string, std::string> Whole_Run_On(
     Data_Model::Engine_Records& R, const std::string& code, const std::function<void()>& inputs,
     const std::function<void(Run_Driver::Run_Stage)>& hooks) {
   Scratch_Directory scratch;
   inputs();
-  Run_Services::Front_End_State& fe = Run_Services::Front_End();
-  fe.pcr_code = code;
-  fe.data_name[1] = code;
-  fe.data_ext[1].clear();
+  Name_Run_Files(code);
   Run_Driver::Run_Driver_Hooks().Stage_Done = hooks;
   Run_Driver::Run_End end = Run_Driver::Run_End::Abnormal;
   try {

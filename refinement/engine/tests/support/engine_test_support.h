@@ -100,6 +100,12 @@ std::map<std::string, std::string> Written_Files();
 // The same with the run's times ("1.234 seconds") blanked out too: the
 // files of a whole run, to compare with those of another.
 std::map<std::string, std::string> Run_Files_Written();
+// The same files, by name, with the same texts (each file that differs is
+// named).
+void Expect_Same_Files(const std::map<std::string, std::string>& files,
+                       const std::map<std::string, std::string>& expected);
+// The front end naming `code` the run's control file and its data file.
+void Name_Run_Files(const std::string& code);
 // A whole run of the control file `code` through the driver on the records
 // R, in a directory of its own where `inputs` first writes the run's files:
 // the files it leaves (Run_Files_Written).  `hooks` are the driver's stage
