@@ -50,9 +50,16 @@
 //                   too: 883 / 257 ms on 1 / 8 threads (3.44x; cycles
 //                   667 and 173 ms, Cycles 665 and 184 ms), against 969
 //                   / 313 ms (3.10x; cycles 707 and 219, Cycles 691 and
-//                   234 ms) before both.  The outputs of
-//                   such a run are the same on every number of threads:
-//                   bench/whole_run_threads_same.sh
+//                   234 ms) before both.  The console program on the
+//                   files of bench/whole_run_threads_same.sh (the reading
+//                   of the data file included), eleven interleaved runs
+//                   of each on 7 pinned cores at load 4-6
+//                   (Threads_Ceiling 5.2x), medians: 1015 / 294 ms on 1 /
+//                   8 threads (3.45x) with the counts parsed in batches
+//                   on the threads and the set-up's background on them
+//                   too, against 1073 / 314 ms (3.42x) before.  The
+//                   outputs of such a run are the same on every number
+//                   of threads: bench/whole_run_threads_same.sh
 // Each iteration is a whole run; the counters setup_s, cycles_s and
 // final_s give the wall time of each stage (mean per run), cycles the
 // cycles of the last run.

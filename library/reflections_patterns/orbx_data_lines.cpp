@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -11,11 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "text_math/file_units.h"
+#include "text_math/helper_threads.h"
 
 namespace ORBX_Data_Lines {
+
+namespace {
+
+// The most numbers a line gives on the way of plain lines.
+constexpr std::size_t Plain_Per_Line = 32;
+
+}  // namespace
 
 Line_Source::Line_Source(int unit, std::size_t width) : unit_(unit), width_(width) {}
 
@@ -199,6 +209,138 @@ int Line_Source::Read_Free(std::span<const Format_IO::In_Item> items, std::size_
       got += k;
     }
     if (slash) break;
+  }
+  if (done) *done = got;
+  return status;
+}
+
+bool Line_Source::free_line(std::string_view line, std::span<float> values, std::size_t& got,
+                            int& status) {
+  std::array<float, Plain_Per_Line + 1> plain;
+  const std::size_t reals = std::min(Plain_Per_Line, values.size() - got);
+  const bool fills = got + reals == values.size();
+  const auto n = Plain_Numbers(line, std::span<float>(plain.data(), fills ? reals : reals + 1));
+  if (n && *n <= reals) {
+    std::copy_n(plain.begin(), *n, values.begin() + static_cast<std::ptrdiff_t>(got));
+    got += *n;
+    return true;
+  }
+  bool slash = false;
+  const std::size_t k = std::min(list_slots(line, slash), values.size() - got);
+  if (k > 0) {
+    const std::vector<Format_IO::In_Item> items = Items_Of(values.subspan(got, k));
+    status = Format_IO::Read_List_Items(line, items);
+    if (status != 0) return false;
+    got += k;
+  }
+  return !slash;
+}
+
+void Line_Source::give_back(std::size_t lines, bool after_end) {
+  if (loaded_) {
+    next_ -= lines;  // the end of the loaded text is no line
+    return;
+  }
+  for (std::size_t k = lines + (after_end ? 1 : 0); k > 0; --k) File_Units::Backspace(unit_);
+}
+
+int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
+  // Lines are read ahead only where what they give can be put back: the
+  // loaded text, or a file stepped back over line by line.  A batch holds
+  // as many lines as the values left fill at the most numbers a line of
+  // the last batch gave (at first the most a plain line gives), so that
+  // on lines alike the values take the whole batch and none goes back.
+  constexpr std::size_t Min_Batch = 1024, Max_Batch = std::size_t{1} << 16;
+  constexpr std::size_t Lines_A_Piece = 256;
+  const bool ahead = loaded_ || File_Units::Steps_Back_Over_Records(unit_);
+  std::size_t got = 0, per_line = Plain_Per_Line;
+  int status = 0;
+  // A batch's lines one after the other in `text`, line k ending at
+  // ends[k]; of each line its plain numbers (-1 when it is not plain) and
+  // their values, Plain_Per_Line a line (room made once, written by the
+  // threads).
+  std::string text;
+  std::vector<std::size_t> ends;
+  std::vector<int> counts;
+  std::unique_ptr<float[]> numbers;
+  std::size_t room = 0;
+  const auto line_of = [&](std::size_t k) {
+    const std::size_t from = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(from, ends[k] - from);
+  };
+  while (got < values.size()) {
+    const std::size_t left = values.size() - got;
+    const std::size_t want =
+        ahead && left > Plain_Per_Line ? std::min(Max_Batch, left / per_line) : 0;
+    if (want < Min_Batch) {
+      // Line by line, as Read_Free reads.
+      status = next_raw(raw_);
+      if (status == -1) at_end_ = true;
+      if (status != 0) break;
+      ++line_;
+      if (!free_line(raw_, values, got, status)) break;
+      continue;
+    }
+    text.clear();
+    ends.clear();
+    int read_status = 0;
+    while (ends.size() < want && (read_status = next_raw(raw_)) == 0) {
+      text += raw_;
+      ends.push_back(text.size());
+    }
+    const std::size_t read = ends.size();
+    // Each line's plain numbers, read as a line of many values left reads
+    // them, pieces of lines on the threads.
+    counts.assign(read, -1);
+    if (room < read) {
+      room = std::max(read, std::min(Max_Batch, 2 * room));
+      numbers.reset(new float[room * Plain_Per_Line]);
+    }
+    const std::size_t pieces = (read + Lines_A_Piece - 1) / Lines_A_Piece;
+    std::atomic<std::size_t> next_piece{0};
+    const auto parse = [&] {
+      std::array<float, Plain_Per_Line + 1> plain;
+      for (std::size_t q = next_piece++; q < pieces; q = next_piece++)
+        for (std::size_t k = q * Lines_A_Piece; k < std::min(read, (q + 1) * Lines_A_Piece); ++k) {
+          const auto n = Plain_Numbers(line_of(k), plain);
+          if (!n || *n > Plain_Per_Line) continue;
+          counts[k] = static_cast<int>(*n);
+          std::copy_n(plain.begin(), *n, numbers.get() + k * Plain_Per_Line);
+        }
+    };
+    File_Units::Run_On_Helpers(
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads_), pieces)), parse);
+    // The lines in order, each as Read_Free takes it.
+    std::size_t taken = 0, most = 0;
+    bool stopped = false;
+    while (taken < read && got < values.size()) {
+      const std::size_t k = taken++;
+      ++line_;
+      if (values.size() - got > Plain_Per_Line && counts[k] >= 0) {
+        const auto n = static_cast<std::size_t>(counts[k]);
+        std::copy_n(numbers.get() + k * Plain_Per_Line, n,
+                    values.begin() + static_cast<std::ptrdiff_t>(got));
+        got += n;
+        most = std::max(most, n);
+        continue;
+      }
+      if (!free_line(line_of(k), values, got, status)) {
+        stopped = true;
+        break;
+      }
+    }
+    if (stopped || got == values.size()) {
+      // The lines read beyond the last taken, and the end of the file met
+      // after them, go back.
+      give_back(read - taken, read_status == -1);
+      break;
+    }
+    if (read_status != 0) {
+      status = read_status;
+      if (status == -1) at_end_ = true;
+      break;
+    }
+    if (most > 0) per_line = most;
   }
   if (done) *done = got;
   return status;

@@ -81,6 +81,16 @@ class Line_Source {
     return Read_Free(list.span());
   }
 
+  // Read_Free of single-precision values alone (the counts of a pattern):
+  // the same values, status, done, line count and position in the unit as
+  // Read_Free of their items.  The lines are read ahead in batches and the
+  // plain numbers of a batch read on up to Set_Threads threads; the lines
+  // read ahead beyond the last one the values take are given back to the
+  // unit (or to the loaded text).
+  int Read_Free_Reals(std::span<float> values, std::size_t* done = nullptr);
+  // Threads of Read_Free_Reals (1 unless set).
+  void Set_Threads(int threads) { threads_ = threads > 1 ? threads : 1; }
+
   // Reads items by a fixed-column format, per_line items to a line (the
   // last line may hold fewer).  Returns 0, -1 or a positive status; done
   // receives the items stored before a failure.
@@ -90,6 +100,7 @@ class Line_Source {
  private:
   int unit_;
   std::size_t width_;
+  int threads_ = 1;
   int line_ = 0;
   bool at_end_ = false;
   std::string raw_;
@@ -101,6 +112,12 @@ class Line_Source {
   std::size_t next_ = 0;
 
   int next_raw(std::string& line);
+  // One line of a list-directed read into values from got on: Read_Free's
+  // step of a line for single-precision items; false when the read ends.
+  bool free_line(std::string_view line, std::span<float> values, std::size_t& got, int& status);
+  // Gives the last `lines` lines read back to where they came from, and
+  // the end of the file met after them when `after_end`.
+  void give_back(std::size_t lines, bool after_end);
   std::string_view loaded_line(std::size_t k) const;  // cut to the width
 };
 

@@ -846,15 +846,27 @@ bool Has_Lone_Carriage_Returns(int unit) {
     const ssize_t n = ::pread(u->fd, buffer.get(), chunk, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = buffer[static_cast<std::size_t>(i)];
-      if (c == '\0') return false;  // a binary file: its bytes are no line ends
-      if (after_cr && c != '\n' && c != '\r') lone = true;
-      after_cr = c == '\r';
+    const char* const b = buffer.get();
+    const std::size_t m = static_cast<std::size_t>(n);
+    if (std::memchr(b, '\0', m) != nullptr) return false;  // a binary file: its bytes are no line ends
+    // The byte after each CR (the first of this chunk after one that ended
+    // the chunk before).
+    if (after_cr && b[0] != '\n' && b[0] != '\r') lone = true;
+    for (const char* cr = static_cast<const char*>(std::memchr(b, '\r', m)); cr != nullptr;
+         cr = static_cast<const char*>(std::memchr(cr + 1, '\r', m - static_cast<std::size_t>(cr + 1 - b)))) {
+      if (cr + 1 < b + m && cr[1] != '\n' && cr[1] != '\r') lone = true;
+      if (cr + 1 == b + m) break;
     }
+    after_cr = b[m - 1] == '\r';
     at += n;
   }
   return lone;
+}
+
+bool Steps_Back_Over_Records(int unit) {
+  const Unit* u = Find_Unit(unit);
+  return u != nullptr && u->kind == Kind::File && u->fd >= 0 &&
+         u->opt.access == Access::Sequential && u->opt.form != Form::Unformatted;
 }
 
 int Unit_Of_File(std::string_view file_name) {

@@ -98,6 +98,10 @@ std::string Unit_File_Name(int unit);
 // for a file holding a NUL byte (binary data) and for units other than
 // files; the unit's position is left as it was.
 bool Has_Lone_Carriage_Returns(int unit);
+// Whether a unit reads formatted sequential records of a file, so that
+// Backspace steps back over the records read (not standard input, a stream
+// or an unformatted file).
+bool Steps_Back_Over_Records(int unit);
 // The unit a file is open on, or -1.
 int Unit_Of_File(std::string_view file_name);
 // First unit in [first, last] that is not connected, or -1 when none is.

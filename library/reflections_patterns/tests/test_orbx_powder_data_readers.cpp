@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -600,6 +601,119 @@ TEST(Plain_Numbers, FreeFormatLinesOfEveryKindReadTheSameValues) {
   EXPECT_EQ(c, 3.5f);
   EXPECT_EQ(d, -4);
   File_Units::Close(unit);
+}
+
+// What a read of counts leaves: the values' bits, the status, the count
+// done, the line count, the end flag and the line read after it.
+struct Counts_Read {
+  std::vector<std::uint32_t> bits;
+  int status = 0;
+  std::size_t done = 0;
+  int line = 0;
+  bool at_end = false;
+  int next_status = 0;
+  std::string next;
+  bool operator==(const Counts_Read&) const = default;
+};
+
+// The counts of a file after its title line, by the items of the list
+// reader (threads 0) or by Read_Free_Reals on `threads` threads; `load`
+// serves the lines from the loaded text.
+Counts_Read Read_Counts(const std::string& path, std::size_t n, bool load, int threads) {
+  Counts_Read r;
+  const int unit = File_Units::Free_Unit();
+  EXPECT_EQ(File_Units::Open(unit, path,
+                             {.status = File_Units::Status::Old, .action = File_Units::Action::Read}),
+            0);
+  ORBX_Data_Lines::Line_Source lines(unit, 0);
+  if (load) lines.Load();
+  std::string title;
+  EXPECT_EQ(lines.Next(title), 0);
+  std::vector<float> y(n, -7.0f);
+  if (threads == 0) {
+    r.status = lines.Read_Free(ORBX_Data_Lines::Items_Of(std::span<float>(y)), &r.done);
+  } else {
+    lines.Set_Threads(threads);
+    r.status = lines.Read_Free_Reals(y, &r.done);
+  }
+  r.line = lines.Line();
+  r.at_end = lines.At_End();
+  r.next_status = lines.Next(r.next);
+  for (float v : y) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    r.bits.push_back(b);
+  }
+  File_Units::Close(unit);
+  return r;
+}
+
+// The counts of a long free-format pattern read ahead in batches, their
+// plain numbers on threads, are the values, status and position the list
+// reader gives, on 1 and on several threads, from the unit and from the
+// loaded text: lines alike, the values ending inside a line, lines the
+// list reader alone reads (a D exponent, commas, a repeat count, a line of
+// more than 32 numbers) among them, lines longer after the first batches
+// (lines read ahead go back), a slash, a bad value and a file that ends
+// first.
+TEST(Plain_Numbers, CountsReadAheadOnThreadsAreThoseOfTheListReader) {
+  // Line k of `lines` plain lines of `per_line(k)` numbers, with `odd` put
+  // in at the lines it names, then "END".
+  const auto text = [](int lines, auto per_line, std::vector<std::pair<int, std::string>> odd) {
+    std::string t = "title\n";
+    std::size_t o = 0;
+    for (int k = 0; k < lines; ++k) {
+      if (o < odd.size() && odd[o].first == k) t += odd[o++].second + "\n";
+      for (int j = 0; j < per_line(k); ++j) {
+        const int v = (k * 37 + j * 11) % 9973;
+        t += (j ? " " : "") + std::to_string(v) + (v % 3 == 0 ? ".25" : v % 5 == 0 ? "e-2" : "");
+      }
+      t += "\n";
+    }
+    return t + "END\n";
+  };
+  const auto ten = [](int) { return 10; };
+  std::string forty;
+  for (int j = 1; j <= 40; ++j) forty += std::to_string(j) + " ";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t values;
+  } cases[] = {
+      {"lines alike", text(6000, ten, {}), 60000},
+      {"the values end inside a line", text(6000, ten, {}), 59995},
+      {"lines of the list reader",
+       text(6000, [](int k) { return 1 + k % 20; },
+            {{700, "1.5D1 2,3 , 4"},
+             {1500, ""},
+             {2600, "4*9 8"},
+             {3100, forty}}),
+       50000},
+      {"longer lines after the first batches",
+       text(6000, [](int k) { return k < 3000 ? 4 : 30; }, {}), 40000},
+      {"a slash", text(6000, ten, {{4000, "1 2 / 3"}}), 60000},
+      {"a bad value", text(6000, ten, {{4500, "1 2 x3"}}), 60000},
+      {"the file ends first", text(4000, ten, {}), 60000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scratch_File file(c.file, "counts.dat");
+    for (bool load : {false, true}) {
+      SCOPED_TRACE(load ? "loaded" : "from the unit");
+      const Counts_Read want = Read_Counts(file.Path(), c.values, load, 0);
+      for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const Counts_Read got = Read_Counts(file.Path(), c.values, load, threads);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.done, want.done);
+        EXPECT_EQ(got.line, want.line);
+        EXPECT_EQ(got.at_end, want.at_end);
+        EXPECT_EQ(got.next_status, want.next_status);
+        EXPECT_EQ(got.next, want.next);
+        EXPECT_TRUE(got.bits == want.bits);
+      }
+    }
+  }
 }
 
 }  // namespace

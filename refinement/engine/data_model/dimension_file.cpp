@@ -1,8 +1,10 @@
 // The dimension file: locating it, reading its four limits, and the
 // windowed program's "shorten" line.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -13,6 +15,7 @@
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/helper_threads.h"
 
 namespace Data_Model {
 
@@ -190,6 +193,14 @@ std::optional<float> Read_Shorten(std::string_view file_name) {
   }
   File_Units::Close(unit);
   return shorten;
+}
+
+int Requested_Threads(const Dynamic_Limits& limits) {
+  if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
+  if (limits.Threads >= 1) return std::min(limits.Threads, 1024);
+  // The processors, read once (each reading is a read of a system file).
+  static const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return processors;
 }
 
 }  // namespace Data_Model

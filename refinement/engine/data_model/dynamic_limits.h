@@ -56,6 +56,11 @@ Dynamic_Limits& Limits();
 // bytes.
 void Read_Dim_File();
 
+// The threads a run asks for: KESTRANO_THREADS when it holds a positive
+// number, else the dimension file's Threads line (at most 1024), else the
+// machine's processors.
+int Requested_Threads(const Dynamic_Limits& limits);
+
 // When the arrays of the limits need more than `memory` bytes, the limit
 // with the largest share of them: its key as the file writes it, its value,
 // and the bytes of the arrays that grow with it (those of two limits, as

@@ -2,6 +2,7 @@
 // BANK line), then the counts in free format.
 #include <string>
 
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "observed_data_internal.h"
 
@@ -60,8 +61,10 @@ bool Read_Free_Format(Reading& r) {
     if (++headings > Max_Heading_Lines) return r.Fail_Instr();
   }
 
-  const auto y = r.Y.first(static_cast<std::size_t>(pat.NPTS));
-  if (r.lines.Read_Free(ORBX_Data_Lines::Items_Of(y)) != 0) return r.Fail_Instr();
+  // The counts of a long pattern are read on the run's threads.
+  r.lines.Set_Threads(Data_Model::Requested_Threads(Data_Model::Limits()));
+  if (r.lines.Read_Free_Reals(r.Y.first(static_cast<std::size_t>(pat.NPTS))) != 0)
+    return r.Fail_Instr();
   for (int i = 0; i < pat.NPTS; ++i)
     r.VAR[static_cast<std::size_t>(i)] = r.Y[static_cast<std::size_t>(i)];
   r.Fill_Constant_Step(pat.NPTS);

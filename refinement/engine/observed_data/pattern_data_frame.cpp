@@ -2,6 +2,7 @@
 // keeping the data file, the dispatch by INSTR) and the common tail of
 // every format.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "observed_data_internal.h"
+#include "text_math/helper_threads.h"
 #include "text_math/orbx_text.h"
 
 namespace Observed_Data {
@@ -123,13 +125,32 @@ void Report_Nonpositive_Variances(const Reading& r) {
   r.List("      weights use the magnitude of the variance, at least that of one count (Cnorm)");
 }
 
+// A column of the pattern's arrays set to one value, a long one in pieces
+// on the run's threads: the first writes to its pages are most of the time.
+template <class T>
+void Fill_Column(std::span<T> column, T value) {
+  constexpr std::size_t Piece = std::size_t{1} << 15;
+  const std::size_t pieces = (column.size() + Piece - 1) / Piece;
+  std::atomic<std::size_t> next{0};
+  File_Units::Run_On_Helpers(
+      static_cast<int>(std::min<std::size_t>(
+          pieces / 4, static_cast<std::size_t>(Data_Model::Requested_Threads(Data_Model::Limits())))),
+      [&] {
+        for (std::size_t q = next++; q < pieces; q = next++) {
+          const auto from = column.begin() + static_cast<std::ptrdiff_t>(q * Piece);
+          std::fill(from, from + static_cast<std::ptrdiff_t>(std::min(Piece, column.size() - q * Piece)),
+                    value);
+        }
+      });
+}
+
 void Common_Tail(Reading& r, int unit) {
   Close_Or_Keep(r.p, unit);
   Reduce_Points(r);
   auto& pat = r.pattern;
   pat.YMAX = -std::numeric_limits<float>::max();
   for (float y : r.Y) pat.YMAX = std::max(pat.YMAX, y);
-  std::fill(r.YC.begin(), r.YC.end(), 0.0f);
+  Fill_Column(r.YC, 0.0f);
   // One x beyond the last point, extrapolated from the last two: there is
   // no row for it when the pattern fills every row, and a pattern of one
   // point extrapolates by its step.
@@ -182,7 +203,7 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(Data_Model::Engine_Records& R
   r.List("");
   r.List(" => Reading Intensity data  =>>");
   r.List("");
-  std::fill(r.IWW.begin(), r.IWW.end(), 1);
+  Fill_Column(r.IWW, 1);
 
   r.first_line = state.Line_Count;
   const bool ok = Dispatch(r) && r.Check_Counts();

@@ -552,12 +552,7 @@ int Threads_The_Address_Space_Holds(int threads) {
 }  // namespace
 
 int Point_Stage_Threads() {
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (const int n = File_Units::Requested_Threads(); n >= 1)
-    threads = n;
-  else if (const int from_dim = Data_Model::Limits().Threads; from_dim >= 1)
-    threads = std::min(from_dim, 1024);
-  return Threads_The_Address_Space_Holds(threads);
+  return Threads_The_Address_Space_Holds(Data_Model::Requested_Threads(Data_Model::Limits()));
 }
 
 void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,

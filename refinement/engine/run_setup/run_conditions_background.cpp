@@ -3,18 +3,21 @@
 // background file, linear and cubic-spline interpolation between points,
 // and the additional background profiles added to all of them.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_setup/run_conditions.h"
 #include "reflections_patterns/orbx_data_lines.h"
 #include "run_conditions_internal.h"
+#include "text_math/helper_threads.h"
 #include "text_math/kit_math.h"
 #include "text_math/orbx_numerics.h"
 
@@ -180,21 +183,32 @@ void Compute_Background(Data_Model::Engine_Records& R, int p) {
   const std::span<float> bk = a.BK.Column(p);
   const int npts = std::clamp(r.NPTS, 0, static_cast<int>(bk.size()));
   const int nba = Nba(R, p);
+  // The series of each point on its own, pieces of a long pattern on the
+  // run's threads.
   const auto each_point = [&](auto f) {
-    for (int i = 0; i < npts; ++i)
-      bk[static_cast<std::size_t>(i)] = f(txv[static_cast<std::size_t>(i)]);
+    constexpr std::size_t Piece = 8192;
+    const std::size_t n = static_cast<std::size_t>(npts), pieces = (n + Piece - 1) / Piece;
+    std::atomic<std::size_t> next{0};
+    File_Units::Run_On_Helpers(
+        static_cast<int>(std::min<std::size_t>(
+            pieces / 4, static_cast<std::size_t>(Data_Model::Requested_Threads(Data_Model::Limits())))),
+        [&] {
+          for (std::size_t q = next++; q < pieces; q = next++)
+            for (std::size_t i = q * Piece; i < std::min(n, (q + 1) * Piece); ++i) f(i, txv[i]);
+        });
   };
   if (nba == Data_Model::Background::Polynomial ||
       nba == Data_Model::Background::Debye_Polynomial ||
       nba == Data_Model::Background::Polynomial_12) {
-    each_point([&](float x) { return Polynomial(r, x); });
-    if (nba == Data_Model::Background::Debye_Polynomial)
-      for (int i = 0; i < npts; ++i)
-        bk[static_cast<std::size_t>(i)] += Debye_Terms(r, txv[static_cast<std::size_t>(i)]);
+    const bool debye = nba == Data_Model::Background::Debye_Polynomial;
+    each_point([&](std::size_t i, float x) {
+      bk[i] = Polynomial(r, x);
+      if (debye) bk[i] += Debye_Terms(r, x);
+    });
   } else if (nba == Data_Model::Background::Cosine_Series) {
-    each_point([&](float x) { return Cosine_Series(r, x); });
+    each_point([&](std::size_t i, float x) { bk[i] = Cosine_Series(r, x); });
   } else if (nba == Data_Model::Background::Chebyshev) {
-    each_point([&](float x) { return Chebyshev_Series(r, x); });
+    each_point([&](std::size_t i, float x) { bk[i] = Chebyshev_Series(r, x); });
   } else if (nba == Data_Model::Background::From_File ||
              nba == Data_Model::Background::Fourier_Filtered) {
     // Only these two kinds come from a file: Nba -3, which the set-up also
@@ -234,8 +248,9 @@ Setup_Result Read_Background_File(Data_Model::Engine_Records& R, int p) {
   if (r.ConstantStep == 1) {
     // Any number of values to a line; another fault than the end of the
     // file ends the reading where it stands.
-    const auto items = ORBX_Data_Lines::Items_Of(bk.first(static_cast<std::size_t>(npts)));
-    if (npts > 0 && lines.Read_Free(items) < 0) return end_of_file();
+    lines.Set_Threads(Data_Model::Requested_Threads(Data_Model::Limits()));
+    if (npts > 0 && lines.Read_Free_Reals(bk.first(static_cast<std::size_t>(npts))) < 0)
+      return end_of_file();
   } else {
     // The n-th value line is the n-th point; the file's abscissae are not
     // used, and lines past the last point are not read.

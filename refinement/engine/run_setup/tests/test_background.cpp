@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/run_conditions.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/tests/support/observed_reading.h"
 
@@ -103,6 +105,29 @@ TEST(Background, EveryKindAgreesWithNumpy) {
     for (double v : c.bk) scale = std::max(scale, std::fabs(v));
     for (std::size_t i = 0; i < c.bk.size(); ++i)
       ASSERT_NEAR(bk[i], c.bk[i], 2e-5 * scale) << "point " << i + 1 << " x " << c.x[i];
+  }
+}
+
+// The background of a long pattern, computed in pieces on the threads, has
+// the bits of the same background on one thread, for every kind.
+TEST(Background, LongPatternIsTheSameOnOneAndOnEightThreads) {
+  constexpr int Points = 200000;
+  for (Reference_Case c : Reference_Cases()) {
+    SCOPED_TRACE(c.name);
+    const float first = c.x.front(), last = c.x.back();
+    c.x.resize(Points);
+    for (int i = 0; i < Points; ++i)
+      c.x[static_cast<std::size_t>(i)] =
+          first + (last - first) * static_cast<float>(i) / static_cast<float>(Points - 1);
+    std::vector<std::vector<float>> bk;
+    for (const char* threads : {"1", "8"}) {
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+      Observed_Run run({.max_point = Points});
+      Set_Pattern(c);
+      Run_Setup::Compute_Background(1);
+      bk.push_back(Background(1, Points));
+    }
+    EXPECT_EQ(std::memcmp(bk[0].data(), bk[1].data(), Points * sizeof(float)), 0);
   }
 }
 
