@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPolygonF>
 #include <QRegion>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -533,6 +534,10 @@ QRect Points_Reach(const Shape& s, std::span<const Real> x, std::span<const Real
 // pixels of every segment in its rows: the pixels a segment sets do not
 // depend on the rows the writer takes, so the picture is that of one band.
 constexpr double Short_Segment_Pixels = 2.0;
+// The bands worked side by side: as many as the cores the process may run
+// on (not those of the machine: a process held to fewer cores would run
+// two bands on one of them and wait for it), at most 8.
+int Band_Threads() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 constexpr std::size_t Segments_Per_Band = 20000;
 template <class Real>
 bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
@@ -552,7 +557,7 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
   const int rows = w->bottom - w->top + 1;
   const int bands = static_cast<int>(std::clamp<std::size_t>(
       std::min<std::size_t>(n / 2 / Segments_Per_Band,
-                            std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8)),
+                            static_cast<std::size_t>(Band_Threads())),
       1, static_cast<std::size_t>(std::max(rows / 8, 1))));
   static std::vector<std::vector<QPointF>> kept;  // the long segments of each band
   kept.resize(static_cast<std::size_t>(bands));
@@ -1858,8 +1863,7 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   }
   kept.serial = 0;
   const int rows = w->bottom - w->top + 1;
-  const int bands = std::clamp(static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u)), 1,
-                               std::max(rows / 8, 1));
+  const int bands = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
   std::vector<std::uint8_t>& labels = kept.labels;  // reused
   const qsizetype stride = w->stride;
   labels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(w->bottom + 1));
