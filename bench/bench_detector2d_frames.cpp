@@ -61,6 +61,14 @@ void BM_Detector2D_Next_Frame(benchmark::State& state) {
 // Fill types 4 (graded colours) and 5 (stepped colours with a key), and
 // the line contours of type 1.
 BENCHMARK(BM_Detector2D_Next_Frame)->Arg(4)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+// The line contours' frame with the CPU time of every thread of the
+// process (the work, apart from how many cores the machine leaves it).
+BENCHMARK(BM_Detector2D_Next_Frame)
+    ->Name("BM_Detector2D_Next_Frame_All_Threads")
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same frame drawn again (the pane exposed, a side view opened): its
 // line contours set from the pixels kept of them.

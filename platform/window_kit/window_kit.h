@@ -824,6 +824,7 @@ class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
   std::size_t sets_ = 0;
   std::array<long, 256> counts_{};
   bool long_seen_ = false;
+  std::array<std::uint8_t, 3> spare_{};  // where the steps a segment has not go
 };
 // The pixels a call sets are kept till the next call under a serial
 // number (Segment_Sets_Serial() after the call; 0 when it set none).  A

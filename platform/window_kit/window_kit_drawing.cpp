@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPolygonF>
 #include <QRegion>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -301,20 +302,13 @@ QBrush Brush_Of(const Shape& s) {
 // the segments that set no pixel, so that no point of its line can be
 // left out without the picture changing.
 
-// Writes the pixels of a picture (Pixel = QRgb, in its colour) or the
-// labels of a picture's pixels (Pixel = std::uint8_t: a pixel takes the
-// label when it holds a lower one, so that sets of figures labelled in
-// any order leave the label of the last set that reaches each pixel).
-template <class Pixel>
-struct Writer_Of {
-  Pixel* bits;
+// Writes the pixels of a picture in its colour.
+struct Pixel_Writer {
+  QRgb* bits;
   qsizetype stride;  // in pixels
   int left, top, right, bottom;  // the pixels inside the clip, inclusive
-  Pixel colour;
-  void Put(Pixel* at) const {
-    if constexpr (std::is_same_v<Pixel, QRgb>) *at = colour;
-    else *at = std::max(*at, colour);
-  }
+  QRgb colour;
+  void Put(QRgb* at) const { *at = colour; }
   // The pixel holding (x, y); inside the clip, whose edges are whole and
   // not negative, truncating is taking the floor.
   void Set(double x, double y) const {
@@ -322,8 +316,6 @@ struct Writer_Of {
     Put(bits + static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x));
   }
 };
-using Pixel_Writer = Writer_Of<QRgb>;
-using Label_Writer = Writer_Of<std::uint8_t>;
 
 // floor and ceil without a call into the C library (the baseline x86-64
 // has no instruction for them), the same values.
@@ -370,31 +362,6 @@ void Set_Segment(const Writer& w, QPointF a, QPointF b) {
       const double v = std::clamp(m0 + (u + 0.5 - u_a) * slope, v0, v1);
       if (v >= low && v < high) w.Put(w.bits + static_cast<qsizetype>(v) * w.stride + u);
     }
-  }
-}
-
-// Set_Segment of a segment of finite ends into labels, the same pixels:
-// the two axes taken by selection rather than by branches (a contour's
-// segments turn every way, which no branch predicts).
-inline void Set_Label_Segment(const Label_Writer& w, double ax, double ay, double ex, double ey) {
-  w.Set(ax, ay);
-  w.Set(ex, ey);
-  const bool steep = std::abs(ey - ay) >= std::abs(ex - ax);
-  const double ua = steep ? ay : ax, ue = steep ? ey : ex;
-  const double va = steep ? ax : ay, ve = steep ? ex : ey;
-  if (ue == ua) return;  // one point (a segment not steep spans a column at least)
-  const double u0 = std::min(ua, ue), u1 = std::max(ua, ue);
-  const double v0 = std::min(va, ve), v1 = std::max(va, ve);
-  const double first = std::max(Ceil_Of(u0 - 0.5), static_cast<double>(steep ? w.top : w.left));
-  const double last = std::min(Floor_Of(u1 - 0.5), static_cast<double>(steep ? w.bottom : w.right));
-  if (!(first <= last)) return;
-  const double slope = (ve - va) / (ue - ua);
-  const double low = steep ? w.left : w.top, high = (steep ? w.right : w.bottom) + 1.0;
-  const qsizetype du = steep ? w.stride : 1, dv = steep ? 1 : w.stride;
-  const int from = static_cast<int>(first), to = static_cast<int>(last);
-  for (int u = from; u <= to; ++u) {
-    const double v = std::clamp(va + (u + 0.5 - ua) * slope, v0, v1);
-    if (v >= low && v < high) w.Put(w.bits + u * du + static_cast<qsizetype>(v) * dv);
   }
 }
 
@@ -567,6 +534,10 @@ QRect Points_Reach(const Shape& s, std::span<const Real> x, std::span<const Real
 // pixels of every segment in its rows: the pixels a segment sets do not
 // depend on the rows the writer takes, so the picture is that of one band.
 constexpr double Short_Segment_Pixels = 2.0;
+// The bands worked side by side: as many as the cores the process may run
+// on (not those of the machine: a process held to fewer cores would run
+// two bands on one of them and wait for it), at most 8.
+int Band_Threads() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 constexpr std::size_t Segments_Per_Band = 20000;
 template <class Real>
 bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
@@ -586,7 +557,7 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
   const int rows = w->bottom - w->top + 1;
   const int bands = static_cast<int>(std::clamp<std::size_t>(
       std::min<std::size_t>(n / 2 / Segments_Per_Band,
-                            std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8)),
+                            static_cast<std::size_t>(Band_Threads())),
       1, static_cast<std::size_t>(std::max(rows / 8, 1))));
   static std::vector<std::vector<QPointF>> kept;  // the long segments of each band
   kept.resize(static_cast<std::size_t>(bands));
@@ -645,25 +616,75 @@ struct Segment_Sink_Access {
   static bool Long_Seen(const Segment_Sink& s) { return s.long_seen_; }
 };
 
-// As Set_Short_Segments sets a short segment, into the band's labels; a
-// segment counts in the band of its first end's row (the first band takes
-// those above, the last those below), as it is kept there.
+// As Set_Short_Segments sets a short segment (Set_Segment's pixels), into
+// the band's labels; a segment counts in the band of its first end's row
+// (the first band takes those above, the last those below), as it is kept
+// there.  A contour's segments turn every way, which no branch predicts:
+// the axes are taken by selection, and the at most three steps along the
+// major axis of a segment of at most two pixels are always worked out,
+// those it has not put into spare bytes.  Most segments of a dense
+// picture fall where every pixel they could set (within the box of their
+// ends' pixels) already holds their label or a higher one: those change
+// nothing and are left at that test.
 void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
-  if (set < 0 || static_cast<std::size_t>(set) >= sets_) return;
-  const double ya = y1 * ky_ + by_;
-  const bool own = (first_ || ya >= own_top_) && (last_ || !(ya >= own_bottom_));
-  const QPointF a(x1 * kx_ + bx_, ya), e(x2 * kx_ + bx_, y2 * ky_ + by_);
-  if (!(std::abs(e.x() - a.x()) <= Internal::Short_Segment_Pixels &&
-        std::abs(e.y() - a.y()) <= Internal::Short_Segment_Pixels)) {
+  using Internal::Floor_Of;
+  if (!(set >= 0 && static_cast<std::size_t>(set) < sets_)) return;
+  const double ax = x1 * kx_ + bx_, ay = y1 * ky_ + by_;
+  const double ex = x2 * kx_ + bx_, ey = y2 * ky_ + by_;
+  const double across = std::abs(ex - ax), upright = std::abs(ey - ay);
+  if (!(across <= Internal::Short_Segment_Pixels && upright <= Internal::Short_Segment_Pixels)) {
     long_seen_ = true;
     return;
   }
-  if (own) ++counts_[static_cast<std::size_t>(set)];
+  counts_[static_cast<std::size_t>(set)] +=
+      (first_ || ay >= own_top_) && (last_ || !(ay >= own_bottom_));
   if (right_ < left_ || bottom_ < top_) return;
-  const Internal::Label_Writer w{labels_, stride_, left_, top_, right_, bottom_,
-                                 static_cast<std::uint8_t>(set + 1)};
-  // (Ends within Short_Segment_Pixels of each other are finite.)
-  Internal::Set_Label_Segment(w, a.x(), a.y(), e.x(), e.y());
+  const std::uint8_t label = static_cast<std::uint8_t>(set + 1);
+  const double left = left_, right = right_ + 1.0, top = top_, bottom = bottom_ + 1.0;
+  const double x_low = std::min(ax, ex), x_high = std::max(ax, ex);
+  const double y_low = std::min(ay, ey), y_high = std::max(ay, ey);
+  if (x_low >= left && x_high < right && y_low >= top && y_high < bottom) {
+    // (Inside, truncating is taking the floor.)
+    using Index = std::ptrdiff_t;
+    const Index c0 = static_cast<Index>(x_low), c1 = static_cast<Index>(x_high);
+    const Index r0 = static_cast<Index>(y_low), r1 = static_cast<Index>(y_high);
+    if (c1 - c0 <= 1 && r1 - r0 <= 2) {
+      // Its columns' pixels in its (up to three) rows.
+      const std::uint8_t* p = labels_ + r0 * stride_ + c0;
+      const Index dc = c1 - c0, second = (r1 > r0) * stride_, third = (r1 - r0 > 1) * 2 * stride_;
+      const std::uint8_t held =
+          std::min(std::min(std::min(p[0], p[dc]), std::min(p[second], p[second + dc])),
+                   std::min(p[third], p[third + dc]));
+      if (held >= label) return;
+    }
+  }
+  const auto put = [label](std::uint8_t* at) { *at = *at < label ? label : *at; };
+  const auto end = [&](double x, double y) {
+    if (x >= left && x < right && y >= top && y < bottom)
+      put(labels_ + static_cast<std::ptrdiff_t>(y) * stride_ + static_cast<std::ptrdiff_t>(x));
+  };
+  end(ax, ay);
+  end(ex, ey);
+  const bool steep = upright >= across;
+  const double ua = steep ? ay : ax, ue = steep ? ey : ex;
+  const double va = steep ? ax : ay, ve = steep ? ex : ey;
+  if (ue == ua) return;  // one point (a segment not steep spans a column at least)
+  const double u0 = std::min(ua, ue), u1 = std::max(ua, ue);
+  const double v0 = std::min(va, ve), v1 = std::max(va, ve);
+  const double first = std::max(Internal::Ceil_Of(u0 - 0.5), steep ? top : left);
+  const double last = std::min(Floor_Of(u1 - 0.5), static_cast<double>(steep ? bottom_ : right_));
+  const double slope = (ve - va) / (ue - ua);
+  const double low = steep ? left : top, high = steep ? right : bottom;
+  const std::ptrdiff_t du = steep ? stride_ : 1, dv = steep ? 1 : stride_;
+  // (Steps: u1 - u0 is at most two pixels.)
+  for (int k = 0; k < 3; ++k) {
+    const double u = first + k;
+    const double v = std::clamp(va + (u + 0.5 - ua) * slope, v0, v1);
+    const bool in = (u <= last) & (v >= low) & (v < high);
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(in ? u : 0.0) * du +
+                              static_cast<std::ptrdiff_t>(in ? v : 0.0) * dv;
+    put(in ? labels_ + at : &spare_[static_cast<std::size_t>(k)]);
+  }
 }
 
 namespace Internal {
@@ -1842,8 +1863,7 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   }
   kept.serial = 0;
   const int rows = w->bottom - w->top + 1;
-  const int bands = std::clamp(static_cast<int>(std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u)), 1,
-                               std::max(rows / 8, 1));
+  const int bands = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
   std::vector<std::uint8_t>& labels = kept.labels;  // reused
   const qsizetype stride = w->stride;
   labels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(w->bottom + 1));

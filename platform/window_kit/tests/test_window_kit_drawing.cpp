@@ -1195,6 +1195,69 @@ TEST_F(Drawing_Test, SegmentSetsSetAtOnceAreThePictureOfTheSetsDrawnInTheirOrder
   wk::Destroy_Bitmap(b);
 }
 
+// Segments of every kind set at once are the pixels Draw_Segments sets
+// for them, set by set: each kind at many places a fraction of a pixel
+// apart (so that it lands on pixel edges and centres alike), across the
+// bands' edges, half out of the picture, and again in a lower set over
+// itself (its pixels already hold a higher label) and shifted in a higher
+// one.
+TEST_F(Drawing_Test, SegmentSetsOfEveryKindAreThePixelsTheirListsSet) {
+  constexpr int W = 96, H = 160;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  struct Kind {
+    const char* what;
+    double dx, dy;  // from the first end to the second, pixels
+  };
+  const Kind kinds[] = {{"steep", 0.4, 1.9},        {"steep upwards", -0.3, -2.0},
+                        {"shallow", 1.95, 0.35},    {"shallow leftwards", -2.0, 0.6},
+                        {"diagonal", 1.5, 1.5},     {"diagonal across", 1.0, -1.0},
+                        {"within a pixel", 0.2, 0.3}, {"one point", 0.0, 0.0},
+                        {"upright", 0.0, 1.7},      {"level", 1.2, 0.0},
+                        {"two pixels", 2.0, 2.0},   {"a pixel along", 1.0, 0.0}};
+  const wk::Colour colours[3] = {wk::Red, wk::Blue, wk::Black};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    // Set 1 the kind's segments, set 0 the same again, set 2 every other
+    // a pixel higher and half a pixel to the right (over parts of the
+    // boxes of set 1's); handed over from the last set to the first.
+    std::vector<double> x[3], y[3];
+    int n = 0;
+    // (Sixteenths: the ends' pixels are exact, a span of two pixels two.)
+    for (double y0 = -1.25; y0 < H + 1; y0 += 0.9375)
+      for (double x0 = -1.5 + std::fmod(y0 * 5, 1.0); x0 < W + 1; x0 += 7.125, ++n)
+        for (int k : {1, 0, n % 2 == 0 ? 2 : 1}) {
+          const double sx = k == 2 ? 0.5 : 0.0, sy = k == 2 ? 1.0 : 0.0;
+          x[k].insert(x[k].end(), {x0 + sx, x0 + sx + kind.dx});
+          y[k].insert(y[k].end(), {y0 + sy, y0 + sy + kind.dy});
+        }
+    seam::Image pictures[2];
+    for (const bool at_once : {true, false}) {
+      Clear_White(W, H);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      if (at_once) {
+        const auto hand = [&](double low, double high, wk::Segment_Sink& sink) {
+          for (int k = 2; k >= 0; --k)
+            for (std::size_t m = 0; m + 1 < x[k].size(); m += 2)
+              if (std::max(y[k][m], y[k][m + 1]) >= low && std::min(y[k][m], y[k][m + 1]) <= high)
+                sink.Add(k, x[k][m], y[k][m], x[k][m + 1], y[k][m + 1]);
+        };
+        ASSERT_TRUE(wk::Set_Segment_Sets(colours, hand));
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          wk::Set_Colour(colours[k]);
+          wk::Draw_Segments(x[k], y[k]);
+        }
+      }
+      pictures[at_once ? 0 : 1] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_GT(Pixels_Of(pictures[0], wk::Blue), 100);
+    EXPECT_GT(Pixels_Of(pictures[0], wk::Black), 100);
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+  wk::Destroy_Bitmap(b);
+}
+
 // The pixels of sets kept under their serial number are set again for a
 // call given it, without the segments being asked for, and are the
 // picture the segments give; a call whose units, area or colours differ,
