@@ -28,6 +28,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_fault.h"
+#include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/setup_base/init_globals.h"
 #include "symmetry/orbx_space_groups.h"

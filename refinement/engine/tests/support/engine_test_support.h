@@ -12,8 +12,13 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/record_declarations.h"
-#include "engine/run_driver/run_driver.h"
 #include "text_math/tests/support/text_variants.h"
+
+// The stages of a whole run (run_driver.h), declared here so that the
+// tests that include this header do not depend on the driver's header.
+namespace Run_Driver {
+enum class Run_Stage;
+}
 
 namespace Engine_Test {
 
