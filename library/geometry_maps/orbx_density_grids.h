@@ -437,10 +437,25 @@ inline bool Ascending(const Levels& levels) {
 // emit(m, xa, ya, xb, yb) for a segment of levels[m].  x, y and levels are
 // arrays of one real type, the arithmetic's (float for Four_Triangles).
 // Nothing is checked: the rows and columns must lie in the grid.
-template <Cell_Cut Cut, class Reals, class Emit>
+//
+// With `settled`, a caller that keeps only what the segments cover may
+// have whole cells left out: a cell of the crossed-edges cut over ascending
+// levels whose corners are finite numbers (so that its segments lie in it)
+// is first offered as settled(m0, m1, x_low, y_low, x_high, y_high), its
+// levels m0 .. m1 - 1 and a box holding every point of its segments; where
+// that returns true none of its segments is emitted.
+struct No_Cell_Skip {
+  template <class... Any>
+  constexpr bool operator()(Any...) const {
+    return false;
+  }
+};
+template <Cell_Cut Cut, class Reals, class Emit, class Settled = No_Cell_Skip>
 void For_Each_Contour_Segment(const float* values, std::size_t stride, const Reals& x,
-                              const Reals& y, const Reals& levels, int j0, int j1, Emit&& emit) {
+                              const Reals& y, const Reals& levels, int j0, int j1, Emit&& emit,
+                              Settled&& settled = {}) {
   using Real = std::remove_cvref_t<decltype(x[0])>;
+  constexpr bool Offered = !std::is_same_v<std::remove_cvref_t<Settled>, No_Cell_Skip>;
   static_assert(Cut != Cell_Cut::Four_Triangles || std::is_same_v<Real, float>,
                 "the four-triangle cut works in single precision");
   const int nx = static_cast<int>(std::size(x));
@@ -464,11 +479,29 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
         const float* high = low + stride;
         find(high, upper);
         const Real y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1];
-        for (int i = 0; i + 1 < nx; ++i) {
+        // A segment's points: the cell's sides, or a side's start plus a
+        // fraction in [0, 1] of its length as the difference gives it.
+        const Real ye = y0 + (y1 - y0);
+        const Real y_low = std::min(std::min(y0, y1), ye), y_high = std::max(std::max(y0, y1), ye);
+        // Offered, every other cell first and those between after: most of
+        // those find their pixels set by their two neighbours.
+        constexpr int Step = Offered ? 2 : 1;
+        for (int i = 0, pass = 0; pass < Step; i = ++pass) for (; i + 1 < nx; i += Step) {
           const int ka = lower[i], kb = lower[i + 1], kc = upper[i + 1], kd = upper[i];
           const int m0 = std::min(std::min(ka, kb), std::min(kc, kd));
           const int m1 = std::max(std::max(ka, kb), std::max(kc, kd));
           if (m0 == m1) continue;
+          if constexpr (Offered) {
+            const float a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
+            // (Zero exactly when all four are finite.)
+            if ((a - a) + (b - b) + (c - c) + (d - d) == 0.0f) {
+              const Real x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1];
+              const Real xe = x0 + (x1 - x0);
+              if (settled(m0, m1, std::min(std::min(x0, x1), xe), y_low,
+                          std::max(std::max(x0, x1), xe), y_high))
+                continue;
+            }
+          }
           const auto below = [&](int m, Real) {
             return int(m >= ka) | int(m >= kb) << 1 | int(m >= kc) << 2 | int(m >= kd) << 3;
           };

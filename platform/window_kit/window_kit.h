@@ -812,6 +812,13 @@ void Draw_Segments(std::span<const double> x, std::span<const double> y);
 class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
  public:
   void Add(int set, double x1, double y1, double x2, double y2);
+  // Whether segments of the sets low .. high with every point in the box
+  // x_low .. x_high, y_low .. y_high (units) may be left out: Add of any of
+  // them would change nothing the call gives (each pixel they could set in
+  // the sink's rows holds a later set already, none of them is long, and
+  // each of those sets has been handed enough segments to be set).
+  bool Settled(int low, int high, double x_low, double y_low, double x_high,
+               double y_high) const;
 
  private:
   friend struct Segment_Sink_Access;

@@ -14,9 +14,12 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -538,6 +541,71 @@ constexpr double Short_Segment_Pixels = 2.0;
 // on (not those of the machine: a process held to fewer cores would run
 // two bands on one of them and wait for it), at most 8.
 int Band_Threads() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
+
+// The threads that work the bands beside the calling one, kept from call
+// to call (a picture's bands take a few milliseconds; starting threads for
+// each took a tenth of that before the first band began).  Run(bands, f)
+// calls f(1) .. f(bands - 1) on them and f(0) itself, and returns when all
+// are done.  Only the drawing thread runs bands.
+class Band_Workers {
+ public:
+  ~Band_Workers() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  void Run(int bands, const std::function<void(int)>& band) {
+    while (static_cast<int>(threads_.size()) < bands - 1) {
+      const int number = static_cast<int>(threads_.size()) + 1;
+      threads_.emplace_back([this, number] { Work(number); });
+    }
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      job_ = &band;
+      bands_ = bands;
+      left_ = bands - 1;
+      ++round_;
+    }
+    if (bands > 1) start_.notify_all();
+    band(0);
+    std::unique_lock<std::mutex> hold(lock_);
+    done_.wait(hold, [this] { return left_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Work(int number) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* job = nullptr;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        start_.wait(hold, [&] { return stop_ || round_ != seen; });
+        if (stop_) return;
+        seen = round_;
+        if (number < bands_) job = job_;
+      }
+      if (!job) continue;
+      (*job)(number);
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (--left_ == 0) done_.notify_one();
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable start_, done_;
+  std::vector<std::thread> threads_;
+  const std::function<void(int)>* job_ = nullptr;
+  int bands_ = 0, left_ = 0;
+  std::uint64_t round_ = 0;
+  bool stop_ = false;
+};
+void Run_Bands(int bands, const std::function<void(int)>& band) {
+  static Band_Workers workers;
+  workers.Run(bands, band);
+}
 constexpr std::size_t Segments_Per_Band = 20000;
 template <class Real>
 bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
@@ -585,10 +653,7 @@ bool Set_Short_Segments(QPainter& painter, Shape& s, std::span<const Real> x,
       }
     }
   };
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b) workers.emplace_back(set_band, b);
-  set_band(0);
-  for (auto& t : workers) t.join();
+  Run_Bands(bands, set_band);
   s.points.clear();
   for (const auto& part : kept) s.points.insert(s.points.end(), part.begin(), part.end());
   return true;
@@ -685,6 +750,42 @@ void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
                               static_cast<std::ptrdiff_t>(in ? v : 0.0) * dv;
     put(in ? labels_ + at : &spare_[static_cast<std::size_t>(k)]);
   }
+}
+
+bool Segment_Sink::Settled(int low, int high, double x_low, double y_low, double x_high,
+                           double y_high) const {
+  using Internal::Floor_Of;
+  if (!(low >= 0 && low <= high && static_cast<std::size_t>(high) < sets_)) return false;
+  // (Set_Segment_Sets leaves a set of fewer to QPainter: its count must
+  // reach that, whatever is left out.)
+  for (int set = low; set <= high; ++set)
+    if (counts_[static_cast<std::size_t>(set)] < Internal::Fewest_Dense_Points / 2) return false;
+  // The box in pixels: each point of a segment in it maps within it (the
+  // products and sums are monotonic).
+  const double ax = x_low * kx_ + bx_, ex = x_high * kx_ + bx_;
+  const double ay = y_low * ky_ + by_, ey = y_high * ky_ + by_;
+  const double c_low = std::min(ax, ex), c_high = std::max(ax, ex);
+  const double r_low = std::min(ay, ey), r_high = std::max(ay, ey);
+  if (!(c_high - c_low <= Internal::Short_Segment_Pixels &&
+        r_high - r_low <= Internal::Short_Segment_Pixels))
+    return false;
+  // Add sets pixels only within its ends' pixels and the sink's rows: at
+  // most three by three of them.
+  const double c0 = std::max(Floor_Of(c_low), static_cast<double>(left_));
+  const double c1 = std::min(Floor_Of(c_high), static_cast<double>(right_));
+  const double r0 = std::max(Floor_Of(r_low), static_cast<double>(top_));
+  const double r1 = std::min(Floor_Of(r_high), static_cast<double>(bottom_));
+  if (c0 > c1 || r0 > r1) return true;
+  using Index = std::ptrdiff_t;
+  const Index i0 = static_cast<Index>(c0), di = static_cast<Index>(c1) - i0;
+  const Index j0 = static_cast<Index>(r0), dj = static_cast<Index>(r1) - j0;
+  const std::uint8_t* p = labels_ + j0 * stride_ + i0;
+  const Index cols[3] = {0, std::min<Index>(1, di), di};
+  const Index rows[3] = {0, std::min<Index>(1, dj) * stride_, dj * stride_};
+  std::uint8_t held = 255;
+  for (Index r : rows)
+    for (Index c : cols) held = std::min(held, p[r + c]);
+  return held > high;
 }
 
 namespace Internal {
@@ -1849,21 +1950,25 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   now.rgb.assign(colours.size() + 1, 0);
   for (std::size_t k = 0; k < colours.size(); ++k)
     now.rgb[k + 1] = To_Q_Colour(colours[k]).rgba() | 0xFF000000u;
+  // The labels written as colours, in bands of rows side by side.
+  const int rows = w->bottom - w->top + 1;
+  const int bands = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
   const auto put = [&] {
-    for (int r = w->top; r <= w->bottom; ++r) {
-      const std::uint8_t* from = kept.labels.data() + r * w->stride;
-      QRgb* to = w->bits + r * w->stride;
-      for (int c = w->left; c <= w->right; ++c)
-        if (from[c]) to[c] = now.rgb[from[c]];
-    }
+    Internal::Run_Bands(bands, [&](int b) {
+      const int top = w->top + rows * b / bands, bottom = w->top + rows * (b + 1) / bands - 1;
+      for (int r = top; r <= bottom; ++r) {
+        const std::uint8_t* from = kept.labels.data() + r * w->stride;
+        QRgb* to = w->bits + r * w->stride;
+        for (int c = w->left; c <= w->right; ++c)
+          if (from[c]) to[c] = now.rgb[from[c]];
+      }
+    });
   };
   if (kept_serial != 0 && kept_serial == kept.serial && kept.Same(now)) {
     put();
     return true;
   }
   kept.serial = 0;
-  const int rows = w->bottom - w->top + 1;
-  const int bands = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
   std::vector<std::uint8_t>& labels = kept.labels;  // reused
   const qsizetype stride = w->stride;
   labels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(w->bottom + 1));
@@ -1885,10 +1990,7 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
     const double h1 = (p_top - pixel.by) / pixel.ky, h2 = (p_bottom - pixel.by) / pixel.ky;
     segments(std::min(h1, h2), std::max(h1, h2), sink);
   };
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b) workers.emplace_back(band, b);
-  band(0);
-  for (auto& t : workers) t.join();
+  Internal::Run_Bands(bands, band);
   // A set of fewer than 32 segments is stroked by QPainter, a long segment
   // too: that picture is left to Draw_Segments.
   std::vector<long> counts(colours.size(), 0);

@@ -480,17 +480,26 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
     const bool set = wk::Set_Segment_Sets(
         set_colours,
         [&](double low, double high, wk::Segment_Sink& sink) {
-          for (int j = 0; j + 1 < ny; ++j) {
-            if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
-                std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
-              continue;
-            ORBX_Density_Grids::For_Each_Contour_Segment<
-                ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
-                z.first, std::size_t(z.stride), cx, cy, levels, j, j + 1,
-                [&](int m, double xa, double ya, double xb, double yb) {
-                  sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
-                });
-          }
+          // Cells whose pixels their neighbours have set already are left
+          // out: every other row first, those between after.
+          for (int pass = 0; pass < 2; ++pass)
+            for (int j = pass; j + 1 < ny; j += 2) {
+              if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
+                  std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
+                continue;
+              ORBX_Density_Grids::For_Each_Contour_Segment<
+                  ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
+                  z.first, std::size_t(z.stride), cx, cy, levels, j, j + 1,
+                  [&](int m, double xa, double ya, double xb, double yb) {
+                    sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
+                  },
+                  [&](int m0, int m1, double x_low, double y_low, double x_high,
+                      double y_high) {
+                    // (into ascends with the levels.)
+                    return sink.Settled(into[std::size_t(m0)], into[std::size_t(m1 - 1)], x_low,
+                                        y_low, x_high, y_high);
+                  });
+            }
         },
         same ? source.serial : 0);
     if (set && !same) Keep_Contour_Source(source, z, cx, cy, levels);
