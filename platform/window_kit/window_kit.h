@@ -817,8 +817,7 @@ class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
   // them would change nothing the call gives (each pixel they could set in
   // the sink's rows holds a later set already, none of them is long, and
   // each of those sets has been handed enough segments to be set).
-  bool Settled(int low, int high, double x_low, double y_low, double x_high,
-               double y_high) const;
+  bool Settled(int low, int high, double x_low, double y_low, double x_high, double y_high);
 
  private:
   friend struct Segment_Sink_Access;
@@ -830,6 +829,7 @@ class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
   double kx_ = 1, bx_ = 0, ky_ = 1, by_ = 0;  // units to pixels
   std::size_t sets_ = 0;
   std::array<long, 256> counts_{};
+  int enough_from_ = 0, enough_to_ = 0;  // sets counted enough, as Settled last found
   bool long_seen_ = false;
   std::array<std::uint8_t, 3> spare_{};  // where the steps a segment has not go
 };

@@ -675,6 +675,7 @@ struct Segment_Sink_Access {
     s.kx_ = kx, s.bx_ = bx, s.ky_ = ky, s.by_ = by;
     s.sets_ = std::min(sets, s.counts_.size());
     s.counts_.fill(0);
+    s.enough_from_ = 0, s.enough_to_ = 0;
     s.long_seen_ = false;
   }
   static const std::array<long, 256>& Counts(const Segment_Sink& s) { return s.counts_; }
@@ -753,13 +754,16 @@ void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
 }
 
 bool Segment_Sink::Settled(int low, int high, double x_low, double y_low, double x_high,
-                           double y_high) const {
+                           double y_high) {
   using Internal::Floor_Of;
   if (!(low >= 0 && low <= high && static_cast<std::size_t>(high) < sets_)) return false;
   // (Set_Segment_Sets leaves a set of fewer to QPainter: its count must
   // reach that, whatever is left out.)
-  for (int set = low; set <= high; ++set)
-    if (counts_[static_cast<std::size_t>(set)] < Internal::Fewest_Dense_Points / 2) return false;
+  if (!(low >= enough_from_ && high < enough_to_)) {
+    for (int set = low; set <= high; ++set)
+      if (counts_[static_cast<std::size_t>(set)] < Internal::Fewest_Dense_Points / 2) return false;
+    enough_from_ = low, enough_to_ = high + 1;
+  }
   // The box in pixels: each point of a segment in it maps within it (the
   // products and sums are monotonic).
   const double ax = x_low * kx_ + bx_, ex = x_high * kx_ + bx_;
@@ -779,13 +783,13 @@ bool Segment_Sink::Settled(int low, int high, double x_low, double y_low, double
   using Index = std::ptrdiff_t;
   const Index i0 = static_cast<Index>(c0), di = static_cast<Index>(c1) - i0;
   const Index j0 = static_cast<Index>(r0), dj = static_cast<Index>(r1) - j0;
+  const Index second = std::min<Index>(1, di), below = std::min<Index>(1, dj) * stride_,
+              last = dj * stride_;
+  const auto row = [&](const std::uint8_t* q) {
+    return std::min(std::min(q[0], q[second]), q[di]);
+  };
   const std::uint8_t* p = labels_ + j0 * stride_ + i0;
-  const Index cols[3] = {0, std::min<Index>(1, di), di};
-  const Index rows[3] = {0, std::min<Index>(1, dj) * stride_, dj * stride_};
-  std::uint8_t held = 255;
-  for (Index r : rows)
-    for (Index c : cols) held = std::min(held, p[r + c]);
-  return held > high;
+  return std::min(std::min(row(p), row(p + below)), row(p + last)) > high;
 }
 
 namespace Internal {

@@ -920,6 +920,105 @@ TEST(Contours, RowsWalkedWithAscendingLevelsGiveTheSegmentsOfEachCell) {
     }
 }
 
+// A walk that offers its cells first: each cell with finite corners and a
+// level between them is offered once, with its levels and a box holding
+// every point of its segments (cells of any shape, the axes descending
+// too); those settled give no segment, and the others give theirs to the
+// last bit (in another order: every other cell of a row first).
+TEST(Contours, CellsOfferedHoldTheirSegmentsAndThoseSettledGiveNone) {
+  using Seg = std::array<double, 5>;
+  const int nx = 9, ny = 7;
+  std::vector<float> values(std::size_t(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      float v = float((i * 3 + j * 7) % 11);
+      if (j == 2) v = (i % 2 == 0) ? 0.0f : 10.0f;  // saddles
+      values[std::size_t(j) * nx + i] = v;
+    }
+  values[std::size_t(5) * nx + 3] = std::numeric_limits<float>::quiet_NaN();
+  values[std::size_t(1) * nx + 7] = std::numeric_limits<float>::infinity();
+  const std::vector<double> levels = {0.5, 2, 4, 4, 6, 9.75};
+  for (const double sign : {1.0, -1.0}) {
+    SCOPED_TRACE(sign > 0 ? "ascending axes" : "descending axes");
+    std::vector<double> x(nx), y(ny);
+    for (int i = 0; i < nx; ++i) x[std::size_t(i)] = sign * (0.3 * i + 0.1 * (i % 3)) + 1e-3;
+    for (int j = 0; j < ny; ++j) y[std::size_t(j)] = sign * (-1.0 + 0.7 * j);
+    // Each cell's segments alone, and whether it is offered.
+    std::vector<std::vector<Seg>> of_cell(std::size_t(nx - 1) * (ny - 1));
+    int settled_cells = 0;
+    for (int j = 0; j + 1 < ny; ++j) {
+      std::vector<std::array<double, 4>> boxes;
+      std::vector<std::array<int, 2>> ranges;
+      std::vector<Seg> given;
+      // Every third cell offered is settled.
+      For_Each_Contour_Segment<Cell_Cut::Crossed_Edges>(
+          values.data(), nx, x, y, levels, j, j + 1,
+          [&](int m, double xa, double ya, double xb, double yb) {
+            given.push_back({double(m), xa, ya, xb, yb});
+          },
+          [&](int m0, int m1, double xl, double yl, double xh, double yh) {
+            boxes.push_back({xl, yl, xh, yh});
+            ranges.push_back({m0, m1});
+            return boxes.size() % 3 == 0;
+          });
+      std::vector<Seg> expected;
+      std::size_t offered = 0;
+      for (int i = 0; i + 1 < nx; ++i) {
+        const float* low = values.data() + std::size_t(j) * nx;
+        const float* high = low + nx;
+        std::vector<Seg> cell;
+        auto keep = [&](int m, double xa, double ya, double xb, double yb) {
+          cell.push_back({double(m), xa, ya, xb, yb});
+        };
+        Contour_Cells::Crossed_Edges_Cell<double>(
+            low[i], low[i + 1], high[i + 1], high[i], x[std::size_t(i)], x[std::size_t(i) + 1],
+            y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
+        const bool finite = std::isfinite(low[i]) && std::isfinite(low[i + 1]) &&
+                            std::isfinite(high[i]) && std::isfinite(high[i + 1]);
+        if (cell.empty() || !finite) {
+          expected.insert(expected.end(), cell.begin(), cell.end());
+          continue;
+        }
+        // The box offered for this cell: its own x range (the cells are
+        // offered every other one first).
+        const double xl = std::min(x[std::size_t(i)], x[std::size_t(i) + 1]);
+        std::size_t at = boxes.size();
+        for (std::size_t k = 0; k < boxes.size(); ++k)
+          if (std::abs(boxes[k][0] - xl) < 1e-9) at = k;
+        ASSERT_LT(at, boxes.size()) << "cell " << i << " not offered";
+        ++offered;
+        for (const Seg& s : cell) {
+          EXPECT_GE(s[0], ranges[at][0]);
+          EXPECT_LT(s[0], ranges[at][1]);
+          for (int e : {1, 3}) {
+            EXPECT_GE(s[std::size_t(e)], boxes[at][0]);
+            EXPECT_LE(s[std::size_t(e)], boxes[at][2]);
+            EXPECT_GE(s[std::size_t(e) + 1], boxes[at][1]);
+            EXPECT_LE(s[std::size_t(e) + 1], boxes[at][3]);
+          }
+        }
+        if ((at + 1) % 3 == 0)
+          ++settled_cells;
+        else
+          expected.insert(expected.end(), cell.begin(), cell.end());
+      }
+      EXPECT_EQ(offered, boxes.size());
+      const auto bits = [](std::vector<Seg> v) {
+        std::vector<std::array<std::uint64_t, 5>> b;
+        for (const Seg& s : v) {
+          std::array<std::uint64_t, 5> t{};
+          for (int q = 0; q < 5; ++q) t[std::size_t(q)] = std::bit_cast<std::uint64_t>(s[std::size_t(q)]);
+          b.push_back(t);
+        }
+        std::sort(b.begin(), b.end());
+        return b;
+      };
+      EXPECT_EQ(bits(given), bits(expected)) << "row " << j;
+    }
+    EXPECT_GT(settled_cells, 5);
+  }
+}
+
 TEST(Contours, AgreeWithScikitImage) {
   const auto records = Test_Support::Read_Records("contour_reference.txt");
   std::size_t at = 0;

@@ -1258,6 +1258,84 @@ TEST_F(Drawing_Test, SegmentSetsOfEveryKindAreThePixelsTheirListsSet) {
   wk::Destroy_Bitmap(b);
 }
 
+// Segments a sink finds settled may be left out without changing the
+// picture: boxes of cells of an image (0.875 x 1.75 pixels) each holding
+// segments of several of twelve sets, handed over twice (the second time
+// most boxes are settled), give the picture of every segment set.  A set
+// of fewer than 32 segments, all in boxes handed over where the others
+// are set, is still found: the sets are left to the lists as when none is
+// left out.
+TEST_F(Drawing_Test, SegmentsLeftOutWhereTheSinkFindsThemSettledChangeNothing) {
+  constexpr int W = 120, H = 90, Sets = 12;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  std::vector<wk::Colour> colours;
+  for (int k = 0; k < Sets; ++k)
+    colours.push_back(wk::Colour{20 * k, 255 - 20 * k, (k * 77) % 256});
+  struct Segment {
+    int set;
+    double xa, ya, xb, yb;
+  };
+  struct Box {
+    int low, high;
+    double x0, y0, x1, y1;
+    std::vector<Segment> segments;
+  };
+  Spread random{99};
+  std::vector<Box> boxes;
+  int rare_boxes = 0;
+  constexpr double Dx = 0.875, Dy = 1.75;
+  for (int pass = 0; pass < 2; ++pass)
+    for (double y0 = -2; y0 < H + 2; y0 += Dy)
+      for (double x0 = -2; x0 < W + 2; x0 += Dx) {
+        Box box{Sets, -1, x0, y0, x0 + Dx, y0 + Dy, {}};
+        // The rare set 0 alone in four boxes of the second pass.
+        const bool rare = pass == 1 && boxes.size() % 97 == 0 && rare_boxes < 4;
+        rare_boxes += rare;
+        for (int n = 0; n < 5; ++n) {
+          const int set = rare ? 0 : 1 + static_cast<int>(random() * (Sets - 1));
+          const auto at = [&](double v0, double d) { return v0 + random() * d; };
+          box.segments.push_back({set, at(x0, Dx), at(y0, Dy), at(x0, Dx), at(y0, Dy)});
+          box.low = std::min(box.low, set), box.high = std::max(box.high, set);
+        }
+        boxes.push_back(std::move(box));
+      }
+  int rare = 0;
+  for (const Box& box : boxes)
+    for (const Segment& s : box.segments) rare += s.set == 0;
+  ASSERT_GT(rare, 0);
+  ASSERT_LT(rare, 32);
+  for (const bool with_rare : {false, true}) {
+    SCOPED_TRACE(with_rare ? "with the rare set" : "without it");
+    seam::Image pictures[2];
+    bool set[2] = {};
+    std::atomic<long> left_out{0};
+    for (const bool leave_out : {true, false}) {
+      Clear_White(W, H);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      set[leave_out] = wk::Set_Segment_Sets(colours, [&](double low, double high,
+                                                           wk::Segment_Sink& sink) {
+        for (const Box& box : boxes) {
+          if (box.y1 < low || box.y0 > high) continue;
+          const int lowest = with_rare ? box.low : std::max(box.low, 1);
+          if (leave_out && sink.Settled(lowest, box.high, box.x0, box.y0, box.x1, box.y1)) {
+            ++left_out;
+            continue;
+          }
+          for (const Segment& s : box.segments)
+            if (with_rare || s.set != 0) sink.Add(s.set, s.xa, s.ya, s.xb, s.yb);
+        }
+      });
+      pictures[leave_out] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_EQ(set[0], !with_rare);
+    EXPECT_EQ(set[1], set[0]);
+    EXPECT_GT(left_out.load(), long(boxes.size() / 3));
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+  wk::Destroy_Bitmap(b);
+}
+
 // The pixels of sets kept under their serial number are set again for a
 // call given it, without the segments being asked for, and are the
 // picture the segments give; a call whose units, area or colours differ,
