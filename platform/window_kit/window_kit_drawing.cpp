@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -1956,10 +1957,10 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
     now.rgb[k + 1] = To_Q_Colour(colours[k]).rgba() | 0xFF000000u;
   // The labels written as colours, in bands of rows side by side.
   const int rows = w->bottom - w->top + 1;
-  const int bands = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
+  const int threads = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
   const auto put = [&] {
-    Internal::Run_Bands(bands, [&](int b) {
-      const int top = w->top + rows * b / bands, bottom = w->top + rows * (b + 1) / bands - 1;
+    Internal::Run_Bands(threads, [&](int b) {
+      const int top = w->top + rows * b / threads, bottom = w->top + rows * (b + 1) / threads - 1;
       for (int r = top; r <= bottom; ++r) {
         const std::uint8_t* from = kept.labels.data() + r * w->stride;
         QRgb* to = w->bits + r * w->stride;
@@ -1976,6 +1977,11 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   std::vector<std::uint8_t>& labels = kept.labels;  // reused
   const qsizetype stride = w->stride;
   labels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(w->bottom + 1));
+  // More bands than threads, each taken by the next thread free: a band's
+  // work follows its rows' lines, and the cores the threads get may be
+  // shared.
+  constexpr int Bands_Per_Thread = 2;
+  const int bands = std::clamp(threads * Bands_Per_Thread, 1, std::max(rows / 8, 1));
   std::vector<Segment_Sink> sinks(static_cast<std::size_t>(bands));
   const auto band = [&](int b) {
     const int top = w->top + rows * b / bands, bottom = w->top + rows * (b + 1) / bands - 1;
@@ -1994,7 +2000,10 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
     const double h1 = (p_top - pixel.by) / pixel.ky, h2 = (p_bottom - pixel.by) / pixel.ky;
     segments(std::min(h1, h2), std::max(h1, h2), sink);
   };
-  Internal::Run_Bands(bands, band);
+  std::atomic<int> next_band{0};
+  Internal::Run_Bands(threads, [&](int) {
+    for (int b; (b = next_band.fetch_add(1, std::memory_order_relaxed)) < bands;) band(b);
+  });
   // A set of fewer than 32 segments is stroked by QPainter, a long segment
   // too: that picture is left to Draw_Segments.
   std::vector<long> counts(colours.size(), 0);
