@@ -133,11 +133,12 @@ inline void Fold_Extremes(Extremes& e, float y, float c, float b) {
 // Adds the background to YC (and makes Y the calculated counts where the
 // pattern has no observed ones), with the extremes of the pattern.  A long
 // pattern goes in pieces on the point stage's threads, each with extremes
-// of its own, taken together after.  The extremes of a set of numbers do
-// not depend on the order they are taken in, to the bit, unless the set
-// holds a NaN or the extreme is zero (+0 and -0 tie, and the order picks
-// the one kept): then the fold point after point is made again, as one
-// thread makes it.
+// of its own, folded in piece order after: the bits of the fold point
+// after point (of tied values, +0 and -0, the later is kept either way),
+// unless the pattern holds a NaN (which drops the extreme before it) or
+// its highest count is zero (every piece starts from the fold's zero, and
+// one of negative counts gives that zero as its own, later than a -0 of
+// an earlier piece): then the fold point after point is made again.
 template <class Background>
 void Add_Background_In_Order(std::span<float> y, std::span<float> yc, const Background& background,
                              bool calculated_only, Extremes& e) {

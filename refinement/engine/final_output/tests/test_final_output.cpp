@@ -239,14 +239,18 @@ TEST(Final_Output_Extremes, ALongPatternHasTheExtremesOfTheFoldInOrderOnAnyThrea
       {"counts", [](int i) { return 100.0f + static_cast<float>((i * 7919) % 1000); },
        [](int i) { return static_cast<float>((i * 104729) % 997) * 0.5f; },
        [](int i) { return 40.0f + 1e-4f * static_cast<float>(i % 5000); }, false},
-      {"highest of all zero", [](int i) { return i % 3 == 0 ? -0.0f : -1.0f; },
-       [](int i) { return i % 2 == 0 ? -0.0f : -2.0f; }, [](int) { return 0.0f; }, false},
+      {"highest -0 in the first piece only", [](int i) { return i == 5 ? -0.0f : -1.0f; },
+       [](int) { return -3.0f; }, [](int) { return 1.0f; }, false},
       {"least background -0", [](int i) { return static_cast<float>(i % 10); },
        [](int) { return 1.0f; }, [](int i) { return i % 4 == 0 ? -0.0f : 3.0f; }, false},
       {"a NaN", [](int i) {
          return i == N / 2 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(i % 50);
        },
        [](int) { return 2.0f; }, [](int) { return 5.0f; }, false},
+      {"a NaN at a piece's end, then negative counts", [](int i) {
+         return i == 8191 ? std::numeric_limits<float>::quiet_NaN() : -1.0f - (i % 9);
+       },
+       [](int) { return -4.0f; }, [](int) { return 1.0f; }, false},
       {"calculated only", [](int) { return 0.0f; },
        [](int i) { return static_cast<float>(i % 300); }, [](int i) { return 1.0f + (i % 7); },
        true},
