@@ -318,6 +318,10 @@ TEST_F(FileUnits, AFirstWriteEndsTheFileWhateverItHeld) {
     ASSERT_EQ(Close(16), 0);
     EXPECT_EQ(Read_File(name), c.expected) << name;
   }
+  // A device (empty to look at) that takes no byte refuses the first write.
+  ASSERT_EQ(Open(16, "/dev/full", {Status::Old, Action::Write}), 0) << Last_Error();
+  EXPECT_NE(Write_Line(16, "new"), 0);
+  Close(16);
 }
 
 TEST_F(FileUnits, ActionIsEnforced) {
