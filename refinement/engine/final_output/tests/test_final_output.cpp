@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
-#include <limits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -243,13 +243,13 @@ TEST(Final_Output_Extremes, ALongPatternHasTheExtremesOfTheFoldInOrderOnAnyThrea
        [](int) { return -3.0f; }, [](int) { return 1.0f; }, false},
       {"least background -0", [](int i) { return static_cast<float>(i % 10); },
        [](int) { return 1.0f; }, [](int i) { return i % 4 == 0 ? -0.0f : 3.0f; }, false},
-      {"a NaN", [](int i) {
+      {"a NaN",
+       [](int i) {
          return i == N / 2 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(i % 50);
        },
        [](int) { return 2.0f; }, [](int) { return 5.0f; }, false},
-      {"a NaN at a piece's end, then negative counts", [](int i) {
-         return i == 8191 ? std::numeric_limits<float>::quiet_NaN() : -1.0f - (i % 9);
-       },
+      {"a NaN at a piece's end, then negative counts",
+       [](int i) { return i == 8191 ? std::numeric_limits<float>::quiet_NaN() : -1.0f - (i % 9); },
        [](int) { return -4.0f; }, [](int) { return 1.0f; }, false},
       {"calculated only", [](int) { return 0.0f; },
        [](int i) { return static_cast<float>(i % 300); }, [](int i) { return 1.0f + (i % 7); },
@@ -263,8 +263,8 @@ TEST(Final_Output_Extremes, ALongPatternHasTheExtremesOfTheFoldInOrderOnAnyThrea
     std::vector<float> y_in_order = y0, yc_in_order = yc0;
     Final_Output::Internal::Extremes in_order;
     Final_Output::Internal::Add_Background_In_Order(std::span<float>(y_in_order),
-                                                   std::span<float>(yc_in_order), background,
-                                                   c.calculated_only, in_order);
+                                                    std::span<float>(yc_in_order), background,
+                                                    c.calculated_only, in_order);
     for (const char* threads : {"1", "8"}) {
       const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
       std::vector<float> y = y0, yc = yc0;
