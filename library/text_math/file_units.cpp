@@ -599,7 +599,13 @@ int Open_Unit(int unit, std::string_view file_name, const Open_Options& options)
   if (options.access == Access::Append) {
     u->pos = st.st_size;
   } else {
-    u->need_truncate = true;
+    // An empty plain file has nothing to cut.  Cutting it anyway is not
+    // free: the file system then takes the file for one rewritten in place
+    // and writes all of it out to the disk when it closes, while the
+    // program waits (the temporary file of a replaced output is always
+    // new).  A device is cut as before: one that takes no write (a full
+    // one) refuses the first write at once, not when the buffer goes out.
+    u->need_truncate = st.st_size != 0 || !S_ISREG(st.st_mode);
   }
   Signal_Block block;
   if (Register_Live(u.get()) != 0) {

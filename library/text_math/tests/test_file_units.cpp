@@ -289,6 +289,41 @@ TEST_F(FileUnits, UnknownStatusKeepsAnExistingFileUntilWritten) {
   EXPECT_EQ(Read_File(path("k.txt")), "one\nuno\n");
 }
 
+// The first sequential write ends the file after its record whatever the
+// file held when it was opened, empty or not, with every status.
+TEST_F(FileUnits, AFirstWriteEndsTheFileWhateverItHeld) {
+  struct Case {
+    const char* held;  // nullptr: no file before the open
+    Status status;
+    bool read_first;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", Status::Old, false, "new\n"},
+      {"", Status::Unknown, true, "new\n"},
+      {"one\ntwo\nthree\n", Status::Old, false, "new\n"},
+      {"one\ntwo\nthree\n", Status::Unknown, true, "one\nnew\n"},
+      {"one\ntwo\n", Status::Replace, false, "new\n"},
+      {nullptr, Status::New, false, "new\n"},
+      {nullptr, Status::Unknown, false, "new\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = path("first" + std::to_string(n++) + ".txt");
+    if (c.held) Put_File(name, c.held);
+    ASSERT_EQ(Open(16, name, {c.status}), 0) << name << ": " << Last_Error();
+    std::string line;
+    if (c.read_first) Read_Line(16, line);
+    ASSERT_EQ(Write_Line(16, "new"), 0);
+    ASSERT_EQ(Close(16), 0);
+    EXPECT_EQ(Read_File(name), c.expected) << name;
+  }
+  // A device (empty to look at) that takes no byte refuses the first write.
+  ASSERT_EQ(Open(16, "/dev/full", {Status::Old, Action::Write}), 0) << Last_Error();
+  EXPECT_NE(Write_Line(16, "new"), 0);
+  Close(16);
+}
+
 TEST_F(FileUnits, ActionIsEnforced) {
   Put_File(path("r.txt"), "data\n");
   ASSERT_EQ(Open(16, path("r.txt"), {Status::Old, Action::Read}), 0);

@@ -159,8 +159,6 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
   for (int p = 1; p <= npat; ++p) {
     if (!Profiles::Pattern_In_Use(R, p)) continue;
     const Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, p);
-    ymax[p] = 0.0f;
-    bg_min[p] = 1.0e20f;
     const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
     const Profiles::Point_Background background(calc);
     // Points 1..NPTS of each column, from [0]: on a long pattern the
@@ -170,15 +168,9 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
       return array.Column(p).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
     };
     const std::span<float> y = column(A.Y), yc = column(A.YC);
-    const bool calculated_only = Calculated_Only(pr);
-    for (std::size_t q = 0; q < npts; ++q) {
-      const float b = background(static_cast<int>(q) + 1);
-      const float c = yc[q] + b;
-      bg_min[p] = std::min(b, bg_min[p]);
-      ymax[p] = std::max({y[q], c, ymax[p]});
-      if (calculated_only) y[q] = c;
-      yc[q] = c;
-    }
+    const Internal::Extremes e = Internal::Add_Background(y, yc, background, Calculated_Only(pr));
+    bg_min[p] = e.bg_min;
+    ymax[p] = e.ymax;
   }
 
   // The viewer's scene files, once per run (all open together, so that a

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/profiles/profiles.h"
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "text_math/file_units.h"
@@ -114,5 +117,82 @@ std::array<double, 3> Mode_Position_Deviations(const Data_Model::Phase_Record& p
 // the BOND, CONN and POLY lines it gives.
 std::string Scene_Display_Text(const std::string& info);
 std::vector<std::string> Scene_Structure_Lines(const std::string& info);
+
+// The least background and the highest count (observed or calculated with
+// its background) of a pattern, from 1e20 and 0.
+struct Extremes {
+  float bg_min = 1.0e20f, ymax = 0.0f;
+};
+// Point after point, as the listing has always taken them: a tie keeps the
+// later value.
+inline void Fold_Extremes(Extremes& e, float y, float c, float b) {
+  e.bg_min = std::min(b, e.bg_min);
+  e.ymax = std::max({y, c, e.ymax});
+}
+
+// Adds the background to YC (and makes Y the calculated counts where the
+// pattern has no observed ones), with the extremes of the pattern.  A long
+// pattern goes in pieces on the point stage's threads, each with extremes
+// of its own, folded in piece order after: the bits of the fold point
+// after point (of tied values, +0 and -0, the later is kept either way),
+// unless the pattern holds a NaN (which drops the extreme before it) or
+// its highest count is zero (every piece starts from the fold's zero, and
+// one of negative counts gives that zero as its own, later than a -0 of
+// an earlier piece): then the fold point after point is made again.
+template <class Background>
+void Add_Background_In_Order(std::span<float> y, std::span<float> yc, const Background& background,
+                             bool calculated_only, Extremes& e) {
+  for (std::size_t q = 0; q < y.size(); ++q) {
+    const float b = background(static_cast<int>(q) + 1);
+    const float c = yc[q] + b;
+    Fold_Extremes(e, y[q], c, b);
+    if (calculated_only) y[q] = c;
+    yc[q] = c;
+  }
+}
+
+// background(i) is the background of point i (from 1).
+template <class Background>
+Extremes Add_Background(std::span<float> y, std::span<float> yc, const Background& background,
+                        bool calculated_only) {
+  Extremes e;
+  // Y is replaced as it is read when the pattern is calculated only: the
+  // fold could not be made again.
+  if (calculated_only) {
+    Add_Background_In_Order(y, yc, background, calculated_only, e);
+    return e;
+  }
+  constexpr std::size_t Piece = 8192;
+  struct Piece_Extremes {
+    Extremes e;
+    bool nan = false;
+  };
+  std::vector<Piece_Extremes> pieces((y.size() + Piece - 1) / Piece);
+  Profiles::For_Each_Chunk(
+      y.size(),
+      [&](std::size_t from, std::size_t to) {
+        Piece_Extremes x;
+        for (std::size_t q = from; q < to; ++q) {
+          const float b = background(static_cast<int>(q) + 1);
+          const float c = yc[q] + b;
+          x.nan = x.nan || std::isnan(y[q]) || std::isnan(c) || std::isnan(b);
+          Fold_Extremes(x.e, y[q], c, b);
+          yc[q] = c;
+        }
+        pieces[from / Piece] = x;
+      },
+      Piece, 4);
+  bool nan = false;
+  for (const Piece_Extremes& x : pieces) {
+    nan = nan || x.nan;
+    Fold_Extremes(e, x.e.ymax, x.e.ymax, x.e.bg_min);
+  }
+  if (nan || e.ymax == 0.0f || e.bg_min == 0.0f) {
+    e = Extremes{};
+    for (std::size_t q = 0; q < y.size(); ++q)
+      Fold_Extremes(e, y[q], yc[q], background(static_cast<int>(q) + 1));
+  }
+  return e;
+}
 
 }  // namespace Final_Output::Internal

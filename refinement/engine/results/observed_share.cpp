@@ -211,15 +211,27 @@ std::vector<Observed_Share> Observed_Shares_Of(Data_Model::Engine_Records& R, in
         }
       },
       1, 1);
+  // The widest windows first, so that no thread is left with a long one
+  // at the end.  Each reflection's sums in a local: the shares of
+  // neighbouring reflections share cache lines, and a sum stored at every
+  // point (the counts are bytes, which may alias it) would bounce those
+  // lines between the threads.
+  std::vector<std::size_t> widest_first(requests.size());
+  for (std::size_t r = 0; r < requests.size(); ++r) widest_first[r] = r;
+  std::stable_sort(widest_first.begin(), widest_first.end(), [&](std::size_t a, std::size_t b) {
+    return values[a].phi.size() > values[b].phi.size();
+  });
   std::vector<Observed_Share> shares(requests.size());
   Profiles::For_Each_Chunk(
       requests.size(),
       [&](std::size_t from, std::size_t to) {
-        for (std::size_t r = from; r < to; ++r) {
+        for (std::size_t e = from; e < to; ++e) {
+          const std::size_t r = widest_first[e];
           const Values& v = values[r];
-          for (std::size_t e = 0; e < v.phi.size(); ++e)
-            if (v.counts[e])
-              points.Add(shares[r], requests[r].first + static_cast<int>(e), v.phi[e]);
+          Observed_Share share;
+          for (std::size_t k = 0; k < v.phi.size(); ++k)
+            if (v.counts[k]) points.Add(share, requests[r].first + static_cast<int>(k), v.phi[k]);
+          shares[r] = share;
         }
       },
       1, 1);

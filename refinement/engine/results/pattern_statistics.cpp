@@ -3,10 +3,12 @@
 // Cryst. 24 (1991) 1).
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "engine/data_model/calculation_records.h"
@@ -124,8 +126,7 @@ void Pattern_Residual_Sums(int pattern, int cycle, bool final_pass) {
   Pattern_Residual_Sums(Data_Model::Records(), pattern, cycle, final_pass);
 }
 
-void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle,
-                           bool final_pass) {
+void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle, bool final_pass) {
   Data_Model::Pattern_Record& pr = Data_Model::Pattern(R, pattern);
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const int maxreflt = Data_Model::Limits().MaxREFLT;
@@ -149,14 +150,40 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
     bool any, any_bragg;
     // Scor's points of the block (Bragg points from point 2 on): their
     // count, the residual and variance of the first and the last; the steps
-    // from the second on are at the block's place in `scor_steps`.
+    // from the second on are in the block's `scor_steps`.
     std::size_t scor_points;
     double first_r, first_s2, last_r, last_s2;
   };
   const std::size_t npts = static_cast<std::size_t>(std::max(pr.NPTS, 0));
   std::vector<Block_Sums> blocks((npts + Block - 1) / Block);
   const bool scor = cycle == Data_Model::Global(R).NCY || final_pass;
-  const std::unique_ptr<Scor_Step[]> scor_steps(scor ? new Scor_Step[npts] : nullptr);
+  // Scor over the Bragg points 2..NPTS outside the excluded regions: the
+  // steps in point order, each block's first from the last point before
+  // it.  The calling thread adds the blocks that are ready, in order, after
+  // each block of its own, and the rest after the last; each block's steps
+  // are let go once added (those of the whole pattern at once took a new
+  // mapping of all its pages at every last cycle).
+  std::vector<std::unique_ptr<Scor_Step[]>> scor_steps(scor ? blocks.size() : 0);
+  const std::unique_ptr<std::atomic<bool>[]> scor_ready(scor ? new std::atomic<bool>[blocks.size()]
+                                                             : nullptr);
+  for (std::size_t k = 0; k < scor_steps.size(); ++k)
+    scor_ready[k].store(false, std::memory_order_relaxed);
+  Scor_Sums sums_of_runs;
+  std::size_t scor_added = 0;
+  double scor_r_prev = 0.0, scor_s2_prev = 1.0;
+  const auto add_ready_scor_blocks = [&] {
+    for (; scor_added < scor_steps.size() && scor_ready[scor_added].load(std::memory_order_acquire);
+         ++scor_added) {
+      const Block_Sums& b = blocks[scor_added];
+      if (b.scor_points == 0) continue;
+      sums_of_runs.Add(Scor_Step_Of(scor_r_prev, scor_s2_prev, b.first_r, b.first_s2));
+      const Scor_Step* steps = scor_steps[scor_added].get();
+      for (std::size_t e = 1; e < b.scor_points; ++e) sums_of_runs.Add(steps[e]);
+      scor_r_prev = b.last_r, scor_s2_prev = b.last_s2;
+      scor_steps[scor_added].reset();
+    }
+  };
+  const std::thread::id caller = std::this_thread::get_id();
   // Points 1..NPTS of each column, from [0].
   const auto column = [&](const auto& array) {
     return array.Column(pattern).subspan(static_cast<std::size_t>(1 - array.Lower(1)), npts);
@@ -173,6 +200,7 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
     bool any = false, any_bragg = false;
     float d_prev = 0.0f, d_prev_bragg = 0.0f;
     std::size_t scor_points = 0;
+    std::unique_ptr<Scor_Step[]> steps;
     double first_r = 0.0, first_s2 = 1.0, r_prev = 0.0, s2_prev = 1.0;
     for (int e = 0; e < count; ++e) {
       if (skip[static_cast<std::size_t>(e)]) continue;
@@ -202,10 +230,12 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
         if (scor && i >= 2) {
           const double r_d = static_cast<double>(yo) - bk - yc[q];
           const double s2 = var > 0.0f ? var : 1.0;
-          if (scor_points == 0)
+          if (scor_points == 0) {
             first_r = r_d, first_s2 = s2;
-          else
-            scor_steps[from + scor_points] = Scor_Step_Of(r_prev, s2_prev, r_d, s2);
+            steps.reset(new Scor_Step[static_cast<std::size_t>(count)]);
+          } else {
+            steps[scor_points] = Scor_Step_Of(r_prev, s2_prev, r_d, s2);
+          }
           ++scor_points;
           r_prev = r_d, s2_prev = s2;
         }
@@ -231,7 +261,13 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
     b.scor_points = scor_points;
     b.first_r = first_r, b.first_s2 = first_s2, b.last_r = r_prev, b.last_s2 = s2_prev;
     blocks[from / Block] = b;
+    if (scor) {
+      scor_steps[from / Block] = std::move(steps);
+      scor_ready[from / Block].store(true, std::memory_order_release);
+      if (std::this_thread::get_id() == caller) add_ready_scor_blocks();
+    }
   });
+  if (scor) add_ready_scor_blocks();
   double all_sums[Sums] = {}, non_bragg_sums[Sums] = {};
   double bragg_dw = 0.0;
   const Block_Sums* last = nullptr;
@@ -282,18 +318,6 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
   pr.Statistics.Rwp = all.Rwp;
 
   if (!scor) return;
-  // Scor over the Bragg points 2..NPTS outside the excluded regions: the
-  // steps in point order, each block's first from the last point before it.
-  Scor_Sums sums_of_runs;
-  double r_prev = 0.0, s2_prev = 1.0;
-  for (std::size_t k = 0; k < blocks.size(); ++k) {
-    const Block_Sums& b = blocks[k];
-    if (b.scor_points == 0) continue;
-    sums_of_runs.Add(Scor_Step_Of(r_prev, s2_prev, b.first_r, b.first_s2));
-    const Scor_Step* steps = scor_steps.get() + k * Block;
-    for (std::size_t e = 1; e < b.scor_points; ++e) sums_of_runs.Add(steps[e]);
-    r_prev = b.last_r, s2_prev = b.last_s2;
-  }
   const double E = sums_of_runs.E, v = sums_of_runs.v;
   ag.Scor =
       bragg.Residual > 0.0f ? static_cast<float>(std::sqrt((E + v * v) / bragg.Residual)) : 0.0f;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/final_output/final_output.h"
+#include "engine/final_output/final_output_internal.h"
 #include "engine/profiles/profiles.h"
 #include "engine/profiles/tests/profile_fixture.h"
 #include "engine/run/front_end_state.h"
@@ -216,6 +220,64 @@ TEST_F(Final_Output_Test, AnUnknownLayoutLeavesAnEmptyProfileFileAndZeroNone) {
     EXPECT_EQ(std::filesystem::exists("empty.prf"), layout != 0) << layout;
     if (layout != 0) {
       EXPECT_EQ(std::filesystem::file_size("empty.prf"), 0u) << layout;
+    }
+  }
+}
+
+// The background added to a long pattern in pieces on the threads gives the
+// points and the extremes (least background, highest count) of the fold
+// point after point, to the bit, on one thread and on eight: with ties of
+// +0 and -0 at the extreme, a NaN, and a pattern calculated only.
+TEST(Final_Output_Extremes, ALongPatternHasTheExtremesOfTheFoldInOrderOnAnyThreads) {
+  constexpr int N = 300000;
+  struct Case {
+    const char* name;
+    float (*y)(int), (*yc)(int), (*bk)(int);
+    bool calculated_only;
+  };
+  const Case cases[] = {
+      {"counts", [](int i) { return 100.0f + static_cast<float>((i * 7919) % 1000); },
+       [](int i) { return static_cast<float>((i * 104729) % 997) * 0.5f; },
+       [](int i) { return 40.0f + 1e-4f * static_cast<float>(i % 5000); }, false},
+      {"highest -0 in the first piece only", [](int i) { return i == 5 ? -0.0f : -1.0f; },
+       [](int) { return -3.0f; }, [](int) { return 1.0f; }, false},
+      {"least background -0", [](int i) { return static_cast<float>(i % 10); },
+       [](int) { return 1.0f; }, [](int i) { return i % 4 == 0 ? -0.0f : 3.0f; }, false},
+      {"a NaN",
+       [](int i) {
+         return i == N / 2 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(i % 50);
+       },
+       [](int) { return 2.0f; }, [](int) { return 5.0f; }, false},
+      {"a NaN at a piece's end, then negative counts",
+       [](int i) { return i == 8191 ? std::numeric_limits<float>::quiet_NaN() : -1.0f - (i % 9); },
+       [](int) { return -4.0f; }, [](int) { return 1.0f; }, false},
+      {"calculated only", [](int) { return 0.0f; },
+       [](int i) { return static_cast<float>(i % 300); }, [](int i) { return 1.0f + (i % 7); },
+       true},
+  };
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (const Case& c : cases) {
+    std::vector<float> y0(N), yc0(N), bk(N + 1);
+    for (int i = 0; i < N; ++i) y0[i] = c.y(i), yc0[i] = c.yc(i), bk[i + 1] = c.bk(i);
+    const auto background = [&](int i) { return bk[static_cast<std::size_t>(i)]; };
+    std::vector<float> y_in_order = y0, yc_in_order = yc0;
+    Final_Output::Internal::Extremes in_order;
+    Final_Output::Internal::Add_Background_In_Order(std::span<float>(y_in_order),
+                                                    std::span<float>(yc_in_order), background,
+                                                    c.calculated_only, in_order);
+    for (const char* threads : {"1", "8"}) {
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+      std::vector<float> y = y0, yc = yc0;
+      const Final_Output::Internal::Extremes e = Final_Output::Internal::Add_Background(
+          std::span<float>(y), std::span<float>(yc), background, c.calculated_only);
+      EXPECT_EQ(bits(e.ymax), bits(in_order.ymax)) << c.name << " on " << threads;
+      EXPECT_EQ(bits(e.bg_min), bits(in_order.bg_min)) << c.name << " on " << threads;
+      EXPECT_TRUE(std::equal(y.begin(), y.end(), y_in_order.begin(),
+                             [&](float a, float b) { return bits(a) == bits(b); }))
+          << c.name << " on " << threads;
+      EXPECT_TRUE(std::equal(yc.begin(), yc.end(), yc_in_order.begin(),
+                             [&](float a, float b) { return bits(a) == bits(b); }))
+          << c.name << " on " << threads;
     }
   }
 }

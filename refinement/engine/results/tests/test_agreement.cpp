@@ -216,10 +216,16 @@ TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
     const double yo = Arrays().Y(i, 1), bk = Arrays().BK(i, 1), yt = Arrays().YC(i, 1) + bk;
     const double r = yo - yt, w = 1.0 / Arrays().VAR(i, 1), d = r * std::sqrt(w);
     const bool reflections = Arrays().KR(i, 1) != 0;
-    const double terms[10] = {std::abs(r),      yo,         yt,
-                              yo * yo * w,      r * r * w,  yo - bk,
-                              (yo - bk) * (yo - bk) * w, 2 * (yo * std::log(yo / yt) - r),
-                              1 / yt / 6,       have ? (d - d_prev) * (d - d_prev) : 0.0};
+    const double terms[10] = {std::abs(r),
+                              yo,
+                              yt,
+                              yo * yo * w,
+                              r * r * w,
+                              yo - bk,
+                              (yo - bk) * (yo - bk) * w,
+                              2 * (yo * std::log(yo / yt) - r),
+                              1 / yt / 6,
+                              have ? (d - d_prev) * (d - d_prev) : 0.0};
     for (int k = 0; k < 10; ++k) all[k] += terms[k];
     if (reflections) {
       for (int k = 0; k < 9; ++k) bragg[k] += terms[k];
@@ -231,8 +237,8 @@ TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
     have = true;
   }
   const auto values = [](const Agreement_Sums& s) {
-    return std::array<double, 10>{s.Sum_Ydif,   s.Sum_Yobs,   s.Sum_Ycal, s.Sum_wYobs2,
-                                  s.Residual,   s.Sum_Ynet,   s.Sum_wYnet2, s.Deviance,
+    return std::array<double, 10>{s.Sum_Ydif,     s.Sum_Yobs,    s.Sum_Ycal,   s.Sum_wYobs2,
+                                  s.Residual,     s.Sum_Ynet,    s.Sum_wYnet2, s.Deviance,
                                   s.Sum_Inv_Ycal, s.DW_Numerator};
   };
   std::vector<Pattern_Agreement> by_threads;
@@ -243,7 +249,8 @@ TEST_F(Agreement_Test, TheSumsOfALongPatternAreThoseOfItsPointsOnAnyThreads) {
   }
   EXPECT_EQ(by_threads[0], by_threads[1]);
   for (int k = 0; k < 10; ++k) {
-    EXPECT_NEAR(values(pr.Agreement.All)[static_cast<std::size_t>(k)], all[k], 2e-6 * std::abs(all[k]))
+    EXPECT_NEAR(values(pr.Agreement.All)[static_cast<std::size_t>(k)], all[k],
+                2e-6 * std::abs(all[k]))
         << k;
     EXPECT_NEAR(values(pr.Agreement.Bragg)[static_cast<std::size_t>(k)], bragg[k],
                 2e-6 * std::abs(bragg[k]))
@@ -285,67 +292,74 @@ TEST_F(Agreement_Test, ScorOfCorrelatedAndAlternatingResiduals) {
 // Scor of a long pattern, its steps worked out block by block: runs of like
 // signs that cross the blocks' ends, a block all excluded, blocks without
 // Bragg points, points without a positive variance.  The same bits as the
-// sums point after point, on one thread and on four.
+// sums point after point, on one thread and on four, of a pattern that
+// stays on one thread and of one that does not.
 TEST_F(Agreement_Test, ScorOfALongPatternAsThePointsInOrder) {
   Engine_Test::Unit_Capture listing(7), summary(8);
-  const int n = 3000, maxreflt = 5;
-  // Points 300..310 and 769..1024 (the fourth block of 256).
-  const std::array<std::array<int, 2>, 2> excluded = {{{300, 310}, {769, 1024}}};
-  Pattern_Record& pr = Long_Pattern(n, maxreflt, excluded);
-  std::mt19937 rng(3939);
-  std::uniform_real_distribution<float> u(0.5f, 1.5f);
-  std::uniform_int_distribution<int> run_length(1, 700);
-  float sign = 1.0f;
-  int run_end = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (i > run_end) sign = -sign, run_end = i + run_length(rng);
-    Arrays().TXV(i, 1) = 10.0f + 0.01f * static_cast<float>(i - 1);
-    Arrays().BK(i, 1) = 50.0f * u(rng);
-    Arrays().YC(i, 1) = 150.0f * u(rng);
-    Arrays().Y(i, 1) = Arrays().YC(i, 1) + Arrays().BK(i, 1) + sign * 20.0f * u(rng);
-    Arrays().VAR(i, 1) = i % 97 == 0 ? 0.0f : Arrays().Y(i, 1);
-    // Points 1500..1900 (blocks 6 and 7 all) without reflections, and
-    // every 13th point.
-    Arrays().KR(i, 1) = (i >= 1500 && i <= 1900) || i % 13 == 0 ? 0 : 1 + maxreflt * 2;
-  }
-  // The sums point after point.
-  double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
-  bool in_run = false;
-  for (int i = 2; i <= n; ++i) {
-    if (Arrays().KR(i, 1) == 0 || std::any_of(excluded.begin(), excluded.end(), [i](const auto& x) {
-          return x[0] <= i && i <= x[1];
-        }))
-      continue;
-    const double r = static_cast<double>(Arrays().Y(i, 1)) - Arrays().BK(i, 1) - Arrays().YC(i, 1);
-    const double s2 = Arrays().VAR(i, 1) > 0.0f ? Arrays().VAR(i, 1) : 1.0;
-    if (r_prev * r > 0.0) {
-      if (!in_run) E += v * v, v = 0.0, in_run = true;
-      const double a = r_prev * r_prev / s2_prev;
-      double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
-      t = t / (2.0 + t);
-      v += std::sqrt(a) * t;
-      E += a * (1.0 - t * t);
-    } else {
-      E += v * v;
-      v = std::abs(r_prev) / std::sqrt(s2_prev);
-      in_run = false;
+  constexpr int maxreflt = 5;
+  // Of 80 000 points the blocks go to several threads, and the calling
+  // thread adds the steps of those ready while the others work.
+  for (const int n : {3000, 80000}) {
+    SCOPED_TRACE(n);
+    // Points 300..310 and 769..1024 (the fourth block of 256).
+    const std::array<std::array<int, 2>, 2> excluded = {{{300, 310}, {769, 1024}}};
+    Pattern_Record& pr = Long_Pattern(n, maxreflt, excluded);
+    std::mt19937 rng(3939);
+    std::uniform_real_distribution<float> u(0.5f, 1.5f);
+    std::uniform_int_distribution<int> run_length(1, 700);
+    float sign = 1.0f;
+    int run_end = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (i > run_end) sign = -sign, run_end = i + run_length(rng);
+      Arrays().TXV(i, 1) = 10.0f + 0.01f * static_cast<float>(i - 1);
+      Arrays().BK(i, 1) = 50.0f * u(rng);
+      Arrays().YC(i, 1) = 150.0f * u(rng);
+      Arrays().Y(i, 1) = Arrays().YC(i, 1) + Arrays().BK(i, 1) + sign * 20.0f * u(rng);
+      Arrays().VAR(i, 1) = i % 97 == 0 ? 0.0f : Arrays().Y(i, 1);
+      // Points 1500..1900 (blocks 6 and 7 all) without reflections, and
+      // every 13th point.
+      Arrays().KR(i, 1) = (i >= 1500 && i <= 1900) || i % 13 == 0 ? 0 : 1 + maxreflt * 2;
     }
-    r_prev = r, s2_prev = s2;
-  }
-  Global().NCY = 1;
-  for (const char* threads : {"1", "4"}) {
-    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    // The sums point after point.
+    double E = 0.0, v = 0.0, r_prev = 0.0, s2_prev = 1.0;
+    bool in_run = false;
+    for (int i = 2; i <= n; ++i) {
+      if (Arrays().KR(i, 1) == 0 ||
+          std::any_of(excluded.begin(), excluded.end(),
+                      [i](const auto& x) { return x[0] <= i && i <= x[1]; }))
+        continue;
+      const double r =
+          static_cast<double>(Arrays().Y(i, 1)) - Arrays().BK(i, 1) - Arrays().YC(i, 1);
+      const double s2 = Arrays().VAR(i, 1) > 0.0f ? Arrays().VAR(i, 1) : 1.0;
+      if (r_prev * r > 0.0) {
+        if (!in_run) E += v * v, v = 0.0, in_run = true;
+        const double a = r_prev * r_prev / s2_prev;
+        double t = std::sqrt(6.283185307179586 * (r * r / s2 + a));
+        t = t / (2.0 + t);
+        v += std::sqrt(a) * t;
+        E += a * (1.0 - t * t);
+      } else {
+        E += v * v;
+        v = std::abs(r_prev) / std::sqrt(s2_prev);
+        in_run = false;
+      }
+      r_prev = r, s2_prev = s2;
+    }
+    Global().NCY = 1;
+    for (const char* threads : {"1", "4"}) {
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+      Agreement::Pattern_Residual_Sums(1, 1, 0);
+      ASSERT_GT(pr.Agreement.Bragg.Residual, 0.0f);
+      EXPECT_EQ(pr.Agreement.Scor,
+                static_cast<float>(std::sqrt((E + v * v) / pr.Agreement.Bragg.Residual)))
+          << threads;
+    }
+    // Not the last cycle: no Scor.
+    pr.Agreement.Scor = -1.0f;
+    Global().NCY = 2;
     Agreement::Pattern_Residual_Sums(1, 1, 0);
-    ASSERT_GT(pr.Agreement.Bragg.Residual, 0.0f);
-    EXPECT_EQ(pr.Agreement.Scor,
-              static_cast<float>(std::sqrt((E + v * v) / pr.Agreement.Bragg.Residual)))
-        << threads;
+    EXPECT_EQ(pr.Agreement.Scor, -1.0f);
   }
-  // Not the last cycle: no Scor.
-  pr.Agreement.Scor = -1.0f;
-  Global().NCY = 2;
-  Agreement::Pattern_Residual_Sums(1, 1, 0);
-  EXPECT_EQ(pr.Agreement.Scor, -1.0f);
 }
 
 // The Bragg R-factor of a profile-matching phase with a scale that stays:
