@@ -16,6 +16,7 @@
 #include <string>
 
 #include "text_math/file_units.h"
+#include "text_math/file_units_batch.h"
 #include "text_math/helper_threads.h"
 
 namespace ORBX_Data_Lines {
@@ -284,9 +285,14 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
     text.clear();
     ends.clear();
     int read_status = 0;
-    while (ends.size() < want && (read_status = next_raw(raw_)) == 0) {
-      text += raw_;
-      ends.push_back(text.size());
+    if (loaded_) {
+      while (ends.size() < want && (read_status = next_raw(raw_)) == 0) {
+        text += raw_;
+        ends.push_back(text.size());
+      }
+    } else {
+      // The records straight from the unit's buffer, one copy.
+      read_status = File_Units::Append_Records(unit_, want, text, ends);
     }
     const std::size_t read = ends.size();
     // Each line's plain numbers, read as a line of many values left reads
