@@ -16,6 +16,7 @@
 #include <string>
 
 #include "text_math/file_units.h"
+#include "text_math/file_units_batch.h"
 #include "text_math/helper_threads.h"
 
 namespace ORBX_Data_Lines {
@@ -24,6 +25,9 @@ namespace {
 
 // The most numbers a line gives on the way of plain lines.
 constexpr std::size_t Plain_Per_Line = 32;
+// The longest line a batch of counts makes room for at once (longer ones
+// grow the batch's text).
+constexpr std::size_t Bytes_A_Line = 128;
 
 }  // namespace
 
@@ -257,10 +261,11 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
   int status = 0;
   // A batch's lines one after the other in `text`, line k ending at
   // ends[k]; of each line its plain numbers (-1 when it is not plain) and
-  // their values, Plain_Per_Line a line (room made once, written by the
-  // threads).
+  // where their values start in `numbers`: a piece's values one after the
+  // other in room for Plain_Per_Line a line (made once, written by the
+  // threads, its pages touched only as far as the values go).
   std::string text;
-  std::vector<std::size_t> ends;
+  std::vector<std::size_t> ends, starts;
   std::vector<int> counts;
   std::unique_ptr<float[]> numbers;
   std::size_t room = 0;
@@ -283,15 +288,25 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
     }
     text.clear();
     ends.clear();
+    // Room for lines of up to Bytes_A_Line at once: growing a long text
+    // copies it and first writes the pages of every larger copy, on this
+    // one thread; pages reserved and not written cost nothing.
+    text.reserve(want * Bytes_A_Line);
     int read_status = 0;
-    while (ends.size() < want && (read_status = next_raw(raw_)) == 0) {
-      text += raw_;
-      ends.push_back(text.size());
+    if (loaded_) {
+      while (ends.size() < want && (read_status = next_raw(raw_)) == 0) {
+        text += raw_;
+        ends.push_back(text.size());
+      }
+    } else {
+      // The records straight from the unit's buffer, one copy.
+      read_status = File_Units::Append_Records(unit_, want, text, ends);
     }
     const std::size_t read = ends.size();
     // Each line's plain numbers, read as a line of many values left reads
     // them, pieces of lines on the threads.
     counts.assign(read, -1);
+    starts.resize(read);
     if (room < read) {
       room = std::max(read, std::min(Max_Batch, 2 * room));
       numbers.reset(new float[room * Plain_Per_Line]);
@@ -300,13 +315,17 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
     std::atomic<std::size_t> next_piece{0};
     const auto parse = [&] {
       std::array<float, Plain_Per_Line + 1> plain;
-      for (std::size_t q = next_piece++; q < pieces; q = next_piece++)
+      for (std::size_t q = next_piece++; q < pieces; q = next_piece++) {
+        std::size_t at = q * Lines_A_Piece * Plain_Per_Line;
         for (std::size_t k = q * Lines_A_Piece; k < std::min(read, (q + 1) * Lines_A_Piece); ++k) {
           const auto n = Plain_Numbers(line_of(k), plain);
           if (!n || *n > Plain_Per_Line) continue;
           counts[k] = static_cast<int>(*n);
-          std::copy_n(plain.begin(), *n, numbers.get() + k * Plain_Per_Line);
+          starts[k] = at;
+          std::copy_n(plain.begin(), *n, numbers.get() + at);
+          at += *n;
         }
+      }
     };
     File_Units::Run_On_Helpers(
         static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads_), pieces)), parse);
@@ -318,7 +337,7 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
       ++line_;
       if (values.size() - got > Plain_Per_Line && counts[k] >= 0) {
         const auto n = static_cast<std::size_t>(counts[k]);
-        std::copy_n(numbers.get() + k * Plain_Per_Line, n,
+        std::copy_n(numbers.get() + starts[k], n,
                     values.begin() + static_cast<std::ptrdiff_t>(got));
         got += n;
         most = std::max(most, n);

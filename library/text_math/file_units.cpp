@@ -16,6 +16,7 @@
 //
 // The layer is meant for one thread, as the programs of the suite are.
 #include "text_math/file_units.h"
+#include "text_math/file_units_batch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -1040,6 +1041,65 @@ int Read_Line(int unit, std::string& line) {
     return Record_Read(*u, line, first_record);
   u->at_eof = true;
   return -1;
+}
+
+int Append_Records(int unit, std::size_t count, std::string& text,
+                   std::vector<std::size_t>& ends) {
+  Unit* u = Find_Unit(unit);
+  if (u == nullptr || u->kind != Kind::File || u->opt.form == Form::Unformatted || !Can_Read(*u)) {
+    // Standard input, and the refusals of Read_Line: record by record.
+    std::string line;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (const int ios = Read_Line(unit, line)) return ios;
+      text += line;
+      ends.push_back(text.size());
+    }
+    return 0;
+  }
+  if (int r = Begin_Read(*u)) return r;
+  for (std::size_t k = 0; k < count; ++k) {
+    // Read_Line's steps, straight from the unit's buffer into the text.
+    if (u->at_eof) return -1;
+    const bool first_record = u->pos == 0;
+    const std::size_t from = text.size();
+    bool any = false, ended = false;
+    for (;;) {
+      bool err = false;
+      if (!Fill_Buffer(*u, &err)) {
+        if (err) {
+          text.resize(from);
+          return Fail_Errno("Error reading file '" + u->name + "'");
+        }
+        break;
+      }
+      const auto off = static_cast<std::size_t>(u->pos - u->rbuf_off);
+      const char* b = u->rbuf.get() + off;
+      const std::size_t avail = u->rlen - off;
+      const char* nl = static_cast<const char*>(std::memchr(b, '\n', avail));
+      if (nl != nullptr) {
+        text.append(b, static_cast<std::size_t>(nl - b));
+        u->pos += (nl - b) + 1;
+        ended = true;
+        break;
+      }
+      text.append(b, avail);
+      u->pos += static_cast<off_t>(avail);
+      any = true;
+    }
+    if (!ended && !any) {
+      u->at_eof = true;
+      return -1;
+    }
+    const std::string_view part =
+        Record_Part(std::string_view(text).substr(from), first_record);
+    const auto skipped = static_cast<std::size_t>(part.data() - (text.data() + from));
+    text.resize(from + skipped + part.size());
+    text.erase(from, skipped);
+    if (u->opt.free_format)  // Tabs_To_Blanks of the record
+      std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\t', ' ');
+    ends.push_back(text.size());
+  }
+  return 0;
 }
 
 int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts) {

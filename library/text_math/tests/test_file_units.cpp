@@ -1,4 +1,5 @@
 #include "text_math/file_units.h"
+#include "text_math/file_units_batch.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -57,6 +58,24 @@ std::vector<std::string> Read_Rest_At_Once(int unit) {
     lines.push_back(text.substr(starts[k], starts[k + 1] - starts[k] - 1));
   }
   return lines;
+}
+
+// The rest of a unit's records taken `count` at a time by Append_Records
+// after text already there, checking each call's status and that the
+// records it appends are those that as many Read_Line calls give.
+std::vector<std::string> Read_Rest_By(int unit, std::size_t count) {
+  std::vector<std::string> lines;
+  for (;;) {
+    std::string text = "old";
+    std::vector<std::size_t> ends = {3};
+    const int ios = Append_Records(unit, count, text, ends);
+    EXPECT_LE(ios, 0) << Last_Error();
+    EXPECT_EQ(ends.back(), text.size());
+    EXPECT_EQ(ends.size() - 1 == count, ios == 0);
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k)
+      lines.push_back(text.substr(ends[k], ends[k + 1] - ends[k]));
+    if (ios != 0) return lines;
+  }
 }
 
 class FileUnits : public ::testing::Test {
@@ -152,6 +171,21 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
     EXPECT_EQ(Read_Rest_At_Once(12), std::vector<std::string>{}) << "bytes: " << c.bytes;
     std::string line;
     EXPECT_EQ(Read_Line(12, line), -1);
+    // Taken a few at a time, the same records, and the same position: the
+    // records after the first and then nothing more.
+    for (const std::size_t count : {1, 2, 3}) {
+      ASSERT_EQ(Rewind(12), 0);
+      EXPECT_EQ(Read_Rest_By(12, count), c.lines) << "bytes: " << c.bytes << " by " << count;
+      EXPECT_EQ(Read_Line(12, line), -1);
+      if (c.lines.empty()) continue;
+      ASSERT_EQ(Rewind(12), 0);
+      std::string text;
+      std::vector<std::size_t> ends;
+      ASSERT_EQ(Append_Records(12, 1, text, ends), 0);
+      EXPECT_EQ(text, c.lines[0]);
+      EXPECT_EQ(Read_All(12), std::vector<std::string>(c.lines.begin() + 1, c.lines.end()))
+          << "bytes: " << c.bytes;
+    }
     if (!c.lines.empty()) {
       ASSERT_EQ(Rewind(12), 0);
       ASSERT_EQ(Read_Line(12, line), 0);
@@ -166,11 +200,16 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
       Open(12, path("t.txt"), {.status = Status::Old, .action = Action::Read, .free_format = true}),
       0);
   EXPECT_EQ(Read_Rest_At_Once(12), (std::vector<std::string>{"a b", " c"}));
+  ASSERT_EQ(Rewind(12), 0);
+  EXPECT_EQ(Read_Rest_By(12, 1), (std::vector<std::string>{"a b", " c"}));
   Close(12);
   // A unit not connected: Read_Line's answer.
   std::string text;
   std::vector<std::size_t> starts;
   EXPECT_GT(Read_Records(17, text, starts), 0);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(starts, std::vector<std::size_t>{0});
+  EXPECT_GT(Append_Records(17, 4, text, starts), 0);
   EXPECT_TRUE(text.empty());
   EXPECT_EQ(starts, std::vector<std::size_t>{0});
 }

@@ -1,12 +1,15 @@
 // Allocation and release of the dynamic arrays, the memory figure and the
 // fatal report of a failed allocation.
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "data_model_internal.h"
 #include "engine/data_model/engine_limits.h"
@@ -14,6 +17,7 @@
 #include "engine/run/run_messages.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/helper_threads.h"
 
 namespace Data_Model {
 
@@ -23,6 +27,37 @@ void* Map_Zeroed_Pages(std::size_t bytes) {
 }
 
 void Unmap_Zeroed_Pages(void* pages, std::size_t bytes) { ::munmap(pages, bytes); }
+
+void First_Touch(std::span<const std::span<std::byte>> blocks, int threads) {
+  constexpr std::size_t Page = 4096, Piece = std::size_t{256} << 10;
+  struct Piece_Of {
+    std::byte* from;
+    std::size_t bytes;
+  };
+  std::vector<Piece_Of> pieces;
+  for (const std::span<std::byte> block : blocks)
+    for (std::size_t at = 0; at < block.size(); at += Piece)
+      pieces.push_back({block.data() + at, std::min(Piece, block.size() - at)});
+  std::atomic<std::size_t> next{0};
+  const auto touch = [&] {
+    for (std::size_t q = next++; q < pieces.size(); q = next++) {
+      // A byte of each page, by an atomic or of nothing: a write from the
+      // first (a read and then a write would fault twice, on the shared
+      // zero page and then for the copy of it), keeping the value.
+      unsigned char* const b = reinterpret_cast<unsigned char*>(pieces[q].from);
+      for (std::size_t k = 0; k < pieces[q].bytes; k += Page)
+        __atomic_fetch_or(b + k, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+    }
+  };
+  // No more threads than the cores the process may run on: the system
+  // zeroes the pages, and threads beyond the cores only wait for it.
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+    threads = std::min(threads, std::max(CPU_COUNT(&cores), 1));
+  File_Units::Run_On_Helpers(
+      static_cast<int>(std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(std::max(threads, 1)))),
+      touch);
+}
 
 namespace {
 
@@ -172,6 +207,19 @@ void Report_Allocation_Failure(std::string_view name, long long memory) {
 }
 
 void Zero_Dynamic_Arrays() {
+  // The arrays written whole below have their pages first taken on the
+  // run's threads (megabytes of the reflection-sized arrays and texts).
+  std::vector<std::span<std::byte>> written;
+  For_Each_Array(
+      [&](const auto&, auto& array) {
+        using T = typename std::remove_reference_t<decltype(array)>::value_type;
+        if constexpr (!std::is_same_v<T, WGHT_Record>)
+          if (array.Allocated() && (std::is_same_v<T, char> || array.Zeroes_In_Place()))
+            written.push_back(std::as_writable_bytes(array.All()));
+        return true;
+      },
+      Arrays());
+  First_Touch(written, Requested_Threads(Limits()));
   For_Each_Array(
       [](const auto&, auto& array) {
         using T = typename std::remove_reference_t<decltype(array)>::value_type;

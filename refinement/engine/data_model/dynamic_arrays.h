@@ -80,6 +80,15 @@ bool Array_Memory_Available(long long bytes);
 // An allocatable array of up to three indices.
 // Fresh zeroed pages of the system for `bytes` (null when refused), and
 // their release.
+//
+// Writes every page of the blocks once, keeping their values, in pieces
+// on up to `threads` threads (never more threads than pieces).  The first
+// write of a fresh page is the system's fault and its zeroing, about a
+// millisecond a megabyte here; blocks that one thread then writes in a
+// serial loop (the records' constructor, a long pattern's columns) have
+// that work shared by the run's threads.  (Huge pages do not pay for it:
+// one thread zeroes a whole one while the others wait.)
+void First_Touch(std::span<const std::span<std::byte>> blocks, int threads);
 void* Map_Zeroed_Pages(std::size_t bytes);
 void Unmap_Zeroed_Pages(void* pages, std::size_t bytes);
 
@@ -166,6 +175,15 @@ class Dynamic_Array {
     } else {
       Fill(T{});
     }
+  }
+
+  // Whether Zero writes every element where it is (an array on mapped
+  // pages takes fresh ones instead).
+  bool Zeroes_In_Place() const {
+    if constexpr (Plain)
+      return static_cast<std::size_t>(size_) * sizeof(T) < Mapped_Bytes;
+    else
+      return true;
   }
 
   // Storage management; use Allocate and Release below, which keep the

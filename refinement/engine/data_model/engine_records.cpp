@@ -1,11 +1,15 @@
 // The one instance of the engine's records and the comparisons of the
 // library records they hold.
 #include <memory>
+#include <new>
+#include <span>
 
 #include "engine/data_model/atom_block_records.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/basis_functions.h"
 #include "engine/data_model/calculation_records.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
@@ -20,11 +24,33 @@
 
 namespace Data_Model {
 
-Engine_Records& Records() {
+namespace {
+
+// The process's records live on pages of their own: the constructor
+// writes every byte of them (megabytes), and the first writes of fresh
+// pages are taken on the run's threads before its serial writes.
+struct Release_Records {
+  void operator()(Engine_Records* r) const {
+    r->~Engine_Records();
+    Unmap_Zeroed_Pages(r, sizeof(Engine_Records));
+  }
+};
+
+Engine_Records* Make_Records() {
+  void* pages = Map_Zeroed_Pages(sizeof(Engine_Records));
+  if (pages == nullptr) throw std::bad_alloc();
+  const std::span<std::byte> block(static_cast<std::byte*>(pages), sizeof(Engine_Records));
+  First_Touch({&block, 1}, Requested_Threads(Limits()));
   // Default-initialised: every member has its initialiser, and value
-  // initialisation would first clear the whole object (megabytes) for the
-  // constructor to write it again.
-  static const std::unique_ptr<Engine_Records> records(new Engine_Records);
+  // initialisation would first clear the whole object for the constructor
+  // to write it again.
+  return new (pages) Engine_Records;
+}
+
+}  // namespace
+
+Engine_Records& Records() {
+  static const std::unique_ptr<Engine_Records, Release_Records> records(Make_Records());
   return *records;
 }
 

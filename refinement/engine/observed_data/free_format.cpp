@@ -61,7 +61,9 @@ bool Read_Free_Format(Reading& r) {
     if (++headings > Max_Heading_Lines) return r.Fail_Instr();
   }
 
-  // The counts of a long pattern are read on the run's threads.
+  // The counts of a long pattern are read on the run's threads, into
+  // columns whose pages the threads have already taken.
+  r.Touch_Point_Columns(pat.NPTS);
   r.lines.Set_Threads(Data_Model::Requested_Threads(Data_Model::Limits()));
   if (r.lines.Read_Free_Reals(r.Y.first(static_cast<std::size_t>(pat.NPTS))) != 0)
     return r.Fail_Instr();

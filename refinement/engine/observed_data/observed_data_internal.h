@@ -115,6 +115,10 @@ struct Reading {
 
   // x(i) = Thmin + (i - 1) * Step for points 1..n.
   void Fill_Constant_Step(int n);
+  // The pages of x, the counts and their variances for points 1..n + 1
+  // (the x beyond the last) first written on the run's threads, when
+  // there are enough of them to pay the threads' start; the values stay.
+  void Touch_Point_Columns(int n);
 };
 
 // The number of points of a range: the integer part of

@@ -2,8 +2,11 @@
 // the stops, the point limit, the "DATT " line, ranges and the rows of the
 // point columns.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -137,6 +140,18 @@ void Reading::Fill_Constant_Step(int n) {
   const int rows = std::min(n, max_point);
   for (int i = 0; i < rows; ++i)
     TXV[static_cast<std::size_t>(i)] = pattern.Thmin + static_cast<float>(i) * pattern.Step;
+}
+
+void Reading::Touch_Point_Columns(int n) {
+  // Below some hundred kilobytes a column's faults cost less than the
+  // threads' start.
+  constexpr std::size_t Touched_Rows = std::size_t{1} << 16;
+  const auto rows = static_cast<std::size_t>(std::clamp(n + 1, 0, max_point));
+  if (rows < Touched_Rows) return;
+  const std::array<std::span<std::byte>, 3> columns = {std::as_writable_bytes(TXV.first(rows)),
+                                                       std::as_writable_bytes(Y.first(rows)),
+                                                       std::as_writable_bytes(VAR.first(rows))};
+  Data_Model::First_Touch(columns, Data_Model::Requested_Threads(Data_Model::Limits()));
 }
 
 std::optional<long long> Range_Points(float first, float step, float last, float addend) {

@@ -6,7 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
@@ -165,6 +170,38 @@ TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) 
       Arrays());
   EXPECT_EQ(Arrays().NAMPAR(4).View(), "");
   EXPECT_EQ(Arrays().NAMPAR(4).chars, Parameter_Name::Blank());
+}
+
+// The pages written first on the threads keep every byte: fresh mapped
+// pages stay zero, written blocks keep their bytes, on one thread and on
+// several, blocks of a piece and less, of pieces, and not of whole pages.
+TEST(First_Touch, EveryByteStaysAsItWasOnOneAndOnSeveralThreads) {
+  constexpr std::size_t Page = 4096, Piece = std::size_t{256} << 10;
+  const std::size_t sizes[] = {1, Page - 1, Page + 1, Piece, 3 * Piece + 5 * Page + 17};
+  for (const int threads : {1, 3, 8}) {
+    std::vector<std::unique_ptr<std::byte[]>> written;
+    std::vector<std::pair<std::byte*, std::size_t>> mapped;
+    std::vector<std::span<std::byte>> blocks;
+    std::vector<std::vector<std::byte>> before;
+    for (const std::size_t n : sizes) {
+      written.push_back(std::make_unique<std::byte[]>(n));
+      for (std::size_t k = 0; k < n; ++k) written.back()[k] = static_cast<std::byte>(k * 7 + n);
+      blocks.emplace_back(written.back().get(), n);
+      auto* pages = static_cast<std::byte*>(Map_Zeroed_Pages(n));
+      ASSERT_NE(pages, nullptr);
+      mapped.emplace_back(pages, n);
+      blocks.emplace_back(pages, n);
+    }
+    blocks.emplace_back();  // an empty block
+    for (const auto& b : blocks) before.emplace_back(b.begin(), b.end());
+    First_Touch(blocks, threads);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      EXPECT_TRUE(std::equal(blocks[k].begin(), blocks[k].end(), before[k].begin(),
+                             before[k].end()))
+          << "block " << k << " on " << threads << " threads";
+    for (const auto& [pages, n] : mapped) Unmap_Zeroed_Pages(pages, n);
+  }
+  First_Touch({}, 8);  // nothing to touch
 }
 
 using Dynamic_Arrays_Fault_Test = Dynamic_Arrays_Test;
