@@ -443,7 +443,11 @@ inline bool Ascending(const Levels& levels) {
 // levels whose corners are finite numbers (so that its segments lie in it)
 // is first offered as settled(m0, m1, x_low, y_low, x_high, y_high), its
 // levels m0 .. m1 - 1 and a box holding every point of its segments; where
-// that returns true none of its segments is emitted.
+// that returns true none of its segments is emitted.  A `settled` that
+// returns an int gives the first of those levels still wanted instead:
+// only the levels from it up are emitted (none at m1 or above).  Offered,
+// the cells of a row are taken every other one first and those between
+// after, and the rows alike; each row's first levels are found once.
 struct No_Cell_Skip {
   template <class... Any>
   constexpr bool operator()(Any...) const {
@@ -465,19 +469,23 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
     // levels between its corners' (the others cut none of its edges).
     const int n_levels = static_cast<int>(std::size(levels));
     if (nx > 1 && j1 > j0 && Contour_Cells::Ascending(levels)) {
+      // Offered, every row's first levels are kept for the walk of the
+      // rows out of order; else two rows' are, the lower and the upper.
+      const std::size_t kept_rows = Offered ? std::size_t(j1 - j0) + 1 : 2;
       thread_local std::vector<int> firsts;
-      firsts.resize(2 * std::size_t(nx));
-      int* lower = firsts.data();
-      int* upper = lower + nx;
-      const auto find = [&](const float* row, int* out) {
+      firsts.resize(kept_rows * std::size_t(nx));
+      const auto find = [&](int j, int* out) {
+        const float* row = values + std::size_t(j) * stride;
         for (int i = 0; i < nx; ++i)
           out[i] = Contour_Cells::First_Level_Above(row[i], levels, n_levels);
       };
-      find(values + std::size_t(j0) * stride, lower);
-      for (int j = j0; j < j1; ++j) {
+      if constexpr (Offered)
+        for (int j = j0; j <= j1; ++j) find(j, firsts.data() + std::size_t(j - j0) * nx);
+      else
+        find(j0, firsts.data());
+      const auto cell_row = [&](int j, const int* lower, const int* upper) {
         const float* low = values + std::size_t(j) * stride;
         const float* high = low + stride;
-        find(high, upper);
         const Real y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1];
         // A segment's points: the cell's sides, or a side's start plus a
         // fraction in [0, 1] of its length as the difference gives it.
@@ -488,7 +496,7 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
         constexpr int Step = Offered ? 2 : 1;
         for (int i = 0, pass = 0; pass < Step; i = ++pass) for (; i + 1 < nx; i += Step) {
           const int ka = lower[i], kb = lower[i + 1], kc = upper[i + 1], kd = upper[i];
-          const int m0 = std::min(std::min(ka, kb), std::min(kc, kd));
+          int m0 = std::min(std::min(ka, kb), std::min(kc, kd));
           const int m1 = std::max(std::max(ka, kb), std::max(kc, kd));
           if (m0 == m1) continue;
           if constexpr (Offered) {
@@ -497,9 +505,14 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
             if ((a - a) + (b - b) + (c - c) + (d - d) == 0.0f) {
               const Real x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1];
               const Real xe = x0 + (x1 - x0);
-              if (settled(m0, m1, std::min(std::min(x0, x1), xe), y_low,
-                          std::max(std::max(x0, x1), xe), y_high))
-                continue;
+              const auto answer = settled(m0, m1, std::min(std::min(x0, x1), xe), y_low,
+                                          std::max(std::max(x0, x1), xe), y_high);
+              if constexpr (std::is_same_v<decltype(answer), const bool>) {
+                if (answer) continue;
+              } else {
+                m0 = std::max(m0, static_cast<int>(answer));
+                if (m0 >= m1) continue;
+              }
             }
           }
           const auto below = [&](int m, Real) {
@@ -509,7 +522,21 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
                                                     x[std::size_t(i)], x[std::size_t(i) + 1], y0,
                                                     y1, levels, m0, m1, below, emit);
         }
-        std::swap(lower, upper);
+      };
+      if constexpr (Offered) {
+        for (int pass = 0; pass < 2; ++pass)
+          for (int j = j0 + pass; j < j1; j += 2) {
+            const int* lower = firsts.data() + std::size_t(j - j0) * nx;
+            cell_row(j, lower, lower + nx);
+          }
+      } else {
+        int* lower = firsts.data();
+        int* upper = lower + nx;
+        for (int j = j0; j < j1; ++j) {
+          find(j + 1, upper);
+          cell_row(j, lower, upper);
+          std::swap(lower, upper);
+        }
       }
       return;
     }

@@ -818,6 +818,10 @@ class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
   // the sink's rows holds a later set already, none of them is long, and
   // each of those sets has been handed enough segments to be set).
   bool Settled(int low, int high, double x_low, double y_low, double x_high, double y_high);
+  // The first of the sets low .. high whose segments in that box may change
+  // something, high + 1 when none may: those before it are settled as
+  // Settled finds them.
+  int Unsettled_From(int low, int high, double x_low, double y_low, double x_high, double y_high);
 
  private:
   friend struct Segment_Sink_Access;
@@ -840,6 +844,10 @@ class alignas(64) Segment_Sink {  // (one to a thread, apart in memory)
 // the area, the units, the clip and the colours are those of that call
 // too, the pixels kept are set without asking for the segments; else they
 // are asked for as without it.
+// The threads Set_Segment_Sets hands ranges to: as many as the cores the
+// process may run on, at most 8 (a caller that works bands of its own
+// beside it may take as many).
+int Segment_Threads();
 bool Set_Segment_Sets(std::span<const Colour> colours,
                       const std::function<void(double, double, Segment_Sink&)>& segments,
                       std::uint64_t kept = 0);

@@ -756,15 +756,13 @@ void Segment_Sink::Add(int set, double x1, double y1, double x2, double y2) {
 
 bool Segment_Sink::Settled(int low, int high, double x_low, double y_low, double x_high,
                            double y_high) {
+  return Unsettled_From(low, high, x_low, y_low, x_high, y_high) > high;
+}
+
+int Segment_Sink::Unsettled_From(int low, int high, double x_low, double y_low, double x_high,
+                                 double y_high) {
   using Internal::Floor_Of;
-  if (!(low >= 0 && low <= high && static_cast<std::size_t>(high) < sets_)) return false;
-  // (Set_Segment_Sets leaves a set of fewer to QPainter: its count must
-  // reach that, whatever is left out.)
-  if (!(low >= enough_from_ && high < enough_to_)) {
-    for (int set = low; set <= high; ++set)
-      if (counts_[static_cast<std::size_t>(set)] < Internal::Fewest_Dense_Points / 2) return false;
-    enough_from_ = low, enough_to_ = high + 1;
-  }
+  if (!(low >= 0 && low <= high && static_cast<std::size_t>(high) < sets_)) return low;
   // The box in pixels: each point of a segment in it maps within it (the
   // products and sums are monotonic).
   const double ax = x_low * kx_ + bx_, ex = x_high * kx_ + bx_;
@@ -773,24 +771,42 @@ bool Segment_Sink::Settled(int low, int high, double x_low, double y_low, double
   const double r_low = std::min(ay, ey), r_high = std::max(ay, ey);
   if (!(c_high - c_low <= Internal::Short_Segment_Pixels &&
         r_high - r_low <= Internal::Short_Segment_Pixels))
-    return false;
+    return low;
   // Add sets pixels only within its ends' pixels and the sink's rows: at
-  // most three by three of them.
+  // most three by three of them.  A segment of a set below the lowest
+  // label they hold changes none of them.
   const double c0 = std::max(Floor_Of(c_low), static_cast<double>(left_));
   const double c1 = std::min(Floor_Of(c_high), static_cast<double>(right_));
   const double r0 = std::max(Floor_Of(r_low), static_cast<double>(top_));
   const double r1 = std::min(Floor_Of(r_high), static_cast<double>(bottom_));
-  if (c0 > c1 || r0 > r1) return true;
-  using Index = std::ptrdiff_t;
-  const Index i0 = static_cast<Index>(c0), di = static_cast<Index>(c1) - i0;
-  const Index j0 = static_cast<Index>(r0), dj = static_cast<Index>(r1) - j0;
-  const Index second = std::min<Index>(1, di), below = std::min<Index>(1, dj) * stride_,
-              last = dj * stride_;
-  const auto row = [&](const std::uint8_t* q) {
-    return std::min(std::min(q[0], q[second]), q[di]);
-  };
-  const std::uint8_t* p = labels_ + j0 * stride_ + i0;
-  return std::min(std::min(row(p), row(p + below)), row(p + last)) > high;
+  int through = high;  // the last set settled by the pixels
+  if (!(c0 > c1 || r0 > r1)) {
+    using Index = std::ptrdiff_t;
+    const Index i0 = static_cast<Index>(c0), di = static_cast<Index>(c1) - i0;
+    const Index j0 = static_cast<Index>(r0), dj = static_cast<Index>(r1) - j0;
+    const Index second = std::min<Index>(1, di), below = std::min<Index>(1, dj) * stride_,
+                last = dj * stride_;
+    const auto row = [&](const std::uint8_t* q) {
+      return std::min(std::min(q[0], q[second]), q[di]);
+    };
+    const std::uint8_t* p = labels_ + j0 * stride_ + i0;
+    const int held = std::min(std::min(row(p), row(p + below)), row(p + last));
+    through = std::min(high, held - 1);  // (labels are the sets from 1)
+    if (through < low) return low;
+  }
+  // (Set_Segment_Sets leaves a set of fewer to QPainter: its count must
+  // reach that, whatever is left out.)
+  if (!(low >= enough_from_ && through < enough_to_)) {
+    int set = low;
+    while (set <= through && counts_[static_cast<std::size_t>(set)] >= Internal::Fewest_Dense_Points / 2)
+      ++set;
+    if (low <= enough_to_ && set >= enough_from_)  // (the two ranges join)
+      enough_from_ = std::min(low, enough_from_), enough_to_ = std::max(set, enough_to_);
+    else if (set - low > enough_to_ - enough_from_)
+      enough_from_ = low, enough_to_ = set;
+    through = set - 1;
+  }
+  return through + 1;
 }
 
 namespace Internal {
@@ -1929,6 +1945,8 @@ Kept_Segment_Sets& Kept_Sets() {
 }  // namespace
 
 std::uint64_t Segment_Sets_Serial() { return Kept_Sets().serial; }
+
+int Segment_Threads() { return Internal::Band_Threads(); }
 
 bool Set_Segment_Sets(std::span<const Colour> colours,
                       const std::function<void(double, double, Segment_Sink&)>& segments,

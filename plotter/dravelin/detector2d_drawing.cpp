@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "detector2d.h"
 #include "detector2d_window.h"
@@ -197,11 +196,9 @@ void Keep_Contour_Source(TwoD_Mode_State::Contour_Source& source, const Zone_Val
 }
 
 // Row bands of the line contours worked on side by side: one per 16 rows,
-// at most as many as the machine's threads and 8.
-int Contour_Bands(int rows) {
-  const int threads = int(std::max(std::thread::hardware_concurrency(), 1u));
-  return std::clamp(rows / 16, 1, std::min(threads, 8));
-}
+// at most as many as the kit sets segments on (the cores the process may
+// run on, at most 8).
+int Contour_Bands(int rows) { return std::clamp(rows / 16, 1, wk::Segment_Threads()); }
 
 // The plot-units point of a pane pixel in a layout view.
 std::array<double, 2> Data_Point(const View_Layout& v, int window, int px, int py) {
@@ -481,25 +478,35 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
         set_colours,
         [&](double low, double high, wk::Segment_Sink& sink) {
           // Cells whose pixels their neighbours have set already are left
-          // out: every other row first, those between after.
-          for (int pass = 0; pass < 2; ++pass)
-            for (int j = pass; j + 1 < ny; j += 2) {
-              if (std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
-                  std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high)
-                continue;
-              ORBX_Density_Grids::For_Each_Contour_Segment<
-                  ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
-                  z.first, std::size_t(z.stride), cx, cy, levels, j, j + 1,
-                  [&](int m, double xa, double ya, double xb, double yb) {
-                    sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
-                  },
-                  [&](int m0, int m1, double x_low, double y_low, double x_high,
-                      double y_high) {
-                    // (into ascends with the levels.)
-                    return sink.Settled(into[std::size_t(m0)], into[std::size_t(m1 - 1)], x_low,
-                                        y_low, x_high, y_high);
-                  });
-            }
+          // out, and the levels of a cell whose pixels hold them: the walk
+          // takes every other row first, those between after.
+          const auto walk = [&](int j0, int j1) {
+            ORBX_Density_Grids::For_Each_Contour_Segment<
+                ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
+                z.first, std::size_t(z.stride), cx, cy, levels, j0, j1,
+                [&](int m, double xa, double ya, double xb, double yb) {
+                  sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
+                },
+                [&](int m0, int m1, double x_low, double y_low, double x_high,
+                    double y_high) {
+                  // (into ascends with the levels.)
+                  const int from = sink.Unsettled_From(into[std::size_t(m0)],
+                                                       into[std::size_t(m1 - 1)], x_low, y_low,
+                                                       x_high, y_high);
+                  int m = m0;
+                  while (m < m1 && into[std::size_t(m)] < from) ++m;
+                  return m;
+                });
+          };
+          // The runs of rows with a point between low and high.
+          int start = -1;
+          for (int j = 0; j + 1 < ny; ++j) {
+            const bool meets = !(std::max(cy[std::size_t(j)], cy[std::size_t(j) + 1]) < low ||
+                                 std::min(cy[std::size_t(j)], cy[std::size_t(j) + 1]) > high);
+            if (meets && start < 0) start = j;
+            if (!meets && start >= 0) walk(start, j), start = -1;
+          }
+          if (start >= 0) walk(start, ny - 1);
         },
         same ? source.serial : 0);
     if (set && !same) Keep_Contour_Source(source, z, cx, cy, levels);

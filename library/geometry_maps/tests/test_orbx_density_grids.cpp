@@ -1019,6 +1019,97 @@ TEST(Contours, CellsOfferedHoldTheirSegmentsAndThoseSettledGiveNone) {
   }
 }
 
+// A walk over many rows that offers its cells, asked for the first level
+// each still wants (below the cell's first, inside its range, at its end
+// and beyond), offers every cell with finite corners and a level between
+// them once, in whichever row order, and gives to the last bit exactly the
+// segments of each cell's levels from the one returned up, and all of the
+// cells not offered.
+TEST(Contours, CellsOfferedOverManyRowsGiveTheLevelsFromTheFirstWanted) {
+  using Seg = std::array<double, 5>;
+  const int nx = 11, ny = 10;
+  std::vector<float> values(std::size_t(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      float v = float((i * 5 + j * 3) % 13);
+      if (j == 4) v = (i % 2 == 0) ? 0.0f : 12.0f;  // saddles
+      values[std::size_t(j) * nx + i] = v;
+    }
+  values[std::size_t(6) * nx + 2] = std::numeric_limits<float>::quiet_NaN();
+  values[std::size_t(2) * nx + 8] = -std::numeric_limits<float>::infinity();
+  const std::vector<double> levels = {0.5, 1.5, 3, 3, 5.25, 7, 9.5, 11.75};
+  const auto bits = [](std::vector<Seg> v) {
+    std::vector<std::array<std::uint64_t, 5>> b;
+    for (const Seg& s : v) {
+      std::array<std::uint64_t, 5> t{};
+      for (int q = 0; q < 5; ++q) t[std::size_t(q)] = std::bit_cast<std::uint64_t>(s[std::size_t(q)]);
+      b.push_back(t);
+    }
+    std::sort(b.begin(), b.end());
+    return b;
+  };
+  struct Offer {
+    double x_low, y_low;
+    int from;
+  };
+  for (const double sign : {1.0, -1.0}) {
+    SCOPED_TRACE(sign > 0 ? "ascending axes" : "descending axes");
+    std::vector<double> x(nx), y(ny);
+    for (int i = 0; i < nx; ++i) x[std::size_t(i)] = sign * (0.4 * i + 0.1 * (i % 3)) - 0.3;
+    for (int j = 0; j < ny; ++j) y[std::size_t(j)] = sign * (2.0 + 0.6 * j + 0.05 * (j % 2));
+    for (const std::array<int, 2> rows : {std::array<int, 2>{0, ny - 1}, {3, 8}, {5, 6}}) {
+      SCOPED_TRACE("rows " + std::to_string(rows[0]) + " to " + std::to_string(rows[1]));
+      std::vector<Offer> offers;
+      std::vector<Seg> given;
+      For_Each_Contour_Segment<Cell_Cut::Crossed_Edges>(
+          values.data(), nx, x, y, levels, rows[0], rows[1],
+          [&](int m, double xa, double ya, double xb, double yb) {
+            given.push_back({double(m), xa, ya, xb, yb});
+          },
+          [&](int m0, int m1, double xl, double yl, double, double) {
+            const int from = m0 - 1 + int(offers.size()) % (m1 - m0 + 3);
+            offers.push_back({xl, yl, from});
+            return from;
+          });
+      std::vector<Seg> expected;
+      int cut = 0;
+      for (int j = rows[0]; j < rows[1]; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+          const float* low = values.data() + std::size_t(j) * nx;
+          const float* high = low + nx;
+          std::vector<Seg> cell;
+          auto keep = [&](int m, double xa, double ya, double xb, double yb) {
+            cell.push_back({double(m), xa, ya, xb, yb});
+          };
+          Contour_Cells::Crossed_Edges_Cell<double>(
+              low[i], low[i + 1], high[i + 1], high[i], x[std::size_t(i)], x[std::size_t(i) + 1],
+              y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
+          const bool finite = std::isfinite(low[i]) && std::isfinite(low[i + 1]) &&
+                              std::isfinite(high[i]) && std::isfinite(high[i + 1]);
+          if (cell.empty() || !finite) {
+            expected.insert(expected.end(), cell.begin(), cell.end());
+            continue;
+          }
+          // The offers of this cell, by the lower corner of its box.
+          const double xl = std::min(x[std::size_t(i)], x[std::size_t(i) + 1]);
+          const double yl = std::min(y[std::size_t(j)], y[std::size_t(j) + 1]);
+          int times = 0, from = 0;
+          for (const Offer& o : offers)
+            if (std::abs(o.x_low - xl) < 1e-9 && std::abs(o.y_low - yl) < 1e-9)
+              ++times, from = o.from;
+          ASSERT_EQ(times, 1) << "cell " << i << ", " << j;
+          for (const Seg& s : cell)
+            if (s[0] >= from)
+              expected.push_back(s);
+            else
+              ++cut;
+        }
+      EXPECT_GT(cut, 0);
+      EXPECT_EQ(bits(given), bits(expected));
+    }
+  }
+}
+
 TEST(Contours, AgreeWithScikitImage) {
   const auto records = Test_Support::Read_Records("contour_reference.txt");
   std::size_t at = 0;

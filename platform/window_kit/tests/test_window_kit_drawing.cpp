@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 #include "support/picture_series.h"
 #include "support/pixel_checks.h"
 #include "support/test_files.h"
@@ -1334,6 +1336,89 @@ TEST_F(Drawing_Test, SegmentsLeftOutWhereTheSinkFindsThemSettledChangeNothing) {
     EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
   }
   wk::Destroy_Bitmap(b);
+}
+
+// The sets a sink finds unsettled from may be all that is handed over: the
+// boxes of cells of an image holding segments of several of twelve sets,
+// handed over twice, with the segments of the sets before the first the
+// sink still wants left out, give the picture of every segment.  Many
+// boxes keep some of their sets and lose others; a set of fewer than 32
+// segments is still found as when none is left out.
+TEST_F(Drawing_Test, SetsBelowTheFirstUnsettledLeftOutChangeNothing) {
+  constexpr int W = 110, H = 80, Sets = 12;
+  const int b = wk::Create_Bitmap(W, H);
+  wk::Select_Bitmap(b);
+  std::vector<wk::Colour> colours;
+  for (int k = 0; k < Sets; ++k)
+    colours.push_back(wk::Colour{255 - 20 * k, 20 * k, (k * 53) % 256});
+  struct Segment {
+    int set;
+    double xa, ya, xb, yb;
+  };
+  struct Box {
+    int low, high;
+    double x0, y0, x1, y1;
+    std::vector<Segment> segments;
+  };
+  Spread random{123};
+  std::vector<Box> boxes;
+  int rare_boxes = 0;
+  constexpr double Dx = 1.25, Dy = 0.75;
+  for (int pass = 0; pass < 2; ++pass)
+    for (double y0 = -2; y0 < H + 2; y0 += Dy)
+      for (double x0 = -2; x0 < W + 2; x0 += Dx) {
+        Box box{Sets, -1, x0, y0, x0 + Dx, y0 + Dy, {}};
+        const bool rare = pass == 1 && boxes.size() % 89 == 0 && rare_boxes < 4;
+        rare_boxes += rare;
+        for (int n = 0; n < 6; ++n) {
+          // (The rare set 0 with others in four boxes of the second pass.)
+          const int set = rare && n == 0 ? 0 : 1 + static_cast<int>(random() * (Sets - 1));
+          const auto at = [&](double v0, double d) { return v0 + random() * d; };
+          box.segments.push_back({set, at(x0, Dx), at(y0, Dy), at(x0, Dx), at(y0, Dy)});
+          box.low = std::min(box.low, set), box.high = std::max(box.high, set);
+        }
+        boxes.push_back(std::move(box));
+      }
+  for (const bool with_rare : {false, true}) {
+    SCOPED_TRACE(with_rare ? "with the rare set" : "without it");
+    seam::Image pictures[2];
+    bool set[2] = {};
+    std::atomic<long> partly{0};
+    for (const bool leave_out : {true, false}) {
+      Clear_White(W, H);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      set[leave_out] = wk::Set_Segment_Sets(colours, [&](double low, double high,
+                                                           wk::Segment_Sink& sink) {
+        for (const Box& box : boxes) {
+          if (box.y1 < low || box.y0 > high) continue;
+          const int lowest = with_rare ? box.low : std::max(box.low, 1);
+          const int from =
+              leave_out ? sink.Unsettled_From(lowest, box.high, box.x0, box.y0, box.x1, box.y1)
+                        : lowest;
+          EXPECT_GE(from, lowest);
+          EXPECT_LE(from, box.high + 1);
+          partly += from > lowest && from <= box.high;
+          for (const Segment& s : box.segments)
+            if (s.set >= from && (with_rare || s.set != 0)) sink.Add(s.set, s.xa, s.ya, s.xb, s.yb);
+        }
+      });
+      pictures[leave_out] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_EQ(set[0], !with_rare);
+    EXPECT_EQ(set[1], set[0]);
+    EXPECT_GT(partly.load(), long(boxes.size() / 10));
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+  wk::Destroy_Bitmap(b);
+}
+
+// The kit's segment threads follow the cores the process may run on, not
+// the machine's.
+TEST_F(Drawing_Test, SegmentThreadsAreTheCoresTheProcessMayUse) {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+  EXPECT_EQ(wk::Segment_Threads(), std::clamp(CPU_COUNT(&cores), 1, 8));
 }
 
 // The pixels of sets kept under their serial number are set again for a
