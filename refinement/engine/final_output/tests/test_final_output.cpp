@@ -236,8 +236,8 @@ TEST(Final_Output_Extremes, ALongPatternHasTheExtremesOfTheFoldInOrderOnAnyThrea
     bool calculated_only;
   };
   const Case cases[] = {
-      {"counts", [](int i) { return 100.0f + static_cast<float>((i * 7919) % 1000); },
-       [](int i) { return static_cast<float>((i * 104729) % 997) * 0.5f; },
+      {"counts", [](int i) { return 100.0f + static_cast<float>((static_cast<long long>(i) * 7919) % 1000); },
+       [](int i) { return static_cast<float>((static_cast<long long>(i) * 104729) % 997) * 0.5f; },
        [](int i) { return 40.0f + 1e-4f * static_cast<float>(i % 5000); }, false},
       {"highest -0 in the first piece only", [](int i) { return i == 5 ? -0.0f : -1.0f; },
        [](int) { return -3.0f; }, [](int) { return 1.0f; }, false},
