@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -28,7 +29,9 @@ struct Kept_Helpers {
   std::atomic<bool> busy{false};
   pid_t owner = getpid();
   std::mutex lock;
-  std::condition_variable wake;      // a new call for the helpers
+  // Each helper's own wake-up: a call wakes only the helpers it takes, so
+  // that the others do not take the cores from those with work.
+  std::vector<std::unique_ptr<std::condition_variable>> wakes;
   std::condition_variable finished;  // the last helper of a call has ended
   std::vector<std::thread> threads;
   const std::function<void()>* work = nullptr;
@@ -36,13 +39,12 @@ struct Kept_Helpers {
   int taking = 0;          // helpers 0 .. taking-1 run the present call's work
   int running = 0;         // those of them not yet ended
 
-  void Serve(int index) {
+  void Serve(int index, std::condition_variable* wake) {
     unsigned long seen = 0;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-      wake.wait(held, [&] { return call != seen; });
+      wake->wait(held, [&] { return call != seen && index < taking; });
       seen = call;
-      if (index >= taking) continue;
       const std::function<void()>* const job = work;
       held.unlock();
       (*job)();
@@ -59,11 +61,14 @@ struct Kept_Helpers {
     try {
       while (static_cast<int>(threads.size()) < wanted) {
         const int index = static_cast<int>(threads.size());
-        threads.emplace_back([this, index] { Serve(index); });
+        wakes.push_back(std::make_unique<std::condition_variable>());
+        std::condition_variable* const wake = wakes.back().get();
+        threads.emplace_back([this, index, wake] { Serve(index, wake); });
       }
     } catch (const std::system_error&) {
       // A thread the system refuses leaves its share to the others.
     }
+    wakes.resize(threads.size());
   }
 };
 
@@ -115,7 +120,7 @@ void Run_On_Helpers(int threads, const std::function<void()>& work) {
     kept.running = kept.taking;
     ++kept.call;
   }
-  kept.wake.notify_all();
+  for (int k = 0; k < kept.taking; ++k) kept.wakes[static_cast<std::size_t>(k)]->notify_one();
   // The helpers are waited for even when the work on this thread throws.
   struct Wait_For_Helpers {
     Kept_Helpers& kept;
