@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -392,8 +393,27 @@ bool Count_In_Range(double value, double limit) {
 std::optional<std::size_t> First_Count_Out_Of_Range(std::span<const float> values, std::size_t n,
                                                     double limit) {
   n = std::min(n, values.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (!Count_In_Range(values[i], limit)) return i;
+  // Whole blocks are first looked over without a branch a value, which the
+  // compiler turns into vector code; only a block holding a value out of
+  // range, and the values after the last whole block, are walked value by
+  // value. `!(|v| <= limit)` holds for NaN too, and `|v| == inf` for an
+  // infinite value under an infinite limit.
+  constexpr std::size_t Block = 256;
+  const float* const v = values.data();
+  std::size_t start = 0;
+  for (; start + Block <= n; start += Block) {
+    int out = 0;  // an int, not a bool: a bool keeps the loop scalar
+    for (std::size_t i = 0; i < Block; ++i) {
+      const double a = std::fabs(static_cast<double>(v[start + i]));
+      out |= static_cast<int>(!(a <= limit)) |
+             static_cast<int>(a == std::numeric_limits<double>::infinity());
+    }
+    if (out == 0) continue;
+    for (std::size_t i = start; i < start + Block; ++i)
+      if (!Count_In_Range(v[i], limit)) return i;
+  }
+  for (std::size_t i = start; i < n; ++i)
+    if (!Count_In_Range(v[i], limit)) return i;
   return std::nullopt;
 }
 

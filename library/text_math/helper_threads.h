@@ -9,7 +9,10 @@ namespace File_Units {
 // Runs `work` on the calling thread and on up to threads - 1 helper
 // threads started under a Signal_Block, so that the termination handler
 // runs on the program's own thread only (a helper the system refuses
-// leaves its share to the others); returns when all have ended.
+// leaves its share to the others); returns when all have ended. The
+// helpers are kept for the next call, asleep in between; a call made while
+// another is running (from inside its work, or from another thread) starts
+// threads of its own instead.
 void Run_On_Helpers(int threads, const std::function<void()>& work);
 
 // The threads KESTRANO_THREADS asks for (a positive number, at most 1024),

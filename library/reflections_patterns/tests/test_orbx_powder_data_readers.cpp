@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -488,6 +489,52 @@ TEST(Plain_Numbers, PlainFieldsReadAsTheListReaderReadsThem) {
   EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("  1\t2   3  junk", std::span<float>(v, 3)), 3u);
   EXPECT_EQ(v[2], 3.0f);
   EXPECT_EQ(ORBX_Data_Lines::Plain_Numbers("   ", std::span<float>(v, 3)), 0u);
+}
+
+// The first value out of range is found wherever it lies in a long
+// column: in the first, a middle or the last whole block of values, on a
+// block's first or last value, after the last whole block, or beyond the n
+// looked at (then none); NaN, infinities and values just past the limit,
+// under the count, variance and an infinite limit.
+TEST(Counts_Range, First_Out_Of_Range_Found_Wherever_It_Lies) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const float past_count = std::nextafter(static_cast<float>(ORBX_Data_Lines::Count_Limit),
+                                          std::numeric_limits<float>::infinity());
+  struct Case {
+    std::size_t size, n;
+    std::vector<std::size_t> bad;  // where the bad values lie
+    float value;
+    double limit;
+    std::optional<std::size_t> want;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float finf = std::numeric_limits<float>::infinity();
+  const double count = ORBX_Data_Lines::Count_Limit, variance = ORBX_Data_Lines::Variance_Limit;
+  const Case cases[] = {
+      {500000, 500000, {}, 0.0f, count, std::nullopt},
+      {500000, 500000, {3}, nan, count, 3},
+      {500000, 500000, {499999}, nan, count, 499999},
+      {500000, 500000, {255}, finf, count, 255},
+      {500000, 500000, {256, 300000}, -finf, count, 256},
+      {500000, 500000, {300000, 400000}, past_count, count, 300000},
+      {500000, 500000, {499900}, -past_count, count, 499900},  // after the last whole block
+      {500000, 400000, {450000}, nan, count, std::nullopt},   // beyond n
+      {500000, 500000, {250000}, past_count, variance, std::nullopt},
+      {500000, 500000, {250000}, finf, variance, 250000},
+      {500000, 500000, {250000}, finf, inf, 250000},
+      {500000, 500000, {250000}, 3.0e38f, inf, std::nullopt},
+      {255, 255, {254}, nan, count, 254},
+      {0, 5, {}, 0.0f, count, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> values(c.size);
+    for (std::size_t i = 0; i < c.size; ++i)
+      values[i] = static_cast<float>((i % 7) * 1.0e14) * ((i & 1) ? -1.0f : 1.0f);
+    for (std::size_t at : c.bad) values[at] = c.value;
+    const auto got = ORBX_Data_Lines::First_Count_Out_Of_Range(values, c.n, c.limit);
+    EXPECT_EQ(got, c.want) << c.size << " values, bad at " << (c.bad.empty() ? 0 : c.bad[0])
+                           << ", " << c.value << " under " << c.limit;
+  }
 }
 
 // The data lines of an x-y file give, bit for bit, what the format layer

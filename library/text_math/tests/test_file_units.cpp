@@ -1,5 +1,6 @@
 #include "text_math/file_units.h"
 #include "text_math/file_units_batch.h"
+#include "text_math/helper_threads.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,13 +11,19 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "text_math/tests/support/test_files.h"
@@ -1082,6 +1089,111 @@ TEST_F(FileUnits, TemporaryNamesStayWithinTheNameLimit) {
   ASSERT_EQ(Close(30), 0);
   EXPECT_EQ(Read_File(a), "new a\n");
   EXPECT_EQ(Read_File(b), "new b\n");
+}
+
+// One call of Run_On_Helpers: every thread that runs the work waits until
+// all the asked ones have entered it, so the call passes only when they run
+// at the same time on as many distinct threads, each with the termination
+// signals blocked unless it is the caller.
+struct Helpers_Call {
+  explicit Helpers_Call(int asked) : threads(asked) {}
+  const int threads;
+  std::atomic<int> entered{0};
+  std::atomic<int> left{0};
+  std::atomic<bool> all_met{true};
+  std::atomic<bool> masks_right{true};
+  std::mutex lock;
+  std::set<std::thread::id> ids;
+  std::thread::id caller = std::this_thread::get_id();
+  std::function<void()> inside;  // more work run by each thread, if set
+
+  void operator()() {
+    {
+      const std::lock_guard<std::mutex> held(lock);
+      ids.insert(std::this_thread::get_id());
+    }
+    if (std::this_thread::get_id() != caller) {
+      sigset_t now;
+      pthread_sigmask(SIG_BLOCK, nullptr, &now);
+      if (!sigismember(&now, SIGTERM) || !sigismember(&now, SIGINT)) masks_right = false;
+    }
+    entered.fetch_add(1);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (entered.load() < threads) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        all_met = false;
+        break;
+      }
+      std::this_thread::yield();
+    }
+    if (inside) inside();
+    left.fetch_add(1);
+  }
+
+  void Run() {
+    File_Units::Run_On_Helpers(threads, [this] { (*this)(); });
+  }
+
+  // Checked after the call has returned.
+  ::testing::AssertionResult Ran_As_Asked() const {
+    if (entered.load() != threads || left.load() != threads)
+      return ::testing::AssertionFailure()
+             << threads << " threads asked, " << entered.load() << " entered, " << left.load()
+             << " ended";
+    if (static_cast<int>(ids.size()) != threads)
+      return ::testing::AssertionFailure() << ids.size() << " distinct threads of " << threads;
+    if (!all_met) return ::testing::AssertionFailure() << "the threads did not run together";
+    if (!masks_right) return ::testing::AssertionFailure() << "a helper takes termination signals";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST(HelperThreads, ManyCallsInARowEachRunTheWorkOnTheAskedThreads) {
+  // Growing, shrinking and single-thread calls: the kept helpers serve each.
+  const int counts[] = {2, 8, 3, 1, 15, 4, 8, 2};
+  for (int round = 0; round < 100; ++round)
+    for (int threads : counts) {
+      Helpers_Call call(threads);
+      call.Run();
+      ASSERT_TRUE(call.Ran_As_Asked()) << "round " << round;
+    }
+}
+
+TEST(HelperThreads, ACallFromInsideTheWorkRunsOnThreadsOfItsOwn) {
+  for (int round = 0; round < 20; ++round) {
+    std::mutex lock;
+    std::vector<std::unique_ptr<Helpers_Call>> inner;
+    Helpers_Call outer(4);
+    outer.inside = [&] {
+      auto call = std::make_unique<Helpers_Call>(3);
+      call->Run();
+      const std::lock_guard<std::mutex> held(lock);
+      inner.push_back(std::move(call));
+    };
+    outer.Run();
+    ASSERT_TRUE(outer.Ran_As_Asked());
+    ASSERT_EQ(inner.size(), 4u);
+    for (const auto& call : inner) ASSERT_TRUE(call->Ran_As_Asked());
+  }
+}
+
+TEST(HelperThreads, CallsFromTwoThreadsAtOnceEachRunOnTheAskedThreads) {
+  std::atomic<int> failures{0};
+  auto calls = [&](int threads) {
+    for (int round = 0; round < 200; ++round) {
+      Helpers_Call call(threads);
+      call.Run();
+      if (!call.Ran_As_Asked()) failures.fetch_add(1);
+    }
+  };
+  std::thread a(calls, 4), b(calls, 5);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+  // The kept helpers still serve a call after the contention.
+  Helpers_Call after(6);
+  after.Run();
+  EXPECT_TRUE(after.Ran_As_Asked());
 }
 
 }  // namespace

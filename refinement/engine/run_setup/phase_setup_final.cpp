@@ -92,14 +92,32 @@ void Check_Holes(Data_Model::Engine_Records& R) {
 
 void Repair_Zero_Counts(Data_Model::Engine_Records& R) {
   Dynamic_Arrays& a = Arrays();
+  // Whole blocks of points whose variances are all above the floor are
+  // passed over by a branch-free look (vector code); the others are walked
+  // point by point.
+  constexpr int Block = 256;
   for (int p = 1; p <= Pattern_Count(R); ++p) {
     if (Pattern(R, p).Int_Flag) continue;
-    for (int i = 1; i <= Pattern(R, p).NPTS; ++i) {
-      if (a.VAR(i, p) > Zero_Variance) continue;
-      Put(Listing_Unit, "(A,I7,A,F14.4,A)", " => Zero counts at step no.", i,
-          " at 2theta/TOF/E(KeV): ", a.TXV(i, p), "  Intensity fixed to 1.0 and variance to 1E6");
-      a.Y(i, p) = 1.0f;
-      a.VAR(i, p) = 1.0e6f;
+    const int n = Pattern(R, p).NPTS;
+    if (n < 1) continue;
+    // The pattern's variances lie one after the other from its first point's.
+    const float* const first = &a.VAR(1, p);
+    const int whole = static_cast<int>(std::min<long long>(n, a.VAR.Column_Size()));
+    for (int i = 1; i <= n;) {
+      while (i - 1 + Block <= whole) {
+        int low = 0;  // an int, not a bool: a bool keeps the loop scalar
+        const float* const v = first + (i - 1);
+        for (int k = 0; k < Block; ++k) low |= static_cast<int>(!(v[k] > Zero_Variance));
+        if (low != 0) break;
+        i += Block;
+      }
+      for (const int end = std::min(n, i + Block - 1); i <= end; ++i) {
+        if (a.VAR(i, p) > Zero_Variance) continue;
+        Put(Listing_Unit, "(A,I7,A,F14.4,A)", " => Zero counts at step no.", i,
+            " at 2theta/TOF/E(KeV): ", a.TXV(i, p), "  Intensity fixed to 1.0 and variance to 1E6");
+        a.Y(i, p) = 1.0f;
+        a.VAR(i, p) = 1.0e6f;
+      }
     }
   }
 }

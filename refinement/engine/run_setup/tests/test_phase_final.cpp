@@ -3,6 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
@@ -159,6 +165,51 @@ TEST_F(Phase_Final_Test, ZeroCountsAreRepaired) {
             " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):        11.0000  "
             "Intensity fixed to 1.0 and variance to 1E6");
   EXPECT_EQ(lines[1].substr(0, 34), " => Zero counts at step no.      3");
+}
+
+// In a long pattern the zero counts are found and listed in order wherever
+// they lie: first and last points, both sides of a block edge, a NaN
+// variance, and a point past NPTS that stays as it is.
+TEST_F(Phase_Final_Test, ZeroCountsOfALongPatternAreRepairedInOrder) {
+  Engine_Test::Fresh_Run({2, 6000, 100, 40, 10});
+  Global().NPHASE = 1;
+  Global().NPATT = 1;
+  Pattern(1).Pattern_Used = 1;
+  Phase_Pattern(1, 1).Phase_Contributes = 1;
+  Pattern(1).JOBTYP = 0;
+  Global().Opt = true;
+  const int n = 5000;
+  Pattern(1).NPTS = n;
+  for (int i = 1; i <= 6000; ++i) {
+    Arrays().TXV(i, 1) = 0.01f * static_cast<float>(i);
+    Arrays().Y(i, 1) = 7.0f;
+    Arrays().VAR(i, 1) = 2.0e-6f;
+  }
+  const int zero[] = {1, 256, 257, 513, 4000, 4999, 5000};
+  for (int i : zero) Arrays().VAR(i, 1) = 0.0f;
+  Arrays().VAR(3000, 1) = std::numeric_limits<float>::quiet_NaN();
+  Arrays().VAR(5001, 1) = 0.0f;
+  Run_Setup::Final_Checks();
+  std::vector<int> want(std::begin(zero), std::end(zero));
+  want.insert(want.begin() + 4, 3000);
+  std::vector<std::string> listed;
+  for (const std::string& l : Lines())
+    if (l.rfind(" => Zero counts at step no.", 0) == 0) listed.push_back(l.substr(0, 34));
+  std::vector<std::string> expected;
+  for (int i : want) {
+    char text[40];
+    std::snprintf(text, sizeof text, " => Zero counts at step no.%7d", i);
+    expected.emplace_back(text);
+  }
+  EXPECT_EQ(listed, expected);
+  for (int i = 1; i <= 5001; ++i) {
+    const bool fixed = std::find(want.begin(), want.end(), i) != want.end();
+    ASSERT_EQ(Arrays().Y(i, 1), fixed ? 1.0f : 7.0f) << i;
+    if (fixed) {
+      ASSERT_EQ(Arrays().VAR(i, 1), 1.0e6f) << i;
+    }
+  }
+  EXPECT_EQ(Arrays().VAR(5001, 1), 0.0f);
 }
 
 TEST_F(Phase_Final_Test, ParameterInAnAtomIsNoHoleAndIsCounted) {
