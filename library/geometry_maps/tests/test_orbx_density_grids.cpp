@@ -910,7 +910,9 @@ TEST(Contours, RowsWalkedWithAscendingLevelsGiveTheSegmentsOfEachCell) {
               low[i], low[i + 1], high[i + 1], high[i], x[std::size_t(i)], x[std::size_t(i) + 1],
               y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
         }
-      if (levels.front() >= 0 && levels.back() <= 10) EXPECT_GT(cells.size(), 2u);
+      if (levels.front() >= 0 && levels.back() <= 10) {
+        EXPECT_GT(cells.size(), 2u);
+      }
       ASSERT_EQ(walked.size(), cells.size());
       for (std::size_t k = 0; k < cells.size(); ++k)
         for (int q = 0; q < 5; ++q)
@@ -920,6 +922,47 @@ TEST(Contours, RowsWalkedWithAscendingLevelsGiveTheSegmentsOfEachCell) {
     }
 }
 
+namespace {
+
+// A grid of nx by ny holding (i * a + j * b) % m at column i, row j, with
+// saddles along row `saddles` (0 and m - 1 in turn), a NaN at `nan` and an
+// infinity of the sign of `inf_sign` at `inf` (column, row).
+std::vector<float> Grid_With_Saddles(int nx, int ny, int a, int b, int m, int saddles,
+                                     std::array<int, 2> nan, std::array<int, 2> inf,
+                                     float inf_sign) {
+  std::vector<float> values(std::size_t(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      values[std::size_t(j) * nx + i] =
+          j == saddles ? (i % 2 == 0 ? 0.0f : float(m - 1)) : float((i * a + j * b) % m);
+  values[std::size_t(nan[1]) * nx + nan[0]] = std::numeric_limits<float>::quiet_NaN();
+  values[std::size_t(inf[1]) * nx + inf[0]] = inf_sign * std::numeric_limits<float>::infinity();
+  return values;
+}
+
+// The segments of cell (i, j) of a grid of nx columns, cut on its own
+// (level, then the two ends), and whether its four corners are finite.
+std::vector<std::array<double, 5>> Cell_Segments(const std::vector<float>& values, int nx,
+                                                 const std::vector<double>& x,
+                                                 const std::vector<double>& y,
+                                                 const std::vector<double>& levels, int i, int j,
+                                                 bool& finite) {
+  const float* low = values.data() + std::size_t(j) * nx;
+  const float* high = low + nx;
+  std::vector<std::array<double, 5>> cell;
+  auto keep = [&](int m, double xa, double ya, double xb, double yb) {
+    cell.push_back({double(m), xa, ya, xb, yb});
+  };
+  Contour_Cells::Crossed_Edges_Cell<double>(low[i], low[i + 1], high[i + 1], high[i],
+                                            x[std::size_t(i)], x[std::size_t(i) + 1],
+                                            y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
+  finite = std::isfinite(low[i]) && std::isfinite(low[i + 1]) && std::isfinite(high[i]) &&
+           std::isfinite(high[i + 1]);
+  return cell;
+}
+
+}  // namespace
+
 // A walk that offers its cells first: each cell with finite corners and a
 // level between them is offered once, with its levels and a box holding
 // every point of its segments (cells of any shape, the axes descending
@@ -928,15 +971,7 @@ TEST(Contours, RowsWalkedWithAscendingLevelsGiveTheSegmentsOfEachCell) {
 TEST(Contours, CellsOfferedHoldTheirSegmentsAndThoseSettledGiveNone) {
   using Seg = std::array<double, 5>;
   const int nx = 9, ny = 7;
-  std::vector<float> values(std::size_t(nx) * ny);
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      float v = float((i * 3 + j * 7) % 11);
-      if (j == 2) v = (i % 2 == 0) ? 0.0f : 10.0f;  // saddles
-      values[std::size_t(j) * nx + i] = v;
-    }
-  values[std::size_t(5) * nx + 3] = std::numeric_limits<float>::quiet_NaN();
-  values[std::size_t(1) * nx + 7] = std::numeric_limits<float>::infinity();
+  const std::vector<float> values = Grid_With_Saddles(nx, ny, 3, 7, 11, 2, {3, 5}, {7, 1}, 1.0f);
   const std::vector<double> levels = {0.5, 2, 4, 4, 6, 9.75};
   for (const double sign : {1.0, -1.0}) {
     SCOPED_TRACE(sign > 0 ? "ascending axes" : "descending axes");
@@ -964,17 +999,8 @@ TEST(Contours, CellsOfferedHoldTheirSegmentsAndThoseSettledGiveNone) {
       std::vector<Seg> expected;
       std::size_t offered = 0;
       for (int i = 0; i + 1 < nx; ++i) {
-        const float* low = values.data() + std::size_t(j) * nx;
-        const float* high = low + nx;
-        std::vector<Seg> cell;
-        auto keep = [&](int m, double xa, double ya, double xb, double yb) {
-          cell.push_back({double(m), xa, ya, xb, yb});
-        };
-        Contour_Cells::Crossed_Edges_Cell<double>(
-            low[i], low[i + 1], high[i + 1], high[i], x[std::size_t(i)], x[std::size_t(i) + 1],
-            y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
-        const bool finite = std::isfinite(low[i]) && std::isfinite(low[i + 1]) &&
-                            std::isfinite(high[i]) && std::isfinite(high[i + 1]);
+        bool finite = false;
+        const std::vector<Seg> cell = Cell_Segments(values, nx, x, y, levels, i, j, finite);
         if (cell.empty() || !finite) {
           expected.insert(expected.end(), cell.begin(), cell.end());
           continue;
@@ -1028,15 +1054,7 @@ TEST(Contours, CellsOfferedHoldTheirSegmentsAndThoseSettledGiveNone) {
 TEST(Contours, CellsOfferedOverManyRowsGiveTheLevelsFromTheFirstWanted) {
   using Seg = std::array<double, 5>;
   const int nx = 11, ny = 10;
-  std::vector<float> values(std::size_t(nx) * ny);
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      float v = float((i * 5 + j * 3) % 13);
-      if (j == 4) v = (i % 2 == 0) ? 0.0f : 12.0f;  // saddles
-      values[std::size_t(j) * nx + i] = v;
-    }
-  values[std::size_t(6) * nx + 2] = std::numeric_limits<float>::quiet_NaN();
-  values[std::size_t(2) * nx + 8] = -std::numeric_limits<float>::infinity();
+  const std::vector<float> values = Grid_With_Saddles(nx, ny, 5, 3, 13, 4, {2, 6}, {8, 2}, -1.0f);
   const std::vector<double> levels = {0.5, 1.5, 3, 3, 5.25, 7, 9.5, 11.75};
   const auto bits = [](std::vector<Seg> v) {
     std::vector<std::array<std::uint64_t, 5>> b;
@@ -1075,17 +1093,8 @@ TEST(Contours, CellsOfferedOverManyRowsGiveTheLevelsFromTheFirstWanted) {
       int cut = 0;
       for (int j = rows[0]; j < rows[1]; ++j)
         for (int i = 0; i + 1 < nx; ++i) {
-          const float* low = values.data() + std::size_t(j) * nx;
-          const float* high = low + nx;
-          std::vector<Seg> cell;
-          auto keep = [&](int m, double xa, double ya, double xb, double yb) {
-            cell.push_back({double(m), xa, ya, xb, yb});
-          };
-          Contour_Cells::Crossed_Edges_Cell<double>(
-              low[i], low[i + 1], high[i + 1], high[i], x[std::size_t(i)], x[std::size_t(i) + 1],
-              y[std::size_t(j)], y[std::size_t(j) + 1], levels, keep);
-          const bool finite = std::isfinite(low[i]) && std::isfinite(low[i + 1]) &&
-                              std::isfinite(high[i]) && std::isfinite(high[i + 1]);
+          bool finite = false;
+          const std::vector<Seg> cell = Cell_Segments(values, nx, x, y, levels, i, j, finite);
           if (cell.empty() || !finite) {
             expected.insert(expected.end(), cell.begin(), cell.end());
             continue;

@@ -1003,6 +1003,77 @@ struct Spread {
   }
 };
 
+// Segments in boxes of dx by dy over a w by h picture and two pixels
+// beyond, laid twice over, `per_box` to a box, of sets 1 .. sets - 1 at
+// random.  In four boxes of the second pass (every `rare_every`-th box) the
+// rare set 0 takes the first segment, or every one with `rare_alone`.
+struct Boxed_Segment {
+  int set;
+  double xa, ya, xb, yb;
+};
+struct Segment_Box {
+  int low, high;
+  double x0, y0, x1, y1;
+  std::vector<Boxed_Segment> segments;
+};
+std::vector<Segment_Box> Random_Segment_Boxes(std::uint32_t seed, int w, int h, double dx, double dy,
+                                              int sets, int per_box, std::size_t rare_every,
+                                              bool rare_alone) {
+  Spread random{seed};
+  std::vector<Segment_Box> boxes;
+  int rare_boxes = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (double y0 = -2; y0 < h + 2; y0 += dy)
+      for (double x0 = -2; x0 < w + 2; x0 += dx) {
+        Segment_Box box{sets, -1, x0, y0, x0 + dx, y0 + dy, {}};
+        const bool rare = pass == 1 && boxes.size() % rare_every == 0 && rare_boxes < 4;
+        rare_boxes += rare;
+        for (int n = 0; n < per_box; ++n) {
+          const int set =
+              rare && (rare_alone || n == 0) ? 0 : 1 + static_cast<int>(random() * (sets - 1));
+          const auto at = [&](double v0, double d) { return v0 + random() * d; };
+          box.segments.push_back({set, at(x0, dx), at(y0, dy), at(x0, dx), at(y0, dy)});
+          box.low = std::min(box.low, set), box.high = std::max(box.high, set);
+        }
+        boxes.push_back(std::move(box));
+      }
+  return boxes;
+}
+
+// The boxes' segments set at once, leaving some out and leaving none out,
+// with the rare set 0 and without it: the pictures and the answers must be
+// the same either way, the answer false only with the rare set (a set of
+// fewer than 32 segments is left to the lists).  hand(box, with_rare,
+// leave_out, sink) hands a box's segments to the sink and says whether it
+// left any out; more than `fewest` boxes must have.
+template <class Hand>
+void Expect_Leaving_Out_Changes_Nothing(int b, int w, int h, const std::vector<wk::Colour>& colours,
+                                        const std::vector<Segment_Box>& boxes, long fewest,
+                                        Hand hand) {
+  for (const bool with_rare : {false, true}) {
+    SCOPED_TRACE(with_rare ? "with the rare set" : "without it");
+    seam::Image pictures[2];
+    bool set[2] = {};
+    std::atomic<long> left_out{0};
+    for (const bool leave_out : {true, false}) {
+      Clear_White(w, h);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      set[leave_out] = wk::Set_Segment_Sets(colours, [&](double low, double high,
+                                                           wk::Segment_Sink& sink) {
+        for (const Segment_Box& box : boxes) {
+          if (box.y1 < low || box.y0 > high) continue;
+          left_out += hand(box, with_rare, leave_out, sink);
+        }
+      });
+      pictures[leave_out] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_EQ(set[0], !with_rare);
+    EXPECT_EQ(set[1], set[0]);
+    EXPECT_GT(left_out.load(), fewest);
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+  }
+}
+
 // Dense polylines set into a bitmap: leaving out the points of a pixel
 // column other than its first, lowest, highest and last gives the same
 // picture, pixel for pixel, as setting every segment; and the line is the
@@ -1274,67 +1345,23 @@ TEST_F(Drawing_Test, SegmentsLeftOutWhereTheSinkFindsThemSettledChangeNothing) {
   std::vector<wk::Colour> colours;
   for (int k = 0; k < Sets; ++k)
     colours.push_back(wk::Colour{20 * k, 255 - 20 * k, (k * 77) % 256});
-  struct Segment {
-    int set;
-    double xa, ya, xb, yb;
-  };
-  struct Box {
-    int low, high;
-    double x0, y0, x1, y1;
-    std::vector<Segment> segments;
-  };
-  Spread random{99};
-  std::vector<Box> boxes;
-  int rare_boxes = 0;
-  constexpr double Dx = 0.875, Dy = 1.75;
-  for (int pass = 0; pass < 2; ++pass)
-    for (double y0 = -2; y0 < H + 2; y0 += Dy)
-      for (double x0 = -2; x0 < W + 2; x0 += Dx) {
-        Box box{Sets, -1, x0, y0, x0 + Dx, y0 + Dy, {}};
-        // The rare set 0 alone in four boxes of the second pass.
-        const bool rare = pass == 1 && boxes.size() % 97 == 0 && rare_boxes < 4;
-        rare_boxes += rare;
-        for (int n = 0; n < 5; ++n) {
-          const int set = rare ? 0 : 1 + static_cast<int>(random() * (Sets - 1));
-          const auto at = [&](double v0, double d) { return v0 + random() * d; };
-          box.segments.push_back({set, at(x0, Dx), at(y0, Dy), at(x0, Dx), at(y0, Dy)});
-          box.low = std::min(box.low, set), box.high = std::max(box.high, set);
-        }
-        boxes.push_back(std::move(box));
-      }
+  // (The rare set 0 alone in four boxes of the second pass.)
+  const std::vector<Segment_Box> boxes = Random_Segment_Boxes(99, W, H, 0.875, 1.75, Sets, 5, 97, true);
   int rare = 0;
-  for (const Box& box : boxes)
-    for (const Segment& s : box.segments) rare += s.set == 0;
+  for (const Segment_Box& box : boxes)
+    for (const Boxed_Segment& s : box.segments) rare += s.set == 0;
   ASSERT_GT(rare, 0);
   ASSERT_LT(rare, 32);
-  for (const bool with_rare : {false, true}) {
-    SCOPED_TRACE(with_rare ? "with the rare set" : "without it");
-    seam::Image pictures[2];
-    bool set[2] = {};
-    std::atomic<long> left_out{0};
-    for (const bool leave_out : {true, false}) {
-      Clear_White(W, H);
-      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-      set[leave_out] = wk::Set_Segment_Sets(colours, [&](double low, double high,
-                                                           wk::Segment_Sink& sink) {
-        for (const Box& box : boxes) {
-          if (box.y1 < low || box.y0 > high) continue;
-          const int lowest = with_rare ? box.low : std::max(box.low, 1);
-          if (leave_out && sink.Settled(lowest, box.high, box.x0, box.y0, box.x1, box.y1)) {
-            ++left_out;
-            continue;
-          }
-          for (const Segment& s : box.segments)
-            if (with_rare || s.set != 0) sink.Add(s.set, s.xa, s.ya, s.xb, s.yb);
-        }
+  Expect_Leaving_Out_Changes_Nothing(
+      b, W, H, colours, boxes, long(boxes.size() / 3),
+      [](const Segment_Box& box, bool with_rare, bool leave_out, wk::Segment_Sink& sink) {
+        const int lowest = with_rare ? box.low : std::max(box.low, 1);
+        if (leave_out && sink.Settled(lowest, box.high, box.x0, box.y0, box.x1, box.y1))
+          return true;
+        for (const Boxed_Segment& s : box.segments)
+          if (with_rare || s.set != 0) sink.Add(s.set, s.xa, s.ya, s.xb, s.yb);
+        return false;
       });
-      pictures[leave_out] = seam::Grab_Bitmap(b);
-    }
-    EXPECT_EQ(set[0], !with_rare);
-    EXPECT_EQ(set[1], set[0]);
-    EXPECT_GT(left_out.load(), long(boxes.size() / 3));
-    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
-  }
   wk::Destroy_Bitmap(b);
 }
 
@@ -1351,64 +1378,21 @@ TEST_F(Drawing_Test, SetsBelowTheFirstUnsettledLeftOutChangeNothing) {
   std::vector<wk::Colour> colours;
   for (int k = 0; k < Sets; ++k)
     colours.push_back(wk::Colour{255 - 20 * k, 20 * k, (k * 53) % 256});
-  struct Segment {
-    int set;
-    double xa, ya, xb, yb;
-  };
-  struct Box {
-    int low, high;
-    double x0, y0, x1, y1;
-    std::vector<Segment> segments;
-  };
-  Spread random{123};
-  std::vector<Box> boxes;
-  int rare_boxes = 0;
-  constexpr double Dx = 1.25, Dy = 0.75;
-  for (int pass = 0; pass < 2; ++pass)
-    for (double y0 = -2; y0 < H + 2; y0 += Dy)
-      for (double x0 = -2; x0 < W + 2; x0 += Dx) {
-        Box box{Sets, -1, x0, y0, x0 + Dx, y0 + Dy, {}};
-        const bool rare = pass == 1 && boxes.size() % 89 == 0 && rare_boxes < 4;
-        rare_boxes += rare;
-        for (int n = 0; n < 6; ++n) {
-          // (The rare set 0 with others in four boxes of the second pass.)
-          const int set = rare && n == 0 ? 0 : 1 + static_cast<int>(random() * (Sets - 1));
-          const auto at = [&](double v0, double d) { return v0 + random() * d; };
-          box.segments.push_back({set, at(x0, Dx), at(y0, Dy), at(x0, Dx), at(y0, Dy)});
-          box.low = std::min(box.low, set), box.high = std::max(box.high, set);
-        }
-        boxes.push_back(std::move(box));
-      }
-  for (const bool with_rare : {false, true}) {
-    SCOPED_TRACE(with_rare ? "with the rare set" : "without it");
-    seam::Image pictures[2];
-    bool set[2] = {};
-    std::atomic<long> partly{0};
-    for (const bool leave_out : {true, false}) {
-      Clear_White(W, H);
-      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-      set[leave_out] = wk::Set_Segment_Sets(colours, [&](double low, double high,
-                                                           wk::Segment_Sink& sink) {
-        for (const Box& box : boxes) {
-          if (box.y1 < low || box.y0 > high) continue;
-          const int lowest = with_rare ? box.low : std::max(box.low, 1);
-          const int from =
-              leave_out ? sink.Unsettled_From(lowest, box.high, box.x0, box.y0, box.x1, box.y1)
-                        : lowest;
-          EXPECT_GE(from, lowest);
-          EXPECT_LE(from, box.high + 1);
-          partly += from > lowest && from <= box.high;
-          for (const Segment& s : box.segments)
-            if (s.set >= from && (with_rare || s.set != 0)) sink.Add(s.set, s.xa, s.ya, s.xb, s.yb);
-        }
+  // (The rare set 0 with others in four boxes of the second pass.)
+  const std::vector<Segment_Box> boxes = Random_Segment_Boxes(123, W, H, 1.25, 0.75, Sets, 6, 89, false);
+  Expect_Leaving_Out_Changes_Nothing(
+      b, W, H, colours, boxes, long(boxes.size() / 10),
+      [](const Segment_Box& box, bool with_rare, bool leave_out, wk::Segment_Sink& sink) {
+        const int lowest = with_rare ? box.low : std::max(box.low, 1);
+        const int from =
+            leave_out ? sink.Unsettled_From(lowest, box.high, box.x0, box.y0, box.x1, box.y1)
+                      : lowest;
+        EXPECT_GE(from, lowest);
+        EXPECT_LE(from, box.high + 1);
+        for (const Boxed_Segment& s : box.segments)
+          if (s.set >= from && (with_rare || s.set != 0)) sink.Add(s.set, s.xa, s.ya, s.xb, s.yb);
+        return from > lowest && from <= box.high;
       });
-      pictures[leave_out] = seam::Grab_Bitmap(b);
-    }
-    EXPECT_EQ(set[0], !with_rare);
-    EXPECT_EQ(set[1], set[0]);
-    EXPECT_GT(partly.load(), long(boxes.size() / 10));
-    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
-  }
   wk::Destroy_Bitmap(b);
 }
 
