@@ -5,9 +5,14 @@
 // platform).  Line contours: about 10^6 segments a frame, set straight
 // into the picture; the lists of segments drawn level by level beside;
 // and the same frame drawn again, its lines set from the pixels kept.
+// Beside these frames of about six crossings a cell, the line contours of
+// a second numor of the same size with frames as a detector sees them.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "plotter/dravelin/detector2d.h"
 #include "plotter/dravelin/preferences.h"
@@ -20,6 +25,33 @@ namespace rd = ORBX_Raw_Data;
 namespace wk = Window_Kit;
 constexpr int Frames = 100, NH = 640, NV = 256;
 
+// A frame as a detector sees it: a few counts of background on every
+// pixel and some thirty Bragg spots of a few thousand counts, a little
+// further along from frame to frame.
+void Fill_Spots(rd::SXTAL_Numor_Record& r) {
+  rd::Init_SXTAL_Numor(r, 5, NH * NV, Frames);
+  r.numor = 402;
+  std::uint32_t seed = 12345u;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  struct Spot { float x, y, sigma, peak, drift; };
+  std::vector<Spot> spots(30);
+  for (Spot& p : spots)
+    p = {float(next() % NH), float(next() % NV), 1.2f + float(next() % 100) / 50.0f,
+         1500.0f + float(next() % 6000), float(next() % 100) / 100.0f - 0.5f};
+  for (int f = 0; f < Frames; ++f)
+    for (int k = 0; k < NH * NV; ++k) r.counts(k, f) = float(2 + next() % 5);
+  for (int f = 0; f < Frames; ++f)
+    for (const Spot& p : spots) {
+      const float cx = p.x + p.drift * f, cy = p.y;
+      const int half = int(4 * p.sigma) + 1;
+      for (int j = std::max(0, int(cy) - half); j <= std::min(NV - 1, int(cy) + half); ++j)
+        for (int i = std::max(0, int(cx) - half); i <= std::min(NH - 1, int(cx) + half); ++i) {
+          const float d2 = (i - cx) * (i - cx) + (j - cy) * (j - cy);
+          r.counts(j * NH + i, f) += std::floor(p.peak * std::exp(-d2 / (2 * p.sigma * p.sigma)));
+        }
+    }
+}
+
 Dravelin::TwoD_Mode_State& Mode() {
   static bool ready = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -28,13 +60,14 @@ Dravelin::TwoD_Mode_State& Mode() {
     c.pixels_x = NH;
     c.pixels_y = NV;
     c.pixels_per_frame = NH * NV;
-    c.numors.resize(1);
+    c.numors.resize(2);
     rd::SXTAL_Numor_Record& r = c.numors[0];
     rd::Init_SXTAL_Numor(r, 5, NH * NV, Frames);
     r.numor = 401;
     for (int f = 0; f < Frames; ++f)
       for (int k = 0; k < NH * NV; ++k) r.counts(k, f) = static_cast<float>((k * 7 + f * 13) % 101);
-    c.numors_read = 1;
+    Fill_Spots(c.numors[1]);
+    c.numors_read = 2;
     c.current_index = 1;
     c.frame_count = Frames;
     c.mode_window = c.graphics_pane = wk::Open_Child_Window("Graphics in 2D", 700, 650);
@@ -69,6 +102,15 @@ BENCHMARK(BM_Detector2D_Next_Frame)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The line contours of frames of spots on a few counts of background.
+void BM_Detector2D_Next_Frame_Spots(benchmark::State& state) {
+  Dravelin::TwoD_Mode_State& s = Mode();
+  s.current_index = 2;
+  BM_Detector2D_Next_Frame(state);
+  s.current_index = 1;
+}
+BENCHMARK(BM_Detector2D_Next_Frame_Spots)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same frame drawn again (the pane exposed, a side view opened): its
 // line contours set from the pixels kept of them.
