@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -204,5 +205,14 @@ void Run_Own_Reader(int p, bool (*reader)(Reading&), std::size_t line_width);
 
 // Shows the stop's lines and stops the program.
 [[noreturn]] void Stop_With(const Data_Stop& stop);
+
+// The pieces of Piece_Rows rows that cover `rows` rows of a column, and
+// f(piece, from, to) for each piece [from, to): on the run's threads for a
+// long column, on the calling thread alone below four pieces (there the
+// threads' start would cost more than the work).
+constexpr std::size_t Piece_Rows = std::size_t{1} << 15;
+constexpr std::size_t Row_Pieces(std::size_t rows) { return (rows + Piece_Rows - 1) / Piece_Rows; }
+void For_Row_Pieces(std::size_t rows,
+                    const std::function<void(std::size_t, std::size_t, std::size_t)>& f);
 
 }  // namespace Observed_Data::Detail

@@ -2,11 +2,13 @@
 // keeping the data file, the dispatch by INSTR) and the common tail of
 // every format.
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
@@ -17,14 +19,15 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "observed_data_internal.h"
-#include "text_math/helper_threads.h"
 #include "text_math/orbx_text.h"
 
 namespace Observed_Data {
 
 namespace {
 
+using Detail::For_Row_Pieces;
 using Detail::Reading;
+using Detail::Row_Pieces;
 
 // The formats whose lines are longer or shorter than the rule's 132
 // characters.
@@ -116,40 +119,54 @@ void Reduce_Points(Reading& r) {
 // Variances of zero or less are kept as read; the listing says how many
 // there are and that their weights are floored.
 void Report_Nonpositive_Variances(const Reading& r) {
-  int n = 0;
-  for (int i = 0; i < r.pattern.NPTS; ++i)
-    if (!(r.VAR[static_cast<std::size_t>(i)] > 0.0f)) ++n;
+  const std::span<const float> var = r.VAR;
+  const auto rows = static_cast<std::size_t>(std::max(r.pattern.NPTS, 0));
+  std::vector<int> counts(Row_Pieces(rows), 0);
+  For_Row_Pieces(rows, [&](std::size_t q, std::size_t from, std::size_t to) {
+    int n = 0;
+    for (std::size_t i = from; i < to; ++i) n += var[i] > 0.0f ? 0 : 1;
+    counts[q] = n;
+  });
+  const int n = std::accumulate(counts.begin(), counts.end(), 0);
   if (n == 0) return;
   r.List_Format("(a,i8,a)", "   -> ", n,
                 " points with a variance of zero or less: kept as read; their least-squares");
   r.List("      weights use the magnitude of the variance, at least that of one count (Cnorm)");
 }
 
+// The highest count of the whole column, as std::max takes it value after
+// value from the lowest float: a NaN is passed over, and of equal values
+// (+0 and -0) the first stays.  Each piece folds its own values from the
+// same start, never reaching a NaN, and the pieces' highest are folded in
+// their order the same way, which gives the same value to the bit.
+float Highest_Count(std::span<const float> y) {
+  constexpr float Lowest = -std::numeric_limits<float>::max();
+  std::vector<float> highest(Row_Pieces(y.size()), Lowest);
+  For_Row_Pieces(y.size(), [&](std::size_t q, std::size_t from, std::size_t to) {
+    float m = Lowest;
+    for (std::size_t i = from; i < to; ++i) m = std::max(m, y[i]);
+    highest[q] = m;
+  });
+  float m = Lowest;
+  for (float h : highest) m = std::max(m, h);
+  return m;
+}
+
 // A column of the pattern's arrays set to one value, a long one in pieces
 // on the run's threads: the first writes to its pages are most of the time.
 template <class T>
 void Fill_Column(std::span<T> column, T value) {
-  constexpr std::size_t Piece = std::size_t{1} << 15;
-  const std::size_t pieces = (column.size() + Piece - 1) / Piece;
-  std::atomic<std::size_t> next{0};
-  File_Units::Run_On_Helpers(
-      static_cast<int>(std::min<std::size_t>(
-          pieces / 4, static_cast<std::size_t>(Data_Model::Requested_Threads(Data_Model::Limits())))),
-      [&] {
-        for (std::size_t q = next++; q < pieces; q = next++) {
-          const auto from = column.begin() + static_cast<std::ptrdiff_t>(q * Piece);
-          std::fill(from, from + static_cast<std::ptrdiff_t>(std::min(Piece, column.size() - q * Piece)),
-                    value);
-        }
-      });
+  For_Row_Pieces(column.size(), [&](std::size_t, std::size_t from, std::size_t to) {
+    std::fill(column.begin() + static_cast<std::ptrdiff_t>(from),
+              column.begin() + static_cast<std::ptrdiff_t>(to), value);
+  });
 }
 
 void Common_Tail(Reading& r, int unit) {
   Close_Or_Keep(r.p, unit);
   Reduce_Points(r);
   auto& pat = r.pattern;
-  pat.YMAX = -std::numeric_limits<float>::max();
-  for (float y : r.Y) pat.YMAX = std::max(pat.YMAX, y);
+  pat.YMAX = Highest_Count(r.Y);
   Fill_Column(r.YC, 0.0f);
   // One x beyond the last point, extrapolated from the last two: there is
   // no row for it when the pattern fills every row, and a pattern of one

@@ -3,8 +3,9 @@
 // point columns.
 #include <algorithm>
 #include <array>
-#include <cstddef>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
 #include "observed_data_internal.h"
+#include "text_math/helper_threads.h"
 #include "text_math/orbx_text.h"
 
 namespace Observed_Data::Detail {
@@ -137,9 +139,27 @@ void Reading::Write_Datt(int data_set, std::string_view more) {
 }
 
 void Reading::Fill_Constant_Step(int n) {
-  const int rows = std::min(n, max_point);
-  for (int i = 0; i < rows; ++i)
-    TXV[static_cast<std::size_t>(i)] = pattern.Thmin + static_cast<float>(i) * pattern.Step;
+  const float first = pattern.Thmin, step = pattern.Step;
+  const std::span<float> x = TXV;
+  For_Row_Pieces(static_cast<std::size_t>(std::max(std::min(n, max_point), 0)),
+                 [&](std::size_t, std::size_t from, std::size_t to) {
+                   for (std::size_t i = from; i < to; ++i)
+                     x[i] = first + static_cast<float>(static_cast<int>(i)) * step;
+                 });
+}
+
+void For_Row_Pieces(std::size_t rows,
+                    const std::function<void(std::size_t, std::size_t, std::size_t)>& f) {
+  const std::size_t pieces = Row_Pieces(rows);
+  std::atomic<std::size_t> next{0};
+  File_Units::Run_On_Helpers(
+      static_cast<int>(std::min<std::size_t>(
+          pieces / 4,
+          static_cast<std::size_t>(Data_Model::Requested_Threads(Data_Model::Limits())))),
+      [&] {
+        for (std::size_t q = next++; q < pieces; q = next++)
+          f(q, q * Piece_Rows, std::min(rows, (q + 1) * Piece_Rows));
+      });
 }
 
 void Reading::Touch_Point_Columns(int n) {

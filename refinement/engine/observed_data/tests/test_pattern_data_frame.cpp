@@ -5,13 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/observed_data/observed_data.h"
 #include "engine/run_services/message_sink.h"
-#include "engine/run_services/message_sink.h"
+#include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/tests/support/observed_reading.h"
 #include "text_math/file_units.h"
@@ -128,6 +131,62 @@ TEST(Pattern_Data_Frame, Ymax_Is_The_Largest_Count) {
   EXPECT_EQ(run.Pattern(1).YMAX, 300.0f);
 }
 
+TEST(Pattern_Data_Frame, A_Long_Pattern_Reads_Alike_On_One_And_On_Eight_Threads) {
+  // Pieces of 32768 rows go on the threads: the highest count, the count
+  // of variances of zero or less and the constant steps' x must be those of
+  // the point-by-point reading, whatever piece holds the value that counts.
+  constexpr int Points = 200000, Rows = Points + 10;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> counts;  // the rest count "-3"
+    std::uint32_t ymax_bits;
+    int nonpositive;
+  } cases[] = {
+      {"highest on a piece's first row",
+       {{32768, "900"}, {32767, "899"}, {5, "7"}},
+       std::bit_cast<std::uint32_t>(900.0f),
+       Points - 3},
+      {"highest on the last row",
+       {{Points - 1, "901"}, {0, "900"}},
+       std::bit_cast<std::uint32_t>(901.0f),
+       Points - 2},
+      // Only the zero rows past the points reach 0 otherwise: the first of
+      // the equal values, the -0, stays.
+      {"a -0 before the zero rows", {{98303, "-0"}}, std::bit_cast<std::uint32_t>(-0.0f), Points},
+      {"every count below the zero rows", {}, std::bit_cast<std::uint32_t>(0.0f), Points},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "10.0 0.0625 " + std::to_string(10.0 + 0.0625 * (Points - 1)) + "\n";
+    auto odd = c.counts;
+    std::sort(odd.begin(), odd.end());
+    std::size_t o = 0;
+    for (int i = 0; i < Points; ++i) {
+      const bool at = o < odd.size() && odd[o].first == i;
+      text += (at ? odd[o++].second : std::string("-3")) + (i % 10 == 9 ? "\n" : " ");
+    }
+    for (const char* threads : {"1", "8"}) {
+      SCOPED_TRACE(threads);
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+      Observed_Run run({.max_point = Rows});
+      run.Write("data.dat", text);
+      ASSERT_EQ(run.Read(1), std::nullopt);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(run.Pattern(1).YMAX), c.ymax_bits);
+      EXPECT_TRUE(Has_Line(run.Listing(),
+                           "   -> " + std::string(8 - std::to_string(c.nonpositive).size(), ' ') +
+                               std::to_string(c.nonpositive) +
+                               " points with a variance of zero or less: kept as read; their "
+                               "least-squares"));
+      // The steps are sixteenths: every x is exact.
+      const std::vector<float> x = run.TXV(1);
+      ASSERT_EQ(x.size(), std::size_t{Points});
+      int off_step = 0;
+      for (int i = 0; i < Points; ++i) off_step += x[i] == 10.0f + 0.0625f * i ? 0 : 1;
+      EXPECT_EQ(off_step, 0);
+    }
+  }
+}
+
 TEST(Pattern_Data_Frame, One_X_Is_Extrapolated_After_The_Last_Point) {
   struct Case {
     std::string name;
@@ -180,7 +239,8 @@ TEST(Pattern_Data_Frame, A_Limit_And_Count_Of_Six_Digits_Keep_Their_Blanks) {
   const auto stop = run.Read(1);
   ASSERT_TRUE(stop);
   ASSERT_EQ(stop->Screen_Lines.size(), 2u);
-  EXPECT_EQ(stop->Screen_Lines[1], " => Program can handle 70000 points,  123456 points were input");
+  EXPECT_EQ(stop->Screen_Lines[1],
+            " => Program can handle 70000 points,  123456 points were input");
   EXPECT_TRUE(Has_Line(run.Listing(), " => Program can handle 70000 points,"));
 }
 
