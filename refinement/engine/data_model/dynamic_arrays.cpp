@@ -28,6 +28,15 @@ void* Map_Zeroed_Pages(std::size_t bytes) {
 
 void Unmap_Zeroed_Pages(void* pages, std::size_t bytes) { ::munmap(pages, bytes); }
 
+void* Map_Touched_Pages(std::size_t bytes) {
+  void* pages = Map_Zeroed_Pages(bytes);
+  if (pages != nullptr) {
+    const std::span<std::byte> block(static_cast<std::byte*>(pages), bytes);
+    First_Touch({&block, 1}, Requested_Threads(Limits()));
+  }
+  return pages;
+}
+
 void First_Touch(std::span<const std::span<std::byte>> blocks, int threads) {
   constexpr std::size_t Page = 4096, Piece = std::size_t{256} << 10;
   struct Piece_Of {

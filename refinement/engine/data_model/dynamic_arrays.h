@@ -40,8 +40,8 @@
 #include <algorithm>
 #include <array>
 #include <complex>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -91,6 +91,9 @@ bool Array_Memory_Available(long long bytes);
 void First_Touch(std::span<const std::span<std::byte>> blocks, int threads);
 void* Map_Zeroed_Pages(std::size_t bytes);
 void Unmap_Zeroed_Pages(void* pages, std::size_t bytes);
+// Zeroed pages as Map_Zeroed_Pages gives them, every one first written on
+// the threads the run asks for (First_Touch), for an array written whole.
+void* Map_Touched_Pages(std::size_t bytes);
 
 template <class T>
 class Dynamic_Array {
@@ -233,7 +236,8 @@ class Dynamic_Array {
     return static_cast<std::size_t>((i - lower_[0]) + (j - 1) * extent_[0]);
   }
   std::size_t Raw_Offset(long long i, long long j, long long k) const {
-    return static_cast<std::size_t>((i - lower_[0]) + ((j - 1) + (k - 1) * extent_[1]) * extent_[0]);
+    return static_cast<std::size_t>((i - lower_[0]) +
+                                    ((j - 1) + (k - 1) * extent_[1]) * extent_[0]);
   }
   void Check_Column(long long c) const {
     if (rank_ == 0 || c < Lower(rank_) || c >= Lower(rank_) + Columns()) [[unlikely]]
@@ -243,21 +247,28 @@ class Dynamic_Array {
 
   // Numbers and other plain values come from the system's zeroed pages
   // (the pages of a large array that a run never touches cost nothing);
-  // other types are value-initialised.  A large array is mapped directly:
-  // through calloc, once an array had been freed, the allocator kept its
-  // pages and cleared every byte of the next (the arrays are sized by the
-  // limits, the data fill a part).
+  // other types are value-initialised.  An array from a few pages on is
+  // mapped directly: through calloc, once an array had been freed, the
+  // allocator kept its pages and cleared every byte of the next, and the
+  // first writes of fresh heap pages were taken one by one on one thread
+  // (the arrays are sized by the limits, the data fill a part: a
+  // reflection-sized array of the maxima is some tens of kilobytes, of which
+  // a run may touch a page).  A complex value of zero is all zero bytes, as
+  // a number's.
   static constexpr bool Plain =
-      std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
-  static constexpr std::size_t Mapped_Bytes = std::size_t{256} << 10;
+      (std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>) ||
+      std::is_same_v<T, std::complex<float>> || std::is_same_v<T, std::complex<double>>;
+  // A large array of other values (texts, written whole to their blanks) has
+  // its pages first written on the run's threads, then its elements made.
+  static constexpr bool Mapped_Values = !Plain && std::is_trivially_destructible_v<T>;
+  static constexpr std::size_t Mapped_Bytes = std::size_t{64} << 10;
   struct Release_Storage {
     std::size_t mapped = 0;  // the bytes of a mapped array, else 0
     void operator()(T* p) const {
-      if constexpr (Plain) {
-        if (mapped != 0)
-          Unmap_Zeroed_Pages(p, mapped);
-        else
-          std::free(p);
+      if (mapped != 0) {
+        Unmap_Zeroed_Pages(p, mapped);  // nothing to destroy: see Mapped_Values
+      } else if constexpr (Plain) {
+        std::free(p);
       } else {
         delete[] p;
       }
@@ -265,13 +276,20 @@ class Dynamic_Array {
   };
   using Storage = std::unique_ptr<T[], Release_Storage>;
   static Storage Zeroed_Storage(std::size_t size) {
+    const std::size_t bytes = std::max<std::size_t>(size, 1) * sizeof(T);
     if constexpr (Plain) {
-      const std::size_t bytes = std::max<std::size_t>(size, 1) * sizeof(T);
       if (bytes >= Mapped_Bytes)
         if (void* pages = Map_Zeroed_Pages(bytes))
           return Storage(static_cast<T*>(pages), Release_Storage{bytes});
       return Storage(static_cast<T*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(T))));
     } else {
+      if constexpr (Mapped_Values) {
+        if (bytes >= Mapped_Bytes)
+          if (void* pages = Map_Touched_Pages(bytes)) {
+            std::uninitialized_value_construct_n(static_cast<T*>(pages), size);
+            return Storage(static_cast<T*>(pages), Release_Storage{bytes});
+          }
+      }
       return Storage(new (std::nothrow) T[size]());
     }
   }
@@ -358,11 +376,11 @@ struct Dynamic_Arrays {
   // be computed at once.
   Dynamic_Array<std::complex<float>> Mhv;
   // Per point and pattern.
-  Dynamic_Array<float> TXV;  // scattering variable
-  Dynamic_Array<float> Y;    // observed counts
-  Dynamic_Array<float> VAR;  // variances
-  Dynamic_Array<float> YC;   // calculated counts
-  Dynamic_Array<float> BK;   // background
+  Dynamic_Array<float> TXV;   // scattering variable
+  Dynamic_Array<float> Y;     // observed counts
+  Dynamic_Array<float> VAR;   // variances
+  Dynamic_Array<float> YC;    // calculated counts
+  Dynamic_Array<float> BK;    // background
   Dynamic_Array<KR_Code> KR;  // the reflections reaching each point (Pack_KR)
   Dynamic_Array<int> IWW;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -172,6 +173,47 @@ TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) 
   EXPECT_EQ(Arrays().NAMPAR(4).chars, Parameter_Name::Blank());
 }
 
+// Every element of an array starts at its default, and Zero brings it back,
+// whichever storage its size takes (the heap below some pages, mapped pages
+// from there, texts written on the threads' pages) and whatever the memory
+// held before: arrays of each size are written, released and taken again.
+TEST(Dynamic_Array_Storage, EveryElementStartsAndIsZeroedToItsDefaultAtEverySize) {
+  const auto check = [](auto tag, auto other, const char* type) {
+    using T = decltype(tag);
+    constexpr long long Page_Elements = 65536 / static_cast<long long>(sizeof(T));
+    for (const char* threads : {"1", "8"}) {
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+      for (long long n :
+           {1LL, Page_Elements - 1, Page_Elements, Page_Elements + 1, 40 * Page_Elements + 3}) {
+        SCOPED_TRACE(std::string(type) + ", " + std::to_string(n) + " elements, " + threads +
+                     " threads");
+        const auto off_default = [](const Dynamic_Array<T>& a) {
+          return std::count_if(a.All().begin(), a.All().end(),
+                               [](const T& x) { return !(x == T{}); });
+        };
+        for (int round = 0; round < 2; ++round) {
+          Dynamic_Array<T> a;
+          ASSERT_TRUE(Allocate(a, {n}));
+          EXPECT_EQ(off_default(a), 0);
+          a.Fill(other);
+          a.Zero();
+          EXPECT_EQ(off_default(a), 0);
+          a.Fill(other);  // what the next round's storage may find
+          Release(a);
+        }
+      }
+    }
+  };
+  Parameter_Name name;
+  name.Set("SCALE");
+  Extra_SX_Info rest;
+  rest.Set("F2 of a twin");
+  check(0.0f, -1.5f, "float");
+  check(std::complex<float>{}, std::complex<float>{2.0f, -3.0f}, "complex");
+  check(Parameter_Name{}, name, "20-character text");
+  check(Extra_SX_Info{}, rest, "60-character text");
+}
+
 // The pages written first on the threads keep every byte: fresh mapped
 // pages stay zero, written blocks keep their bytes, on one thread and on
 // several, blocks of a piece and less, of pieces, and not of whole pages.
@@ -196,8 +238,8 @@ TEST(First_Touch, EveryByteStaysAsItWasOnOneAndOnSeveralThreads) {
     for (const auto& b : blocks) before.emplace_back(b.begin(), b.end());
     First_Touch(blocks, threads);
     for (std::size_t k = 0; k < blocks.size(); ++k)
-      EXPECT_TRUE(std::equal(blocks[k].begin(), blocks[k].end(), before[k].begin(),
-                             before[k].end()))
+      EXPECT_TRUE(
+          std::equal(blocks[k].begin(), blocks[k].end(), before[k].begin(), before[k].end()))
           << "block " << k << " on " << threads << " threads";
     for (const auto& [pages, n] : mapped) Unmap_Zeroed_Pages(pages, n);
   }
