@@ -601,7 +601,7 @@ class Walker {
   int cur_ = 0;
   int rep_left_ = 0;
   int depth_ = 0;
-  int stack_[Max_Depth + 2] = {};
+  int stack_[Max_Depth + 2];  // repeats left of the open groups (set as each opens)
 };
 
 // The type name of an item, for messages.
@@ -785,14 +785,13 @@ double power_of_ten_table(int n) {
   return n <= 0 ? 1.0 : table[static_cast<std::size_t>(n)];
 }
 
-// std::to_chars(first, last, ax, std::chars_format::fixed, prec) for a
-// finite ax >= 0 and 0 <= prec <= 9 whose digits fit in 64 bits, by exact
-// integer arithmetic: ax = M 2^E, so ax 10^prec = M 5^prec 2^(E + prec),
-// rounded to the nearest integer, ties to even (as to_chars rounds the
-// exact binary value).  Null where it does not apply (the caller then
-// takes to_chars itself).
-char* fixed_chars(char* first, double ax, int prec) {
-  if (prec < 0 || prec > 9) return nullptr;
+// ax 10^prec rounded to the nearest integer, ties to even (as
+// std::to_chars rounds the exact binary value), for a finite ax >= 0 and
+// 0 <= prec <= 9, by exact integer arithmetic: ax = M 2^E, so
+// ax 10^prec = M 5^prec 2^(E + prec).  False where the result does not
+// fit in 64 bits (or prec is out of range).
+bool scaled_integer(double ax, int prec, std::uint64_t& result) {
+  if (prec < 0 || prec > 9) return false;
   static constexpr std::uint32_t Five[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125};
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
   const int biased = static_cast<int>(bits >> 52);
@@ -807,7 +806,7 @@ char* fixed_chars(char* first, double ax, int prec) {
   const int shift = e + prec;
   U128 q;
   if (shift >= 0) {
-    if (shift > 52) return nullptr;
+    if (shift > 52) return false;
     q = n << shift;
   } else if (shift <= -127) {
     q = 0;  // n is below half of 2^-shift
@@ -817,10 +816,20 @@ char* fixed_chars(char* first, double ax, int prec) {
     const U128 rest = n & ((U128{1} << r) - 1), half = U128{1} << (r - 1);
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
-  if (q >> 64 != 0) return nullptr;
+  if (q >> 64 != 0) return false;
+  result = static_cast<std::uint64_t>(q);
+  return true;
+}
+
+// std::to_chars(first, last, ax, std::chars_format::fixed, prec) for a
+// finite ax >= 0 and 0 <= prec <= 9 whose digits fit in 64 bits (by
+// scaled_integer).  Null where it does not apply (the caller then takes
+// to_chars itself).
+char* fixed_chars(char* first, double ax, int prec) {
+  std::uint64_t q;
+  if (!scaled_integer(ax, prec, q)) return nullptr;
   char digits[24];
-  const int nd = static_cast<int>(
-      std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(q)).ptr - digits);
+  const int nd = static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);
   char* p = first;
   if (nd <= prec) {
     // 0.00ddd
@@ -894,6 +903,40 @@ int put_fixed(char* out, double x, int w, int d, int k, Sign_Mode sm, bool keep_
     len = dot + 1 + d;
   }
   return finish_fixed(out, neg, sm, buf, len, w, true, keep_zero);
+}
+
+// put_fixed(out, x, w, d, 0, sm) for a field of w > 0 columns and d <= 9
+// decimals, the common F field: the digits are made right to left straight
+// from the scaled integer, with the same sign, leading zero, asterisks and
+// blanks.  -1 where it does not apply (the caller then takes put_fixed).
+int put_fixed_field(char* out, double x, int w, int d, Sign_Mode sm) {
+  if (!std::isfinite(x)) return -1;
+  const bool neg = std::signbit(x);
+  const double ax = std::fabs(x);
+  if (w <= 308 && ax >= power_of_ten_table(w)) return stars(out, w);
+  std::uint64_t q;
+  if (!scaled_integer(ax, d, q)) return -1;
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (int i = 0; i < d; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
+  *--p = '.';
+  const bool below_one = q == 0;
+  do *--p = static_cast<char>('0' + q % 10);
+  while ((q /= 10) != 0);
+  const bool sign = neg || sm == Sign_Mode::Plus;
+  if (sign) *--p = neg ? '-' : '+';
+  int len = static_cast<int>(end - p);
+  // "0." gives way to the digits after it when the field is too narrow.
+  if (len > w && below_one && d > 0) {
+    if (sign) p[1] = p[0];
+    ++p;
+    --len;
+  }
+  if (len > w) return stars(out, w);
+  std::memset(out, ' ', static_cast<std::size_t>(w - len));
+  std::memcpy(out + (w - len), p, static_cast<std::size_t>(len));
+  return w;
 }
 
 // Exponent part: letter (or none for 3-digit exponents), sign and digits.
@@ -1236,8 +1279,12 @@ class Writer : public Transfer_State {
           x = static_cast<double>(it.i);
         else
           return mismatch(n, it, index);
-        int len = n.op == Op::F ? put_fixed(buf_, x, n.w, n.d, scale_, sign_)
-                                : put_exp(buf_, x, n.w, n.d, n.e, scale_, n.op, sign_);
+        int len = -1;
+        if (n.op == Op::F && scale_ == 0 && n.w > 0 && n.d >= 0 && n.d <= 9)
+          len = put_fixed_field(buf_, x, n.w, n.d, sign_);
+        if (len < 0)
+          len = n.op == Op::F ? put_fixed(buf_, x, n.w, n.d, scale_, sign_)
+                              : put_exp(buf_, x, n.w, n.d, n.e, scale_, n.op, sign_);
         return put(buf_, static_cast<std::size_t>(len));
       }
       case Op::G: {

@@ -363,6 +363,53 @@ TEST(FormatIO, FixedFieldsRoundTiesToEvenAndFillWideValuesWithAsterisks) {
   for (const auto& c : cases) EXPECT_EQ(Write(c.format, c.x), c.text) << c.format << " " << c.x;
 }
 
+// An F field of a given width is the shortest text of the value (its F0.d
+// text) with the zero before the point put back when there is room,
+// right-justified, or asterisks when even the shortest does not fit: on
+// random doubles and floats of every magnitude, exact ties, negative
+// zero, values past 2^64 at their decimals, infinities and NaN, for
+// widths 1-24, decimals 0-9 and each sign mode.
+TEST(FormatIO, FixedFieldsOfAWidthAreTheShortestTextFitted) {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  const auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  const auto uniform = [&] { return static_cast<double>(next() >> 11) * 0x1p-53; };
+  const char* const modes[] = {"", "sp,", "ss,"};
+  const auto check = [&](double x, int w, int d, int mode) {
+    const std::string m = modes[mode], dd = std::to_string(d);
+    std::string shortest = Write("(" + m + "f0." + dd + ")", x), full = shortest;
+    const std::size_t point = shortest.find('.');
+    if (point != std::string::npos && shortest.find_first_of("0123456789") > point && d > 0)
+      full.insert(point, "0");
+    std::string want = full.size() <= static_cast<std::size_t>(w)       ? full
+                       : shortest.size() <= static_cast<std::size_t>(w) ? shortest
+                                                                        : std::string(w, '*');
+    if (!std::isfinite(x)) want = Write("(" + m + "1p,f" + std::to_string(w) + "." + dd + ")", x);
+    want.insert(0, static_cast<std::size_t>(w) - want.size(), ' ');
+    ASSERT_EQ(Write("(" + m + "f" + std::to_string(w) + "." + dd + ")", x), want)
+        << x << " in f" << w << "." << d << " " << m;
+  };
+  for (int n = 0; n < 40000; ++n) {
+    const int w = 1 + static_cast<int>(next() % 24), d = static_cast<int>(next() % 10),
+              mode = static_cast<int>(next() % 3);
+    const double magnitude = std::pow(10.0, -12.0 + 34.0 * uniform());
+    const double sign = next() % 2 ? -1.0 : 1.0;
+    check(sign * magnitude * uniform(), w, d, mode);
+    check(sign * static_cast<double>(static_cast<float>(magnitude * uniform())), w, d, mode);
+    // Half way between two outputs at d decimals.
+    const double odd = static_cast<double>(2 * (next() % (std::uint64_t{1} << 30)) + 1);
+    check(sign * std::ldexp(odd, -(d + 1)), w, d, mode);
+  }
+  for (int d = 0; d <= 9; ++d)
+    for (int w = 1; w <= 24; ++w)
+      for (double x : {0.0, -0.0, 0.5, -0.5, 9.5, 99.96, -1e-7, 1.8446744073709552e19,
+                       std::pow(10.0, w), std::nextafter(std::pow(10.0, w), 0.0), 1e300,
+                       HUGE_VAL, -HUGE_VAL, std::nan("")})
+        for (int mode = 0; mode < 3; ++mode) check(x, w, d, mode);
+}
+
 TEST(FormatIO, ReadsArraysAcrossRecordsByReversion) {
   std::vector<float> x(5, -1.0f);
   std::string_view recs[2] = {"  1.0  2.0  3.0", "  4.0  5.0"};

@@ -195,6 +195,44 @@ TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
   }
 }
 
+// The program's end after a run: its last line on the terminal or in the
+// log, every output renamed into place and no temporary file left, exit
+// status 0; a log that cannot be written (a full device) fails the run at
+// its end: status 1, and none of the run's files replaces anything.
+TEST_F(Kestrano_C, TheEndOfARunLeavesItsLastLineAndOutputsOrFailsWhole) {
+  const struct {
+    std::vector<std::string> args;
+    bool full_log;
+    int status;
+    const char* last_line_in;  // the file whose last line is the END line, or none
+  } cases[] = {
+      {{"nacl", "nacl"}, false, 0, "terminal.txt"},
+      {{"nacl", "nacl", "run1"}, false, 0, "run1.log"},
+      {{"nacl", "nacl", "run1"}, true, 1, nullptr},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::filesystem::path d = scratch.Path() / ("end_" + std::to_string(k++));
+    std::filesystem::create_directory(d);
+    std::filesystem::current_path(d);
+    Copy_Example();
+    const std::string pcr = Contents("nacl.pcr");
+    if (c.full_log) std::filesystem::create_symlink("/dev/full", "run1.log");
+    EXPECT_EQ(Run_To_File(c.args, "terminal.txt"), c.status) << Contents("terminal.txt");
+    if (c.last_line_in != nullptr) {
+      const auto lines = Engine_Test::Read_Lines(c.last_line_in);
+      ASSERT_FALSE(lines.empty()) << c.last_line_in;
+      EXPECT_EQ(lines.back(), " =>  END") << c.last_line_in;
+    }
+    for (const char* f : {"nacl.out", "nacl.prf", "nacl.sum"})
+      EXPECT_EQ(std::filesystem::exists(f), c.status == 0) << f;
+    if (c.status != 0) EXPECT_EQ(Contents("nacl.pcr"), pcr);
+    for (const auto& e : std::filesystem::directory_iterator(d))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    std::filesystem::current_path(scratch.Path());
+  }
+}
+
 // A run's lines, from the reading of the control file and the set-up on,
 // go to the observer the run is given, none to the message build.
 TEST_F(Kestrano_C, ARunsLinesGoToTheObserverItIsGiven) {
