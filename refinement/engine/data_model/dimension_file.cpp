@@ -1,5 +1,7 @@
 // The dimension file: locating it, reading its four limits, and the
 // windowed program's "shorten" line.
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -198,9 +200,19 @@ std::optional<float> Read_Shorten(std::string_view file_name) {
 int Requested_Threads(const Dynamic_Limits& limits) {
   if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
   if (limits.Threads >= 1) return std::min(limits.Threads, 1024);
-  // The processors, read once (each reading is a read of a system file).
-  static const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return processors;
+  return Process_Cores();
+}
+
+int Process_Cores() {
+  // Threads beyond these only wait for a core: a run under taskset or in a
+  // container given a few of the machine's processors would start one
+  // for each of them.
+  static const int cores = [] {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }();
+  return cores;
 }
 
 }  // namespace Data_Model

@@ -1,6 +1,5 @@
 // Allocation and release of the dynamic arrays, the memory figure and the
 // fatal report of a failed allocation.
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -60,9 +59,7 @@ void First_Touch(std::span<const std::span<std::byte>> blocks, int threads) {
   };
   // No more threads than the cores the process may run on: the system
   // zeroes the pages, and threads beyond the cores only wait for it.
-  cpu_set_t cores;
-  if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-    threads = std::min(threads, std::max(CPU_COUNT(&cores), 1));
+  threads = std::min(threads, Process_Cores());
   File_Units::Run_On_Helpers(
       static_cast<int>(std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(std::max(threads, 1)))),
       touch);

@@ -58,8 +58,11 @@ void Read_Dim_File();
 
 // The threads a run asks for: KESTRANO_THREADS when it holds a positive
 // number, else the dimension file's Threads line (at most 1024), else the
-// machine's processors.
+// cores the process may run on (Process_Cores).
 int Requested_Threads(const Dynamic_Limits& limits);
+// The processors the process may run on (a CPU set or an affinity mask
+// leaves fewer than the machine has), at least 1, read once.
+int Process_Cores();
 
 // When the arrays of the limits need more than `memory` bytes, the limit
 // with the largest share of them: its key as the file writes it, its value,

@@ -4,6 +4,7 @@
 // the other.  The records are shared and only read; each thread writes the
 // columns of its own pattern.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -443,10 +444,13 @@ INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,
 }  // namespace
 
 // The point stage's threads: KESTRANO_THREADS when it holds a count, else
-// the dimension file's Threads line, else the processors.
+// the dimension file's Threads line, else the cores the process may run on
+// (under taskset, fewer than the machine's processors).
 TEST(Point_Stage_Thread_Count, TheVariableWinsOverTheDimensionFile) {
   const int kept = Limits().Threads;
-  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  cpu_set_t cores;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof cores, &cores), 0);
+  const int processors = CPU_COUNT(&cores);
   struct Case {
     std::optional<std::string> variable;
     int file;
