@@ -73,6 +73,9 @@
 //   Threads_Ceiling/threads:T   the same threads on arithmetic alone: the
 //                   speed-up the machine gives at T threads at the time
 //                   of the run (see Run_Threads_Ceiling)
+//   Stream_Ceiling/threads:T    the same threads streaming columns of 2^22
+//                   points: the speed-up the memory leaves such passes
+//                   (see Run_Stream_Ceiling)
 //
 // The point stage of one cycle in the general and an optimised mode:
 //   Point_Stage/two_phase/mode:M/threads:T   see Run_Point_Stage
@@ -322,6 +325,46 @@ void Run_Threads_Ceiling(benchmark::State& st) {
   st.counters["ns_point"] = 1e9 * total / static_cast<double>(st.iterations()) / Points;
 }
 
+// The same threads on work that streams its columns: a pass over 2^22
+// points reading three columns and writing a fourth (64 MiB, twice the
+// last-level cache), as the cycles' passes over a long pattern's columns
+// do.  Where the threads share the memory's bandwidth, its threads:1 /
+// threads:8 ratio is below Threads_Ceiling's: it bounds what the passes of
+// the cycles that stream their columns can reach.
+void Run_Stream_Ceiling(benchmark::State& st) {
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(0))};
+  constexpr std::size_t Points = std::size_t{1} << 22, Chunk = 256;
+  std::vector<float> y(Points), variance(Points), background(Points), residual(Points);
+  // Written first on the threads that read them (as the run's columns are).
+  Profiles::For_Each_Chunk(
+      Points,
+      [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+          y[i] = 100.0f + static_cast<float>(i % 977);
+          variance[i] = y[i];
+          background[i] = 50.0f;
+          residual[i] = 0.0f;
+        }
+      },
+      Chunk);
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    Profiles::For_Each_Chunk(
+        Points,
+        [&](std::size_t from, std::size_t to) {
+          for (std::size_t i = from; i < to; ++i)
+            residual[i] = (y[i] - background[i]) / variance[i];
+        },
+        Chunk);
+    const double t = Seconds(t0, Clock::now());
+    total += t;
+    st.SetIterationTime(t);
+  }
+  benchmark::DoNotOptimize(residual.data());
+  st.counters["ns_point"] = 1e9 * total / static_cast<double>(st.iterations()) / Points;
+}
+
 // The point stage of one cycle of the two-phase example over 20 000 points
 // (the peak parameters of every reflection, the point sums and the normal
 // equations of 13 parameters) in the general calculation mode (0) and in
@@ -462,6 +505,13 @@ BENCHMARK(Run_Cycles)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Threads_Ceiling)
     ->Name("Threads_Ceiling")
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Stream_Ceiling)
+    ->Name("Stream_Ceiling")
     ->ArgNames({"threads"})
     ->Arg(1)
     ->Arg(8)
