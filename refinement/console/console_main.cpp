@@ -1,12 +1,19 @@
 // The console main program.
 #include "console/console_main.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "console/console_messages.h"
 #include "console/sequential_console.h"
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
@@ -220,13 +227,35 @@ int Console_Program(const std::vector<std::string>& args) {
   return status;
 }
 
+// Every run has ended, its files written and renamed: the memory goes
+// back to the system on the run's threads, not page by page on this one as
+// the program ends (the heap keeps tens of megabytes of free pages after a
+// long run).  The heap's free pages on a thread of their own, the arrays'
+// pages on the others meanwhile.  On one thread this gains nothing.
+void Give_Back_Memory() {
+  const int threads =
+      std::min(Data_Model::Requested_Threads(Data_Model::Limits()), Data_Model::Process_Cores());
+  if (threads <= 1) return;
+  std::optional<std::thread> trim;
+  try {
+    const File_Units::Signal_Block blocked;
+    trim.emplace([] { ::malloc_trim(0); });
+  } catch (const std::system_error&) {
+    // refused: the heap's pages are freed as the program ends
+  }
+  Data_Model::Release_Arrays_On_Threads(threads - (trim ? 1 : 0));
+  if (trim) trim->join();
+}
+
 }  // namespace
 
 int Console_Main(const std::vector<std::string>& args) {
   // A run's fault ends the program here: its listing and summary say why,
   // and the exit status says that it failed.
   try {
-    return Console_Program(args);
+    const int status = Console_Program(args);
+    Give_Back_Memory();
+    return status;
   } catch (const rs::Run_Fault& fault) {
     return Console_Fault(fault);
   }

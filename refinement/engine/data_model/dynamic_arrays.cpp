@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,33 +39,89 @@ void* Map_Touched_Pages(std::size_t bytes) {
   return pages;
 }
 
-void First_Touch(std::span<const std::span<std::byte>> blocks, int threads) {
-  constexpr std::size_t Page = 4096, Piece = std::size_t{256} << 10;
-  struct Piece_Of {
-    std::byte* from;
-    std::size_t bytes;
-  };
-  std::vector<Piece_Of> pieces;
-  for (const std::span<std::byte> block : blocks)
-    for (std::size_t at = 0; at < block.size(); at += Piece)
-      pieces.push_back({block.data() + at, std::min(Piece, block.size() - at)});
-  std::atomic<std::size_t> next{0};
-  const auto touch = [&] {
-    for (std::size_t q = next++; q < pieces.size(); q = next++) {
-      // A byte of each page, by an atomic or of nothing: a write from the
-      // first (a read and then a write would fault twice, on the shared
-      // zero page and then for the copy of it), keeping the value.
-      unsigned char* const b = reinterpret_cast<unsigned char*>(pieces[q].from);
-      for (std::size_t k = 0; k < pieces[q].bytes; k += Page)
-        __atomic_fetch_or(b + k, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+namespace {
+
+constexpr std::size_t Page = 4096;
+
+// A byte of each page of [from, from + bytes), by an atomic or of nothing:
+// a write from the first (a read and then a write would fault twice, on
+// the shared zero page and then for the copy of it), keeping the value.
+void Touch_Pages(std::byte* from, std::size_t bytes) {
+  if (bytes == 0) return;
+  unsigned char* const b = reinterpret_cast<unsigned char*>(from);
+  const auto at = reinterpret_cast<std::uintptr_t>(b);
+  __atomic_fetch_or(b, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+  for (std::size_t k = (at / Page + 1) * Page - at; k < bytes; k += Page)
+    __atomic_fetch_or(b + k, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+}
+
+// The system makes the pages of a block present in one call, without a
+// fault taken for each: on one thread the records' 7.4 MB take about 4 ms
+// so, against 7 ms page by page.
+bool Populate_Pages(std::byte* from, std::size_t bytes) {
+  const auto at = reinterpret_cast<std::uintptr_t>(from);
+  const std::uintptr_t first = at / Page * Page, end = (at + bytes + Page - 1) / Page * Page;
+  return ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
+}
+
+// The blocks in pieces cut at boundaries of 256 KiB, taken in turn from
+// each 2 MiB of them: the faults of one 2 MiB (one page table) wait for
+// each other on its lock, so threads that start together work in
+// different ones (eight pieces in order would all be in the same).
+std::vector<std::span<std::byte>> Pieces_In_Turn(std::span<const std::span<std::byte>> blocks) {
+  constexpr std::size_t Piece = std::size_t{256} << 10, Table = std::size_t{2} << 20;
+  std::vector<std::vector<std::span<std::byte>>> tables;
+  std::uintptr_t last_table = 0;
+  for (const std::span<std::byte> block : blocks) {
+    for (std::size_t at = 0; at < block.size();) {
+      const auto address = reinterpret_cast<std::uintptr_t>(block.data() + at);
+      const std::size_t bytes =
+          std::min<std::size_t>((address / Piece + 1) * Piece - address, block.size() - at);
+      if (tables.empty() || address / Table != last_table) tables.emplace_back();
+      last_table = address / Table;
+      tables.back().push_back(block.subspan(at, bytes));
+      at += bytes;
     }
-  };
+  }
+  std::vector<std::span<std::byte>> pieces;
+  for (std::size_t rank = 0, more = 1; more != 0; ++rank) {
+    more = 0;
+    for (const std::vector<std::span<std::byte>>& table : tables)
+      if (rank < table.size()) {
+        pieces.push_back(table[rank]);
+        more += table.size() - rank - 1;
+      }
+  }
+  return pieces;
+}
+
+// Work on each piece, on up to `threads` threads (not more than pieces).
+template <class Piece, class Work>
+void On_Pieces(const std::vector<Piece>& pieces, int threads, const Work& work) {
+  if (pieces.empty()) return;
+  const std::size_t helpers =
+      std::min(pieces.size(), static_cast<std::size_t>(std::max(threads, 1)));
+  std::atomic<std::size_t> next{0};
+  File_Units::Run_On_Helpers(static_cast<int>(helpers), [&] {
+    for (std::size_t q = next++; q < pieces.size(); q = next++) work(pieces[q]);
+  });
+}
+
+}  // namespace
+
+void First_Touch(std::span<const std::span<std::byte>> blocks, int threads) {
   // No more threads than the cores the process may run on: the system
   // zeroes the pages, and threads beyond the cores only wait for it.
   threads = std::min(threads, Process_Cores());
-  File_Units::Run_On_Helpers(
-      static_cast<int>(std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(std::max(threads, 1)))),
-      touch);
+  const std::vector<std::span<std::byte>> pieces = Pieces_In_Turn(blocks);
+  if (std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(std::max(threads, 1))) <= 1) {
+    for (const std::span<std::byte> block : blocks)
+      if (!block.empty() && !Populate_Pages(block.data(), block.size()))
+        Touch_Pages(block.data(), block.size());  // a system without the call
+    return;
+  }
+  On_Pieces(pieces, threads,
+            [](std::span<std::byte> piece) { Touch_Pages(piece.data(), piece.size()); });
 }
 
 namespace {
@@ -202,6 +261,35 @@ void Deallocate_Arrays() {
   arrays.Arrays_Allocated = false;
 }
 
+void Release_Arrays_On_Threads(int threads) {
+  // The whole pages of the arrays the release frees, those of values with
+  // nothing to destroy, go back to the system first on the threads, in
+  // disjoint pieces: freeing tens of megabytes page by page took this
+  // thread milliseconds at the end of a run.  What is released after them
+  // then holds nothing.
+  constexpr std::uintptr_t Page_Size = Page;
+  std::vector<std::span<std::byte>> pages;
+  For_Each_Array(
+      [&](const auto& entry, auto& array) {
+        using T = typename std::remove_reference_t<decltype(array)>::value_type;
+        if constexpr (std::is_trivially_destructible_v<T>)
+          if (entry.shape != Array_Shape::Pat && array.Allocated()) {
+            const std::span<std::byte> bytes = std::as_writable_bytes(array.All());
+            const auto from = reinterpret_cast<std::uintptr_t>(bytes.data());
+            const std::uintptr_t first = (from + Page_Size - 1) / Page_Size * Page_Size;
+            const std::uintptr_t end = (from + bytes.size()) / Page_Size * Page_Size;
+            if (end > first)
+              pages.push_back(bytes.subspan(first - from, static_cast<std::size_t>(end - first)));
+          }
+        return true;
+      },
+      Arrays());
+  On_Pieces(
+      Pieces_In_Turn(pages), std::min(threads, Process_Cores()),
+      [](std::span<std::byte> piece) { ::madvise(piece.data(), piece.size(), MADV_DONTNEED); });
+  Deallocate_Arrays();
+}
+
 void Report_Allocation_Failure(std::string_view name, long long memory) {
   Deallocate_Arrays();
   Run_Services::Raise_Fault(
@@ -212,27 +300,67 @@ void Report_Allocation_Failure(std::string_view name, long long memory) {
        .Box_Text = " Error allocating " + std::string(ORBX_Kit::Trim_Right(name))});
 }
 
+namespace {
+
+// An array's elements at their zero state: a one-character code blank,
+// not a NUL byte; any other value T{} (zero, or a blank name).
+template <class T>
+void Write_Zero_State(std::span<T> elements) {
+  if constexpr (std::is_same_v<T, char>) {
+    if (!elements.empty()) std::memset(elements.data(), ' ', elements.size());
+  } else {
+    std::fill(elements.begin(), elements.end(), T{});
+  }
+}
+
+}  // namespace
+
 void Zero_Dynamic_Arrays() {
-  // The arrays written whole below have their pages first taken on the
-  // run's threads (megabytes of the reflection-sized arrays and texts).
+  // The arrays written whole where they are: the codes and texts of a
+  // quarter megabyte and more (megabytes of them) are written on the run's
+  // threads in pieces of whole elements, the first writes of their pages
+  // shared with the writes; the smaller ones have their pages first taken
+  // on the threads, then are written here.
+  constexpr std::size_t Piece = std::size_t{256} << 10;
+  const int threads = std::min(Requested_Threads(Limits()), Process_Cores());
+  const auto in_place = [](const auto& array) {
+    using T = typename std::remove_reference_t<decltype(array)>::value_type;
+    if constexpr (std::is_same_v<T, WGHT_Record>)
+      return false;  // WGHT keeps its records
+    else
+      return array.Allocated() && (std::is_same_v<T, char> || array.Zeroes_In_Place());
+  };
+  const auto on_threads = [&](const auto& array) {
+    return threads > 1 && in_place(array) && array.Bytes() >= static_cast<long long>(Piece);
+  };
+  std::vector<std::function<void()>> pieces;
   std::vector<std::span<std::byte>> written;
   For_Each_Array(
       [&](const auto&, auto& array) {
         using T = typename std::remove_reference_t<decltype(array)>::value_type;
-        if constexpr (!std::is_same_v<T, WGHT_Record>)
-          if (array.Allocated() && (std::is_same_v<T, char> || array.Zeroes_In_Place()))
-            written.push_back(std::as_writable_bytes(array.All()));
+        if (on_threads(array)) {
+          const std::span<T> all = array.All();
+          const std::size_t per = std::max<std::size_t>(Piece / sizeof(T), 1);
+          for (std::size_t at = 0; at < all.size(); at += per) {
+            const std::span<T> piece = all.subspan(at, std::min(per, all.size() - at));
+            pieces.emplace_back([piece] { Write_Zero_State(piece); });
+          }
+        } else if (in_place(array)) {
+          written.push_back(std::as_writable_bytes(array.All()));
+        }
         return true;
       },
       Arrays());
-  First_Touch(written, Requested_Threads(Limits()));
+  On_Pieces(pieces, threads, [](const std::function<void()>& piece) { piece(); });
+  First_Touch(written, threads);
   For_Each_Array(
-      [](const auto&, auto& array) {
+      [&](const auto&, auto& array) {
         using T = typename std::remove_reference_t<decltype(array)>::value_type;
+        if (on_threads(array)) return true;
         if constexpr (std::is_same_v<T, char>) {
-          array.Fill(' ');  // a one-character code: blank, not a NUL byte
+          Write_Zero_State(array.All());
         } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
-          array.Zero();  // zero, and blank names; WGHT keeps its records
+          array.Zero();  // zero, and blank names
         }
         return true;
       },

@@ -428,6 +428,10 @@ void Allocate_Arrays();
 void Allocate_Y_SimAnneal();
 // Releases every allocated array (WGHT last); safe at any time.
 void Deallocate_Arrays();
+// Deallocate_Arrays, the pages of the arrays it frees first given back on
+// up to `threads` threads: for the end of the program, when no array is
+// read again.
+void Release_Arrays_On_Threads(int threads);
 // Releases all arrays and raises the run's fault: the screen lines
 // " => Error allocating <name>", the memory figure and "Deallocation of
 // memory and stop proceeds", the box " Error allocating <name>".

@@ -5,10 +5,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <complex>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -173,6 +175,47 @@ TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) 
   EXPECT_EQ(Arrays().NAMPAR(4).chars, Parameter_Name::Blank());
 }
 
+// Codes and texts of megabytes are zeroed on the threads in pieces of whole
+// elements (not a multiple of a piece here): every element of every array
+// at its zero state, whatever it held, on one thread and on several.
+TEST_F(Dynamic_Arrays_Test, ZeroingOnThreadsLeavesNoElementOfALargeArrayAsItWas) {
+  for (const char* threads : {"1", "3", "8"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    Deallocate_Arrays();
+    Limits() = {.NPAT = 2, .MaxPOINT = 1000, .MaxREFLT = 20001, .MaxPARAM = 50, .MaxOVERL = 30};
+    Allocate_Arrays();
+    ASSERT_GE(Arrays().Code_ph.Bytes(), 1 << 20);
+    ASSERT_GE(Arrays().extraSXinfo.Bytes(), 2 << 20);
+    Arrays().WGHT(2).Refine = true;
+    For_Each_Array(
+        [](const auto&, auto& array) {
+          using T = typename std::remove_cvref_t<decltype(array)>::value_type;
+          if constexpr (!std::is_same_v<T, WGHT_Record> && std::is_trivially_copyable_v<T>)
+            if (!array.All().empty())
+              std::memset(static_cast<void*>(array.All().data()), 'A', array.All().size_bytes());
+          return true;
+        },
+        Arrays());
+    Zero_Dynamic_Arrays();
+    EXPECT_TRUE(Arrays().WGHT(2).Refine) << threads << " threads";
+    For_Each_Array(
+        [&](const auto& entry, const auto& array) {
+          using T = typename std::remove_cvref_t<decltype(array)>::value_type;
+          std::size_t wrong = 0;
+          if constexpr (std::is_same_v<T, char>) {
+            wrong = static_cast<std::size_t>(std::count_if(array.All().begin(), array.All().end(),
+                                                           [](char c) { return c != ' '; }));
+          } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
+            wrong = static_cast<std::size_t>(std::count_if(array.All().begin(), array.All().end(),
+                                                           [](const T& x) { return !(x == T{}); }));
+          }
+          EXPECT_EQ(wrong, 0u) << entry.name << " on " << threads << " threads";
+          return true;
+        },
+        Arrays());
+  }
+}
+
 // Every element of an array starts at its default, and Zero brings it back,
 // whichever storage its size takes (the heap below some pages, mapped pages
 // from there, texts written on the threads' pages) and whatever the memory
@@ -244,6 +287,88 @@ TEST(First_Touch, EveryByteStaysAsItWasOnOneAndOnSeveralThreads) {
     for (const auto& [pages, n] : mapped) Unmap_Zeroed_Pages(pages, n);
   }
   First_Touch({}, 8);  // nothing to touch
+}
+
+// Every page that holds a byte of a block is present after First_Touch,
+// and no other: blocks across 2 MiB boundaries, several in one 2 MiB,
+// ends part of the way into a page, a byte at a page's end, on one
+// thread (the system's call) and on several (pieces in turn from each
+// 2 MiB).
+TEST(First_Touch, EveryPageOfTheBlocksIsPresentAndNoOther) {
+  constexpr std::size_t Page = 4096, Table = std::size_t{2} << 20, Mapped = 4 * Table;
+  struct Cut {
+    std::size_t from, bytes;
+  };
+  const Cut cuts[] = {{100, Table + 5 * Page},          // from a page's start + 100
+                      {Table + 9 * Page + 3000, 2000},  // over a page's end
+                      {2 * Table - 1, 1},               // the last byte of a 2 MiB
+                      {2 * Table + 4 * Page, Table + 17 * Page + 1}};
+  for (const int threads : {1, 2, 8}) {
+    auto* pages = static_cast<std::byte*>(Map_Zeroed_Pages(Mapped));
+    ASSERT_NE(pages, nullptr);
+    std::vector<std::span<std::byte>> blocks;
+    std::vector<bool> held(Mapped / Page, false);
+    for (const Cut& c : cuts) {
+      blocks.emplace_back(pages + c.from, c.bytes);
+      for (std::size_t k = c.from / Page; k <= (c.from + c.bytes - 1) / Page; ++k) held[k] = true;
+    }
+    First_Touch(blocks, threads);
+    std::vector<unsigned char> present(Mapped / Page);
+    ASSERT_EQ(::mincore(pages, Mapped, present.data()), 0);
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < held.size(); ++k)
+      if (((present[k] & 1) != 0) != held[k]) ++wrong;
+    EXPECT_EQ(wrong, 0u) << "pages present or missing wrongly on " << threads << " threads";
+    EXPECT_TRUE(std::all_of(pages, pages + Mapped, [](std::byte b) { return b == std::byte{0}; }));
+    Unmap_Zeroed_Pages(pages, Mapped);
+  }
+}
+
+// The arrays' pages given back on the threads at the program's end: every
+// array released and the memory figure back where it was, as by
+// Deallocate_Arrays, and no byte beyond the arrays changed (a mapping and
+// a heap block made beside them keep theirs), on one thread and on several.
+TEST_F(Dynamic_Arrays_Test, ReleaseOnThreadsFreesEveryArrayAndTouchesNothingElse) {
+  constexpr std::size_t Guard = std::size_t{3} << 18;
+  for (const int threads : {1, 3, 8}) {
+    auto* before_pages = static_cast<std::byte*>(Map_Zeroed_Pages(Guard));
+    ASSERT_NE(before_pages, nullptr);
+    std::vector<std::byte> heap_before(Guard, std::byte{0x5A});
+    std::fill_n(before_pages, Guard, std::byte{0x5A});
+    const long long memory = Arrays().Array_Memory_Counter;
+    Limits() = {.NPAT = 2, .MaxPOINT = 70001, .MaxREFLT = 5003, .MaxPARAM = 130, .MaxOVERL = 40};
+    Allocate_Arrays();
+    auto* after_pages = static_cast<std::byte*>(Map_Zeroed_Pages(Guard));
+    ASSERT_NE(after_pages, nullptr);
+    std::vector<std::byte> heap_after(Guard, std::byte{0x5A});
+    std::fill_n(after_pages, Guard, std::byte{0x5A});
+    For_Each_Array(
+        [](const auto&, auto& array) {
+          using T = typename std::remove_cvref_t<decltype(array)>::value_type;
+          if constexpr (std::is_trivially_copyable_v<T>)
+            if (!array.All().empty())
+              std::memset(static_cast<void*>(array.All().data()), 'A', array.All().size_bytes());
+          return true;
+        },
+        Arrays());
+    Release_Arrays_On_Threads(threads);
+    For_Each_Array(
+        [&](const auto& entry, const auto& array) {
+          EXPECT_FALSE(array.Allocated()) << entry.name << " on " << threads << " threads";
+          return true;
+        },
+        Arrays());
+    EXPECT_FALSE(Arrays().Arrays_Allocated);
+    EXPECT_EQ(Arrays().Array_Memory_Counter, memory) << threads << " threads";
+    const auto kept = [](const std::byte* b) {
+      return std::all_of(b, b + Guard, [](std::byte x) { return x == std::byte{0x5A}; });
+    };
+    EXPECT_TRUE(kept(before_pages) && kept(after_pages)) << "mappings, " << threads << " threads";
+    EXPECT_TRUE(kept(heap_before.data()) && kept(heap_after.data()))
+        << "heap blocks, " << threads << " threads";
+    Unmap_Zeroed_Pages(before_pages, Guard);
+    Unmap_Zeroed_Pages(after_pages, Guard);
+  }
 }
 
 using Dynamic_Arrays_Fault_Test = Dynamic_Arrays_Test;
