@@ -210,6 +210,11 @@ TEST(Pattern_Data_Frame, A_Long_Free_Pattern_Reads_And_Stops_Alike_On_One_And_On
       {"a bad number in the first batch", Points / 10, {{1200, "1 2 3 4 5 6 7 8 9 1.0.0"}},
        "line 1202"},
       {"the file ends early", Points / 10 - 2500, {}, "end of file after line 27501"},
+      // The first of two counts out of range in different pieces of rows.
+      {"counts out of range",
+       Points / 10,
+       {{15000, "1 2 3 4 5 6 7 2e15 9 10"}, {25000, "1 2 3 4 5 6 7 8 9 3e15"}},
+       "count 2e+15 of point 150008 is not"},
   };
   // Count j of line k.
   const auto count = [](int k, int j) {
