@@ -41,6 +41,7 @@ std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float>
   const char* const end = p + line.size();
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t count = 0;
+  bool integers = true;
   while (count < out.size()) {
     while (p < end && blank(*p)) ++p;
     if (p == end) break;
@@ -49,17 +50,21 @@ std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float>
     if (!((first >= '0' && first <= '9') || first == '.')) return std::nullopt;
     // A field of digits alone (a count, most often) is an integer below
     // 10^18, exact in 64 bits: its value rounded once to single precision
-    // is the one from_chars gives.
-    const char* const digits = p + (*p == '-' ? 1 : 0);
-    const char* d = digits;
-    std::int64_t whole = 0;
-    while (d < end && d - digits < 18 && static_cast<unsigned>(*d - '0') < 10)
-      whole = whole * 10 + (*d++ - '0');
-    if (d > digits && (d == end || blank(*d))) {
-      const float v = static_cast<float>(whole);
-      out[count++] = digits == p ? v : -v;
-      p = d;
-      continue;
+    // is the one from_chars gives.  After a field that is not, the line's
+    // other fields are taken to be alike and go to from_chars straight.
+    if (integers) {
+      const char* const digits = p + (*p == '-' ? 1 : 0);
+      const char* d = digits;
+      std::int64_t whole = 0;
+      while (d < end && d - digits < 18 && static_cast<unsigned>(*d - '0') < 10)
+        whole = whole * 10 + (*d++ - '0');
+      if (d > digits && (d == end || blank(*d))) {
+        const float v = static_cast<float>(whole);
+        out[count++] = digits == p ? v : -v;
+        p = d;
+        continue;
+      }
+      integers = false;
     }
     const auto r = std::from_chars(p, end, out[count], std::chars_format::general);
     if (r.ec != std::errc() || (r.ptr != end && !blank(*r.ptr))) return std::nullopt;
