@@ -1139,8 +1139,10 @@ int Append_Records(int unit, std::size_t count, std::string& text,
       // Each record without the carriage return that ends it.
       ends.resize(first);
       for (const char* line = b; line < at;) {
-        const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(at - line)));
-        text.append(Record_Part(std::string_view(line, static_cast<std::size_t>(nl - line)), false));
+        const char* nl =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(at - line)));
+        text.append(
+            Record_Part(std::string_view(line, static_cast<std::size_t>(nl - line)), false));
         text += '\n';
         ends.push_back(text.size());
         line = nl + 1;

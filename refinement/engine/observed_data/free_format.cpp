@@ -71,10 +71,12 @@ bool Read_Free_Format(Reading& r) {
     return r.Fail_Instr();
   const std::span<const float> y = r.Y;
   const std::span<float> var = r.VAR;
-  For_Row_Pieces(static_cast<std::size_t>(pat.NPTS), [&](std::size_t, std::size_t from, std::size_t to) {
-    std::copy(y.begin() + static_cast<std::ptrdiff_t>(from), y.begin() + static_cast<std::ptrdiff_t>(to),
-              var.begin() + static_cast<std::ptrdiff_t>(from));
-  });
+  For_Row_Pieces(static_cast<std::size_t>(pat.NPTS),
+                 [&](std::size_t, std::size_t from, std::size_t to) {
+                   std::copy(y.begin() + static_cast<std::ptrdiff_t>(from),
+                             y.begin() + static_cast<std::ptrdiff_t>(to),
+                             var.begin() + static_cast<std::ptrdiff_t>(from));
+                 });
   r.Fill_Constant_Step(pat.NPTS);
   r.Write_Datt();
   return true;

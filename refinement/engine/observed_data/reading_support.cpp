@@ -107,8 +107,8 @@ std::optional<std::size_t> First_Out_Of_Range(std::span<const float> values, std
   n = std::min(n, values.size());
   std::vector<std::size_t> first(Row_Pieces(n), n);
   For_Row_Pieces(n, [&](std::size_t q, std::size_t from, std::size_t to) {
-    if (const auto i =
-            ORBX_Data_Lines::First_Count_Out_Of_Range(values.subspan(from, to - from), to - from, limit))
+    if (const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(values.subspan(from, to - from),
+                                                                 to - from, limit))
       first[q] = from + *i;
   });
   for (const std::size_t i : first)
