@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "text_math/file_units.h"
 #include "text_math/file_units_batch.h"
@@ -39,12 +41,31 @@ std::optional<std::size_t> Plain_Numbers(std::string_view line, std::span<float>
   const char* const end = p + line.size();
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::size_t count = 0;
+  bool integers = true;
   while (count < out.size()) {
     while (p < end && blank(*p)) ++p;
     if (p == end) break;
     // A sign other than minus, and the words (INF, NAN), go the general way.
     const char first = *p == '-' && p + 1 < end ? p[1] : *p;
     if (!((first >= '0' && first <= '9') || first == '.')) return std::nullopt;
+    // A field of digits alone (a count, most often) is an integer below
+    // 10^18, exact in 64 bits: its value rounded once to single precision
+    // is the one from_chars gives.  After a field that is not, the line's
+    // other fields are taken to be alike and go to from_chars straight.
+    if (integers) {
+      const char* const digits = p + (*p == '-' ? 1 : 0);
+      const char* d = digits;
+      std::int64_t whole = 0;
+      while (d < end && d - digits < 18 && static_cast<unsigned>(*d - '0') < 10)
+        whole = whole * 10 + (*d++ - '0');
+      if (d > digits && (d == end || blank(*d))) {
+        const float v = static_cast<float>(whole);
+        out[count++] = digits == p ? v : -v;
+        p = d;
+        continue;
+      }
+      integers = false;
+    }
     const auto r = std::from_chars(p, end, out[count], std::chars_format::general);
     if (r.ec != std::errc() || (r.ptr != end && !blank(*r.ptr))) return std::nullopt;
     p = r.ptr;
@@ -255,30 +276,59 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
   // as many lines as the values left fill at the most numbers a line of
   // the last batch gave (at first the most a plain line gives), so that
   // on lines alike the values take the whole batch and none goes back.
-  constexpr std::size_t Min_Batch = 1024, Max_Batch = std::size_t{1} << 16;
+  // Batches are kept small enough that their buffers are written again
+  // from batch to batch, not fresh pages each time, and the next batch is
+  // read while the threads parse the last one.
+  constexpr std::size_t Min_Batch = 1024, Max_Batch = std::size_t{1} << 13;
   constexpr std::size_t Lines_A_Piece = 256;
   const bool ahead = loaded_ || File_Units::Steps_Back_Over_Records(unit_);
   std::size_t got = 0, per_line = Plain_Per_Line;
   int status = 0;
-  // A batch's lines one after the other in `text`, line k ending at
-  // ends[k]; of each line its plain numbers (-1 when it is not plain) and
-  // where their values start in `numbers`: a piece's values one after the
-  // other in room for Plain_Per_Line a line (made once, written by the
-  // threads, its pages touched only as far as the values go).
-  std::string text;
-  std::vector<std::size_t> ends, starts;
+  // A batch's lines one after the other in `text`, each ended by '\n',
+  // line k's end of line just before ends[k], and the status of the read
+  // that took them.
+  struct Batch {
+    std::string text;
+    std::vector<std::size_t> ends;
+    int status = 0;
+  };
+  std::array<Batch, 2> batches;
+  Batch* batch = &batches[0];
+  Batch* next = &batches[1];
+  bool next_read = false;
+  std::size_t longest = 0;
+  const auto read_batch = [&](Batch& b, std::size_t want) {
+    b.text.clear();
+    b.ends.clear();
+    // Room for lines of up to Bytes_A_Line at once (after a batch, of the
+    // longest line it held): growing a long text copies it.
+    b.text.reserve(want * (longest > 0 ? std::min(Bytes_A_Line, longest) : Bytes_A_Line));
+    b.ends.reserve(want);
+    b.status = 0;
+    if (loaded_) {
+      while (b.ends.size() < want && (b.status = next_raw(raw_)) == 0) {
+        b.text += raw_;
+        b.text += '\n';
+        b.ends.push_back(b.text.size());
+      }
+    } else {
+      // The records straight from the unit's buffer, one copy.
+      b.status = File_Units::Append_Records(unit_, want, b.text, b.ends);
+    }
+  };
+  // Of each line of a batch its plain numbers (-1 when it is not plain)
+  // and where their values start in `numbers`: a piece's values one after
+  // the other in room for the numbers a line the batch expects (made once
+  // and kept while it is large enough, written by the threads).
+  std::vector<std::size_t> starts;
   std::vector<int> counts;
   std::unique_ptr<float[]> numbers;
   std::size_t room = 0;
-  const auto line_of = [&](std::size_t k) {
-    const std::size_t from = k == 0 ? 0 : ends[k - 1];
-    return std::string_view(text).substr(from, ends[k] - from);
-  };
   while (got < values.size()) {
     const std::size_t left = values.size() - got;
     const std::size_t want =
         ahead && left > Plain_Per_Line ? std::min(Max_Batch, left / per_line) : 0;
-    if (want < Min_Batch) {
+    if (!next_read && want < Min_Batch) {
       // Line by line, as Read_Free reads.
       status = next_raw(raw_);
       if (status == -1) at_end_ = true;
@@ -287,40 +337,54 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
       if (!free_line(raw_, values, got, status)) break;
       continue;
     }
-    text.clear();
-    ends.clear();
-    // Room for lines of up to Bytes_A_Line at once: growing a long text
-    // copies it and first writes the pages of every larger copy, on this
-    // one thread; pages reserved and not written cost nothing.
-    text.reserve(want * Bytes_A_Line);
-    int read_status = 0;
-    if (loaded_) {
-      while (ends.size() < want && (read_status = next_raw(raw_)) == 0) {
-        text += raw_;
-        ends.push_back(text.size());
-      }
-    } else {
-      // The records straight from the unit's buffer, one copy.
-      read_status = File_Units::Append_Records(unit_, want, text, ends);
+    if (next_read)
+      std::swap(batch, next);
+    else
+      read_batch(*batch, want);
+    next_read = false;
+    const Batch& b = *batch;
+    const std::size_t read = b.ends.size();
+    for (std::size_t k = 0, from = 0; k < read; from = b.ends[k++])
+      longest = std::max(longest, b.ends[k] - from);
+    const auto line_of = [&b](std::size_t k) {
+      const std::size_t from = k == 0 ? 0 : b.ends[k - 1];
+      return std::string_view(b.text).substr(from, b.ends[k] - 1 - from);
+    };
+    // The batch after it, when this one reads on and its lines, alike,
+    // would leave a batch's worth of values.
+    std::size_t next_want = 0;
+    if (b.status == 0 && left - std::min(left, read * per_line) > Plain_Per_Line) {
+      next_want = std::min(Max_Batch, (left - read * per_line) / per_line);
+      if (next_want < Min_Batch) next_want = 0;
     }
-    const std::size_t read = ends.size();
     // Each line's plain numbers, read as a line of many values left reads
     // them, pieces of lines on the threads.
     counts.assign(read, -1);
     starts.resize(read);
-    if (room < read) {
-      room = std::max(read, std::min(Max_Batch, 2 * room));
-      numbers.reset(new float[room * Plain_Per_Line]);
-    }
+    // A piece's values in room for as many a line as the batch expects: a
+    // line whose values would run past it is left to the reading in order
+    // (the room touched is then about the values' own size).
     const std::size_t pieces = (read + Lines_A_Piece - 1) / Lines_A_Piece;
+    const std::size_t piece_room = Lines_A_Piece * per_line;
+    if (room < pieces * piece_room) {
+      room = pieces * piece_room;
+      numbers.reset(new float[room]);
+    }
     std::atomic<std::size_t> next_piece{0};
+    const std::thread::id reader = std::this_thread::get_id();
     const auto parse = [&] {
+      // This thread reads the next batch first, the others parse meanwhile.
+      if (next_want > 0 && std::this_thread::get_id() == reader) {
+        read_batch(*next, next_want);
+        next_read = true;
+      }
       std::array<float, Plain_Per_Line + 1> plain;
       for (std::size_t q = next_piece++; q < pieces; q = next_piece++) {
-        std::size_t at = q * Lines_A_Piece * Plain_Per_Line;
+        std::size_t at = q * piece_room;
+        const std::size_t piece_end = at + piece_room;
         for (std::size_t k = q * Lines_A_Piece; k < std::min(read, (q + 1) * Lines_A_Piece); ++k) {
           const auto n = Plain_Numbers(line_of(k), plain);
-          if (!n || *n > Plain_Per_Line) continue;
+          if (!n || *n > Plain_Per_Line || at + *n > piece_end) continue;
           counts[k] = static_cast<int>(*n);
           starts[k] = at;
           std::copy_n(plain.begin(), *n, numbers.get() + at);
@@ -350,13 +414,16 @@ int Line_Source::Read_Free_Reals(std::span<float> values, std::size_t* done) {
       }
     }
     if (stopped || got == values.size()) {
-      // The lines read beyond the last taken, and the end of the file met
-      // after them, go back.
-      give_back(read - taken, read_status == -1);
+      // The lines read beyond the last taken (those of the next batch too),
+      // and the end of the file met after them, go back.
+      if (next_read)
+        give_back(read - taken + next->ends.size(), next->status == -1);
+      else
+        give_back(read - taken, b.status == -1);
       break;
     }
-    if (read_status != 0) {
-      status = read_status;
+    if (b.status != 0) {
+      status = b.status;
       if (status == -1) at_end_ = true;
       break;
     }

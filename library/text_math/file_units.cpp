@@ -1052,13 +1052,16 @@ int Append_Records(int unit, std::size_t count, std::string& text,
     for (std::size_t k = 0; k < count; ++k) {
       if (const int ios = Read_Line(unit, line)) return ios;
       text += line;
+      text += '\n';
       ends.push_back(text.size());
     }
     return 0;
   }
   if (int r = Begin_Read(*u)) return r;
-  for (std::size_t k = 0; k < count; ++k) {
-    // Read_Line's steps, straight from the unit's buffer into the text.
+  // The record that runs over the end of the buffer (or starts the file):
+  // Read_Line's steps, straight from the unit's buffer into the text; 1
+  // when it is read.
+  const auto one_record = [&]() -> int {
     if (u->at_eof) return -1;
     const bool first_record = u->pos == 0;
     const std::size_t from = text.size();
@@ -1097,7 +1100,60 @@ int Append_Records(int unit, std::size_t count, std::string& text,
     text.erase(from, skipped);
     if (u->opt.free_format)  // Tabs_To_Blanks of the record
       std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\t', ' ');
+    text += '\n';
     ends.push_back(text.size());
+    return 1;
+  };
+  for (std::size_t k = 0; k < count;) {
+    if (u->at_eof) return -1;
+    if (u->pos == 0) {  // the byte-order mark
+      if (const int s = one_record(); s != 1) return s;
+      ++k;
+      continue;
+    }
+    bool err = false;
+    if (!Fill_Buffer(*u, &err)) {
+      if (err) return Fail_Errno("Error reading file '" + u->name + "'");
+      u->at_eof = true;
+      return -1;
+    }
+    // The records wholly in the buffer at once: their bytes as they are
+    // when no line ends with a carriage return, then the one that runs
+    // over the buffer's end.
+    const auto off = static_cast<std::size_t>(u->pos - u->rbuf_off);
+    const char* const b = u->rbuf.get() + off;
+    const char* const e = u->rbuf.get() + u->rlen;
+    const std::size_t from = text.size(), first = ends.size();
+    const char* at = b;
+    for (; k < count; ++k) {
+      const char* nl =
+          static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(e - at)));
+      if (nl == nullptr) break;
+      at = nl + 1;
+      ends.push_back(from + static_cast<std::size_t>(at - b));
+    }
+    const auto whole = static_cast<std::size_t>(at - b);
+    if (std::memchr(b, '\r', whole) == nullptr) {
+      text.append(b, whole);
+    } else {
+      // Each record without the carriage return that ends it.
+      ends.resize(first);
+      for (const char* line = b; line < at;) {
+        const char* nl =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(at - line)));
+        text.append(
+            Record_Part(std::string_view(line, static_cast<std::size_t>(nl - line)), false));
+        text += '\n';
+        ends.push_back(text.size());
+        line = nl + 1;
+      }
+    }
+    u->pos += static_cast<off_t>(whole);
+    if (u->opt.free_format && std::memchr(text.data() + from, '\t', text.size() - from) != nullptr)
+      std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\t', ' ');
+    if (k == count || at == e) continue;
+    if (const int s = one_record(); s != 1) return s;
+    ++k;
   }
   return 0;
 }

@@ -8,13 +8,14 @@
 
 namespace File_Units {
 
-// Up to `count` more records of a unit, each as Read_Line gives it,
-// appended to `text` one after the other (no end of line between them)
-// and the end of each pushed on `ends`: 0 when all were read, else the
+// Up to `count` more records of a unit, each as Read_Line gives it and
+// ended by '\n', appended to `text` one after the other and the end of
+// each (past its '\n') pushed on `ends`: 0 when all were read, else the
 // status of the read that stopped (-1 at the end of the file), the records
 // wholly read before it kept.  The unit is then where as many Read_Line
-// calls leave it.  One copy of the bytes, from the unit's buffer, where a
-// loop of Read_Line makes two and looks the unit up for each record.
+// calls leave it.  The bytes of the records in the unit's buffer are
+// copied at once, where a loop of Read_Line copies them twice, line by
+// line, and looks the unit up for each record.
 int Append_Records(int unit, std::size_t count, std::string& text,
                    std::vector<std::size_t>& ends);
 

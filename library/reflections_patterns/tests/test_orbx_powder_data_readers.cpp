@@ -459,7 +459,11 @@ namespace {
 TEST(Plain_Numbers, PlainFieldsReadAsTheListReaderReadsThem) {
   const char* plain[] = {"0",          "-0",       "17",      "-3.25",    "1.",
                          ".5",         "-.5",      "1e3",     "1.5E-07",  "2.5e+2",
-                         "0.1",        "3.4028234e38", "1e-40", "123456789012", "0.30000001"};
+                         "0.1",        "3.4028234e38", "1e-40", "123456789012", "0.30000001",
+                         // Integers on either side of the rounding of single
+                         // precision and of the digits read as an integer.
+                         "16777217", "16777219", "-16777219", "00012", "4294967297",
+                         "999999999999999999", "-1234567890123456789", "99999999999999999999999"};
   for (const char* f : plain) {
     float fast = 0.0f, list = 0.0f;
     const auto n = ORBX_Data_Lines::Plain_Numbers(f, std::span<float>(&fast, 1));
@@ -702,7 +706,7 @@ Counts_Read Read_Counts(const std::string& path, std::size_t n, bool load, int t
 // list reader alone reads (a D exponent, commas, a repeat count, a line of
 // more than 32 numbers) among them, lines longer after the first batches
 // (lines read ahead go back), a slash, a bad value and a file that ends
-// first.
+// first; and long files whose next batch is read while one is parsed.
 TEST(Plain_Numbers, CountsReadAheadOnThreadsAreThoseOfTheListReader) {
   // Line k of `lines` plain lines of `per_line(k)` numbers, with `odd` put
   // in at the lines it names, then "END".
@@ -741,6 +745,12 @@ TEST(Plain_Numbers, CountsReadAheadOnThreadsAreThoseOfTheListReader) {
       {"a slash", text(6000, ten, {{4000, "1 2 / 3"}}), 60000},
       {"a bad value", text(6000, ten, {{4500, "1 2 x3"}}), 60000},
       {"the file ends first", text(4000, ten, {}), 60000},
+      // Batches read while the one before is parsed.
+      {"lines alike, batches read ahead", text(40000, ten, {}), 400000},
+      {"longer lines in a batch read ahead",
+       text(40000, [](int k) { return k < 12000 ? 10 : 30; }, {}), 500000},
+      {"a bad value before a batch read ahead", text(40000, ten, {{2000, "1 2 x3"}}), 400000},
+      {"the file ends in a batch read ahead", text(30000, ten, {}), 400000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

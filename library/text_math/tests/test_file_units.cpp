@@ -79,8 +79,10 @@ std::vector<std::string> Read_Rest_By(int unit, std::size_t count) {
     EXPECT_LE(ios, 0) << Last_Error();
     EXPECT_EQ(ends.back(), text.size());
     EXPECT_EQ(ends.size() - 1 == count, ios == 0);
-    for (std::size_t k = 0; k + 1 < ends.size(); ++k)
-      lines.push_back(text.substr(ends[k], ends[k + 1] - ends[k]));
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+      EXPECT_EQ(text[ends[k + 1] - 1], '\n');
+      lines.push_back(text.substr(ends[k], ends[k + 1] - ends[k] - 1));
+    }
     if (ios != 0) return lines;
   }
 }
@@ -189,7 +191,7 @@ TEST_F(FileUnits, RecordEndsAreReadTheSameWhateverWroteThem) {
       std::string text;
       std::vector<std::size_t> ends;
       ASSERT_EQ(Append_Records(12, 1, text, ends), 0);
-      EXPECT_EQ(text, c.lines[0]);
+      EXPECT_EQ(text, c.lines[0] + "\n");
       EXPECT_EQ(Read_All(12), std::vector<std::string>(c.lines.begin() + 1, c.lines.end()))
           << "bytes: " << c.bytes;
     }
@@ -287,6 +289,29 @@ TEST_F(FileUnits, LongFileIsReadAcrossBufferBoundaries) {
   EXPECT_EQ(Read_All(13), lines);
   ASSERT_EQ(Rewind(13), 0);
   EXPECT_EQ(Read_Rest_At_Once(13), lines);
+  // Taken many at a time, from the start and after the first record, the
+  // records running over the buffer's ends; a free-format file's tabs as
+  // blanks.
+  for (const std::size_t count : {1000, 7777}) {
+    ASSERT_EQ(Rewind(13), 0);
+    EXPECT_EQ(Read_Rest_By(13, count), lines);
+    ASSERT_EQ(Rewind(13), 0);
+    std::string line;
+    ASSERT_EQ(Read_Line(13, line), 0);
+    EXPECT_EQ(Read_Rest_By(13, count), std::vector<std::string>(lines.begin() + 1, lines.end()));
+  }
+  Close(13);
+  std::string tabbed;
+  std::vector<std::string> blanked = lines;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    tabbed += (k % 5 == 0 ? "\t" : "") + lines[k] + (k % 3 == 0 ? "\r\n" : "\n");
+    if (k % 5 == 0) blanked[k].insert(0, " ");
+  }
+  Put_File(path("tabs.txt"), tabbed);
+  ASSERT_EQ(Open(13, path("tabs.txt"),
+                 {.status = Status::Old, .action = Action::Read, .free_format = true}),
+            0);
+  EXPECT_EQ(Read_Rest_By(13, 5000), blanked);
 }
 
 // ---- opening -------------------------------------------------------------

@@ -1,5 +1,7 @@
 // INSTR 0, the free format: comment and heading lines, a range line (or a
 // BANK line), then the counts in free format.
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "engine/data_model/dynamic_limits.h"
@@ -67,8 +69,14 @@ bool Read_Free_Format(Reading& r) {
   r.lines.Set_Threads(Data_Model::Requested_Threads(Data_Model::Limits()));
   if (r.lines.Read_Free_Reals(r.Y.first(static_cast<std::size_t>(pat.NPTS))) != 0)
     return r.Fail_Instr();
-  for (int i = 0; i < pat.NPTS; ++i)
-    r.VAR[static_cast<std::size_t>(i)] = r.Y[static_cast<std::size_t>(i)];
+  const std::span<const float> y = r.Y;
+  const std::span<float> var = r.VAR;
+  For_Row_Pieces(static_cast<std::size_t>(pat.NPTS),
+                 [&](std::size_t, std::size_t from, std::size_t to) {
+                   std::copy(y.begin() + static_cast<std::ptrdiff_t>(from),
+                             y.begin() + static_cast<std::ptrdiff_t>(to),
+                             var.begin() + static_cast<std::ptrdiff_t>(from));
+                 });
   r.Fill_Constant_Step(pat.NPTS);
   r.Write_Datt();
   return true;

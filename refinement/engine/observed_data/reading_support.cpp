@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
@@ -95,15 +97,36 @@ bool Reading::Check_Value(double value, std::size_t point, std::string_view what
       Program_Interrupted_Text);
 }
 
+namespace {
+
+// The first of the first n values out of range, a long column's pieces
+// looked over on the run's threads: the first piece that holds one names
+// it.
+std::optional<std::size_t> First_Out_Of_Range(std::span<const float> values, std::size_t n,
+                                              double limit) {
+  n = std::min(n, values.size());
+  std::vector<std::size_t> first(Row_Pieces(n), n);
+  For_Row_Pieces(n, [&](std::size_t q, std::size_t from, std::size_t to) {
+    if (const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(values.subspan(from, to - from),
+                                                                 to - from, limit))
+      first[q] = from + *i;
+  });
+  for (const std::size_t i : first)
+    if (i < n) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool Reading::Check_Column(std::span<const float> values, std::size_t n, std::string_view what) {
-  const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(values, n);
+  const auto i = First_Out_Of_Range(values, n, ORBX_Data_Lines::Count_Limit);
   return !i || Check_Value(values[*i], *i, what);
 }
 
 bool Reading::Check_Counts() {
   const auto n = static_cast<std::size_t>(std::max(pattern.NPTS, 0));
   if (!Check_Column(Y, n, "count")) return false;
-  const auto i = ORBX_Data_Lines::First_Count_Out_Of_Range(VAR, n, ORBX_Data_Lines::Variance_Limit);
+  const auto i = First_Out_Of_Range(VAR, n, ORBX_Data_Lines::Variance_Limit);
   return !i || Check_Value(VAR[*i], *i, "variance", ORBX_Data_Lines::Variance_Limit);
 }
 

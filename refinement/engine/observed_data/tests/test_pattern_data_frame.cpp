@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,79 @@ TEST(Pattern_Data_Frame, A_Long_Pattern_Reads_Alike_On_One_And_On_Eight_Threads)
       for (int i = 0; i < Points; ++i) off_step += x[i] == 10.0f + 0.0625f * i ? 0 : 1;
       EXPECT_EQ(off_step, 0);
     }
+  }
+}
+
+// The counts of a long free-format pattern are read ahead in batches and
+// parsed on the threads: the values are the same bits on one thread and on
+// eight, and a pattern that stops the reading (a bad line in the middle,
+// past the first batch, or a file that ends early) stops it with the same
+// lines, naming the same line, either way.
+TEST(Pattern_Data_Frame, A_Long_Free_Pattern_Reads_And_Stops_Alike_On_One_And_On_Eight_Threads) {
+  constexpr int Points = 300000;
+  struct Case {
+    const char* name;
+    int lines;                                          // of ten counts
+    std::vector<std::pair<int, std::string>> replaced;  // line index, its text
+    const char* stop;  // a line of the stop that names where, or none
+  } cases[] = {
+      {"lines alike", Points / 10, {}, nullptr},
+      {"lines of the list reader among them",
+       Points / 10,
+       {{3, "1.5D1 2,3 , 4 5 6 7 8 9 10"}, {9000, "10*7"}, {21000, "1 2 3 4 5 +6 7 8 9 10"}},
+       nullptr},
+      {"a word in the middle", Points / 10, {{20000, "1 2 3 x4 5 6 7 8 9 10"}}, "line 20002"},
+      {"a bad number in the first batch", Points / 10, {{1200, "1 2 3 4 5 6 7 8 9 1.0.0"}},
+       "line 1202"},
+      {"the file ends early", Points / 10 - 2500, {}, "end of file after line 27501"},
+      // The first of two counts out of range in different pieces of rows.
+      {"counts out of range",
+       Points / 10,
+       {{15000, "1 2 3 4 5 6 7 2e15 9 10"}, {25000, "1 2 3 4 5 6 7 8 9 3e15"}},
+       "count 2e+15 of point 150008 is not"},
+  };
+  // Count j of line k.
+  const auto count = [](int k, int j) {
+    const int v = (k * 37 + j * 11) % 9973;
+    return static_cast<float>(v) + (v % 3 == 0 ? 0.25f : 0.0f);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "10.0 0.0625 " + std::to_string(10.0 + 0.0625 * (Points - 1)) + "\n";
+    std::size_t o = 0;
+    for (int k = 0; k < c.lines; ++k) {
+      if (o < c.replaced.size() && c.replaced[o].first == k) {
+        text += c.replaced[o++].second + "\n";
+        continue;
+      }
+      for (int j = 0; j < 10; ++j) {
+        const int v = (k * 37 + j * 11) % 9973;
+        text += std::to_string(v) + (v % 3 == 0 ? ".25" : "") + (j == 9 ? "\n" : " ");
+      }
+    }
+    std::optional<od::Data_Stop> stops[2];
+    std::vector<std::uint32_t> bits[2];
+    for (int t : {0, 1}) {
+      const Engine_Test::Env_Setting threads{"KESTRANO_THREADS", t == 0 ? "1" : "8"};
+      Observed_Run run({.max_point = Points + 10});
+      run.Write("data.dat", text);
+      stops[t] = run.Read(1);
+      if (stops[t]) continue;
+      for (float y : run.Y(1)) bits[t].push_back(std::bit_cast<std::uint32_t>(y));
+    }
+    EXPECT_EQ(stops[0], stops[1]);
+    EXPECT_EQ(bits[0], bits[1]);
+    if (c.stop == nullptr) {
+      EXPECT_FALSE(stops[0].has_value());
+      ASSERT_EQ(bits[0].size(), std::size_t{Points});
+      for (int k : {0, 4500, 20000, Points / 10 - 1})
+        for (int j : {0, 3, 9})
+          EXPECT_EQ(bits[0][static_cast<std::size_t>(10 * k + j)],
+                    std::bit_cast<std::uint32_t>(count(k, j)));
+      continue;
+    }
+    ASSERT_TRUE(stops[0].has_value());
+    EXPECT_THAT(stops[0]->Screen_Lines, ::testing::Contains(::testing::HasSubstr(c.stop)));
   }
 }
 
