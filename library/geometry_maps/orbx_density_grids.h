@@ -504,29 +504,26 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
             for (int k = 0; k < Block; ++k) count += row[i0 + k] < lowest;
             below = count == Block;
           }
-          same[b] = below ? 0 : -1;  // (-1: not all below)
           if (below) {
             std::fill_n(out + i0, Block, 0);
+            same[b] = 0;
           } else {
-            for (int i = i0; i < std::min(i0 + Block, nx); ++i)
-              out[i] = Contour_Cells::First_Level_Above(row[i], levels, n_levels);
+            int low = n_levels, high = 0;
+            for (int i = i0; i < std::min(i0 + Block, nx); ++i) {
+              const int m = Contour_Cells::First_Level_Above(row[i], levels, n_levels);
+              out[i] = m;
+              low = std::min(low, m), high = std::max(high, m);
+            }
+            same[b] = low == high ? low : -1;
           }
         }
         // (The blocks hold every point but the last where the cells fill
         // their last block.)
         if (blocks * Block < nx)
           out[nx - 1] = Contour_Cells::First_Level_Above(row[nx - 1], levels, n_levels);
-        for (int b = 0; b < blocks; ++b) {
-          const int i0 = b * Block, i1 = std::min(i0 + Block, nx - 1);
-          if (same[b] == 0) {
-            same[b] = out[i1] == 0 ? 0 : -1;
-            continue;
-          }
-          int low = out[i0], high = low;
-          for (int i = i0 + 1; i <= i1; ++i)
-            low = std::min(low, out[i]), high = std::max(high, out[i]);
-          same[b] = low == high ? low : -1;
-        }
+        // The point a block of cells shares with the next.
+        for (int b = 0; b < blocks; ++b)
+          if (same[b] >= 0 && out[std::min((b + 1) * Block, nx - 1)] != same[b]) same[b] = -1;
       };
       if constexpr (Offered)
         for (int j = j0; j <= j1; ++j)
