@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -420,6 +422,15 @@ inline int First_Level_Above(float value, const Levels& levels, int n) {
   return m;
 }
 
+// The least float at or above a level: a float value is below the level
+// exactly when it is below that (no float lies between the level and it).
+template <class Real>
+inline float Float_Bound_Above(Real level) {
+  float f = static_cast<float>(level);
+  if (static_cast<Real>(f) < level) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+
 template <class Levels>
 inline bool Ascending(const Levels& levels) {
   const std::size_t n = std::size(levels);
@@ -471,19 +482,57 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
     if (nx > 1 && j1 > j0 && Contour_Cells::Ascending(levels)) {
       // Offered, every row's first levels are kept for the walk of the
       // rows out of order; else two rows' are, the lower and the upper.
+      // The points go in blocks: a block all below the first level (most
+      // of a picture whose levels only its peaks reach) is found so in one
+      // test, and a block of cells whose corners all have one first level
+      // (none of its levels cuts an edge) is passed over whole.
+      constexpr int Block = 16;
+      const int blocks = (nx - 2) / Block + 1;  // of the nx - 1 cells
       const std::size_t kept_rows = Offered ? std::size_t(j1 - j0) + 1 : 2;
-      thread_local std::vector<int> firsts;
+      thread_local std::vector<int> firsts, alike;
       firsts.resize(kept_rows * std::size_t(nx));
-      const auto find = [&](int j, int* out) {
+      alike.resize(kept_rows * std::size_t(blocks));
+      const float lowest = n_levels > 0 ? Contour_Cells::Float_Bound_Above(levels[0]) : 0.0f;
+      // A row's first levels, and of each block of cells b the first level
+      // all the points b Block .. (b + 1) Block share (-1 if they differ).
+      const auto find = [&](int j, int* out, int* same) {
         const float* row = values + std::size_t(j) * stride;
-        for (int i = 0; i < nx; ++i)
-          out[i] = Contour_Cells::First_Level_Above(row[i], levels, n_levels);
+        for (int b = 0, i0 = 0; b < blocks; ++b, i0 += Block) {
+          bool below = n_levels > 0 && i0 + Block <= nx;
+          if (below) {
+            int count = 0;
+            for (int k = 0; k < Block; ++k) count += row[i0 + k] < lowest;
+            below = count == Block;
+          }
+          if (below) {
+            std::fill_n(out + i0, Block, 0);
+            same[b] = 0;
+          } else {
+            int low = n_levels, high = 0;
+            for (int i = i0; i < std::min(i0 + Block, nx); ++i) {
+              const int m = Contour_Cells::First_Level_Above(row[i], levels, n_levels);
+              out[i] = m;
+              low = std::min(low, m), high = std::max(high, m);
+            }
+            same[b] = low == high ? low : -1;
+          }
+        }
+        // (The blocks hold every point but the last where the cells fill
+        // their last block.)
+        if (blocks * Block < nx)
+          out[nx - 1] = Contour_Cells::First_Level_Above(row[nx - 1], levels, n_levels);
+        // The point a block of cells shares with the next.
+        for (int b = 0; b < blocks; ++b)
+          if (same[b] >= 0 && out[std::min((b + 1) * Block, nx - 1)] != same[b]) same[b] = -1;
       };
       if constexpr (Offered)
-        for (int j = j0; j <= j1; ++j) find(j, firsts.data() + std::size_t(j - j0) * nx);
+        for (int j = j0; j <= j1; ++j)
+          find(j, firsts.data() + std::size_t(j - j0) * nx,
+               alike.data() + std::size_t(j - j0) * blocks);
       else
-        find(j0, firsts.data());
-      const auto cell_row = [&](int j, const int* lower, const int* upper) {
+        find(j0, firsts.data(), alike.data());
+      const auto cell_row = [&](int j, const int* lower, const int* upper, const int* same_lower,
+                                const int* same_upper) {
         const float* low = values + std::size_t(j) * stride;
         const float* high = low + stride;
         const Real y0 = y[std::size_t(j)], y1 = y[std::size_t(j) + 1];
@@ -492,50 +541,60 @@ void For_Each_Contour_Segment(const float* values, std::size_t stride, const Rea
         const Real ye = y0 + (y1 - y0);
         const Real y_low = std::min(std::min(y0, y1), ye), y_high = std::max(std::max(y0, y1), ye);
         // Offered, every other cell first and those between after: most of
-        // those find their pixels set by their two neighbours.
+        // those find their pixels set by their two neighbours.  (Block is
+        // even: each pass takes its cells in order still.)
         constexpr int Step = Offered ? 2 : 1;
-        for (int i = 0, pass = 0; pass < Step; i = ++pass) for (; i + 1 < nx; i += Step) {
-          const int ka = lower[i], kb = lower[i + 1], kc = upper[i + 1], kd = upper[i];
-          int m0 = std::min(std::min(ka, kb), std::min(kc, kd));
-          const int m1 = std::max(std::max(ka, kb), std::max(kc, kd));
-          if (m0 == m1) continue;
-          if constexpr (Offered) {
-            const float a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
-            // (Zero exactly when all four are finite.)
-            if ((a - a) + (b - b) + (c - c) + (d - d) == 0.0f) {
-              const Real x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1];
-              const Real xe = x0 + (x1 - x0);
-              const auto answer = settled(m0, m1, std::min(std::min(x0, x1), xe), y_low,
-                                          std::max(std::max(x0, x1), xe), y_high);
-              if constexpr (std::is_same_v<decltype(answer), const bool>) {
-                if (answer) continue;
-              } else {
-                m0 = std::max(m0, static_cast<int>(answer));
-                if (m0 >= m1) continue;
+        for (int pass = 0; pass < Step; ++pass)
+          for (int q = 0; q < blocks; ++q) {
+            if (same_lower[q] >= 0 && same_lower[q] == same_upper[q]) continue;
+            const int i_end = std::min((q + 1) * Block, nx - 1);
+            for (int i = q * Block + pass; i < i_end; i += Step) {
+              const int ka = lower[i], kb = lower[i + 1], kc = upper[i + 1], kd = upper[i];
+              int m0 = std::min(std::min(ka, kb), std::min(kc, kd));
+              const int m1 = std::max(std::max(ka, kb), std::max(kc, kd));
+              if (m0 == m1) continue;
+              if constexpr (Offered) {
+                const float a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
+                // (Zero exactly when all four are finite.)
+                if ((a - a) + (b - b) + (c - c) + (d - d) == 0.0f) {
+                  const Real x0 = x[std::size_t(i)], x1 = x[std::size_t(i) + 1];
+                  const Real xe = x0 + (x1 - x0);
+                  const auto answer = settled(m0, m1, std::min(std::min(x0, x1), xe), y_low,
+                                              std::max(std::max(x0, x1), xe), y_high);
+                  if constexpr (std::is_same_v<decltype(answer), const bool>) {
+                    if (answer) continue;
+                  } else {
+                    m0 = std::max(m0, static_cast<int>(answer));
+                    if (m0 >= m1) continue;
+                  }
+                }
               }
+              const auto below = [&](int m, Real) {
+                return int(m >= ka) | int(m >= kb) << 1 | int(m >= kc) << 2 | int(m >= kd) << 3;
+              };
+              Contour_Cells::Crossed_Edges_Levels<Real>(low[i], low[i + 1], high[i + 1], high[i],
+                                                        x[std::size_t(i)], x[std::size_t(i) + 1],
+                                                        y0, y1, levels, m0, m1, below, emit);
             }
           }
-          const auto below = [&](int m, Real) {
-            return int(m >= ka) | int(m >= kb) << 1 | int(m >= kc) << 2 | int(m >= kd) << 3;
-          };
-          Contour_Cells::Crossed_Edges_Levels<Real>(low[i], low[i + 1], high[i + 1], high[i],
-                                                    x[std::size_t(i)], x[std::size_t(i) + 1], y0,
-                                                    y1, levels, m0, m1, below, emit);
-        }
       };
       if constexpr (Offered) {
         for (int pass = 0; pass < 2; ++pass)
           for (int j = j0 + pass; j < j1; j += 2) {
             const int* lower = firsts.data() + std::size_t(j - j0) * nx;
-            cell_row(j, lower, lower + nx);
+            const int* same = alike.data() + std::size_t(j - j0) * blocks;
+            cell_row(j, lower, lower + nx, same, same + blocks);
           }
       } else {
         int* lower = firsts.data();
         int* upper = lower + nx;
+        int* same_lower = alike.data();
+        int* same_upper = same_lower + blocks;
         for (int j = j0; j < j1; ++j) {
-          find(j + 1, upper);
-          cell_row(j, lower, upper);
+          find(j + 1, upper, same_upper);
+          cell_row(j, lower, upper, same_lower, same_upper);
           std::swap(lower, upper);
+          std::swap(same_lower, same_upper);
         }
       }
       return;

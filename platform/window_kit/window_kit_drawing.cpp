@@ -1973,17 +1973,27 @@ bool Set_Segment_Sets(std::span<const Colour> colours,
   now.rgb.assign(colours.size() + 1, 0);
   for (std::size_t k = 0; k < colours.size(); ++k)
     now.rgb[k + 1] = To_Q_Colour(colours[k]).rgba() | 0xFF000000u;
-  // The labels written as colours, in bands of rows side by side.
+  // The labels written as colours, in bands of rows side by side; eight
+  // labels of none (most of a sparse picture) are passed over at once.
   const int rows = w->bottom - w->top + 1;
   const int threads = std::clamp(Internal::Band_Threads(), 1, std::max(rows / 8, 1));
   const auto put = [&] {
     Internal::Run_Bands(threads, [&](int b) {
       const int top = w->top + rows * b / threads, bottom = w->top + rows * (b + 1) / threads - 1;
+      const QRgb* rgb = now.rgb.data();
       for (int r = top; r <= bottom; ++r) {
         const std::uint8_t* from = kept.labels.data() + r * w->stride;
         QRgb* to = w->bits + r * w->stride;
-        for (int c = w->left; c <= w->right; ++c)
-          if (from[c]) to[c] = now.rgb[from[c]];
+        int c = w->left;
+        for (; c + 8 <= w->right + 1; c += 8) {
+          std::uint64_t eight;
+          std::memcpy(&eight, from + c, sizeof eight);
+          if (eight == 0) continue;
+          for (int k = c; k < c + 8; ++k)
+            if (from[k]) to[k] = rgb[from[k]];
+        }
+        for (; c <= w->right; ++c)
+          if (from[c]) to[c] = rgb[from[c]];
       }
     });
   };

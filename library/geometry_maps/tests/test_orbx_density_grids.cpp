@@ -963,6 +963,98 @@ std::vector<std::array<double, 5>> Cell_Segments(const std::vector<float>& value
 
 }  // namespace
 
+// A picture of a few counts with peaks, wide enough for blocks of points
+// all below the first level to be passed over: the walk, with its cells
+// offered or not, gives each cell's segments to the last bit and in the
+// order of the cells walked one by one, with peaks inside a block and on
+// the point two blocks share, values not a number among the low ones,
+// values on the levels, a first level between two floats with values on
+// either side of it, a plateau above every level, and no levels at all.
+TEST(Contours, BlocksOfCellsNoLevelCutsGiveTheSegmentsOfEachCell) {
+  using Seg = std::array<double, 5>;
+  const int ny = 12;
+  const double odd_level = 6.0000001;  // not a float
+  const float near = float(odd_level);
+  const float under = double(near) < odd_level ? near : std::nextafter(near, 0.0f);
+  const float over = std::nextafter(under, 100.0f);  // the floats either side of it
+  // Three blocks of points and part of a fourth, or a point after the last
+  // block of cells.
+  for (const int nx : {53, 49}) {
+    std::vector<float> values(std::size_t(nx) * ny);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        float v = float(2 + (i * 5 + j * 3) % 5);  // 2 .. 6
+        const double d2 = (i - 22.3) * (i - 22.3) + (j - 5.4) * (j - 5.4);
+        v += std::floor(float(95.0 * std::exp(-d2 / 4.0)));
+        if (j == 11) v = i < 40 ? 1000.0f : v;  // above every level
+        values[std::size_t(j) * nx + i] = v;
+      }
+    const auto at = [&](int i, int j) -> float& { return values[std::size_t(j) * nx + i]; };
+    at(16, 1) = 60;      // the last point of a block and the first of the next
+    at(47, 8) = 30;      // in the last whole block
+    at(nx - 1, 3) = 45;  // in the part block, or the one point after the blocks
+    at(40, 9) = std::numeric_limits<float>::quiet_NaN();
+    at(5, 2) = 20;  // on a level
+    at(36, 3) = under, at(37, 3) = over;
+    std::vector<double> x(nx), y(ny);
+    for (int i = 0; i < nx; ++i) x[std::size_t(i)] = 0.5 * i + 0.01 * (i % 3);
+    for (int j = 0; j < ny; ++j) y[std::size_t(j)] = 3.0 - 0.75 * j;
+    const std::vector<std::vector<double>> level_sets = {
+        {odd_level, 20, 50, 50, 90}, {2.5, 7}, {6, 40}, {150, 2000}, {}};
+    for (const auto& levels : level_sets)
+      for (const auto& [j0, j1] : {std::pair{0, ny - 1}, std::pair{3, 7}}) {
+        SCOPED_TRACE(testing::Message()
+                     << nx << " columns, " << levels.size() << " levels from "
+                     << (levels.empty() ? 0.0 : levels[0]) << ", rows " << j0 << ".." << j1);
+        // The cells one by one, in the walk's order and in the offered order
+        // (every other row first, and in a row every other cell first).
+        std::vector<Seg> cells, cells_offered;
+        int finite_cut = 0;
+        const auto add = [&](std::vector<Seg>& to, int i, int j) {
+          bool finite = false;
+          const std::vector<Seg> cell = Cell_Segments(values, nx, x, y, levels, i, j, finite);
+          to.insert(to.end(), cell.begin(), cell.end());
+          return finite && !cell.empty();
+        };
+        for (int j = j0; j < j1; ++j)
+          for (int i = 0; i + 1 < nx; ++i) add(cells, i, j);
+        for (int pass = 0; pass < 2; ++pass)
+          for (int j = j0 + pass; j < j1; j += 2)
+            for (int first = 0; first < 2; ++first)
+              for (int i = first; i + 1 < nx; i += 2) finite_cut += add(cells_offered, i, j);
+        std::vector<Seg> walked, offered;
+        For_Each_Contour_Segment<Cell_Cut::Crossed_Edges>(
+            values.data(), nx, x, y, levels, j0, j1,
+            [&](int m, double xa, double ya, double xb, double yb) {
+              walked.push_back({double(m), xa, ya, xb, yb});
+            });
+        int offers = 0;
+        For_Each_Contour_Segment<Cell_Cut::Crossed_Edges>(
+            values.data(), nx, x, y, levels, j0, j1,
+            [&](int m, double xa, double ya, double xb, double yb) {
+              offered.push_back({double(m), xa, ya, xb, yb});
+            },
+            [&](int m0, int, double, double, double, double) {
+              ++offers;
+              return m0;
+            });
+        if (!levels.empty() && levels[0] < 100) {
+          EXPECT_GT(cells.size(), 20u);
+        }
+        EXPECT_EQ(offers, finite_cut);
+        for (const auto& [got, expected] :
+             {std::pair{&walked, &cells}, {&offered, &cells_offered}}) {
+          ASSERT_EQ(got->size(), expected->size());
+          for (std::size_t k = 0; k < got->size(); ++k)
+            for (int q = 0; q < 5; ++q)
+              ASSERT_EQ(std::bit_cast<std::uint64_t>((*got)[k][std::size_t(q)]),
+                        std::bit_cast<std::uint64_t>((*expected)[k][std::size_t(q)]))
+                  << k << " " << q;
+        }
+      }
+  }
+}
+
 // A walk that offers its cells first: each cell with finite corners and a
 // level between them is offered once, with its levels and a box holding
 // every point of its segments (cells of any shape, the axes descending

@@ -1268,6 +1268,55 @@ TEST_F(Drawing_Test, SegmentSetsSetAtOnceAreThePictureOfTheSetsDrawnInTheirOrder
   wk::Destroy_Bitmap(b);
 }
 
+// A sparse picture set at once (most labels none, passed over eight at a
+// time) is that of its lists, on pictures of every width modulo eight:
+// segments in the first and last columns, at eight pixels' ends and
+// scattered.
+TEST_F(Drawing_Test, SparseSegmentSetsOfEveryWidthAreThePictureOfTheirLists) {
+  constexpr int H = 40;
+  const wk::Colour colours[2] = {wk::Red, wk::Blue};
+  for (int W = 97; W <= 104; ++W) {
+    SCOPED_TRACE("width " + std::to_string(W));
+    const int b = wk::Create_Bitmap(W, H);
+    wk::Select_Bitmap(b);
+    Spread random{std::uint32_t(W)};
+    std::vector<double> x[2], y[2];
+    for (int r = 0; r < H; r += 2)
+      for (const double c : {0.5, W - 0.5, 7.5, 8.5, 63.5, 64.5}) {
+        x[0].insert(x[0].end(), {c, c}), y[0].insert(y[0].end(), {r + 0.5, r + 1.5});
+      }
+    for (int n = 0; n < 60; ++n) {
+      const double x0 = random() * W, y0 = random() * H;
+      x[1].insert(x[1].end(), {x0, x0 + (random() - 0.5) * 3.9});
+      y[1].insert(y[1].end(), {y0, y0 + (random() - 0.5) * 3.9});
+    }
+    seam::Image pictures[2];
+    for (const bool at_once : {true, false}) {
+      Clear_White(W, H);
+      wk::Set_Area(0, 0, 1, 1);
+      wk::Set_Units(0, 0, W, H);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+      if (at_once) {
+        ASSERT_TRUE(wk::Set_Segment_Sets(colours, [&](double, double, wk::Segment_Sink& sink) {
+          for (int k = 0; k < 2; ++k)
+            for (std::size_t n = 0; n + 1 < x[k].size(); n += 2)
+              sink.Add(k, x[k][n], y[k][n], x[k][n + 1], y[k][n + 1]);
+        }));
+      } else {
+        for (int k = 0; k < 2; ++k) {
+          wk::Set_Colour(colours[k]);
+          wk::Draw_Segments(x[k], y[k]);
+        }
+      }
+      pictures[at_once ? 0 : 1] = seam::Grab_Bitmap(b);
+    }
+    EXPECT_GT(Pixels_Of(pictures[0], wk::Red), 4 * H);
+    EXPECT_LT(Pixels_Of(pictures[0], wk::Red) + Pixels_Of(pictures[0], wk::Blue), W * H / 4);
+    EXPECT_EQ(Differing_Pixels(pictures[0], pictures[1], 0), 0);
+    wk::Destroy_Bitmap(b);
+  }
+}
+
 // Segments of every kind set at once are the pixels Draw_Segments sets
 // for them, set by set: each kind at many places a fraction of a pixel
 // apart (so that it lands on pixel edges and centres alike), across the
