@@ -283,13 +283,30 @@ void Run_Cycles(benchmark::State& st) {
       1e9 * total / static_cast<double>(st.iterations()) / (static_cast<double>(points) * Cycles);
 }
 
+// Each iteration one pass of `body` over the points in chunks on the point
+// stage's threads, its wall time the iteration's; the counter ns_point is
+// the wall time per point.
+template <class Body>
+void Timed_Chunked_Passes(benchmark::State& st, std::size_t points, std::size_t chunk,
+                          const Body& body) {
+  double total = 0;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    Profiles::For_Each_Chunk(points, body, chunk);
+    const double t = Seconds(t0, Clock::now());
+    total += t;
+    st.SetIterationTime(t);
+  }
+  st.counters["ns_point"] =
+      1e9 * total / static_cast<double>(st.iterations()) / static_cast<double>(points);
+}
+
 // What this machine gives on T threads at the time of the run, beside the
 // cycles: the point stage's threads (For_Each_Chunk, chunks of 256) on
 // arithmetic alone, the pseudo-Voigt value and derivatives of 2^22 points
 // held in registers, with no memory traffic and no ordered adding.  The
 // ratio of its threads:1 and threads:8 times is the speed-up the cycles
-// could reach at best on the same cores.  The counter ns_point is the wall
-// time per point.
+// could reach at best on the same cores.
 void Run_Threads_Ceiling(benchmark::State& st) {
   const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(0))};
   constexpr std::size_t Points = std::size_t{1} << 22, Chunk = 256;
@@ -298,31 +315,19 @@ void Run_Threads_Ceiling(benchmark::State& st) {
     float sum = 0.0f;
   };
   std::vector<Chunk_Result> results(Points / Chunk);
-  double total = 0;
-  for (auto _ : st) {
-    const auto t0 = Clock::now();
-    Profiles::For_Each_Chunk(
-        Points,
-        [&](std::size_t from, std::size_t to) {
-          float sum = 0.0f;
-          for (std::size_t i = from; i < to; ++i) {
-            const float x = 20.0f + 1e-5f * static_cast<float>(i);
-            float d_pos = 0, d_fwhm = 0, d_eta = 0, omega = 0;
-            ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x, x - 0.05f, 0.4f, 0.1f, d_pos, d_fwhm, d_eta,
-                                                   omega);
-            sum += omega + d_pos + d_fwhm + d_eta;
-          }
-          results[from / Chunk].sum = sum;
-        },
-        Chunk);
-    const double t = Seconds(t0, Clock::now());
-    total += t;
-    st.SetIterationTime(t);
-  }
+  Timed_Chunked_Passes(st, Points, Chunk, [&](std::size_t from, std::size_t to) {
+    float sum = 0.0f;
+    for (std::size_t i = from; i < to; ++i) {
+      const float x = 20.0f + 1e-5f * static_cast<float>(i);
+      float d_pos = 0, d_fwhm = 0, d_eta = 0, omega = 0;
+      ORBX_Peak_Shapes::Profile_Pseudo_Voigt(x, x - 0.05f, 0.4f, 0.1f, d_pos, d_fwhm, d_eta, omega);
+      sum += omega + d_pos + d_fwhm + d_eta;
+    }
+    results[from / Chunk].sum = sum;
+  });
   double check = 0;
   for (const Chunk_Result& r : results) check += r.sum;
   benchmark::DoNotOptimize(check);
-  st.counters["ns_point"] = 1e9 * total / static_cast<double>(st.iterations()) / Points;
 }
 
 // The same threads on work that streams its columns: a pass over 2^22
@@ -347,22 +352,10 @@ void Run_Stream_Ceiling(benchmark::State& st) {
         }
       },
       Chunk);
-  double total = 0;
-  for (auto _ : st) {
-    const auto t0 = Clock::now();
-    Profiles::For_Each_Chunk(
-        Points,
-        [&](std::size_t from, std::size_t to) {
-          for (std::size_t i = from; i < to; ++i)
-            residual[i] = (y[i] - background[i]) / variance[i];
-        },
-        Chunk);
-    const double t = Seconds(t0, Clock::now());
-    total += t;
-    st.SetIterationTime(t);
-  }
+  Timed_Chunked_Passes(st, Points, Chunk, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) residual[i] = (y[i] - background[i]) / variance[i];
+  });
   benchmark::DoNotOptimize(residual.data());
-  st.counters["ns_point"] = 1e9 * total / static_cast<double>(st.iterations()) / Points;
 }
 
 // The point stage of one cycle of the two-phase example over 20 000 points
@@ -389,8 +382,8 @@ void Run_Point_Stage(benchmark::State& st) {
   Profiles::Tabulate_Background(calc);
   // Each mode's state kept from cycle to cycle, as the cycle loop keeps it.
   Profiles::Cycle_State general, fast;
-  const auto stage = [&](int mode, Profiles::Cycle_State& state, double& yc) {
-    pr.Calc_Mode = mode;
+  const auto stage = [&](int calc_mode, Profiles::Cycle_State& state, double& yc) {
+    pr.Calc_Mode = calc_mode;
     const auto t0 = Clock::now();
     Profiles::Point_Stage(calc, state);
     const double t = Seconds(t0, Clock::now());
