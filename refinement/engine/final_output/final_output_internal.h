@@ -168,7 +168,7 @@ Extremes Add_Background(std::span<float> y, std::span<float> yc, const Backgroun
     bool nan = false;
   };
   std::vector<Piece_Extremes> pieces((y.size() + Piece - 1) / Piece);
-  Profiles::For_Each_Chunk(
+  Profiles::For_Each_Point_Chunk(
       y.size(),
       [&](std::size_t from, std::size_t to) {
         Piece_Extremes x;

@@ -82,7 +82,7 @@ Interpolation_Weight Interpolated_Background_Weight(const Pattern_Calculation& c
 }
 
 void Tabulate_Background(const Pattern_Calculation& c) {
-  For_Each_Chunk(
+  For_Each_Point_Chunk(
       static_cast<std::size_t>(std::max(c.pattern.NPTS, 0)),
       [&](std::size_t from, std::size_t to) { Tabulate_Background_Points(c, from, to); });
 }

@@ -50,6 +50,59 @@ namespace {
 
 constexpr std::size_t Chunk_Points = Normal_Block::Rows;
 
+// A helper thread's place in the process's pool, 1 up, from its start; 0
+// on every other thread.
+thread_local std::size_t Pool_Place = 0;
+
+// Chunks 0 .. chunks - 1 in `count` ranges of neighbouring chunks, range r
+// taken first by the thread at home in it (For_Each_Point_Chunk and the
+// point stage give range r to the thread in place r of the pool, so that
+// each pass over the points of a cycle gives a point to the thread that
+// had it in the passes before, which finds its columns in its own cache: a
+// line written on one core and read on another has to cross between them,
+// and chunks taken in one order by all the threads moved every point's
+// columns to another core at every pass).  A thread that ends its range
+// takes the chunks left in the next ranges in turn: a thread the system
+// holds back, or one that comes late, leaves its range to the others, and
+// the heavy chunks (at high angles, where many reflections overlap) are
+// shared out.  In one range the threads take the chunks in order.
+class Home_Ranges {
+ public:
+  Home_Ranges(std::size_t chunks, std::size_t count) : ranges_(std::max<std::size_t>(count, 1)) {
+    const std::size_t n = ranges_.size();
+    for (std::size_t r = 0; r < n; ++r) {
+      ranges_[r].next = r * chunks / n;
+      ranges_[r].end = (r + 1) * chunks / n;
+    }
+  }
+  // The next chunks [first, last), at most `batch` of them, of the thread
+  // at home in range `home` that has ended `passed` ranges so far (0 at
+  // first); false when none is left.
+  bool Take(std::size_t home, std::size_t batch, std::size_t& passed, std::size_t& first,
+            std::size_t& last) {
+    const std::size_t n = ranges_.size();
+    for (; passed < n; ++passed) {
+      Range& range = ranges_[(home + passed) % n];
+      if (range.next.load(std::memory_order_relaxed) >= range.end) continue;
+      first = range.next.fetch_add(batch);
+      if (first < range.end) {
+        last = std::min(range.end, first + batch);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Each range's counter on a cache line of its own (the range's takers
+  // write it).
+  struct alignas(64) Range {
+    std::atomic<std::size_t> next{0};
+    std::size_t end = 0;
+  };
+  std::vector<Range> ranges_;
+};
+
 using Stage_Table = Cycle_State::Stage_Table;
 using Stage_Block = Cycle_State::Stage_Block;
 
@@ -81,17 +134,15 @@ struct alignas(64) Chunk_Work {
 // ever waits for another (a thread the system holds back, on a loaded
 // machine, holds back no other); else at least two a thread.
 //
-// With a slot for every chunk the threads take the heaviest eighth of the
-// chunks first (where many reflections overlap: the last ones, at high
-// angles) and the others in order, so that the last chunks taken are light
-// and the threads end close together; the sums are added in chunk order
+// With a slot for every chunk, the chunks go in as many home ranges as
+// threads, as For_Each_Point_Chunk's go; the sums are added in chunk order
 // all the same.
 struct Chunk_Order {
   static constexpr std::size_t Slot_Bytes = std::size_t{32} << 20;
   // The slots are kept in `kept` from call to call.
   Chunk_Order(std::size_t chunks, std::size_t threads, int n,
               std::vector<Cycle_State::Chunk_Sums>& kept)
-      : sums(kept) {
+      : sums(kept), ranges(chunks, 1) {
     const std::size_t terms = static_cast<std::size_t>(std::max(n, 0));
     const std::size_t bytes = std::max<std::size_t>(1, sizeof(float) * terms * (terms + 1));
     const std::size_t slots =
@@ -99,10 +150,10 @@ struct Chunk_Order {
     if (sums.size() < slots) sums.resize(slots);
     ready.assign(slots, 0);
   }
-  // Chunk k is taken as the sequence[k]-th when there is a sequence.
-  void Heavy_First(const Stage_Table& table, std::size_t threads);
-  std::size_t Chunk_Taken(std::size_t k) const { return sequence.empty() ? k : sequence[k]; }
-  std::vector<std::uint32_t> sequence;
+  // The ranges of `threads` threads, when every chunk has a slot.
+  void Homes(std::size_t chunks, std::size_t threads) {
+    if (threads >= 2 && ready.size() >= chunks) ranges = Home_Ranges(chunks, threads);
+  }
   std::mutex mutex;
   std::condition_variable turn;
   std::vector<Cycle_State::Chunk_Sums>& sums;  // slots ready.size() and up unused
@@ -110,47 +161,10 @@ struct Chunk_Order {
   std::size_t committed = 0;  // the chunks added so far (under the mutex)
   std::size_t waiting = 0;    // the threads waiting for a slot (under the mutex)
   bool adding = false;        // a thread adds chunks (under the mutex)
-  std::atomic<std::size_t> next{0};
+  Home_Ranges ranges;         // one range (the chunks in order) unless Homes
   std::atomic<bool> failed{false};
   std::exception_ptr fault;
 };
-
-void Chunk_Order::Heavy_First(const Stage_Table& table, std::size_t threads) {
-  const std::vector<std::size_t>& before = table.points_before;
-  const std::size_t chunks = (before.back() + Chunk_Points - 1) / Chunk_Points;
-  sequence.clear();
-  // Heavy chunks only stand out among many a thread.
-  if (threads < 2 || ready.size() < chunks || chunks < 32 * threads) return;
-  // The work of a chunk: its points and their profile values (each block's
-  // values spread evenly over its points).
-  std::vector<double> cost(chunks, 0.0);
-  for (std::size_t b = 0; b + 1 < before.size(); ++b) {
-    const std::size_t points = before[b + 1] - before[b];
-    if (points == 0) continue;
-    const double per_point =
-        1.0 + static_cast<double>(table.blocks[b].values) / static_cast<double>(points);
-    for (std::size_t e = before[b]; e < before[b + 1];) {
-      const std::size_t k = e / Chunk_Points;
-      const std::size_t end = std::min(before[b + 1], (k + 1) * Chunk_Points);
-      cost[k] += per_point * static_cast<double>(end - e);
-      e = end;
-    }
-  }
-  std::vector<double> sorted = cost;
-  const std::size_t heavy = chunks / 8;
-  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(heavy - 1),
-                   sorted.end(), std::greater<>());
-  const double bound = sorted[heavy - 1];
-  sequence.reserve(chunks);
-  for (std::size_t k = 0; k < chunks && sequence.size() < heavy; ++k)
-    if (cost[k] > bound) sequence.push_back(static_cast<std::uint32_t>(k));
-  for (std::size_t k = 0; k < chunks && sequence.size() < heavy; ++k)
-    if (cost[k] == bound) sequence.push_back(static_cast<std::uint32_t>(k));
-  std::vector<char> taken(chunks, 0);
-  for (const std::uint32_t k : sequence) taken[k] = 1;
-  for (std::size_t k = 0; k < chunks; ++k)
-    if (!taken[k]) sequence.push_back(static_cast<std::uint32_t>(k));
-}
 
 // The order's mutex, held for a microsecond at a time: a thread that finds
 // it taken tries again a short while before it sleeps (a sleeping thread
@@ -235,17 +249,16 @@ void Compute_Chunk(const Pattern_Calculation& c, const Cycle_State& st, const St
   }
 }
 
+// The chunks a thread takes, its range `home` first.
 void Run_Chunks(const Pattern_Calculation& c, const Cycle_State& st, const Stage_Table& table,
                 Point_Profiles& profiles, Chunk_Order& order, Chunk_Work& cw,
                 std::span<float> deriv, bool accumulate,
-                const std::function<void(int, bool)>* visit) {
+                const std::function<void(int, bool)>* visit, std::size_t home) {
   const std::size_t chunks = (table.points_before.back() + Chunk_Points - 1) / Chunk_Points;
   const std::size_t slots = order.ready.size();
   try {
-    for (;;) {
-      const std::size_t taken = order.next.fetch_add(1);
-      if (taken >= chunks || order.failed) return;
-      const std::size_t chunk = order.Chunk_Taken(taken);
+    std::size_t passed = 0, chunk = 0, last = 0;
+    while (!order.failed && order.ranges.Take(home, 1, passed, chunk, last)) {
       const std::size_t slot = chunk % slots;
       if (chunk >= slots) {
         // The slot's chunk before this one must have been added.
@@ -365,7 +378,11 @@ class Helper_Threads {
   void Grow(std::size_t helpers) {
     const File_Units::Signal_Block masked;
     try {
-      while (threads_.size() < helpers) threads_.emplace_back([this] { Serve(); });
+      while (threads_.size() < helpers)
+        threads_.emplace_back([this, place = threads_.size() + 1] {
+          Pool_Place = place;
+          Serve();
+        });
     } catch (const std::system_error&) {
     }
   }
@@ -555,8 +572,13 @@ int Point_Stage_Threads() {
   return Threads_The_Address_Space_Holds(Data_Model::Requested_Threads(Data_Model::Limits()));
 }
 
-void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
-                    std::size_t chunk, std::size_t per_thread) {
+namespace {
+
+// For_Each_Chunk's threads and chunks: in as many home ranges as threads
+// with `homes`, else in one range that the threads take in order (for
+// callers that use the chunks in order as they come).
+void Run_Chunked(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
+                 std::size_t chunk, std::size_t per_thread, bool homes) {
   chunk = std::max<std::size_t>(chunk, 1);
   per_thread = std::max<std::size_t>(per_thread, 1);
   const std::size_t chunks = (items + chunk - 1) / chunk;
@@ -564,20 +586,19 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
   const std::size_t threads = std::clamp<std::size_t>(
       chunks / per_thread, 1, static_cast<std::size_t>(Point_Stage_Threads()));
   // The threads take the chunks a few at a time where there are many of
-  // them (each taking is a step on a cache line they all write), some
-  // sixteen takings a thread; the counter on a line of its own.
+  // them (each taking is a step on a cache line that the range's takers
+  // write), some sixteen takings a thread.
   const std::size_t batch = std::max<std::size_t>(1, chunks / (16 * threads));
-  struct alignas(64) Counter {
-    std::atomic<std::size_t> next{0};
-  } counter;
+  const std::size_t count = homes ? threads : 1;
+  Home_Ranges ranges(chunks, count);
   std::atomic<bool> failed{false};
   std::mutex mutex;
   std::exception_ptr fault;
-  const auto run = [&] {
+  const auto run = [&](std::size_t home) {
     try {
-      for (std::size_t k = counter.next.fetch_add(batch); k < chunks && !failed;
-           k = counter.next.fetch_add(batch))
-        for (std::size_t q = k; q < std::min(chunks, k + batch) && !failed; ++q)
+      std::size_t passed = 0, first = 0, last = 0;
+      while (!failed && ranges.Take(home, batch, passed, first, last))
+        for (std::size_t q = first; q < last && !failed; ++q)
           body(q * chunk, std::min(items, (q + 1) * chunk));
     } catch (...) {
       std::lock_guard lock(mutex);
@@ -585,8 +606,22 @@ void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std
       failed = true;
     }
   };
-  Helper_Threads::Process().Run(threads - 1, [&](std::size_t) { run(); });
+  Helper_Threads::Process().Run(threads - 1,
+                                [&](std::size_t t) { run(t == 0 ? 0 : Pool_Place % count); });
   if (fault) std::rethrow_exception(fault);
+}
+
+}  // namespace
+
+void For_Each_Chunk(std::size_t items, const std::function<void(std::size_t, std::size_t)>& body,
+                    std::size_t chunk, std::size_t per_thread) {
+  Run_Chunked(items, body, chunk, per_thread, false);
+}
+
+void For_Each_Point_Chunk(std::size_t items,
+                          const std::function<void(std::size_t, std::size_t)>& body,
+                          std::size_t chunk, std::size_t per_thread) {
+  Run_Chunked(items, body, chunk, per_thread, true);
 }
 
 void For_Each_Light_Chunk(std::size_t items,
@@ -595,7 +630,7 @@ void For_Each_Light_Chunk(std::size_t items,
   constexpr std::size_t Spread_Chunks = 512;
   const std::size_t chunks = (items + Chunk_Points - 1) / Chunk_Points;
   if (chunks >= Spread_Chunks)
-    For_Each_Chunk(items, body);
+    For_Each_Point_Chunk(items, body);
   else
     for (std::size_t k = 0; k < chunks; ++k)
       body(k * Chunk_Points, std::min(items, (k + 1) * Chunk_Points));
@@ -751,16 +786,17 @@ void Point_Stage(const Pattern_Calculation& c, Cycle_State& st,
   }
   for (std::size_t t = 1; t < threads; ++t) work[t].deriv.assign(c.deriv.size(), 0.0f);
   Chunk_Order order(chunks, threads, accumulate ? N : 0, st.chunk_sums);
-  order.Heavy_First(table, threads);
+  order.Homes(chunks, threads);
   const std::function<void(int, bool)>* visit_each = visit ? &visit : nullptr;
   // The helpers keep the termination signals blocked: the file units'
   // handler runs on this thread, which blocks them while it changes what
   // the handler reads.
   Helper_Threads::Process().Run(threads - 1, [&](std::size_t t) {
     if (t == 0)
-      Run_Chunks(c, st, table, profiles, order, work[0], c.deriv, accumulate, visit_each);
+      Run_Chunks(c, st, table, profiles, order, work[0], c.deriv, accumulate, visit_each, 0);
     else
-      Run_Chunks(c, st, table, profiles, order, work[t], work[t].deriv, accumulate, nullptr);
+      Run_Chunks(c, st, table, profiles, order, work[t], work[t].deriv, accumulate, nullptr,
+                 Pool_Place % threads);
   });
   if (order.fault) {
     st.chunk_sums.clear();  // a slot may hold sums not added

@@ -405,9 +405,17 @@ void For_Each_Chunk(std::size_t items,
                     const std::function<void(std::size_t from, std::size_t to)>& body,
                     std::size_t chunk = Normal_Block_Rows, std::size_t per_thread = 64);
 
-// For_Each_Chunk of light work (a few operations an item, the points of a
-// pattern): on the threads only when there are enough chunks to pay for
-// their start, else every chunk in order on this thread.
+// For_Each_Chunk over the points of a pattern, each thread first taking
+// the chunks of a range of its own, the same from pass to pass (the
+// points' columns stay in the caches of the thread that last had them),
+// the threads' ranges in turn after.
+void For_Each_Point_Chunk(std::size_t items,
+                          const std::function<void(std::size_t from, std::size_t to)>& body,
+                          std::size_t chunk = Normal_Block_Rows, std::size_t per_thread = 64);
+
+// For_Each_Point_Chunk of light work (a few operations an item): on the
+// threads only when there are enough chunks to pay for their start, else
+// every chunk in order on this thread.
 void For_Each_Light_Chunk(std::size_t items,
                           const std::function<void(std::size_t from, std::size_t to)>& body);
 

@@ -190,7 +190,7 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
   };
   const std::span<const float> y = column(A.Y), yc = column(A.YC), variance = column(A.VAR);
   const std::span<const Data_Model::KR_Code> kr_of = column(A.KR);
-  Profiles::For_Each_Chunk(npts, [&](std::size_t from, std::size_t to) {
+  const auto block_sums = [&](std::size_t from, std::size_t to) {
     const int first = static_cast<int>(from), count = static_cast<int>(to - from);
     std::array<char, Block> skip;
     Excluded_Flags(excluded, first, count, skip);
@@ -266,8 +266,15 @@ void Pattern_Residual_Sums(Data_Model::Engine_Records& R, int pattern, int cycle
       scor_ready[from / Block].store(true, std::memory_order_release);
       if (std::this_thread::get_id() == caller) add_ready_scor_blocks();
     }
-  });
-  if (scor) add_ready_scor_blocks();
+  };
+  // The Scor pass adds its blocks as they come, in order; the others keep
+  // each point on the thread that had it in the passes before.
+  if (scor) {
+    Profiles::For_Each_Chunk(npts, block_sums);
+    add_ready_scor_blocks();
+  } else {
+    Profiles::For_Each_Point_Chunk(npts, block_sums);
+  }
   double all_sums[Sums] = {}, non_bragg_sums[Sums] = {};
   double bragg_dw = 0.0;
   const Block_Sums* last = nullptr;

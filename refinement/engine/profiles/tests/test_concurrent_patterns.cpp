@@ -7,11 +7,13 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -533,4 +535,73 @@ TEST(Point_Stage_Tables, RewrittenTablesGrowWithoutCopying) {
     std::fill(table.begin(), table.end(), 1.0f);
   }
   EXPECT_EQ(counts.copies, 0);
+}
+
+// The chunks of a loop over the points, taken in order (For_Each_Chunk) or
+// from each thread's range first (For_Each_Point_Chunk): every item once,
+// in whole chunks, on one thread and on more, with a pool of helpers larger
+// than the call asks for, and a loop too short for more than one thread.
+TEST(Point_Chunks, EveryItemIsTakenOnceInWholeChunks) {
+  struct Case {
+    std::size_t items, chunk, per_thread;
+  };
+  const std::vector<Case> cases{{0, 256, 64},          {1, 256, 64},      {255, 256, 1},
+                                {256, 256, 1},         {257, 256, 1},     {131072 + 37, 256, 64},
+                                {600000, 256, 64},     {600000, 8192, 4}, {5000, 1, 1},
+                                {64 * 256 * 3, 256, 64}};
+  using Loop = void (*)(std::size_t, const std::function<void(std::size_t, std::size_t)>&,
+                        std::size_t, std::size_t);
+  const std::pair<const char*, Loop> loops[] = {{"in order", &pf::For_Each_Chunk},
+                                                {"by ranges", &pf::For_Each_Point_Chunk}};
+  for (const char* threads : {"24", "3", "8", "2", "1"}) {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    for (const auto& [name, loop] : loops)
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name) + ", " + threads + " threads, " + std::to_string(c.items) +
+                     " items by " + std::to_string(c.chunk));
+        std::vector<std::atomic<int>> taken(c.items);
+        std::atomic<int> misplaced{0};
+        loop(
+            c.items,
+            [&](std::size_t from, std::size_t to) {
+              if (from % c.chunk != 0 || to != std::min(c.items, from + c.chunk)) ++misplaced;
+              for (std::size_t i = from; i < to; ++i) ++taken[i];
+            },
+            c.chunk, c.per_thread);
+        EXPECT_EQ(misplaced.load(), 0);
+        std::size_t once = 0;
+        for (const std::atomic<int>& t : taken) once += t.load() == 1;
+        EXPECT_EQ(once, c.items);
+      }
+  }
+}
+
+// On one thread the chunks by ranges come in order, as those of the loop
+// in order; a body that fails in a chunk of another thread's range stops
+// the loop with its fault, and no chunk is taken twice.
+TEST(Point_Chunks, RangesInOrderOnOneThreadAndAFaultStopsEveryThread) {
+  constexpr std::size_t Items = 600000, Chunk = 256;
+  {
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", "1"};
+    std::vector<std::size_t> order;
+    pf::For_Each_Point_Chunk(Items, [&](std::size_t from, std::size_t) { order.push_back(from); });
+    ASSERT_EQ(order.size(), (Items + Chunk - 1) / Chunk);
+    for (std::size_t k = 0; k < order.size(); ++k) ASSERT_EQ(order[k], k * Chunk);
+  }
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(threads);
+    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+    std::vector<std::atomic<int>> taken((Items + Chunk - 1) / Chunk);
+    // A chunk in the range of the fifth of eight threads.
+    const std::size_t bad = taken.size() * 5 / 8 + 3;
+    EXPECT_THROW(pf::For_Each_Point_Chunk(Items,
+                                          [&](std::size_t from, std::size_t) {
+                                            ++taken[from / Chunk];
+                                            if (from / Chunk == bad)
+                                              throw std::range_error("bad chunk");
+                                          }),
+                 std::range_error);
+    EXPECT_EQ(taken[bad].load(), 1);
+    for (const std::atomic<int>& t : taken) EXPECT_LE(t.load(), 1);
+  }
 }
