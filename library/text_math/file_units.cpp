@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,6 +222,44 @@ int Pwrite_All(int fd, const char* p, std::size_t n, off_t off) {
     p += w;
     n -= static_cast<std::size_t>(w);
     off += w;
+  }
+  return 0;
+}
+
+// The blocks one after the other at `off`, in as few calls as the system
+// takes: a long text in one call goes to the page cache in larger pieces
+// than the same bytes in a call for each block.
+int Pwritev_All(int fd, std::span<const std::string_view> blocks, off_t off) {
+  constexpr int Most = 64;  // blocks a call
+  std::size_t b = 0, done = 0;  // the first block not wholly written, and its bytes written
+  while (b < blocks.size()) {
+    iovec v[Most];
+    int n = 0;
+    for (std::size_t k = b; k < blocks.size() && n < Most; ++k) {
+      const std::size_t from = k == b ? done : 0;
+      if (blocks[k].size() == from) continue;
+      v[n].iov_base = const_cast<char*>(blocks[k].data() + from);
+      v[n].iov_len = blocks[k].size() - from;
+      ++n;
+    }
+    if (n == 0) break;
+    const ssize_t w = pwritev(fd, v, n, off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;  // no progress on a regular file: not to be tried for ever
+      return -1;
+    }
+    off += w;
+    for (std::size_t left = static_cast<std::size_t>(w); b < blocks.size();) {
+      const std::size_t rest = blocks[b].size() - done;
+      if (left < rest) {
+        done += left;
+        break;
+      }
+      left -= rest;
+      ++b;
+      done = 0;
+    }
   }
   return 0;
 }
@@ -1245,24 +1284,44 @@ bool Read_File_Lines(std::string_view file_name, std::vector<std::string>& lines
 
 namespace {
 
-// The bytes of text, then an end of record when `end` is set.
-int Write_Text(int unit, std::string_view text, bool end) {
+// The blocks, one after the other, as formatted bytes of the unit: small
+// ones through its buffer, the rest written at once.
+int Write_Texts(int unit, std::span<const std::string_view> blocks) {
   Unit* u = Find_Unit(unit);
   if (u == nullptr) return Not_Connected(unit);
   if (!Can_Write(*u)) return Bad_Write(*u);
   if (u->kind != Kind::File) {
     FILE* f = Output_Stream(*u);
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() ||
-        (end && std::fputc('\n', f) == EOF))
-      return Fail_Stream_Write(*u);
+    for (const std::string_view b : blocks)
+      if (std::fwrite(b.data(), 1, b.size(), f) != b.size()) return Fail_Stream_Write(*u);
     return 0;
   }
   if (u->opt.form == Form::Unformatted)
     return Fail(Error_Option, "Formatted WRITE on unit " + std::to_string(unit) +
                                   " opened for UNFORMATTED transfers");
   if (int r = Begin_Write(*u)) return r;
-  if (int r = Put_Bytes(*u, text.data(), text.size())) return r;
-  return end ? Put_Bytes(*u, "\n", 1) : 0;
+  std::size_t total = 0;
+  for (const std::string_view b : blocks) total += b.size();
+  if (u->wlen.load() + total > Buffer_Size) {
+    if (int r = Flush_Unit(*u)) return r;
+    u->wbuf_off = u->pos;
+    if (total > Buffer_Size) {
+      Signal_Block block;
+      if (Pwritev_All(u->fd, blocks, u->pos) != 0) return Write_Error(*u);
+      u->pos += static_cast<off_t>(total);
+      u->wbuf_off = u->pos;
+      return 0;
+    }
+  }
+  for (const std::string_view b : blocks)
+    if (int r = Put_Bytes(*u, b.data(), b.size())) return r;
+  return 0;
+}
+
+// The bytes of text, then an end of record when `end` is set.
+int Write_Text(int unit, std::string_view text, bool end) {
+  const std::string_view blocks[] = {text, "\n"};
+  return Write_Texts(unit, std::span(blocks).first(end ? 2 : 1));
 }
 
 }  // namespace
@@ -1270,6 +1329,10 @@ int Write_Text(int unit, std::string_view text, bool end) {
 int Write_Line(int unit, std::string_view text) { return Write_Text(unit, text, true); }
 
 int Write_Lines(int unit, std::string_view lines) { return Write_Text(unit, lines, false); }
+
+int Write_Lines(int unit, std::span<const std::string_view> blocks) {
+  return Write_Texts(unit, blocks);
+}
 
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines) {
   const auto write = [&](int unit) {

@@ -132,6 +132,8 @@ int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts);
 // Records already ended by '\n' each, as one write (the bytes of as many
 // Write_Line calls).
 int Write_Lines(int unit, std::string_view lines);
+// Blocks of such records, one after the other, as one write.
+int Write_Lines(int unit, std::span<const std::string_view> blocks);
 // Writes the records of a formatted write (Format_IO) to a unit; with
 // Record_Tail::Blanks a record keeps the blanks that position edits leave
 // at its end ("(i4,5x)" writes 9 characters).

@@ -121,6 +121,40 @@ TEST_F(FileUnits, LinesRoundTripThroughAFile) {
   EXPECT_EQ(line, "");
 }
 
+// Blocks of records go out as one write whatever their sizes: small ones
+// join the unit's buffer behind a record written before them, large ones
+// (and a run of blocks longer than the buffer) go out at once, in order.
+TEST_F(FileUnits, BlocksOfRecordsKeepTheirOrderWhateverTheirSizes) {
+  const std::string big(300000, 'b'), mid(40000, 'm');
+  struct Case {
+    const char* name;
+    std::vector<std::string> blocks;
+  };
+  const std::vector<Case> cases = {
+      {"small blocks", {"one\n", "", "two\nthree\n"}},
+      {"one large block", {big + "\n"}},
+      {"small runs longer than the buffer", {mid + "\n", mid + "\n", "x\n", mid + "\n"}},
+      {"many blocks", std::vector<std::string>(200, mid + "\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Open(10, path("b.txt"), {Status::Replace, Action::Write}), 0) << Last_Error();
+    ASSERT_EQ(Write_Line(10, "head"), 0);
+    const std::vector<std::string_view> views(c.blocks.begin(), c.blocks.end());
+    ASSERT_EQ(Write_Lines(10, views), 0) << Last_Error();
+    ASSERT_EQ(Write_Line(10, "tail"), 0);
+    ASSERT_EQ(Close(10), 0);
+    std::string expected = "head\n";
+    for (const std::string& b : c.blocks) expected += b;
+    EXPECT_EQ(Read_File(path("b.txt")), expected + "tail\n");
+  }
+  // A full device refuses them.
+  ASSERT_EQ(Open(16, "/dev/full", {Status::Old, Action::Write}), 0) << Last_Error();
+  const std::string_view blocks[] = {big, big};
+  EXPECT_NE(Write_Lines(16, blocks), 0);
+  Close(16);
+}
+
 TEST_F(FileUnits, ReplacingWriteLeavesTheOldFileUntilItIsComplete) {
   Put_File(path("r.txt"), "old\n");
   const std::vector<std::string> lines = {"new 1", "", "new 3"};

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,16 +43,17 @@ void Line(const std::string& text) {
   else File_Units::Write_Line(Unit(), text);
 }
 
-// Lines each ended by '\n', as a block.
-void Lines(std::string_view block) {
+// Blocks of lines each ended by '\n', in one write.
+void Lines(std::span<const std::string_view> blocks) {
   if (Line_Sink == nullptr) {
-    File_Units::Write_Lines(Unit(), block);
+    File_Units::Write_Lines(Unit(), blocks);
     return;
   }
-  for (std::size_t from = 0, end; from < block.size(); from = end + 1) {
-    end = block.find('\n', from);
-    Line_Sink->emplace_back(block.substr(from, end - from));
-  }
+  for (const std::string_view block : blocks)
+    for (std::size_t from = 0, end; from < block.size(); from = end + 1) {
+      end = block.find('\n', from);
+      Line_Sink->emplace_back(block.substr(from, end - from));
+    }
 }
 
 // The lines of items [0, n) by line(text, i), made in fixed chunks on the
@@ -59,21 +61,29 @@ void Lines(std::string_view block) {
 // every number of threads.  Each chunk is made in a text of its own (the
 // threads share no cache line while they append), and the calling thread
 // writes the finished chunks at the front between its own, so that the
-// writing overlaps the making and a written chunk's text is freed at once.
+// writing overlaps the making and a written chunk's text is freed soon.
+// The finished chunks go in one write once they hold Write_Bytes (or at
+// the end): the system takes a long write into the file's pages in larger
+// pieces, at about two thirds of the cost of a write for each chunk.
 template <class Make>
 void Chunked_Lines(int n, const Make& line) {
-  constexpr std::size_t Chunk = 2048;
+  constexpr std::size_t Chunk = 2048, Write_Bytes = std::size_t{1} << 20;
   const std::size_t items = static_cast<std::size_t>(std::max(n, 0));
   const std::size_t chunks = (items + Chunk - 1) / Chunk;
   std::vector<std::string> blocks(chunks);
   const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[chunks]);
   for (std::size_t k = 0; k < chunks; ++k) done[k].store(false, std::memory_order_relaxed);
-  std::size_t written = 0;
-  const auto write_done = [&] {
-    for (; written < chunks && done[written].load(std::memory_order_acquire); ++written) {
-      Lines(blocks[written]);
-      std::string().swap(blocks[written]);
-    }
+  std::size_t written = 0, ready = 0, ready_bytes = 0;
+  std::vector<std::string_view> batch;
+  const auto write_done = [&](bool last) {
+    for (; ready < chunks && done[ready].load(std::memory_order_acquire); ++ready)
+      ready_bytes += blocks[ready].size();
+    if (ready == written || (!last && ready_bytes < Write_Bytes)) return;
+    batch.assign(blocks.begin() + static_cast<std::ptrdiff_t>(written),
+                 blocks.begin() + static_cast<std::ptrdiff_t>(ready));
+    Lines(batch);
+    for (; written < ready; ++written) std::string().swap(blocks[written]);
+    ready_bytes = 0;
   };
   const std::thread::id caller = std::this_thread::get_id();
   Profiles::For_Each_Chunk(
@@ -87,10 +97,10 @@ void Chunked_Lines(int n, const Make& line) {
         }
         blocks[from / Chunk] = std::move(text);
         done[from / Chunk].store(true, std::memory_order_release);
-        if (std::this_thread::get_id() == caller) write_done();
+        if (std::this_thread::get_id() == caller) write_done(false);
       },
       Chunk, 2);
-  write_done();
+  write_done(true);
 }
 
 // The control file's title (a leading "COMM" dropped) and the cell and
