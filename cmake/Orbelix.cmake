@@ -35,53 +35,72 @@ endif()
 
 # The code of the tests is compiled against one precompiled header of
 # GoogleTest and the standard headers that most tests include
-# (orbx_test_code below); it takes most of the parse of a test source.
-# ccache caches the compilations that use it only with these sloppiness
-# settings, which the tests' launcher passes on.
+# (orbx_test_code below); it takes most of the parse of a test source.  The
+# modules' code is compiled against one of the standard headers that most
+# of it includes (orbx_module below): their parse took a third of the
+# compile of a module's source at -O2.  ccache caches the compilations that
+# use a precompiled header only with these sloppiness settings, which the
+# launcher of those targets passes on.
 set(ORBX_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <array> <cmath> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
   <map> <optional> <set> <sstream> <string> <vector>)
+set(ORBX_CODE_PCH_HEADERS <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <optional> <span> <string> <string_view> <utility>
+  <vector>)
 if(CCACHE_PROGRAM)
-  set(ORBX_TEST_LAUNCHER ${CMAKE_COMMAND} -E env
+  set(ORBX_PCH_LAUNCHER ${CMAKE_COMMAND} -E env
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${CCACHE_PROGRAM})
 endif()
 
-# orbx_test_code(<target>)
-# The flags of the tests' own code and the shared precompiled header.  The
-# header is made twice, by orbx_test_pch and (position-independent, for the
-# users of the window kit, whose Qt asks for -fPIC) by orbx_test_pch_pic, with
-# the flags of the tests; which one a target uses is chosen at the end of
-# its directory, when the libraries it links are defined.  The warnings of
-# GCC 12's optimisers on the bounds of string copies are off in the tests'
-# code: it reports their known false alarms in the standard string headers
-# when the headers come from a precompiled header (clang has not those
-# warnings).
-set(ORBX_TEST_PCH_FLAGS ${ORBX_WARNINGS})
+# The warnings of GCC 12's optimisers on the bounds of string copies are off
+# in the code that uses a precompiled header: it reports their known false
+# alarms in the standard string headers when the headers come from a
+# precompiled header (clang has not those warnings; the sanitizer build
+# checks the bounds as the code runs).
+set(ORBX_PCH_WARNINGS ${ORBX_WARNINGS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND ORBX_TEST_PCH_FLAGS
+  list(APPEND ORBX_PCH_WARNINGS
     -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
 endif()
-list(APPEND ORBX_TEST_PCH_FLAGS ${ORBX_TEST_CODE_FLAGS})
-function(orbx_test_code target)
-  foreach(pch orbx_test_pch orbx_test_pch_pic)
-    if(NOT TARGET ${pch})
-      add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-      target_compile_options(${pch} PRIVATE ${ORBX_TEST_PCH_FLAGS})
-      target_link_libraries(${pch} PRIVATE GTest::gtest)
-      target_precompile_headers(${pch} PRIVATE ${ORBX_TEST_PCH_HEADERS})
-      if(ORBX_TEST_LAUNCHER)
-        set_target_properties(${pch} PROPERTIES CXX_COMPILER_LAUNCHER "${ORBX_TEST_LAUNCHER}")
+set(ORBX_TEST_PCH_FLAGS ${ORBX_PCH_WARNINGS} ${ORBX_TEST_CODE_FLAGS})
+set(ORBX_CODE_PCH_FLAGS ${ORBX_PCH_WARNINGS})
+
+# _orbx_shared_pch(<target> <pch> <source> <flags> <headers> [<links>...])
+# Compiles <target> with the lists <flags> against the shared precompiled
+# header of the lists <headers>.  The header is made twice, by <pch> and
+# (position-independent, for the users of the window kit, whose Qt asks for
+# -fPIC) by <pch>_pic, from <source> with <flags> and linking <links>; which
+# one a target uses is chosen at the end of its directory, when the
+# libraries it links are defined.
+function(_orbx_shared_pch target pch source flags headers)
+  foreach(p ${pch} ${pch}_pic)
+    if(NOT TARGET ${p})
+      add_library(${p} OBJECT ${PROJECT_SOURCE_DIR}/cmake/${source})
+      target_compile_options(${p} PRIVATE ${${flags}})
+      if(ARGN)
+        target_link_libraries(${p} PRIVATE ${ARGN})
+      endif()
+      target_precompile_headers(${p} PRIVATE ${${headers}})
+      if(ORBX_PCH_LAUNCHER)
+        set_target_properties(${p} PROPERTIES CXX_COMPILER_LAUNCHER "${ORBX_PCH_LAUNCHER}")
       endif()
     endif()
   endforeach()
-  target_compile_options(orbx_test_pch_pic PRIVATE -fPIC)
-  target_compile_options(${target} PRIVATE ${ORBX_TEST_PCH_FLAGS})
-  if(ORBX_TEST_LAUNCHER)
-    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${ORBX_TEST_LAUNCHER}")
+  target_compile_options(${pch}_pic PRIVATE -fPIC)
+  target_compile_options(${target} PRIVATE ${${flags}})
+  if(ORBX_PCH_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${ORBX_PCH_LAUNCHER}")
   endif()
   cmake_language(EVAL CODE
-    "cmake_language(DEFER CALL _orbx_test_pch_choice [[${target}]])")
+    "cmake_language(DEFER CALL _orbx_pch_choice [[${target}]] [[${pch}]])")
+endfunction()
+
+# orbx_test_code(<target>)
+# The flags of the tests' own code and the tests' precompiled header.
+function(orbx_test_code target)
+  _orbx_shared_pch(${target} orbx_test_pch test_pch.cpp
+    ORBX_TEST_PCH_FLAGS ORBX_TEST_PCH_HEADERS GTest::gtest)
 endfunction()
 
 # Whether <target> or anything it links asks for position-independent code.
@@ -134,10 +153,10 @@ function(_orbx_wants_pic target out)
   set(${out} ${pic} PARENT_SCOPE)
 endfunction()
 
-function(_orbx_test_pch_choice target)
+function(_orbx_pch_choice target pch)
   _orbx_wants_pic(${target} pic)
   if(pic)
-    target_precompile_headers(${target} REUSE_FROM orbx_test_pch_pic)
+    target_precompile_headers(${target} REUSE_FROM ${pch}_pic)
     # clang takes a header only with the code model it was made with (g++
     # takes it either way): the target's own code is position-independent
     # too when only a library it links asked for it.
@@ -145,7 +164,16 @@ function(_orbx_test_pch_choice target)
       target_compile_options(${target} PRIVATE -fPIC)
     endif()
   else()
-    target_precompile_headers(${target} REUSE_FROM orbx_test_pch)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
+endfunction()
+
+# The modules' precompiled header: only GCC takes it (clang's would have to
+# be made with each module's exact flags).
+function(_orbx_code_pch target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    _orbx_shared_pch(${target} orbx_code_pch code_pch.cpp
+      ORBX_CODE_PCH_FLAGS ORBX_CODE_PCH_HEADERS)
   endif()
 endfunction()
 
@@ -160,6 +188,7 @@ function(orbx_module name)
   if(M_DEPENDS)
     target_link_libraries(${name} PUBLIC ${M_DEPENDS})
   endif()
+  _orbx_code_pch(${name})
 endfunction()
 
 # orbx_area(<name> MODULES ...)
