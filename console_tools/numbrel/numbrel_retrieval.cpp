@@ -209,11 +209,19 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
       // The copy is unpacked by the library: beside it when the data are
       // in the working directory (it stays), else as a temporary file of
       // our own, removed once read.  Nothing of the user's is overwritten.
-      unpacked = in_working_dir ? path
-                                : OS::Join_Path(OS::Temporary_Directory(),
-                                                "numbrel_" + std::to_string(::getpid()) + "_" + Zero_Padded(t, 6));
+      unpacked = in_working_dir ? path : OS::New_Temporary_File("numbrel_" + Zero_Padded(t, 6) + "_");
+      if (unpacked.empty()) {
+        Error_Line(T, "The Numor " + z + " cannot be unpacked: no temporary file can be made in " +
+                          OS::Temporary_Directory());
+        p.Skipped_Numors.push_back(t);
+        continue;
+      }
       Reset_Error_Numor();
       if (!Unpack_Numor_File(z, unpacked)) {
+        if (!in_working_dir) {
+          std::error_code ec;
+          std::filesystem::remove(unpacked, ec);
+        }
         Error_Line(T, std::string(Trim_Right(Numor_Error_Message)) + " (file " + z + ")");
         p.Skipped_Numors.push_back(t);
         continue;

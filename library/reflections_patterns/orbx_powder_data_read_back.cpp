@@ -1,18 +1,14 @@
 // The read-back guard of the pattern writers: a text replaces its file only
 // when the format's reader takes it and gives every value written again.
-// The readers read a unit, so the text goes through a temporary file.
+// The readers read a unit, so the text goes through a scratch file.
 // These formats are read list-directed, so a value that filled its fixed
 // field whole runs into the one before it and reads as another number
 // without a complaint; such a field counts as one that did not fit.
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "orbx_powder_data_internal.h"
-#include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/read_back_guard.h"
 
@@ -90,25 +86,15 @@ std::optional<Located> Value_Read_Otherwise(const Diffraction_Pattern& back,
   return std::nullopt;
 }
 
-// The text read by the format's reader through a temporary file.
+// The text read by the format's reader as a file.
 std::optional<Refusal> Read_Through_File(std::string_view text, Unit_Reader reader,
                                          Diffraction_Pattern& back) {
-  const std::string file = OS::Join_Path(
-      OS::Temporary_Directory(), "kestrano_pattern_read_back_" + std::to_string(::getpid()));
-  if (!File_Units::Write_Replacing_Text(file, text))
-    return Refusal{0, "the text cannot be written in " + file};
+  const int unit = File_Units::Open_Scratch_Text(text);
+  if (unit < 0) return Refusal{0, "the text cannot be read back: " + File_Units::Last_Error()};
+  reader(unit, back);
   std::optional<Refusal> refusal;
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0 ||
-      File_Units::Open(unit, file, {File_Units::Status::Old, File_Units::Action::Read}) != 0) {
-    refusal = Refusal{0, "the text cannot be read from " + file};
-  } else {
-    reader(unit, back);
-    if (Pattern_Error) refusal = Refusal{Pattern_Error_Line, Pattern_Error_Message};
-    File_Units::Close(unit);
-  }
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
+  if (Pattern_Error) refusal = Refusal{Pattern_Error_Line, Pattern_Error_Message};
+  File_Units::Close(unit);
   return refusal;
 }
 

@@ -1343,18 +1343,34 @@ bool Write_Replacing(std::string_view file_name, std::span<const std::string> li
   return Write_Replacing(file_name, write) == Replace_Status::Replaced;
 }
 
+namespace {
+
+// `text` as records, one per line of it (a last line without its line end
+// is a record too).
+int Write_Text_Records(int unit, std::string_view text) {
+  if (text.empty() || text.back() == '\n') return Write_Lines(unit, text);
+  const std::string_view blocks[] = {text, "\n"};
+  return Write_Lines(unit, blocks);
+}
+
+}  // namespace
+
 bool Write_Replacing_Text(std::string_view file_name, std::string_view text) {
-  const auto write = [&](int unit) {
-    std::size_t from = 0;
-    while (from < text.size()) {
-      std::size_t end = text.find('\n', from);
-      if (end == std::string_view::npos) end = text.size();
-      if (Write_Line(unit, text.substr(from, end - from)) != 0) return false;
-      from = end + 1;
-    }
-    return true;
-  };
+  const auto write = [&](int unit) { return Write_Text_Records(unit, text) == 0; };
   return Write_Replacing(file_name, write) == Replace_Status::Replaced;
+}
+
+int Open_Scratch_Text(std::string_view text) {
+  const int unit = Free_Unit();
+  if (unit < 0) return -1;
+  if (Open(unit, "", {Status::Scratch, Action::Readwrite}) != 0) return -1;
+  if (Write_Text_Records(unit, text) != 0 || Rewind(unit) != 0) {
+    const std::string why = Last_Error();  // the close must not take the reason
+    Close(unit);
+    Error_Text() = why;
+    return -1;
+  }
+  return unit;
 }
 
 bool Copy_Replacing(std::string_view from, std::string_view to) {

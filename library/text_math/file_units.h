@@ -188,6 +188,12 @@ Replace_Status Write_Replacing(std::string_view file_name,
 // per line of it: true when the file was replaced.
 bool Write_Replacing(std::string_view file_name, std::span<const std::string> lines);
 bool Write_Replacing_Text(std::string_view file_name, std::string_view text);
+// A unit on a scratch file holding `text`, one record per line of it, at
+// its first record: a reader that reads units takes a text made in memory.
+// The file has no name in any directory from the start, so no program's
+// end leaves it behind and no one else's file stands in its way.  Close
+// ends it.  -1 when it cannot be made, with Last_Error() saying why.
+int Open_Scratch_Text(std::string_view text);
 // The bytes of the file `from` as the new `to`, by the same rule: true when
 // `to` was replaced; otherwise Last_Error() names the file that failed.
 bool Copy_Replacing(std::string_view from, std::string_view to);

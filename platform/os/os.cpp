@@ -148,6 +148,15 @@ std::string Temporary_Directory() {
   return "/tmp";
 }
 
+std::string New_Temporary_File(std::string_view prefix, std::string_view suffix) {
+  std::string name = Join_Path(Temporary_Directory(), std::string(prefix) + "XXXXXX");
+  name += suffix;
+  const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
 std::string Join_Path(std::string_view directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   if (name.empty()) return std::string(directory);

@@ -28,6 +28,11 @@ std::string Installation_Directory();
 // The temporary directory: TEMP, then TMP, then USERPROFILE (the first
 // that is set and not empty), then "/tmp".  Ends without a separator.
 std::string Temporary_Directory();
+// A new empty file of this user's alone (mode 600) in the temporary
+// directory, named `prefix`, six random characters and `suffix`: no other
+// file, nor a link someone left under a name we could have guessed, is
+// written through it.  The caller removes it.  Empty when it cannot be made.
+std::string New_Temporary_File(std::string_view prefix, std::string_view suffix = {});
 
 // Paths.
 std::string Join_Path(std::string_view directory, std::string_view name);

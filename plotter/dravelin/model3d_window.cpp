@@ -366,12 +366,10 @@ void Draw_Preview(const Control& c, float elevation, float rotation, std::array<
     wk::Set_Colour(wk::Blue);
     wk::Draw_Circle(x, y, 5);
   }
-  const std::string file = OS::Join_Path(OS::Temporary_Directory(),
-                                         "dravelin_preview_" + std::to_string(c.dialog) + ".png");
-  wk::Save_Bitmap_Png(bitmap, file);
+  const std::string file = OS::New_Temporary_File("dravelin_preview_", ".png");
+  if (!file.empty() && wk::Save_Bitmap_Png(bitmap, file)) wk::Set_Field_Picture(c.dialog, c.picture, file);
   wk::Destroy_Bitmap(bitmap);
-  wk::Set_Field_Picture(c.dialog, c.picture, file);
-  std::remove(file.c_str());
+  if (!file.empty()) std::remove(file.c_str());
 }
 
 void Draw_Light_Preview() {

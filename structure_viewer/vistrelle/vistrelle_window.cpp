@@ -2,7 +2,7 @@
 #include "vistrelle_window.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -509,10 +509,14 @@ bool Save_Current_File(bool choose) {
 
 void List_Magnetic_Moments() {
   Viewer_State& v = Viewer();
-  const std::string path = OS::Join_Path(
-      OS::Temporary_Directory(), "vistrelle_moments_" +
-          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+  const std::string path = OS::New_Temporary_File("vistrelle_moments_", ".txt");
+  if (path.empty()) {
+    Box("The list of magnetic moments cannot be written: no temporary file can be made in " +
+        OS::Temporary_Directory());
+    return;
+  }
   if (!File_Units::Write_Replacing(path, Vtl_Scene::Magnetic_Listing(v.Scene))) {
+    std::remove(path.c_str());
     Box("The list of magnetic moments cannot be written to " + path);
     return;
   }
@@ -521,6 +525,8 @@ void List_Magnetic_Moments() {
   if (unit >= 0) {
     while (File_Units::Read_Line(unit, line) == 0) text += line + "\n";
     File_Units::Close(unit, true);
+  } else {
+    std::remove(path.c_str());
   }
   if (!v.Moment_Window || !wk::Window_Exists(v.Moment_Window)) {
     v.Moment_Window = wk::Open_Child_Window("Vistrelle Magnetic list");

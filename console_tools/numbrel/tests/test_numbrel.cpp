@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "console_tools/numbrel/numbrel.h"
@@ -393,9 +395,16 @@ TEST_F(NumbrelRun, CompressedNumorsAreUnpackedByTheLibraryAndNothingIsLeft) {
                          "raw/000" + std::to_string(n) + ".Z");
   }
   std::ofstream("000101") << "a file of the user's own\n";  // must not be touched
-  ASSERT_EQ(
-      Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "105", "-add", "N", "2", "-fmt", "0"}), 0)
-      << out;
+  // The unpacked copies go to a temporary directory of the test's own.
+  fs::create_directories("tmp");
+  const char* const temp = std::getenv("TEMP");
+  const std::optional<std::string> temp_before = temp ? std::optional<std::string>(temp) : std::nullopt;
+  ::setenv("TEMP", (dir / "tmp").c_str(), 1);
+  const int status =
+      Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "105", "-add", "N", "2", "-fmt", "0"});
+  if (temp_before) ::setenv("TEMP", temp_before->c_str(), 1); else ::unsetenv("TEMP");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(fs::is_empty("tmp"));
   const auto want = Sum_Of({Data + "/qb3/000101", Data + "/qb3/000102"}, "QB3");
   ORBX_Powder_Data::Write_Pattern_Free("want.dat", want);
   EXPECT_EQ(Pattern_Text("qb3_000001.dat"), Pattern_Text("want.dat"));
@@ -403,9 +412,6 @@ TEST_F(NumbrelRun, CompressedNumorsAreUnpackedByTheLibraryAndNothingIsLeft) {
   EXPECT_FALSE(fs::exists("qb3_000003.dat"));  // numor 105 is in no complete block
   EXPECT_EQ(Read_Text("000101"), "a file of the user's own\n");
   for (int n = 102; n <= 105; ++n) EXPECT_FALSE(fs::exists("000" + std::to_string(n)));
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    EXPECT_EQ(e.path().filename().string().rfind("numbrel_" + std::to_string(::getpid()) + "_0", 0),
-              std::string::npos);
 
   // With the data in the working directory the unpacked numor stays.
   fs::remove("000101");

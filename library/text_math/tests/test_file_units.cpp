@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -477,6 +478,46 @@ TEST_F(FileUnits, ScratchFileVanishesAndWorks) {
   ASSERT_EQ(Read_Line(21, line), 0);
   EXPECT_EQ(line, "temporary");
   EXPECT_EQ(Close(21), 0);
+}
+
+// A text read as a file through a scratch unit: its records as the lines
+// of the text, and nothing left in the temporary directory, even when the
+// unit is opened and closed while a replacement set holds its files.
+TEST_F(FileUnits, AScratchTextIsReadAsAFileAndLeavesNothing) {
+  // TEMP names the temporary directory for the time of the test.
+  struct Temporary_Directory_Setting {
+    std::optional<std::string> before;
+    explicit Temporary_Directory_Setting(const fs::path& d) {
+      if (const char* t = std::getenv("TEMP")) before = t;
+      ::setenv("TEMP", d.c_str(), 1);
+    }
+    ~Temporary_Directory_Setting() {
+      if (before) ::setenv("TEMP", before->c_str(), 1);
+      else ::unsetenv("TEMP");
+    }
+  };
+  const fs::path temporary = dir / "temporary";
+  fs::create_directory(temporary);
+  {
+    Temporary_Directory_Setting setting(temporary);
+    Begin_Replacement_Set();
+    for (const auto& [text, records] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"first\n\n  third  \n", {"first", "", "  third  "}},
+             {"no line end", {"no line end"}},
+             {"", {}}}) {
+      const int unit = Open_Scratch_Text(text);
+      ASSERT_GE(unit, 0) << Last_Error();
+      EXPECT_EQ(Read_All(unit), records) << text;
+      EXPECT_EQ(Close(unit), 0);
+    }
+    EXPECT_EQ(Commit_Replacement_Set(), 0) << Last_Error();
+  }
+  EXPECT_TRUE(fs::is_empty(temporary));
+  // A temporary directory that is not there: no unit, and why.
+  Temporary_Directory_Setting setting(dir / "missing");
+  EXPECT_EQ(Open_Scratch_Text("text\n"), -1);
+  EXPECT_NE(Last_Error().find("missing"), std::string::npos) << Last_Error();
 }
 
 TEST_F(FileUnits, AppendAndDeleteOnClose) {

@@ -2,11 +2,13 @@
 #include "os/tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,38 @@ TEST(OS, TemporaryDirectoryOrder) {
     env.set("USERPROFILE", c.profile);
     EXPECT_EQ(OS::Temporary_Directory(), c.expected);
   }
+}
+
+// Each new temporary file is another one, empty and of this user's alone,
+// with the name's two ends as asked; a directory that is not there gives
+// none.
+TEST(OS, NewTemporaryFilesAreTheUsersOwn) {
+  char tmpl[] = "/tmp/orbx_os_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  {
+    Env_Guard env;
+    env.set("TEMP", dir);
+    const std::string a = OS::New_Temporary_File("preview_", ".png");
+    const std::string b = OS::New_Temporary_File("preview_", ".png");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    for (const std::string& f : {a, b}) {
+      EXPECT_EQ(f.rfind(dir + "/preview_", 0), 0u) << f;
+      EXPECT_EQ(f.size(), dir.size() + std::string("/preview_XXXXXX.png").size()) << f;
+      EXPECT_EQ(f.substr(f.size() - 4), ".png");
+      struct stat st {};
+      ASSERT_EQ(::lstat(f.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_size, 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      std::remove(f.c_str());
+    }
+    env.set("TEMP", dir + "/missing");
+    EXPECT_EQ(OS::New_Temporary_File("preview_"), "");
+  }
+  ::rmdir(dir.c_str());
 }
 
 TEST(OS, PathParts) {

@@ -144,15 +144,20 @@ class Kestrano_C_Outputs : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  Engine_Test::Env_Setting temporary{"TEMP", (scratch.Path() / "temporary").string()};
   fs::path example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
 
   void SetUp() override {
     // The outputs of a complete run of the example, made once per test in
     // a directory of their own: the "older files" that a failed run keeps.
     fs::create_directory(scratch.Path() / "older");
+    fs::create_directory(scratch.Path() / "temporary");
     Copy_Example(scratch.Path() / "older");
     const Program_End first = Run_KestranoC(scratch.Path() / "older", {"nacl"}, scratch.Path());
     ASSERT_TRUE(first.exited && first.status == 0) << first.terminal << first.errors;
+    // The run's checks of what it writes leave nothing behind.
+    for (const auto& e : fs::directory_iterator(scratch.Path() / "temporary"))
+      ADD_FAILURE() << "left in the temporary directory: " << e.path();
     older = Output_Files(scratch.Path() / "older");
     start_pcr = Contents(example / "nacl.pcr");
     Expect_Complete_Run(older, start_pcr);

@@ -2,9 +2,6 @@
 // run's records from the file it reads; the reading of a check must leave
 // the run as it was, so everything the reader sets is kept aside for the
 // reading and given back afterwards.
-#include <unistd.h>
-
-#include <filesystem>
 #include <utility>
 
 #include "control_file_internal.h"
@@ -14,7 +11,6 @@
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_files.h"
 #include "engine/setup_base/init_globals.h"
-#include "os/os.h"
 #include "text_math/file_units.h"
 
 namespace Control_File {
@@ -70,17 +66,9 @@ std::string Joined_Messages() {
 
 std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Records& R,
                                                            std::string_view text) {
-  const std::string file = OS::Join_Path(
-      OS::Temporary_Directory(), "kestrano_read_back_" + std::to_string(::getpid()) + ".pcr");
-  if (!File_Units::Write_Replacing_Text(file, text))
-    return Read_Back_Guard::Refusal{0, "the text cannot be written in " + file};
-  const int unit = File_Units::Free_Unit();
-  if (unit < 0 ||
-      File_Units::Open(unit, file, {File_Units::Status::Old, File_Units::Action::Read}) != 0) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return Read_Back_Guard::Refusal{0, "the text cannot be read from " + file};
-  }
+  const int unit = File_Units::Open_Scratch_Text(text);
+  if (unit < 0)
+    return Read_Back_Guard::Refusal{0, "the text cannot be read back: " + File_Units::Last_Error()};
   std::optional<Read_Back_Guard::Refusal> refusal;
   {
     Reading_State kept(R);
@@ -95,8 +83,6 @@ std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Re
       refusal = Read_Back_Guard::Refusal{ORBX_Text::Format_Line_Number, Joined_Messages()};
   }
   File_Units::Close(unit);
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
   return refusal;
 }
 

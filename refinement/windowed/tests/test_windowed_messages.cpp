@@ -44,6 +44,8 @@ class Windowed_Messages_Test : public ::testing::Test {
     EXPECT_EQ(seam::Unanswered_Count(), 0);
     File_Units::Close_All_Units();
     wk::Close_Window(pane_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
   int pane_ = 0;
   std::filesystem::path dir_;

@@ -27,7 +27,7 @@ using Vec = std::vector<cd>;
 constexpr double Two_Pi = 6.283185307179586;
 
 // One analysis in this process, with the listing and block file in a
-// directory of the test's own.
+// directory of the test's own, removed afterwards.
 struct Analysis {
   Analysis_Data data;
   std::vector<Site_Work> work;
@@ -59,6 +59,8 @@ Analysis Run_Analysis(const std::vector<std::string>& smb) {
     }
   File_Units::Close(Listing_Unit);
   File_Units::Close(Block_Unit);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
   return a;
 }
 

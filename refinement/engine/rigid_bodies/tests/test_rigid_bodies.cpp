@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -773,6 +774,8 @@ TEST(Rigid_Body_Listing, PrincipalAxesOfTAndL) {
   summary.insert(summary.end(), want.begin(), want.end());
   summary.push_back(" ");
   EXPECT_EQ(Read_All(b), summary);
+  std::remove(a.c_str());
+  std::remove(b.c_str());
 }
 
 }  // namespace
