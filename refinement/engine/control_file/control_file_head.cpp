@@ -137,7 +137,7 @@ void Prepare_Records(Data_Model::Engine_Records& R, const Head& head) {
   Limits().NPAT = head.npat;
   Read_Dim_File();
   Allocate_Arrays();
-  Run_Setup::Init_Globals(R);
+  Run_Setup::Init_Globals(R, true);
   Global_Control& g = Global(R);
   g.Title = head.title;
   g.Previous_Chi2 = head.previous_chi2;

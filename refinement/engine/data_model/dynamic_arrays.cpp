@@ -315,7 +315,7 @@ void Write_Zero_State(std::span<T> elements) {
 
 }  // namespace
 
-void Zero_Dynamic_Arrays() {
+void Zero_Dynamic_Arrays(bool just_allocated) {
   // The arrays written whole where they are: the codes and texts of a
   // quarter megabyte and more (megabytes of them) are written on the run's
   // threads in pieces of whole elements, the first writes of their pages
@@ -323,12 +323,14 @@ void Zero_Dynamic_Arrays() {
   // on the threads, then are written here.
   constexpr std::size_t Piece = std::size_t{256} << 10;
   const int threads = std::min(Requested_Threads(Limits()), Process_Cores());
-  const auto in_place = [](const auto& array) {
+  const auto in_place = [just_allocated](const auto& array) {
     using T = typename std::remove_reference_t<decltype(array)>::value_type;
     if constexpr (std::is_same_v<T, WGHT_Record>)
       return false;  // WGHT keeps its records
+    else if constexpr (std::is_same_v<T, char>)
+      return array.Allocated();
     else
-      return array.Allocated() && (std::is_same_v<T, char> || array.Zeroes_In_Place());
+      return !just_allocated && array.Allocated() && array.Zeroes_In_Place();
   };
   const auto on_threads = [&](const auto& array) {
     return threads > 1 && in_place(array) && array.Bytes() >= static_cast<long long>(Piece);
@@ -360,7 +362,7 @@ void Zero_Dynamic_Arrays() {
         if constexpr (std::is_same_v<T, char>) {
           Write_Zero_State(array.All());
         } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
-          array.Zero();  // zero, and blank names
+          if (!just_allocated) array.Zero();  // zero, and blank names
         }
         return true;
       },

@@ -552,7 +552,10 @@ bool For_Each_Array(F&& f, D&... d) {
 }
 
 // Every allocated array set to zero (texts to blanks), as each reading of a
-// control file starts.
-void Zero_Dynamic_Arrays();
+// control file starts.  Arrays just allocated are at that state already but
+// for the one-character codes (zero bytes, not blanks): `just_allocated`
+// blanks those and leaves the rest, whose untouched pages then cost
+// nothing.
+void Zero_Dynamic_Arrays(bool just_allocated = false);
 
 }  // namespace Data_Model

@@ -207,14 +207,14 @@ void Init_Record_Defaults(Engine_Records& records) {
   Object_Defaults(records);
 }
 
-void Init_Globals(Engine_Records& R) {
+void Init_Globals(Engine_Records& R, bool arrays_just_allocated) {
   // The extent first: the counts it reads are reset with the rest.
   const Records_In_Use used = Records_Used(R);
   Control_Step(R);
   Pattern_Defaults(R, used);
   Symmetry_Defaults(R, used);
   Phase_Defaults(R, used);
-  Init_Table_Defaults();
+  Zero_Dynamic_Arrays(arrays_just_allocated);
   Object_Defaults(R);
   R.Noted.used = {};
 }

@@ -54,8 +54,10 @@ void Note_Records_In_Use(Data_Model::Engine_Records& R, const Records_In_Use& us
 void Note_Records_In_Use(const Records_In_Use& used);
 
 // The reset of a set of records (the control-file reader's, before its
-// first line), and of the process's.
-void Init_Globals(Data_Model::Engine_Records& R);
+// first line), and of the process's.  `arrays_just_allocated`: the dynamic
+// arrays were made anew just before, so that their elements are at their
+// defaults already (Zero_Dynamic_Arrays' rule).
+void Init_Globals(Data_Model::Engine_Records& R, bool arrays_just_allocated = false);
 void Init_Globals();
 
 // The slots in use of a set of records and the fields the reader sets

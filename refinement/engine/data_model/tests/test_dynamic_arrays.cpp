@@ -177,43 +177,52 @@ TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) 
 
 // Codes and texts of megabytes are zeroed on the threads in pieces of whole
 // elements (not a multiple of a piece here): every element of every array
-// at its zero state, whatever it held, on one thread and on several.
+// at its zero state, whatever it held, on one thread and on several.  Arrays
+// just allocated are zeroed by blanking their codes alone, to the same
+// state.
 TEST_F(Dynamic_Arrays_Test, ZeroingOnThreadsLeavesNoElementOfALargeArrayAsItWas) {
-  for (const char* threads : {"1", "3", "8"}) {
-    const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
-    Deallocate_Arrays();
-    Limits() = {.NPAT = 2, .MaxPOINT = 1000, .MaxREFLT = 20001, .MaxPARAM = 50, .MaxOVERL = 30};
-    Allocate_Arrays();
-    ASSERT_GE(Arrays().Code_ph.Bytes(), 1 << 20);
-    ASSERT_GE(Arrays().extraSXinfo.Bytes(), 2 << 20);
-    Arrays().WGHT(2).Refine = true;
-    For_Each_Array(
-        [](const auto&, auto& array) {
-          using T = typename std::remove_cvref_t<decltype(array)>::value_type;
-          if constexpr (!std::is_same_v<T, WGHT_Record> && std::is_trivially_copyable_v<T>)
-            if (!array.All().empty())
-              std::memset(static_cast<void*>(array.All().data()), 'A', array.All().size_bytes());
-          return true;
-        },
-        Arrays());
-    Zero_Dynamic_Arrays();
-    EXPECT_TRUE(Arrays().WGHT(2).Refine) << threads << " threads";
-    For_Each_Array(
-        [&](const auto& entry, const auto& array) {
-          using T = typename std::remove_cvref_t<decltype(array)>::value_type;
-          std::size_t wrong = 0;
-          if constexpr (std::is_same_v<T, char>) {
-            wrong = static_cast<std::size_t>(std::count_if(array.All().begin(), array.All().end(),
-                                                           [](char c) { return c != ' '; }));
-          } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
-            wrong = static_cast<std::size_t>(std::count_if(array.All().begin(), array.All().end(),
-                                                           [](const T& x) { return !(x == T{}); }));
-          }
-          EXPECT_EQ(wrong, 0u) << entry.name << " on " << threads << " threads";
-          return true;
-        },
-        Arrays());
-  }
+  for (const bool just_allocated : {false, true})
+    for (const char* threads : {"1", "3", "8"}) {
+      const std::string context =
+          std::string(just_allocated ? "arrays just allocated" : "arrays written") + " on " +
+          threads + " threads";
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
+      Deallocate_Arrays();
+      Limits() = {.NPAT = 2, .MaxPOINT = 1000, .MaxREFLT = 20001, .MaxPARAM = 50, .MaxOVERL = 30};
+      Allocate_Arrays();
+      ASSERT_GE(Arrays().Code_ph.Bytes(), 1 << 20);
+      ASSERT_GE(Arrays().extraSXinfo.Bytes(), 2 << 20);
+      Arrays().WGHT(2).Refine = true;
+      if (!just_allocated)
+        For_Each_Array(
+            [](const auto&, auto& array) {
+              using T = typename std::remove_cvref_t<decltype(array)>::value_type;
+              if constexpr (!std::is_same_v<T, WGHT_Record> && std::is_trivially_copyable_v<T>)
+                if (!array.All().empty())
+                  std::memset(static_cast<void*>(array.All().data()), 'A',
+                              array.All().size_bytes());
+              return true;
+            },
+            Arrays());
+      Zero_Dynamic_Arrays(just_allocated);
+      EXPECT_TRUE(Arrays().WGHT(2).Refine) << context;
+      For_Each_Array(
+          [&](const auto& entry, const auto& array) {
+            using T = typename std::remove_cvref_t<decltype(array)>::value_type;
+            std::size_t wrong = 0;
+            if constexpr (std::is_same_v<T, char>) {
+              wrong = static_cast<std::size_t>(std::count_if(
+                  array.All().begin(), array.All().end(), [](char c) { return c != ' '; }));
+            } else if constexpr (!std::is_same_v<T, WGHT_Record>) {
+              wrong = static_cast<std::size_t>(
+                  std::count_if(array.All().begin(), array.All().end(),
+                                [](const T& x) { return !(x == T{}); }));
+            }
+            EXPECT_EQ(wrong, 0u) << entry.name << ", " << context;
+            return true;
+          },
+          Arrays());
+    }
 }
 
 // Every element of an array starts at its default, and Zero brings it back,
