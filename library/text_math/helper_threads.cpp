@@ -39,6 +39,15 @@ struct Kept_Helpers {
   int taking = 0;          // helpers 0 .. taking-1 run the present call's work
   int running = 0;         // those of them not yet ended
 
+  // Helpers are woken in a tree: the caller wakes helpers 0 and 1, helper
+  // i helpers 2i + 2 and 2i + 3 (those the call takes): a wake-up of a
+  // sleeping thread costs its waker tens of microseconds on a virtual
+  // machine, and the caller that woke them all began its own share late.
+  void Wake_Children(int first, int count) {
+    for (int k = first; k < std::min(first + 2, count); ++k)
+      wakes[static_cast<std::size_t>(k)]->notify_one();
+  }
+
   void Serve(int index, std::condition_variable* wake) {
     unsigned long seen = 0;
     std::unique_lock<std::mutex> held(lock);
@@ -46,7 +55,9 @@ struct Kept_Helpers {
       wake->wait(held, [&] { return call != seen && index < taking; });
       seen = call;
       const std::function<void()>* const job = work;
+      const int count = taking;
       held.unlock();
+      Wake_Children(2 * index + 2, count);
       (*job)();
       held.lock();
       if (--running == 0) finished.notify_one();
@@ -120,7 +131,7 @@ void Run_On_Helpers(int threads, const std::function<void()>& work) {
     kept.running = kept.taking;
     ++kept.call;
   }
-  for (int k = 0; k < kept.taking; ++k) kept.wakes[static_cast<std::size_t>(k)]->notify_one();
+  kept.Wake_Children(0, kept.taking);
   // The helpers are waited for even when the work on this thread throws.
   struct Wait_For_Helpers {
     Kept_Helpers& kept;

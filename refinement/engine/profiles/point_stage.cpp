@@ -333,11 +333,15 @@ class Helper_Threads {
     std::shared_ptr<Job> job;
     if (helpers > 0) {
       job = std::make_shared<Job>(&fn, helpers);
-      std::lock_guard lock(mutex_);
-      Grow(helpers);
-      jobs_.push_back(job);
-      posted_.fetch_add(1, std::memory_order_release);
-      work_.notify_all();
+      std::size_t wakes = 0;
+      {
+        std::lock_guard lock(mutex_);
+        Grow(helpers);
+        jobs_.push_back(job);
+        posted_.fetch_add(1, std::memory_order_release);
+        wakes = job->Pass_Wakes();
+      }
+      Wake(wakes);
     }
     std::exception_ptr fault;
     try {
@@ -369,6 +373,14 @@ class Helper_Threads {
     Job(const std::function<void(std::size_t)>* f, std::size_t w) : fn(f), wanted(w) {}
     const std::function<void(std::size_t)>* fn;  // the caller's, while open
     std::size_t wanted, taken = 0;                // under the mutex
+    std::size_t woken = 0;  // the wake-ups sent for it so far (under the mutex)
+    // The wake-ups a thread that has posted or taken the job sends on (under
+    // the mutex): two, while the job wants more helpers than were woken.
+    std::size_t Pass_Wakes() {
+      const std::size_t n = std::min(Wake_Fanout, wanted - std::min(wanted, woken));
+      woken += n;
+      return n;
+    }
     std::atomic<bool> closed{false};              // the caller is done
     std::atomic<std::size_t> inside{0};           // the helpers in fn (or looking)
   };
@@ -410,7 +422,9 @@ class Helper_Threads {
         work_.wait(lock, [&] { return (job = Open_Job()) != nullptr; });
       }
       const std::size_t t = ++job->taken;
+      const std::size_t wakes = job->Pass_Wakes();
       lock.unlock();
+      Wake(wakes);
       // Entered, then the caller's state looked at (the caller closes,
       // then looks at who is inside: one of the two sees the other).
       job->inside.fetch_add(1);
@@ -423,6 +437,18 @@ class Helper_Threads {
       job.reset();
       lock.lock();
     }
+  }
+
+  // Helpers are woken in a tree: the caller wakes two and each helper that
+  // takes the job two more, until the job has as many as it wants.  A
+  // wake-up of a sleeping thread costs its waker some ten microseconds on
+  // a virtual machine (the sleeping processor is woken by the host): the
+  // caller that woke all seven helpers began its own share some seventy
+  // microseconds late, at every call, while the helpers it woke last
+  // waited.
+  static constexpr std::size_t Wake_Fanout = 2;
+  void Wake(std::size_t wakes) {
+    for (; wakes > 0; --wakes) work_.notify_one();
   }
 
   // Until `seen` holds, for at most Watch_Time.

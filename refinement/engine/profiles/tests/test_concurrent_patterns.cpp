@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -574,6 +578,40 @@ TEST(Point_Chunks, EveryItemIsTakenOnceInWholeChunks) {
         EXPECT_EQ(once, c.items);
       }
   }
+}
+
+// Every helper a loop asks for comes, whether it slept or was still awake
+// from the call before: each chunk waits until as many distinct threads as
+// the loop takes have entered one, so a helper left asleep holds the call
+// (the first wait gives up after a minute and the others then at once, so
+// that such a fault fails the test instead of hanging it).  Calls of growing and shrinking counts in a row.
+TEST(Point_Chunks, EveryHelperTheLoopAsksForComes) {
+  for (int round = 0; round < 40; ++round)
+    for (int threads : {2, 8, 3, 1, 7, 16, 4, 8, 2}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, round " + std::to_string(round));
+      const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(threads)};
+      const std::size_t asked = std::min<std::size_t>(
+          static_cast<std::size_t>(pf::Point_Stage_Threads()), 64);
+      std::mutex lock;
+      std::condition_variable all_in;
+      std::set<std::thread::id> ids;
+      bool gave_up = false;
+      pf::For_Each_Chunk(
+          64,
+          [&](std::size_t, std::size_t) {
+            std::unique_lock held(lock);
+            ids.insert(std::this_thread::get_id());
+            if (ids.size() >= asked) all_in.notify_all();
+            if (!all_in.wait_for(held, std::chrono::minutes(1),
+                                 [&] { return ids.size() >= asked || gave_up; })) {
+              gave_up = true;  // the chunks after this one do not wait
+              all_in.notify_all();
+            }
+          },
+          1, 1);
+      ASSERT_FALSE(gave_up) << ids.size() << " of " << asked << " threads came";
+      EXPECT_EQ(ids.size(), asked);
+    }
 }
 
 // On one thread the chunks by ranges come in order, as those of the loop
