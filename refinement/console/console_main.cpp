@@ -247,9 +247,26 @@ void Give_Back_Memory() {
   if (trim) trim->join();
 }
 
+// The heap keeps what a run frees for the run's next allocations, in place:
+// the threads' heaps grow in steps of Heap_Step, not a page at a time (each
+// step a change of the mappings that holds every other thread's page
+// faults back), blocks of up to Heap_Block come from the heaps, not from
+// mappings of their own (each given back at its release, with the other
+// processors told to forget it), and the heaps keep their free pages (taken
+// anew, each would be cleared again by the system at its first write).
+// What a run has freed goes back to the system as the program ends
+// (Give_Back_Memory).
+void Keep_Freed_Memory() {
+  constexpr int Heap_Step = 16 << 20, Heap_Block = 32 << 20, Kept_Free = 256 << 20;
+  ::mallopt(M_TOP_PAD, Heap_Step);
+  ::mallopt(M_MMAP_THRESHOLD, Heap_Block);
+  ::mallopt(M_TRIM_THRESHOLD, Kept_Free);
+}
+
 }  // namespace
 
 int Console_Main(const std::vector<std::string>& args) {
+  Keep_Freed_Memory();
   // A run's fault ends the program here: its listing and summary say why,
   // and the exit status says that it failed.
   try {
