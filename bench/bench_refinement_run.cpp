@@ -73,6 +73,9 @@
 //   Threads_Ceiling/threads:T   the same threads on arithmetic alone: the
 //                   speed-up the machine gives at T threads at the time
 //                   of the run (see Run_Threads_Ceiling)
+//   Gapped_Ceiling/points:P/threads:T/gap_us:G   Threads_Ceiling's passes
+//                   of P points, each after G microseconds of the calling
+//                   thread alone (see Run_Gapped_Ceiling)
 //   Stream_Ceiling/threads:T    the same threads streaming columns of 2^22
 //                   points: the speed-up the memory leaves such passes
 //                   (see Run_Stream_Ceiling)
@@ -284,13 +287,14 @@ void Run_Cycles(benchmark::State& st) {
 }
 
 // Each iteration one pass of `body` over the points in chunks on the point
-// stage's threads, its wall time the iteration's; the counter ns_point is
-// the wall time per point.
-template <class Body>
+// stage's threads after `before` (outside the time), the pass's wall time
+// the iteration's; the counter ns_point is the wall time per point.
+template <class Before, class Body>
 void Timed_Chunked_Passes(benchmark::State& st, std::size_t points, std::size_t chunk,
-                          const Body& body) {
+                          const Before& before, const Body& body) {
   double total = 0;
   for (auto _ : st) {
+    before();
     const auto t0 = Clock::now();
     Profiles::For_Each_Chunk(points, body, chunk);
     const double t = Seconds(t0, Clock::now());
@@ -301,21 +305,24 @@ void Timed_Chunked_Passes(benchmark::State& st, std::size_t points, std::size_t 
       1e9 * total / static_cast<double>(st.iterations()) / static_cast<double>(points);
 }
 
-// What this machine gives on T threads at the time of the run, beside the
-// cycles: the point stage's threads (For_Each_Chunk, chunks of 256) on
-// arithmetic alone, the pseudo-Voigt value and derivatives of 2^22 points
-// held in registers, with no memory traffic and no ordered adding.  The
-// ratio of its threads:1 and threads:8 times is the speed-up the cycles
-// could reach at best on the same cores.
-void Run_Threads_Ceiling(benchmark::State& st) {
-  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(0))};
-  constexpr std::size_t Points = std::size_t{1} << 22, Chunk = 256;
+// The passes of the ceilings below over `points` points, each after `gap`
+// of work of the calling thread alone (outside the time).
+void Ceiling_Passes(benchmark::State& st, std::size_t points, std::chrono::microseconds gap) {
+  constexpr std::size_t Chunk = 256;
   // One result a chunk, on a cache line of its own.
   struct alignas(64) Chunk_Result {
     float sum = 0.0f;
   };
-  std::vector<Chunk_Result> results(Points / Chunk);
-  Timed_Chunked_Passes(st, Points, Chunk, [&](std::size_t from, std::size_t to) {
+  std::vector<Chunk_Result> results((points + Chunk - 1) / Chunk);
+  const auto alone = [gap] {
+    if (gap.count() == 0) return;
+    const auto until = Clock::now() + gap;
+    float x = 1.0f;
+    while (Clock::now() < until)
+      for (int k = 0; k < 64; ++k) x = x * 0.999f + 1e-3f;
+    benchmark::DoNotOptimize(x);
+  };
+  Timed_Chunked_Passes(st, points, Chunk, alone, [&](std::size_t from, std::size_t to) {
     float sum = 0.0f;
     for (std::size_t i = from; i < to; ++i) {
       const float x = 20.0f + 1e-5f * static_cast<float>(i);
@@ -328,6 +335,29 @@ void Run_Threads_Ceiling(benchmark::State& st) {
   double check = 0;
   for (const Chunk_Result& r : results) check += r.sum;
   benchmark::DoNotOptimize(check);
+}
+
+// What this machine gives on T threads at the time of the run, beside the
+// cycles: the point stage's threads (For_Each_Chunk, chunks of 256) on
+// arithmetic alone, the pseudo-Voigt value and derivatives of 2^22 points
+// held in registers, with no memory traffic and no ordered adding.  The
+// ratio of its threads:1 and threads:8 times is the speed-up the cycles
+// could reach at best on the same cores.
+void Run_Threads_Ceiling(benchmark::State& st) {
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(0))};
+  Ceiling_Passes(st, std::size_t{1} << 22, std::chrono::microseconds{0});
+}
+
+// Threads_Ceiling's passes shaped as a run's parallel stages are: P points
+// a pass, each pass after G microseconds in which the calling thread works
+// alone (the serial steps between a cycle's stages, in which the helpers
+// have nothing to do and sleep).  On a virtual machine a processor that
+// has slept is woken through the host: the ratio of its threads:1 and
+// threads:8 times, against Threads_Ceiling's, is what the helpers' sleep
+// between stages costs a run made of such stages.
+void Run_Gapped_Ceiling(benchmark::State& st) {
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", std::to_string(st.range(1))};
+  Ceiling_Passes(st, static_cast<std::size_t>(st.range(0)), std::chrono::microseconds{st.range(2)});
 }
 
 // The same threads on work that streams its columns: a pass over 2^22
@@ -352,7 +382,7 @@ void Run_Stream_Ceiling(benchmark::State& st) {
         }
       },
       Chunk);
-  Timed_Chunked_Passes(st, Points, Chunk, [&](std::size_t from, std::size_t to) {
+  Timed_Chunked_Passes(st, Points, Chunk, [] {}, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) residual[i] = (y[i] - background[i]) / variance[i];
   });
   benchmark::DoNotOptimize(residual.data());
@@ -501,6 +531,12 @@ BENCHMARK(Run_Threads_Ceiling)
     ->ArgNames({"threads"})
     ->Arg(1)
     ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Run_Gapped_Ceiling)
+    ->Name("Gapped_Ceiling")
+    ->ArgNames({"points", "threads", "gap_us"})
+    ->ArgsProduct({{1 << 22, 1 << 19}, {1, 8}, {300}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Run_Stream_Ceiling)
