@@ -1,10 +1,12 @@
 // Tests of the library's kit of small shared helpers: blank rules, field
 // widths, splitting, 3x3 products, the exact operator and the module error
-// setter, the turn-and-tilt view of the 3D pictures.
+// setter, the turn-and-tilt view of the 3D pictures, the faults of files
+// that are no text of their kind.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +17,7 @@
 #include "text_math/kit_matrix.h"
 #include "text_math/kit_operator.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/kit_view.h"
 
 namespace kit = ORBX_Kit;
@@ -91,6 +94,43 @@ TEST(Kit_Text, Splitting) {
       {"2x", 2, {"", "", "2x"}},
   };
   for (const Case& c : cases) EXPECT_EQ(kit::Split_Triplet(c.text, c.lone), c.fields) << c.text;
+}
+
+// The line and the words of a file's fault, or none; a cut-short file is
+// judged only when it begins with its writer's first line.
+TEST(Kit_Text_Fault, BinaryEmptyAndCutShortFilesAreToldWithTheirLine) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Lines lines;
+    std::optional<kit::Text_Fault> fault;
+  };
+  const auto binary = [](std::size_t line) {
+    return kit::Text_Fault{line, "binary data, not the text of a job file"};
+  };
+  const kit::Text_Fault empty{0, "an empty file, not a job file"};
+  const kit::Text_Fault cut{3, "cut short: the file stops here, without the End line a job file ends with"};
+  const std::vector<Case> cases = {
+      {"no line", {}, empty},
+      {"blank lines, tabs and carriage returns", {"", " \t", "\r"}, empty},
+      {"a NUL after blank lines", {"", "", std::string("x\0y", 3)}, binary(3)},
+      {"binary bytes before an End line", {"! job", "\x7f" "ELF", "End"}, binary(2)},
+      {"text above 127 is text", {"! job", "caf\xc3\xa9 \xe9", "END"}, std::nullopt},
+      {"the writer's file without its End line", {"! job", "Cell 1 2 3", "Cell 4", "", " "}, cut},
+      {"its End line in another case, indented", {"  ! job  ", "Cell 1", "\t end  "}, std::nullopt},
+      {"a file of another writer or of a hand", {"Cell 1 2 3", "Cell 4"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto got = kit::Text_Fault_Of(c.lines, "a job file");
+    if (!got) got = kit::Cut_Short_Fault_Of(c.lines, "! job", "End", "a job file");
+    ASSERT_EQ(got.has_value(), c.fault.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->line, c.fault->line);
+    EXPECT_EQ(got->reason, c.fault->reason);
+  }
+  EXPECT_EQ(binary(2).Named("j.inp"), "j.inp, line 2: binary data, not the text of a job file");
+  EXPECT_EQ(empty.Named("j.inp"), "j.inp: an empty file, not a job file");
 }
 
 TEST(Kit_Matrix, ProductsSumLeftToRight) {
