@@ -15,6 +15,10 @@ namespace GHarmesk {
 
 namespace {
 
+// The line the writer begins a control file with: a file that begins so
+// and has no End line was cut short.
+constexpr std::string_view Writers_First_Line = " !---- Title ----!";
+
 // A number in its fixed field, always with a blank before it: a value too
 // wide for the field is written in as many characters as it needs, so that
 // the next number never touches it.
@@ -55,7 +59,7 @@ std::string Form_Column_Text(const std::array<int, 9>& columns) {
 std::string Map_Control_Text(const Map_Input_Data& d) {
   std::vector<std::string> out;
   auto line = [&](std::string s) { out.push_back(std::move(s)); };
-  line(" !---- Title ----!");
+  line(std::string(Writers_First_Line));
   line(" Title  " + Padded(d.Title, 80));
   line(" ");
   line(" !---- Cell Parameters ----!");
@@ -187,12 +191,6 @@ bool Read_Map_Control_Lines(const std::vector<std::string>& lines, Map_Input_Dat
       message = "line " + std::to_string(index + 1) + ": " + std::string(what);
       ok = false;
     };
-    // A map or another binary file chosen by mistake is named here, before
-    // a run of Fourier on it fails for a reason the user cannot see.
-    if (ORBX_Kit::Holds_Binary_Bytes(lines[index])) {
-      fail("binary data, not the text of a control file");
-      break;
-    }
     if (original.empty() || original[0] == '!') continue;
     // A number beyond the range of a real is refused: it could not be
     // written back as a number.
@@ -349,6 +347,16 @@ bool Read_Map_Control_File(const std::string& file_name, Map_Input_Data& data,
   // Tabs between the words read as blanks, as the Fourier program reads them.
   if (!File_Units::Read_File_Lines(file_name, lines, true)) {
     message = "Reading instructions on Input File: " + File_Units::Last_Error();
+    return false;
+  }
+  // A map or another binary file chosen by mistake, an empty file or one
+  // that GHarmesk wrote and that was cut short is named here, before a run
+  // of Fourier on it fails for a reason the user cannot see.
+  constexpr std::string_view Kind = "a Fourier control file";
+  auto fault = ORBX_Kit::Text_Fault_Of(lines, Kind);
+  if (!fault) fault = ORBX_Kit::Cut_Short_Fault_Of(lines, Writers_First_Line, "End", Kind);
+  if (fault) {
+    message = fault->Named(file_name);
     return false;
   }
   const bool ok = Read_Map_Control_Lines(lines, data, message);

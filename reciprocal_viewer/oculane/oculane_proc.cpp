@@ -502,14 +502,11 @@ void READ_INPUT_FILE() {
     Report_Input_Error("Input file not found: " + file);
     return;
   }
-  {
-    const std::vector<std::string> text = File_Lines(file);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (ORBX_Kit::Holds_Binary_Bytes(text[i])) {
-        Report_Input_Error("The file holds binary data, not the text of an input file" +
-                           Where(file, static_cast<int>(i) + 1));
-        return;
-      }
+  // A binary or an empty file would read as no cell and the group
+  // "Unknown" in place of the file on show.
+  if (const auto fault = ORBX_Kit::Text_Fault_Of(File_Lines(file), "an Oculane input file")) {
+    Report_Input_Error(fault->reason + Where(file, static_cast<int>(fault->line)));
+    return;
   }
   ORBX_Structure_Input::Text_Line_List list;
   ORBX_Structure_Input::Read_Structure_File(file, s.Cells[0], s.Space_Group, s.Atoms, "CFL",

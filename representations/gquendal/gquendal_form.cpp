@@ -128,9 +128,7 @@ void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file
 
 std::string Smb_Text_Fault(const std::vector<std::string>& lines, std::string_view file_name) {
   const std::string file(file_name);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (ORBX_Kit::Holds_Binary_Bytes(lines[i]))
-      return file + ", line " + std::to_string(i + 1) + ": binary data, not the text of a Quendal input file";
+  if (const auto fault = ORBX_Kit::Text_Fault_Of(lines, "a Quendal input file")) return fault->Named(file);
   std::size_t first_text = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Trim(lines[i]);

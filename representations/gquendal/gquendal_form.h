@@ -40,8 +40,8 @@ void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file
                     std::vector<std::string>& notes);
 
 // Why the lines of a file are not an .smb file to read into the form,
-// naming the file and the line: a line of binary bytes, or text of which no
-// line is one the form reads; empty when they read (an empty file too).
+// naming the file and the line: a line of binary bytes, an empty file, or
+// text of which no line is one the form reads; empty when they read.
 std::string Smb_Text_Fault(const std::vector<std::string>& lines, std::string_view file_name);
 
 // The lines of the .smb file of the form.  With the full irreps, the data

@@ -675,6 +675,14 @@ bool Reader::Handle(const Line& l) {
 
 Read_Result Reader::Run(std::string_view text) {
   result_.Ok = true;
+  // A picture or a map chosen by mistake, or an empty file (a program that
+  // has not written it yet), is no scene: refused whole, so that the scene
+  // on show stays.
+  if (const auto fault = ORBX_Kit::Text_Fault_Of(ORBX_Kit::Split_At(text, '\n'), "a scene file")) {
+    result_.Ok = false;
+    result_.Message = fault->Named(name_) + "; the file is not read";
+    return result_;
+  }
   std::size_t at = 0;
   while (at < text.size() && result_.Ok) {
     std::size_t end = text.find('\n', at);
@@ -683,12 +691,6 @@ Read_Result Reader::Run(std::string_view text) {
     at = end + 1;
     ++line_number_;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    // A picture or a map chosen by mistake is no scene: refused whole, so
-    // that the scene on show stays.
-    if (ORBX_Kit::Holds_Binary_Bytes(raw)) {
-      Refuse("binary data, not the text of a scene file");
-      return result_;
-    }
     raw = ORBX_Kit::Cut_To_Width(raw, Line_Width);
     const std::string_view body = ORBX_Kit::Trim_Left(raw, ORBX_Kit::Spaces_And_Tabs);
     if (!body.empty() && (body.front() == '!' || body.front() == '#')) continue;

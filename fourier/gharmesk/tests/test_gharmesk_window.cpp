@@ -5,9 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "fourier/fourier/fourier_map_file.h"
@@ -398,30 +400,58 @@ TEST_F(Window_Test, TheGraphicsPartsBarsStatusAndCloseBox) {
   EXPECT_FALSE(went_on);
 }
 
-// A binary file chosen as a control file is named with its line, and the
-// control file read before stays loaded (Run would run it, not the junk).
-TEST_F(Window_Test, ABinaryFileOpenedOverAControlFileIsNamedAndTheFirstStays) {
+// A binary file, an empty one, one of blank lines and a control file
+// GHarmesk wrote that was cut short, each chosen over a control file read
+// before: the box names the file (and the line) and says what it is, and
+// the control file read before stays loaded (Run would run it, not these).
+TEST_F(Window_Test, ABinaryEmptyOrCutShortFileOpenedOverAControlFileIsNamedAndTheFirstStays) {
   ASSERT_TRUE(Write_P21c_Control(work(), 16));
-  const fs::path junk = work() / "junk.inp";
-  std::ofstream(junk) << std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 17);
-  std::string title_after, file_status;
-  bool run_enabled = false;
+  std::ostringstream read;
+  read << std::ifstream(work() / "p21c.inp").rdbuf();
+  const std::string whole = read.str();
+  const std::size_t grid = whole.find(" Grid");
+  ASSERT_NE(grid, std::string::npos);
+  const std::string cut = whole.substr(0, grid + 9);  // " Grid   1": stops inside the grid line
+  const int cut_line = static_cast<int>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+  struct Case {
+    std::string name, text, box;
+  };
+  const std::vector<Case> cases = {
+      {"junk.inp", std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 17),
+       "junk.inp, line 2: binary data, not the text of a Fourier control file"},
+      {"empty.inp", "", "empty.inp: an empty file, not a Fourier control file"},
+      {"blank.inp", " \n\t\n\n", "blank.inp: an empty file, not a Fourier control file"},
+      {"cut.inp", cut,
+       "cut.inp, line " + std::to_string(cut_line) +
+           ": cut short: the file stops here, without the End line a Fourier control file ends with"},
+  };
+  struct Seen {
+    std::string title, file_status;
+    bool run_enabled = false;
+  };
+  std::vector<Seen> seen;
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "p21c.inp").string()}); });
   seam::Script_Menu_Command(Command::Open);
-  seam::Script_Action([&] { seam::Queue_File_Answer({junk.string()}); });
-  seam::Script_Menu_Command(Command::Open);
-  seam::Script_Action([&] {
-    title_after = Session().Input.Title;
-    run_enabled = wk::Menu_Enabled(Command::Fourier_Program);
-    file_status = wk::Status_Text(2);
-  });
+  for (const Case& c : cases) {
+    std::ofstream(work() / c.name, std::ios::binary) << c.text;
+    seam::Script_Action([this, c] { seam::Queue_File_Answer({(work() / c.name).string()}); });
+    seam::Script_Menu_Command(Command::Open);
+    seam::Script_Action([&] {
+      seen.push_back({Session().Input.Title, wk::Status_Text(2), wk::Menu_Enabled(Command::Fourier_Program)});
+    });
+  }
   Run();
-  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
-  EXPECT_EQ(seam::Shown_Boxes()[0].text,
-            "junk.inp, line 2: binary data, not the text of a control file");
-  EXPECT_EQ(title_after, "p21c");
-  EXPECT_TRUE(run_enabled);
-  EXPECT_EQ(file_status, "File: p21c.inp");
+  std::vector<std::string> boxes, want;
+  for (const auto& b : seam::Shown_Boxes()) boxes.push_back(b.text);
+  for (const Case& c : cases) want.push_back(c.box);
+  EXPECT_EQ(boxes, want);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(seen[i].title, "p21c");
+    EXPECT_TRUE(seen[i].run_enabled);
+    EXPECT_EQ(seen[i].file_status, "File: p21c.inp");
+  }
   EXPECT_EQ(Session().State.Input_File, "p21c.inp");
 }
 

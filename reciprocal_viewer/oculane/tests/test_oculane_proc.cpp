@@ -145,7 +145,8 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
       {"binary file",
        std::string("TITLE x\n\x7f" "ELF\x02\x01\0\0\n", 17),
        {},
-       "The file holds binary data, not the text of an input file (file in.cfl, line 2)"},
+       "binary data, not the text of an Oculane input file (file in.cfl, line 2)"},
+      {"file of blank lines", "  \n\t\n\n", {}, "an empty file, not an Oculane input file (file in.cfl)"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -371,15 +371,17 @@ TEST_F(Oculane_Window, ATextWithoutACellOrDataOpensOnAPlaneWithoutReflections) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Number of estimated reflections was zero!");
 }
 
-// A binary file, and a text that fails half-way, opened over a shown file:
-// the box names the file and the line, and the view keeps the file it
-// showed (cell, group, reflections, picture).
+// A binary file, a text that fails half-way and an empty file, opened over
+// a shown file: the box names the file (and the line), and the view keeps
+// the file it showed (cell, group, reflections, picture).
 TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
   const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
   Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
   const fs::path binary =
       Write_File(Data(), "picture.cfl", std::string("TITLE x\n\x89PNG\x1a\n\0\0\0IHDR\n", 22));
   const fs::path half = Write_File(Data(), "half.cfl", "CELL 5 6 7 90 90 90\nSPGR P 1\nD_MIN -2\n");
+  const fs::path empty = Write_File(Data(), "empty.cfl", "");
+  const fs::path failing[] = {binary, half, empty};
   Open(cfl);
   int shown_refs = 0;
   seam::Image shown;
@@ -393,9 +395,9 @@ TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
     std::string group, status_group;
     long changed = -1;
   };
-  After after[2];
-  for (int k = 0; k < 2; ++k) {
-    Open(k == 0 ? binary : half);
+  After after[std::size(failing)];
+  for (std::size_t k = 0; k < std::size(failing); ++k) {
+    Open(failing[k]);
     seam::Script_Action([&, k] {
       after[k].refs = State().Obs_Reflections.NRef;
       after[k].a = State().Cells[0].lengths[0];
@@ -406,10 +408,11 @@ TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
   }
   Oculane_Main({});
   const auto& boxes = seam::Shown_Boxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "The file holds binary data, not the text of an input file (file " +
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "binary data, not the text of an Oculane input file (file " +
                                binary.filename().string() + ", line 2)");
   EXPECT_NE(boxes[1].text.find("line 3"), std::string::npos) << boxes[1].text;
+  EXPECT_EQ(boxes[2].text, "an empty file, not an Oculane input file (file " + empty.filename().string() + ")");
   ASSERT_GT(shown_refs, 0);
   for (const After& a : after) {
     EXPECT_EQ(a.refs, shown_refs);

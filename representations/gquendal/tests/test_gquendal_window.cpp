@@ -346,19 +346,24 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_EQ(group_after_open, "P -1");
 }
 
-// A binary file and a text of no Quendal lines, each opened over a file
-// read before: the box names the file and the line, the form keeps what
-// it showed and Save goes on writing the file read before.
-TEST_F(GQuendal_Window, A_Binary_Or_Random_File_Is_Named_With_Its_Line_And_The_Form_Stays) {
+// A binary file, an empty one, one of blank lines and a text of no Quendal
+// lines, each opened over a file read before: the box names the file (and
+// the line), the form keeps what it showed and Save goes on writing the
+// file read before.
+TEST_F(GQuendal_Window, A_Binary_Empty_Or_Random_File_Is_Named_And_The_Form_Stays) {
   std::ofstream(dir_ / "good.smb") << "TITLE good\nSPGR P 21/c\nKVEC 0.5 0.0 0.5 E\nATOM Fe Fe 0.1 0.2 0.3\n";
   std::ofstream(dir_ / "junk.smb", std::ios::binary) << std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 19);
+  std::ofstream(dir_ / "empty.smb").flush();
+  std::ofstream(dir_ / "blank.smb") << "\n   \n\t\n";
   std::ofstream(dir_ / "words.smb") << "! notes\n\nThe quick brown fox\njumps over 3 dogs\n";
-  std::vector<std::string> groups, codes;
+  const std::vector<std::string> files = {"good.smb", "junk.smb", "empty.smb", "blank.smb", "words.smb"};
+  std::vector<std::string> titles, groups, codes;
   std::vector<long long> atoms;
-  for (const char* f : {"good.smb", "junk.smb", "words.smb"}) {
+  for (const std::string& f : files) {
     seam::Queue_File_Answer({(dir_ / f).string()});
     seam::Script_Menu_Command(Open_Command);
     seam::Script_Action([&] {
+      titles.push_back(wk::Field_Text(Form_Dialog, Title_Field));
       groups.push_back(wk::Field_Text(Form_Dialog, Group_Field));
       codes.push_back(State().Code_Of_Files);
       atoms.push_back(wk::Field_Integer(Form_Dialog, Atom_Count_Field));
@@ -366,17 +371,22 @@ TEST_F(GQuendal_Window, A_Binary_Or_Random_File_Is_Named_With_Its_Line_And_The_F
   }
   seam::Script_Menu_Command(Save_Command);
   EXPECT_EQ(GQuendal_Main({}), 0);
-  const auto& boxes = seam::Shown_Boxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "junk.smb, line 2: binary data, not the text of a Quendal input file");
-  EXPECT_EQ(boxes[1].text,
-            "words.smb, line 3: \"The quick brown fox\" is not a line of a Quendal input file, and no line "
-            "of the file is (TITLE, SPGR, GEN, KVEC, BASIR, ATOM or SUBL)");
-  EXPECT_EQ(groups, (std::vector<std::string>{"P 21/c", "P 21/c", "P 21/c"}));
-  EXPECT_EQ(codes, (std::vector<std::string>{"good", "good", "good"}));
-  EXPECT_EQ(atoms, (std::vector<long long>{1, 1, 1}));
+  std::vector<std::string> boxes;
+  for (const auto& b : seam::Shown_Boxes()) boxes.push_back(b.text);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "junk.smb, line 2: binary data, not the text of a Quendal input file",
+                       "empty.smb: an empty file, not a Quendal input file",
+                       "blank.smb: an empty file, not a Quendal input file",
+                       "words.smb, line 3: \"The quick brown fox\" is not a line of a Quendal input file, and no "
+                       "line of the file is (TITLE, SPGR, GEN, KVEC, BASIR, ATOM or SUBL)"}));
+  const std::size_t n = files.size();
+  EXPECT_EQ(titles, std::vector<std::string>(n, "good"));
+  EXPECT_EQ(groups, std::vector<std::string>(n, "P 21/c"));
+  EXPECT_EQ(codes, std::vector<std::string>(n, "good"));
+  EXPECT_EQ(atoms, std::vector<long long>(n, 1));
   EXPECT_TRUE(Has(Lines(dir_ / "good.smb"), "SPGR  P 21/c"));
   EXPECT_FALSE(Has(Lines(dir_ / "junk.smb"), "SPGR"));
+  EXPECT_TRUE(Lines(dir_ / "empty.smb").empty());
 }
 
 // Open of a file of keywords as users' machines and editors hand it over

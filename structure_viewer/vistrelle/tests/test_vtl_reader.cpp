@@ -226,21 +226,28 @@ TEST(Reader, AFilePastTheMagneticLimitsIsRefusedAndTheSceneKept) {
   }
 }
 
-// A text with no scene keyword at all is refused and the scene kept; a
-// file of comments only, or empty, is an empty scene.
-TEST(Reader, ATextWithoutSceneKeywordsIsRefused) {
-  vs::Scene s;
-  ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\n", s).Ok);
-  const vr::Read_Result r = Read("Dear reader,\n\nthis is a letter, not a crystal.\n", s);
-  EXPECT_FALSE(r.Ok);
-  EXPECT_EQ(r.Message,
-            "t.vtl, line 1: no line starts with a keyword of a scene (CELL, SPACEG, ATOM, BOND, ...); "
-            "the file is not read");
-  EXPECT_EQ(s.Atoms.Count(), 1);
-  for (const char* text : {"", "! only a comment\n# and another\n"}) {
-    vs::Scene e;
-    EXPECT_TRUE(Read(text, e).Ok) << text;
+// A text with no scene keyword at all, an empty one or one of blank lines
+// is refused and the scene kept; a file of comments only is an empty scene.
+TEST(Reader, ATextWithoutSceneKeywordsOrAnEmptyOneIsRefused) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"Dear reader,\n\nthis is a letter, not a crystal.\n",
+       "t.vtl, line 1: no line starts with a keyword of a scene (CELL, SPACEG, ATOM, BOND, ...)"},
+      {"", "t.vtl: an empty file, not a scene file"},
+      {"\n \t\r\n\n", "t.vtl: an empty file, not a scene file"},
+  };
+  for (const auto& c : cases) {
+    vs::Scene s;
+    ASSERT_TRUE(Read("CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\n", s).Ok);
+    const vr::Read_Result r = Read(c.text, s);
+    EXPECT_FALSE(r.Ok) << c.text;
+    EXPECT_EQ(r.Message, std::string(c.message) + "; the file is not read");
+    EXPECT_EQ(s.Atoms.Count(), 1) << c.text;
   }
+  vs::Scene e;
+  EXPECT_TRUE(Read("! only a comment\n# and another\n", e).Ok);
 }
 
 TEST(Reader, MoleculeGeneratorsCentreAndSphericalMoments) {
