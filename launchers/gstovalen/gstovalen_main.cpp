@@ -71,10 +71,12 @@ std::string Output_Base() {
   return base.empty() ? Trimmed(Front_End().Run_Code) : base;
 }
 
-// After a failed read the record goes back to its defaults (the file's
-// name and code stay, so that the status bar still names it).
+// After a failed read the record goes back to its defaults, and the name
+// and code too: a blank job under the refused file's name would offer to
+// be saved over that file, and run stovalen on it.  The box named it.
 void Read_Failed() {
-  Reset_Red_Record(Red());
+  Reset_Red_Values();
+  Show_Status();
   Show_Red_Values();
   Enable_File_Commands(false, false, false);
   Front_End().Front_End_Status = 0;

@@ -6,6 +6,7 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 
@@ -115,6 +116,7 @@ Red_Read_Result Read_Red_Text(std::string_view text, Red_File& red) {
     in.lines.emplace_back(line.substr(0, Line_Width));
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   }
+  int keyword_lines = 0;
   while (in.next < in.lines.size()) {
     const std::string& line = in.lines[in.next++];
     const std::size_t number = in.next;
@@ -175,10 +177,15 @@ Red_Read_Result Read_Red_Text(std::string_view text, Red_File& red) {
       if (r.ok) red.Red_Twin = true;
     } else if (key == "DOMAI") {
       red.Red_Average_Domains = true;
+    } else {
+      continue;  // a line of another key is ignored
     }
+    ++keyword_lines;
     if (!r.ok) return r;
   }
-  return {};
+  Red_Read_Result done;
+  done.keyword_lines = keyword_lines;
+  return done;
 }
 
 Red_Read_Result Read_Red_Path(const std::string& name, Red_File& red) {
@@ -188,9 +195,19 @@ Red_Read_Result Read_Red_Path(const std::string& name, Red_File& red) {
   std::vector<std::string> lines;
   if (!File_Units::Read_File_Lines(file, lines, true))
     return {false, "Open procedure was impossible for the Input Stovalen File!", 0};
+  // A binary file, an empty one or a text of no keyword is no control file,
+  // however tolerant the reading of its lines: taken, it would be a blank
+  // job under the file's name, ready to be saved over it and run.
+  constexpr std::string_view Kind = "a data-reduction control file";
+  if (const auto fault = ORBX_Kit::Text_Fault_Of(lines, Kind))
+    return {false, fault->reason, static_cast<int>(fault->line)};
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
-  return Read_Red_Text(text, red);
+  Red_Read_Result r = Read_Red_Text(text, red);
+  if (r.ok && r.keyword_lines == 0)
+    return {false, "no line starts with a keyword of " + std::string(Kind) +
+                       " (TITLE, INPFIL, OUTFIL, CELL, SPGR, WAVE, HKL_T, KVEC, TWIN, ...)", 0};
+  return r;
 }
 
 std::string G12_4(float value) { return Format_IO::Write("(g12.4)", value); }

@@ -77,12 +77,13 @@ struct Red_Read_Result {
   bool ok = true;
   std::string message{};
   int line = 0;
+  int keyword_lines = 0;  // lines of a known key read
 };
 
 // Reads the lines of a control file into `red` (not reset first).
 Red_Read_Result Read_Red_Text(std::string_view text, Red_File& red);
-// Reads the file `name`: the messages of a missing or unopenable file, or
-// of the text.
+// Reads the file `name`: the messages of a missing or unopenable file, of
+// one that is binary, empty or holds no keyword, or of the text.
 Red_Read_Result Read_Red_Path(const std::string& name, Red_File& red);
 
 // The lines of the file as written, OUTFIL holding `output_base`.

@@ -174,6 +174,55 @@ TEST_F(GStovalen_Window, AFailedOpenOrSaveGetsABoxAndTheProgramGoesOn) {
   EXPECT_NE(texts[1].find("Save procedure was impossible for the Input Stovalen File!"), std::string::npos);
 }
 
+// Files that are no control file at all, each opened over ni.red: a box
+// names the file, the line and the reason; the form is blank (Open resets
+// the record before its selector) and no job is left under the refused
+// file's name, so that neither Save nor Run can reach it.
+TEST_F(GStovalen_Window, ABinaryEmptyOrKeywordlessFileIsRefusedWithABoxAndLeavesNoJob) {
+  struct Case {
+    std::string name, text, box;
+  };
+  const std::vector<Case> cases = {
+      {"program.red", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\n\x03\0>\0", 18),
+       "binary data, not the text of a data-reduction control file (file program.red, line 1)"},
+      {"empty.red", "", "an empty file, not a data-reduction control file (file empty.red)"},
+      {"blank.red", "\n   \n\t\n", "an empty file, not a data-reduction control file (file blank.red)"},
+      {"letter.red", "Dear user,\n  this is a letter.\n! not a keyword in it\n",
+       "no line starts with a keyword of a data-reduction control file (TITLE, INPFIL, OUTFIL, CELL, "
+       "SPGR, WAVE, HKL_T, KVEC, TWIN, ...) (file letter.red)"},
+  };
+  struct Seen {
+    std::string title, code, status_code;
+    bool save = true, print = true, run = true;
+  };
+  std::vector<Seen> seen;
+  for (const Case& c : cases) {
+    Launcher_Stubs::Write_File(Data() / c.name, c.text);
+    seam::Script_Action([this, c] { seam::Queue_File_Answer({(Data() / "ni.red").string()}); });
+    seam::Script_Menu_Command(Command::Open);
+    seam::Script_Action([this, c] { seam::Queue_File_Answer({(Data() / c.name).string()}); });
+    seam::Script_Menu_Command(Command::Open);
+    seam::Script_Action([&] {
+      seen.push_back({wk::Field_Text(Main_Dialog, Field::Title), Front_End().Run_Code, wk::Status_Text(4),
+                      wk::Menu_Enabled(Command::Save), wk::Menu_Enabled(Command::Print),
+                      wk::Menu_Enabled(Command::Run)});
+    });
+  }
+  Stovalen_Main({});
+  std::vector<std::string> want;
+  for (const Case& c : cases) want.push_back(c.box);
+  EXPECT_EQ(Box_Texts(), want);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(seen[i].title, "");
+    EXPECT_EQ(seen[i].code, "");
+    EXPECT_EQ(seen[i].status_code, "");
+    EXPECT_FALSE(seen[i].save || seen[i].print || seen[i].run);
+    EXPECT_EQ(Read_File(Data() / cases[i].name), cases[i].text);
+  }
+}
+
 TEST_F(GStovalen_Window, ACancelledOpenResetsTheRecordAndSavingTheDialogKeepsItsFilesLines) {
   Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
   seam::Script_Action([] { seam::Queue_File_Cancel(); });
