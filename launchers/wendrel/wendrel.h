@@ -43,6 +43,11 @@ struct Wendrel_Settings {
   std::string behaviour = "Expose";
   int tool_count = 0;
   std::array<User_Tool, Max_User_Tools> tools{};
+  // Why the settings file was not read (binary, empty, cut short), naming
+  // it; empty when it was read or is missing.  While set, the file is left
+  // as it is until the user sets the settings (Settings, OK) or saves them,
+  // so that nothing replaces it unasked.
+  std::string file_fault{};
   bool operator==(const Wendrel_Settings&) const = default;
 };
 
@@ -69,6 +74,7 @@ std::vector<std::string> Settings_Lines(const Wendrel_Settings& s, std::string_v
 // Defaults, environment and the file; enters the last directory.
 void Read_Wendrel_Settings();
 // Rewrites the file; a mode beginning with "dialog_box" then says where.
+// A file that was not read (`file_fault`) is left as it is but by that mode.
 void Write_Wendrel_Settings(std::string_view mode = {});
 // The working state from the command line's arguments.
 void Reset_Wendrel_State(const std::vector<std::string>& arguments);

@@ -175,6 +175,8 @@ void Tools_Setup_Dialog() {
   if (button == wk::OK_Button) {
     Take_Settings_Dialog(s);
     Set_Tool_Items();
+    // Settings the user has set replace a file that could not be read.
+    s.file_fault.clear();
   }
   wk::Unload_Dialog(Settings_Dialog);
 }

@@ -126,6 +126,10 @@ void Select_Working_Directory() {
 
 void Write_Wendrel_Settings(std::string_view mode) {
   Wendrel_Settings& s = Settings();
+  const std::string m = std::string(ORBX_Kit::Trim(mode));
+  const bool asked = m.size() >= 10 && m.starts_with("dialog_box");
+  // The user was told that the file was not read and that it stays.
+  if (!s.file_fault.empty() && !asked) return;
   s.settings_file = Settings_Path();
   std::error_code ignored;
   std::filesystem::create_directories(OS::Directory_Part(s.settings_file), ignored);
@@ -140,9 +144,8 @@ void Write_Wendrel_Settings(std::string_view mode) {
     ORBX_Messages::Show_Error_Box("The settings file " + s.settings_file + " cannot be written");
     return;
   }
-  const std::string m = std::string(ORBX_Kit::Trim(mode));
-  if (m.size() >= 10 && m.starts_with("dialog_box"))
-    ORBX_Messages::Show_Info_Box(" Preferences have been saved in " + s.settings_file + " setting file");
+  s.file_fault.clear();
+  if (asked) ORBX_Messages::Show_Info_Box(" Preferences have been saved in " + s.settings_file + " setting file");
 }
 
 void Reset_Wendrel_State(const std::vector<std::string>& arguments) {

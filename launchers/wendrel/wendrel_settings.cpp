@@ -2,12 +2,14 @@
 // with the window's messages, by wendrel_files.cpp) and the rule of the
 // working directory's display.  No window: the fuzz targets read settings
 // without one.
+#include <algorithm>
 #include <filesystem>
 
 #include "launchers/wendrel/wendrel.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace Wendrel {
@@ -15,6 +17,10 @@ namespace Wendrel {
 namespace {
 
 std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
+
+// The first line the writer writes: a file that begins so and has no
+// LastDirectory line was cut short.
+constexpr std::string_view Writers_First_Line = "! External ASCII Editor for the Toolbar";
 
 // "Tools Defined = command Text= label" into the next user tool.
 void Add_Tool(std::string_view line, Wendrel_Settings& s) {
@@ -87,7 +93,7 @@ void Parse_Wendrel_Settings(const std::vector<std::string>& lines, Wendrel_Setti
 std::vector<std::string> Settings_Lines(const Wendrel_Settings& s, std::string_view last_directory) {
   const auto value = [](std::string_view v) { return std::string(ORBX_Kit::Trim_Right(v)); };
   std::vector<std::string> l = {
-      "! External ASCII Editor for the Toolbar", "  Editor = " + value(s.editor), " ",
+      std::string(Writers_First_Line), "  Editor = " + value(s.editor), " ",
       "! Executable Kestrano program", "  Kestrano = " + value(s.refinement_program), " ",
       "! Executable Dravelin program", "  Dravelin = " + value(s.plotter), " ",
       "! Browser program version", "  Browser = " + value(s.browser), " ",
@@ -115,13 +121,21 @@ void Read_Wendrel_Settings() {
   s.installation_directory = With_Separator(OS::Get_Env("KESTRANO").value_or(""), s.separator);
   s.dimension_file = Trimmed(s.installation_directory) + "kestrano.dim";
   s.settings_file = Settings_Path();
-  int count = 0;
-  ORBX_Text::Count_File_Lines(s.settings_file, count);
-  if (count > 0) {
+  // A missing file is no fault: the defaults stay without a word.  One that
+  // is binary, empty or cut short is not read, and is told at start.
+  if (File_Units::File_Exists(s.settings_file)) {
+    int count = 0;
+    ORBX_Text::Count_File_Lines(s.settings_file, count);
     std::vector<std::string> lines;
-    ORBX_Text::Read_Text_File_Lines(s.settings_file, count, lines);
-    lines.resize(static_cast<std::size_t>(count));
-    Parse_Wendrel_Settings(lines, s);
+    if (count > 0) ORBX_Text::Read_Text_File_Lines(s.settings_file, count, lines);
+    lines.resize(static_cast<std::size_t>(std::max(count, 0)));
+    constexpr std::string_view Kind = "Wendrel's settings file";
+    auto fault = ORBX_Kit::Text_Fault_Of(lines, Kind);
+    if (!fault) fault = ORBX_Kit::Cut_Short_Fault_Of(lines, Writers_First_Line, "LastDirectory", Kind);
+    if (fault)
+      s.file_fault = fault->Named(s.settings_file);
+    else
+      Parse_Wendrel_Settings(lines, s);
   }
   if (!ORBX_Kit::Is_Blank(s.last_directory)) {
     s.last_directory = With_Separator(s.last_directory, s.separator);

@@ -3,6 +3,7 @@
 
 #include "launchers/wendrel/wendrel.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 
 namespace Wendrel {
@@ -192,6 +193,10 @@ int Wendrel_Main(const std::vector<std::string>& arguments) {
   Read_Wendrel_Settings();
   Reset_Wendrel_State(arguments);
   Create_Wendrel_Window();
+  if (const std::string& fault = Settings().file_fault; !fault.empty())
+    ORBX_Messages::Show_Warning_Box(fault +
+                                    "; the settings are the defaults, and the file is kept as it is until "
+                                    "the settings are set or saved (Settings)");
   Wendrel_Event_Loop();
   Write_Wendrel_Settings();
   wk::Close_Root_Window();

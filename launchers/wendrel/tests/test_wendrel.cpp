@@ -126,6 +126,59 @@ TEST_F(Wendrel_Test, TheSettingsFileReadThenWrittenIsUnchangedAndItsLastDirector
   EXPECT_EQ(Read_File(Install() / "wkn.set"), text);
 }
 
+// A settings file that is binary, empty or cut short (its LastDirectory
+// line lost) is not read: a box at start names it and says what is wrong,
+// the launcher runs on its defaults, and the file is not replaced at exit
+// unless the user has set the settings (Settings, OK).
+TEST_F(Wendrel_Test, ABinaryEmptyOrCutShortSettingsFileIsToldAndKeptAndTheDefaultsServe) {
+  const std::string whole = Settings_File(Work());
+  const std::string cut = whole.substr(0, whole.find("  Behaviour")) + "  Behav";
+  const std::string file = (Install() / "wkn.set").string();
+  struct Case {
+    std::string name, text, box;
+    bool save = false;
+  };
+  const std::vector<Case> cases = {
+      {"binary", std::string("! External ASCII Editor for the Toolbar\n\0\x01\x02\xff\n", 44),
+       file + ", line 2: binary data, not the text of Wendrel's settings file"},
+      {"empty", "", file + ": an empty file, not Wendrel's settings file"},
+      {"cut short", cut,
+       file + ", line 20: cut short: the file stops here, without the LastDirectory line Wendrel's "
+              "settings file ends with"},
+      {"cut short, then set", cut, file + ", line 20: cut short: the file stops here, without the "
+                                            "LastDirectory line Wendrel's settings file ends with",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::Clear_Records();
+    Write_File(Install() / "wkn.set", c.text);
+    std::string program, prefix;
+    seam::Script_Action([&] {
+      program = Settings().refinement_program;
+      prefix = Settings().console_prefix;
+    });
+    if (c.save) {
+      seam::Script_Action([] { seam::Queue_Dialog_Answer({.dialog = Settings_Dialog}); });
+      seam::Script_Menu_Command(Command::Settings);
+    }
+    seam::Script_Menu_Command(Command::Exit);
+    Wendrel_Main({});
+    const Strings boxes = Box_Texts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], c.box +
+                            "; the settings are the defaults, and the file is kept as it is until the "
+                            "settings are set or saved (Settings)");
+    EXPECT_EQ(program, "KestranoW");
+    EXPECT_EQ(prefix, "xterm -e");
+    const std::string after = Read_File(Install() / "wkn.set");
+    if (c.save)
+      EXPECT_NE(after.find("  LastDirectory = "), std::string::npos) << after;
+    else
+      EXPECT_EQ(after, c.text);
+  }
+}
+
 TEST_F(Wendrel_Test, WithoutKestranoTheSettingsLiveInTheHiddenFolderUnderHome) {
   Launcher_Stubs::Env unset{"KESTRANO", std::nullopt};
   Read_Wendrel_Settings();
