@@ -32,7 +32,7 @@ wk::Menu Main_Menu() {
   std::vector<wk::Menu_Item> tools;
   for (const int t : Command::Tools) tools.push_back(Item(t, "---- Not Defined ----"));
   const wk::Menu_Item programs = Popup(
-      "Programs",
+      "&Programs",
       {Item(Command::Editor, "Editor", "Run Editor Program"), Separator(),
        Item(40006, "Stovalen", "Run Stovalen"), Item(40007, "Veskor", "Run Veskor"),
        Item(40008, "Dicvol", "Run Dicvol"), Item(40109, "Treor-90", "Run TREOR-90"),
@@ -70,9 +70,9 @@ wk::Menu Main_Menu() {
       0, "User's Guides");
   return {Popup("&File", file, 0, "File"),
           programs,
-          Item(Command::Settings, "Settings", "Settings of Toolbar Program"),
-          Item(Command::Dimensions, "ZK Dimensions"),
-          Item(Command::Run_Script, "Run a Script"),
+          Item(Command::Settings, "&Settings", "Settings of Toolbar Program"),
+          Item(Command::Dimensions, "&ZK Dimensions"),
+          Item(Command::Run_Script, "&Run a Script"),
           Popup("&Help",
                 {manuals, Item(Command::News_Web, "Kestrano News (Web)", "Last news from Kestrano Suite"),
                  Item(Command::Updates, "Check for Updates", "Connect to the Web Page of Kestrano Suite"),

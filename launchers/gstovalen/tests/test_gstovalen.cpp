@@ -10,6 +10,7 @@
 
 #include "launchers/gstovalen/gstovalen.h"
 #include "launchers/tests/launcher_stubs.h"
+#include "support/menu_mnemonics.h"
 #include "support/test_files.h"
 #include "support/tool_pictures.h"
 #include "window_kit/window_kit.h"
@@ -76,6 +77,13 @@ TEST_F(GStovalen_Window, TheWindowStandsAtItsCornerAndEveryToolButtonHasAPicture
   });
   Stovalen_Main({});
   EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
+}
+
+// Alt and a letter open each entry of the menu bar (Alt+F the File menu)
+// rather than typing the letter into the field that has the focus.
+TEST_F(GStovalen_Window, EveryEntryOfTheMenuBarOpensByItsAltLetter) {
+  seam::Script_Action([] { Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(0)); });
+  Stovalen_Main({});
 }
 
 TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsTheListing) {

@@ -12,6 +12,7 @@
 #include "engine/data_model/dynamic_limits.h"
 #include "launchers/tests/launcher_stubs.h"
 #include "launchers/wendrel/wendrel.h"
+#include "support/menu_mnemonics.h"
 #include "support/tool_pictures.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
@@ -286,6 +287,13 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
 // Every button of the tool bar shows a picture of its own, painted (a
 // square of colour with white letters on it), keeps its tip and sends its
 // command; "onTop" in the settings keeps the window above the others.
+// Alt and a letter open each entry of the menu bar (Alt+P the Programs).
+TEST_F(Wendrel_Test, EveryEntryOfTheMenuBarOpensByItsAltLetter) {
+  seam::Script_Action([] { Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(0)); });
+  seam::Script_Menu_Command(Command::Exit);
+  Wendrel_Main({});
+}
+
 TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndTheWindowItsCornerAndOnTop) {
   const Tool_Pictures::Buttons buttons = {
       {40005, "Search Input Files"}, {40003, "Run Editor"}, {40006, "Run Stovalen"},

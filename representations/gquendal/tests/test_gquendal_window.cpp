@@ -14,6 +14,7 @@
 
 #include "os/tests/support/wait_for.h"
 #include "representations/gquendal/gquendal_window.h"
+#include "support/menu_mnemonics.h"
 #include "support/tool_pictures.h"
 #include "text_math/tests/support/text_variants.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -159,6 +160,13 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
   EXPECT_EQ(windows_during_run, 0u);
   EXPECT_TRUE(Has(editor, " => Number of elements of G_k:   4"));
   EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// Alt and a letter open each entry of the menu bar (Alt+F the File menu)
+// rather than typing the letter into the field that has the focus.
+TEST_F(GQuendal_Window, Every_Entry_Of_The_Menu_Bar_Opens_By_Its_Alt_Letter) {
+  seam::Script_Action([] { Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(0)); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
 }
 
 TEST_F(GQuendal_Window, Every_Tool_Button_Has_A_Picture_Of_Its_Own_And_Its_Tip) {

@@ -17,6 +17,7 @@
 #include "structure_viewer/vistrelle/vistrelle_dialogs.h"
 #include "structure_viewer/vistrelle/vistrelle_window.h"
 #include "structure_viewer/vistrelle/vtl_reader.h"
+#include "support/menu_mnemonics.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -107,6 +108,14 @@ TEST_F(DISPLAY_SUITE, WithoutAFileTheUserOpensOne) {
   EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
   EXPECT_EQ(atoms, 2);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// Alt and a letter open each entry of the menu bar (Alt+C the crystal
+// structure's menu).
+TEST_F(DISPLAY_SUITE, EveryEntryOfTheMenuBarOpensByItsAltLetter) {
+  seam::Script_Action([] { Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(0)); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
 }
 
 // The menu's New and the file bar's New File are there and start nothing:
