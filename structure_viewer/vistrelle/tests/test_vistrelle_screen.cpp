@@ -406,37 +406,29 @@ TEST_F(Vistrelle_Screen, BadFilesAreNamedInBoxesAndTheSceneStays) {
   seam::Script_Action([&] { seam::Queue_File_Answer({refused.string()}); });
   seam::Script_Menu_Command(Vistrelle::Command::Open);
   seam::Script_Action([&] { atoms_after_refusal = Viewer().Scene.Atoms.Count(); });
+  // A picture chosen by mistake, and an empty file (a program that has not
+  // written it yet): no scene, and no empty scene, in place of the one on
+  // show.
   const fs::path binary = Write(dir_, "picture.vtl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-  int atoms_after_binary = 0;
-  std::string name_after_binary;
-  seam::Script_Action([&] { seam::Queue_File_Answer({binary.string()}); });
-  seam::Script_Menu_Command(Vistrelle::Command::Open);
-  seam::Script_Action([&] {
-    atoms_after_binary = Viewer().Scene.Atoms.Count();
-    name_after_binary = wk::Status_Text(1);
-  });
-  // An empty file (a program that has not written it yet) shows no empty
-  // scene in place of the one on show.
   const fs::path empty = Write(dir_, "empty.vtl", "\n  \n");
-  int atoms_after_empty = 0;
-  std::string name_after_empty;
-  seam::Script_Action([&] { seam::Queue_File_Answer({empty.string()}); });
-  seam::Script_Menu_Command(Vistrelle::Command::Open);
-  seam::Script_Action([&] {
-    atoms_after_empty = Viewer().Scene.Atoms.Count();
-    name_after_empty = wk::Status_Text(1);
-  });
+  const std::vector<std::pair<fs::path, std::string>> not_scenes = {
+      {binary, ", line 2: binary data, not the text of a scene file"},
+      {empty, ": an empty file, not a scene file"}};
+  std::vector<std::pair<int, std::string>> after_not_scenes;
+  for (const auto& [file, box] : not_scenes) {
+    seam::Script_Action([&file = file] { seam::Queue_File_Answer({file.string()}); });
+    seam::Script_Menu_Command(Vistrelle::Command::Open);
+    seam::Script_Action([&] { after_not_scenes.emplace_back(Viewer().Scene.Atoms.Count(), wk::Status_Text(1)); });
+  }
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({(dir_ / "missing").string()});
   const auto& boxes = seam::Shown_Boxes();
-  ASSERT_EQ(boxes.size(), 5u);
-  EXPECT_EQ(boxes[3].text,
-            binary.string() + ", line 2: binary data, not the text of a scene file; the file is not read");
-  EXPECT_EQ(atoms_after_binary, 1);  // the scene of bad.vtl stays, and its name
-  EXPECT_EQ(name_after_binary, bad.string());
-  EXPECT_EQ(boxes[4].text, empty.string() + ": an empty file, not a scene file; the file is not read");
-  EXPECT_EQ(atoms_after_empty, 1);
-  EXPECT_EQ(name_after_empty, bad.string());
+  ASSERT_EQ(boxes.size(), 3 + not_scenes.size());
+  for (std::size_t i = 0; i < not_scenes.size(); ++i) {
+    EXPECT_EQ(boxes[3 + i].text, not_scenes[i].first.string() + not_scenes[i].second + "; the file is not read");
+    // The scene of bad.vtl stays, and its name.
+    EXPECT_EQ(after_not_scenes[i], (std::pair<int, std::string>{1, bad.string()}));
+  }
   EXPECT_EQ(boxes[0].text, "The file " + (dir_ / "missing.vtl").string() + " cannot be opened");
   EXPECT_EQ(boxes[1].text, bad.string() + ", line 1: the CELL values cannot be read; a 10 A cubic "
                                           "cell is used\n");
