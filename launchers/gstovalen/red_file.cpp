@@ -6,8 +6,8 @@
 
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
-#include "text_math/kit_text_bytes.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace GStovalen {
@@ -205,8 +205,10 @@ Red_Read_Result Read_Red_Path(const std::string& name, Red_File& red) {
   for (const std::string& line : lines) text += line + '\n';
   Red_Read_Result r = Read_Red_Text(text, red);
   if (r.ok && r.keyword_lines == 0)
-    return {false, "no line starts with a keyword of " + std::string(Kind) +
-                       " (TITLE, INPFIL, OUTFIL, CELL, SPGR, WAVE, HKL_T, KVEC, TWIN, ...)", 0};
+    return {false,
+            "no line starts with a keyword of " + std::string(Kind) +
+                " (TITLE, INPFIL, OUTFIL, CELL, SPGR, WAVE, HKL_T, KVEC, TWIN, ...)",
+            0};
   return r;
 }
 

@@ -145,7 +145,9 @@ void Write_Wendrel_Settings(std::string_view mode) {
     return;
   }
   s.file_fault.clear();
-  if (asked) ORBX_Messages::Show_Info_Box(" Preferences have been saved in " + s.settings_file + " setting file");
+  if (asked)
+    ORBX_Messages::Show_Info_Box(" Preferences have been saved in " + s.settings_file +
+                                 " setting file");
 }
 
 void Reset_Wendrel_State(const std::vector<std::string>& arguments) {

@@ -92,16 +92,30 @@ void Parse_Wendrel_Settings(const std::vector<std::string>& lines, Wendrel_Setti
 
 std::vector<std::string> Settings_Lines(const Wendrel_Settings& s, std::string_view last_directory) {
   const auto value = [](std::string_view v) { return std::string(ORBX_Kit::Trim_Right(v)); };
-  std::vector<std::string> l = {
-      std::string(Writers_First_Line), "  Editor = " + value(s.editor), " ",
-      "! Executable Kestrano program", "  Kestrano = " + value(s.refinement_program), " ",
-      "! Executable Dravelin program", "  Dravelin = " + value(s.plotter), " ",
-      "! Browser program version", "  Browser = " + value(s.browser), " ",
-      "! PDF Viewer program", "  PDFViewer = " + value(s.pdf_viewer), " ",
-      "! PS Viewer program version", "  PSViewer = " + value(s.ps_viewer), " ",
-      "! Behaviour of the toolbar (Always on Top - onTop, or Expose)",
-      "  Behaviour = " + value(s.behaviour), " ",
-      "! Prefix for launching console programs", "  Prefix = " + value(s.console_prefix), " "};
+  std::vector<std::string> l = {std::string(Writers_First_Line),
+                                "  Editor = " + value(s.editor),
+                                " ",
+                                "! Executable Kestrano program",
+                                "  Kestrano = " + value(s.refinement_program),
+                                " ",
+                                "! Executable Dravelin program",
+                                "  Dravelin = " + value(s.plotter),
+                                " ",
+                                "! Browser program version",
+                                "  Browser = " + value(s.browser),
+                                " ",
+                                "! PDF Viewer program",
+                                "  PDFViewer = " + value(s.pdf_viewer),
+                                " ",
+                                "! PS Viewer program version",
+                                "  PSViewer = " + value(s.ps_viewer),
+                                " ",
+                                "! Behaviour of the toolbar (Always on Top - onTop, or Expose)",
+                                "  Behaviour = " + value(s.behaviour),
+                                " ",
+                                "! Prefix for launching console programs",
+                                "  Prefix = " + value(s.console_prefix),
+                                " "};
   if (s.tool_count > 0) {
     l.emplace_back("! External Programs");
     for (int i = 0; i < s.tool_count; ++i) {
@@ -131,7 +145,8 @@ void Read_Wendrel_Settings() {
     lines.resize(static_cast<std::size_t>(std::max(count, 0)));
     constexpr std::string_view Kind = "Wendrel's settings file";
     auto fault = ORBX_Kit::Text_Fault_Of(lines, Kind);
-    if (!fault) fault = ORBX_Kit::Cut_Short_Fault_Of(lines, Writers_First_Line, "LastDirectory", Kind);
+    if (!fault)
+      fault = ORBX_Kit::Cut_Short_Fault_Of(lines, Writers_First_Line, "LastDirectory", Kind);
     if (fault)
       s.file_fault = fault->Named(s.settings_file);
     else

@@ -32,17 +32,16 @@ wk::Menu Main_Menu() {
   std::vector<wk::Menu_Item> tools;
   for (const int t : Command::Tools) tools.push_back(Item(t, "---- Not Defined ----"));
   const wk::Menu_Item programs = Popup(
-      "&Programs",
-      {Item(Command::Editor, "Editor", "Run Editor Program"), Separator(),
-       Item(40006, "Stovalen", "Run Stovalen"), Item(40007, "Veskor", "Run Veskor"),
-       Item(40008, "Dicvol", "Run Dicvol"), Item(40109, "Treor-90", "Run TREOR-90"),
-       Item(40118, "Lumbrest"), Separator(), Item(40103, "Zintor", "Run Zintor"),
-       Item(Command::Refinement, "Kestrano", "Run Kestrano"),
-       Item(40108, "Dravelin", "Run Dravelin Program"),
-       Item(40107, "Vistrelle", "Run Vistrelle Program"), Separator(),
-       Item(40105, "GHarmesk", "Run GHarmesk"), Item(40101, "Valtren", "Run Valtren"),
-       Item(40110, "Quendal", "Run Quendal"), Item(40113, "Tarvessa", "Run Tarvessa"), Separator(),
-       Popup("External Programs", tools, Command::Tools_Popup)});
+      "&Programs", {Item(Command::Editor, "Editor", "Run Editor Program"), Separator(),
+                    Item(40006, "Stovalen", "Run Stovalen"), Item(40007, "Veskor", "Run Veskor"),
+                    Item(40008, "Dicvol", "Run Dicvol"), Item(40109, "Treor-90", "Run TREOR-90"),
+                    Item(40118, "Lumbrest"), Separator(), Item(40103, "Zintor", "Run Zintor"),
+                    Item(Command::Refinement, "Kestrano", "Run Kestrano"),
+                    Item(40108, "Dravelin", "Run Dravelin Program"),
+                    Item(40107, "Vistrelle", "Run Vistrelle Program"), Separator(),
+                    Item(40105, "GHarmesk", "Run GHarmesk"), Item(40101, "Valtren", "Run Valtren"),
+                    Item(40110, "Quendal", "Run Quendal"), Item(40113, "Tarvessa", "Run Tarvessa"),
+                    Separator(), Popup("External Programs", tools, Command::Tools_Popup)});
   const auto documents = [](std::vector<std::pair<int, const char*>> items) {
     std::vector<wk::Menu_Item> m;
     for (const auto& [c, t] : items) m.push_back(Item(c, t));
@@ -68,16 +67,18 @@ wk::Menu Main_Menu() {
        Item(40050, "Zintor Manual (HTML)"), Item(40060, "Local Kestrano News (HTML)"),
        Item(40068, "Local Dravelin News (HTML)")},
       0, "User's Guides");
-  return {Popup("&File", file, 0, "File"),
-          programs,
-          Item(Command::Settings, "&Settings", "Settings of Toolbar Program"),
-          Item(Command::Dimensions, "&ZK Dimensions"),
-          Item(Command::Run_Script, "&Run a Script"),
-          Popup("&Help",
-                {manuals, Item(Command::News_Web, "Kestrano News (Web)", "Last news from Kestrano Suite"),
-                 Item(Command::Updates, "Check for Updates", "Connect to the Web Page of Kestrano Suite"),
-                 Item(Command::About, "About", "About")},
-                0, "Help")};
+  return {
+      Popup("&File", file, 0, "File"),
+      programs,
+      Item(Command::Settings, "&Settings", "Settings of Toolbar Program"),
+      Item(Command::Dimensions, "&ZK Dimensions"),
+      Item(Command::Run_Script, "&Run a Script"),
+      Popup(
+          "&Help",
+          {manuals, Item(Command::News_Web, "Kestrano News (Web)", "Last news from Kestrano Suite"),
+           Item(Command::Updates, "Check for Updates", "Connect to the Web Page of Kestrano Suite"),
+           Item(Command::About, "About", "About")},
+          0, "Help")};
 }
 
 // The tool bar's buttons, their tips and their pictures: a square of the
@@ -194,9 +195,10 @@ int Wendrel_Main(const std::vector<std::string>& arguments) {
   Reset_Wendrel_State(arguments);
   Create_Wendrel_Window();
   if (const std::string& fault = Settings().file_fault; !fault.empty())
-    ORBX_Messages::Show_Warning_Box(fault +
-                                    "; the settings are the defaults, and the file is kept as it is until "
-                                    "the settings are set or saved (Settings)");
+    ORBX_Messages::Show_Warning_Box(
+        fault +
+        "; the settings are the defaults, and the file is kept as it is until "
+        "the settings are set or saved (Settings)");
   Wendrel_Event_Loop();
   Write_Wendrel_Settings();
   wk::Close_Root_Window();

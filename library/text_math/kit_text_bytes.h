@@ -34,7 +34,8 @@ struct Text_Fault {
   std::string reason;
   // "junk.smb, line 2: binary data, ...", or "t.inp: an empty file, ...".
   std::string Named(std::string_view file) const {
-    return std::string(file) + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ": " + reason;
+    return std::string(file) + (line > 0 ? ", line " + std::to_string(line) : std::string()) +
+           ": " + reason;
   }
 };
 
@@ -61,7 +62,7 @@ std::optional<Text_Fault> Text_Fault_Of(const Lines& lines, std::string_view kin
 // begin with the writer's line, are not judged.
 template <class Lines>
 std::optional<Text_Fault> Cut_Short_Fault_Of(const Lines& lines, std::string_view first,
-                                              std::string_view last_word, std::string_view kind) {
+                                             std::string_view last_word, std::string_view kind) {
   constexpr std::string_view Blanks = " \t\r\v\f";
   const auto trimmed = [Blanks](std::string_view t) {
     const std::size_t a = t.find_first_not_of(Blanks);
@@ -86,8 +87,9 @@ std::optional<Text_Fault> Cut_Short_Fault_Of(const Lines& lines, std::string_vie
     if (begins_with(line, last_word)) return std::nullopt;
   }
   if (last_text == 0) return std::nullopt;
-  return Text_Fault{last_text, "cut short: the file stops here, without the " + std::string(last_word) +
-                                   " line " + std::string(kind) + " ends with"};
+  return Text_Fault{last_text, "cut short: the file stops here, without the " +
+                                   std::string(last_word) + " line " + std::string(kind) +
+                                   " ends with"};
 }
 
 }  // namespace ORBX_Kit

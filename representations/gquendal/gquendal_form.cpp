@@ -128,7 +128,8 @@ void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file
 
 std::string Smb_Text_Fault(const std::vector<std::string>& lines, std::string_view file_name) {
   const std::string file(file_name);
-  if (const auto fault = ORBX_Kit::Text_Fault_Of(lines, "a Quendal input file")) return fault->Named(file);
+  if (const auto fault = ORBX_Kit::Text_Fault_Of(lines, "a Quendal input file"))
+    return fault->Named(file);
   std::size_t first_text = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = Trim(lines[i]);

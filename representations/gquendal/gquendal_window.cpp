@@ -371,13 +371,16 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   layout.title = std::string(Program_Title);
   layout.width = 760;
   layout.height = 720;
-  layout.menu = {Popup("&File", {Item(New_Command, "New", "New Data"), Item(Open_Command, "Open...", "Open file"), Separator(),
-                                Item(Save_Command, "Save", "Save data"), Item(Save_As_Command, "Save as ...", "Save data as..."),
-                                Separator(), Item(Exit_Item, "Exit", "Exit of the  program")}),
+  layout.menu = {Popup("&File", {Item(New_Command, "New", "New Data"),
+                                 Item(Open_Command, "Open...", "Open file"), Separator(),
+                                 Item(Save_Command, "Save", "Save data"),
+                                 Item(Save_As_Command, "Save as ...", "Save data as..."),
+                                 Separator(), Item(Exit_Item, "Exit", "Exit of the  program")}),
                  Item(Run_Command, "&Run", "Run Calculations"),
                  Popup("Re&sults", {Item(Qdl_Command, "QDL Files", "View a QDL extension files"),
-                                   Item(Zk_Command, "ZK Files", "View a ZK extenxion files")}),
-                 Item(Help_Command, "&Help", "Help"), Item(Exit_Top, "E&xit", "Quit of the Program")};
+                                    Item(Zk_Command, "ZK Files", "View a ZK extenxion files")}),
+                 Item(Help_Command, "&Help", "Help"),
+                 Item(Exit_Top, "E&xit", "Quit of the Program")};
   wk::Tool_Bar bar;
   bar.image_size = 16;
   bar.buttons = {{New_Command, "New Data"},

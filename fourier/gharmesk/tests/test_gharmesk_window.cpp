@@ -417,13 +417,17 @@ TEST_F(Window_Test, ABinaryEmptyOrCutShortFileOpenedOverAControlFileIsNamedAndTh
     std::string name, text, box;
   };
   const std::vector<Case> cases = {
-      {"junk.inp", std::string("TITLE junk\n\x7f" "ELF\x02\x01\0\0\n", 17),
+      {"junk.inp",
+       std::string("TITLE junk\n\x7f"
+                   "ELF\x02\x01\0\0\n",
+                   17),
        "junk.inp, line 2: binary data, not the text of a Fourier control file"},
       {"empty.inp", "", "empty.inp: an empty file, not a Fourier control file"},
       {"blank.inp", " \n\t\n\n", "blank.inp: an empty file, not a Fourier control file"},
       {"cut.inp", cut,
        "cut.inp, line " + std::to_string(cut_line) +
-           ": cut short: the file stops here, without the End line a Fourier control file ends with"},
+           ": cut short: the file stops here, without the End line a Fourier control file ends "
+           "with"},
   };
   struct Seen {
     std::string title, file_status;
@@ -437,7 +441,8 @@ TEST_F(Window_Test, ABinaryEmptyOrCutShortFileOpenedOverAControlFileIsNamedAndTh
     seam::Script_Action([this, c] { seam::Queue_File_Answer({(work() / c.name).string()}); });
     seam::Script_Menu_Command(Command::Open);
     seam::Script_Action([&] {
-      seen.push_back({Session().Input.Title, wk::Status_Text(2), wk::Menu_Enabled(Command::Fourier_Program)});
+      seen.push_back(
+          {Session().Input.Title, wk::Status_Text(2), wk::Menu_Enabled(Command::Fourier_Program)});
     });
   }
   Run();

@@ -191,12 +191,17 @@ TEST_F(GStovalen_Window, ABinaryEmptyOrKeywordlessFileIsRefusedWithABoxAndLeaves
     std::string name, text, box;
   };
   const std::vector<Case> cases = {
-      {"program.red", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\n\x03\0>\0", 18),
+      {"program.red",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\0\0\n\x03\0>\0",
+                   18),
        "binary data, not the text of a data-reduction control file (file program.red, line 1)"},
       {"empty.red", "", "an empty file, not a data-reduction control file (file empty.red)"},
-      {"blank.red", "\n   \n\t\n", "an empty file, not a data-reduction control file (file blank.red)"},
+      {"blank.red", "\n   \n\t\n",
+       "an empty file, not a data-reduction control file (file blank.red)"},
       {"letter.red", "Dear user,\n  this is a letter.\n! not a keyword in it\n",
-       "no line starts with a keyword of a data-reduction control file (TITLE, INPFIL, OUTFIL, CELL, "
+       "no line starts with a keyword of a data-reduction control file (TITLE, INPFIL, OUTFIL, "
+       "CELL, "
        "SPGR, WAVE, HKL_T, KVEC, TWIN, ...) (file letter.red)"},
   };
   struct Seen {
@@ -211,9 +216,9 @@ TEST_F(GStovalen_Window, ABinaryEmptyOrKeywordlessFileIsRefusedWithABoxAndLeaves
     seam::Script_Action([this, c] { seam::Queue_File_Answer({(Data() / c.name).string()}); });
     seam::Script_Menu_Command(Command::Open);
     seam::Script_Action([&] {
-      seen.push_back({wk::Field_Text(Main_Dialog, Field::Title), Front_End().Run_Code, wk::Status_Text(4),
-                      wk::Menu_Enabled(Command::Save), wk::Menu_Enabled(Command::Print),
-                      wk::Menu_Enabled(Command::Run)});
+      seen.push_back({wk::Field_Text(Main_Dialog, Field::Title), Front_End().Run_Code,
+                      wk::Status_Text(4), wk::Menu_Enabled(Command::Save),
+                      wk::Menu_Enabled(Command::Print), wk::Menu_Enabled(Command::Run)});
     });
   }
   Stovalen_Main({});

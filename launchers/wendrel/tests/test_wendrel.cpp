@@ -13,8 +13,8 @@
 #include "launchers/tests/launcher_stubs.h"
 #include "launchers/wendrel/wendrel.h"
 #include "support/menu_mnemonics.h"
-#include "support/tool_pictures.h"
 #include "support/test_files.h"
+#include "support/tool_pictures.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
@@ -146,8 +146,9 @@ TEST_F(Wendrel_Test, ABinaryEmptyOrCutShortSettingsFileIsToldAndKeptAndTheDefaul
       {"cut short", cut,
        file + ", line 20: cut short: the file stops here, without the LastDirectory line Wendrel's "
               "settings file ends with"},
-      {"cut short, then set", cut, file + ", line 20: cut short: the file stops here, without the "
-                                            "LastDirectory line Wendrel's settings file ends with",
+      {"cut short, then set", cut,
+       file + ", line 20: cut short: the file stops here, without the "
+              "LastDirectory line Wendrel's settings file ends with",
        true},
   };
   for (const Case& c : cases) {
@@ -167,9 +168,10 @@ TEST_F(Wendrel_Test, ABinaryEmptyOrCutShortSettingsFileIsToldAndKeptAndTheDefaul
     Wendrel_Main({});
     const Strings boxes = Box_Texts();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0], c.box +
-                            "; the settings are the defaults, and the file is kept as it is until the "
-                            "settings are set or saved (Settings)");
+    EXPECT_EQ(boxes[0],
+              c.box +
+                  "; the settings are the defaults, and the file is kept as it is until the "
+                  "settings are set or saved (Settings)");
     EXPECT_EQ(program, "KestranoW");
     EXPECT_EQ(prefix, "xterm -e");
     const std::string after = Read_File(Install() / "wkn.set");

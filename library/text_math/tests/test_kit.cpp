@@ -109,12 +109,18 @@ TEST(Kit_Text_Fault, BinaryEmptyAndCutShortFilesAreToldWithTheirLine) {
     return kit::Text_Fault{line, "binary data, not the text of a job file"};
   };
   const kit::Text_Fault empty{0, "an empty file, not a job file"};
-  const kit::Text_Fault cut{3, "cut short: the file stops here, without the End line a job file ends with"};
+  const kit::Text_Fault cut{
+      3, "cut short: the file stops here, without the End line a job file ends with"};
   const std::vector<Case> cases = {
       {"no line", {}, empty},
       {"blank lines, tabs and carriage returns", {"", " \t", "\r"}, empty},
       {"a NUL after blank lines", {"", "", std::string("x\0y", 3)}, binary(3)},
-      {"binary bytes before an End line", {"! job", "\x7f" "ELF", "End"}, binary(2)},
+      {"binary bytes before an End line",
+       {"! job",
+        "\x7f"
+        "ELF",
+        "End"},
+       binary(2)},
       {"text above 127 is text", {"! job", "caf\xc3\xa9 \xe9", "END"}, std::nullopt},
       {"the writer's file without its End line", {"! job", "Cell 1 2 3", "Cell 4", "", " "}, cut},
       {"its End line in another case, indented", {"  ! job  ", "Cell 1", "\t end  "}, std::nullopt},

@@ -143,10 +143,15 @@ TEST(Oculane_Reader, EveryFailureShowsItsMessageAndSetsTheFlag) {
       {"list too large", Salt + "D_MIN 0.005\n", {}, "Too many reflections for D_MIN"},
       {"input file missing", "", {}, "Input file not found: in.cfl"},
       {"binary file",
-       std::string("TITLE x\n\x7f" "ELF\x02\x01\0\0\n", 17),
+       std::string("TITLE x\n\x7f"
+                   "ELF\x02\x01\0\0\n",
+                   17),
        {},
        "binary data, not the text of an Oculane input file (file in.cfl, line 2)"},
-      {"file of blank lines", "  \n\t\n\n", {}, "an empty file, not an Oculane input file (file in.cfl)"},
+      {"file of blank lines",
+       "  \n\t\n\n",
+       {},
+       "an empty file, not an Oculane input file (file in.cfl)"},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE(c.name);

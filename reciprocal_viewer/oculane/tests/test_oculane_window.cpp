@@ -412,7 +412,8 @@ TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
   EXPECT_EQ(boxes[0].text, "binary data, not the text of an Oculane input file (file " +
                                binary.filename().string() + ", line 2)");
   EXPECT_NE(boxes[1].text.find("line 3"), std::string::npos) << boxes[1].text;
-  EXPECT_EQ(boxes[2].text, "an empty file, not an Oculane input file (file " + empty.filename().string() + ")");
+  EXPECT_EQ(boxes[2].text,
+            "an empty file, not an Oculane input file (file " + empty.filename().string() + ")");
   ASSERT_GT(shown_refs, 0);
   for (const After& a : after) {
     EXPECT_EQ(a.refs, shown_refs);

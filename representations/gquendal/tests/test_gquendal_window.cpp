@@ -364,7 +364,8 @@ TEST_F(GQuendal_Window, A_Binary_Empty_Or_Random_File_Is_Named_And_The_Form_Stay
   std::ofstream(dir_ / "empty.smb").flush();
   std::ofstream(dir_ / "blank.smb") << "\n   \n\t\n";
   std::ofstream(dir_ / "words.smb") << "! notes\n\nThe quick brown fox\njumps over 3 dogs\n";
-  const std::vector<std::string> files = {"good.smb", "junk.smb", "empty.smb", "blank.smb", "words.smb"};
+  const std::vector<std::string> files = {"good.smb", "junk.smb", "empty.smb", "blank.smb",
+                                          "words.smb"};
   std::vector<std::string> titles, groups, codes;
   std::vector<long long> atoms;
   for (const std::string& f : files) {
@@ -385,7 +386,8 @@ TEST_F(GQuendal_Window, A_Binary_Empty_Or_Random_File_Is_Named_And_The_Form_Stay
                        "junk.smb, line 2: binary data, not the text of a Quendal input file",
                        "empty.smb: an empty file, not a Quendal input file",
                        "blank.smb: an empty file, not a Quendal input file",
-                       "words.smb, line 3: \"The quick brown fox\" is not a line of a Quendal input file, and no "
+                       "words.smb, line 3: \"The quick brown fox\" is not a line of a Quendal "
+                       "input file, and no "
                        "line of the file is (TITLE, SPGR, GEN, KVEC, BASIR, ATOM or SUBL)"}));
   const std::size_t n = files.size();
   EXPECT_EQ(titles, std::vector<std::string>(n, "good"));

@@ -418,14 +418,16 @@ TEST_F(Vistrelle_Screen, BadFilesAreNamedInBoxesAndTheSceneStays) {
   for (const auto& [file, box] : not_scenes) {
     seam::Script_Action([&file = file] { seam::Queue_File_Answer({file.string()}); });
     seam::Script_Menu_Command(Vistrelle::Command::Open);
-    seam::Script_Action([&] { after_not_scenes.emplace_back(Viewer().Scene.Atoms.Count(), wk::Status_Text(1)); });
+    seam::Script_Action(
+        [&] { after_not_scenes.emplace_back(Viewer().Scene.Atoms.Count(), wk::Status_Text(1)); });
   }
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({(dir_ / "missing").string()});
   const auto& boxes = seam::Shown_Boxes();
   ASSERT_EQ(boxes.size(), 3 + not_scenes.size());
   for (std::size_t i = 0; i < not_scenes.size(); ++i) {
-    EXPECT_EQ(boxes[3 + i].text, not_scenes[i].first.string() + not_scenes[i].second + "; the file is not read");
+    EXPECT_EQ(boxes[3 + i].text,
+              not_scenes[i].first.string() + not_scenes[i].second + "; the file is not read");
     // The scene of bad.vtl stays, and its name.
     EXPECT_EQ(after_not_scenes[i], (std::pair<int, std::string>{1, bad.string()}));
   }

@@ -36,7 +36,8 @@ inline void Expect_Alt_Letters(const Window_Kit::Menu& bar) {
     if (entry.text.empty()) continue;  // a separator
     const char letter = Letter_Of(entry.text);
     EXPECT_NE(letter, 0) << "\"" << entry.text << "\" has no Alt letter";
-    if (letter != 0) EXPECT_TRUE(taken.insert(letter).second) << "\"" << entry.text << "\" shares its Alt letter";
+    if (letter != 0)
+      EXPECT_TRUE(taken.insert(letter).second) << "\"" << entry.text << "\" shares its Alt letter";
   }
 }
 
