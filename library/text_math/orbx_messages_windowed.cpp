@@ -78,7 +78,8 @@ void Show_Error_Box(std::string_view text, std::optional<int> unit,
   Write_Block_Line(*unit, " ");
   if (routine) Write_Block(*unit, "**** Subroutine: ", *routine);
   if (fatal.value_or(false)) {
-    Write_Block_Line(*unit, "");
+    // An empty record here, unlike the framed lines, has no leading blank column.
+    File_Units::Write_Line(*unit, "");
     Write_Block_Line(*unit, "**** The Program Will Stop Here.");
     File_Units::Stop_Program(0);
   }

@@ -195,7 +195,7 @@ TEST_F(Messages_Test, FatalErrorWithUnitWritesTheBlockFlushesEveryUnitAndStops) 
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(Lines_Of(listing),
             (std::vector<std::string>{" cycle 1", " ****", " **** ERROR: Singular matrix", " ****",
-                                      "  ", " **** Subroutine: Invert_Matrix", " ",
+                                      "  ", " **** Subroutine: Invert_Matrix", "",
                                       " **** The Program Will Stop Here."}));
   EXPECT_EQ(Lines_Of(other), std::vector<std::string>{"summary line"});
 }
