@@ -50,7 +50,12 @@ void One_Phase_Model();
 
 void New_Pcr();
 void Open_Pcr();
+// Reads "<code>.pcr" as the model.  A file that cannot be read is refused
+// with a box naming it, and the job shown before stays whole, its code
+// with it.
 void Load_Pcr();
+// The same on the file of another code (the command line's).
+void Load_Pcr_Of(const std::string& code);
 void Reload_Pcr();
 void Close_Pcr();
 // False when nothing was written (cancelled, refused or failed).

@@ -70,13 +70,12 @@ void Run_Refinement_Program() {
     if (!folder.empty()) OS::Change_Directory(folder);
     run_code = Up_To_Last_Dot(*chosen);
   }
-  // The program reads the file, so the model goes there first: a file not
-  // saved since it was read is written back, edited or not, and one saved
-  // and edited since is written too.  With no file open only a model made
+  // The program reads the file, so the model goes there first when it is
+  // due (Write_Back_Due).  With no file open only a model made
   // by New is offered a name: the empty editor holds nothing of the
   // user's, and asking to save it would only offer to write an empty
   // model, perhaps over the file just chosen to run.
-  if (!Code().empty() ? !e.saved || Model_Changed() : !e.saved && e.new_data) Save_Pcr();
+  if (!Code().empty() ? Write_Back_Due() : !e.saved && e.new_data) Save_Pcr();
   std::string data;
   const Data_Model::Global_Control& g = Data_Model::Global(Document());
   if (g.Single_Pattern_Layout && !File_Units::File_Exists(run_code + ".dat") &&
