@@ -31,7 +31,7 @@ void Show_File(const std::string& file) {
   if (!e.external_editor.empty()) {
     std::vector<std::string> words = Command_Words(e.external_editor);
     words.push_back(file);
-    Start_Command(words, true);
+    Start_Command(words, true, Without_Directory(file));
     return;
   }
   const int window = wk::Open_Child_Window("External Zintor Text Editor");
@@ -90,7 +90,7 @@ void Run_Refinement_Program() {
   if (command.empty()) command = {"KestranoC"};
   command.push_back(Without_Directory(run_code));
   if (!data.empty()) command.push_back(Without_Directory(data));
-  Start_Command(command, true);
+  Start_Command(command, true, Without_Directory(run_code));
   ORBX_Messages::Ask_Question_Box("Re-load PCR File?");
   if (ORBX_Messages::Last_Pressed_Button() == 1) Load_Pcr();
 }

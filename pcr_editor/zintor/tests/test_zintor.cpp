@@ -3,7 +3,10 @@
 // write, the dialogs' edits as the engine's reader finds them, the code
 // cells, the settings file and the tools, the watch, and runs of the
 // refinement program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -1248,6 +1251,59 @@ TEST_F(Zintor_Test, TheWindowIsServedWhileTheRefinementProgramRuns) {
   for (const std::uint32_t p : painted.own.pixels) shown += p == 0xFFFF00FFu;
   EXPECT_GT(shown, 1000);
   EXPECT_EQ(code_after, "cw");  // the Close of the wait was dropped
+  ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+}
+
+// While the refinement program runs, the status bar and the caption say
+// so, and a command chosen meanwhile (Close) is not lost without a word:
+// the status bar tells why it waits.  Both are back when the run ends.
+// The stand-in program waits on a pipe that the test lets go once it has
+// looked, so nothing hangs on timing.
+TEST_F(Zintor_Test, ARunInProgressIsShownAndACommandChosenMeanwhileIsToldToWait) {
+  Write_Cw_Single();
+  Engine_Test::Write_Text_File("cw.dat", "");
+  const fs::path gate = scratch.Path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  // Opened for reading and writing, the pipe never blocks the test, and the
+  // program's read waits until the test writes.
+  const int gate_fd = ::open(gate.c_str(), O_RDWR);
+  ASSERT_GE(gate_fd, 0);
+  fs::create_directory(scratch.Path() / "bin");
+  const fs::path stub = scratch.Path() / "bin" / "KestranoC";
+  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nread go < '" + gate.string() +
+                                         "'\nprintf '%s\\n' \"$1\" > ran\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  std::vector<std::string> seen;
+  const auto look = [&seen] {
+    seen.push_back(wk::Status_Text(1));
+    seen.push_back(wk::Window_Title(0));
+  };
+  seam::Script_Action([&] { Editor().refinement_program = "\"" + stub.string() + "\""; });
+  seam::Script_Menu_Command(40013);
+  seam::Script_While_Polled([&] {
+    look();
+    seam::Click_Menu_Command(40041);  // Close, while the program runs
+  });
+  seam::Script_While_Polled([&] {
+    look();
+    ASSERT_EQ(::write(gate_fd, "go\n", 3), 3);
+  });
+  seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+  seam::Script_Action([&] {
+    look();
+    seen.push_back(Code());
+  });
+  Run_Zintor({"cw.pcr"});
+  ::close(gate_fd);
+  EXPECT_EQ(seam::Polled_Script_Left(), 0);
+  EXPECT_EQ(File_Text("ran"), "cw\n");
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "KestranoC is running on cw",
+                      "Editor of PCR Files - KestranoC is running on cw",
+                      "KestranoC is running on cw: wait for it to end",
+                      "Editor of PCR Files - KestranoC is running on cw",
+                      "cw", "Editor of PCR Files", "cw"}));
   ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
   EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
 }
