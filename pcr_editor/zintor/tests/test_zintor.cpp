@@ -80,6 +80,14 @@ class Zintor_Test : public Zintor_Test_Support::Editor_Test {
     Code().clear();
     Load_Pcr_Of(code);
   }
+  // A stand-in refinement program that writes its first argument to "ran"
+  // in the folder it runs in.
+  fs::path Write_Run_Recorder() {
+    const fs::path stub = scratch.Path() / "refinement_stand_in";
+    Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    return stub;
+  }
   // The program on `args`; the script queued before runs, then the user
   // closes the main window.
   void Run_Zintor(const std::vector<std::string>& args) { Zintor_Main(args); }
@@ -430,9 +438,7 @@ TEST_F(Zintor_Test, AFileThatCannotBeReadIsRefusedByNameAndTheJobBeforeStays) {
     seam::Clear_Records();
     Write_Cw_Single();
     Engine_Test::Write_Text_File("bad.pcr", c.text);
-    const fs::path stub = scratch.Path() / "refinement_stand_in";
-    Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
-    fs::permissions(stub, fs::perms::owner_all);
+    const fs::path stub = Write_Run_Recorder();
     fs::remove("ran");
     std::string status, code, job_before, job_after;
     int phases = -1;
@@ -497,9 +503,7 @@ TEST_F(Zintor_Test, AFileThatCannotBeReadIsRefusedByNameAndTheJobBeforeStays) {
 TEST_F(Zintor_Test, AFailedReadingAgainWritesAndRunsNothing) {
   const std::string good = Write_Cw_Single();
   const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
-  const fs::path stub = scratch.Path() / "refinement_stand_in";
-  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
-  fs::permissions(stub, fs::perms::owner_all);
+  const fs::path stub = Write_Run_Recorder();
   seam::Script_Action([&] {
     Editor().refinement_program = "\"" + stub.string() + "\"";
     // Of the same size and date as the file read, so that the watch for
@@ -531,9 +535,7 @@ TEST_F(Zintor_Test, AFailedReadingAgainWritesAndRunsNothing) {
 TEST_F(Zintor_Test, ARewriteThatDoesNotReadKeepsTheJobAndIsNotWrittenOverUnasked) {
   const std::string good = Write_Cw_Single();
   const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
-  const fs::path stub = scratch.Path() / "refinement_stand_in";
-  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
-  fs::permissions(stub, fs::perms::owner_all);
+  const fs::path stub = Write_Run_Recorder();
   std::string job_before, job_after, code;
   seam::Script_Action([&] {
     Editor().refinement_program = "\"" + stub.string() + "\"";
