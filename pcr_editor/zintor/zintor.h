@@ -36,8 +36,11 @@ namespace Zintor {
 // Starts a command text by its words; a program that cannot be started
 // gets an error box naming it.  With wait the program's exit status is
 // returned, -1 when it did not start; the windows are served meanwhile and
-// the user's input of that time dropped.
-int Start_Command(const std::vector<std::string>& words, bool wait);
+// the user's input of that time dropped, the status bar and the caption
+// saying "<program> is running on <subject>" (a command chosen meanwhile
+// adds ": wait for it to end") until the program ends.
+int Start_Command(const std::vector<std::string>& words, bool wait,
+                  std::string_view subject = {});
 
 // ---- the model ---------------------------------------------------------------------
 
@@ -50,7 +53,12 @@ void One_Phase_Model();
 
 void New_Pcr();
 void Open_Pcr();
+// Reads "<code>.pcr" as the model.  A file that cannot be read is refused
+// with a box naming it, and the job shown before stays whole, its code
+// with it.
 void Load_Pcr();
+// The same on the file of another code (the command line's).
+void Load_Pcr_Of(const std::string& code);
 void Reload_Pcr();
 void Close_Pcr();
 // False when nothing was written (cancelled, refused or failed).

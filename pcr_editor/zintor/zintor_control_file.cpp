@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <span>
 
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/engine_limits.h"
@@ -17,6 +18,7 @@
 #include "engine/run_services/run_files.h"
 #include "engine/setup_base/codewords.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text_bytes.h"
 #include "zintor/zintor_files.h"
 
 namespace Zintor {
@@ -59,9 +61,25 @@ std::optional<std::string> Beyond_The_Editor(const std::string& file) {
   return std::nullopt;
 }
 
+// The first line of a file that holds bytes of no text (a picture, a
+// program, a data file of another kind chosen by mistake), from 1; 0 when
+// none does.
+int First_Binary_Line(const std::string& file) {
+  const std::vector<std::string> lines = Read_File_Lines(file);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (ORBX_Kit::Holds_Binary_Bytes(lines[i])) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 }  // namespace
 
 std::optional<std::string> Read_Control_File(bool load) {
+  const std::string file = Code() + ".pcr";
+  // Read as a control file, such bytes would come back as the reader's
+  // complaint about a number with the bytes themselves in it.
+  if (const int line = First_Binary_Line(file); line > 0)
+    return file + ", line " + std::to_string(line) +
+           ": binary data, not the text of a control file";
   Reset_Pcr_Defaults();
   Run_Services::Open_Run_File(1, 0, 0);
   Run_Services::Run_File_State& files = Run_Services::Run_Files();
@@ -75,20 +93,29 @@ std::optional<std::string> Read_Control_File(bool load) {
   }
   File_Units::Close(Control_File::Control_File_Unit);
   if (files.open_error != 0) return files.open_message;
-  if (!stop.empty()) return stop;
+  // The reader's own lines say what is wrong, most of them without the
+  // file and some without the line: the box adds what they leave out.
+  if (!stop.empty()) {
+    if (const std::optional<std::string> place =
+            Run_Services::Reading_Place_Line(file, std::span<const std::string>(&stop, 1)))
+      stop += '\r' + *place;
+    return stop;
+  }
   if (Run_Services::Error_Code() != 0) {
-    const ORBX_Text::Format_Message_Record& m = Run_Services::Message_Buffer();
+    const std::span<const std::string> messages = Run_Services::Reading_Error_Lines();
     std::string text;
-    for (int i = 0; i < m.Count && i < static_cast<int>(m.Lines.size()); ++i) {
-      std::string line = m.Lines[i];
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      std::string line = messages[i];
       while (!line.empty() && line.back() == ' ') line.pop_back();
       if (i > 0) text += '\r';
       text += line;
     }
     if (text.size() > 800) text.resize(800);
+    if (const std::optional<std::string> place = Run_Services::Reading_Place_Line(file, messages))
+      text += '\r' + *place;
     return text;
   }
-  return Beyond_The_Editor(Code() + ".pcr");
+  return Beyond_The_Editor(file);
 }
 
 void Number_Codes_After_Reading() {

@@ -36,6 +36,10 @@ struct Editor_State {
   Pcr_File_Stamp stamp{};
   // The model does not hold the whole control file (its reading failed).
   bool read_failed = false;
+  // "<code>.pcr" is no longer the file the model was read from: another
+  // program rewrote it into one that could not be read, and the model
+  // shown is the one before.
+  bool file_replaced = false;
   // The writer's text of the model as last read or saved; empty for a
   // model never read or saved.
   std::string baseline;
@@ -87,13 +91,20 @@ void Reset_Pcr_Defaults();
 std::string Model_Text();
 // The model differs from what was last read or saved.
 bool Model_Changed();
+// Whether Close and a run write the model over "<code>.pcr" first: a file
+// not saved since it was read is written back, edited or not (in the
+// writer's layout), and one saved and edited since; a file that another
+// program replaced by one that does not read only when the model was
+// edited, so that the other program's text is not lost unasked.
+bool Write_Back_Due();
 
 // The control file "<code>.pcr" read into the records by the engine's
 // reader, as Open, Load and Reload read it: the records reset to the
 // defaults first (with `load`, the data-file names blanked too).  Nothing
 // when the whole file was read; else the text of the refusal (the file
-// cannot be opened, the reader's errors, its stop, or more patterns or
-// parameters than the editor holds).
+// holds binary data or cannot be opened, the reader's errors, its stop, or
+// more patterns or parameters than the editor holds), which names the
+// file and the line where the reader's own messages do not.
 std::optional<std::string> Read_Control_File(bool load);
 // After a good reading: the codes numbered afresh.  The file's Aut is
 // kept: switched on for a file that numbers its codes itself, the next

@@ -61,6 +61,7 @@ void Start_New_Model() {
   Editor_State& e = Editor();
   e.saved = false;
   e.read_failed = false;
+  e.file_replaced = false;
   e.baseline.clear();
 }
 

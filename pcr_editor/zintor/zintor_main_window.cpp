@@ -407,14 +407,15 @@ static void Exit_Editor() {
 }
 
 void Zintor_Main(const std::vector<std::string>& arguments) {
-  Code() = arguments.empty() ? std::string() : Code_Of_Argument(arguments.front());
+  Code().clear();
+  const std::string code = arguments.empty() ? std::string() : Code_Of_Argument(arguments.front());
   Read_Zintor_Settings();
   Open_Main_Window();
   Build_User_Tools_Menu();
   Set_File_Menu_State(false);
   Set_Main_Buttons_State(false);
   if (Editor().os_word == "UNIX") Editor().help_browser = Editor().browser;
-  Load_Pcr();
+  Load_Pcr_Of(code);
   for (;;) {
     const wk::Message m = wk::Wait_Message();
     switch (m.kind) {

@@ -4,6 +4,7 @@
 #include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
+#include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
@@ -14,6 +15,9 @@
 #include "window_kit/window_kit.h"
 #include "zintor/zintor.h"
 #include "zintor_internal.h"
+
+#include <memory>
+#include <utility>
 
 namespace Zintor {
 
@@ -50,6 +54,7 @@ void Empty_Document(const std::string& status) {
   e.saved = false;
   e.new_data = false;
   e.read_failed = false;
+  e.file_replaced = false;
   e.baseline.clear();
   e.stamp = {};
   Code().clear();
@@ -61,13 +66,99 @@ void Empty_Document(const std::string& status) {
   Show_Main_Picture();
 }
 
-// The reader on "<code>.pcr": false, with the error box shown unless
-// `quiet`, when the file cannot be opened, the reader reports errors or
-// stops.
-bool Read_Sequence(bool load, bool quiet) {
-  const std::optional<std::string> refusal = Read_Control_File(load);
-  if (refusal && !quiet) msg::Show_Error_Box(*refusal);
-  return !refusal;
+// The job the window shows while another control file is read over it:
+// the records, the arrays and the front end's names the reader fills, the
+// editor's marks and folders, the working directory.  Given back whole
+// when that file cannot be read, so that the window never shows the
+// reader's half-read records, nor one file's records under another's
+// name; dropped after a good reading.
+class Shown_Job {
+ public:
+  Shown_Job()
+      : records_(std::make_unique<Data_Model::Engine_Records>(Document())),
+        limits_(Data_Model::Limits()),
+        front_end_(Run_Services::Front_End()),
+        editor_(Editor()),
+        directory_(OS::Current_Directory()),
+        error_code_(Run_Services::Error_Code()),
+        messages_(Run_Services::Message_Buffer()),
+        line_number_(ORBX_Text::Format_Line_Number) {}
+  Shown_Job(const Shown_Job&) = delete;
+  Shown_Job& operator=(const Shown_Job&) = delete;
+
+  // The arrays go aside just before the reading, which makes its own.
+  void Set_Arrays_Aside() { std::swap(arrays_, Data_Model::Arrays()); }
+  // Whether the file of the code now is the one of the job kept (its own
+  // file read again, after another program rewrote it).
+  bool Same_File() const {
+    return Code() == front_end_.pcr_code && OS::Current_Directory() == directory_;
+  }
+  void Give_Back() {
+    if (OS::Current_Directory() != directory_) OS::Change_Directory(directory_);
+    Document() = std::move(*records_);
+    std::swap(arrays_, Data_Model::Arrays());
+    Data_Model::Limits() = limits_;
+    Run_Services::Front_End() = front_end_;
+    Editor() = editor_;
+    Run_Services::Error_Code() = error_code_;
+    Run_Services::Message_Buffer() = messages_;
+    ORBX_Text::Format_Line_Number = line_number_;
+  }
+
+ private:
+  std::unique_ptr<Data_Model::Engine_Records> records_;
+  Data_Model::Dynamic_Arrays arrays_{};
+  Data_Model::Dynamic_Limits limits_;
+  Run_Services::Front_End_State front_end_;
+  Editor_State editor_;
+  std::string directory_;
+  int error_code_;
+  ORBX_Text::Format_Message_Record messages_;
+  int line_number_;
+};
+
+// Load on the file of the code, `before` the job shown until the code
+// named that file.
+void Load_Over(Shown_Job& before) {
+  Editor_State& e = Editor();
+  e.saved = false;
+  e.new_data = false;
+  e.stamp = {};
+  if (Code().empty()) return;
+  if (!File_Units::File_Exists(Pcr_Name())) {
+    msg::Show_Error_Box("The required input file wasn't found");
+    Empty_Document(" ");
+    return;
+  }
+  e.stamp = File_Stamp(Pcr_Name());
+  before.Set_Arrays_Aside();
+  if (const std::optional<std::string> refusal = Read_Control_File(true)) {
+    const bool same_file = before.Same_File();
+    const Pcr_File_Stamp seen = e.stamp;
+    before.Give_Back();
+    // The file the job was read from is gone, replaced by one that does
+    // not read: it is written over only by an edit or a Save of the job.
+    if (same_file) {
+      Editor().stamp = seen;
+      Editor().file_replaced = true;
+    }
+    // With no job before (the start, after Close) the form stays blank.
+    if (Code().empty() && !Editor().new_data)
+      Empty_Document(" ");
+    else
+      Show_Status_Text();
+    msg::Show_Error_Box(*refusal);
+    return;
+  }
+  Number_Codes_After_Reading();
+  e.read_failed = false;
+  e.file_replaced = false;
+  e.baseline = Model_Text();
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Set_Editor_Menu_State();
+  Show_Status_Text();
+  Show_Main_Picture();
 }
 
 // Writes the model as "<code>.pcr" through the engine's writer (under a
@@ -92,6 +183,7 @@ bool Write_Sequence() {
   }
   Editor().baseline = text;
   Editor().read_failed = false;
+  Editor().file_replaced = false;
   return true;
 }
 
@@ -114,6 +206,7 @@ void New_Pcr() {
   e.saved = false;
   e.new_data = true;
   e.read_failed = false;
+  e.file_replaced = false;
   e.baseline.clear();
   Code().clear();
   if (!Data_Model::Arrays().Arrays_Allocated) {
@@ -137,51 +230,36 @@ void Open_Pcr() {
   const std::optional<std::string> chosen =
       wk::Select_File(wk::File_Mode::Open, Pcr_Filter, Pcr_Title, start);
   if (!chosen) return;
+  Shown_Job before;
   const std::string folder = Up_To_Last_Separator(*chosen);
   if (!folder.empty()) OS::Change_Directory(folder);
   e.last_directory = folder;
   // The chosen folder is the working directory: the code names the file
   // in it, as the refinement program takes it.
   Code() = Up_To_Last_Dot(Without_Folder(*chosen));
-  Load_Pcr();
+  Load_Over(before);
+}
+
+void Load_Pcr_Of(const std::string& code) {
+  Shown_Job before;
+  Code() = code;
+  Load_Over(before);
 }
 
 void Load_Pcr() {
-  Editor_State& e = Editor();
-  e.saved = false;
-  e.new_data = false;
-  e.stamp = {};
-  if (Code().empty()) return;
-  if (!File_Units::File_Exists(Pcr_Name())) {
-    msg::Show_Error_Box("The required input file wasn't found");
-    Empty_Document(" ");
-    return;
-  }
-  e.stamp = File_Stamp(Pcr_Name());
-  if (!Read_Sequence(true, false)) {
-    // What the reader left is neither the file nor the document shown
-    // before: the editor is left empty, its status naming the file that
-    // was not read, so that nothing saves or runs the half-read records.
-    Empty_Document(Pcr_Name() + " was not read");
-    return;
-  }
-  Number_Codes_After_Reading();
-  e.read_failed = false;
-  e.baseline = Model_Text();
-  Set_Main_Buttons_State(true);
-  Set_File_Menu_State(true);
-  Set_Editor_Menu_State();
-  Show_Status_Text();
-  Show_Main_Picture();
+  Shown_Job before;
+  Load_Over(before);
 }
 
 void Reload_Pcr() {
   Editor_State& e = Editor();
   e.saved = false;
   if (Code().empty()) return;
-  const bool good = Read_Sequence(false, true);
+  // Quiet, as the command reads: a failure leaves the model marked.
+  const bool good = !Read_Control_File(false);
   e.read_failed = !good;
   if (good) {
+    e.file_replaced = false;
     Number_Codes_After_Reading();
     e.baseline = Model_Text();
   } else {
@@ -194,12 +272,10 @@ void Reload_Pcr() {
 
 void Close_Pcr() {
   Editor_State& e = Editor();
-  // A file not saved since it was read is written back, edited or not (in
-  // the writer's layout); one saved and edited since is written too, so
-  // that Close never drops an edit.
+  // Close never drops an edit (Write_Back_Due).
   if (e.read_failed) {
     msg::Show_Info_Box(std::string(Not_Written));
-  } else if (!e.saved || Model_Changed()) {
+  } else if (Write_Back_Due()) {
     Save_Pcr();
   }
   Empty_Document(" ");

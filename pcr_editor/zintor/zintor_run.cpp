@@ -31,7 +31,7 @@ void Show_File(const std::string& file) {
   if (!e.external_editor.empty()) {
     std::vector<std::string> words = Command_Words(e.external_editor);
     words.push_back(file);
-    Start_Command(words, true);
+    Start_Command(words, true, Without_Directory(file));
     return;
   }
   const int window = wk::Open_Child_Window("External Zintor Text Editor");
@@ -70,13 +70,12 @@ void Run_Refinement_Program() {
     if (!folder.empty()) OS::Change_Directory(folder);
     run_code = Up_To_Last_Dot(*chosen);
   }
-  // The program reads the file, so the model goes there first: a file not
-  // saved since it was read is written back, edited or not, and one saved
-  // and edited since is written too.  With no file open only a model made
+  // The program reads the file, so the model goes there first when it is
+  // due (Write_Back_Due).  With no file open only a model made
   // by New is offered a name: the empty editor holds nothing of the
   // user's, and asking to save it would only offer to write an empty
   // model, perhaps over the file just chosen to run.
-  if (!Code().empty() ? !e.saved || Model_Changed() : !e.saved && e.new_data) Save_Pcr();
+  if (!Code().empty() ? Write_Back_Due() : !e.saved && e.new_data) Save_Pcr();
   std::string data;
   const Data_Model::Global_Control& g = Data_Model::Global(Document());
   if (g.Single_Pattern_Layout && !File_Units::File_Exists(run_code + ".dat") &&
@@ -91,7 +90,7 @@ void Run_Refinement_Program() {
   if (command.empty()) command = {"KestranoC"};
   command.push_back(Without_Directory(run_code));
   if (!data.empty()) command.push_back(Without_Directory(data));
-  Start_Command(command, true);
+  Start_Command(command, true, Without_Directory(run_code));
   ORBX_Messages::Ask_Question_Box("Re-load PCR File?");
   if (ORBX_Messages::Last_Pressed_Button() == 1) Load_Pcr();
 }

@@ -130,4 +130,9 @@ bool Model_Changed() {
   return Model_Text() != e.baseline;
 }
 
+bool Write_Back_Due() {
+  const Editor_State& e = Editor();
+  return (!e.saved && !e.file_replaced) || Model_Changed();
+}
+
 }  // namespace Zintor

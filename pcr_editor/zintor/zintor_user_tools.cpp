@@ -14,17 +14,35 @@ constexpr int First_Tool_Command = 40043;
 
 }  // namespace
 
-int Start_Command(const std::vector<std::string>& words, bool wait) {
+int Start_Command(const std::vector<std::string>& words, bool wait, std::string_view subject) {
+  namespace wk = Window_Kit;
   if (words.empty()) return -1;
+  if (!wait) {
+    const int status = OS::Run_Program(words, false);
+    if (status == -1)
+      ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
+    return status;
+  }
   // While a program is waited for, the windows are repainted and what the
   // user does meanwhile is dropped: no command runs on a file that the
-  // program is writing.
-  const int status = wait ? OS::Run_Program_Serving(words,
-                                                    [] {
-                                                      while (Window_Kit::Poll_Message()) {
-                                                      }
-                                                    })
-                          : OS::Run_Program(words, false);
+  // program is writing.  The status bar and the caption say what runs,
+  // and a command chosen meanwhile is answered there, not silently lost.
+  const std::size_t slash = words.front().find_last_of('/');
+  const std::string running =
+      (slash == std::string::npos ? words.front() : words.front().substr(slash + 1)) +
+      " is running" + (subject.empty() ? std::string() : " on " + std::string(subject));
+  const std::string status_before = wk::Status_Text(1);
+  const std::string title_before = wk::Window_Title(0);
+  wk::Set_Status_Text(1, running);
+  wk::Set_Window_Title(0, title_before + " - " + running);
+  const int status = OS::Run_Program_Serving(words, [&running] {
+    while (const std::optional<wk::Message> m = wk::Poll_Message())
+      if (m->kind == wk::Message_Kind::Menu_Command || m->kind == wk::Message_Kind::Push_Button ||
+          (m->kind == wk::Message_Kind::Close_Request && m->window == 0))
+        wk::Set_Status_Text(1, running + ": wait for it to end");
+  });
+  wk::Set_Status_Text(1, status_before);
+  wk::Set_Window_Title(0, title_before);
   if (status == -1)
     ORBX_Messages::Show_Error_Box("The program \"" + words.front() + "\" could not be started");
   return status;

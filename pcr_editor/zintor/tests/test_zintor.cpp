@@ -3,7 +3,10 @@
 // write, the dialogs' edits as the engine's reader finds them, the code
 // cells, the settings file and the tools, the watch, and runs of the
 // refinement program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,8 +77,16 @@ class Zintor_Test : public Zintor_Test_Support::Editor_Test {
   // The file "<code>.pcr" opened afresh, as the editor starts on it.
   void Reopen(const std::string& code) {
     Editor() = {};
-    Code() = code;
-    Load_Pcr();
+    Code().clear();
+    Load_Pcr_Of(code);
+  }
+  // A stand-in refinement program that writes its first argument to "ran"
+  // in the folder it runs in.
+  fs::path Write_Run_Recorder() {
+    const fs::path stub = scratch.Path() / "refinement_stand_in";
+    Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    return stub;
   }
   // The program on `args`; the script queued before runs, then the user
   // closes the main window.
@@ -388,44 +399,102 @@ TEST_F(Zintor_Test, AMissingFileOnTheCommandLine) {
   EXPECT_EQ(Code(), "");
 }
 
-// A file the reader finds faults in, opened while another file is open:
-// one box with the reader's lines, and the editor is left empty, its
-// status naming the file that was not read; neither file is written, and
-// the run (menu and tool bar) is disabled with the other commands on a file.
-TEST_F(Zintor_Test, AFailedOpenLeavesTheEditorEmpty) {
-  const std::string good = Write_Cw_Single();
-  const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
-  Engine_Test::Write_Text_File("bad.pcr", bad);
-  const fs::path stub = scratch.Path() / "refinement_stand_in";
-  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
-  fs::permissions(stub, fs::perms::owner_all);
-  std::string status, code;
-  int phases = -1;
-  bool save_enabled = true, close_enabled = true, run_enabled = true;
-  seam::Script_Action([&] { Editor().refinement_program = "\"" + stub.string() + "\""; });
-  seam::Queue_File_Answer({(scratch.Path() / "bad.pcr").string()});
-  seam::Script_Menu_Command(40007);  // Open
-  seam::Script_Action([&] {
-    status = wk::Status_Text(1);
-    code = Code();
-    phases = dm::Global(Zintor::Document()).NPHASE;
-    save_enabled = wk::Menu_Enabled(40008);
-    close_enabled = wk::Menu_Enabled(40041);
-    run_enabled = wk::Menu_Enabled(40013);
-  });
-  seam::Script_Menu_Command(40013);
-  Run_Zintor({"cw.pcr"});
-  ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("line"), std::string::npos) << Shown();
-  EXPECT_EQ(status, "bad.pcr was not read");
-  EXPECT_EQ(code, "");
-  EXPECT_EQ(phases, 0);
-  EXPECT_FALSE(save_enabled);
-  EXPECT_FALSE(close_enabled);
-  EXPECT_FALSE(run_enabled);
-  EXPECT_FALSE(fs::exists("ran"));
-  EXPECT_EQ(File_Text("bad.pcr"), bad);
-  EXPECT_EQ(File_Text("cw.pcr"), good);
+// A file that cannot be read, opened while another file is open and named
+// on the command line: one box naming the file, the line and the reason
+// (the reader's own lines kept, what they leave out added); opened over a
+// job, that job stays whole with its name, its commands (the run among
+// them) at hand, and Close writes it, not the other file; at the start the
+// form stays blank with every command on a file greyed.
+TEST_F(Zintor_Test, AFileThatCannotBeReadIsRefusedByNameAndTheJobBeforeStays) {
+  const std::string good = File_Text(Pcr_Dir / "cw_single.pcr");
+  std::string head;  // up to the phase's name, which never comes
+  for (std::size_t at = 0, line = 0; line < 39; ++line) {
+    const std::size_t end = good.find('\n', at) + 1;
+    head += good.substr(at, end - at);
+    at = end;
+  }
+  const struct Case {
+    const char* what;
+    std::string text;
+    std::string box;
+  } cases[] = {
+      {"a value that is not a number", Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00"),
+       " FindFMT: invalid character in a numeric field !\n"
+       " ' 10  zero.5 1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000'\n"
+       " ------^\n"
+       " => Please check your input file at line:     16 !\n"
+       " => Control file bad.pcr"},
+      {"an empty file", "",
+       "  Error reading the *.PCR at the first line\n"
+       " => Control file bad.pcr: no line could be read"},
+      {"a file that ends before the phase", head,
+       " Error reading the phase name in PCR file. Phase:   1\n"
+       " => Control file bad.pcr: the last line read is line 39"},
+      {"binary data", std::string("COMM x\n\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n!\n", 21),
+       "bad.pcr, line 3: binary data, not the text of a control file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seam::Clear_Records();
+    Write_Cw_Single();
+    Engine_Test::Write_Text_File("bad.pcr", c.text);
+    const fs::path stub = Write_Run_Recorder();
+    fs::remove("ran");
+    std::string status, code, job_before, job_after;
+    int phases = -1;
+    bool save_enabled = false, run_enabled = false, general_enabled = false;
+    seam::Script_Action([&] {
+      Editor().refinement_program = "\"" + stub.string() + "\"";
+      job_before = Model_Text();
+    });
+    seam::Queue_File_Answer({(scratch.Path() / "bad.pcr").string()});
+    seam::Script_Menu_Command(40007);  // Open
+    seam::Script_Action([&] {
+      status = wk::Status_Text(1);
+      code = Code();
+      job_after = Model_Text();
+      save_enabled = wk::Menu_Enabled(40008);
+      run_enabled = wk::Menu_Enabled(40013);
+      general_enabled = wk::Field_Enabled(Main_Dialog, 1002);
+    });
+    seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+    seam::Script_Menu_Command(40013);  // Run
+    seam::Script_Menu_Command(40041);  // Close
+    Run_Zintor({"cw.pcr"});
+    ASSERT_GE(seam::Shown_Boxes().size(), 1u) << Shown();
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.box) << Shown();
+    EXPECT_EQ(status, "cw");
+    EXPECT_EQ(code, "cw");
+    EXPECT_FALSE(job_before.empty());
+    EXPECT_EQ(job_after, job_before);
+    EXPECT_TRUE(save_enabled);
+    EXPECT_TRUE(run_enabled);
+    EXPECT_TRUE(general_enabled);
+    EXPECT_EQ(File_Text("ran"), "cw\n");
+    EXPECT_EQ(File_Text("bad.pcr"), c.text);
+    EXPECT_EQ(File_Text("cw.pcr"), job_before);
+
+    // Named at the start: the same box, and nothing to write or run.
+    seam::Clear_Records();
+    seam::Script_Action([&] {
+      status = wk::Status_Text(1);
+      code = Code();
+      phases = dm::Global(Zintor::Document()).NPHASE;
+      save_enabled = wk::Menu_Enabled(40008);
+      run_enabled = wk::Menu_Enabled(40013);
+      general_enabled = wk::Field_Enabled(Main_Dialog, 1002);
+    });
+    Run_Zintor({"bad.pcr"});
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.box);
+    EXPECT_EQ(status, " ");
+    EXPECT_EQ(code, "");
+    EXPECT_EQ(phases, 0);
+    EXPECT_FALSE(save_enabled);
+    EXPECT_FALSE(run_enabled);
+    EXPECT_FALSE(general_enabled);
+    EXPECT_EQ(File_Text("bad.pcr"), c.text);
+  }
 }
 
 // The open file rewritten by another program into one the reader finds
@@ -434,9 +503,7 @@ TEST_F(Zintor_Test, AFailedOpenLeavesTheEditorEmpty) {
 TEST_F(Zintor_Test, AFailedReadingAgainWritesAndRunsNothing) {
   const std::string good = Write_Cw_Single();
   const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
-  const fs::path stub = scratch.Path() / "refinement_stand_in";
-  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" > ran\n");
-  fs::permissions(stub, fs::perms::owner_all);
+  const fs::path stub = Write_Run_Recorder();
   seam::Script_Action([&] {
     Editor().refinement_program = "\"" + stub.string() + "\"";
     // Of the same size and date as the file read, so that the watch for
@@ -459,6 +526,52 @@ TEST_F(Zintor_Test, AFailedReadingAgainWritesAndRunsNothing) {
             "The control file was not read completely: the refinement program is not run on it");
   EXPECT_FALSE(fs::exists("ran"));
   EXPECT_EQ(File_Text("cw.pcr"), bad);
+}
+
+// The open file rewritten by another program into one that does not read,
+// and read again at the watch's question: the box names it, the job shown
+// stays, and neither Close nor a run writes it over the other program's
+// text unless the job is edited; Save still does.
+TEST_F(Zintor_Test, ARewriteThatDoesNotReadKeepsTheJobAndIsNotWrittenOverUnasked) {
+  const std::string good = Write_Cw_Single();
+  const std::string bad = Replaced(good, " 10  0.0005 1.00", " 10  zero.5 1.00");
+  const fs::path stub = Write_Run_Recorder();
+  std::string job_before, job_after, code;
+  seam::Script_Action([&] {
+    Editor().refinement_program = "\"" + stub.string() + "\"";
+    job_before = Model_Text();
+    const fs::file_time_type date = fs::last_write_time("cw.pcr");
+    Engine_Test::Write_Text_File("cw.pcr", bad);
+    fs::last_write_time("cw.pcr", date + std::chrono::seconds(10));
+  });
+  seam::Queue_Box_Answer(wk::Pressed_Yes);  // re-load the file rewritten
+  seam::Script_Resize(0, 900, 700);          // any message: the watch follows it
+  seam::Script_Action([&] {
+    job_after = Model_Text();
+    code = Code();
+  });
+  seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+  seam::Script_Menu_Command(40013);        // Run
+  seam::Script_Menu_Command(40041);        // Close
+  Run_Zintor({"cw.pcr"});
+  ASSERT_GE(seam::Shown_Boxes().size(), 2u) << Shown();
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("modified by external program"), std::string::npos);
+  EXPECT_NE(seam::Shown_Boxes()[1].text.find(" => Control file cw.pcr"), std::string::npos)
+      << Shown();
+  EXPECT_EQ(code, "cw");
+  EXPECT_EQ(job_after, job_before);
+  EXPECT_EQ(File_Text("ran"), "cw\n");
+  EXPECT_EQ(File_Text("cw.pcr"), bad);
+
+  // Saved on purpose, the job replaces the file.
+  seam::Clear_Records();
+  Engine_Test::Write_Text_File("cw.pcr", good);
+  Load_Pcr_Of("cw");
+  Engine_Test::Write_Text_File("cw.pcr", bad);
+  Load_Pcr();
+  EXPECT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
+  EXPECT_TRUE(Save_Pcr());
+  EXPECT_EQ(File_Text("cw.pcr"), job_before);
 }
 
 // A stop of the reader (here the dimension file asks for more memory than
@@ -1140,6 +1253,59 @@ TEST_F(Zintor_Test, TheWindowIsServedWhileTheRefinementProgramRuns) {
   for (const std::uint32_t p : painted.own.pixels) shown += p == 0xFFFF00FFu;
   EXPECT_GT(shown, 1000);
   EXPECT_EQ(code_after, "cw");  // the Close of the wait was dropped
+  ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
+}
+
+// While the refinement program runs, the status bar and the caption say
+// so, and a command chosen meanwhile (Close) is not lost without a word:
+// the status bar tells why it waits.  Both are back when the run ends.
+// The stand-in program waits on a pipe that the test lets go once it has
+// looked, so nothing hangs on timing.
+TEST_F(Zintor_Test, ARunInProgressIsShownAndACommandChosenMeanwhileIsToldToWait) {
+  Write_Cw_Single();
+  Engine_Test::Write_Text_File("cw.dat", "");
+  const fs::path gate = scratch.Path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  // Opened for reading and writing, the pipe never blocks the test, and the
+  // program's read waits until the test writes.
+  const int gate_fd = ::open(gate.c_str(), O_RDWR);
+  ASSERT_GE(gate_fd, 0);
+  fs::create_directory(scratch.Path() / "bin");
+  const fs::path stub = scratch.Path() / "bin" / "KestranoC";
+  Engine_Test::Write_Text_File(stub, "#!/bin/sh\nread go < '" + gate.string() +
+                                         "'\nprintf '%s\\n' \"$1\" > ran\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  std::vector<std::string> seen;
+  const auto look = [&seen] {
+    seen.push_back(wk::Status_Text(1));
+    seen.push_back(wk::Window_Title(0));
+  };
+  seam::Script_Action([&] { Editor().refinement_program = "\"" + stub.string() + "\""; });
+  seam::Script_Menu_Command(40013);
+  seam::Script_While_Polled([&] {
+    look();
+    seam::Click_Menu_Command(40041);  // Close, while the program runs
+  });
+  seam::Script_While_Polled([&] {
+    look();
+    ASSERT_EQ(::write(gate_fd, "go\n", 3), 3);
+  });
+  seam::Queue_Box_Answer(wk::Pressed_No);  // re-load after the run
+  seam::Script_Action([&] {
+    look();
+    seen.push_back(Code());
+  });
+  Run_Zintor({"cw.pcr"});
+  ::close(gate_fd);
+  EXPECT_EQ(seam::Polled_Script_Left(), 0);
+  EXPECT_EQ(File_Text("ran"), "cw\n");
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "KestranoC is running on cw",
+                      "Editor of PCR Files - KestranoC is running on cw",
+                      "KestranoC is running on cw: wait for it to end",
+                      "Editor of PCR Files - KestranoC is running on cw",
+                      "cw", "Editor of PCR Files", "cw"}));
   ASSERT_FALSE(seam::Shown_Boxes().empty()) << Shown();
   EXPECT_EQ(seam::Shown_Boxes().back().text, "Re-load PCR File?");
 }

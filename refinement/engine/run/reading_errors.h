@@ -12,6 +12,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,16 @@ void Set_Reading_Error(std::initializer_list<std::string_view> lines, int code =
 // One line more at the end of the list (not stored when it is full); the
 // code becomes `code`.
 void Append_Reading_Error(std::string_view line, int code = 100);
+
+// The lines of the error list.
+std::span<const std::string> Reading_Error_Lines();
+// Where the messages of a failed reading of the control file `file_name`
+// leave the user to look when none of them names the file: a line naming
+// it and, when none names a line ("at line: 12", ", line 12"), its last
+// line read (the end of the file, a value that does not read) or that no
+// line could be read.  Nothing when a message names the file.
+std::optional<std::string> Reading_Place_Line(std::string_view file_name,
+                                              std::span<const std::string> messages);
 
 // The two lines that refuse a text file whose lines end in a lone carriage
 // return (File_Units::Has_Lone_Carriage_Returns), naming the file.

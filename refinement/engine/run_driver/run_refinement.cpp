@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,42 +66,17 @@ void Stop_On_Open_Error() {
   rs::Fatal_Stop(rs::Run_Files().open_message);
 }
 
-// Whether a message names its line: "line" followed by a number ("at
-// line: 12", ", line 12").
-bool Names_A_Line(std::string_view message) {
-  const std::string l = ORBX_Text::Lower_Case_Copy(message);
-  for (std::size_t at = l.find("line"); at != std::string::npos; at = l.find("line", at + 1)) {
-    const std::size_t digit = l.find_first_not_of(": ", at + 4);
-    if (digit != std::string::npos && digit > at + 4 &&
-        std::isdigit(static_cast<unsigned char>(l[digit])))
-      return true;
-  }
-  return false;
-}
-
 // The reader's and the set-up's message list under its heading.  When
 // `file` is given and no message names it, the file follows, and with it
 // its last line read where no message names a line (the end of the file,
 // a value that does not read).
 void Stop_On_Reading_Errors(const char* heading, std::string_view file = {}) {
   rs::Run_Fault fault{.Screen_Lines = {heading}, .Box_Text = " Program interrupted"};
-  const auto& buffer = rs::Message_Buffer();
-  bool file_named = file.empty(), line_named = false;
-  for (int i = 0; i < buffer.Count && i < static_cast<int>(buffer.Lines.size()); ++i) {
-    const std::string& l = buffer.Lines[static_cast<std::size_t>(i)];
-    file_named = file_named || l.find(file) != std::string::npos;
-    line_named = line_named || Names_A_Line(l);
-    fault.Screen_Lines.push_back(Padded(l, 132));
-  }
-  if (!file_named) {
-    const int line = ORBX_Text::Format_Line_Number;
-    fault.Screen_Lines.push_back(Padded(
-        " => Control file " + std::string(file) +
-            (line_named  ? std::string()
-             : line > 0 ? ": the last line read is line " + std::to_string(line)
-                        : ": no line could be read"),
-        132));
-  }
+  const std::span<const std::string> messages = rs::Reading_Error_Lines();
+  for (const std::string& line : messages) fault.Screen_Lines.push_back(Padded(line, 132));
+  if (!file.empty())
+    if (const std::optional<std::string> place = rs::Reading_Place_Line(file, messages))
+      fault.Screen_Lines.push_back(Padded(*place, 132));
   rs::Raise_Fault(std::move(fault));
 }
 
