@@ -57,9 +57,6 @@ struct Model3D_Scene {
   std::vector<std::array<int, 5>> facets;     // 4 vertex numbers (from 1) and the first again
   std::vector<std::array<float, 3>> rods;     // triangles of the two rods, 3 points each
   std::vector<Model3D_Text> texts;            // 5 x labels, x title, 5 pattern labels, pattern title
-  // The strokes of the numbers of the labels (digits, point and minus in
-  // segments), two points a stroke, lying on the floor as the labels do.
-  std::vector<std::array<float, 3>> label_strokes;
   std::array<int, 7> materials{};             // colour of material 1..6 (index 0 unused)
   int max_vertices = 0, max_facets = 0;       // the store's capacities: 3 n and 9 n
   // For drawing: the vertices interleaved (x, y, z), their normals (the

@@ -590,18 +590,6 @@ TEST(Model3D_Scene, LandscapeFacetsRodsAndLabels) {
   EXPECT_NEAR(px, -0.55f * 3, 1e-4);
   EXPECT_NEAR(z_lo, -1.0f, 1e-5);
   EXPECT_NEAR(z_hi, 1.0f, 1e-5);
-  // The numbers' strokes lie on the floor: "10.0" centred on -L/2 with
-  // its 2 + 6 + 1 + 6 segments, "100.0" (right-aligned) beside the rod.
-  ASSERT_FALSE(s.label_strokes.empty());
-  EXPECT_EQ(s.label_strokes.size() % 2, 0u);
-  float first_lo = 1e9, first_hi = -1e9;
-  for (std::size_t k = 0; k < 2 * (2 + 6 + 1 + 6); ++k) {
-    EXPECT_FLOAT_EQ(s.label_strokes[k][1], -2.5f / 3);
-    first_lo = std::min(first_lo, s.label_strokes[k][0]);
-    first_hi = std::max(first_hi, s.label_strokes[k][0]);
-  }
-  EXPECT_NEAR(0.5f * (first_lo + first_hi), -1.5f, 0.01f);
-  EXPECT_LT(s.label_strokes.back()[0], -0.56f * 3 + 1e-4);
   EXPECT_EQ(s.materials[1], 160 + 256 * 50 + 65536 * 192);
   EXPECT_EQ(s.materials[6], 0);
 }
