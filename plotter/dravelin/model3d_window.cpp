@@ -114,41 +114,25 @@ void Paint_Texts(const Model3D_Scene& scene) {
   Forget_Text_Textures();
   for (const Model3D_Text& t : scene.texts) {
     if (t.text.empty()) continue;
-    const int w = Title_Pixels * static_cast<int>(t.text.size()) * 2 / 3 + Title_Pixels;
-    const int bitmap = wk::Create_Bitmap(w, Title_Pixels);
-    if (bitmap == 0) continue;
-    wk::Select_Bitmap(bitmap);
-    wk::Set_Area(0, 0, 1, 1);
-    wk::Set_Units(0, 0, 1, 1);
-    wk::Set_Background(wk::White);
-    wk::Clear_Drawing();
-    wk::Set_Colour(wk::Black);
-    wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
-    wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
-    wk::Draw_Text(0.5, 0.5, t.text);
-    wk::Set_Text_Alignment(wk::Text_Across::Left);
     Text_Picture p;
     std::vector<std::uint32_t> cells;
-    if (wk::Bitmap_Cells(bitmap, cells, p.width, p.height)) {
-      p.rgba.resize(cells.size());
-      for (std::size_t k = 0; k < cells.size(); ++k) {
-        // Black ink on white: the darker, the more opaque.
-        const std::uint32_t ink = 255u - ((cells[k] >> 16) & 0xFFu);
-        const unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(ink)};
-        std::memcpy(&p.rgba[k], bytes, 4);
-      }
-      std::array<int, 4> ink{};
-      if (!Is_Number(t.text)) {
-        Place_Title(p, t);
-        Pictures.push_back(std::move(p));
-      } else if (Ink_Box(p.rgba, p.width, p.height, ink)) {
-        Place_Label(p, t, ink);
-        Pictures.push_back(std::move(p));
-      }
+    if (!Paint_Model3D_Text(t.text, cells, p.width, p.height)) continue;
+    p.rgba.resize(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      // Black ink on white: the darker, the more opaque.
+      const std::uint32_t ink = 255u - ((cells[k] >> 16) & 0xFFu);
+      const unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(ink)};
+      std::memcpy(&p.rgba[k], bytes, 4);
     }
-    wk::Destroy_Bitmap(bitmap);
+    std::array<int, 4> ink{};
+    if (!Is_Number(t.text)) {
+      Place_Title(p, t);
+      Pictures.push_back(std::move(p));
+    } else if (Ink_Box(p.rgba, p.width, p.height, ink)) {
+      Place_Label(p, t, ink);
+      Pictures.push_back(std::move(p));
+    }
   }
-  wk::Select_Drawing(0);
 }
 
 void Draw_Texts() {
@@ -184,6 +168,26 @@ void Draw_Texts() {
 }
 
 }  // namespace
+
+bool Paint_Model3D_Text(const std::string& text, std::vector<std::uint32_t>& cells, int& width, int& height) {
+  const int w = Title_Pixels * static_cast<int>(text.size()) * 2 / 3 + Title_Pixels;
+  const int bitmap = wk::Create_Bitmap(w, Title_Pixels);
+  if (bitmap == 0) return false;
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, 1, 1);
+  wk::Set_Background(wk::White);
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+  wk::Draw_Text(0.5, 0.5, text);
+  wk::Set_Text_Alignment(wk::Text_Across::Left);
+  const bool painted = wk::Bitmap_Cells(bitmap, cells, width, height);
+  wk::Destroy_Bitmap(bitmap);
+  wk::Select_Drawing(0);
+  return painted;
+}
 
 void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, int width, int height) {
   glViewport(0, 0, width, height);

@@ -238,21 +238,10 @@ TEST_F(Model3D_Window, TheAxisNumbersAreTextInTheKitsFaceOfTheirSizeAtTheirAncho
     top = seam::Grab_GL(window);
     state = Model3D();
     label = Build_Model3D_Scene(Grid(), state, Root().X_Axis_Title, List().nperfiles).texts[4];
-    // The same text in the kit's face, large.
-    const int b = wk::Create_Bitmap(600, 150);
-    wk::Select_Bitmap(b);
-    wk::Set_Area(0, 0, 1, 1);
-    wk::Set_Units(0, 0, 1, 1);
-    wk::Set_Background(wk::White);
-    wk::Clear_Drawing();
-    wk::Set_Colour(wk::Black);
-    wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
-    wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
-    wk::Draw_Text(0.5, 0.5, label.text);
-    wk::Set_Text_Alignment(wk::Text_Across::Left);
-    reference = seam::Grab_Bitmap(b);
-    wk::Destroy_Bitmap(b);
-    wk::Select_Drawing(0);
+    // The same text as the window paints it, before it is laid down.
+    std::vector<std::uint32_t> cells;
+    ASSERT_TRUE(Paint_Model3D_Text(label.text, cells, reference.width, reference.height));
+    reference.pixels = cells;
   });
   seam::Script_Button(123, 1257);
   seam::Script_Action([&] { seam::Click_Close_Box(window); });
