@@ -342,10 +342,11 @@ TEST(Gdf_Reader, EachFaultGivesItsTextAndEmptiesThePlot) {
       {replace("N_PLOTS 2", "N_PLOTS 41"), "runs.gdf, line 2: more than 40 curves (N_PLOTS 41)"},
       // A legend holding N_POINTS: the arrays are sized by the "{/" line's
       // count, the points read by the next line's.
-      {"N_PLOTS 1\n{/ N_POINTS 1\nN_POINTS 3\n1 2\n3 4\n5 6\n/}\n",
-       "runs.gdf, line 3: N_POINTS 3 disagrees with the N_POINTS 1 on line 2, the curve's \"{/\" line"},
-      {"N_PLOTS 2\n{/ N_POINTS 1 2\nN_POINTS 3\n1 2\n3 4\n5 6\n/}\n{/ b\nN_POINTS 1\n7 8\n/}\n",
-       "runs.gdf, line 3: N_POINTS 3 disagrees with the unreadable N_POINTS on line 2, the curve's \"{/\" line"},
+      // (Five points: past the three values the state held before.)
+      {"N_PLOTS 1\n{/ N_POINTS 1\nN_POINTS 5\n1 2\n3 4\n5 6\n7 8\n9 0\n/}\n",
+       "runs.gdf, line 3: N_POINTS 5 disagrees with the N_POINTS 1 on line 2, the curve's \"{/\" line"},
+      {"N_PLOTS 2\n{/ N_POINTS 1 2\nN_POINTS 5\n1 2\n3 4\n5 6\n7 8\n9 0\n/}\n{/ b\nN_POINTS 1\n7 8\n/}\n",
+       "runs.gdf, line 3: N_POINTS 5 disagrees with the unreadable N_POINTS on line 2, the curve's \"{/\" line"},
   };
   for (const auto& [text, expected] : cases) {
     Generic_Graph_State g;

@@ -504,7 +504,8 @@ TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorEmptiesThePlot) {
 TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
   const fs::path good = scratch.Path() / "good.gdf", bad = scratch.Path() / "counts.gdf";
   Engine_Test::Write_Text_File(good, Example_Gdf);
-  Engine_Test::Write_Text_File(bad, "N_PLOTS 1\n{/ N_POINTS 1\nN_POINTS 3\n1 2\n3 4\n5 6\n/}\n");
+  // Six points: past the four values the example left.
+  Engine_Test::Write_Text_File(bad, "N_PLOTS 1\n{/ N_POINTS 1\nN_POINTS 6\n1 2\n3 4\n5 6\n7 8\n9 0\n1 1\n/}\n");
   seam::Image before, after;
   int window = 0;
   seam::Script_Menu_Command(40179);
@@ -519,7 +520,7 @@ TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
   seam::Script_Action([&] { seam::Click_Close_Box(window); });
   Run();
   EXPECT_TRUE(Box_Shown(bad.string() +
-                        ", line 3: N_POINTS 3 disagrees with the N_POINTS 1 on line 2, the curve's \"{/\" line"));
+                        ", line 3: N_POINTS 6 disagrees with the N_POINTS 1 on line 2, the curve's \"{/\" line"));
   ASSERT_GT(before.width, 100);
   // The example's curve is on the picture, and nothing of it changed.
   const Plotter_Preferences p;
