@@ -224,8 +224,14 @@ void Read_Gdf_Lines(const std::vector<std::string>& lines, std::string_view file
   }
   if (complete != n_plots) return fail("Plot information incompatible with the number of curves!");
   // The largest count; one past the lines of the file is refused before
-  // the arrays are grown to it.
+  // the arrays are grown to it.  The search of each block starts on its
+  // "{/" line, the reading of its points on the line after: each count
+  // taken here is kept, so that the reading refuses a block whose count
+  // there is another (a legend holding "N_POINTS") instead of filling
+  // past the arrays sized here.
   int m = 0;
+  std::array<int, Max_Generic_Curves> sized{};
+  sized.fill(-1);
   for (int j = 0; j < n_plots; ++j)
     if (Key_Number(lines, block[j][0], block[j][1], "N_POINTS", value, line) == 1) {
       const int n = To_Count(value);
@@ -233,6 +239,7 @@ void Read_Gdf_Lines(const std::vector<std::string>& lines, std::string_view file
         return fail(Where(file_name, line) + "N_POINTS " + std::to_string(n) +
                     " runs past the last line of the file");
       m = std::max(m, n);
+      sized[j] = n;
     }
   if (m <= 0) return fail("Error reading the maximum points for curves!");
   const bool pie = g.plot_type == "piech";
@@ -249,6 +256,10 @@ void Read_Gdf_Lines(const std::vector<std::string>& lines, std::string_view file
     if (line + n > n_lines)
       return fail(Where(file_name, line) + "N_POINTS " + std::to_string(n) +
                   " runs past the last line of the file");
+    if ((sized[c] >= 0 && n != sized[c]) || n > m)
+      return fail(Where(file_name, line) + "N_POINTS " + std::to_string(n) + " disagrees with the " +
+                  (sized[c] >= 0 ? "N_POINTS " + std::to_string(sized[c]) : std::string("unreadable N_POINTS")) +
+                  " on line " + std::to_string(first) + ", the curve's \"{/\" line");
     g.n_points[c] = n;
     for (int q = 1; q <= n; ++q) {
       const std::size_t at = static_cast<std::size_t>(q - 1 + m * c);

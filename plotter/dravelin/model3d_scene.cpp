@@ -89,44 +89,6 @@ void Revolve_Rod(const Matrix& t, float p1, float p2, std::vector<std::array<flo
     }
 }
 
-// The segments of a digit, a point or a minus in a cell 0.6 wide and 1
-// high (seven segments: a top, b upper right, c lower right, d bottom,
-// e lower left, f upper left, g middle).
-std::vector<std::array<float, 4>> Glyph(char ch) {
-  static const std::array<std::array<float, 4>, 7> seg = {{{0, 1, 0.6f, 1},
-                                                           {0.6f, 1, 0.6f, 0.5f},
-                                                           {0.6f, 0.5f, 0.6f, 0},
-                                                           {0, 0, 0.6f, 0},
-                                                           {0, 0, 0, 0.5f},
-                                                           {0, 0.5f, 0, 1},
-                                                           {0, 0.5f, 0.6f, 0.5f}}};
-  static const char* const digits[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
-                                         "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
-  std::vector<std::array<float, 4>> out;
-  if (ch >= '0' && ch <= '9')
-    for (const char* p = digits[ch - '0']; *p; ++p) out.push_back(seg[static_cast<std::size_t>(*p - 'a')]);
-  else if (ch == '-') out.push_back(seg[6]);
-  else if (ch == '.') out.push_back({0.25f, 0, 0.35f, 0});
-  return out;
-}
-
-// A number's strokes through the label's transformation (rotate -90 about
-// x, scale (0.05, 0.12, 0.08), then the translation that puts the anchor
-// at `at`): centred (1) or ending at the anchor (2).
-void Number_Strokes(const std::string& text, std::array<float, 3> at, int justification,
-                    std::vector<std::array<float, 3>>& out) {
-  constexpr float advance = 0.9f;
-  const float width = advance * static_cast<float>(text.size());
-  const float start = justification == 2 ? -width : -width / 2;
-  for (std::size_t c = 0; c < text.size(); ++c)
-    for (const auto& s : Glyph(text[c])) {
-      const float x0 = start + advance * static_cast<float>(c);
-      // Glyph x along +x (0.05 a unit), glyph y along -z (0.12 a unit).
-      out.push_back({at[0] + 0.05f * (x0 + s[0]), at[1], at[2] - 0.12f * s[1]});
-      out.push_back({at[0] + 0.05f * (x0 + s[2]), at[1], at[2] - 0.12f * s[3]});
-    }
-}
-
 }  // namespace
 
 Model3D_State& Model3D() {
@@ -257,9 +219,6 @@ Model3D_Scene Build_Model3D_Scene(const Pattern_Grid& g, const Model3D_State& st
                         {-0.56f * L, -h, -c}, false, 2});
   }
   sc.texts.push_back({std::string(ORBX_Kit::Trim(g.y_title)), {-0.7f * L, -h, 0}, true, 1});
-  for (const Model3D_Text& t : sc.texts)
-    if (!t.along_z && (t.text.empty() || t.text.find_first_not_of("0123456789.-") == std::string::npos))
-      Number_Strokes(t.text, t.anchor, t.justification, sc.label_strokes);
   sc.materials = {0, st.material_colour, 30 + 256 * 212 + 65536 * 192, 192, 256 * 192, 65536 * 192, 0};
   return sc;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,6 @@ struct Model3D_Scene {
   std::vector<std::array<int, 5>> facets;     // 4 vertex numbers (from 1) and the first again
   std::vector<std::array<float, 3>> rods;     // triangles of the two rods, 3 points each
   std::vector<Model3D_Text> texts;            // 5 x labels, x title, 5 pattern labels, pattern title
-  // The strokes of the numbers of the labels (digits, point and minus in
-  // segments), two points a stroke, lying on the floor as the labels do.
-  std::vector<std::array<float, 3>> label_strokes;
   std::array<int, 7> materials{};             // colour of material 1..6 (index 0 unused)
   int max_vertices = 0, max_facets = 0;       // the store's capacities: 3 n and 9 n
   // For drawing: the vertices interleaved (x, y, z), their normals (the
@@ -71,6 +69,10 @@ struct Model3D_Scene {
 // The scene of the grid with the state's scale factors and colours.
 Model3D_Scene Build_Model3D_Scene(const Pattern_Grid& grid, const Model3D_State& s,
                                   const std::string& x_axis_title, int nperfiles);
+// A text of the scene as the model window paints it before laying it on
+// the floor: black on white in the kit's face, cells 0xAARRGGBB by rows
+// from the top (model3d_window.cpp); false when no bitmap could be made.
+bool Paint_Model3D_Text(const std::string& text, std::vector<std::uint32_t>& cells, int& width, int& height);
 // The scene drawn on the current OpenGL context over w by h pixels with the
 // state's viewer, light and render method (model3d_window.cpp).
 void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, int w, int h);

@@ -40,71 +40,108 @@ void Colour_Of(int rgb) {
   glColor3f((rgb & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, ((rgb >> 16) & 255) / 255.0f);
 }
 
-// The axis titles as pictures lying on the floor: the kit paints each
-// title into a bitmap (the 3D layer has no font of its own), whose ink
+// The texts of the scene as pictures lying on the floor: the kit paints
+// each text into a bitmap (the 3D layer has no font of its own), whose ink
 // becomes the opaque part of a texture.
-struct Title_Picture {
+struct Text_Picture {
   std::vector<std::uint32_t> rgba;  // bytes R, G, B, A in memory order
   int width = 0, height = 0;
-  std::array<float, 3> anchor{};
-  bool along_z = false;
+  std::array<std::array<float, 3>, 4> corners{};  // from the top left, clockwise
   GLuint texture = 0;
 };
-std::vector<Title_Picture> Titles;
+std::vector<Text_Picture> Pictures;
 // Height of a title's letters on the floor, in scene units.
 constexpr float Title_Height = 0.16f;
 constexpr int Title_Pixels = 48;
+// The numbers of the axes: digits 0.12 deep along the floor, standing on
+// their anchor, and narrowed to 0.05 / 0.12 of their width, which the
+// floor seen from the usual low elevation gives back: wide letters of that
+// depth would run into the pattern title and into each other.
+constexpr float Label_Depth = 0.12f, Label_Narrowing = 0.05f / 0.12f;
 
-void Forget_Title_Textures() {
-  for (Title_Picture& t : Titles)
+void Forget_Text_Textures() {
+  for (Text_Picture& t : Pictures)
     if (t.texture != 0) glDeleteTextures(1, &t.texture);
-  Titles.clear();
+  Pictures.clear();
 }
 
-void Paint_Titles(const Model3D_Scene& scene) {
-  Forget_Title_Textures();
-  for (const Model3D_Text& t : scene.texts) {
-    if (t.text.empty() || t.text.find_first_not_of("0123456789.-") == std::string::npos) continue;
-    const int w = Title_Pixels * static_cast<int>(t.text.size()) * 2 / 3 + Title_Pixels;
-    const int bitmap = wk::Create_Bitmap(w, Title_Pixels);
-    if (bitmap == 0) continue;
-    wk::Select_Bitmap(bitmap);
-    wk::Set_Area(0, 0, 1, 1);
-    wk::Set_Units(0, 0, 1, 1);
-    wk::Set_Background(wk::White);
-    wk::Clear_Drawing();
-    wk::Set_Colour(wk::Black);
-    wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
-    wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
-    wk::Draw_Text(0.5, 0.5, t.text);
-    wk::Set_Text_Alignment(wk::Text_Across::Left);
-    Title_Picture p{.anchor = t.anchor, .along_z = t.along_z};
-    std::vector<std::uint32_t> cells;
-    if (wk::Bitmap_Cells(bitmap, cells, p.width, p.height)) {
-      p.rgba.resize(cells.size());
-      for (std::size_t k = 0; k < cells.size(); ++k) {
-        // Black ink on white: the darker, the more opaque.
-        const std::uint32_t ink = 255u - ((cells[k] >> 16) & 0xFFu);
-        const unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(ink)};
-        std::memcpy(&p.rgba[k], bytes, 4);
+bool Is_Number(const std::string& text) {
+  return text.find_first_not_of("0123456789.-") == std::string::npos;
+}
+
+// The ink's box of a picture (columns x0..x1, rows y0..y1 from the top);
+// false without ink.
+bool Ink_Box(const std::vector<std::uint32_t>& alpha, int w, int h, std::array<int, 4>& box) {
+  box = {w, -1, h, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((alpha[static_cast<std::size_t>(y * w + x)] >> 24) >= 128) {
+        box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
+        box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
       }
-      Titles.push_back(std::move(p));
-    }
-    wk::Destroy_Bitmap(bitmap);
-  }
-  wk::Select_Drawing(0);
+  return box[1] >= 0;
 }
 
-// Each title flat on the floor, centred on its anchor: the x title reading
-// along +x with its top towards -z, the pattern title along +z with its top
-// towards +x.
-void Draw_Titles() {
+// A title centred on its anchor: the x title reading along +x with its top
+// towards -z, the pattern title along +z with its top towards +x.
+void Place_Title(Text_Picture& p, const Model3D_Text& t) {
+  const float half_h = Title_Height / 0.8f / 2,
+              half_w = half_h * static_cast<float>(p.width) / static_cast<float>(p.height);
+  const float x = t.anchor[0], y = t.anchor[1] + 0.002f, z = t.anchor[2];
+  if (t.along_z)
+    p.corners = {{{x + half_h, y, z - half_w}, {x + half_h, y, z + half_w}, {x - half_h, y, z + half_w}, {x - half_h, y, z - half_w}}};
+  else
+    p.corners = {{{x - half_w, y, z - half_h}, {x + half_w, y, z - half_h}, {x + half_w, y, z + half_h}, {x - half_w, y, z + half_h}}};
+}
+
+// A number reading along +x, its glyphs' foot on the anchor and their top
+// towards -z; the ink centred on the anchor, or ending there (justification
+// 2).
+void Place_Label(Text_Picture& p, const Model3D_Text& t, const std::array<int, 4>& ink) {
+  const float v = Label_Depth / static_cast<float>(ink[3] - ink[2] + 1), u = v * Label_Narrowing;
+  const float across = t.justification == 2 ? static_cast<float>(ink[1] + 1)
+                                            : 0.5f * static_cast<float>(ink[0] + ink[1] + 1);
+  const float foot = static_cast<float>(ink[3] + 1);
+  const float y = t.anchor[1] + 0.002f;
+  const auto at = [&](float px, float py) -> std::array<float, 3> {
+    return {t.anchor[0] + (px - across) * u, y, t.anchor[2] - (foot - py) * v};
+  };
+  const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+  p.corners = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
+}
+
+void Paint_Texts(const Model3D_Scene& scene) {
+  Forget_Text_Textures();
+  for (const Model3D_Text& t : scene.texts) {
+    if (t.text.empty()) continue;
+    Text_Picture p;
+    std::vector<std::uint32_t> cells;
+    if (!Paint_Model3D_Text(t.text, cells, p.width, p.height)) continue;
+    p.rgba.resize(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      // Black ink on white: the darker, the more opaque.
+      const std::uint32_t ink = 255u - ((cells[k] >> 16) & 0xFFu);
+      const unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(ink)};
+      std::memcpy(&p.rgba[k], bytes, 4);
+    }
+    std::array<int, 4> ink{};
+    if (!Is_Number(t.text)) {
+      Place_Title(p, t);
+      Pictures.push_back(std::move(p));
+    } else if (Ink_Box(p.rgba, p.width, p.height, ink)) {
+      Place_Label(p, t, ink);
+      Pictures.push_back(std::move(p));
+    }
+  }
+}
+
+void Draw_Texts() {
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glColor3f(0, 0, 0);
-  for (Title_Picture& t : Titles) {
+  for (Text_Picture& t : Pictures) {
     if (t.texture == 0) {
       glGenTextures(1, &t.texture);
       glBindTexture(GL_TEXTURE_2D, t.texture);
@@ -116,20 +153,12 @@ void Draw_Titles() {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
     }
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    const float half_h = Title_Height * Title_Pixels / (0.8f * Title_Pixels) / 2,
-                half_w = half_h * static_cast<float>(t.width) / static_cast<float>(t.height);
-    const float x = t.anchor[0], y = t.anchor[1] + 0.002f, z = t.anchor[2];
-    // Corners from the top left, clockwise, with their texture places.
-    std::array<std::array<float, 3>, 4> c;
-    if (t.along_z)
-      c = {{{x + half_h, y, z - half_w}, {x + half_h, y, z + half_w}, {x - half_h, y, z + half_w}, {x - half_h, y, z - half_w}}};
-    else
-      c = {{{x - half_w, y, z - half_h}, {x + half_w, y, z - half_h}, {x + half_w, y, z + half_h}, {x - half_w, y, z + half_h}}};
     static constexpr float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; ++k) {
+      const auto& c = t.corners[static_cast<std::size_t>(k)];
       glTexCoord2f(st[k][0], st[k][1]);
-      glVertex3f(c[static_cast<std::size_t>(k)][0], c[static_cast<std::size_t>(k)][1], c[static_cast<std::size_t>(k)][2]);
+      glVertex3f(c[0], c[1], c[2]);
     }
     glEnd();
   }
@@ -139,6 +168,26 @@ void Draw_Titles() {
 }
 
 }  // namespace
+
+bool Paint_Model3D_Text(const std::string& text, std::vector<std::uint32_t>& cells, int& width, int& height) {
+  const int w = Title_Pixels * static_cast<int>(text.size()) * 2 / 3 + Title_Pixels;
+  const int bitmap = wk::Create_Bitmap(w, Title_Pixels);
+  if (bitmap == 0) return false;
+  wk::Select_Bitmap(bitmap);
+  wk::Set_Area(0, 0, 1, 1);
+  wk::Set_Units(0, 0, 1, 1);
+  wk::Set_Background(wk::White);
+  wk::Clear_Drawing();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.8, true);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+  wk::Draw_Text(0.5, 0.5, text);
+  wk::Set_Text_Alignment(wk::Text_Across::Left);
+  const bool painted = wk::Bitmap_Cells(bitmap, cells, width, height);
+  wk::Destroy_Bitmap(bitmap);
+  wk::Select_Drawing(0);
+  return painted;
+}
 
 void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, int width, int height) {
   glViewport(0, 0, width, height);
@@ -212,10 +261,8 @@ void Render_Model3D_Scene(const Model3D_Scene& scene, const Model3D_State& s, in
   glVertexPointer(3, GL_FLOAT, 0, scene.rods.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scene.rods.size()));
   glDisable(GL_LIGHTING);
-  glVertexPointer(3, GL_FLOAT, 0, scene.label_strokes.data());
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scene.label_strokes.size()));
   glDisableClientState(GL_VERTEX_ARRAY);
-  Draw_Titles();
+  Draw_Texts();
   glFlush();
 }
 
@@ -231,8 +278,8 @@ void Model3D_Render() {
 void Rebuild() {
   Scene = Build_Model3D_Scene(Grid(), Model3D(), Root().X_Axis_Title, List().nperfiles);
   // The old textures go with the context current.
-  if (wk::Select_GL(Model3D().window)) Forget_Title_Textures();
-  Paint_Titles(Scene);
+  if (wk::Select_GL(Model3D().window)) Forget_Text_Textures();
+  Paint_Texts(Scene);
   Model3D_Render();
 }
 
@@ -531,8 +578,8 @@ bool Model3D_Command(int c) {
 void Close_Model_Window() {
   Model3D_State& s = Model3D();
   wk::Stop_Timer(1);
-  if (wk::Select_GL(s.window)) Forget_Title_Textures();
-  Titles.clear();
+  if (wk::Select_GL(s.window)) Forget_Text_Textures();
+  Pictures.clear();
   if (wk::Window_Exists(s.window)) wk::Close_Window(s.window);
   wk::Select_Drawing(0);
   const std::string& mode = Root().Plot_Mode;

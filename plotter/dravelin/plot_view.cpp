@@ -878,6 +878,22 @@ void Save_Picture_File(int window, const std::function<void()>& draw) {
   if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
 }
 
+namespace {
+
+std::pair<std::string, std::string> Quick_View_Axis_Titles(std::string_view scat_var) {
+  const std::string var(ORBX_Kit::Trim_Right(scat_var));
+  if (var == "2theta") return {"2Theta", "Intensity (arb. units)"};
+  if (var == "TOF") return {"TOF (usec)", "Intensity (arb. units)"};
+  // The other kinds (integrated intensities against sin(theta)/lambda, a
+  // pair distribution read from its profile file) are named as the main
+  // view names their space, so that both windows agree on one profile.
+  const Axis_Titles_Row row = Axis_Titles_Of(var, true);
+  if (!row.known) return {" ", " "};
+  return {Latin1_To_Utf8(ORBX_Kit::Trim_Right(row.x_title)), Latin1_To_Utf8(ORBX_Kit::Trim_Right(row.y_title))};
+}
+
+}  // namespace
+
 void Plot_Prf_Window(int window, int& bitmap, const Diffraction_Pattern& p,
                      const Profile_Companion& c, float x_min, float x_max, float y_min,
                      float y_max) {
@@ -924,11 +940,7 @@ void Plot_Prf_Window(int window, int& bitmap, const Diffraction_Pattern& p,
   // an ellipsis inside the window.
   wk::Draw_Text(600, 700, wk::Fitted_Text(Latin1_To_Utf8(ORBX_Kit::Trim(ORBX_Kit::Cut_Text(p.Title, 180))),
                                           Window_X - 2 * Title_Margin));
-  const std::string var(ORBX_Kit::Trim_Right(p.Scat_Var));
-  const char* x_title = var == "2theta" ? "2Theta" : var == "TOF" ? "TOF (usec)"
-                        : var == "mono" ? "Intensity (arb. units)" : " ";
-  const char* y_title = var == "2theta" || var == "TOF" ? "Intensity (arb. units)"
-                        : var == "mono" ? "Fcalc. - Fobs." : " ";
+  const auto [x_title, y_title] = Quick_View_Axis_Titles(p.Scat_Var);
   wk::Set_Colour(pr.LabelX_Colour);
   Set_Font(pr.LabelX_Font, pr.LabelX_Style, pr.LabelX_Size);
   wk::Draw_Text(600, 30, x_title);

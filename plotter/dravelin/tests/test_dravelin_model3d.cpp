@@ -185,6 +185,103 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   if (::testing::Test::HasFailure()) seam::Write_Png(unlit, (Start_Directory / "dravelin_model_unlit.png").string());
 }
 
+// The ink of a picture within `tolerance` of a colour over a box of
+// columns x0..x1 and rows y0..y1: its bounding box and its mask.
+struct Ink {
+  int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+  std::vector<std::vector<bool>> mask;  // by row, then column, over the whole picture
+  bool At(int x, int y) const { return y >= 0 && y < static_cast<int>(mask.size()) && x >= 0 &&
+                                       x < static_cast<int>(mask[0].size()) && mask[y][x]; }
+  int Width() const { return x1 - x0 + 1; }
+  int Height() const { return y1 - y0 + 1; }
+};
+Ink Ink_Of(const seam::Image& image, int x0, int x1, int y0, int y1, wk::Colour colour, int tolerance) {
+  Ink ink;
+  ink.mask.assign(image.height, std::vector<bool>(image.width, false));
+  for (int y = std::max(y0, 0); y <= std::min(y1, image.height - 1); ++y)
+    for (int x = std::max(x0, 0); x <= std::min(x1, image.width - 1); ++x)
+      if (Pixel_Checks::Distance(image.At(x, y), colour) <= tolerance) {
+        ink.mask[y][x] = true;
+        ink.x0 = std::min(ink.x0, x), ink.x1 = std::max(ink.x1, x);
+        ink.y0 = std::min(ink.y0, y), ink.y1 = std::max(ink.y1, y);
+      }
+  return ink;
+}
+
+// The axis numbers are text in the kit's face: seen from above, the last
+// x label (its floor moved off the rod by a depth factor of 1.5) is as deep
+// as its glyphs are made (0.12), centred on its anchor, narrowed to 0.05 /
+// 0.12 of the face's proportions, and its ink, stretched over the box of a
+// reference drawing of the same text in the same face, falls where the
+// reference's does.  (The numbers drawn as line segments fail all but the
+// depth.)
+TEST_F(Model3D_Window, TheAxisNumbersAreTextInTheKitsFaceOfTheirSizeAtTheirAnchors) {
+  seam::Image top, reference;
+  Model3D_State state;
+  Model3D_Text label;
+  int window = 0;
+  seam::Script_Action([] { Load_Block(); });
+  seam::Script_Menu_Command(40022);
+  seam::Script_Action([&] {
+    window = Model3D().window;
+    seam::Resize_Window(window, 1200, 900);
+    seam::Click_Tool_Button(window, 40052);  // solid, unlit
+  });
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({131, {{1308, 1.0}, {1309, 1.0}, {1310, 1.5}}, wk::OK_Button});
+    seam::Click_Tool_Button(window, 40062);
+  });
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, 40047); });
+  seam::Script_Fill(123, {1263, 90LL});
+  seam::Script_Fill(123, {1265, 0LL});
+  seam::Script_Action([&] {
+    top = seam::Grab_GL(window);
+    state = Model3D();
+    label = Build_Model3D_Scene(Grid(), state, Root().X_Axis_Title, List().nperfiles).texts[4];
+    // The same text as the window paints it, before it is laid down.
+    std::vector<std::uint32_t> cells;
+    ASSERT_TRUE(Paint_Model3D_Text(label.text, cells, reference.width, reference.height));
+    reference.pixels = cells;
+  });
+  seam::Script_Button(123, 1257);
+  seam::Script_Action([&] { seam::Click_Close_Box(window); });
+  Run();
+  ASSERT_GT(top.width, 800);
+  ASSERT_GE(label.text.size(), 4u);
+  EXPECT_FLOAT_EQ(label.anchor[2], 0.625f * 3);
+  const auto at = [&](double x, double z) {
+    return Pixel_Of(state, x, label.anchor[1], z, top.width, top.height);
+  };
+  const auto foot = at(label.anchor[0], label.anchor[2]);
+  const auto head = at(label.anchor[0], label.anchor[2] - 0.12);
+  const auto left = at(label.anchor[0] - 0.4, label.anchor[2]), right = at(label.anchor[0] + 0.4, label.anchor[2]);
+  const double depth = foot[1] - head[1];
+  ASSERT_GT(depth, 15) << "the view shows the label too small to be compared";
+  // Between the rod (at 0.55 W) and the title (at 0.7 W), the label alone.
+  const auto rod = at(label.anchor[0], 0.55 * 3 + 0.03), title = at(label.anchor[0], 0.7 * 3 - 0.09);
+  const Ink ink = Ink_Of(top, left[0], right[0], rod[1] + 1, title[1] - 1, wk::Black, 96);
+  const Ink ref = Ink_Of(reference, 0, reference.width - 1, 0, reference.height - 1, wk::Black, 127);
+  ASSERT_GE(ink.x1, 0) << "no label ink";
+  ASSERT_GE(ref.x1, 0);
+  EXPECT_NEAR(ink.Height(), depth, 0.1 * depth + 1.5);
+  EXPECT_NEAR(0.5 * (ink.x0 + ink.x1 + 1), foot[0], 2.0);
+  const double width = depth * ref.Width() / ref.Height() * (0.05 / 0.12);
+  EXPECT_NEAR(ink.Width(), width, 0.15 * width + 1.5);
+  long agree = 0, inked = 0, reference_inked = 0;
+  for (int y = ink.y0; y <= ink.y1; ++y)
+    for (int x = ink.x0; x <= ink.x1; ++x) {
+      const int rx = ref.x0 + static_cast<int>((x - ink.x0 + 0.5) * ref.Width() / ink.Width());
+      const int ry = ref.y0 + static_cast<int>((y - ink.y0 + 0.5) * ref.Height() / ink.Height());
+      agree += ink.At(x, y) == ref.At(rx, ry);
+      inked += ink.At(x, y);
+      reference_inked += ref.At(rx, ry);
+    }
+  const long cells = static_cast<long>(ink.Width()) * ink.Height();
+  EXPECT_GT(agree, 0.8 * cells) << agree << " of " << cells;
+  EXPECT_NEAR(static_cast<double>(inked), static_cast<double>(reference_inked), 0.3 * reference_inked);
+  if (::testing::Test::HasFailure()) seam::Write_Png(top, (Start_Directory / "dravelin_model_labels.png").string());
+}
+
 TEST_F(Model3D_Window, WheelDragScaleAndAnimationByScriptedMessages) {
   int window = 0;
   float after_wheel = 0, after_towards = 0, rotation_drag = 0, elevation_drag = 0;

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "plotter/dravelin/plot_drawing.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/quick_view.h"
@@ -311,6 +312,85 @@ TEST_F(Dravelin_Quick_View, CurvesAndTicksAreDrawnAndTheMouseZoomsAndReturnsToTh
   EXPECT_NEAR(zoomed.l[3], full.Y(h * 4 / 10), 1e-3 * (r[3] - r[2]));
   EXPECT_EQ(narrow.l, zoomed.l);
   EXPECT_EQ(back.l, full.l);
+}
+
+// The axis titles by the kind of profile file: an integrated-intensity
+// file is drawn against sin(theta)/lambda and a pair distribution against
+// the distance, as the main view names them.  Each title's ink (under the
+// plot, left of it) lies where a drawing of the expected text in the
+// labels' font and colour puts it.
+TEST_F(Dravelin_Quick_View, TheAxisTitlesNameWhatEachKindOfProfileFileIsDrawnAgainst) {
+  const fs::path dir = scratch.Path() / "kinds";
+  fs::create_directories(dir);
+  fs::copy_file(Data / "cubic_mono.prf", dir / "a_mono.prf");
+  fs::copy_file(Data / "cubic_pdf.prf", dir / "b_pairs.prf");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"sin(theta)/lambda", "Fcalc. - Fobs."}, {"Distance(R) (Angstroms)", "G(R) x 1000"}};
+  std::vector<seam::Image> shown, drawn;
+  std::vector<std::string> kinds;
+  const auto look = [&](std::size_t k) {
+    seam::Script_Action([&, k] {
+      shown.push_back(seam::Grab_Drawing(Window()));
+      kinds.push_back(std::string(ORBX_Kit::Trim_Right(QuickView().qv_profile.Scat_Var)));
+      const Plotter_Preferences& pr = Preferences();
+      const int b = wk::Create_Bitmap(shown.back().width, shown.back().height);
+      wk::Select_Bitmap(b);
+      Whole_Window();
+      wk::Set_Background(wk::Colour_Of_Number(pr.QuickView_Background));
+      wk::Clear_Drawing();
+      wk::Set_Colour(pr.LabelX_Colour);
+      Set_Font(pr.LabelX_Font, pr.LabelX_Style, pr.LabelX_Size);
+      wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+      wk::Draw_Text(600, 30, expected[k].first);
+      wk::Set_Colour(pr.LabelY_Colour);
+      Set_Font(pr.LabelY_Font, pr.LabelY_Style, pr.LabelY_Size);
+      wk::Set_Text_Angle(90.0);
+      wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+      wk::Draw_Text(40, 400, expected[k].second);
+      wk::Set_Text_Angle(0);
+      wk::Set_Text_Alignment(wk::Text_Across::Left);
+      drawn.push_back(seam::Grab_Bitmap(b));
+      wk::Destroy_Bitmap(b);
+    });
+  };
+  seam::Script_Menu_Command(qc::Open);
+  Scan(dir);
+  look(0);
+  Click(qc::Next);
+  look(1);
+  Run();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"mono", "Distance"}));
+  const wk::Colour ink = wk::Colour_Of_Number(Plotter_Preferences{}.LabelX_Colour);
+  // The box and the count of the ink in columns x0..x1 and rows y0..y1.
+  const auto box = [&](const seam::Image& a, int x0, int x1, int y0, int y1) {
+    Pixel_Checks::Ink_Box b;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (Pixel_Checks::Distance(a.At(x, y), ink) <= 60) {
+          b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+          b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+          ++b.count;
+        }
+    return b;
+  };
+  for (std::size_t k = 0; k < 2; ++k) {
+    const seam::Image &a = shown[k], &r = drawn[k];
+    ASSERT_GT(a.width, 300);
+    // Under the tick numbers (below 75 of the 800 units) and left of them
+    // (within 90 of the 1200).
+    const int under = a.height - a.height * 75 / 800, beside = a.width * 90 / 1200;
+    for (const auto& [x0, x1, y0, y1] : {std::array<int, 4>{0, a.width - 1, under, a.height - 1},
+                                         std::array<int, 4>{0, beside, 0, a.height - 1}}) {
+      const auto got = box(a, x0, x1, y0, y1), want = box(r, x0, x1, y0, y1);
+      ASSERT_GT(want.count, 30) << expected[k].first;
+      EXPECT_NEAR(got.x0, want.x0, 2) << expected[k].first << " / " << expected[k].second;
+      EXPECT_NEAR(got.x1, want.x1, 2) << expected[k].first << " / " << expected[k].second;
+      EXPECT_NEAR(got.y0, want.y0, 2) << expected[k].first << " / " << expected[k].second;
+      EXPECT_NEAR(got.y1, want.y1, 2) << expected[k].first << " / " << expected[k].second;
+      EXPECT_NEAR(got.count, want.count, 0.1 * want.count) << expected[k].first << " / " << expected[k].second;
+    }
+  }
 }
 
 // The Quick View's switch of the excluded regions in a whole run: the

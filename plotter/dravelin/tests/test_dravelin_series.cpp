@@ -340,6 +340,13 @@ TEST(Gdf_Reader, EachFaultGivesItsTextAndEmptiesThePlot) {
       {long_count, "runs.gdf, line 3: N_POINTS 50 runs past the last line of the file"},
       {forty_one, "runs.gdf, line 162: more than 40 curve blocks"},
       {replace("N_PLOTS 2", "N_PLOTS 41"), "runs.gdf, line 2: more than 40 curves (N_PLOTS 41)"},
+      // A legend holding N_POINTS: the arrays are sized by the "{/" line's
+      // count, the points read by the next line's.
+      // (Five points: past the three values the state held before.)
+      {"N_PLOTS 1\n{/ N_POINTS 1\nN_POINTS 5\n1 2\n3 4\n5 6\n7 8\n9 0\n/}\n",
+       "runs.gdf, line 3: N_POINTS 5 disagrees with the N_POINTS 1 on line 2, the curve's \"{/\" line"},
+      {"N_PLOTS 2\n{/ N_POINTS 1 2\nN_POINTS 5\n1 2\n3 4\n5 6\n7 8\n9 0\n/}\n{/ b\nN_POINTS 1\n7 8\n/}\n",
+       "runs.gdf, line 3: N_POINTS 5 disagrees with the unreadable N_POINTS on line 2, the curve's \"{/\" line"},
   };
   for (const auto& [text, expected] : cases) {
     Generic_Graph_State g;
@@ -376,6 +383,11 @@ TEST(Gdf_Reader, KeywordsOptionsAndPieLabels) {
   EXPECT_EQ(g.plot_type, "histo");
   EXPECT_FALSE(g.marker_on[0]);
   EXPECT_FLOAT_EQ(g.E(0, 0), 3.0f);
+  // A legend holding the block's own count is read as before.
+  Read_Gdf_Lines(Lines_Of("N_PLOTS 1\n{/ N_POINTS 2\nN_POINTS 2\n1 2\n3 4\n/}\n"), "a.gdf", g, status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(g.legend_text[0], "N_POINTS 2");
+  EXPECT_FLOAT_EQ(g.Y(1, 0), 4.0f);
   Generic_Graph_State pie;
   Read_Gdf_Lines(Lines_Of("N_PLOTS 1\nPLOT_TYPE PieChart\n{/ metals\nN_POINTS 2\n1 25.0 Iron\n2 75.0 Copper\n/}\n"),
                  "p.gdf", pie, status, message);
@@ -579,18 +591,6 @@ TEST(Model3D_Scene, LandscapeFacetsRodsAndLabels) {
   EXPECT_NEAR(px, -0.55f * 3, 1e-4);
   EXPECT_NEAR(z_lo, -1.0f, 1e-5);
   EXPECT_NEAR(z_hi, 1.0f, 1e-5);
-  // The numbers' strokes lie on the floor: "10.0" centred on -L/2 with
-  // its 2 + 6 + 1 + 6 segments, "100.0" (right-aligned) beside the rod.
-  ASSERT_FALSE(s.label_strokes.empty());
-  EXPECT_EQ(s.label_strokes.size() % 2, 0u);
-  float first_lo = 1e9, first_hi = -1e9;
-  for (std::size_t k = 0; k < 2 * (2 + 6 + 1 + 6); ++k) {
-    EXPECT_FLOAT_EQ(s.label_strokes[k][1], -2.5f / 3);
-    first_lo = std::min(first_lo, s.label_strokes[k][0]);
-    first_hi = std::max(first_hi, s.label_strokes[k][0]);
-  }
-  EXPECT_NEAR(0.5f * (first_lo + first_hi), -1.5f, 0.01f);
-  EXPECT_LT(s.label_strokes.back()[0], -0.56f * 3 + 1e-4);
   EXPECT_EQ(s.materials[1], 160 + 256 * 50 + 65536 * 192);
   EXPECT_EQ(s.materials[6], 0);
 }

@@ -498,6 +498,36 @@ TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorEmptiesThePlot) {
               Box_Shown(bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file"));
 }
 
+// A file whose point count on a curve's "{/" line is not the count of its
+// points: the box names the file and the line, and the window keeps the
+// plot it showed (the caller draws nothing after a refusal).
+TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
+  const fs::path good = scratch.Path() / "good.gdf", bad = scratch.Path() / "counts.gdf";
+  Engine_Test::Write_Text_File(good, Example_Gdf);
+  // Six points: past the four values the example left.
+  Engine_Test::Write_Text_File(bad, "N_PLOTS 1\n{/ N_POINTS 1\nN_POINTS 6\n1 2\n3 4\n5 6\n7 8\n9 0\n1 1\n/}\n");
+  seam::Image before, after;
+  int window = 0;
+  seam::Script_Menu_Command(40179);
+  for (const fs::path* f : {&good, &bad}) {
+    seam::Script_Action([&window, f] {
+      window = Generic().generic_window;
+      seam::Queue_File_Answer({f->string()});
+      seam::Click_Tool_Button(window, Generic_Command::Open);
+    });
+    seam::Script_Action([&, f] { (f == &good ? before : after) = seam::Grab_Drawing(window); });
+  }
+  seam::Script_Action([&] { seam::Click_Close_Box(window); });
+  Run();
+  EXPECT_TRUE(Box_Shown(bad.string() +
+                        ", line 3: N_POINTS 6 disagrees with the N_POINTS 1 on line 2, the curve's \"{/\" line"));
+  ASSERT_GT(before.width, 100);
+  // The example's curve is on the picture, and nothing of it changed.
+  const Plotter_Preferences p;
+  EXPECT_GT(Pixel_Checks::Pixels_Of(before, wk::Colour_Of_Number(p.Profile_Styles[0].Line_Colour), 30), 50);
+  EXPECT_EQ(Pixel_Checks::Differing_Pixels(before, after, 0), 0);
+}
+
 // A summary of two blocks with 41 refined parameters, one phase.
 std::string Wide_Seq() {
   std::string t;
