@@ -253,12 +253,13 @@ void Open_Generic_File(int& status) {
     status = 1;
     return;
   }
+  const std::string name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(*chosen), 255);
+  const std::string ext = Generic_Extension(name);
+  if (ext == ".gdf") return Read_Gdf_File(name, status);
   // Every file starts from a clean plot: nothing of an earlier file's
   // options, curves or title stays.
   Reset_Generic_Plot(g);
-  g.file_name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(*chosen), 255);
-  const std::string ext = Generic_Extension(g.file_name);
-  if (ext == ".gdf") return Read_Gdf_File(g.file_name, status);
+  g.file_name = name;
   if (ext == ".seq") return Read_Seq_File(g.file_name, true, status);
   Error(Incompatible);
   status = 1;
@@ -310,10 +311,7 @@ void Generic_Graphics_Command(int command, int& status) {
       } else {
         const std::string ext = Generic_Extension(g.file_name);
         if (ext == ".gdf") {
-          const std::string name = g.file_name;
-          Reset_Generic_Plot(g);
-          g.file_name = name;
-          Read_Gdf_File(name, status);
+          Read_Gdf_File(std::string(g.file_name), status);
         } else if (ext == ".seq") {
           Read_Seq_File(g.file_name, false, status);
         } else {
@@ -423,10 +421,17 @@ void Redraw_Generic_Plot() {
   else if (t == "piech") Draw_Generic_Pie();
 }
 
+// The file is read into a copy of the plot, cleared as every file starts: a
+// file refused leaves the plot on show, and its name, for the next expose and
+// Reload.
 void Read_Gdf_File(std::string_view name, int& status) {
   std::string message;
-  Read_Gdf_Lines(Generic_File_Lines(name), name, Generic(), status, message);
-  if (status != 0) Error(message);
+  Generic_Graph_State read = Generic();
+  Reset_Generic_Plot(read);
+  read.file_name = name;
+  Read_Gdf_Lines(Generic_File_Lines(name), name, read, status, message);
+  if (status != 0) return Error(message);
+  Generic() = std::move(read);
 }
 
 void Read_Seq_File(std::string_view name, bool reload, int& status) {

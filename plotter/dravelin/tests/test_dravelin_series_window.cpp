@@ -469,7 +469,7 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   EXPECT_LE(Pixel_Checks::Distance(slice(14), c2), 10);
 }
 
-TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorEmptiesThePlot) {
+TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorLeavesThePlotShownBefore) {
   const fs::path first = scratch.Path() / "first.gdf", second = scratch.Path() / "second.gdf",
                  bad = scratch.Path() / "bad.gdf";
   Engine_Test::Write_Text_File(first, Example_Gdf);
@@ -493,7 +493,9 @@ TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorEmptiesThePlot) {
   EXPECT_FALSE(after_second.errbar_on[0]);
   EXPECT_FALSE(after_second.scatter_on[1]);
   EXPECT_EQ(after_second.n_plots, 2);
-  EXPECT_EQ(after_bad.n_plots, 0);
+  EXPECT_EQ(after_bad.n_plots, 2);
+  EXPECT_EQ(after_bad.y_values, after_second.y_values);
+  EXPECT_EQ(after_bad.file_name, second.string());
   EXPECT_TRUE(Box_Shown("**** ERROR: " + bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file") ||
               Box_Shown(bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file"));
 }
@@ -517,6 +519,11 @@ TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
     });
     seam::Script_Action([&, f] { (f == &good ? before : after) = seam::Grab_Drawing(window); });
   }
+  // What stays is the plot and its file, not only the pixels: a Reload
+  // draws the example again.
+  seam::Image reloaded;
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, Generic_Command::Reload); });
+  seam::Script_Action([&] { reloaded = seam::Grab_Drawing(window); });
   seam::Script_Action([&] { seam::Click_Close_Box(window); });
   Run();
   EXPECT_TRUE(Box_Shown(bad.string() +
@@ -526,6 +533,8 @@ TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
   const Plotter_Preferences p;
   EXPECT_GT(Pixel_Checks::Pixels_Of(before, wk::Colour_Of_Number(p.Profile_Styles[0].Line_Colour), 30), 50);
   EXPECT_EQ(Pixel_Checks::Differing_Pixels(before, after, 0), 0);
+  EXPECT_EQ(Pixel_Checks::Differing_Pixels(before, reloaded, 0), 0);
+  EXPECT_EQ(Generic().file_name, good.string());
 }
 
 // A summary of two blocks with 41 refined parameters, one phase.
