@@ -57,6 +57,12 @@ struct Tesquin_Data {
   // angles that close no cell): its number in the file, from 1, and text.
   int Bad_Cell_Line = 0;
   std::string Bad_Cell_Text;
+  // A molecule block with fewer atom lines than its count, cut short by the
+  // next MOLE line: the reader's message, and that line's number (from 1)
+  // and text.
+  std::string Cut_Short_Message;
+  int Cut_Short_Line = 0;
+  std::string Cut_Short_Text;
   ORBX_Molecules::Molecule_Record Mol_Fractional, Mol_Spherical, Mol_Cartesian, Mol_Zmatrix;
 };
 

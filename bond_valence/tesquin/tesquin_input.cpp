@@ -111,10 +111,19 @@ void Read_Molecules(Tesquin_Data& d, std::string_view file_name) {
   d.Reference_Points.assign(Max_Molecules, {});
   d.Has_Reference.assign(Max_Molecules, false);
   d.N_Molecules = 0;
+  int cut_short_mole_line = 0;  // which "mole" line of the file cut a block short
   for (int n = 1; n <= Max_Molecules; ++n) {
     auto& mol = d.Input_Molecules[n - 1];
     ORBX_Molecules::Read_Molecule_File(Input_Unit, mol);
     if (ORBX_Molecules::Molecules_Error) {
+      // Not the end of the molecules but a damaged block: the run stops on
+      // it, at the MOLE line that follows molecule n's instruction.
+      if (ORBX_Molecules::Molecules_Error_Message.starts_with(
+              ORBX_Molecules::Atoms_Cut_Short_Message)) {
+        d.Cut_Short_Message = Trimmed(ORBX_Molecules::Molecules_Error_Message);
+        cut_short_mole_line = n + 1;
+        break;
+      }
       if (n == 1)
         File_Units::Write_Line(File_Units::Stdout_Unit,
                                "  Error in read_molecule: " +
@@ -140,7 +149,12 @@ void Read_Molecules(Tesquin_Data& d, std::string_view file_name) {
   ORBX_Molecules::Reset_Error_Molecules();
   File_Units::Rewind(Input_Unit);
   std::string line;
+  int moles = 0;
   for (int number = 1; File_Units::Read_Line(Input_Unit, line) == 0; ++number) {
+    if (Key(Left(line), "mole") && ++moles == cut_short_mole_line) {
+      d.Cut_Short_Line = number;
+      d.Cut_Short_Text = Trimmed(line);
+    }
     std::array<float, 6> v{};
     if (!Read_Cell_Values(line, v)) continue;
     if (!ORBX_Cell_Checks::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {

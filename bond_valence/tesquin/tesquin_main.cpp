@@ -40,6 +40,12 @@ int Tesquin_Main(int argc, char** argv) {
     File_Units::Close(Output_Unit, true);
     return 1;
   };
+  if (!d.Cut_Short_Message.empty())
+    return refuse({"  Error in read_molecule: " + d.Cut_Short_Message,
+                   " => At line " + std::to_string(d.Cut_Short_Line) + " of " + names.Cfl_File_Name +
+                       ": " + d.Cut_Short_Text,
+                   " => The count of atoms of that molecule is larger than its atom lines ... program "
+                   "interrupted!"});
   if (d.N_Molecules == 0) return refuse({" => No molecule is loaded!... program interrupted!"});
   if (d.Bad_Cell_Line > 0)
     return refuse({" => Bad cell parameters at line " + std::to_string(d.Bad_Cell_Line) + " of " +

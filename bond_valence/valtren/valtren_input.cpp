@@ -48,9 +48,11 @@ void Read_Valtren_Instructions(std::span<const std::string> lines, Valtren_Optio
       if (Format_IO::Read_List(From_Column(s, 5), dmax, dangl) == 0) {
         o.dmax = dmax;
         o.dangl = dangl;
+        o.Dmax_Line = line_number;
       } else {
         o.dmax = 3.2f;
         o.dangl = 0.0f;
+        o.Dmax_Line = 0;
         o.Unread_Lines.push_back(line_number);
       }
     } else if (Starts(s, "TOL")) {

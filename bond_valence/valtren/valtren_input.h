@@ -17,6 +17,12 @@ inline constexpr std::size_t Bv_Line_Width = 80;
 // along each edge); a larger grid is refused before any work is done.
 inline constexpr long long Max_Map_Points = 256LL * 256 * 256;
 
+// The longest distance (DMAX, and the neighbour distance of the angles) a
+// run lists: bond valences need a few angstrom, the neighbours listed grow
+// with the cube of the distance (some ten thousand around each atom of a
+// small cell at this one), and the listing gives it in eight columns.
+inline constexpr float Max_Dmax = 30.0f;
+
 struct Map_Instruction {
   int na = 32, nb = 32, nc = 32;
   std::string species;  // at most 4 characters, upper case
@@ -27,6 +33,7 @@ struct Map_Instruction {
 struct Valtren_Options {
   float dmax = 3.2f;       // angstrom
   float dangl = 0.0f;      // angstrom; no angles unless above 0.001
+  int Dmax_Line = 0;       // the line of the file of the DMAX in force, from 1
   float tolerance = 20.0f; // per cent
   std::vector<std::string> Bv_Lines;  // at most Max_Bv_Lines, upper case
   std::vector<int> Bv_Line_Numbers;   // the line of the file of each kept BVPAR line

@@ -2,6 +2,7 @@
 // calculations in their fixed order, with the listing frame and messages.
 #include "valtren_main.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,33 @@ std::string Refused_Pair_Line(const BV::Bvs_Atom_List& list, const Valtren_Optio
   BV::Err_Bvs = true;
   BV::Err_Bvs_Mess = message;
   return where;
+}
+
+// The Atom line of the first atom of the species that the table lacks
+// ("... not found on the internal list: Q-2"); empty when the error names
+// no species of the list.
+std::string Unlisted_Species_Line(const BV::Bvs_Atom_List& list, const std::string& file,
+                                  const std::vector<std::string>& file_lines) {
+  const std::string message = Trimmed(BV::Err_Bvs_Mess);
+  const std::string tag = "not found on the internal list: ";
+  const std::size_t at = message.find(tag);
+  if (at == std::string::npos) return {};
+  const std::string species = Trimmed(message.substr(at + tag.size()));
+  int number = 0;
+  for (std::size_t j = 0; j < list.Species.size() && number == 0; ++j)
+    if (Trimmed(list.Species[j]) == species) number = static_cast<int>(j) + 1;
+  for (const auto& atom : list.Atom) {
+    if (number == 0 || atom.indices[0] != number) continue;
+    const std::string label = ORBX_Text::Upper_Case_Copy(Trimmed(atom.label));
+    for (std::size_t i = 0; i < file_lines.size(); ++i) {
+      std::istringstream words(ORBX_Text::Upper_Case_Copy(file_lines[i]));
+      std::string keyword, name;
+      if (words >> keyword >> name && keyword == "ATOM" && name == label)
+        return Line_Place(file, static_cast<int>(i) + 1, file_lines[i]);
+    }
+    break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -247,6 +275,18 @@ int Valtren_Main(int argc, char** argv) {
       Term(m);
       out(m);
     }
+    // Distances the run cannot list are refused before any work is done.
+    if (o.Dmax_Line > 0 && !(std::abs(o.dmax) <= Max_Dmax && std::abs(o.dangl) <= Max_Dmax)) {
+      const std::string m = Format_IO::Write(
+          "(a,f4.1,a)", " => DMAX gives a distance beyond ", Max_Dmax, " angstrom: no distance is listed");
+      const std::string where = Line_Place(code + ".cfl", o.Dmax_Line,
+                                           lines.line[static_cast<std::size_t>(o.Dmax_Line - 1)]);
+      for (const std::string& l : {m, where, std::string(" => PROGRAM VALTREN finished in error!")}) {
+        Term(l);
+        out(l);
+      }
+      return finish(1);
+    }
     // A map the run cannot make is refused before any work is done.
     const bool no_points = o.map.na < 1 || o.map.nb < 1 || o.map.nc < 1;
     if (o.Map && (no_points || static_cast<double>(o.map.na) * o.map.nb * o.map.nc >
@@ -333,8 +373,10 @@ int Valtren_Main(int argc, char** argv) {
     // applied ends the run before any sum is made with other parameters.
     if (!BV::Err_Bvs && o.Bvpar) BV::Set_Bond_Valence_Pairs(list, n_pairs, o.Bv_Lines);
     if (BV::Err_Bvs) {
-      Bvs_Failure(lst, "Setting Table: ",
-                  o.Bvpar ? Refused_Pair_Line(list, o, code + ".cfl", lines.line) : std::string());
+      std::string where =
+          o.Bvpar ? Refused_Pair_Line(list, o, code + ".cfl", lines.line) : std::string();
+      if (where.empty()) where = Unlisted_Species_Line(list, code + ".cfl", lines.line);
+      Bvs_Failure(lst, "Setting Table: ", where);
       return end(1);
     }
     BV::Calc_BVS_Options options{.File_Code = code};

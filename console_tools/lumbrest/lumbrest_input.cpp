@@ -283,7 +283,7 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
   }
   for (float v : s.Cell_Params)
     if (!(v > 0) || !std::isfinite(v)) {
-      Terminal << " => The cell parameters must be positive\n";
+      Terminal << " => The cell parameters must be positive (CELL at line " << cell_line << ")\n";
       return false;
     }
   {
@@ -302,7 +302,9 @@ bool Read_Lumbrest_Text(const std::vector<std::string>& Lines, Lumbrest_State& s
   for (int a = 0; a < 3; ++a)
     if (s.K_Div[static_cast<std::size_t>(a)] < 1 &&
         s.K_Max[static_cast<std::size_t>(a)] - s.K_Min[static_cast<std::size_t>(a)] >= 0.000001f) {
-      Terminal << " => The number of divisions of a k-vector range must be at least 1\n";
+      // K_Div is below 1 only when a K_DIV line gave it.
+      Terminal << " => The number of divisions of a k-vector range must be at least 1 (K_DIV at line "
+               << div_line << ")\n";
       return false;
     }
   {

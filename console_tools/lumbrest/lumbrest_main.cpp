@@ -46,7 +46,18 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
   std::ostringstream out;
   int status = 0;
   bool listing = true;
-  if (!File_Units::File_Exists(s.Input_Name)) {
+  // A name that ends in a folder ("data/", ".") names no input file: the
+  // run says so rather than look for a file of an empty name.
+  const std::size_t slash = s.Input_Name.find_last_of('/');
+  const std::string own = s.Input_Name.substr(slash == std::string::npos ? 0 : slash + 1);
+  const bool no_name = own.empty() || own == "." || own == ".." ||
+                       (own == ".cfl" && !File_Units::File_Exists(s.Input_Name));
+  if (no_name || File_Units::Directory_Exists(s.Input_Name)) {
+    T << " => The input file name " << s.Input_Name << " names a folder or no file at all\n"
+      << " => Some error has been found \n";
+    status = 1;
+    listing = false;
+  } else if (!File_Units::File_Exists(s.Input_Name)) {
     // No input, no results: the older listing stays.
     T << " => Warning! ... File not found! \n"
       << " => The input file " << s.Input_Name << " does not exist\n"

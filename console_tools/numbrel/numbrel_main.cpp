@@ -73,14 +73,16 @@ void Listing_Head(const Numbrel_Options& opt, const Line_Run& run, Process_State
               T);
 }
 
+// `where` names the line of an instruction file, for a line refused.
 Line_Status Process_Line(const std::string& line_in, Numbrel_Options& opt, Process_State& p, bool first_line,
-                         std::istream& In, std::ostream& T) {
+                         std::istream& In, std::ostream& T, const std::string& where = {}) {
   const std::string line(Trim_Left(line_in));
   Line_Run run;
   run.Line_Start = std::clock();
   if (Parse_Numbrel_Options(line, opt, T) != 0) {
     Numbrel_Usage(T);
     T << " => The input cmdline was: " << Trim_Right(line) << "\n";
+    if (!where.empty()) T << " => " << where << "\n";
     return Line_Status::Stop_Fault;
   }
   run.Numor_Min = opt.Numor_Range[0][0];
@@ -148,8 +150,11 @@ int Numbrel_Main(int argc, char** argv, std::istream& In, std::ostream& T) {
   if (const std::size_t gt = command.find('>'); gt != std::string::npos) command.resize(gt);
 
   // An instruction file: the word after -fil (as one argument, so that a
-  // name with blanks is kept whole).
-  int unit = 0;
+  // name with blanks is kept whole), read whole: tabs between the words are
+  // blanks, and CRLF or lone CR line ends end its lines, as an editor shows
+  // them.
+  bool instruction_file = false;
+  std::vector<std::string> instructions;
   const auto fil = std::find(words.begin(), words.end(), "-fil");
   if (fil != words.end() || command.find("-fil") != std::string::npos) {
     opt.Instr_File = fil != words.end() && fil + 1 != words.end() ? std::string(Trim(*(fil + 1))) : std::string();
@@ -161,44 +166,39 @@ int Numbrel_Main(int argc, char** argv, std::istream& In, std::ostream& T) {
       Error_Line(T, " File with instructions to run the program not found!");
       return finish(1);
     }
-    unit = File_Units::Open_For_Reading(opt.Instr_File);
-    if (unit <= 0) {
+    if (!File_Units::Read_File_Lines(opt.Instr_File, instructions, true)) {
       Error_Line(T, " Problems when try to open the file with instructions to run the program!");
       return finish(1);
     }
+    instruction_file = true;
   }
   T << " => PROGRAM  Numbre running ... \n";
   int lines_processed = 0;
   bool first_line = true;
   int status = 0;
-  if (unit == 0) {
+  if (!instruction_file) {
     const Line_Status s = Process_Line(command, opt, p, true, In, T);
     if (s != Line_Status::Go_On) return finish(s == Line_Status::Stop_Fault ? 1 : 0);
   } else {
-    while (true) {
-      std::string line;
-      const int ios = File_Units::Read_Line(unit, line);
-      if (ios != 0 && first_line) {
+    for (std::size_t next = 0;; ++next) {
+      const bool read = next < instructions.size();
+      if (!read && first_line) {
         Error_Line(T, " Problems reading the instructions to run the program!");
-        File_Units::Close(unit);
         return finish(1);
       }
-      if (ios == 0) ++lines_processed;
-      if (ios != 0 || Trim(line).empty()) {
+      const std::string line = read ? instructions[next] : std::string();
+      if (read) ++lines_processed;
+      if (!read || Trim(line).empty()) {
         T << " => Number of processed lines: " << Format_IO::Write("(I2)", lines_processed)
           << "\n => No more lines in " << opt.Instr_File << " to process\n";
         break;
       }
-      const Line_Status s = Process_Line(std::string(ORBX_Kit::Cut_To_Width(line, Option_Line_Width)), opt, p,
-                                         first_line, In, T);
+      const Line_Status s =
+          Process_Line(std::string(ORBX_Kit::Cut_To_Width(line, Option_Line_Width)), opt, p, first_line, In, T,
+                       "Line " + std::to_string(next + 1) + " of " + opt.Instr_File);
       first_line = false;
-      if (s != Line_Status::Go_On) {
-        status = s == Line_Status::Stop_Fault ? 1 : 0;
-        File_Units::Close(unit);
-        return finish(status);
-      }
+      if (s != Line_Status::Go_On) return finish(s == Line_Status::Stop_Fault ? 1 : 0);
     }
-    File_Units::Close(unit);
   }
   if (p.Write_Failed) status = 1;
   T << " => Total CPU-time: " << Format_IO::Write("(F8.2)", Seconds_Since(start)) << " seconds\n";

@@ -162,6 +162,14 @@ std::string SXTAL_Info_Line(const SXTAL_Numor_Record& r) {
                           r.hkl_max, r.environment[0], r.environment[1], r.environment[2], r.wavelength);
 }
 
+// The library's message about a numor, with the file it came from unless
+// it names it already.
+std::string Naming_File(std::string_view message, const std::string& file) {
+  std::string m(Trim_Right(message));
+  if (m.find(file) == std::string::npos) m += " (file " + file + ")";
+  return m;
+}
+
 }  // namespace
 
 Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_State& p, std::ostream& T) {
@@ -204,6 +212,9 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
       const std::string z = path + ".Z";
       if (!File_Units::File_Exists(z)) {
         Error_Line(T, "The Numor " + path + " doesn't exist");
+        // A numor asked for and not there is left out as one that does not
+        // read is: the run says so at its end and fails.
+        p.Skipped_Numors.push_back(t);
         continue;
       }
       // The copy is unpacked by the library: beside it when the data are
@@ -222,7 +233,7 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
           std::error_code ec;
           std::filesystem::remove(unpacked, ec);
         }
-        Error_Line(T, std::string(Trim_Right(Numor_Error_Message)) + " (file " + z + ")");
+        Error_Line(T, Naming_File(Numor_Error_Message, z));
         p.Skipped_Numors.push_back(t);
         continue;
       }
@@ -246,7 +257,7 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
       std::filesystem::remove(unpacked, ec);
     }
     if (failed) {
-      Error_Line(T, std::string(Trim_Right(Numor_Error_Message)) + " (file " + shown + ")");
+      Error_Line(T, Naming_File(Numor_Error_Message, shown));
       p.Skipped_Numors.push_back(t);
       continue;
     }

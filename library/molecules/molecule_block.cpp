@@ -102,8 +102,19 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
     return;
   }
   mol.Coordinates_Type = kind;
-  if (beyond_the_lines) return Fail("Error reading Molecule information! ");
   Cursor c{source};
+  // The next block's instruction taken for an atom would give this
+  // molecule the atoms of the next ones: a block that runs into it is cut
+  // short, as one is that runs into the end of the input.
+  const auto cut_short = [&] {
+    Fail(std::string(Atoms_Cut_Short_Message) + mol.Molecule_Name + " (" +
+         std::to_string(*n_atoms) + " atoms)");
+  };
+  if (beyond_the_lines) {
+    while (const auto line = c.next())
+      if (Upper(line->substr(0, 4)) == "MOLE") return cut_short();
+    return Fail("Error reading Molecule information! ");
+  }
   auto failed_end = [] { Fail("Error reading Molecule information! "); };
   if (molex) {
     const auto pos = c.next();
@@ -172,6 +183,7 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
   for (int i = 1; i <= mol.N_Atoms; ++i) {
     const auto line = c.next();
     if (!line) return failed_end();
+    if (Upper(line->substr(0, 4)) == "MOLE") return cut_short();
     std::string rest = *line;
     std::string name, type;
     ORBX_Text::Cut_First_Word(rest, nullptr, &name);

@@ -27,12 +27,8 @@ class File_Lines final : public Internal::Block_Lines {
     return s;
   }
   bool Has(int n) override {
-    while (static_cast<int>(ahead_.size()) < n) {
-      if (!Read_One()) {
-        ahead_.clear();
-        return false;
-      }
-    }
+    while (static_cast<int>(ahead_.size()) < n)
+      if (!Read_One()) return false;
     return true;
   }
 

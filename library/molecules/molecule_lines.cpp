@@ -20,11 +20,7 @@ class Memory_Lines final : public Internal::Block_Lines {
     return ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Left(lines_[static_cast<std::size_t>(k_ - 1)]),
                               Internal::Block_Line_Width);
   }
-  bool Has(int n) override {
-    if (n <= last_ - k_) return true;
-    k_ = last_;
-    return false;
-  }
+  bool Has(int n) override { return n <= last_ - k_; }
   int Taken() const { return k_; }
 
  private:

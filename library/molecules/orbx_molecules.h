@@ -120,6 +120,12 @@ void Setup_Molecule_Arrays(Molecule_Record& mol, int n);
 void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int last,
                          Molecule_Record& mol);
 
+// The start of the message of a block whose atom lines run into the next
+// MOLE or MOLEX instruction before its count of atoms is reached: a reader
+// of several blocks tells it from the end of its molecules.
+inline constexpr std::string_view Atoms_Cut_Short_Message =
+    "Fewer atom lines than the count of atoms before the next MOLE line, molecule: ";
+
 // The same block read forward from the file open on `unit`, which stands
 // after the last line read on return.  A Z-matrix torsion above 180 or below
 // -180 is brought once into that range.

@@ -92,8 +92,8 @@ class Block_Lines {
  public:
   virtual ~Block_Lines() = default;
   virtual std::optional<std::string> Next() = 0;
-  // True when at least n more lines can be taken; false leaves the source at
-  // its end.
+  // True when at least n more lines can be taken; false leaves those there
+  // are to be taken.
   virtual bool Has(int n) = 0;
 };
 

@@ -2,6 +2,7 @@
 // read at a time into the module's block state.
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "orbx_raw_data_internal.h"
@@ -58,6 +59,19 @@ bool Start_Block(Numor_Lines lines, int first, Block_Kind kind, std::span<int> c
     Internal::Fail(Line_Note("A count that is not a number", first + 1LL, letter));
     return false;
   }
+  return true;
+}
+
+// A count of lines, characters or values below zero is a damaged count
+// line: read as none, it would leave the block's fields at their defaults
+// as if the file had given them.
+bool Counts_Not_Negative(std::initializer_list<int> counts, int first, Block_Kind kind) {
+  for (const int c : counts)
+    if (c < 0) {
+      Internal::Fail(Line_Note("A negative count", first + 1LL,
+                               Block_Letters[static_cast<std::size_t>(kind)]));
+      return false;
+    }
   return true;
 }
 
@@ -179,7 +193,8 @@ void Read_Block_R(Numor_Lines lines, int first, int last, int& numor, int& value
   if (!Start_Block(lines, first, Block_Kind::R, c)) return;
   numor = c[0];
   value = c[2];
-  Copy_Text(lines, first, last, std::max(c[1], 0), true,
+  if (!Counts_Not_Negative({c[1]}, first, Block_Kind::R)) return;
+  Copy_Text(lines, first, last, c[1], true,
             "  Impossible to read a line for this block!");
 }
 
@@ -189,8 +204,9 @@ void Read_Block_A(Numor_Lines lines, int first, int last, int& n_chars, std::str
   text.assign(width, ' ');
   std::array<int, 2> c{};
   if (!Start_Block(lines, first, Block_Kind::A, c)) return;
+  if (!Counts_Not_Negative({c[0], c[1]}, first, Block_Kind::A)) return;
   n_chars = c[0];
-  const int n_t = std::max(c[1], 0);
+  const int n_t = c[1];
   // The character data follow the text lines even when the text ran
   // beyond the block; its failure stays reported.
   Copy_Text(lines, first, last, n_t, true, " Impossible to read a line for this block!");
@@ -222,7 +238,8 @@ void Read_Block_S(Numor_Lines lines, int first, int last, int& s1, int& s2, int&
   s3 = c[2];
   s4 = c[3];
   s5 = c[5];
-  Copy_Text(lines, first, last, std::max(c[4], 0), true,
+  if (!Counts_Not_Negative({c[4]}, first, Block_Kind::S)) return;
+  Copy_Text(lines, first, last, c[4], true,
             " Impossible to read a line for this block!");
 }
 
@@ -236,7 +253,8 @@ void Read_Value_Block(Numor_Lines lines, int first, int last, Block_Kind kind, i
   n_values = 0;
   std::array<int, 2> c{};
   if (!Start_Block(lines, first, kind, c)) return;
-  if (!Copy_Text(lines, first, last, std::max(c[1], 0), false, {})) return;
+  if (!Counts_Not_Negative({c[0], c[1]}, first, kind)) return;
+  if (!Copy_Text(lines, first, last, c[1], false, {})) return;
   Read_Values(lines, first, last, c[0], per_line, field, Block_Letters[static_cast<std::size_t>(kind)],
               values, n_values);
 }

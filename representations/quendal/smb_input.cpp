@@ -62,6 +62,8 @@ bool Read_Ints(std::string_view text, std::vector<int>& v) { return Format_IO::R
 
 bool Is_Comment(const std::string& line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
 
+constexpr float Max_Kvec_Component = 10.0f;
+
 constexpr std::array<float, 11> Snap_Fractions = {0.5f,     1.0f / 3, 2.0f / 3, 0.25f,  0.75f, 1.0f / 6,
                                                   5.0f / 6, 0.125f,   0.375f,   0.625f, 0.875f};
 
@@ -174,6 +176,11 @@ Smb_Input Read_Smb_Lines(const std::vector<std::string>& raw_lines, std::string_
       for (std::size_t c = 0; c < 3; ++c) {
         std::vector<float> v(1, 0.0f);
         if (!Read_Reals(w[c], v)) return fail(i, "three components of the propagation vector: " + line);
+        // Any k is a lattice vector away from one within a unit of the
+        // origin: a component of ten or more is a slip of the pen, and the
+        // listings, which give k in eight columns, could not show it.
+        if (!(std::fabs(v[0]) < Max_Kvec_Component))
+          return fail(i, "a component of the propagation vector not between -10 and 10: " + line);
         item.Kvec[c] = v[0];
       }
       item.Kvec = Snap_Kvector(item.Kvec);

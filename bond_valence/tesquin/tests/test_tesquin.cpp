@@ -505,6 +505,26 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
        "  Error in read_molecule: Coordinates Type for Molecule Unknown!"},
       {{"missing"}, {}, 1, " => The input file missing.cfl cannot be opened"},
       {{"twelve"}, twelve, 0, " => Number of molecules read: 10"},
+      // A count of atoms beyond the block's atom lines would take the next
+      // molecules' lines for atoms: the run names the MOLE line it ran into.
+      {{"cut2"},
+       {"Cell 8 8 8 90 90 90", "MOLE 1 a C", "N1 N 0 0 0", "MOLE 9 b C", "N1 N 0 0 0",
+        "MOLE 2 c C", "N1 N 0 0 0", "O1 O 1 0 0", "MOLE 3 d C", "N1 N 0 0 0", "O1 O 1 0 0",
+        "C1 C 0 1 0", "C2 C 0 0 1"},
+       1,
+       " => At line 6 of cut2.cfl: MOLE 2 c C"},
+      {{"cut3"},
+       {"Cell 8 8 8 90 90 90", "MOLE 1 a C", "N1 N 0 0 0", "MOLE 1 b C", "N1 N 0 0 0",
+        "MOLE 9 c C", "N1 N 0 0 0", "O1 O 1 0 0", "MOLE 1 d C", "N1 N 0 0 0"},
+       1,
+       " => At line 9 of cut3.cfl: MOLE 1 d C"},
+      // A later block that does not read ends the molecules, as it ends
+      // them at the end of the file.
+      {{"later"},
+       {"Cell 8 8 8 90 90 90", "MOLE 1 a C", "N1 N 0 0 0", "MOLE 1 b C",
+        "N1 N 1 2 3 4 5 6 7 8 9", "MOLE 1 c C", "N1 N 0 0 0"},
+       0,
+       " => Number of molecules read:  1"},
   };
   // A run that reads no molecule leaves the output of an earlier run as it
   // was, and makes no empty one.
@@ -525,6 +545,7 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   EXPECT_FALSE(fs::exists(dir_ / "badkind.tpcr"));
+  EXPECT_FALSE(fs::exists(dir_ / "cut2.tpcr"));
 }
 
 TEST_F(Tesquin_Run, PromptsForTheNames) {

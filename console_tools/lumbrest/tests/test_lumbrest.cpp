@@ -3,9 +3,11 @@
 // search of the same grid finds; the reader's conversions and failures; the
 // ranked list and its ties; the program's names and status.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -283,7 +285,7 @@ TEST(LumbrestInput, BadInputsGiveTheirMessages) {
       {"CELL 5 5 5 90 90 90\nTOF_LIST 1\n1000\n",
        " => Peak 1 of TOF_LIST at line 3 gives no positive d*"},
       {"CELL 5 5 5 90 90 90\nK_DIV 0 10 10\nD*_LIST 1\n0.3\n",
-       " => The number of divisions of a k-vector range must be at least 1"},
+       " => The number of divisions of a k-vector range must be at least 1 (K_DIV at line 2)"},
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1 0 1\nK_DIV 100000 100000 100000\nD*_LIST 1\n0.3\n",
        " => The k-vector grid of K_DIV has more than 100000000 points (line 3)"},
       {"CELL 5 5 5 90 90 90\nK_DIV 10 x 10\nD*_LIST 1\n0.3\n",
@@ -343,6 +345,39 @@ TEST(LumbrestRanking, AWindowKeepsTheFirstTwentyFour) {
   EXPECT_NEAR(Satellite_R_Factor(s, 1), 100.0f * (1.05f - 0.023f - 1.0f), 1e-3f);
   s.Dstar_Calc[0] = 5;
   EXPECT_FALSE(Match_Satellites(s, 1, 1));
+}
+
+// Whole runs of the program refusing what it cannot search: the terminal
+// names the line of the file, or the name given, and the run exits 1.
+TEST(LumbrestProgram, RefusalsNameTheLineOrTheName) {
+  const fs::path dir = fs::temp_directory_path() / ("lumbrest_refusals_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  struct Case {
+    std::string argument;
+    std::string text;  // of the argument's file, when not empty
+    std::string line;  // of the terminal
+  };
+  const Case cases[] = {
+      {"zero.sat", "TITLE t\nCELL 0 5 5 90 90 90\nD*_LIST 1\n0.3\n",
+       " => The cell parameters must be positive (CELL at line 2)"},
+      {"div.sat", "CELL 5 5 5 90 90 90\n! grid\nK_DIV 10 0 10\nD*_LIST 1\n0.3\n",
+       " => The number of divisions of a k-vector range must be at least 1 (K_DIV at line 3)"},
+      {"data/", "", " => The input file name data/.cfl names a folder or no file at all"},
+      {".", "", " => The input file name . names a folder or no file at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    if (!c.text.empty()) std::ofstream(dir / c.argument) << c.text;
+    const std::string command = "cd '" + dir.string() + "' && '" + LUMBREST_PROGRAM + "' '" +
+                                c.argument + "' < /dev/null > term.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string term = File_Text(dir / "term.txt");
+    EXPECT_NE(term.find(c.line + "\n"), std::string::npos) << term;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {

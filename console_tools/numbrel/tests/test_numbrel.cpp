@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -444,14 +445,17 @@ TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
     if (n != 104)
       fs::copy_file(Data + "/qb3/000" + std::to_string(n <= 105 ? n : 101),
                     "raw/000" + std::to_string(n));
-  ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "108", "-cod", "run a"}), 0) << out;
+  // A numor asked for and missing is left out; the run says so and fails.
+  ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "108", "-cod", "run a"}), 1) << out;
   EXPECT_TRUE(Has_Line(out, " => Message Error: The Numor raw/000104 doesn't exist")) << out;
+  EXPECT_TRUE(Has_Line(out, " => Message Error:  Numors that could not be read were skipped: 000104"))
+      << out;
   EXPECT_EQ(Read_Text("run a.buf"),
             "run a_000101.xys\nrun a_000102.xys\nrun a_000103.xys\nrun a_000105.xys\n"
             "run a_000101.xys\nrun a_000101.xys\nrun a_000101.xys\n");
   // Five groups write no list.
   fs::remove("run a.buf");
-  ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "106"}), 0) << out;
+  ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "106"}), 1) << out;
   EXPECT_FALSE(fs::exists("qb3.buf"));
 }
 
@@ -552,6 +556,90 @@ TEST_F(NumbrelRun, TheRealProgramRunsToItsEnd) {
   const std::string bad =
       "cd '" + dir.string() + "' && '" + NUMBREL_PROGRAM + "' -ins qb3 -num 1 < /dev/null > t2.txt";
   EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", bad}, true), 1);
+}
+
+// Whole runs of the program on numors and instruction files the test
+// writes: a numor missing or damaged is named and the run fails; an
+// instruction file from another editor (CRLF or lone CR line ends, tabs
+// for blanks) runs as the plain one, and a line it refuses is named.
+TEST_F(NumbrelRun, WholeRunsOnNumorsAndInstructionFiles) {
+  const std::string plain = Read_Text(Data + "/qb3/000101");
+  // Numor 102 with the count line of its first F block (50 values) made
+  // negative.
+  std::string negative = Read_Text(Data + "/qb3/000102");
+  const std::string count = "FFFFFFFFFF\n      50       0\n";
+  ASSERT_NE(negative.find(count), std::string::npos);
+  negative.replace(negative.find(count), count.size(), "FFFFFFFFFF\n     -50       0\n");
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> files;  // written in the run's directory
+    std::string args;                            // after the program's name
+    int status;
+    std::vector<std::string> lines;              // lines of the terminal text
+    std::vector<std::string> written, not_written;
+  };
+  const std::string run_1 = "-ins qb3 -dir raw -num 101 -cod a";
+  const std::string run_2 = "-ins qb3 -dir raw -num 102 -cod b";
+  const std::vector<Case> cases = {
+      {"a numor missing",
+       {{"raw/000101", plain}},
+       "-ins qb3 -dir raw -num 101 102",
+       1,
+       {" => Message Error: The Numor raw/000102 doesn't exist",
+        " => Message Error:  Numors that could not be read were skipped: 000102"},
+       {"qb3_000101.xys"},
+       {}},
+      {"a negative count of values",
+       {{"raw/000101", plain}, {"raw/000102", negative}},
+       "-ins qb3 -dir raw -num 101 102",
+       1,
+       {" => Message Error:  A negative count in line 12 of a block F in file raw/000102",
+        " => Message Error:  Numors that could not be read were skipped: 000102"},
+       {"qb3_000101.xys"},
+       {"qb3_000102.xys"}},
+      {"CRLF line ends",
+       {{"raw/000101", plain}, {"raw/000102", plain}, {"run", run_1 + "\r\n" + run_2 + "\r\n\r\n"}},
+       "-fil run",
+       0,
+       {" => Number of processed lines:  3"},
+       {"a_000101.xys", "b_000101.xys"},
+       {}},
+      {"lone CR line ends",
+       {{"raw/000101", plain}, {"raw/000102", plain}, {"run", run_1 + "\r" + run_2 + "\r"}},
+       "-fil run",
+       0,
+       {" => Number of processed lines:  2"},
+       {"a_000101.xys", "b_000101.xys"},
+       {}},
+      {"tabs between the words",
+       {{"raw/000101", plain}, {"run", "-ins\tqb3\t-dir\traw\t-num\t101\t-cod\ta\n"}},
+       "-fil run",
+       0,
+       {" => No more lines in run to process"},
+       {"a_000101.xys"},
+       {}},
+      {"a line refused",
+       {{"raw/000101", plain}, {"run", run_1 + "\n-ins qb3 -dir raw -num 1 2 3 4 5\n" + run_2 + "\n"}},
+       "-fil run",
+       1,
+       {" => Message Error: The number of blocks for Numors are wrong!",
+        " => The input cmdline was: -ins qb3 -dir raw -num 1 2 3 4 5", " => Line 2 of run"},
+       {"a_000101.xys"},
+       {"b_000101.xys"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path here = dir / ("case_" + std::to_string(&c - cases.data()));
+    fs::create_directories(here / "raw");
+    for (const auto& [name, text] : c.files) std::ofstream(here / name, std::ios::binary) << text;
+    const std::string script = "cd '" + here.string() + "' && '" + NUMBREL_PROGRAM + "' " + c.args +
+                               " > term.txt 2>&1 < /dev/null";
+    EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", script}, true), c.status);
+    const std::string term = Read_Text(here / "term.txt");
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has_Line(term, l)) << l << "\n" << term;
+    for (const std::string& f : c.written) EXPECT_TRUE(fs::exists(here / f)) << f;
+    for (const std::string& f : c.not_written) EXPECT_FALSE(fs::exists(here / f)) << f;
+  }
 }
 
 // ---------------------------------------------------------------------------

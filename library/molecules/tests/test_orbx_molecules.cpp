@@ -134,6 +134,14 @@ TEST(MoleculeLines, Failures) {
        "The Z-matrix connectivity is wrong: 1 2 3 3 2 4"},
       {{"MOLE 1 name C", "A1 C 0 0 0 VARY"},
        "Error reading the refinement codes of atoms in the molecule: name"},
+      // Atom lines that end at the next block, with lines after it to
+      // make up the count or without.
+      {{"MOLE 3 name C", "A1 C 0 0 0", "MOLE 2 next C", "B1 C 0 0 0", "B2 C 1 0 0"},
+       "Fewer atom lines than the count of atoms before the next MOLE line, molecule: name (3 "
+       "atoms)"},
+      {{"MOLE 9 name C", "A1 C 0 0 0", "molex 1 next C", "B1 C 0 0 0"},
+       "Fewer atom lines than the count of atoms before the next MOLE line, molecule: name (9 "
+       "atoms)"},
   };
   for (const Case& c : cases) {
     int first = 1;

@@ -411,6 +411,11 @@ TEST_F(Quendal_Run, Stops_With_A_Message_In_Its_Files) {
       {{"SPGR P 1", "LITTLE_GROUP 1 1 2", "SG_SYMM: x,y,z", "IRREPR#1  1 0 zero 1", "KVEC 0 0 0"},
        {" => Error reading line 4 of file bad.smb"}},
       {{"SPGR P 1", "KVEC 0 0"}, {" => Error reading line 2 of file bad.smb"}},
+      // A component the listings could not show is not taken for another.
+      {{"SPGR P m -3 m", "KVEC 1e30 0 0.5", "ATOM Fe1 Fe 0 0 0"},
+       {" => Error reading line 2 of file bad.smb: a component of the propagation vector not "
+        "between -10 and 10: KVEC 1e30 0 0.5"}},
+      {{"SPGR P 1", "KVEC 0 -10 0"}, {" => Error reading line 2 of file bad.smb"}},
       {{"TITLE gen", "GEN -x+1/5,-y,z", "KVEC 0 0 0"},
        {"not a multiple of 1/24: -x+1/5,-y,z", " => (GEN at line 2 of file bad.smb)"}},
       // The line blamed for a group that cannot be built is the one that
