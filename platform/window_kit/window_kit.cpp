@@ -364,7 +364,7 @@ Pane_Set* Panes_Of(int window) {
 
 QPlainTextEdit* New_Text_Pane(Pane_Mode mode) {
   auto* pane = new QPlainTextEdit;
-  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  pane->setFont(Fixed_Pitch_Font());
   pane->setLineWrapMode(QPlainTextEdit::NoWrap);
   pane->setReadOnly(mode == Pane_Mode::Read_Only);
   return pane;

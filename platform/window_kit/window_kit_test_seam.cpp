@@ -32,7 +32,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTableWidget>
-#include <QFontDatabase>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -849,7 +848,7 @@ int Field_Group(int dialog, int field) {
 
 bool Field_Fixed_Pitch(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
-  return w && w->font() == QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  return w && Has_One_Advance(w->font());
 }
 
 namespace {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calculators/sorvanti/sorvanti_window.h"
 #include "calculators/test_support/window_sizes.h"
@@ -107,13 +108,16 @@ TEST(Sorvanti_Window, SettingsHallSymbolsAndGeneratedLattices) {
 }
 
 // The Wyckoff and extinction lists are columns of text: the report box
-// shows them in a fixed-pitch font, where every character is as wide as
-// any other.
+// shows them in a font in which every character, letters, digits, blanks
+// and signs, is as wide as any other, so that each line of the list is
+// its number of characters times one width wide, whichever fonts the
+// machine has (a desktop's "monospace" may be a face that does not call
+// itself fixed pitch).
 TEST(Sorvanti_Window, TheReportBoxHoldsItsListsInColumns) {
   seam::Clear_Records();
-  bool fixed = false;
-  int narrow = 0, wide = 0;
   std::string wyckoff;
+  double one = 0.0, narrow = 0.0, wide = 0.0;
+  std::vector<std::pair<std::string, double>> widths;
   seam::Script_Fill(D, {Field::Symbol, std::string("P 21/c")});
   seam::Script_Button(D, Field::Go);
   seam::Script_Button(D, Field::Wyckoff);
@@ -122,17 +126,22 @@ TEST(Sorvanti_Window, TheReportBoxHoldsItsListsInColumns) {
     for (QWidget* top : QApplication::topLevelWidgets())
       for (QPlainTextEdit* box : top->findChildren<QPlainTextEdit*>())
         if (box->isReadOnly() && box->toPlainText().toStdString() == wyckoff) {
-          fixed = QFontInfo(box->font()).fixedPitch();
-          const QFontMetrics metrics(box->font());
+          const QFontMetricsF metrics(box->font());
+          one = metrics.horizontalAdvance(QChar(u'0'));
           narrow = metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii"));
           wide = metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM"));
+          for (const QString& line : box->toPlainText().split(QLatin1Char('\n')))
+            widths.emplace_back(line.toStdString(), metrics.horizontalAdvance(line));
         }
   });
   EXPECT_EQ(Sorvanti_Main(), 0);
   EXPECT_NE(wyckoff.find("Wyckoff"), std::string::npos) << wyckoff;
-  EXPECT_TRUE(fixed);
-  EXPECT_GT(narrow, 0);
-  EXPECT_EQ(narrow, wide);
+  ASSERT_GT(one, 0.0);
+  EXPECT_EQ(narrow, 10 * one);
+  EXPECT_EQ(wide, 10 * one);
+  ASSERT_GT(widths.size(), 3u);
+  for (const auto& [line, width] : widths)
+    EXPECT_EQ(width, static_cast<double>(line.size()) * one) << line;
 }
 
 // The window with a group fits a 1280 x 800 screen (a title bar and a
