@@ -134,7 +134,10 @@ void Answer_Box(QMessageBox* box) {
   }
   if (!press) ++s.unanswered;
   QPointer<QAbstractButton> button(press);
-  auto answer = [button](QMessageBox* b) {
+  // The box takes its size as it is shown, after this watcher has seen it.
+  const std::size_t record = s.boxes.size() - 1;
+  auto answer = [button, record](QMessageBox* b) {
+    if (record < Seam().boxes.size()) Seam().boxes[record].width = b->width();
     if (button) {
       button->click();
     } else {

@@ -82,6 +82,7 @@ struct Box_Record {
   Box_Icon icon = Box_Icon::None;
   Box_Buttons buttons = Box_Buttons::OK;
   int default_button = 0;  // from 1 in the kind's order; 0: none
+  int width = 0;           // in pixels, as laid out when it was answered
 };
 struct Dialog_Record {
   int dialog = 0;
