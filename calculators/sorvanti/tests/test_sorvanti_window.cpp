@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -158,6 +160,46 @@ TEST(Sorvanti_Window, TheWindowFitsASmallScreen) {
   EXPECT_LE(sizes.min_width, Calculator_Test::Screen_Width);
   EXPECT_LE(sizes.min_height, Calculator_Test::Screen_Height_Left);
   EXPECT_LE(sizes.height, Calculator_Test::Screen_Height_Left);
+}
+
+// The window keeps the size it opens at: a user who drags its border to
+// narrow it as far as it goes, or asks for it larger, finds it as it was,
+// and every field of the form still shows its whole text.
+TEST(Sorvanti_Window, TheWindowKeepsItsSizeAndItsFieldsTheirText) {
+  seam::Clear_Records();
+  QSize opened, after_narrowing, after_widening;
+  bool maximisable = true;
+  std::vector<std::pair<std::string, int>> cut;  // text, pixels missing
+  seam::Script_Fill(D, {Field::Symbol, std::string("I a -3 d")});
+  seam::Script_Button(D, Field::Go);
+  const auto window = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvanti")) return top;
+    return static_cast<QWidget*>(nullptr);
+  };
+  seam::Script_Action([&] {
+    opened = window()->size();
+    maximisable = window()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+  });
+  seam::Script_Action(
+      [&] { seam::Resize_Window(0, window()->minimumSizeHint().width(), opened.height()); });
+  seam::Script_Action([&] {
+    after_narrowing = window()->size();
+    for (QLineEdit* edit : window()->findChildren<QLineEdit*>()) {
+      const int text = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+      // The frame and the margins of the text inside it.
+      const int room = edit->contentsRect().width() - 8;
+      if (text > room) cut.emplace_back(edit->text().toStdString(), text - room);
+    }
+  });
+  seam::Script_Resize(0, 1200, 760);
+  seam::Script_Action([&] { after_widening = window()->size(); });
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  ASSERT_GT(opened.width(), 700);
+  EXPECT_EQ(after_narrowing, opened);
+  EXPECT_EQ(after_widening, opened);
+  EXPECT_FALSE(maximisable);
+  for (const auto& [text, missing] : cut) ADD_FAILURE() << "\"" << text << "\" lacks " << missing << " px";
 }
 
 TEST(Sorvanti_Window, ReportsAndTheirRefusals) {
