@@ -202,6 +202,40 @@ TEST(Sorvanti_Window, TheWindowKeepsItsSizeAndItsFieldsTheirText) {
   for (const auto& [text, missing] : cut) ADD_FAILURE() << "\"" << text << "\" lacks " << missing << " px";
 }
 
+// Numbers that make no cell are refused with a box that names the field:
+// the report box keeps the metrics of the last cell.
+TEST(Sorvanti_Window, MetricsDataRefusesNumbersThatMakeNoCell) {
+  struct Case {
+    const char* axes;
+    const char* angles;
+    const char* field;  // the message begins with the field's label
+  };
+  const Case cases[] = {{"5 5 5", "200 90 90", "Cell angles \"200 90 90\""},
+                        {"5 5 5", "0 90 90", "Cell angles"},
+                        {"5 5 5", "120 120 120", "Cell angles"},
+                        {"5 5 5", "90 150 40", "Cell angles"},
+                        {"5 -5 5", "90 90 90", "Cell axes \"5 -5 5\""},
+                        {"0 5 5", "200 90 90", "Cell axes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.axes) + " / " + c.angles);
+    seam::Clear_Records();
+    std::string before, after;
+    seam::Script_Fill(D, {Field::Cell_Axes, std::string("4 5 6")});
+    seam::Script_Fill(D, {Field::Cell_Angles, std::string("90 90 90")});
+    seam::Script_Button(D, Field::Metrics);
+    seam::Script_Action([&] { before = wk::Field_Text(D, Field::Report); });
+    seam::Script_Fill(D, {Field::Cell_Axes, std::string(c.axes)});
+    seam::Script_Fill(D, {Field::Cell_Angles, std::string(c.angles)});
+    seam::Script_Button(D, Field::Metrics);
+    seam::Script_Action([&] { after = wk::Field_Text(D, Field::Report); });
+    EXPECT_EQ(Sorvanti_Main(), 0);
+    EXPECT_NE(before.find("Direct Cell Volume =     120.0000"), std::string::npos) << before;
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(c.field, 0), 0u) << seam::Shown_Boxes()[0].text;
+  }
+}
+
 TEST(Sorvanti_Window, ReportsAndTheirRefusals) {
   seam::Clear_Records();
   std::string setting, metrics, orbit, wyckoff, extinctions, after_bad_setting;
