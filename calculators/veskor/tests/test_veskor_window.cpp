@@ -256,6 +256,57 @@ TEST_F(Veskor_Window, RunRefusalsAndTooFewGoodReflectionsLeaveTheProgramRunning)
   EXPECT_FALSE(Calculator_Test::Lines("good.spg").empty());
 }
 
+// A value outside the range its field states, a text that is no number
+// and six numbers that make no cell are refused with a box naming the
+// field: no run, no report, nothing in the Info Window.
+TEST_F(Veskor_Window, RunRefusesValuesOutsideTheirFieldsAndCellsThatAreNone) {
+  struct Case {
+    int field;
+    const char* text;
+    int format;           // 1: SHELX single crystal, 4: powder
+    const char* message;  // how the box begins
+  };
+  const Case cases[] = {
+      {Field::Threshold, "-5", 1,
+       "Intensity observed Def. (% Max. Intensity): -5 is outside the field's range, 0 to "
+       "0.34028E+39\nPlease, Check your Input Information. Try again!"},
+      {Field::Max_Angle, "-5", 4, "Max. Scattering Variable: -5 is outside the field's range"},
+      {Field::Fwhm, "-0.5", 4,
+       "Min. FWHM distance between 2 adjacent reflections: -0.5 is outside"},
+      {Field::Lambda, "1.54x", 4, "Lambda: \"1.54x\" is not a number"},
+      {Field::Threshold, "1e40", 1, "Intensity observed Def. (% Max. Intensity): 1e40 is outside"},
+      {Field::Cell, "5.9 7.4 8.1 200 90 90", 1,
+       "Bad Cell Parameters! \"5.9 7.4 8.1 200 90 90\" is no cell"},
+      {Field::Cell, "7.48 5.62 -5.33 90 90 90", 4, "Bad Cell Parameters! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+    Scratch_Dir dir("veskor_w_ranges");
+    Copy("p21c.hkl");
+    Copy("pnma_powder.int");
+    seam::Clear_Records();
+    std::string info;
+    seam::Script_Action([&] {
+      wk::Set_Field_Text(D, Field::Code, "refused");
+      wk::Set_Field_Text(D, Field::Cell, "7.48 5.62 5.33 90 90 90");
+      wk::Set_Field_Text(D, Field::Lambda, "1.5406");
+      wk::Set_Field_Choice(D, Field::System, 2);
+      wk::Set_Field_Choice(D, Field::Format, c.format);
+      wk::Set_Field_Text(D, Field::File, c.format == 4 ? "pnma_powder.int" : "p21c.hkl");
+      wk::Set_Field_Text(D, Field::Max_Angle, "60");
+      wk::Set_Field_Text(D, c.field, c.text);
+    });
+    seam::Script_Button(D, Field::Run);
+    seam::Script_Action([&] { info = Info_Text(); });
+    seam::Script_Button(D, Field::Exit);
+    EXPECT_EQ(Veskor_Main({}), 0);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(c.message, 0), 0u) << seam::Shown_Boxes()[0].text;
+    EXPECT_FALSE(fs::exists("refused.spg"));
+    EXPECT_EQ(info, "");
+  }
+}
+
 TEST_F(Veskor_Window, HelpShowsTheProjectsPageOrSaysWhy) {
   Scratch_Dir dir("veskor_w_help");
   seam::Script_Button(D, Field::Help);
