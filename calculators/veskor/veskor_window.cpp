@@ -158,7 +158,8 @@ void Box(const Outcome& o) {
   }
 }
 
-void Browse_Cif(const std::string& name, Veskor_Settings& s) {
+void Browse_Cif(const std::string& name, const std::vector<std::string>& lines,
+                Veskor_Settings& s) {
   s.powder = false;
   wk::Set_Field_Choice(Main_Dialog, Field::Format, 3);
   Enable_Powder_Fields(false);
@@ -168,8 +169,6 @@ void Browse_Cif(const std::string& name, Veskor_Settings& s) {
   ORBX_Structure_Input::Reset_Error_Structure_Input();
   ORBX_Space_Groups::Reset_Symmetry_Error();
   ORBX_Structure_Input::Read_Structure_File(name, cell, group, atoms, "CIF");
-  std::vector<std::string> lines;
-  Internal::Read_Lines(name, lines);
   bool have_cell = !ORBX_Structure_Input::Structure_Input_Error && cell.lengths[0] > 0.0f;
   if (!have_cell) {
     // A file of reflections alone: the cell items themselves.
@@ -217,9 +216,8 @@ void Browse_Cif(const std::string& name, Veskor_Settings& s) {
   }
 }
 
-void Browse_Intensities(const std::string& name, Veskor_Settings& s) {
-  std::vector<std::string> lines;
-  if (!Internal::Read_Lines(name, lines) || lines.empty()) return;
+void Browse_Intensities(const std::vector<std::string>& lines, Veskor_Settings& s) {
+  if (lines.empty()) return;
   const std::string& first = lines[0];
   s.powder = first.find("Pattern") != std::string::npos;
   wk::Set_Field_Choice(Main_Dialog, Field::Format, s.powder ? 4 : 1);
@@ -262,6 +260,17 @@ void Browse() {
                                       "Load Reflections File");
   if (!chosen) return;
   const std::string name = Trim(*chosen);
+  // A file that is none is refused before anything of the job shown
+  // changes.
+  std::vector<std::string> lines;
+  if (!Internal::Read_Lines(name, lines)) {
+    msg::Show_Error_Box("The reflections file " + name + " cannot be read");
+    return;
+  }
+  if (const std::string fault = Reflection_File_Fault(lines, name); !fault.empty()) {
+    msg::Show_Error_Box(fault);
+    return;
+  }
   const auto slash = name.rfind('/');
   if (slash != std::string::npos) {
     s.working_directory = name.substr(0, slash + 1);
@@ -279,9 +288,9 @@ void Browse() {
     wk::Set_Field_Text(Main_Dialog, Field::Code, s.code);
   }
   if (s.cif)
-    Browse_Cif(name, s);
+    Browse_Cif(name, lines, s);
   else
-    Browse_Intensities(name, s);
+    Browse_Intensities(lines, s);
 }
 
 // The label before each real field, which a refusal names.

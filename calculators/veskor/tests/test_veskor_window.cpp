@@ -2,8 +2,10 @@
 // platform, answered through the window kit's test seam.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,90 @@ TEST_F(Veskor_Window, RunRefusesValuesOutsideTheirFieldsAndCellsThatAreNone) {
     EXPECT_FALSE(fs::exists("refused.spg"));
     EXPECT_EQ(info, "");
   }
+}
+
+// Random bytes (as a picture or a packed file chosen by mistake has them).
+std::string Random_Bytes(std::size_t n) {
+  std::string bytes;
+  std::uint32_t x = 12345u;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1664525u + 1013904223u;
+    bytes += static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+// Browse on a file that holds no reflections (random bytes, nothing, blank
+// lines) refuses it with a box naming the file, the line and the reason,
+// and the dialog keeps the job it showed; Run on such a file typed into
+// the file field names it too and writes no report.
+TEST_F(Veskor_Window, BrowseAndRunRefuseAFileThatHoldsNoReflections) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;  // what follows the file's name
+  };
+  const Case cases[] = {
+      {"noise.hkl", Random_Bytes(2000), ", line 1: binary data, not the text of a reflections file"},
+      {"lines.hkl", "   1   0   0  100.00    1.00\n" + Random_Bytes(300),
+       ", line 2: binary data, not the text of a reflections file"},
+      {"picture.cif", Random_Bytes(500), ", line 1: binary data"},
+      {"empty.hkl", "", ", line 1: the file ends without a line of text: it holds no reflections"},
+      {"blank.hkl", "\n   \n", ", line 3: the file ends without a line of text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Dir dir("veskor_w_no_reflections");
+    const std::string good = Copy("p21c_cif.cif");
+    std::ofstream(c.name, std::ios::binary) << c.bytes;
+    const std::string bad = (fs::current_path() / c.name).string();
+    seam::Clear_Records();
+    std::vector<std::string> before, after;
+    int format_before = 0, format_after = 0;
+    const auto fields = [](std::vector<std::string>& v, int& format) {
+      for (int id : {Field::File, Field::Code, Field::Cell, Field::Lambda})
+        v.push_back(wk::Field_Text(D, id));
+      format = wk::Field_Choice(D, Field::Format);
+    };
+    seam::Script_Action([&] { seam::Queue_File_Answer({good}); });
+    seam::Script_Button(D, Field::Browse);
+    seam::Script_Action([&] {
+      fields(before, format_before);
+      seam::Queue_File_Answer({bad});
+    });
+    seam::Script_Button(D, Field::Browse);
+    seam::Script_Action([&] {
+      fields(after, format_after);
+      wk::Set_Field_Text(D, Field::File, bad);
+      wk::Set_Field_Choice(D, Field::Format, 1);
+    });
+    seam::Script_Button(D, Field::Run);
+    seam::Script_Button(D, Field::Exit);
+    EXPECT_EQ(Veskor_Main({}), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(format_after, format_before);
+    EXPECT_EQ(before.at(1), "p21c_cif");
+    const auto& boxes = seam::Shown_Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
+    EXPECT_EQ(boxes[0].text.rfind(bad, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find(c.name), std::string::npos) << boxes[1].text;
+    EXPECT_FALSE(fs::exists("p21c_cif.spg"));
+  }
+}
+
+// A keyword file of binary data is refused before the dialog, naming the
+// file and the line.
+TEST_F(Veskor_Window, AKeywordFileOfBinaryDataStopsBeforeTheDialog) {
+  Scratch_Dir dir("veskor_w_binary_keywords");
+  std::ofstream("noise.cfl", std::ios::binary) << "SYST O\nTHRE 2\n" << Random_Bytes(400);
+  EXPECT_NE(Veskor_Main({"noise.cfl"}), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(
+                "noise.cfl, line 3: binary data, not the text of a keyword file", 0),
+            0u)
+      << seam::Shown_Boxes()[0].text;
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
 }
 
 TEST_F(Veskor_Window, HelpShowsTheProjectsPageOrSaysWhy) {
