@@ -40,8 +40,8 @@ QFont Fixed_Pitch_Font() {
   system.setKerning(false);
   if (Has_One_Advance(system)) return system;
   QStringList families = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
-                          QStringLiteral("Noto Sans Mono"), QStringLiteral("Courier New"),
-                          QStringLiteral("Nimbus Mono PS"), QStringLiteral("FreeMono")};
+                          QStringLiteral("Noto Sans Mono"),   QStringLiteral("Courier New"),
+                          QStringLiteral("Nimbus Mono PS"),   QStringLiteral("FreeMono")};
   for (const QString& family : QFontDatabase::families())
     if (QFontDatabase::isFixedPitch(family) && !families.contains(family)) families << family;
   for (const QString& family : families) {

@@ -199,7 +199,8 @@ TEST(Sorvanti_Window, TheWindowKeepsItsSizeAndItsFieldsTheirText) {
   EXPECT_EQ(after_narrowing, opened);
   EXPECT_EQ(after_widening, opened);
   EXPECT_FALSE(maximisable);
-  for (const auto& [text, missing] : cut) ADD_FAILURE() << "\"" << text << "\" lacks " << missing << " px";
+  for (const auto& [text, missing] : cut)
+    ADD_FAILURE() << "\"" << text << "\" lacks " << missing << " px";
 }
 
 // Numbers that make no cell are refused with a box that names the field:

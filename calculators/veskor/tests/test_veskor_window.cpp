@@ -331,7 +331,8 @@ TEST_F(Veskor_Window, BrowseAndRunRefuseAFileThatHoldsNoReflections) {
     const char* message;  // what follows the file's name
   };
   const Case cases[] = {
-      {"noise.hkl", Random_Bytes(2000), ", line 1: binary data, not the text of a reflections file"},
+      {"noise.hkl", Random_Bytes(2000),
+       ", line 1: binary data, not the text of a reflections file"},
       {"lines.hkl", "   1   0   0  100.00    1.00\n" + Random_Bytes(300),
        ", line 2: binary data, not the text of a reflections file"},
       {"picture.cif", Random_Bytes(500), ", line 1: binary data"},
@@ -372,7 +373,8 @@ TEST_F(Veskor_Window, BrowseAndRunRefuseAFileThatHoldsNoReflections) {
     EXPECT_EQ(before.at(1), "p21c_cif");
     const auto& boxes = seam::Shown_Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    for (const auto& box : boxes) EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
+    for (const auto& box : boxes)
+      EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
     EXPECT_EQ(boxes[0].text.rfind(bad, 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[1].text.find(c.name), std::string::npos) << boxes[1].text;
     EXPECT_FALSE(fs::exists("p21c_cif.spg"));

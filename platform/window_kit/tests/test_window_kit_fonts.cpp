@@ -34,9 +34,9 @@ const std::string Listing =
   for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
     const qreal width = metrics.horizontalAdvance(line);
     if (width != one * static_cast<qreal>(line.size()))
-      return ::testing::AssertionFailure() << "\"" << line.toStdString() << "\" is " << width
-                                           << " wide in " << font.family().toStdString()
-                                           << ", not " << line.size() << " x " << one;
+      return ::testing::AssertionFailure()
+             << "\"" << line.toStdString() << "\" is " << width << " wide in "
+             << font.family().toStdString() << ", not " << line.size() << " x " << one;
   }
   return ::testing::AssertionSuccess();
 }
@@ -75,9 +75,11 @@ TEST(Window_Kit_Fonts, TextPanesAndColumnFieldsKeepOneWidthWhereMonospaceIsPropo
                         {1003, wk::Field_Kind::Tree_View, 1, true},
                         {1004, wk::Field_Kind::Read_Only_Text, 5, false}};
   for (const Case& c : cases)
-    layout.fields.push_back(
-        {.id = c.id, .kind = c.kind, .row = c.id - 1000, .lines = c.lines,
-         .fixed_pitch = c.fixed_pitch});
+    layout.fields.push_back({.id = c.id,
+                             .kind = c.kind,
+                             .row = c.id - 1000,
+                             .lines = c.lines,
+                             .fixed_pitch = c.fixed_pitch});
   wk::Load_Dialog(layout);
   wk::Set_Field_Text(D, 1002, Listing);
   for (const Case& c : cases)
