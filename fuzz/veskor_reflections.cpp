@@ -1,11 +1,15 @@
 // Veskor's four reflection readers: powder intensities, SHELX, free format
-// and the CIF reflection loop.
+// and the CIF reflection loop, and the check that tells a file of no
+// reflections (binary data, no text).
 #include "calculators/veskor/veskor.h"
 #include "fuzz_support.h"
 #include "structure_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto lines = Structure_Fuzz::Lines(Fuzz_Support::As_Text(data, size));
+  // The readers still see every input: a reader's own stop at a line it
+  // cannot read must hold without the check.
+  (void)Veskor::Reflection_File_Fault(lines, "fuzz.hkl");
   const int ways[] = {0, 1, 2, 3};
   Fuzz_Support::For_Ways(size, ways, [&](int way) {
     Veskor::Observed_Reflection_Set set;

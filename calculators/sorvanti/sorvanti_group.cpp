@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calculators/sorvanti/sorvanti.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "symmetry/orbx_group_tables.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -174,6 +175,18 @@ bool Build_Cell(std::string_view axes, std::string_view angles, std::string_view
   if (b.empty()) return false;
   if (!Three_Reals(b, degrees)) {
     message = "Bad unit cell angles!";
+    return false;
+  }
+  // The constructor builds metrics from any numbers (an angle of 200
+  // degrees, a negative edge): the field at fault is named instead.
+  if (!ORBX_Cell_Checks::Cell_Parameters_Possible(lengths, {90.0f, 90.0f, 90.0f})) {
+    message = "Cell axes \"" + a + "\": the lengths a, b and c of a cell are above 0";
+    return false;
+  }
+  if (!ORBX_Cell_Checks::Cell_Parameters_Possible(lengths, degrees)) {
+    message = "Cell angles \"" + b +
+              "\": the angles alpha, beta and gamma of a cell lie between 0 and 180 degrees, "
+              "add up to less than 360 and each is less than the sum of the other two";
     return false;
   }
   ORBX_Cell::Cell_Type cell;

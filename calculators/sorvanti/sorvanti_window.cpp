@@ -227,7 +227,8 @@ Sorvanti_State& State() {
 
 int Sorvanti_Main() {
   State() = Sorvanti_State{};
-  wk::Open_Root_Window({.title = "Sorvanti", .width = 980, .height = 720});
+  // The form gives the window its size, which the user does not change.
+  wk::Open_Root_Window({.title = "Sorvanti", .width = 980, .height = 720, .fixed_size = true});
   wk::Load_Dialog(Layout());
   wk::Embed_Dialog(Form, 0);
   for (int id : {Field::Number, Field::HM_Symbol, Field::Hall_Symbol, Field::General_Symbol,

@@ -99,6 +99,11 @@ struct Observed_Reflection_Set {
   int good_count = 0;
 };
 
+// Why the lines of a file are no reflections file: a line of binary data
+// (a picture, random bytes), or no line of text at all; empty when they may
+// be one.  The message names the file and the line.
+std::string Reflection_File_Fault(std::span<const std::string> lines, std::string_view file_name);
+
 // The readers of the four formats.  Reading stops at the first line that
 // cannot be read; the maximum intensity is taken over the kept ones.
 void Read_Shelx_Reflections(std::span<const std::string> lines, Observed_Reflection_Set& set);

@@ -6,6 +6,7 @@
 #include "calculators/veskor/veskor.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 #include "veskor_internal.h"
 
@@ -122,6 +123,13 @@ Outcome Read_Veskor_Cfl(std::string_view file_name, Veskor_Settings& s) {
   std::vector<std::string> lines;
   if (!Internal::Read_Lines(file_name, lines))
     return {false, Box_Kind::Error, "Error opening the file: " + Internal::Trim(file_name)};
+  // A binary file named by mistake sets nothing: its bytes would read as
+  // lines of no key, and the defaults would run unasked.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (ORBX_Kit::Holds_Binary_Bytes(lines[i]))
+      return {false, Box_Kind::Error,
+              Internal::Trim(file_name) + ", line " + std::to_string(i + 1) +
+                  ": binary data, not the text of a keyword file"};
   Outcome o = Apply_Veskor_Cfl(lines, s);
   if (!o.ok && o.box == Box_Kind::Error) o.message += " (" + Internal::Trim(file_name) + ")";
   return o;

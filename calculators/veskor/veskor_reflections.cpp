@@ -7,6 +7,7 @@
 #include "calculators/veskor/veskor.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 #include "veskor_internal.h"
 
@@ -60,6 +61,18 @@ void Keep(Observed_Reflection_Set& set, const Observed_Reflection_Set::Reflectio
 bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
 }  // namespace
+
+std::string Reflection_File_Fault(std::span<const std::string> lines, std::string_view file_name) {
+  const std::string name = Trim(file_name);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (ORBX_Kit::Holds_Binary_Bytes(lines[i]))
+      return name + ", line " + std::to_string(i + 1) +
+             ": binary data, not the text of a reflections file";
+  for (const std::string& line : lines)
+    if (!Trim(line).empty()) return {};
+  return name + ", line " + std::to_string(lines.size() + 1) +
+         ": the file ends without a line of text: it holds no reflections";
+}
 
 std::string Read_Cif_Line_Item(std::span<const std::string> lines, std::string_view item,
                                bool& found) {

@@ -117,6 +117,9 @@ Outcome Test_Space_Groups(Veskor_Settings& s, Test_Result& result) {
   std::vector<std::string> lines;
   if (!File_Units::File_Exists(name) || !Internal::Read_Lines(name, lines))
     return {false, Box_Kind::Error, "Sorry, not found the reflection file " + name};
+  // Named here rather than found to hold too few good reflections.
+  if (std::string fault = Reflection_File_Fault(lines, name); !fault.empty())
+    return {false, Box_Kind::Error, std::move(fault)};
   // The free-format files (free reflections, CIF) read tabs as blanks; the
   // SHELX file is of fixed columns.
   if (!s.powder && s.format_code != 0)

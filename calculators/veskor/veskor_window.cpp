@@ -10,6 +10,7 @@
 #include "calculators/common/calculator_dialogs.h"
 #include "os/os.h"
 #include "symmetry/orbx_cell.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "symmetry/orbx_group_tables.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
@@ -57,10 +58,14 @@ std::string Cell_Text(const std::array<float, 6>& cell) {
   return text;
 }
 
+// The range of the dialog's real fields, and how a refusal writes it.
+constexpr double Field_Minimum = 0.0, Field_Maximum = 0.34028e39;
+constexpr const char* Field_Range_Text = "0 to 0.34028E+39";
+
 wk::Field Real(int id, std::string text, int row, int column, int decimals, double step = 0.0) {
   wk::Field f = Field_At(id, wk::Field_Kind::Real, std::move(text), row, column);
-  f.minimum = 0.0;
-  f.maximum = 0.34028e39;
+  f.minimum = Field_Minimum;
+  f.maximum = Field_Maximum;
   f.decimals = decimals;
   f.step = step;
   return f;
@@ -153,7 +158,8 @@ void Box(const Outcome& o) {
   }
 }
 
-void Browse_Cif(const std::string& name, Veskor_Settings& s) {
+void Browse_Cif(const std::string& name, const std::vector<std::string>& lines,
+                Veskor_Settings& s) {
   s.powder = false;
   wk::Set_Field_Choice(Main_Dialog, Field::Format, 3);
   Enable_Powder_Fields(false);
@@ -163,8 +169,6 @@ void Browse_Cif(const std::string& name, Veskor_Settings& s) {
   ORBX_Structure_Input::Reset_Error_Structure_Input();
   ORBX_Space_Groups::Reset_Symmetry_Error();
   ORBX_Structure_Input::Read_Structure_File(name, cell, group, atoms, "CIF");
-  std::vector<std::string> lines;
-  Internal::Read_Lines(name, lines);
   bool have_cell = !ORBX_Structure_Input::Structure_Input_Error && cell.lengths[0] > 0.0f;
   if (!have_cell) {
     // A file of reflections alone: the cell items themselves.
@@ -212,9 +216,8 @@ void Browse_Cif(const std::string& name, Veskor_Settings& s) {
   }
 }
 
-void Browse_Intensities(const std::string& name, Veskor_Settings& s) {
-  std::vector<std::string> lines;
-  if (!Internal::Read_Lines(name, lines) || lines.empty()) return;
+void Browse_Intensities(const std::vector<std::string>& lines, Veskor_Settings& s) {
+  if (lines.empty()) return;
   const std::string& first = lines[0];
   s.powder = first.find("Pattern") != std::string::npos;
   wk::Set_Field_Choice(Main_Dialog, Field::Format, s.powder ? 4 : 1);
@@ -257,6 +260,17 @@ void Browse() {
                                       "Load Reflections File");
   if (!chosen) return;
   const std::string name = Trim(*chosen);
+  // A file that is none is refused before anything of the job shown
+  // changes.
+  std::vector<std::string> lines;
+  if (!Internal::Read_Lines(name, lines)) {
+    msg::Show_Error_Box("The reflections file " + name + " cannot be read");
+    return;
+  }
+  if (const std::string fault = Reflection_File_Fault(lines, name); !fault.empty()) {
+    msg::Show_Error_Box(fault);
+    return;
+  }
   const auto slash = name.rfind('/');
   if (slash != std::string::npos) {
     s.working_directory = name.substr(0, slash + 1);
@@ -274,13 +288,50 @@ void Browse() {
     wk::Set_Field_Text(Main_Dialog, Field::Code, s.code);
   }
   if (s.cif)
-    Browse_Cif(name, s);
+    Browse_Cif(name, lines, s);
   else
-    Browse_Intensities(name, s);
+    Browse_Intensities(lines, s);
 }
 
-bool Real_Of(int field, float& value) {
-  return Calculator_Dialogs::Real_Of_Field(Main_Dialog, field, value);
+// The label before each real field, which a refusal names.
+int Label_Of(int field) {
+  switch (field) {
+    case Field::Lambda:
+      return 1021;
+    case Field::Threshold:
+      return 1013;
+    case Field::Sigma:
+      return 1026;
+    case Field::Max_Angle:
+      return 1009;
+    case Field::Fwhm:
+      return 1011;
+    default:
+      return 0;
+  }
+}
+
+// The real of a field within the range it states; the first field that
+// holds none leaves in `fault` its label and what is wrong, and its value
+// as it was.
+void Read_Real(int field, float& value, std::string& fault) {
+  const std::string text = Trim(wk::Field_Text(Main_Dialog, field));
+  // Read wider than a real, so that a number beyond the range is told as
+  // such.
+  double v = 0.0;
+  std::string wrong;
+  if (text.empty() || Format_IO::Read_List(text, v) != 0 || !std::isfinite(v))
+    wrong = text.empty() ? "it holds no number" : "\"" + text + "\" is not a number";
+  else if (v < Field_Minimum || v > Field_Maximum)
+    wrong = text + " is outside the field's range, " + Field_Range_Text;
+  if (wrong.empty()) {
+    value = static_cast<float>(v);
+    return;
+  }
+  if (!fault.empty()) return;
+  std::string label = Trim(wk::Field_Text(Main_Dialog, Label_Of(field)));
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  fault = label + ": " + wrong;
 }
 
 void Run() {
@@ -384,26 +435,39 @@ bool Check_Cell_Fields() {
     msg::Show_Error_Box("Bad Cell Parameters!");
     return false;
   }
+  // Six zeros: no cell (single-crystal data need none).
+  if (std::any_of(v.begin(), v.begin() + 6, [](float x) { return x != 0.0f; }) &&
+      !ORBX_Cell_Checks::Cell_Parameters_Possible({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+    msg::Show_Error_Box("Bad Cell Parameters! \"" + Trim(cell_text) +
+                        "\" is no cell: its edges a, b, c are above 0, and its angles alpha, "
+                        "beta, gamma lie between 0 and 180 degrees, add up to less than 360 and "
+                        "each is less than the sum of the other two");
+    return false;
+  }
   std::copy(v.begin(), v.begin() + 6, s.cell.begin());
-  bool ok = Real_Of(Field::Lambda, s.wavelength);
+  std::string fault;
+  Read_Real(Field::Lambda, s.wavelength, fault);
   s.check_centred = wk::Field_Checked(Main_Dialog, Field::Centred);
   s.centred_answer = s.check_centred ? 'Y' : 'N';
   const int system = wk::Field_Choice(Main_Dialog, Field::System);
   s.crystal_system = system >= 1 && system <= 6 ? Systems[system - 1] : ' ';
   s.reflections_file = Trim(wk::Field_Text(Main_Dialog, Field::File)).substr(0, 256);
-  ok = Real_Of(Field::Threshold, s.threshold) && ok;
+  Read_Real(Field::Threshold, s.threshold, fault);
   const int format = wk::Field_Choice(Main_Dialog, Field::Format);
   if (format == 4) {
     s.powder = true;
-    ok = Real_Of(Field::Max_Angle, s.maximum_angle) && ok;
-    ok = Real_Of(Field::Fwhm, s.fwhm_factor) && ok;
+    Read_Real(Field::Max_Angle, s.maximum_angle, fault);
+    Read_Real(Field::Fwhm, s.fwhm_factor, fault);
   } else {
     s.powder = false;
     s.format_code = std::max(format, 1) - 1;
-    s.sigma_factor = wk::Field_Real<float>(Main_Dialog, Field::Sigma);
+    Read_Real(Field::Sigma, s.sigma_factor, fault);
   }
-  if (!ok || s.reflections_file.empty()) {
-    msg::Show_Warning_Box("Please, Check your Input Information. Try again!");
+  // A field the kit cannot read (a value outside its range among them) is
+  // named before the advice.
+  if (!fault.empty() || s.reflections_file.empty()) {
+    msg::Show_Warning_Box((fault.empty() ? "" : fault + "\r\n") +
+                          "Please, Check your Input Information. Try again!");
     return false;
   }
   return true;

@@ -36,6 +36,20 @@ namespace {
 // message, the window stays), and its size changes and showing are
 // messages too.
 class Root_Window : public QMainWindow {
+ public:
+  // A window of a fixed size keeps the size it opened at, or the size its
+  // content needs when that is more, whatever its content becomes.
+  void Keep_Size(QSize size) {
+    kept_ = size;
+    Fix_Size();
+  }
+  void Fix_Size() {
+    if (!kept_.isValid()) return;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(kept_.expandedTo(minimumSizeHint()));
+  }
+
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
@@ -49,6 +63,9 @@ class Root_Window : public QMainWindow {
     QMainWindow::showEvent(event);
     Queue_Message({Message_Kind::Expose, 0, 0, 0, 0});
   }
+
+ private:
+  QSize kept_;  // invalid: the user sizes the window
 };
 
 // A tool bar's buttons: separators, and for each command the action that
@@ -364,7 +381,7 @@ Pane_Set* Panes_Of(int window) {
 
 QPlainTextEdit* New_Text_Pane(Pane_Mode mode) {
   auto* pane = new QPlainTextEdit;
-  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  pane->setFont(Fixed_Pitch_Font());
   pane->setLineWrapMode(QPlainTextEdit::NoWrap);
   pane->setReadOnly(mode == Pane_Mode::Read_Only);
   return pane;
@@ -382,6 +399,7 @@ bool Set_Window_Content(int window, QWidget* content) {
   if (window == 0) {
     if (!s.root) return false;
     s.root->setCentralWidget(content);
+    s.root->Fix_Size();
   } else {
     auto it = s.children.find(window);
     if (it == s.children.end() || !it->second) return false;
@@ -710,6 +728,10 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   auto* root = new Root_Window;
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
+  if (layout.fixed_size)
+    root->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   root->setWindowFlag(Qt::WindowStaysOnTopHint, layout.stays_on_top);
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));
@@ -718,6 +740,7 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
+  if (layout.fixed_size) root->Keep_Size(root->size());
   root->show();
 }
 

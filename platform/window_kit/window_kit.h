@@ -231,6 +231,9 @@ struct Root_Window_Layout {
   std::vector<int> status_parts{};  // widths, see Set_Status_Parts; empty: none
   bool stays_on_top = false;         // kept above the other windows
   int left = -1, top = -1;           // the frame's top left corner; -1: the window system's choice
+  // The window keeps the size it opens at (more when its content needs
+  // more): no sizing border and no maximise button.
+  bool fixed_size = false;
 };
 // Opens (or rebuilds) the root window and shows it.
 void Open_Root_Window(const Root_Window_Layout& layout);

@@ -2,6 +2,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 #include "window_kit_internal.h"
 
@@ -79,6 +84,31 @@ QMessageBox::Icon Qt_Icon(Box_Icon icon) {
 
 int last_box_button = Pressed_Cancel;
 
+// The room a title bar takes beside its caption, in the caption font's
+// line heights: the window icon and the minimise, maximise and close
+// buttons, about two lines wide each.
+constexpr int Title_Bar_Room = 8;
+
+// A box of a short text is as wide as its caption: Qt leaves only a few
+// pixels beside it, and a desktop's title bar, whose face is not known
+// here (taken as the application's in bold), cut it short ("Infor...
+// sage").  Never wider than the screen.
+void Leave_Room_For_Caption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || box.windowTitle().isEmpty()) return;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  int width = metrics.horizontalAdvance(box.windowTitle()) + Title_Bar_Room * metrics.height();
+  if (const QScreen* screen = box.screen())
+    width = std::min(width, screen->availableGeometry().width());
+  const QMargins margins = grid->contentsMargins();
+  width -= margins.left() + margins.right();
+  if (width <= 0) return;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // "Data files|*.dat; *.int|All|*|" -> "Data files (*.dat *.int)", "All (*)".
 QStringList Name_Filters(std::string_view filter) {
   QStringList parts = To_Q(filter).split(QLatin1Char('|'));
@@ -145,6 +175,7 @@ int Message_Box(Box_Buttons buttons, Box_Icon icon, std::string_view text, std::
   if (default_button >= 1 && default_button <= static_cast<int>(order.size())) {
     box.setDefaultButton(order[static_cast<std::size_t>(default_button - 1)]);
   }
+  Leave_Room_For_Caption(box);
   // The windows behind the box are brought up to date first: a box shown
   // by a computation on the GUI thread comes after changes that no loop
   // has served yet.

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -282,12 +281,12 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     case Field_Kind::Read_Only_Text: {
       if (f.kind == Field_Kind::Text && f.lines <= 1) {
         auto* edit = new QLineEdit(To_Q(f.text));
-        if (f.fixed_pitch) edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        if (f.fixed_pitch) edit->setFont(Fixed_Pitch_Font());
         QObject::connect(edit, &QLineEdit::textChanged, d, changed);
         w = edit;
       } else {
         auto* edit = new QPlainTextEdit(To_Q(f.text));
-        if (f.fixed_pitch) edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        if (f.fixed_pitch) edit->setFont(Fixed_Pitch_Font());
         edit->setReadOnly(f.kind == Field_Kind::Read_Only_Text);
         const int lines = std::max(f.lines, 3);
         edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * lines + 12);
@@ -401,7 +400,7 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       break;
     case Field_Kind::Tree_View:
       w = Make_Tree(changed);
-      if (f.fixed_pitch) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      if (f.fixed_pitch) w->setFont(Fixed_Pitch_Font());
       break;
     case Field_Kind::Track_Bar: {
       auto* slider = new QSlider(Qt::Horizontal);

@@ -1,6 +1,5 @@
 // Hardcopy and export of drawings: PNG, SVG (Qt's SVG generator), PDF (Qt's
 // PDF writer) and printing through Qt's print dialog.
-#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -179,7 +178,7 @@ bool Print_Text(std::string_view text, std::string_view title) {
   QPrinter printer(QPrinter::HighResolution);
   if (!Ask_To_Print(printer, title)) return false;
   QTextDocument document;
-  document.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  document.setDefaultFont(Fixed_Pitch_Font());
   document.setPlainText(To_Q(Unix_Line_Ends(text)));
   document.print(&printer);
   return true;

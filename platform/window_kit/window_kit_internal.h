@@ -153,6 +153,14 @@ void Paint_Shape(QPainter& painter, const Shape& shape, QSizeF size, bool raster
 void Paint_Shapes(QPainter& painter, const std::vector<Shape>& shapes, QSizeF size, bool raster);
 QFont Kit_Font(Font_Family family, int pixel_size, bool bold, bool italic);
 
+// The font of the text panes and of the fields that hold columns: one in
+// which every printable ASCII character (letters, digits, blanks and
+// signs) advances by the same width, whatever fonts the machine has.
+QFont Fixed_Pitch_Font();
+// Whether every printable ASCII character of the font advances by one
+// width, as laid out on the screen (kerning included).
+bool Has_One_Advance(const QFont& font);
+
 // Set once a test drives the pointer through the seam: from then on the
 // panes take only the pointer events the seam sends, not those of the real
 // (virtual X server's) pointer, which arrive at times of their own.

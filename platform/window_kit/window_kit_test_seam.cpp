@@ -32,7 +32,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTableWidget>
-#include <QFontDatabase>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -135,7 +134,10 @@ void Answer_Box(QMessageBox* box) {
   }
   if (!press) ++s.unanswered;
   QPointer<QAbstractButton> button(press);
-  auto answer = [button](QMessageBox* b) {
+  // The box takes its size as it is shown, after this watcher has seen it.
+  const std::size_t record = s.boxes.size() - 1;
+  auto answer = [button, record](QMessageBox* b) {
+    if (record < Seam().boxes.size()) Seam().boxes[record].width = b->width();
     if (button) {
       button->click();
     } else {
@@ -849,7 +851,7 @@ int Field_Group(int dialog, int field) {
 
 bool Field_Fixed_Pitch(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
-  return w && w->font() == QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  return w && Has_One_Advance(w->font());
 }
 
 namespace {

@@ -82,6 +82,7 @@ struct Box_Record {
   Box_Icon icon = Box_Icon::None;
   Box_Buttons buttons = Box_Buttons::OK;
   int default_button = 0;  // from 1 in the kind's order; 0: none
+  int width = 0;           // in pixels, as laid out when it was answered
 };
 struct Dialog_Record {
   int dialog = 0;
@@ -240,7 +241,8 @@ std::string Menu_Path(int command);
 
 // The group-box field that holds a dialog's field; 0 when none.
 int Field_Group(int dialog, int field);
-// The field shows its text in the fixed-pitch font.
+// The field shows its text in a font whose characters (letters, digits,
+// blanks and signs) all advance by one width.
 bool Field_Fixed_Pitch(int dialog, int field);
 // Where a loaded dialog lays out a field, and its tab control, in pixels
 // from the dialog's top left corner (all 0 when there is none).

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calculators/sorvanti/sorvanti_window.h"
 #include "calculators/test_support/window_sizes.h"
@@ -107,13 +110,16 @@ TEST(Sorvanti_Window, SettingsHallSymbolsAndGeneratedLattices) {
 }
 
 // The Wyckoff and extinction lists are columns of text: the report box
-// shows them in a fixed-pitch font, where every character is as wide as
-// any other.
+// shows them in a font in which every character, letters, digits, blanks
+// and signs, is as wide as any other, so that each line of the list is
+// its number of characters times one width wide, whichever fonts the
+// machine has (a desktop's "monospace" may be a face that does not call
+// itself fixed pitch).
 TEST(Sorvanti_Window, TheReportBoxHoldsItsListsInColumns) {
   seam::Clear_Records();
-  bool fixed = false;
-  int narrow = 0, wide = 0;
   std::string wyckoff;
+  double one = 0.0, narrow = 0.0, wide = 0.0;
+  std::vector<std::pair<std::string, double>> widths;
   seam::Script_Fill(D, {Field::Symbol, std::string("P 21/c")});
   seam::Script_Button(D, Field::Go);
   seam::Script_Button(D, Field::Wyckoff);
@@ -122,17 +128,22 @@ TEST(Sorvanti_Window, TheReportBoxHoldsItsListsInColumns) {
     for (QWidget* top : QApplication::topLevelWidgets())
       for (QPlainTextEdit* box : top->findChildren<QPlainTextEdit*>())
         if (box->isReadOnly() && box->toPlainText().toStdString() == wyckoff) {
-          fixed = QFontInfo(box->font()).fixedPitch();
-          const QFontMetrics metrics(box->font());
+          const QFontMetricsF metrics(box->font());
+          one = metrics.horizontalAdvance(QChar(u'0'));
           narrow = metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii"));
           wide = metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM"));
+          for (const QString& line : box->toPlainText().split(QLatin1Char('\n')))
+            widths.emplace_back(line.toStdString(), metrics.horizontalAdvance(line));
         }
   });
   EXPECT_EQ(Sorvanti_Main(), 0);
   EXPECT_NE(wyckoff.find("Wyckoff"), std::string::npos) << wyckoff;
-  EXPECT_TRUE(fixed);
-  EXPECT_GT(narrow, 0);
-  EXPECT_EQ(narrow, wide);
+  ASSERT_GT(one, 0.0);
+  EXPECT_EQ(narrow, 10 * one);
+  EXPECT_EQ(wide, 10 * one);
+  ASSERT_GT(widths.size(), 3u);
+  for (const auto& [line, width] : widths)
+    EXPECT_EQ(width, static_cast<double>(line.size()) * one) << line;
 }
 
 // The window with a group fits a 1280 x 800 screen (a title bar and a
@@ -149,6 +160,81 @@ TEST(Sorvanti_Window, TheWindowFitsASmallScreen) {
   EXPECT_LE(sizes.min_width, Calculator_Test::Screen_Width);
   EXPECT_LE(sizes.min_height, Calculator_Test::Screen_Height_Left);
   EXPECT_LE(sizes.height, Calculator_Test::Screen_Height_Left);
+}
+
+// The window keeps the size it opens at: a user who drags its border to
+// narrow it as far as it goes, or asks for it larger, finds it as it was,
+// and every field of the form still shows its whole text.
+TEST(Sorvanti_Window, TheWindowKeepsItsSizeAndItsFieldsTheirText) {
+  seam::Clear_Records();
+  QSize opened, after_narrowing, after_widening;
+  bool maximisable = true;
+  std::vector<std::pair<std::string, int>> cut;  // text, pixels missing
+  seam::Script_Fill(D, {Field::Symbol, std::string("I a -3 d")});
+  seam::Script_Button(D, Field::Go);
+  const auto window = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->windowTitle() == QStringLiteral("Sorvanti")) return top;
+    return static_cast<QWidget*>(nullptr);
+  };
+  seam::Script_Action([&] {
+    opened = window()->size();
+    maximisable = window()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+  });
+  seam::Script_Action(
+      [&] { seam::Resize_Window(0, window()->minimumSizeHint().width(), opened.height()); });
+  seam::Script_Action([&] {
+    after_narrowing = window()->size();
+    for (QLineEdit* edit : window()->findChildren<QLineEdit*>()) {
+      const int text = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+      // The frame and the margins of the text inside it.
+      const int room = edit->contentsRect().width() - 8;
+      if (text > room) cut.emplace_back(edit->text().toStdString(), text - room);
+    }
+  });
+  seam::Script_Resize(0, 1200, 760);
+  seam::Script_Action([&] { after_widening = window()->size(); });
+  EXPECT_EQ(Sorvanti_Main(), 0);
+  ASSERT_GT(opened.width(), 700);
+  EXPECT_EQ(after_narrowing, opened);
+  EXPECT_EQ(after_widening, opened);
+  EXPECT_FALSE(maximisable);
+  for (const auto& [text, missing] : cut)
+    ADD_FAILURE() << "\"" << text << "\" lacks " << missing << " px";
+}
+
+// Numbers that make no cell are refused with a box that names the field:
+// the report box keeps the metrics of the last cell.
+TEST(Sorvanti_Window, MetricsDataRefusesNumbersThatMakeNoCell) {
+  struct Case {
+    const char* axes;
+    const char* angles;
+    const char* field;  // the message begins with the field's label
+  };
+  const Case cases[] = {{"5 5 5", "200 90 90", "Cell angles \"200 90 90\""},
+                        {"5 5 5", "0 90 90", "Cell angles"},
+                        {"5 5 5", "120 120 120", "Cell angles"},
+                        {"5 5 5", "90 150 40", "Cell angles"},
+                        {"5 -5 5", "90 90 90", "Cell axes \"5 -5 5\""},
+                        {"0 5 5", "200 90 90", "Cell axes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.axes) + " / " + c.angles);
+    seam::Clear_Records();
+    std::string before, after;
+    seam::Script_Fill(D, {Field::Cell_Axes, std::string("4 5 6")});
+    seam::Script_Fill(D, {Field::Cell_Angles, std::string("90 90 90")});
+    seam::Script_Button(D, Field::Metrics);
+    seam::Script_Action([&] { before = wk::Field_Text(D, Field::Report); });
+    seam::Script_Fill(D, {Field::Cell_Axes, std::string(c.axes)});
+    seam::Script_Fill(D, {Field::Cell_Angles, std::string(c.angles)});
+    seam::Script_Button(D, Field::Metrics);
+    seam::Script_Action([&] { after = wk::Field_Text(D, Field::Report); });
+    EXPECT_EQ(Sorvanti_Main(), 0);
+    EXPECT_NE(before.find("Direct Cell Volume =     120.0000"), std::string::npos) << before;
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(c.field, 0), 0u) << seam::Shown_Boxes()[0].text;
+  }
 }
 
 TEST(Sorvanti_Window, ReportsAndTheirRefusals) {

@@ -2,8 +2,10 @@
 // platform, answered through the window kit's test seam.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,143 @@ TEST_F(Veskor_Window, RunRefusalsAndTooFewGoodReflectionsLeaveTheProgramRunning)
   EXPECT_EQ(boxes[2].icon, wk::Box_Icon::Stop);
   EXPECT_NE(boxes[2].text.find("Too few GOOD reflections!"), std::string::npos);
   EXPECT_FALSE(Calculator_Test::Lines("good.spg").empty());
+}
+
+// A value outside the range its field states, a text that is no number
+// and six numbers that make no cell are refused with a box naming the
+// field: no run, no report, nothing in the Info Window.
+TEST_F(Veskor_Window, RunRefusesValuesOutsideTheirFieldsAndCellsThatAreNone) {
+  struct Case {
+    int field;
+    const char* text;
+    int format;           // 1: SHELX single crystal, 4: powder
+    const char* message;  // how the box begins
+  };
+  const Case cases[] = {
+      {Field::Threshold, "-5", 1,
+       "Intensity observed Def. (% Max. Intensity): -5 is outside the field's range, 0 to "
+       "0.34028E+39\nPlease, Check your Input Information. Try again!"},
+      {Field::Max_Angle, "-5", 4, "Max. Scattering Variable: -5 is outside the field's range"},
+      {Field::Fwhm, "-0.5", 4,
+       "Min. FWHM distance between 2 adjacent reflections: -0.5 is outside"},
+      {Field::Lambda, "1.54x", 4, "Lambda: \"1.54x\" is not a number"},
+      {Field::Threshold, "1e40", 1, "Intensity observed Def. (% Max. Intensity): 1e40 is outside"},
+      {Field::Cell, "5.9 7.4 8.1 200 90 90", 1,
+       "Bad Cell Parameters! \"5.9 7.4 8.1 200 90 90\" is no cell"},
+      {Field::Cell, "7.48 5.62 -5.33 90 90 90", 4, "Bad Cell Parameters! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+    Scratch_Dir dir("veskor_w_ranges");
+    Copy("p21c.hkl");
+    Copy("pnma_powder.int");
+    seam::Clear_Records();
+    std::string info;
+    seam::Script_Action([&] {
+      wk::Set_Field_Text(D, Field::Code, "refused");
+      wk::Set_Field_Text(D, Field::Cell, "7.48 5.62 5.33 90 90 90");
+      wk::Set_Field_Text(D, Field::Lambda, "1.5406");
+      wk::Set_Field_Choice(D, Field::System, 2);
+      wk::Set_Field_Choice(D, Field::Format, c.format);
+      wk::Set_Field_Text(D, Field::File, c.format == 4 ? "pnma_powder.int" : "p21c.hkl");
+      wk::Set_Field_Text(D, Field::Max_Angle, "60");
+      wk::Set_Field_Text(D, c.field, c.text);
+    });
+    seam::Script_Button(D, Field::Run);
+    seam::Script_Action([&] { info = Info_Text(); });
+    seam::Script_Button(D, Field::Exit);
+    EXPECT_EQ(Veskor_Main({}), 0);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(c.message, 0), 0u) << seam::Shown_Boxes()[0].text;
+    EXPECT_FALSE(fs::exists("refused.spg"));
+    EXPECT_EQ(info, "");
+  }
+}
+
+// Random bytes (as a picture or a packed file chosen by mistake has them).
+std::string Random_Bytes(std::size_t n) {
+  std::string bytes;
+  std::uint32_t x = 12345u;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1664525u + 1013904223u;
+    bytes += static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+// Browse on a file that holds no reflections (random bytes, nothing, blank
+// lines) refuses it with a box naming the file, the line and the reason,
+// and the dialog keeps the job it showed; Run on such a file typed into
+// the file field names it too and writes no report.
+TEST_F(Veskor_Window, BrowseAndRunRefuseAFileThatHoldsNoReflections) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;  // what follows the file's name
+  };
+  const Case cases[] = {
+      {"noise.hkl", Random_Bytes(2000),
+       ", line 1: binary data, not the text of a reflections file"},
+      {"lines.hkl", "   1   0   0  100.00    1.00\n" + Random_Bytes(300),
+       ", line 2: binary data, not the text of a reflections file"},
+      {"picture.cif", Random_Bytes(500), ", line 1: binary data"},
+      {"empty.hkl", "", ", line 1: the file ends without a line of text: it holds no reflections"},
+      {"blank.hkl", "\n   \n", ", line 3: the file ends without a line of text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Dir dir("veskor_w_no_reflections");
+    const std::string good = Copy("p21c_cif.cif");
+    std::ofstream(c.name, std::ios::binary) << c.bytes;
+    const std::string bad = (fs::current_path() / c.name).string();
+    seam::Clear_Records();
+    std::vector<std::string> before, after;
+    int format_before = 0, format_after = 0;
+    const auto fields = [](std::vector<std::string>& v, int& format) {
+      for (int id : {Field::File, Field::Code, Field::Cell, Field::Lambda})
+        v.push_back(wk::Field_Text(D, id));
+      format = wk::Field_Choice(D, Field::Format);
+    };
+    seam::Script_Action([&] { seam::Queue_File_Answer({good}); });
+    seam::Script_Button(D, Field::Browse);
+    seam::Script_Action([&] {
+      fields(before, format_before);
+      seam::Queue_File_Answer({bad});
+    });
+    seam::Script_Button(D, Field::Browse);
+    seam::Script_Action([&] {
+      fields(after, format_after);
+      wk::Set_Field_Text(D, Field::File, bad);
+      wk::Set_Field_Choice(D, Field::Format, 1);
+    });
+    seam::Script_Button(D, Field::Run);
+    seam::Script_Button(D, Field::Exit);
+    EXPECT_EQ(Veskor_Main({}), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(format_after, format_before);
+    EXPECT_EQ(before.at(1), "p21c_cif");
+    const auto& boxes = seam::Shown_Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes)
+      EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
+    EXPECT_EQ(boxes[0].text.rfind(bad, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find(c.name), std::string::npos) << boxes[1].text;
+    EXPECT_FALSE(fs::exists("p21c_cif.spg"));
+  }
+}
+
+// A keyword file of binary data is refused before the dialog, naming the
+// file and the line.
+TEST_F(Veskor_Window, AKeywordFileOfBinaryDataStopsBeforeTheDialog) {
+  Scratch_Dir dir("veskor_w_binary_keywords");
+  std::ofstream("noise.cfl", std::ios::binary) << "SYST O\nTHRE 2\n" << Random_Bytes(400);
+  EXPECT_NE(Veskor_Main({"noise.cfl"}), 0);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text.rfind(
+                "noise.cfl, line 3: binary data, not the text of a keyword file", 0),
+            0u)
+      << seam::Shown_Boxes()[0].text;
+  EXPECT_TRUE(seam::Shown_Dialogs().empty());
 }
 
 TEST_F(Veskor_Window, HelpShowsTheProjectsPageOrSaysWhy) {

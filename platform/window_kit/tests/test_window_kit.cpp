@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -152,6 +155,22 @@ TEST_F(Window_Kit_Test, MessageBoxesShowWhatTheyAreGivenAndRecordThePressedButto
     EXPECT_EQ(b.icon, c.icon);
     EXPECT_EQ(b.buttons, c.buttons);
     EXPECT_EQ(b.default_button, 1);
+  }
+}
+
+// A box of a short text is still as wide as its caption needs in the
+// application's font, with room left beside it for a title bar's window
+// icon and three buttons, each at least one and a half lines wide.
+TEST_F(Window_Kit_Test, ASmallMessageBoxIsAsWideAsItsCaption) {
+  const char* const captions[] = {"Information Message", "Select Graphic Format File",
+                                  "Stop/Warning Box", "Error Message"};
+  const QFontMetrics metrics(QApplication::font());
+  for (const char* caption : captions) {
+    seam::Clear_Records();
+    wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Information, "Done.", caption);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    const int needed = metrics.horizontalAdvance(QString::fromUtf8(caption));
+    EXPECT_GE(seam::Shown_Boxes()[0].width, needed + 6 * metrics.height()) << caption;
   }
 }
 
