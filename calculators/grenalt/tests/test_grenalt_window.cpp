@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -313,6 +315,89 @@ TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
   const auto lines = Calculator_Test::Lines("job.cfl");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Title  A title kept");
+}
+
+// Open of a file that does not read (binary data, a cell that is no cell),
+// from another folder, over the template job: the box names the file, the
+// line and the reason, and the job shown before stays, with its name, its
+// folder and its output names; Save and Calculate go on with it.  Without
+// a job open, the failed Open still opens the dialog's job.
+TEST_F(Grenalt_Window_Test, AJobFileThatDoesNotReadLeavesTheJobShownBefore) {
+  std::string random = "\x7f" "ELF";
+  for (unsigned x = 777u; random.size() < 600;) {
+    x = x * 1103515245u + 12345u;
+    random.push_back(static_cast<char>(x >> 16));
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"random.cfl", random, "binary data, not the text of a structure file (random.cfl, line 1)"},
+      {"flat.cfl", "Title flat\nCell 0 5 5 90 90 90\nSpgr P 1\nAtom O O 0 0 0 0.5 1\n",
+       "Bad Cell Parameters... (flat.cfl, line 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Dir dir("grenalt_w_bad_open");
+    seam::Clear_Records();
+    Plotter_Program() = "no-such-plotter-here";
+    const fs::path home = fs::current_path();
+    fs::create_directories("other");
+    {
+      std::ofstream out(home / "other" / c.name, std::ios::binary);
+      out << c.text;
+    }
+    Template();
+    seam::Script_Action([&] {
+      wk::Set_Field_Text(D, Field::Title, "Typed, not yet saved");
+      seam::Queue_File_Answer({(home / "other" / c.name).string()});
+    });
+    seam::Script_Menu_Command(Command::Open);
+    std::string title, group, code, data, folder;
+    long long atoms = 0;
+    seam::Script_Action([&] {
+      title = wk::Field_Text(D, Field::Title);
+      group = wk::Field_Text(D, Field::Space_Group);
+      atoms = wk::Field_Integer(D, Field::Atom_Count);
+      data = wk::Field_Text(D, Field::Data_File);
+      code = Job().code;
+      folder = fs::current_path().string();
+    });
+    seam::Script_Menu_Command(Command::Save);
+    seam::Script_Menu_Command(Command::Calculate);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    ASSERT_GE(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.message);
+    EXPECT_EQ(title, "Typed, not yet saved");
+    EXPECT_EQ(group, "P m -3 m");
+    EXPECT_EQ(atoms, 3);
+    EXPECT_EQ(data, "SrTiO3_Template_grenalt.dat");
+    EXPECT_EQ(code, "SrTiO3_Template");
+    EXPECT_EQ(folder, home.string());
+    EXPECT_EQ(Job().job.title, "Typed, not yet saved");
+    EXPECT_EQ(Job().atoms.natoms, 3);
+    const auto saved = Calculator_Test::Lines("SrTiO3_Template.cfl");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0], "Title  Typed, not yet saved");
+    EXPECT_TRUE(fs::exists("SrTiO3_Template_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("other/random_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("random_grenalt.dat"));
+    std::ifstream in(home / "other" / c.name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+  }
+  Scratch_Dir dir("grenalt_w_bad_first_open");
+  seam::Clear_Records();
+  Calculator_Test::Write_File("flat.cfl", cases[1].text);
+  seam::Script_Action([] { seam::Queue_File_Answer({(fs::current_path() / "flat.cfl").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  bool open = false;
+  seam::Script_Action([&] { open = Job_Open(); });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_TRUE(open);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(Job().code, "");
 }
 
 // The title is taken from its field and shown there as typed, leading
