@@ -120,14 +120,17 @@ void Template() {
 }
 
 // Writes the job: to <code>.cfl, or to a file the user names when the
-// code is blank.  `ask` asks before replacing an existing file.  False
-// when nothing was written.
+// code is blank (the selector asks before it takes a file that exists).
+// `ask` asks before <code>.cfl is replaced.  False when nothing was
+// written.
 bool Write_Job(bool ask) {
   Grenalt_Job::Job_State& s = State().job;
   std::string name;
   if (!Trim(s.code).empty()) {
     name = Trim(s.code) + ".cfl";
+    ask = ask && File_Units::File_Exists(name);
   } else {
+    ask = false;
     const auto chosen = wk::Select_File(wk::File_Mode::Save, Job_Filter, "Powder Pattern Calculation");
     if (!chosen) return false;
     const std::string path = Trim(*chosen);
@@ -135,7 +138,7 @@ bool Write_Job(bool ask) {
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (slash != std::string::npos) OS::Change_Directory(path.substr(0, slash + 1));
   }
-  if (ask && File_Units::File_Exists(name)) {
+  if (ask) {
     msg::Ask_Question_Box("The job file " + name + " exists: replace it with the job shown?",
                           "Closing the job");
     if (msg::Last_Pressed_Button() != 1) return false;

@@ -400,6 +400,46 @@ TEST_F(Grenalt_Window_Test, AJobFileThatDoesNotReadLeavesTheJobShownBefore) {
   EXPECT_EQ(Job().code, "");
 }
 
+// Template and Save as onto a file that exists, chosen in the save
+// selector: the selector asks; Yes replaces the file, No (then Cancel)
+// leaves it as it was.  Each asks once.
+TEST_F(Grenalt_Window_Test, TemplateAndSaveAsAskBeforeReplacingAChosenFile) {
+  const std::string mine = "Title  mine\n";
+  struct Case {
+    const char* name;
+    int command;
+    int answer;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"template, yes", Command::Template, wk::Pressed_Yes, true},
+      {"template, no", Command::Template, wk::Pressed_No, false},
+      {"save as, yes", Command::Save_As, wk::Pressed_Yes, true},
+      {"save as, no", Command::Save_As, wk::Pressed_No, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Dir dir("grenalt_w_replace");
+    seam::Clear_Records();
+    if (c.command == Command::Save_As) Template("job.cfl");
+    Calculator_Test::Write_File("mine.cfl", mine);
+    seam::Script_Action([&] {
+      seam::Queue_File_Answer({(fs::current_path() / "mine.cfl").string()});
+      seam::Queue_Box_Answer(c.answer);
+      if (c.answer == wk::Pressed_No) seam::Queue_File_Cancel();
+    });
+    seam::Script_Menu_Command(c.command);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_NE(seam::Shown_Boxes()[0].text.find("mine.cfl"), std::string::npos) << seam::Shown_Boxes()[0].text;
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    const auto lines = Calculator_Test::Lines("mine.cfl");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0] != "Title  mine", c.replaced) << lines[0];
+    EXPECT_EQ(lines.size() > 1, c.replaced);
+  }
+}
+
 // The title is taken from its field and shown there as typed, leading
 // blanks and all; the job file writes it without its trailing blanks, and
 // the pattern's title, which heads the data file, is left-adjusted.
