@@ -1,12 +1,19 @@
 // The job dialog: its fields, the reading of the fields into the job with
 // its messages, the showing of the job and the enabling rules.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "calculators/common/calculator_dialogs.h"
 #include "grenalt_window_internal.h"
 #include "os/os.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -58,9 +65,19 @@ using Calculator_Dialogs::Fixed;
 
 bool Real_Field(int field, float& value) { return Calculator_Dialogs::Real_Of_Field(D, field, value); }
 
-bool Real_Cell(int field, int row, int column, float& value) {
+constexpr double Real_Max = std::numeric_limits<float>::max();
+
+// The number of a grid cell as typed; none when it does not read.
+std::optional<double> Cell_Number(int field, int row, int column) {
   const auto v = wk::Cell_Real(D, field, row, column);
-  if (!v || !std::isfinite(*v)) return false;
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+// A cell's number that a real of the job can hold.
+bool Real_Cell(int field, int row, int column, float& value) {
+  const auto v = Cell_Number(field, row, column);
+  if (!v || std::fabs(*v) > Real_Max) return false;
   value = static_cast<float>(*v);
   return true;
 }
@@ -69,6 +86,42 @@ bool Fail(const std::string& message) {
   ORBX_Messages::Show_Error_Box(message);
   return false;
 }
+
+std::string Number_Text(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 5).ptr;
+  return std::string(text, end);
+}
+
+// The numbers of grid columns, each kept to the range its column states;
+// false after the box of the group (a number that does not read) or of
+// the column (a number outside its range).
+struct Column_Range {
+  const char* name;
+  double low, high;
+};
+bool Ranged_Cells(int field, std::span<const Column_Range> columns, std::span<float> values,
+                  const std::string& unreadable) {
+  std::vector<double> v(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const auto n = Cell_Number(field, 1, static_cast<int>(c) + 1);
+    if (!n) return Fail(unreadable);
+    v[c] = *n;
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (!(v[c] >= columns[c].low && v[c] <= columns[c].high))
+      return Fail("The value " + Number_Text(v[c]) + " of " + columns[c].name + " lies outside its range, " +
+                  Number_Text(columns[c].low) + " to " + Number_Text(columns[c].high) + "!");
+    values[c] = static_cast<float>(v[c]);
+  }
+  return true;
+}
+
+constexpr Column_Range Cell_Ranges[] = {{"the cell edge a", 0.0, Real_Max},   {"the cell edge b", 0.0, Real_Max},
+                                        {"the cell edge c", 0.0, Real_Max},   {"the cell angle Alpha", 0.0, 180.0},
+                                        {"the cell angle Beta", 0.0, 180.0}, {"the cell angle Gamma", 0.0, 180.0}};
+constexpr Column_Range Pattern_Ranges[] = {
+    {"T_min", 0.0, Real_Max}, {"Step", 0.0, Real_Max}, {"T_max", 0.0, Real_Max}};
 
 void Set_Atom_Rows(int n, int shown, bool read_only_rest) {
   wk::Set_Grid_Rows(D, Field::Atoms, std::max(n, shown));
@@ -229,11 +282,15 @@ bool Check_Job_Values() {
   if (symbol.empty() || ORBX_Space_Groups::Symmetry_Error)
     return Fail("The space group \"" + symbol + "\" cannot be built: " +
                 Trim(ORBX_Kit::Cut_To_Width(ORBX_Space_Groups::Symmetry_Error_Message, 150)));
-  ORBX_Cell::Vec3 lengths{}, angles{};
-  for (int c = 0; c < 3; ++c)
-    if (!Real_Cell(Field::Cell, 1, c + 1, lengths[c]) || !Real_Cell(Field::Cell, 1, c + 4, angles[c]))
-      return Fail("Problems reading cell parameters!");
+  std::array<float, 6> cell{};
+  if (!Ranged_Cells(Field::Cell, Cell_Ranges, cell, "Problems reading cell parameters!")) return false;
+  const ORBX_Cell::Vec3 lengths{cell[0], cell[1], cell[2]}, angles{cell[3], cell[4], cell[5]};
+  // A cell of no volume would give a flat pattern and a listing of no numbers.
+  const std::string fault = ORBX_Cell_Checks::Cell_Parameters_Fault(lengths, angles);
+  if (!fault.empty()) return Fail("Bad cell parameters: " + fault + "!");
   ORBX_Cell::Build_Cell_Metrics(lengths, angles, s.cell);
+  if (ORBX_Cell::Cell_Error)
+    return Fail(Trim(ORBX_Cell::Cell_Error_Message) + " (a, b, c, Alpha, Beta, Gamma)!");
 
   s.supercell = wk::Field_Checked(D, Field::Supercell);
   if (s.supercell) {
@@ -267,9 +324,10 @@ bool Check_Job_Values() {
   for (int c = 0; c < 4; ++c)
     if (!Real_Cell(Field::UVWX, 1, c + 1, uvwx[c])) return Fail("Problem reading UVW, X parameters!");
   j.U = uvwx[0], j.V = uvwx[1], j.W = uvwx[2], j.X = uvwx[3];
-  if (!Real_Cell(Field::Range, 1, 1, j.Thmin) || !Real_Cell(Field::Range, 1, 2, j.Step) ||
-      !Real_Cell(Field::Range, 1, 3, j.Thmax))
-    return Fail("Problem reading Thmin, Step, Thmax parameters!");
+  std::array<float, 3> range{};
+  if (!Ranged_Cells(Field::Range, Pattern_Ranges, range, "Problem reading Thmin, Step, Thmax parameters!"))
+    return false;
+  j.Thmin = range[0], j.Step = range[1], j.Thmax = range[2];
   Grenalt_Job::Derive_Max_Sintl(s);
   if (!Real_Field(Field::Background, s.background)) return Fail("Problem reading Background level!");
   if (!Real_Field(Field::Lorentzian, j.Lorentzian_Size) || !Real_Field(Field::Gaussian, j.Gaussian_Size))

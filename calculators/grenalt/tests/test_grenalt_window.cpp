@@ -177,6 +177,54 @@ TEST_F(Grenalt_Window_Test, EveryUnreadableGroupOfFieldsStopsWithItsMessage) {
   }
 }
 
+// Values typed outside the range their column states, and cells that are
+// no cells: Pattern Calculation and Save are refused with a box naming the
+// field, and nothing is calculated or written.  (A number typed beyond
+// 1e30 is held at 1e30 by the grid.)
+TEST_F(Grenalt_Window_Test, ACellOrRangeOutsideItsFieldsIsRefusedAndNothingIsWritten) {
+  struct Case {
+    int field, column;
+    const char* typed;
+    const char* calculate;  // the box of Pattern Calculation
+    const char* save;       // the box of Save
+  };
+  const char* edge_a = "Bad cell parameters: the edge a is not above 0!";
+  const Case cases[] = {
+      {Field::Cell, 1, "0", edge_a, edge_a},
+      {Field::Cell, 1, "-5.64",
+       "The value -5.64 of the cell edge a lies outside its range, 0 to 3.4028e+38!",
+       "The value -5.64 of the cell edge a lies outside its range, 0 to 3.4028e+38!"},
+      {Field::Cell, 5, "200", "The value 200 of the cell angle Beta lies outside its range, 0 to 180!",
+       "The value 200 of the cell angle Beta lies outside its range, 0 to 180!"},
+      {Field::Cell, 6, "0", "Bad cell parameters: the angle gamma is not between 0 and 180 degrees!",
+       "Bad cell parameters: the angle gamma is not between 0 and 180 degrees!"},
+      {Field::Range, 1, "-2", "The value -2 of T_min lies outside its range, 0 to 3.4028e+38!",
+       "The value -2 of T_min lies outside its range, 0 to 3.4028e+38!"},
+      {Field::Cell, 2, "1e300", "Too many reflections in the range: the cell of volume",
+       "The job file SrTiO3_Template.cfl was not written: a value of its Cell line does not fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Scratch_Dir dir("grenalt_w_cell");
+    seam::Clear_Records();
+    Plotter_Program() = "no-such-plotter-here";
+    Template();
+    seam::Script_Fill_Cell(D, {c.field, 1, c.column, std::string(c.typed)});
+    seam::Script_Menu_Command(Command::Calculate);
+    seam::Script_Menu_Command(Command::Save);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    const auto& boxes = seam::Shown_Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind(c.calculate, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text.rfind(c.save, 0), 0u) << boxes[1].text;
+    EXPECT_FALSE(fs::exists("SrTiO3_Template_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("SrTiO3_Template.powder"));
+    const auto lines = Calculator_Test::Lines("SrTiO3_Template.cfl");
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[1], "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
+  }
+}
+
 // Clicks in the job dialog, one after another, and what each leaves
 // enabled: the supercell box opens its three fields, the number of atoms
 // sizes the atom grid (at least 9 rows, those past the count read-only),
