@@ -42,11 +42,13 @@ std::string Right_Trim(std::string_view s) { return std::string(ORBX_Kit::Trim_R
 
 using Calculator_Dialogs::Field_At;
 
-wk::Field Grid(int id, int row, int column, int span, std::vector<std::string> titles,
+// Columns of `width` pixels, narrow enough that every column of a grid
+// shows in the half of the window it is given, without a scroll bar.
+wk::Field Grid(int id, int row, int column, int span, std::vector<std::string> titles, int width,
                wk::Cell_Kind kind = wk::Cell_Kind::Real) {
   wk::Field f = Field_At(id, K::Grid, "", row, column, span);
   f.lines = 1;
-  for (auto& t : titles) f.columns.push_back({.title = std::move(t), .kind = kind});
+  for (auto& t : titles) f.columns.push_back({.title = std::move(t), .kind = kind, .width = width});
   return f;
 }
 
@@ -163,7 +165,7 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       group(1001, "Title", 0, 1, 0, 6),
       Field_At(Field::Title, K::Text, "", 0, 0, 6),
       group(1003, "Crystallographic parameters", 1, 2, 0, 6),
-      Grid(Field::Cell, 1, 0, 6, {"a", "b", "c", "Alpha", "Beta", "Gamma"}),
+      Grid(Field::Cell, 1, 0, 6, {"a", "b", "c", "Alpha", "Beta", "Gamma"}, 64),
       Field_At(1012, K::Label, "Space Group:", 2, 0),
       Field_At(Field::Space_Group, K::Text, "", 2, 1, 2),
       group(1011, "Instrumental parameters", 3, 4, 0, 6),
@@ -171,9 +173,9 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       Field_At(1016, K::Label, "Wavelength:", 3, 2),
       real(Field::Lambda, 3, 3, 5),
       Field_At(1020, K::Label, "FWHM:", 4, 0),
-      Grid(Field::UVWX, 4, 1, 5, {"U", "V", "W", "X"}),
+      Grid(Field::UVWX, 4, 1, 5, {"U", "V", "W", "X"}, 70),
       Field_At(1021, K::Label, "Range:", 5, 0),
-      Grid(Field::Range, 5, 1, 5, {"T_min", "Step", "T_max"}),
+      Grid(Field::Range, 5, 1, 5, {"T_min", "Step", "T_max"}, 70),
       Field_At(1022, K::Label, "Background level:", 6, 0),
       real(Field::Background, 6, 1, 3),
       group(1024, "Size", 7, 1, 0, 6),
@@ -188,10 +190,10 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       Field_At(1030, K::Label, "Random distortion:", 0, 8),
       real(Field::Random_Box, 0, 9, 2),
       Field_At(1027, K::Label, "Merivant:", 1, 6),
-      Grid(Field::Supercell_Size, 1, 7, 3, {"N1", "N2", "N3"}, wk::Cell_Kind::Integer),
+      Grid(Field::Supercell_Size, 1, 7, 3, {"N1", "N2", "N3"}, 50, wk::Cell_Kind::Integer),
       Field_At(1032, K::Label, "Number of Atoms:", 2, 6),
       Field_At(Field::Atom_Count, K::Integer, "0", 2, 7),
-      Grid(Field::Atoms, 3, 6, 6, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}),
+      Grid(Field::Atoms, 3, 6, 6, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}, 58),
       group(1040, "Output Information", 6, 3, 6, 6),
       Field_At(1043, K::Label, "Work Directory:", 6, 6),
       Field_At(Field::Work_Directory, K::Text, "", 6, 7, 4),
@@ -212,6 +214,8 @@ wk::Dialog_Layout Job_Dialog_Layout() {
     if (f.id == Field::Atoms) {
       f.lines = 5;
       f.columns[0].kind = f.columns[1].kind = wk::Cell_Kind::Text;
+      f.columns[0].width = 66;  // labels of up to 20 characters, most of them short
+      f.columns[1].width = 44;
       f.row_span = 3;
     }
   }

@@ -31,6 +31,7 @@
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QFontDatabase>
 #include <QTextBrowser>
@@ -945,6 +946,16 @@ std::vector<std::string> Tool_Button_Tips(int window, int bar) {
 
 Place Field_Place(int dialog, int field) {
   return Place_In_Dialog(Dialog_Widget(dialog), Field_Widget(dialog, field));
+}
+
+Grid_Layout Grid_Place(int dialog, int field) {
+  Grid_Layout g;
+  auto* grid = qobject_cast<QTableWidget*>(Field_Widget(dialog, field));
+  if (!grid) return g;
+  for (int c = 0; c < grid->columnCount(); ++c) g.column_widths.push_back(grid->columnWidth(c));
+  g.viewport_width = grid->viewport()->width();
+  g.scroll_bar_shown = grid->horizontalScrollBar()->isVisible();
+  return g;
 }
 
 Place Pages_Place(int dialog) {

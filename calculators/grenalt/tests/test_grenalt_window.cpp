@@ -580,4 +580,26 @@ TEST_F(Grenalt_Window_Test, TheWindowFitsASmallScreenAndTheAtomsGridShowsRows) {
   EXPECT_GE(grid_rows_shown, 4);
 }
 
+// The cell, FWHM and atom grids show all their columns at the window's
+// size, with no scroll bar: Beta and Gamma, X, Biso and Occ in sight.
+TEST_F(Grenalt_Window_Test, EveryGridShowsAllItsColumnsWithoutAScrollBar) {
+  Scratch_Dir dir("grenalt_w_grids");
+  std::vector<std::pair<int, seam::Grid_Layout>> grids;
+  Template();
+  seam::Script_Action([&] {
+    for (int g : {Field::Cell, Field::UVWX, Field::Range, Field::Atoms, Field::Supercell_Size})
+      grids.emplace_back(g, seam::Grid_Place(D, g));
+  });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  ASSERT_EQ(grids.size(), 5u);
+  for (const auto& [field, g] : grids) {
+    SCOPED_TRACE(field);
+    ASSERT_FALSE(g.column_widths.empty());
+    int sum = 0;
+    for (int w : g.column_widths) sum += w;
+    EXPECT_LE(sum, g.viewport_width);
+    EXPECT_FALSE(g.scroll_bar_shown);
+  }
+}
+
 }  // namespace
