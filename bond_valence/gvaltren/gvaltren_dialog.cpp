@@ -212,6 +212,12 @@ void Load_Cfl_Into_Form() {
     Read_Form_Lines(std::span<const std::string>(lines.line.data(), static_cast<std::size_t>(lines.nlines)), count, f);
   } else {
     f.atoms.resize(static_cast<std::size_t>(std::max(count, 0)));
+    // A file that gave no lines of text (binary data, or nothing) is not
+    // the form's input: the editor, Save and Run do not take it for one.
+    if (lines.nlines == 0) {
+      f.file_code.clear();
+      f.path_code.clear();
+    }
   }
   Show_Form_Data();
 }

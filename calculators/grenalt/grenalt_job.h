@@ -89,8 +89,10 @@ struct Pattern_Result {
   std::array<float, 3> box{};  // fractional half-widths of a supercell's box
 };
 
-// Checks the values that would give no pattern (a step or wavelength not
-// above zero, a range ending below its start): true when calculable.
+// Checks the values that would give no pattern (a cell that is no cell, a
+// step or wavelength not above zero, a range ending below its start) or
+// one beyond memory (too many points or reflections): true when
+// calculable.
 bool Check_Pattern_Range(const Job_State& s, std::string& message);
 
 // The supercell working atoms, cell and group from the job, displaced by

@@ -1,12 +1,19 @@
 // The job dialog: its fields, the reading of the fields into the job with
 // its messages, the showing of the job and the enabling rules.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "calculators/common/calculator_dialogs.h"
 #include "grenalt_window_internal.h"
 #include "os/os.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
@@ -35,11 +42,13 @@ std::string Right_Trim(std::string_view s) { return std::string(ORBX_Kit::Trim_R
 
 using Calculator_Dialogs::Field_At;
 
-wk::Field Grid(int id, int row, int column, int span, std::vector<std::string> titles,
+// Columns of `width` pixels, narrow enough that every column of a grid
+// shows in the half of the window it is given, without a scroll bar.
+wk::Field Grid(int id, int row, int column, int span, std::vector<std::string> titles, int width,
                wk::Cell_Kind kind = wk::Cell_Kind::Real) {
   wk::Field f = Field_At(id, K::Grid, "", row, column, span);
   f.lines = 1;
-  for (auto& t : titles) f.columns.push_back({.title = std::move(t), .kind = kind});
+  for (auto& t : titles) f.columns.push_back({.title = std::move(t), .kind = kind, .width = width});
   return f;
 }
 
@@ -58,9 +67,19 @@ using Calculator_Dialogs::Fixed;
 
 bool Real_Field(int field, float& value) { return Calculator_Dialogs::Real_Of_Field(D, field, value); }
 
-bool Real_Cell(int field, int row, int column, float& value) {
+constexpr double Real_Max = std::numeric_limits<float>::max();
+
+// The number of a grid cell as typed; none when it does not read.
+std::optional<double> Cell_Number(int field, int row, int column) {
   const auto v = wk::Cell_Real(D, field, row, column);
-  if (!v || !std::isfinite(*v)) return false;
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+// A cell's number that a real of the job can hold.
+bool Real_Cell(int field, int row, int column, float& value) {
+  const auto v = Cell_Number(field, row, column);
+  if (!v || std::fabs(*v) > Real_Max) return false;
   value = static_cast<float>(*v);
   return true;
 }
@@ -69,6 +88,42 @@ bool Fail(const std::string& message) {
   ORBX_Messages::Show_Error_Box(message);
   return false;
 }
+
+std::string Number_Text(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 5).ptr;
+  return std::string(text, end);
+}
+
+// The numbers of grid columns, each kept to the range its column states;
+// false after the box of the group (a number that does not read) or of
+// the column (a number outside its range).
+struct Column_Range {
+  const char* name;
+  double low, high;
+};
+bool Ranged_Cells(int field, std::span<const Column_Range> columns, std::span<float> values,
+                  const std::string& unreadable) {
+  std::vector<double> v(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const auto n = Cell_Number(field, 1, static_cast<int>(c) + 1);
+    if (!n) return Fail(unreadable);
+    v[c] = *n;
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (!(v[c] >= columns[c].low && v[c] <= columns[c].high))
+      return Fail("The value " + Number_Text(v[c]) + " of " + columns[c].name + " lies outside its range, " +
+                  Number_Text(columns[c].low) + " to " + Number_Text(columns[c].high) + "!");
+    values[c] = static_cast<float>(v[c]);
+  }
+  return true;
+}
+
+constexpr Column_Range Cell_Ranges[] = {{"the cell edge a", 0.0, Real_Max},   {"the cell edge b", 0.0, Real_Max},
+                                        {"the cell edge c", 0.0, Real_Max},   {"the cell angle Alpha", 0.0, 180.0},
+                                        {"the cell angle Beta", 0.0, 180.0}, {"the cell angle Gamma", 0.0, 180.0}};
+constexpr Column_Range Pattern_Ranges[] = {
+    {"T_min", 0.0, Real_Max}, {"Step", 0.0, Real_Max}, {"T_max", 0.0, Real_Max}};
 
 void Set_Atom_Rows(int n, int shown, bool read_only_rest) {
   wk::Set_Grid_Rows(D, Field::Atoms, std::max(n, shown));
@@ -110,7 +165,7 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       group(1001, "Title", 0, 1, 0, 6),
       Field_At(Field::Title, K::Text, "", 0, 0, 6),
       group(1003, "Crystallographic parameters", 1, 2, 0, 6),
-      Grid(Field::Cell, 1, 0, 6, {"a", "b", "c", "Alpha", "Beta", "Gamma"}),
+      Grid(Field::Cell, 1, 0, 6, {"a", "b", "c", "Alpha", "Beta", "Gamma"}, 64),
       Field_At(1012, K::Label, "Space Group:", 2, 0),
       Field_At(Field::Space_Group, K::Text, "", 2, 1, 2),
       group(1011, "Instrumental parameters", 3, 4, 0, 6),
@@ -118,9 +173,9 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       Field_At(1016, K::Label, "Wavelength:", 3, 2),
       real(Field::Lambda, 3, 3, 5),
       Field_At(1020, K::Label, "FWHM:", 4, 0),
-      Grid(Field::UVWX, 4, 1, 5, {"U", "V", "W", "X"}),
+      Grid(Field::UVWX, 4, 1, 5, {"U", "V", "W", "X"}, 70),
       Field_At(1021, K::Label, "Range:", 5, 0),
-      Grid(Field::Range, 5, 1, 5, {"T_min", "Step", "T_max"}),
+      Grid(Field::Range, 5, 1, 5, {"T_min", "Step", "T_max"}, 70),
       Field_At(1022, K::Label, "Background level:", 6, 0),
       real(Field::Background, 6, 1, 3),
       group(1024, "Size", 7, 1, 0, 6),
@@ -135,10 +190,10 @@ wk::Dialog_Layout Job_Dialog_Layout() {
       Field_At(1030, K::Label, "Random distortion:", 0, 8),
       real(Field::Random_Box, 0, 9, 2),
       Field_At(1027, K::Label, "Merivant:", 1, 6),
-      Grid(Field::Supercell_Size, 1, 7, 3, {"N1", "N2", "N3"}, wk::Cell_Kind::Integer),
+      Grid(Field::Supercell_Size, 1, 7, 3, {"N1", "N2", "N3"}, 50, wk::Cell_Kind::Integer),
       Field_At(1032, K::Label, "Number of Atoms:", 2, 6),
       Field_At(Field::Atom_Count, K::Integer, "0", 2, 7),
-      Grid(Field::Atoms, 3, 6, 6, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}),
+      Grid(Field::Atoms, 3, 6, 6, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}, 58),
       group(1040, "Output Information", 6, 3, 6, 6),
       Field_At(1043, K::Label, "Work Directory:", 6, 6),
       Field_At(Field::Work_Directory, K::Text, "", 6, 7, 4),
@@ -159,6 +214,8 @@ wk::Dialog_Layout Job_Dialog_Layout() {
     if (f.id == Field::Atoms) {
       f.lines = 5;
       f.columns[0].kind = f.columns[1].kind = wk::Cell_Kind::Text;
+      f.columns[0].width = 66;  // labels of up to 20 characters, most of them short
+      f.columns[1].width = 44;
       f.row_span = 3;
     }
   }
@@ -229,11 +286,15 @@ bool Check_Job_Values() {
   if (symbol.empty() || ORBX_Space_Groups::Symmetry_Error)
     return Fail("The space group \"" + symbol + "\" cannot be built: " +
                 Trim(ORBX_Kit::Cut_To_Width(ORBX_Space_Groups::Symmetry_Error_Message, 150)));
-  ORBX_Cell::Vec3 lengths{}, angles{};
-  for (int c = 0; c < 3; ++c)
-    if (!Real_Cell(Field::Cell, 1, c + 1, lengths[c]) || !Real_Cell(Field::Cell, 1, c + 4, angles[c]))
-      return Fail("Problems reading cell parameters!");
+  std::array<float, 6> cell{};
+  if (!Ranged_Cells(Field::Cell, Cell_Ranges, cell, "Problems reading cell parameters!")) return false;
+  const ORBX_Cell::Vec3 lengths{cell[0], cell[1], cell[2]}, angles{cell[3], cell[4], cell[5]};
+  // A cell of no volume would give a flat pattern and a listing of no numbers.
+  const std::string fault = ORBX_Cell_Checks::Cell_Parameters_Fault(lengths, angles);
+  if (!fault.empty()) return Fail("Bad cell parameters: " + fault + "!");
   ORBX_Cell::Build_Cell_Metrics(lengths, angles, s.cell);
+  if (ORBX_Cell::Cell_Error)
+    return Fail(Trim(ORBX_Cell::Cell_Error_Message) + " (a, b, c, Alpha, Beta, Gamma)!");
 
   s.supercell = wk::Field_Checked(D, Field::Supercell);
   if (s.supercell) {
@@ -267,9 +328,10 @@ bool Check_Job_Values() {
   for (int c = 0; c < 4; ++c)
     if (!Real_Cell(Field::UVWX, 1, c + 1, uvwx[c])) return Fail("Problem reading UVW, X parameters!");
   j.U = uvwx[0], j.V = uvwx[1], j.W = uvwx[2], j.X = uvwx[3];
-  if (!Real_Cell(Field::Range, 1, 1, j.Thmin) || !Real_Cell(Field::Range, 1, 2, j.Step) ||
-      !Real_Cell(Field::Range, 1, 3, j.Thmax))
-    return Fail("Problem reading Thmin, Step, Thmax parameters!");
+  std::array<float, 3> range{};
+  if (!Ranged_Cells(Field::Range, Pattern_Ranges, range, "Problem reading Thmin, Step, Thmax parameters!"))
+    return false;
+  j.Thmin = range[0], j.Step = range[1], j.Thmax = range[2];
   Grenalt_Job::Derive_Max_Sintl(s);
   if (!Real_Field(Field::Background, s.background)) return Fail("Problem reading Background level!");
   if (!Real_Field(Field::Lorentzian, j.Lorentzian_Size) || !Real_Field(Field::Gaussian, j.Gaussian_Size))

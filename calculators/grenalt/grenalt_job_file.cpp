@@ -210,6 +210,18 @@ bool Write_Pattern_Job(const Job_State& s, std::string_view file_name, std::stri
     out.push_back("Atom " + Format_IO::Write("(a8)", a.label) + sym +
                   Format_IO::Write("(3f14.4,2f12.4)", a.x, a.biso, a.occ));
   }
+  // A number too wide for its columns is written as asterisks, which
+  // would not read back: such a job is not written.
+  for (const std::string& line : out) {
+    const std::string key = line.substr(0, line.find(' '));
+    // The numbers of an atom line follow its label and symbol.
+    const std::size_t numbers = key == "Atom" ? 17 : key.size();
+    if (key == "Title" || key == "Spgr" || key == "Powfile" || line.find('*', numbers) == std::string::npos)
+      continue;
+    message = "The job file " + Right_Trim(file_name) + " was not written: a value of its " + key +
+              " line does not fit the columns of the file";
+    return false;
+  }
   if (!File_Units::Write_Replacing(Right_Trim(file_name), out)) {
     message = "The job file " + Right_Trim(file_name) + " could not be written";
     return false;

@@ -15,6 +15,7 @@
 #include "calculators/grenalt/profile_shape_functions.h"
 #include "reflections_patterns/orbx_hkl_parallel.h"
 #include "structure_factors/orbx_structure_factors.h"
+#include "symmetry/orbx_cell_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/helper_threads.h"
@@ -25,6 +26,10 @@ namespace Grenalt_Job {
 namespace {
 
 std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
+
+// The reflections of a sphere of the range that a calculation takes on:
+// some 230 angstrom of a cubic cell to 2theta = 140 degrees.
+constexpr int Max_Reflections = 50000000;
 
 // L'Ecuyer's combined multiplicative congruential generator, uniform on
 // [0, 1).
@@ -83,6 +88,11 @@ bool Module_Error(std::string& message) {
 
 bool Check_Pattern_Range(const Job_State& s, std::string& message) {
   const Pattern_Job& j = s.job;
+  const std::string fault = ORBX_Cell_Checks::Cell_Parameters_Fault(s.cell.lengths, s.cell.angles);
+  if (!fault.empty()) {
+    message = "Bad cell parameters: " + fault + "!";
+    return false;
+  }
   if (!(j.Step > 0.0f)) {
     message = "The step of the pattern must be positive!";
     return false;
@@ -101,6 +111,13 @@ bool Check_Pattern_Range(const Job_State& s, std::string& message) {
   }
   if ((j.Thmax - j.Thmin) / j.Step > 5.0e7f) {
     message = "Too many points in the pattern: the step is too small for the range!";
+    return false;
+  }
+  // A cell of edges far beyond any crystal's would ask for more reflections
+  // than memory holds.
+  if (ORBX_Hkl::Estimate_Reflection_Count(s.max_sintl, s.cell.volume) > Max_Reflections) {
+    message = "Too many reflections in the range: the cell of volume " +
+              Format_IO::Write("(G12.5)", s.cell.volume) + " A^3 is too large for it!";
     return false;
   }
   return true;

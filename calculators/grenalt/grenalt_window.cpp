@@ -70,9 +70,21 @@ void Name_Job(const std::string& path, Grenalt_Job::Job_State& s) {
   s.data_file.clear();
 }
 
-void Read_And_Show() {
+// The job named in `scratch` (a copy of the job, renamed) read and shown:
+// it becomes the job only when it reads.  A file that does not read
+// leaves the job shown before as it was, with its name, its directory and
+// the dialog as the user left it.
+void Read_And_Show(Grenalt_Job::Job_State& scratch, const std::string& directory_before) {
   std::string message;
-  if (Grenalt_Job::Read_Pattern_Job(State().job, message) == 1) msg::Show_Error_Box(message);
+  if (Grenalt_Job::Read_Pattern_Job(scratch, message) == 1) {
+    msg::Show_Error_Box(message);
+    OS::Change_Directory(directory_before);
+    // Without a job open the dialog shows the job's values, its commands
+    // and fields enabled, as after any Open.
+    if (!State().job_open) Show_Job_Values();
+    return;
+  }
+  State().job = std::move(scratch);
   Show_Job_Values();
 }
 
@@ -81,8 +93,10 @@ void Open_Job() {
                                       OS::Join_Path(OS::Current_Directory(), "*.cfl"));
   // A cancelled selector leaves the program as it was.
   if (!chosen) return;
-  Name_Job(Trim(*chosen), State().job);
-  Read_And_Show();
+  const std::string directory = OS::Current_Directory();
+  Grenalt_Job::Job_State scratch = State().job;
+  Name_Job(Trim(*chosen), scratch);
+  Read_And_Show(scratch, directory);
 }
 
 void Template() {
@@ -90,28 +104,33 @@ void Template() {
                                       "Saving Template for Powder Pattern Calculation",
                                       "SrTiO3_Template.cfl");
   if (!chosen) return;
-  Grenalt_Job::Job_State& s = State().job;
+  const std::string directory = OS::Current_Directory();
+  Grenalt_Job::Job_State scratch = State().job;
   std::string message;
   const std::string path = Trim(*chosen);
   const auto slash = path.rfind('/');
   if (slash != std::string::npos) OS::Change_Directory(path.substr(0, slash + 1));
-  if (!Grenalt_Job::Write_Pattern_Template(s, slash == std::string::npos ? path : path.substr(slash + 1),
+  if (!Grenalt_Job::Write_Pattern_Template(scratch, slash == std::string::npos ? path : path.substr(slash + 1),
                                            message)) {
     msg::Show_Error_Box(message);
+    OS::Change_Directory(directory);
     return;
   }
-  Read_And_Show();
+  Read_And_Show(scratch, directory);
 }
 
 // Writes the job: to <code>.cfl, or to a file the user names when the
-// code is blank.  `ask` asks before replacing an existing file.  False
-// when nothing was written.
+// code is blank (the selector asks before it takes a file that exists).
+// `ask` asks before <code>.cfl is replaced.  False when nothing was
+// written.
 bool Write_Job(bool ask) {
   Grenalt_Job::Job_State& s = State().job;
   std::string name;
   if (!Trim(s.code).empty()) {
     name = Trim(s.code) + ".cfl";
+    ask = ask && File_Units::File_Exists(name);
   } else {
+    ask = false;
     const auto chosen = wk::Select_File(wk::File_Mode::Save, Job_Filter, "Powder Pattern Calculation");
     if (!chosen) return false;
     const std::string path = Trim(*chosen);
@@ -119,7 +138,7 @@ bool Write_Job(bool ask) {
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (slash != std::string::npos) OS::Change_Directory(path.substr(0, slash + 1));
   }
-  if (ask && File_Units::File_Exists(name)) {
+  if (ask) {
     msg::Ask_Question_Box("The job file " + name + " exists: replace it with the job shown?",
                           "Closing the job");
     if (msg::Last_Pressed_Button() != 1) return false;

@@ -117,7 +117,7 @@ bool Save_Command() {
   Check_Red_Values();
   if (fe.Front_End_Status != 0) return false;
   if (!ORBX_Kit::Is_Blank(fe.Run_Code)) fe.Red_Name = Trimmed(fe.Run_Code) + ".red";
-  auto path = wk::Select_File(wk::File_Mode::Save, Red_Filter, "Save Stovalen Files", fe.Red_Name);
+  auto path = wk::Select_File(wk::File_Mode::Save_Unasked, Red_Filter, "Save Stovalen Files", fe.Red_Name);
   if (!path) return false;
   if (OS::Extension_Part(*path).empty()) *path += ".red";
   if (File_Units::File_Exists(*path)) {

@@ -259,7 +259,10 @@ struct Text_Line_List {
 
 // mode: first three letters "cif", "pcr", "shx" in any case; anything else
 // or none, CFL.  line_list, when given with lines, is read instead of the
-// file; given empty, it receives the file's lines.
+// file; given empty, it receives the file's lines.  A file of binary data
+// (a line holding a control byte, as ORBX_Kit::Holds_Binary_Bytes tells)
+// is refused with "binary data, not the text of a structure file (<file>,
+// line <n>)" and leaves the list empty.
 void Read_Structure_File(std::string_view file_name, Cell_Type& cell, SpaceGroup_Record& group,
                          Atom_Array& atoms, std::optional<std::string_view> mode = std::nullopt,
                          std::optional<int> phase_number = std::nullopt, Job_Info* job = nullptr,

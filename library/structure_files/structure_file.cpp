@@ -5,6 +5,7 @@
 #include "geometry_maps/orbx_geometry.h"
 #include "orbx_structure_input_internal.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text_bytes.h"
 #include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
@@ -43,6 +44,17 @@ bool Read_Lines(std::string_view file_name, std::vector<std::string>& lines,
   }
   if (lines.empty()) {
     Fail_Naming("The file ", name, " contains nothing");
+    return false;
+  }
+  // A binary file chosen by mistake is named with its first such line,
+  // before a reader takes its bytes for a cell or a group; none of its
+  // lines is handed on.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!ORBX_Kit::Holds_Binary_Bytes(lines[i])) continue;
+    const int line = static_cast<int>(i) + 1;
+    Fail_Naming("binary data, not the text of a structure file (", name,
+                ", line " + std::to_string(line) + ")", line);
+    lines.clear();
     return false;
   }
   return true;

@@ -364,10 +364,11 @@ int Last_Box_Button();
 
 // Filters are written "Description|patterns|Description|patterns|", the
 // patterns separated by ';' (blanks allowed): "Data files|*.dat; *.int|".
-enum class File_Mode { Open, Save, Directory };
-// Returns the chosen file (or directory), nullopt when cancelled.  A save
-// selector returns an existing file without asking whether to replace it:
-// the program asks, in its own words, when it must.  `start`
+// A Save selector asks whether to replace a file that exists before it
+// returns it; a Save_Unasked one returns it at once, for the programs that
+// ask in their own words (about the name they write, an extension added).
+enum class File_Mode { Open, Save, Directory, Save_Unasked };
+// Returns the chosen file (or directory), nullopt when cancelled.  `start`
 // is a directory or a file name to start from (empty: current directory).
 std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
                                        std::string_view title, std::string_view start = {});

@@ -133,8 +133,9 @@ QStringList Run_File_Dialog(QFileDialog::FileMode file_mode, bool save, File_Mod
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(file_mode);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  // The programs ask themselves before they replace a file.
-  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // A save selector asks before an existing file is chosen, unless the
+  // program asks in its own words.
+  if (mode == File_Mode::Save_Unasked) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (mode == File_Mode::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
   QStringList filters = Name_Filters(filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
@@ -189,11 +190,11 @@ int Last_Box_Button() { return last_box_button; }
 
 std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
                                        std::string_view title, std::string_view start) {
+  const bool save = mode == File_Mode::Save || mode == File_Mode::Save_Unasked;
   QFileDialog::FileMode file_mode = QFileDialog::ExistingFile;
-  if (mode == File_Mode::Save) file_mode = QFileDialog::AnyFile;
+  if (save) file_mode = QFileDialog::AnyFile;
   if (mode == File_Mode::Directory) file_mode = QFileDialog::Directory;
-  QStringList chosen =
-      Run_File_Dialog(file_mode, mode == File_Mode::Save, mode, filter, title, start);
+  QStringList chosen = Run_File_Dialog(file_mode, save, mode, filter, title, start);
   if (chosen.isEmpty()) return std::nullopt;
   return From_Q(chosen.front());
 }

@@ -31,6 +31,7 @@
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -299,6 +300,27 @@ void Answer_Dialog(QDialog* dialog, int id) {
   });
 }
 
+// Picks the files and confirms; a selector that stays open after the
+// confirmation (its question whether to replace a file answered No) takes
+// the next answer queued for a selector, as the user then picks another
+// file or cancels.
+void Apply_File_Answer(QFileDialog* f, const std::optional<std::vector<std::string>>& answer) {
+  if (!answer || answer->empty()) {
+    f->reject();
+    return;
+  }
+  if (answer->size() == 1) {
+    f->selectFile(To_Q(answer->front()));
+  } else {
+    QStringList quoted;
+    for (const auto& name : *answer) quoted << QLatin1Char('"') + To_Q(name) + QLatin1Char('"');
+    if (auto* edit = f->findChild<QLineEdit*>()) edit->setText(quoted.join(QLatin1Char(' ')));
+  }
+  QPointer<QFileDialog> guard(f);
+  static_cast<QDialog*>(f)->accept();  // the selector's own check of the choice runs
+  if (guard && guard->isVisible()) Apply_File_Answer(guard, Take_Answer(Seam().file_answers));
+}
+
 void Answer_File_Selector(QFileDialog* selector) {
   auto& s = Seam();
   File_Record r;
@@ -308,20 +330,7 @@ void Answer_File_Selector(QFileDialog* selector) {
   r.start = From_Q(selector->property(Start_Property).toString());
   s.files.push_back(r);
   const std::optional<std::vector<std::string>> answer = Take_Answer(s.file_answers);
-  Later(selector, [answer](QFileDialog* f) {
-    if (!answer || answer->empty()) {
-      f->reject();
-      return;
-    }
-    if (answer->size() == 1) {
-      f->selectFile(To_Q(answer->front()));
-    } else {
-      QStringList quoted;
-      for (const auto& name : *answer) quoted << QLatin1Char('"') + To_Q(name) + QLatin1Char('"');
-      if (auto* edit = f->findChild<QLineEdit*>()) edit->setText(quoted.join(QLatin1Char(' ')));
-    }
-    static_cast<QDialog*>(f)->accept();  // the selector's own check of the choice runs
-  });
+  Later(selector, [answer](QFileDialog* f) { Apply_File_Answer(f, answer); });
 }
 
 void Answer_Colour_Chooser(QColorDialog* chooser) {
@@ -939,6 +948,16 @@ std::vector<std::string> Tool_Button_Tips(int window, int bar) {
 
 Place Field_Place(int dialog, int field) {
   return Place_In_Dialog(Dialog_Widget(dialog), Field_Widget(dialog, field));
+}
+
+Grid_Layout Grid_Place(int dialog, int field) {
+  Grid_Layout g;
+  auto* grid = qobject_cast<QTableWidget*>(Field_Widget(dialog, field));
+  if (!grid) return g;
+  for (int c = 0; c < grid->columnCount(); ++c) g.column_widths.push_back(grid->columnWidth(c));
+  g.viewport_width = grid->viewport()->width();
+  g.scroll_bar_shown = grid->horizontalScrollBar()->isVisible();
+  return g;
 }
 
 Place Pages_Place(int dialog) {

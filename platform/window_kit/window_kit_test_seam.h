@@ -254,6 +254,14 @@ struct Place {
 };
 Place Field_Place(int dialog, int field);
 Place Pages_Place(int dialog);
+// How a grid field lays out its columns: their widths in pixels, the width
+// of the part that shows cells, and whether its horizontal scroll bar shows.
+struct Grid_Layout {
+  std::vector<int> column_widths{};
+  int viewport_width = 0;
+  bool scroll_bar_shown = false;
+};
+Grid_Layout Grid_Place(int dialog, int field);
 // The texts of the captions a loaded dialog lays out (on its pages and in
 // its group boxes), in the order of the layout's fields.
 std::vector<std::string> Laid_Out_Captions(int dialog);

@@ -392,7 +392,7 @@ void Read_Buffer_File(std::string_view given) {
 }
 
 void Write_Buffer_File() {
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Buffer Data File (*.buf)|*.buf|",
+  const auto chosen = wk::Select_File(wk::File_Mode::Save_Unasked, "Buffer Data File (*.buf)|*.buf|",
                                       "Save Buffer Data File");
   if (!chosen) return;
   const std::string name = With_Extension(*chosen, ".buf");
@@ -404,7 +404,7 @@ void Write_Dat_File() {
   const int k = Exported_Profile();
   if (k == 0) return;
   const auto chosen =
-      wk::Select_File(wk::File_Mode::Save, "Free Pattern File Format (Instrm=0) (*.dat)|*.dat|",
+      wk::Select_File(wk::File_Mode::Save_Unasked, "Free Pattern File Format (Instrm=0) (*.dat)|*.dat|",
                       "Export Pattern File");
   if (!chosen) return;
   const std::string name = With_Extension(*chosen, ".dat");
@@ -456,7 +456,7 @@ void Write_Xys_File() {
   const float lo = wk::Field_Real(Xys_Dialog, Xys_Xmin), hi = wk::Field_Real(Xys_Dialog, Xys_Xmax),
               a = wk::Field_Real(Xys_Dialog, Xys_A), b = wk::Field_Real(Xys_Dialog, Xys_B);
   wk::Unload_Dialog(Xys_Dialog);
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, "XY Pattern File Format (*.xys)|*.xys|",
+  const auto chosen = wk::Select_File(wk::File_Mode::Save_Unasked, "XY Pattern File Format (*.xys)|*.xys|",
                                       "Export Pattern File");
   if (!chosen) return;
   const std::string name = With_Extension(*chosen, ".xys");
@@ -472,7 +472,7 @@ void Write_Free_Peak_List(int& status, std::string& message) {
     message = "No peaks has been selected";
     return;
   }
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Peaks data file (*.*)|*.*|",
+  const auto chosen = wk::Select_File(wk::File_Mode::Save_Unasked, "Peaks data file (*.*)|*.*|",
                                       "Save Peaks Data File", "peak.aps");
   if (!chosen || !Replace_Asked(*chosen, "Over Write this file?", wk::Box_Icon::Question)) {
     message = "Cancelled";
@@ -497,7 +497,7 @@ void Write_Background_File(int& status, std::string& message) {
     return;
   }
   const auto chosen =
-      wk::Select_File(wk::File_Mode::Save, "Background points data file (*.bgr)|*.bgr|",
+      wk::Select_File(wk::File_Mode::Save_Unasked, "Background points data file (*.bgr)|*.bgr|",
                       "Save Background Points Data File", "background.bgr");
   if (!chosen) {
     message = "Cancelled";

@@ -100,7 +100,7 @@ std::string Date_Now() {
 // overwrite question; empty when cancelled.
 std::string Chosen_Output(std::string_view filter, std::string_view title,
                           std::string_view default_name, std::string_view extension) {
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, filter, title, default_name);
+  const auto chosen = wk::Select_File(wk::File_Mode::Save_Unasked, filter, title, default_name);
   if (!chosen) return {};
   const std::string name =
       extension.empty() ? std::string(ORBX_Kit::Trim_Right(*chosen)) : With_Extension(*chosen, extension);

@@ -267,6 +267,44 @@ TEST_F(GValtren_Window, SaveAsCancelledWritesNothingNewClearsTheFormAndSpinnersR
   EXPECT_FALSE(fs::exists("fresh.cfl"));
 }
 
+// A binary file chosen in Open (the form cleared before the selector):
+// the box names the file, the line and the reason, and the file is not
+// taken for the form's input, so that the editor does not open it and
+// Save does not write over it.
+TEST_F(GValtren_Window, OpenOfABinaryFileNamesItAndLeavesItAlone) {
+  std::string random = "\x7f" "ELF";
+  for (unsigned x = 12345u; random.size() < 600;) {
+    x = x * 1103515245u + 12345u;
+    random.push_back(static_cast<char>(x >> 16));
+  }
+  std::ofstream(dir / "random.cfl", std::ios::binary) << random;
+  std::string code, title;
+  std::vector<std::string> views;
+  seam::Script_Action([&] { seam::Queue_File_Answer({(dir / "random.cfl").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  seam::Script_Action([&] {
+    code = wk::Field_Text(Form_Dialog, Field::Code);
+    title = wk::Field_Text(Form_Dialog, Field::Title);
+  });
+  seam::Script_Menu_Command(Command::Edit_Input);  // the tool button
+  seam::Script_Action([&] {
+    for (const int w : wk::Child_Windows()) views.push_back(wk::Window_Title(w));
+  });
+  seam::Script_Menu_Command(Command::Save);
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({"srtio3.cfl"});
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text,
+            "binary data, not the text of a structure file (" + (dir / "random.cfl").string() + ", line 1)");
+  EXPECT_EQ(boxes[1].text, "The file .cfl does not exist!");
+  EXPECT_EQ(boxes[2].text, "Codefil is not defined");
+  EXPECT_EQ(code, "");
+  EXPECT_EQ(title, "");
+  EXPECT_TRUE(views.empty());
+  EXPECT_EQ(Test_Files::Read_File("random.cfl"), random);
+}
+
 TEST_F(GValtren_Window, AMissingValtrenAResultAndTheHelpWithoutInstallation) {
   Env only{"PATH", (dir / "nowhere").string()};
   seam::Script_Menu_Command(Command::Run);

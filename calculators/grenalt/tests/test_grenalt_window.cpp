@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -175,6 +177,54 @@ TEST_F(Grenalt_Window_Test, EveryUnreadableGroupOfFieldsStopsWithItsMessage) {
   }
 }
 
+// Values typed outside the range their column states, and cells that are
+// no cells: Pattern Calculation and Save are refused with a box naming the
+// field, and nothing is calculated or written.  (A number typed beyond
+// 1e30 is held at 1e30 by the grid.)
+TEST_F(Grenalt_Window_Test, ACellOrRangeOutsideItsFieldsIsRefusedAndNothingIsWritten) {
+  struct Case {
+    int field, column;
+    const char* typed;
+    const char* calculate;  // the box of Pattern Calculation
+    const char* save;       // the box of Save
+  };
+  const char* edge_a = "Bad cell parameters: the edge a is not above 0!";
+  const Case cases[] = {
+      {Field::Cell, 1, "0", edge_a, edge_a},
+      {Field::Cell, 1, "-5.64",
+       "The value -5.64 of the cell edge a lies outside its range, 0 to 3.4028e+38!",
+       "The value -5.64 of the cell edge a lies outside its range, 0 to 3.4028e+38!"},
+      {Field::Cell, 5, "200", "The value 200 of the cell angle Beta lies outside its range, 0 to 180!",
+       "The value 200 of the cell angle Beta lies outside its range, 0 to 180!"},
+      {Field::Cell, 6, "0", "Bad cell parameters: the angle gamma is not between 0 and 180 degrees!",
+       "Bad cell parameters: the angle gamma is not between 0 and 180 degrees!"},
+      {Field::Range, 1, "-2", "The value -2 of T_min lies outside its range, 0 to 3.4028e+38!",
+       "The value -2 of T_min lies outside its range, 0 to 3.4028e+38!"},
+      {Field::Cell, 2, "1e300", "Too many reflections in the range: the cell of volume",
+       "The job file SrTiO3_Template.cfl was not written: a value of its Cell line does not fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Scratch_Dir dir("grenalt_w_cell");
+    seam::Clear_Records();
+    Plotter_Program() = "no-such-plotter-here";
+    Template();
+    seam::Script_Fill_Cell(D, {c.field, 1, c.column, std::string(c.typed)});
+    seam::Script_Menu_Command(Command::Calculate);
+    seam::Script_Menu_Command(Command::Save);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    const auto& boxes = seam::Shown_Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind(c.calculate, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text.rfind(c.save, 0), 0u) << boxes[1].text;
+    EXPECT_FALSE(fs::exists("SrTiO3_Template_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("SrTiO3_Template.powder"));
+    const auto lines = Calculator_Test::Lines("SrTiO3_Template.cfl");
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[1], "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
+  }
+}
+
 // Clicks in the job dialog, one after another, and what each leaves
 // enabled: the supercell box opens its three fields, the number of atoms
 // sizes the atom grid (at least 9 rows, those past the count read-only),
@@ -315,6 +365,129 @@ TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
   EXPECT_EQ(lines[0], "Title  A title kept");
 }
 
+// Open of a file that does not read (binary data, a cell that is no cell),
+// from another folder, over the template job: the box names the file, the
+// line and the reason, and the job shown before stays, with its name, its
+// folder and its output names; Save and Calculate go on with it.  Without
+// a job open, the failed Open still opens the dialog's job.
+TEST_F(Grenalt_Window_Test, AJobFileThatDoesNotReadLeavesTheJobShownBefore) {
+  std::string random = "\x7f" "ELF";
+  for (unsigned x = 777u; random.size() < 600;) {
+    x = x * 1103515245u + 12345u;
+    random.push_back(static_cast<char>(x >> 16));
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"random.cfl", random, "binary data, not the text of a structure file (random.cfl, line 1)"},
+      {"flat.cfl", "Title flat\nCell 0 5 5 90 90 90\nSpgr P 1\nAtom O O 0 0 0 0.5 1\n",
+       "Bad Cell Parameters... (flat.cfl, line 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Dir dir("grenalt_w_bad_open");
+    seam::Clear_Records();
+    Plotter_Program() = "no-such-plotter-here";
+    const fs::path home = fs::current_path();
+    fs::create_directories("other");
+    {
+      std::ofstream out(home / "other" / c.name, std::ios::binary);
+      out << c.text;
+    }
+    Template();
+    seam::Script_Action([&] {
+      wk::Set_Field_Text(D, Field::Title, "Typed, not yet saved");
+      seam::Queue_File_Answer({(home / "other" / c.name).string()});
+    });
+    seam::Script_Menu_Command(Command::Open);
+    std::string title, group, code, data, folder;
+    long long atoms = 0;
+    seam::Script_Action([&] {
+      title = wk::Field_Text(D, Field::Title);
+      group = wk::Field_Text(D, Field::Space_Group);
+      atoms = wk::Field_Integer(D, Field::Atom_Count);
+      data = wk::Field_Text(D, Field::Data_File);
+      code = Job().code;
+      folder = fs::current_path().string();
+    });
+    seam::Script_Menu_Command(Command::Save);
+    seam::Script_Menu_Command(Command::Calculate);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    ASSERT_GE(seam::Shown_Boxes().size(), 1u);
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.message);
+    EXPECT_EQ(title, "Typed, not yet saved");
+    EXPECT_EQ(group, "P m -3 m");
+    EXPECT_EQ(atoms, 3);
+    EXPECT_EQ(data, "SrTiO3_Template_grenalt.dat");
+    EXPECT_EQ(code, "SrTiO3_Template");
+    EXPECT_EQ(folder, home.string());
+    EXPECT_EQ(Job().job.title, "Typed, not yet saved");
+    EXPECT_EQ(Job().atoms.natoms, 3);
+    const auto saved = Calculator_Test::Lines("SrTiO3_Template.cfl");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0], "Title  Typed, not yet saved");
+    EXPECT_TRUE(fs::exists("SrTiO3_Template_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("other/random_grenalt.dat"));
+    EXPECT_FALSE(fs::exists("random_grenalt.dat"));
+    std::ifstream in(home / "other" / c.name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+  }
+  Scratch_Dir dir("grenalt_w_bad_first_open");
+  seam::Clear_Records();
+  Calculator_Test::Write_File("flat.cfl", cases[1].text);
+  seam::Script_Action([] { seam::Queue_File_Answer({(fs::current_path() / "flat.cfl").string()}); });
+  seam::Script_Menu_Command(Command::Open);
+  bool open = false;
+  seam::Script_Action([&] { open = Job_Open(); });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_TRUE(open);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(Job().code, "");
+}
+
+// Template and Save as onto a file that exists, chosen in the save
+// selector: the selector asks; Yes replaces the file, No (then Cancel)
+// leaves it as it was.  Each asks once.
+TEST_F(Grenalt_Window_Test, TemplateAndSaveAsAskBeforeReplacingAChosenFile) {
+  const std::string mine = "Title  mine\n";
+  struct Case {
+    const char* name;
+    int command;
+    int answer;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"template, yes", Command::Template, wk::Pressed_Yes, true},
+      {"template, no", Command::Template, wk::Pressed_No, false},
+      {"save as, yes", Command::Save_As, wk::Pressed_Yes, true},
+      {"save as, no", Command::Save_As, wk::Pressed_No, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Dir dir("grenalt_w_replace");
+    seam::Clear_Records();
+    if (c.command == Command::Save_As) Template("job.cfl");
+    Calculator_Test::Write_File("mine.cfl", mine);
+    seam::Script_Action([&] {
+      seam::Queue_File_Answer({(fs::current_path() / "mine.cfl").string()});
+      seam::Queue_Box_Answer(c.answer);
+      if (c.answer == wk::Pressed_No) seam::Queue_File_Cancel();
+    });
+    seam::Script_Menu_Command(c.command);
+    EXPECT_EQ(Grenalt_Main(), 0);
+    ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+    EXPECT_NE(seam::Shown_Boxes()[0].text.find("mine.cfl"), std::string::npos) << seam::Shown_Boxes()[0].text;
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    const auto lines = Calculator_Test::Lines("mine.cfl");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0] != "Title  mine", c.replaced) << lines[0];
+    EXPECT_EQ(lines.size() > 1, c.replaced);
+  }
+}
+
 // The title is taken from its field and shown there as typed, leading
 // blanks and all; the job file writes it without its trailing blanks, and
 // the pattern's title, which heads the data file, is left-adjusted.
@@ -405,6 +578,28 @@ TEST_F(Grenalt_Window_Test, TheWindowFitsASmallScreenAndTheAtomsGridShowsRows) {
   EXPECT_LE(sizes.min_height, Calculator_Test::Screen_Height_Left);
   EXPECT_LE(sizes.height, Calculator_Test::Screen_Height_Left);
   EXPECT_GE(grid_rows_shown, 4);
+}
+
+// The cell, FWHM and atom grids show all their columns at the window's
+// size, with no scroll bar: Beta and Gamma, X, Biso and Occ in sight.
+TEST_F(Grenalt_Window_Test, EveryGridShowsAllItsColumnsWithoutAScrollBar) {
+  Scratch_Dir dir("grenalt_w_grids");
+  std::vector<std::pair<int, seam::Grid_Layout>> grids;
+  Template();
+  seam::Script_Action([&] {
+    for (int g : {Field::Cell, Field::UVWX, Field::Range, Field::Atoms, Field::Supercell_Size})
+      grids.emplace_back(g, seam::Grid_Place(D, g));
+  });
+  EXPECT_EQ(Grenalt_Main(), 0);
+  ASSERT_EQ(grids.size(), 5u);
+  for (const auto& [field, g] : grids) {
+    SCOPED_TRACE(field);
+    ASSERT_FALSE(g.column_widths.empty());
+    int sum = 0;
+    for (int w : g.column_widths) sum += w;
+    EXPECT_LE(sum, g.viewport_width);
+    EXPECT_FALSE(g.scroll_bar_shown);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "calculators/grenalt/grenalt_job.h"
@@ -191,8 +192,17 @@ TEST(GrenaltPattern, BadValuesStopBeforeAnyFileIsWritten) {
   struct Case {
     const char* what;
     std::function<void(Job_State&)> set;
+    const char* message = nullptr;  // how it starts, when it matters
+  };
+  const auto cell = [](float a) {
+    return [a](Job_State& s) { ORBX_Cell::Build_Cell_Metrics({a, 3.9f, 3.9f}, {90, 90, 90}, s.cell); };
   };
   const Case cases[] = {
+      {"cell edge of 0", cell(0.0f), "Bad cell parameters: the edge a is not above 0!"},
+      {"negative cell edge", cell(-5.64f), "Bad cell parameters: the edge a is not above 0!"},
+      {"infinite cell edge", cell(std::numeric_limits<float>::infinity()),
+       "Bad cell parameters: the edge a is not a finite number!"},
+      {"cell far beyond a crystal's", cell(1.0e30f), "Too many reflections in the range: the cell of volume"},
       {"zero step", [](Job_State& s) { s.job.Step = 0.0f; }},
       {"negative step", [](Job_State& s) { s.job.Step = -0.05f; }},
       {"range ending below its start", [](Job_State& s) { s.job.Thmax = 0.5f; }},
@@ -209,6 +219,7 @@ TEST(GrenaltPattern, BadValuesStopBeforeAnyFileIsWritten) {
     std::string msg;
     EXPECT_FALSE(Calc_Powder_Pattern(s, r, msg));
     EXPECT_FALSE(msg.empty());
+    if (c.message) EXPECT_EQ(msg.rfind(c.message, 0), 0u) << msg;
     EXPECT_TRUE(dir.Files().empty());
   }
 }

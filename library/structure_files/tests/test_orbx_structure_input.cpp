@@ -353,6 +353,48 @@ TEST(StructureFile, ModesLineListsAndLongLines) {
   EXPECT_EQ(Structure_Input_Message, "The file /nonexistent.cfl contains nothing");
 }
 
+// A file of binary data given for a structure file of any kind: refused
+// with its first binary line named, before a reader takes its bytes for a
+// cell or a group, and no line of it handed back.  Text bytes that are not
+// ASCII and a form feed are no binary data.
+TEST(StructureFile, BinaryDataIsRefusedWithItsLine) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::string text;
+    int line;  // 0: the file reads
+  };
+  const Case cases[] = {
+      {"elf.cfl", "CFL", "\x7f" "ELF\x02\x01\x01\0\0\0\nCell 5 5 5 90 90 90\n"s, 1},
+      {"nul.cfl", "CFL", "Title t\nCell 5 5 5 90 90 90\nSpgr P 1\0 x\nATOM O O 0 0 0\n"s, 3},
+      {"bell.cif", "CIF", "data_x\n_cell_length_a 5\n\x07\x1b[0m\n", 3},
+      {"shelx.ins", "SHX", "TITL t\nCELL 1 5 5 5 90 90 90\nSFAC O\x7f\n", 3},
+      {"latin.cfl", "CFL", "Title Fe\xe9 caf\xc3\xa9\f\nCell 5 5 5 90 90 90\nSpgr P 1\nATOM O O 0 0 0\n", 0},
+  };
+  Atoms_Test::Temp_Dir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    Atoms_Test::Write_File(path, c.text);
+    Structure s;
+    Text_Line_List list;
+    Read_Structure_File(path, s.cell, s.group, s.atoms, c.mode, 1, nullptr, &list);
+    if (c.line == 0) {
+      EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+      EXPECT_EQ(s.atoms.natoms, 1);
+      continue;
+    }
+    EXPECT_TRUE(Structure_Input_Error);
+    EXPECT_EQ(Structure_Input_Message, "binary data, not the text of a structure file (" + path + ", line " +
+                                           std::to_string(c.line) + ")");
+    EXPECT_EQ(Structure_Input_Line, c.line);
+    EXPECT_EQ(list.nlines, 0);
+    EXPECT_TRUE(list.line.empty());
+    EXPECT_EQ(s.atoms.natoms, 0);
+  }
+}
+
 TEST(StructureFile, MoleculesOfACflFile) {
   Atoms_Test::Temp_Dir dir;
   const std::string path = dir.File("mol.cfl");

@@ -94,26 +94,32 @@ TEST(CellConstructor, UnitCubeGivesIdentityMatrices) {
   }
 }
 
+// The check and its reason, which names the first parameter at fault.
 TEST(CellConstructor, SixNumbersThatCanBeACell) {
   const struct {
     Vec3 lengths, angles;
-    bool possible;
+    const char* fault;  // empty: a cell
   } cases[] = {
-      {{5, 6, 7}, {90, 90, 90}, true},
-      {{5, 6, 7}, {60, 60, 60}, true},
-      {{5, 6, 7}, {119, 119, 119}, true},
-      {{5, 6, 7}, {121, 121, 121}, false},  // three angles above 120 close no cell
-      {{5, 6, 7}, {10, 10, 170}, false},
-      {{5, 6, 7}, {90, 90, 180}, false},
-      {{5, 6, 7}, {0, 90, 90}, false},
-      {{0, 6, 7}, {90, 90, 90}, false},
-      {{5, -6, 7}, {90, 90, 90}, false},
-      {{5, 6, std::numeric_limits<float>::infinity()}, {90, 90, 90}, false},
-      {{5, 6, 7}, {90, std::numeric_limits<float>::quiet_NaN(), 90}, false},
+      {{5, 6, 7}, {90, 90, 90}, ""},
+      {{5, 6, 7}, {60, 60, 60}, ""},
+      {{5, 6, 7}, {119, 119, 119}, ""},
+      // three angles above 120 close no cell
+      {{5, 6, 7}, {121, 121, 121}, "the angles alpha, beta and gamma leave the cell no volume"},
+      {{5, 6, 7}, {10, 10, 170}, "the angles alpha, beta and gamma leave the cell no volume"},
+      {{5, 6, 7}, {90, 90, 180}, "the angle gamma is not between 0 and 180 degrees"},
+      {{5, 6, 7}, {0, 90, 90}, "the angle alpha is not between 0 and 180 degrees"},
+      {{0, 6, 7}, {90, 90, 90}, "the edge a is not above 0"},
+      {{5, -6, 7}, {90, 90, 90}, "the edge b is not above 0"},
+      {{5, 6, std::numeric_limits<float>::infinity()}, {90, 90, 90}, "the edge c is not a finite number"},
+      {{5, 6, 7}, {90, std::numeric_limits<float>::quiet_NaN(), 90}, "the angle beta is not a finite number"},
+      {{1e13f, 1e13f, 1e13f}, {90, 90, 90}, "the edges a, b and c give a volume beyond the range of a real"},
+      {{1e12f, 1e12f, 1e12f}, {90, 90, 90}, ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ORBX_Cell_Checks::Cell_Parameters_Possible(c.lengths, c.angles), c.possible)
+  for (const auto& c : cases) {
+    EXPECT_EQ(ORBX_Cell_Checks::Cell_Parameters_Possible(c.lengths, c.angles), *c.fault == '\0')
         << c.lengths[0] << " " << c.lengths[1] << " " << c.angles[0] << " " << c.angles[2];
+    EXPECT_EQ(ORBX_Cell_Checks::Cell_Parameters_Fault(c.lengths, c.angles), c.fault);
+  }
 }
 
 TEST(CellConstructor, SmallAnglesAreStoredAs90) {

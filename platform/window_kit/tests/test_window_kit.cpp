@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -584,17 +586,56 @@ TEST_F(Window_Kit_Test, FileSelectorsReturnTheChoiceAndRecordTitleAndFilter) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, (dir / "new.sum").string());
 
-  // An existing file is chosen at once: no question of the selector's own.
-  seam::Queue_File_Answer({(dir / "x.dat").string()});
-  auto existing = wk::Select_File(wk::File_Mode::Save, "Data|*.dat|", "Save as", dir.string());
-  ASSERT_TRUE(existing);
-  EXPECT_EQ(*existing, (dir / "x.dat").string());
-  EXPECT_EQ(seam::Unanswered_Count(), 0);
-
-  ASSERT_EQ(seam::Shown_File_Selectors().size(), 5u);
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 4u);
   EXPECT_EQ(seam::Shown_File_Selectors()[0].title, "Select input PCR file");
   EXPECT_EQ(seam::Shown_File_Selectors()[0].filter, filter);
   EXPECT_EQ(seam::Shown_File_Selectors()[3].mode, wk::File_Mode::Save);
+  EXPECT_TRUE(seam::Shown_Boxes().empty());  // a new name is not asked about
+  std::filesystem::remove_all(dir);
+}
+
+// A save selector on a file that exists asks whether to replace it: Yes
+// returns it; No leaves the selector open for another name or a cancel.  A
+// Save_Unasked selector returns the file at once.
+TEST_F(Window_Kit_Test, ASaveSelectorAsksBeforeItReturnsAFileThatExists) {
+  auto dir = Temp_Dir();
+  std::ofstream(dir / "x.dat") << "1\n";
+  const std::string x = (dir / "x.dat").string(), y = (dir / "y.dat").string();
+  struct Case {
+    const char* name;
+    wk::File_Mode mode;
+    std::vector<int> box_answers;
+    bool then_other_name;  // else a cancel after a No
+    std::optional<std::string> chosen;
+    std::size_t boxes;
+  };
+  const Case cases[] = {
+      {"yes", wk::File_Mode::Save, {wk::Pressed_Yes}, false, x, 1},
+      {"no, then another name", wk::File_Mode::Save, {wk::Pressed_No}, true, y, 1},
+      {"no, then cancel", wk::File_Mode::Save, {wk::Pressed_No}, false, std::nullopt, 1},
+      {"no twice, then cancel", wk::File_Mode::Save, {wk::Pressed_No, wk::Pressed_No}, false, std::nullopt, 2},
+      {"unasked", wk::File_Mode::Save_Unasked, {}, false, x, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::Clear_Records();
+    seam::Queue_File_Answer({x});
+    for (std::size_t k = 1; k < c.box_answers.size(); ++k) seam::Queue_File_Answer({x});
+    for (int a : c.box_answers) seam::Queue_Box_Answer(a);
+    if (c.mode == wk::File_Mode::Save && c.box_answers.back() == wk::Pressed_No) {
+      if (c.then_other_name) seam::Queue_File_Answer({y});
+      else seam::Queue_File_Cancel();
+    }
+    EXPECT_EQ(wk::Select_File(c.mode, "Data|*.dat|", "Save as", dir.string()), c.chosen);
+    ASSERT_EQ(seam::Shown_Boxes().size(), c.boxes);
+    for (const auto& b : seam::Shown_Boxes()) {
+      EXPECT_EQ(b.title, "Save as");
+      EXPECT_NE(b.text.find("x.dat"), std::string::npos) << b.text;
+      EXPECT_EQ(b.buttons, wk::Box_Buttons::Yes_No);
+    }
+    EXPECT_EQ(seam::Shown_File_Selectors().size(), 1u);
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+  }
   std::filesystem::remove_all(dir);
 }
 
