@@ -1077,6 +1077,16 @@ bool Read_Free_Real(std::string_view text, float& value) {
   const std::string_view item =
       text.substr(k, end == std::string_view::npos ? std::string_view::npos : end - k);
   if (item.find('*') != std::string_view::npos) return false;  // no repeat counts here
+  // The list reader would take a sign or a point without a digit ("--1",
+  // ".", ".e5") for zero: the number before its exponent holds a digit.
+  std::size_t at = Is_Sign(item[0]) ? 1 : 0;
+  bool digit = false, point = false;
+  for (; at < item.size() && (Is_Digit(item[at]) || (item[at] == '.' && !point)); ++at) {
+    digit = digit || Is_Digit(item[at]);
+    point = point || item[at] == '.';
+  }
+  if (!digit || (at < item.size() && !Is_Exponent_Letter(item[at]) && !Is_Sign(item[at])))
+    return false;
   float v = 0.0f;
   if (Format_IO::Read_List(item, v) != 0) return false;
   value = v;

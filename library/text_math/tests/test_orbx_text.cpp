@@ -960,6 +960,15 @@ TEST(SettingTexts, FractionComponents) {
       {"1E99", 0.0f, " The provided symbol is illegal: 1E99"},
       {"1E99/1E99", 0.0f, " The provided symbol is illegal: 1E99"},
       {"1E38/1E-38", 0.0f, " The provided symbol is illegal: 1E-38"},
+      // signs and points without a digit are no number
+      {"--1", 0.0f, " The provided symbol is illegal: --1"},
+      {"+-1", 0.0f, " The provided symbol is illegal: +-1"},
+      {".", 0.0f, " The provided symbol is illegal: ."},
+      {".e5", 0.0f, " The provided symbol is illegal: .e5"},
+      {"1/-", 0.0f, " The provided symbol is illegal: -"},
+      {".5", 0.5f, nullptr},
+      {"-2.", -2.0f, nullptr},
+      {"1d1", 10.0f, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -1064,6 +1073,11 @@ TEST(SettingTexts, SettingErrors) {
       {"a,b,c;1/2,x,0",
        " Bad origing setting...:  The provided symbol is illegal: x :: 1/2,x,0",
        {0.5f, 0, 9}},
+      {"a,b,c;0,--1,0",
+       " Bad origing setting...:  The provided symbol is illegal: --1 :: 0,--1,0",
+       {0, 0, 9}},
+      {"a,b,c;0,.,0", " Bad origing setting...:  The provided symbol is illegal: . :: 0,.,0",
+       {0, 0, 9}},
       {"a,b,c;0,0", " Bad origin setting...: 0,0", {9, 9, 9}},
       {"a,b,a+a;0,0", " Bad origin setting...: 0,0", {9, 9, 9}},  // hides the matrix error
   };
