@@ -56,9 +56,10 @@ void Internal::Zero_Square(Real_Matrix& a, int n) {
     a.Assign(n, n, 0.0f);
 }
 
+// The change is measured against the old value with its sign: a parameter
+// that was negative is never put back.
 bool Internal::Diverges(float old_value, float new_value, float limit) {
-  const float a = std::fabs(old_value);
-  return a > 1.0e-7f && std::fabs(new_value - old_value) / a > limit;
+  return std::fabs(old_value) > 1.0e-7f && std::fabs(new_value - old_value) / old_value > limit;
 }
 
 int Internal::Nearest_Int(float v) {

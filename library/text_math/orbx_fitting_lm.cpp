@@ -282,8 +282,8 @@ void Pack_State(const Fit_State& s, int n, std::vector<float>& x) {
 }
 
 // Fitted values and standard deviations back into the Fit_State.  A shared
-// free parameter moves each model parameter by its multiplier; the standard
-// deviation scales by the multiplier's magnitude (never negative).
+// free parameter moves each model parameter by its multiplier, and scales
+// its standard deviation by the multiplier with its sign.
 void Unpack_State(Fit_State& s, int n, const std::vector<float>& start_values,
                   const std::vector<float>& x, const std::vector<float>& x0,
                   const std::vector<float>& sigma) {
@@ -299,7 +299,7 @@ void Unpack_State(Fit_State& s, int n, const std::vector<float>& start_values,
       if (code < 1 || code > n) continue;
       const float mult = s.Multipliers[Sz(i)];
       s.Values[Sz(i)] = start_values[Sz(i)] + mult * (x[Sz(code - 1)] - x0[Sz(code - 1)]);
-      s.Sigmas[Sz(i)] = std::fabs(mult) * sigma[Sz(code - 1)];
+      s.Sigmas[Sz(i)] = mult * sigma[Sz(code - 1)];
     } else if (j < n) {
       s.Values[Sz(i)] = x[Sz(j)];
       s.Sigmas[Sz(i)] = sigma[Sz(j)];

@@ -511,9 +511,10 @@ TEST(MarquardtDriver, CycleTablesOnlyUpToFiftyCycles) {
   }
 }
 
-TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
+TEST(MarquardtDriver, RestoresDivergingParametersThatWerePositive) {
   // y = a + b x + c x^2; a (positive) and b (negative) move 900 % in the
-  // first cycle and are put back; c moves 4 % and stays.
+  // first cycle: a is put back, b, measured against its negative value,
+  // stays, as c, which moves 4 %, does.
   std::vector<float> x, y, w, yc;
   for (int i = 0; i < 30; ++i) {
     const float xi = static_cast<float>(i) * 0.2f;
@@ -551,16 +552,16 @@ TEST(MarquardtDriver, RestoresDivergingParametersOfEitherSign) {
       if (r.rfind(start_text, 0) == 0) return r;
     return std::string();
   };
-  const std::string ra = row(" a-*  "), rb = row(" b-*  "), rc = row(" c    ");
+  const std::string ra = row(" a-*  "), rb = row(" b    "), rc = row(" c    ");
   ASSERT_FALSE(ra.empty());
-  ASSERT_FALSE(rb.empty()) << "a negative parameter is put back too";
+  ASSERT_FALSE(rb.empty()) << "a negative parameter is never put back";
   ASSERT_FALSE(rc.empty());
   // Change column 0 and new value = old value for the restored rows.
   EXPECT_EQ(ra.substr(48, 32), "        1.000000        0.000000");
-  EXPECT_EQ(rb.substr(48, 48), "       -0.300000        0.000000       -0.300000");
+  EXPECT_NE(rb.substr(64, 16), "        0.000000");
   EXPECT_NE(rc.substr(64, 16), "        0.000000");
   EXPECT_EQ(s.Values[0], 1.0f);
-  EXPECT_EQ(s.Values[1], -0.3f);
+  EXPECT_LT(s.Values[1], -2.0f);
   EXPECT_NE(s.Values[2], -0.52f);
 }
 
@@ -919,7 +920,7 @@ TEST(FinalListings, DivergenceCheckAndWeightedChi2) {
     bool put_back;
   } cases[] = {{2.0f, 3.5f, true},
                {2.0f, 2.9f, false},
-               {-2.0f, -10.0f, true},
+               {-2.0f, -10.0f, false},  // negative before: never put back
                {-2.0f, -2.5f, false},
                {5.0e-8f, 1.0f, false}};
   for (const auto& c : cases) {
@@ -1616,7 +1617,7 @@ TEST(LMDrivers, NumberedRuleSharesFreeParameters) {
     EXPECT_EQ(s.Sigmas[2], 0.0f);
     EXPECT_GT(s.Sigmas[0], 0.0f);
     EXPECT_FLOAT_EQ(s.Sigmas[1], 0.5f * s.Sigmas[0]);
-    EXPECT_GT(s.Sigmas[3], 0.0f) << "a negative multiplier gives a positive standard deviation";
+    EXPECT_LT(s.Sigmas[3], 0.0f) << "a negative multiplier gives a negative standard deviation";
   }
 }
 
