@@ -81,7 +81,7 @@ void Read_Smb_Lines(const std::vector<std::string>& lines, std::string_view file
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (key == "TITL") {
       form.Title = After_First_Word(line);
-    } else if (key == "SPGR" || line.rfind("GEN ", 0) == 0 || line.rfind("gen ", 0) == 0) {
+    } else if (key == "SPGR" || key == "GEN ") {
       form.Group_Text = After_First_Word(line);
     } else if (key == "LITT" || key == "FULL") {
       full = true;

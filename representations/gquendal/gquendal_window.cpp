@@ -98,7 +98,7 @@ bool Read_Smb_File() {
   if (Trim(s.Path_Without_Extension).empty()) return true;
   const std::string name = s.Path_Without_Extension + ".smb";
   if (!fs::exists(name)) {
-    Error_Box("File not exists: " + name);
+    Error_Box("File not exists");
     return false;
   }
   const std::vector<std::string> lines = File_Lines(name);

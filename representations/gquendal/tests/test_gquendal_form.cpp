@@ -88,6 +88,26 @@ TEST(GQuendal_Form, Another_Order_Of_The_Lines_Reads_The_Same_Form) {
   }
 }
 
+// A key is the line's first four characters in any case: "Gen", "gEN" and
+// "spgr" lines give the group as "GEN" and "SPGR" lines do.
+TEST(GQuendal_Form, Keys_Are_Read_In_Any_Case) {
+  const struct {
+    const char* line;
+    const char* group;
+  } cases[] = {{"GEN x,y,z;-x,y,-z", "x,y,z;-x,y,-z"},
+               {"Gen x,y,z;-x,y,-z", "x,y,z;-x,y,-z"},
+               {"  gEN -x,-y,-z", "-x,-y,-z"},
+               {"spgr P 21/c", "P 21/c"},
+               {"GENR x,y,z", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Smb_Form_Data f;
+    std::vector<std::string> notes;
+    Read_Smb_Lines({"TITLE t", c.line, "KVEC 0 0 0 GM"}, "x.smb", f, notes);
+    EXPECT_EQ(f.Group_Text, c.group);
+  }
+}
+
 TEST(GQuendal_Form, Lines_As_Written) {
   bool loaded = false;
   std::string why;

@@ -399,6 +399,18 @@ TEST_F(GQuendal_Window, A_Binary_Empty_Or_Random_File_Is_Named_And_The_Form_Stay
   EXPECT_TRUE(Lines(dir_ / "empty.smb").empty());
 }
 
+// A file named on the command line that is not there: the box of its own
+// words, and an empty form.
+TEST_F(GQuendal_Window, A_Missing_File_At_Start_Gets_Its_Box) {
+  std::string title = "unset";
+  seam::Script_Action([&] { title = wk::Field_Text(Form_Dialog, Title_Field); });
+  EXPECT_EQ(GQuendal_Main({(dir_ / "missing.smb").string()}), 0);
+  std::vector<std::string> boxes;
+  for (const auto& b : seam::Shown_Boxes()) boxes.push_back(b.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"File not exists"});
+  EXPECT_EQ(title, "");
+}
+
 // Open of a file of keywords as users' machines and editors hand it over
 // (CRLF line ends, a byte-order mark, trailing blanks, no newline at the
 // end, tabs for blanks, indented, comment and blank lines, keywords in any
