@@ -119,29 +119,21 @@ void Template() {
   Read_And_Show(scratch, directory);
 }
 
-// Writes the job: to <code>.cfl, or to a file the user names when the
-// code is blank (the selector asks before it takes a file that exists).
-// `ask` asks before <code>.cfl is replaced.  False when nothing was
-// written.
-bool Write_Job(bool ask) {
+// Writes the job: to <code>.cfl, the job's own file, without a question,
+// or to a file the user names when the code is blank (the selector asks
+// before it takes a file that exists).  False when nothing was written.
+bool Write_Job() {
   Grenalt_Job::Job_State& s = State().job;
   std::string name;
   if (!Trim(s.code).empty()) {
     name = Trim(s.code) + ".cfl";
-    ask = ask && File_Units::File_Exists(name);
   } else {
-    ask = false;
     const auto chosen = wk::Select_File(wk::File_Mode::Save, Job_Filter, "Powder Pattern Calculation");
     if (!chosen) return false;
     const std::string path = Trim(*chosen);
     const auto slash = path.rfind('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (slash != std::string::npos) OS::Change_Directory(path.substr(0, slash + 1));
-  }
-  if (ask) {
-    msg::Ask_Question_Box("The job file " + name + " exists: replace it with the job shown?",
-                          "Closing the job");
-    if (msg::Last_Pressed_Button() != 1) return false;
   }
   std::string message;
   if (!Grenalt_Job::Write_Pattern_Job(s, name, message)) {
@@ -188,6 +180,13 @@ void View_Results() {
   const int w = wk::Open_Child_Window("Grenalt Text Editor");
   wk::Make_Text_Pane(w, wk::Pane_Mode::Editable);
   wk::Set_Pane_Text(w, text);
+  // The editor's own loop: the main window waits, and a close request of
+  // either window closes the editor alone.
+  for (;;) {
+    const wk::Message m = wk::Wait_Message();
+    if (m.kind == wk::Message_Kind::Close_Request && (m.window == w || m.window == 0)) break;
+  }
+  wk::Close_Window(w);
 }
 
 void Manual() {
@@ -208,17 +207,17 @@ bool Menu_Command(int command) {
     case Command::Open: Open_Job(); break;
     case Command::Close:
       if (!Check_Job_Values()) break;
-      Write_Job(true);
+      Write_Job();
       Internal::Default_Job_Values();
       Internal::Enable_Job_Commands(false);
       break;
     case Command::Save:
-      if (Check_Job_Values()) Write_Job(false);
+      if (Check_Job_Values()) Write_Job();
       break;
     case Command::Save_As:
       if (Check_Job_Values()) {
         State().job.code.clear();
-        Write_Job(false);
+        Write_Job();
       }
       break;
     case Command::Exit: return true;

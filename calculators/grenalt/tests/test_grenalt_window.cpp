@@ -332,7 +332,7 @@ TEST_F(Grenalt_Window_Test, CancelledOpenKeepsTheProgramAndNewShowsTheJobItHolds
   EXPECT_EQ(title, Job().job.title);
 }
 
-TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
+TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseWritesTheJobWithoutAsking) {
   Scratch_Dir dir("grenalt_w_save");
   Template("job.cfl");
   seam::Script_Action([] {
@@ -348,7 +348,6 @@ TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
     step = wk::Cell_Text(D, Field::Range, 1, 2);
     title = wk::Field_Text(D, Field::Title);
     wk::Set_Field_Text(D, Field::Title, "Changed");
-    seam::Queue_Box_Answer(wk::Pressed_No);
   });
   seam::Script_Menu_Command(Command::Close);
   bool open = true;
@@ -357,12 +356,11 @@ TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseAsksBeforeReplacing) {
   EXPECT_EQ(step, "0.0250");
   EXPECT_EQ(title, "A title kept");
   EXPECT_FALSE(open);
-  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
-  EXPECT_EQ(seam::Shown_Boxes()[0].icon, wk::Box_Icon::Question);
-  // Answered No: the file keeps the saved job.
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  // Close wrote the job's own file, the changed title with it.
   const auto lines = Calculator_Test::Lines("job.cfl");
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Title  A title kept");
+  EXPECT_EQ(lines[0], "Title  Changed");
 }
 
 // Open of a file that does not read (binary data, a cell that is no cell),
@@ -538,16 +536,34 @@ TEST_F(Grenalt_Window_Test, ViewResultsAndTheManual) {
   Template();
   seam::Script_Menu_Command(Command::Calculate);
   seam::Script_Menu_Command(Command::View_Results);
-  seam::Script_Menu_Command(Command::Manual);
+  // While the listing is shown the main window waits: a command chosen
+  // meanwhile is dropped, and a close request closes the editor alone.
+  seam::Script_Menu_Command(Command::New);
   std::string listing, help;
+  int editor = 0;
   seam::Script_Action([&] {
     for (int w : wk::Child_Windows()) {
-      if (wk::Window_Title(w) == "Grenalt Text Editor") listing = wk::Pane_Text(w);
-      help += seam::Help_Text(w);
+      if (wk::Window_Title(w) == "Grenalt Text Editor") {
+        listing = wk::Pane_Text(w);
+        editor = w;
+      }
     }
+    seam::Click_Close_Box(0);
+  });
+  bool editor_after = true;
+  std::string title_after;
+  seam::Script_Action([&] {
+    editor_after = wk::Window_Exists(editor);
+    title_after = Job().job.title;
+  });
+  seam::Script_Menu_Command(Command::Manual);
+  seam::Script_Action([&] {
+    for (int w : wk::Child_Windows()) help += seam::Help_Text(w);
   });
   EXPECT_EQ(Grenalt_Main(), 0);
   EXPECT_NE(listing.find("CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"), std::string::npos);
+  EXPECT_FALSE(editor_after);
+  EXPECT_FALSE(title_after.empty()) << "New, chosen while the listing was shown, was dropped";
   EXPECT_NE(help.find("Grenalt manual"), std::string::npos);
 }
 
