@@ -123,11 +123,6 @@ int Read_Job_Structure(Job_State& s, const std::string& name, bool cif, std::str
     message = Trim(ORBX_Space_Groups::Symmetry_Error_Message.substr(0, 150)) + " (" + name + ")";
     return 1;
   }
-  if (s.atoms.natoms <= 0) {
-    message = "No atoms in the job file " + name;
-    return 1;
-  }
-
   if (!cif) {
     Pattern_Job& j = s.job;
     for (int i = 0; i < s.lines.nlines && i < static_cast<int>(s.lines.line.size()); ++i) {
@@ -207,7 +202,8 @@ bool Write_Pattern_Job(const Job_State& s, std::string_view file_name, std::stri
     const auto& a = s.atoms.atom[i];
     std::string sym = Trim(a.chem_symbol).substr(0, 4);
     sym = std::string(4 - sym.size(), ' ') + sym;
-    out.push_back("Atom " + Format_IO::Write("(a8)", a.label) + sym +
+    // A8 of the label's field: its first eight characters, left-adjusted.
+    out.push_back("Atom " + ORBX_Kit::Padded_To_Width(a.label, 8) + sym +
                   Format_IO::Write("(3f14.4,2f12.4)", a.x, a.biso, a.occ));
   }
   // A number too wide for its columns is written as asterisks, which

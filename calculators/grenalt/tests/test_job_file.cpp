@@ -62,6 +62,14 @@ TEST(GrenaltJobFile, AWrittenJobReadsBackTheSameJob) {
   s.reflection_list = true;
   s.data_file = "fe_ox.dat";
   ASSERT_TRUE(Write_Pattern_Job(s, "again.cfl", msg)) << msg;
+  // Labels are A8: their first eight characters, left-adjusted.
+  const auto written = Calculator_Test::Lines("again.cfl");
+  const auto atom = std::find_if(written.begin(), written.end(),
+                                 [](const std::string& l) { return l.rfind("Atom ", 0) == 0; });
+  ASSERT_NE(atom, written.end());
+  EXPECT_EQ(atom->substr(0, 17), "Atom " + (s.atoms.atom[0].label + std::string(8, ' ')).substr(0, 8) +
+                                     "  " + s.atoms.atom[0].chem_symbol.substr(0, 2))
+      << *atom;
 
   Job_State t;
   Reset_Job_Defaults(t);
@@ -155,6 +163,12 @@ TEST(GrenaltJobFile, NamesAndFailures) {
   EXPECT_EQ(Read(s, "x", msg), 0) << msg;
   EXPECT_EQ(s.job_file, "x.cfl");
   EXPECT_FLOAT_EQ(s.job.lambda, 2.0f);
+  // A job of no atoms reads its keywords: the dialog's check tells it has
+  // no atoms when it is used.
+  Write_File("noat.cfl", "Cell 5 5 5 90 90 90\nSpgr P 1\nLambda 2.5\n");
+  EXPECT_EQ(Read(s, "noat.cfl", msg), 0) << msg;
+  EXPECT_FLOAT_EQ(s.job.lambda, 2.5f);
+  EXPECT_EQ(s.atoms.natoms, 0);
   // A broken structure line: the reader's message, naming the file.
   // A name longer than the message's own text is kept whole.
   for (const std::string bad : {std::string("bad.cfl"), std::string(180, 'b') + ".cfl"}) {
