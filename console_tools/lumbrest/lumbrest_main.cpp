@@ -20,10 +20,9 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
   s = Lumbrest_State{};
   const std::string arg = Argc > 1 ? std::string(ORBX_Kit::Trim_Right(Argv[1])) : std::string();
   if (!ORBX_Kit::Trim_Left(arg).empty()) {
-    // The extension of the file's own name: "../x" and "sub.v2/x" have none,
-    // and the listing goes beside the input.
-    const std::size_t slash = arg.find_last_of('/');
-    const std::size_t dot = arg.find('.', slash == std::string::npos ? 0 : slash + 1);
+    // A name with a point anywhere, in a folder's name too, is taken as it
+    // stands, and the listing's name is cut at its first point.
+    const std::size_t dot = arg.find('.');
     if (dot != std::string::npos) {
       s.Input_Name = arg;
       s.Output_Name = arg.substr(0, dot) + ".kup";
@@ -65,11 +64,10 @@ int Lumbrest_Main(int Argc, char** Argv, std::istream& In, std::ostream& T) {
     status = 1;
     listing = false;
   } else if (std::ostringstream said; !Read_Lumbrest_Input(s, out, said)) {
-    // The reader's messages go to the listing too, so that the file of a
-    // failed run says why.
-    const std::string why = said.str() + " => In the input file " + s.Input_Name + "\n";
-    T << why << " => Some error has been found \n";
-    out << why << " => Some error has been found \n";
+    // The listing keeps what the reading wrote before it stopped; the
+    // terminal says why and in which file.
+    T << said.str() << " => In the input file " << s.Input_Name << "\n"
+      << " => Some error has been found \n";
     status = 1;
   } else {
     T << said.str();

@@ -429,16 +429,16 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   std::istringstream enter6("\n");
   EXPECT_EQ(Lumbrest_Main(2, argv6, enter6, T3), 1);
   EXPECT_EQ(File_Text("gone.kup"), "an older listing\n");
-  // The extension is cut in the file's own name: the listing goes beside
-  // the input.
+  // A point in a folder's name: the argument is read as it stands, and the
+  // listing is named from the text before that first point.
   fs::create_directories("sub.v2");
-  fs::copy_file(fs::path(LUMBREST_TESTS) / "data" / "mono_dstar.cfl", "sub.v2/beside.cfl");
+  fs::copy_file(fs::path(LUMBREST_TESTS) / "data" / "mono_dstar.cfl", "sub.v2/beside");
   char a7[] = "sub.v2/beside";
   char* argv7[] = {prog, a7, nullptr};
   std::istringstream enter7("\n");
   EXPECT_EQ(Lumbrest_Main(2, argv7, enter7, T3), 0);
-  EXPECT_TRUE(fs::exists("sub.v2/beside.kup"));
-  EXPECT_FALSE(fs::exists("sub.kup"));
+  EXPECT_TRUE(fs::exists("sub.kup"));
+  EXPECT_FALSE(fs::exists("sub.v2/beside.kup"));
   // A listing that cannot be written is told, and the run exits 1.
   fs::create_directories("folder.kup");
   fs::copy_file(fs::path(LUMBREST_TESTS) / "data" / "mono_dstar.cfl", "folder.cfl");
@@ -453,8 +453,8 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   std::istringstream none("");
   std::ostringstream T4;
   EXPECT_EQ(Lumbrest_Main(1, argv3, none, T4), 1);
-  // A file the reader refuses, under a name with a blank: its listing says
-  // why, as the terminal does.
+  // A file the reader refuses, under a name with a blank: the terminal says
+  // why, and the listing holds what the reading wrote before it stopped.
   std::ofstream("no peaks.sat") << "CELL 5 5 5 90 90 90\n";
   char a5[] = "no peaks.sat";
   char* argv5[] = {prog, a5, nullptr};
@@ -464,7 +464,9 @@ TEST(LumbrestProgram, NamesFromTheArgumentAndTheStatus) {
   const std::string why = " => No list of satellite peak positions has been provided!\n"
                           " => In the input file no peaks.sat\n";
   EXPECT_NE(T5.str().find(why + " => Some error has been found \n"), std::string::npos) << T5.str();
-  EXPECT_EQ(File_Text("no peaks.kup"), why + " => Some error has been found \n");
+  EXPECT_TRUE(fs::exists("no peaks.kup"));
+  EXPECT_EQ(File_Text("no peaks.kup").find(" => Some error has been found"), std::string::npos);
+  EXPECT_EQ(File_Text("no peaks.kup").find(" => In the input file"), std::string::npos);
   fs::current_path(here);
   fs::remove_all(dir);
 }

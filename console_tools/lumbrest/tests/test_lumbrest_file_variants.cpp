@@ -75,7 +75,7 @@ TEST(LumbrestFileVariants, EveryVariantGivesThePlainFilesListingOrStops) {
       Expect_Same_Files(root / "plain", root / c.variant.name, {"mono.kup"}, Cpu_Time);
     } else {
       EXPECT_EQ(status, 1);
-      EXPECT_NE(File_Text(root / c.variant.name / "mono.kup").find(" => Some error has been found"),
+      EXPECT_EQ(File_Text(root / c.variant.name / "mono.kup").find("Total CPU-Time"),
                 std::string::npos);
     }
   });
