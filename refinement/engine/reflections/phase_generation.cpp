@@ -199,7 +199,7 @@ ORBX_Space_Groups::SpaceGroup_Record Generation_Group(Data_Model::Engine_Records
                                std::string(Laue_Text(own.Laue_Class));
     ORBX_Space_Groups::Set_SpaceGroup(symbol, group);
     laue_record(group.Laue_Class);
-    out.Line(" => Only Lattice reflection conditions are considered (magnetic phase)");
+    out.List({" => Only Lattice reflection conditions are considered (magnetic phase)"});
   } else {
     group = ph.Phase_SpaceGroup;
     laue_record(group.Laue_Class);

@@ -412,7 +412,7 @@ TEST_F(Setup_Test, MagneticGroupGeneratesWithTheLatticeConditionsOnly) {
   const auto out = Listing();
   EXPECT_TRUE(
       Has(out, "  => Laue symmetry mmm   will be used to generate HKL for pattern#            1"));
-  EXPECT_TRUE(Has(out, " => Only Lattice reflection conditions are considered (magnetic phase)"));
+  EXPECT_TRUE(Has(out, "  => Only Lattice reflection conditions are considered (magnetic phase)"));
 }
 
 TEST_F(Setup_Test, TriclinicSymbolOfAPhaseGivenByOperators) {
