@@ -124,22 +124,25 @@ Phase_Limits Limits_Of(Data_Model::Engine_Records& R, int p, int phase) {
       break;
     }
     case X_Unit::Energy: {
-      L.dmax = dtt1 / pat.Thmin;
       float x2 = pat.Thmax;
       const int last = std::min(pat.NEXCRG, IEXCL);
       if (last >= 1 && pat.Excl_Low[last] < pat.Thmax && pat.Thmax < pat.Excl_High[last])
         x2 = pat.Excl_Low[last];
-      // The reflections past the end whose tails reach into the pattern.
+      // The reflections beyond either end whose tails reach into the
+      // pattern.  A range that reaches down to no energy at all has no
+      // lowest s: it is generated from s = 0, as time of flight is.
+      const float x1 = pat.Thmin - Internal::Energy_Peak_Range(R, p, phase, pat.Thmin);
       const float E = Internal::Energy_Peak_Range(R, p, phase, x2);
+      L.dmax = dtt1 / (x1 > 0.0f ? x1 : pat.Thmin);
       L.dmin = dtt1 / (x2 + E);
       L.smin = 0.5f / L.dmax, L.smax = 0.5f / L.dmin;
       if (user) {
         L.smax = std::min(L.smax, 0.5f / u);
         L.dmin = 0.5f / L.smax;
       }
-      L.xmin = pat.Thmin, L.xmax = std::max(pat.Thmax, x2 + E);
+      L.xmin = std::max(std::min(pat.Thmin, x1), 0.0f), L.xmax = std::max(pat.Thmax, x2 + E);
       L.rho = step * Four_Pi * volume / dtt1;
-      L.s_low = L.smin;
+      L.s_low = x1 > 0.0f ? L.smin : 0.0f;
       break;
     }
     case X_Unit::Q:
