@@ -32,7 +32,7 @@ of the engine's table, the column of a pattern without a wavelength;
 Lorentz factor d^2 times the multiplicity; the Thompson-Cox-Hastings
 pseudo-Voigt of unit area, cut at 10 widths, with HG^2 = U E0^2 + V E0 + W and
 HL = X E0 + Y, E0 = StE1/d, at E = Zero + E0 + StE2/d^2, of every
-reflection from Emin on whose tail reaches the range; the same Chebyshev
+reflection whose tail reaches the range, wherever its peak lies; the same Chebyshev
 background over the energy range):
   nacl_energy.dat  the counts in the free format (title, range line, counts)
   energy_truth.txt value NAME VALUE
@@ -114,9 +114,9 @@ def energy_pattern(rng):
         E = e["zero"] + e0 + e["ste2"] / d ** 2
         hg = math.sqrt(e["U"] * e0 ** 2 + e["V"] * e0 + e["W"])
         H, eta = tch(hg, e["X"] * e0 + e["Y"])
-        # The reflections from the start of the range on, as the program
-        # generates them: past its end too, as far as their tails reach.
-        if E < e["emin"] or E - 10.0 * H > e["emax"]:
+        # Every reflection whose tail reaches the range, before its start
+        # and past its end too.
+        if E + 10.0 * H < e["emin"] or E - 10.0 * H > e["emax"]:
             continue
         t = (x_e - E) / H
         # Cut at WDT = 10 widths, as the control file's peak range.

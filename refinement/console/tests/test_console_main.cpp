@@ -179,6 +179,36 @@ TEST_F(Kestrano_C, AMissingControlFileStopsWithTheOpenErrorAndNoOutputs) {
   EXPECT_FALSE(std::filesystem::exists("missing.prf"));
 }
 
+// A listing or summary that cannot be written (a directory of its name in
+// the way) stops the run as it is opened, before the first cycle, with the
+// open-error text naming the file and its unit; the control file stays.
+TEST_F(Kestrano_C, AListingThatCannotBeOpenedStopsTheRunAtTheOpen) {
+  const struct {
+    const char* blocked;
+    const char* line;
+  } cases[] = {
+      {"nacl.out", " => Error opening file: nacl.out Unit: 7"},
+      {"nacl.sum", " => Error opening file: nacl.sum Unit: 8"},
+  };
+  Copy_Example();
+  const std::string pcr = Contents("nacl.pcr");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    std::filesystem::create_directory(c.blocked);
+    EXPECT_EQ(Run_To_File({"nacl", "nacl"}, "terminal.txt"), 1);
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    EXPECT_TRUE(Has(terminal, c.line)) << Contents("terminal.txt");
+    EXPECT_FALSE(Has(terminal, "CYCLE:")) << Contents("terminal.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+    EXPECT_FALSE(std::filesystem::exists("nacl.prf"));
+    EXPECT_EQ(Contents("nacl.pcr"), pcr);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    std::filesystem::remove_all(c.blocked);
+    std::filesystem::remove("nacl.out");
+  }
+}
+
 // The program's own stops end it from its main: the line that says why on
 // the terminal, exit status 1.
 TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {

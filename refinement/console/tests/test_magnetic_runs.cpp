@@ -825,4 +825,107 @@ TEST_F(Magnetic_Run_Test, TheMagneticShareInTheListingAndFiles) {
   }
 }
 
+// ---- a propagation vector at the zone centre ------------------------------------------
+
+// An antiferromagnet laid out like MnF2 in P 1 (a = b = 4.6, c = 3.31 A;
+// tools/structure_factors/make_zone_centre_reference.py): the Mn moments
+// (0, 0, 4.6) at the origin and (0, 0, -4.6) at the body centre, four F.
+// A nuclear and magnetic phase (job type 10) without propagation vector,
+// or with the one vector k = 0: a calculated neutron pattern (lambda 2.4,
+// scale 100) with the reflection file of Hkl 2 (F^2 per entry).
+std::string Zone_Centre_Control_File(bool vector) {
+  std::string atoms;
+  char line[160];
+  for (int m = 0; m < 2; ++m) {
+    std::snprintf(line, sizeof line,
+                  "Mn%d  MMN2  1  0   %7.5f  %7.5f  %7.5f  0.30000  1.00000   1   0\n", m + 1,
+                  0.5 * m, 0.5 * m, 0.5 * m);
+    atoms += std::string(line) + "                   0.00     0.00     0.00     0.00     0.00\n" +
+             (m == 0 ? "    0.0000   0.0000   4.6000" : "    0.0000   0.0000  -4.6000") +
+             "   0.0000   0.0000   0.0000   0.0000\n" +
+             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  }
+  const double x = 0.305;
+  const double f[4][3] = {{x, x, 0.0}, {1.0 - x, 1.0 - x, 0.0}, {0.5 + x, 0.5 - x, 0.5},
+                          {0.5 - x, 0.5 + x, 0.5}};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(line, sizeof line,
+                  "F%d   F     0  0   %7.5f  %7.5f  %7.5f  0.50000  1.00000   0   0\n", i + 1,
+                  f[i][0], f[i][1], f[i][2]);
+    atoms += std::string(line) + "                   0.00     0.00     0.00     0.00     0.00\n";
+  }
+  Start s;
+  s.scale = 100.0f;
+  s.hkl = 2;
+  s.a = 4.6f, s.c = 3.31f;
+  std::snprintf(line, sizeof line,
+                "   6   0   0 0.0 0.0 1.0  10   0   1   0   0        0.000%4d   5   0\n",
+                vector ? 1 : 0);
+  s.phase = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n" +
+            std::string(line) +
+            "!\nP -1                     <--Space group symbol for hkl generation\n"
+            "!Nsym Cen Laue MagMat\n   1   1   1   1\n"
+            "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+            "   1   0   0   0   1   0   0   0   1    0.000000\n"
+            "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n" +
+            atoms;
+  s.vectors = vector ? "   0.0000000   0.0000000   0.0000000           Propagation Vector  1\n"
+                       "    0.000000    0.000000    0.000000\n"
+                     : "";
+  std::string text = Control_File(s);
+  if (!vector) {
+    // No vector lines at all.
+    const auto at = text.find("! Propagation vectors:");
+    const auto end = text.find("!  2Th1/TOF1");
+    if (at != std::string::npos) text.erase(at, end - at);
+  }
+  return text;
+}
+
+// With or without the vector k = 0, F^2 of each reflection (summed over
+// its entries: with the vector the nuclear one and the magnetic one of k)
+// is numpy's nuclear plus magnetic |F|^2, and the pattern is the same:
+// the magnetic part of the zone centre is kept, (1 0 0) among the purely
+// magnetic reflections.
+TEST_F(Magnetic_Run_Test, AZoneCentreVectorKeepsTheMagneticPart) {
+  std::map<Hkl, double> numpy;
+  for (const std::string& l :
+       Lines(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/zone_centre_reference.txt")) {
+    std::istringstream w(l);
+    std::string tag;
+    Hkl h{};
+    double n = 0.0, m = 0.0;
+    w >> tag >> h[0] >> h[1] >> h[2] >> n >> m;
+    numpy[h] = numpy[{-h[0], -h[1], -h[2]}] = n + m;
+  }
+  std::vector<double> patterns[2];
+  for (const bool vector : {false, true}) {
+    SCOPED_TRACE(vector ? "k = 0" : "no vector");
+    const std::string code = vector ? "zck" : "zc";
+    std::ofstream(code + ".pcr") << Zone_Centre_Control_File(vector);
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0);
+    std::map<Hkl, double> f2;
+    for (const std::string& l : Lines(code + ".hkl")) {
+      std::istringstream w(l);
+      std::vector<double> v;
+      for (double x; w >> x;) v.push_back(x);
+      if (!w.eof() || v.size() < 9) continue;
+      f2[{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])}] +=
+          v[v.size() - 2];
+    }
+    EXPECT_GT(f2.size(), 40u);
+    for (const auto& [h, value] : f2) {
+      ASSERT_TRUE(numpy.count(h)) << h[0] << " " << h[1] << " " << h[2];
+      EXPECT_NEAR(value, numpy.at(h), 0.0005 + 2e-4 * numpy.at(h))
+          << h[0] << " " << h[1] << " " << h[2];
+    }
+    ASSERT_TRUE(f2.count({1, 0, 0}));
+    EXPECT_GT(f2.at({1, 0, 0}), 4.0);
+    patterns[vector] = Calculated(code + ".prf");
+  }
+  ASSERT_EQ(patterns[0].size(), patterns[1].size());
+  for (std::size_t i = 0; i < patterns[0].size(); ++i)
+    EXPECT_NEAR(patterns[1][i], patterns[0][i], 0.01 + 1e-4 * patterns[0][i]) << i;
+}
+
 }  // namespace

@@ -672,50 +672,62 @@ TEST(Energy_Run, AnEnergyDispersivePatternRefinesBackToItsGeneratingValues) {
 // The calculated pattern of an energy-dispersive run at the generating
 // values is the numpy pattern of tools/refinement_examples/
 // make_energy_edge_pattern.py (its counts, the model itself) at every point
-// of 30 to 50 keV, the last ones too, where most counts come from the tail
-// of (4 0 0) at 50.45 keV, past the end of the range: with the reflections
-// generated, and read from a file that lists them to (5 1 1).
-TEST(Energy_Run, TheTailsOfReflectionsPastTheEndReachThePattern) {
+// of the range, the last ones too, where most counts come from the tail of
+// (4 0 0) at 50.45 keV, past the end of the range, and, for the range from
+// 36 keV, the first ones, where most come from the tail of (2 2 0) at 35.69
+// keV, before its start: with the reflections generated, and read from a
+// file that lists them to (5 1 1).
+TEST(Energy_Run, TheTailsOfReflectionsPastTheEndsReachThePattern) {
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  std::filesystem::copy_file(Data_Dir / "nacl_energy_edge.dat", "nacl_energy_edge.dat");
   // h k l and multiplicity in m-3m; (1 1 1) and (2 0 0) lie below 30 keV.
   Engine_Test::Write_Text_File("energy1.hkl",
                                "NaCl reflections\n! h k l mult\n"
                                "1 1 1 8\n2 0 0 6\n2 2 0 12\n3 1 1 24\n2 2 2 8\n4 0 0 6\n"
                                "3 3 1 24\n4 2 0 24\n4 2 2 24\n5 1 1 24\n3 3 3 8\n");
-  for (const int irf : {0, 1}) {
-    SCOPED_TRACE(irf);
-    const Energy_Pattern edge{.data = "nacl_energy_edge.dat",
-                              .emin = 30.0f,
-                              .emax = 50.0f,
-                              .refined = false,
-                              .bck1 = -20.0f,
-                              .bck2 = 8.0f,
-                              .bck3 = -3.0f,
-                              .irf = irf};
-    Engine_Test::Write_Text_File(
-        "energy.pcr",
-        Energy_Control_File(0.02f, 0.03f, 5.6402f, 4e-5f, 0.02f, 0.002f, 150.0f, 7, 3, edge));
-    std::filesystem::remove("energy.prf");
-    ASSERT_EQ(OS::Run_Program(
-                  {std::getenv("KESTRANOC"), "energy", "nacl_energy_edge", "energy_run"}, true),
-              0)
-        << Log_Tail("energy_run.log");
-    // Energy Yobs Ycal ... of the profile file.
-    std::vector<std::array<double, 3>> points;
-    for (const std::string& l : Engine_Test::Read_Lines("energy.prf")) {
-      std::istringstream w(l);
-      std::array<double, 3> p{};
-      double background = 0.0;
-      if (w >> p[0] >> p[1] >> p[2] >> background >> background && p[0] >= 29.99 && p[0] <= 50.01)
-        points.push_back(p);
+  const struct {
+    const char* data;
+    float emin;
+    double first_above;  // the numpy count of the first point is above it
+  } ranges[] = {{"nacl_energy_edge", 30.0f, 0.0}, {"nacl_energy_low_edge", 36.0f, 1000.0}};
+  for (const auto& range : ranges) {
+    const std::string data = std::string(range.data) + ".dat";
+    std::filesystem::copy_file(Data_Dir / data, data);
+    for (const int irf : {0, 1}) {
+      SCOPED_TRACE(data + " Irf " + std::to_string(irf));
+      const Energy_Pattern edge{.data = data.c_str(),
+                                .emin = range.emin,
+                                .emax = 50.0f,
+                                .refined = false,
+                                .bck1 = -20.0f,
+                                .bck2 = 8.0f,
+                                .bck3 = -3.0f,
+                                .irf = irf};
+      Engine_Test::Write_Text_File(
+          "energy.pcr",
+          Energy_Control_File(0.02f, 0.03f, 5.6402f, 4e-5f, 0.02f, 0.002f, 150.0f, 7, 3, edge));
+      std::filesystem::remove("energy.prf");
+      ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "energy", range.data, "energy_run"},
+                                true),
+                0)
+          << Log_Tail("energy_run.log");
+      // Energy Yobs Ycal ... of the profile file.
+      std::vector<std::array<double, 3>> points;
+      for (const std::string& l : Engine_Test::Read_Lines("energy.prf")) {
+        std::istringstream w(l);
+        std::array<double, 3> p{};
+        double background = 0.0;
+        if (w >> p[0] >> p[1] >> p[2] >> background >> background &&
+            p[0] >= range.emin - 0.01 && p[0] <= 50.01)
+          points.push_back(p);
+      }
+      ASSERT_EQ(points.size(), static_cast<std::size_t>(std::lround((50.0f - range.emin) * 100.0f)) + 1);
+      for (const auto& [x, numpy, calculated] : points)
+        EXPECT_NEAR(calculated, numpy, 0.15 + 5e-4 * numpy) << x;
+      // The last point: the tail of (4 0 0) above a background of 150.
+      EXPECT_GT(points.back()[1], 250.0);
+      EXPECT_GT(points.front()[1], range.first_above);
     }
-    ASSERT_EQ(points.size(), 2001u);
-    for (const auto& [x, numpy, calculated] : points)
-      EXPECT_NEAR(calculated, numpy, 0.15 + 5e-4 * numpy) << x;
-    // The last point: the tail of (4 0 0) above a background of 150.
-    EXPECT_GT(points.back()[1], 250.0);
   }
 }
 
@@ -723,9 +735,9 @@ TEST(Energy_Run, TheTailsOfReflectionsPastTheEndReachThePattern) {
 // xyconv, the Grace project opened by gracebat) place their points on the
 // pattern's energy grid, 22 to 58 keV in steps of 0.01, and their ticks at
 // Zero + StE1/d of each NaCl reflection generated (d = a/sqrt(h^2 + k^2 +
-// l^2), h, k, l all even or all odd, a and Zero as refined): from 22 keV
-// to the end of the generation that the listing gives, past 58 keV by the
-// peaks' range.
+// l^2), h, k, l all even or all odd, a and Zero as refined): from the
+// dmax to the end of the generation that the listing gives, before 22 keV
+// and past 58 keV by the peaks' range.
 TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
@@ -753,10 +765,14 @@ TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
     const auto refined = Refined_Values("energy.out");
     const double a = refined.at("Cell_A_ph1_pat1").first, zero = refined.at("Zero_pat1").first;
     constexpr std::string_view caption = " => The max. scatt. variable (gen.ref.) is: ";
-    double end = 0.0;
-    for (const std::string& l : Engine_Test::Read_Lines("energy.out"))
+    constexpr std::string_view dmax_caption = "dmax:";
+    double end = 0.0, dmax = 0.0;
+    for (const std::string& l : Engine_Test::Read_Lines("energy.out")) {
       if (const auto at = l.find(caption); at != std::string::npos)
         end = std::stod(l.substr(at + caption.size()));
+      if (const auto at = l.find(dmax_caption); at != std::string::npos)
+        dmax = std::stod(l.substr(at + dmax_caption.size()));
+    }
     // One tick per reflection: (5 1 1) and (3 3 3) are two at one position.
     std::vector<double> e;
     for (int h = 0; h <= 12; ++h)
@@ -766,7 +782,7 @@ TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
           const int n = h * h + k * k + l * l;
           if (!allowed || n == 0) continue;
           const double x = zero + 71.1 * std::sqrt(n) / a;
-          if (x >= 22.0 && x <= end) e.push_back(x);
+          if (a / std::sqrt(n) <= dmax && x <= end) e.push_back(x);
         }
     std::sort(e.begin(), e.end());
     return e;
@@ -783,7 +799,8 @@ TEST(Energy_Run, ThePlotFilesPlacePointsAndTicksInEnergy) {
   // .pl1 / .pl2 (form 4).
   ASSERT_EQ(run(4), 0) << Log_Tail("energy_run.log");
   const std::vector<double> ticks = expected_ticks();
-  ASSERT_EQ(ticks.size(), 10u);  // (200) ... (420) within the pattern, (422), (511), (333) past it
+  // (111) before the pattern, (200) ... (420) within it, (422), (511), (333) past it.
+  ASSERT_EQ(ticks.size(), 11u);
   for (const char* ext : {".pl1", ".pl2"})
     ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "text", std::string("energy") + ext,
                                std::string("energy") + ext + ".xy"},

@@ -124,22 +124,25 @@ Phase_Limits Limits_Of(Data_Model::Engine_Records& R, int p, int phase) {
       break;
     }
     case X_Unit::Energy: {
-      L.dmax = dtt1 / pat.Thmin;
       float x2 = pat.Thmax;
       const int last = std::min(pat.NEXCRG, IEXCL);
       if (last >= 1 && pat.Excl_Low[last] < pat.Thmax && pat.Thmax < pat.Excl_High[last])
         x2 = pat.Excl_Low[last];
-      // The reflections past the end whose tails reach into the pattern.
+      // The reflections beyond either end whose tails reach into the
+      // pattern.  A range that reaches down to no energy at all has no
+      // lowest s: it is generated from s = 0, as time of flight is.
+      const float x1 = pat.Thmin - Internal::Energy_Peak_Range(R, p, phase, pat.Thmin);
       const float E = Internal::Energy_Peak_Range(R, p, phase, x2);
+      L.dmax = dtt1 / (x1 > 0.0f ? x1 : pat.Thmin);
       L.dmin = dtt1 / (x2 + E);
       L.smin = 0.5f / L.dmax, L.smax = 0.5f / L.dmin;
       if (user) {
         L.smax = std::min(L.smax, 0.5f / u);
         L.dmin = 0.5f / L.smax;
       }
-      L.xmin = pat.Thmin, L.xmax = std::max(pat.Thmax, x2 + E);
+      L.xmin = std::max(std::min(pat.Thmin, x1), 0.0f), L.xmax = std::max(pat.Thmax, x2 + E);
       L.rho = step * Four_Pi * volume / dtt1;
-      L.s_low = L.smin;
+      L.s_low = x1 > 0.0f ? L.smin : 0.0f;
       break;
     }
     case X_Unit::Q:
@@ -199,7 +202,7 @@ ORBX_Space_Groups::SpaceGroup_Record Generation_Group(Data_Model::Engine_Records
                                std::string(Laue_Text(own.Laue_Class));
     ORBX_Space_Groups::Set_SpaceGroup(symbol, group);
     laue_record(group.Laue_Class);
-    out.Line(" => Only Lattice reflection conditions are considered (magnetic phase)");
+    out.List({" => Only Lattice reflection conditions are considered (magnetic phase)"});
   } else {
     group = ph.Phase_SpaceGroup;
     laue_record(group.Laue_Class);
@@ -341,9 +344,20 @@ void Generate_Phase_Reflections(Data_Model::Engine_Records& R, int p, int max_re
   const int nvk = ph.Nvk;
   const int components =
       std::abs(pat.Lambda2) >= 0.001f && std::abs(pat.Lambda2 - pat.Lambda1) >= 1e-6f ? 2 : 1;
-  std::vector<std::array<float, 3>> stored;
-  const auto duplicate = [&](const std::array<float, 3>& H) {
-    for (const auto& S : stored) {
+  // The stored vectors by kind: those of the reflections themselves
+  // (v = 0) and those of the satellites.  A satellite falls on a reflection
+  // of the lattice only when its vector is the zone centre (k = 0 or a
+  // vector of the reciprocal lattice); it is the magnetic or modulated part
+  // of that point, not a repeat of its nuclear part, so the two kinds are
+  // never duplicates of each other.
+  struct Stored {
+    std::array<float, 3> H;
+    bool satellite;
+  };
+  std::vector<Stored> stored;
+  const auto duplicate = [&](const std::array<float, 3>& H, bool satellite) {
+    for (const auto& [S, kind] : stored) {
+      if (kind != satellite) continue;
       bool plus = true, minus = true;
       for (int c = 0; c < 3; ++c) {
         const std::size_t k = static_cast<std::size_t>(c);
@@ -359,7 +373,7 @@ void Generate_Phase_Reflections(Data_Model::Engine_Records& R, int p, int max_re
       e.component = c;
       if (!Set_Reflection_Entry(R, e, ctx) || nvk < 1) continue;
       if (static_cast<int>(stored.size()) >= max_reflections) Too_Many(max_reflections, false);
-      stored.push_back(e.H);
+      stored.push_back({e.H, e.v >= 1});
     }
   };
   bool opened = false;
@@ -384,7 +398,7 @@ void Generate_Phase_Reflections(Data_Model::Engine_Records& R, int p, int max_re
       const int v_start = sign == -1 || pp.Irf == Reflection_Source::Generated_Satellites ? 1 : 0;
       for (int v = v_start; v <= nvk; ++v) {
         const auto H = Internal::Scattering_Vector(R, phase, sign, h, v);
-        if (nvk >= 1 && !stored.empty() && duplicate(H)) continue;
+        if (nvk >= 1 && !stored.empty() && duplicate(H, v >= 1)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);
         if (s > L.smax || s < L.s_low) continue;
         if (ctx.n > max_reflections - 2) Too_Many(max_reflections, true);

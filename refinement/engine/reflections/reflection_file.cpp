@@ -79,7 +79,7 @@ Range Range_Of(Data_Model::Engine_Records& R, int p, int phase) {
       break;
     }
     case X_Unit::Energy: {
-      r.x_low = pat.Thmin;
+      r.x_low = std::max(pat.Thmin - Internal::Energy_Peak_Range(R, p, phase, pat.Thmin), 0.0f);
       r.x_high = pat.Thmax + Internal::Energy_Peak_Range(R, p, phase, pat.Thmax);
       r.smax = 0.5f * r.x_high / dtt1;
       break;

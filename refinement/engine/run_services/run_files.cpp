@@ -67,6 +67,14 @@ int Resolve_Unit(int unit) {
   return free < 0 ? unit : free;
 }
 
+// A directory where a replaced file goes lets its temporary file open and
+// is only found when the run's outputs are renamed, after all the work; it
+// is looked for as the file opens instead.
+bool Directory_In_The_Way(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_directory(name, ec);
+}
+
 // One try: the name into open_name, opened on the kind's unit (or a free
 // one); true when connected.
 bool Try_Open(int table_unit, const std::string& name, const Open_Options& options) {
@@ -74,6 +82,7 @@ bool Try_Open(int table_unit, const std::string& name, const Open_Options& optio
   s.open_name = name;
   const int unit = Resolve_Unit(table_unit);
   s.open_unit = unit;
+  if (options.status == Status::Replace && Directory_In_The_Way(name)) return false;
   // A file the run replaces is written under a temporary name and renamed
   // when its unit closes, so a run that dies halfway leaves the older file.
   const int status = options.status == Status::Replace
@@ -181,10 +190,7 @@ Run_File_State& Run_Files() {
 
 void Open_Run_Output(int unit, const std::string& name, File_Units::Open_Options options) {
   options.status = Status::Replace;
-  // A directory in the way would only be found when the run's outputs are
-  // renamed; the run stops at once instead, naming it.
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec))
+  if (Directory_In_The_Way(name))
     Fatal_Stop(" => Error opening file: " + name + " Cannot write file '" + name +
                "': Is a directory");
   if (File_Units::Open_Replacing(unit, name, options) != 0)

@@ -948,6 +948,11 @@ const std::string One_Operator = "   1   1   2   0\n  1 0 0 0.0  0 1 0 0.0  0 0 
 const std::string One_Mode =
     "V_MODES   1\n   1 Fe1   GM1+  1.0 0.0 0.0 1.0\nA_MODES   1   1\nA1  0.10  0.00\n";
 const std::string Two_Vectors = "  0.5 0.0 0.0\n  0.0 0.0 0.0\n  0.0 0.5 0.0\n  0.0 0.0 0.0\n";
+// Two polarisation vectors: more than the mode phase before it has, which
+// is read all the same (each phase keeps its own vectors).
+const std::string Two_Modes =
+    "V_MODES   2\n   1 Fe1   GM1+  1.0 0.0 0.0 1.0\n   2 O1    GM4-  0.0 0.5 0.0 0.5\n"
+    "A_MODES   2   2\nA1  0.10  0.00\nA2  0.20  0.00\n";
 
 TEST_F(Reader_Test, PhaseHeaderVariants) {
   const std::string twenty = "COMMANDS\n" + Repeat("EFF_MOMENT\n", 20) + "END\n";
@@ -960,7 +965,7 @@ TEST_F(Reader_Test, PhaseHeaderVariants) {
       // A long name, and HALL.
       "A name of more than thirty characters, here\n"
       "   0   0   0 0.0 0.0 1.0   6   0   0   0   0  0.000   0   5   0\nhall -P 2ybc\n" +
-          One_Mode,
+          Two_Modes,
       // Magnetic symmetry marks, in column 21 (with the time-reversal line of
       // the one operator) and in column 30.
       "M1\n   0   0   0 0.0 0.0 1.0  10   0   0   0   0  0.000   0   5   0\n"
@@ -983,6 +988,10 @@ TEST_F(Reader_Test, PhaseHeaderVariants) {
   EXPECT_EQ(Phase(2).SpaceGroup_Mode, 1);
   EXPECT_EQ(Phase(2).SG_Symbol, "-P 2ybc");
   EXPECT_EQ(Phase(2).Phase_SpaceGroup.Group_Number, 14);
+  ASSERT_EQ(Phase(2).N_vector_modes, 2);
+  EXPECT_EQ(Phase(2).Mode_Vectors[1].Irrep, "GM4-");
+  EXPECT_FLOAT_EQ(Phase(2).Mode_Vectors[1].Vy, 0.5f);
+  EXPECT_EQ(Phase(1).N_vector_modes, 1);
   EXPECT_EQ(Phase(3).Mag_Mark, 1);
   EXPECT_EQ(Phase(4).Mag_Mark, 0);
 }

@@ -412,7 +412,7 @@ TEST_F(Setup_Test, MagneticGroupGeneratesWithTheLatticeConditionsOnly) {
   const auto out = Listing();
   EXPECT_TRUE(
       Has(out, "  => Laue symmetry mmm   will be used to generate HKL for pattern#            1"));
-  EXPECT_TRUE(Has(out, " => Only Lattice reflection conditions are considered (magnetic phase)"));
+  EXPECT_TRUE(Has(out, "  => Only Lattice reflection conditions are considered (magnetic phase)"));
 }
 
 TEST_F(Setup_Test, TriclinicSymbolOfAPhaseGivenByOperators) {
@@ -466,9 +466,10 @@ TEST_F(Setup_Test, TimeOfFlightGeneratesToArbitrarilyLargeD) {
 }
 
 // The energy limit moves to the start of the last excluded region when the
-// pattern ends inside it, and the reflections past it are generated as far
-// as their peaks reach back: twice Wdt = 8 widths of H = 0.2 keV, from 40
-// to 43.2 keV (d = 62 / E).
+// pattern ends inside it, and the reflections beyond either end are
+// generated as far as their peaks reach into the pattern: twice Wdt = 8
+// widths of H = 0.2 keV, from 40 to 43.2 keV and from 10 down to 6.8 keV
+// (d = 62 / E).
 TEST_F(Setup_Test, EnergyLimitMovesToTheLastExcludedRegion) {
   Pattern_Record& p = Pattern(1);
   p.IXUNIT = 2;
@@ -491,7 +492,7 @@ TEST_F(Setup_Test, EnergyLimitMovesToTheLastExcludedRegion) {
     if (l.find("(gen.ref.) is:") != std::string::npos)
       xmax = std::stof(l.substr(l.find("is:") + 3));
   }
-  EXPECT_NEAR(dmax, 6.2f, 1e-5f);
+  EXPECT_NEAR(dmax, 62.0f / 6.8f, 1e-5f);
   EXPECT_NEAR(dmin, 62.0f / 43.2f, 1e-5f);
   EXPECT_NEAR(xmax, 50.0f, 1e-4f);  // the accepted ones: up to the end of the pattern
 }
