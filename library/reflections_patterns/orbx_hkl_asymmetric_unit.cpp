@@ -186,6 +186,10 @@ Laue_Unit Unit_Of_Group(const SpaceGroup_Record& group, bool with_31m) {
       {"6/m", Laue_Unit::Hexagonal_6m},  {"6/mmm", Laue_Unit::Hexagonal_6mmm},
       {"m-3", Laue_Unit::Cubic_m3},      {"m-3m", Laue_Unit::Cubic_m3m}};
   if (laue == "2/m") return Monoclinic_Unit(group);
+  // The class a group's operators name does not tell the axes: a trigonal
+  // group without hexagonal axes is indexed on rhombohedral ones.
+  if (!group.Hexagonal_Axes && laue == "-3") return Laue_Unit::Rhombohedral_3;
+  if (!group.Hexagonal_Axes && laue == "-3m") return Laue_Unit::Rhombohedral_3m;
   for (const Entry& e : Table)
     if (laue == e.symbol) return e.unit;
   if (with_31m && laue == "-31m") return Laue_Unit::Trigonal_31m;

@@ -355,6 +355,10 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       reading.form == Symbol_Reading::Form::As_Written ? Symbol : std::string_view(reading.text);
   const bool hm_reading = reading.form == Symbol_Reading::Form::Hermann_Mauguin;
   work.Symbol = ORBX_Text::Upper_Case_Copy(Cut_Text(Trim_Left(symbol), hm_width));
+  // A Hall symbol with an origin shift may run past the width of an H-M
+  // symbol ("P 2ac 2ab 3 (0 -4 -3)"): the Hall reader gets all of it.
+  const std::string whole_symbol = ORBX_Text::Upper_Case_Copy(Trim(symbol));
+  bool symbol_from_table = false;  // the working symbol is a row's Hall symbol
   int k = 0;
   bool unmatched = false;  // the symbol matched nothing and is tried as a Hall symbol
   if (Mode) {
@@ -388,6 +392,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       }
       k = ORBX_Group_Tables::Find_Setting_By_Number(n);
       work.Symbol = hall_of(k);
+      symbol_from_table = true;
       work.Mode = "HAL";
     } else {
       k = Setting_By_HM_Symbol(Cut_Text(work.Symbol, table_hm_width));
@@ -396,12 +401,14 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
         if (Use_Hall) {
           work.Mode = "HAL";
           work.Symbol = hall_of(k);
+          symbol_from_table = true;
         }
         static constexpr int through_hall[] = {211, 213, 215, 375, 429, 457, 463};
         if (work.Mode == "HMS" && std::find(std::begin(through_hall), std::end(through_hall), k) !=
                                       std::end(through_hall)) {
           work.Mode = "HAL";
           work.Symbol = hall_of(k);
+          symbol_from_table = true;
         }
       } else {
         k = Setting_By_Hall_Symbol(Cut_Text(work.Symbol, table_hall_width));
@@ -461,6 +468,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     Group.Setting_Type = "Non-Conventional (user-given operators)";
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else if (mode == "HAL") {
+    if (!symbol_from_table) work.Symbol = whole_symbol;
     Group_From_Hall(system, code, lattice_index, count, work.Rotations, work.Translations,
                     work.Lattice_Symbol, work.Centre, generators, work.Symbol);
     if (Symmetry_Error) {

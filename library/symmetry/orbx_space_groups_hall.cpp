@@ -266,7 +266,9 @@ bool Read_Rotation_Token(std::string_view tok, int k, int first_order, int first
     tr[static_cast<std::size_t>(axis)] += step * screw;
   }
   Int_Matrix3 m{};
-  if (!Hall_Rotation(order, axis, first_axis, m))
+  // A face diagonal on the first symbol is taken about z, the first
+  // symbol's own default axis ("-P 2'c": the two-fold along a-b).
+  if (!Hall_Rotation(order, axis, k == 1 ? Axis_Z : first_axis, m))
     return Hall_Fail(r, " Rotation axis not allowed for this order: " + std::string(tok) + tail);
   g = {negative ? Negated(m) : m, Residue(tr)};
   return true;

@@ -385,8 +385,10 @@ void Point_Group_From_Operators(const SpaceGroup_Record& SpG, std::string& Laue,
       set(a, "6/mmm", "6/mmm");
     }
   } else if (N(3) + N(-3) == 2) {
-    if (total == 3) set("3", "-3", hexagonal ? "-3" : "-3 R");
-    if (total == 6 && !hexagonal) set(N(2) == 3 ? "32" : N(-2) == 3 ? "3m" : "", "-3m", "-3m R");
+    // The class names of the operators are those of the axes-free classes:
+    // "-3 R", "-3m R" and "-3m1" name tabulated settings only.
+    if (total == 3) set("3", "-3", "-3");
+    if (total == 6 && !hexagonal) set(N(2) == 3 ? "32" : N(-2) == 3 ? "3m" : "", "-3m", "-3m");
     if (total == 6 && hexagonal) {
       // The two-fold axes (or the normals of the mirrors) along a-b, a+2b,
       // 2a+b give the settings 3 1 2, 3 1 m, -3 1 m; along a, b, a+b 3 2 1,
@@ -395,11 +397,11 @@ void Point_Group_From_Operators(const SpaceGroup_Record& SpG, std::string& Laue,
       const int mirror = first_entry(-2, 25, 36);
       const bool tertiary = two != 0 ? in(two, {34, 35, 36}) : in(mirror, {-34, -35, -36});
       if (!centric && N(2) == 3)
-        set(tertiary ? "312" : "32", "", tertiary ? "-31m" : "-3m1");
+        set(tertiary ? "312" : "32", "", tertiary ? "-31m" : "-3m");
       else if (!centric && N(-2) == 3)
-        set(tertiary ? "31m" : "3m", "", tertiary ? "-31m" : "-3m1");
+        set(tertiary ? "31m" : "3m", "", tertiary ? "-31m" : "-3m");
       else if (centric)
-        set("", tertiary ? "-31m" : "-3m", tertiary ? "-31m" : "-3m1");
+        set("", tertiary ? "-31m" : "-3m", tertiary ? "-31m" : "-3m");
     }
   } else if (N(4) + N(-4) == 2) {
     if (total == 4) set(N(4) == 2 ? "4" : N(-4) == 2 ? "-4" : "", "4/m", "4/m");

@@ -397,6 +397,11 @@ TEST(AxisAngle, UnitAxisOfTheRotationItself) {
   Axis_Angle_From_Matrix({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, axis, angle);
   EXPECT_EQ(angle, 0);
   Expect_Near(axis, {0, 0, 0}, 0);
+  // A half turn about (0,1,-1): the signs of the axis are not those of the
+  // first row (both 0 there) but of the off-diagonal pair.
+  Axis_Angle_From_Matrix({{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}, axis, angle);
+  EXPECT_NEAR(angle, 180, 1e-5f);
+  Expect_Near({axis[1] * axis[2], axis[0], axis[1] * axis[1]}, {-0.5f, 0, 0.5f}, 1e-6f);
 
   // Rotations about random axes by angles up to the half turn: the axis
   // and angle are found again (the axis of a half turn up to its sign).

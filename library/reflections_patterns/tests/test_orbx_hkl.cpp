@@ -214,11 +214,23 @@ TEST(AsymmetricUnit, ClassTestsBySymbol) {
 
 TEST(AsymmetricUnit, OneMemberOfEverySetInTheUnit) {
   // Every class (by the first group of each Laue class and setting), the
-  // whole box -5..5, not only the part that the generators visit.
+  // whole box -5..5, not only the part that the generators visit.  A
+  // trigonal group given as a complete operator list (no number, the class
+  // named by its operators) finds the unit of its axes too.
+  std::vector<std::pair<std::string, SpaceGroup_Record>> groups;
   for (const char* symbol :
        {"P -1", "P 1 2/m 1", "P 1 1 2/m", "P 2/m 1 1", "P m m m", "P 4/m", "P 4/m m m", "P -3",
-        "P -3 1 m", "P -3 m 1", "R -3 m", "P 6/m", "P 6/m m m", "P m -3", "P m -3 m"}) {
-    const SpaceGroup_Record g = Group(symbol);
+        "P -3 1 m", "P -3 m 1", "R -3 m", "P 6/m", "P 6/m m m", "P m -3", "P m -3 m"})
+    groups.emplace_back(symbol, Group(symbol));
+  for (const char* symbol : {"P -3", "P -3 m 1", "R -3:R", "R -3 m:R"}) {
+    const SpaceGroup_Record t = Group(symbol);
+    SpaceGroup_Record fixed;
+    Set_SpaceGroup(t.Lattice_Letter, fixed, t.Operator_Texts, t.Multiplicity, "FIX");
+    ASSERT_FALSE(ORBX_Space_Groups::Symmetry_Error) << symbol;
+    ASSERT_EQ(fixed.Group_Number, 0);
+    groups.emplace_back(std::string(symbol) + " (FIX)", fixed);
+  }
+  for (const auto& [symbol, g] : groups) {
     std::set<Int3> done;
     for (int h = -5; h <= 5; ++h)
       for (int k = -5; k <= 5; ++k)

@@ -1345,6 +1345,47 @@ TEST(WyckoffTable, MultiplicitiesMatchReference) {
   }
 }
 
+// The letter of each special position is its place in the row: checked
+// against tests/data/wyckoff_letters_reference.txt (cctbx's letter of each
+// representative at a general value of its parameters;
+// tools/group_tables_reference/make_wyckoff_letters.py).  A row of origin
+// choice 1 must agree with one of the readings its origin shifts give; cell
+// choices and axis permutations are not compared.
+TEST(WyckoffTable, LettersMatchReference) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/wyckoff_letters_reference.txt");
+  ASSERT_TRUE(in) << "wyckoff_letters_reference.txt";
+  Fill_Wyckoff_Table();
+  int compared = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line[0] == 'N') continue;
+    std::istringstream fields(line.substr(0, line.find('|')));
+    char kind = ' ';
+    int pos = 0;
+    fields >> kind >> pos;
+    std::vector<std::map<std::string, char>> readings(1);
+    for (std::string f; fields >> f;) {
+      if (f == "/") {
+        readings.emplace_back();
+        continue;
+      }
+      const std::size_t colon = f.rfind(':');
+      readings.back()[f.substr(0, colon)] = f[colon + 1];
+    }
+    const auto& w = Wyckoff_Table()[static_cast<std::size_t>(pos - 1)];
+    const auto agrees = [&](const std::map<std::string, char>& letters) {
+      if (static_cast<int>(letters.size()) != w.Orbit_Count) return false;
+      for (int s = 0; s < w.Orbit_Count; ++s) {
+        const auto it = letters.find(w.Representatives[static_cast<std::size_t>(s)]);
+        if (it == letters.end() || it->second != 'a' + s) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(std::any_of(readings.begin(), readings.end(), agrees)) << w.Setting_Symbol;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 261);
+}
+
 // Multiplicities (points per conventional cell) that the tables are known to give.
 TEST(WyckoffTable, KnownMultiplicities) {
   struct Case {

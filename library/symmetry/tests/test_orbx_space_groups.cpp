@@ -29,6 +29,7 @@
 #include "symmetry/tests/support/exact_operators.h"
 #include "symmetry/tests/support/group_reference.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_text.h"
 #include "text_math/tests/support/test_files.h"
 
@@ -597,27 +598,27 @@ TEST(Lattice, PointGroupsOfReducedSets) {
        1,
        true,
        "32",
-       "-3m1"},
+       "-3m"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,z", "x-y,-y,z", "-x,-x+y,z"},
        1,
        true,
        "31m",
        "-31m"},
-      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,z", "-x+y,y,z", "x,x-y,z"}, 1, true, "3m", "-3m1"},
+      {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,z", "-x+y,y,z", "x,x-y,z"}, 1, true, "3m", "-3m"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"},
        2,
        true,
        "-3m",
-       "-3m1"},
+       "-3m"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"},
        2,
        true,
        "-31m",
        "-31m"},
       // The same counts on rhombohedral axes.
-      {{"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"}, 1, false, "32", "-3m R"},
-      {{"x,y,z", "z,x,y", "y,z,x", "y,x,z", "x,z,y", "z,y,x"}, 1, false, "3m", "-3m R"},
-      {{"x,y,z", "z,x,y", "y,z,x"}, 2, false, "-3", "-3 R"},
+      {{"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"}, 1, false, "32", "-3m"},
+      {{"x,y,z", "z,x,y", "y,z,x", "y,x,z", "x,z,y", "z,y,x"}, 1, false, "3m", "-3m"},
+      {{"x,y,z", "z,x,y", "y,z,x"}, 2, false, "-3", "-3"},
       {{"x,y,z", "-y,x-y,z", "-x+y,-x,z"}, 1, true, "3", "-3"},
       {{"x,y,z"}, 1, false, "1", "-1"},
       {{"x,y,z"}, 2, false, "-1", "-1"},
@@ -712,6 +713,12 @@ TEST(HallSymbols, Interpretation) {
   EXPECT_EQ(h.tokens, 0);
   EXPECT_EQ(Hall("-p 2ybc").texts, Hall("-P 2YBC").texts);
   EXPECT_EQ(Hall("  -P 2ybc  ").texts, Hall("-P 2ybc").texts);
+  // A face diagonal on the first symbol is taken about z.
+  h = Hall("-P 2'c");
+  EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(h.texts, (std::vector<std::string>{"x,y,z", "-y,-x,-z+1/2"}));
+  EXPECT_EQ(h.centre, 2);
+  EXPECT_EQ(Hall("P 2\"").texts, (std::vector<std::string>{"x,y,z", "y,x,-z"}));
   // An inversion among the rotation symbols is taken out of the reduced set.
   h = Hall("P 2 -2z");
   EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
@@ -798,7 +805,11 @@ TEST(Constructor, PointGroupsFromOperatorsMatchTheTable) {
     Set_SpaceGroup(row.Hall_Symbol, h, "HAL");
     Set_SpaceGroup(h.Lattice_Letter, f, h.Operator_Texts, h.Multiplicity, "FIX");
     ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
-    EXPECT_EQ(f.Laue_Class, h.Laue_Class);
+    // The operators name the classes without the axes the table adds.
+    const std::string laue_of_operators = h.Laue_Class == "-3 R"                          ? "-3"
+                                          : h.Laue_Class == "-3m R" || h.Laue_Class == "-3m1" ? "-3m"
+                                                                                               : h.Laue_Class;
+    EXPECT_EQ(f.Laue_Class, laue_of_operators);
     const std::string& expected = Reference().at(row.Hall_Symbol).pg;
     EXPECT_EQ(f.Point_Group, expected);
     if (!Point_Group_Named_On_Other_Axes(row.HM_Symbol)) {
@@ -811,7 +822,7 @@ TEST(Constructor, PointGroupsFromOperatorsMatchTheTable) {
     // The reduced set alone gives the same names.
     std::string laue, pg;
     Point_Group_From_Operators(h, laue, pg);
-    EXPECT_EQ(laue, h.Laue_Class);
+    EXPECT_EQ(laue, laue_of_operators);
     EXPECT_EQ(pg, expected);
   }
 }
@@ -873,6 +884,7 @@ TEST(HallSymbols, DerivationCases) {
       {{"x,y,z"}, "P", 2, {}, "-P 1", 2},
       {{"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, "P", 0, {0.25f, 0.25f, 0.25f}, " P 2 2 -1n", 48},
       {{"x,y,z"}, "P", 0, {0.5f, 0, 0}, "-P 1", 2},  // the inversion is at a lattice point
+      {{"x,y,z", "-y,-x,-z+1/2"}, "P", 2, {}, "-P 2'c", 0},  // a lone two-fold along a-b
       {{"x,y,z", "-x,y,-z"}, "C", 1, {}, " C 2y", 5},
       {{"x,y,z", "-x+1/2,y+1/2,-z+1/2"}, "C", 1, {}, " C 2yc", 0},  // (1/2,1/2,1/2) shortened to c;
                                                                     // not tabulated
@@ -1090,6 +1102,32 @@ TEST(SymbolForms, WhatUsersAndFilesWrite) {
     EXPECT_EQ(Operator_Set(g), Operator_Set(h));
     EXPECT_GT(g.Special_Positions.Orbit_Count + (c.number <= 2 ? 1 : 0), 0);
   }
+}
+
+TEST(Constructor, HallSymbolsWithAnOriginShiftOfAnyLength) {
+  // Every tabulated Hall symbol with an origin shift: the whole text is read
+  // (with the shift it often runs past 20 characters) and gives the group
+  // moved to the new origin, V M V^-1 for every operator M.
+  const Op to{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -8, -6}}, back{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 8, 6}};
+  int long_symbols = 0;
+  for (const GT::SpaceGroup_Setting& row : Settings()) {
+    if (row.Hall_Symbol.find('(') != std::string::npos) continue;  // shifted already
+    const std::string symbol = std::string(ORBX_Kit::Trim(row.Hall_Symbol)) + " (0 -4 -3)";
+    SCOPED_TRACE(symbol);
+    SpaceGroup_Record plain, shifted;
+    Set_SpaceGroup(row.Hall_Symbol, plain, "HAL");
+    Set_SpaceGroup(symbol, shifted);
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+    std::set<Op> expected;
+    for (const Op& m : Operator_Set(plain)) expected.insert(Reduced(Multiply(Multiply(to, m), back)));
+    EXPECT_EQ(Operator_Set(shifted), expected);
+    EXPECT_EQ(shifted.Multiplicity, plain.Multiplicity);
+    if (symbol.size() > SpaceGroup_Record::HM_Symbol_Width) {
+      ++long_symbols;
+      EXPECT_EQ(ORBX_Kit::Trim(shifted.Hall_Symbol), ORBX_Text::Upper_Case_Copy(symbol));
+    }
+  }
+  EXPECT_GT(long_symbols, 0);
 }
 
 TEST(SymbolForms, UntabulatedAmbiguousAndUnknown) {

@@ -1383,6 +1383,15 @@ TEST(similar_SG, RebuildsAndFilters) {
     EXPECT_EQ(n.Lattice_Letter, c.letter) << c.group;
     EXPECT_EQ(n.Group_Number, 12) << c.group;
   }
+  // On rhombohedral axes the trigonal limits drop the three-fold z,x,y: the
+  // subgroup left (the two-fold along a-b with (1/2,1/2,1/2), and the
+  // inversion) is named by a Hall symbol that generates it, though it is
+  // not tabulated.
+  similar_SG(Unit, {0, 0, 0}, Group_Of("R -3 c:R"), n);
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(n.Multiplicity, 4);
+  EXPECT_EQ(n.Hall_Symbol, "-P 2'n");
+  EXPECT_EQ(n.HM_Symbol, "Unknown");
   similar_SG({{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, {0, 0, 0}, pnma, n);
   EXPECT_EQ(Symmetry_Error_Message, "Inversion Matrix Failed on: similar_SG");
 }
