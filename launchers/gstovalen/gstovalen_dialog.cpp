@@ -125,15 +125,14 @@ std::string Kept(std::string_view s, std::size_t width) {
 
 std::string Domain_Label(int n) { return "Domain " + std::to_string(n); }
 
-// The numbers of a text as the library's reader counts them (commas
-// separate as blanks do); at most `values.size()` are kept.
+// The numbers of a text as the library's reader counts them: words between
+// blanks, so "0.5,0,0.5" is one word and no number; at most
+// `values.size()` are kept.
 int Count_Numbers(std::string_view text, std::span<float> values) {
-  std::string t(text);
-  std::replace(t.begin(), t.end(), ',', ' ');
   std::array<float, 64> v{};
   std::array<int, 64> iv{};
   int n = 0;
-  ORBX_Text::GETNUM(t, v, iv, n);
+  ORBX_Text::GETNUM(text, v, iv, n);
   std::copy_n(v.begin(), std::min<std::size_t>(values.size(), v.size()), values.begin());
   return n;
 }
