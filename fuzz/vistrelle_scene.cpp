@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const Vtl_Reader::Read_Result r = Vtl_Reader::Read_Vtl_Text(text, "f.vtl", scene, true);
   if (!r.Ok) {
-    if (r.Message.rfind("f.vtl, line ", 0) != 0) std::abort();
+    // A line at fault is named; a fault of the whole file (an empty one)
+    // names the file alone.
+    if (r.Message.rfind("f.vtl, line ", 0) != 0 && r.Message.rfind("f.vtl: ", 0) != 0)
+      std::abort();
     return 0;
   }
   for (const std::string& n : r.Notes)

@@ -21,11 +21,11 @@ std::string Padded(std::string_view text) { return ORBX_Kit::Padded_To_Width(tex
 
 using Scene_Lists::Scene_Fields;
 
-// Operators are written only with their moment operators.
+// Operators are written when their lists of moment operators are there
+// too, one list an operator, even when the lists are empty (no MSYM sets):
+// the operators alone then.
 bool Has_Operators(const Magnetic_Symmetry_Data& m) {
-  return !m.Symm_Texts.empty() &&
-         std::any_of(m.Msym_Texts.begin(), m.Msym_Texts.end(),
-                     [](const std::vector<std::string>& t) { return !t.empty(); });
+  return !m.Symm_Texts.empty() && m.Msym_Texts.size() == m.Symm_Texts.size();
 }
 
 }  // namespace

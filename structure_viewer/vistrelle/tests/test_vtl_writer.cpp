@@ -267,9 +267,17 @@ TEST(Writer, MagneticSectionEdgeCases) {
   const Case cases[] = {
       {"no magnetic data", "CELL 4 4 4 90 90 90\n", {"{", "}"}},
       {"a lattice letter alone", "{\nLATTICE I\n}\n", {"{", "LATTICE I", "}"}},
-      {"operators without moment operators", "{\nSYMM x,y,z\n}\n", {"{", "}"}},
+      {"operators of no moment-operator set", "{\nSYMM x,y,z\nSYMM -x,-y,z\n}\n",
+       {"{", symm, "SYMM -x,-y,z" + std::string(73, ' '), "}"}},
   };
   for (const Case& c : cases) EXPECT_EQ(vs::Write_Vtl_Magnetic(Read(c.text)), c.section) << c.what;
+  // Operators without their lists of moment operators: neither is written.
+  vs::Scene bare = Read("{\nSYMM x,y,z\nMSYM u,v,w,0.0\n}\n");
+  bare.Magnetic.Msym_Texts.clear();
+  EXPECT_EQ(vs::Write_Vtl_Magnetic(bare), (std::vector<std::string>{"{", "}"}));
+  // Saved operators of no set read back as they were.
+  const vs::Scene again = Read(Joined(vs::Write_Vtl_Magnetic(Read("{\nSYMM x,y,z\n}\n"))));
+  EXPECT_EQ(again.Magnetic.Symm_Texts, std::vector<std::string>{"x,y,z"});
   // Scales that do not fit F5.2 are written whole and read back.
   vs::Scene s = Read("{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                      "MATOM Fe1 FE 0 0 0 SCALE 123.456\nSKP 1 1 1 0 0 0 0 0 0 COLOR 0 0 1 1\n"
