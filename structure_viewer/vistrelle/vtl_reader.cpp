@@ -644,7 +644,9 @@ bool Reader::Handle(const Line& l) {
     if (Has(l, "COLOR")) s_.Cell->Line_Colour = colour_;
     s_.Cell->Hidden = hidden_;
     s_.Cell->Multiple = Has(l, "MULTIPLE");
-  } else if (k == "ATOM") {
+  } else if (k == "ATOM" || (k == "MATOM" && !in_block_)) {
+    // Outside a magnetic block a MATOM line is an ATOM line; inside one,
+    // ATOM lines are passed over.
     if (!in_block_) Atom(l, false);
   } else if (k == "BOND" || k == "CONN") {
     auto d = Reals(l.word(3) + " " + l.word(4), 2);

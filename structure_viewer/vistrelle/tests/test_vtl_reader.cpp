@@ -147,6 +147,22 @@ TEST(Reader, KeywordsAreWords) {
   EXPECT_EQ(s.Magnetic_Atoms[0].Scale, 2.0f);
 }
 
+// Outside a magnetic block a MATOM line reads as an ATOM line: an ordinary
+// atom, no magnetic one; inside a block an ATOM line is passed over.
+TEST(Reader, AMagneticAtomLineOutsideABlockIsAnAtomLine) {
+  vs::Scene s;
+  const vr::Read_Result r = Read(
+      "CELL 4 4 4 90 90 90\nMATOM Fe1 Fe 0.1 0.2 0.3 SCALE 2.0\n"
+      "{\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nATOM O1 O 0.5 0.5 0.5\n}\n",
+      s);
+  ASSERT_TRUE(r.Ok) << r.Message;
+  EXPECT_TRUE(r.Notes.empty());
+  ASSERT_EQ(s.Atoms.Count(), 1);
+  EXPECT_EQ(s.Atoms.Nodes()[0].Entry.Label, "Fe1       ");
+  EXPECT_FLOAT_EQ(s.Atoms.Nodes()[0].Entry.Position[1], 0.2f);
+  EXPECT_TRUE(s.Magnetic_Atoms.empty());
+}
+
 TEST(Reader, OrientationKeywords) {
   struct Case {
     const char* line;
