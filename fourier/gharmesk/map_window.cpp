@@ -579,10 +579,19 @@ void Draw_Iso_Figures(int width, int height) {
       }
       wk::Draw_Polygon(std::span<const float>(xs, static_cast<std::size_t>(n)), std::span<const float>(ys, static_cast<std::size_t>(n)));
     };
+    // A line from the last polygon's first vertex, where its closed outline
+    // ends, to the group's last vertex.
+    auto line_to = [&](int from, int to) {
+      const auto& a = iso.Iso_Vertices[static_cast<std::size_t>(i + from)];
+      const auto& b = iso.Iso_Vertices[static_cast<std::size_t>(i + to)];
+      wk::Draw_Line(a[0], a[1], b[0], b[1]);
+    };
     if (code == 1) polygon(0, 3);
     else if (code == 2) polygon(0, 4);
     else if (code == 3) { polygon(0, 3); polygon(3, 4); }
     else if (code == 4) { polygon(0, 3); polygon(3, 3); polygon(6, 4); }
+    else if (code == 5) { polygon(0, 3); line_to(0, 3); }
+    else if (code == 6) { polygon(0, 3); polygon(3, 3); line_to(3, 6); }
     i += size;
   }
   wk::Set_Palette_Index(120);

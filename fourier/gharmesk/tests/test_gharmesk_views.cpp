@@ -222,6 +222,42 @@ TEST_F(Views_Test, DragsTurnTheSurfaceAndTheIsoSurface) {
   EXPECT_NEAR(zoom, 1.05f * 1.05f, 1e-5f);
 }
 
+// Groups of codes 5 and 6: their triangles, then a line to the group's last
+// vertex, here across the whole picture (along y = 0 and x = 0).
+TEST_F(Views_Test, IsoSurfaceGroupsWithALineToTheirLastVertexAreDrawn) {
+  seam::Image picture;
+  seam::Script_Menu_Command(Command::Isosurface);
+  seam::Script_Action([&] {
+    GHarmesk_Session& s = Session();
+    s.View.Iso_Frame_Fixed = false;
+    s.View.Plot_Xmin = s.View.Plot_Ymin = -10;
+    s.View.Plot_Xmax = s.View.Plot_Ymax = 10;
+    s.Iso.Iso_Vertices = {{-9, 0, 0, 5}, {-8.5f, 0.5f, 0, 5}, {-9, 0.5f, 0, 5}, {9, 0, 0, 5},
+                          {-9, -9, 1, 6}, {-8.5f, -9, 1, 6}, {-9, -8.5f, 1, 6},
+                          {0, -9, 1, 6},  {0.5f, -9, 1, 6},  {0.5f, -8.5f, 1, 6}, {0, 9, 1, 6}};
+    s.Iso.Iso_Vertex_Count = static_cast<int>(s.Iso.Iso_Vertices.size());
+    Draw_Isosurface();
+    picture = seam::Grab_Drawing(0);
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_GT(picture.width, 100);
+  const auto background = picture.At(2, 2);
+  // Some pixel within two of (x, y) is drawn.
+  const auto inked = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (picture.At(x + dx, y + dy) != background) return true;
+    return false;
+  };
+  const int w = picture.width, h = picture.height;
+  EXPECT_TRUE(inked(w / 4, h / 2)) << "the line of the group of code 5";
+  EXPECT_TRUE(inked(3 * w / 4, h / 2)) << "the line of the group of code 5";
+  EXPECT_TRUE(inked(w / 2, h / 4)) << "the line of the group of code 6";
+  EXPECT_TRUE(inked(w / 2, 3 * h / 4)) << "the line of the group of code 6";
+  EXPECT_FALSE(inked(w / 4, h / 4));
+}
+
 TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   std::ofstream(work() / "hexa.enl") << "! cluster\n1 1 1 2\n2 2 1 1\n3 1 0\n";
   std::array<float, 6> box{};
