@@ -34,6 +34,7 @@
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/tests/support/engine_test_support.h"
+#include "text_math/kit_text.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
@@ -532,10 +533,13 @@ TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
 }
 
 // A series that did not do its whole job exits 1, and the terminal and the
-// log say what it left: a number without its data file, a run that did not
-// end normally (its control file could not be replaced), a naming that fits
-// no file.  A whole series exits 0.
+// log say what it left: a run that did not end normally (its control file
+// could not be replaced), a naming that fits no file, an input that ends
+// before the series is asked.  A number without its data file is skipped,
+// named, by a series that ends normally: it exits 0, as a whole series does.
+// The last words on the terminal agree with the exit status.
 TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
+  const std::string normal_end = " => Normal end...Details in nacl.log file";
   const struct {
     const char* what;
     std::vector<int> numbers;  // the data files run_<n>.dat there
@@ -543,20 +547,25 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     std::vector<std::string> args;
     int status;
     std::vector<std::string> terminal_lines, log_lines;
+    std::string last_line;
   } cases[] = {
       {"a number without its file", {1, 3}, false,
-       {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 1,
-       {" => Skipped: run_2.dat not found"}, {" => Data file run_2.dat not found: skipped"}},
+       {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 0,
+       {" => Skipped: run_2.dat not found", " => Number of processed files:     2"},
+       {" => Data file run_2.dat not found: skipped"}, normal_end},
       {"a run that ends short", {1}, true, {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
        {" => Not refined to its end: run_1.dat (see nacl.log)"},
-       {" => The run of run_1.dat did not end normally"}},
+       {" => The run of run_1.dat did not end normally"},
+       " => Abnormal end...Details in nacl.log file"},
       {"no file fits", {}, false, {"seq", "nacl", "none", "1", "3", "nnnnn", "n"}, 1,
        {" => No data file processed: neither none1.dat nor a zero-padded name of it exists "
-        "(files 1 to 3 skipped)",
-        " => Abnormal end... Illegal format of names of data files! "},
-       {" => No data file processed: neither none1.dat"}},
+        "(files 1 to 3 skipped)"},
+       {" => No data file processed: neither none1.dat"},
+       " => Abnormal end... Illegal format of names of data files! "},
+      {"the input ends at the first prompt", {1}, false, {"seq"}, 1, {}, {},
+       " => End of input before the code of the starting *.pcr file: no series was run"},
       {"the whole series", {1, 2}, false, {"seq", "nacl", "run_", "1", "2", "nnnnn", "n"}, 0,
-       {" => Number of processed files:     2"}, {}},
+       {" => Number of processed files:     2"}, {}, normal_end},
   };
   int n_case = 0;
   for (const auto& c : cases) {
@@ -570,15 +579,19 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     if (c.read_only_pcr)
       std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read);
     EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), c.status) << Contents("terminal.txt");
-    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    auto terminal = Engine_Test::Read_Lines("terminal.txt");
     const auto log = Engine_Test::Read_Lines("nacl.log");
     for (const std::string& l : c.terminal_lines)
       EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
     for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
-    if (c.status == 0) {
-      EXPECT_FALSE(Has(terminal, "Skipped")) << Contents("terminal.txt");
-      EXPECT_FALSE(Has(terminal, "Not refined")) << Contents("terminal.txt");
-    }
+    // The last words, before the prompt to close the session (which an
+    // unattended run does not wait at).
+    while (!terminal.empty() && (ORBX_Kit::Is_Blank(terminal.back()) ||
+                                 terminal.back().starts_with(" => Press <Enter>")))
+      terminal.pop_back();
+    ASSERT_FALSE(terminal.empty());
+    EXPECT_EQ(terminal.back(), c.last_line) << Contents("terminal.txt");
+    if (c.status == 0) EXPECT_FALSE(Has(terminal, "Not refined")) << Contents("terminal.txt");
     std::filesystem::current_path(scratch.Path());
   }
 }
