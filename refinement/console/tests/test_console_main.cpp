@@ -1117,7 +1117,8 @@ TEST_F(Kestrano_C, ACodeInADirectoryWithAPointRefinesTheFileThere) {
 
 // Wavelengths no instrument has, in the control file or in the resolution
 // file, stop the set-up at once with a line naming the value (they used to
-// send the generation of reflections round some 10^18 indices).
+// send the generation of reflections round some 10^18 indices), and the
+// resolution file and its line when they come from there.
 TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
   struct Case {
     std::string lambdas;  // the first two fields of the wavelength line
@@ -1128,7 +1129,12 @@ TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
       {" 1.0E-030 0.000000", "", "Lambda1 = 1e-30 Angstroms"},
       {" 0.001000 0.000000", "", "Lambda1 = 0.001 Angstroms"},
       {" 1.540560 -1.00000", "", "Lambda2 = -1 Angstroms"},
-      {" 1.540560 1.544390", "WAVE 0 0 0.5\n", "Lambda1 = 0 Angstroms"},
+      {" 1.540560 1.544390", "! the instrument\nWAVE 0 0 0.5\n",
+       "Lambda1 = 0 Angstroms: a wavelength lies between 0.002 and 100 (WAVE, line 3 of the "
+       "resolution file nacl.irf)"},
+      {" 1.540560 1.544390", "WAVE 1.5406 -1 0.5\n",
+       "Lambda2 = -1 Angstroms: a wavelength lies between 0.002 and 100 (WAVE, line 2 of the "
+       "resolution file nacl.irf)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lambdas + " " + c.irf);
@@ -1148,6 +1154,7 @@ TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
     EXPECT_EQ(Run_Within({"nacl", "nacl", "run"}, "terminal.txt", 60), 1);
     const auto log = Engine_Test::Read_Lines("run.log");
     EXPECT_TRUE(Has(log, c.shown)) << Contents("run.log");
+    EXPECT_EQ(Has(log, "resolution file"), !c.irf.empty()) << Contents("run.log");
     EXPECT_FALSE(Has(log, "Generating reflections"));
   }
 }
