@@ -205,9 +205,8 @@ int Fourier_Main(const std::vector<std::string>& args) {
   // written.  A listing that could not be written has been named with the
   // reason by the commit.
   if (listed && job.Run_Error && written == 0)
-    File_Units::Write_Line(File_Units::Stderr_Unit,
-                           " => Fourier Program finished in Error on " + job.Inp_Name +
-                               ": see " + job.Out_Name);
+    File_Units::Write_Line(File_Units::Stderr_Unit, " => Fourier Program finished in Error on " +
+                                                        job.Inp_Name + ": see " + job.Out_Name);
   return job.Run_Error || written != 0 ? 1 : 0;
 }
 

@@ -52,7 +52,8 @@ Control_File_Head Read_Head_For_Load(std::string_view file_name) {
   Control_File_Head head;
   const int unit = File_Units::Open_For_Reading(file_name);
   if (unit < 0) {
-    head.fault = File_Units::Last_Error().empty() ? "it cannot be opened" : File_Units::Last_Error();
+    head.fault =
+        File_Units::Last_Error().empty() ? "it cannot be opened" : File_Units::Last_Error();
     return head;
   }
   head.opened = true;

@@ -537,13 +537,14 @@ TEST(Fourier_Failures, AFullDiskIsToldAndNoListingIsPointedAt) {
       }
     }
     const int status = Run_Fourier(disk, {"nacl"}, "", terminal);
-    const std::string told = Read_File(terminal / "console.txt") + Read_File(terminal / "errors.txt");
+    const std::string told =
+        Read_File(terminal / "console.txt") + Read_File(terminal / "errors.txt");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(disk)) left.push_back(e.path().filename().string());
     ::umount(disk.c_str());
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(Contains(told, std::string("Error writing file '") + c.unwritten +
-                                   "': No space left on device"))
+    EXPECT_TRUE(Contains(
+        told, std::string("Error writing file '") + c.unwritten + "': No space left on device"))
         << told;
     EXPECT_TRUE(Contains(told, "The files of this run were not written")) << told;
     EXPECT_FALSE(Contains(told, "see nacl.fout")) << told;

@@ -34,11 +34,11 @@
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/tests/support/engine_test_support.h"
-#include "text_math/kit_text.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 extern char** environ;
 

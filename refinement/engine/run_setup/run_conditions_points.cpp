@@ -16,8 +16,8 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
-#include "text_math/kit_text.h"
 #include "run_conditions_internal.h"
+#include "text_math/kit_text.h"
 
 namespace Run_Setup {
 
@@ -231,8 +231,10 @@ Setup_Result Check_Wavelengths(Data_Model::Engine_Records& R, int p) {
   const auto refuse = [p](const char* name, float value, const char* rule,
                           const std::string& where = {}) -> Setup_Result {
     char head[96];
-    std::snprintf(head, sizeof head, " => Pattern %d: %s = %g", p, name, static_cast<double>(value));
-    return Setup_Stop{{head + std::string(" ") + rule + where}, std::string(" Impossible ") + name + " "};
+    std::snprintf(head, sizeof head, " => Pattern %d: %s = %g", p, name,
+                  static_cast<double>(value));
+    return Setup_Stop{{head + std::string(" ") + rule + where},
+                      std::string(" Impossible ") + name + " "};
   };
   if (!std::isfinite(r.Thmin)) return refuse("Thmin", r.Thmin, "is not a finite limit");
   if (!std::isfinite(r.Thmax)) return refuse("Thmax", r.Thmax, "is not a finite limit");

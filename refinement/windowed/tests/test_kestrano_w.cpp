@@ -154,7 +154,8 @@ TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsRefusedAndTheJobBeforeStays) {
   Copy_Example(scratch.Path());
   const fs::path other = scratch.Path() / "other";
   fs::create_directories(other);
-  const std::string elf("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24);
+  // The head of an executable.
+  const std::string elf("\177ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0", 24);
   const struct {
     const char* file;
     std::string text;
