@@ -9,5 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.own_data && !line.multi_pattern) __builtin_trap();
   const auto load = Windowed_Front_End::Read_Head_For_Load(file.Path());
   if (load.job && !load.title_read) __builtin_trap();
+  // A head gives its job code or says why not, never both nor neither.
+  if (load.fault.empty() != load.job.has_value()) __builtin_trap();
   return 0;
 }

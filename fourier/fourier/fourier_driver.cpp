@@ -196,16 +196,17 @@ int Fourier_Main(const std::vector<std::string>& args) {
     Write_End_Banner(job, Out_Unit);
   else if (started)
     Write_End_Banner(job, Console_Unit);
-  // The terminal is the listing's otherwise; a run that failed points the
-  // user at the listing that says why, on the error stream.
-  if (listed && job.Run_Error)
-    File_Units::Write_Line(File_Units::Stderr_Unit,
-                           " => Fourier Program finished in Error on " + job.Inp_Name +
-                               ": see " + job.Out_Name);
   Close_Fourier_Files(job);
   const int written = job.Run_Error ? Run_Outputs::Commit_Keeping(
                                           std::span<const std::string>(&job.Out_Name, 1))
                                     : Run_Outputs::Commit();
+  // The terminal is the listing's otherwise; a run that failed points the
+  // user, on the error stream, at the listing that says why, once it is
+  // written.  A listing that could not be written has been named with the
+  // reason by the commit.
+  if (listed && job.Run_Error && written == 0)
+    File_Units::Write_Line(File_Units::Stderr_Unit, " => Fourier Program finished in Error on " +
+                                                        job.Inp_Name + ": see " + job.Out_Name);
   return job.Run_Error || written != 0 ? 1 : 0;
 }
 

@@ -41,10 +41,12 @@ int Console_Fault(const Run_Services::Run_Fault& fault) {
   return Run_Services::Fatal_Stop_Status;
 }
 
-void Read_Console_Line(std::string& answer) {
+bool Read_Console_Line(std::string& answer) {
   answer.clear();
   std::string line;
-  if (File_Units::Read_Line(File_Units::Stdin_Unit, line) == 0) answer = line;
+  if (File_Units::Read_Line(File_Units::Stdin_Unit, line) != 0) return false;
+  answer = line;
+  return true;
 }
 
 void Plot_Progress_Stub(int) {}

@@ -38,8 +38,9 @@ void Console_Stop_Message(std::string_view text, int stop);
 // (Run_Services::Fatal_Stop_Status).
 int Console_Fault(const Run_Services::Run_Fault& fault);
 // Blanks answer and reads one line of standard input into it; at the end
-// of the input (an unattended run) the answer stays blank.
-void Read_Console_Line(std::string& answer);
+// of the input (an unattended run) the answer stays blank and the result
+// is false.
+bool Read_Console_Line(std::string& answer);
 // The console draws no plot.  It reads the stop-request file as the
 // windowed build does, so that an unattended run can be ended with every
 // output written (a finish request) or stopped.

@@ -40,10 +40,17 @@ std::string System_Line(std::string_view os) {
   return "                (Console-version - Sequential mode)";
 }
 
+// The series asked on the terminal; nothing when the input ends before
+// the code of the control file, as nobody is there to answer.
 std::optional<Series> Prompted_Series() {
   Series s;
   Terminal("  ==> Code of the starting *.pcr file (xx for xx.pcr): ", false);
-  s.pcr_code = Answer();
+  std::string code;
+  if (!Read_Console_Line(code)) {
+    Terminal("");
+    return std::nullopt;
+  }
+  s.pcr_code = std::string(ORBX_Kit::Trim(code));
   Terminal("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
   std::string field = s.pcr_code;
   if (field.size() < 17) field.resize(17, ' ');
@@ -91,6 +98,10 @@ int Sequential_Run_Console(std::string_view line) {
     }
   } else {
     parsed = Prompted_Series();
+    if (!parsed) {
+      Terminal(" => End of input before the code of the starting *.pcr file: no series was run");
+      return rs::Fatal_Stop_Status;
+    }
   }
   Series s = *parsed;
   if (s.pcr_code.empty()) return 0;
@@ -155,12 +166,19 @@ int Sequential_Run_Console(std::string_view line) {
   if (fe.Numfile == 0) Terminal(" => No file processed! Check the input code for data files! ");
   for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) Terminal(l);
   Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
-  Terminal(" => Normal end...Details in " + s.pcr_code + ".log file");
+  // Numbers without their data file are skipped by a series that ends
+  // normally (they are named above).  A run that did not end normally, a
+  // log not written whole, or no file at all make the end abnormal, and
+  // the last words say so as the exit status does.
+  const bool normal = fe.Numfile > 0 && gaps.short_runs.empty() && gaps.log_failure.empty();
+  const std::string details =
+      gaps.log_failure.empty() ? "Details in " + s.pcr_code + ".log file" : std::string();
+  Terminal((normal ? " => Normal end..." : " => Abnormal end...") + details);
   if (s.wait_at_end) {
     Terminal(" => Press <Enter> to close this session ....");
     Answer();
   }
-  return gaps.Empty() ? 0 : rs::Fatal_Stop_Status;
+  return normal ? 0 : rs::Fatal_Stop_Status;
 }
 
 }  // namespace Console_Front_End

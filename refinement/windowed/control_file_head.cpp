@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "text_math/file_units.h"
+#include "text_math/kit_text_bytes.h"
 
 namespace Windowed_Front_End {
 
@@ -49,17 +51,47 @@ Control_File_Head Scan_Head_For_Command_Line(std::string_view file_name) {
 Control_File_Head Read_Head_For_Load(std::string_view file_name) {
   Control_File_Head head;
   const int unit = File_Units::Open_For_Reading(file_name);
-  if (unit < 0) return head;
+  if (unit < 0) {
+    head.fault =
+        File_Units::Last_Error().empty() ? "it cannot be opened" : File_Units::Last_Error();
+    return head;
+  }
   head.opened = true;
+  const auto fail = [&head](int line, std::string what) {
+    head.fault_line = line;
+    head.fault = std::move(what);
+  };
   std::string line;
-  head.title_read = File_Units::Read_Line(unit, line) == 0;
-  while (head.title_read && File_Units::Read_Line(unit, line) == 0) {
+  int n = 0;
+  for (;;) {
+    const int ios = File_Units::Read_Line(unit, line);
+    if (ios > 0) {
+      fail(n + 1, File_Units::Last_Error());
+      break;
+    }
+    if (ios < 0) {
+      if (n == 0)
+        fail(0, "the file is empty");
+      else
+        fail(n, "the file ends here, before the line of the job code");
+      break;
+    }
+    ++n;
+    if (ORBX_Kit::Holds_Binary_Bytes(line)) {
+      fail(n, "binary data, not the text of a control file");
+      break;
+    }
+    if (n == 1) {
+      head.title_read = true;
+      continue;
+    }
     if (line.starts_with("!") || line.starts_with("W_PAT")) continue;
     if (line.starts_with("NPATT")) {
       head.multi_pattern = true;
       continue;
     }
     head.job = First_Integer(line);
+    if (!head.job) fail(n, "the first line of values holds no job code (an integer)");
     break;
   }
   File_Units::Close(unit);

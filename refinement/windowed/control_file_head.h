@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Windowed_Front_End {
@@ -21,6 +22,11 @@ struct Control_File_Head {
   // integer).
   bool title_read = false;
   std::optional<int> job;
+  // Load: why the head gives no job code, in words (empty when it gives
+  // one), and the line it was found at (0 when it concerns the file as a
+  // whole: one that cannot be opened, or an empty one).
+  std::string fault;
+  int fault_line = 0;
 };
 
 // The command line's scan: up to 10 lines; "NPATT" anywhere in a line sets
@@ -31,7 +37,8 @@ Control_File_Head Scan_Head_For_Command_Line(std::string_view file_name);
 
 // The "Load" reading: the title, then lines skipped when they begin with
 // "!" or "W_PAT" or (setting multi_pattern) "NPATT"; the first other line
-// gives the job code.
+// gives the job code.  A line of bytes that no text holds ends the reading
+// with its fault: a binary file chosen by mistake is named as such.
 Control_File_Head Read_Head_For_Load(std::string_view file_name);
 
 }  // namespace Windowed_Front_End

@@ -36,7 +36,8 @@ void Start_Run_Windowed();
 
 // The menu command "Load": the control file and, unless the control file
 // names its own data, the data file.  0 when a control file was chosen, -1
-// when either selector was cancelled.
+// when either selector was cancelled or the control file chosen gives no
+// job code (a box says why; the job loaded before stays as it was).
 int Select_Input_Files();
 
 // The control-file code of a command-line argument: the text between the

@@ -73,20 +73,30 @@ inline bool Contains(const std::string& text, const std::string& part) {
 
 // Runs the program (path in FOURIER) in `dir` with the arguments, its
 // standard input from `input` and its standard output into dir/console.txt
-// (started by argument vector, no shell).  The exit status.
+// (started by argument vector, no shell).  With `terminal`, the terminal's
+// files are there instead (not in `dir`, which may be a file system under
+// test) and standard error goes to terminal/errors.txt.  The exit status.
 inline int Run_Fourier(const fs::path& dir, const std::vector<std::string>& args,
-                       const std::string& input = "") {
+                       const std::string& input = "", const fs::path& terminal = {}) {
   const char* program = std::getenv("FOURIER");
   if (program == nullptr) return -1;
-  Write_File(dir / "stdin.txt", input);
+  const fs::path at = terminal.empty() ? dir : terminal;
+  Write_File(at / "stdin.txt", input);
+  const std::string in_name = (at / "stdin.txt").string(), out_name = (at / "console.txt").string(),
+                    err_name = (at / "errors.txt").string();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("stdin.txt", O_RDONLY);
-    const int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open(in_name.c_str(), O_RDONLY);
+    const int out = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    if (!terminal.empty()) {
+      const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0) _exit(126);
+      dup2(err, 2);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -4,9 +4,12 @@
 // give it, against numpy's sums (checked there against cctbx's maps), the
 // peaks against the atom sites and the map's values there, the command
 // line, and failing runs.
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -500,6 +503,53 @@ TEST(Fourier_Failures, ABadLineIsToldWithItsFileAndLine) {
     EXPECT_TRUE(Contains(Read_File(dir / "bad.fout"), "Fourier Program finished in Error"));
     for (const char* output : {"bad.bin", "bad.pks", "bad.vts", "bad.pdb"})
       EXPECT_FALSE(fs::exists(dir / output)) << output;
+  }
+}
+
+// A full disk: the run fails, exits 1 and says on the terminal which file
+// could not be written and why, and it points at no listing, as none was
+// written; no output is left.  A failing stage (the peaks file) and a bad
+// line (whose listing could not be written either).  Skipped where no file
+// system can be mounted.
+TEST(Fourier_Failures, AFullDiskIsToldAndNoListingIsPointedAt) {
+  const struct {
+    const char* what;
+    std::string inp;
+    const char* unwritten;
+  } cases[] = {
+      {"peaks asked for", Read_File(Data_Dir() / "nacl_listing.inp"), "nacl.pks"},
+      {"a bad line", " Title x\n Cell 10 10 1x 90 90 90\n File fou nacl.fou\n End\n", "nacl.fout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path terminal = Scratch_Dir();
+    const fs::path disk = terminal / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+      GTEST_SKIP() << "cannot mount a small file system here";
+    Write_File(disk / "nacl.inp", c.inp);
+    fs::copy_file(Data_Dir() / "nacl.fou", disk / "nacl.fou");
+    {
+      // The rest of the disk filled: a write of the run finds no room.
+      std::ofstream fill(disk / "fill", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    const int status = Run_Fourier(disk, {"nacl"}, "", terminal);
+    const std::string told =
+        Read_File(terminal / "console.txt") + Read_File(terminal / "errors.txt");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(disk)) left.push_back(e.path().filename().string());
+    ::umount(disk.c_str());
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(Contains(
+        told, std::string("Error writing file '") + c.unwritten + "': No space left on device"))
+        << told;
+    EXPECT_TRUE(Contains(told, "The files of this run were not written")) << told;
+    EXPECT_FALSE(Contains(told, "see nacl.fout")) << told;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"fill", "nacl.fou", "nacl.inp"}));
   }
 }
 

@@ -38,6 +38,7 @@
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 extern char** environ;
 
@@ -562,10 +563,13 @@ TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
 }
 
 // A series that did not do its whole job exits 1, and the terminal and the
-// log say what it left: a number without its data file, a run that did not
-// end normally (its control file could not be replaced), a naming that fits
-// no file.  A whole series exits 0.
+// log say what it left: a run that did not end normally (its control file
+// could not be replaced), a naming that fits no file, an input that ends
+// before the series is asked.  A number without its data file is skipped,
+// named, by a series that ends normally: it exits 0, as a whole series does.
+// The last words on the terminal agree with the exit status.
 TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
+  const std::string normal_end = " => Normal end...Details in nacl.log file";
   const struct {
     const char* what;
     std::vector<int> numbers;  // the data files run_<n>.dat there
@@ -573,20 +577,25 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     std::vector<std::string> args;
     int status;
     std::vector<std::string> terminal_lines, log_lines;
+    std::string last_line;
   } cases[] = {
       {"a number without its file", {1, 3}, false,
-       {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 1,
-       {" => Skipped: run_2.dat not found"}, {" => Data file run_2.dat not found: skipped"}},
+       {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 0,
+       {" => Skipped: run_2.dat not found", " => Number of processed files:     2"},
+       {" => Data file run_2.dat not found: skipped"}, normal_end},
       {"a run that ends short", {1}, true, {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
        {" => Not refined to its end: run_1.dat (see nacl.log)"},
-       {" => The run of run_1.dat did not end normally"}},
+       {" => The run of run_1.dat did not end normally"},
+       " => Abnormal end...Details in nacl.log file"},
       {"no file fits", {}, false, {"seq", "nacl", "none", "1", "3", "nnnnn", "n"}, 1,
        {" => No data file processed: neither none1.dat nor a zero-padded name of it exists "
-        "(files 1 to 3 skipped)",
-        " => Abnormal end... Illegal format of names of data files! "},
-       {" => No data file processed: neither none1.dat"}},
+        "(files 1 to 3 skipped)"},
+       {" => No data file processed: neither none1.dat"},
+       " => Abnormal end... Illegal format of names of data files! "},
+      {"the input ends at the first prompt", {1}, false, {"seq"}, 1, {}, {},
+       " => End of input before the code of the starting *.pcr file: no series was run"},
       {"the whole series", {1, 2}, false, {"seq", "nacl", "run_", "1", "2", "nnnnn", "n"}, 0,
-       {" => Number of processed files:     2"}, {}},
+       {" => Number of processed files:     2"}, {}, normal_end},
   };
   int n_case = 0;
   for (const auto& c : cases) {
@@ -600,15 +609,19 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     if (c.read_only_pcr)
       std::filesystem::permissions("nacl.pcr", std::filesystem::perms::owner_read);
     EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), c.status) << Contents("terminal.txt");
-    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    auto terminal = Engine_Test::Read_Lines("terminal.txt");
     const auto log = Engine_Test::Read_Lines("nacl.log");
     for (const std::string& l : c.terminal_lines)
       EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
     for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
-    if (c.status == 0) {
-      EXPECT_FALSE(Has(terminal, "Skipped")) << Contents("terminal.txt");
-      EXPECT_FALSE(Has(terminal, "Not refined")) << Contents("terminal.txt");
-    }
+    // The last words, before the prompt to close the session (which an
+    // unattended run does not wait at).
+    while (!terminal.empty() && (ORBX_Kit::Is_Blank(terminal.back()) ||
+                                 terminal.back().starts_with(" => Press <Enter>")))
+      terminal.pop_back();
+    ASSERT_FALSE(terminal.empty());
+    EXPECT_EQ(terminal.back(), c.last_line) << Contents("terminal.txt");
+    if (c.status == 0) EXPECT_FALSE(Has(terminal, "Not refined")) << Contents("terminal.txt");
     std::filesystem::current_path(scratch.Path());
   }
 }
@@ -1134,7 +1147,8 @@ TEST_F(Kestrano_C, ACodeInADirectoryWithAPointRefinesTheFileThere) {
 
 // Wavelengths no instrument has, in the control file or in the resolution
 // file, stop the set-up at once with a line naming the value (they used to
-// send the generation of reflections round some 10^18 indices).
+// send the generation of reflections round some 10^18 indices), and the
+// resolution file and its line when they come from there.
 TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
   struct Case {
     std::string lambdas;  // the first two fields of the wavelength line
@@ -1145,7 +1159,12 @@ TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
       {" 1.0E-030 0.000000", "", "Lambda1 = 1e-30 Angstroms"},
       {" 0.001000 0.000000", "", "Lambda1 = 0.001 Angstroms"},
       {" 1.540560 -1.00000", "", "Lambda2 = -1 Angstroms"},
-      {" 1.540560 1.544390", "WAVE 0 0 0.5\n", "Lambda1 = 0 Angstroms"},
+      {" 1.540560 1.544390", "! the instrument\nWAVE 0 0 0.5\n",
+       "Lambda1 = 0 Angstroms: a wavelength lies between 0.002 and 100 (WAVE, line 3 of the "
+       "resolution file nacl.irf)"},
+      {" 1.540560 1.544390", "WAVE 1.5406 -1 0.5\n",
+       "Lambda2 = -1 Angstroms: a wavelength lies between 0.002 and 100 (WAVE, line 2 of the "
+       "resolution file nacl.irf)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lambdas + " " + c.irf);
@@ -1165,6 +1184,7 @@ TEST_F(Kestrano_C, AnImpossibleWavelengthStopsTheSetUpNamingIt) {
     EXPECT_EQ(Run_Within({"nacl", "nacl", "run"}, "terminal.txt", 60), 1);
     const auto log = Engine_Test::Read_Lines("run.log");
     EXPECT_TRUE(Has(log, c.shown)) << Contents("run.log");
+    EXPECT_EQ(Has(log, "resolution file"), !c.irf.empty()) << Contents("run.log");
     EXPECT_FALSE(Has(log, "Generating reflections"));
   }
 }

@@ -278,6 +278,33 @@ TEST_F(Kestrano_C_Outputs, AFullDiskKeepsEveryOlderOutput) {
   }
 }
 
+// A disk with no room at all: the run stops at the first file it cannot
+// write, the terminal names that file and the reason (not the opening of a
+// file the run could open), the program exits 1 and every older file stays.
+TEST_F(Kestrano_C_Outputs, NoRoomAtAllNamesTheFileThatCouldNotBeWritten) {
+  const fs::path d = scratch.Path() / "no_room";
+  fs::create_directory(d);
+  if (::mount("tmpfs", d.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  Copy_Example(d);
+  {
+    std::ofstream fill(d / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  const auto before = Output_Files(d);
+  const Program_End end = Run_KestranoC(d, {"nacl"}, scratch.Path());
+  const auto after = Output_Files(d);
+  ::umount(d.c_str());
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_TRUE(Has(end.terminal, " => Error writing file 'nacl.pcr': No space left on device\n"))
+      << end.terminal << end.errors;
+  EXPECT_FALSE(Has(end.terminal + end.errors, "Error opening file")) << end.terminal;
+  EXPECT_TRUE(after == before);
+}
+
 // A directory the program may not change: the run stops at its listing and
 // nothing in the directory changes.  A read-only mount (the super-user may
 // write any directory whatever its mode).

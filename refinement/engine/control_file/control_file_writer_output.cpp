@@ -107,8 +107,15 @@ bool Write_Pcr_File_As(Data_Model::Engine_Records& R, std::string_view extension
   const auto read_back = [&R](std::string_view text) { return Read_Back_Pcr_Text(R, text); };
   const guard::Result r = guard::Write_Read_Back(target, code + ".new", Render_Pcr_File(R),
                                                  read_back, Writer::Field_Name);
-  if (r.outcome == guard::Outcome::Not_Opened || r.outcome == guard::Outcome::Not_Written) {
-    Run_Services::Set_Reading_Error({"Error opening file: " + r.file});
+  // The file layer's reason names the file and says why (a directory that
+  // is missing, a full disk); a file opened but not written is told by it
+  // alone, as the temporary file was made.
+  if (r.outcome == guard::Outcome::Not_Opened) {
+    Run_Services::Set_Reading_Error({"Error opening file: " + r.file, File_Units::Last_Error()});
+    return false;
+  }
+  if (r.outcome == guard::Outcome::Not_Written) {
+    Run_Services::Set_Reading_Error({File_Units::Last_Error()});
     return false;
   }
   if (r.outcome == guard::Outcome::Replaced) return true;

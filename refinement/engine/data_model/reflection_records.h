@@ -61,6 +61,7 @@ struct Resolution_Record {
 
   // What the file gave (cleared at each reading of the file).
   bool Wave_From_Irf = false;
+  int Wave_Line = 0;  // the line of the file that gave the wavelengths
   bool Range_From_Irf = false;
   bool Rpolarz_From_Irf = false;
   bool Geom_From_Irf = false;

@@ -135,8 +135,13 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
   // stops the run.
   const std::size_t set_aside = Run_Services::Run_Files().set_aside.size();
   if (!Control_File::Write_Pcr_File_At_Run_End(R) &&
-      Run_Services::Run_Files().set_aside.size() == set_aside)
-    Run_Services::Fatal_Stop(" => " + Run_Services::Message_Buffer().Lines[0]);
+      Run_Services::Run_Files().set_aside.size() == set_aside) {
+    const ORBX_Text::Format_Message_Record& why = Run_Services::Message_Buffer();
+    std::string text;
+    for (int i = 0; i < std::max(why.Count, 1); ++i)
+      text += (i == 0 ? " => " : "\n => ") + why.Lines[static_cast<std::size_t>(i)];
+    Run_Services::Fatal_Stop(text);
+  }
   File_Units::Close(1);
   for (int k = 1; k <= nphase; ++k)
     if (std::abs(Data_Model::Phase(R, k).JBT) == Data_Model::Phase_Job::Symmetry_Modes)

@@ -17,6 +17,7 @@
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
 #include "run_conditions_internal.h"
+#include "text_math/kit_text.h"
 
 namespace Run_Setup {
 
@@ -220,11 +221,20 @@ void Setup_Pattern_Points(int p, Setup_Context& context) {
 
 Setup_Result Check_Wavelengths(Data_Model::Engine_Records& R, int p) {
   const Pattern_Record& r = Pattern(R, p);
-  const auto refuse = [p](const char* name, float value, const char* rule) -> Setup_Result {
-    char line[160];
-    std::snprintf(line, sizeof line, " => Pattern %d: %s = %g %s", p, name,
-                  static_cast<double>(value), rule);
-    return Setup_Stop{{line}, std::string(" Impossible ") + name + " "};
+  // Wavelengths that the resolution file gave are told with its name and
+  // line: the control file's own values were not used.
+  const std::string from_file =
+      r.IRESO != Data_Model::Resolution_Kind::None && r.Resolution.Wave_From_Irf
+          ? " (WAVE, line " + std::to_string(r.Resolution.Wave_Line) + " of the resolution file " +
+                std::string(ORBX_Kit::Trim(r.irf_name)) + ")"
+          : std::string();
+  const auto refuse = [p](const char* name, float value, const char* rule,
+                          const std::string& where = {}) -> Setup_Result {
+    char head[96];
+    std::snprintf(head, sizeof head, " => Pattern %d: %s = %g", p, name,
+                  static_cast<double>(value));
+    return Setup_Stop{{head + std::string(" ") + rule + where},
+                      std::string(" Impossible ") + name + " "};
   };
   if (!std::isfinite(r.Thmin)) return refuse("Thmin", r.Thmin, "is not a finite limit");
   if (!std::isfinite(r.Thmax)) return refuse("Thmax", r.Thmax, "is not a finite limit");
@@ -233,8 +243,8 @@ Setup_Result Check_Wavelengths(Data_Model::Engine_Records& R, int p) {
   std::snprintf(rule, sizeof rule, "Angstroms: a wavelength lies between %g and %g",
                 static_cast<double>(Min_Wavelength), static_cast<double>(Max_Wavelength));
   const auto within = [](float w) { return w >= Min_Wavelength && w <= Max_Wavelength; };
-  if (!within(r.Lambda1)) return refuse("Lambda1", r.Lambda1, rule);
-  if (r.Lambda2 != 0.0f && !within(r.Lambda2)) return refuse("Lambda2", r.Lambda2, rule);
+  if (!within(r.Lambda1)) return refuse("Lambda1", r.Lambda1, rule, from_file);
+  if (r.Lambda2 != 0.0f && !within(r.Lambda2)) return refuse("Lambda2", r.Lambda2, rule, from_file);
   return std::nullopt;
 }
 

@@ -137,6 +137,7 @@ class Block_Reader {
       pat_.Ratio[1] = 1.0f;
       pat_.Ratio[2] = ratio;
       res_.Wave_From_Irf = true;
+      res_.Wave_Line = State().lines->Line();
     }
     return true;
   }
@@ -509,6 +510,7 @@ bool Open_File(Data_Model::Engine_Records& R, int p) {
 
 void Clear_Flags(Resolution_Record& r) {
   r.Wave_From_Irf = r.Range_From_Irf = r.Rpolarz_From_Irf = r.Geom_From_Irf = false;
+  r.Wave_Line = 0;
   r.Cthm_From_Irf = r.Asym_From_Irf = false;
   r.SigGam_Table = r.AlfBet_Table = r.Shift_Table = false;
 }

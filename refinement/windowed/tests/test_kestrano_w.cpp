@@ -142,16 +142,73 @@ TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
   EXPECT_EQ(Select_Input_Files(), 0);
   EXPECT_EQ(seam::Shown_File_Selectors().size(), 1u);
   EXPECT_EQ(Run_Services::Front_End().data_ext[1], ".dat");
-  // A control file without a value line is reported and the choice goes on.
-  seam::Clear_Records();
-  Engine_Test::Write_Text_File("y.pcr", "COMM only a title\n");
-  seam::Queue_File_Answer({(scratch.Path() / "y.pcr").string()});
-  seam::Queue_File_Cancel();
-  EXPECT_EQ(Select_Input_Files(), -1);
-  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
-  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Error Message");
-  EXPECT_EQ(seam::Shown_Boxes()[0].text, "! Error reading the y.pcr file !");
   wk::Close_Root_Window();
+}
+
+// A control file chosen by "Load" that gives no job code is refused with a
+// box naming the file, the line and the reason; no data file is asked for,
+// and the job loaded before stays: "Run" runs it again, in its directory,
+// and the refused file gets no listing.  A ".new" file refused so replaces
+// no control file.
+TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsRefusedAndTheJobBeforeStays) {
+  Copy_Example(scratch.Path());
+  const fs::path other = scratch.Path() / "other";
+  fs::create_directories(other);
+  // The head of an executable.
+  const std::string elf("\177ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0", 24);
+  const struct {
+    const char* file;
+    std::string text;
+    std::string box;
+  } cases[] = {
+      {"elf.pcr", elf,
+       "! Error reading the elf.pcr file !\nLine 1: binary data, not the text of a control file"},
+      {"late.pcr", std::string("COMM t\n!Job\n\0\x01\x02  7\n", 19),
+       "! Error reading the late.pcr file !\nLine 3: binary data, not the text of a control file"},
+      {"title.pcr", "COMM only a title\n",
+       "! Error reading the title.pcr file !\nLine 1: the file ends here, before the line of the "
+       "job code"},
+      {"nojob.pcr", "COMM t\n! Job Npr\nNPATT 1 1\n  x   7\n",
+       "! Error reading the nojob.pcr file !\nLine 4: the first line of values holds no job code "
+       "(an integer)"},
+      {"empty.pcr", "", "! Error reading the empty.pcr file !\nthe file is empty"},
+      {"nacl.new", elf,
+       "! Error reading the nacl.new file !\nLine 1: binary data, not the text of a control file"},
+  };
+  Engine_Test::Write_Text_File(other / "nacl.pcr", "COMM the control file beside nacl.new\n");
+  for (const auto& c : cases) {
+    Engine_Test::Write_Text_File(other / c.file, c.text);
+    // A data file under each code: a head taken for a job would need no
+    // selector to be run.
+    fs::copy_file(scratch.Path() / "nacl.dat", (other / c.file).replace_extension(".dat"),
+                  fs::copy_options::overwrite_existing);
+    seam::Queue_File_Answer({(other / c.file).string()});
+    seam::Script_Menu_Command(Load_Command);
+  }
+  Run_Services::Front_End_State seen;
+  seam::Script_Action([&seen] { seen = Run_Services::Front_End(); });
+  seam::Script_Menu_Command(Run_Command);
+  Run_Program({"nacl"});
+
+  const auto& boxes = seam::Shown_Boxes();
+  ASSERT_EQ(boxes.size(), std::size(cases));
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(boxes[i].title, "Error Message") << c.file;
+    EXPECT_EQ(boxes[i].text, c.box);
+  }
+  // The control-file selector once per Load, and no data-file selector.
+  EXPECT_EQ(seam::Shown_File_Selectors().size(), std::size(cases));
+  EXPECT_EQ(seen.pcr_code, "nacl");
+  EXPECT_EQ(seen.data_name[1], "nacl");
+  EXPECT_EQ(seen.work_dir, scratch.Path().string() + "/");
+  EXPECT_EQ(Count(Pane(), " => Normal end, final calculations and writing..."), 2);
+  EXPECT_FALSE(Has(Pane(), "Program interrupted"));
+  for (const char* f : {"elf.out", "elf.sum", "late.out", "nacl.out"})
+    EXPECT_FALSE(fs::exists(other / f)) << f;
+  EXPECT_EQ(Engine_Test::Read_Lines(other / "nacl.pcr"),
+            std::vector<std::string>{"COMM the control file beside nacl.new"});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // The lines of a text file without those that carry the date, the time

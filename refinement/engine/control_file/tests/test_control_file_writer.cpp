@@ -302,8 +302,12 @@ TEST_F(Writer_Test, AFailedWritingKeepsTheOldFile) {
   Global().NXT = 2;
   EXPECT_FALSE(Control_File::Write_Pcr_File());
   EXPECT_EQ(Run_Services::Error_Code(), 100);
-  EXPECT_EQ(Pcr_Fixtures::Error_Lines(),
-            std::vector<std::string>{"Error opening file: cw_single.new"});
+  // The file made could not take the place of the directory: the reason
+  // names both.
+  const std::vector<std::string> rename = Pcr_Fixtures::Error_Lines();
+  ASSERT_EQ(rename.size(), 1u);
+  EXPECT_EQ(rename[0].rfind("Cannot rename 'cw_single.new.tmp", 0), 0u) << rename[0];
+  EXPECT_TRUE(rename[0].ends_with("' to 'cw_single.new': Is a directory")) << rename[0];
   EXPECT_TRUE(std::filesystem::is_directory("cw_single.new"));
   for (const auto& e : std::filesystem::directory_iterator("."))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
@@ -312,7 +316,9 @@ TEST_F(Writer_Test, AFailedWritingKeepsTheOldFile) {
   Global().NXT = 1;
   EXPECT_FALSE(Control_File::Write_Pcr_File());
   EXPECT_EQ(Pcr_Fixtures::Error_Lines(),
-            std::vector<std::string>{"Error opening file: no_such_directory/cw_single.pcr"});
+            (std::vector<std::string>{"Error opening file: no_such_directory/cw_single.pcr",
+                                      "Cannot write file 'no_such_directory/cw_single.pcr': No "
+                                      "such file or directory"}));
 }
 
 // The magnetic-domain commands get the current populations after their
