@@ -106,14 +106,14 @@ void Open_Main_Window() {
   using wk::Item;
   wk::Open_Root_Window(
       {.title = "Valtren GU-Interface",
-       .menu = {wk::Popup("File", {Item(Command::New, "New"), Item(Command::Open, "Open..."),
+       .menu = {wk::Popup("&File", {Item(Command::New, "New"), Item(Command::Open, "Open..."),
                                    Item(Command::Import_Cif, "Import CIF"), Item(Command::Save, "Save"),
                                    Item(Command::Save_As, "Save as ..."), wk::Separator(),
                                    Item(Command::File_Exit, "Exit")}),
-                Item(Command::Run, "Run"),
-                wk::Popup("Results", {Item(Command::View_Bvs, "BVS Files"), Item(Command::View_Tpcr, "TPCR Files"),
+                Item(Command::Run, "&Run"),
+                wk::Popup("Re&sults", {Item(Command::View_Bvs, "BVS Files"), Item(Command::View_Tpcr, "TPCR Files"),
                                       Item(Command::View_Summary, "Summary File")}),
-                Item(Command::Help, "Help"), Item(Command::Exit, "Exit")},
+                Item(Command::Help, "&Help"), Item(Command::Exit, "E&xit")},
        .tool_bars = {{.buttons = {{Command::New, "New Data"},
                                   {Command::Open, "Open File"},
                                   {Command::Import_Cif, "Import a CIF file"},

@@ -41,8 +41,8 @@ wk::Root_Window_Layout Main_Window() {
                  Item(Command::Print, "Print", "Print file"), wk::Separator(),
                  Item(Command::Exit, "Exit", "Exit")},
                 40001, "File"),
-      Item(Command::Calculate, "Pattern Calculation", "Pattern calculation"),
-      Item(Command::View_Results, "View Results"),
+      Item(Command::Calculate, "&Pattern Calculation", "Pattern calculation"),
+      Item(Command::View_Results, "&View Results"),
       wk::Popup("&Help", {Item(Command::About, "About", "About..."), Item(Command::Manual, "Manual", "Manual")},
                 40010, "Help"),
   };

@@ -30,13 +30,13 @@ const char* const Incompatible = "Incompatible format for Graphics representatio
 
 wk::Menu Generic_Menu() {
   namespace gc = Generic_Command;
-  return {wk::Popup("File", {wk::Item(gc::Open, "Open ..."), wk::Separator(), wk::Item(gc::Close, "Close"),
+  return {wk::Popup("&File", {wk::Item(gc::Open, "Open ..."), wk::Separator(), wk::Item(gc::Close, "Close"),
                              wk::Separator(), wk::Item(gc::Print, "Print"), wk::Separator(),
                              wk::Popup("Export Graphics as...",
                                        {wk::Item(gc::Export_Pdf, "PDF File (.pdf)", "Save plot as PDF format"),
                                         wk::Item(gc::Export_Svg, "SVG File (.svg)")}),
                              wk::Separator(), wk::Item(gc::Exit, "Exit")}),
-          wk::Popup("Options", {wk::Item(gc::Preferences, "Preferences")})};
+          wk::Popup("&Options", {wk::Item(gc::Preferences, "Preferences")})};
 }
 
 wk::Tool_Bar Generic_Tool_Bar() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bond_valence/gvaltren/gvaltren.h"
+#include "support/menu_mnemonics.h"
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -51,10 +52,12 @@ QWidget* Top_Level_Titled(const QString& title) {
   return nullptr;
 }
 
+// The action whose text, as the menu shows it (its Alt letter unmarked),
+// is `text`.
 QAction* Menu_Action(const QString& text) {
   for (QWidget* w : QApplication::topLevelWidgets())
     for (QAction* a : w->findChildren<QAction*>())
-      if (a->text() == text) return a;
+      if (QString(a->text()).remove(QChar('&')) == text) return a;
   return nullptr;
 }
 
@@ -193,6 +196,14 @@ TEST_F(GValtren_Window, TheWindowIsPaintedAndItsMenusOpenWhileValtrenRuns) {
   EXPECT_EQ(listing, "served\n");
   EXPECT_TRUE(views.empty());
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// Alt and a letter open each entry of the menu bar rather than typing the
+// letter into the field that has the focus.
+TEST_F(GValtren_Window, EveryEntryOfTheMenuBarOpensByItsAltLetter) {
+  seam::Script_Action([] { Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(0)); });
+  seam::Script_Menu_Command(Command::Exit);
+  GValtren_Main({});
 }
 
 TEST_F(GValtren_Window, AnArgumentWithoutADotLoadsNothing) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "calculators/grenalt/grenalt_window.h"
+#include "support/menu_mnemonics.h"
 #include "calculators/test_support/calculator_test_support.h"
 #include "calculators/test_support/window_sizes.h"
 #include "os/tests/support/wait_for.h"
@@ -115,6 +116,12 @@ TEST_F(Grenalt_Window_Test, TemplateShowsTheJobAndCalculateStartsThePlotterWitho
   const auto args = Calculator_Test::Lines("plotter_args");
   ASSERT_EQ(args.size(), 1u);
   EXPECT_EQ(args[0], "SrTiO3_Template_grenalt.dat");
+}
+
+// Alt and a letter open each entry of the menu bar.
+TEST_F(Grenalt_Window_Test, EveryEntryOfTheMenuBarOpensByItsAltLetter) {
+  seam::Script_Action([] { Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(0)); });
+  EXPECT_EQ(Grenalt_Main(), 0);
 }
 
 TEST_F(Grenalt_Window_Test, AMissingPlotterIsNamedInABox) {

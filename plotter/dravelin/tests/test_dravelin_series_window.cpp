@@ -14,6 +14,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/generic_mode.h"
+#include "support/menu_mnemonics.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
@@ -351,6 +352,7 @@ TEST_F(Series_Window, GenericModeWindowHasItsMenuAndItsToolBar) {
   seam::Script_Action([&] {
     const int w = Generic().generic_window;
     menu = seam::Menu_Lines(seam::Window_Menu(w));
+    Menu_Mnemonics::Expect_Alt_Letters(seam::Window_Menu(w));
     for (int c : {40200, 40203, 40198, 40201, 40205, 40195, 40196, 40206})
       (seam::Tool_Button_Reachable(w, c) ? on_bar : off_bar).push_back(c);
     // The menu's Close comes to the mode as the window's command: the
@@ -363,10 +365,10 @@ TEST_F(Series_Window, GenericModeWindowHasItsMenuAndItsToolBar) {
   });
   seam::Script_Action([&] { commands.emplace_back(wk::Window_Exists(Generic().generic_window), 1); });
   Run();
-  EXPECT_EQ(menu, (std::vector<std::string>{"0 File", "  40200 Open ...", "  -", "  40203 Close", "  -",
+  EXPECT_EQ(menu, (std::vector<std::string>{"0 &File", "  40200 Open ...", "  -", "  40203 Close", "  -",
                                             "  40201 Print", "  -", "  0 Export Graphics as...",
                                             "    40195 PDF File (.pdf) | Save plot as PDF format",
-                                            "    40196 SVG File (.svg)", "  -", "  40205 Exit", "0 Options",
+                                            "    40196 SVG File (.svg)", "  -", "  40205 Exit", "0 &Options",
                                             "  40206 Preferences"}));
   EXPECT_EQ(on_bar, (std::vector<int>{40200, 40203, 40198, 40201, 40205}));
   EXPECT_EQ(off_bar, (std::vector<int>{40195, 40196, 40206}));
