@@ -38,9 +38,8 @@ char Frame_Letter(const std::optional<std::string_view>& frame) {
   return frame->empty() ? ' ' : (*frame)[0];
 }
 
-// The frame letters, read without regard to case.
+// Frame A's letter, read without regard to case.
 bool Is_Frame_A(char letter) { return letter == 'A' || letter == 'a'; }
-bool Is_Frame_C(char letter) { return letter == 'C' || letter == 'c'; }
 
 // Products, transposes and dot products in the kit's order of evaluation,
 // ((m1 v1 + m2 v2) + m3 v3).
@@ -237,10 +236,11 @@ void Build_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
   cell.GR = Metric_From(cell.recip_lengths, rtr.c);
 
   // Busing-Levy matrices.  In frame C the Cartesian x lies along a*, so B is
-  // the transposed inverse of the Cartesian matrix (the letter is read
-  // without regard to case, as everywhere else); otherwise it is built
-  // explicitly from the reciprocal cell.
-  if (Is_Frame_C(cell.frame)) {
+  // the transposed inverse of the Cartesian matrix; only the upper-case
+  // letter takes that path: any other stored letter, 'c' with it, has B
+  // built explicitly from the reciprocal cell (the same matrix, rounded
+  // otherwise).
+  if (cell.frame == 'C') {
     cell.BL_M = Transposed(cell.Orth_Cr_cel);
     cell.BL_Minv = Transposed(cell.Cr_Orth_cel);
     return;
