@@ -50,10 +50,12 @@ float Real_Of(std::uint32_t u) {
   return v;
 }
 void Put_F32(std::vector<std::byte>& b, float v) { Put_I32(b, static_cast<int>(Bits_Of(v))); }
-// A text field of the given width, blank-padded or cut.
+// A text field of the given width, blank-padded or cut; a field never set
+// (empty) is written as NUL bytes, as the record holds it.
 void Put_Text(std::vector<std::byte>& b, std::string_view s, std::size_t width) {
+  const char pad = s.empty() ? '\0' : ' ';
   for (std::size_t k = 0; k < width; ++k)
-    b.push_back(static_cast<std::byte>(k < s.size() ? s[k] : ' '));
+    b.push_back(static_cast<std::byte>(k < s.size() ? s[k] : pad));
 }
 
 // Reader of the block: every item fails once one read has failed.

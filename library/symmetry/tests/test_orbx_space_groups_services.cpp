@@ -1467,6 +1467,25 @@ TEST(SpaceGroup_Binary, FdmRoundTripsByteExact) {
   std::filesystem::remove(b);
 }
 
+// Texts of the record are blank-padded; a field never set, as in a record
+// just reset, is NUL bytes, and reads back empty.
+TEST(SpaceGroup_Binary, FieldsNeverSetAreNulBytes) {
+  const std::string a = Temp_File("reset.bin");
+  SpaceGroup_Record g;
+  Reset_SpaceGroup_Record(g);
+  Write_Block(g, a);
+  const std::vector<char> bytes = File_Bytes(a);
+  ASSERT_GE(bytes.size(), 24u);
+  EXPECT_EQ(std::string(bytes.data() + 4, 20), std::string(20, '\0'));
+  SpaceGroup_Record r;
+  ASSERT_TRUE(Read_Block(r, a));
+  EXPECT_TRUE(r.Hall_Symbol.empty());
+  // A set field keeps its blanks.
+  Write_Block(Group_Of("P 1"), a);
+  EXPECT_EQ(std::string(File_Bytes(a).data() + 4, 20), "P 1" + std::string(17, ' '));
+  std::filesystem::remove(a);
+}
+
 TEST(SpaceGroup_Binary, SizeAndDamagedFiles) {
   const std::string a = Temp_File("p1.bin");
   Write_Block(Group_Of("P 1"), a);
