@@ -602,18 +602,22 @@ void Group_From_Operators_Once(int& System, int& Centro, int& Lattice_Index, int
         Set_Symmetry_Error(" Dimension of Table exceeded (I)");
         return;
       }
+      // The power goes on from its reduced form: the next power is this one,
+      // brought to the lattice's representative, times the generator.
       Exact_Op p{};
       for (int q = 1; q < order; ++q) {
         Bounded_Compose(p, gk, p);  // within the bound: Finite_Order formed these powers
         if (exact(p)) continue;
         const Int_Vector3 reduced = Lattice_Reduce(Lattice_Index, p.t, z);
-        if (reduced != p.t && Is_Zero(reduced)) continue;
-        if (!present({p.R, reduced}) && clash({p.R, reduced})) return;
+        const bool changed = reduced != p.t;
+        p.t = reduced;
+        if (changed && Is_Zero(reduced)) continue;
+        if (!present(p) && clash(p)) return;
         if (table.size() >= static_cast<std::size_t>(Max_Reduced_Operators)) {
           Set_Symmetry_Error(" Dimension of Table exceeded (I)");
           return;
         }
-        table.push_back({p.R, reduced});
+        table.push_back(p);
       }
     }
     // 10. Closure: products i.j with i <= j, repeated until nothing new

@@ -300,6 +300,21 @@ TEST(Group_From_Operators, LatticeInversionAndCounts) {
   }
 }
 
+// The powers of a generator go on from their form reduced by the lattice:
+// in I, the square of -y,x+1/2,z+1/4 is -x+1/2,-y+1/2,z+1/2, reduced to
+// the pure turn -x,-y,z (not kept: the closure finds it); the cube is then
+// y,-x+1/2,z+1/4 (from the unreduced square it would be y+1/2,-x,z+3/4,
+// the same coset written otherwise).
+TEST(Group_From_Operators, PowersGoOnFromTheirReducedForm) {
+  const Closure r = Close({"x+1/2,y+1/2,z+1/2", "-y,x+1/2,z+1/4"});
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  ASSERT_EQ(r.count, 4);
+  std::vector<std::string> texts;
+  for (int k = 0; k < r.count; ++k) texts.push_back(Op_Text({r.r[k], r.t[k]}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"x,y,z", "-y,x+1/2,z+1/4", "y,-x+1/2,z+1/4",
+                                             "-x,-y,z"}));
+}
+
 TEST(Group_From_Operators, EarlierErrorStateIsLeftAlone) {
   // The error state is not cleared on entry, and an earlier error does not
   // stop the completion of a lattice Z.
