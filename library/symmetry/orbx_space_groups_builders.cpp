@@ -612,7 +612,11 @@ void Group_From_Operators_Once(int& System, int& Centro, int& Lattice_Index, int
         const bool changed = reduced != p.t;
         p.t = reduced;
         if (changed && Is_Zero(reduced)) continue;
-        if (!present(p) && clash(p)) return;
+        // A reduced power the table holds already (the same operator up to
+        // a lattice translation) is not entered twice: a second copy would
+        // fill the table of a group as large as F d -3 before its closure.
+        if (present(p)) continue;
+        if (clash(p)) return;
         if (table.size() >= static_cast<std::size_t>(Max_Reduced_Operators)) {
           Set_Symmetry_Error(" Dimension of Table exceeded (I)");
           return;

@@ -315,6 +315,19 @@ TEST(Group_From_Operators, PowersGoOnFromTheirReducedForm) {
                                              "-x,-y,z"}));
 }
 
+// F d -3 in origin choice 1 from its generators, the inversion at
+// (1/8,1/8,1/8) given: the 12 reduced operators of m-3 (the centring and the
+// inversion apart), not a table overflow.
+TEST(Group_From_Operators, AReducedPowerAlreadyHeldIsNotEnteredTwice) {
+  const Closure r = Close({"x,y+1/2,z+1/2", "x+1/2,y,z+1/2", "-x+1/4,-y+1/4,-z+1/4",
+                           "-y+1/4,-z+1/4,-x+1/4", "z+1/4,-x+1/4,y+1/4"});
+  ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+  EXPECT_EQ(r.count, 12);
+  EXPECT_EQ(r.symbol, "cF");
+  EXPECT_EQ(r.centro, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.centre[i], 0.125f, 1e-6) << i;
+}
+
 TEST(Group_From_Operators, EarlierErrorStateIsLeftAlone) {
   // The error state is not cleared on entry, and an earlier error does not
   // stop the completion of a lattice Z.
