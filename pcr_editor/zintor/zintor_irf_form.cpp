@@ -82,10 +82,10 @@ struct Shown_Format {
   const char* format;
   int column = 0;
 };
-constexpr Shown_Format Shown_Formats[] = {
-    {Shapes, "(g12.5)"},       {Waves, "(f11.5)"},      {Thrg_Grid, "(f8.2)", 1},
-    {Thrg_Grid, "(g12.4)", 2}, {Thrg_Grid, "(f8.2)", 3}, {Asym_Grid, "(g12.4)"},
-    {Uvw_Grid, "(g12.5)"},     {Tofrg_Grid, "(g12.5)"}};
+constexpr Shown_Format Shown_Formats[] = {{Shapes, "(g12.5)"},      {Waves, "(f11.5)"},
+                                          {Thrg_Grid, "(f8.2)", 1}, {Thrg_Grid, "(g12.4)", 2},
+                                          {Thrg_Grid, "(f8.2)", 3}, {Asym_Grid, "(g12.4)"},
+                                          {Uvw_Grid, "(g12.5)"},    {Tofrg_Grid, "(g12.5)"}};
 // The single values loaded (bank angle, geometry value, monochromator term,
 // polarization factor) are shown with four decimals: shown by significant
 // digits a large value would lose its last ones, and Save writes back what

@@ -117,8 +117,8 @@ std::string Render_Model(bool* written, std::string* report) {
     Writer_Report writer_report;
     const Run_Services::Observer_Scope scope(writer_report);
     std::vector<Typed_Line> used;
-    *written = Control_File::Write_Pcr_Text_As(
-        *work, ".pcr", With_Typed_Lines(text, Editor().typed_lines, &used));
+    *written = Control_File::Write_Pcr_Text_As(*work, ".pcr",
+                                               With_Typed_Lines(text, Editor().typed_lines, &used));
     if (*written) Editor().typed_lines = std::move(used);
     if (report)
       for (const std::string& line : writer_report.lines) *report += line + "\r";

@@ -131,11 +131,11 @@ TEST(Zintor_Typed_Digits, WhichDigitsALineKeeps) {
        "Na1    NA      0.64000  0.020833   0"},
       {"  1.00000   0.33333", "1.0 0.3333333333", ""},  // does not fit its field
       {"  1.00000   0.33333", "1.0 0.3333333", "  1.00000 0.3333333"},
-      {"   0.02083", "0.020900", ""},      // another value
+      {"   0.02083", "0.020900", ""},         // another value
       {"Na1   0.02083", "Na2 0.020833", ""},  // another word
-      {"   0.02083", "2.0833E-02", ""},    // not typed in fixed notation
-      {"   11.00", "11.0", ""},            // the same value
-      {"!  0.02083", "!  0.020833", ""},   // a comment
+      {"   0.02083", "2.0833E-02", ""},       // not typed in fixed notation
+      {"   11.00", "11.0", ""},               // the same value
+      {"!  0.02083", "!  0.020833", ""},      // a comment
   };
   for (const Case& c : cases) {
     const std::vector<std::string> file = {c.file};
@@ -150,7 +150,8 @@ TEST(Zintor_Typed_Digits, WhichDigitsALineKeeps) {
   // that is no longer one of them (its value edited) stays the writer's.
   const std::vector<std::string> file = {"A  0.020833", "! a comment", "B  0.500001"};
   const std::vector<Typed_Line> typed = Typed_Lines(file, "A  0.02083\nC  1.00000\nB  0.50000\n");
-  ASSERT_EQ(typed, (std::vector<Typed_Line>{{"A  0.02083", "A 0.020833"}, {"B  0.50000", "B 0.500001"}}));
+  ASSERT_EQ(typed,
+            (std::vector<Typed_Line>{{"A  0.02083", "A 0.020833"}, {"B  0.50000", "B 0.500001"}}));
   std::vector<Typed_Line> used;
   EXPECT_EQ(With_Typed_Lines("A  0.02083\nB  0.25000\n", typed, &used), "A 0.020833\nB  0.25000\n");
   EXPECT_EQ(used, std::vector<Typed_Line>{typed[0]});
@@ -858,7 +859,8 @@ TEST_F(Zintor_Test, SaveKeepsTheDigitsTypedInTheFileForValuesNotEdited) {
     for (std::string& line : expected)
       for (const auto& [label, occupancy] : {std::pair{"Na1 ", c.na1}, std::pair{"Cl1 ", c.cl1}})
         if (line.starts_with(label)) {
-          const std::size_t at = line.find(c.atoms.empty() || label[0] == 'C' ? "0.02083" : "0.25000");
+          const std::size_t at =
+              line.find(c.atoms.empty() || label[0] == 'C' ? "0.02083" : "0.25000");
           ASSERT_NE(at, std::string::npos) << line;
           const std::size_t end = at + 7;
           line.replace(end - occupancy.size(), occupancy.size(), occupancy);

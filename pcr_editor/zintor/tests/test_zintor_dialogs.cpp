@@ -1006,8 +1006,10 @@ TEST_F(Zintor_Dialogs, TheOperatorsGridByModeAndPhase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " phase " + std::to_string(c.phase));
-    if (std::string(c.fixture) == "cw") ASSERT_NO_FATAL_FAILURE(Reopen());
-    else ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    if (std::string(c.fixture) == "cw")
+      ASSERT_NO_FATAL_FAILURE(Reopen());
+    else
+      ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
     Editor().help_dir = std::string(HELP_DIR) + "/";
     seam::Clear_Records();
     std::vector<std::string> rows;
@@ -2748,7 +2750,8 @@ TEST_F(Zintor_Dialogs, TheShiftPagesAndTheColumnsOfEachLaueClass) {
     dm::Phase(Zintor::Document(), 1).Sol = c.sol;
     dm::Phase(Zintor::Document(), 1).ModS = c.mods;
     std::string seen;
-    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen = shown(); }});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen = shown(); }});
     Dialogs::Dialog_Shift_Parameters(1, 1);
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     EXPECT_EQ(seen, c.shown) << c.sol << " " << c.mods;
@@ -2764,9 +2767,11 @@ TEST_F(Zintor_Dialogs, TheShiftPagesAndTheColumnsOfEachLaueClass) {
   dm::Phase(Zintor::Document(), 1).Sol = 1;
   dm::Phase(Zintor::Document(), 1).ModS = 101;
   seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1284, 14LL}}, .button = 1342});
-  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1284, 4LL}}, .button = 1342,
-                             .look = [&] { seen.push_back(shown()); }});
-  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen.push_back(shown()); }});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1284, 4LL}}, .button = 1342, .look = [&] {
+                               seen.push_back(shown());
+                             }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen.push_back(shown()); }});
   Dialogs::Dialog_Shift_Parameters(1, 1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(seen, (std::vector<std::string>{"+++1", "+++3 8--", "+++3 18++"}));
@@ -3390,27 +3395,53 @@ TEST_F(Zintor_Phase_Kinds, TheBetaGridHasTheColumnsOfTheKindsShown) {
   };
   const std::vector<Case> cases = {
       // Cl made anisotropic beside isotropic atoms.
-      {"cw", Atoms_D, [] { Dialogs::Dialog_Structure_Atoms(1); }, Aniso_Grid,
-       {{Atoms_Grid, 2, 13, 2LL}}, 28, 14},
+      {"cw",
+       Atoms_D,
+       [] { Dialogs::Dialog_Structure_Atoms(1); },
+       Aniso_Grid,
+       {{Atoms_Grid, 2, 13, 2LL}},
+       28,
+       14},
       // Cl anisotropic as the dialog opens.
-      {"cw", Atoms_D,
+      {"cw",
+       Atoms_D,
        [] {
          dm::Atom(Zintor::Document(), 2).N_t = dm::Atom_Kind::Anisotropic;
          Dialogs::Dialog_Structure_Atoms(1);
        },
-       Aniso_Grid, {}, 14, 14},
-      {"atoms_nuclear", Atoms_D, [] { Dialogs::Dialog_Structure_Atoms(1); }, Aniso_Grid, {}, 28, 28},
+       Aniso_Grid,
+       {},
+       14,
+       14},
+      {"atoms_nuclear",
+       Atoms_D,
+       [] { Dialogs::Dialog_Structure_Atoms(1); },
+       Aniso_Grid,
+       {},
+       28,
+       28},
       // The form-factor atoms Ni1 and O1 made isotropic: Fe2's betas alone.
-      {"magnetic_layouts", Dialogs::Form_Factor_Atoms_Dialog,
-       [] { Dialogs::Dialog_Form_Factor_Atoms(3); }, 1364, {{1362, 3, 15, 1LL}, {1362, 4, 15, 1LL}},
-       28, 14},
-      {"magnetic_layouts", Dialogs::Displacement_Atoms_Dialog,
-       [] { Dialogs::Dialog_Displacement_Atoms(4); }, 1367, {}, 14, 14},
+      {"magnetic_layouts",
+       Dialogs::Form_Factor_Atoms_Dialog,
+       [] { Dialogs::Dialog_Form_Factor_Atoms(3); },
+       1364,
+       {{1362, 3, 15, 1LL}, {1362, 4, 15, 1LL}},
+       28,
+       14},
+      {"magnetic_layouts",
+       Dialogs::Displacement_Atoms_Dialog,
+       [] { Dialogs::Dialog_Displacement_Atoms(4); },
+       1367,
+       {},
+       14,
+       14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " dialog " + std::to_string(c.dialog));
-    if (std::string(c.fixture) == "cw") ASSERT_NO_FATAL_FAILURE(Reopen());
-    else ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    if (std::string(c.fixture) == "cw")
+      ASSERT_NO_FATAL_FAILURE(Reopen());
+    else
+      ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
     seam::Clear_Records();
     std::vector<int> columns;
     const auto look = [&] { columns.push_back(wk::Grid_Columns(c.dialog, c.grid)); };

@@ -401,7 +401,8 @@ TEST_F(Zintor_Irf_Files, TheSingleValuesOfALoadedFileAreSavedWithTheirDigits) {
     const std::vector<std::string> lines = Irf_Template_Lines(c.t);
     ASSERT_TRUE(File_Units::Write_Replacing(std::string(c.name) + ".irf", lines));
     std::vector<std::string> shown;
-    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, std::string(c.name)}}, .button = 1459});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1460, std::string(c.name)}}, .button = 1459});
     seam::Queue_Dialog_Answer({.dialog = D,
                                .entries = {{1460, std::string(c.name) + "_copy"}},
                                .button = 1458,
@@ -515,11 +516,11 @@ TEST_F(Zintor_Irf_Files, ALoadedFileShowsItsValuesInTheFormsFormats) {
   }});
   Irf_Template_Dialog();
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       " 0.12300E-01", "    1.54060", "   10.00", "  0.2500E-01", "  140.50",
-                       "  0.3450E-01", " 0.30000E-01", " 0.10000E-02", "    0.8001",
-                       "   12.5000", "    0.9500", "Lambda1/Lambda2", "1015", "1015", "1015",
-                       "1015", "1025", "1025"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{" 0.12300E-01", "    1.54060", "   10.00", "  0.2500E-01",
+                                      "  140.50", "  0.3450E-01", " 0.30000E-01", " 0.10000E-02",
+                                      "    0.8001", "   12.5000", "    0.9500", "Lambda1/Lambda2",
+                                      "1015", "1015", "1015", "1015", "1025", "1025"}));
 }
 
 // Loading a missing file says which file; an empty file says it cannot
