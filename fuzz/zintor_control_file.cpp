@@ -3,7 +3,10 @@
 // into the records, its codes numbered afresh and the writer's text of the
 // model made.  A refusal has a text; after a good reading the model's text
 // is the same however often it is made, and the model counts as unchanged
-// against the text it was read with.
+// against the text it was read with; the digits typed in the file are kept
+// on lines of the writer's text, all of which Save then writes in their
+// places.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -27,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   e.baseline = Zintor::Model_Text();
   if (e.baseline.empty() || Zintor::Model_Text() != e.baseline || Zintor::Model_Changed())
     std::abort();
+  e.typed_lines = Zintor::Typed_Lines(Zintor::Read_File_Lines("abc.pcr"), e.baseline);
+  std::vector<Zintor::Typed_Line> used;
+  const std::string saved = Zintor::With_Typed_Lines(e.baseline, e.typed_lines, &used);
+  if (used != e.typed_lines || saved.size() != e.baseline.size()) std::abort();
   return 0;
 }

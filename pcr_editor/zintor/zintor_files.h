@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,14 @@ inline constexpr int Max_User_Tools = 10;
 inline constexpr int Max_Editor_Patterns = 7;
 inline constexpr int Max_Editor_Phase_Parameters = 800;
 
+// A line of the writer's text of the model, and the same line with the
+// digits the control file read gave its values beyond the writer's
+// decimals (see Typed_Lines).
+struct Typed_Line {
+  std::string written, kept;
+  bool operator==(const Typed_Line&) const = default;
+};
+
 struct Editor_State {
   bool saved = false;     // set by Save only
   bool new_data = false;  // a model made by New
@@ -43,6 +52,9 @@ struct Editor_State {
   // The writer's text of the model as last read or saved; empty for a
   // model never read or saved.
   std::string baseline;
+  // The lines of the baseline that Save writes with the digits typed in
+  // the file, as long as the model's text keeps them.
+  std::vector<Typed_Line> typed_lines;
 
   std::string os_word = "UNIX";
   char separator = '/';
@@ -84,10 +96,24 @@ std::vector<std::string> Read_File_Lines(const std::string& name,
 
 // ---- the model -----------------------------------------------------------------
 
+// The lines of the writer's text of a model just read from `file_lines`
+// that the file gives with more digits: each paired, in order, with the
+// file's line of the same words and values, and given the digits of each
+// value that the file has beyond the writer's decimals and that round to
+// the writer's, right-aligned in the writer's field where they fit.
+// Comment lines are not paired.
+std::vector<Typed_Line> Typed_Lines(std::span<const std::string> file_lines,
+                                    std::string_view written_text);
+// The writer's text with each line that is one of `typed` (in their
+// order) given its digits; `used` gets those lines.
+std::string With_Typed_Lines(std::string_view written_text, const std::vector<Typed_Line>& typed,
+                             std::vector<Typed_Line>* used = nullptr);
+
 // The engine's defaults on the records, keeping the title, the number of
 // patterns, Aut and the layout flag.
 void Reset_Pcr_Defaults();
-// The writer's text of the current model, as Save would write it.
+// The writer's text of the current model (Save writes it with the digits
+// typed in the file, With_Typed_Lines).
 std::string Model_Text();
 // The model differs from what was last read or saved.
 bool Model_Changed();

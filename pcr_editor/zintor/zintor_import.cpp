@@ -63,6 +63,7 @@ void Start_New_Model() {
   e.read_failed = false;
   e.file_replaced = false;
   e.baseline.clear();
+  e.typed_lines.clear();
 }
 
 // What every good import ends with: the file-dependent entries usable.

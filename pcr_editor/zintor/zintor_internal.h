@@ -10,8 +10,9 @@ namespace Zintor {
 // numbered as the writing numbers them); with `written`, the file
 // "<code>.pcr" is written too and `written` says whether it was, and
 // `report` gets the writer's lines on a text it refused (one that would not
-// read back), each ended by a carriage return.  The records are left as
-// they were.
+// read back), each ended by a carriage return; the file holds the digits
+// typed of the values not edited (Editor_State::typed_lines, which keeps
+// those written).  The records are left as they were.
 std::string Render_Model(bool* written, std::string* report);
 
 }  // namespace Zintor

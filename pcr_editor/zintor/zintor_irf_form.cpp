@@ -74,19 +74,23 @@ const std::vector<std::string> Geometry_Texts = {
     "Transmission bisecting Geometry", "Transmission fixed Geometry"};
 constexpr int Tch_Entry = 10;
 
-// The edit descriptor each value shown is written in: a grid's for all its
-// columns (column 0) or for one column.  The values of the other grids are
-// shown with the decimals of their columns.
+// The edit descriptor each grid value shown is written in: a grid's for all
+// its columns (column 0) or for one column.  The values of the other grids
+// are shown with the decimals of their columns.
 struct Shown_Format {
   int control;
   const char* format;
   int column = 0;
 };
-constexpr Shown_Format Shown_Formats[] = {
-    {Shapes, "(g12.5)"},         {Waves, "(f11.5)"},          {Thrg_Grid, "(f8.2)", 1},
-    {Thrg_Grid, "(g12.4)", 2},   {Thrg_Grid, "(f8.2)", 3},    {Asym_Grid, "(g12.4)"},
-    {Uvw_Grid, "(g12.5)"},       {Geometry_Value, "(g12.5)"}, {Cthm_Value, "(g12.5)"},
-    {Rkk_Value, "(g12.5)"},      {Twoth_Value, "(g12.4)"},    {Tofrg_Grid, "(g12.5)"}};
+constexpr Shown_Format Shown_Formats[] = {{Shapes, "(g12.5)"},      {Waves, "(f11.5)"},
+                                          {Thrg_Grid, "(f8.2)", 1}, {Thrg_Grid, "(g12.4)", 2},
+                                          {Thrg_Grid, "(f8.2)", 3}, {Asym_Grid, "(g12.4)"},
+                                          {Uvw_Grid, "(g12.5)"},    {Tofrg_Grid, "(g12.5)"}};
+// The single values loaded (bank angle, geometry value, monochromator term,
+// polarization factor) are shown with four decimals: shown by significant
+// digits a large value would lose its last ones, and Save writes back what
+// is shown.
+constexpr const char* Single_Value_Format = "(f10.4)";
 
 const char* Format_Of(int control, int column = 0) {
   for (const Shown_Format& f : Shown_Formats)
@@ -222,8 +226,7 @@ void Put_Cells(int grid, const std::array<float, N>& values, int row = 1,
   }
 }
 void Put_Value(int field, float value) {
-  const char* format = Format_Of(field);
-  wk::Set_Field_Text(D, field, Format_IO::Write(format ? format : "(f10.4)", value));
+  wk::Set_Field_Text(D, field, Format_IO::Write(Single_Value_Format, value));
 }
 void Clear_Grid(int grid, int rows, int columns) {
   for (int r = 1; r <= rows; ++r)

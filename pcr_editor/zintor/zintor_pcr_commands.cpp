@@ -56,6 +56,7 @@ void Empty_Document(const std::string& status) {
   e.read_failed = false;
   e.file_replaced = false;
   e.baseline.clear();
+  e.typed_lines.clear();
   e.stamp = {};
   Code().clear();
   Blank_Model();
@@ -154,6 +155,7 @@ void Load_Over(Shown_Job& before) {
   e.read_failed = false;
   e.file_replaced = false;
   e.baseline = Model_Text();
+  e.typed_lines = Typed_Lines(Read_File_Lines(Pcr_Name()), e.baseline);
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Set_Editor_Menu_State();
@@ -208,6 +210,7 @@ void New_Pcr() {
   e.read_failed = false;
   e.file_replaced = false;
   e.baseline.clear();
+  e.typed_lines.clear();
   Code().clear();
   if (!Data_Model::Arrays().Arrays_Allocated) {
     Data_Model::Read_Dim_File();
@@ -262,8 +265,10 @@ void Reload_Pcr() {
     e.file_replaced = false;
     Number_Codes_After_Reading();
     e.baseline = Model_Text();
+    e.typed_lines = Typed_Lines(Read_File_Lines(Pcr_Name()), e.baseline);
   } else {
     e.baseline.clear();
+    e.typed_lines.clear();
   }
   Set_File_Menu_State(true);
   Set_Editor_Menu_State();

@@ -121,7 +121,7 @@ void View_Unsaved_Pcr() {
   const std::string name = "Unsaved.pcr";
   std::string text;
   try {
-    text = Model_Text();
+    text = With_Typed_Lines(Model_Text(), Editor().typed_lines);
   } catch (...) {
     ORBX_Messages::Show_Error_Box("The model cannot be written");
     return;

@@ -112,14 +112,18 @@ std::string Render_Model(bool* written, std::string* report) {
   // multiplier without a parameter number, which a file that numbers its
   // codes itself (Aut off) would write as fixed: it takes the next number.
   if (!g.Aut) Run_Setup::Number_Unnumbered_Codes(*work);
+  std::string text = Control_File::Render_Pcr_File(*work);
   if (written) {
     Writer_Report writer_report;
     const Run_Services::Observer_Scope scope(writer_report);
-    *written = Control_File::Write_Pcr_File_As(*work, ".pcr");
+    std::vector<Typed_Line> used;
+    *written = Control_File::Write_Pcr_Text_As(*work, ".pcr",
+                                               With_Typed_Lines(text, Editor().typed_lines, &used));
+    if (*written) Editor().typed_lines = std::move(used);
     if (report)
       for (const std::string& line : writer_report.lines) *report += line + "\r";
   }
-  return Control_File::Render_Pcr_File(*work);
+  return text;
 }
 
 std::string Model_Text() { return Render_Model(nullptr, nullptr); }

@@ -148,6 +148,8 @@ void Shape_Grids(const Grids& g, const Row_Atoms& rows) {
   Size_Grid(g, g.moments, rows.moments);
   Size_Grid(g, g.second, rows.second);
   if (!rows.second.empty()) {
+    // Betas alone fill six pairs and one blank pair; form factors all 14.
+    wk::Set_Grid_Columns(g.dialog, g.second, rows.forms ? 28 : 14);
     Title_Second_Grid(g, rows.betas, rows.forms);
     // Without form factors the second grid holds the six betas alone.
     for (std::size_t r = 1; r <= rows.second.size(); ++r)

@@ -27,14 +27,18 @@ constexpr int D = Shifts_Dialog, In_Use = 1386, Shift_Grid = 1259, Axis_Grid = 1
 constexpr int Max_Terms = 21;
 enum Page { Axis = 1, Rules, General };
 
+// A class's terms fill its columns in value and box pairs; the cubic
+// classes hold three terms in four pairs, the last one left unused.
 struct Shift_Class {
   int mods;
   const char* text;
+  int columns;
 };
-constexpr Shift_Class Classes[] = {{101, "-1"},   {102, "1 2/m 1"}, {-102, "1 1 2/m"}, {103, "mmm"},
-                                   {104, "4/m"},  {105, "4/mmm"},   {106, "-3R"},      {107, "-3mR"},
-                                   {108, "-3H"},  {109, "-3m1"},    {110, "-31m"},     {111, "6/m"},
-                                   {112, "6/mmm"}, {113, "m3"},     {114, "m3m"}};
+constexpr Shift_Class Classes[] = {{101, "-1", 42},    {102, "1 2/m 1", 26}, {-102, "1 1 2/m", 26},
+                                   {103, "mmm", 18},   {104, "4/m", 12},     {105, "4/mmm", 12},
+                                   {106, "-3R", 12},   {107, "-3mR", 12},    {108, "-3H", 10},
+                                   {109, "-3m1", 10},  {110, "-31m", 10},    {111, "6/m", 10},
+                                   {112, "6/mmm", 10}, {113, "m3", 8},       {114, "m3m", 8}};
 
 wk::Dialog_Layout Layout(int phase, int pattern) {
   using K = wk::Field_Kind;
@@ -99,10 +103,21 @@ void Dialog_Shift_Parameters(int phase, int pattern) {
       wk::Enable_Cell(D, Terms_Grid, 1, 2 * k, used);
     }
     for (int e = 0; e < 15; ++e)
-      if (Classes[e].mods == m) wk::Set_Field_Choice(D, Class_Combo, e + 1);
+      if (Classes[e].mods == m) {
+        wk::Set_Field_Choice(D, Class_Combo, e + 1);
+        wk::Set_Grid_Columns(D, Terms_Grid, Classes[e].columns);
+      }
+  };
+  // No page can be chosen while the shifts are not in use, nor when their
+  // ModS names no formulation; the page shown stays the one it was.
+  const auto enable_pages = [&](bool on) {
+    const int page = wk::Dialog_Page(D);
+    for (const int p : {Axis, Rules, General}) wk::Enable_Dialog_Page(D, p, on);
+    wk::Set_Dialog_Page(D, page);
   };
   const auto enable = [&](bool on) {
     for (const int f : {Shift_Grid, Axis_Grid, Rules_Grid, Class_Combo, Terms_Grid}) wk::Enable_Field(D, f, on);
+    enable_pages(on);
   };
   const Code_Number_Counts counts;
   const auto put = [&](int grid, int row, int column, int slot) {
@@ -130,6 +145,7 @@ void Dialog_Shift_Parameters(int phase, int pattern) {
     } else {
       wk::Set_Dialog_Page(D, Axis);
       wk::Enable_Field(D, Axis_Grid, false);
+      enable_pages(false);
     }
   }
   if (terms.empty()) label_terms(Classes[0].mods);

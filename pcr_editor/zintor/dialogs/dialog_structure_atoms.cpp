@@ -190,6 +190,8 @@ void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k, bool opening) {
   wk::Set_Grid_Rows(D, Aniso_Grid, rows);
   wk::Enable_Field(D, Aniso_Grid, rows > 0);
   if (rows == 0) return;
+  // Betas alone fill six pairs and one blank pair; form factors all 14.
+  wk::Set_Grid_Columns(D, Aniso_Grid, k.f == 0 ? 14 : Aniso_Columns);
   Title_Aniso_Grid(D, k, opening);
   const Code_Number_Counts counts;
   for (int r = 1; r <= rows; ++r) {

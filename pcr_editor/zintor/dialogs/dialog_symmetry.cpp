@@ -126,11 +126,33 @@ void Rows(int grid, int rows) {
   if (rows > 0) wk::Set_Grid_Rows(D, grid, rows);
 }
 
+// Time-reversal marks belong to a magnetic phase whose symbol is followed
+// by its magnetic symmetry.
+bool Edits_Time_Reversal(const dm::Phase_Record& ph, int jbt) {
+  return (std::abs(jbt) == dm::Phase_Job::Nuclear_Magnetic ||
+          std::abs(jbt) == dm::Phase_Job::Displacement_Modes) &&
+         ph.Mag_Mark == 1;
+}
+
+// The operators of the symbol are shown, not typed; typed operators take
+// typing; the time-reversal boxes take it wherever the marks are edited.
+void Open_Operator_Cells(const dm::Phase_Record& ph, int jbt, int mode) {
+  const bool typed = mode != dm::Symmetry_Input::Symbol;
+  const bool reversal = Edits_Time_Reversal(ph, jbt);
+  for (int row = 1; row <= wk::Grid_Rows(D, Operators); ++row)
+    for (const int c : {2, 5}) {
+      wk::Enable_Cell(D, Operators, row, c, typed);
+      wk::Enable_Cell(D, Operators, row, c + 1, reversal);
+    }
+}
+
 void Fill_Operators_Page(int h, int jbt, const Working& w) {
   const dm::Phase_Record& ph = dm::Phase(Document(), h);
   wk::Set_Field_Checked(D, Centric, false);
   wk::Set_Field_Integer(D, Operator_Count, 0);
   wk::Set_Field_Checked(D, Inversion_Tr, false);
+  // A mode refilled shows nothing of the one before it.
+  wk::Set_Grid_Rows(D, Operators, 0);
   for (const int f : {Laue_List, Centric, Operator_Count, Operators, Inversion_Tr}) wk::Enable_Field(D, f, false);
   int rows = 0;
   if (w.mode == dm::Symmetry_Input::Symbol) {
@@ -147,8 +169,6 @@ void Fill_Operators_Page(int h, int jbt, const Working& w) {
       wk::Set_Cell_Text(D, Operators, row, first, std::to_string(k));
       wk::Set_Cell_Text(D, Operators, row, first + 1, group.Operator_Texts[static_cast<std::size_t>(k - 1)]);
     }
-    for (int row = 1; row <= rows; ++row)
-      for (const int c : {2, 3, 5, 6}) wk::Enable_Cell(D, Operators, row, c, false);
   } else {
     for (const int f : {Laue_List, Centric, Operator_Count}) wk::Enable_Field(D, f, true);
     wk::Set_Field_Integer(D, Operator_Count, ph.Nsym);
@@ -157,9 +177,8 @@ void Fill_Operators_Page(int h, int jbt, const Working& w) {
     wk::Set_Field_Checked(D, Centric, ph.Cen == dm::Centrosymmetry::Centric);
     wk::Set_Field_Choice(D, Laue_List, ph.Laue);
   }
-  if ((std::abs(jbt) == dm::Phase_Job::Nuclear_Magnetic ||
-       std::abs(jbt) == dm::Phase_Job::Displacement_Modes) &&
-      ph.Mag_Mark == 1) {
+  Open_Operator_Cells(ph, jbt, w.mode);
+  if (Edits_Time_Reversal(ph, jbt)) {
     wk::Enable_Field(D, Inversion_Tr, true);
     for (int i = 1; i <= std::min(ph.Nsym, dm::N_EQ); ++i)
       wk::Set_Cell_Checked(D, Operators, (i + 1) / 2, i % 2 == 1 ? 3 : 6, ph.Time_Reversal[i] == -1);
@@ -282,6 +301,7 @@ void Dialog_Symmetry(int h, int jbt) {
       case Operator_Count:
         w.nsym = static_cast<int>(wk::Field_Integer(D, Operator_Count));
         Rows(Operators, (w.nsym + 1) / 2);
+        Open_Operator_Cells(ph, jbt, w.mode);
         break;
       case Magnetic_Count:
         w.nmag = static_cast<int>(wk::Field_Integer(D, Magnetic_Count));
@@ -403,9 +423,7 @@ void Dialog_Symmetry(int h, int jbt) {
         ph.Sym_Line_Count = static_cast<int>(built.size());
       }
     }
-    if ((std::abs(jbt) == dm::Phase_Job::Nuclear_Magnetic ||
-         std::abs(jbt) == dm::Phase_Job::Displacement_Modes) &&
-        ph.Mag_Mark == 1) {
+    if (Edits_Time_Reversal(ph, jbt)) {
       for (int i = 1; i <= std::min(ph.Nsym, dm::N_EQ); ++i)
         ph.Time_Reversal[i] = wk::Cell_Checked(D, Operators, (i + 1) / 2, i % 2 == 1 ? 3 : 6) ? -1 : 1;
       if (ph.Cen != dm::Centrosymmetry::Acentric && ph.Nsym < dm::N_EQ + 1)

@@ -118,6 +118,45 @@ TEST(Zintor_Names, CodeOfTheArgumentAndWordsOfACommand) {
   for (const Words_Case& c : words) EXPECT_EQ(Command_Words(c.text), c.words) << c.text;
 }
 
+// A line of the writer's text and the file's line read: the digits the
+// file has beyond the writer's decimals are kept, in the writer's field,
+// only for the same words and values rounded alike, and where they fit.
+TEST(Zintor_Typed_Digits, WhichDigitsALineKeeps) {
+  struct Case {
+    const char* written;
+    const char* file;
+    const char* kept;  // "" when the writer's line stays as it is
+  } cases[] = {
+      {"Na1    NA      0.64000   0.02083   0", "Na1 NA\t0.64 0.020833 0",
+       "Na1    NA      0.64000  0.020833   0"},
+      {"  1.00000   0.33333", "1.0 0.3333333333", ""},  // does not fit its field
+      {"  1.00000   0.33333", "1.0 0.3333333", "  1.00000 0.3333333"},
+      {"   0.02083", "0.020900", ""},         // another value
+      {"Na1   0.02083", "Na2 0.020833", ""},  // another word
+      {"   0.02083", "2.0833E-02", ""},       // not typed in fixed notation
+      {"   11.00", "11.0", ""},               // the same value
+      {"!  0.02083", "!  0.020833", ""},      // a comment
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> file = {c.file};
+    const std::vector<Typed_Line> typed = Typed_Lines(file, std::string(c.written) + "\n");
+    if (*c.kept == '\0') {
+      EXPECT_TRUE(typed.empty()) << c.written << " / " << c.file;
+    } else {
+      EXPECT_EQ(typed, (std::vector<Typed_Line>{{c.written, c.kept}})) << c.file;
+    }
+  }
+  // A line the writer adds between two it pairs; a line of the writer's
+  // that is no longer one of them (its value edited) stays the writer's.
+  const std::vector<std::string> file = {"A  0.020833", "! a comment", "B  0.500001"};
+  const std::vector<Typed_Line> typed = Typed_Lines(file, "A  0.02083\nC  1.00000\nB  0.50000\n");
+  ASSERT_EQ(typed,
+            (std::vector<Typed_Line>{{"A  0.02083", "A 0.020833"}, {"B  0.50000", "B 0.500001"}}));
+  std::vector<Typed_Line> used;
+  EXPECT_EQ(With_Typed_Lines("A  0.02083\nB  0.25000\n", typed, &used), "A 0.020833\nB  0.25000\n");
+  EXPECT_EQ(used, std::vector<Typed_Line>{typed[0]});
+}
+
 // ---- code cells ---------------------------------------------------------------------
 
 TEST_F(Zintor_Test, CodeCellStatesAndTheRefineBox) {
@@ -780,6 +819,56 @@ TEST_F(Zintor_Test, TheTextOfAModelDoesNotChangeByWritingIt) {
   ASSERT_TRUE(Save_Pcr());
   EXPECT_EQ(File_Text("cw.pcr"), first);
   EXPECT_FALSE(Model_Changed());
+}
+
+// The bundled example gives its two atoms the occupancy 0.020833, one
+// digit more than the writer's five decimals.  Saved unedited, each line
+// that holds such a value keeps the digits typed, in the writer's columns,
+// and every other line is the writer's; an edited occupancy is written by
+// the writer, the other atom's keeps its digits; the saved file reads back
+// to the values typed.
+TEST_F(Zintor_Test, SaveKeepsTheDigitsTypedInTheFileForValuesNotEdited) {
+  struct Case {
+    const char* name;
+    std::vector<seam::Cell_Entry> atoms;  // typed in the structure atoms grid; none: no edit
+    std::string na1, cl1;                 // the occupancy each line ends up with
+  } cases[] = {{"unedited", {}, "0.020833", "0.020833"},
+               {"Na1 edited", {{1353, 1, 11, 0.25}}, "0.25000", "0.020833"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::Clear_Records();
+    fs::copy_file(Example_Dir / "nacl.pcr", "nacl.pcr", fs::copy_options::overwrite_existing);
+    fs::copy_file(Example_Dir / "nacl.dat", "nacl.dat", fs::copy_options::overwrite_existing);
+    if (!c.atoms.empty()) {
+      seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog, .button = 1034});
+      seam::Queue_Dialog_Answer({.dialog = Dialogs::Structure_Atoms_Dialog, .cells = c.atoms});
+      seam::Queue_Dialog_Answer({.dialog = Dialogs::Refinement_Dialog});
+      seam::Script_Button(Main_Dialog, 1030);
+    }
+    std::string written;
+    seam::Script_Action([&] { written = Model_Text(); });
+    seam::Script_Menu_Command(40008);  // Save
+    Run_Zintor({"nacl.pcr"});
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    // The writer's lines with the occupancies expected right-aligned in
+    // their fields.
+    std::vector<std::string> expected;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);) expected.push_back(line);
+    for (std::string& line : expected)
+      for (const auto& [label, occupancy] : {std::pair{"Na1 ", c.na1}, std::pair{"Cl1 ", c.cl1}})
+        if (line.starts_with(label)) {
+          const std::size_t at =
+              line.find(c.atoms.empty() || label[0] == 'C' ? "0.02083" : "0.25000");
+          ASSERT_NE(at, std::string::npos) << line;
+          const std::size_t end = at + 7;
+          line.replace(end - occupancy.size(), occupancy.size(), occupancy);
+        }
+    EXPECT_EQ(Engine_Test::Read_Lines("nacl.pcr"), expected);
+    Reopen("nacl");
+    EXPECT_EQ(dm::Atom(Zintor::Document(), 2).Atom_Values[5], 0.020833f);
+  }
 }
 
 // Raising the atoms of a phase moves the later phases' atoms behind them;

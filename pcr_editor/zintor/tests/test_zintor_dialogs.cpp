@@ -985,6 +985,52 @@ TEST_F(Zintor_Dialogs, TheSymmetryPagesFollowTheMode) {
   EXPECT_EQ(seen, (std::vector<std::string>{"++-", "+-+", "+--", "++-"}));
 }
 
+// The first row of the operators grid as each mode fills it: the text of
+// operator 1, then whether the cells of columns 2, 3, 5 and 6 take typing.
+// The symbol's operators are listed read-only; user operators come from
+// the phase's stored lines (none for a phase given by its symbol) and take
+// typing; the time-reversal boxes take it in a phase whose symbol is
+// followed by magnetic symmetry, in every mode.
+TEST_F(Zintor_Dialogs, TheOperatorsGridByModeAndPhase) {
+  constexpr int D = Dialogs::Symmetry_Dialog;
+  struct Case {
+    const char* fixture;
+    int phase, jbt;
+    std::vector<long long> positions;  // chosen in the mode list one after the other
+    std::vector<std::string> rows;     // at opening and after each choice
+  };
+  const std::vector<Case> cases = {
+      {"cw", 1, 0, {2, 1}, {"x,y,z|----", "|+-+-", "x,y,z|----"}},
+      {"magnetic_layouts", 3, 10, {2}, {"x,y,z|-+-+", "|++++"}},
+      {"magnetic_layouts", 4, 15, {1, 2}, {"x,y,z|+-+-", "x,y,z|----", "x,y,z|+-+-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " phase " + std::to_string(c.phase));
+    if (std::string(c.fixture) == "cw")
+      ASSERT_NO_FATAL_FAILURE(Reopen());
+    else
+      ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    Editor().help_dir = std::string(HELP_DIR) + "/";
+    seam::Clear_Records();
+    std::vector<std::string> rows;
+    const auto look = [&] {
+      std::string t = wk::Cell_Text(D, 1237, 1, 2);
+      std::erase(t, ' ');
+      t += "|";
+      for (const int col : {2, 3, 5, 6}) t += wk::Cell_Enabled(D, 1237, 1, col) ? "+" : "-";
+      rows.push_back(t);
+    };
+    for (const long long p : c.positions)
+      seam::Queue_Dialog_Answer(
+          {.dialog = D, .entries = {{1236, p}}, .button = Dialogs::Help_Button, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look});
+    Dialogs::Dialog_Symmetry(c.phase, c.jbt);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 // The contribution pages of a phase in three patterns: a new peak shape on
 // page 1, the Ikeda-Carpenter entry (no Npr of its own) on page 2, saved
 // and read back with nothing else changed; an unticked page stores only
@@ -2674,6 +2720,63 @@ TEST_F(Zintor_Dialogs, ShiftsOfALaueClass) {
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
+// As the dialog opens: which pages can be chosen and the page shown; on
+// the general page the grid's columns for the class and whether its last
+// pair takes typing (m3 and m3m hold three terms in four pairs).  Without
+// shifts in use, or with a ModS of no formulation, no page can be chosen.
+TEST_F(Zintor_Dialogs, TheShiftPagesAndTheColumnsOfEachLaueClass) {
+  constexpr int D = Dialogs::Shifts_Dialog;
+  struct Case {
+    int sol, mods;
+    std::string shown;
+  } cases[] = {{1, 101, "+++3 42++"}, {1, 102, "+++3 26++"}, {1, -102, "+++3 26++"},
+               {1, 103, "+++3 18++"}, {1, 104, "+++3 12++"}, {1, 107, "+++3 12++"},
+               {1, 108, "+++3 10++"}, {1, 112, "+++3 10++"}, {1, 113, "+++3 8--"},
+               {1, 114, "+++3 8--"},  {1, -1, "+++1"},       {1, -3, "+++2"},
+               {1, 5, "---1"},        {1, 0, "---1"},        {0, 101, "---1"}};
+  const auto shown = [] {
+    std::string t;
+    for (int p = 1; p <= 3; ++p) t += wk::Dialog_Page_Enabled(D, p) ? "+" : "-";
+    t += std::to_string(wk::Dialog_Page(D));
+    if (wk::Dialog_Page(D) == 3) {
+      const int n = wk::Grid_Columns(D, 1412);
+      t += " " + std::to_string(n);
+      for (const int c : {n - 1, n}) t += wk::Cell_Enabled(D, 1412, 1, c) ? "+" : "-";
+    }
+    return t;
+  };
+  for (const Case& c : cases) {
+    seam::Clear_Records();
+    dm::Phase(Zintor::Document(), 1).Sol = c.sol;
+    dm::Phase(Zintor::Document(), 1).ModS = c.mods;
+    std::string seen;
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen = shown(); }});
+    Dialogs::Dialog_Shift_Parameters(1, 1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(seen, c.shown) << c.sol << " " << c.mods;
+  }
+  // The box ticked makes the pages usable; another class gives its columns.
+  seam::Clear_Records();
+  dm::Phase(Zintor::Document(), 1).Sol = 0;
+  std::vector<std::string> seen;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1386, true}}, .button = 1342});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen.push_back(shown()); }});
+  Dialogs::Dialog_Shift_Parameters(1, 1);
+  dm::Phase(Zintor::Document(), 1).Sol = 1;
+  dm::Phase(Zintor::Document(), 1).ModS = 101;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1284, 14LL}}, .button = 1342});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1284, 4LL}}, .button = 1342, .look = [&] {
+                               seen.push_back(shown());
+                             }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = wk::Cancel_Button, .look = [&] { seen.push_back(shown()); }});
+  Dialogs::Dialog_Shift_Parameters(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(seen, (std::vector<std::string>{"+++1", "+++3 8--", "+++3 18++"}));
+}
+
 // Rules: one complete row is too few ("Insufficient number of relations"),
 // two give ModS -2; the check box cleared stores Sol 0 alone.
 TEST_F(Zintor_Dialogs, ShiftRules) {
@@ -3276,6 +3379,78 @@ TEST_F(Zintor_Phase_Kinds, FormFactorAndDisplacementAtoms) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 6 displacement vectors"), std::string::npos);
   EXPECT_EQ(dm::Atom(Zintor::Document(), 7).Nki, 2);
+}
+
+// The grid of betas shows the six betas with their boxes (14 columns) when
+// no atom shown has form factors, and all 28 columns when one has: as the
+// dialog opens, and once the kinds typed change it.
+TEST_F(Zintor_Phase_Kinds, TheBetaGridHasTheColumnsOfTheKindsShown) {
+  struct Case {
+    const char* fixture;
+    int dialog;
+    std::function<void()> open;
+    int grid;
+    std::vector<seam::Cell_Entry> kinds;
+    int opened, changed;
+  };
+  const std::vector<Case> cases = {
+      // Cl made anisotropic beside isotropic atoms.
+      {"cw",
+       Atoms_D,
+       [] { Dialogs::Dialog_Structure_Atoms(1); },
+       Aniso_Grid,
+       {{Atoms_Grid, 2, 13, 2LL}},
+       28,
+       14},
+      // Cl anisotropic as the dialog opens.
+      {"cw",
+       Atoms_D,
+       [] {
+         dm::Atom(Zintor::Document(), 2).N_t = dm::Atom_Kind::Anisotropic;
+         Dialogs::Dialog_Structure_Atoms(1);
+       },
+       Aniso_Grid,
+       {},
+       14,
+       14},
+      {"atoms_nuclear",
+       Atoms_D,
+       [] { Dialogs::Dialog_Structure_Atoms(1); },
+       Aniso_Grid,
+       {},
+       28,
+       28},
+      // The form-factor atoms Ni1 and O1 made isotropic: Fe2's betas alone.
+      {"magnetic_layouts",
+       Dialogs::Form_Factor_Atoms_Dialog,
+       [] { Dialogs::Dialog_Form_Factor_Atoms(3); },
+       1364,
+       {{1362, 3, 15, 1LL}, {1362, 4, 15, 1LL}},
+       28,
+       14},
+      {"magnetic_layouts",
+       Dialogs::Displacement_Atoms_Dialog,
+       [] { Dialogs::Dialog_Displacement_Atoms(4); },
+       1367,
+       {},
+       14,
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " dialog " + std::to_string(c.dialog));
+    if (std::string(c.fixture) == "cw")
+      ASSERT_NO_FATAL_FAILURE(Reopen());
+    else
+      ASSERT_NO_FATAL_FAILURE(Open_Fixture(c.fixture));
+    seam::Clear_Records();
+    std::vector<int> columns;
+    const auto look = [&] { columns.push_back(wk::Grid_Columns(c.dialog, c.grid)); };
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = 1269, .cells = c.kinds, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .button = wk::Cancel_Button, .look = look});
+    c.open();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(columns, (std::vector<int>{c.opened, c.changed}));
+  }
 }
 
 // The integrated-intensities dialog on a phase of integrated intensities:

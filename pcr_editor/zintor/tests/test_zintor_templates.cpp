@@ -368,6 +368,56 @@ TEST_F(Zintor_Irf_Files, TheFormSavesLoadsAndRefuses) {
   EXPECT_EQ(Engine_Test::Read_Lines("copy.irf"), Worked_Lines);
 }
 
+// The single values of a file loaded into the form and saved again keep
+// their digits: a bank angle, a geometry value, a monochromator term and
+// a polarization factor with four decimals come back as they were.
+TEST_F(Zintor_Irf_Files, TheSingleValuesOfALoadedFileAreSavedWithTheirDigits) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  Irf_Template cw;
+  cw.title = "synchrotron";
+  cw.ireso = 1;
+  cw.geom = true;
+  cw.geometry = 3;
+  cw.geometry_value = 123.4567f;
+  cw.cthm = true;
+  cw.cthm_value = 0.9123f;
+  cw.rkk = true;
+  cw.rkk_value = 12.3456f;
+  Irf_Template tof;
+  tof.title = "bank";
+  tof.ireso = 5;
+  tof.twoth = true;
+  tof.bank_angle = 144.8452f;
+  const struct {
+    const char* name;
+    Irf_Template t;
+    std::vector<int> fields;
+    std::vector<std::string> shown;
+  } cases[] = {{"cw", cw, {1500, 1497, 1498}, {"  123.4567", "    0.9123", "   12.3456"}},
+               {"tof", tof, {1481}, {"  144.8452"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seam::Clear_Records();
+    const std::vector<std::string> lines = Irf_Template_Lines(c.t);
+    ASSERT_TRUE(File_Units::Write_Replacing(std::string(c.name) + ".irf", lines));
+    std::vector<std::string> shown;
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1460, std::string(c.name)}}, .button = 1459});
+    seam::Queue_Dialog_Answer({.dialog = D,
+                               .entries = {{1460, std::string(c.name) + "_copy"}},
+                               .button = 1458,
+                               .look = [&] {
+                                 for (const int f : c.fields) shown.push_back(wk::Field_Text(D, f));
+                               }});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
+    Irf_Template_Dialog();
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(Engine_Test::Read_Lines(std::string(c.name) + "_copy.irf"), lines);
+  }
+}
+
 // The form's enable rules as the user meets them: at the opening only the
 // constant-wavelength page and none of its value controls; each box opens
 // its control, the Thompson-Cox-Hastings profile closes the shapes, the
@@ -430,7 +480,7 @@ TEST_F(Zintor_Irf_Files, TheFormsPagesAndControlsFollowWhatIsChosen) {
 
 // A loaded file shows its values in the form's edit descriptors (the
 // shapes and resolution rows g12.5, the range f8.2 and g12.4, the
-// asymmetry g12.4, the single values g12.5); the resolution rows carry
+// asymmetry g12.4, the single values f10.4); the resolution rows carry
 // their wavelengths' titles, and the name and the title stand in their
 // frames.
 TEST_F(Zintor_Irf_Files, ALoadedFileShowsItsValuesInTheFormsFormats) {
@@ -466,11 +516,11 @@ TEST_F(Zintor_Irf_Files, ALoadedFileShowsItsValuesInTheFormsFormats) {
   }});
   Irf_Template_Dialog();
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
-  EXPECT_EQ(shown, (std::vector<std::string>{
-                       " 0.12300E-01", "    1.54060", "   10.00", "  0.2500E-01", "  140.50",
-                       "  0.3450E-01", " 0.30000E-01", " 0.10000E-02", " 0.80010    ",
-                       "  12.500    ", " 0.95000    ", "Lambda1/Lambda2", "1015", "1015", "1015",
-                       "1015", "1025", "1025"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{" 0.12300E-01", "    1.54060", "   10.00", "  0.2500E-01",
+                                      "  140.50", "  0.3450E-01", " 0.30000E-01", " 0.10000E-02",
+                                      "    0.8001", "   12.5000", "    0.9500", "Lambda1/Lambda2",
+                                      "1015", "1015", "1015", "1015", "1025", "1025"}));
 }
 
 // Loading a missing file says which file; an empty file says it cannot

@@ -40,6 +40,12 @@ bool Write_Pcr_File();
 // editor saves "<code>.pcr" with the update option the user chose).
 bool Write_Pcr_File_As(Data_Model::Engine_Records& R, std::string_view extension);
 bool Write_Pcr_File_As(std::string_view extension);
+// The same with the text given: Render_Pcr_File's text of R, some lines
+// of which the caller may give as it had them (the editor keeps the digits
+// a user typed of values not edited).  Read back and written as the
+// writer's own text is.
+bool Write_Pcr_Text_As(Data_Model::Engine_Records& R, std::string_view extension,
+                       std::string_view text);
 
 // The text that Write_Pcr_File writes, one record per line, each line ended
 // by '\n'.  The records are as they were afterwards (their decoded code

@@ -102,11 +102,16 @@ bool Write_Pcr_File(Data_Model::Engine_Records& R) {
 }
 
 bool Write_Pcr_File_As(Data_Model::Engine_Records& R, std::string_view extension) {
+  return Write_Pcr_Text_As(R, extension, Render_Pcr_File(R));
+}
+
+bool Write_Pcr_Text_As(Data_Model::Engine_Records& R, std::string_view extension,
+                       std::string_view text) {
   const std::string code(Writer::Trim_Right(Run_Services::Front_End().pcr_code));
   const std::string target = code + std::string(extension);
-  const auto read_back = [&R](std::string_view text) { return Read_Back_Pcr_Text(R, text); };
-  const guard::Result r = guard::Write_Read_Back(target, code + ".new", Render_Pcr_File(R),
-                                                 read_back, Writer::Field_Name);
+  const auto read_back = [&R](std::string_view t) { return Read_Back_Pcr_Text(R, t); };
+  const guard::Result r =
+      guard::Write_Read_Back(target, code + ".new", text, read_back, Writer::Field_Name);
   // The file layer's reason names the file and says why (a directory that
   // is missing, a full disk); a file opened but not written is told by it
   // alone, as the temporary file was made.
