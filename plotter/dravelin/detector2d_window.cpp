@@ -13,6 +13,7 @@
 #include "detector2d.h"
 #include "detector2d_window.h"
 #include "preferences_dialog.h"
+#include "os/os.h"
 #include "raw_data/orbx_four_circle.h"
 #include "root_window.h"
 #include "text_math/format_io.h"
@@ -283,8 +284,10 @@ void Allocate_Detector_Image() {
 
 void List_Numor_Files(bool keep) {
   TwoD_Mode_State& s = TwoD();
-  const std::string dir = rd::Instrm_Directory;
-  if (ORBX_Kit::Is_Blank(dir)) return;
+  const std::string dir(ORBX_Kit::Trim(rd::Instrm_Directory));
+  if (dir.empty()) return;
+  // The numors listed are those a relative name typed next is found among.
+  OS::Change_Directory(dir);
   s.file_names.clear();
   s.file_numors.clear();
   std::error_code ec;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "detector2d_window_test.h"
+#include "os/os.h"
 #include "plotter/dravelin/detector2d_window.h"
 #include "plotter/dravelin/tests/tool_picture_checks.h"
 #include "support/pixel_checks.h"
@@ -1078,6 +1080,21 @@ TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoi
   EXPECT_EQ(second.instrument, 3);
   EXPECT_TRUE(second.next_enabled);
   EXPECT_EQ(second.numor, 102);
+}
+
+// The instrument's data directory listed is the working directory, the
+// one of relative names the user types next.
+TEST_F(Mode_Test, ChoosingAnInstrumentMakesItsDataDirectoryTheWorkingDirectory) {
+  std::string listed, working;
+  Enter(3);
+  seam::Script_Action([&] {
+    listed = std::string(ORBX_Kit::Trim(ORBX_Raw_Data::Instrm_Directory));
+    working = OS::Current_Directory();
+  });
+  Leave_And_Run();
+  ASSERT_FALSE(listed.empty());
+  std::error_code e;
+  EXPECT_TRUE(std::filesystem::equivalent(listed, working, e)) << listed << " / " << working;
 }
 
 TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {
