@@ -819,10 +819,8 @@ void Exit_Mode(bool mouse_moves, bool field_changes) {
   TwoD_Mode_State& s = TwoD();
   Close_Side_Windows();
   Info_Box(" Leaving 2D mode");
-  for (int* b : {&s.bitmap, &s.spare_bitmap, &s.backdrop}) {
-    if (*b > 0 && wk::Bitmap_Exists(*b)) wk::Destroy_Bitmap(*b);
-    *b = 0;
-  }
+  if (s.bitmap > 0 && wk::Bitmap_Exists(s.bitmap)) wk::Destroy_Bitmap(s.bitmap);
+  s.bitmap = 0;
   wk::Close_Window(s.mode_window);
   wk::Unload_Dialog(TwoD_Panel);
   s.mode_window = s.graphics_pane = -1;
