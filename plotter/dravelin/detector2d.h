@@ -100,15 +100,8 @@ struct TwoD_Mode_State {
   bool volume_ready = false;
   // Zone and drawing.
   std::array<float, 4> zone{}, shown{};  // x_min, x_max, y_min, y_max
-  // The pictures are drawn into two bitmaps in turn: `bitmap` was put
-  // last.  Each starts from the picture under the cells (background, axes
-  // with their numbers and labels, the key, the frame), drawn once for its
-  // layout; a bitmap that holds a fill over the same one (its generation)
-  // gets back only the rows above the plot.
-  int bitmap = 0, spare_bitmap = 0;
-  int backdrop = 0, backdrop_generation = 0;
-  int bitmap_fill_on = 0, spare_fill_on = 0;
-  Image_Backdrop_Layout backdrop_layout{};
+  // The picture shown, drawn whole into a bitmap of its own each time.
+  int bitmap = 0;
   int dragging = 0;
   std::array<double, 2> drag_start{}, drag_end{};
   std::array<float, 3> last_hkl{};

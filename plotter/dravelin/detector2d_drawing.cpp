@@ -392,10 +392,15 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   };
   const double ux0 = edge(s.image_x, i1, -1), ux1 = edge(s.image_x, i2, +1);
   const double uy0 = edge(s.image_y, j1, -1), uy1 = edge(s.image_y, j2, +1);
+  // The plot spans the zone itself (1 to 32 for a detector of 32 pixels):
+  // the cells at its sides show the halves inside it.  A zone of no width
+  // spans its cell.
+  const double dx0 = x_min < x_max ? x_min : ux0, dx1 = x_min < x_max ? x_max : ux1;
+  const double dy0 = y_min < y_max ? y_min : uy0, dy1 = y_min < y_max ? y_max : uy1;
   v.pair[P::Plot_X] = {area[0], area[2]};
   v.pair[P::Plot_Y] = {area[1], area[3]};
-  v.pair[P::Data_X] = {float(ux0), float(ux1)};
-  v.pair[P::Data_Y] = {float(uy0), float(uy1)};
+  v.pair[P::Data_X] = {float(dx0), float(dx1)};
+  v.pair[P::Data_Y] = {float(dy0), float(dy1)};
   v.pair[P::Data_Z] = {zmin, zmax};
   const int type = pref.Contour_Type;
   int n_sets = 0;
@@ -414,7 +419,7 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
                                .type = type,
                                .sets = n_sets,
                                .area = area,
-                               .extent = {ux0, ux1, uy0, uy1},
+                               .extent = {dx0, dx1, dy0, dy1},
                                .settings = {pref.Contour_Background, pref.Contour_Foreground,
                                             pref.LabelX_Colour, pref.LabelX_Position, pref.LabelX_Font,
                                             pref.LabelX_Style, pref.LabelX_Size, pref.LabelY_Colour,
@@ -425,32 +430,17 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
                                .x_title = pref.LabelX_Position == 1 ? std::string() : s.x_title,
                                .y_title = pref.LabelY_Position == 1 ? std::string() : s.y_title};
   std::copy_n(pref.Contour_Colours.begin(), n_sets, layout.set_colours.begin());
-  if (s.backdrop <= 0 || !wk::Bitmap_Exists(s.backdrop) || !(s.backdrop_layout == layout)) {
-    if (s.backdrop > 0 && wk::Bitmap_Exists(s.backdrop)) wk::Destroy_Bitmap(s.backdrop);
-    s.backdrop = wk::Create_Bitmap(w, h);
-    ++s.backdrop_generation;
-    wk::Select_Bitmap(s.backdrop);
-    Draw_Image_Backdrop(layout);
-    s.backdrop_layout = std::move(layout);
-  }
-  // The bitmap not shown.  A fill covers the same cells each time: over the
-  // same backdrop, the last but one picture differs from it only in those,
-  // in the lines and the frame drawn again and in the title above the plot.
-  const bool filled = type >= 3 && type <= 5;
-  int bitmap = s.spare_bitmap;
-  if (bitmap <= 0 || !wk::Bitmap_Exists(bitmap)) {
-    bitmap = wk::Create_Bitmap(1, 1);
-    s.spare_fill_on = 0;
-  }
-  if (filled && s.spare_fill_on == s.backdrop_generation)
-    wk::Copy_Bitmap(s.backdrop, bitmap, 0, 0, w, int(std::floor((1.0 - area[3]) * h)) + 2);
-  else
-    wk::Copy_Bitmap(s.backdrop, bitmap);
+  // One picture at a time: the one shown before goes first.
+  if (s.bitmap > 0 && wk::Bitmap_Exists(s.bitmap)) wk::Destroy_Bitmap(s.bitmap);
+  const int bitmap = wk::Create_Bitmap(w, h);
+  s.bitmap = bitmap;
   wk::Select_Bitmap(bitmap);
+  Draw_Image_Backdrop(layout);
+  const bool filled = type >= 3 && type <= 5;
   wk::Set_Background(wk::Colour_Of_Number(pref.Contour_Background));
   const double span = zmax > zmin ? double(zmax) - zmin : 1.0;
   wk::Set_Area(area[0], area[1], area[2], area[3]);
-  wk::Set_Units(ux0, uy0, ux1, uy1);
+  wk::Set_Units(dx0, dy0, dx1, dy1);
   if (type == 1 || type == 2) {
     // Ten levels through the middles of ten steps of the range, all found
     // in one pass over the cells and drawn level by level, the first in the
@@ -535,10 +525,6 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
   Draw_Pane_Frame();
   wk::Select_Drawing(s.graphics_pane);
   wk::Put_Bitmap(bitmap, s.graphics_pane, 0, 0);
-  s.spare_bitmap = s.bitmap;
-  s.spare_fill_on = s.bitmap_fill_on;
-  s.bitmap = bitmap;
-  s.bitmap_fill_on = filled ? s.backdrop_generation : 0;
 }
 
 void Draw_Section_Plot() {

@@ -13,6 +13,7 @@
 #include "detector2d.h"
 #include "detector2d_window.h"
 #include "preferences_dialog.h"
+#include "os/os.h"
 #include "raw_data/orbx_four_circle.h"
 #include "root_window.h"
 #include "text_math/format_io.h"
@@ -283,8 +284,10 @@ void Allocate_Detector_Image() {
 
 void List_Numor_Files(bool keep) {
   TwoD_Mode_State& s = TwoD();
-  const std::string dir = rd::Instrm_Directory;
-  if (ORBX_Kit::Is_Blank(dir)) return;
+  const std::string dir(ORBX_Kit::Trim(rd::Instrm_Directory));
+  if (dir.empty()) return;
+  // The numors listed are those a relative name typed next is found among.
+  OS::Change_Directory(dir);
   s.file_names.clear();
   s.file_numors.clear();
   std::error_code ec;
@@ -816,10 +819,8 @@ void Exit_Mode(bool mouse_moves, bool field_changes) {
   TwoD_Mode_State& s = TwoD();
   Close_Side_Windows();
   Info_Box(" Leaving 2D mode");
-  for (int* b : {&s.bitmap, &s.spare_bitmap, &s.backdrop}) {
-    if (*b > 0 && wk::Bitmap_Exists(*b)) wk::Destroy_Bitmap(*b);
-    *b = 0;
-  }
+  if (s.bitmap > 0 && wk::Bitmap_Exists(s.bitmap)) wk::Destroy_Bitmap(s.bitmap);
+  s.bitmap = 0;
   wk::Close_Window(s.mode_window);
   wk::Unload_Dialog(TwoD_Panel);
   s.mode_window = s.graphics_pane = -1;

@@ -169,12 +169,13 @@ bool Open_Multi_Pattern(const std::string& dir, const std::string& name) {
 }
 
 // The file selector's name in a 250-character field: false (with the box
-// shown) for its multiple-selection form, names separated by NULs.
+// shown) for its multiple-selection form, names separated by NULs.  A
+// first NUL just before the last character ends one name with what a
+// selector leaves behind it (two NULs, or a NUL and one character).
 bool Single_File_Name(std::string_view given, std::string& name) {
   name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(given), 250);
   const std::size_t nul = name.find('\0');
-  if (nul != std::string::npos && nul + 2 == name.size() && name.back() == '\0')
-    name.resize(name.size() - 2);
+  if (nul != std::string::npos && nul + 2 == name.size()) name.resize(nul);
   if (name.find('\0') == std::string::npos) return true;
   Show_Error_Box("Trying to select more than one file!");
   return false;

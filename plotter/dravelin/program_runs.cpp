@@ -53,11 +53,15 @@ bool Run_Waited(const Program_Start& start) {
   return true;
 }
 
-// The profile file read into the next slot: status 0 and the count
-// includes it, or the slot given back.
+// The profile file of a program that has run read into the next slot of
+// an emptied plot: status 0 and the count includes it, or the slot given
+// back.  The run's profile replaces what was shown, whatever x-space that
+// was in; a dialog cancelled or a program not found before leaves the
+// plot as it was.
 void Load_Into_Next_Slot(const std::string& prf, int& status) {
   Profile_List& l = List();
   status = -1;
+  Menu_State_None();
   if (l.nperfiles + 1 > Profile_Capacity) return Show_Error_Box(Capacity_Message);
   const int n = l.nperfiles + 1;
   int read = -1;
@@ -181,6 +185,8 @@ void Run_And_Load(int command) {
   if (status != 0) {
     Show_Error_Box("Error loading PRF file ...");
   } else {
+    Menu_State_Single();
+    l.Prf_In_Memory = true;
     bool failed = false;
     std::string message;
     Add_Profile_Checked(l.Profiles[l.nperfiles], l.Companions[l.nperfiles], failed, message);
@@ -188,9 +194,10 @@ void Run_And_Load(int command) {
       Show_Error_Box(message);
       Profile_Reset(l.Profiles[l.nperfiles]);
       Companion_Reset(l.Companions[l.nperfiles]);
-      --l.nperfiles;
+      Menu_State_None();
+    } else {
+      Recompute_Prf_Active();
     }
-    Recompute_Prf_Active();
   }
   Plot_ReMake();
 }

@@ -199,9 +199,17 @@ void Add_Profile_Checked(Diffraction_Pattern& profile, Profile_Companion& compan
   failed = true;
   Profile_List& l = List();
   if (ORBX_Kit::Trim_Right(profile.Scat_Var).empty()) profile.Scat_Var = "2theta";
-  // A list that holds no other profile takes this one as its first.
+  // A list that holds no other profile takes this one as its first, in
+  // the x-space a profile-file reader may have set for it already: that
+  // reader's titles (the pair distribution's "G(R) x 1000") stay.
   int others = 0;
   for (int k = 1; k <= l.nperfiles; ++k) others += &l.Profiles[k] != &profile;
+  if (others == 0 && l.X_Space_Name == Trimmed(profile.Scat_Var) &&
+      Merge_Rule("----", profile.Scat_Var).action == Merge_Action::Set_First) {
+    failed = false;
+    message = "noerror";
+    return;
+  }
   const std::string space = others == 0 ? std::string("----") : l.X_Space_Name;
   const Merge_Outcome o = Merge_Rule(space, profile.Scat_Var);
   const std::string target = Trimmed(space);

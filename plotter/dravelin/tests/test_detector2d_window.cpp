@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "detector2d_window_test.h"
+#include "os/os.h"
 #include "plotter/dravelin/detector2d_window.h"
 #include "plotter/dravelin/tests/tool_picture_checks.h"
 #include "support/pixel_checks.h"
@@ -453,8 +456,12 @@ struct Fill_Shot {
 };
 Fill_Shot Take_Fill_Shot(int type) {
   Fill_Shot s{type, seam::Grab_Drawing(TwoD().mode_window), TwoD().image};
+  // The plot spans the pixels' centres: of the cells at its sides, the
+  // halves inside it are looked at.
+  const auto inside = [](int k) { return std::clamp(double(k), 1.25, 31.75); };
   for (int r = 1; r <= 32; ++r)
-    for (int c = 1; c <= 32; ++c) s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(c, r);
+    for (int c = 1; c <= 32; ++c)
+      s.place[std::size_t((r - 1) * 32 + c - 1)] = Pane_Pixel(inside(c), inside(r));
   return s;
 }
 // The cells whose colour is not their value's (the first row and column
@@ -501,7 +508,7 @@ TEST_F(Mode_Test, EveryCellOfAFillHasTheColourOfItsValueAndSteppingKeepsThePictu
       seam::Script_Action([&, scale, type] {
         Shot s{scale, Take_Fill_Shot(type), {}};
         // The same frame drawn from nothing.
-        wk::Destroy_Bitmap(TwoD().backdrop);
+        wk::Destroy_Bitmap(TwoD().bitmap);
         TwoD_Redraw();
         s.fresh = seam::Grab_Drawing(TwoD().mode_window);
         shots.push_back(std::move(s));
@@ -547,6 +554,58 @@ TEST_F(Mode_Test, ValuesOnTheBoundsOfTheSetsAndStepsHaveTheLowerColour) {
   Plotter_Preferences p;
   p.Contour_Granularity = 8;
   for (const Fill_Shot& s : shots) EXPECT_EQ(Wrong_Cells(s, p), 0) << "type " << s.type;
+}
+
+// The plot of a detector of 32 pixels spans 1 to 32, the pixels' centres:
+// the columns at its sides show half their cells.  Each picture replaces
+// the one before: after redraws one bitmap of the pane's size is alive.
+TEST_F(Mode_Test, ThePlotSpansThePixelsCentresAndOneBitmapStaysAlive) {
+  std::array<float, 2> data_x{}, data_y{};
+  std::vector<int> runs;
+  int pane_bitmaps = -1;
+  Enter(3);
+  Read(101, 101);
+  Each_Fill({5}, 4, [&](int) {
+    // Columns of 0 and 1 in turn: the stepped fill's lowest and top sets.
+    for (int r = 1; r <= 32; ++r)
+      for (int c = 1; c <= 32; ++c) TwoD().image[std::size_t((r - 1) * 32 + c - 1)] = float(c % 2);
+    Draw_TwoD_Image(1, 32, 1, 32);
+    Draw_TwoD_Image(1, 32, 1, 32);
+    Draw_TwoD_Image(1, 32, 1, 32);
+    namespace P = Layout_Pair;
+    data_x = TwoD().views[0].pair[P::Data_X];
+    data_y = TwoD().views[0].pair[P::Data_Y];
+    // The colour runs along a row between two ticks, inside the plot's
+    // frame from its left side to its right one.
+    const seam::Image picture = seam::Grab_Drawing(TwoD().mode_window);
+    const auto plot_x = TwoD().views[0].pair[P::Plot_X];
+    const int row = Pane_Pixel(1, 17.25)[1];
+    const int left = int(std::floor(plot_x[0] * picture.width)),
+              right = int(std::floor(plot_x[1] * picture.width));
+    std::uint32_t last = 0;
+    for (int x = left + 1; x < right; ++x) {
+      const std::uint32_t c = picture.pixels[std::size_t(row) * picture.width + x];
+      if (runs.empty() || c != last) runs.push_back(0);
+      ++runs.back();
+      last = c;
+    }
+    const int w = wk::Drawing_Width(TwoD().graphics_pane), h = wk::Drawing_Height(TwoD().graphics_pane);
+    pane_bitmaps = 0;
+    std::vector<std::uint32_t> cells;
+    for (int b = 1; b <= TwoD().bitmap + 64; ++b) {
+      int bw = 0, bh = 0;
+      pane_bitmaps += wk::Bitmap_Cells(b, cells, bw, bh) && bw == w && bh == h;
+    }
+  });
+  Leave_And_Run();
+  EXPECT_EQ(data_x, (std::array<float, 2>{1, 32}));
+  EXPECT_EQ(data_y, (std::array<float, 2>{1, 32}));
+  ASSERT_EQ(runs.size(), 32u) << ::testing::PrintToString(runs);
+  // Thirty whole cells and two halves across the plot.
+  const double cell = double(std::accumulate(runs.begin(), runs.end(), 0)) / 31.0;
+  for (int k : {0, 31}) EXPECT_NEAR(runs[std::size_t(k)], cell / 2, 1.5) << k;
+  for (int k = 1; k < 31; ++k) EXPECT_NEAR(runs[std::size_t(k)], cell, 1.5) << k;
+  EXPECT_EQ(pane_bitmaps, 1);
 }
 
 // The pixels of `a` not of colour `under` with no pixel of their colour in
@@ -1078,6 +1137,21 @@ TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoi
   EXPECT_EQ(second.instrument, 3);
   EXPECT_TRUE(second.next_enabled);
   EXPECT_EQ(second.numor, 102);
+}
+
+// The instrument's data directory listed is the working directory, the
+// one of relative names the user types next.
+TEST_F(Mode_Test, ChoosingAnInstrumentMakesItsDataDirectoryTheWorkingDirectory) {
+  std::string listed, working;
+  Enter(3);
+  seam::Script_Action([&] {
+    listed = std::string(ORBX_Kit::Trim(ORBX_Raw_Data::Instrm_Directory));
+    working = OS::Current_Directory();
+  });
+  Leave_And_Run();
+  ASSERT_FALSE(listed.empty());
+  std::error_code e;
+  EXPECT_TRUE(std::filesystem::equivalent(listed, working, e)) << listed << " / " << working;
 }
 
 TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {

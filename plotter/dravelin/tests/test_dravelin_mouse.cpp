@@ -1322,6 +1322,62 @@ TEST_F(Dravelin_Mouse, ThePdfProgramRunLoadsTheJobsProfileFile) {
   EXPECT_TRUE(Box_Shown("The program was not found: " + (scratch.Path() / "empty" / "trovask").string()));
 }
 
+// A run started from the plotter empties the plot first: its profile file
+// joins whatever x-space the profiles shown were in, the pair-distribution
+// one under its y title "G(R) x 1000"; a control file not chosen runs
+// nothing and keeps the plot (the box of a load that failed follows).
+TEST_F(Dravelin_Mouse, ARunReplacesTheProfilesShownAndThePdfOnesTitleIsTimes1000) {
+  const fs::path bin = scratch.Path() / "suite";
+  Write_Stand_In(bin / "trovask", Dravelin_Runs::Data / "cubic_pdf.prf", "$(basename \"$1\" .cfl).prf");
+  Write_Stand_In(bin / "KestranoW", Dravelin_Runs::Data / "cubic_mono.prf");
+  const fs::path work = scratch.Path() / "runs";
+  fs::create_directories(work);
+  std::ofstream(work / "job.cfl") << "TITLE job\n";
+  std::ofstream(work / "cubic.pcr") << "COMM test\n!Job\n  -3\n";
+  struct Seen {
+    int count = -1;
+    std::string space, variable, y_title;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&] {
+    seam::Script_Action([&] {
+      const Profile_List& l = List();
+      seen.push_back({l.nperfiles, l.X_Space_Name, l.nperfiles ? l.Profiles[1].Scat_Var : "",
+                      std::string(ORBX_Kit::Trim_Right(Root().Y_Axis_Title))});
+    });
+  };
+  seam::Script_Action([&] {
+    Preferences().Install_Directory = bin.string();
+    Preferences().Kestrano_Exe = "KestranoW";
+    Preferences().Console_Prefix = "";
+    Add("a.dat", 10, 0.1f, 50, 100);
+    Add("b.dat", 10, 0.1f, 50, 200);
+    Plot_ReMake();
+    seam::Queue_File_Answer({(work / "job.cfl").string()});
+  });
+  seam::Script_Menu_Command(40207);
+  look();
+  seam::Script_Action([&] { seam::Queue_File_Answer({(work / "cubic.pcr").string()}); });
+  seam::Script_Menu_Command(40135);
+  look();
+  seam::Script_Action([&] { seam::Queue_File_Cancel(); });
+  seam::Script_Menu_Command(40135);
+  look();
+  Run();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].count, 1);
+  EXPECT_EQ(seen[0].space, "Distance");
+  EXPECT_EQ(ORBX_Kit::Trim_Right(seen[0].variable), "Distance");
+  EXPECT_EQ(seen[0].y_title, "G(R) x 1000");
+  // The refinement's profile file is of integrated intensities.
+  EXPECT_EQ(seen[1].count, 1);
+  EXPECT_EQ(seen[1].space, "mono");
+  EXPECT_EQ(seen[1].y_title, "Fcalc. - Fobs.");
+  EXPECT_EQ(seen[2].count, 1);
+  EXPECT_EQ(seen[2].space, "mono");
+  EXPECT_FALSE(Box_Shown("merge")) << ::testing::PrintToString(Box_Texts());
+}
+
 // The job file of the pair-distribution program from a typed structure and
 // the dialog's defaults: the title and the calculation's lines as they
 // stand, the structure read back by the CFL reader; an atom line without

@@ -891,6 +891,44 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
             "It is not possible to merge different scattering variables"));
 }
 
+// A selector's name of one file may end in a NUL and one character more,
+// which go; two names apart by NULs are refused and nothing is read.
+TEST_F(Dravelin_Window, ARawFileNamedWithATrailingNulOpensAndTwoNamesAreRefused) {
+  Raw_Fixtures(scratch.Path());
+  const std::string scan = (scratch.Path() / "scan.7kxo").string();
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string given;
+    int added;
+  };
+  const std::vector<Case> cases = {{scan + nul + "X", 20},
+                                   {scan + nul + nul, 20},
+                                   {scan + nul + "X ", 20},
+                                   {scratch.Path().string() + nul + "scan.7kxo" + nul + "scan.7kx", 0},
+                                   {scan + nul + "XY", 0}};
+  std::vector<int> counts;
+  for (const Case& c : cases) {
+    // The kit's selector hands over only names that exist: the command's
+    // opener is given the name as another selector may give it.
+    seam::Script_Action([&, c] {
+      seam::Queue_Dialog_Answer({.dialog = Raw_Data_Dialog});
+      Open_TwoAxis_Raw_File(c.given);
+      counts.push_back(List().nperfiles);
+    });
+  }
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  ASSERT_EQ(counts.size(), cases.size());
+  int before = 0;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    EXPECT_EQ(counts[k] - before, cases[k].added) << "case " << k;
+    before = counts[k];
+  }
+  const std::vector<std::string> texts = Box_Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Trying to select more than one file!"), 2)
+      << ::testing::PrintToString(texts);
+}
+
 // The programs and documents the main window starts, against stub
 // programs (in the installation directory and on PATH) that record their
 // argument vectors.
