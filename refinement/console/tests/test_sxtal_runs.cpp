@@ -1323,6 +1323,83 @@ TEST_F(Sxtal_Runs, AModulatedPhaseAgreesWithNumpyAndRefinesBack) {
 
 namespace {
 
+// A phase of job type 15 whose one vector k = (1/2, 0, 0) carries the
+// moment of Mn and no displacement wave; O, without moment, at `o`.
+std::string Vector_Moment_Control_File(const char* o) {
+  std::string t = Control_Head("Single crystal, a moment on a vector without waves", 1, 0, 0, 0, 0);
+  t += "!  Data for PHASE number:   1\nMn and O, the moment on k = (1/2,0,0)\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0  15   4  -1   0   0        0.000   1   0   1\n!\n";
+  t += "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n";
+  t += "   0   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0      0\n!\n";
+  t += "P 1                      <--Space group symbol for hkl generation\n";
+  t += "!Nsym Cen Laue DepMat MagMat\n   1   1   1   0   1\n!\n";
+  t += "SYMM x,y,z\nMSYM u,v,w,0.0\n";
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ   N_type  Nki /Codes\n";
+  t += "Mn   MMN2  1  1   0.10000  0.20000  0.30000  0.40000  1.00000   1   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  t += "   2.0000   0.5000   1.0000   0.0000   0.0000   0.0000   0.0000\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += std::string("O    O     0  0   ") + o + "  0.50000  1.00000   0   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  return t + Magnetic_Pattern_Block({30.0f}, "0.5000000   0.0000000   0.0000000",
+                                    "   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+}
+
+}  // namespace
+
+// Job type 15: a satellite of a vector that carries only a moment gets the
+// magnetic part alone, whatever the atoms without moment do; the
+// fundamentals keep their nuclear part.
+TEST_F(Sxtal_Runs, ASatelliteOfAVectorWithoutWavesIsTheMagneticPartAlone) {
+  std::string data = "Single crystal: fundamentals and satellites of k = (1/2,0,0)\n"
+                     "(4i4,2f12.2,i5,3f8.4)\n  1.2000   0   0   0.0000   0.0000   0   0   0\n   1\n"
+                     "   1   0.5000   0.0000   0.0000\n";
+  int satellites = 0;
+  for (int h = -2; h <= 2; ++h)
+    for (int k = 0; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l)
+        for (int ivk = 0; ivk <= 1; ++ivk) {
+          if (ivk == 0 && h == 0 && k == 0 && l == 0) continue;
+          data += Format_IO::Write("(4i4,2f12.2,i5,a)", h, k, l, ivk, 100.0f, 1.0f, 1,
+                                   "  0.0000  0.0000  0.0000\n");
+          satellites += ivk;
+        }
+  std::map<std::array<int, 4>, double> calculated[2];
+  const char* places[2] = {"0.60000  0.70000  0.80000", "0.15000  0.45000  0.95000"};
+  for (int run = 0; run < 2; ++run) {
+    Engine_Test::Write_Text_File("vm.int", data);
+    Engine_Test::Write_Text_File("vm.pcr", Vector_Moment_Control_File(places[run]));
+    ASSERT_EQ(Run("vm"), 0) << Log_Tail("vm_run.log");
+    for (const std::string& l :
+         Console_Test::Table_Lines("vm.out", "   h   k   l ivk   cod      F2obs", 88)) {
+      std::istringstream w(l);
+      std::array<int, 4> key{};
+      double cod = 0, obs = 0, cal = 0;
+      ASSERT_TRUE(w >> key[0] >> key[1] >> key[2] >> key[3] >> cod >> obs >> cal) << l;
+      calculated[run][key] = cal;
+    }
+  }
+  ASSERT_EQ(calculated[0].size(), calculated[1].size());
+  int seen = 0, moved = 0;
+  double largest = 0;
+  for (const auto& [key, value] : calculated[0]) {
+    const double other = calculated[1].at(key);
+    if (key[3] == 1) {
+      ++seen;
+      largest = std::max(largest, value);
+      EXPECT_NEAR(other, value, 1e-4 * value + 1e-4) << key[0] << key[1] << key[2];
+    } else if (std::abs(other - value) > 1e-2 * value) {
+      ++moved;
+    }
+  }
+  EXPECT_EQ(seen, satellites);
+  EXPECT_GT(largest, 1.0);  // the moment scatters into the satellites
+  EXPECT_GT(moved, 10);     // O's place counts in the fundamentals
+}
+
+namespace {
+
 // Each file that a single-crystal run writes beside its listing, made
 // write-protected after a whole run: the run again stops naming it, exit
 // status 1, and every older file stays as it was (no file of the run

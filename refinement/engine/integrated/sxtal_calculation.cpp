@@ -446,7 +446,10 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
       return true;
     case Job::Displacement_Modes:
     case -Job::Displacement_Modes: {
-      Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+      // A satellite of a vector that no displacement wave takes has no
+      // nuclear part: H + k is no point of the supercell's lattice.
+      if (kv == 0 || (kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used_15[kv] == 1))
+        Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
       float m = 0.0f;
       if (ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1)
         m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated, &terms, &work);
