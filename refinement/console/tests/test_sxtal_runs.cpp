@@ -1398,6 +1398,75 @@ TEST_F(Sxtal_Runs, ASatelliteOfAVectorWithoutWavesIsTheMagneticPartAlone) {
   EXPECT_GT(moved, 10);     // O's place counts in the fundamentals
 }
 
+// A phase with a domain set writes one record of the domain file for each
+// reflection of the first cycle also when its job type computes no
+// magnetic part (a crystal structure, flipping ratios): the indices and a
+// magnetic part of 0, no domain values.
+TEST_F(Sxtal_Runs, EveryReflectionOfAPhaseWithDomainsHasItsDomainRecord) {
+  const std::string domains = "   commands\nMAGDOM  u,v,w,1.0 :  1.00000  0.00000     0.00     0.00\n"
+                              "End of commands\n";
+  // The hkl option 10 and the commands after the phase's name.
+  const auto with_domains = [&](std::string t, const std::string& name) {
+    const std::size_t at = t.find(name + "\n!\n");
+    EXPECT_NE(at, std::string::npos) << name;
+    t.insert(at + name.size() + 3, domains);
+    return t;
+  };
+  struct Case {
+    const char* code;
+    std::function<std::string()> control;
+    std::function<void()> data;
+    std::size_t head;  // lines before the reflections of its data file
+  };
+  const std::vector<Case> cases = {
+      {"crystal",
+       [&] {
+         std::string t = with_domains(Simulation_Control(1, 30.0f, "    0.00", 0, ""), "Crystal");
+         const std::string options = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n";
+         const std::size_t at = t.find(options);
+         EXPECT_NE(at, std::string::npos);
+         t.replace(at, options.size(),
+                   "   0   0   1   0   1   0   0   0   0   0   0   0   0  10   0   0   0\n");
+         return t;
+       },
+       [] {
+         Engine_Test::Write_Text_File("sim.pcr",
+                                      Simulation_Control(4, 30.0f, "    0.00", 0, Sxtal_Tail));
+         ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+         std::filesystem::copy_file("sim.int", "crystal.int");
+       },
+       5},
+      {"flipping",
+       [&] {
+         Flipping_Start s;
+         s.hkl = 10;
+         return with_domains(Flipping_Control_File(s), "Ferromagnet");
+       },
+       [] { std::filesystem::copy_file(Data_Dir / "flip_plain.int", "flipping.int"); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    c.data();
+    Engine_Test::Write_Text_File(std::string(c.code) + ".pcr", c.control());
+    ASSERT_EQ(Run(c.code), 0) << Log_Tail(std::string(c.code) + "_run.log");
+    const std::size_t reflections =
+        Engine_Test::Read_Lines(std::string(c.code) + ".int").size() - c.head;
+    ASSERT_GT(reflections, 10u);
+    std::vector<std::string> records;
+    for (const std::string& l : Engine_Test::Read_Lines(std::string(c.code) + "_mdom.hkl")) {
+      std::istringstream w(l);
+      std::vector<double> v;
+      for (double x; w >> x;) v.push_back(x);
+      // (The rows of the domain matrices in the head hold three integers.)
+      if (!w.eof() || v.size() < 4) continue;
+      records.push_back(l);
+      EXPECT_EQ(v.size(), 4u) << l;
+      EXPECT_EQ(v.back(), 0.0) << l;
+    }
+    EXPECT_EQ(records.size(), reflections);
+  }
+}
+
 namespace {
 
 // Each file that a single-crystal run writes beside its listing, made

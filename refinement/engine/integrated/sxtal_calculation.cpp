@@ -379,16 +379,20 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
     if (domain_record) Write_Domain_Record(c, phase, hkl, magnetic, terms);
     return magnetic;
   };
+  // Every call of a phase with a domain set writes its record; a job type
+  // that computes no magnetic part gives 0 there, with no domain values.
   switch (ph.JBT) {
     case Job::Crystal_Structure:
       Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2,
                                          &work);
+      record(0.0f);
       result = f2;
       return true;
     case Job::Symmetry_Modes:
     case -Job::Symmetry_Modes:
       Structure_Factors::Object_Phase_Sf_Alt(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2,
                                              f2, &work);
+      record(0.0f);
       result = f2;
       return true;
     case Job::Magnetic:
@@ -416,6 +420,7 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
                                  Data_Model::Least_Squares_Run(c.global.ICRYG);
         result = Flipping_Ratio_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, s2,
                                    warning, derivatives);
+        record(0.0f);
         return true;
       }
       if (kv != 0) {
@@ -442,6 +447,7 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
     }
     case Job::Rigid_Body:
       Rigid_Bodies::Rigid_Body_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+      record(0.0f);
       result = f2;
       return true;
     case Job::Displacement_Modes:
