@@ -1467,6 +1467,56 @@ TEST_F(Sxtal_Runs, EveryReflectionOfAPhaseWithDomainsHasItsDomainRecord) {
   }
 }
 
+// A simulation (Cry 4) of the nuclear and magnetic phase with the vector
+// k = 0 keeps the satellite of each reflection beside it, the magnetic
+// part of that point: each reflection's entries sum to the nuclear plus
+// magnetic intensity of the same phase without vector.
+TEST_F(Sxtal_Runs, ASimulationWithAZoneCentreVectorKeepsTheMagneticPart) {
+  std::map<std::array<int, 3>, double> summed[2];
+  int satellites = 0;
+  for (const bool vector : {false, true}) {
+    SCOPED_TRACE(vector ? "k = 0" : "no vector");
+    std::string t = Magnetic_Control_File({.kvec = {{{0.0f}, {0.0f}, {0.0f}}}});
+    // A simulation over the 2theta range, the wavelength of its data.
+    const std::size_t cry = t.find("   0   0   0   0   0   1   0   0   0   0\n");
+    ASSERT_NE(cry, std::string::npos);
+    t.replace(cry, 40, "   0   0   0   0   0   4   0   0   0   0\n");
+    const std::size_t range = t.find("     0.0000   0.000000     0.6000");
+    ASSERT_NE(range, std::string::npos);
+    t.replace(range, 33, "    10.0000   0.000000    50.0000");
+    if (!vector) {
+      const std::size_t nvk = t.find("        0.000   1   0   0\n");
+      ASSERT_NE(nvk, std::string::npos);
+      t.replace(nvk, 26, "        0.000   0   0   0\n");
+      t.erase(t.find("! Propagation vectors:"));
+    }
+    t += Sxtal_Tail;
+    Engine_Test::Write_Text_File("zc.pcr", t);
+    ASSERT_EQ(Run("zc"), 0) << Log_Tail("zc_run.log");
+    const auto rows = Engine_Test::Read_Lines("zc.int");
+    ASSERT_GT(rows.size(), 30u);
+    // After the head (with the vector, also its count and its line): h k l
+    // (ivk) F2 of each entry.
+    for (std::size_t i = vector ? 7 : 5; i < rows.size(); ++i) {
+      std::istringstream w(rows[i]);
+      std::array<int, 3> h{};
+      int ivk = 0;
+      double f2 = 0;
+      ASSERT_TRUE(w >> h[0] >> h[1] >> h[2]) << rows[i];
+      if (vector) w >> ivk;
+      ASSERT_TRUE(w >> f2) << rows[i];
+      summed[vector][h] += f2;
+      satellites += ivk;
+    }
+  }
+  EXPECT_GT(satellites, 10);
+  ASSERT_EQ(summed[1].size(), summed[0].size());
+  for (const auto& [h, f2] : summed[0]) {
+    ASSERT_TRUE(summed[1].count(h)) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_NEAR(summed[1].at(h), f2, 2e-4 * f2 + 2e-3) << h[0] << " " << h[1] << " " << h[2];
+  }
+}
+
 namespace {
 
 // Each file that a single-crystal run writes beside its listing, made
