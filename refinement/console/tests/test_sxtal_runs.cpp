@@ -1323,6 +1323,202 @@ TEST_F(Sxtal_Runs, AModulatedPhaseAgreesWithNumpyAndRefinesBack) {
 
 namespace {
 
+// A phase of job type 15 whose one vector k = (1/2, 0, 0) carries the
+// moment of Mn and no displacement wave; O, without moment, at `o`.
+std::string Vector_Moment_Control_File(const char* o) {
+  std::string t = Control_Head("Single crystal, a moment on a vector without waves", 1, 0, 0, 0, 0);
+  t += "!  Data for PHASE number:   1\nMn and O, the moment on k = (1/2,0,0)\n!\n";
+  t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+  t += "   2   0   0 0.0 0.0 1.0  15   4  -1   0   0        0.000   1   0   1\n!\n";
+  t += "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n";
+  t += "   0   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0      0\n!\n";
+  t += "P 1                      <--Space group symbol for hkl generation\n";
+  t += "!Nsym Cen Laue DepMat MagMat\n   1   1   1   0   1\n!\n";
+  t += "SYMM x,y,z\nMSYM u,v,w,0.0\n";
+  t += "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ   N_type  Nki /Codes\n";
+  t += "Mn   MMN2  1  1   0.10000  0.20000  0.30000  0.40000  1.00000   1   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  t += "   2.0000   0.5000   1.0000   0.0000   0.0000   0.0000   0.0000\n";
+  t += Codes({{}, {}, {}, {}, {}, {}, {}}) + "\n";
+  t += std::string("O    O     0  0   ") + o + "  0.50000  1.00000   0   0\n";
+  t += "                   0.00     0.00     0.00     0.00     0.00\n";
+  return t + Magnetic_Pattern_Block({30.0f}, "0.5000000   0.0000000   0.0000000",
+                                    "   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+}
+
+}  // namespace
+
+// Job type 15: a satellite of a vector that carries only a moment gets the
+// magnetic part alone, whatever the atoms without moment do; the
+// fundamentals keep their nuclear part.
+TEST_F(Sxtal_Runs, ASatelliteOfAVectorWithoutWavesIsTheMagneticPartAlone) {
+  std::string data = "Single crystal: fundamentals and satellites of k = (1/2,0,0)\n"
+                     "(4i4,2f12.2,i5,3f8.4)\n  1.2000   0   0   0.0000   0.0000   0   0   0\n   1\n"
+                     "   1   0.5000   0.0000   0.0000\n";
+  int satellites = 0;
+  for (int h = -2; h <= 2; ++h)
+    for (int k = 0; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l)
+        for (int ivk = 0; ivk <= 1; ++ivk) {
+          if (ivk == 0 && h == 0 && k == 0 && l == 0) continue;
+          data += Format_IO::Write("(4i4,2f12.2,i5,a)", h, k, l, ivk, 100.0f, 1.0f, 1,
+                                   "  0.0000  0.0000  0.0000\n");
+          satellites += ivk;
+        }
+  std::map<std::array<int, 4>, double> calculated[2];
+  const char* places[2] = {"0.60000  0.70000  0.80000", "0.15000  0.45000  0.95000"};
+  for (int run = 0; run < 2; ++run) {
+    Engine_Test::Write_Text_File("vm.int", data);
+    Engine_Test::Write_Text_File("vm.pcr", Vector_Moment_Control_File(places[run]));
+    ASSERT_EQ(Run("vm"), 0) << Log_Tail("vm_run.log");
+    for (const std::string& l :
+         Console_Test::Table_Lines("vm.out", "   h   k   l ivk   cod      F2obs", 88)) {
+      std::istringstream w(l);
+      std::array<int, 4> key{};
+      double cod = 0, obs = 0, cal = 0;
+      ASSERT_TRUE(w >> key[0] >> key[1] >> key[2] >> key[3] >> cod >> obs >> cal) << l;
+      calculated[run][key] = cal;
+    }
+  }
+  ASSERT_EQ(calculated[0].size(), calculated[1].size());
+  int seen = 0, moved = 0;
+  double largest = 0;
+  for (const auto& [key, value] : calculated[0]) {
+    const double other = calculated[1].at(key);
+    if (key[3] == 1) {
+      ++seen;
+      largest = std::max(largest, value);
+      EXPECT_NEAR(other, value, 1e-4 * value + 1e-4) << key[0] << key[1] << key[2];
+    } else if (std::abs(other - value) > 1e-2 * value) {
+      ++moved;
+    }
+  }
+  EXPECT_EQ(seen, satellites);
+  EXPECT_GT(largest, 1.0);  // the moment scatters into the satellites
+  EXPECT_GT(moved, 10);     // O's place counts in the fundamentals
+}
+
+// A phase with a domain set writes one record of the domain file for each
+// reflection of the first cycle also when its job type computes no
+// magnetic part (a crystal structure, flipping ratios): the indices and a
+// magnetic part of 0, no domain values.
+TEST_F(Sxtal_Runs, EveryReflectionOfAPhaseWithDomainsHasItsDomainRecord) {
+  const std::string domains = "   commands\nMAGDOM  u,v,w,1.0 :  1.00000  0.00000     0.00     0.00\n"
+                              "End of commands\n";
+  // The hkl option 10 and the commands after the phase's name.
+  const auto with_domains = [&](std::string t, const std::string& name) {
+    const std::size_t at = t.find(name + "\n!\n");
+    EXPECT_NE(at, std::string::npos) << name;
+    t.insert(at + name.size() + 3, domains);
+    return t;
+  };
+  struct Case {
+    const char* code;
+    std::function<std::string()> control;
+    std::function<void()> data;
+    std::size_t head;  // lines before the reflections of its data file
+  };
+  const std::vector<Case> cases = {
+      {"crystal",
+       [&] {
+         std::string t = with_domains(Simulation_Control(1, 30.0f, "    0.00", 0, ""), "Crystal");
+         const std::string options = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n";
+         const std::size_t at = t.find(options);
+         EXPECT_NE(at, std::string::npos);
+         t.replace(at, options.size(),
+                   "   0   0   1   0   1   0   0   0   0   0   0   0   0  10   0   0   0\n");
+         return t;
+       },
+       [] {
+         Engine_Test::Write_Text_File("sim.pcr",
+                                      Simulation_Control(4, 30.0f, "    0.00", 0, Sxtal_Tail));
+         ASSERT_EQ(Run("sim"), 0) << Log_Tail("sim_run.log");
+         std::filesystem::copy_file("sim.int", "crystal.int");
+       },
+       5},
+      {"flipping",
+       [&] {
+         Flipping_Start s;
+         s.hkl = 10;
+         return with_domains(Flipping_Control_File(s), "Ferromagnet");
+       },
+       [] { std::filesystem::copy_file(Data_Dir / "flip_plain.int", "flipping.int"); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    c.data();
+    Engine_Test::Write_Text_File(std::string(c.code) + ".pcr", c.control());
+    ASSERT_EQ(Run(c.code), 0) << Log_Tail(std::string(c.code) + "_run.log");
+    const std::size_t reflections =
+        Engine_Test::Read_Lines(std::string(c.code) + ".int").size() - c.head;
+    ASSERT_GT(reflections, 10u);
+    std::vector<std::string> records;
+    for (const std::string& l : Engine_Test::Read_Lines(std::string(c.code) + "_mdom.hkl")) {
+      std::istringstream w(l);
+      std::vector<double> v;
+      for (double x; w >> x;) v.push_back(x);
+      // (The rows of the domain matrices in the head hold three integers.)
+      if (!w.eof() || v.size() < 4) continue;
+      records.push_back(l);
+      EXPECT_EQ(v.size(), 4u) << l;
+      EXPECT_EQ(v.back(), 0.0) << l;
+    }
+    EXPECT_EQ(records.size(), reflections);
+  }
+}
+
+// A simulation (Cry 4) of the nuclear and magnetic phase with the vector
+// k = 0 keeps the satellite of each reflection beside it, the magnetic
+// part of that point: each reflection's entries sum to the nuclear plus
+// magnetic intensity of the same phase without vector.
+TEST_F(Sxtal_Runs, ASimulationWithAZoneCentreVectorKeepsTheMagneticPart) {
+  std::map<std::array<int, 3>, double> summed[2];
+  int satellites = 0;
+  for (const bool vector : {false, true}) {
+    SCOPED_TRACE(vector ? "k = 0" : "no vector");
+    std::string t = Magnetic_Control_File({.kvec = {{{0.0f}, {0.0f}, {0.0f}}}});
+    // A simulation over the 2theta range, the wavelength of its data.
+    const std::size_t cry = t.find("   0   0   0   0   0   1   0   0   0   0\n");
+    ASSERT_NE(cry, std::string::npos);
+    t.replace(cry, 40, "   0   0   0   0   0   4   0   0   0   0\n");
+    const std::size_t range = t.find("     0.0000   0.000000     0.6000");
+    ASSERT_NE(range, std::string::npos);
+    t.replace(range, 33, "    10.0000   0.000000    50.0000");
+    if (!vector) {
+      const std::size_t nvk = t.find("        0.000   1   0   0\n");
+      ASSERT_NE(nvk, std::string::npos);
+      t.replace(nvk, 26, "        0.000   0   0   0\n");
+      t.erase(t.find("! Propagation vectors:"));
+    }
+    t += Sxtal_Tail;
+    Engine_Test::Write_Text_File("zc.pcr", t);
+    ASSERT_EQ(Run("zc"), 0) << Log_Tail("zc_run.log");
+    const auto rows = Engine_Test::Read_Lines("zc.int");
+    ASSERT_GT(rows.size(), 30u);
+    // After the head (with the vector, also its count and its line): h k l
+    // (ivk) F2 of each entry.
+    for (std::size_t i = vector ? 7 : 5; i < rows.size(); ++i) {
+      std::istringstream w(rows[i]);
+      std::array<int, 3> h{};
+      int ivk = 0;
+      double f2 = 0;
+      ASSERT_TRUE(w >> h[0] >> h[1] >> h[2]) << rows[i];
+      if (vector) w >> ivk;
+      ASSERT_TRUE(w >> f2) << rows[i];
+      summed[vector][h] += f2;
+      satellites += ivk;
+    }
+  }
+  EXPECT_GT(satellites, 10);
+  ASSERT_EQ(summed[1].size(), summed[0].size());
+  for (const auto& [h, f2] : summed[0]) {
+    ASSERT_TRUE(summed[1].count(h)) << h[0] << " " << h[1] << " " << h[2];
+    EXPECT_NEAR(summed[1].at(h), f2, 2e-4 * f2 + 2e-3) << h[0] << " " << h[1] << " " << h[2];
+  }
+}
+
+namespace {
+
 // Each file that a single-crystal run writes beside its listing, made
 // write-protected after a whole run: the run again stops naming it, exit
 // status 1, and every older file stays as it was (no file of the run

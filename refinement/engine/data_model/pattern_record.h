@@ -289,6 +289,13 @@ inline int Background_Kind(const Pattern_Record& pr) {
   return pr.NBCKGD_Sign < 0 ? -pr.NBCKGD : pr.NBCKGD;
 }
 
+// The time-of-flight (or energy) constant Dtt1 of the cycle: the control
+// file holds a shift on the resolution file's instrumental value (0 without
+// a file), so neither alone places a point in d.
+inline float Effective_Dtt1(const Pattern_Record& pr) {
+  return pr.GLB_Value[Global_Slot::Dtt1] + pr.Resolution.Dtt1_i;
+}
+
 // A refined wavelength of an angle pattern becomes its first; a second
 // line keeps its ratio to the first (the doublet moved as one pair; it had
 // collapsed onto the first line).

@@ -379,16 +379,20 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
     if (domain_record) Write_Domain_Record(c, phase, hkl, magnetic, terms);
     return magnetic;
   };
+  // Every call of a phase with a domain set writes its record; a job type
+  // that computes no magnetic part gives 0 there, with no domain values.
   switch (ph.JBT) {
     case Job::Crystal_Structure:
       Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2,
                                          &work);
+      record(0.0f);
       result = f2;
       return true;
     case Job::Symmetry_Modes:
     case -Job::Symmetry_Modes:
       Structure_Factors::Object_Phase_Sf_Alt(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2,
                                              f2, &work);
+      record(0.0f);
       result = f2;
       return true;
     case Job::Magnetic:
@@ -416,6 +420,7 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
                                  Data_Model::Least_Squares_Run(c.global.ICRYG);
         result = Flipping_Ratio_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, s2,
                                    warning, derivatives);
+        record(0.0f);
         return true;
       }
       if (kv != 0) {
@@ -442,11 +447,15 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
     }
     case Job::Rigid_Body:
       Rigid_Bodies::Rigid_Body_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+      record(0.0f);
       result = f2;
       return true;
     case Job::Displacement_Modes:
     case -Job::Displacement_Modes: {
-      Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+      // A satellite of a vector that no displacement wave takes has no
+      // nuclear part: H + k is no point of the supercell's lattice.
+      if (kv == 0 || (kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used_15[kv] == 1))
+        Structure_Factors::Modulated_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
       float m = 0.0f;
       if (ph.MagMat > 0 && kv >= 1 && kv <= Data_Model::N_EQ && ph.K_Used[kv] == 1)
         m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Modulated, &terms, &work);

@@ -40,10 +40,11 @@ float Debye_Q(const Data_Model::Pattern_Record& pr, float x) {
     case X_Unit::Two_Theta:
       return 12.566371f * std::sin(0.5f * x / 57.29578f) / pr.Lambda1;
     case X_Unit::Time_Of_Flight:
-      return x != 0.0f ? 6.2831853f * pr.GLB_Value[G_Slot::Dtt1] / x : 0.0f;
-    case X_Unit::Energy:
-      return pr.GLB_Value[G_Slot::Dtt1] != 0.0f ? 6.2831853f * x / pr.GLB_Value[G_Slot::Dtt1]
-                                                : 0.0f;
+      return x != 0.0f ? 6.2831853f * Data_Model::Effective_Dtt1(pr) / x : 0.0f;
+    case X_Unit::Energy: {
+      const float ste1 = Data_Model::Effective_Dtt1(pr);
+      return ste1 != 0.0f ? 6.2831853f * x / ste1 : 0.0f;
+    }
     case X_Unit::Q:
       return x;
     case X_Unit::Inverse_D:

@@ -182,7 +182,7 @@ void Tof_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   }
 
   // The extra Gaussian width of a layered phase.
-  const float dtt1 = G[G_Slot::Dtt1] + res.Dtt1_i, dtt2 = G[G_Slot::Dtt2] + res.Dtt2_i;
+  const float dtt1 = Data_Model::Effective_Dtt1(pr), dtt2 = G[G_Slot::Dtt2] + res.Dtt2_i;
   float wl = 0.0f;
   if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
     const int a = ph.Layer_Axis - 1;
@@ -385,7 +385,7 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
   const float d = r.d;
   const int nprof = pp.Npr;
   const bool tch = nprof == Profile::Tch_Pseudo_Voigt;
-  const float ste1 = G[G_Slot::Dtt1] + pr.Resolution.Dtt1_i;
+  const float ste1 = Data_Model::Effective_Dtt1(pr);
   const float ste2 = G[G_Slot::Dtt2] + pr.Resolution.Dtt2_i;
   const float e0 = ste1 / d;
   stored.tan_t = e0;

@@ -71,7 +71,15 @@ void Generate_Sxtal_Reflections(Data_Model::Engine_Records& R, int max_reflectio
   const int top = max_reflections - Internal::Earlier_Intensities(R, p, phase);
   int n = n_start;
   const int nvk = ph.Nvk;
-  std::vector<std::array<float, 3>> stored;
+  // The stored vectors by kind, reflections (v = 0) and satellites: a
+  // satellite of a vector at the zone centre (k = 0 or a vector of the
+  // reciprocal lattice) falls on a reflection as its magnetic or modulated
+  // part, no repeat of its nuclear part.
+  struct Stored {
+    std::array<float, 3> H;
+    bool satellite;
+  };
+  std::vector<Stored> stored;
   bool opened = false;
   const auto store = [&](const std::array<float, 3>& H, const std::array<int, 4>& code, int mult,
                          bool origin) {
@@ -80,7 +88,7 @@ void Generate_Sxtal_Reflections(Data_Model::Engine_Records& R, int max_reflectio
         Run_Services::Observer().Screen_Values(" Too many reflections", max_reflections, 0.0f, 1);
         Run_Services::Fatal_Stop(" Too many reflections ");
       }
-      stored.push_back(H);
+      stored.push_back({H, code[3] >= 1});
     }
     ++n;
     A.IREFS(n, p) =
@@ -103,9 +111,10 @@ void Generate_Sxtal_Reflections(Data_Model::Engine_Records& R, int max_reflectio
   };
   const int half = max_reflections / 2 - 2;
   const bool equivalence = nvk >= 1;
-  const auto known = [&](const std::array<float, 3>& H) {
+  const auto known = [&](const std::array<float, 3>& H, bool satellite) {
     for (auto it = stored.rbegin(); it != stored.rend(); ++it)
-      if (ORBX_Hkl::Hkl_Equivalent_Real(H, *it, group, false)) return true;
+      if (it->satellite == satellite && ORBX_Hkl::Hkl_Equivalent_Real(H, it->H, group, false))
+        return true;
     return false;
   };
   for (int g = 0; g < count; ++g) {
@@ -126,7 +135,7 @@ void Generate_Sxtal_Reflections(Data_Model::Engine_Records& R, int max_reflectio
         if (n > half) break;
         if (v == 0 && pp.Irf == Reflection_Source::Generated_Satellites) continue;
         const auto H = Internal::Scattering_Vector(R, phase, sign, h, v);
-        if (equivalence && !stored.empty() && known(H)) continue;
+        if (equivalence && !stored.empty() && known(H, v >= 1)) continue;
         const float s = ORBX_Hkl::Hkl_Length_Real(H, ph.Phase_Cell);
         if (s > smax || s < smin) continue;
         store(H, {sign * h[0], sign * h[1], sign * h[2], v}, ref.Mult, false);

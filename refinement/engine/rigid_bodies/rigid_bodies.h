@@ -73,6 +73,7 @@ inline constexpr int Tls = 5;
 }  // namespace Group_Kind
 
 struct Group_Record {
+  static constexpr std::size_t Label_Width = 2;  // as the listings and messages show it
   std::string Label;        // prefix of the atom that opened the group
   int First_Atom = 0;       // global number of that atom
   int Kind = 0;             // signed; negative asks for the listing

@@ -8,8 +8,14 @@
 
 #include "engine/rigid_bodies/rigid_bodies.h"
 #include "text_math/kit_matrix.h"
+#include "text_math/kit_text.h"
 
 namespace Rigid_Bodies {
+
+// A group's label in the field the listings and messages give it.
+inline std::string Label_Field(const Group_Record& G) {
+  return ORBX_Kit::Padded_To_Width(G.Label, Group_Record::Label_Width);
+}
 
 // The kit's products (its order of summation).
 inline Real3 Times(const Mat3& m, const Real3& v) { return ORBX_Kit::Product(m, v); }

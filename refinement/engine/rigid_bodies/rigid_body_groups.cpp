@@ -37,7 +37,8 @@ constexpr float Two_Pi_Squared = 19.739208802178716f;
 int Nint(float x) { return static_cast<int>(std::lround(x)); }
 
 [[noreturn]] void Stop(std::vector<std::string> screen, std::string box) {
-  Run_Services::Raise_Fault({.Screen_Lines = screen, .Box_Text = box, .Listing_Lines = screen});
+  // The end of the faulted run copies the screen lines to the listing.
+  Run_Services::Raise_Fault({.Screen_Lines = screen, .Box_Text = box});
 }
 
 std::string Atom_Name(const Atom_Param_Record& a, int number) {
@@ -318,12 +319,9 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
         if (!found || G.Main < first_group)
           Stop({Format_IO::Write("(a,i2,a)", " => The satellite group No", g,
                                  " has not a reference group"),
-                "   or the reference group is not correct",
-                " satellite group opened by " + Atom_Name(at, a)},
+                "   or the reference group is not correct"},
                " Satellite group without ref. group");
-        if (g <= G.Main)
-          Stop({" satellite group opened by " + Atom_Name(at, a)},
-               "Put Main Group before its satellites");
+        if (g <= G.Main) Stop({}, "Put Main Group before its satellites");
         G.Ref1_Position = Position(atoms[ref1]);
         v[12] = G.Ref1_Position[0], v[13] = G.Ref1_Position[1], v[14] = G.Ref1_Position[2];
         if (ref2 < 1 || ref2 > offset + natoms || ref2 <= offset) {
@@ -361,8 +359,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     Group_Record& G = tb.Groups[g];
     tb.Atom_Group[a] = g;
     if (tb.Atom_Label_Prefix[a] != G.Label)
-      Stop({" =>PB : Atoms in a group must have the same label i.e, \"" + G.Label + "\"",
-            " " + Atom_Name(at, a) + " is not of group " + G.Label},
+      Stop({" =>PB : Atoms in a group must have the same label i.e, \"" + Label_Field(G) + "\""},
            "  Atoms in a group must have the same label");
     const int kind = std::abs(G.Kind);
     if (kind == Group_Kind::Zmatrix) {

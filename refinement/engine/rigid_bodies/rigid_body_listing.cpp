@@ -196,12 +196,6 @@ std::string Label6(const Data_Model::Atom_Param_Record& at) {
   return l;
 }
 
-std::string Prefix2(const std::string& p) {
-  std::string l = p.substr(0, std::min<std::size_t>(2, p.size()));
-  l.resize(2, ' ');
-  return l;
-}
-
 // The TLS block's screen lines (the listing's are Write_Tls_Block's).
 void Screen_Tls_Block(const Group_Record& G, const Mat3& W) {
   const Real3 m = Times(W, G.Mass_Centre);
@@ -348,21 +342,21 @@ void Write_Group_Listing(const Data_Model::Pattern_Calculation& c, int phase, in
       if (kind != -Group_Kind::Satellite) {
         screen(" ");
         screen(Format_IO::Write("(1x,a,a,a,i2)", "==> Standard option : rigid-body group ",
-                                Prefix2(G.Label), " Nr ", g));
+                                Label_Field(G), " Nr ", g));
         Put(listing, "");
         Put(listing, Format_IO::Write("(a,a,a,i2)", " ==> Standard option : rigid-body group ",
-                                      Prefix2(G.Label), " Nr ", g));
+                                      Label_Field(G), " Nr ", g));
         if (kind == -Group_Kind::From_Positions)
           Both(listing, " ==> Generating spherical coordinates");
       } else {
         const int ra1 = G.Ref_Atoms[0], ra2 = G.Ref_Atoms[1];
         Both(listing, Format_IO::Write("(a,a,a,i2,5a,i2)", " ==> Satellite group ",
-                                       Prefix2(G.Label), " Nr ", g,
+                                       Label_Field(G), " Nr ", g,
                                        "  -> reference atoms : (", Label6(c.atoms[ra1]), ",",
                                        Label6(c.atoms[ra2 == 0 ? ra1 : ra2]), ") of group Nr ",
                                        G.Main));
       }
-      Both(listing, Format_IO::Write("(a,a,a,3f6.3,a,f6.3,a,f6.3,a,f6.3)", " ", Prefix2(G.Label),
+      Both(listing, Format_IO::Write("(a,a,a,3f6.3,a,f6.3,a,f6.3,a,f6.3)", " ", Label_Field(G),
                                      " :", G.Centre[0], G.Centre[1], G.Centre[2], "    Theta :",
                                      G.Theta, "  Phi :", G.Phi, "  Chi :", G.Chi));
       if (kind == -Group_Kind::Tls) {

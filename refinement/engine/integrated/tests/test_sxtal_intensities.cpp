@@ -1101,7 +1101,8 @@ TEST_F(Sxtal_Test, SatelliteDerivativesByThePropagationVectorAgreeWithCentralDif
     int jbt;
     bool k_not_equivalent;
     bool harmonic = false;
-    bool moments_vector = false;  // K_Used: the vector of the moments alone
+    bool moments_vector = false;  // K_Used: the vector of the moments
+    bool waves_vector = false;    // K_Used_15: the vector of displacement waves too
   };
   const Case cases[] = {{"moments (job 1)", 1, false},
                         {"job -1", -1, false},
@@ -1113,13 +1114,16 @@ TEST_F(Sxtal_Test, SatelliteDerivativesByThePropagationVectorAgreeWithCentralDif
                         {"job -5", -5, true},
                         {"crystal structure with the harmonic", 0, false, true},
                         {"cone with the harmonic", 5, false, true},
-                        {"displacement modes, the vector of the moments", 15, false, false, true}};
+                        {"displacement modes, the vector of the moments", 15, false, false, true},
+                        {"displacement modes, a vector of moments and waves", 15, false, false, true,
+                         true}};
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.name);
     Build_Magnetic();
     Phase(1).JBT = cs.jbt;
     Phase(1).K_Not_Equiv = cs.k_not_equivalent;
     Phase(1).K_Used[1] = cs.moments_vector ? 1 : 0;
+    Phase(1).K_Used_15[1] = cs.waves_vector ? 1 : 0;
     const int moment = Engine_Test::Refine_Atom(1, 6);
     const std::array<int, 3> numbers = {Engine_Test::Refine_Vector(1, 1, 1), Engine_Test::Refine_Vector(1, 1, 2, -1.0f),
                                         Engine_Test::Refine_Vector(1, 1, 3)};

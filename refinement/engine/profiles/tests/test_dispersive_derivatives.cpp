@@ -322,6 +322,29 @@ TEST_P(Dispersive_Derivative_Test, APropagationVectorAgreesWithCentralDifference
       0);
 }
 
+// The Debye-like background terms (amplitude and distance) with the
+// time-of-flight or energy constant taken from the resolution file: Q of
+// each point follows the effective constant, not the shift of 0.
+TEST_P(Dispersive_Derivative_Test, DebyeLikeTermsWithTheConstantOfTheResolutionFile) {
+  const Case& c = GetParam();
+  namespace G_Slot = Data_Model::Global_Slot;
+  Expect_Derivatives(c,
+                     {{"Bc1", Kind::Global, G_Slot::Debye_Amplitude(1), 2.0f},
+                      {"D1", Kind::Global, G_Slot::Debye_Distance(1), 2e-2f}},
+                     [&] {
+                       Pattern_Record& pr = Pattern(1);
+                       pr.Resolution.Dtt1_i = pr.GLB_Value[G_Slot::Dtt1];
+                       pr.GLB_Value[G_Slot::Dtt1] = 0.0f;
+                       pr.NBCKGD = 1;
+                       pr.NBCKGD_Sign = -1;
+                       pr.GLB_Value[G_Slot::Debye_Amplitude(1)] = 40.0f;  // the background stays above 0
+                       pr.GLB_Value[G_Slot::Debye_Distance(1)] = 2.7f;
+                       if (c.unit == 1)
+                         for (const auto& [slot, value] : Tof_Widths)
+                           Phase_Pattern(1, 1).Phase_Values[slot] = value;
+                     });
+}
+
 // A special reflection's own Gaussian and Lorentzian terms and shift
 // (slots s .. s + 4: D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2) act on
 // it alone.

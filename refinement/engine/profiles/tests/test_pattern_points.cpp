@@ -226,11 +226,15 @@ TEST_F(Points_Test, ThePolynomialBackgroundOfALongPatternPointByPoint) {
 
 TEST_F(Points_Test, TheDebyeLikeTermsTakeTheScatteringVectorOfEachAbscissaUnit) {
   // One term of amplitude 100 at 2.5 A on a flat 50: BK = 50 + 100 sin(Qr)/(Qr)
-  // with Q = 2 pi / d of the point, whatever unit its abscissa is in.
+  // with Q = 2 pi / d of the point, whatever unit its abscissa is in.  The
+  // time-of-flight and energy constants are the control file's shift plus
+  // the resolution file's instrumental value.
   struct Case {
     int unit;
     float x;
     float Q;
+    float shift = 5000.0f, instrumental = 0.0f;
+    float want = 0.0f;  // when given, BK itself
   };
   const float dtt1 = 5000.0f;
   const float two_theta_q = 12.566371f * std::sin(6.0f / 57.29578f) / 1.54056f;
@@ -240,9 +244,15 @@ TEST_F(Points_Test, TheDebyeLikeTermsTakeTheScatteringVectorOfEachAbscissaUnit) 
       {X_Unit::Energy, 20.0f, 6.2831853f * 20.0f / dtt1},
       {X_Unit::Q, 2.0f, 2.0f},
       {X_Unit::Inverse_D, 0.5f, 3.1415927f},  // d = 2 A
+      // Dtt1 5000 (StE1 20) from the resolution file, a shift of 0.
+      {X_Unit::Time_Of_Flight, 7000.0f, 0.0f, 0.0f, 5000.0f, 41.3108f},
+      {X_Unit::Time_Of_Flight, 10000.0f, 0.0f, 0.0f, 5000.0f, 62.7324f},
+      {X_Unit::Energy, 15.0f, 0.0f, 0.0f, 20.0f, 43.998f},
+      // The file's value moved by a refined shift.
+      {X_Unit::Time_Of_Flight, 7000.0f, 0.0f, 1200.0f, 3800.0f, 41.3108f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.unit);
+    SCOPED_TRACE(std::to_string(c.unit) + " at " + std::to_string(c.x));
     Ten_Points();
     Pattern_Record& pr = Pattern(1);
     pr.IXUNIT = c.unit;
@@ -250,15 +260,16 @@ TEST_F(Points_Test, TheDebyeLikeTermsTakeTheScatteringVectorOfEachAbscissaUnit) 
     pr.Bkpos = 10.0f;
     pr.NBCKGD = 1;
     pr.NBCKGD_Sign = -1;
+    pr.Resolution.Dtt1_i = c.instrumental;
     auto& G = pr.GLB_Value;
-    G[Global_Slot::Dtt1] = dtt1;
+    G[Global_Slot::Dtt1] = c.shift;
     G[Global_Slot::Bkg_Origin_Term] = 50.0f;
     G[Global_Slot::Debye_Amplitude(1)] = 100.0f;
     G[Global_Slot::Debye_Distance(1)] = 2.5f;
     Arrays().TXV(3, 1) = c.x;
     pf::Tabulate_Background(Run_Pattern_Calculation(1));
     const float qr = c.Q * 2.5f;
-    EXPECT_NEAR(BK(3), 50.0f + 100.0f * std::sin(qr) / qr, 1e-3f);
+    EXPECT_NEAR(BK(3), c.want != 0.0f ? c.want : 50.0f + 100.0f * std::sin(qr) / qr, 1e-3f);
   }
 }
 

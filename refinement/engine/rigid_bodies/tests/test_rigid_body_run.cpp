@@ -1272,4 +1272,65 @@ TEST_F(Rigid_Body_Run, TheResultsListTheGroupsAnglesInTheUnitOfTheirFile) {
   }
 }
 
+// A fault of the groups stops the set-up of a whole run: the screen shows
+// the lines of the fault (none for a satellite placed before its main
+// group) then the box, and the run ends with status 1; the listing holds
+// them once.  The label of a group is shown in its two characters.
+TEST_F(Rigid_Body_Run, AFaultOfTheGroupsShowsItsLinesAndItsBox) {
+  struct Case {
+    const char* what;
+    std::function<void(Model&)> edit;
+    std::vector<std::string> screen;  // the lines before the box, then the box, as logged
+    std::string listed;               // on one line of the listing
+  };
+  // A satellite O1 after the free atom (atom 11), on group `main`, its
+  // reference atom `ref`.
+  const auto satellite = [](double main, double ref) {
+    return [main, ref](Model& m) {
+      Rigid_Atom o{"O1", "O", {}, true};
+      o.v[4] = 1.5, o.v[5] = 1.0, o.v[6] = 2.0 + main / 100.0, o.v[9] = 1.25, o.v[16] = ref;
+      m.atoms.push_back(o);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a member of another label", [](Model& m) { m.atoms[3].label = "O4"; },
+       {" =>PB : Atoms in a group must have the same label i.e, \"C \"",
+        " =>   Atoms in a group must have the same label"},
+       "same label i.e"},
+      {"a satellite whose reference is not of its main group", satellite(1, 8),
+       {" => The satellite group No 3 has not a reference group",
+        " =>    or the reference group is not correct", " =>  Satellite group without ref. group"},
+       "has not a reference group"},
+      {"a satellite that is its own main group", satellite(3, 11),
+       {" => Put Main Group before its satellites"}, "Put Main Group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m = Generating_Model();
+    c.edit(m);
+    Write("bad.pcr", Control_File(m, {}, 1, 0, 0.0));
+    Write_Data("bad.dat", std::vector<double>(4001, 100.0));
+    fs::remove("bad_run.log");
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "bad", "bad", "bad_run"}, true), 1);
+    const std::vector<std::string> log = Engine_Test::Read_Lines("bad_run.log");
+    const auto box = std::find(log.begin(), log.end(), c.screen.back());
+    ASSERT_NE(box, log.end()) << Engine_Test::Log_Tail("bad_run.log");
+    const std::ptrdiff_t before = static_cast<std::ptrdiff_t>(c.screen.size()) - 1;
+    ASSERT_GE(box - log.begin(), before);
+    // The lines of the fault come right before the box, and no other line
+    // of the fault (an atom named) before them.
+    EXPECT_EQ(std::vector<std::string>(box - before, box + 1), c.screen)
+        << Engine_Test::Log_Tail("bad_run.log");
+    if (box - before != log.begin()) {
+      const std::string& previous = *(box - before - 1);
+      EXPECT_EQ(previous.find("atom"), std::string::npos) << previous;
+      EXPECT_EQ(previous.find("group"), std::string::npos) << previous;
+    }
+    const std::vector<std::string> out = Engine_Test::Read_Lines("bad.out");
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [&](const std::string& l) { return l.find(c.listed) != std::string::npos; }),
+              1);
+  }
+}
+
 }  // namespace
