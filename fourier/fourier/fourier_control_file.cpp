@@ -142,6 +142,12 @@ bool Read_Key_Line(Fourier_Job& job, const std::string& original, Line_Place& pl
       Fail(job, "Coordinates of the atom are wrong");
       return false;
     }
+    // A name in quotes with nothing between them names no atom (a line
+    // without coordinates has already been told as such).
+    if (ORBX_Kit::Is_Blank(label)) {
+      Fail(job, "Name of the atom not found");
+      return false;
+    }
     if (job.Atoms.natoms < Max_Atoms)
       Add_Atom(job, label, v, n, true);
     else

@@ -41,6 +41,12 @@ void Read_Atoms_File(Fourier_Job& job) {
       fail("In coordinates of the atom");
       return;
     }
+    // A name in quotes with nothing between them names no atom (a blank
+    // line has already been told as wanting its coordinates).
+    if (ORBX_Kit::Is_Blank(label)) {
+      fail("Name of the atom not found");
+      return;
+    }
     if (job.Atoms.natoms < Max_Atoms)
       Append_File_Atom(job, label, r.v);
     else

@@ -22,12 +22,13 @@ constexpr float Huge = 3.4028235e38f;
 constexpr float Unread = std::numeric_limits<float>::quiet_NaN();
 
 // Reads the list into every one of the values: a value missing (too few
-// numbers, an empty or null value, a '/' before the end) or not a number
-// fails.
+// numbers, an empty or null value, a '/' before the end), not a number or
+// beyond the range of a real (it reads as infinite, and an infinite angle
+// less an infinite shift is no angle at all) fails.
 bool Read_Whole(std::string_view text, std::span<float> values) {
   std::fill(values.begin(), values.end(), Unread);
   return Format_IO::Read_List(text, values) == 0 &&
-         std::none_of(values.begin(), values.end(), [](float v) { return std::isnan(v); });
+         std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 // The lines of the file, each cut to the reader's width; false when the
@@ -121,7 +122,17 @@ void Read_TwoAxis_Raw_File(std::string_view given, int detectors, int& count, bo
     }
     x[i] = values[0];
     temperature[i] = values[n + 1];
-    for (std::size_t k = 0; k < n; ++k) y[k][i] = values[k + 1] / efficiency[k];
+    for (std::size_t k = 0; k < n; ++k) {
+      y[k][i] = values[k + 1] / efficiency[k];
+      // Finite values can still give a point beyond the range of reals (a
+      // huge angle less a huge negative shift, a count over a tiny
+      // efficiency), which no plot can scale to.
+      if (!std::isfinite(x[i] - shift[k]) || !std::isfinite(y[k][i])) {
+        message = "ERROR: Reading line #" + std::to_string(data[i] + 1) + ": the point of detector " +
+                  std::to_string(k + 1) + " is beyond the range of reals";
+        return;
+      }
+    }
   }
   Profile_List& l = List();
   for (std::size_t k = 0; k < n; ++k) {

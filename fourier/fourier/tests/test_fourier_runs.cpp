@@ -485,6 +485,13 @@ TEST(Fourier_Failures, ABadLineIsToldWithItsFileAndLine) {
        {" => Message Error: In coordinates of the atom", " => At line 2 of the file bad.atm"}},
       {"an atom without its name", head + " File atom bad.atm\n" + tail, "C1 0 0 0\n12 0 0 0\n", fou,
        {" => Message Error: Name of the atom not found", " => At line 2 of the file bad.atm"}},
+      // An empty name in quotes is no name either: the atom would be listed
+      // and mapped without one.
+      {"an atom of an empty name", head + " File atom bad.atm\n" + tail, "C1 0 0 0\n\"\" 0 0 0\n",
+       fou, {" => Message Error: Name of the atom not found", " => At line 2 of the file bad.atm"}},
+      {"an atom line of an empty name", head + " Atom \"\" 0.1 0.2 0.3\n" + tail, "", fou,
+       {" => Message Error: Name of the atom not found",
+        " => At line 4 of the Input File bad.inp: Atom \"\" 0.1 0.2 0.3"}},
       {"reflections cut short", head + tail, "",
        "title\nheading\nh k l\n1 0 0 5 5 0\n! a comment\nfour\n",
        {" => Message Error: In the Reflections File... (bad.fou, line 6)"}},

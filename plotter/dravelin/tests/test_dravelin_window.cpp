@@ -860,6 +860,14 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   Engine_Test::Write_Text_File(scratch.Path() / "bad.7kxo", text);
+  // A huge angle less a huge negative shift: a point beyond the range of
+  // reals, which no plot can scale to.
+  lines = Engine_Test::Read_Lines(scratch.Path() / "scan.7kxo");
+  lines[4] = "0 -3e38 18*0";
+  lines[12] = "3e38 20*1 2";
+  text.clear();
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File(scratch.Path() / "huge.7kxo", text);
   const auto open = [&](const std::string& name) {
     seam::Script_Action([&, name] {
       seam::Queue_File_Answer({(scratch.Path() / name).string()});
@@ -867,9 +875,11 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
     });
     seam::Script_Menu_Command(Command::Open_Raw);
   };
-  int after_bad = -1, after_tof = -1;
+  int after_bad = -1, after_huge = -1, after_tof = -1;
   open("bad.7kxo");
   seam::Script_Action([&] { after_bad = List().nperfiles; });
+  open("huge.7kxo");
+  seam::Script_Action([&] { after_huge = List().nperfiles; });
   // A profile of another x-space already shown: none of the file's profiles stays.
   seam::Script_Action([&] {
     Profile_List& l = List();
@@ -883,7 +893,11 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
   seam::Script_Menu_Command(Command::Reset);
   Run();
   EXPECT_EQ(after_bad, 0);
+  EXPECT_EQ(after_huge, 0);
   EXPECT_EQ(after_tof, 1);
+  EXPECT_TRUE(Shown("ERROR: Reading line #13: the point of detector 2 is beyond the range of reals"
+                    "\rFile: " +
+                    (scratch.Path() / "huge.7kxo").string()));
   EXPECT_TRUE(Shown("ERROR: Reading line #15: bank angle, counts and temperature\rFile: " +
                     (scratch.Path() / "bad.7kxo").string()));
   EXPECT_TRUE(

@@ -381,6 +381,14 @@ TEST_F(Raw_Files, AFileThatCannotBeReadIsRefusedWithTheLineThatFailed) {
       {head + Data_Line(5, 2) + "5.1 1 2 3 x\n",
        "ERROR: Reading line #14: bank angle, counts and temperature"},
       {head + "5.1 1 2 /\n", "ERROR: Reading line #13: bank angle, counts and temperature"},
+      // Values beyond the range of reals, or points that come beyond it: an
+      // infinite angle less an infinite shift made a point that is no number.
+      {Header(Effs, "1e39 19*0"), "ERROR: Reading line #5: detectors shift"},
+      {Header(Effs, "-1e39 19*0") + "-1e39 20*1 2\n", "ERROR: Reading line #5: detectors shift"},
+      {head + Data_Line(5, 2) + "-1e39 20*1 2\n",
+       "ERROR: Reading line #14: bank angle, counts and temperature"},
+      {Header(Effs, "0 -3e38 18*0") + "3e38 20*1 2\n",
+       "ERROR: Reading line #13: the point of detector 2 is beyond the range of reals"},
   };
   for (const Case& c : cases) {
     std::string message;
