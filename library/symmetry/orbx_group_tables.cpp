@@ -218,6 +218,7 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
   long long number = 0;
   if (Read_Integer(text, number)) {
     if (number < 1 || number > Space_Group_Types) {
+      generators = operators_of(Generator_Rows[0]);  // " x,y,z"
       Set_Generator_Error();
       return;
     }
@@ -225,7 +226,9 @@ void Lookup_Standard_Generators(std::string_view text, std::string& generators) 
     return;
   }
 
-  const std::string wanted = Upper_Case_Copy(Trim(text, Blanks));
+  // The symbol as the table writes it: no leading blank, nothing but blanks
+  // after it.
+  const std::string wanted = Upper_Case_Copy(Trim_Right(text, " "));
   if (!wanted.empty()) {
     for (const std::string& row : Generator_Rows) {
       if (Equal_In_Upper_Case(wanted, Trim(std::string_view(row).substr(0, 10), Blanks))) {

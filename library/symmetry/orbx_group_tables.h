@@ -109,13 +109,14 @@ const std::array<std::string, Space_Group_Types>& Standard_Generators_Table();
 // standard short H-M symbol.  A text that begins (after blanks) with an
 // integer, ended by a blank, comma, slash or the end of the text, is a number;
 // anything else is a symbol, compared without regard to case and without its
-// leading and trailing blanks with the rows' symbols (so "C 2 2 2" finds
-// "C 2 2 2", never "C 2 2 21").  On success `generators` receives the row's
-// text from character 12 on, without trailing blanks (it begins with one
-// blank, " -x,y+1/2,-z+1/2; -x,-y,-z") and Group_Tables_Error is false.  On
-// failure (number outside 1..230, unknown symbol) `generators` is left
-// unchanged, Group_Tables_Error is set and the message is
-// " Error in the symbol or number of the space group".
+// trailing blanks with the rows' symbols, whole (so "C 2 2 2" finds
+// "C 2 2 2", never "C 2 2 21"); a leading blank or a tab makes it no
+// symbol of the table.  On success `generators` receives the row's text
+// from character 12 on, without trailing blanks (it begins with one blank,
+// " -x,y+1/2,-z+1/2; -x,-y,-z") and Group_Tables_Error is false.  On failure
+// Group_Tables_Error is set and the message is " Error in the symbol or
+// number of the space group"; a number outside 1..230 gives the identity,
+// " x,y,z", an unknown symbol leaves `generators` unchanged.
 void Lookup_Standard_Generators(std::string_view text, std::string& generators);
 
 // ---------------------------------------------------------------- setting equivalences

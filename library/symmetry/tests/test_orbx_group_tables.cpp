@@ -888,7 +888,8 @@ TEST(Generators, LookupCases) {
   const std::string before = "previous contents";
   struct Case {
     const char* text;
-    const char* expected;  // nullptr: error, output unchanged
+    const char* expected;         // nullptr: an error
+    const char* after = nullptr;  // with an error: the output, nullptr unchanged
   } cases[] = {
       {"14", p21c.c_str()},
       {"  14", p21c.c_str()},
@@ -910,10 +911,11 @@ TEST(Generators, LookupCases) {
       {"F D -3 M",
        " x+1/2,y+1/2,z; x+1/2,y,z+1/2;-x+3/4,-y+1/4,z+1/2;-x+1/4,y+1/2,-z+3/4;z,x,y;"
        "y+3/4,x+1/4,-z+1/2;-x,-y,-z"},
-      {"0", nullptr},
-      {"-3", nullptr},
-      {"231", nullptr},
-      {"99999999999999999999", nullptr},
+      // A number out of range gives the identity's row.
+      {"0", nullptr, " x,y,z"},
+      {"-3", nullptr, " x,y,z"},
+      {"231", nullptr, " x,y,z"},
+      {"99999999999999999999", nullptr, " x,y,z"},
       {"P21/c", nullptr},
       {"P 1 21/C 1", nullptr},
       {"P N N N:1", nullptr},
@@ -924,6 +926,9 @@ TEST(Generators, LookupCases) {
       {"/14", nullptr},
       {"                    ", nullptr},
       {"", nullptr},
+      // No leading blank, and nothing but blanks after the symbol.
+      {" P 21/c", nullptr},
+      {"P 21/c\t", nullptr},
   };
   for (const Case& c : cases) {
     std::string out = before;
@@ -935,7 +940,7 @@ TEST(Generators, LookupCases) {
     } else {
       EXPECT_TRUE(Group_Tables_Error) << "'" << c.text << "'";
       EXPECT_EQ(Group_Tables_Error_Message, " Error in the symbol or number of the space group");
-      EXPECT_EQ(out, before) << "'" << c.text << "'";
+      EXPECT_EQ(out, c.after ? c.after : before) << "'" << c.text << "'";
     }
   }
 }
