@@ -172,6 +172,24 @@ class Kestrano_C : public ::testing::Test {
   }
 };
 
+// "print_pcr" in the title: the debug listing holds the lines of the
+// control file the run read, not those of the updated file it wrote (whose
+// check reads that file again).
+TEST_F(Kestrano_C, TheDebugListingHoldsTheControlFileTheRunRead) {
+  Copy_Example();
+  auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  ASSERT_GT(lines.size(), 2u);
+  Replace_Line("nacl.pcr", 0, lines[0] + " print_pcr");
+  const std::string second = lines[1];
+  ASSERT_EQ(Run_To_File({"nacl", "nacl"}, "terminal.txt"), 0);
+  const auto listing = Engine_Test::Read_Lines("debug_PCR.lst");
+  ASSERT_GT(listing.size(), 2u);
+  EXPECT_NE(listing[0].find("print_pcr"), std::string::npos);
+  EXPECT_EQ(listing[1], second);
+  EXPECT_FALSE(Has(listing, "! Current global Chi2")) << "the updated file's line";
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.pcr"), "! Current global Chi2"));
+}
+
 TEST_F(Kestrano_C, AMissingControlFileStopsWithTheOpenErrorAndNoOutputs) {
   EXPECT_EQ(Run({"missing", "missing", "run1"}), 1);
   const auto log = Engine_Test::Read_Lines("run1.log");

@@ -206,6 +206,10 @@ struct Reader_Hooks {
   // files) exists; the check of a text the writer is about to write takes
   // every name as existing.
   std::function<bool(std::string_view file_name)> Named_File_Exists;
+  // Whether a title holding "print_pcr" writes the debug listing: the check
+  // of a text the writer is about to write leaves the listing of the run's
+  // own reading as it was.
+  bool Debug_Listing = true;
 };
 
 // The process's hooks; Default_Hooks() are the engine's readers (the

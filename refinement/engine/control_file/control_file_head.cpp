@@ -60,7 +60,8 @@ bool Read_Title_And_Comments(Pcr_Lines& lines, Head& head, std::string& first_li
     return false;
   }
   head.title = Trim_Right(head.title);
-  if (ORBX_Text::Lower_Case_Copy(head.title).find("print_pcr") != std::string::npos &&
+  if (Hooks().Debug_Listing &&
+      ORBX_Text::Lower_Case_Copy(head.title).find("print_pcr") != std::string::npos &&
       !lines.Open_Debug_Listing(head.title))
     return false;
   std::string text;

@@ -78,6 +78,7 @@ std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Re
     Hooks().Read_Resolution_File = nullptr;
     Hooks().Phase_Symmetry_Setup = nullptr;
     Hooks().Named_File_Exists = [](std::string_view) { return true; };
+    Hooks().Debug_Listing = false;
     Read_Pcr_Unit(R, unit, std::nullopt);
     if (Run_Services::Error_Code() != 0)
       refusal = Read_Back_Guard::Refusal{ORBX_Text::Format_Line_Number, Joined_Messages()};
