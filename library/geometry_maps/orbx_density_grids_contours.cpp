@@ -15,7 +15,9 @@ using namespace Internal;
 void Contour_Lines(std::span<const float> d, int ilb, int iub, int jlb, int jub,
                    std::span<const float> x, std::span<const float> y, std::span<const float> z,
                    int& count, std::vector<Contour_Point>& points) {
-  Reset_Error_MapCal();
+  // The module's error state is left alone but for grids shorter than their
+  // bounds, which would be read past; segments beyond the array's room are
+  // dropped without a word.
   count = std::max(count, 0);
   if (points.size() < static_cast<std::size_t>(count))
     points.resize(static_cast<std::size_t>(count));
@@ -27,12 +29,8 @@ void Contour_Lines(std::span<const float> d, int ilb, int iub, int jlb, int jub,
     Set_Error(" => Contour_Lines: the grid or its coordinates are shorter than the index bounds");
     return;
   }
-  bool dropped = false;
   const auto add = [&](int k, float xa, float ya, float xb, float yb) {
-    if (count > Max_Contour_Points - 2) {
-      dropped = true;
-      return;
-    }
+    if (count > Max_Contour_Points - 2) return;
     const float level_number = static_cast<float>(k + 1);
     points.push_back({xa, ya, level_number});
     points.push_back({xb, yb, level_number});
@@ -44,9 +42,6 @@ void Contour_Lines(std::span<const float> d, int ilb, int iub, int jlb, int jub,
     For_Each_Contour_Segment<Cell_Cut::Four_Triangles>(d.data(), static_cast<std::size_t>(ni),
                                                        columns, y, z, static_cast<int>(j),
                                                        static_cast<int>(j) + 1, add);
-  if (dropped)
-    Set_Error(" => Contour_Lines: more than " + std::to_string(Max_Contour_Points) +
-              " points; the segments beyond were left out");
 }
 
 }  // namespace ORBX_Density_Grids

@@ -159,7 +159,9 @@ void Build_Isosurface_Mesh(const Map_Values& values, const Int3& ngrid,
                            std::vector<int>& counts, std::vector<Isosurface_Vertex>& vertices,
                            const std::optional<std::array<float, 6>>& box,
                            const std::optional<Int3>& steps) {
-  Reset_Error_MapCal();
+  // The module's error state is left alone but for a map or steps that
+  // cannot be walked; groups beyond the list's room are dropped without a
+  // word.
   const Cube_Case_Table& table = Init_Cube_Case_Table();
   const std::string_view m = ORBX_Kit::Trim_Left(mode);
   const bool triangles = m.substr(0, 2) == "TR" || m.substr(0, 2) == "tr";
@@ -198,7 +200,6 @@ void Build_Isosurface_Mesh(const Map_Values& values, const Int3& ngrid,
     cubes[a] = (i2 - i1 + s[a]) / s[a];
     size[a] = static_cast<float>(s[a]) / static_cast<float>(n[a]);
   }
-  bool dropped = false;
   for (int l = 0; l < nlev; ++l) {
     const float level = levels[static_cast<std::size_t>(l)];
     for (int ci = 0; ci < cubes[0]; ++ci)
@@ -218,10 +219,7 @@ void Build_Isosurface_Mesh(const Map_Values& values, const Int3& ngrid,
           const int group =
               entry.layout == 1 ? 3 : Group_Size[static_cast<std::size_t>(entry.layout)];
           for (int gr = 0; gr < entry.groups; ++gr) {
-            if (static_cast<int>(vertices.size()) + group > Max_Isosurface_Vertices) {
-              dropped = true;
-              break;
-            }
+            if (static_cast<int>(vertices.size()) + group > Max_Isosurface_Vertices) break;
             for (int e = 0; e < group; ++e) {
               const Vec3 p = Cube_Edge_Point(entry.edges[static_cast<std::size_t>(gr * group + e)]);
               Isosurface_Vertex v{};
@@ -234,8 +232,6 @@ void Build_Isosurface_Mesh(const Map_Values& values, const Int3& ngrid,
           }
         }
   }
-  if (dropped)
-    Set_Error(" => Iso-surface: more than 150000 vertices; the polygons beyond were left out");
 }
 
 }  // namespace ORBX_Density_Grids

@@ -51,9 +51,12 @@ float Real_Of(std::uint32_t u) {
 }
 void Put_F32(std::vector<std::byte>& b, float v) { Put_I32(b, static_cast<int>(Bits_Of(v))); }
 // A text field of the given width, blank-padded or cut; a field never set
-// (empty) is written as NUL bytes, as the record holds it.
-void Put_Text(std::vector<std::byte>& b, std::string_view s, std::size_t width) {
-  const char pad = s.empty() ? '\0' : ' ';
+// is written as NUL bytes, as the record holds it.  An empty text is a
+// field never set unless `set` says the field was given a value (a group's
+// texts once the group is built, its blank setting note among them).
+void Put_Text(std::vector<std::byte>& b, std::string_view s, std::size_t width,
+              bool set = false) {
+  const char pad = s.empty() && !set ? '\0' : ' ';
   for (std::size_t k = 0; k < width; ++k)
     b.push_back(static_cast<std::byte>(k < s.size() ? s[k] : pad));
 }
@@ -95,17 +98,19 @@ void Write_SpaceGroup_Binary(const SpaceGroup_Record& SpG, int Lun) {
   std::vector<std::byte> b;
   const int n = std::max(SpG.Centring_Count, 0);
   const int m = std::max(SpG.Multiplicity, 0);
+  // The constructor gives every text of the head a value, blank or not.
+  const bool built = m > 0;
   Put_I32(b, SpG.Group_Number);
-  Put_Text(b, SpG.HM_Symbol, SpG.HM_Symbol_Width);
-  Put_Text(b, SpG.Hall_Symbol, SpG.Hall_Symbol_Width);
-  Put_Text(b, SpG.Crystal_System, SpG.Crystal_System_Width);
-  Put_Text(b, SpG.Laue_Class, SpG.Laue_Class_Width);
-  Put_Text(b, SpG.Point_Group, SpG.Point_Group_Width);
-  Put_Text(b, SpG.Setting_Choice, SpG.Setting_Choice_Width);
-  Put_Text(b, SpG.Setting_Type, SpG.Setting_Type_Width);
+  Put_Text(b, SpG.HM_Symbol, SpG.HM_Symbol_Width, built);
+  Put_Text(b, SpG.Hall_Symbol, SpG.Hall_Symbol_Width, built);
+  Put_Text(b, SpG.Crystal_System, SpG.Crystal_System_Width, built);
+  Put_Text(b, SpG.Laue_Class, SpG.Laue_Class_Width, built);
+  Put_Text(b, SpG.Point_Group, SpG.Point_Group_Width, built);
+  Put_Text(b, SpG.Setting_Choice, SpG.Setting_Choice_Width, built);
+  Put_Text(b, SpG.Setting_Type, SpG.Setting_Type_Width, built);
   Put_I32(b, SpG.Hexagonal_Axes ? -1 : 0);
-  Put_Text(b, SpG.Lattice_Letter, SpG.Lattice_Letter_Width);
-  Put_Text(b, SpG.Lattice_Symbol, SpG.Lattice_Symbol_Width);
+  Put_Text(b, SpG.Lattice_Letter, SpG.Lattice_Letter_Width, built);
+  Put_Text(b, SpG.Lattice_Symbol, SpG.Lattice_Symbol_Width, built);
   Put_I32(b, SpG.Centring_Count);
   // Exactly N vectors, so that the block can be read back.
   for (int k = 0; k < n; ++k) {
@@ -114,8 +119,8 @@ void Write_SpaceGroup_Binary(const SpaceGroup_Record& SpG, int Lun) {
                                : Real_Vector3{};
     for (float x : v) Put_F32(b, x);
   }
-  Put_Text(b, SpG.Centring_Text, SpG.Centring_Text_Width);
-  Put_Text(b, SpG.Centrosymmetry_Text, SpG.Centrosymmetry_Text_Width);
+  Put_Text(b, SpG.Centring_Text, SpG.Centring_Text_Width, built);
+  Put_Text(b, SpG.Centrosymmetry_Text, SpG.Centrosymmetry_Text_Width, built);
   Put_I32(b, SpG.Centrosymmetry_Code);
   for (float x : SpG.Inversion_Centre) Put_F32(b, x);
   Put_I32(b, SpG.Reduced_Count);

@@ -1508,9 +1508,17 @@ TEST(SpaceGroup_Binary, FieldsNeverSetAreNulBytes) {
   SpaceGroup_Record r;
   ASSERT_TRUE(Read_Block(r, a));
   EXPECT_TRUE(r.Hall_Symbol.empty());
-  // A set field keeps its blanks.
+  // A set field keeps its blanks, a blank one too (P n m a's setting note,
+  // bytes 62 to 66; the crystal system of a group built in mode FIX).
   Write_Block(Group_Of("P 1"), a);
   EXPECT_EQ(std::string(File_Bytes(a).data() + 4, 20), "P 1" + std::string(17, ' '));
+  Write_Block(Group_Of("P n m a"), a);
+  EXPECT_EQ(std::string(File_Bytes(a).data() + 62, 5), std::string(5, ' '));
+  SpaceGroup_Record fix;
+  Set_SpaceGroup("  ", fix, std::vector<std::string>{"x,y,z", "-x,-y,z"}, 2, "FIX");
+  ASSERT_TRUE(fix.Crystal_System.empty());
+  Write_Block(fix, a);
+  EXPECT_EQ(std::string(File_Bytes(a).data() + 40, 12), std::string(12, ' '));
   std::filesystem::remove(a);
 }
 
