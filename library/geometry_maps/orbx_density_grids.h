@@ -164,9 +164,9 @@ using Isosurface_Vertex = std::array<float, 4>;
 // starting one cube below the box.  Vertices lie at the mid-points of cube
 // edges, one per polygon corner.  counts[l] receives the number of vertices
 // of level l + 1; vertices holds them all, level after level.  Groups that
-// would pass Max_Isosurface_Vertices are left out and reported.  No levels:
-// nothing changes.  Clears the error state on entry; reports an array
-// smaller than ngrid or non-positive steps.
+// would pass Max_Isosurface_Vertices are left out without a word.  No
+// levels: nothing changes.  Leaves the error state alone, but reports an
+// array smaller than ngrid or non-positive steps.
 void Build_Isosurface_Mesh(const Map_Values& values, const Int3& ngrid,
                            std::span<const float> levels, std::string_view mode,
                            std::vector<int>& counts, std::vector<Isosurface_Vertex>& vertices,
@@ -632,8 +632,8 @@ using Contour_Point = std::array<float, 3>;
 // the first.  x and y hold
 // the coordinates of the columns and rows.  count: on entry the number of
 // points already in `points`, on return the new number (points is resized
-// to it).  Segments beyond Max_Contour_Points are left out and reported.
-// Clears the error state on entry; reports arrays shorter than the bounds.
+// to it).  Segments beyond Max_Contour_Points are left out without a word.
+// Leaves the error state alone, but reports arrays shorter than the bounds.
 void Contour_Lines(std::span<const float> d, int ilb, int iub, int jlb, int jub,
                    std::span<const float> x, std::span<const float> y, std::span<const float> z,
                    int& count, std::vector<Contour_Point>& points);

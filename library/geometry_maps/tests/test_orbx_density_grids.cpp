@@ -374,9 +374,10 @@ TEST(IsosurfaceMesh, CubeRangesStepsBoxAndLevels) {
   EXPECT_TRUE(Err_MapCal);
 }
 
-TEST(IsosurfaceMesh, FullVertexArrayIsReportedNotOverrun) {
+TEST(IsosurfaceMesh, AFullVertexArrayIsNotOverrunAndTheErrorStateIsLeftAlone) {
   // Isolated points on every second grid point: 24 vertices each, far more
-  // than the 150000 the array holds.  Only whole triangles are written.
+  // than the 150000 the array holds.  Only whole triangles are written, the
+  // rest is left out without a word.
   Map_Values m(64, 64, 64, 0.0f);
   for (int k = 1; k <= 64; k += 2)
     for (int j = 1; j <= 64; j += 2)
@@ -384,11 +385,18 @@ TEST(IsosurfaceMesh, FullVertexArrayIsReportedNotOverrun) {
   std::vector<int> counts;
   std::vector<Isosurface_Vertex> v;
   const std::vector<float> level = {1.0f};
+  Reset_Error_MapCal();
   Build_Isosurface_Mesh(m, {64, 64, 64}, level, "tr", counts, v);
   EXPECT_EQ(counts[0], Max_Isosurface_Vertices);
   EXPECT_EQ(v.size(), static_cast<std::size_t>(Max_Isosurface_Vertices));
+  EXPECT_FALSE(Err_MapCal);
+  // An error set before stays.
+  Err_MapCal = true;
+  Err_MapCal_Mess = " earlier";
+  Build_Isosurface_Mesh(m, {64, 64, 64}, level, "tr", counts, v);
   EXPECT_TRUE(Err_MapCal);
-  EXPECT_NE(Err_MapCal_Mess.find("150000"), std::string::npos);
+  EXPECT_EQ(Err_MapCal_Mess, " earlier");
+  Reset_Error_MapCal();
 }
 
 // ---------------------------------------------------------------------------
@@ -775,22 +783,24 @@ TEST(Contours, PlaneCornerOnTheLevelAndLimits) {
   EXPECT_TRUE(found);
 
   // Room: the level 0.5 crosses the first rectangle in two segments.  A
-  // count of 149998 still takes one of them (and reports the other), 149999
-  // none, 149996 both.
+  // count of 149998 still takes one of them (the other dropped without a
+  // word), 149999 none, 149996 both; the error state is left as it was.
   const std::vector<float> half = {0.5f};
   struct Room {
     int start, end;
-    bool reported;
   };
-  for (const Room& r :
-       {Room{149998, 150000, true}, Room{149999, 149999, true}, Room{149996, 150000, false}}) {
-    int c = r.start;
-    std::vector<Contour_Point> big;
-    Contour_Lines(d, 1, 2, 1, 2, x, y, half, c, big);
-    EXPECT_EQ(c, r.end) << r.start;
-    EXPECT_EQ(big.size(), static_cast<std::size_t>(r.end));
-    EXPECT_EQ(Err_MapCal, r.reported) << r.start;
-  }
+  for (const bool earlier : {false, true})
+    for (const Room& r : {Room{149998, 150000}, Room{149999, 149999}, Room{149996, 150000}}) {
+      Reset_Error_MapCal();
+      Err_MapCal = earlier;
+      int c = r.start;
+      std::vector<Contour_Point> big;
+      Contour_Lines(d, 1, 2, 1, 2, x, y, half, c, big);
+      EXPECT_EQ(c, r.end) << r.start;
+      EXPECT_EQ(big.size(), static_cast<std::size_t>(r.end));
+      EXPECT_EQ(Err_MapCal, earlier) << r.start;
+    }
+  Reset_Error_MapCal();
 }
 
 // The two cuts of the cell walk on one cell (corners a (0, 0), b (1, 0),
