@@ -271,19 +271,11 @@ int Wyckoff_Row_Of(std::string_view symbol) {
 int Find_Wyckoff_Row(std::string_view symbol) {
   Fill_SpaceGroup_Settings_Table();
   Fill_Wyckoff_Table();
-  const std::string_view key = Trim_Right(ORBX_Kit::Cut_To_Width(symbol, HM_Symbol_Width), Blanks);
-  if (Trim_Left(key, Blanks).empty()) return 0;
-  if (const int k = Wyckoff_Row_Of(key)) return k;
-
-  // Another symbol of the same setting: a settings row with the same Hall
-  // symbol whose H-M symbol has a row.
-  const int k = First_Setting([&](const SpaceGroup_Setting& s) { return s.HM_Symbol == key; });
-  if (!k) return 0;
-  const std::string& hall = Settings_Rows[k - 1].Hall_Symbol;
-  for (const SpaceGroup_Setting& s : Settings_Rows)
-    if (s.Hall_Symbol == hall)
-      if (const int row = Wyckoff_Row_Of(s.HM_Symbol)) return row;
-  return 0;
+  // The symbol as the rows write it: another spelling of the same setting
+  // (a full monoclinic symbol, a cubic one without its bar) has no row.
+  const std::string_view key = Trim_Right(ORBX_Kit::Cut_To_Width(symbol, HM_Symbol_Width), " ");
+  if (Trim_Left(key, " ").empty()) return 0;
+  return Wyckoff_Row_Of(key);
 }
 
 }  // namespace ORBX_Group_Tables

@@ -470,10 +470,10 @@ void Draw_TwoD_Image(float x_min, float x_max, float y_min, float y_max) {
           // Cells whose pixels their neighbours have set already are left
           // out, and the levels of a cell whose pixels hold them: the walk
           // takes every other row first, those between after.
-          const auto walk = [&](int j0, int j1) {
+          const auto walk = [&](int row0, int row1) {
             ORBX_Density_Grids::For_Each_Contour_Segment<
                 ORBX_Density_Grids::Cell_Cut::Crossed_Edges>(
-                z.first, std::size_t(z.stride), cx, cy, levels, j0, j1,
+                z.first, std::size_t(z.stride), cx, cy, levels, row0, row1,
                 [&](int m, double xa, double ya, double xb, double yb) {
                   sink.Add(into[std::size_t(m)], xa, ya, xb, yb);
                 },

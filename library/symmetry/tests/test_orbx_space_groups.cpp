@@ -995,10 +995,13 @@ TEST(Constructor, NumbersSymbolsAndModes) {
   Set_SpaceGroup("P 63/m m c", g);
   EXPECT_TRUE(g.Hexagonal_Axes);
   EXPECT_TRUE(Hexagonal_Axes_Flag);
-  // The first setting of 3 has no row of its own in the Wyckoff table; it
-  // gets the positions of the row of the same operations ("P 2").
+  // The first setting of 3 has no row of its own in the Wyckoff table (the
+  // row of the same operations is "P 2"): the group has no special
+  // positions from the table; built as "P 2" it has them.
   Set_SpaceGroup("3", g);
   EXPECT_EQ(g.HM_Symbol, "P 1 2 1");
+  EXPECT_EQ(g.Special_Positions.Orbit_Count, 0);
+  Set_SpaceGroup("P 2", g);
   ASSERT_EQ(g.Special_Positions.Orbit_Count, 4);
   EXPECT_EQ(g.Special_Positions.Orbits[3].Positions[0], "1/2,y,1/2");
   EXPECT_EQ(g.Special_Positions.Orbits[3].Orbit_Multiplicity, 1);
