@@ -59,6 +59,9 @@ struct Start {
   // the parameters their codes refine.
   std::string phase, vectors;
   int phase_refined = 0;
+  // The cell line (a b c alpha beta gamma) in place of a, 4.6, c and right
+  // angles.
+  std::string cell;
 };
 
 std::string Code(int n) {
@@ -147,7 +150,7 @@ std::string Control_File(const Start& s) {
        "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
        "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
   std::snprintf(line, sizeof line, " %10.6f   4.600000 %10.6f  90.000000  90.000000  90.000000\n", s.a, s.c);
-  f << line << " " << Code(s.a_code) << "    0.00000 " << Code(s.c_code)
+  f << (s.cell.empty() ? std::string(line) : s.cell + "\n") << " " << Code(s.a_code) << "    0.00000 " << Code(s.c_code)
     << "    0.00000    0.00000    0.00000\n"
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
@@ -926,6 +929,80 @@ TEST_F(Magnetic_Run_Test, AZoneCentreVectorKeepsTheMagneticPart) {
   ASSERT_EQ(patterns[0].size(), patterns[1].size());
   for (std::size_t i = 0; i < patterns[0].size(); ++i)
     EXPECT_NEAR(patterns[1][i], patterns[0][i], 0.01 + 1e-4 * patterns[0][i]) << i;
+}
+
+// A phase marked "Mag" on its space-group line (job type 10, the symbol
+// given) generates its reflections in the group of its lattice and the
+// Laue class that stands against its own, so only the centring removes
+// reflections: the same number as a phase of that group without the mark.
+// The table's trigonal classes -3m1 (also of R -3 m on hexagonal axes)
+// stand against -1.
+TEST_F(Magnetic_Run_Test, AMagneticGroupGeneratesInItsLatticeAndLaueClass) {
+  const std::string hexagonal = "   3.300000   3.300000   5.100000  90.000000  90.000000 120.000000";
+  const struct {
+    const char* symbol;
+    std::string cell;
+    const char* laue;       // the Laue class of the generation
+    const char* generated;  // the group without the mark that generates the same
+  } cases[] = {{"P -3 m 1", hexagonal, "-1", "P -1"},
+               {"R -3 m", hexagonal, "-1", "R -1"},
+               {"P -3", hexagonal, "-3", "P -3"},
+               {"P n m a", "   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000",
+                "mmm", "P m m m"}};
+  const auto phase = [](const std::string& symbol, bool mark) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-20s%s\n", symbol.c_str(), mark ? "Mag" : "");
+    return std::string("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+                       "   2   0   0 0.0 0.0 1.0  10   0   0   0   0        0.000   0   5   0\n!\n") +
+           line +
+           (mark ? "  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1\n"
+                 : "") +
+           "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ    N_type  Spc /Codes\n"
+           "Mn   MMN2  1  0   0.00000  0.00000  0.00000  0.30000  0.08333   1   0\n"
+           "                   0.00     0.00     0.00     0.00     0.00\n"
+           "    0.0000   0.0000   3.0000   0.0000   0.0000   0.0000   0.0000\n"
+           "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+           "O    O     0  0   0.13000  0.31000  0.27000  0.50000  0.16667   0   0\n"
+           "                   0.00     0.00     0.00     0.00     0.00\n";
+  };
+  // The Laue class of the generation, whether only the lattice counted,
+  // and the number of reflections generated.
+  struct Generation {
+    std::string laue;
+    bool lattice_only = false;
+    int count = -1;
+  };
+  const auto run = [&](const std::string& symbol, const std::string& cell, bool mark) {
+    Start s;
+    s.ncy = 1;
+    s.nat = 2;
+    s.phase = phase(symbol, mark);
+    s.cell = cell;
+    Write_Counts(std::vector<double>(2201, 100.0), "mg.dat");
+    Generation g;
+    if (Run_KestranoC("mg", s) != 0) return g;
+    const std::string laue = " => Laue symmetry ", count = " => The number of reflections generated is:";
+    for (const std::string& l : Lines("mg.out")) {
+      if (const auto at = l.find(laue); at != std::string::npos)
+        std::istringstream(l.substr(at + laue.size())) >> g.laue;
+      if (l.find(" => Only Lattice reflection conditions are considered (magnetic phase)") !=
+          std::string::npos)
+        g.lattice_only = true;
+      if (const auto at = l.find(count); at != std::string::npos)
+        g.count = std::stoi(l.substr(at + count.size()));
+    }
+    return g;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const Generation magnetic = run(c.symbol, c.cell, true);
+    const Generation plain = run(c.generated, c.cell, false);
+    EXPECT_EQ(magnetic.laue, c.laue);
+    EXPECT_TRUE(magnetic.lattice_only);
+    EXPECT_FALSE(plain.lattice_only);
+    EXPECT_GT(plain.count, 0);
+    EXPECT_EQ(magnetic.count, plain.count);
+  }
 }
 
 }  // namespace

@@ -1205,4 +1205,121 @@ INSTANTIATE_TEST_SUITE_P(
                       Output_Case{"SeriesCalc", {0, 1, 0, 0, true}}),
     [](const ::testing::TestParamInfo<Output_Case>& p) { return std::string(p.param.name); });
 
+// ---- Debye-like background terms ------------------------------------------------
+
+// A time-of-flight pattern whose background is a flat 50 and one
+// Debye-like term of amplitude 100 at 2.5 A (the NaCl phase at scale 0, so
+// the calculated profile is the background): the term takes Q = 2 pi Dtt1/t
+// with Dtt1 the resolution file's value plus the control file's shift,
+// whichever of the two holds it.
+TEST(Tof_Background, TheDebyeLikeTermTakesTheResolutionFilesDtt1WithItsShift) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::string data = "XYDATA\n";
+  for (int i = 0; i <= 1250; ++i)
+    data += Format_IO::Write("(f10.2,2f10.3)", 6000.0f + 4.0f * static_cast<float>(i), 100.0f, 10.0f) + "\n";
+  Engine_Test::Write_Text_File("deb.dat", data);
+  const struct {
+    float file, shift;
+  } cases[] = {{5000.0f, 0.0f}, {3800.0f, 1200.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Format_IO::Write("(a,f7.1,a,f7.1)", "file", c.file, " shift", c.shift));
+    Engine_Test::Write_Text_File(
+        "bank.irf", Format_IO::Write("(a,f8.1,a)", "TOF bank\nJOBT TOF\nNPROF 9\nD2TOF ", c.file,
+                                     " 0.0\nTWOTH 150.0\nEND\n"));
+    const std::string dtt1 = Format_IO::Write("(a,f11.4,a)", "    0.0000   0.00", c.shift,
+                                              "   0.00   0.0000  0.00  150.0000\n");
+    const std::string control = std::string(
+      "COMM Debye-like background on a time-of-flight pattern\n"
+      "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n"
+      "W_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n"
+      "   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "  -1   9  -1   0   0   0   0   0   5   0   1   0   0   0  !-> Patt#: 1\n"
+      "!\n"
+      "!File names of data(patterns) files\n"
+      "deb.dat\n"
+      "!  Resolution file for Pattern#  1\n"
+      "bank.irf\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n"
+      "   0   0   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n"
+      "   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1\n"
+      "! Bkpos    Wdt    Iabscor  -> Patt# 1\n"
+      "   8000.0   8.0    0\n"
+      "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
+      "  1  0.02  1.00  1.00  1.00  1.00\n"
+      "!    TOF-min      <Step>       TOF-max  -> Patt#: 1\n"
+      "  6000.0000     4.0000  11000.0000\n"
+      "!\n"
+      "       0    !Number of refined parameters\n"
+      "!\n"
+      "!  Zero    Code    Dtt1    Code    Dtt2    Code 2ThetaBank ->Patt# 1\n"
+      ) + dtt1 + std::string(
+      "!   Background coefficients/codes  for Pattern#  1  (Debye-like + Polynomial of 6th degree)\n"
+      "      50.000       0.000       0.000       0.000       0.000       0.000\n"
+      "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!  Additional background coefficients/codes for Pattern#  1\n"
+      "     100.000       0.000       0.000       0.000       0.000       0.000\n"
+      "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "       2.500       0.000       0.000       0.000       0.000       0.000\n"
+      "        0.00        0.00        0.00        0.00        0.00        0.00\n"
+      "!-------------------------------------------------------------------------------\n"
+      "!  Data for PHASE number:   1\n"
+      "!-------------------------------------------------------------------------------\n"
+      "NaCl\n"
+      "!\n"
+      "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n"
+      "   2   0   0   0   0   0   0        0.0000   0   0\n"
+      "!\n"
+      "! Contributions (0/1) of this phase to the  1 patterns\n"
+      "   1\n"
+      "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n"
+      "   0   9   1   0   0\n"
+      "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n"
+      "!\n"
+      "F m -3 m                 <--Space group symbol\n"
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "Na1    NA      0.00000  0.00000  0.00000  0.64000  0.02083   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00     0.00\n"
+      "Cl1    CL      0.50000  0.50000  0.50000  0.82000  0.02083   0   0   0    0\n"
+      "                  0.00     0.00     0.00     0.00     0.00\n"
+      "!-------> Profile Parameters for Pattern #  1\n"
+      "!  Scale        Extinct      Bov      Str1      Str2      Str3   Strain-Model\n"
+      "    0.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0\n"
+      "     0.00000     0.000     0.000     0.000     0.000     0.000\n"
+      "!  Sigma-2     Sigma-1     Sigma-0     Sigma-Q     Iso-GStrain Iso-GSize  Ani-LSize  Size-Model\n"
+      "    3.000000   30.000000   20.000000    0.000000    0.000000   0.000000   0.000000    0\n"
+      "       0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+      "!  Gamma-2     Gamma-1     Gamma-0      Iso-LorStrain    Iso-LorSize\n"
+      "    0.400000    1.500000    0.000000    0.000000    0.000000\n"
+      "       0.000      0.000      0.000      0.000      0.000\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   5.640000   5.640000   5.640000  90.000000  90.000000  90.000000\n"
+      "     0.00000     0.00000     0.00000    0.00000    0.00000    0.00000\n"
+      "!  Pref1    Pref2    alph0    beta0     alpha1    beta1\n"
+      "  0.00000  0.00000  0.00000  0.03000  0.20000  0.00600\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "!  Absorption correction parameters\n"
+      "  0.00000     0.00  0.00000     0.00\n"
+      "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+      "   6000.000  11000.000       1\n");
+    Engine_Test::Write_Text_File("deb.pcr", control);
+    std::filesystem::remove("deb.prf");
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "deb", "deb", "deb_run"}, true), 0)
+        << Log_Tail("deb_run.log");
+    std::map<double, double> background;
+    for (const std::string& l : Engine_Test::Read_Lines("deb.prf")) {
+      std::istringstream w(l);
+      double t = 0, obs = 0, calc = 0;
+      if (w >> t >> obs >> calc) background[t] = calc;
+    }
+    ASSERT_TRUE(background.count(7000.0) && background.count(10000.0));
+    EXPECT_NEAR(background.at(7000.0), 41.3108, 2e-3);
+    EXPECT_NEAR(background.at(10000.0), 62.7324, 2e-3);
+  }
+}
+
 }  // namespace

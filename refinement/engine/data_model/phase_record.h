@@ -133,7 +133,7 @@ struct Phase_Record {
   int DepMat = 0;
   int N_Bas = 0;
   int Mult_Factor_Sq = 0;
-  int Mag_Mark = 0;
+  int Mag_Mark = 0;  // 1: job type +-10 or +-15 with "Mag" on the space-group line
   int Sym_Line_Count = 0;
   float Mult_Factor = 0.0f;
 
@@ -241,7 +241,6 @@ struct Phase_Record {
   // crystal, and the transpose of the latter.
   Real33 Work_Cr_Orth{}, Work_Orth_Cr{}, Work_Orth_Cr_T{};
   // ---- reflections ----
-  int Magnetic_Group_Flag = 0;  // 1: job type +-10 or +-15 with "Mag" on the space-group line
   // Reference value x0 of the time-of-flight extinction (the bank's d*g
   // at which the extinction parameter is given).
   float Tof_Ext_Reference = 1.0f;

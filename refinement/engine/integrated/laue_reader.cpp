@@ -152,7 +152,7 @@ void Read_Laue_Raw_Intensities(Data_Model::Engine_Records& R, int p, int ph) {
   if (First_Laue_Phase(R, p) == ph) {
     const bool vectors = phase.Nvk != 0, multiphase = pat.Multiphase_Flag;
     const auto& group = phase.Phase_SpaceGroup;
-    const bool magnetic = phase.Magnetic_Group_Flag == 1 || phase.MagMat != 0;
+    const bool magnetic = phase.Mag_Mark == 1 || phase.MagMat != 0;
     const int jbt = phase.JBT;
     for (int j = 1; j <= std::min<int>(pat.Laue_Sets, static_cast<int>(pat.Intensity_Files.size()));
          ++j) {

@@ -439,7 +439,7 @@ bool Sf_Of_Job(const Pattern_Calculation& c, int slot, int phase, const std::arr
         Structure_Factors::Object_Phase_Sf(c, slot, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2,
                                            f2, &work);
       float m = 0.0f;
-      if ((ph.MagMat > 0 && ph.Nvk == 0) || ph.Magnetic_Group_Flag == 1)
+      if ((ph.MagMat > 0 && ph.Nvk == 0) || ph.Mag_Mark == 1)
         m = Internal::Magnetic_Share(c, slot, phase, offset, h, s2, Share_Kind::Fundamental, &terms, &work);
       A.FF_Mag(slot, c.p) = record(m);
       result = f2 + m;

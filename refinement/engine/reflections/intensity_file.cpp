@@ -330,7 +330,7 @@ class Int_Reader {
     return true;
   }
 
-  bool Magnetic() const { return ph_.Magnetic_Group_Flag == 1 || ph_.MagMat > 0; }
+  bool Magnetic() const { return ph_.Mag_Mark == 1 || ph_.MagMat > 0; }
 
   Stop_Request Read_Records(const Listing& out) {
     const Header& h = header_;

@@ -196,7 +196,7 @@ ORBX_Space_Groups::SpaceGroup_Record Generation_Group(Data_Model::Engine_Records
     ORBX_Space_Groups::Set_SpaceGroup(ph.SG_Symbol, group);
     laue_record(group.Laue_Class);
   } else if ((jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes) &&
-             ph.Magnetic_Group_Flag == 1) {
+             ph.Mag_Mark == 1) {
     const auto& own = ph.Phase_SpaceGroup;
     const std::string symbol = std::string(own.Lattice_Letter.empty() ? "P" : own.Lattice_Letter) +
                                std::string(Laue_Text(own.Laue_Class));

@@ -298,7 +298,7 @@ TEST_F(Lists_Test, PropagationVectorsAreCheckedNotUsed) {
 
 TEST_F(Lists_Test, MagneticPhasesKeepAbsentReflectionsWithANegativeCode) {
   Phase(1).JBT = 10;
-  Phase(1).Magnetic_Group_Flag = 1;
+  Phase(1).Mag_Mark = 1;
   Engine_Test::Write_Text_File("run1.int",
                                "m\n(3i4,2f10.2,i3,3f8.2)\n 1.0 0 0 0 0 0 0 0\n"
                                "   1   0   0     10.00      1.00  3\n");

@@ -400,7 +400,7 @@ TEST_F(Setup_Test, MagneticGroupGeneratesWithTheLatticeConditionsOnly) {
   Engine_Test::Set_Phase(1, "P n m a", 5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f, 5);
   Global().NPHASE = 1;
   Phase(1).JBT = 10;
-  Phase(1).Magnetic_Group_Flag = 1;
+  Phase(1).Mag_Mark = 1;
   Generate_Phase_Reflections(1, Capacity, 1);
   bool glide_forbidden = false;
   for (int i = 1; i <= Phase_Pattern(1, 1).Reflection_Counts; ++i) {
