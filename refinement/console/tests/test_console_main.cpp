@@ -172,6 +172,22 @@ class Kestrano_C : public ::testing::Test {
   }
 };
 
+// The atoms' column header of the listing ends with an empty line before
+// the atom rows, as the layout's closing "/" writes it.
+TEST_F(Kestrano_C, TheAtomColumnHeaderIsFollowedByAnEmptyLine) {
+  Copy_Example();
+  ASSERT_EQ(Run_To_File({"nacl", "nacl"}, "terminal.txt"), 0);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  int headers = 0;
+  for (std::size_t k = 0; k + 2 < out.size(); ++k)
+    if (out[k].rfind(" Atom        x       dx      sx", 0) == 0) {
+      ++headers;
+      EXPECT_EQ(out[k + 1], "") << k;
+      EXPECT_EQ(out[k + 2].rfind(" Na1", 0), 0u) << out[k + 2];
+    }
+  EXPECT_GT(headers, 0);
+}
+
 // "print_pcr" in the title: the debug listing holds the lines of the
 // control file the run read, not those of the updated file it wrote (whose
 // check reads that file again).

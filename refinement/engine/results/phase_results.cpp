@@ -210,6 +210,7 @@ void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
       c.L(" Atom        x       dx      sx       y       dy      sy       z       dz      sz       "
           "B       dB      sB      occ.    docc.   socc.");
     }
+    c.L("");  // the layout's closing "/"
   }
   const std::string dashes(78, '-');
   c.S("");
@@ -331,6 +332,7 @@ void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
   if (rigid && structure && (phase.Aniso_Mode == 1 || phase.Aniso_Mode == 4))
     Rigid_Body_Results(R, c, phase, offset, triples, f);
   if (betas && !rigid) {
+    c.L("");
     c.L(" Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33  "
         "    SB33");
     c.L("              B12      DB12      SB12       B13      DB13      SB13       B23      DB23  "
