@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace ORBX_Bond_Valence;
@@ -265,6 +266,68 @@ TEST(BvsParameterTable, ShapeOfTheTable) {
   EXPECT_TRUE(Bvs_Parameter_Table.empty());
   Deallocate_Bvs_Parameter_Table();  // nothing to release: nothing happens
   EXPECT_TRUE(Bvs_Parameter_Table.empty());
+}
+
+// A listing prints the text of every pair's reference: each published one
+// names the authors first, then the journal with volume and pages and the
+// year; the first three close with the note on how the values were found.
+TEST(BvsReferences, EveryCitationNamesItsAuthorsThenTheSourceAndTheYear) {
+  struct Citation {
+    int number;
+    std::string_view year, source, note;
+  };
+  const Citation citations[] = {
+      {1, "1985", "Acta Cryst. B41, 244-247", "(empirical)"},
+      {2, "1991", "Acta Cryst. B47, 192-197", "(extrapolated)"},
+      {3, "2001", "Acta Cryst. B57, 278-287", "(includes second neighbours)"},
+      {4, "1995", "Inorg. Chim. Acta, 232, 161-165", ""},
+      {6, "1984", "Inorg. Chem. 23, 4506-4508", ""},
+      {7, "1997", "Inorg. Chem. 36 4888-4890", ""},
+      {8, "1998", "Inorg. Chem. 37 2086-2088", ""},
+      {9, "1998", "Inorg. Chem. 37 4149-4151", ""},
+      {10, "1993", "Inorg. Chem. 32 4102-4105", ""},
+      {11, "1997", "Inorg. Chem. 36 3394-3397", ""},
+      {12, "1999", "Acta Cryst.B56, 455-465", ""},
+      {13, "2002", "Chinese Sci. Bul. 47, 978-980", ""},
+      {14, "1963", "Ark. Kemi 21 471", ""},
+      {15, "1975", "Monatshefte Chem. 106, 779", ""},
+      {16, "1978", "J.Less Common Metals 62, 1", ""},
+      {17, "2001", "Z. Krist. 216, 245", ""},
+      {18, "1997", "Can. Miner. 35,1551-1570", ""},
+      {19, "2000", "Acta Cryst. B56, 565-569", ""},
+      {20, "1996", "J. Amer.Chem. Soc. 118, 11555", ""},
+      {21, "1999", "Inorg. Chem. 38, 1031-1034", ""},
+      {22, "1999", "Inorg. Chem. 38, 3926-3930", ""},
+      {23, "2000", "Inorg. Chem. 39, 2065-2068", ""},
+      {24, "1999", "Structure and Bonding 93, 1-66", ""},
+      {25, "1999", "J. Phys. Chem. A 103, 4752-4754", ""},
+      {26, "2000", "Solid State Sci. 2 383-387", ""},
+      {27, "2001", "Polyhedron 20, 2137", ""},
+      {28, "2002", "Inorg. Chem. 42, 118-121", ""},
+      {29, "2002", "J.Solid State Chem 165, 48-55", ""},
+      {30, "2004", "Acta Cryst. B60, 174-178", ""},
+      {31, "2004", "Z.Krist. 219, 267-271", ""},
+  };
+  for (const auto& c : citations) {
+    const std::string_view text = Bvs_References[static_cast<std::size_t>(c.number)];
+    const std::size_t at = text.find(c.source);
+    ASSERT_NE(at, std::string_view::npos) << c.number << ": " << text;
+    // Authors: at least a surname and the comma that ends the list.
+    if (at < 4) {
+      ADD_FAILURE() << "no authors in text " << c.number << ": " << text;
+      continue;
+    }
+    EXPECT_EQ(text.substr(at - 2, 2), ", ") << c.number << ": " << text;
+    EXPECT_NE(text.find(std::string("(") + std::string(c.year) + ")"), std::string_view::npos)
+        << c.number << ": " << text;
+    if (!c.note.empty()) {
+      EXPECT_TRUE(text.ends_with(c.note)) << c.number << ": " << text;
+    }
+  }
+  EXPECT_EQ(Bvs_References[14],
+            "Kihlbourg, Ark. Kemi 21 471 (1963); Schroeder, Acta Cryst. B31, 2294 (1975)");
+  EXPECT_EQ(Bvs_References[5], "I.D.Brown Private communication");
+  EXPECT_TRUE(Bvs_References[32].ends_with("Private communication"));
 }
 
 // ---------------------------------------------------------------------------
