@@ -631,9 +631,10 @@ void Write_Vistrelle_File(Data_Model::Engine_Records& R, int phase, int atom_off
   Write_Cell_And_Box(unit, ph);
   if (!ORBX_Kit::Trim(t.view).empty()) Put(unit, Trimmed(ORBX_Kit::Trim_Left(t.view)));
   if (!ORBX_Kit::Trim(t.background).empty()) {
-    std::string bkg = t.background;
+    // The text trimmed, or a colour's four values each in five columns.
+    std::string bkg(ORBX_Kit::Trim(t.background));
     Colour_Background_Text(bkg);
-    Put(unit, "BKG " + Trimmed(ORBX_Kit::Trim_Left(bkg)));
+    Put(unit, "BKG " + Trimmed(bkg));
   }
   if (mode != -1) {
     for (int i = atom_offset + 1; i <= atom_offset + ph.Nat; ++i) {
