@@ -120,7 +120,9 @@ void Cell_Constraints(Data_Model::Engine_Records& R, int phase, int pattern) {
   Apply_Class_Rule(R, phase, Phase_Pattern(R, phase, pattern).Phase_Codes, false, unused);
   Work_Cell& w = Run_Work_Cell(R);
   ORBX_Cell::Cell_Type cell;
+  ORBX_Cell::Reset_Cell_Error();
   ORBX_Cell::Build_Cell_Metrics({w.a, w.b, w.c}, {w.alpha, w.beta, w.gamma}, cell, "A");
+  const bool is_cell = !ORBX_Cell::Cell_Error;
   w.A = cell.GR[0][0];
   w.B = cell.GR[1][1];
   w.C = cell.GR[2][2];
@@ -128,9 +130,9 @@ void Cell_Constraints(Data_Model::Engine_Records& R, int phase, int pattern) {
   w.E = 2.0f * cell.GR[0][2];
   w.F = 2.0f * cell.GR[1][2];
   // A cell with an edge of 0 (a file whose lines do not stand where its
-  // layout puts them) has no metrics: the phase's cell is set by the first
-  // one that has.
-  if (!ph.Phase_Cell_Set && cell.volume > 0.0f) {
+  // layout puts them), or angles that make no cell, has no metrics: the
+  // phase's cell is set by the first one that has.
+  if (!ph.Phase_Cell_Set && is_cell && cell.volume > 0.0f) {
     ph.Phase_Cell = cell;
     ph.Phase_Cell_Set = true;
   }

@@ -566,4 +566,25 @@ TEST_F(Cell_Test, ConstrainedCellAndItsMetricCoefficients) {
   EXPECT_GT(w.A, 0.0f);
 }
 
+// Angles that make no cell (the three-fold product of their cosines beyond
+// what a cell allows) give no metrics: the phase's cell is not taken from
+// them, as it is not from a cell of an edge 0, but from the first that is a
+// cell.
+TEST_F(Cell_Test, AnglesThatMakeNoCellDoNotBecomeThePhasesCell) {
+  Data_Model::Work_Cell& w = Data_Model::Records().Cell;
+  Set_Phase("P 1");
+  Phase(1).Laue = 1;
+  for (const std::array<float, 3> angles :
+       {std::array<float, 3>{80, 8, 1}, std::array<float, 3>{170, 170, 170}}) {
+    Phase(1).Phase_Cell_Set = false;
+    w = {.a = 5.0f, .b = 6.0f, .c = 7.0f, .alpha = angles[0], .beta = angles[1], .gamma = angles[2]};
+    Cell_Constraints(1, 1);
+    EXPECT_FALSE(Phase(1).Phase_Cell_Set) << angles[0];
+    w = {.a = 5.0f, .b = 6.0f, .c = 7.0f, .alpha = 90.0f, .beta = 100.0f, .gamma = 90.0f};
+    Cell_Constraints(1, 2);
+    EXPECT_TRUE(Phase(1).Phase_Cell_Set);
+    EXPECT_FLOAT_EQ(Phase(1).Phase_Cell.angles[1], 100.0f);
+  }
+}
+
 }  // namespace
