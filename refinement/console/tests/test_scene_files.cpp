@@ -471,6 +471,49 @@ TEST_F(Scene_Files, MagneticDomainScenes) {
   }
 }
 
+// A phase of basis functions with domains: each domain's file names the
+// operators' images of a site in the ten columns the phase's own scene
+// gives them, and the first domain, the identity, repeats that scene's
+// magnetic-atom lines.
+TEST_F(Scene_Files, DomainScenesOfBasisFunctionsNameTheImagesInTenColumns) {
+  const std::string atoms =
+      "P 2                      <--Space group symbol for hkl generation\n"
+      "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     2\n"
+      "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\n"
+      "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 0\n"
+      "SYMM -x,y,-z\nBASR -1 0 0  0 1 0\nBASI  0 0 1  0 0 0.5\n!\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
+      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000\n"
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.2500\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string head =
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n";
+  Engine_Test::Write_Text_File("bplain.pcr", One_Phase_File("Basis functions\n!\n" + head + atoms));
+  Engine_Test::Write_Text_File(
+      "bdom.pcr", One_Phase_File("Basis domains\n   commands\n"
+                                 "MAGDOM  u,v,w : 0.60000     0.00\n"
+                                 "MAGDOM  -u,v,-w : 0.40000     0.00\n"
+                                 "End of commands\n" +
+                                 head + atoms));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "bplain"}, true), 0);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "bdom"}, true), 0);
+  const auto matoms = [](const std::string& file) {
+    std::vector<std::string> lines;
+    for (const std::string& l : Engine_Test::Read_Lines(file))
+      if (l.rfind("MATOM", 0) == 0) lines.push_back(l);
+    return lines;
+  };
+  const auto plain = matoms("bplain1.vtl");
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[0].rfind("MATOM Fe_1        FE      0.10000", 0), 0u) << plain[0];
+  EXPECT_EQ(matoms("bdom_ph1_dom1.vtl"), plain);
+  const auto second = matoms("bdom_ph1_dom2.vtl");
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[1].rfind("MATOM Fe_2        FE     -0.10000", 0), 0u) << second[1];
+}
+
 // The atom-coordinate file of the example (Jdi 1) with Cl moved to a
 // position of multiplicity 96: the positions of each atom are, modulo the
 // centring, the orbit gemmi generates for the group (duplicates within

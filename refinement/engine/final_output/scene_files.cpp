@@ -535,8 +535,11 @@ std::vector<std::string> Domain_Scene(Data_Model::Engine_Records& R, int p,
   }
   const int offset = Data_Model::Phase_Atom_Offset(R, p);
   Section_State s;
-  const auto matom = [&](const std::string& label, const std::string& species, const Vec3& x) {
-    o.push_back(Trimmed("MATOM " + Padded(label, 6) + "  " + Padded(species, 4) + "  " +
+  // A site's line names the atom in six columns, an operator's image of it
+  // (label, "_" and the operator) in ten, as the phase's own scene does.
+  const auto matom = [&](const std::string& label, std::size_t width, const std::string& species,
+                         const Vec3& x) {
+    o.push_back(Trimmed("MATOM " + Padded(label, width) + "  " + Padded(species, 4) + "  " +
                         Vector_Fields(x) + "  SCALE 1.0 GROUP " + Trimmed(s.envelope)));
   };
   const auto skp = [&](int k, int mag, const Vec3& m, const Vec3& n, float phase,
@@ -564,7 +567,7 @@ std::vector<std::string> Domain_Scene(Data_Model::Engine_Records& R, int p,
         Basis_Moment(R, ph, Representations_Before(R, p) + a.Mag, j, c, m, n);
         matom(std::string(ORBX_Kit::Cut_To_Width(
                   Trimmed(ORBX_Kit::Trim_Left(a.Atom_Label)) + "_" + std::to_string(j), 10)),
-              Element_Of_Code(a.Typ),
+              10, Element_Of_Code(a.Typ),
               {static_cast<float>(y[0]), static_cast<float>(y[1]), static_cast<float>(y[2])});
         skp(k, 1, Times(rotation, m), Times(rotation, n), v[12], text);
       }
@@ -581,7 +584,7 @@ std::vector<std::string> Domain_Scene(Data_Model::Engine_Records& R, int p,
       m = Results::Spherical_To_Crystal(v[6], v[7], v[8], Float_Matrix(ph), lengths);
       n = Results::Spherical_To_Crystal(v[9], v[10], v[11], Float_Matrix(ph), lengths);
     }
-    matom(a.Atom_Label, Element_Of_Code(a.Typ), x);
+    matom(a.Atom_Label, 6, Element_Of_Code(a.Typ), x);
     skp(k, a.Mag, Times(rotation, m), Times(rotation, n), v[12], text);
   }
   o.emplace_back("}");
