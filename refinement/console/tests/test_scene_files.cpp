@@ -266,20 +266,27 @@ TEST_F(Scene_Files, ANuclearAndMagneticPhaseCarriesItsMagneticSection) {
 // a cone and a nuclear and magnetic phase whose symmetry carries time
 // reversal: their magnetic sections, against moments and operators worked
 // out by hand from the same numbers.
+// A phase of two basis functions in P 2 with one iron site; the text
+// ends the atom's line.
+std::string Basis_Phase(const std::string& atom_text = "") {
+  return "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n"
+         "P 2                      <--Space group symbol for hkl generation\n"
+         "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     2\n"
+         "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\n"
+         "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 0\n"
+         "SYMM -x,y,-z\nBASR -1 0 0  0 1 0\nBASI  0 0 1  0 0 0.5\n!\n"
+         "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
+         "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000" +
+         atom_text +
+         "\n"
+         "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+         "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.2500\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+}
+
 TEST_F(Scene_Files, BasisFunctionsConesAndTimeReversal) {
-  const std::string basis =
-      "Basis functions\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-      "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n"
-      "P 2                      <--Space group symbol for hkl generation\n"
-      "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     2\n"
-      "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\n"
-      "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 0\n"
-      "SYMM -x,y,-z\nBASR -1 0 0  0 1 0\nBASI  0 0 1  0 0 0.5\n!\n"
-      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
-      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000 # COLOR red\n"
-      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
-      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.2500\n"
-      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::string basis = "Basis functions\n!\n" + Basis_Phase(" # COLOR red");
   const std::string cone =
       "A cone\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
       "   2   0   0 0.0 0.0 1.0   5   0   0   0   0        0.000   1   5   0\n!\n"
@@ -476,27 +483,13 @@ TEST_F(Scene_Files, MagneticDomainScenes) {
 // gives them, and the first domain, the identity, repeats that scene's
 // magnetic-atom lines.
 TEST_F(Scene_Files, DomainScenesOfBasisFunctionsNameTheImagesInTenColumns) {
-  const std::string atoms =
-      "P 2                      <--Space group symbol for hkl generation\n"
-      "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     2\n"
-      "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n!\n"
-      "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 0\n"
-      "SYMM -x,y,-z\nBASR -1 0 0  0 1 0\nBASI  0 0 1  0 0 0.5\n!\n"
-      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
-      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000\n"
-      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
-      "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.2500\n"
-      "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  const std::string head =
-      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-      "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n";
-  Engine_Test::Write_Text_File("bplain.pcr", One_Phase_File("Basis functions\n!\n" + head + atoms));
+  Engine_Test::Write_Text_File("bplain.pcr", One_Phase_File("Basis functions\n!\n" + Basis_Phase()));
   Engine_Test::Write_Text_File(
       "bdom.pcr", One_Phase_File("Basis domains\n   commands\n"
                                  "MAGDOM  u,v,w : 0.60000     0.00\n"
                                  "MAGDOM  -u,v,-w : 0.40000     0.00\n"
                                  "End of commands\n" +
-                                 head + atoms));
+                                 Basis_Phase()));
   ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "bplain"}, true), 0);
   ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "bdom"}, true), 0);
   const auto matoms = [](const std::string& file) {
