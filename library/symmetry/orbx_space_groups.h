@@ -37,7 +37,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -279,7 +281,8 @@ struct Wyckoff_Orbit {
   std::string Site_Text;   // not set here
   int Position_Count = 0;  // 0..48
   static constexpr std::size_t Reference_Text_Width = 40;
-  std::string Reference_Text;  // not set by Set_SpaceGroup
+  std::string Reference_Text;       // not set by Set_SpaceGroup
+  bool Reference_Text_Set = false;  // given a value, blank or not (see Group_Texts_Set)
   static constexpr std::size_t Position_Width = 40;
   std::array<std::string, Max_Orbit_Positions> Positions;  // "x,1/4,z"; [0] the representative
 };
@@ -300,6 +303,37 @@ inline constexpr std::array<std::string_view, 8> Centring_Texts = {
     "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+",
     "  Z: { 000;  Unconventional Z-centering vectors  }+"};
 inline constexpr std::string_view Lattice_Letters = " PABCIRFZ";  // by lattice index 0..8
+
+// The text fields of the space-group records, in their order in the
+// record.
+enum class Group_Text : std::uint8_t {
+  HM_Symbol,
+  Hall_Symbol,
+  Generators_Text,
+  Crystal_System,
+  Laue_Class,
+  Point_Group,
+  Setting_Choice,
+  Setting_Type,
+  Lattice_Letter,
+  Lattice_Symbol,
+  Centring_Text,
+  Centrosymmetry_Text,
+};
+inline constexpr std::size_t Group_Text_Count = 12;
+
+// Which text fields of a record were given a value.  An empty text is a
+// blank field, and a field the builder never wrote (a group of no tabulated
+// setting has no setting note) is told apart from one it wrote blank (the
+// blank note of P n m a): the binary block writes the first as NUL bytes and
+// the second as blanks, and reads each back as it was.  A text that is not
+// empty was given a value whether it is noted here or not.
+struct Group_Texts_Set {
+  std::bitset<Group_Text_Count> Bits;
+  void Note(Group_Text f) { Bits.set(static_cast<std::size_t>(f)); }
+  bool Noted(Group_Text f) const { return Bits.test(static_cast<std::size_t>(f)); }
+  bool operator==(const Group_Texts_Set&) const = default;
+};
 
 // Text fields have the widths beside them: what a text written into the
 // field keeps, and the width of the field in the binary block.
@@ -344,10 +378,11 @@ struct SpaceGroup_Record {
   std::vector<std::string> Operator_Texts;  // "x,y+1/2,-z"
   Wyckoff_Orbits Special_Positions;
   std::array<Real_Vector3, 2> Asym_Unit{};  // [0] lower x, y, z; [1] upper x, y, z
+  Group_Texts_Set Texts_Set;
 };
 
 // Gives a record its reset contents (numbers 0, flags false, texts and
-// arrays empty, no special positions).
+// arrays empty, no text given a value, no special positions).
 void Reset_SpaceGroup_Record(SpaceGroup_Record& Group);
 
 // ===========================================================================
@@ -606,6 +641,7 @@ struct NonConv_SpaceGroup_Record {
   int Generator_Count = 0;
   std::vector<Real_Symmetry_Operator> Operators;
   std::vector<std::string> Operator_Texts;
+  Group_Texts_Set Texts_Set;
 };
 void Reset_NonConv_SpaceGroup_Record(NonConv_SpaceGroup_Record& G);
 

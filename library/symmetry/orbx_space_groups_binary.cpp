@@ -51,11 +51,10 @@ float Real_Of(std::uint32_t u) {
 }
 void Put_F32(std::vector<std::byte>& b, float v) { Put_I32(b, static_cast<int>(Bits_Of(v))); }
 // A text field of the given width, blank-padded or cut; a field never set
-// is written as NUL bytes, as the record holds it.  An empty text is a
-// field never set unless `set` says the field was given a value (a group's
-// texts once the group is built, its blank setting note among them).
-void Put_Text(std::vector<std::byte>& b, std::string_view s, std::size_t width,
-              bool set = false) {
+// is written as NUL bytes, as the record holds it.  An empty text was never
+// set unless `set` says it was given a value (blank, as the setting note of
+// P n m a).
+void Put_Text(std::vector<std::byte>& b, std::string_view s, std::size_t width, bool set = false) {
   const char pad = s.empty() && !set ? '\0' : ' ';
   for (std::size_t k = 0; k < width; ++k)
     b.push_back(static_cast<std::byte>(k < s.size() ? s[k] : pad));
@@ -78,13 +77,23 @@ struct Block_Reader {
     return static_cast<int>(u);
   }
   float F32() { return Real_Of(static_cast<std::uint32_t>(I32())); }
-  // A text field: trailing blanks and NUL bytes (a field never set) dropped.
-  std::string Text(std::size_t width) {
+  // A text field: trailing blanks and NUL bytes dropped.  `Set` tells
+  // whether it holds anything but NUL bytes, which a field never set is.
+  std::string Text(std::size_t width, bool* Set = nullptr) {
+    if (Set) *Set = false;
     std::vector<std::byte> b(width);
     if (!Bytes(b)) return {};
     std::string s(width, ' ');
     for (std::size_t k = 0; k < width; ++k) s[k] = static_cast<char>(b[k]);
+    if (Set) *Set = s.find_first_not_of('\0') != std::string::npos;
     return std::string(Trim_Right(s, ORBX_Kit::Spaces_And_Nuls));
+  }
+  // Text f of the head into the record, noted as set unless it is NUL bytes.
+  template <class Record>
+  void Text(Record& g, Group_Text f, std::size_t width) {
+    bool set = false;
+    Text_Field(g, f) = Text(width, &set);
+    if (set) g.Texts_Set.Note(f);
   }
 };
 
@@ -98,19 +107,20 @@ void Write_SpaceGroup_Binary(const SpaceGroup_Record& SpG, int Lun) {
   std::vector<std::byte> b;
   const int n = std::max(SpG.Centring_Count, 0);
   const int m = std::max(SpG.Multiplicity, 0);
-  // The constructor gives every text of the head a value, blank or not.
-  const bool built = m > 0;
+  auto put_text = [&](Group_Text f, std::size_t width) {
+    Put_Text(b, Text_Field(SpG, f), width, Text_Was_Set(SpG, f));
+  };
   Put_I32(b, SpG.Group_Number);
-  Put_Text(b, SpG.HM_Symbol, SpG.HM_Symbol_Width, built);
-  Put_Text(b, SpG.Hall_Symbol, SpG.Hall_Symbol_Width, built);
-  Put_Text(b, SpG.Crystal_System, SpG.Crystal_System_Width, built);
-  Put_Text(b, SpG.Laue_Class, SpG.Laue_Class_Width, built);
-  Put_Text(b, SpG.Point_Group, SpG.Point_Group_Width, built);
-  Put_Text(b, SpG.Setting_Choice, SpG.Setting_Choice_Width, built);
-  Put_Text(b, SpG.Setting_Type, SpG.Setting_Type_Width, built);
+  put_text(Group_Text::HM_Symbol, SpG.HM_Symbol_Width);
+  put_text(Group_Text::Hall_Symbol, SpG.Hall_Symbol_Width);
+  put_text(Group_Text::Crystal_System, SpG.Crystal_System_Width);
+  put_text(Group_Text::Laue_Class, SpG.Laue_Class_Width);
+  put_text(Group_Text::Point_Group, SpG.Point_Group_Width);
+  put_text(Group_Text::Setting_Choice, SpG.Setting_Choice_Width);
+  put_text(Group_Text::Setting_Type, SpG.Setting_Type_Width);
   Put_I32(b, SpG.Hexagonal_Axes ? -1 : 0);
-  Put_Text(b, SpG.Lattice_Letter, SpG.Lattice_Letter_Width, built);
-  Put_Text(b, SpG.Lattice_Symbol, SpG.Lattice_Symbol_Width, built);
+  put_text(Group_Text::Lattice_Letter, SpG.Lattice_Letter_Width);
+  put_text(Group_Text::Lattice_Symbol, SpG.Lattice_Symbol_Width);
   Put_I32(b, SpG.Centring_Count);
   // Exactly N vectors, so that the block can be read back.
   for (int k = 0; k < n; ++k) {
@@ -119,8 +129,8 @@ void Write_SpaceGroup_Binary(const SpaceGroup_Record& SpG, int Lun) {
                                : Real_Vector3{};
     for (float x : v) Put_F32(b, x);
   }
-  Put_Text(b, SpG.Centring_Text, SpG.Centring_Text_Width, built);
-  Put_Text(b, SpG.Centrosymmetry_Text, SpG.Centrosymmetry_Text_Width, built);
+  put_text(Group_Text::Centring_Text, SpG.Centring_Text_Width);
+  put_text(Group_Text::Centrosymmetry_Text, SpG.Centrosymmetry_Text_Width);
   Put_I32(b, SpG.Centrosymmetry_Code);
   for (float x : SpG.Inversion_Centre) Put_F32(b, x);
   Put_I32(b, SpG.Reduced_Count);
@@ -147,7 +157,7 @@ void Write_SpaceGroup_Binary(const SpaceGroup_Record& SpG, int Lun) {
     const Wyckoff_Orbit& orbit = SpG.Special_Positions.Orbits[static_cast<std::size_t>(o)];
     const int p = std::clamp(orbit.Position_Count, 0, Max_Orbit_Positions);
     Put_I32(b, p);
-    Put_Text(b, orbit.Reference_Text, orbit.Reference_Text_Width);
+    Put_Text(b, orbit.Reference_Text, orbit.Reference_Text_Width, orbit.Reference_Text_Set);
     for (int q = 0; q < p; ++q)
       Put_Text(b, orbit.Positions[static_cast<std::size_t>(q)], orbit.Position_Width);
   }
@@ -159,16 +169,16 @@ void Read_SpaceGroup_Binary(SpaceGroup_Record& SpG, int Lun, bool& OK) {
   Block_Reader r{Lun};
   OK = true;
   SpG.Group_Number = r.I32();
-  SpG.HM_Symbol = r.Text(SpG.HM_Symbol_Width);
-  SpG.Hall_Symbol = r.Text(SpG.Hall_Symbol_Width);
-  SpG.Crystal_System = r.Text(SpG.Crystal_System_Width);
-  SpG.Laue_Class = r.Text(SpG.Laue_Class_Width);
-  SpG.Point_Group = r.Text(SpG.Point_Group_Width);
-  SpG.Setting_Choice = r.Text(SpG.Setting_Choice_Width);
-  SpG.Setting_Type = r.Text(SpG.Setting_Type_Width);
+  r.Text(SpG, Group_Text::HM_Symbol, SpG.HM_Symbol_Width);
+  r.Text(SpG, Group_Text::Hall_Symbol, SpG.Hall_Symbol_Width);
+  r.Text(SpG, Group_Text::Crystal_System, SpG.Crystal_System_Width);
+  r.Text(SpG, Group_Text::Laue_Class, SpG.Laue_Class_Width);
+  r.Text(SpG, Group_Text::Point_Group, SpG.Point_Group_Width);
+  r.Text(SpG, Group_Text::Setting_Choice, SpG.Setting_Choice_Width);
+  r.Text(SpG, Group_Text::Setting_Type, SpG.Setting_Type_Width);
   SpG.Hexagonal_Axes = r.I32() != 0;
-  SpG.Lattice_Letter = r.Text(SpG.Lattice_Letter_Width);
-  SpG.Lattice_Symbol = r.Text(SpG.Lattice_Symbol_Width);
+  r.Text(SpG, Group_Text::Lattice_Letter, SpG.Lattice_Letter_Width);
+  r.Text(SpG, Group_Text::Lattice_Symbol, SpG.Lattice_Symbol_Width);
   SpG.Centring_Count = r.I32();
   // Counts below zero or beyond what a record holds mark a damaged block
   // (a negative count would reach the listing and the setting changes,
@@ -180,8 +190,8 @@ void Read_SpaceGroup_Binary(SpaceGroup_Record& SpG, int Lun, bool& OK) {
   SpG.Centring_Vectors.assign(static_cast<std::size_t>(SpG.Centring_Count), Real_Vector3{});
   for (Real_Vector3& v : SpG.Centring_Vectors)
     for (float& x : v) x = r.F32();
-  SpG.Centring_Text = r.Text(SpG.Centring_Text_Width);
-  SpG.Centrosymmetry_Text = r.Text(SpG.Centrosymmetry_Text_Width);
+  r.Text(SpG, Group_Text::Centring_Text, SpG.Centring_Text_Width);
+  r.Text(SpG, Group_Text::Centrosymmetry_Text, SpG.Centrosymmetry_Text_Width);
   SpG.Centrosymmetry_Code = r.I32();
   for (float& x : SpG.Inversion_Centre) x = r.F32();
   SpG.Reduced_Count = r.I32();
@@ -216,7 +226,7 @@ void Read_SpaceGroup_Binary(SpaceGroup_Record& SpG, int Lun, bool& OK) {
       return;
     }
     orbit.Position_Count = p;
-    orbit.Reference_Text = r.Text(orbit.Reference_Text_Width);
+    orbit.Reference_Text = r.Text(orbit.Reference_Text_Width, &orbit.Reference_Text_Set);
     for (int q = 0; q < orbit.Position_Count; ++q)
       orbit.Positions[static_cast<std::size_t>(q)] = r.Text(orbit.Position_Width);
     if (!r.ok) break;
@@ -241,21 +251,13 @@ void Copy_NonConv_SpaceGroup(const NonConv_SpaceGroup_Record& SpgN, SpaceGroup_R
         }
       }
   Spg.Group_Number = SpgN.Group_Number;
-  Spg.HM_Symbol = SpgN.HM_Symbol;
-  Spg.Hall_Symbol = SpgN.Hall_Symbol;
-  Spg.Generators_Text = SpgN.Generators_Text;
-  Spg.Crystal_System = SpgN.Crystal_System;
-  Spg.Laue_Class = SpgN.Laue_Class;
-  Spg.Point_Group = SpgN.Point_Group;
-  Spg.Setting_Choice = SpgN.Setting_Choice;
-  Spg.Setting_Type = SpgN.Setting_Type;
-  Spg.Lattice_Letter = SpgN.Lattice_Letter;
-  Spg.Lattice_Symbol = SpgN.Lattice_Symbol;
+  // Every text as the source holds it: the setting change never writes the
+  // setting note, which stays unset in the copy.
+  for (std::size_t f = 0; f < Group_Text_Count; ++f)
+    Copy_Text(SpgN, Spg, static_cast<Group_Text>(f));
   Spg.Centring_Count = SpgN.Centring_Count;
   Spg.Centring_Vectors = SpgN.Centring_Vectors;
   Spg.Centring_Vectors.resize(static_cast<std::size_t>(std::max(SpgN.Centring_Count, 0)));
-  Spg.Centring_Text = SpgN.Centring_Text;
-  Spg.Centrosymmetry_Text = SpgN.Centrosymmetry_Text;
   Spg.Centrosymmetry_Code = SpgN.Centrosymmetry_Code;
   Spg.Inversion_Centre = SpgN.Inversion_Centre;
   Spg.Reduced_Count = SpgN.Reduced_Count;

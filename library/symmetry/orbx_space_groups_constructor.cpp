@@ -44,10 +44,12 @@ void Reset_SpaceGroup_Record(SpaceGroup_Record& Group) {
     o.Site_Text.clear();
     o.Position_Count = 0;
     o.Reference_Text.clear();
+    o.Reference_Text_Set = false;
     for (std::string& p : o.Positions)
       if (!p.empty()) p.clear();
   }
   Group.Asym_Unit = {};
+  Group.Texts_Set = {};
 }
 
 namespace {
@@ -93,20 +95,23 @@ struct Build_Work {
 void Complete_From_Builder(SpaceGroup_Record& g, const Build_Work& work, int system, int code,
                            int lattice_index, int count, int generators) {
   const auto& c = Current_Lattice_Centring;
-  g.Crystal_System = system >= 1 && system <= 7
-                         ? std::string(Crystal_System_Names[static_cast<std::size_t>(system - 1)])
-                         : "";
-  g.Lattice_Letter = c.Letter;
+  Set_Text(g, Group_Text::Crystal_System,
+           system >= 1 && system <= 7
+               ? std::string(Crystal_System_Names[static_cast<std::size_t>(system - 1)])
+               : std::string());
+  Set_Text(g, Group_Text::Lattice_Letter, c.Letter);
   g.Centring_Count = c.Count;
-  g.Lattice_Symbol = work.Lattice_Symbol;
+  Set_Text(g, Group_Text::Lattice_Symbol, work.Lattice_Symbol);
   g.Centring_Vectors.assign(c.Vectors.begin(), c.Vectors.begin() + c.Count);
-  g.Centring_Text = lattice_index >= 1 && lattice_index <= 8
-                        ? std::string(Centring_Texts[static_cast<std::size_t>(lattice_index - 1)])
-                        : std::string();
+  Set_Text(g, Group_Text::Centring_Text,
+           lattice_index >= 1 && lattice_index <= 8
+               ? std::string(Centring_Texts[static_cast<std::size_t>(lattice_index - 1)])
+               : std::string());
   g.Centrosymmetry_Code = code;
-  g.Centrosymmetry_Text = code >= 0 && code <= 2
-                              ? std::string(Centrosymmetry_Texts[static_cast<std::size_t>(code)])
-                              : "";
+  Set_Text(g, Group_Text::Centrosymmetry_Text,
+           code >= 0 && code <= 2
+               ? std::string(Centrosymmetry_Texts[static_cast<std::size_t>(code)])
+               : std::string());
   g.Inversion_Centre = work.Centre;
   g.Reduced_Count = count;
   g.Generator_Count = std::max(generators, 0);
@@ -332,6 +337,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
   Reset_SpaceGroup_Record(Group);
   Reset_Symmetry_Error();
   Group.Asym_Unit[1] = {1.0f, 1.0f, 1.0f};
+  Set_Text(Group, Group_Text::Generators_Text, "");
   ORBX_Group_Tables::Fill_SpaceGroup_Settings_Table();
   ORBX_Group_Tables::Fill_Wyckoff_Table();
   const auto& table = ORBX_Group_Tables::SpaceGroup_Settings_Table();
@@ -441,15 +447,16 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       Set_Symmetry_Error(" Lattice Type couldn't be determined");
       return;
     }
-    Group.HM_Symbol = "unknown";
-    Group.Hall_Symbol = "unknown";
-    Group.Setting_Choice =
-        Cut_Text("Fixed symmetry operators (no info)", SpaceGroup_Record::Setting_Choice_Width);
-    Group.Setting_Type = "Non-Conventional (user-given operators)";
+    Set_Text(Group, Group_Text::HM_Symbol, "unknown");
+    Set_Text(Group, Group_Text::Hall_Symbol, "unknown");
+    Set_Text(
+        Group, Group_Text::Setting_Choice,
+        Cut_Text("Fixed symmetry operators (no info)", SpaceGroup_Record::Setting_Choice_Width));
+    Set_Text(Group, Group_Text::Setting_Type, "Non-Conventional (user-given operators)");
     Complete_From_Builder(Group, work, system, code, Current_Lattice_Centring.Code, n, n - 1);
     // A fixed list names no crystal system (its lattice symbol still
     // carries the family letter).
-    Group.Crystal_System.clear();
+    Set_Text(Group, Group_Text::Crystal_System, "");
   } else if (mode == "GEN") {
     k = 0;
     const int n =
@@ -459,13 +466,14 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     // Every bad generator is named, not only the first.
     if (n > 0 && !Check_Generator_Texts(*Generators, n)) return;
     Derive_Group_Symbol(*Generators, n, Group.Generators_Text);
+    Group.Texts_Set.Note(Group_Text::Generators_Text);
     if (!Read_Working_Operators(work, *Generators, n)) return;
     count = n;
     std::string letter;
     Group_From_Operators(system, code, lattice_index, count, work.Rotations, work.Translations,
                          work.Lattice_Symbol, work.Centre, generators, letter);
     if (Symmetry_Error) return;
-    Group.Setting_Type = "Non-Conventional (user-given operators)";
+    Set_Text(Group, Group_Text::Setting_Type, "Non-Conventional (user-given operators)");
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else if (mode == "HAL") {
     if (!symbol_from_table) work.Symbol = whole_symbol;
@@ -494,8 +502,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
-      Group.Hall_Symbol = std::string(Trim_Right(work.Symbol));
-    Group.Setting_Type = "Generated from Hall symbol";
+      Set_Text(Group, Group_Text::Hall_Symbol, std::string(Trim_Right(work.Symbol)));
+    Set_Text(Group, Group_Text::Setting_Type, "Generated from Hall symbol");
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else if (mode == "HMS") {
     const std::size_t c = symbol.find(':');
@@ -516,13 +524,13 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
     if (k != 0)
       Fill_From_Setting(Group, k);
     else
-      Group.HM_Symbol = Cut_Text(symbol, hm_width);
+      Set_Text(Group, Group_Text::HM_Symbol, Cut_Text(symbol, hm_width));
     int gen_count = 0;
     if (through_hall) {
-      Group.Setting_Type = "Generated from Hall symbol";
+      Set_Text(Group, Group_Text::Setting_Type, "Generated from Hall symbol");
       gen_count = std::max(generators, 0);
     } else {
-      Group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+      Set_Text(Group, Group_Text::Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
       if (k != 0) gen_count = Standard_Generator_Count(Group.Group_Number);
     }
     Complete_From_Builder(Group, work, system, code, lattice_index, count, gen_count);
@@ -551,9 +559,10 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       // the tables give two origins).
       k = Matching_Setting_Row(k, count, work.Rotations, work.Translations, code, work.Centre);
       Fill_From_Setting(Group, k);
-      Group.Setting_Type = "Generated from explicit IT generators";
+      Set_Text(Group, Group_Text::Setting_Type, "Generated from explicit IT generators");
     } else {
-      Group.HM_Symbol = Cut_Text(symbol, hm_width);
+      // Without a tabulated setting the setting type stays unset.
+      Set_Text(Group, Group_Text::HM_Symbol, Cut_Text(symbol, hm_width));
     }
     Complete_From_Builder(Group, work, system, code, lattice_index, count, generators);
   } else {
@@ -621,6 +630,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
   if (k == 0) {
     Point_Group_From_Operators(Group, Group.Laue_Class, Group.Point_Group);
     if (Symmetry_Error) return;
+    Group.Texts_Set.Note(Group_Text::Laue_Class);
+    Group.Texts_Set.Note(Group_Text::Point_Group);
   }
   if (Group.Centrosymmetry_Code == 0) {
     // The inversion: the first inversion product, or in a FIX list the
@@ -630,10 +641,10 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Record& Group,
       for (int i = 0; i < nr; ++i)
         if (Is_Minus_Identity(Group.Operators[static_cast<std::size_t>(i)].Rotation)) inversion = i;
     if (inversion >= 0 && inversion < Group.Multiplicity)
-      Group.Centrosymmetry_Text =
-          Cut_Text(std::string(Trim_Right(Group.Centrosymmetry_Text)) +
-                       "  Gen(-1):" + Group.Operator_Texts[static_cast<std::size_t>(inversion)],
-                   SpaceGroup_Record::Centrosymmetry_Text_Width);
+      Set_Text(Group, Group_Text::Centrosymmetry_Text,
+               Cut_Text(std::string(Trim_Right(Group.Centrosymmetry_Text)) + "  Gen(-1):" +
+                            Group.Operator_Texts[static_cast<std::size_t>(inversion)],
+                        SpaceGroup_Record::Centrosymmetry_Text_Width));
   }
   if (mode == "GEN") {
     Hall_Symbol_From_Operators(Group);

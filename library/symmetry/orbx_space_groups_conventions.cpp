@@ -121,8 +121,8 @@ void Change_Setting_Tabulation(std::string_view From, std::string_view To, Space
   }
   from.resize(code_width, ' ');
   to.resize(code_width, ' ');
-  Group.Setting_Type =
-      Cut_Text("Changed from " + from + " to " + to, SpaceGroup_Record::Setting_Type_Width);
+  Set_Text(Group, Group_Text::Setting_Type,
+           Cut_Text("Changed from " + from + " to " + to, SpaceGroup_Record::Setting_Type_Width));
   from = std::string(Trim_Right(from));
   to = std::string(Trim_Right(to));
   const auto& row = ORBX_Group_Tables::Setting_Equivalence_Table()[static_cast<std::size_t>(

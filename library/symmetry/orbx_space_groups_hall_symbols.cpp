@@ -273,11 +273,13 @@ bool Compose_Hall_Symbol(std::vector<Exact_Op> ops, char letter, int code,
 void Internal::Fill_From_Setting(SpaceGroup_Record& g, int k) {
   const auto& row = ORBX_Group_Tables::SpaceGroup_Settings_Table()[static_cast<std::size_t>(k - 1)];
   g.Group_Number = row.SG_Number;
-  g.HM_Symbol = row.HM_Symbol;
-  g.Hall_Symbol = row.Hall_Symbol;
+  Set_Text(g, Group_Text::HM_Symbol, row.HM_Symbol);
+  Set_Text(g, Group_Text::Hall_Symbol, row.Hall_Symbol);
   Laue_Class_Name(row.Laue_Index, g.Laue_Class);
   Point_Group_Name(row.PG_Index, g.Point_Group);
-  g.Setting_Choice = row.Setting_Note;
+  g.Texts_Set.Note(Group_Text::Laue_Class);
+  g.Texts_Set.Note(Group_Text::Point_Group);
+  Set_Text(g, Group_Text::Setting_Choice, row.Setting_Note);
   for (std::size_t i = 0; i < 3; ++i) {
     g.Asym_Unit[0][i] = static_cast<float>(row.Asu_Limits[i]) / 24.0f;
     g.Asym_Unit[1][i] = static_cast<float>(row.Asu_Limits[i + 3]) / 24.0f;
@@ -415,11 +417,11 @@ void Hall_Symbol_From_Operators(SpaceGroup_Record& Group, std::string* Hall) {
   if (k != 0) {
     Fill_From_Setting(Group, k);
   } else {
-    Group.HM_Symbol = "Unknown";
-    Group.Setting_Choice =
-        Cut_Text("User-provided generators ", SpaceGroup_Record::Setting_Choice_Width);
+    Set_Text(Group, Group_Text::HM_Symbol, "Unknown");
+    Set_Text(Group, Group_Text::Setting_Choice,
+             Cut_Text("User-provided generators ", SpaceGroup_Record::Setting_Choice_Width));
   }
-  Group.Hall_Symbol = stored;
+  Set_Text(Group, Group_Text::Hall_Symbol, stored);
   if (Hall) *Hall = stored;
 }
 

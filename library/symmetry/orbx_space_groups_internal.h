@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "symmetry/orbx_space_groups.h"
@@ -267,6 +268,57 @@ struct Symbol_Reading {
   std::string text;
 };
 Symbol_Reading Read_Symbol_Form(std::string_view symbol);
+
+// ------------------------------------------------------------------ text fields of a record
+// Text f of a space-group record (either kind: both name their fields alike).
+template <class Record>
+auto& Text_Field(Record& g, Group_Text f) {
+  switch (f) {
+    case Group_Text::HM_Symbol:
+      return g.HM_Symbol;
+    case Group_Text::Hall_Symbol:
+      return g.Hall_Symbol;
+    case Group_Text::Generators_Text:
+      return g.Generators_Text;
+    case Group_Text::Crystal_System:
+      return g.Crystal_System;
+    case Group_Text::Laue_Class:
+      return g.Laue_Class;
+    case Group_Text::Point_Group:
+      return g.Point_Group;
+    case Group_Text::Setting_Choice:
+      return g.Setting_Choice;
+    case Group_Text::Setting_Type:
+      return g.Setting_Type;
+    case Group_Text::Lattice_Letter:
+      return g.Lattice_Letter;
+    case Group_Text::Lattice_Symbol:
+      return g.Lattice_Symbol;
+    case Group_Text::Centring_Text:
+      return g.Centring_Text;
+    case Group_Text::Centrosymmetry_Text:
+      break;
+  }
+  return g.Centrosymmetry_Text;
+}
+// Whether text f was given a value, blank or not.
+template <class Record>
+bool Text_Was_Set(const Record& g, Group_Text f) {
+  return g.Texts_Set.Noted(f) || !Text_Field(g, f).empty();
+}
+// Gives text f its value and notes it as set.
+template <class Record>
+void Set_Text(Record& g, Group_Text f, std::string value) {
+  Text_Field(g, f) = std::move(value);
+  g.Texts_Set.Note(f);
+}
+// Text f of one record copied into another as it stands there: a field
+// never set stays never set.
+template <class From, class To>
+void Copy_Text(const From& from, To& to, Group_Text f) {
+  Text_Field(to, f) = Text_Field(from, f);
+  if (Text_Was_Set(from, f)) to.Texts_Set.Note(f);
+}
 
 // ------------------------------------------------------------------ tables of the settings
 // The record fields of settings-table row k (1-based).

@@ -201,10 +201,10 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   if (Symmetry_Error) return;
   Lattice_Centring_Vectors(letter, static_cast<int>(centrings.size()), centrings);
   if (Symmetry_Error) return;
-  New_Group.Lattice_Letter = letter;
-  New_Group.Lattice_Symbol =
-      (Group.Lattice_Symbol.empty() ? std::string(" ") : Group.Lattice_Symbol.substr(0, 1)) +
-      letter;
+  Set_Text(New_Group, Group_Text::Lattice_Letter, letter);
+  Set_Text(New_Group, Group_Text::Lattice_Symbol,
+           (Group.Lattice_Symbol.empty() ? std::string(" ") : Group.Lattice_Symbol.substr(0, 1)) +
+               letter);
 
   // The reduced operators, one per rotation.
   std::vector<Real_Symmetry_Operator> accepted;
@@ -265,16 +265,18 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   New_Group.Centring_Count = N;
   New_Group.Centring_Vectors.assign(Current_Lattice_Centring.Vectors.begin(),
                                     Current_Lattice_Centring.Vectors.begin() + N);
-  New_Group.Crystal_System = Group.Crystal_System;
-  New_Group.Setting_Type = Cut_Text(text, SpaceGroup_Record::Setting_Type_Width);
+  Copy_Text(Group, New_Group, Group_Text::Crystal_System);
+  Set_Text(New_Group, Group_Text::Setting_Type,
+           Cut_Text(text, SpaceGroup_Record::Setting_Type_Width));
   const int code = Current_Lattice_Centring.Code;
-  New_Group.Centring_Text =
-      code >= 1 && code <= 8 ? std::string(Centring_Texts[static_cast<std::size_t>(code - 1)]) : "";
-  New_Group.Centrosymmetry_Text =
-      Centre_Text(New_Group.Centrosymmetry_Code, New_Group.Inversion_Centre);
+  Set_Text(New_Group, Group_Text::Centring_Text,
+           code >= 1 && code <= 8 ? std::string(Centring_Texts[static_cast<std::size_t>(code - 1)])
+                                  : std::string());
+  Set_Text(New_Group, Group_Text::Centrosymmetry_Text,
+           Centre_Text(New_Group.Centrosymmetry_Code, New_Group.Inversion_Centre));
   New_Group.Generator_Count = Group.Generator_Count;
-  New_Group.Point_Group = Group.Point_Group;
-  New_Group.Laue_Class = Group.Laue_Class;
+  Copy_Text(Group, New_Group, Group_Text::Point_Group);
+  Copy_Text(Group, New_Group, Group_Text::Laue_Class);
   New_Group.Group_Number = Group.Group_Number;
 
   std::vector<Real_Symmetry_Operator>& ops = New_Group.Operators;
@@ -308,12 +310,14 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
 
   constexpr std::size_t hall_width = SpaceGroup_Record::Hall_Symbol_Width;
   constexpr std::size_t hm_width = SpaceGroup_Record::HM_Symbol_Width;
-  New_Group.Hall_Symbol = Cut_Text("From:" + std::string(Trim(Group.Hall_Symbol)), hall_width);
-  New_Group.HM_Symbol = Cut_Text("From:" + std::string(Trim(Group.HM_Symbol)), hm_width);
+  Set_Text(New_Group, Group_Text::Hall_Symbol,
+           Cut_Text("From:" + std::string(Trim(Group.Hall_Symbol)), hall_width));
+  Set_Text(New_Group, Group_Text::HM_Symbol,
+           Cut_Text("From:" + std::string(Trim(Group.HM_Symbol)), hm_width));
   if (unit)
-    New_Group.HM_Symbol = Cut_Text(symbol, hm_width);
+    Set_Text(New_Group, Group_Text::HM_Symbol, Cut_Text(symbol, hm_width));
   else if (New_Group.Group_Number == 0)
-    New_Group.HM_Symbol = Cut_Text("From:" + symbol, hm_width);
+    Set_Text(New_Group, Group_Text::HM_Symbol, Cut_Text("From:" + symbol, hm_width));
 
   // The generator text; the operator texts of a cell that is not a lattice
   // basis of the old one may not read as integral operators, and that does
@@ -334,6 +338,7 @@ void Setting_Change_NonConv(const Real_Matrix3& M, const Real_Vector3& P,
   if (New_Group.Reduced_Count > 3 && inversion_text != 3)
     list.push_back(New_Group.Operator_Texts[2]);
   Derive_Group_Symbol(list, static_cast<int>(list.size()), New_Group.Generators_Text);
+  New_Group.Texts_Set.Note(Group_Text::Generators_Text);
   Reset_Symmetry_Error();
 }
 

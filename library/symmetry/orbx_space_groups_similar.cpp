@@ -192,16 +192,17 @@ void similar_SG(const Real_Matrix3& M, const Real_Vector3& P, const SpaceGroup_R
   }
   const bool failed = Symmetry_Error;
   const std::string message = Symmetry_Error_Message;
-  New_Group.HM_Symbol = Cut_Text(
-      Lattice ? "From(" + symbol + ") Lat:" + std::string(*Lattice) : "From(" + symbol + ")",
-      SpaceGroup_Record::HM_Symbol_Width);
+  Set_Text(New_Group, Group_Text::HM_Symbol,
+           Cut_Text(Lattice ? "From(" + symbol + ") Lat:" + std::string(*Lattice)
+                            : "From(" + symbol + ")",
+                    SpaceGroup_Record::HM_Symbol_Width));
   if (!failed && New_Group.Reduced_Count > 0) {
     Hall_Symbol_From_Operators(New_Group);
   } else {
     Symmetry_Error = failed;
     Symmetry_Error_Message = message;
   }
-  New_Group.Setting_Type = text;
+  Set_Text(New_Group, Group_Text::Setting_Type, text);
 }
 
 }  // namespace ORBX_Space_Groups

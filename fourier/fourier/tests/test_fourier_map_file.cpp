@@ -148,6 +148,40 @@ TEST(Binary_Map, FouriersFileDecodedByStructAndByTheReaders) {
   EXPECT_EQ(checked, 64);
 }
 
+// The group block of the map written by a run: the texts that the group's
+// symbol never sets (a Hall symbol of no tabulated setting gives no H-M
+// symbol and no setting note, an H-M symbol of none no Hall symbol) are NUL
+// bytes; a setting note that is blank is blanks.
+TEST(Binary_Map, GroupTextsTheSymbolNeverSetsAreNulBytes) {
+  struct Case {
+    const char* spgr;
+    std::size_t offset, width;  // in the group block
+    char fill;
+  } cases[] = {
+      {"P 2 (1 0 0)", 4, 20, '\0'},     // H-M symbol
+      {"P 2 (1 0 0)", 62, 5, '\0'},     // setting note
+      {"P 2/m 2/m 2/m", 24, 16, '\0'},  // Hall symbol
+      {"P 2/m 2/m 2/m", 62, 5, '\0'},
+      {"P m m m", 62, 5, ' '},  // a blank note
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.spgr) + " at " + std::to_string(c.offset));
+    const fs::path dir = Scratch_Dir() / std::to_string(&c - cases);
+    fs::create_directories(dir);
+    fs::copy_file(Data_Dir() / "nacl.fou", dir / "nacl.fou");
+    Write_File(dir / "nacl.inp",
+               " Title group texts\n Cell 5.6402 5.6402 5.6402 90 90 90\n Spgr " +
+                   std::string(c.spgr) +
+                   "\n Atom Na1 0 0 0\n Fourier fcalc\n Grid 8 8 8\n F000 112\n"
+                   " File fou nacl.fou\n Form h k l fo fc ph a b\n File bin\n End\n");
+    ASSERT_EQ(Run_Fourier(dir, {"nacl"}), 0) << Read_File(dir / "nacl.fout");
+    const std::string bytes = Read_File(dir / "nacl.bin");
+    const std::size_t group = 382;
+    ASSERT_GE(bytes.size(), group + c.offset + c.width);
+    EXPECT_EQ(bytes.substr(group + c.offset, c.width), std::string(c.width, c.fill));
+  }
+}
+
 TEST(Binary_Map, AFileCutInsideABlockGivesThatBlocksMessage) {
   const fs::path dir = Scratch_Dir();
   const fs::path bin = NaCl_Map(dir);

@@ -7,8 +7,10 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -1520,6 +1522,113 @@ TEST(SpaceGroup_Binary, FieldsNeverSetAreNulBytes) {
   Write_Block(fix, a);
   EXPECT_EQ(std::string(File_Bytes(a).data() + 40, 12), std::string(12, ' '));
   std::filesystem::remove(a);
+}
+
+// Each way of building a group leaves some texts unset: they stay NUL bytes
+// in the block while every other text, blank or not, is blank-padded, and
+// both read back as they were, so a block read is written again byte for
+// byte.
+TEST(SpaceGroup_Binary, TextsABuildLeavesUnsetStayNulBytes) {
+  struct Field {
+    std::size_t offset, width;
+    const char* text;  // nullptr: NUL bytes; "" a field set blank
+  };
+  constexpr std::size_t hm = 4, hall = 24, system = 40, choice = 62, type = 67;
+  auto build = [](const char* symbol, const char* mode = nullptr) {
+    return [=] {
+      SpaceGroup_Record g;
+      if (mode)
+        Set_SpaceGroup(symbol, g, mode);
+      else
+        Set_SpaceGroup(symbol, g);
+      EXPECT_FALSE(Symmetry_Error) << symbol << ": " << Symmetry_Error_Message;
+      return g;
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<SpaceGroup_Record()> group;
+    std::vector<Field> fields;
+  } cases[] = {
+      // A Hall symbol of no tabulated setting: no H-M symbol, no setting note.
+      {"Hall symbol",
+       build("P 2 (1 0 0)"),
+       {{hm, 20, nullptr},
+        {hall, 16, "P 2 (1 0 0)"},
+        {choice, 5, nullptr},
+        {type, 90, "Generated from Hall symbol"}}},
+      {"mode HAL",
+       build("P 2 (1 0 0)", "HAL"),
+       {{hm, 20, nullptr}, {hall, 16, "P 2 (1 0 0)"}, {choice, 5, nullptr}}},
+      // An H-M symbol of no tabulated setting: no Hall symbol, no note.
+      {"H-M symbol",
+       build("P 2/m 2/m 2/m"),
+       {{hm, 20, "P 2/m 2/m 2/m"}, {hall, 16, nullptr}, {choice, 5, nullptr}}},
+      {"mode HMS with a choice",
+       build("P 2/m 2/m 2/m:1", "HMS"),
+       {{hm, 20, "P 2/m 2/m 2/m:1"}, {hall, 16, nullptr}, {choice, 5, nullptr}}},
+      // The setting change never writes the setting note.
+      {"copy of a setting change",
+       [] {
+         NonConv_SpaceGroup_Record n;
+         Setting_Change_NonConv(Unit, {0, 0, 0}, Group_Of("P 1 21/c 1"), n);
+         SpaceGroup_Record g;
+         Copy_NonConv_SpaceGroup(n, g);
+         EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+         return g;
+       },
+       {{hall, 16, "From:-P 2ybc"}, {system, 12, "Monoclinic"}, {choice, 5, nullptr}}},
+      // Texts set blank stay blanks.
+      {"tabulated",
+       build("P n m a"),
+       {{hm, 20, "P n m a"}, {hall, 16, "-P 2ac 2n"}, {choice, 5, ""}}},
+      {"number", build("14"), {{hall, 16, "-P 2ybc"}, {choice, 5, "b1"}}},
+      {"generators",
+       [] {
+         SpaceGroup_Record g;
+         Set_SpaceGroup(" ", g, std::vector<std::string>{"-x,y+1/2,-z", "-x,-y,-z"}, 2, "GEN");
+         return g;
+       },
+       {{hall, 16, "-P 2yb"}, {choice, 5, "b"}}},
+      {"mode FIX",
+       [] {
+         SpaceGroup_Record g;
+         Set_SpaceGroup(" ", g, std::vector<std::string>{"x,y,z", "-x,-y,z"}, 2, "FIX");
+         return g;
+       },
+       {{hm, 20, "unknown"}, {system, 12, ""}}},
+  };
+  const std::string a = Temp_File("unset_a.bin"), b = Temp_File("unset_b.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write_Block(c.group(), a);
+    const std::vector<char> bytes = File_Bytes(a);
+    for (const Field& f : c.fields) {
+      ASSERT_GE(bytes.size(), f.offset + f.width);
+      std::string expected(f.width, f.text ? ' ' : '\0');
+      if (f.text) expected.replace(0, std::strlen(f.text), f.text);
+      EXPECT_EQ(std::string(bytes.data() + f.offset, f.width), expected) << "at " << f.offset;
+    }
+    SpaceGroup_Record r;
+    ASSERT_TRUE(Read_Block(r, a));
+    Write_Block(r, b);
+    EXPECT_EQ(File_Bytes(b), bytes);
+  }
+  // A reference text of an orbit is never set by the constructor; one that
+  // another writer left blank stays blank.
+  Write_Block(Group_Of("P 21/c"), a);
+  std::vector<char> bytes = File_Bytes(a);
+  const std::size_t reference = 351 + 12 + 98 * 4 + 4 + 4;
+  EXPECT_EQ(std::string(bytes.data() + reference, 40), std::string(40, '\0'));
+  std::fill_n(bytes.begin() + reference, 40, ' ');
+  std::ofstream(a, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  SpaceGroup_Record r;
+  ASSERT_TRUE(Read_Block(r, a));
+  Write_Block(r, b);
+  EXPECT_EQ(File_Bytes(b), bytes);
+  std::filesystem::remove(a);
+  std::filesystem::remove(b);
 }
 
 TEST(SpaceGroup_Binary, SizeAndDamagedFiles) {

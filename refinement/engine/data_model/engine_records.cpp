@@ -116,7 +116,7 @@ bool Same_Orbit(const ORBX_Space_Groups::Wyckoff_Orbit& a,
                 const ORBX_Space_Groups::Wyckoff_Orbit& b) {
   return a.Orbit_Multiplicity == b.Orbit_Multiplicity && a.Site_Text == b.Site_Text &&
          a.Position_Count == b.Position_Count && a.Reference_Text == b.Reference_Text &&
-         a.Positions == b.Positions;
+         a.Reference_Text_Set == b.Reference_Text_Set && a.Positions == b.Positions;
 }
 
 bool Same_Operators(const std::vector<ORBX_Space_Groups::Symmetry_Operator>& a,
@@ -145,7 +145,7 @@ bool operator==(const Phase_Space_Group& a, const Phase_Space_Group& b) {
          a.Inversion_Centre == b.Inversion_Centre && a.Reduced_Count == b.Reduced_Count &&
          a.Multiplicity == b.Multiplicity && a.Generator_Count == b.Generator_Count &&
          Same_Operators(a.Operators, b.Operators) && a.Operator_Texts == b.Operator_Texts &&
-         a.Asym_Unit == b.Asym_Unit;
+         a.Asym_Unit == b.Asym_Unit && a.Texts_Set == b.Texts_Set;
 }
 
 bool operator==(const Phase_Cell_Record& a, const Phase_Cell_Record& b) {
