@@ -112,6 +112,16 @@ class Kestrano_C : public ::testing::Test {
   static int Run_To_File(const std::vector<std::string>& args, const std::string& terminal) {
     return Run_Within(args, terminal, 600);
   }
+  // "nacl nacl.dat" with its terminal output in terminal.txt, in an address
+  // space of `kilobytes`; one thread of the linear algebra, whose buffers
+  // grow with the threads.
+  static int Run_In_Address_Space(long kilobytes) {
+    const std::string command = "ulimit -v " + std::to_string(kilobytes) +
+                                "; OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 exec '" +
+                                std::string(std::getenv("KESTRANOC")) +
+                                "' nacl nacl.dat > terminal.txt 2>&1";
+    return OS::Run_Program({"/bin/sh", "-c", command}, true);
+  }
   // The same, killed when it has not ended within `seconds` (-1 then).
   static int Run_Within(const std::vector<std::string>& args, const std::string& terminal,
                         int seconds) {
@@ -1352,11 +1362,7 @@ TEST_F(Kestrano_C, StorageTheSystemRefusesStopsTheRunKeepingTheUsersFiles) {
                                                      " ! points\nMaxREFLX  =  20000 ! refl\n"
                                                      "MaxPARAM  =   500 ! param\n"
                                                      "MaxOVERL  =  2024 ! overlap\n");
-    // One thread of the linear algebra, whose buffers grow with the threads.
-    const std::string command = "ulimit -v 1000000; OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 exec '" +
-                                std::string(std::getenv("KESTRANOC")) +
-                                "' nacl nacl.dat > terminal.txt 2>&1";
-    EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), 1) << Contents("terminal.txt");
+    EXPECT_EQ(Run_In_Address_Space(1000000), 1) << Contents("terminal.txt");
     const auto terminal = Engine_Test::Read_Lines("terminal.txt");
     EXPECT_TRUE(Has(terminal, " => Error allocating ") ||
                 Has(terminal, " => Not enough memory for the working storage of the run"))
@@ -1366,6 +1372,33 @@ TEST_F(Kestrano_C, StorageTheSystemRefusesStopsTheRunKeepingTheUsersFiles) {
     for (const auto& e : std::filesystem::directory_iterator("."))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   }
+}
+
+// An array that the system refuses is reported with the approximate array
+// memory of the arrays allocated before it: the normal matrix of 10000
+// parameters (400 MB) under an address space of 400000 KB, which the
+// dimension check lets pass, follows the 14 parameter arrays, and the
+// figure is 97726916 for the static arrays and the bytes counted for those
+// (20 for a name, 4 for a number, 1 for a flag; 10000 values of VALX and
+// SVALX, whose element 0 is not counted).
+TEST_F(Kestrano_C, ARefusedArrayIsReportedWithTheMemoryOfTheArraysBeforeIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
+#endif
+  Copy_Example();
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =    10 ! points\nMaxREFLX  =    10 ! refl\n"
+                               "MaxPARAM  = 10000 ! param\nMaxOVERL  =     1 ! overlap\n");
+  EXPECT_EQ(Run_In_Address_Space(400000), 1) << Contents("terminal.txt");
+  const long long P = 10000;
+  const long long before = 97726916 + 20 * P + 7 * 4 * P + 1 * P + 3 * 4 * P + 2 * 4 * P;
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  const auto first = std::find(terminal.begin(), terminal.end(), " => Error allocating RJAC");
+  ASSERT_NE(first, terminal.end()) << Contents("terminal.txt");
+  ASSERT_GE(terminal.end() - first, 3);
+  EXPECT_EQ(first[1],
+            Format_IO::Write("(a,i10,a)", " =>     Already allocated memory: ", before, " bytes"));
+  EXPECT_EQ(first[2], " =>     Deallocation of memory and stop proceeds");
 }
 
 // Working storage refused beyond the dynamic arrays is a fault of the run:

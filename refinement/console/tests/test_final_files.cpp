@@ -326,35 +326,56 @@ TEST_F(Final_Files, TwoRunsOfASequentialSeriesLeaveTwoBlocks) {
   EXPECT_EQ(checked, 11u);
 }
 
+// The approximate array memory of a run: 97726916 for the static arrays
+// and, for each dynamic array, its counted bytes (one byte per logical, 25
+// per weighting record, MaxPARAM values of VALX and SVALX, 12 bytes per
+// reflection of Mhv whatever the patterns, two columns of VAR at least).
+long long Counted_Array_Memory(long long P, long long O, long long R, long long N, long long n) {
+  const long long parameters = 20 * P + 4 * 4 * P + 3 * 4 * P + 1 * P + 3 * 4 * P + 2 * 4 * P;
+  const long long matrices = 4 * P * P + 3 * 4 * O + 4 * O * P + 4 * P * 10;
+  const long long reflections = 1 * R * n + 4 * R * n + 60 * R * n + 25 * n + 3 * 4 * R * n +
+                                80 * R + 16 * 4 * R * n + 4 * R * 6 * n + 12 * R;
+  const long long points = 2 * 4 * N * n + 4 * N * std::max(n, 2LL) + 4 * 4 * N * n;
+  return 97726916 + parameters + matrices + reflections + points;
+}
+
+// The listing's dimension report gives the run's limits and the memory
+// figure for them; a second run of the same file in the same process (the
+// console's "same problem again") prints the same figure, not one grown by
+// the arrays of the first.
 TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
   Copy_Example();
   // The dimension file sets this run's dynamic limits.
   Engine_Test::Write_Text_File("kestrano.dim",
                                "MaxPOINT  = 12345     ! points\nMaxREFLX  = 2345  ! reflections\n"
                                "MaxPARAM  =   321     ! parameters\nMaxOVERL  =  1024  ! overlaps\n");
-  ASSERT_EQ(Run(), 0);
-  const auto out = Engine_Test::Read_Lines("nacl.out");
+  const std::string memory_line =
+      Format_IO::Write("(a,i9,a)", " => Total approximate array memory (dynamic + static): ",
+                       Counted_Array_Memory(321, 1024, 2345, 12345, 1), " bytes");
   const auto golden = Golden_Lines("nacl_dimension_report.txt");
-  const auto first = std::find(out.begin(), out.end(),
-                               " => Number of bytes for floating point variables: 4");
-  ASSERT_NE(first, out.end());
-  ASSERT_GE(first - out.begin(), 2);
-  ASSERT_GE(out.end() - first + 2, static_cast<long>(golden.size()));
-  const std::vector<std::string> tail(first - 2, first - 2 + static_cast<long>(golden.size()));
-  for (std::size_t i = 0; i < golden.size(); ++i) {
-    // The memory figure depends on the engine's records: its line is
-    // compared without the number, which must fill its field.
-    if (golden[i].rfind(" => Total approximate array memory", 0) == 0) {
-      EXPECT_EQ(tail[i].substr(0, 55), golden[i].substr(0, 55));
-      EXPECT_EQ(tail[i].substr(64), " bytes");
-      const std::string figure = tail[i].substr(55, 9);
-      if (figure != "*********") {
-        EXPECT_GT(std::stoll(figure), 12345LL * 4 * 10) << figure;
-      }
-      continue;
-    }
-    EXPECT_EQ(tail[i], golden[i]) << i;
-  }
+  ASSERT_NE(std::find(golden.begin(), golden.end(), memory_line), golden.end());
+  const auto expect_report = [&](const char* run) {
+    SCOPED_TRACE(run);
+    const auto out = Engine_Test::Read_Lines("nacl.out");
+    const auto first =
+        std::find(out.begin(), out.end(), " => Number of bytes for floating point variables: 4");
+    ASSERT_NE(first, out.end());
+    ASSERT_GE(first - out.begin(), 2);
+    ASSERT_GE(out.end() - first + 2, static_cast<long>(golden.size()));
+    const std::vector<std::string> tail(first - 2, first - 2 + static_cast<long>(golden.size()));
+    for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(tail[i], golden[i]) << i;
+  };
+  ASSERT_EQ(Run(), 0);
+  expect_report("one run");
+  fs::remove("nacl.out");
+  const std::string twice = "printf 'nacl\\ns\\n\\n' | '" + std::string(std::getenv("KESTRANOC")) +
+                            "' > terminal.txt 2>&1";
+  ASSERT_EQ(OS::Run_Program({"/bin/sh", "-c", twice}, true), 0);
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  ASSERT_EQ(std::count_if(terminal.begin(), terminal.end(),
+                          [](const std::string& l) { return l.find(" => END   Date:") == 0; }),
+            2);
+  expect_report("second run of the process");
 }
 
 // The reflection table of a listing (layout T6: H K L at 15-26, Icalc,

@@ -4,12 +4,15 @@
 // reflections) and the lines after the pattern loop: the propagation
 // vectors and the chiral fractions of a magnetic phase whose vectors are
 // not equivalent to their opposites.
+#include <algorithm>
 #include <cmath>
 
 #include "control_file_internal.h"
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -26,6 +29,11 @@ using namespace Data_Model;
 namespace {
 
 constexpr int Values_Per_Special_Reflection = Data_Model::Phase_Slot::Special_Reflection_Slots;
+// The memory figure counts the special reflections as one table of h, k, l
+// and the vector number (4-byte integers) for at least this many
+// reflections, by phase and by pattern, made at the first phase and pattern
+// that has any.
+constexpr long long Special_Reflections_Counted_At_Least = 200;
 
 // 1/d^2 = A h^2 + B k^2 + C l^2 + D h k + E h l + F k l.
 float Inverse_D_Squared(const Work_Cell& w, float h, float k, float l) {
@@ -144,6 +152,9 @@ void Read_Special_Reflections(Data_Model::Engine_Records& R, Pcr_Lines& lines, i
                                    " beyond the ", MPAR, " phase-parameter slots"));
     return;
   }
+  Count_Own_Table(Own_Table::Special_Reflections,
+                  4 * 4 * std::max<long long>(n, Special_Reflections_Counted_At_Least) *
+                      std::max(Global(R).NPHASE, 0) * std::max(Global(R).NPATT, 0));
   pp.Special_Reflections.assign(static_cast<std::size_t>(n), Special_Reflection_Record{});
   for (int j = 1; j <= n; ++j) {
     Special_Reflection_Record& r = pp.Special_Reflections[static_cast<std::size_t>(j - 1)];

@@ -142,7 +142,7 @@ long long Physical_Memory() {
 Dynamic_Arrays& Arrays() {
   static Dynamic_Arrays arrays = [] {
     Dynamic_Arrays a;
-    a.Array_Memory_Counter = Records_Memory();
+    a.Array_Bytes_Held = Records_Memory();
     return a;
   }();
   return arrays;
@@ -156,7 +156,7 @@ bool Array_Memory_Available(long long bytes) {
   static const long long physical = Physical_Memory();
   if (physical > 0 && bytes > physical) return false;
   const auto& limit = Allocation_Limit();
-  return !limit || Arrays().Array_Memory_Counter + bytes <= *limit;
+  return !limit || Arrays().Array_Bytes_Held + bytes <= *limit;
 }
 
 Shape_Extents Extents_Of(Array_Shape shape, const Dynamic_Limits& l, long long columns) {
@@ -199,10 +199,8 @@ double Arrays_Bytes(const Dynamic_Limits& limits) {
   For_Each_Array(
       [&](const auto& entry, auto& array) {
         using T = typename std::remove_reference_t<decltype(array)>::value_type;
-        const long long columns = entry.shape == Array_Shape::Point_Var
-                                      ? std::max(limits.NPAT, 2)
-                                      : static_cast<long long>(limits.NPAT);
-        const Shape_Extents e = Extents_Of(entry.shape, limits, columns);
+        const Shape_Extents e =
+            Extents_Of(entry.shape, limits, Allocated_Columns(entry.shape, limits));
         double n = static_cast<double>(sizeof(T));
         for (int d = 0; d < e.rank; ++d)
           n *= static_cast<double>(std::max(e.extent[static_cast<std::size_t>(d)], 0LL));
@@ -225,26 +223,42 @@ long long Usable_Memory() {
 
 void Allocate_Arrays() {
   const Dynamic_Limits& limits = Limits();
+  // Each reading of a control file counts its arrays from the static figure
+  // again: the release before it took nothing off, and a process that runs
+  // several files would otherwise print a figure growing with every run.
+  Dynamic_Arrays& arrays = Arrays();
+  arrays.Array_Memory_Counter = Static_Array_Memory;
+  arrays.Own_Table_Counted = {};
   For_Each_Array(
       [&](const auto& entry, auto& array) {
-        const long long columns = entry.shape == Array_Shape::Point_Var
-                                      ? std::max(limits.NPAT, 2)
-                                      : static_cast<long long>(limits.NPAT);
-        if (!Allocate_Shape(array, Extents_Of(entry.shape, limits, columns)))
-          Report_Allocation_Failure(entry.name, Arrays().Array_Memory_Counter);
+        if (!Allocate_Shape(
+                array, Extents_Of(entry.shape, limits, Allocated_Columns(entry.shape, limits))))
+          Report_Allocation_Failure(entry.name, arrays.Array_Memory_Counter);
+        arrays.Array_Memory_Counter += Counted_Bytes(entry, limits);
         return true;
       },
-      Arrays());
+      arrays);
   // Allocation gives every element its default: WGHT records at (false,
   // 0.2, 0, 0, 0, 0, 1/3), the other arrays zero and the texts blank.
-  Arrays().Arrays_Allocated = true;
+  arrays.Arrays_Allocated = true;
 }
 
 void Allocate_Y_SimAnneal() {
-  Dynamic_Array<float>& y = Arrays().Y;
-  Release(y);
-  if (!Allocate(y, {Limits().MaxPOINT, 2}))
-    Report_Allocation_Failure("Y_SimAnneal", Arrays().Array_Memory_Counter);
+  Dynamic_Arrays& arrays = Arrays();
+  const long long points = std::max(Limits().MaxPOINT, 0);
+  if (arrays.Y.Allocated()) arrays.Array_Memory_Counter -= 4 * points * std::max(Limits().NPAT, 0);
+  Release(arrays.Y);
+  if (!Allocate(arrays.Y, {Limits().MaxPOINT, 2}))
+    Report_Allocation_Failure("Y_SimAnneal", arrays.Array_Memory_Counter);
+  arrays.Array_Memory_Counter += 8 * points;
+}
+
+void Count_Own_Table(Own_Table table, long long bytes) {
+  Dynamic_Arrays& arrays = Arrays();
+  bool& counted = arrays.Own_Table_Counted[static_cast<std::size_t>(table)];
+  if (counted) return;
+  counted = true;
+  arrays.Array_Memory_Counter += bytes;
 }
 
 void Deallocate_Arrays() {

@@ -23,16 +23,24 @@
 //   TXV, Y, YC, BK, KR, IWW                 MaxPOINT x NPAT
 //   VAR                                     MaxPOINT x max(NPAT, 2)
 //
-// Array_Memory_Counter is the run's figure of array memory in bytes: it
-// starts at the bytes of the fixed records, every allocation adds the bytes
-// it takes and every release subtracts them, so the figure is the memory
-// actually held and stays the same from one reading of a control file to
-// the next.  Other engine components that allocate arrays of their own add
-// and subtract their sizes likewise.
+// Array_Memory_Counter is the approximate figure of array memory that the
+// dimension report and the allocation report print.  It starts at
+// Static_Array_Memory, the figure for the engine's fixed arrays, at every
+// reading of a control file (so runs of one process print the same figure
+// for the same file); each allocation of the catalogue adds the array's
+// counted bytes (Counted_Bytes: not always the bytes our arrays take), the
+// simulated-annealing Y and a pattern added or removed adjust it by their
+// fixed amounts, and the tables that the control-file reader and the
+// background set-up keep for themselves add their sizes once a reading
+// (Count_Own_Table).  A release leaves it as it is.
+//
+// Array_Bytes_Held is the memory the arrays actually hold: it starts at the
+// bytes of the fixed records, every allocation adds what it takes and every
+// release subtracts it.  The allocation limit reads it, never the figure.
 //
 // A failed allocation is fatal (Report_Allocation_Failure).  Allocations
 // fail when the system refuses them, when a single array would exceed the
-// machine's memory, and when the figure would pass the limit that
+// machine's memory, and when the bytes held would pass the limit that
 // Set_Allocation_Limit sets (no limit unless one is set; tests use it to
 // reach the failure paths).
 #pragma once
@@ -310,6 +318,18 @@ struct WGHT_Record {
   bool operator==(const WGHT_Record&) const = default;
 };
 
+// The figure of array memory for the engine's fixed arrays, where the
+// printed figure starts at each reading of a control file.
+inline constexpr long long Static_Array_Memory = 97726916;
+
+// The tables that engine components keep for themselves beside the
+// catalogue and count in the figure once a reading.
+enum class Own_Table {
+  Special_Reflections,  // the special reflections of the phases
+  Background_Profiles,  // the additional background profiles of the patterns
+};
+inline constexpr std::size_t Own_Tables = 2;
+
 using Parameter_Name = Fixed_Text<20>;
 // The rest of an integrated-intensity record after its numbers.
 using Extra_SX_Info = Fixed_Text<60>;
@@ -385,25 +405,30 @@ struct Dynamic_Arrays {
   Dynamic_Array<int> IWW;
 
   bool Arrays_Allocated = false;
-  long long Array_Memory_Counter = 0;
+  long long Array_Memory_Counter = Static_Array_Memory;
+  long long Array_Bytes_Held = 0;
+  // The own tables already counted in this reading (Count_Own_Table).
+  std::array<bool, Own_Tables> Own_Table_Counted{};
 };
 
-// The process's arrays (the memory figure starts at Records_Memory()).
+// The process's arrays (the bytes held start at Records_Memory()).
 Dynamic_Arrays& Arrays();
 
-// ---- storage of one array, keeping the memory figure ------------------------
+// ---- storage of one array, keeping the bytes held ---------------------------
 
+// These keep the bytes held; the printed figure is counted by the
+// operations themselves.
 template <class T>
 bool Allocate(Dynamic_Array<T>& a, std::initializer_list<long long> extents,
               long long first_lower = 1) {
   if (!a.Take_Storage(extents, first_lower)) return false;
-  Arrays().Array_Memory_Counter += a.Bytes();
+  Arrays().Array_Bytes_Held += a.Bytes();
   return true;
 }
 template <class T>
 void Release(Dynamic_Array<T>& a) {
   if (!a.Allocated()) return;
-  Arrays().Array_Memory_Counter -= a.Bytes();
+  Arrays().Array_Bytes_Held -= a.Bytes();
   a.Drop_Storage();
 }
 
@@ -424,7 +449,8 @@ long long Usable_Memory();
 // releases them first); an array still allocated, or one that cannot be
 // had, is reported by Report_Allocation_Failure, which stops the run.
 void Allocate_Arrays();
-// Y as MaxPOINT x 2 for simulated annealing, whatever NPAT is.
+// Y as MaxPOINT x 2 for simulated annealing, whatever NPAT is; the figure
+// loses 4 x MaxPOINT x NPAT for the Y it replaces and gains 8 x MaxPOINT.
 void Allocate_Y_SimAnneal();
 // Releases every allocated array (WGHT last); safe at any time.
 void Deallocate_Arrays();
@@ -442,12 +468,21 @@ void Release_Arrays_On_Threads(int threads);
 // The new columns are allocated before anything is released, so that a
 // failure (" => Error Allocating the incremented Pattern Arrays") leaves
 // every array and the memory figure as they were.  NPAT is not changed.
-// False when nothing was added (also at the limit of Pattern_Slots).
+// False when nothing was added (also at the limit of Pattern_Slots).  The
+// figure gains 121 x MaxREFLT + 24 x MaxPOINT, and 4 x MaxPOINT more when
+// NPAT is above 1 (VAR had its second column already).
 bool Increment_Pattern_Arrays();
 // Column k removed from the same 31 arrays (VAR keeps NPAT - 1 columns);
 // NPAT and WGHT are not changed.  With NPAT 1 or less only the message "0
-// Patterns to delete"; a failure leaves everything as it was.
+// Patterns to delete"; a failure leaves everything as it was.  The figure
+// loses what an increment from NPAT - 1 adds.
 void Decrease_Patterns(int k);
+
+// ---- the memory figure ---------------------------------------------------------
+
+// Adds the bytes of an own table to the figure, unless the table was
+// counted already in this reading (as the table once made is kept).
+void Count_Own_Table(Own_Table table, long long bytes);
 
 // ---- the catalogue of the arrays ----------------------------------------------
 
@@ -479,64 +514,69 @@ struct Array_Entry {
   Dynamic_Array<T> Dynamic_Arrays::*member;
   std::string_view name;
   Array_Shape shape;
+  // The bytes the memory figure counts per element: 4 per number and per
+  // 8-byte KR, 1 per flag, 25 per 28-byte WGHT record, 4 per complex value
+  // of Mhv (of one pattern only), none for this program's own FF_Mag.
+  int counted;
 };
 
 // The 54 arrays in their allocation order (FF_Mag, this program's own, after CORR).
 inline constexpr auto Array_Catalogue = std::make_tuple(
-    Array_Entry<Parameter_Name>{&Dynamic_Arrays::NAMPAR, "NAMPAR", Array_Shape::Param},
-    Array_Entry<int>{&Dynamic_Arrays::ILI, "ILI", Array_Shape::Param},
-    Array_Entry<int>{&Dynamic_Arrays::NUMPAR, "NUMPAR", Array_Shape::Param},
-    Array_Entry<int>{&Dynamic_Arrays::JPOUT, "JPOUT", Array_Shape::Param},
-    Array_Entry<int>{&Dynamic_Arrays::IANA, "IANA", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::SHF, "SHF", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::VLIM1, "VLIM1", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::VLIM2, "VLIM2", Array_Shape::Param},
-    Array_Entry<bool>{&Dynamic_Arrays::VL_Ch, "VL_Ch", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::DERIV, "DERIV", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::VX, "VX", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::DVX, "DVX", Array_Shape::Param},
-    Array_Entry<float>{&Dynamic_Arrays::VALX, "VALX", Array_Shape::Param_From_0},
-    Array_Entry<float>{&Dynamic_Arrays::SVALX, "SVALX", Array_Shape::Param_From_0},
-    Array_Entry<float>{&Dynamic_Arrays::RJAC, "RJAC", Array_Shape::Param_Param},
-    Array_Entry<float>{&Dynamic_Arrays::TANN, "TANN", Array_Shape::Overl},
-    Array_Entry<float>{&Dynamic_Arrays::TANN2, "TANN2", Array_Shape::Overl},
-    Array_Entry<float>{&Dynamic_Arrays::HSS, "HSS", Array_Shape::Overl},
-    Array_Entry<float>{&Dynamic_Arrays::DERSTO, "DERSTO", Array_Shape::Overl_Param},
-    Array_Entry<float>{&Dynamic_Arrays::SOLUC, "SOLUC", Array_Shape::Param_Sol},
-    Array_Entry<bool>{&Dynamic_Arrays::SPEC_REF, "SPEC_REF", Array_Shape::Refl_Pat},
-    Array_Entry<int>{&Dynamic_Arrays::IREFS, "IREFS", Array_Shape::Refl_Pat},
-    Array_Entry<Extra_SX_Info>{&Dynamic_Arrays::extraSXinfo, "extraSXinfo", Array_Shape::Refl_Pat},
-    Array_Entry<WGHT_Record>{&Dynamic_Arrays::WGHT, "WGHT", Array_Shape::Pat},
-    Array_Entry<int>{&Dynamic_Arrays::MLT, "MLT", Array_Shape::Refl_Pat},
-    Array_Entry<int>{&Dynamic_Arrays::ICOD, "ICOD", Array_Shape::Refl_Pat},
-    Array_Entry<int>{&Dynamic_Arrays::IHKL, "IHKL", Array_Shape::Refl_Pat},
-    Array_Entry<char>{&Dynamic_Arrays::Code_ph, "Code_ph", Array_Shape::Refl_Slots},
-    Array_Entry<float>{&Dynamic_Arrays::FF, "FF", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::FHASEN, "FHASEN", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::HALFL, "HALFL", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::HALFG, "HALFG", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::GAM, "GAM", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::GGI, "GGI", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::CCI, "CCI", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::ALFI, "ALFI", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::BETI, "BETI", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::SL_I, "SL_I", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::DL_I, "DL_I", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::ASFA, "ASFA", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::BSFA, "BSFA", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::FOBS, "FOBS", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::SIGM, "SIGM", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::CORR, "CORR", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::FF_Mag, "FF_Mag", Array_Shape::Refl_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::REFS, "REFS", Array_Shape::Refl_6_Pat},
-    Array_Entry<std::complex<float>>{&Dynamic_Arrays::Mhv, "Mhv", Array_Shape::Mhv},
-    Array_Entry<float>{&Dynamic_Arrays::TXV, "TXV", Array_Shape::Point_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::Y, "Y", Array_Shape::Point_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::VAR, "VAR", Array_Shape::Point_Var},
-    Array_Entry<float>{&Dynamic_Arrays::YC, "YC", Array_Shape::Point_Pat},
-    Array_Entry<float>{&Dynamic_Arrays::BK, "BK", Array_Shape::Point_Pat},
-    Array_Entry<KR_Code>{&Dynamic_Arrays::KR, "KR", Array_Shape::Point_Pat},
-    Array_Entry<int>{&Dynamic_Arrays::IWW, "IWW", Array_Shape::Point_Pat});
+    Array_Entry<Parameter_Name>{&Dynamic_Arrays::NAMPAR, "NAMPAR", Array_Shape::Param, 20},
+    Array_Entry<int>{&Dynamic_Arrays::ILI, "ILI", Array_Shape::Param, 4},
+    Array_Entry<int>{&Dynamic_Arrays::NUMPAR, "NUMPAR", Array_Shape::Param, 4},
+    Array_Entry<int>{&Dynamic_Arrays::JPOUT, "JPOUT", Array_Shape::Param, 4},
+    Array_Entry<int>{&Dynamic_Arrays::IANA, "IANA", Array_Shape::Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::SHF, "SHF", Array_Shape::Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::VLIM1, "VLIM1", Array_Shape::Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::VLIM2, "VLIM2", Array_Shape::Param, 4},
+    Array_Entry<bool>{&Dynamic_Arrays::VL_Ch, "VL_Ch", Array_Shape::Param, 1},
+    Array_Entry<float>{&Dynamic_Arrays::DERIV, "DERIV", Array_Shape::Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::VX, "VX", Array_Shape::Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::DVX, "DVX", Array_Shape::Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::VALX, "VALX", Array_Shape::Param_From_0, 4},
+    Array_Entry<float>{&Dynamic_Arrays::SVALX, "SVALX", Array_Shape::Param_From_0, 4},
+    Array_Entry<float>{&Dynamic_Arrays::RJAC, "RJAC", Array_Shape::Param_Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::TANN, "TANN", Array_Shape::Overl, 4},
+    Array_Entry<float>{&Dynamic_Arrays::TANN2, "TANN2", Array_Shape::Overl, 4},
+    Array_Entry<float>{&Dynamic_Arrays::HSS, "HSS", Array_Shape::Overl, 4},
+    Array_Entry<float>{&Dynamic_Arrays::DERSTO, "DERSTO", Array_Shape::Overl_Param, 4},
+    Array_Entry<float>{&Dynamic_Arrays::SOLUC, "SOLUC", Array_Shape::Param_Sol, 4},
+    Array_Entry<bool>{&Dynamic_Arrays::SPEC_REF, "SPEC_REF", Array_Shape::Refl_Pat, 1},
+    Array_Entry<int>{&Dynamic_Arrays::IREFS, "IREFS", Array_Shape::Refl_Pat, 4},
+    Array_Entry<Extra_SX_Info>{&Dynamic_Arrays::extraSXinfo, "extraSXinfo", Array_Shape::Refl_Pat,
+                               60},
+    Array_Entry<WGHT_Record>{&Dynamic_Arrays::WGHT, "WGHT", Array_Shape::Pat, 25},
+    Array_Entry<int>{&Dynamic_Arrays::MLT, "MLT", Array_Shape::Refl_Pat, 4},
+    Array_Entry<int>{&Dynamic_Arrays::ICOD, "ICOD", Array_Shape::Refl_Pat, 4},
+    Array_Entry<int>{&Dynamic_Arrays::IHKL, "IHKL", Array_Shape::Refl_Pat, 4},
+    Array_Entry<char>{&Dynamic_Arrays::Code_ph, "Code_ph", Array_Shape::Refl_Slots, 1},
+    Array_Entry<float>{&Dynamic_Arrays::FF, "FF", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::FHASEN, "FHASEN", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::HALFL, "HALFL", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::HALFG, "HALFG", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::GAM, "GAM", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::GGI, "GGI", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::CCI, "CCI", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::ALFI, "ALFI", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::BETI, "BETI", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::SL_I, "SL_I", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::DL_I, "DL_I", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::ASFA, "ASFA", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::BSFA, "BSFA", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::FOBS, "FOBS", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::SIGM, "SIGM", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::CORR, "CORR", Array_Shape::Refl_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::FF_Mag, "FF_Mag", Array_Shape::Refl_Pat, 0},
+    Array_Entry<float>{&Dynamic_Arrays::REFS, "REFS", Array_Shape::Refl_6_Pat, 4},
+    Array_Entry<std::complex<float>>{&Dynamic_Arrays::Mhv, "Mhv", Array_Shape::Mhv, 4},
+    Array_Entry<float>{&Dynamic_Arrays::TXV, "TXV", Array_Shape::Point_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::Y, "Y", Array_Shape::Point_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::VAR, "VAR", Array_Shape::Point_Var, 4},
+    Array_Entry<float>{&Dynamic_Arrays::YC, "YC", Array_Shape::Point_Pat, 4},
+    Array_Entry<float>{&Dynamic_Arrays::BK, "BK", Array_Shape::Point_Pat, 4},
+    Array_Entry<KR_Code>{&Dynamic_Arrays::KR, "KR", Array_Shape::Point_Pat, 4},
+    Array_Entry<int>{&Dynamic_Arrays::IWW, "IWW", Array_Shape::Point_Pat, 4});
 
 // Calls f(entry, a.*member, b.*member, ...) for every array of the
 // catalogue, in its order; f returns false to stop.  Returns false when f

@@ -49,6 +49,17 @@ void Copy_Column(const Dynamic_Array<T>& source, long long from, Dynamic_Array<T
   std::copy_n(s.begin(), std::min(s.size(), t.size()), t.begin());
 }
 
+// What the memory figure counts for the pattern column that takes a run
+// from `npat` patterns to npat + 1 or back: 121 bytes a reflection slot
+// and 24 a point, and 4 more a point for VAR unless it keeps its spare
+// second column.  An approximate figure, not what the columns take; adding
+// and removing a pattern use the same amounts.
+long long Counted_Pattern_Column(int npat) {
+  const long long reflections = std::max(Limits().MaxREFLT, 0);
+  const long long points = std::max(Limits().MaxPOINT, 0);
+  return 121 * reflections + 24 * points + (npat > 1 ? 4 * points : 0);
+}
+
 // Puts the arrays of `next` in place of the pattern-sized arrays and
 // releases the old ones.
 void Replace_Pattern_Arrays(Dynamic_Arrays& next) {
@@ -104,6 +115,7 @@ bool Increment_Pattern_Arrays() {
     std::swap(wght, next.WGHT);
     Release(next.WGHT);
   }
+  Arrays().Array_Memory_Counter += Counted_Pattern_Column(npat);
   return true;
 }
 
@@ -129,6 +141,7 @@ void Decrease_Patterns(int k) {
       },
       Arrays(), next);
   Replace_Pattern_Arrays(next);
+  Arrays().Array_Memory_Counter -= Counted_Pattern_Column(npat - 1);
 }
 
 }  // namespace Data_Model

@@ -73,9 +73,22 @@ Setup_Result Read_One_Profile(Pattern_Record& r, int k, const std::string& name)
   return std::nullopt;
 }
 
+// The memory figure counts the profiles as one table of reals made at the
+// first pattern that has any, sized for the longest pattern and the most
+// profiles of all the pattern slots, by pattern of the run.
+long long Counted_Profile_Bytes(Data_Model::Engine_Records& R) {
+  long long points = 0, profiles = 0;
+  for (int q = 1; q <= Data_Model::Pattern_Slots; ++q) {
+    points = std::max<long long>(points, Data_Model::Pattern(R, q).NPTS);
+    profiles = std::max<long long>(profiles, Data_Model::Pattern(R, q).N_Bkg_Profiles);
+  }
+  return 4 * points * profiles * std::max(Patterns(), 0);
+}
+
 }  // namespace
 
 Setup_Result Read_Background_Profiles(Data_Model::Engine_Records& R, int p) {
+  Data_Model::Count_Own_Table(Data_Model::Own_Table::Background_Profiles, Counted_Profile_Bytes(R));
   Pattern_Record& r = Data_Model::Pattern(R, p);
   const int n = std::clamp(r.N_Bkg_Profiles, 0, Data_Model::Max_Bkg_Profiles);
   r.Background_Profiles.assign(static_cast<std::size_t>(n), {});

@@ -398,6 +398,20 @@ TEST_F(Phase_Block_Test, ConstantWavelengthBlocks) {
   });
 }
 
+// The special reflections count in the memory figure as one table of h, k,
+// l and the vector number, 4-byte integers, for at least 200 reflections by
+// phase and by pattern, made once: the two phases that have some (2 and 3)
+// add it once between them.
+TEST_F(Phase_Block_Test, SpecialReflectionsCountOnceInTheMemoryFigure) {
+  ASSERT_EQ(Pcr_Fixtures::Read(Get("cw_options")), 0);
+  ASSERT_EQ(Global().NPHASE, 2);
+  ASSERT_EQ(Global().NPATT, 1);
+  const long long read = Arrays().Array_Memory_Counter;
+  Deallocate_Arrays();
+  Allocate_Arrays();  // the arrays of the reading alone
+  EXPECT_EQ(read - Arrays().Array_Memory_Counter, 4 * 4 * 200 * 2 * 1);
+}
+
 TEST_F(Phase_Block_Test, TimeOfFlightAndIntegratedIntensityBlocks) {
   Check({
       {"phase_kinds", "cell of pattern 1", [] { return Phase_Pattern(1, 1).Cell_Constants[1]; },

@@ -53,9 +53,23 @@ long long Expected_Bytes(const Dynamic_Limits& l) {
   return per_parameter + per_overlap + per_reflection + per_point;
 }
 
+// The memory figure that the arrays add, row by row of the table of counted
+// bytes: one byte per flag, 25 per WGHT record, MaxPARAM elements of VALX
+// and SVALX, 12 bytes per reflection of Mhv whatever NPAT is, KR at 4 bytes.
+long long Counted_Figure(const Dynamic_Limits& l) {
+  const long long P = l.MaxPARAM, O = l.MaxOVERL, R = l.MaxREFLT, N = l.MaxPOINT, n = l.NPAT;
+  const long long parameters =
+      20 * P + 4 * 4 * P + 3 * 4 * P + 1 * P + 3 * 4 * P + 2 * 4 * P + 4 * P * P;
+  const long long overlaps = 3 * 4 * O + 4 * O * P + 40 * P;
+  const long long reflections = 1 * R * n + 4 * R * n + 60 * R * n + 25 * n + 3 * 4 * R * n +
+                                80 * R + 16 * 4 * R * n + 24 * R * n + 12 * R;
+  const long long points = 4 * N * n + 4 * N * n + 4 * N * std::max(n, 2LL) + 4 * 4 * N * n;
+  return parameters + overlaps + reflections + points;
+}
+
 TEST_F(Dynamic_Arrays_Test, DefaultLimitsGiveTheTabulatedShapesAndMemory) {
   Limits() = Dynamic_Limits{};
-  const long long before = Arrays().Array_Memory_Counter;
+  const long long before = Arrays().Array_Bytes_Held;
   EXPECT_EQ(before, Records_Memory());
   Allocate_Arrays();
   EXPECT_TRUE(Arrays().Arrays_Allocated);
@@ -80,7 +94,8 @@ TEST_F(Dynamic_Arrays_Test, DefaultLimitsGiveTheTabulatedShapesAndMemory) {
   for (const auto& [name, shape] : expected) EXPECT_EQ(shapes.at(name), shape) << name;
   EXPECT_EQ(Arrays().VALX.Lower(1), 0);
   EXPECT_EQ(Arrays().SVALX.Lower(1), 0);
-  EXPECT_EQ(Arrays().Array_Memory_Counter - before, Expected_Bytes(Limits()));
+  EXPECT_EQ(Arrays().Array_Bytes_Held - before, Expected_Bytes(Limits()));
+  EXPECT_EQ(Arrays().Array_Memory_Counter, 97726916 + Counted_Figure(Limits()));
   EXPECT_EQ(Arrays().WGHT(1), WGHT_Record{});
   EXPECT_EQ(Arrays().WGHT(1).Coefficients, (Slots<float, 6>{0.2f, 0, 0, 0, 0, 1.0f / 3.0f}));
 }
@@ -111,7 +126,7 @@ TEST_F(Dynamic_Arrays_Test, ShapesFollowTheLimitsAndThePatterns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limits.NPAT);
     Limits() = c.limits;
-    const long long before = Arrays().Array_Memory_Counter;
+    const long long before = Arrays().Array_Bytes_Held;
     Allocate_Arrays();
     const auto shapes = Engine_Test::Array_Shapes();
     for (const auto& [name, shape] : c.shapes) EXPECT_EQ(shapes.at(name), shape) << name;
@@ -119,29 +134,36 @@ TEST_F(Dynamic_Arrays_Test, ShapesFollowTheLimitsAndThePatterns) {
     for (int* l : {&counted.MaxPOINT, &counted.MaxREFLT, &counted.MaxPARAM, &counted.MaxOVERL})
       *l = std::max(*l, 0);
     if (c.limits.MaxPARAM >= 0) {
-      EXPECT_EQ(Arrays().Array_Memory_Counter - before, Expected_Bytes(counted));
+      EXPECT_EQ(Arrays().Array_Bytes_Held - before, Expected_Bytes(counted));
     }
+    EXPECT_EQ(Arrays().Array_Memory_Counter, 97726916 + Counted_Figure(counted));
     Deallocate_Arrays();
-    EXPECT_EQ(Arrays().Array_Memory_Counter, before);
+    EXPECT_EQ(Arrays().Array_Bytes_Held, before);
   }
 }
 
+// The bytes held go back with a release; the printed figure does not, and
+// starts again from the static figure at the next allocation (a reading),
+// so that every reading of the same file prints the same figure.
 TEST_F(Dynamic_Arrays_Test, ReleaseIsSafeAtAnyTimeAndGivesTheMemoryBack) {
-  const long long start = Arrays().Array_Memory_Counter;
+  const long long start = Arrays().Array_Bytes_Held;
   Deallocate_Arrays();
   Deallocate_Arrays();
   EXPECT_FALSE(Arrays().Arrays_Allocated);
-  EXPECT_EQ(Arrays().Array_Memory_Counter, start);
+  EXPECT_EQ(Arrays().Array_Bytes_Held, start);
   Limits() = {.NPAT = 2, .MaxPOINT = 100, .MaxREFLT = 50, .MaxPARAM = 20, .MaxOVERL = 10};
+  const long long figure = 97726916 + Counted_Figure(Limits());
   for (int reading = 0; reading < 3; ++reading) {
     Deallocate_Arrays();
     Allocate_Arrays();
+    EXPECT_EQ(Arrays().Array_Memory_Counter, figure) << reading;
   }
-  EXPECT_EQ(Arrays().Array_Memory_Counter - start, Expected_Bytes(Limits()));
+  EXPECT_EQ(Arrays().Array_Bytes_Held - start, Expected_Bytes(Limits()));
   Deallocate_Arrays();
   EXPECT_FALSE(Arrays().NAMPAR.Allocated());
   EXPECT_FALSE(Arrays().WGHT.Allocated());
-  EXPECT_EQ(Arrays().Array_Memory_Counter, start);
+  EXPECT_EQ(Arrays().Array_Bytes_Held, start);
+  EXPECT_EQ(Arrays().Array_Memory_Counter, figure);
   EXPECT_TRUE(sink::Lines().empty());
 }
 
@@ -149,10 +171,16 @@ TEST_F(Dynamic_Arrays_Test, SimulatedAnnealingGivesYTwoColumns) {
   Limits() = {.NPAT = 3, .MaxPOINT = 100, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   Allocate_Arrays();
   const long long before = Arrays().Array_Memory_Counter;
+  const long long held = Arrays().Array_Bytes_Held;
   Allocate_Y_SimAnneal();
   EXPECT_EQ(Arrays().Y.Columns(), 2);
   EXPECT_EQ(Arrays().Y.Extent(1), 100);
-  EXPECT_EQ(Arrays().Array_Memory_Counter - before, 4 * 100 * (2 - 3));
+  EXPECT_EQ(Arrays().Array_Memory_Counter - before, 8 * 100 - 4 * 100 * 3);
+  EXPECT_EQ(Arrays().Array_Bytes_Held - held, 4 * 100 * (2 - 3));
+  // A second call takes off the figure the NPAT columns, not the two of
+  // the Y it replaces.
+  Allocate_Y_SimAnneal();
+  EXPECT_EQ(Arrays().Array_Memory_Counter - before, 2 * (8 * 100 - 4 * 100 * 3));
 }
 
 TEST_F(Dynamic_Arrays_Test, ZeroingClearsEveryArrayButKeepsTheWeightingRecords) {
@@ -344,7 +372,7 @@ TEST_F(Dynamic_Arrays_Test, ReleaseOnThreadsFreesEveryArrayAndTouchesNothingElse
     ASSERT_NE(before_pages, nullptr);
     std::vector<std::byte> heap_before(Guard, std::byte{0x5A});
     std::fill_n(before_pages, Guard, std::byte{0x5A});
-    const long long memory = Arrays().Array_Memory_Counter;
+    const long long memory = Arrays().Array_Bytes_Held;
     Limits() = {.NPAT = 2, .MaxPOINT = 70001, .MaxREFLT = 5003, .MaxPARAM = 130, .MaxOVERL = 40};
     Allocate_Arrays();
     auto* after_pages = static_cast<std::byte*>(Map_Zeroed_Pages(Guard));
@@ -368,7 +396,7 @@ TEST_F(Dynamic_Arrays_Test, ReleaseOnThreadsFreesEveryArrayAndTouchesNothingElse
         },
         Arrays());
     EXPECT_FALSE(Arrays().Arrays_Allocated);
-    EXPECT_EQ(Arrays().Array_Memory_Counter, memory) << threads << " threads";
+    EXPECT_EQ(Arrays().Array_Bytes_Held, memory) << threads << " threads";
     const auto kept = [](const std::byte* b) {
       return std::all_of(b, b + Guard, [](std::byte x) { return x == std::byte{0x5A}; });
     };
@@ -386,10 +414,11 @@ TEST_F(Dynamic_Arrays_Fault_Test, AllocatingTwiceStopsAtTheFirstArray) {
   Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   Allocate_Arrays();
   sink::Set_Echo(true);
-  EXPECT_THAT(Engine_Test::Fault_Text([&] { Allocate_Arrays(); }),
-              ::testing::ContainsRegex(
-                  "^ => Error allocating NAMPAR\n =>    Already allocated memory: +[0-9]+ bytes\n"
-                  " =>    Deallocation of memory and stop proceeds\n"));
+  EXPECT_THAT(
+      Engine_Test::Fault_Text([&] { Allocate_Arrays(); }),
+      ::testing::ContainsRegex(
+          "^ => Error allocating NAMPAR\n =>    Already allocated memory:   97726916 bytes\n"
+          " =>    Deallocation of memory and stop proceeds\n"));
 }
 
 TEST_F(Dynamic_Arrays_Fault_Test, AnArrayLargerThanTheMachineStopsWithItsName) {
@@ -400,15 +429,19 @@ TEST_F(Dynamic_Arrays_Fault_Test, AnArrayLargerThanTheMachineStopsWithItsName) {
               ::testing::ContainsRegex("^ => Error allocating RJAC\n"));
 }
 
+// The limit reads the bytes held; the report prints the figure counted up
+// to the array before the one refused.
 TEST_F(Dynamic_Arrays_Fault_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
   Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
-  const long long start = Arrays().Array_Memory_Counter;
+  const long long start = Arrays().Array_Bytes_Held;
   // Everything up to TXV fits; Y does not.
   // Y, VAR (2), YC, BK and IWW of four bytes a point, KR of eight.
   const long long before_y = Expected_Bytes(Limits()) - 1000 * (4 * 6 + 8);
   Set_Allocation_Limit(start + before_y + 100);
   sink::Set_Echo(true);
-  const std::string figure = std::to_string(start + before_y);
+  // The figure of every row but the last six, which Y begins.
+  const long long counted_before_y = Counted_Figure(Limits()) - 1000 * (4 + 4 * 2 + 4 * 4);
+  const std::string figure = std::to_string(97726916 + counted_before_y);
   EXPECT_THAT(
       Engine_Test::Fault_Text([&] { Allocate_Arrays(); }),
       ::testing::ContainsRegex("^ => Error allocating Y\n =>    Already allocated memory: +" +
@@ -418,10 +451,14 @@ TEST_F(Dynamic_Arrays_Fault_Test, TheReportShowsTheMemoryBeforeTheFailedArray) {
 TEST_F(Dynamic_Arrays_Fault_Test, SimulatedAnnealingReportsItsOwnName) {
   Limits() = {.NPAT = 1, .MaxPOINT = 1000, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
   Allocate_Arrays();
-  Set_Allocation_Limit(Arrays().Array_Memory_Counter);
+  Set_Allocation_Limit(Arrays().Array_Bytes_Held);
   sink::Set_Echo(true);
+  // The figure without the Y that was released.
+  const std::string figure = std::to_string(Arrays().Array_Memory_Counter - 4 * 1000);
   EXPECT_THAT(Engine_Test::Fault_Text([&] { Allocate_Y_SimAnneal(); }),
-              ::testing::ContainsRegex("^ => Error allocating Y_SimAnneal\n"));
+              ::testing::ContainsRegex("^ => Error allocating Y_SimAnneal\n =>    Already "
+                                       "allocated memory: +" +
+                                       figure + " bytes\n"));
 }
 
 }  // namespace

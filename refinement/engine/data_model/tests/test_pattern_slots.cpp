@@ -158,21 +158,25 @@ TEST_F(Pattern_Slots_Test, IncrementKeepsEveryColumnAndCountsTheNewOnes) {
   // Actual bytes of one more pattern: 193 per reflection slot (21 4-byte
   // arrays, a 1-byte flag, a 60-byte text, 6 values of REFS, 3 complex of
   // Mhv), 28 per point (5 arrays of 4 bytes, KR of 8), 4 more per point for
-  // VAR when it had no spare column.
+  // VAR when it had no spare column.  The printed figure counts 121 per
+  // reflection slot and 24 per point, and the same 4 for VAR.
   struct Case {
     int patterns;
-    long long grows_by;
+    long long grows_by, counted;
   };
-  for (const Case& c : {Case{1, 193 * 5 + 28 * 7}, Case{2, 193 * 5 + 32 * 7}}) {
+  for (const Case& c :
+       {Case{1, 193 * 5 + 28 * 7, 121 * 5 + 24 * 7}, Case{2, 193 * 5 + 32 * 7, 121 * 5 + 28 * 7}}) {
     SCOPED_TRACE(c.patterns);
     Engine_Test::Build_Model({.patterns = c.patterns});
     const auto before = Slots_Up_To(c.patterns);
-    const long long memory = Arrays().Array_Memory_Counter;
+    const long long held = Arrays().Array_Bytes_Held;
+    const long long figure = Arrays().Array_Memory_Counter;
     ASSERT_TRUE(Increment_Pattern_Arrays());
     EXPECT_EQ(Limits().NPAT, c.patterns);
     EXPECT_EQ(Slots_Up_To(c.patterns), before);
     Expect_Columns(c.patterns + 1, c.patterns + 1);
-    EXPECT_EQ(Arrays().Array_Memory_Counter - memory, c.grows_by + 28);  // and a WGHT record
+    EXPECT_EQ(Arrays().Array_Bytes_Held - held, c.grows_by + 28);  // and a WGHT record
+    EXPECT_EQ(Arrays().Array_Memory_Counter - figure, c.counted);
     EXPECT_EQ(Arrays().WGHT(c.patterns + 1), WGHT_Record{});
     EXPECT_EQ(Arrays().NAMPAR.Size(), 4);  // the other arrays keep their shapes
   }
@@ -191,11 +195,13 @@ TEST_F(Pattern_Slots_Test, AFailedIncrementLeavesEverythingAsItWas) {
   Engine_Test::Build_Model({});
   const auto before = Slots_Up_To(3);
   const long long memory = Arrays().Array_Memory_Counter;
-  Set_Allocation_Limit(memory + 500);
+  const long long held = Arrays().Array_Bytes_Held;
+  Set_Allocation_Limit(held + 500);
   EXPECT_FALSE(Increment_Pattern_Arrays());
   EXPECT_FALSE(Copy_Pattern(2));
   EXPECT_EQ(sink::Lines(), (std::vector<std::string>{Allocation_Failed, Allocation_Failed}));
   EXPECT_EQ(Arrays().Array_Memory_Counter, memory);
+  EXPECT_EQ(Arrays().Array_Bytes_Held, held);
   EXPECT_EQ(Slots_Up_To(3), before);
   Expect_Columns(3, 3);
 }
@@ -204,19 +210,30 @@ TEST_F(Pattern_Slots_Test, AFailedDecreaseLeavesEverythingAsItWas) {
   Engine_Test::Build_Model({});
   const auto before = Slots_Up_To(3);
   const long long memory = Arrays().Array_Memory_Counter;
-  Set_Allocation_Limit(memory + 100);
+  const long long held = Arrays().Array_Bytes_Held;
+  Set_Allocation_Limit(held + 100);
   Decrease_Patterns(1);
   EXPECT_EQ(sink::Lines(), std::vector<std::string>{Allocation_Failed});
   EXPECT_EQ(Arrays().Array_Memory_Counter, memory);
+  EXPECT_EQ(Arrays().Array_Bytes_Held, held);
   EXPECT_EQ(Slots_Up_To(3), before);
 }
 
 TEST_F(Pattern_Slots_Test, DecreaseGivesBackTheMemoryOfAColumn) {
-  Engine_Test::Build_Model({.patterns = 2});
-  const long long memory = Arrays().Array_Memory_Counter;
-  Decrease_Patterns(1);
-  // VAR goes from two columns to one.
-  EXPECT_EQ(memory - Arrays().Array_Memory_Counter, 193 * 5 + 32 * 7);
+  // From two patterns VAR goes from two columns to one; the figure takes
+  // off the VAR column only from three patterns on, as an increment to
+  // three adds it.
+  const auto expect_decrease_from = [](int patterns, long long held, long long counted) {
+    SCOPED_TRACE(patterns);
+    Engine_Test::Build_Model({.patterns = patterns});
+    const long long held_before = Arrays().Array_Bytes_Held;
+    const long long figure = Arrays().Array_Memory_Counter;
+    Decrease_Patterns(1);
+    EXPECT_EQ(held_before - Arrays().Array_Bytes_Held, held);
+    EXPECT_EQ(figure - Arrays().Array_Memory_Counter, counted);
+  };
+  expect_decrease_from(2, 193 * 5 + 32 * 7, 121 * 5 + 24 * 7);
+  expect_decrease_from(3, 193 * 5 + 32 * 7, 121 * 5 + 28 * 7);
 }
 
 TEST_F(Pattern_Slots_Test, TheLimitOfPatternSlotsStopsTheIncrement) {

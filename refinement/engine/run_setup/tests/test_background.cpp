@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/run_services/message_sink.h"
@@ -264,7 +265,13 @@ TEST(Background, AdditionalProfilesAreAddedAndResizedForALaterRun) {
     }
     run.Write("data_1.bac", one);
     run.Write("second.bac", two);
+    const long long figure = Arrays().Array_Memory_Counter;
     ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1));
+    // The memory figure counts the profiles as one table of reals for the
+    // longest pattern and the most profiles, by pattern, once a reading
+    // (each Observed_Run is one).
+    const long long counted = 4LL * points * 2 * Limits().NPAT;
+    EXPECT_EQ(Arrays().Array_Memory_Counter - figure, counted);
     Run_Setup::Compute_Background(1);
     const std::vector<float> bk = Background(1, points);
     for (int i = 1; i <= points; ++i) ASSERT_EQ(bk[static_cast<std::size_t>(i - 1)], 10.0f - i);
@@ -275,6 +282,8 @@ TEST(Background, AdditionalProfilesAreAddedAndResizedForALaterRun) {
     EXPECT_TRUE(Engine_Test::Has_Line(listing, "      2.0000     -1.0000"));
     EXPECT_TRUE(
         Engine_Test::Has_Line(listing, "    Background profile #2 read from file: second.bac"));
+    ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1));
+    EXPECT_EQ(Arrays().Array_Memory_Counter - figure, counted);
   }
 }
 

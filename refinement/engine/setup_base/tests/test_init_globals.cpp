@@ -218,16 +218,24 @@ TEST_F(Init_Globals_Test, RecordsKeptAsideMakeNoPhasePatternRows) {
   for (int p = 2; p <= Pattern_Slots; ++p) EXPECT_FALSE(Records().Phase_Patterns.Made(p)) << p;
 }
 
+// The bytes held come back to those of one reading, and the printed
+// figure, which a release leaves as it is, starts again at each reading:
+// every run of the file prints the same, whatever the one before it added.
 TEST_F(Init_Globals_Test, SeveralRunsInOneProcessHoldNoMoreMemoryThanOne) {
   Engine_Test::Write_Text_File("kestrano.dim", "500 !\n40 !\n10 !\n20 !\n");
-  const long long start = Arrays().Array_Memory_Counter;
-  long long one_run = 0;
+  const long long start = Arrays().Array_Bytes_Held;
+  long long one_run = 0, one_figure = 0;
   for (int run = 0; run < 4; ++run) {
     Limits().NPAT = 2;
     Read(File_B);
-    if (run == 0) one_run = Arrays().Array_Memory_Counter;
-    EXPECT_EQ(Arrays().Array_Memory_Counter, one_run);
+    if (run == 0) {
+      one_run = Arrays().Array_Bytes_Held;
+      one_figure = Arrays().Array_Memory_Counter;
+    }
+    EXPECT_EQ(Arrays().Array_Bytes_Held, one_run);
+    EXPECT_EQ(Arrays().Array_Memory_Counter, one_figure);
     ASSERT_TRUE(Copy_Pattern(1));
+    EXPECT_GT(Arrays().Array_Memory_Counter, one_figure);
     Limits().NPAT = 3;
     Delete_Pattern(2);
     Limits().NPAT = 2;
@@ -238,7 +246,7 @@ TEST_F(Init_Globals_Test, SeveralRunsInOneProcessHoldNoMoreMemoryThanOne) {
     Global().NPHASE = 2;
   }
   Deallocate_Arrays();
-  EXPECT_EQ(Arrays().Array_Memory_Counter, start);
+  EXPECT_EQ(Arrays().Array_Bytes_Held, start);
   EXPECT_TRUE(sink::Lines().empty());
 }
 
