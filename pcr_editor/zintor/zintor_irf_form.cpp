@@ -512,8 +512,11 @@ void Irf_Template_Dialog() {
       if (m.kind == wk::Message_Kind::Field_Changed) Field_Changed(m.value);
       return false;
     });
-    // The close box leaves the form as Exit does.
-    if (button == Exit || button == wk::Cancel_Button || button == 0) break;
+    if (button == Exit) break;
+    // Only Exit closes the form: the close box and Escape leave it open
+    // with what was typed, which a stray close would lose unsaved.  A
+    // dialog gone with the program's end is not shown again.
+    if (!wk::Dialog_Loaded(D)) break;
     if (button == Browse) {
       const std::optional<std::string> chosen =
           wk::Select_File(wk::File_Mode::Open, "Name of Instrumental Resolution File|*.irf|",

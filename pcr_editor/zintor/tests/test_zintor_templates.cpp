@@ -550,6 +550,20 @@ TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Error reading IRF File!");
 }
 
+// The close box does not close the form: what was typed stays, and only
+// Exit ends it.
+TEST_F(Zintor_Irf_Files, TheCloseBoxLeavesTheFormOpen) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  std::string title_after_close;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1463, std::string("kept")}}, .button = 0});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1486, .look = [&] { title_after_close = wk::Field_Text(D, 1463); }});
+  Irf_Template_Dialog();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_EQ(title_after_close, "kept");
+  EXPECT_FALSE(wk::Dialog_Loaded(D));
+}
+
 }  // namespace
 
 namespace {
