@@ -503,6 +503,10 @@ void Irf_Template_Dialog() {
   for (const int c : {Job_List, Profile_List, Geometry_List, Shapes, Waves, Thrg_Grid, Asym_Grid,
                       Uvw_Grid, Geometry_Value, Cthm_Value, Rkk_Value})
     wk::Enable_Field(D, c, false);
+  // The lists open with no entry chosen: a JOBT or GEOM ticked without a
+  // choice writes its comment line alone, not the first entry's line.
+  for (const int list : {Job_List, Profile_List, Geometry_List, Tof_Job_List})
+    wk::Set_Field_Choice(D, list, 0);
   wk::Set_Field_Integer(D, Ireso_Spin, 1);
   wk::Set_Field_Integer(D, Point_Spin, 0);
   Show_Page_Of(1);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -250,6 +251,18 @@ class Zintor_Irf_Files : public Zintor_Test_Support::Editor_Test {
     Resolution_File::Close_Resolution_File();
     Editor_Test::TearDown();
   }
+  // "<name>.irf" loaded into the form and saved from it as
+  // "<name>_copy.irf" (`look` sees the form before the save).
+  void Load_And_Save_Copy(const std::string& name, const std::function<void()>& look = {}) {
+    constexpr int D = Irf_Template_Dialog_Id;
+    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, name}}, .button = 1459});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1460, name + "_copy"}}, .button = 1458, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
+    Irf_Template_Dialog();
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  }
   // The engine's reader on a file that the template wrote.
   void Engine_Reads(const Irf_Template& t, int ixunit) {
     ASSERT_TRUE(File_Units::Write_Replacing("t.irf", Irf_Template_Lines(t)));
@@ -401,18 +414,9 @@ TEST_F(Zintor_Irf_Files, TheSingleValuesOfALoadedFileAreSavedWithTheirDigits) {
     const std::vector<std::string> lines = Irf_Template_Lines(c.t);
     ASSERT_TRUE(File_Units::Write_Replacing(std::string(c.name) + ".irf", lines));
     std::vector<std::string> shown;
-    seam::Queue_Dialog_Answer(
-        {.dialog = D, .entries = {{1460, std::string(c.name)}}, .button = 1459});
-    seam::Queue_Dialog_Answer({.dialog = D,
-                               .entries = {{1460, std::string(c.name) + "_copy"}},
-                               .button = 1458,
-                               .look = [&] {
-                                 for (const int f : c.fields) shown.push_back(wk::Field_Text(D, f));
-                               }});
-    seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
-    Irf_Template_Dialog();
-    EXPECT_EQ(seam::Unanswered_Count(), 0);
-    EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+    Load_And_Save_Copy(c.name, [&] {
+      for (const int f : c.fields) shown.push_back(wk::Field_Text(D, f));
+    });
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(Engine_Test::Read_Lines(std::string(c.name) + "_copy.irf"), lines);
   }
@@ -562,6 +566,47 @@ TEST_F(Zintor_Irf_Files, TheCloseBoxLeavesTheFormOpen) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
   EXPECT_EQ(title_after_close, "kept");
   EXPECT_FALSE(wk::Dialog_Loaded(D));
+}
+
+// The job, profile and geometry lists open with no entry chosen, so that a
+// JOBT or GEOM ticked without a choice writes its comment line alone; a
+// loaded file still chooses the entries it names, on both pages.
+TEST_F(Zintor_Irf_Files, TheListsOpenWithNoChoiceAndALoadedFileChoosesItsEntries) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  std::vector<int> at_opening;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1460, std::string("e1")},
+                                         {1463, std::string("t")},
+                                         {1488, 2LL},
+                                         {1501, true},
+                                         {1496, true}},
+                             .button = 1458,
+                             .look = [&] {
+                               for (const int list : {1465, 1470, 1499, 1565})
+                                 at_opening.push_back(wk::Field_Choice(D, list));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
+  Irf_Template_Dialog();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  EXPECT_EQ(at_opening, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(Engine_Test::Read_Lines("e1.irf"),
+            (std::vector<std::string>{"t ireso    2", "!       JOBT", "!   Geometry Type"}));
+
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> saved;
+  } files[] = {{"cw", "cw ireso 1\nJOBT NEUT\nGEOM TRMB\n",
+                {"cw ireso 1", "!       JOBT", "JOBT NEUT", "!   Geometry Type", "GEOM TRMB"}},
+               {"tof", "bank ireso 6\njobt tofc\n", {"bank ireso 6", "!       JOBT", "JOBT TOFC"}}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    seam::Clear_Records();
+    Engine_Test::Write_Text_File(std::string(f.name) + ".irf", f.text);
+    Load_And_Save_Copy(f.name);
+    EXPECT_EQ(Engine_Test::Read_Lines(std::string(f.name) + "_copy.irf"), f.saved);
+  }
 }
 
 }  // namespace
