@@ -613,6 +613,18 @@ TEST_F(Zintor_Irf_Files, TheListsOpenWithNoChoiceAndALoadedFileChoosesItsEntries
 
 namespace {
 
+// A time-of-flight resolution file of a bank, of kind `ireso`.
+void Write_Tof_Bank(const std::string& file, const std::string& title, int ireso) {
+  Irf_Template tof;
+  tof.title = title;
+  tof.ireso = ireso;
+  tof.d2tof = true;
+  tof.d2tof_values = {7000.0f, -1.0f};
+  tof.sigma = true;
+  tof.sigma_values = {10.0f, 20.0f, 3.0f};
+  ASSERT_TRUE(File_Units::Write_Replacing(file, Irf_Template_Lines(tof)));
+}
+
 class Zintor_Simple_Calculation : public Zintor_Test_Support::Editor_Test {
  protected:
   Zintor_Simple_Calculation() : Editor_Test(10000) {}
@@ -715,17 +727,8 @@ TEST_F(Zintor_Simple_Calculation, CifToPcrThenTheRefinementProgramCalculatesTheP
 // a resolution file sets Res and, for the two time-of-flight kinds, the
 // phase's profile function.
 TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
-  Irf_Template tof;
-  tof.title = "bank";
-  tof.ireso = 5;
-  tof.d2tof = true;
-  tof.d2tof_values = {7000.0f, -1.0f};
-  tof.sigma = true;
-  tof.sigma_values = {10.0f, 20.0f, 3.0f};
-  ASSERT_TRUE(File_Units::Write_Replacing("bank5.irf", Irf_Template_Lines(tof)));
-  tof.ireso = 6;
-  tof.title = "bank6";
-  ASSERT_TRUE(File_Units::Write_Replacing("bank6.irf", Irf_Template_Lines(tof)));
+  ASSERT_NO_FATAL_FAILURE(Write_Tof_Bank("bank5.irf", "bank", 5));
+  ASSERT_NO_FATAL_FAILURE(Write_Tof_Bank("bank6.irf", "bank6", 6));
   Engine_Test::Write_Text_File("none.irf", "no kind here\n");
   struct Case {
     int type;        // 1 Xray, 2 Neutron, 3 T.O.F.
@@ -788,6 +791,31 @@ TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Instrumental Resolution File is neccesary...");
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "The resolution file missing.irf does not exist");
   EXPECT_EQ(seam::Shown_Boxes()[2].text, "The resolution file empty.irf is empty");
+}
+
+// A resolution file takes over the phase's profile parameters that it
+// gives: the twenty-two the control file names U, V, W, X, Y, GauSiz, the
+// Lorentzian strain, Asy1 to Asy4, U2, V2, W2, Gam-2, Gam-1, Gam-0, LStr
+// and alph0t, beta0t, alph1t, beta1t become 0, and no other one changes.
+TEST_F(Zintor_Simple_Calculation, AResolutionFileZeroesTheProfileParametersItGives) {
+  ASSERT_NO_FATAL_FAILURE(Write_Tof_Bank("bank5.irf", "bank", 5));
+  seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog});
+  Simple_Calculation_Template();
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
+  for (int slot = 1; slot <= 63; ++slot) pp.Phase_Values[slot] = 0.5f;
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = Simple_Calculation_Dialog,
+       .entries = {{1015, 3LL}, {1050, 2LL}, {1370, std::string("bank5.irf")}}});
+  Simple_Calculation_Template(std::string_view("cif"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  ASSERT_EQ(dm::Pattern(Zintor::Document(), 1).IRESO, 5);
+  std::vector<int> zeroed;
+  for (int slot = 1; slot <= 63; ++slot)
+    if (pp.Phase_Values[slot] == 0.0f) zeroed.push_back(slot);
+  EXPECT_EQ(zeroed, (std::vector<int>{3, 4, 5, 14, 15, 16, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47,
+                                      48, 49, 60, 61, 62, 63}));
 }
 
 // The Cif button with the selector cancelled still counts as a structure
