@@ -503,6 +503,10 @@ void Irf_Template_Dialog() {
   for (const int c : {Job_List, Profile_List, Geometry_List, Shapes, Waves, Thrg_Grid, Asym_Grid,
                       Uvw_Grid, Geometry_Value, Cthm_Value, Rkk_Value})
     wk::Enable_Field(D, c, false);
+  // The lists open with no entry chosen: a JOBT or GEOM ticked without a
+  // choice writes its comment line alone, not the first entry's line.
+  for (const int list : {Job_List, Profile_List, Geometry_List, Tof_Job_List})
+    wk::Set_Field_Choice(D, list, 0);
   wk::Set_Field_Integer(D, Ireso_Spin, 1);
   wk::Set_Field_Integer(D, Point_Spin, 0);
   Show_Page_Of(1);
@@ -512,8 +516,11 @@ void Irf_Template_Dialog() {
       if (m.kind == wk::Message_Kind::Field_Changed) Field_Changed(m.value);
       return false;
     });
-    // The close box leaves the form as Exit does.
-    if (button == Exit || button == wk::Cancel_Button || button == 0) break;
+    if (button == Exit) break;
+    // Only Exit closes the form: the close box and Escape leave it open
+    // with what was typed, which a stray close would lose unsaved.  A
+    // dialog gone with the program's end is not shown again.
+    if (!wk::Dialog_Loaded(D)) break;
     if (button == Browse) {
       const std::optional<std::string> chosen =
           wk::Select_File(wk::File_Mode::Open, "Name of Instrumental Resolution File|*.irf|",

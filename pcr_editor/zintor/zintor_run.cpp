@@ -8,6 +8,7 @@
 #include "engine/data_model/pattern_record.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
+#include "text_math/kit_text.h"
 #include "text_math/orbx_messages.h"
 #include "window_kit/window_kit.h"
 #include "zintor/zintor.h"
@@ -24,14 +25,22 @@ std::string Without_Directory(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The external editor of the settings is one program, blanks in its path
+// included; a setting written in double quotes is that program too.
+std::string Editor_Program(std::string_view setting) {
+  std::string_view program = ORBX_Kit::Trim(setting);
+  if (program.size() >= 2 && program.front() == '"' && program.back() == '"')
+    program = program.substr(1, program.size() - 2);
+  return std::string(program);
+}
+
 // The file in the child editor window (or the external editor), waited
 // for until the user closes it.
 void Show_File(const std::string& file) {
   const Editor_State& e = Editor();
-  if (!e.external_editor.empty()) {
-    std::vector<std::string> words = Command_Words(e.external_editor);
-    words.push_back(file);
-    Start_Command(words, true, Without_Directory(file));
+  const std::string editor = Editor_Program(e.external_editor);
+  if (!editor.empty()) {
+    Start_Command({editor, file}, true, Without_Directory(file));
     return;
   }
   const int window = wk::Open_Child_Window("External Zintor Text Editor");

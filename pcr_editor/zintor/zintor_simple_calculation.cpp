@@ -47,7 +47,7 @@ constexpr int Taken_By_Resolution[] = {
     dm::Phase_Slot::Lorentz_Strain, dm::Phase_Slot::Asy1, dm::Phase_Slot::Asy2,
     dm::Phase_Slot::Asy3,   dm::Phase_Slot::Asy4,   dm::Phase_Slot::U2,
     dm::Phase_Slot::V2,     dm::Phase_Slot::W2,     dm::Phase_Slot::Ur,
-    dm::Phase_Slot::Vr,     dm::Phase_Slot::Wr,     dm::Phase_Slot::LSiz,
+    dm::Phase_Slot::Vr,     dm::Phase_Slot::Wr,     dm::Phase_Slot::LStr,
     dm::Phase_Slot::Alph0t, dm::Phase_Slot::Beta0t, dm::Phase_Slot::Alph1t,
     dm::Phase_Slot::Beta1t};
 

@@ -77,6 +77,9 @@ struct Seam_State {
   Qt::MouseButtons held = Qt::NoButton;
   int unanswered = 0;
   int dry_waits = 0;
+  // A dialog shown again and again with no answer queued: a form that
+  // stays open after its cancel waits for a button the test never queued.
+  int dialog_unanswered = 0, unanswered_in_a_row = 0;
 };
 
 Seam_State& Seam() {
@@ -282,7 +285,20 @@ void Answer_Dialog(QDialog* dialog, int id) {
   auto& s = Seam();
   s.dialogs.push_back({id, From_Q(dialog->windowTitle())});
   std::optional<Dialog_Answer> answer = Take_Dialog_Answer(id);
-  if (!answer) ++s.unanswered;
+  if (answer) {
+    s.unanswered_in_a_row = 0;
+  } else {
+    ++s.unanswered;
+    s.unanswered_in_a_row = s.dialog_unanswered == id ? s.unanswered_in_a_row + 1 : 1;
+    s.dialog_unanswered = id;
+    if (s.unanswered_in_a_row > 50) {
+      std::fprintf(stderr,
+                   "window kit test seam: dialog %d is shown again and again after its cancel "
+                   "and no answer is queued for it\n",
+                   id);
+      std::abort();
+    }
+  }
   const auto look = std::find_if(s.dialog_looks.begin(), s.dialog_looks.end(),
                                  [id](const auto& l) { return std::get<0>(l) == id; });
   if (look == s.dialog_looks.end()) {

@@ -8,7 +8,9 @@
 // the files in the selector.  A box with only an OK button is pressed OK
 // without taking an answer.  A modal window that appears with no answer
 // queued for it is cancelled and counted in Unanswered_Count, so that a test
-// never hangs.
+// never hangs; a dialog that the program shows again after each such cancel
+// (a form that only its own button closes) stops the test with a message on
+// standard error once it has come back unanswered fifty times in a row.
 //
 // Scripted actions (menu commands, button presses, close requests, ...) are
 // performed one at a time, each when the program waits for a message and

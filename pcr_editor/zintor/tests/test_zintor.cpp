@@ -1071,17 +1071,30 @@ TEST_F(Zintor_Test, AJobKindNotOfferedIsKeptByTheGeneralDialog) {
   wk::Close_Root_Window();
 }
 
-// The external editor named in the settings shows a run's file: started by
-// its words and the file's name, waited for.
-TEST_F(Zintor_Test, TheExternalEditorShowsTheFileByItsWords) {
+// The external editor named in the settings shows a run's file: the whole
+// setting is the program, blanks in its folder's name included (written
+// in double quotes or not), started with the file's name alone and waited
+// for.
+TEST_F(Zintor_Test, TheExternalEditorIsOneProgramWhoseOnlyArgumentIsTheFile) {
   Write_Cw_Single("run1");
   Engine_Test::Write_Text_File("run1.out", "listing\n");
   Code() = "run1";
-  fs::create_directory("shown here");
-  Editor().external_editor = "cp -t \"shown here\"";
-  View_File_By_Extension("out");
-  EXPECT_EQ(File_Text("shown here/run1.out"), "listing\n");
-  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  fs::create_directory("my ed");
+  const fs::path editor = scratch.Path() / "my ed" / "ed.sh";
+  Engine_Test::Write_Text_File(
+      editor, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > shown.txt\n"
+              "cat \"$1\" >> shown.txt\n");
+  fs::permissions(editor, fs::perms::owner_all);
+  for (const std::string& setting :
+       {editor.string(), "  " + editor.string() + "   ", "\"" + editor.string() + "\""}) {
+    SCOPED_TRACE(setting);
+    seam::Clear_Records();
+    fs::remove("shown.txt");
+    Editor().external_editor = setting;
+    View_File_By_Extension("out");
+    EXPECT_EQ(File_Text("shown.txt"), "[run1.out]listing\n");
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  }
 }
 
 // A job the rest of the model does not fit (an X-ray job over neutron

@@ -393,6 +393,7 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
   struct Case {
     int dialog;
     std::function<void()> open;
+    int close = wk::Cancel_Button;  // the resolution-file form closes by Exit only
   } cases[] = {
       {dl::General_Dialog, [] { dl::Dialog_General(); }},
       {dl::Patterns_Dialog, [] { dl::Dialog_Patterns(); }},
@@ -410,14 +411,14 @@ TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
       {dl::Contribution_Dialog, [] { dl::Dialog_Pattern_Contribution(1); }},
       {dl::Microstructure_Dialog, [] { dl::Dialog_Microstructure(1, 1); }},
       {dl::SA_Options_Dialog, [] { dl::Dialog_SA_Options(); }},
-      {Irf_Template_Dialog_Id, [] { Irf_Template_Dialog(); }},
+      {Irf_Template_Dialog_Id, [] { Irf_Template_Dialog(); }, 1486},
       {Simple_Calculation_Dialog, [] { Simple_Calculation_Template(); }},
   };
   for (const Case& c : cases) {
     seam::Clear_Records();
     int width = 0, height = 0;
     seam::Queue_Dialog_Answer({.dialog = c.dialog,
-                               .button = wk::Cancel_Button,
+                               .button = c.close,
                                .look = [&] {
                                  const seam::Screen_Picture p = seam::Grab_Dialog_On_Screen(c.dialog);
                                  width = p.own.width;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -250,6 +251,18 @@ class Zintor_Irf_Files : public Zintor_Test_Support::Editor_Test {
     Resolution_File::Close_Resolution_File();
     Editor_Test::TearDown();
   }
+  // "<name>.irf" loaded into the form and saved from it as
+  // "<name>_copy.irf" (`look` sees the form before the save).
+  void Load_And_Save_Copy(const std::string& name, const std::function<void()>& look = {}) {
+    constexpr int D = Irf_Template_Dialog_Id;
+    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1460, name}}, .button = 1459});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1460, name + "_copy"}}, .button = 1458, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
+    Irf_Template_Dialog();
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  }
   // The engine's reader on a file that the template wrote.
   void Engine_Reads(const Irf_Template& t, int ixunit) {
     ASSERT_TRUE(File_Units::Write_Replacing("t.irf", Irf_Template_Lines(t)));
@@ -401,18 +414,9 @@ TEST_F(Zintor_Irf_Files, TheSingleValuesOfALoadedFileAreSavedWithTheirDigits) {
     const std::vector<std::string> lines = Irf_Template_Lines(c.t);
     ASSERT_TRUE(File_Units::Write_Replacing(std::string(c.name) + ".irf", lines));
     std::vector<std::string> shown;
-    seam::Queue_Dialog_Answer(
-        {.dialog = D, .entries = {{1460, std::string(c.name)}}, .button = 1459});
-    seam::Queue_Dialog_Answer({.dialog = D,
-                               .entries = {{1460, std::string(c.name) + "_copy"}},
-                               .button = 1458,
-                               .look = [&] {
-                                 for (const int f : c.fields) shown.push_back(wk::Field_Text(D, f));
-                               }});
-    seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
-    Irf_Template_Dialog();
-    EXPECT_EQ(seam::Unanswered_Count(), 0);
-    EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+    Load_And_Save_Copy(c.name, [&] {
+      for (const int f : c.fields) shown.push_back(wk::Field_Text(D, f));
+    });
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(Engine_Test::Read_Lines(std::string(c.name) + "_copy.irf"), lines);
   }
@@ -550,9 +554,76 @@ TEST_F(Zintor_Irf_Files, LoadingAMissingOrEmptyFile) {
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "Error reading IRF File!");
 }
 
+// The close box does not close the form: what was typed stays, and only
+// Exit ends it.
+TEST_F(Zintor_Irf_Files, TheCloseBoxLeavesTheFormOpen) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  std::string title_after_close;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1463, std::string("kept")}}, .button = 0});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1486, .look = [&] { title_after_close = wk::Field_Text(D, 1463); }});
+  Irf_Template_Dialog();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_EQ(title_after_close, "kept");
+  EXPECT_FALSE(wk::Dialog_Loaded(D));
+}
+
+// The job, profile and geometry lists open with no entry chosen, so that a
+// JOBT or GEOM ticked without a choice writes its comment line alone; a
+// loaded file still chooses the entries it names, on both pages.
+TEST_F(Zintor_Irf_Files, TheListsOpenWithNoChoiceAndALoadedFileChoosesItsEntries) {
+  constexpr int D = Irf_Template_Dialog_Id;
+  std::vector<int> at_opening;
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1460, std::string("e1")},
+                                         {1463, std::string("t")},
+                                         {1488, 2LL},
+                                         {1501, true},
+                                         {1496, true}},
+                             .button = 1458,
+                             .look = [&] {
+                               for (const int list : {1465, 1470, 1499, 1565})
+                                 at_opening.push_back(wk::Field_Choice(D, list));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1486});
+  Irf_Template_Dialog();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  EXPECT_EQ(at_opening, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(Engine_Test::Read_Lines("e1.irf"),
+            (std::vector<std::string>{"t ireso    2", "!       JOBT", "!   Geometry Type"}));
+
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> saved;
+  } files[] = {{"cw", "cw ireso 1\nJOBT NEUT\nGEOM TRMB\n",
+                {"cw ireso 1", "!       JOBT", "JOBT NEUT", "!   Geometry Type", "GEOM TRMB"}},
+               {"tof", "bank ireso 6\njobt tofc\n", {"bank ireso 6", "!       JOBT", "JOBT TOFC"}}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    seam::Clear_Records();
+    Engine_Test::Write_Text_File(std::string(f.name) + ".irf", f.text);
+    Load_And_Save_Copy(f.name);
+    EXPECT_EQ(Engine_Test::Read_Lines(std::string(f.name) + "_copy.irf"), f.saved);
+  }
+}
+
 }  // namespace
 
 namespace {
+
+// A time-of-flight resolution file of a bank, of kind `ireso`.
+void Write_Tof_Bank(const std::string& file, const std::string& title, int ireso) {
+  Irf_Template tof;
+  tof.title = title;
+  tof.ireso = ireso;
+  tof.d2tof = true;
+  tof.d2tof_values = {7000.0f, -1.0f};
+  tof.sigma = true;
+  tof.sigma_values = {10.0f, 20.0f, 3.0f};
+  ASSERT_TRUE(File_Units::Write_Replacing(file, Irf_Template_Lines(tof)));
+}
 
 class Zintor_Simple_Calculation : public Zintor_Test_Support::Editor_Test {
  protected:
@@ -656,17 +727,8 @@ TEST_F(Zintor_Simple_Calculation, CifToPcrThenTheRefinementProgramCalculatesTheP
 // a resolution file sets Res and, for the two time-of-flight kinds, the
 // phase's profile function.
 TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
-  Irf_Template tof;
-  tof.title = "bank";
-  tof.ireso = 5;
-  tof.d2tof = true;
-  tof.d2tof_values = {7000.0f, -1.0f};
-  tof.sigma = true;
-  tof.sigma_values = {10.0f, 20.0f, 3.0f};
-  ASSERT_TRUE(File_Units::Write_Replacing("bank5.irf", Irf_Template_Lines(tof)));
-  tof.ireso = 6;
-  tof.title = "bank6";
-  ASSERT_TRUE(File_Units::Write_Replacing("bank6.irf", Irf_Template_Lines(tof)));
+  ASSERT_NO_FATAL_FAILURE(Write_Tof_Bank("bank5.irf", "bank", 5));
+  ASSERT_NO_FATAL_FAILURE(Write_Tof_Bank("bank6.irf", "bank6", 6));
   Engine_Test::Write_Text_File("none.irf", "no kind here\n");
   struct Case {
     int type;        // 1 Xray, 2 Neutron, 3 T.O.F.
@@ -729,6 +791,31 @@ TEST_F(Zintor_Simple_Calculation, TheModelAfterOk) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Instrumental Resolution File is neccesary...");
   EXPECT_EQ(seam::Shown_Boxes()[1].text, "The resolution file missing.irf does not exist");
   EXPECT_EQ(seam::Shown_Boxes()[2].text, "The resolution file empty.irf is empty");
+}
+
+// A resolution file takes over the phase's profile parameters that it
+// gives: the twenty-two the control file names U, V, W, X, Y, GauSiz, the
+// Lorentzian strain, Asy1 to Asy4, U2, V2, W2, Gam-2, Gam-1, Gam-0, LStr
+// and alph0t, beta0t, alph1t, beta1t become 0, and no other one changes.
+TEST_F(Zintor_Simple_Calculation, AResolutionFileZeroesTheProfileParametersItGives) {
+  ASSERT_NO_FATAL_FAILURE(Write_Tof_Bank("bank5.irf", "bank", 5));
+  seam::Queue_Dialog_Answer({.dialog = Simple_Calculation_Dialog});
+  Simple_Calculation_Template();
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
+  for (int slot = 1; slot <= 63; ++slot) pp.Phase_Values[slot] = 0.5f;
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer(
+      {.dialog = Simple_Calculation_Dialog,
+       .entries = {{1015, 3LL}, {1050, 2LL}, {1370, std::string("bank5.irf")}}});
+  Simple_Calculation_Template(std::string_view("cif"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes()[0].text;
+  ASSERT_EQ(dm::Pattern(Zintor::Document(), 1).IRESO, 5);
+  std::vector<int> zeroed;
+  for (int slot = 1; slot <= 63; ++slot)
+    if (pp.Phase_Values[slot] == 0.0f) zeroed.push_back(slot);
+  EXPECT_EQ(zeroed, (std::vector<int>{3, 4, 5, 14, 15, 16, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47,
+                                      48, 49, 60, 61, 62, 63}));
 }
 
 // The Cif button with the selector cancelled still counts as a structure
