@@ -81,8 +81,7 @@ void Reset_Wendrel_State(const std::vector<std::string>& arguments);
 // Writes a file of lines, replacing it whole once complete; false when it
 // cannot be written (an older file then stays as it was).
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines);
-// The one settings file: wkn.set in the installation directory (KESTRANO,
-// else the hidden folder under HOME).
+// The one settings file: wkn.set in the hidden folder .qvx under HOME.
 std::string Settings_Path();
 // A directory with the separator at its end (trimmed; empty stays empty).
 std::string With_Separator(std::string_view dir, char separator);
