@@ -230,8 +230,10 @@ TEST_F(Wendrel_Test, TheStartUpArgumentNamesTheDirectoryCodeAndType) {
   const std::string sub = (Work() / "sub").string();
   fs::create_directories(sub);
   const std::vector<Case> cases = {
-      {{sub + "/run1.pcr"}, sub + "/", "run1.pcr", "run1", "PCR"},
-      {{"a.b.c"}, Work().string() + "/", "a.b.c", "a", "B.C"},
+      // The type is taken as given, not in upper case.
+      {{sub + "/run1.pcr"}, sub + "/", "run1.pcr", "run1", "pcr"},
+      {{"a.b.c"}, Work().string() + "/", "a.b.c", "a", "b.c"},
+      {{"Fe3O4.Dat"}, Work().string() + "/", "Fe3O4.Dat", "Fe3O4", "Dat"},
       {{"README", "second"}, Work().string() + "/", "README", "README", ""},
       {{"x.pcr", "y", "z"}, Work().string() + "/", "", "", ""},
   };
@@ -279,7 +281,7 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
   EXPECT_EQ(status[0], "Working Directory:");
   EXPECT_EQ(status[1], Directory_Display(Work().string() + "/"));
   EXPECT_EQ(status[2] + status[3] + status[4] + status[5] + status[6],
-            "Code File:run1Type:PCRDate:");
+            "Code File:run1Type:pcrDate:");
   EXPECT_EQ(status[7].size(), 10u);
   EXPECT_EQ(enabled, (std::vector<int>{40024, 40018}));
   EXPECT_TRUE(xy);
