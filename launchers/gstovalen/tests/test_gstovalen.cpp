@@ -42,6 +42,14 @@ class GStovalen_Window : public ::testing::Test {
   }
   fs::path Data() const { return scratch.Path() / "data"; }
   fs::path Bin() const { return scratch.Path() / "bin"; }
+  // The answers of a Save over an existing file: its name in the
+  // selector, then Yes to replacing it.
+  static void Script_Save_Answers(const fs::path& file) {
+    seam::Script_Action([file] {
+      seam::Queue_File_Answer({file.string()});
+      seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
+    });
+  }
   // Closes the file view that is open (the window that is not the root).
   static void Script_View_Close(std::string* shown) {
     seam::Script_Action([shown] {
@@ -114,10 +122,7 @@ TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsT
 TEST_F(GStovalen_Window, RunAfterAnEditSavesFirstWithTheCodeAsOutfilKeepingWarn) {
   Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
   seam::Script_Fill(Main_Dialog, {Field::Title, std::string("Nickel at 10 K")});
-  seam::Script_Action([this] {
-    seam::Queue_File_Answer({(Data() / "ni.red").string()});
-    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
-  });
+  Script_Save_Answers(Data() / "ni.red");
   seam::Script_Menu_Command(Command::Run);
   Script_View_Close(nullptr);
   Stovalen_Main({(Data() / "ni.red").string()});
@@ -136,10 +141,7 @@ TEST_F(GStovalen_Window, ANameOfSeveralPointsIsSavedAndRunByItsCode) {
   Launcher_Stubs::Write_File(Data() / "my.sample.red", Ni_Red);
   Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
   seam::Script_Fill(Main_Dialog, {Field::Title, std::string("Sample")});
-  seam::Script_Action([this] {
-    seam::Queue_File_Answer({(Data() / "my.sample.red").string()});
-    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
-  });
+  Script_Save_Answers(Data() / "my.sample.red");
   seam::Script_Menu_Command(Command::Save);
   std::string code, listing;
   seam::Script_Action([&] { code = Front_End().Run_Code; });
@@ -277,10 +279,7 @@ TEST_F(GStovalen_Window, ACancelledOpenResetsTheRecordAndSavingTheDialogKeepsIts
     title = wk::Field_Text(Main_Dialog, Field::Title);
   });
   seam::Script_Menu_Command(Command::Run);  // no code: nothing is started
-  seam::Script_Action([this] {
-    seam::Queue_File_Answer({(Data() / "ni.red").string()});
-    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
-  });
+  Script_Save_Answers(Data() / "ni.red");
   seam::Script_Menu_Command(Command::Save);
   Stovalen_Main({(Data() / "ni.red").string()});
   EXPECT_TRUE(reset);
