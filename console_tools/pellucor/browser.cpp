@@ -175,9 +175,11 @@ class Browser {
                                                 : I(r.Bns_Number[0], 3) + "." + I(r.Bns_Number[1], 3);
           if (Trimmed(ORBX_Text::Squeeze_Blanks(label)) == want) group = g;
         }
+        // A label answer is told at the whole width it was read to, blanks
+        // kept; a symbol answer (above) without its trailing ones.
         if (group == 0)
-          out_ << (option == 3 ? " => The Litvin (OG) number: " : " => The BNS number: ") << text
-               << " is not correct! \n";
+          out_ << (option == 3 ? " => The Litvin (OG) number: " : " => The BNS number: ")
+               << Fixed(text, Query_Width) << " is not correct! \n";
       }
     }
     if (group == 0) {

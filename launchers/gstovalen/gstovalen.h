@@ -28,8 +28,9 @@ struct Front_End_State {
   bool Changed = false;      // the dialog holds values not yet saved
   // A cancelled Open leaves the record reset while the dialog still shows
   // the file it held: that file's values which the dialog has no field for
-  // (OUTFIL, EPSIL, WARN) are kept here and go back into the record when
-  // the dialog is saved, so that saving what is shown does not drop them.
+  // (EPSIL, WARN, and the OUTFIL the views follow) are kept here and go
+  // back into the record when the dialog is saved, so that saving what is
+  // shown does not drop them.
   std::optional<Red_File> Shown_File;
 };
 

@@ -65,11 +65,10 @@ bool Take_Path(const std::string& path) {
   return entered;
 }
 
-// The base of stovalen's output files: the OUTFIL of the file, else the code.
-std::string Output_Base() {
-  const std::string base = Trimmed(Red().Red_Output_Base);
-  return base.empty() ? Trimmed(Front_End().Run_Code) : base;
-}
+// The base of the output files the views show: the OUTFIL of the file as
+// it was read (a save writes the code there but leaves this as it was; blank
+// after New until a file is read).
+std::string Output_Base() { return Trimmed(Red().Red_Output_Base); }
 
 // After a failed read the record goes back to its defaults, and the name
 // and code too: a blank job under the refused file's name would offer to
@@ -170,10 +169,7 @@ void Run_Command() {
 
 void Manual_Command() {
   const Front_End_State& fe = Front_End();
-  if (ORBX_Kit::Is_Blank(fe.Install_Directory)) {
-    msg::Show_Info_Box("The manual cannot be shown: KESTRANO does not name the installation directory");
-    return;
-  }
+  if (ORBX_Kit::Is_Blank(fe.Install_Directory)) return;  // no installation, no manual
   const std::string file = OS::Join_Path(OS::Join_Path(Trimmed(fe.Install_Directory), "Html"),
                                          "stovalen.html");
   if (wk::Show_Help(file) == 0) msg::Show_Error_Box("The help page " + file + " cannot be shown");
@@ -310,8 +306,8 @@ void Read_Red_File() {
 void Write_Red_File() {
   Front_End_State& fe = Front_End();
   const std::string name = Trimmed(fe.Red_Name);
-  const std::string base = Output_Base();
-  const std::string text = Red_Text(Red(), base);
+  // Stovalen is run with the code: its outputs are named by it.
+  const std::string text = Red_Text(Red(), Trimmed(fe.Run_Code));
   const auto status = File_Units::Write_Replacing(name, [&text](int unit) {
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -324,9 +320,7 @@ void Write_Red_File() {
   if (status != File_Units::Replace_Status::Replaced) {
     msg::Show_Error_Box("Save procedure was impossible for the Input Stovalen File! (" + name + ")");
     fe.Front_End_Status = -1;
-    return;
   }
-  Red().Red_Output_Base = base;
 }
 
 void View_Text_File(const std::string& name) {

@@ -55,7 +55,7 @@ struct Wendrel_State {
   std::string working_directory{};  // ends with the separator
   std::string file_name{};          // with its extension, without its directory
   std::string code{};               // the name before its first "."
-  std::string type{};               // up to three characters after it, upper case
+  std::string type{};               // up to three characters after it
   std::string data_file{};          // chosen for the refinement program
   bool exit = false;
   int editor_window = 0;  // the built-in editor's window, 0 when none is open
@@ -81,8 +81,7 @@ void Reset_Wendrel_State(const std::vector<std::string>& arguments);
 // Writes a file of lines, replacing it whole once complete; false when it
 // cannot be written (an older file then stays as it was).
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines);
-// The one settings file: wkn.set in the installation directory (KESTRANO,
-// else the hidden folder under HOME).
+// The one settings file: wkn.set in the hidden folder .qvx under HOME.
 std::string Settings_Path();
 // A directory with the separator at its end (trimmed; empty stays empty).
 std::string With_Separator(std::string_view dir, char separator);
@@ -103,8 +102,11 @@ void Select_Suite_File();
 void Select_File_Of_Kind(std::string_view filter);
 void Clear_Current_File();
 void Select_Working_Directory();
-// The current file's parts from a file name (the type in upper case).
-void Take_File_Name(std::string_view name);
+// The current file's parts from a file name: a file chosen in a selector
+// has its type in upper case, the file of the command line its type as
+// given.
+enum class Type_Case { Upper, As_Given };
+void Take_File_Name(std::string_view name, Type_Case type_case = Type_Case::Upper);
 void Show_File_Status();
 
 // ---- commands and starts ----

@@ -74,14 +74,13 @@ void Show_File_Status() {
   wk::Set_Status_Text(6, st.type);
 }
 
-void Take_File_Name(std::string_view name) {
+void Take_File_Name(std::string_view name, Type_Case type_case) {
   Wendrel_State& st = State();
   st.file_name = name;
   const std::size_t dot = name.find('.');
   st.code = std::string(name.substr(0, dot));
-  st.type = dot == std::string_view::npos
-                ? std::string()
-                : ORBX_Text::Upper_Case_Copy(name.substr(dot + 1, 3));
+  st.type = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1, 3));
+  if (type_case == Type_Case::Upper) st.type = ORBX_Text::Upper_Case_Copy(st.type);
 }
 
 void Select_File_Of_Kind(std::string_view filter) {
@@ -170,7 +169,7 @@ void Reset_Wendrel_State(const std::vector<std::string>& arguments) {
   } else {
     OS::Change_Directory(st.working_directory);  // a failure leaves the process where it is
   }
-  if (!ORBX_Kit::Is_Blank(name)) Take_File_Name(std::string(ORBX_Kit::Trim(name)));
+  if (!ORBX_Kit::Is_Blank(name)) Take_File_Name(ORBX_Kit::Trim(name), Type_Case::As_Given);
 }
 
 }  // namespace Wendrel

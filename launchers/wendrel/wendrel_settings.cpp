@@ -46,7 +46,11 @@ std::string With_Separator(std::string_view dir, char separator) {
   return d;
 }
 
-std::string Settings_Path() { return OS::Join_Path(OS::Installation_Directory(), "wkn.set"); }
+// Under HOME whatever KESTRANO says: the plotter and the other programs
+// that take the last directory from this file look for it there.
+std::string Settings_Path() {
+  return OS::Join_Path(OS::Join_Path(Trimmed(OS::Get_Env("HOME").value_or("")), ".qvx"), "wkn.set");
+}
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
   const auto status = File_Units::Write_Replacing(path, [&lines](int unit) {

@@ -406,10 +406,14 @@ TEST(PellucorBrowser, WrongAnswersGiveTheirMessages) {
       {"1\n3x\n", " => Error in the previous command ..."},
       {"1\n1\n2000\n\n", " => The number of the Shubnikov group should be between 1 and 1651!"},
       {"1\n1\nabc\n", " => Error in the previous command ..."},
-      {"1\n2\nPxyz\n\n", " => The OG symbol: Pxyz is illegal! "},
-      {"1\n4\nPxyz\n\n", " => The BNS symbol: Pxyz is illegal! "},
-      {"1\n5\n999.1\n\n", " => The BNS number: 999.1 is not correct! "},
-      {"1\n3\n1.1.2\n\n", " => The Litvin (OG) number: 1.1.2 is not correct! "},
+      // A symbol is told without its trailing blanks, a label at the
+      // answer's width of 14 with them; leading blanks are kept in both.
+      {"1\n2\n Pxyz\n\n", " => The OG symbol:  Pxyz is illegal! \n"},
+      {"1\n4\nPxyz   \n\n", " => The BNS symbol: Pxyz is illegal! \n"},
+      {"1\n5\n999.1\n\n", " => The BNS number: 999.1          is not correct! \n"},
+      {"1\n5\n 55.356\n\n", " => The BNS number:  55.356        is not correct! \n"},
+      {"1\n3\n1.1.2\n\n", " => The Litvin (OG) number: 1.1.2          is not correct! \n"},
+      {"1\n3\n1.1.2345678901234\n\n", " => The Litvin (OG) number: 1.1.2345678901 is not correct! \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -494,6 +498,26 @@ int Run_With_Input(const fs::path& dir, const std::string& input, const std::vec
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program run on a session of wrong symbols and labels, each told as
+// its option tells it, then ended by option 0.
+TEST(PellucorProgram, WrongSymbolsAndLabelsAreToldInTheirOptionsWidths) {
+  const fs::path dir = fs::temp_directory_path() / ("pellucor_told_" + std::to_string(getpid()));
+  fs::create_directories(dir / "Docs");
+  fs::copy_file(PELLUCOR_DATA, dir / "Docs" / "magnetic_data.txt", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Run_With_Input(dir, "1\n5\n 55.356\n\n\n3\n 1.1.2\n\n\n2\n P1x  \n\n\n4\nP1x\n\n\n0\n",
+                           {"KESTRANO=" + dir.string()}),
+            0);
+  std::ifstream out(dir / "out.txt");
+  std::stringstream s;
+  s << out.rdbuf();
+  for (const char* told : {" => The BNS number:  55.356        is not correct! \n",
+                           " => The Litvin (OG) number:  1.1.2         is not correct! \n",
+                           " => The OG symbol:  P1x is illegal! \n", " => The BNS symbol: P1x is illegal! \n"})
+    EXPECT_NE(s.str().find(told), std::string::npos) << told;
+  EXPECT_EQ(s.str().find("Group Ordering Number"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 TEST(PellucorProgram, FindsItsDataBaseThroughKestrano) {

@@ -42,6 +42,14 @@ class GStovalen_Window : public ::testing::Test {
   }
   fs::path Data() const { return scratch.Path() / "data"; }
   fs::path Bin() const { return scratch.Path() / "bin"; }
+  // The answers of a Save over an existing file: its name in the
+  // selector, then Yes to replacing it.
+  static void Script_Save_Answers(const fs::path& file) {
+    seam::Script_Action([file] {
+      seam::Queue_File_Answer({file.string()});
+      seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
+    });
+  }
   // Closes the file view that is open (the window that is not the root).
   static void Script_View_Close(std::string* shown) {
     seam::Script_Action([shown] {
@@ -111,22 +119,45 @@ TEST_F(GStovalen_Window, AFileOnTheCommandLineIsShownAndRunSavesNothingAndViewsT
   EXPECT_EQ(Read_File(Data() / "ni.red"), Ni_Red);  // nothing was changed, nothing saved
 }
 
-TEST_F(GStovalen_Window, RunAfterAnEditSavesFirstKeepingOutfilAndWarn) {
+TEST_F(GStovalen_Window, RunAfterAnEditSavesFirstWithTheCodeAsOutfilKeepingWarn) {
   Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
   seam::Script_Fill(Main_Dialog, {Field::Title, std::string("Nickel at 10 K")});
-  seam::Script_Action([this] {
-    seam::Queue_File_Answer({(Data() / "ni.red").string()});
-    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
-  });
+  Script_Save_Answers(Data() / "ni.red");
   seam::Script_Menu_Command(Command::Run);
   Script_View_Close(nullptr);
   Stovalen_Main({(Data() / "ni.red").string()});
   const std::string saved = Read_File(Data() / "ni.red");
   EXPECT_NE(saved.find("TITLE Nickel at 10 K\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("OUTFIL nickel_out\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("OUTFIL ni\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("WARN       2.5000\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("EPSIL       0.1000\n"), std::string::npos) << saved;
   EXPECT_TRUE(Launcher_Stubs::Was_Started(Bin(), "stovalen"));
+}
+
+// my.sample.red has the code my: Save writes it as OUTFIL over the file's
+// own, Run passes it, the input view looks for my.red, and the output views
+// keep the OUTFIL the file was read with.
+TEST_F(GStovalen_Window, ANameOfSeveralPointsIsSavedAndRunByItsCode) {
+  Launcher_Stubs::Write_File(Data() / "my.sample.red", Ni_Red);
+  Launcher_Stubs::Write_Stub(Bin(), "stovalen", Stovalen_Outputs);
+  seam::Script_Fill(Main_Dialog, {Field::Title, std::string("Sample")});
+  Script_Save_Answers(Data() / "my.sample.red");
+  seam::Script_Menu_Command(Command::Save);
+  std::string code, listing;
+  seam::Script_Action([&] { code = Front_End().Run_Code; });
+  seam::Script_Menu_Command(Command::Run);
+  Script_View_Close(&listing);
+  seam::Script_Menu_Command(Command::View_Red);
+  Stovalen_Main({(Data() / "my.sample.red").string()});
+  EXPECT_EQ(code, "my");
+  const std::string saved = Read_File(Data() / "my.sample.red");
+  EXPECT_NE(saved.find("OUTFIL my\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("nickel_out"), std::string::npos) << saved;
+  EXPECT_EQ(Launcher_Stubs::Recorded_Arguments(Bin(), "stovalen"), std::vector<std::string>{"my"});
+  EXPECT_EQ(listing, "listing of my\n");
+  const auto texts = Box_Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "The file my.red does not exist!");
 }
 
 TEST_F(GStovalen_Window, AMissingStovalenGetsABoxNamingItAndAMissingViewToo) {
@@ -248,10 +279,7 @@ TEST_F(GStovalen_Window, ACancelledOpenResetsTheRecordAndSavingTheDialogKeepsIts
     title = wk::Field_Text(Main_Dialog, Field::Title);
   });
   seam::Script_Menu_Command(Command::Run);  // no code: nothing is started
-  seam::Script_Action([this] {
-    seam::Queue_File_Answer({(Data() / "ni.red").string()});
-    seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
-  });
+  Script_Save_Answers(Data() / "ni.red");
   seam::Script_Menu_Command(Command::Save);
   Stovalen_Main({(Data() / "ni.red").string()});
   EXPECT_TRUE(reset);
@@ -263,7 +291,7 @@ TEST_F(GStovalen_Window, ACancelledOpenResetsTheRecordAndSavingTheDialogKeepsIts
   // What the dialog shows is saved with the lines it has no field for.
   const std::string saved = Read_File(Data() / "ni.red");
   EXPECT_NE(saved.find("TITLE Nickel\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("OUTFIL nickel_out\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("OUTFIL ni\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("WARN       2.5000\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("EPSIL       0.1000\n"), std::string::npos) << saved;
 }
@@ -280,11 +308,14 @@ TEST_F(GStovalen_Window, ClosingTheWindowAsksAboutUnsavedValuesAndYesSavesThem) 
   EXPECT_NE(Read_File(Data() / "ni.red").find("SPGR P 1\n"), std::string::npos);
 }
 
-TEST_F(GStovalen_Window, TheManualIsTheInstallationsOwnPageAndUnsetKestranoIsSaid) {
+TEST_F(GStovalen_Window, TheManualIsTheInstallationsOwnPageAndWithoutKestranoNothingHappens) {
+  int windows = -1;
   seam::Script_Menu_Command(Command::Manual);  // KESTRANO unset
+  seam::Script_Button(Main_Dialog, Field::Help_Request);
+  seam::Script_Action([&] { windows = static_cast<int>(wk::Child_Windows().size()); });
   Stovalen_Main({});
-  EXPECT_EQ(Box_Texts(), std::vector<std::string>{
-                             "The manual cannot be shown: KESTRANO does not name the installation directory"});
+  EXPECT_TRUE(Box_Texts().empty());
+  EXPECT_EQ(windows, 0);
   seam::Clear_Records();
   fs::create_directories(scratch.Path() / "Html");
   fs::copy_file(fs::path(ORBX_TEST_DATA_DIR) / "Html" / "stovalen.html",
@@ -459,7 +490,10 @@ TEST_F(GStovalen_Window, TheDomainCountAndTheAveragedDomainsFollowTheEdits) {
   wk::Unload_Dialog(Main_Dialog);
 }
 
-TEST_F(GStovalen_Window, NewThenSaveWritesTheCodeAsOutfilAndTheViewsFollowIt) {
+// The output views follow the OUTFIL read from a file: after New there is
+// none until a file is read, whatever the saved file holds.
+TEST_F(GStovalen_Window, NewThenSaveWritesTheCodeAsOutfilAndTheOutputViewsWaitForARead) {
+  Launcher_Stubs::Write_File(Data() / "fresh.out", "listing\n");
   seam::Script_Menu_Command(Command::New);
   seam::Script_Fill(Main_Dialog, {Field::Code, std::string("fresh")});
   seam::Script_Fill(Main_Dialog, {Field::Cell, std::string("4 4 4 90 90 90")});
@@ -468,7 +502,9 @@ TEST_F(GStovalen_Window, NewThenSaveWritesTheCodeAsOutfilAndTheViewsFollowIt) {
   std::string shown;
   seam::Script_Menu_Command(Command::View_Red);
   Script_View_Close(&shown);
+  seam::Script_Menu_Command(Command::View_Out);
   Stovalen_Main({});
+  EXPECT_EQ(Box_Texts(), std::vector<std::string>{"The file .out does not exist!"});
   const std::string saved = Read_File(Data() / "fresh.red");
   EXPECT_EQ(saved, "TITLE \nINPFIL \nOUTFIL fresh\n"
                    "CELL     4.000000    4.000000    4.000000     90.0000     90.0000     90.0000\n"

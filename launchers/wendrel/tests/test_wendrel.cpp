@@ -90,6 +90,8 @@ class Wendrel_Test : public ::testing::Test {
   }
   fs::path Work() const { return scratch.Path() / "work"; }
   fs::path Install() const { return scratch.Path() / "install"; }
+  // The settings file lives under the scratch HOME, never the real one.
+  fs::path Settings_File_Path() const { return scratch.Path() / "home" / ".qvx" / "wkn.set"; }
   fs::path Bin() const { return scratch.Path() / "bin"; }
   void Forget_Starts() const {
     for (const auto& e : fs::directory_iterator(Bin()))
@@ -108,7 +110,10 @@ class Wendrel_Test : public ::testing::Test {
 
 TEST_F(Wendrel_Test, TheSettingsFileReadThenWrittenIsUnchangedAndItsLastDirectoryIsEntered) {
   const std::string text = Settings_File(Work());
-  Write_File(Install() / "wkn.set", text);
+  Write_File(Settings_File_Path(), text);
+  // KESTRANO names the installation; a wkn.set there is not the launcher's.
+  const std::string other = "  Kestrano = KestranoW\n  LastDirectory = /\n";
+  Write_File(Install() / "wkn.set", other);
   fs::current_path(scratch.Path());
   Read_Wendrel_Settings();
   const Wendrel_Settings& s = Settings();
@@ -124,7 +129,8 @@ TEST_F(Wendrel_Test, TheSettingsFileReadThenWrittenIsUnchangedAndItsLastDirector
   Reset_Wendrel_State({});
   EXPECT_EQ(State().working_directory, Work().string() + "/");
   Write_Wendrel_Settings();
-  EXPECT_EQ(Read_File(Install() / "wkn.set"), text);
+  EXPECT_EQ(Read_File(Settings_File_Path()), text);
+  EXPECT_EQ(Read_File(Install() / "wkn.set"), other);
 }
 
 // A settings file that is binary, empty or cut short (its LastDirectory
@@ -134,7 +140,7 @@ TEST_F(Wendrel_Test, TheSettingsFileReadThenWrittenIsUnchangedAndItsLastDirector
 TEST_F(Wendrel_Test, ABinaryEmptyOrCutShortSettingsFileIsToldAndKeptAndTheDefaultsServe) {
   const std::string whole = Settings_File(Work());
   const std::string cut = whole.substr(0, whole.find("  Behaviour")) + "  Behav";
-  const std::string file = (Install() / "wkn.set").string();
+  const std::string file = (Settings_File_Path()).string();
   struct Case {
     std::string name, text, box;
     bool save = false;
@@ -154,7 +160,7 @@ TEST_F(Wendrel_Test, ABinaryEmptyOrCutShortSettingsFileIsToldAndKeptAndTheDefaul
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seam::Clear_Records();
-    Write_File(Install() / "wkn.set", c.text);
+    Write_File(Settings_File_Path(), c.text);
     std::string program, prefix;
     seam::Script_Action([&] {
       program = Settings().refinement_program;
@@ -174,7 +180,7 @@ TEST_F(Wendrel_Test, ABinaryEmptyOrCutShortSettingsFileIsToldAndKeptAndTheDefaul
                   "settings are set or saved (Settings)");
     EXPECT_EQ(program, "KestranoW");
     EXPECT_EQ(prefix, "xterm -e");
-    const std::string after = Read_File(Install() / "wkn.set");
+    const std::string after = Read_File(Settings_File_Path());
     if (c.save)
       EXPECT_NE(after.find("  LastDirectory = "), std::string::npos) << after;
     else
@@ -188,7 +194,7 @@ TEST_F(Wendrel_Test, WithoutKestranoTheSettingsLiveInTheHiddenFolderUnderHome) {
   EXPECT_EQ(Settings().dimension_file, "kestrano.dim");
   Reset_Wendrel_State({});
   Write_Wendrel_Settings("dialog_box");
-  const fs::path file = scratch.Path() / "home" / ".qvx" / "wkn.set";
+  const fs::path file = Settings_File_Path();
   ASSERT_TRUE(fs::exists(file));
   const std::string text = Read_File(file);
   EXPECT_EQ(text.find("! External Programs"), std::string::npos);  // no tools, no block
@@ -224,8 +230,10 @@ TEST_F(Wendrel_Test, TheStartUpArgumentNamesTheDirectoryCodeAndType) {
   const std::string sub = (Work() / "sub").string();
   fs::create_directories(sub);
   const std::vector<Case> cases = {
-      {{sub + "/run1.pcr"}, sub + "/", "run1.pcr", "run1", "PCR"},
-      {{"a.b.c"}, Work().string() + "/", "a.b.c", "a", "B.C"},
+      // The type is taken as given, not in upper case.
+      {{sub + "/run1.pcr"}, sub + "/", "run1.pcr", "run1", "pcr"},
+      {{"a.b.c"}, Work().string() + "/", "a.b.c", "a", "b.c"},
+      {{"Fe3O4.Dat"}, Work().string() + "/", "Fe3O4.Dat", "Fe3O4", "Dat"},
       {{"README", "second"}, Work().string() + "/", "README", "README", ""},
       {{"x.pcr", "y", "z"}, Work().string() + "/", "", "", ""},
   };
@@ -273,7 +281,7 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
   EXPECT_EQ(status[0], "Working Directory:");
   EXPECT_EQ(status[1], Directory_Display(Work().string() + "/"));
   EXPECT_EQ(status[2] + status[3] + status[4] + status[5] + status[6],
-            "Code File:run1Type:PCRDate:");
+            "Code File:run1Type:pcrDate:");
   EXPECT_EQ(status[7].size(), 10u);
   EXPECT_EQ(enabled, (std::vector<int>{40024, 40018}));
   EXPECT_TRUE(xy);
@@ -281,7 +289,7 @@ TEST_F(Wendrel_Test, TheMainWindowShowsItsStatusAndTheFileMenuTheKindsTheDirecto
   EXPECT_EQ(tool_text, "---- Not Defined ----");
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you really want to quit the Kestrano Suite toolbar ?");
-  EXPECT_TRUE(fs::exists(Install() / "wkn.set"));  // written at exit
+  EXPECT_TRUE(fs::exists(Settings_File_Path()));  // written at exit
   EXPECT_EQ(edited, "x\n");
   EXPECT_EQ(State().editor_window, 0);
 }
@@ -306,7 +314,7 @@ TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndTheWindowItsCor
       {40110, "Run Quendal"}, {40113, "Run Crystallographic Calculator"},
       {40106, "Info about  XLENS"}, {40117, ""}, {40112, ""}, {40114, ""}, {40115, ""},
       {40011, "Help"}, {40013, "Connect to the Kestrano Web"}};
-  Write_File(Install() / "wkn.set", "  Behaviour = onTop\n");
+  Write_File(Settings_File_Path(), "  Behaviour = onTop\n");
   bool on_top = false, reachable = true;
   std::pair<int, int> corner{-1, -1};
   seam::Script_Action([&] {
@@ -324,7 +332,7 @@ TEST_F(Wendrel_Test, EveryToolButtonHasItsPictureTipAndCommandAndTheWindowItsCor
   ASSERT_FALSE(seam::Shown_Boxes().empty());
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Sorry, It is under construction!");
   // "Expose" leaves the window among the others.
-  Write_File(Install() / "wkn.set", "  Behaviour = Expose\n");
+  Write_File(Settings_File_Path(), "  Behaviour = Expose\n");
   seam::Clear_Records();
   on_top = true;
   seam::Script_Action([&] { on_top = seam::Window_Stays_On_Top(0); });
@@ -550,7 +558,7 @@ TEST_F(Wendrel_Test, RunAScriptStartsTheChosenFileAsOneArgumentBehindThePrefix) 
   // The last directory stored is the working directory, not where the
   // script's folder took the process.
   Write_Wendrel_Settings();
-  EXPECT_NE(Read_File(Install() / "wkn.set").find("  LastDirectory = " + Work().string() + "\n"),
+  EXPECT_NE(Read_File(Settings_File_Path()).find("  LastDirectory = " + Work().string() + "\n"),
             std::string::npos);
 }
 
@@ -584,7 +592,7 @@ TEST_F(Wendrel_Test, TheSettingsDialogClosesUpTheToolsAndRenamesTheMenu) {
   EXPECT_TRUE(popup);
   EXPECT_EQ(Settings().tool_count, 2);
   EXPECT_EQ(Settings().tools[1].command, "/usr/bin/four");
-  const std::string saved = Read_File(Install() / "wkn.set");
+  const std::string saved = Read_File(Settings_File_Path());
   EXPECT_NE(saved.find("  Prefix = konsole -e\n"), std::string::npos);
   EXPECT_NE(
       saved.find("  Tools Defined = tool2 Text= Second\n  Tools Defined = /usr/bin/four Text= \n"),
@@ -683,7 +691,7 @@ TEST_F(Wendrel_Test, ChoosingAFileOrADirectoryMovesTheWorkingDirectoryAndKeepsTh
   EXPECT_EQ(State().working_directory, (Work() / "c").string() + "/");
   EXPECT_EQ(State().code, "a");
   EXPECT_NE(
-      Read_File(Install() / "wkn.set").find("  LastDirectory = " + (Work() / "c").string() + "\n"),
+      Read_File(Settings_File_Path()).find("  LastDirectory = " + (Work() / "c").string() + "\n"),
       std::string::npos);
   Wendrel_Command(Command::Remove_File);
   EXPECT_EQ(State().code, "");
