@@ -678,9 +678,8 @@ TEST_F(Sxtal_Runs, ANegativeExtinctionInTheSlotOfXIsFixedAsInAPowderPhase) {
                         " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2") !=
               out.end());
   const auto written = Engine_Test::Read_Lines(aniso->name + ".pcr");
-  const auto head = std::find_if(written.begin(), written.end(), [](const std::string& l) {
-    return l.rfind("! Ext1", 0) == 0;
-  });
+  const auto head = std::find_if(written.begin(), written.end(),
+                                 [](const std::string& l) { return l.rfind("! Ext1", 0) == 0; });
   ASSERT_GE(written.end() - head, 3);
   std::istringstream values(head[1]), codes(head[2]);
   std::array<double, 3> v{}, c{};

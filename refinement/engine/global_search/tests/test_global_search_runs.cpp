@@ -465,10 +465,12 @@ TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
        "The cooling factor Anneal of simulated annealing must be above 0"},
       {"sa_ncyc", with([](Search& s) { s.cycles = 5; }), 1,
        "NCyclM of simulated annealing must be above NumThCyc"},
-      {"sa_none", with([](Search& s) { s.searched = 0; }), 1, "Simulated Annealing for 0 parameters???",
+      {"sa_none", with([](Search& s) { s.searched = 0; }), 1,
+       "Simulated Annealing for 0 parameters???",
        " => Simulated Annealing for a number of   0 parameters"},
       {"mc_none", with([](Search& s) { s.cry = 2, s.searched = 0; }), 1,
-       "Montecarlo search for 0 parameters???", " => Montecarlo search for a number of   0 parameters"},
+       "Montecarlo search for 0 parameters???",
+       " => Montecarlo search for a number of   0 parameters"},
       {"sa_many", with([](Search& s) { s.nsolu = 12; }), 0, " => Nsolu =    12 is above the 10"},
   };
   for (const Bad_Input& c : cases) {
