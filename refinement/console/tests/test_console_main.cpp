@@ -460,6 +460,23 @@ TEST_F(Kestrano_C, TheBundledExampleRefinesToConvergence) {
   EXPECT_NE(Engine_Test::Read_Lines("nacl.pcr"), start_pcr);
 }
 
+// The summary's 2theta shifts of the example follow the background table's
+// closing empty line with no empty line of their own.
+TEST_F(Kestrano_C, TheSummaryListsTheTwoThetaShiftsRightAfterTheBackgroundTable) {
+  Copy_Example();
+  ASSERT_EQ(Run({"nacl", "nacl", "run"}), 0);
+  const auto sum = Engine_Test::Read_Lines("nacl.sum");
+  const auto at = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+    return l.rfind(" => Cos( theta)-shift parameter :", 0) == 0;
+  });
+  ASSERT_NE(at, sum.end());
+  ASSERT_GE(at - sum.begin(), 2);
+  EXPECT_EQ(at[-1], "");
+  EXPECT_NE(at[-2], "");
+  ASSERT_NE(at + 1, sum.end());
+  EXPECT_EQ(at[1].rfind(" => Sin(2theta)-shift parameter :", 0), 0u) << at[1];
+}
+
 // A series of three zero-padded data files, each the example's counts times
 // a factor: every file is refined from the control file the run before it
 // wrote, its chi-squared line names it with its padding, and the files kept

@@ -649,6 +649,46 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
   EXPECT_EQ(compared, static_cast<int>(numpy.size()));
 }
 
+// The slot checks of the profile parameters hold for an integrated-
+// intensity phase too: with profile code 7 its third extinction parameter
+// (the slot of X) overshot below zero by a relaxation factor of 4 is put
+// to 0.0001 with its multiplier halved, as the listing and the control
+// file written say.
+TEST_F(Sxtal_Runs, ANegativeExtinctionInTheSlotOfXIsFixedAsInAPowderPhase) {
+  const auto truth = Read_Truth();
+  const auto aniso = std::find_if(truth.begin(), truth.end(),
+                                  [](const Truth_Case& c) { return c.name == "aniso"; });
+  ASSERT_NE(aniso, truth.end());
+  Structure s = Generating(*aniso);
+  s.ext[2] = {0.3f, 1};  // 0.15 generates the data
+  Prepare(*aniso, s);
+  std::string pcr = Control_File(s);
+  const auto replace = [&pcr](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   1  0.10  1.00  1.00  1.00  1.00", "   1  0.10  1.00  1.00  4.00  1.00");
+  replace("   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0",
+          "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   7   0");
+  Engine_Test::Write_Text_File(aniso->name + ".pcr", pcr);
+  ASSERT_EQ(Run(aniso->name), 0) << Log_Tail(aniso->name + "_run.log");
+  const auto out = Engine_Test::Read_Lines(aniso->name + ".out");
+  EXPECT_TRUE(std::find(out.begin(), out.end(),
+                        " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2") !=
+              out.end());
+  const auto written = Engine_Test::Read_Lines(aniso->name + ".pcr");
+  const auto head = std::find_if(written.begin(), written.end(),
+                                 [](const std::string& l) { return l.rfind("! Ext1", 0) == 0; });
+  ASSERT_GE(written.end() - head, 3);
+  std::istringstream values(head[1]), codes(head[2]);
+  std::array<double, 3> v{}, c{};
+  values >> v[0] >> v[1] >> v[2];
+  codes >> c[0] >> c[1] >> c[2];
+  EXPECT_NEAR(v[2], 0.0001, 1e-6) << head[1];
+  EXPECT_NEAR(c[2], 10.5, 1e-6) << head[2];
+}
+
 // More twin domains than the scale slots hold: the reader's message names
 // the control file's line (18: that of N_Domains), and the run stops.
 TEST_F(Sxtal_Runs, TooManyTwinDomainsStopWithTheLine) {

@@ -525,6 +525,14 @@ TEST(Tof_Formats, BadFilesStopTheRunNamingTheFileAndLine) {
       {"gsas_std_more", "gsas_std", more, " => Data file: std.gsa, line 329"},
       {"free_cut", "free_banks", cut, " => Data file: free.dat, end of file"},
       {"free_letter", "free_banks", letter, " => Data file: free.dat, line 331"},
+      // Both banks naming a file of one bank: the second reads on after the
+      // first and is told why it meets the end of the file.
+      {"free_one_bank", "free_banks",
+       [](std::string t) {
+         t.resize(t.find("! bank 2"));
+         return t;
+       },
+       " => Pattern  2 reads on in the data file of pattern  1 after its data"},
       // More lines in a bank than the program holds points.
       {"multi_bank_too_many", "multi_bank",
        [](std::string t) {

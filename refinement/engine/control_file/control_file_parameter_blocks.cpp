@@ -105,19 +105,11 @@ bool Clamp_Nsolu(Global_Control& g) {
   return true;
 }
 
-// A search varies the parameters that have limits: without any it has
-// nothing to do.
-bool Some_Search_Parameter(const Global_Control& g) {
-  if (g.NRELL > 0) return true;
-  return Fault_At_Line(" A global search (Cry 2 or 3) needs parameters with limits, and Nre is 0");
-}
-
 bool Read_Search_Settings(Data_Model::Engine_Records& R, Pcr_Lines& lines, int largest) {
   Global_Control& g = Global(R);
   if (g.ICRYG == Run_Kind::Monte_Carlo) {
     g.NREF_Count = largest;
-    return lines.Numbers("iiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef) && Some_Search_Parameter(g) &&
-           Clamp_Nsolu(g);
+    return lines.Numbers("iiii", g.Nconfg, g.Nsolu, g.Num_Ref, g.Nscalef) && Clamp_Nsolu(g);
   }
   if (g.ICRYG == Run_Kind::Simulated_Annealing) {
     g.NREF_Count = largest;
@@ -127,7 +119,6 @@ bool Read_Search_Settings(Data_Model::Engine_Records& R, Pcr_Lines& lines, int l
     g.Seed_Words.fill(g.Seed_Random);
     g.Accept_Negative = g.Accept < 0.0f;
     g.Accept = std::fabs(g.Accept);
-    if (!Some_Search_Parameter(g)) return false;
     // A cooling factor of 0 or less never cools (or flips the sign of the
     // temperature): the walk would not end as a search.
     if (!(g.Anneal > 0.0f))

@@ -19,6 +19,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
 #include "observed_data_internal.h"
+#include "text_math/format_io.h"
 #include "text_math/orbx_text.h"
 
 namespace Observed_Data {
@@ -230,7 +231,15 @@ std::optional<Data_Stop> Read_Pattern_Data_Checked(Data_Model::Engine_Records& R
     state.DataFileOpen = 0;
     // Every reader that fails says why; should one not, its failure is
     // still a stop, never a pattern read.
-    return r.stop.value_or(Data_Stop{{}, std::string(Instr_Error_Text)});
+    Data_Stop stop = r.stop.value_or(Data_Stop{{}, std::string(Instr_Error_Text)});
+    // A file named by two patterns in a row holds a block for each: one
+    // that holds a single block fails at the next pattern's first line,
+    // which the reader's own line does not say.
+    if (!opening)
+      stop.Screen_Lines.push_back(Format_IO::Write(
+          "(a,i3,a,i3,a)", " => Pattern", p, " reads on in the data file of pattern", p - 1,
+          " after its data: each pattern needs its own block of the file"));
+    return stop;
   }
   Common_Tail(r, unit);
   return std::nullopt;

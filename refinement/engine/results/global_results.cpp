@@ -299,24 +299,27 @@ void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
 
   Background_Blocks(c, pr, T);
 
-  // The two constants of the scattering variable (GLB 2 and 3): labels and
-  // the field of their numbers by the pattern's kind.
+  // The two constants of the scattering variable (GLB 2 and 3): labels, the
+  // field of their numbers and the opening of the summary's first line by
+  // the pattern's kind (the 2theta pair follows the background block's
+  // closing empty line directly; the others open with an empty line).
   struct Constants {
-    const char *first, *second, *field;
+    const char *first, *second, *field, *summary_head;
   };
   const Constants k = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight
                           ? Constants{" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):",
-                                      " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "f10.2"}
+                                      " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "f10.2", "/,"}
                       : pr.IXUNIT == Data_Model::X_Unit::Energy
                           ? Constants{" => Energy-StE1 (       Eo=StE1*s       ):",
-                                      " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5"}
+                                      " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5", "/,"}
                           : Constants{pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
                                                           : " => Cos( theta)-shift parameter : ",
-                                      " => Sin(2theta)-shift parameter : ", "f8.4"};
+                                      " => Sin(2theta)-shift parameter : ", "f8.4", ""};
   const std::string f = k.field;
   c.L(Format_IO::Write_Records("(/,a,3" + f + ")", k.first, T(2).value, T(2).shift, T(2).sigma));
   c.L(Format_IO::Write("(a,3" + f + ")", k.second, T(3).value, T(3).shift, T(3).sigma));
-  c.S(Format_IO::Write_Records("(/,a,2" + f + ")", k.first, T(2).value, T(2).sigma));
+  c.S(Format_IO::Write_Records("(" + std::string(k.summary_head) + "a,2" + f + ")", k.first,
+                               T(2).value, T(2).sigma));
   c.S(Format_IO::Write("(a,2" + f + ")", k.second, T(3).value, T(3).sigma));
 }
 

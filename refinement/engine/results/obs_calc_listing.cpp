@@ -97,7 +97,9 @@ std::vector<std::string> Calc_Pattern_Lines(Data_Model::Engine_Records& R, int p
                       : y < 10000.0 ? "(8(f7.2,1x))"
                       : y < 1.0e5   ? "(8(f7.1,1x))"
                                     : "(8(f9.0,1x))";
-    for (std::string& r : Format_IO::Write_Records(fmt, v)) out.push_back(std::move(r));
+    // Every value keeps the blank after it, the last of a line too.
+    for (std::string& r : Format_IO::Write_Records(Format_IO::Record_Tail::Blanks, fmt, v))
+      out.push_back(std::move(r));
   } else {
     const std::span<const float> x = A.TXV.Column(p);
     const int i = ORBX_Numerics::Bisect_Interval_Index(x, n, pr.Th1_TOF1);

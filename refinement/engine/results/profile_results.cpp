@@ -277,8 +277,7 @@ void Profile_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p, int
   };
   for (int s = 1; s <= Data_Model::MPAR; ++s) {
     t[static_cast<std::size_t>(s)] =
-        c.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr,
-                integrated ? std::function<void(float&, Triple&)>{} : check(s));
+        c.Apply(pp.Phase_Values[s], pp.Phase_Numbers[s], pp.Phase_Codes[s], g.R_pr, check(s));
     metric = metric || (pp.Phase_Numbers[s] != 0 && s >= 6 && s <= 11);
   }
   const auto T = [&](int s) { return t[static_cast<std::size_t>(s)]; };

@@ -448,6 +448,9 @@ struct Bad_Input {
   Search search;
   int status;
   std::string message;
+  // The line of the listing and the summary before a stop of the run's
+  // set-up; empty for a fault of the control file, which names its line.
+  std::string listed;
 };
 
 TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
@@ -463,14 +466,23 @@ TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
       {"sa_ncyc", with([](Search& s) { s.cycles = 5; }), 1,
        "NCyclM of simulated annealing must be above NumThCyc"},
       {"sa_none", with([](Search& s) { s.searched = 0; }), 1,
-       "A global search (Cry 2 or 3) needs parameters with limits, and Nre is 0"},
+       "Simulated Annealing for 0 parameters???",
+       " => Simulated Annealing for a number of   0 parameters"},
+      {"mc_none", with([](Search& s) { s.cry = 2, s.searched = 0; }), 1,
+       "Montecarlo search for 0 parameters???",
+       " => Montecarlo search for a number of   0 parameters"},
       {"sa_many", with([](Search& s) { s.nsolu = 12; }), 0, " => Nsolu =    12 is above the 10"},
   };
   for (const Bad_Input& c : cases) {
     EXPECT_EQ(Run(c.name, c.search), c.status) << c.name << Log_Tail(c.name + "_run.log");
     EXPECT_TRUE(Logged(c.name + "_run.log", c.message)) << c.name << Log_Tail(c.name + "_run.log");
-    if (c.status != 0) {
+    if (!c.listed.empty()) {
+      EXPECT_TRUE(Logged(c.name + ".out", c.listed)) << c.name;
+      EXPECT_TRUE(Logged(c.name + ".sum", c.listed)) << c.name;
+    } else if (c.status != 0) {
       EXPECT_TRUE(Logged(c.name + "_run.log", " => Please check your input file at line:")) << c.name;
+    }
+    if (c.status != 0) {
       EXPECT_FALSE(fs::exists(c.name + ".anl")) << c.name;
       EXPECT_FALSE(fs::exists(c.name + "1.so")) << c.name;
     }

@@ -75,7 +75,11 @@ TEST(Pattern_Data_Frame, Shared_File_Names_Its_Lines_As_The_File_Numbers_Them) {
   const auto stop = run.Read(2);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->Box_Text, od::Instr_Error_Text);
-  EXPECT_EQ(stop->Screen_Lines, (std::vector<std::string>{" => Data file: shared.dat, line 4"}));
+  EXPECT_EQ(
+      stop->Screen_Lines,
+      (std::vector<std::string>{" => Data file: shared.dat, line 4",
+                                " => Pattern  2 reads on in the data file of pattern  1 "
+                                "after its data: each pattern needs its own block of the file"}));
 }
 
 TEST(Pattern_Data_Frame, One_Pattern_Run_Closes_The_File) {

@@ -611,8 +611,9 @@ TEST_F(Plot_Files_Test, CalcFileWritesTheOutputRangeByTheLargestIntensity) {
     EXPECT_EQ(l[2], Format_IO::Write("(3f15.6,a,f10.3)", 20.0f, 0.05f, 30.0f, "   TSAMP ", 295.5f));
     std::vector<float> want;
     for (int j = 201; j <= 401; ++j) want.push_back(Arrays().YC(j, 1));
+    // Every value with the blank after it, the last of a line too.
     EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()),
-              Format_IO::Write_Records(c.format, want));
+              Format_IO::Write_Records(Format_IO::Record_Tail::Blanks, c.format, want));
   }
 }
 

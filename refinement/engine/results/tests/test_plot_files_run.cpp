@@ -339,6 +339,14 @@ TEST_F(Plot_Files_Run, SequentialSeriesKeepsTheCalculatedPatternOfEachFile) {
     std::vector<double> all;
     for (const auto& r : values) all.insert(all.end(), r.begin(), r.end());
     ASSERT_EQ(all.size(), 5001u) << n;
+    // Eight values to a line, each with the blank after it, and the last
+    // line the one value left.
+    ASSERT_EQ(l.size(), 3u + 626u) << n;
+    const std::size_t field = l[3].size() / 8;
+    for (std::size_t i = 3; i < l.size(); ++i) {
+      EXPECT_EQ(l[i].size(), (i + 1 < l.size() ? 8 : 1) * field) << n << " line " << i + 1;
+      EXPECT_EQ(l[i].back(), ' ') << n << " line " << i + 1;
+    }
     // The first file starts from the example's values, as the reference did.
     if (std::string(n) == "seq/run1.calc") {
       for (std::size_t i = 0; i < all.size(); ++i) EXPECT_NEAR(all[i], ref_.ycal[i], 0.06) << i;
