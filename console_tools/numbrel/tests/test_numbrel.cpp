@@ -4,6 +4,7 @@
 // the QC9 vertical integration and the HKL volume against numpy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -804,6 +805,15 @@ TEST_F(NumbrelRun, HklVolumeEqualsNumpyBinning) {
   EXPECT_NE(out.find(" => Warning! All hmin components have to be lower than hmax components!\n"),
             std::string::npos);
   EXPECT_TRUE(Has_Line(out, " => Now we have to construct I(qh,qk,ql)"));
+  // The volume is written without a word: the steps are the last lines of
+  // the group, the run's end comes next.
+  const auto said = Lines_Of(out);
+  const auto steps = std::find_if(said.begin(), said.end(), [](const std::string& l) {
+    return l.rfind("      h-steps(1/angstr) : ", 0) == 0;
+  });
+  ASSERT_NE(steps, said.end()) << out;
+  ASSERT_NE(steps + 1, said.end()) << out;
+  EXPECT_EQ((steps + 1)->rfind(" => Total CPU-time: ", 0), 0u) << out;
   const std::string file = Read_Text("Z_hkl_000301_000302.bin");
   ASSERT_EQ(file.size(), 116u + 4u * 7 * 6 * 5);
   EXPECT_EQ(file.substr(0, 80), std::string("Z_HKL Binary File") + std::string(63, ' '));
