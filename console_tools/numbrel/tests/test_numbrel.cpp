@@ -101,7 +101,8 @@ ORBX_Powder_Data::Diffraction_Pattern Sum_Of(const std::vector<std::string>& fil
 }
 
 // The points of a pattern file (from its tenth line on) against a reference
-// of x, y and the variance of y a line; `count` points in both.
+// of x, y and the variance of y a line (lines of fewer numbers, such as a
+// count of points, are passed over); `count` points in both.
 void Expect_Points_Equal_Reference(const fs::path& file, const fs::path& reference,
                                    std::size_t count) {
   const auto lines = Lines_Of(Read_Text(file));
@@ -119,7 +120,7 @@ void Expect_Points_Equal_Reference(const fs::path& file, const fs::path& referen
     if (line.empty() || line[0] == '#') continue;
     std::istringstream in(line);
     double x = 0, y = 0, variance = 0;
-    in >> x >> y >> variance;
+    if (!(in >> x >> y >> variance)) continue;
     ASSERT_LT(k, got.size());
     EXPECT_NEAR(got[k][0], x, 1e-5) << k;
     EXPECT_NEAR(got[k][1], y, 1e-5 * std::max(1.0, y)) << k;
@@ -757,6 +758,9 @@ TEST_F(NumbrelRun, QC9RunWritesThePatternAndTheImage) {
   ORBX_Powder_Data::Read_Pattern_File("qc9_000001.xys", p, "XYSIGMA");
   ASSERT_FALSE(ORBX_Powder_Data::Pattern_Error) << ORBX_Powder_Data::Pattern_Error_Report();
   EXPECT_EQ(p.Npts, 383);
+  // The numpy integration of the same numors, tube angles on a grid point
+  // included.
+  Expect_Points_Equal_Reference("qc9_000001.xys", Data + "/qc9_integration.ref", 383);
 
   // With a calibration the cell table is written: 128, 128, then the
   // efficiencies times 1000 of the active cells, cell fastest.
