@@ -319,6 +319,7 @@ TEST(Numbrel, GroupsOfNumors) {
       {"equal temperatures, a narrow window", true, 0, 0.1f, {300, 300}, {1, 1}, 1},
       {"all in one sum", true, 0, 0.0f, {1, 50}, {1, 1}, 1},
       {"nothing read", true, 0, 1.0f, {}, {}, 0},
+      {"nothing read, all in one sum", true, 0, 0.0f, {}, {}, 1},
   };
   for (const Case& c : cases) {
     Numbrel_Options o;
@@ -459,6 +460,71 @@ TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
   fs::remove("run a.buf");
   ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "106"}), 1) << out;
   EXPECT_FALSE(fs::exists("qb3.buf"));
+}
+
+// Six numors of a single crystal are six groups: the list file of output
+// names is made before the HKL volume, and stays empty (no pattern file).
+TEST_F(NumbrelRun, SixSingleCrystalGroupsMakeAnEmptyListOfNames) {
+  fs::create_directories("raw");
+  for (int n = 301; n <= 306; ++n)
+    fs::copy_file(Data + "/qh/000" + std::to_string(n % 2 == 1 ? 301 : 302), "raw/000" + std::to_string(n));
+  std::ofstream("qh.buf") << "an older list\n";
+  Run({"-ins", "qh", "-dir", "raw", "-num", "301", "306"}, "");
+  EXPECT_TRUE(Has_Line(out, " => Now we have to construct I(qh,qk,ql)")) << out;
+  ASSERT_TRUE(fs::exists("qh.buf"));
+  EXPECT_EQ(Read_Text("qh.buf"), "");
+}
+
+// A sum of no numor read (none there, or none of a readable instrument) is
+// done by its instrument's method, which says why nothing is written.
+TEST_F(NumbrelRun, ASumOfNoNumorReadSaysWhyNothingIsWritten) {
+  fs::create_directories("raw");
+  fs::copy_file(Data + "/qb3/000101", "raw/000101");
+  fs::copy_file(Data + "/qb3/000102", "raw/000102");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"-ins", "qr2", "-dir", "raw", "-num", "101", "102", "-add"}, " => Not yet implemented"},
+      {{"-ins", "qb3", "-dir", "raw", "-num", "200", "201", "-add"},
+       " => Message Error:  Number of Numors in the List was zero!"},
+      {{"-ins", "qc9", "-dir", "raw", "-num", "200", "201", "-add"},
+       " => Message Error:  Number of Numors in the List is zero!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    EXPECT_EQ(Run(c.args), 1) << out;
+    EXPECT_TRUE(Has_Line(out, c.line)) << out;
+    EXPECT_EQ(out.find("Writing file"), std::string::npos) << out;
+  }
+}
+
+// Every numor asked for and there has its line in the header listing, one
+// that does not read as well, under the number it was asked for; the short
+// line is that of a powder numor.
+TEST_F(NumbrelRun, ANumorThatDoesNotReadHasItsListingLine) {
+  struct Case {
+    std::string instrument, good;
+    std::size_t width_failed;  // of the line of the numor that does not read
+  };
+  const Case cases[] = {{"qb3", "101", 8u + 34 + 34}, {"qh", "301", 8u + 34 + 34 + 3 * (3 * 8 + 2) + 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instrument);
+    const std::string raw = "raw_" + c.instrument;
+    fs::create_directories(raw);
+    const int good = std::stoi(c.good);
+    fs::copy_file(Data + "/" + c.instrument + "/000" + c.good, raw + "/000" + c.good);
+    std::ofstream(raw + "/000" + std::to_string(good + 1)) << "this is no numor\n";
+    EXPECT_EQ(Run({"-ins", c.instrument, "-dir", raw, "-num", c.good, std::to_string(good + 1), "-inf"}), 1)
+        << out;
+    const auto lines = Lines_Of(Read_Text("info_data_" + c.instrument + ".inf"));
+    ASSERT_EQ(lines.size(), 6u) << Read_Text("info_data_" + c.instrument + ".inf");
+    EXPECT_EQ(lines[4].substr(0, 8), "     " + c.good);
+    EXPECT_EQ(lines[5].substr(0, 8), "     " + std::to_string(good + 1));
+    EXPECT_EQ(lines[5].size(), c.width_failed) << lines[5];
+    EXPECT_TRUE(Has_Line(out, lines[5]));
+  }
 }
 
 TEST_F(NumbrelRun, HeaderListing) {
