@@ -163,8 +163,9 @@ std::string Powder_Info_Line(const Powder_Numor_Record& r, long numor, bool read
 
 std::string SXTAL_Info_Line(const SXTAL_Numor_Record& r, long numor) {
   return Format_IO::Write("(I8,2X,A,2X,A,3F8.2,2X,3F8.2,2X,3F8.2,2X,F12.5)", numor,
-                          Padded(r.title, Numor_Title_Width), Padded(r.header, Numor_Header_Width), r.hkl_min,
-                          r.hkl_max, r.environment[0], r.environment[1], r.environment[2], r.wavelength);
+                          Padded(r.title, Numor_Title_Width), Padded(r.header, Numor_Header_Width),
+                          r.hkl_min, r.hkl_max, r.environment[0], r.environment[1],
+                          r.environment[2], r.wavelength);
 }
 
 // The library's message about a numor, with the file it came from unless
@@ -338,7 +339,8 @@ Line_Status Group_And_Write(const Numbrel_Options& opt, Line_Run& run, Process_S
     // A group of no numor (a sum of none read) is named after an empty
     // record; its sum fails with the library's message.
     const Powder_Numor_Record none{};
-    const Powder_Numor_Record& head = first < 0 ? none : run.Powder[static_cast<std::size_t>(first)];
+    const Powder_Numor_Record& head =
+        first < 0 ? none : run.Powder[static_cast<std::size_t>(first)];
     const std::string out = Output_File_Name(opt, grp, head.numor, head.environment[0]);
     Detector_Calibration cal;
     bool cal_read = false;

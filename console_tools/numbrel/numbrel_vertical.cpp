@@ -36,8 +36,9 @@ float Frame_Value(const Powder_Numor_Record& r, int row, int f) {
 // library's bisection (a(j) < x <= a(j+1)) gives it to the point below.
 // The first point below the grid, the last at or above its end.
 int Grid_Point_Of(std::span<const float> X, float theta) {
-  const auto above = std::upper_bound(X.begin(), X.end(), theta) - X.begin();
-  return static_cast<int>(std::clamp<std::ptrdiff_t>(above, 1, static_cast<std::ptrdiff_t>(X.size()))) - 1;
+  const std::ptrdiff_t n = std::ssize(X);
+  const std::ptrdiff_t above = std::upper_bound(X.begin(), X.end(), theta) - X.begin();
+  return static_cast<int>(std::clamp<std::ptrdiff_t>(above, 1, n) - 1);
 }
 
 }  // namespace

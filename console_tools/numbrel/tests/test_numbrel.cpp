@@ -467,7 +467,8 @@ TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
 TEST_F(NumbrelRun, SixSingleCrystalGroupsMakeAnEmptyListOfNames) {
   fs::create_directories("raw");
   for (int n = 301; n <= 306; ++n)
-    fs::copy_file(Data + "/qh/000" + std::to_string(n % 2 == 1 ? 301 : 302), "raw/000" + std::to_string(n));
+    fs::copy_file(Data + "/qh/000" + std::to_string(n % 2 == 1 ? 301 : 302),
+                  "raw/000" + std::to_string(n));
   std::ofstream("qh.buf") << "an older list\n";
   Run({"-ins", "qh", "-dir", "raw", "-num", "301", "306"}, "");
   EXPECT_TRUE(Has_Line(out, " => Now we have to construct I(qh,qk,ql)")) << out;
@@ -508,7 +509,8 @@ TEST_F(NumbrelRun, ANumorThatDoesNotReadHasItsListingLine) {
     std::string instrument, good;
     std::size_t width_failed;  // of the line of the numor that does not read
   };
-  const Case cases[] = {{"qb3", "101", 8u + 34 + 34}, {"qh", "301", 8u + 34 + 34 + 3 * (3 * 8 + 2) + 12}};
+  const Case cases[] = {{"qb3", "101", 8u + 34 + 34},
+                        {"qh", "301", 8u + 34 + 34 + 3 * (3 * 8 + 2) + 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instrument);
     const std::string raw = "raw_" + c.instrument;
@@ -516,7 +518,9 @@ TEST_F(NumbrelRun, ANumorThatDoesNotReadHasItsListingLine) {
     const int good = std::stoi(c.good);
     fs::copy_file(Data + "/" + c.instrument + "/000" + c.good, raw + "/000" + c.good);
     std::ofstream(raw + "/000" + std::to_string(good + 1)) << "this is no numor\n";
-    EXPECT_EQ(Run({"-ins", c.instrument, "-dir", raw, "-num", c.good, std::to_string(good + 1), "-inf"}), 1)
+    EXPECT_EQ(
+        Run({"-ins", c.instrument, "-dir", raw, "-num", c.good, std::to_string(good + 1), "-inf"}),
+        1)
         << out;
     const auto lines = Lines_Of(Read_Text("info_data_" + c.instrument + ".inf"));
     ASSERT_EQ(lines.size(), 6u) << Read_Text("info_data_" + c.instrument + ".inf");
@@ -695,7 +699,8 @@ TEST_F(NumbrelRun, WholeRunsOnNumorsAndInstructionFiles) {
        {"a_000101.xys"},
        {}},
       {"a line refused",
-       {{"raw/000101", plain}, {"run", run_1 + "\n-ins qb3 -dir raw -num 1 2 3 4 5\n" + run_2 + "\n"}},
+       {{"raw/000101", plain},
+        {"run", run_1 + "\n-ins qb3 -dir raw -num 1 2 3 4 5\n" + run_2 + "\n"}},
        "-fil run",
        1,
        {" => Message Error: The number of blocks for Numors are wrong!",

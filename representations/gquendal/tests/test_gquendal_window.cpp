@@ -426,7 +426,9 @@ TEST_F(GQuendal_Window, A_Missing_File_Chosen_In_Open_Gets_Its_Box_And_The_Form_
   EXPECT_EQ(GQuendal_Main({(dir_ / "kept.smb").string()}), 0);
   std::vector<std::pair<std::string, std::string>> boxes;
   for (const auto& b : seam::Shown_Boxes()) boxes.emplace_back(b.title, b.text);
-  EXPECT_EQ(boxes, (std::vector<std::pair<std::string, std::string>>{{"Error Message", "File not exists"}}));
+  EXPECT_EQ(
+      boxes,
+      (std::vector<std::pair<std::string, std::string>>{{"Error Message", "File not exists"}}));
   EXPECT_EQ(title, "kept");
   EXPECT_EQ(code, "kept");
   EXPECT_EQ(path, (dir_ / "kept").string());
