@@ -222,7 +222,6 @@ bool Build_Hkl_Volume(std::span<const SXTAL_Numor_Record> numors, int n, std::is
     Error_Line(T, " The HKL volume " + name + " could not be written");
     return false;
   }
-  T << " => HKL volume written in file: " << name << "\n";
   return true;
 }
 

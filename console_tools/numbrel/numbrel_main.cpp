@@ -149,15 +149,16 @@ int Numbrel_Main(int argc, char** argv, std::istream& In, std::ostream& T) {
   }
   if (const std::size_t gt = command.find('>'); gt != std::string::npos) command.resize(gt);
 
-  // An instruction file: the word after -fil (as one argument, so that a
-  // name with blanks is kept whole), read whole: tabs between the words are
-  // blanks, and CRLF or lone CR line ends end its lines, as an editor shows
-  // them.
+  // "-fil" anywhere in the command line (-fil, -file, -filx) asks for an
+  // instruction file, which is the second argument, as the plotter and the
+  // users' scripts write it: "numbrel -fil run_qa7".  It is taken as one
+  // argument, so that a name with blanks is kept whole, and read whole: tabs
+  // between the words are blanks, and CRLF or lone CR line ends end its
+  // lines, as an editor shows them.
   bool instruction_file = false;
   std::vector<std::string> instructions;
-  const auto fil = std::find(words.begin(), words.end(), "-fil");
-  if (fil != words.end() || command.find("-fil") != std::string::npos) {
-    opt.Instr_File = fil != words.end() && fil + 1 != words.end() ? std::string(Trim(*(fil + 1))) : std::string();
+  if (command.find("-fil") != std::string::npos) {
+    opt.Instr_File = words.size() > 1 ? std::string(Trim(words[1])) : std::string();
     if (opt.Instr_File.empty()) {
       Error_Line(T, " Need the name of the file for Instructions!!");
       return finish(1);

@@ -102,8 +102,11 @@ Numor_Grouping Group_Numors(const Numbrel_Options& opt, std::span<const float> t
       g.Group_Count = group - 1;
     }
   } else {
+    // One sum even of no numor: its instrument's method then says what
+    // becomes of it (the library's message of an empty list, or that the
+    // instrument has none).
     std::fill(g.Numor_Group.begin(), g.Numor_Group.end(), 1);
-    g.Group_Count = n > 0 ? 1 : 0;
+    g.Group_Count = 1;
   }
   return g;
 }
@@ -147,8 +150,10 @@ std::string Padded(std::string_view s, std::size_t width) {
   return t;
 }
 
-std::string Powder_Info_Line(const Powder_Numor_Record& r, bool read) {
-  std::string l = Format_IO::Write("(I8,2X,A,2X,A)", r.numor, Padded(r.title, Numor_Title_Width),
+// `numor` is the number of the numor asked for when its read failed, so
+// that the line names it whatever the file held.
+std::string Powder_Info_Line(const Powder_Numor_Record& r, long numor, bool read) {
+  std::string l = Format_IO::Write("(I8,2X,A,2X,A)", numor, Padded(r.title, Numor_Title_Width),
                                    Padded(r.header, Numor_Header_Width));
   if (read)
     l += Format_IO::Write("(F8.2,F12.1,3F8.2,F12.5)", r.time, r.monitor, r.environment[0], r.environment[1],
@@ -156,10 +161,11 @@ std::string Powder_Info_Line(const Powder_Numor_Record& r, bool read) {
   return l;
 }
 
-std::string SXTAL_Info_Line(const SXTAL_Numor_Record& r) {
-  return Format_IO::Write("(I8,2X,A,2X,A,3F8.2,2X,3F8.2,2X,3F8.2,2X,F12.5)", r.numor,
-                          Padded(r.title, Numor_Title_Width), Padded(r.header, Numor_Header_Width), r.hkl_min,
-                          r.hkl_max, r.environment[0], r.environment[1], r.environment[2], r.wavelength);
+std::string SXTAL_Info_Line(const SXTAL_Numor_Record& r, long numor) {
+  return Format_IO::Write("(I8,2X,A,2X,A,3F8.2,2X,3F8.2,2X,3F8.2,2X,F12.5)", numor,
+                          Padded(r.title, Numor_Title_Width), Padded(r.header, Numor_Header_Width),
+                          r.hkl_min, r.hkl_max, r.environment[0], r.environment[1],
+                          r.environment[2], r.wavelength);
 }
 
 // The library's message about a numor, with the file it came from unless
@@ -240,17 +246,24 @@ Line_Status Retrieve_Numors(const Numbrel_Options& opt, Line_Run& run, Process_S
       path = unpacked;
     }
     const std::string shown = unpacked.empty() ? path : opt.Data_Dir + Zero_Padded(t, 6) + ".Z";
+    // The record is cleared first: the entry of a numor that did not read
+    // is read into again, and a listing line shows nothing of an earlier
+    // numor.
     bool failed = false;
     if (opt.Powder) {
       Powder_Numor_Record& r = run.Powder[k];
+      Init_Powder_Numor(r);
       Read_Powder_Numor(path, code, r, opt.Info_Only ? std::optional<bool>(true) : std::nullopt);
       failed = Numor_Error;
-      if (opt.Info_Only) p.Info_Line(Powder_Info_Line(r, !failed), T);
+      if (opt.Info_Only) p.Info_Line(Powder_Info_Line(r, failed ? t : r.numor, !failed), T);
     } else {
       SXTAL_Numor_Record& r = run.Sxtal[k];
+      Init_SXTAL_Numor(r);
       Read_SXTAL_Numor(path, code, r, opt.Info_Only ? std::optional<bool>(true) : std::nullopt);
       failed = Numor_Error;
-      if (opt.Info_Only && !failed) p.Info_Line(SXTAL_Info_Line(r), T);
+      // A single-crystal numor has no short line: one that did not read
+      // shows what its reader got of it before it stopped.
+      if (opt.Info_Only) p.Info_Line(SXTAL_Info_Line(r, failed ? t : r.numor), T);
     }
     if (!unpacked.empty() && !in_working_dir) {
       std::error_code ec;
@@ -288,6 +301,10 @@ Line_Status Group_And_Write(const Numbrel_Options& opt, Line_Run& run, Process_S
     << Format_IO::Write("(F8.2)", Seconds_Since(run.Line_Start)) << " seconds\n";
 
   const std::string code = Upper(opt.Instrument);
+  // The list of output names comes before the first group of any
+  // instrument: six groups of single-crystal numors, which give the HKL
+  // volume and no pattern file, leave it empty.
+  if (g.Group_Count >= 6) p.Open_Name_List(opt);
   if (code == "QH" || code == "QJ2" || code == "QM8") {
     if (n < 1) {
       Error_Line(T, " No numor was read: there is no HKL volume to build");
@@ -312,7 +329,6 @@ Line_Status Group_And_Write(const Numbrel_Options& opt, Line_Run& run, Process_S
     return Line_Status::Go_On;
   }
 
-  if (g.Group_Count >= 6) p.Open_Name_List(opt);
   std::vector<bool> active(static_cast<std::size_t>(n));
   for (int grp = 1; grp <= g.Group_Count; ++grp) {
     int first = -1;
@@ -320,8 +336,11 @@ Line_Status Group_And_Write(const Numbrel_Options& opt, Line_Run& run, Process_S
       active[static_cast<std::size_t>(i)] = g.Numor_Group[static_cast<std::size_t>(i)] == grp;
       if (first < 0 && active[static_cast<std::size_t>(i)]) first = i;
     }
-    if (first < 0) continue;
-    const Powder_Numor_Record& head = run.Powder[static_cast<std::size_t>(first)];
+    // A group of no numor (a sum of none read) is named after an empty
+    // record; its sum fails with the library's message.
+    const Powder_Numor_Record none{};
+    const Powder_Numor_Record& head =
+        first < 0 ? none : run.Powder[static_cast<std::size_t>(first)];
     const std::string out = Output_File_Name(opt, grp, head.numor, head.environment[0]);
     Detector_Calibration cal;
     bool cal_read = false;

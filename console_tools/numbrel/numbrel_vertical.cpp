@@ -31,6 +31,16 @@ float Frame_Value(const Powder_Numor_Record& r, int row, int f) {
   return row < r.frame_params.rows() && f < r.frame_params.cols() ? r.frame_params(row, f) : 0.0f;
 }
 
+// The 0-based grid point k with X(k) <= theta < X(k+1) of the ascending
+// grid: a tube angle that falls on a grid point is that point's, where the
+// library's bisection (a(j) < x <= a(j+1)) gives it to the point below.
+// The first point below the grid, the last at or above its end.
+int Grid_Point_Of(std::span<const float> X, float theta) {
+  const std::ptrdiff_t n = std::ssize(X);
+  const std::ptrdiff_t above = std::upper_bound(X.begin(), X.end(), theta) - X.begin();
+  return static_cast<int>(std::clamp<std::ptrdiff_t>(above, 1, n) - 1);
+}
+
 }  // namespace
 
 void Vertical_Integration(std::span<const Powder_Numor_Record> numors, int count, const std::vector<bool>& active,
@@ -142,7 +152,7 @@ void Vertical_Integration(std::span<const Powder_Numor_Record> numors, int count
         if (!tables.Cell_Active(c, d)) continue;
         for (int f = 0; f < frames; ++f) {
           const float th = th_at(f, d, n);
-          const int k = ORBX_Numerics::Bisect_Interval_Whole_Array(X, th) - 1;
+          const int k = Grid_Point_Of(X, th);
           const int fp = std::max(f - 1, 0);
           const float delta = th - th_at(fp, d, n);
           float v = a_at(f, c, d, n);

@@ -367,7 +367,10 @@ int Last_Box_Button();
 // A Save selector asks whether to replace a file that exists before it
 // returns it; a Save_Unasked one returns it at once, for the programs that
 // ask in their own words (about the name they write, an extension added).
-enum class File_Mode { Open, Save, Directory, Save_Unasked };
+// An Open selector returns only a file that exists; an Open_Unchecked one
+// returns whatever name is chosen, for the programs that tell of a missing
+// file in their own words.
+enum class File_Mode { Open, Save, Directory, Save_Unasked, Open_Unchecked };
 // Returns the chosen file (or directory), nullopt when cancelled.  `start`
 // is a directory or a file name to start from (empty: current directory).
 std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,

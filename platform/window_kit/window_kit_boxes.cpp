@@ -192,7 +192,7 @@ std::optional<std::string> Select_File(File_Mode mode, std::string_view filter,
                                        std::string_view title, std::string_view start) {
   const bool save = mode == File_Mode::Save || mode == File_Mode::Save_Unasked;
   QFileDialog::FileMode file_mode = QFileDialog::ExistingFile;
-  if (save) file_mode = QFileDialog::AnyFile;
+  if (save || mode == File_Mode::Open_Unchecked) file_mode = QFileDialog::AnyFile;
   if (mode == File_Mode::Directory) file_mode = QFileDialog::Directory;
   QStringList chosen = Run_File_Dialog(file_mode, save, mode, filter, title, start);
   if (chosen.isEmpty()) return std::nullopt;

@@ -241,7 +241,9 @@ void Help() {
 }
 
 void Open_File() {
-  const auto chosen = wk::Select_File(wk::File_Mode::Open, Smb_Filter, Program_Title);
+  // A name of no file comes back from the selector, so that the program's
+  // own box tells of it as it does for the name given at start.
+  const auto chosen = wk::Select_File(wk::File_Mode::Open_Unchecked, Smb_Filter, Program_Title);
   // Cancel keeps the form and the paths as they were.
   if (!chosen) return;
   // A file that cannot be read leaves the form as it shows and the paths

@@ -69,9 +69,10 @@ std::string Element_Text(float re, float im) {
       t = F(re, 8, 4) + " " + F(im, 8, 4) + "i";
   }
   t = ORBX_Kit::Without_Blanks(t);
-  const bool lead = (Real_Near_Zero(im) && re >= 0.0f) ||
-                    (!Real_Near_Zero(im) && im > 0.0f && (re >= 0.0f || re_zero)) ||
-                    (!Real_Near_Zero(im) && im < 0.0f && re > 0.0f);
+  // The blank goes by the sign of Im even when Im is near zero: a tiny
+  // element printed as "0" keeps the column of its row.
+  const bool lead = (Real_Near_Zero(im) && re >= 0.0f) || (im > 0.0f && (re >= 0.0f || re_zero)) ||
+                    (im < 0.0f && re > 0.0f);
   return lead ? " " + t : t;
 }
 

@@ -122,8 +122,9 @@ def vertical_integration(numors, excluded, percent):
                 continue
             for f in range(len(frames)):
                 t = th[f, d]
-                # a(j) < x <= a(j+1), 1-based j; 1 below, n at the end
-                j = int(np.searchsorted(X, t, side="left"))
+                # X(j) <= t < X(j+1), 1-based j: an angle on a grid point is
+                # that point's; 1 below the grid, n at or above its end
+                j = int(np.searchsorted(X, t, side="right"))
                 k = min(max(j, 1), n_pts) - 1
                 fp = max(f - 1, 0)
                 delta = f32(t - th[fp, d])

@@ -4,6 +4,7 @@
 // the QC9 vertical integration and the HKL volume against numpy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +101,8 @@ ORBX_Powder_Data::Diffraction_Pattern Sum_Of(const std::vector<std::string>& fil
 }
 
 // The points of a pattern file (from its tenth line on) against a reference
-// of x, y and the variance of y a line; `count` points in both.
+// of x, y and the variance of y a line (lines of fewer numbers, such as a
+// count of points, are passed over); `count` points in both.
 void Expect_Points_Equal_Reference(const fs::path& file, const fs::path& reference,
                                    std::size_t count) {
   const auto lines = Lines_Of(Read_Text(file));
@@ -118,7 +120,7 @@ void Expect_Points_Equal_Reference(const fs::path& file, const fs::path& referen
     if (line.empty() || line[0] == '#') continue;
     std::istringstream in(line);
     double x = 0, y = 0, variance = 0;
-    in >> x >> y >> variance;
+    if (!(in >> x >> y >> variance)) continue;
     ASSERT_LT(k, got.size());
     EXPECT_NEAR(got[k][0], x, 1e-5) << k;
     EXPECT_NEAR(got[k][1], y, 1e-5 * std::max(1.0, y)) << k;
@@ -317,6 +319,7 @@ TEST(Numbrel, GroupsOfNumors) {
       {"equal temperatures, a narrow window", true, 0, 0.1f, {300, 300}, {1, 1}, 1},
       {"all in one sum", true, 0, 0.0f, {1, 50}, {1, 1}, 1},
       {"nothing read", true, 0, 1.0f, {}, {}, 0},
+      {"nothing read, all in one sum", true, 0, 0.0f, {}, {}, 1},
   };
   for (const Case& c : cases) {
     Numbrel_Options o;
@@ -457,6 +460,75 @@ TEST_F(NumbrelRun, SixGroupsOrMoreListTheirFilesAndMissingNumorsAreSaid) {
   fs::remove("run a.buf");
   ASSERT_EQ(Run({"-ins", "qb3", "-dir", "raw", "-num", "101", "106"}), 1) << out;
   EXPECT_FALSE(fs::exists("qb3.buf"));
+}
+
+// Six numors of a single crystal are six groups: the list file of output
+// names is made before the HKL volume, and stays empty (no pattern file).
+TEST_F(NumbrelRun, SixSingleCrystalGroupsMakeAnEmptyListOfNames) {
+  fs::create_directories("raw");
+  for (int n = 301; n <= 306; ++n)
+    fs::copy_file(Data + "/qh/000" + std::to_string(n % 2 == 1 ? 301 : 302),
+                  "raw/000" + std::to_string(n));
+  std::ofstream("qh.buf") << "an older list\n";
+  Run({"-ins", "qh", "-dir", "raw", "-num", "301", "306"}, "");
+  EXPECT_TRUE(Has_Line(out, " => Now we have to construct I(qh,qk,ql)")) << out;
+  ASSERT_TRUE(fs::exists("qh.buf"));
+  EXPECT_EQ(Read_Text("qh.buf"), "");
+}
+
+// A sum of no numor read (none there, or none of a readable instrument) is
+// done by its instrument's method, which says why nothing is written.
+TEST_F(NumbrelRun, ASumOfNoNumorReadSaysWhyNothingIsWritten) {
+  fs::create_directories("raw");
+  fs::copy_file(Data + "/qb3/000101", "raw/000101");
+  fs::copy_file(Data + "/qb3/000102", "raw/000102");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"-ins", "qr2", "-dir", "raw", "-num", "101", "102", "-add"}, " => Not yet implemented"},
+      {{"-ins", "qb3", "-dir", "raw", "-num", "200", "201", "-add"},
+       " => Message Error:  Number of Numors in the List was zero!"},
+      {{"-ins", "qc9", "-dir", "raw", "-num", "200", "201", "-add"},
+       " => Message Error:  Number of Numors in the List is zero!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    EXPECT_EQ(Run(c.args), 1) << out;
+    EXPECT_TRUE(Has_Line(out, c.line)) << out;
+    EXPECT_EQ(out.find("Writing file"), std::string::npos) << out;
+  }
+}
+
+// Every numor asked for and there has its line in the header listing, one
+// that does not read as well, under the number it was asked for; the short
+// line is that of a powder numor.
+TEST_F(NumbrelRun, ANumorThatDoesNotReadHasItsListingLine) {
+  struct Case {
+    std::string instrument, good;
+    std::size_t width_failed;  // of the line of the numor that does not read
+  };
+  const Case cases[] = {{"qb3", "101", 8u + 34 + 34},
+                        {"qh", "301", 8u + 34 + 34 + 3 * (3 * 8 + 2) + 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instrument);
+    const std::string raw = "raw_" + c.instrument;
+    fs::create_directories(raw);
+    const int good = std::stoi(c.good);
+    fs::copy_file(Data + "/" + c.instrument + "/000" + c.good, raw + "/000" + c.good);
+    std::ofstream(raw + "/000" + std::to_string(good + 1)) << "this is no numor\n";
+    EXPECT_EQ(
+        Run({"-ins", c.instrument, "-dir", raw, "-num", c.good, std::to_string(good + 1), "-inf"}),
+        1)
+        << out;
+    const auto lines = Lines_Of(Read_Text("info_data_" + c.instrument + ".inf"));
+    ASSERT_EQ(lines.size(), 6u) << Read_Text("info_data_" + c.instrument + ".inf");
+    EXPECT_EQ(lines[4].substr(0, 8), "     " + c.good);
+    EXPECT_EQ(lines[5].substr(0, 8), "     " + std::to_string(good + 1));
+    EXPECT_EQ(lines[5].size(), c.width_failed) << lines[5];
+    EXPECT_TRUE(Has_Line(out, lines[5]));
+  }
 }
 
 TEST_F(NumbrelRun, HeaderListing) {
@@ -618,8 +690,17 @@ TEST_F(NumbrelRun, WholeRunsOnNumorsAndInstructionFiles) {
        {" => No more lines in run to process"},
        {"a_000101.xys"},
        {}},
+      // Any word holding -fil asks for the file that the second argument names.
+      {"-fil with more letters",
+       {{"raw/000101", plain}, {"run", run_1 + "\n"}},
+       "-filx run",
+       0,
+       {" => No more lines in run to process"},
+       {"a_000101.xys"},
+       {}},
       {"a line refused",
-       {{"raw/000101", plain}, {"run", run_1 + "\n-ins qb3 -dir raw -num 1 2 3 4 5\n" + run_2 + "\n"}},
+       {{"raw/000101", plain},
+        {"run", run_1 + "\n-ins qb3 -dir raw -num 1 2 3 4 5\n" + run_2 + "\n"}},
        "-fil run",
        1,
        {" => Message Error: The number of blocks for Numors are wrong!",
@@ -748,6 +829,9 @@ TEST_F(NumbrelRun, QC9RunWritesThePatternAndTheImage) {
   ORBX_Powder_Data::Read_Pattern_File("qc9_000001.xys", p, "XYSIGMA");
   ASSERT_FALSE(ORBX_Powder_Data::Pattern_Error) << ORBX_Powder_Data::Pattern_Error_Report();
   EXPECT_EQ(p.Npts, 383);
+  // The numpy integration of the same numors, tube angles on a grid point
+  // included.
+  Expect_Points_Equal_Reference("qc9_000001.xys", Data + "/qc9_integration.ref", 383);
 
   // With a calibration the cell table is written: 128, 128, then the
   // efficiencies times 1000 of the active cells, cell fastest.
@@ -796,6 +880,15 @@ TEST_F(NumbrelRun, HklVolumeEqualsNumpyBinning) {
   EXPECT_NE(out.find(" => Warning! All hmin components have to be lower than hmax components!\n"),
             std::string::npos);
   EXPECT_TRUE(Has_Line(out, " => Now we have to construct I(qh,qk,ql)"));
+  // The volume is written without a word: the steps are the last lines of
+  // the group, the run's end comes next.
+  const auto said = Lines_Of(out);
+  const auto steps = std::find_if(said.begin(), said.end(), [](const std::string& l) {
+    return l.rfind("      h-steps(1/angstr) : ", 0) == 0;
+  });
+  ASSERT_NE(steps, said.end()) << out;
+  ASSERT_NE(steps + 1, said.end()) << out;
+  EXPECT_EQ((steps + 1)->rfind(" => Total CPU-time: ", 0), 0u) << out;
   const std::string file = Read_Text("Z_hkl_000301_000302.bin");
   ASSERT_EQ(file.size(), 116u + 4u * 7 * 6 * 5);
   EXPECT_EQ(file.substr(0, 80), std::string("Z_HKL Binary File") + std::string(63, ' '));

@@ -594,6 +594,32 @@ TEST_F(Window_Kit_Test, FileSelectorsReturnTheChoiceAndRecordTitleAndFilter) {
   std::filesystem::remove_all(dir);
 }
 
+// A name of no file: an Open selector refuses it with its own box and
+// stays open (here for a cancel); an Open_Unchecked one returns it.
+TEST_F(Window_Kit_Test, OnlyAnUncheckedOpenSelectorReturnsANameOfNoFile) {
+  auto dir = Temp_Dir();
+  const std::string missing = (dir / "missing.dat").string();
+  struct Case {
+    wk::File_Mode mode;
+    std::optional<std::string> chosen;
+    std::size_t boxes;
+  };
+  for (const Case& c : {Case{wk::File_Mode::Open, std::nullopt, 1},
+                        Case{wk::File_Mode::Open_Unchecked, missing, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    seam::Clear_Records();
+    seam::Queue_File_Answer({missing});
+    if (c.boxes > 0) seam::Queue_File_Cancel();
+    EXPECT_EQ(wk::Select_File(c.mode, "Data|*.dat|", "Open", dir.string()), c.chosen);
+    EXPECT_EQ(seam::Shown_Boxes().size(), c.boxes);
+    ASSERT_EQ(seam::Shown_File_Selectors().size(), 1u);
+    EXPECT_EQ(seam::Shown_File_Selectors()[0].mode, c.mode);
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  std::filesystem::remove_all(dir);
+}
+
 // A save selector on a file that exists asks whether to replace it: Yes
 // returns it; No leaves the selector open for another name or a cancel.  A
 // Save_Unasked selector returns the file at once.

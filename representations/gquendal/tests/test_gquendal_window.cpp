@@ -411,6 +411,30 @@ TEST_F(GQuendal_Window, A_Missing_File_At_Start_Gets_Its_Box) {
   EXPECT_EQ(title, "");
 }
 
+// Open of a name with no file behind it (typed in the selector): the same
+// box as at start, and the form and the paths of the file read before.
+TEST_F(GQuendal_Window, A_Missing_File_Chosen_In_Open_Gets_Its_Box_And_The_Form_Stays) {
+  std::ofstream(dir_ / "kept.smb") << "TITLE kept\nSPGR P -1\nKVEC 0 0 0 GM\n";
+  seam::Queue_File_Answer({(dir_ / "nothere.smb").string()});
+  seam::Script_Menu_Command(Open_Command);
+  std::string title = "unset", code, path;
+  seam::Script_Action([&] {
+    title = wk::Field_Text(Form_Dialog, Title_Field);
+    code = State().Code_Of_Files;
+    path = State().Path_Without_Extension;
+  });
+  EXPECT_EQ(GQuendal_Main({(dir_ / "kept.smb").string()}), 0);
+  std::vector<std::pair<std::string, std::string>> boxes;
+  for (const auto& b : seam::Shown_Boxes()) boxes.emplace_back(b.title, b.text);
+  EXPECT_EQ(
+      boxes,
+      (std::vector<std::pair<std::string, std::string>>{{"Error Message", "File not exists"}}));
+  EXPECT_EQ(title, "kept");
+  EXPECT_EQ(code, "kept");
+  EXPECT_EQ(path, (dir_ / "kept").string());
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // Open of a file of keywords as users' machines and editors hand it over
 // (CRLF line ends, a byte-order mark, trailing blanks, no newline at the
 // end, tabs for blanks, indented, comment and blank lines, keywords in any

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
@@ -362,6 +363,33 @@ TEST_F(Quendal_Run, Read_Path_Builds_The_Group_As_The_Computed_Path) {
     EXPECT_TRUE(Has(qdl, " =>  Number of Space group:  14")) << c.symbol;
     EXPECT_TRUE(Has(qdl, "Setting Type: " + c.setting)) << c.symbol;
     EXPECT_TRUE(Has(qdl, " => Number of generators of space group:   2")) << c.symbol;
+  }
+}
+
+// Elements too small to list but "0": the leading blank follows the signs
+// of the parts however small they are, so that a row's columns line up
+// with those of its neighbours.
+TEST_F(Quendal_Run, Tiny_Elements_Keep_The_Blank_Their_Signs_Give) {
+  struct Case {
+    std::string phase, row;
+  };
+  const std::vector<Case> cases = {
+      {"0.4", "                      0 "},  // Re < 0, Im > 0, both near zero
+      {"0.6", "                     0 "},   // Re < 0, Im < 0
+      {"0.1", "                      0 "},  // Re > 0, Im > 0
+  };
+  std::vector<std::string> smb = {"SPGR P 1", "LITTLE_GROUP 1 3 -1 -1 -1", "SG_SYMM: x,y,z"};
+  for (const Case& c : cases) smb.insert(smb.end(), {"IRREPR#1  0.0008", "IRREPP#1  " + c.phase});
+  smb.push_back("KVEC 0 0 0 GM");
+  Write("t.smb", smb);
+  ASSERT_EQ(Run("t"), 0);
+  const auto qdl = Lines("t.qdl");
+  for (std::size_t j = 0; j < cases.size(); ++j) {
+    const std::string head = "    Matrix of IRrep( " + std::to_string(j + 1) + "):";
+    const auto at = std::find(qdl.begin(), qdl.end(), head);
+    ASSERT_NE(at, qdl.end()) << head;
+    ASSERT_NE(at + 1, qdl.end()) << head;
+    EXPECT_EQ(*(at + 1), cases[j].row) << "phase " << cases[j].phase;
   }
 }
 
