@@ -3,6 +3,7 @@
 // fields, track bars and Fine boxes driven as a user would.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -103,6 +104,48 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
   EXPECT_NEAR(cell_fine[0], 1.004f * cell_moved[0], 1e-4f);
   EXPECT_EQ(a_bar_fine, 40);
   EXPECT_EQ(left_fine, "-0.4%");
+}
+
+// The Fine boxes are read-only while the tool is stopped, and after Start
+// only those of the free parameters (a and c of a hexagonal group) take a
+// click: a click on another leaves it clear and its divisor at 200.
+TEST_F(Dravelin_HklGen, OnlyTheFineBoxesOfTheFreeParametersTakeAClickWhileRunning) {
+  const fs::path file = Pattern();
+  struct Seen {
+    std::array<bool, 6> read_only{}, ticked{};
+    std::array<float, 6> divisor{};
+  };
+  const auto look = [](Seen& seen) {
+    for (int k = 0; k < 6; ++k) {
+      const auto j = static_cast<std::size_t>(k);
+      seen.read_only[j] = wk::Field_Read_Only(HklGen_Dialog, HklGen_Fine_Box[k]);
+      seen.ticked[j] = wk::Field_Checked(HklGen_Dialog, HklGen_Fine_Box[k]);
+      seen.divisor[j] = HklGen_State().Divisor[j];
+    }
+  };
+  Seen stopped, running;
+  seam::Script_Action([&] {
+    Root().View_X_Min = 10.0f;
+    Root().View_X_Max = 110.0f;
+    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog,
+                               .entries = {{HklGen_Symbol_Field, std::string("P 63/m m c")}, {HklGen_Wavelength, 1.5406}}});
+  });
+  seam::Script_Menu_Command(40154);
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[0], 3.2094});
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[2], 5.2105});
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Fine_Box[1], true});
+  seam::Script_Action([&] { look(stopped); });
+  seam::Script_Button(HklGen_Dialog, HklGen_Start);
+  for (int k = 0; k < 6; ++k) seam::Script_Fill(HklGen_Dialog, {HklGen_Fine_Box[k], true});
+  seam::Script_Action([&] { look(running); });
+  seam::Script_Button(HklGen_Dialog, wk::Cancel_Button);
+  Run({file.string()});
+  EXPECT_EQ(stopped.read_only, (std::array<bool, 6>{true, true, true, true, true, true}));
+  EXPECT_EQ(stopped.ticked, (std::array<bool, 6>{}));
+  EXPECT_EQ(stopped.divisor, (std::array<float, 6>{200, 200, 200, 200, 200, 200}));
+  EXPECT_EQ(running.read_only, (std::array<bool, 6>{false, true, false, true, true, true}));
+  EXPECT_EQ(running.ticked, (std::array<bool, 6>{true, false, true, false, false, false}));
+  EXPECT_EQ(running.divisor, (std::array<float, 6>{10000, 200, 10000, 200, 200, 200}));
 }
 
 // A window of 0..90 degrees fails at Start with its message; the settings
