@@ -13,6 +13,7 @@
 #include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/hklgen.h"
 #include "plotter/dravelin/hklgen_window.h"
+#include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -146,6 +147,40 @@ TEST_F(Dravelin_HklGen, OnlyTheFineBoxesOfTheFreeParametersTakeAClickWhileRunnin
   EXPECT_EQ(running.read_only, (std::array<bool, 6>{false, true, false, true, true, true}));
   EXPECT_EQ(running.ticked, (std::array<bool, 6>{true, false, true, false, false, false}));
   EXPECT_EQ(running.divisor, (std::array<float, 6>{10000, 200, 10000, 200, 200, 200}));
+}
+
+// The settings dialog shows the wavelength, dtt1 and dtt2 with the four
+// decimals its fields start with, whatever their values.
+TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
+  const fs::path file = Pattern();
+  struct Case {
+    const char* x_space;
+    float first, second;  // the first profile's wavelength or dtt1, and dtt2
+    const char *wavelength, *dtt1, *dtt2;
+  };
+  const Case cases[] = {{"2theta", 0.0f, 0.0f, "0.0000", "0.0000", "0.0000"},
+                        {"2theta", 1.5406f, 0.0f, "1.5406", "0.0000", "0.0000"},
+                        {"TOF", 6000.5f, -1.25f, "0.0000", "6000.5000", "-1.2500"}};
+  std::vector<std::array<std::string, 3>> shown;
+  for (const Case& c : cases) {
+    seam::Script_Action([&] {
+      List().X_Space_Name = c.x_space;
+      List().Profiles[1].Lambda1 = c.first;
+      List().Profiles[1].Lambda2 = c.second;
+      seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog, .button = wk::Cancel_Button, .look = [&] {
+                                   const int d = HklGen_Settings_Dialog;
+                                   shown.push_back({wk::Field_Text(d, HklGen_Wavelength), wk::Field_Text(d, HklGen_Dtt1),
+                                                    wk::Field_Text(d, HklGen_Dtt2)});
+                                 }});
+    });
+    seam::Script_Menu_Command(40154);
+  }
+  Run({file.string()});
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(shown[k], (std::array<std::string, 3>{cases[k].wavelength, cases[k].dtt1, cases[k].dtt2}));
+  }
 }
 
 // A window of 0..90 degrees fails at Start with its message; the settings
