@@ -31,6 +31,18 @@ class Dravelin_HklGen : public Dravelin_Tests::Window_Test {
     return Xy_Pattern("ramp.xy", "ramp", 2200, [](int i) { return std::to_string(5.0 + 0.05 * i); },
                       [](int i) { return std::to_string(100 + i); });
   }
+  // Scripts the opening of the tool on a view of 10..110 degrees with the
+  // group and the wavelength of copper.
+  static void Script_Open(const std::string& symbol) {
+    seam::Script_Action([symbol] {
+      Root().View_X_Min = 10.0f;
+      Root().View_X_Max = 110.0f;
+      seam::Queue_Dialog_Answer(
+          {.dialog = HklGen_Settings_Dialog,
+           .entries = {{HklGen_Symbol_Field, symbol}, {HklGen_Wavelength, 1.5406}}});
+    });
+    seam::Script_Menu_Command(40154);
+  }
 };
 
 // A cubic group: only a is read and moved; b and c follow its track bar.
@@ -42,13 +54,7 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
   std::array<float, 6> cell_moved{}, cell_fine{};
   long long b_bar = 0, a_bar_fine = 1;
   std::string left, right, left_fine;
-  seam::Script_Action([&] {
-    Root().View_X_Min = 10.0f;
-    Root().View_X_Max = 110.0f;
-    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog,
-                               .entries = {{HklGen_Symbol_Field, std::string("F m -3 m")}, {HklGen_Wavelength, 1.5406}}});
-  });
-  seam::Script_Menu_Command(40154);
+  Script_Open("F m -3 m");
   // Before Start every bar stands at its middle: the cell as it is.
   std::vector<long long> bars_at_open;
   std::vector<int> frames;
@@ -125,13 +131,7 @@ TEST_F(Dravelin_HklGen, OnlyTheFineBoxesOfTheFreeParametersTakeAClickWhileRunnin
     }
   };
   Seen stopped, running;
-  seam::Script_Action([&] {
-    Root().View_X_Min = 10.0f;
-    Root().View_X_Max = 110.0f;
-    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog,
-                               .entries = {{HklGen_Symbol_Field, std::string("P 63/m m c")}, {HklGen_Wavelength, 1.5406}}});
-  });
-  seam::Script_Menu_Command(40154);
+  Script_Open("P 63/m m c");
   seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[0], 3.2094});
   seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[2], 5.2105});
   seam::Script_Fill(HklGen_Dialog, {HklGen_Fine_Box[1], true});
@@ -167,11 +167,12 @@ TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
       List().X_Space_Name = c.x_space;
       List().Profiles[1].Lambda1 = c.first;
       List().Profiles[1].Lambda2 = c.second;
-      seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog, .button = wk::Cancel_Button, .look = [&] {
-                                   const int d = HklGen_Settings_Dialog;
-                                   shown.push_back({wk::Field_Text(d, HklGen_Wavelength), wk::Field_Text(d, HklGen_Dtt1),
-                                                    wk::Field_Text(d, HklGen_Dtt2)});
-                                 }});
+      seam::Queue_Dialog_Answer(
+          {.dialog = HklGen_Settings_Dialog, .button = wk::Cancel_Button, .look = [&] {
+             const int d = HklGen_Settings_Dialog;
+             shown.push_back({wk::Field_Text(d, HklGen_Wavelength), wk::Field_Text(d, HklGen_Dtt1),
+                              wk::Field_Text(d, HklGen_Dtt2)});
+           }});
     });
     seam::Script_Menu_Command(40154);
   }
@@ -179,7 +180,8 @@ TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
   ASSERT_EQ(shown.size(), std::size(cases));
   for (std::size_t k = 0; k < shown.size(); ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(shown[k], (std::array<std::string, 3>{cases[k].wavelength, cases[k].dtt1, cases[k].dtt2}));
+    EXPECT_EQ(shown[k],
+              (std::array<std::string, 3>{cases[k].wavelength, cases[k].dtt1, cases[k].dtt2}));
   }
 }
 
