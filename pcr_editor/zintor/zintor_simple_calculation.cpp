@@ -236,12 +236,22 @@ void Simple_Calculation_Template(std::optional<std::string_view> import_kind) {
     supplied = true;
   }
   for (;;) {
-    const int button = wk::Run_Dialog(D, [](const wk::Message& m) {
-      if (m.kind == wk::Message_Kind::Push_Button) return true;
+    // The close box (and Escape) ends the kit's run as Cancel would, but
+    // with no button pressed; it is ignored, so that only OK and Cancel
+    // close the form.
+    int pressed = 0;
+    wk::Run_Dialog(D, [&pressed](const wk::Message& m) {
+      if (m.kind == wk::Message_Kind::Push_Button) {
+        pressed = m.value;
+        return true;
+      }
       if (m.kind == wk::Message_Kind::Field_Changed) Field_Changed(m);
       return false;
     });
-    if (button == wk::Cancel_Button || button == 0) break;
+    // A dialog gone with the program's end is not shown again.
+    if (!wk::Dialog_Loaded(D)) break;
+    const int button = pressed;
+    if (button == wk::Cancel_Button) break;
     if (button == wk::OK_Button) {
       if (Accept(supplied)) break;
     } else if (button == Help) {

@@ -581,7 +581,9 @@ std::string Dialog_Page_Text(int dialog, int page);
 void Set_Dialog_Title(int dialog, std::string_view title);
 std::string Dialog_Title(int dialog);
 void Set_Spinner_Step(int dialog, int field, double step);
-// A read-only field shows its value but takes no typing.
+// A read-only field shows its value but takes no typing; a read-only check
+// box keeps its tick against the user's clicks and keys.  The program still
+// sets both.
 void Set_Field_Read_Only(int dialog, int field, bool read_only);
 bool Field_Read_Only(int dialog, int field);
 

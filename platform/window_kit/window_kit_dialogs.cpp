@@ -24,6 +24,8 @@
 #include <QSplitter>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -204,6 +206,44 @@ class Real_Spinner : public QDoubleSpinBox {
   int decimals_;
 };
 
+// A check box that can be made read-only, as edits can: the user's clicks
+// and keys leave its state, which the program still sets.  Qt's check box
+// has no such state, and a disabled one would grey its caption and hide
+// from the user that it still counts; its box is drawn on the dialog's
+// grey instead, so that it does not look clickable.
+class Kit_Check_Box : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+  void Set_Read_Only(bool read_only) {
+    read_only_ = read_only;
+    update();
+  }
+  bool Read_Only() const { return read_only_; }
+
+ protected:
+  // Every way of toggling (mouse, space bar, shortcut) passes here.
+  void nextCheckState() override {
+    if (!read_only_) QCheckBox::nextCheckState();
+  }
+  // Nor is the box shown pressed under the pointer.
+  bool hitButton(const QPoint& at) const override {
+    return !read_only_ && QCheckBox::hitButton(at);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (read_only_) {
+      option.state |= QStyle::State_ReadOnly;
+      option.palette.setColor(QPalette::Base, option.palette.color(QPalette::Window));
+    }
+    painter.drawControl(QStyle::CE_CheckBox, option);
+  }
+
+ private:
+  bool read_only_ = false;
+};
+
 // Spinner and slider ranges are of int; the kit's open limits (1e30) are
 // cut to them.
 int Int_Limit(double v) {
@@ -329,7 +369,7 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       break;
     }
     case Field_Kind::Check_Box: {
-      auto* box = new QCheckBox(To_Q(f.text));
+      auto* box = new Kit_Check_Box(To_Q(f.text));
       QObject::connect(box, &QCheckBox::toggled, d, changed);
       w = box;
       break;
@@ -884,6 +924,8 @@ void Set_Field_Read_Only(int dialog, int field, bool read_only) {
   } else if (auto* table = qobject_cast<QAbstractItemView*>(w)) {
     table->setEditTriggers(read_only ? QAbstractItemView::NoEditTriggers
                                      : QAbstractItemView::AllEditTriggers);
+  } else if (auto* box = dynamic_cast<Kit_Check_Box*>(w)) {
+    box->Set_Read_Only(read_only);
   }
 }
 
@@ -897,6 +939,7 @@ bool Field_Read_Only(int dialog, int field) {
   if (auto* table = qobject_cast<QAbstractItemView*>(w)) {
     return table->editTriggers() == QAbstractItemView::NoEditTriggers;
   }
+  if (auto* box = dynamic_cast<Kit_Check_Box*>(w)) return box->Read_Only();
   return false;
 }
 

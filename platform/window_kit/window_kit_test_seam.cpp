@@ -190,10 +190,16 @@ int Value_Choice(const Field_Value& value) {
 }
 
 // Types or chooses a value in a field as the user would (the widget
-// reports the change).
+// reports the change).  A read-only edit, spinner or check box takes
+// nothing, as it takes no typing or click of the user's; a read-only list
+// still lets an item be chosen.
 void Fill(QWidget* dialog, const Field_Entry& entry) {
   QWidget* w = dialog->findChild<QWidget*>(Field_Object_Name(entry.field));
   if (!w) return;
+  if (!qobject_cast<QAbstractItemView*>(w) &&
+      Field_Read_Only(dialog->property(Dialog_Id_Property).toInt(), entry.field)) {
+    return;
+  }
   if (Select_Tree_Item(w, Value_Choice(entry.value))) return;
   if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(To_Q(Value_Text(entry.value)));

@@ -18,6 +18,9 @@ namespace wk = Window_Kit;
 namespace {
 
 constexpr int D = HklGen_Dialog;
+// The settings dialog shows the instrument constants as its fields first
+// show them, with four decimals.
+constexpr int Settings_Decimals = 4;
 
 std::string X_Space() { return std::string(ORBX_Kit::Trim(List().X_Space_Name)); }
 
@@ -179,11 +182,14 @@ void HklGen_Settings(int& error, std::string& message) {
                   {.id = HklGen_Symbol_Field, .kind = wk::Field_Kind::Text, .row = 0, .column = 1},
                   {.id = HklGen_X_Space, .kind = wk::Field_Kind::Radio_Group, .text = "X space", .row = 1,
                    .column = 0, .column_span = 2, .items = {"2theta", "TOF"}},
-                  {.id = HklGen_Wavelength, .kind = wk::Field_Kind::Real, .text = "0.0000", .row = 2, .column = 0},
+                  {.id = HklGen_Wavelength, .kind = wk::Field_Kind::Real, .text = "0.0000", .row = 2, .column = 0,
+                   .decimals = Settings_Decimals},
                   {.id = 1425, .kind = wk::Field_Kind::Label, .text = ": Wavelength", .row = 2, .column = 1},
-                  {.id = HklGen_Dtt1, .kind = wk::Field_Kind::Real, .text = "0.0000", .row = 3, .column = 0},
+                  {.id = HklGen_Dtt1, .kind = wk::Field_Kind::Real, .text = "0.0000", .row = 3, .column = 0,
+                   .decimals = Settings_Decimals},
                   {.id = 1426, .kind = wk::Field_Kind::Label, .text = ": dtt1", .row = 3, .column = 1},
-                  {.id = HklGen_Dtt2, .kind = wk::Field_Kind::Real, .text = "0.0000", .row = 4, .column = 0},
+                  {.id = HklGen_Dtt2, .kind = wk::Field_Kind::Real, .text = "0.0000", .row = 4, .column = 0,
+                   .decimals = Settings_Decimals},
                   {.id = 1427, .kind = wk::Field_Kind::Label, .text = ": dtt2", .row = 4, .column = 1},
                   {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button, .text = "OK", .row = 5, .column = 0,
                    .closes = true},

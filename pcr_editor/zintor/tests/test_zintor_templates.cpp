@@ -818,6 +818,21 @@ TEST_F(Zintor_Simple_Calculation, AResolutionFileZeroesTheProfileParametersItGiv
                                       48, 49, 60, 61, 62, 63}));
 }
 
+// The close box does not close the form: what was chosen stays, and the
+// OK that follows applies it.
+TEST_F(Zintor_Simple_Calculation, TheCloseBoxLeavesTheFormOpen) {
+  constexpr int D = Simple_Calculation_Dialog;
+  int type_after_close = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1015, 2LL}}, .button = 0});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .look = [&] { type_after_close = wk::Field_Choice(D, 1015); }});
+  Simple_Calculation_Template();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_EQ(type_after_close, 2);
+  EXPECT_FALSE(wk::Dialog_Loaded(D));
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).JOBTYP, 3);
+}
+
 // The Cif button with the selector cancelled still counts as a structure
 // supplied: the model loaded before stays, with the form's choices.
 TEST_F(Zintor_Simple_Calculation, ACancelledImportKeepsTheModel) {

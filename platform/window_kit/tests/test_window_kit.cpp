@@ -10,10 +10,16 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "support/test_files.h"
 #include "window_kit/window_kit.h"
+#include "window_kit/window_kit_internal.h"
 #include "window_kit/window_kit_test_seam.h"
 
 namespace wk = Window_Kit;
@@ -427,6 +433,98 @@ TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd)
   EXPECT_EQ(seen,
             (std::vector<std::pair<wk::Message_Kind, int>>{{wk::Message_Kind::Field_Changed, 1005},
                                                            {wk::Message_Kind::Push_Button, 1010}}));
+}
+
+// A read-only check box is the user's to look at only: a click and the
+// space bar leave its tick and send no change, while the program still
+// sets it; its box is drawn otherwise than an editable one's.  Made
+// editable again, the same click ticks it.
+TEST_F(Window_Kit_Test, AReadOnlyCheckBoxRefusesTheUsersClickAndKeys) {
+  wk::Load_Dialog(Phase_Dialog());
+  wk::Show_Dialog(150);
+  while (wk::Poll_Message()) {
+  }
+  QWidget* dialog = wk::Internal::Dialog_Widget(150);
+  ASSERT_NE(dialog, nullptr);
+  auto* box = dialog->findChild<QCheckBox*>(wk::Internal::Field_Object_Name(1005));
+  ASSERT_NE(box, nullptr);
+  // The indicator's middle, where the box's fill shows.
+  const auto middle = [box] {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return box->grab().toImage().pixelColor(r.center());
+  };
+  const QColor editable = middle();
+  const auto click = [box] {
+    const QPointF at = box->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+  };
+  const auto space = [box] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+  };
+
+  wk::Set_Field_Read_Only(150, 1005, true);
+  EXPECT_TRUE(wk::Field_Read_Only(150, 1005));
+  const QColor read_only = middle();
+  EXPECT_NE(read_only, editable);
+  for (const bool ticked : {false, true}) {
+    wk::Set_Field_Checked(150, 1005, ticked);
+    click();
+    space();
+    EXPECT_EQ(wk::Field_Checked(150, 1005), ticked);
+  }
+  int changes = 0;
+  while (std::optional<wk::Message> m = wk::Poll_Message()) {
+    if (m->kind == wk::Message_Kind::Field_Changed) ++changes;
+  }
+  EXPECT_EQ(changes, 0);
+
+  wk::Set_Field_Read_Only(150, 1005, false);
+  EXPECT_FALSE(wk::Field_Read_Only(150, 1005));
+  EXPECT_EQ(middle(), editable);
+  click();
+  EXPECT_FALSE(wk::Field_Checked(150, 1005));
+  space();
+  EXPECT_TRUE(wk::Field_Checked(150, 1005));
+  while (std::optional<wk::Message> m = wk::Poll_Message()) {
+    if (m->kind == wk::Message_Kind::Field_Changed && m->value == 1005) ++changes;
+  }
+  EXPECT_EQ(changes, 2);
+  wk::Unload_Dialog(150);
+}
+
+// The seam plays the user: what it types or ticks in a read-only field is
+// refused, and no change is reported; the same entries in the editable
+// fields are taken.
+TEST_F(Window_Kit_Test, TheSeamTypesNothingIntoAReadOnlyField) {
+  wk::Load_Dialog(Phase_Dialog());
+  const std::vector<seam::Field_Entry> entries = {
+      {1002, std::string("Si")}, {1003, 3LL}, {1004, 0.25}, {1005, true}};
+  for (const bool read_only : {true, false}) {
+    SCOPED_TRACE(read_only ? "read-only" : "editable");
+    for (const auto& e : entries) wk::Set_Field_Read_Only(150, e.field, read_only);
+    seam::Queue_Dialog_Answer({.dialog = 150, .entries = entries});
+    int changes = 0;
+    wk::Run_Dialog(150, [&](const wk::Message& m) {
+      if (m.kind == wk::Message_Kind::Field_Changed) ++changes;
+      return m.kind == wk::Message_Kind::Push_Button;
+    });
+    EXPECT_EQ(changes, read_only ? 0 : 4);
+    EXPECT_EQ(wk::Field_Text(150, 1002), read_only ? "phase 1" : "Si");
+    EXPECT_EQ(wk::Field_Integer(150, 1003), read_only ? 1 : 3);
+    EXPECT_FLOAT_EQ(wk::Field_Real(150, 1004), read_only ? 0.5f : 0.25f);
+    EXPECT_EQ(wk::Field_Checked(150, 1005), !read_only);
+  }
+  wk::Unload_Dialog(150);
 }
 
 // A tree view: items numbered as inserted, children under their parent

@@ -3,6 +3,7 @@
 // fields, track bars and Fine boxes driven as a user would.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/hklgen.h"
 #include "plotter/dravelin/hklgen_window.h"
+#include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -29,6 +31,18 @@ class Dravelin_HklGen : public Dravelin_Tests::Window_Test {
     return Xy_Pattern("ramp.xy", "ramp", 2200, [](int i) { return std::to_string(5.0 + 0.05 * i); },
                       [](int i) { return std::to_string(100 + i); });
   }
+  // Scripts the opening of the tool on a view of 10..110 degrees with the
+  // group and the wavelength of copper.
+  static void Script_Open(const std::string& symbol) {
+    seam::Script_Action([symbol] {
+      Root().View_X_Min = 10.0f;
+      Root().View_X_Max = 110.0f;
+      seam::Queue_Dialog_Answer(
+          {.dialog = HklGen_Settings_Dialog,
+           .entries = {{HklGen_Symbol_Field, symbol}, {HklGen_Wavelength, 1.5406}}});
+    });
+    seam::Script_Menu_Command(40154);
+  }
 };
 
 // A cubic group: only a is read and moved; b and c follow its track bar.
@@ -40,13 +54,7 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
   std::array<float, 6> cell_moved{}, cell_fine{};
   long long b_bar = 0, a_bar_fine = 1;
   std::string left, right, left_fine;
-  seam::Script_Action([&] {
-    Root().View_X_Min = 10.0f;
-    Root().View_X_Max = 110.0f;
-    seam::Queue_Dialog_Answer({.dialog = HklGen_Settings_Dialog,
-                               .entries = {{HklGen_Symbol_Field, std::string("F m -3 m")}, {HklGen_Wavelength, 1.5406}}});
-  });
-  seam::Script_Menu_Command(40154);
+  Script_Open("F m -3 m");
   // Before Start every bar stands at its middle: the cell as it is.
   std::vector<long long> bars_at_open;
   std::vector<int> frames;
@@ -103,6 +111,78 @@ TEST_F(Dravelin_HklGen, CubicCellFollowsTheTrackBarOfA) {
   EXPECT_NEAR(cell_fine[0], 1.004f * cell_moved[0], 1e-4f);
   EXPECT_EQ(a_bar_fine, 40);
   EXPECT_EQ(left_fine, "-0.4%");
+}
+
+// The Fine boxes are read-only while the tool is stopped, and after Start
+// only those of the free parameters (a and c of a hexagonal group) take a
+// click: a click on another leaves it clear and its divisor at 200.
+TEST_F(Dravelin_HklGen, OnlyTheFineBoxesOfTheFreeParametersTakeAClickWhileRunning) {
+  const fs::path file = Pattern();
+  struct Seen {
+    std::array<bool, 6> read_only{}, ticked{};
+    std::array<float, 6> divisor{};
+  };
+  const auto look = [](Seen& seen) {
+    for (int k = 0; k < 6; ++k) {
+      const auto j = static_cast<std::size_t>(k);
+      seen.read_only[j] = wk::Field_Read_Only(HklGen_Dialog, HklGen_Fine_Box[k]);
+      seen.ticked[j] = wk::Field_Checked(HklGen_Dialog, HklGen_Fine_Box[k]);
+      seen.divisor[j] = HklGen_State().Divisor[j];
+    }
+  };
+  Seen stopped, running;
+  Script_Open("P 63/m m c");
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[0], 3.2094});
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Cell_Field[2], 5.2105});
+  seam::Script_Fill(HklGen_Dialog, {HklGen_Fine_Box[1], true});
+  seam::Script_Action([&] { look(stopped); });
+  seam::Script_Button(HklGen_Dialog, HklGen_Start);
+  for (int k = 0; k < 6; ++k) seam::Script_Fill(HklGen_Dialog, {HklGen_Fine_Box[k], true});
+  seam::Script_Action([&] { look(running); });
+  seam::Script_Button(HklGen_Dialog, wk::Cancel_Button);
+  Run({file.string()});
+  EXPECT_EQ(stopped.read_only, (std::array<bool, 6>{true, true, true, true, true, true}));
+  EXPECT_EQ(stopped.ticked, (std::array<bool, 6>{}));
+  EXPECT_EQ(stopped.divisor, (std::array<float, 6>{200, 200, 200, 200, 200, 200}));
+  EXPECT_EQ(running.read_only, (std::array<bool, 6>{false, true, false, true, true, true}));
+  EXPECT_EQ(running.ticked, (std::array<bool, 6>{true, false, true, false, false, false}));
+  EXPECT_EQ(running.divisor, (std::array<float, 6>{10000, 200, 10000, 200, 200, 200}));
+}
+
+// The settings dialog shows the wavelength, dtt1 and dtt2 with the four
+// decimals its fields start with, whatever their values.
+TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
+  const fs::path file = Pattern();
+  struct Case {
+    const char* x_space;
+    float first, second;  // the first profile's wavelength or dtt1, and dtt2
+    const char *wavelength, *dtt1, *dtt2;
+  };
+  const Case cases[] = {{"2theta", 0.0f, 0.0f, "0.0000", "0.0000", "0.0000"},
+                        {"2theta", 1.5406f, 0.0f, "1.5406", "0.0000", "0.0000"},
+                        {"TOF", 6000.5f, -1.25f, "0.0000", "6000.5000", "-1.2500"}};
+  std::vector<std::array<std::string, 3>> shown;
+  for (const Case& c : cases) {
+    seam::Script_Action([&] {
+      List().X_Space_Name = c.x_space;
+      List().Profiles[1].Lambda1 = c.first;
+      List().Profiles[1].Lambda2 = c.second;
+      seam::Queue_Dialog_Answer(
+          {.dialog = HklGen_Settings_Dialog, .button = wk::Cancel_Button, .look = [&] {
+             const int d = HklGen_Settings_Dialog;
+             shown.push_back({wk::Field_Text(d, HklGen_Wavelength), wk::Field_Text(d, HklGen_Dtt1),
+                              wk::Field_Text(d, HklGen_Dtt2)});
+           }});
+    });
+    seam::Script_Menu_Command(40154);
+  }
+  Run({file.string()});
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(shown[k],
+              (std::array<std::string, 3>{cases[k].wavelength, cases[k].dtt1, cases[k].dtt2}));
+  }
 }
 
 // A window of 0..90 degrees fails at Start with its message; the settings

@@ -217,20 +217,30 @@ TEST_F(Oculane_Dialogs, AHexagonalCellKeepsGammaAndBEqualToA) {
   seam::Script_Menu_Command(Command::Dynamic_Cell);
   seam::Script_Fill(Dynamic_Cell_Dialog, {1059, -20LL});  // c
   seam::Script_Fill(Dynamic_Cell_Dialog, {1057, 10LL});   // a
-  seam::Script_Fill(Dynamic_Cell_Dialog, {1509, true});   // Fine for alpha
+  // The Fine box of the tied alpha is read-only: a click leaves it clear.
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1509, true});
   std::array<float, 6> cell{};
-  std::string alpha_fine;
+  std::string alpha_tied;
+  bool alpha_ticked = true;
   Vec3 c_star{};
   seam::Script_Action([&] {
     cell = Cell_1();
-    alpha_fine = wk::Field_Text(Dynamic_Cell_Dialog, 1521);
+    alpha_tied = wk::Field_Text(Dynamic_Cell_Dialog, 1521);
+    alpha_ticked = wk::Field_Checked(Dynamic_Cell_Dialog, 1509);
     c_star = State().Cell_Vectors_A[0][3];
   });
+  // A triclinic group frees alpha, and its Fine box narrows its bar.
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string("P 1")});
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1509, true});
+  std::string alpha_fine;
+  seam::Script_Action([&] { alpha_fine = wk::Field_Text(Dynamic_Cell_Dialog, 1521); });
   Oculane_Main({});
   EXPECT_NEAR(cell[0], 4.4f, 1e-4f);
   EXPECT_NEAR(cell[1], 4.4f, 1e-4f);
   EXPECT_NEAR(cell[2], 4.8f, 1e-4f);
   EXPECT_FLOAT_EQ(cell[5], 120.0f);
+  EXPECT_FALSE(alpha_ticked);
+  EXPECT_EQ(alpha_tied, "+50%");
   EXPECT_EQ(alpha_fine, "+25%");
   EXPECT_NEAR(c_star[2], 1.0f / 4.8f, 1e-5f);
 }
