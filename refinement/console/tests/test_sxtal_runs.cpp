@@ -689,6 +689,31 @@ TEST_F(Sxtal_Runs, ANegativeExtinctionInTheSlotOfXIsFixedAsInAPowderPhase) {
   EXPECT_NEAR(c[2], 10.5, 1e-6) << head[2];
 }
 
+// A scale factor of a single-crystal phase overshot below zero (a start of
+// 45 against 30, relaxation factor 8) is put to 1e-10 with its multiplier
+// halved; the cycle's scale blocks show 1e-10, in the listing beside the
+// shift the cycle computed.
+TEST_F(Sxtal_Runs, ANegativeScaleFactorIsListedAsFixed) {
+  const Truth_Case c = Read_Truth().front();
+  Structure s = Generating(c);
+  s.scale = {45.0f, 1};
+  Prepare(c, s);
+  std::string pcr = Control_File(s);
+  const std::string cycle = "   1  0.10  1.00  1.00  1.00  1.00";
+  const auto at = pcr.find(cycle);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, cycle.size(), "   1  0.10  1.00  1.00  8.00  1.00");
+  Engine_Test::Write_Text_File(c.name + ".pcr", pcr);
+  ASSERT_EQ(Run(c.name), 0) << Log_Tail(c.name + "_run.log");
+  const auto out = Engine_Test::Read_Lines(c.name + ".out");
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"),
+            out.end());
+  constexpr std::string_view heading = " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#";
+  const Console_Test::Listed_Row scale{" => Scale factors ( 1: 6): ", 1, 5, 16, heading};
+  Console_Test::Expect_Fixed_Rows(c.name, scale, scale, 1e-10);
+}
+
 // More twin domains than the scale slots hold: the reader's message names
 // the control file's line (18: that of N_Domains), and the run stops.
 TEST_F(Sxtal_Runs, TooManyTwinDomainsStopWithTheLine) {

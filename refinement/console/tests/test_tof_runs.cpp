@@ -19,12 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/tests/support/data_file_text.h"
+#include "console/tests/support/refined_values.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
-#include "console/tests/support/data_file_text.h"
 #include "text_math/format_io.h"
 
 namespace {
@@ -306,6 +307,62 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
 INSTANTIATE_TEST_SUITE_P(Formats, Tof_Runs, ::testing::Values(14, 12),
                          [](const ::testing::TestParamInfo<int>& p) {
                            return p.param == 14 ? std::string("MultiBank") : std::string("Gsas");
+                         });
+
+// ---- profile parameters fixed after the cycle ------------------------------------
+
+// One cycle from the moved starts in which bank 1's extinction and its
+// absorption (Iabscor 4) share the number of its scale, which rises, with
+// multipliers -0.01: both fall below 0.  Without limits the absorption is
+// fixed as its shift is applied and the extinction after the heading; with
+// limits both after the heading.  The cycle's listing and summary show the
+// fixed 0.0001, the listing beside the shift the cycle computed.
+class Tof_Fixed_Parameters : public ::testing::TestWithParam<bool> {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+};
+
+TEST_P(Tof_Fixed_Parameters, TheCycleListsTheFixedValues) {
+  const bool limits = GetParam();
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.gsa", "nacl_banks.gsa");
+  std::string pcr = Control_File("nacl_banks.gsa", 12, 9, 5.6420f, Starts);
+  const auto replace = [&pcr](const std::string& from, const std::string& to) {
+    const auto at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace(" 20  0.02", "  1  0.02");
+  replace("   10000.0   8.0    0", "   10000.0   8.0    4");
+  replace("   18.0000       0.0000", "   18.0000       0.0010");
+  replace("    11.00000     0.000", "    11.00000   -10.010");
+  replace("  0.00000     0.00  0.00000     0.00", "  0.00100   -10.01  0.00000     0.00");
+  if (limits) {
+    replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0",
+            "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   1");
+    replace("!  2Th1/TOF1",
+            "! Limits for selected parameters :\n"
+            "  13     -1000.0000     1000.0000      0.0000   0  Bck\n!  2Th1/TOF1");
+  }
+  Engine_Test::Write_Text_File("fix.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "fix", "fix", "fix_run"}, true), 0)
+      << Log_Tail("fix_run.log");
+  const auto out = Engine_Test::Read_Lines("fix.out");
+  for (const char* warning :
+       {" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2",
+        limits ? " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2"
+               : " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2"})
+    EXPECT_NE(std::find(out.begin(), out.end(), warning), out.end()) << warning;
+  constexpr std::string_view heading = " ==> PROFILE PARAMETERS FOR PATTERN#  1";
+  Console_Test::Expect_Fixed_Rows("fix", {" => T.O.F. extinct. parameter : ", 0, 0, 10, heading},
+                                  {" => T.O.F. extinction    : ", 0, 0, 10, heading}, 0.0001);
+  Console_Test::Expect_Fixed_Rows("fix", {" => Absorption parameters: ", 1, 5, 10, heading},
+                                  {" => Absorption parameters: ", 1, 27, 10, heading}, 0.0001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, Tof_Fixed_Parameters, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? std::string("UnderLimits") : std::string("Free");
                          });
 
 // ---- one pair of banks in every time-of-flight format -------------------------------

@@ -299,6 +299,12 @@ void Profile_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p, int
   c.L(Format_IO::Write_Records("(/,a,i3)", heading, p));
   c.S(Format_IO::Write_Records("(/,a,i3)", heading, p));
   Check_Profile_Phase(ph, pr, pp, c.listing);
+  // The phase checks (and the amplitude bound) move values after they were
+  // published: the published value stays the one before the fix, while
+  // every block below lists the value the slot now holds, the one the
+  // next cycle and the rewritten control file start from.
+  for (int s = 1; s <= Data_Model::MPAR; ++s)
+    t[static_cast<std::size_t>(s)].value = pp.Phase_Values[s];
 
   // E. Propagation vectors.
   const int nvk = std::clamp(phase.Nvk, 0, Data_Model::N_EQ);

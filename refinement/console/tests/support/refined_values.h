@@ -80,4 +80,48 @@ inline std::vector<std::string> Table_Lines(const std::string& listing, std::str
   return rows;
 }
 
+// A row of a labelled block of a listing or summary: line `row` after the
+// first line that begins with `label` past the first that begins with
+// `after` (0: the label's own line), read as fields of `width` columns
+// from column `first` (0: right after the label).
+struct Listed_Row {
+  std::string_view label;
+  int row = 0;
+  std::size_t first = 0, width = 10;
+  std::string_view after = {};
+};
+
+// The numbers of that row in `file`; none when the block or the row is
+// missing.  The fields are cut by their columns, not by blanks, as a
+// negative number may fill its field.
+inline std::vector<double> Row_Numbers(const std::string& file, const Listed_Row& r) {
+  const auto lines = Engine_Test::Read_Lines(file);
+  std::size_t at = 0;
+  if (!r.after.empty())
+    while (at < lines.size() && lines[at].rfind(r.after, 0) != 0) ++at;
+  while (at < lines.size() && lines[at].rfind(r.label, 0) != 0) ++at;
+  at += static_cast<std::size_t>(r.row);
+  if (at >= lines.size()) return {};
+  const std::string& l = lines[at];
+  std::vector<double> out;
+  for (std::size_t c = r.first == 0 ? r.label.size() : r.first; c + r.width <= l.size();
+       c += r.width)
+    out.push_back(std::stod(l.substr(c, r.width)));
+  return out;
+}
+
+// A value a check fixed after the cycle's shift, as <code>.out lists it
+// (value, shift, sigma: beside the shift the cycle computed, not 0) and
+// <code>.sum sums it up (value, sigma).
+inline void Expect_Fixed_Rows(const std::string& code, const Listed_Row& listed,
+                              const Listed_Row& summed, double fixed) {
+  const std::vector<double> l = Row_Numbers(code + ".out", listed);
+  ASSERT_EQ(l.size(), 3u) << listed.label;
+  EXPECT_NEAR(l[0], fixed, 1e-6) << listed.label;
+  EXPECT_NE(l[1], 0.0) << listed.label << ": the shift of the cycle";
+  const std::vector<double> s = Row_Numbers(code + ".sum", summed);
+  ASSERT_EQ(s.size(), 2u) << summed.label;
+  EXPECT_NEAR(s[0], fixed, 1e-5) << summed.label;
+}
+
 }  // namespace Console_Test
