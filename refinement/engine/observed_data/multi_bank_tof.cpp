@@ -42,9 +42,9 @@ std::optional<float> Title_Temperature(std::string_view title) {
   return t;
 }
 
-// The keyword lines of the heading, up to the bank line (kept in the
-// reader's state).
-bool Read_Heading(Reading& r) {
+// The keyword lines of the heading, up to the bank line of the file's
+// first bank, which is left in bank_line.
+bool Read_Heading(Reading& r, std::string& bank_line) {
   auto& pat = r.pattern;
   std::string line;
   if (r.Next(line) != 0) return r.Fail_Instr();
@@ -76,7 +76,7 @@ bool Read_Heading(Reading& r) {
     }
     r.List(" -> COMMENT: " + line);
   }
-  r.state.Bank_Line = line;
+  bank_line = line;
   return true;
 }
 
@@ -85,15 +85,17 @@ bool Read_Heading(Reading& r) {
 bool Read_Multi_Bank(Reading& r) {
   auto& pat = r.pattern;
   auto& st = r.state;
+  // The binning of the file is that of its first bank line; the bank
+  // lines of the later banks do not change it.
   if (st.DataFileOpen == 0) {
     st.fac_y = Default_Fac_Y;
-    st.RalfMode = false;
-    if (!Read_Heading(r)) return false;
+    std::string bank_line;
+    if (!Read_Heading(r, bank_line)) return false;
+    st.RalfMode = bank_line.find("RALF") != std::string::npos;
   }
   pat.ConstantStep = 0;
   pat.Cnorm = 1.0f;
-  if (st.Bank_Line.find("RALF") != std::string::npos || st.RalfMode) {
-    st.RalfMode = true;
+  if (st.RalfMode) {
     r.List(" => Input Data for RALF binning type are internally modified");
     r.List("    Intensities and Standard deviations are trasformed as:");
     r.List("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
@@ -108,10 +110,7 @@ bool Read_Multi_Bank(Reading& r) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     // The next bank's line ends this bank; the next pattern reads on after
     // it.
-    if (Is_Bank_Line(line)) {
-      st.Bank_Line = line;
-      break;
-    }
+    if (Is_Bank_Line(line)) break;
     // A data line after MaxPOINT lines is the point limit's stop (the bank
     // would end there without a word).
     if (k >= r.max_point) {

@@ -361,6 +361,34 @@ TEST(Multi_Bank, More_Than_MaxPOINT_Lines_Stop_With_The_Point_Limit) {
   EXPECT_EQ(stop->Box_Text, od::Too_Many_Points_Text);
 }
 
+// The binning of a file is that of its first bank line: a later bank line
+// of the same file neither turns it on nor off.
+TEST(Multi_Bank, The_First_Bank_Line_Gives_The_Binning_Of_Every_Bank_Of_The_File) {
+  const std::string plain = "BANK 1\n1000 0.1 0.01\n1010 0.2 0.01\n1020 0.3 0.01\n";
+  const std::string ralf = "BANK 2 RALF\n3000 1 0.1\n3010 2 0.1\n3030 3 0.1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ralf;
+    std::vector<float> y2;
+  } cases[] = {
+      {"plain then RALF", "title\n" + plain + ralf, false, {1000, 2000, 3000}},
+      {"RALF then plain", "title\n" + ralf + plain, true, {10, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observed_Run run({.patterns = {{.INSTR = 14}, {.INSTR = 14}}});
+    run.Write("data.dat", c.text);
+    ASSERT_EQ(run.Read(1), std::nullopt);
+    ASSERT_EQ(run.Read(2), std::nullopt);
+    EXPECT_EQ(od::Reader().RalfMode, c.ralf);
+    EXPECT_EQ(run.Pattern(2).NPTS, static_cast<int>(c.y2.size()));
+    const auto y = run.Y(2);
+    ASSERT_EQ(y.size(), c.y2.size());
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_FLOAT_EQ(y[i], c.y2[i]) << i;
+  }
+}
+
 // ---- GSAS -----------------------------------------------------------------------------
 
 TEST(Gsas, Two_Banks_Of_One_File) {
