@@ -613,6 +613,39 @@ TEST(Tof_Formats, BadFilesStopTheRunNamingTheFileAndLine) {
   }
 }
 
+// Comment lines between the points of a bank take no row: a program
+// dimensioned for fewer lines than the banks hold, but room for their
+// points and reflections, reads both banks whole and refines them.
+TEST(Tof_Formats, CommentLinesBetweenThePointsDoNotCountAgainstMaxPoint) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  const std::vector<Bank_Points> banks = Read_Banks();
+  ASSERT_EQ(banks.size(), 2u);
+  std::string t = "Simulated NaCl, two banks T=295.0K\nfac_y 1.0\n";
+  for (std::size_t k = 0; k < banks.size(); ++k)
+    t += F("(a,i1,i5,i5,a)", "BANK ", k + 1, banks[k].x.size(), banks[k].x.size(),
+           " SLOG 5000.0 18000.0 0.0 0 FXYE") + "\n" +
+         Bank_Rows(banks[k], 1, [&](std::size_t i) {
+           return (i % 5 == 0 ? "! points from " + std::to_string(i + 1) + "\n" : std::string()) +
+                  F("(f10.3,f9.1,f9.3)", banks[k].x[i], banks[k].y[i], banks[k].s[i]);
+         });
+  Engine_Test::Write_Text_File("mb.his", t);
+  const std::size_t lines = banks[0].x.size() + (banks[0].x.size() + 4) / 5;
+  const std::size_t limit = banks[0].x.size() + 250;
+  ASSERT_LT(limit, lines);
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               F("(a,i6,a)", "MaxPOINT = ", limit,
+                                 " !\nMaxREFLX = 20000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n"));
+  Engine_Test::Write_Text_File("comments.pcr", Control_File("mb.his", 14, 9, 5.6420f, Starts));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "comments", "comments", "comments_run"}, true),
+            0)
+      << Log_Tail("comments_run.log");
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_EQ(Read_Bank_Profile("comments_" + std::to_string(k + 1) + ".prf").x.size(),
+              banks[k].x.size())
+        << "bank " << k + 1;
+}
+
 // A time-of-flight phase whose profile function or job type has no laws
 // stops the set-up with a message that names the phase and the value.
 TEST(Tof_Bad_Input, AProfileWithoutTimeOfFlightLawsStopsTheSetUp) {

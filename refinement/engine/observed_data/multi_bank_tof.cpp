@@ -42,12 +42,12 @@ std::optional<float> Title_Temperature(std::string_view title) {
   return t;
 }
 
-// The keyword lines of the heading, up to the bank line (kept in the
-// reader's state).
-bool Read_Heading(Reading& r) {
+// The keyword lines of the heading, up to the bank line of the file's
+// first bank, which is left in bank_line.
+bool Read_Heading(Reading& r, std::string& bank_line) {
   auto& pat = r.pattern;
   std::string line;
-  if (r.Next(line) != 0) return r.Fail_Instr();
+  if (r.Next(line) != 0) return r.Fail_Instr(" => The file has no title line");
   const auto t = Title_Temperature(line);
   if (t) pat.TSAMP = *t;
   r.List(" -> Format ISIS multi-bank ");
@@ -55,10 +55,11 @@ bool Read_Heading(Reading& r) {
   if (t && *t > 0.0f) r.List_Format("(a,f8.2)", " -> Temperature read in Kelvin:", pat.TSAMP);
   std::string instrument;
   for (;;) {
-    if (r.Next(line) != 0) return r.Fail_Instr();
+    if (r.Next(line) != 0) return r.Fail_Instr(" => The heading ends before a BANK line");
     if (Is_Bank_Line(line)) break;
     if (const auto v = Text_After(line, "fac_y"))
-      if (!ORBX_Data_Lines::Read_Number(*v, r.state.fac_y)) return r.Fail_Instr();
+      if (!ORBX_Data_Lines::Read_Number(*v, r.state.fac_y))
+        return r.Fail_Instr(" => No number follows fac_y");
     if (const auto v = Text_After(line, "Instrument:"))
       instrument = std::string(ORBX_Kit::Trim(*v));
     if (const auto v = Text_After(line, "Run number :")) {
@@ -67,16 +68,18 @@ bool Read_Heading(Reading& r) {
       std::string_view from = *v;
       if (!instrument.empty())
         if (const auto w = Text_After(line, instrument)) from = *w;
-      if (!ORBX_Data_Lines::Read_Number(from, pat.NUMOR)) return r.Fail_Instr();
+      if (!ORBX_Data_Lines::Read_Number(from, pat.NUMOR))
+        return r.Fail_Instr(" => No run number follows \"Run number :\"");
     }
     if (const auto v = Text_After(line, "TEMP2")) {
-      if (!ORBX_Data_Lines::Read_Number(*v, pat.TSAMP)) return r.Fail_Instr();
+      if (!ORBX_Data_Lines::Read_Number(*v, pat.TSAMP))
+        return r.Fail_Instr(" => No temperature follows TEMP2");
     } else {
       Read_Tsamp(line, pat.TSAMP);
     }
     r.List(" -> COMMENT: " + line);
   }
-  r.state.Bank_Line = line;
+  bank_line = line;
   return true;
 }
 
@@ -85,15 +88,17 @@ bool Read_Heading(Reading& r) {
 bool Read_Multi_Bank(Reading& r) {
   auto& pat = r.pattern;
   auto& st = r.state;
+  // The binning of the file is that of its first bank line; the bank
+  // lines of the later banks do not change it.
   if (st.DataFileOpen == 0) {
     st.fac_y = Default_Fac_Y;
-    st.RalfMode = false;
-    if (!Read_Heading(r)) return false;
+    std::string bank_line;
+    if (!Read_Heading(r, bank_line)) return false;
+    st.RalfMode = bank_line.find("RALF") != std::string::npos;
   }
   pat.ConstantStep = 0;
   pat.Cnorm = 1.0f;
-  if (st.Bank_Line.find("RALF") != std::string::npos || st.RalfMode) {
-    st.RalfMode = true;
+  if (st.RalfMode) {
     r.List(" => Input Data for RALF binning type are internally modified");
     r.List("    Intensities and Standard deviations are trasformed as:");
     r.List("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
@@ -103,21 +108,12 @@ bool Read_Multi_Bank(Reading& r) {
   float sum = 0.0f, spacing = 0.0f;
   int n = 0;
   std::string line, format;
-  for (int k = 0;; ++k) {
+  for (;;) {
     if (r.Next(line) != 0) break;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     // The next bank's line ends this bank; the next pattern reads on after
     // it.
-    if (Is_Bank_Line(line)) {
-      st.Bank_Line = line;
-      break;
-    }
-    // A data line after MaxPOINT lines is the point limit's stop (the bank
-    // would end there without a word).
-    if (k >= r.max_point) {
-      r.Check_Point_Limit(static_cast<long long>(n) + 1);
-      return false;
-    }
+    if (Is_Bank_Line(line)) break;
     ORBX_Text::Reset_Format_Reader(r.lines.Line() - 1);
     ORBX_Text::FindFMT(0, line, "fff", format);
     if (ORBX_Text::Format_Error_Code != 0) return r.Fail_Format_Reader();
@@ -125,6 +121,9 @@ bool Read_Multi_Bank(Reading& r) {
     if (Format_IO::Read_List(line, x, y, s) != 0) continue;
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < Empty && y < Empty && s < Empty) break;
+    // The limit is on the points kept, MaxPOINT rows: a point beyond it is
+    // the point limit's stop (the bank would be cut there without a word).
+    if (!r.Check_Point_Limit(static_cast<long long>(n) + 1)) return false;
     const std::size_t i = static_cast<std::size_t>(n++);
     if (!r.Check_Value(y, i, "count") || !r.Check_Value(s, i, "deviation")) return false;
     r.TXV[i] = x;

@@ -75,15 +75,13 @@ struct Reader_State {
   // "fac_y" keyword).
   float fac_x = 1.0f;
   float fac_y = 1.0f;
-  // RALF binning of the multi-bank file being read; each new file starts
-  // without it (one file with RALF binning does not turn every later file
-  // of the run into RALF data).
+  // RALF binning of the multi-bank file being read, from the bank line of
+  // its first bank; each new file starts without it (one file with RALF
+  // binning does not turn every later file of the run into RALF data).
   bool RalfMode = false;
   // The replacement value for empty counts (the general two-axis format
   // sets it to its normalisation ratio).
   float Constant_One = 1.0f;
-  // The bank line that opens the bank being read by the multi-bank reader.
-  std::string Bank_Line;
 };
 
 // The process's state (it lives as long as the program: a sequential

@@ -37,20 +37,23 @@ bool Read_One_Scan(Reading& r) {
   const long long pairs = n / 10 + 1;
   for (long long l = 1; l <= pairs; ++l) {
     const std::span<float> counts[] = {r.Y}, deviations[] = {r.VAR};
-    if (Read_Fixed_Rows(r, "(10f8.0)", 10, counts, 10 * l - 9, 10) != 0 ||
-        Read_Fixed_Rows(r, "(10f8.1)", 10, deviations, 10 * l - 9, 10) != 0)
+    if (Read_Fixed_Rows(r, "(10f8.0)", 10, counts, 10 * l - 9, 10) != 0) return r.Fail_Instr();
+    // Point 1 takes no floor, and an empty count after it repeats the one
+    // before: a first count of 0 leaves the ratio of variance to count of
+    // point 1 (and of the empty counts after it) without a value.
+    if (l == 1 && r.Y[0] == 0.0f)
+      return r.Fail(Program_Interrupted_Text,
+                    " => The count of point 1 is 0: its ratio of variance to count has no value");
+    if (Read_Fixed_Rows(r, "(10f8.1)", 10, deviations, 10 * l - 9, 10) != 0)
       return r.Fail_Instr();
   }
   const auto read = static_cast<std::size_t>(n);
   if (!r.Check_Column(r.Y, read, "count") || !r.Check_Column(r.VAR, read, "deviation"))
     return false;
-  // Point 1 has no floor.  Its ratio counts only when its count is not
-  // empty (an empty first count would make the sum infinite); the mean is
-  // over the points that count.
+  // Point 1 has no floor, and its ratio counts in the mean as read (a
+  // negative count too).
   r.VAR[0] = r.VAR[0] * r.VAR[0];
-  float sum = 0.0f;
-  int terms = 0;
-  if (r.Y[0] >= Empty) sum += r.VAR[0] / r.Y[0], ++terms;
+  float sum = r.VAR[0] / r.Y[0];
   for (int i = 1; i < n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     if (r.VAR[k] < Empty) r.VAR[k] = 1.0f;
@@ -61,10 +64,9 @@ bool Read_One_Scan(Reading& r) {
     const std::size_t k = static_cast<std::size_t>(i);
     r.VAR[k] = r.VAR[k] * r.VAR[k];
     sum += r.VAR[k] / r.Y[k];
-    ++terms;
   }
   r.Fill_Constant_Step(n);
-  pat.Cnorm = terms > 0 ? sum / static_cast<float>(terms) : 1.0f;
+  pat.Cnorm = sum / static_cast<float>(n);
   r.Write_Datt();
   return true;
 }

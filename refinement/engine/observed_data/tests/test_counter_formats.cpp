@@ -4,6 +4,7 @@
 // cases of each format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -342,6 +343,45 @@ TEST(Counter_Formats, Bnbl_Reads_Pairs_Of_Lines_And_Refuses_A_Short_File) {
   Observed_Run comments({.patterns = {{.INSTR = 4}}});
   comments.Write("data.dat", "! nothing but comments\n");
   ASSERT_TRUE(comments.Read(1));
+}
+
+// Point 1 takes no floor and its ratio counts in the mean over every point,
+// whatever its count (a negative one too); a count of 0 there has no ratio
+// and is refused at its line.
+TEST(Counter_Formats, Bnbl_Point_1_Counts_In_The_Normalisation_As_Read) {
+  const std::string range = "10 1 12\n", deviations = "     3.0     3.0     3.0\n";
+  struct Case {
+    const char* name;
+    std::string counts;
+    float cnorm = 0;
+    std::vector<float> y = {};
+  } cases[] = {
+      // (9 / -5 + 9 / 10 + 9 / 10) / 3
+      {"negative", "      -5      10      10\n", 0.0f, {-5, 10, 10}},
+      // Below the floor of the later points: 9 / 1e-6 stays in.
+      {"below_the_floor", "0.000001      10       0\n", (9.0e6f + 0.9f + 0.9f) / 3.0f,
+       {1.0e-6f, 10, 10}},
+      {"zero", "       0      10      10\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observed_Run run({.patterns = {{.INSTR = 4}}});
+    run.Write("data.dat", range + c.counts + deviations);
+    const auto stop = run.Read(1);
+    if (c.y.empty()) {
+      ASSERT_TRUE(stop);
+      EXPECT_EQ(stop->Box_Text, std::string(od::Program_Interrupted_Text));
+      ASSERT_EQ(stop->Screen_Lines.size(), 2u);
+      EXPECT_EQ(stop->Screen_Lines[0], " => Data file: data.dat, line 2");
+      EXPECT_NE(stop->Screen_Lines[1].find("count of point 1 is 0"), std::string::npos)
+          << stop->Screen_Lines[1];
+      continue;
+    }
+    ASSERT_EQ(stop, std::nullopt);
+    EXPECT_NEAR(run.Pattern(1).Cnorm, c.cnorm, 1e-6f * std::max(1.0f, c.cnorm));
+    EXPECT_EQ(run.Y(1), c.y);
+    EXPECT_EQ(run.VAR(1), (std::vector<float>{9, 9, 9}));
+  }
 }
 
 TEST(Counter_Formats, Scans_With_An_Unknown_Date_Code_Are_Refused) {

@@ -361,6 +361,84 @@ TEST(Multi_Bank, More_Than_MaxPOINT_Lines_Stop_With_The_Point_Limit) {
   EXPECT_EQ(stop->Box_Text, od::Too_Many_Points_Text);
 }
 
+// A heading that cannot be read stops naming its line and why.
+TEST(Multi_Bank, A_Heading_That_Cannot_Be_Read_Says_Why) {
+  const struct {
+    std::string text, where, why;
+  } cases[] = {
+      {"", "end of file before any line", " => The file has no title line"},
+      {"t\nheading\n", "end of file after line 2", " => The heading ends before a BANK line"},
+      {"t\nfac_y x\nBANK\n", "line 2", " => No number follows fac_y"},
+      {"t\nRun number : x\nBANK\n", "line 2", " => No run number follows \"Run number :\""},
+      {"t\nTEMP2 x\nBANK\n", "line 2", " => No temperature follows TEMP2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Observed_Run run({.patterns = {{.INSTR = 14}}});
+    run.Write("data.dat", c.text);
+    const auto stop = run.Read(1);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->Box_Text, Instr_Error);
+    EXPECT_EQ(stop->Screen_Lines,
+              (std::vector<std::string>{" => Data file: data.dat, " + c.where, c.why}));
+  }
+}
+
+// The limit is on the points the bank keeps: comment lines and lines
+// outside the time-of-flight range are read past without counting.
+TEST(Multi_Bank, Lines_The_Bank_Does_Not_Keep_Do_Not_Count_Against_MaxPOINT) {
+  const auto points = [](int from, int n) {
+    std::string t;
+    for (int i = from; i < from + n; ++i) t += std::to_string(i) + " 1 1\n";
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    float tof_min = 0;
+  } cases[] = {
+      {"comments", "t\nBANK\n! c\n# c\n" + points(1000, 10) + "! c\n" + points(1010, 10)},
+      {"below the range", "t\nBANK\n" + points(900, 5) + points(1000, 20), 950},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observed_Run run({.patterns = {{.INSTR = 14, .Tof_min = c.tof_min}}, .max_point = 20});
+    run.Write("data.dat", c.text);
+    ASSERT_EQ(run.Read(1), std::nullopt);
+    EXPECT_EQ(run.Pattern(1).NPTS, 20);
+    EXPECT_FLOAT_EQ(run.Pattern(1).Thmin, 1000.0f);
+    EXPECT_FLOAT_EQ(run.Pattern(1).Thmax, 1019.0f);
+  }
+}
+
+// The binning of a file is that of its first bank line: a later bank line
+// of the same file neither turns it on nor off.
+TEST(Multi_Bank, The_First_Bank_Line_Gives_The_Binning_Of_Every_Bank_Of_The_File) {
+  const std::string plain = "BANK 1\n1000 0.1 0.01\n1010 0.2 0.01\n1020 0.3 0.01\n";
+  const std::string ralf = "BANK 2 RALF\n3000 1 0.1\n3010 2 0.1\n3030 3 0.1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ralf;
+    std::vector<float> y2;
+  } cases[] = {
+      {"plain then RALF", "title\n" + plain + ralf, false, {1000, 2000, 3000}},
+      {"RALF then plain", "title\n" + ralf + plain, true, {10, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Observed_Run run({.patterns = {{.INSTR = 14}, {.INSTR = 14}}});
+    run.Write("data.dat", c.text);
+    ASSERT_EQ(run.Read(1), std::nullopt);
+    ASSERT_EQ(run.Read(2), std::nullopt);
+    EXPECT_EQ(od::Reader().RalfMode, c.ralf);
+    EXPECT_EQ(run.Pattern(2).NPTS, static_cast<int>(c.y2.size()));
+    const auto y = run.Y(2);
+    ASSERT_EQ(y.size(), c.y2.size());
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_FLOAT_EQ(y[i], c.y2[i]) << i;
+  }
+}
+
 // ---- GSAS -----------------------------------------------------------------------------
 
 TEST(Gsas, Two_Banks_Of_One_File) {
