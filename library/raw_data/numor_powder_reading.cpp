@@ -223,29 +223,31 @@ void Read_Numor_QA7(std::string_view file_name, Powder_Numor_Record& num) {
     for (int k = 0; k < 5; ++k) num.environment[static_cast<std::size_t>(k)] = Value(Block_Reals, 46 + k);
   }
   if (Header_Only) return;
-  // The counts block is read before the tables are sized, so that sizes no
-  // file could hold are refused instead of allocated.
-  if (!block.I(2)) return;
   const int n_pixels = std::max(num.n_pixels, 0);
   const int n_frames = std::max(num.n_frames, 0);
   const int n_rows = std::max(num.n_angles + 2, 0);
-  if (N_Block_Ints <= 0) {
-    num.counts.Assign(n_pixels, n_frames, 0.0f);
-    num.frame_params.Assign(n_rows, n_frames, 0.0f);
-    return;
-  }
+  // The counts block holds every frame: a header that names more than the
+  // file can hold is refused before the tables are sized by it.
+  if (!Internal::Sizes_Fit(n_pixels, n_frames, lines.size(), 10) ||
+      !Internal::Sizes_Fit(n_rows, n_frames, lines.size(), 10))
+    return Fail_In_File("The header of this QA7 numor names more frames or cells than it holds",
+                        file_name);
+  num.counts.Assign(n_pixels, n_frames, 0.0f);
+  num.frame_params.Assign(n_rows, n_frames, 0.0f);
+  if (!block.I(2) || N_Block_Ints <= 0) return;
   const long long expected =
       (static_cast<long long>(num.n_pixels) + num.n_angles + 2) * num.n_frames;
   if (expected != N_Block_Ints) return Fail("Counts problems in Numor format for QA7 Instrument");
   // Each frame takes QA7_Frame_Stride integers: monitor, time, angle, one
-  // unused, then the counts; frame_params keeps rows 1 to 3.
-  if (num.n_pixels + num.n_angles + 2 != QA7_Frame_Stride || num.n_angles < 1 ||
-      num.n_pixels < 1)
+  // unused, then the counts; frame_params keeps rows 1 to 3.  A numor whose
+  // frames have another length is not read, and keeps no tables.
+  if (num.n_pixels + num.n_angles + 2 != QA7_Frame_Stride || num.n_angles < 1 || num.n_pixels < 1) {
+    num.counts = {};
+    num.frame_params = {};
     return Fail_In_File(
         "Counts problems in Numor format for QA7 Instrument: frames of 29 integers needed",
         file_name);
-  num.counts.Assign(n_pixels, n_frames, 0.0f);
-  num.frame_params.Assign(n_rows, n_frames, 0.0f);
+  }
   float time = 0.0f, monitor = 0.0f;
   for (int f = 1; f <= n_frames; ++f) {
     const int o = QA7_Frame_Stride * (f - 1);
