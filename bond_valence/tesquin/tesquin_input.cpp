@@ -151,7 +151,9 @@ void Read_Molecules(Tesquin_Data& d, std::string_view file_name) {
   std::string line;
   int moles = 0;
   for (int number = 1; File_Units::Read_Line(Input_Unit, line) == 0; ++number) {
-    if (Key(Left(line), "mole") && ++moles == cut_short_mole_line) {
+    // The line the reader ran into is counted among the lines it takes for
+    // the start of a block, not among atoms whose names begin with "mole".
+    if (ORBX_Molecules::Starts_Molecule_Block(line) && ++moles == cut_short_mole_line) {
       d.Cut_Short_Line = number;
       d.Cut_Short_Text = Trimmed(line);
     }

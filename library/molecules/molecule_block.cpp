@@ -64,6 +64,13 @@ float Folded_Torsion(float t) {
 
 }  // namespace
 
+bool Starts_Molecule_Block(std::string_view line) {
+  std::string rest = Without_Comment(std::string(line)), word;
+  ORBX_Text::Cut_First_Word(rest, nullptr, &word);
+  const std::string key = Upper(word);
+  return key == "MOLE" || key == "MOLEX" || key == "MOLECULE";
+}
+
 namespace Internal {
 
 void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule_Record& mol) {
@@ -91,10 +98,13 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
     Fail("Error reading the number of atoms in a molecule: " + head);
     return;
   }
-  // Each atom takes a line: a count beyond the lines left would end the
-  // reading there anyway, and is not allocated first.
-  const bool beyond_the_lines = !source.Has(*n_atoms);
-  Setup_Molecule_Arrays(mol, beyond_the_lines ? 0 : *n_atoms);
+  // Each atom takes a line, so a count beyond the lines left fails at their
+  // end; it is still sized as given unless it is large, when the record gets
+  // as many atoms as those lines could fill rather than memory the input
+  // does not justify.
+  const int lines_left = source.Lines_Left(*n_atoms);
+  const bool too_large = *n_atoms > Largest_Count_Beyond_The_Lines && lines_left != *n_atoms;
+  Setup_Molecule_Arrays(mol, too_large ? lines_left : *n_atoms);
   mol.Molecule_Name = words[2].substr(0, Molecule_Name_Width);
   const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(words[3][0])));
   if (std::string_view("CFSZ").find(kind) == std::string_view::npos) {
@@ -110,11 +120,6 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
     Fail(std::string(Atoms_Cut_Short_Message) + mol.Molecule_Name + " (" +
          std::to_string(*n_atoms) + " atoms)");
   };
-  if (beyond_the_lines) {
-    while (const auto line = c.next())
-      if (Upper(line->substr(0, 4)) == "MOLE") return cut_short();
-    return Fail("Error reading Molecule information! ");
-  }
   auto failed_end = [] { Fail("Error reading Molecule information! "); };
   if (molex) {
     const auto pos = c.next();
@@ -180,15 +185,15 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
     }
   }
   mol.Connectivity_Valid = true;
-  for (int i = 1; i <= mol.N_Atoms; ++i) {
+  for (int i = 1; i <= *n_atoms; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
     const auto line = c.next();
-    if (!line) return failed_end();
-    if (Upper(line->substr(0, 4)) == "MOLE") return cut_short();
+    if (!line || at >= mol.Atom_Names.size()) return failed_end();
+    if (Starts_Molecule_Block(*line)) return cut_short();
     std::string rest = *line;
     std::string name, type;
     ORBX_Text::Cut_First_Word(rest, nullptr, &name);
     ORBX_Text::Cut_First_Word(rest, nullptr, &type);
-    const std::size_t at = static_cast<std::size_t>(i - 1);
     mol.Atom_Names[at] = name.substr(0, Molecule_Atom_Name_Width);
     mol.Atom_Types[at] = type.substr(0, Molecule_Atom_Type_Width);
     while (!rest.empty() && rest.back() == ' ') rest.pop_back();
@@ -210,7 +215,6 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
     }
     std::array<float, 8> n{};
     std::copy(v.begin(), v.end(), n.begin());
-    if (style.fold_torsion && mol.Coordinates_Type == 'Z') n[2] = Folded_Torsion(n[2]);
     mol.Atom_Coords[at] = {n[0], n[1], n[2]};
     std::array<int, 3>& con = mol.Atom_Connectivity[at];
     for (std::size_t j = 0; j < 3; ++j) {
@@ -230,6 +234,7 @@ void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule
       if (!valid) {
         return Fail("The Z-matrix connectivity is wrong: " + rest);
       }
+      if (style.fold_torsion) mol.Atom_Coords[at][2] = Folded_Torsion(n[2]);
     } else if (!valid) {
       mol.Connectivity_Valid = false;
     }

@@ -1,4 +1,5 @@
 // The molecule block read forward from an open file.
+#include <algorithm>
 #include <deque>
 
 #include "orbx_molecules_internal.h"
@@ -10,9 +11,9 @@ namespace ORBX_Molecules {
 namespace {
 
 // The records of the file on `unit`, each cut to the working width and
-// left-adjusted.  Has(n) reads ahead into a buffer, so that an atom count
-// the file cannot hold is refused before anything is allocated for it; the
-// lines read ahead and not taken are given back to the file at the end.
+// left-adjusted.  Lines_Left(n) reads ahead into a buffer, so that an atom
+// count the file cannot hold is known before anything is allocated for it;
+// the lines read ahead and not taken are given back to the file at the end.
 class File_Lines final : public Internal::Block_Lines {
  public:
   explicit File_Lines(int unit) : unit_(unit) {}
@@ -26,10 +27,10 @@ class File_Lines final : public Internal::Block_Lines {
     ahead_.pop_front();
     return s;
   }
-  bool Has(int n) override {
+  int Lines_Left(int n) override {
     while (static_cast<int>(ahead_.size()) < n)
-      if (!Read_One()) return false;
-    return true;
+      if (!Read_One()) break;
+    return std::min(static_cast<int>(ahead_.size()), std::max(n, 0));
   }
 
  private:

@@ -20,7 +20,7 @@ class Memory_Lines final : public Internal::Block_Lines {
     return ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Left(lines_[static_cast<std::size_t>(k_ - 1)]),
                               Internal::Block_Line_Width);
   }
-  bool Has(int n) override { return n <= last_ - k_; }
+  int Lines_Left(int n) override { return std::clamp(last_ - k_, 0, std::max(n, 0)); }
   int Taken() const { return k_; }
 
  private:

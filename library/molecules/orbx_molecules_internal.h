@@ -92,9 +92,9 @@ class Block_Lines {
  public:
   virtual ~Block_Lines() = default;
   virtual std::optional<std::string> Next() = 0;
-  // True when at least n more lines can be taken; false leaves those there
-  // are to be taken.
-  virtual bool Has(int n) = 0;
+  // The number of lines that can still be taken, counted up to n; the lines
+  // counted stay to be taken.
+  virtual int Lines_Left(int n) = 0;
 };
 
 struct Block_Style {
@@ -104,6 +104,9 @@ struct Block_Style {
 };
 
 void Read_Molecule_Block(Block_Lines& source, const Block_Style& style, Molecule_Record& mol);
+
+// A count of atoms above this, beyond the lines left, is not sized as given.
+inline constexpr int Largest_Count_Beyond_The_Lines = 10000;
 
 // The working width of a block line.
 inline constexpr std::size_t Block_Line_Width = 150;

@@ -173,6 +173,27 @@ bool Contains_Code(std::string_view text, std::string_view code) {
   return ORBX_Text::Upper_Case_Copy(text).find(code) != std::string::npos;
 }
 
+// counts (cells x frames) and frame_params (n_rows x frames) of the
+// header's sizes, all zero, a negative size taken as 0.  A header that names
+// more frames, cells or angles than the file's lines could hold (counts ten
+// a line, frame values params_per_line) is refused before they are sized.
+bool Size_Frame_Tables(Powder_Numor_Record& num, int n_rows, std::size_t n_lines,
+                       int params_per_line, std::string_view code, std::string_view file_name) {
+  const int n_pixels = std::max(num.n_pixels, 0);
+  const int n_frames = std::max(num.n_frames, 0);
+  n_rows = std::max(n_rows, 0);
+  if (!Internal::Sizes_Fit(n_pixels, n_frames, n_lines, 10) ||
+      !Internal::Sizes_Fit(n_rows, n_frames, n_lines, params_per_line)) {
+    Fail_In_File("The header of this " + std::string(code) +
+                     " numor names more frames or cells than it holds",
+                 file_name);
+    return false;
+  }
+  num.counts.Assign(n_pixels, n_frames, 0.0f);
+  num.frame_params.Assign(n_rows, n_frames, 0.0f);
+  return true;
+}
+
 }  // namespace
 
 void Read_Powder_Numor(std::string_view file_name, std::string_view instrument,
@@ -223,29 +244,24 @@ void Read_Numor_QA7(std::string_view file_name, Powder_Numor_Record& num) {
     for (int k = 0; k < 5; ++k) num.environment[static_cast<std::size_t>(k)] = Value(Block_Reals, 46 + k);
   }
   if (Header_Only) return;
-  // The counts block is read before the tables are sized, so that sizes no
-  // file could hold are refused instead of allocated.
-  if (!block.I(2)) return;
-  const int n_pixels = std::max(num.n_pixels, 0);
-  const int n_frames = std::max(num.n_frames, 0);
-  const int n_rows = std::max(num.n_angles + 2, 0);
-  if (N_Block_Ints <= 0) {
-    num.counts.Assign(n_pixels, n_frames, 0.0f);
-    num.frame_params.Assign(n_rows, n_frames, 0.0f);
-    return;
-  }
+  // The frame values share the counts block, ten integers a line.
+  if (!Size_Frame_Tables(num, num.n_angles + 2, lines.size(), 10, "QA7", file_name)) return;
+  const int n_pixels = num.counts.rows();
+  const int n_frames = num.counts.cols();
+  if (!block.I(2) || N_Block_Ints <= 0) return;
   const long long expected =
       (static_cast<long long>(num.n_pixels) + num.n_angles + 2) * num.n_frames;
   if (expected != N_Block_Ints) return Fail("Counts problems in Numor format for QA7 Instrument");
   // Each frame takes QA7_Frame_Stride integers: monitor, time, angle, one
-  // unused, then the counts; frame_params keeps rows 1 to 3.
-  if (num.n_pixels + num.n_angles + 2 != QA7_Frame_Stride || num.n_angles < 1 ||
-      num.n_pixels < 1)
+  // unused, then the counts; frame_params keeps rows 1 to 3.  A numor whose
+  // frames have another length is not read, and keeps no tables.
+  if (num.n_pixels + num.n_angles + 2 != QA7_Frame_Stride || num.n_angles < 1 || num.n_pixels < 1) {
+    num.counts = {};
+    num.frame_params = {};
     return Fail_In_File(
         "Counts problems in Numor format for QA7 Instrument: frames of 29 integers needed",
         file_name);
-  num.counts.Assign(n_pixels, n_frames, 0.0f);
-  num.frame_params.Assign(n_rows, n_frames, 0.0f);
+  }
   float time = 0.0f, monitor = 0.0f;
   for (int f = 1; f <= n_frames; ++f) {
     const int o = QA7_Frame_Stride * (f - 1);
@@ -296,17 +312,10 @@ void Read_Numor_QC9(std::string_view file_name, Powder_Numor_Record& num) {
     for (int k = 0; k < 3; ++k) num.scan[static_cast<std::size_t>(k)] = Value(Block_Reals, 36 + k);
     for (int k = 0; k < 5; ++k) num.environment[static_cast<std::size_t>(k)] = Value(Block_Reals, 46 + k);
   }
-  const int n_pixels = std::max(num.n_pixels, 0);
-  const int n_frames = std::max(num.n_frames, 0);
-  const int n_rows = std::max(num.n_angles + 3, 0);
-  // A header that names more frames, cells or angles than the file can
-  // hold is refused before the tables are sized by it.
-  if (!Internal::Sizes_Fit(n_pixels, n_frames, lines.size(), 10) ||
-      !Internal::Sizes_Fit(n_rows, n_frames, lines.size(), 5))
-    return Fail_In_File("The header of this QC9 numor names more frames or cells than it holds",
-                        file_name);
-  num.counts.Assign(n_pixels, n_frames, 0.0f);
-  num.frame_params.Assign(n_rows, n_frames, 0.0f);
+  // Each frame's values come in an F block of five reals a line.
+  if (!Size_Frame_Tables(num, num.n_angles + 3, lines.size(), 5, "QC9", file_name)) return;
+  const int n_pixels = num.counts.rows();
+  const int n_frames = num.counts.cols();
   num.time = 0.0f;
   num.monitor = 0.0f;
   for (int f = 1; f <= n_frames; ++f) {

@@ -518,6 +518,23 @@ TEST_F(Tesquin_Run, MessagesAndLimits) {
         "MOLE 9 c C", "N1 N 0 0 0", "O1 O 1 0 0", "MOLE 1 d C", "N1 N 0 0 0"},
        1,
        " => At line 9 of cut3.cfl: MOLE 1 d C"},
+      // An atom named Molec is an atom, not the next block: the first
+      // molecule reads, and the line named is the one the second ran into.
+      {{"molec"},
+       {"Cell 8 8 8 90 90 90", "MOLE 2 a C", "N1 N 0 0 0", "Molec O 1 1 1"},
+       0,
+       " => Number of molecules read:  1"},
+      {{"cutmolec"},
+       {"Cell 8 8 8 90 90 90", "MOLE 2 a C", "N1 N 0 0 0", "Molec O 1 1 1", "MOLE 9 b C",
+        "N1 N 0 0 0", "molecule 1 c C", "N1 N 0 0 0"},
+       1,
+       " => At line 7 of cutmolec.cfl: molecule 1 c C"},
+      // A position line cut short is refused as such, with the name.
+      {{"shortpos"},
+       {"Cell 8 8 8 90 90 90", "MOLEX 5 w C", "0.1 0.2 E", "O1 O 0 0 0"},
+       1,
+       "  Error in read_molecule: Error reading the position and angles of the molecule: w "
+       "(shortpos.cfl)"},
       // A later block that does not read ends the molecules, as it ends
       // them at the end of the file.
       {{"later"},

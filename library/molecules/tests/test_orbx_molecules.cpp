@@ -142,6 +142,9 @@ TEST(MoleculeLines, Failures) {
       {{"MOLE 9 name C", "A1 C 0 0 0", "molex 1 next C", "B1 C 0 0 0"},
        "Fewer atom lines than the count of atoms before the next MOLE line, molecule: name (9 "
        "atoms)"},
+      {{"MOLE 2 name C", "  Molecule 1 next C ! the next block", "B1 C 0 0 0"},
+       "Fewer atom lines than the count of atoms before the next MOLE line, molecule: name (2 "
+       "atoms)"},
   };
   for (const Case& c : cases) {
     int first = 1;
@@ -166,6 +169,71 @@ TEST(MoleculeLines, Failures) {
   int first = 1;
   Read({"nothing here"}, first);
   EXPECT_EQ(first, 2);  // Last + 1
+}
+
+// What a block stores before it fails stays in the record, read from lines
+// and from a file alike: the arrays of the count as given, the name, the
+// atoms read, and the torsion of the atom that fails as written.
+TEST(MoleculeLines, AFailureKeepsWhatWasStoredBeforeIt) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string message;  // empty: the block reads
+    std::string name;
+    std::vector<std::string> atom_names;  // one per atom of the record
+    std::vector<Vec3> coords;
+  };
+  const Case cases[] = {
+      {{"MOLEX 5 w C", "0.1 0.2 E", "O1 O 0 0 0"},
+       "Error reading the position and angles of the molecule: w",
+       "w",
+       std::vector<std::string>(5),
+       std::vector<Vec3>(5)},
+      {{"MOLE 3 w C", "O1 O 0.5 0 0"},
+       "Error reading Molecule information! ",
+       "w",
+       {"O1", "", ""},
+       {{0.5f, 0, 0}, {}, {}}},
+      {{"MOLE 5 w Q", "O1 O 0 0 0"},
+       "Coordinates Type for Molecule Unknown! ",
+       "w",
+       std::vector<std::string>(5),
+       std::vector<Vec3>(5)},
+      {{"MOLE 4 w Z", "O1 O 0 0 0", "H1 H 1 0 0 1", "H2 H 1 100 0 1 2", "H3 H 1 100 200 1 2 4"},
+       "The Z-matrix connectivity is wrong: 1 100 200 1 2 4",
+       "w",
+       {"O1", "H1", "H2", "H3"},
+       {{0, 0, 0}, {1, 0, 0}, {1, 100, 0}, {1, 100, 200}}},
+      // An atom whose name begins with the letters of the keyword.
+      {{"MOLE 2 a C", "O1 O 0 0 0", "Molec O 1 1 1"},
+       "",
+       "a",
+       {"O1", "Molec"},
+       {{0, 0, 0}, {1, 1, 1}}},
+      // A count no input of this size could fill gets the atoms its lines
+      // could give.
+      {{"MOLE 2000000000 big C", "A1 C 1 2 3"},
+       "Error reading Molecule information! ",
+       "big",
+       {"A1"},
+       {{1, 2, 3}}},
+  };
+  Atoms_Test::Temp_Dir dir;
+  const std::string path = dir.File("kept.txt");
+  for (const Case& c : cases) {
+    auto expect = [&c](const Molecule_Record& mol, const char* reader) {
+      const std::string what = c.lines[0] + " (" + reader + ")";
+      EXPECT_EQ(Molecules_Error_Message, c.message) << what;
+      EXPECT_EQ(Molecules_Error, !c.message.empty()) << what;
+      EXPECT_EQ(mol.Molecule_Name, c.name) << what;
+      EXPECT_EQ(mol.N_Atoms, static_cast<int>(c.atom_names.size())) << what;
+      EXPECT_EQ(mol.Atom_Names, c.atom_names) << what;
+      EXPECT_EQ(mol.Atom_Coords, c.coords) << what;
+    };
+    int first = 1;
+    expect(Read(c.lines, first), "lines");
+    Atoms_Test::Write_File(path, Joined(c.lines));
+    expect(Read_File_Molecules(path, 1)[0], "file");
+  }
 }
 
 TEST(MoleculeOrientation, RotationMatrixOfAngles) {

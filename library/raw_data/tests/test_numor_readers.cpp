@@ -235,6 +235,23 @@ TEST(NumorReading, BadInputNamesTheFileAndLine) {
   lines[i1 + 4].replace(24, 8, "      24");
   rd::Read_Numor_QA7(Numor_Test::Write_File("sizes.num", lines), num);
   EXPECT_EQ(rd::Numor_Error_Message, "Counts problems in Numor format for QA7 Instrument");
+  // The header stays, with the tables it sizes, all zero.
+  EXPECT_EQ(num.numor, 70001);
+  EXPECT_EQ(num.n_pixels, 24);
+  EXPECT_EQ(std::make_pair(num.counts.rows(), num.counts.cols()), std::make_pair(24, 12));
+  EXPECT_EQ(std::make_pair(num.frame_params.rows(), num.frame_params.cols()),
+            std::make_pair(4, 12));
+  EXPECT_EQ(As_Floats(num.counts.Data), std::vector<float>(24 * 12, 0.0f));
+  EXPECT_EQ(As_Floats(num.frame_params.Data), std::vector<float>(4 * 12, 0.0f));
+  // A header naming more frames than the file could hold sizes nothing.
+  auto many = lines;
+  many[i1 + 2].replace(48, 8, " 9999999");
+  const std::string many_frames = Numor_Test::Write_File("frames.num", many);
+  rd::Read_Numor_QA7(many_frames, num);
+  EXPECT_EQ(rd::Numor_Error_Message,
+            "The header of this QA7 numor names more frames or cells than it holds in file " +
+                many_frames);
+  EXPECT_TRUE(num.counts.empty());
   lines[i1 + 4].replace(24, 8, "      54");
   lines[i1 + 2].replace(48, 8, "       6");
   const std::string stride = Numor_Test::Write_File("stride.num", lines);
