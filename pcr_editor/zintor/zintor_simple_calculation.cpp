@@ -214,7 +214,10 @@ void Field_Changed(const wk::Message& m) {
     wk::Enable_Field(D, Operator_Grid, n >= 1);
     if (n >= 1) wk::Set_Grid_Rows(D, Operator_Grid, std::min(n, 100));
   }
-  if (m.value == Atoms_Grid) wk::Enable_Field(D, Moments_Grid, wk::Field_Checked(D, Magnetic_Box));
+  // Any change on the atoms page, in either of its grids, sets the moments
+  // grid by the magnetic mark.
+  if (m.value == Atoms_Grid || m.value == Moments_Grid)
+    wk::Enable_Field(D, Moments_Grid, wk::Field_Checked(D, Magnetic_Box));
 }
 
 }  // namespace

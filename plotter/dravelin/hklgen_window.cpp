@@ -200,7 +200,10 @@ void HklGen_Settings(int& error, std::string& message) {
   Diffraction_Pattern& p = List().Profiles[1];
   const bool angle = x == "2theta", tof = x == "TOF";
   const bool data_tof = ORBX_Kit::Trim(p.Scat_Var) == "TOF";
+  // Only the plot's own x-space is offered; d, q and s offer neither.
   wk::Enable_Field(d, HklGen_X_Space, angle || tof);
+  wk::Enable_Field_Item(d, HklGen_X_Space, 1, angle);
+  wk::Enable_Field_Item(d, HklGen_X_Space, 2, tof);
   wk::Set_Field_Choice(d, HklGen_X_Space, tof || (!angle && data_tof) ? 2 : 1);
   wk::Enable_Field(d, HklGen_Wavelength, angle);
   wk::Enable_Field(d, HklGen_Dtt1, tof);

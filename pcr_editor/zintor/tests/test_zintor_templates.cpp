@@ -833,6 +833,27 @@ TEST_F(Zintor_Simple_Calculation, TheCloseBoxLeavesTheFormOpen) {
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).JOBTYP, 3);
 }
 
+// A change of any field of the atoms page sets the moments grid by the
+// magnetic mark, a change inside the moments grid itself too.
+TEST_F(Zintor_Simple_Calculation, AChangeOnTheAtomsPageSetsTheMomentsGridByTheMagneticMark) {
+  constexpr int D = Simple_Calculation_Dialog;
+  bool after_atoms = false, after_moments = true;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .entries = {{1375, true}}, .button = 0, .cells = {{.field = 1374, .value = std::string("Fe")}}});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1375, false}},
+                             .button = 0,
+                             .cells = {{.field = 1395, .value = std::string("1.0")}},
+                             .look = [&] { after_atoms = wk::Field_Enabled(D, 1395); }});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .button = wk::Cancel_Button,
+                             .look = [&] { after_moments = wk::Field_Enabled(D, 1395); }});
+  Simple_Calculation_Template();
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  EXPECT_TRUE(after_atoms);
+  EXPECT_FALSE(after_moments);
+}
+
 // The Cif button with the selector cancelled still counts as a structure
 // supplied: the model loaded before stays, with the form's choices.
 TEST_F(Zintor_Simple_Calculation, ACancelledImportKeepsTheModel) {

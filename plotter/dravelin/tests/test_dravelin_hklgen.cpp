@@ -150,18 +150,22 @@ TEST_F(Dravelin_HklGen, OnlyTheFineBoxesOfTheFreeParametersTakeAClickWhileRunnin
 }
 
 // The settings dialog shows the wavelength, dtt1 and dtt2 with the four
-// decimals its fields start with, whatever their values.
-TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
+// decimals its fields start with, whatever their values, and offers only
+// the x-space of the plot (none for d, q or s).
+TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimalsAndOnlyThePlotsXSpace) {
   const fs::path file = Pattern();
   struct Case {
     const char* x_space;
     float first, second;  // the first profile's wavelength or dtt1, and dtt2
     const char *wavelength, *dtt1, *dtt2;
+    std::array<bool, 2> radios;  // "2theta" and "TOF" enabled
   };
-  const Case cases[] = {{"2theta", 0.0f, 0.0f, "0.0000", "0.0000", "0.0000"},
-                        {"2theta", 1.5406f, 0.0f, "1.5406", "0.0000", "0.0000"},
-                        {"TOF", 6000.5f, -1.25f, "0.0000", "6000.5000", "-1.2500"}};
+  const Case cases[] = {{"2theta", 0.0f, 0.0f, "0.0000", "0.0000", "0.0000", {true, false}},
+                        {"2theta", 1.5406f, 0.0f, "1.5406", "0.0000", "0.0000", {true, false}},
+                        {"TOF", 6000.5f, -1.25f, "0.0000", "6000.5000", "-1.2500", {false, true}},
+                        {"d-space", 1.5406f, 0.0f, "1.5406", "0.0000", "0.0000", {false, false}}};
   std::vector<std::array<std::string, 3>> shown;
+  std::vector<std::array<bool, 2>> radios;
   for (const Case& c : cases) {
     seam::Script_Action([&] {
       List().X_Space_Name = c.x_space;
@@ -172,6 +176,10 @@ TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
              const int d = HklGen_Settings_Dialog;
              shown.push_back({wk::Field_Text(d, HklGen_Wavelength), wk::Field_Text(d, HklGen_Dtt1),
                               wk::Field_Text(d, HklGen_Dtt2)});
+             const auto usable = [d](int item) {
+               return wk::Field_Enabled(d, HklGen_X_Space) && wk::Field_Item_Enabled(d, HklGen_X_Space, item);
+             };
+             radios.push_back({usable(1), usable(2)});
            }});
     });
     seam::Script_Menu_Command(40154);
@@ -182,6 +190,7 @@ TEST_F(Dravelin_HklGen, TheSettingsShowTheInstrumentConstantsWithFourDecimals) {
     SCOPED_TRACE(k);
     EXPECT_EQ(shown[k],
               (std::array<std::string, 3>{cases[k].wavelength, cases[k].dtt1, cases[k].dtt2}));
+    EXPECT_EQ(radios[k], cases[k].radios);
   }
 }
 
