@@ -169,7 +169,7 @@ void Write_UB_Info(const Mat3& UB, std::optional<int> unit, std::array<float, 6>
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       const float x = UB[i][j] / recip[j];
-      if (std::fabs(x) > 1.0f) {
+      if (x > 1.0f) {
         line(" Error x >1.0! Values of x,ub,acal: " +
              Format_IO::Write("(3f12.4)", x, UB[i][j], direct[i]));
       }

@@ -223,8 +223,10 @@ void Set_Instrm_Directory(std::optional<std::string_view> working_directory,
                           std::optional<int> cycle) {
   Clear_Error();
   if (working_directory) {
-    if (ORBX_Kit::Is_Blank(*working_directory))
+    if (ORBX_Kit::Is_Blank(*working_directory)) {
+      Instrm_Directory.clear();
       return Fail("Provided working directory string is empty");
+    }
     Instrm_Directory = With_Separator(*working_directory);
   } else {
     if (!instrument) return Fail("A working directory or an instrument name must be at least provided.");

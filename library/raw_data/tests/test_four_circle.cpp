@@ -413,6 +413,14 @@ TEST(FourCircleUB, InfoListing) {
       Numor_Test::Listing("ub_flip.txt", [&](int u) { fc::Write_UB_Info(flipped, u); });
   EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
   EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  // Only a ratio above 1 is told: a column whose square underflows gives
+  // x of +1 or -1 by its sign, and only +1 has the error line.
+  for (const float sign : {1.0f, -1.0f}) {
+    const Mat3 tiny{{{sign * 1e-20f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.2f}}};
+    const std::string listed =
+        Numor_Test::Listing("ub_tiny.txt", [&](int u) { fc::Write_UB_Info(tiny, u); });
+    EXPECT_EQ(listed.find(" Error x >1.0!") != std::string::npos, sign > 0) << listed;
+  }
 }
 
 // ---------------------------------------------------------------------------

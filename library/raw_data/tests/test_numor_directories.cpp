@@ -127,8 +127,11 @@ TEST(NumorDirectories, InstrumentDirectories) {
   for (const Case& c : {Case{"", std::nullopt, "Provided working directory string is empty"},
                         Case{std::nullopt, std::nullopt, "A working directory or an instrument name must be at least provided."},
                         Case{std::nullopt, " ", "An instrument name must be at least provided"}}) {
+    rd::Set_Instrm_Directory(tree.temp.string());
     rd::Set_Instrm_Directory(c.dir, c.instrument);
     EXPECT_EQ(rd::Numor_Error_Message, c.message);
+    // A blank working directory is taken before it is refused.
+    if (c.dir) EXPECT_TRUE(rd::Instrm_Directory.empty()) << rd::Instrm_Directory;
   }
   rd::Set_Instrm_Directory(tree.temp.string());
   EXPECT_EQ(rd::Instrm_Directory, tree.temp.string() + "/");
