@@ -373,6 +373,10 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   layout.title = std::string(Program_Title);
   layout.width = 760;
   layout.height = 720;
+  layout.left = 15;
+  layout.top = 15;
+  // The form decides the window's size; the user cannot change it.
+  layout.fixed_size = true;
   layout.menu = {Popup("&File", {Item(New_Command, "New", "New Data"),
                                  Item(Open_Command, "Open...", "Open file"), Separator(),
                                  Item(Save_Command, "Save", "Save data"),

@@ -113,7 +113,8 @@ TEST_F(GQuendal_Window, Save_Writes_What_Reads_Back_And_Run_Shows_The_Listing) {
 
 // quendal behind a stand-in that holds the run until the test lets it go,
 // which the test does only from inside GQuendal's own thread once the
-// window has been resized and a menu click answered during the run.  A
+// user's drag of the window's border and a menu click have been answered
+// during the run (the window keeping its fixed size).  A
 // window that is not served while it waits never gets there; the stand-in
 // then gives up after a minute and says so.
 TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
@@ -130,7 +131,7 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
   fs::permissions(bin / "quendal", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":" + path_).c_str(), 1);
   bool served = false;
-  int width = 0;
+  int width = 0, opened_width = -1;
   std::size_t windows_during_run = 99;
   std::thread user([&] {
     if (!Test_Wait::For_File(dir_ / "started")) return;
@@ -145,6 +146,7 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
       });
     });
   });
+  seam::Script_Action([&] { opened_width = wk::Window_Width(0); });
   Fill("fe", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe", {0.1, 0.2, 0.3}}});
   seam::Script_Menu_Command(Run_Command);
   std::vector<std::string> editor;
@@ -154,7 +156,7 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
   user.join();
   EXPECT_TRUE(served);
   EXPECT_FALSE(fs::exists(dir_ / "gave_up"));
-  EXPECT_EQ(width, 900);
+  EXPECT_EQ(width, opened_width);
   // The listing asked for during the run was not shown then; the run's own
   // listing was, once it ended.
   EXPECT_EQ(windows_during_run, 0u);
@@ -352,6 +354,20 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_EQ(code_after_save_as, (dir_ / "other").string());
   EXPECT_EQ(code_after_cancel, (dir_ / "other").string());
   EXPECT_EQ(group_after_open, "P -1");
+}
+
+// The window opens at its corner with the size of its form, which the user
+// cannot change (no sizing border, no maximise button).
+TEST_F(GQuendal_Window, The_Window_Opens_At_Its_Corner_With_A_Fixed_Size) {
+  std::pair<int, int> corner{-1, -1};
+  bool fixed = false;
+  seam::Script_Action([&] {
+    corner = seam::Window_Corner(0);
+    fixed = seam::Window_Fixed_Size(0);
+  });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
+  EXPECT_TRUE(fixed);
 }
 
 // A binary file, an empty one, one of blank lines and a text of no Quendal
