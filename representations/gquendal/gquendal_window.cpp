@@ -260,9 +260,9 @@ void Save_As() {
   GQuendal_State& s = State();
   const auto dot = chosen->rfind('.');
   s.Path_Without_Extension = dot == std::string::npos ? *chosen : chosen->substr(0, dot);
-  // The code follows the file saved, so that Save and Run use it next.
+  // Only this write follows the chosen file: the form keeps its code, which
+  // the next Save and Run read back and write under.
   s.Code_Of_Files = s.Path_Without_Extension;
-  wk::Set_Field_Text(Form_Dialog, Code_Field, s.Code_Of_Files);
   Write_Smb_File();
 }
 

@@ -351,7 +351,7 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_NE(help_text.find("Quendal and GQuendal"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "other.smb"));
   EXPECT_FALSE(fs::exists(dir_ / "first.smb"));
-  EXPECT_EQ(code_after_save_as, (dir_ / "other").string());
+  EXPECT_EQ(code_after_save_as, "first");
   EXPECT_EQ(code_after_cancel, (dir_ / "other").string());
   EXPECT_EQ(group_after_open, "P -1");
 }
@@ -368,6 +368,23 @@ TEST_F(GQuendal_Window, The_Window_Opens_At_Its_Corner_With_A_Fixed_Size) {
   EXPECT_EQ(GQuendal_Main({}), 0);
   EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
   EXPECT_TRUE(fixed);
+}
+
+// Save as writes the chosen file but leaves the code shown in the form, so
+// that the next Save writes under that code again.
+TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
+  std::ofstream(dir_ / "r.smb") << "TITLE first title\nSPGR P 1\nKVEC 0 0 0 GM\n";
+  seam::Queue_File_Answer({(dir_ / "other.smb").string()});
+  seam::Script_Menu_Command(Save_As_Command);
+  std::string code_shown;
+  seam::Script_Action([&] { code_shown = wk::Field_Text(Form_Dialog, Code_Field); });
+  seam::Script_Fill(Form_Dialog, {Title_Field, std::string("second title")});
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({(dir_ / "r.smb").string()}), 0);
+  EXPECT_EQ(code_shown, "r");
+  EXPECT_TRUE(Has(Lines(dir_ / "other.smb"), "TITLE first title"));
+  EXPECT_TRUE(Has(Lines(dir_ / "r.smb"), "TITLE second title"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
 // A binary file, an empty one, one of blank lines and a text of no Quendal
