@@ -317,6 +317,7 @@ Window_Kit::Dialog_Layout Form_Layout() {
   d.fields.push_back(k);
   d.fields.push_back(label(1011, "Brillouin Zone Label:", 5, 0));
   Field zone = text(Zone_Field, 5, 1);
+  zone.max_length = 2;
   d.fields.push_back(zone);
   Field radio;
   radio.id = Vector_Radio;

@@ -387,6 +387,19 @@ TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
+// The zone label's field takes two characters, as the label has: a third
+// one typed is not taken, and the file holds the two.
+TEST_F(GQuendal_Window, The_Zone_Field_Takes_Two_Characters) {
+  Fill("z", "P 1", {0.0, 0.0, 0.0}, {});
+  seam::Script_Fill(Form_Dialog, {Zone_Field, std::string("GMX")});
+  std::string zone;
+  seam::Script_Action([&] { zone = wk::Field_Text(Form_Dialog, Zone_Field); });
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_EQ(zone, "GM");
+  EXPECT_TRUE(Has(Lines(dir_ / "z.smb"), "KVEC   0.0000  0.0000  0.0000 GM"));
+}
+
 // A binary file, an empty one, one of blank lines and a text of no Quendal
 // lines, each opened over a file read before: the box names the file (and
 // the line), the form keeps what it showed and Save goes on writing the
