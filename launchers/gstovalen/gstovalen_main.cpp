@@ -135,10 +135,11 @@ bool Save_Command() {
   } else {
     fe.Red_Name = Trimmed(*path);
   }
+  // Save and Run are on since the dialog was edited, and a save leaves
+  // Print as it was: on only once a file has been read.
   Write_Red_File();
   if (fe.Front_End_Status != 0) return false;
   fe.Changed = false;
-  Enable_File_Commands(true, true, true);
   return true;
 }
 
