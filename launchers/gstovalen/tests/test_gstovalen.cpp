@@ -329,6 +329,33 @@ TEST_F(GStovalen_Window, SaveLeavesPrintAsItWas) {
   }
 }
 
+// The About box: the program's name in 12-point bold beside its icon, and
+// the version in blue.
+TEST_F(GStovalen_Window, TheAboutBoxShowsTheNameInBoldTheIconAndTheVersionInBlue) {
+  seam::Type_Record name, version;
+  std::string name_text, version_text;
+  seam::Image icon;
+  seam::Queue_Dialog_Answer({.dialog = About_Dialog, .look = [&] {
+                               name = seam::Field_Type(About_Dialog, 1001);
+                               version = seam::Field_Type(About_Dialog, 1047);
+                               name_text = wk::Field_Text(About_Dialog, 1001);
+                               version_text = wk::Field_Text(About_Dialog, 1047);
+                               icon = seam::Field_Picture(About_Dialog, 2001);
+                             }});
+  seam::Script_Menu_Command(Command::About);
+  Stovalen_Main({});
+  EXPECT_EQ(name_text, "GStovalen");
+  EXPECT_DOUBLE_EQ(name.points, 12.0);
+  EXPECT_TRUE(name.bold);
+  EXPECT_EQ(version_text, "Version: July - 2010");
+  EXPECT_EQ(version.text, wk::Blue);
+  EXPECT_FALSE(version.bold);
+  EXPECT_GT(icon.width, 0);
+  EXPECT_GT(icon.height, 0);
+  EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "About...");
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 TEST_F(GStovalen_Window, ClosingTheWindowAsksAboutUnsavedValuesAndYesSavesThem) {
   seam::Script_Fill(Main_Dialog, {Field::Space_Group, std::string("P 1")});
   seam::Script_Action([this] {
