@@ -179,23 +179,33 @@ void Manual_Command() {
 // The About box's icon, painted once for the run.
 int About_Icon() {
   static int icon = 0;
-  if (icon == 0 || !wk::Bitmap_Exists(icon)) icon = wk::Lettered_Strip({{"GS", {40, 90, 170}}}, 32, wk::White);
+  if (icon == 0 || !wk::Bitmap_Exists(icon))
+    icon = wk::Lettered_Strip({{"GS", {40, 90, 170}}}, 32, wk::White);
   return icon;
 }
 
 void About_Command() {
   using wk::Field_Kind;
-  wk::Load_Dialog({.id = About_Dialog,
-                   .title = "About...",
-                   .fields = {{.id = 2001, .kind = Field_Kind::Picture, .row = 0, .column = 0, .row_span = 2},
-                              {.id = 1001, .kind = Field_Kind::Label, .text = "GStovalen", .row = 0, .column = 1},
-                              {.id = 1046, .kind = Field_Kind::Label, .text = "Authors:", .row = 2, .column = 1},
-                              {.id = 1005, .kind = Field_Kind::Label,
-                               .text = "The Kestrano Suite developers", .row = 3, .column = 1},
-                              {.id = 1007, .kind = Field_Kind::Label, .text = "", .row = 4, .column = 1},
-                              {.id = 1047, .kind = Field_Kind::Label, .row = 5, .column = 1},
-                              {.id = wk::OK_Button, .kind = Field_Kind::Push_Button, .text = "OK",
-                               .row = 6, .column = 1, .closes = true}}});
+  wk::Load_Dialog(
+      {.id = About_Dialog,
+       .title = "About...",
+       .fields = {
+           {.id = 2001, .kind = Field_Kind::Picture, .row = 0, .column = 0, .row_span = 2},
+           {.id = 1001, .kind = Field_Kind::Label, .text = "GStovalen", .row = 0, .column = 1},
+           {.id = 1046, .kind = Field_Kind::Label, .text = "Authors:", .row = 2, .column = 1},
+           {.id = 1005,
+            .kind = Field_Kind::Label,
+            .text = "The Kestrano Suite developers",
+            .row = 3,
+            .column = 1},
+           {.id = 1007, .kind = Field_Kind::Label, .text = "", .row = 4, .column = 1},
+           {.id = 1047, .kind = Field_Kind::Label, .row = 5, .column = 1},
+           {.id = wk::OK_Button,
+            .kind = Field_Kind::Push_Button,
+            .text = "OK",
+            .row = 6,
+            .column = 1,
+            .closes = true}}});
   wk::Set_Field_Bitmap(About_Dialog, 2001, About_Icon());
   wk::Set_Field_Type(About_Dialog, 1001, 12.0, true, wk::Black);
   wk::Set_Field_Type(About_Dialog, 1047, 0.0, false, wk::Blue);

@@ -575,7 +575,8 @@ bool Window_Fixed_Size(int window) {
   // Without hints of its own a window has the window system's frame, with
   // its maximise button.
   const Qt::WindowFlags f = w->windowFlags();
-  const bool maximisable = !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
+  const bool maximisable =
+      !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
   return !maximisable && w->minimumSize() == w->maximumSize();
 }
 

@@ -304,7 +304,8 @@ TEST_F(GStovalen_Window, SaveLeavesPrintAsItWas) {
     std::vector<std::string> arguments;
     std::string states;  // save, print and run after the save
   };
-  const Case cases[] = {{"a new job", {}, "101"}, {"a file read at start", {(Data() / "ni.red").string()}, "111"}};
+  const Case cases[] = {{"a new job", {}, "101"},
+                        {"a file read at start", {(Data() / "ni.red").string()}, "111"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     seam::Clear_Records();

@@ -139,7 +139,8 @@ TEST_F(Window_Kit_Test, StatusBarPartsHoldTheirTexts) {
 TEST_F(Window_Kit_Test, ARootWindowOfAFixedSizeKeepsItAtItsCorner) {
   for (const bool fixed : {true, false}) {
     SCOPED_TRACE(fixed ? "fixed" : "resizable");
-    wk::Open_Root_Window({.title = "t", .width = 400, .height = 300, .left = 15, .top = 15, .fixed_size = fixed});
+    wk::Open_Root_Window(
+        {.title = "t", .width = 400, .height = 300, .left = 15, .top = 15, .fixed_size = fixed});
     EXPECT_EQ(seam::Window_Corner(0), (std::pair<int, int>{15, 15}));
     EXPECT_EQ(seam::Window_Fixed_Size(0), fixed);
     const int width = wk::Window_Width(0);
@@ -419,17 +420,19 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
 // all.
 TEST_F(Window_Kit_Test, ATextFieldOfAMaximumLengthKeepsNoMoreThanItsCharacters) {
   using K = wk::Field_Kind;
-  wk::Load_Dialog({.id = 151,
-                   .title = "Zone",
-                   .fields = {{.id = 1001, .kind = K::Text, .text = "GMX", .row = 0, .max_length = 2},
-                              {.id = 1002, .kind = K::Text, .text = "GMX", .row = 1},
-                              {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 2,
-                               .closes = true}}});
+  wk::Load_Dialog(
+      {.id = 151,
+       .title = "Zone",
+       .fields = {
+           {.id = 1001, .kind = K::Text, .text = "GMX", .row = 0, .max_length = 2},
+           {.id = 1002, .kind = K::Text, .text = "GMX", .row = 1},
+           {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 2, .closes = true}}});
   EXPECT_EQ(wk::Field_Text(151, 1001), "GM");
   EXPECT_EQ(wk::Field_Text(151, 1002), "GMX");
   wk::Set_Field_Text(151, 1001, "ABCD");
   EXPECT_EQ(wk::Field_Text(151, 1001), "AB");
-  seam::Queue_Dialog_Answer({.dialog = 151, .entries = {{1001, std::string("XYZ")}, {1002, std::string("XYZ")}}});
+  seam::Queue_Dialog_Answer(
+      {.dialog = 151, .entries = {{1001, std::string("XYZ")}, {1002, std::string("XYZ")}}});
   wk::Run_Dialog(151);
   EXPECT_EQ(wk::Field_Text(151, 1001), "XY");
   EXPECT_EQ(wk::Field_Text(151, 1002), "XYZ");
