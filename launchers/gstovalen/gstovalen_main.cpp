@@ -135,10 +135,11 @@ bool Save_Command() {
   } else {
     fe.Red_Name = Trimmed(*path);
   }
+  // Save and Run are on since the dialog was edited, and a save leaves
+  // Print as it was: on only once a file has been read.
   Write_Red_File();
   if (fe.Front_End_Status != 0) return false;
   fe.Changed = false;
-  Enable_File_Commands(true, true, true);
   return true;
 }
 
@@ -175,18 +176,39 @@ void Manual_Command() {
   if (wk::Show_Help(file) == 0) msg::Show_Error_Box("The help page " + file + " cannot be shown");
 }
 
+// The About box's icon, painted once for the run.
+int About_Icon() {
+  static int icon = 0;
+  if (icon == 0 || !wk::Bitmap_Exists(icon))
+    icon = wk::Lettered_Strip({{"GS", {40, 90, 170}}}, 32, wk::White);
+  return icon;
+}
+
 void About_Command() {
   using wk::Field_Kind;
-  wk::Load_Dialog({.id = About_Dialog,
-                   .title = "About...",
-                   .fields = {{.id = 1001, .kind = Field_Kind::Label, .text = "GStovalen", .row = 0},
-                              {.id = 1046, .kind = Field_Kind::Label, .text = "Authors:", .row = 1},
-                              {.id = 1005, .kind = Field_Kind::Label,
-                               .text = "The Kestrano Suite developers", .row = 2},
-                              {.id = 1007, .kind = Field_Kind::Label, .text = "", .row = 3},
-                              {.id = 1047, .kind = Field_Kind::Label, .row = 4},
-                              {.id = wk::OK_Button, .kind = Field_Kind::Push_Button, .text = "OK",
-                               .row = 5, .closes = true}}});
+  wk::Load_Dialog(
+      {.id = About_Dialog,
+       .title = "About...",
+       .fields = {
+           {.id = 2001, .kind = Field_Kind::Picture, .row = 0, .column = 0, .row_span = 2},
+           {.id = 1001, .kind = Field_Kind::Label, .text = "GStovalen", .row = 0, .column = 1},
+           {.id = 1046, .kind = Field_Kind::Label, .text = "Authors:", .row = 2, .column = 1},
+           {.id = 1005,
+            .kind = Field_Kind::Label,
+            .text = "The Kestrano Suite developers",
+            .row = 3,
+            .column = 1},
+           {.id = 1007, .kind = Field_Kind::Label, .text = "", .row = 4, .column = 1},
+           {.id = 1047, .kind = Field_Kind::Label, .row = 5, .column = 1},
+           {.id = wk::OK_Button,
+            .kind = Field_Kind::Push_Button,
+            .text = "OK",
+            .row = 6,
+            .column = 1,
+            .closes = true}}});
+  wk::Set_Field_Bitmap(About_Dialog, 2001, About_Icon());
+  wk::Set_Field_Type(About_Dialog, 1001, 12.0, true, wk::Black);
+  wk::Set_Field_Type(About_Dialog, 1047, 0.0, false, wk::Blue);
   wk::Set_Field_Text(About_Dialog, 1047, "Version: July - 2010");
   wk::Run_Dialog(About_Dialog);
   wk::Unload_Dialog(About_Dialog);

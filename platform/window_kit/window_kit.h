@@ -489,6 +489,9 @@ struct Field {
   // A radio group: a caption laid under each choice (one under another), in
   // line with the choice's text; an empty or missing entry gives none.
   std::vector<std::string> item_notes{};
+  // A text field of one line: at most this many characters, what is typed,
+  // pasted or put in beyond them cut off (0: no limit).
+  int max_length = 0;
 };
 
 // Common button ids.

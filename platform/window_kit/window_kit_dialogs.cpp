@@ -320,7 +320,9 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     case Field_Kind::Text:
     case Field_Kind::Read_Only_Text: {
       if (f.kind == Field_Kind::Text && f.lines <= 1) {
-        auto* edit = new QLineEdit(To_Q(f.text));
+        auto* edit = new QLineEdit;
+        if (f.max_length > 0) edit->setMaxLength(f.max_length);
+        edit->setText(To_Q(f.text));
         if (f.fixed_pitch) edit->setFont(Fixed_Pitch_Font());
         QObject::connect(edit, &QLineEdit::textChanged, d, changed);
         w = edit;

@@ -569,6 +569,17 @@ bool Window_Stays_On_Top(int window) {
   return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+bool Window_Fixed_Size(int window) {
+  const QWidget* w = Window_Widget(window);
+  if (!w) return false;
+  // Without hints of its own a window has the window system's frame, with
+  // its maximise button.
+  const Qt::WindowFlags f = w->windowFlags();
+  const bool maximisable =
+      !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
+  return !maximisable && w->minimumSize() == w->maximumSize();
+}
+
 Image Field_Picture(int dialog, int field) {
   QWidget* d = Dialog_Widget(dialog);
   if (auto* button = d ? d->findChild<QAbstractButton*>(Field_Object_Name(field)) : nullptr) {
@@ -883,6 +894,13 @@ int Field_Group(int dialog, int field) {
 bool Field_Fixed_Pitch(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && Has_One_Advance(w->font());
+}
+
+Type_Record Field_Type(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w) return {};
+  return {w->font().pointSizeF(), w->font().bold(),
+          From_Q_Colour(w->palette().color(QPalette::WindowText))};
 }
 
 namespace {

@@ -173,6 +173,9 @@ std::string Tool_Button_Hint(int window, int command);
 std::pair<int, int> Window_Corner(int window);
 // Whether a window (0: the root window) is kept above the other windows.
 bool Window_Stays_On_Top(int window);
+// Whether a window (0: the root window) keeps its size: no sizing border
+// (its least and greatest sizes are one) and no maximise button.
+bool Window_Fixed_Size(int window);
 // The picture a loaded dialog's picture field or push button shows; empty
 // when none.
 Image Field_Picture(int dialog, int field);
@@ -246,6 +249,14 @@ int Field_Group(int dialog, int field);
 // The field shows its text in a font whose characters (letters, digits,
 // blanks and signs) all advance by one width.
 bool Field_Fixed_Pitch(int dialog, int field);
+// The type a field shows its text in, as Set_Field_Type gives it: the
+// size in points, bold or not, and the colour of the text.
+struct Type_Record {
+  double points = 0.0;
+  bool bold = false;
+  Colour text{};
+};
+Type_Record Field_Type(int dialog, int field);
 // Where a loaded dialog lays out a field, and its tab control, in pixels
 // from the dialog's top left corner (all 0 when there is none).
 struct Place {

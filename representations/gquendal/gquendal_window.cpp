@@ -260,9 +260,9 @@ void Save_As() {
   GQuendal_State& s = State();
   const auto dot = chosen->rfind('.');
   s.Path_Without_Extension = dot == std::string::npos ? *chosen : chosen->substr(0, dot);
-  // The code follows the file saved, so that Save and Run use it next.
+  // Only this write follows the chosen file: the form keeps its code, which
+  // the next Save and Run read back and write under.
   s.Code_Of_Files = s.Path_Without_Extension;
-  wk::Set_Field_Text(Form_Dialog, Code_Field, s.Code_Of_Files);
   Write_Smb_File();
 }
 
@@ -317,6 +317,7 @@ Window_Kit::Dialog_Layout Form_Layout() {
   d.fields.push_back(k);
   d.fields.push_back(label(1011, "Brillouin Zone Label:", 5, 0));
   Field zone = text(Zone_Field, 5, 1);
+  zone.max_length = 2;
   d.fields.push_back(zone);
   Field radio;
   radio.id = Vector_Radio;
@@ -373,6 +374,10 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   layout.title = std::string(Program_Title);
   layout.width = 760;
   layout.height = 720;
+  layout.left = 15;
+  layout.top = 15;
+  // The form decides the window's size; the user cannot change it.
+  layout.fixed_size = true;
   layout.menu = {Popup("&File", {Item(New_Command, "New", "New Data"),
                                  Item(Open_Command, "Open...", "Open file"), Separator(),
                                  Item(Save_Command, "Save", "Save data"),

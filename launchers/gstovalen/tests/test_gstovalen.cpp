@@ -296,6 +296,67 @@ TEST_F(GStovalen_Window, ACancelledOpenResetsTheRecordAndSavingTheDialogKeepsIts
   EXPECT_NE(saved.find("EPSIL       0.1000\n"), std::string::npos) << saved;
 }
 
+// Save leaves Print as it was: off for a job typed from nothing until a
+// file is read, on for a file read at start.
+TEST_F(GStovalen_Window, SaveLeavesPrintAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string states;  // save, print and run after the save
+  };
+  const Case cases[] = {{"a new job", {}, "101"},
+                        {"a file read at start", {(Data() / "ni.red").string()}, "111"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seam::Clear_Records();
+    seam::Script_Fill(Main_Dialog, {Field::Title, std::string("fresh")});
+    seam::Script_Fill(Main_Dialog, {Field::Cell, std::string("1 2 3 90 90 90")});
+    seam::Script_Fill(Main_Dialog, {Field::Input_File, std::string("x.hkl")});
+    const fs::path saved = Data() / (c.arguments.empty() ? "new.red" : "ni.red");
+    seam::Script_Action([saved] {
+      seam::Queue_File_Answer({saved.string()});
+      if (fs::exists(saved)) seam::Queue_Box_Answer(wk::Pressed_Yes);  // replace the file
+    });
+    seam::Script_Menu_Command(Command::Save);
+    std::string states;
+    seam::Script_Action([&] {
+      for (const int command : {Command::Save, Command::Print, Command::Run})
+        states += wk::Menu_Enabled(command) ? "1" : "0";
+    });
+    Stovalen_Main(c.arguments);
+    EXPECT_EQ(states, c.states);
+    EXPECT_NE(Read_File(saved).find("TITLE fresh\n"), std::string::npos);
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+  }
+}
+
+// The About box: the program's name in 12-point bold beside its icon, and
+// the version in blue.
+TEST_F(GStovalen_Window, TheAboutBoxShowsTheNameInBoldTheIconAndTheVersionInBlue) {
+  seam::Type_Record name, version;
+  std::string name_text, version_text;
+  seam::Image icon;
+  seam::Queue_Dialog_Answer({.dialog = About_Dialog, .look = [&] {
+                               name = seam::Field_Type(About_Dialog, 1001);
+                               version = seam::Field_Type(About_Dialog, 1047);
+                               name_text = wk::Field_Text(About_Dialog, 1001);
+                               version_text = wk::Field_Text(About_Dialog, 1047);
+                               icon = seam::Field_Picture(About_Dialog, 2001);
+                             }});
+  seam::Script_Menu_Command(Command::About);
+  Stovalen_Main({});
+  EXPECT_EQ(name_text, "GStovalen");
+  EXPECT_DOUBLE_EQ(name.points, 12.0);
+  EXPECT_TRUE(name.bold);
+  EXPECT_EQ(version_text, "Version: July - 2010");
+  EXPECT_EQ(version.text, wk::Blue);
+  EXPECT_FALSE(version.bold);
+  EXPECT_GT(icon.width, 0);
+  EXPECT_GT(icon.height, 0);
+  EXPECT_EQ(seam::Shown_Dialogs().at(0).title, "About...");
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 TEST_F(GStovalen_Window, ClosingTheWindowAsksAboutUnsavedValuesAndYesSavesThem) {
   seam::Script_Fill(Main_Dialog, {Field::Space_Group, std::string("P 1")});
   seam::Script_Action([this] {

@@ -134,6 +134,21 @@ TEST_F(Window_Kit_Test, StatusBarPartsHoldTheirTexts) {
   EXPECT_EQ(wk::Status_Text(1), "");
 }
 
+// A root window of a fixed size stands where it is put and keeps its size
+// when the user drags its border; one without stays resizable.
+TEST_F(Window_Kit_Test, ARootWindowOfAFixedSizeKeepsItAtItsCorner) {
+  for (const bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed" : "resizable");
+    wk::Open_Root_Window(
+        {.title = "t", .width = 400, .height = 300, .left = 15, .top = 15, .fixed_size = fixed});
+    EXPECT_EQ(seam::Window_Corner(0), (std::pair<int, int>{15, 15}));
+    EXPECT_EQ(seam::Window_Fixed_Size(0), fixed);
+    const int width = wk::Window_Width(0);
+    seam::Resize_Window(0, width + 100, 350);
+    EXPECT_EQ(wk::Window_Width(0) == width, fixed);
+  }
+}
+
 struct Box_Case {
   wk::Box_Buttons buttons;
   wk::Box_Icon icon;
@@ -398,6 +413,46 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
   }
   wk::Set_Field_Real(150, 1004, 0.1f);
   EXPECT_EQ(wk::Field_Text(150, 1004), "0.1");
+}
+
+// A text field of a maximum length keeps that many characters of what the
+// program puts in and of what the user types; a field without one keeps
+// all.
+TEST_F(Window_Kit_Test, ATextFieldOfAMaximumLengthKeepsNoMoreThanItsCharacters) {
+  using K = wk::Field_Kind;
+  wk::Load_Dialog(
+      {.id = 151,
+       .title = "Zone",
+       .fields = {
+           {.id = 1001, .kind = K::Text, .text = "GMX", .row = 0, .max_length = 2},
+           {.id = 1002, .kind = K::Text, .text = "GMX", .row = 1},
+           {.id = wk::OK_Button, .kind = K::Push_Button, .text = "OK", .row = 2, .closes = true}}});
+  EXPECT_EQ(wk::Field_Text(151, 1001), "GM");
+  EXPECT_EQ(wk::Field_Text(151, 1002), "GMX");
+  wk::Set_Field_Text(151, 1001, "ABCD");
+  EXPECT_EQ(wk::Field_Text(151, 1001), "AB");
+  seam::Queue_Dialog_Answer(
+      {.dialog = 151, .entries = {{1001, std::string("XYZ")}, {1002, std::string("XYZ")}}});
+  wk::Run_Dialog(151);
+  EXPECT_EQ(wk::Field_Text(151, 1001), "XY");
+  EXPECT_EQ(wk::Field_Text(151, 1002), "XYZ");
+  seam::Queue_Dialog_Answer({.dialog = 151, .entries = {{1001, std::string("K")}}});
+  wk::Run_Dialog(151);
+  EXPECT_EQ(wk::Field_Text(151, 1001), "K");
+  wk::Unload_Dialog(151);
+}
+
+// The type a field is given is what the seam reads back of it.
+TEST_F(Window_Kit_Test, AFieldShowsTheTypeItIsGiven) {
+  wk::Load_Dialog(Phase_Dialog());
+  const seam::Type_Record before = seam::Field_Type(150, 1001);
+  EXPECT_FALSE(before.bold);
+  wk::Set_Field_Type(150, 1001, 12.0, true, wk::Blue);
+  const seam::Type_Record after = seam::Field_Type(150, 1001);
+  EXPECT_DOUBLE_EQ(after.points, 12.0);
+  EXPECT_TRUE(after.bold);
+  EXPECT_EQ(after.text, wk::Blue);
+  wk::Unload_Dialog(150);
 }
 
 TEST_F(Window_Kit_Test, ModalDialogHandlerSeesButtonsAndChangesAndDecidesTheEnd) {

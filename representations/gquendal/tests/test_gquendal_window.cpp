@@ -113,7 +113,8 @@ TEST_F(GQuendal_Window, Save_Writes_What_Reads_Back_And_Run_Shows_The_Listing) {
 
 // quendal behind a stand-in that holds the run until the test lets it go,
 // which the test does only from inside GQuendal's own thread once the
-// window has been resized and a menu click answered during the run.  A
+// user's drag of the window's border and a menu click have been answered
+// during the run (the window keeping its fixed size).  A
 // window that is not served while it waits never gets there; the stand-in
 // then gives up after a minute and says so.
 TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
@@ -130,7 +131,7 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
   fs::permissions(bin / "quendal", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":" + path_).c_str(), 1);
   bool served = false;
-  int width = 0;
+  int width = 0, opened_width = -1;
   std::size_t windows_during_run = 99;
   std::thread user([&] {
     if (!Test_Wait::For_File(dir_ / "started")) return;
@@ -145,6 +146,7 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
       });
     });
   });
+  seam::Script_Action([&] { opened_width = wk::Window_Width(0); });
   Fill("fe", "P 21/c", {0.5, 0.0, 0.5}, {{"Fe", {0.1, 0.2, 0.3}}});
   seam::Script_Menu_Command(Run_Command);
   std::vector<std::string> editor;
@@ -154,7 +156,7 @@ TEST_F(GQuendal_Window, The_Window_Is_Served_While_Quendal_Runs) {
   user.join();
   EXPECT_TRUE(served);
   EXPECT_FALSE(fs::exists(dir_ / "gave_up"));
-  EXPECT_EQ(width, 900);
+  EXPECT_EQ(width, opened_width);
   // The listing asked for during the run was not shown then; the run's own
   // listing was, once it ended.
   EXPECT_EQ(windows_during_run, 0u);
@@ -349,9 +351,53 @@ TEST_F(GQuendal_Window, Help_Save_As_And_Open_Cancel) {
   EXPECT_NE(help_text.find("Quendal and GQuendal"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "other.smb"));
   EXPECT_FALSE(fs::exists(dir_ / "first.smb"));
-  EXPECT_EQ(code_after_save_as, (dir_ / "other").string());
+  EXPECT_EQ(code_after_save_as, "first");
   EXPECT_EQ(code_after_cancel, (dir_ / "other").string());
   EXPECT_EQ(group_after_open, "P -1");
+}
+
+// The window opens at its corner with the size of its form, which the user
+// cannot change (no sizing border, no maximise button).
+TEST_F(GQuendal_Window, The_Window_Opens_At_Its_Corner_With_A_Fixed_Size) {
+  std::pair<int, int> corner{-1, -1};
+  bool fixed = false;
+  seam::Script_Action([&] {
+    corner = seam::Window_Corner(0);
+    fixed = seam::Window_Fixed_Size(0);
+  });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
+  EXPECT_TRUE(fixed);
+}
+
+// Save as writes the chosen file but leaves the code shown in the form, so
+// that the next Save writes under that code again.
+TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
+  std::ofstream(dir_ / "r.smb") << "TITLE first title\nSPGR P 1\nKVEC 0 0 0 GM\n";
+  seam::Queue_File_Answer({(dir_ / "other.smb").string()});
+  seam::Script_Menu_Command(Save_As_Command);
+  std::string code_shown;
+  seam::Script_Action([&] { code_shown = wk::Field_Text(Form_Dialog, Code_Field); });
+  seam::Script_Fill(Form_Dialog, {Title_Field, std::string("second title")});
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({(dir_ / "r.smb").string()}), 0);
+  EXPECT_EQ(code_shown, "r");
+  EXPECT_TRUE(Has(Lines(dir_ / "other.smb"), "TITLE first title"));
+  EXPECT_TRUE(Has(Lines(dir_ / "r.smb"), "TITLE second title"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// The zone label's field takes two characters, as the label has: a third
+// one typed is not taken, and the file holds the two.
+TEST_F(GQuendal_Window, The_Zone_Field_Takes_Two_Characters) {
+  Fill("z", "P 1", {0.0, 0.0, 0.0}, {});
+  seam::Script_Fill(Form_Dialog, {Zone_Field, std::string("GMX")});
+  std::string zone;
+  seam::Script_Action([&] { zone = wk::Field_Text(Form_Dialog, Zone_Field); });
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  EXPECT_EQ(zone, "GM");
+  EXPECT_TRUE(Has(Lines(dir_ / "z.smb"), "KVEC   0.0000  0.0000  0.0000 GM"));
 }
 
 // A binary file, an empty one, one of blank lines and a text of no Quendal
