@@ -1418,6 +1418,43 @@ TEST_F(Kestrano_C, ARefusedArrayIsReportedWithTheMemoryOfTheArraysBeforeIt) {
   EXPECT_EQ(first[2], " =>     Deallocation of memory and stop proceeds");
 }
 
+// A run whose arrays fit once in its address space, and not twice, writes
+// its control file back: the reading that checks the text first reads
+// beside the run's arrays without a second set of them (the stored
+// derivatives take 800 MB of an address space of 1.5 GB).
+TEST_F(Kestrano_C, ARunWhoseArraysFitOnceWritesItsControlFileBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
+#endif
+  Copy_Example();
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =  70000 ! points\nMaxREFLX  =  20000 ! refl\n"
+                               "MaxPARAM  =    500 ! param\nMaxOVERL  = 400000 ! overlap\n");
+  const std::string pcr = Contents("nacl.pcr");
+  EXPECT_EQ(Run_In_Address_Space(1500000), 0) << Contents("terminal.txt");
+  EXPECT_FALSE(Has(Engine_Test::Read_Lines("terminal.txt"), "Error allocating"));
+  EXPECT_NE(Contents("nacl.pcr"), pcr);
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.pcr"), "! Current global Chi2 (Bragg contrib.) ="));
+  EXPECT_TRUE(std::filesystem::exists("nacl.prf"));
+}
+
+// The warnings of the dimension file are shown once a run: the reading
+// that checks the control file before it is written back shows nothing.
+TEST_F(Kestrano_C, TheDimensionFileWarningsAreShownOnce) {
+  Copy_Example();
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =  70000 ! points\nMaxREFLX  =  20000 ! refl\n"
+                               "MaxPARAM  =    500 ! param\nMaxOVERL  =   lots ! overlap\n");
+  ASSERT_EQ(Run_To_File({"nacl", "nacl.dat"}, "terminal.txt"), 0);
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  for (const char* warning : {"WARNING: error reading MaxOVERL  in file kestrano.dim",
+                              "Standard value MaxOVERL = 2024 adopted"})
+    EXPECT_EQ(std::count_if(terminal.begin(), terminal.end(),
+                            [&](const std::string& l) { return l.find(warning) != std::string::npos; }),
+              1)
+        << warning << "\n" << Contents("terminal.txt");
+}
+
 // Working storage refused beyond the dynamic arrays is a fault of the run:
 // its lines name the dimensions in use, and the run's files are closed.
 TEST_F(Kestrano_C, RefusedWorkingStorageIsAFaultOfTheRun) {
