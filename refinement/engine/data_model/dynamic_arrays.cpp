@@ -327,7 +327,8 @@ void Report_Allocation_Failure(std::string_view name, long long memory) {
                         Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory,
                                          " bytes"),
                         "    Deallocation of memory and stop proceeds"},
-       .Box_Text = " Error allocating " + std::string(ORBX_Kit::Trim_Right(name))});
+       .Box_Text = " Error allocating " + std::string(ORBX_Kit::Trim_Right(name)),
+       .Box_On_Console = false});
 }
 
 namespace {
