@@ -1438,8 +1438,8 @@ TEST_F(Kestrano_C, AFailedAllocationEndsTheTerminalWithTheReport) {
   EXPECT_EQ(terminal.back(), " =>     Deallocation of memory and stop proceeds");
   for (const char* file : {"nacl.out", "nacl.sum"}) {
     const auto lines = Engine_Test::Read_Lines(file);
-    const auto last = std::find(lines.begin(), lines.end(),
-                                "    Deallocation of memory and stop proceeds");
+    const auto last =
+        std::find(lines.begin(), lines.end(), "    Deallocation of memory and stop proceeds");
     ASSERT_NE(last, lines.end()) << file;
     ASSERT_NE(last + 1, lines.end()) << file;
     EXPECT_EQ(last[1], " => Run stopped: Error allocating RJAC") << file;
@@ -1477,10 +1477,12 @@ TEST_F(Kestrano_C, TheDimensionFileWarningsAreShownOnce) {
   const auto terminal = Engine_Test::Read_Lines("terminal.txt");
   for (const char* warning : {"WARNING: error reading MaxOVERL  in file kestrano.dim",
                               "Standard value MaxOVERL = 2024 adopted"})
-    EXPECT_EQ(std::count_if(terminal.begin(), terminal.end(),
-                            [&](const std::string& l) { return l.find(warning) != std::string::npos; }),
-              1)
-        << warning << "\n" << Contents("terminal.txt");
+    EXPECT_EQ(
+        std::count_if(terminal.begin(), terminal.end(),
+                      [&](const std::string& l) { return l.find(warning) != std::string::npos; }),
+        1)
+        << warning << "\n"
+        << Contents("terminal.txt");
 }
 
 // Working storage refused beyond the dynamic arrays is a fault of the run:

@@ -110,10 +110,10 @@ TEST_F(Console_Messages_Test, AFailedAllocationEndsWithTheReportsThreeLines) {
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->Box_Text, " Error allocating NAMPAR");
   EXPECT_EQ(Console_Fault(*fault), 1);
-  EXPECT_EQ(Terminal(), (std::vector<std::string>{
-                            " => Error allocating NAMPAR",
-                            " =>     Already allocated memory:   97726916 bytes",
-                            " =>     Deallocation of memory and stop proceeds"}));
+  EXPECT_EQ(Terminal(),
+            (std::vector<std::string>{" => Error allocating NAMPAR",
+                                      " =>     Already allocated memory:   97726916 bytes",
+                                      " =>     Deallocation of memory and stop proceeds"}));
 }
 
 TEST_F(Console_Messages_Test, TheAnswerIsALineOfStandardInput) {

@@ -488,7 +488,7 @@ TEST_F(Scene_Files, MagneticDomainScenes) {
 TEST_F(Scene_Files, DomainScenesKeepTheColumnsOfTheirTexts) {
   struct Case {
     const char* code;
-    const char* info;        // after the cell's six values
+    const char* info;       // after the cell's six values
     std::string tail, box;  // of the CELL line, and the box line
   };
   const std::string standard_box = "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ";
@@ -511,7 +511,8 @@ TEST_F(Scene_Files, DomainScenesKeepTheColumnsOfTheirTexts) {
       "!  Nsym   Cen  Laue MagMat\n   1   1   1   1\n!\n"
       "SYMM x,y,z\nMSYM u,v,w,0.0\n"
       "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
-      "Mn     MMN2  1  0  0.10000  0.20000  0.30000  0.30000  1.00000   1.0000   2.0000   3.0000\n" +
+      "Mn     MMN2  1  0  0.10000  0.20000  0.30000  0.30000  1.00000   1.0000   2.0000   "
+      "3.0000\n" +
       codes +
       "Mn2    MMN2  1  0  0.60000  0.70000  0.80000  0.30000  1.00000   1.0000   2.0000   3.0000"
       " # ENVELOP 1 2\n" +
@@ -520,14 +521,14 @@ TEST_F(Scene_Files, DomainScenesKeepTheColumnsOfTheirTexts) {
   for (const Case& c : cases) {
     const std::string code = c.code;
     SCOPED_TRACE(code);
-    Engine_Test::Write_Text_File(code + ".pcr",
-                                 Replaced(One_Phase_File(phase), cell + "\n", cell + c.info + "\n"));
+    Engine_Test::Write_Text_File(
+        code + ".pcr", Replaced(One_Phase_File(phase), cell + "\n", cell + c.info + "\n"));
     ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0)
         << Engine_Test::Log_Tail(code + ".out");
     const std::vector<std::string> lines = Engine_Test::Read_Lines(code + "_ph1_dom1.vtl");
     ASSERT_GE(lines.size(), 14u);
-    EXPECT_EQ(lines[3], "CELL     4.200000    4.600000    5.100000  90.0000  90.0000  90.0000  " +
-                            c.tail);
+    EXPECT_EQ(lines[3],
+              "CELL     4.200000    4.600000    5.100000  90.0000  90.0000  90.0000  " + c.tail);
     EXPECT_EQ(lines[4], c.box);
     std::vector<std::string> matoms;
     for (const std::string& l : lines)
