@@ -34,10 +34,14 @@ void Console_Stop_Message(std::string_view text, int stop) {
   Console_Message(text);
 }
 
+void Console_Fault_Lines(const Run_Services::Run_Fault& fault) {
+  for (const std::string& line : fault.Screen_Lines) Console_Message(line);
+  if (fault.Box_On_Console) Console_Message(fault.Box_Text);
+}
+
 int Console_Fault(const Run_Services::Run_Fault& fault) {
   Run_Driver::Close_Faulted_Run(fault);
-  for (const std::string& line : fault.Screen_Lines) Console_Message(line);
-  Console_Message(fault.Box_Text);
+  Console_Fault_Lines(fault);
   return Run_Services::Fatal_Stop_Status;
 }
 

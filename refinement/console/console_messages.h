@@ -32,10 +32,12 @@ void Console_Message_Values(std::string_view text, int ival, float rval, int kin
 // fault of that box text (Run_Services::Fatal_Stop), which Console_Main
 // ends the program on (its line, the run's files, exit status 1).
 void Console_Stop_Message(std::string_view text, int stop);
+// The fault's screen lines and its box text (unless the fault keeps it
+// off the console) as lines of Console_Message.
+void Console_Fault_Lines(const Run_Services::Run_Fault& fault);
 // The end of a run stopped by a fault: the run's files closed
-// (Run_Driver::Close_Faulted_Run), the fault's screen lines and its box
-// text as lines of Console_Message; the exit status of the program
-// (Run_Services::Fatal_Stop_Status).
+// (Run_Driver::Close_Faulted_Run), then Console_Fault_Lines; the exit
+// status of the program (Run_Services::Fatal_Stop_Status).
 int Console_Fault(const Run_Services::Run_Fault& fault);
 // Blanks answer and reads one line of standard input into it; at the end
 // of the input (an unattended run) the answer stays blank and the result

@@ -153,8 +153,7 @@ int Sequential_Run_Console(std::string_view line) {
     // did not reach.
     Console_Fault(*gaps.fault);
     fe.message_unit = File_Units::Stdout_Unit;
-    for (const std::string& l : gaps.fault->Screen_Lines) Console_Message(l);
-    Console_Message(gaps.fault->Box_Text);
+    Console_Fault_Lines(*gaps.fault);
     for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) Terminal(l);
     Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
     fe.message_unit = ss::Log_Unit;

@@ -122,6 +122,16 @@ class Kestrano_C : public ::testing::Test {
                                 "' nacl nacl.dat > terminal.txt 2>&1";
     return OS::Run_Program({"/bin/sh", "-c", command}, true);
   }
+  // The example with the normal matrix of 10000 parameters (400 MB) under
+  // an address space of 400000 KB, which the dimension check lets pass but
+  // the system refuses: a run that stops with status 1.
+  static void Run_Refusing_The_Normal_Matrix() {
+    Copy_Example();
+    Engine_Test::Write_Text_File("kestrano.dim",
+                                 "MaxPOINT  =    10 ! points\nMaxREFLX  =    10 ! refl\n"
+                                 "MaxPARAM  = 10000 ! param\nMaxOVERL  =     1 ! overlap\n");
+    EXPECT_EQ(Run_In_Address_Space(400000), 1) << Contents("terminal.txt");
+  }
   // The same, killed when it has not ended within `seconds` (-1 then).
   static int Run_Within(const std::vector<std::string>& args, const std::string& terminal,
                         int seconds) {
@@ -1402,11 +1412,7 @@ TEST_F(Kestrano_C, ARefusedArrayIsReportedWithTheMemoryOfTheArraysBeforeIt) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
 #endif
-  Copy_Example();
-  Engine_Test::Write_Text_File("kestrano.dim",
-                               "MaxPOINT  =    10 ! points\nMaxREFLX  =    10 ! refl\n"
-                               "MaxPARAM  = 10000 ! param\nMaxOVERL  =     1 ! overlap\n");
-  EXPECT_EQ(Run_In_Address_Space(400000), 1) << Contents("terminal.txt");
+  Run_Refusing_The_Normal_Matrix();
   const long long P = 10000;
   const long long before = 97726916 + 20 * P + 7 * 4 * P + 1 * P + 3 * 4 * P + 2 * 4 * P;
   const auto terminal = Engine_Test::Read_Lines("terminal.txt");
@@ -1416,6 +1422,67 @@ TEST_F(Kestrano_C, ARefusedArrayIsReportedWithTheMemoryOfTheArraysBeforeIt) {
   EXPECT_EQ(first[1],
             Format_IO::Write("(a,i10,a)", " =>     Already allocated memory: ", before, " bytes"));
   EXPECT_EQ(first[2], " =>     Deallocation of memory and stop proceeds");
+}
+
+// The allocation report ends the terminal with its three lines; the
+// listing and the summary follow them with the line that says the run
+// stopped.
+TEST_F(Kestrano_C, AFailedAllocationEndsTheTerminalWithTheReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
+#endif
+  Run_Refusing_The_Normal_Matrix();
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  ASSERT_GE(terminal.size(), 3u);
+  EXPECT_EQ(terminal[terminal.size() - 3], " => Error allocating RJAC") << Contents("terminal.txt");
+  EXPECT_EQ(terminal.back(), " =>     Deallocation of memory and stop proceeds");
+  for (const char* file : {"nacl.out", "nacl.sum"}) {
+    const auto lines = Engine_Test::Read_Lines(file);
+    const auto last =
+        std::find(lines.begin(), lines.end(), "    Deallocation of memory and stop proceeds");
+    ASSERT_NE(last, lines.end()) << file;
+    ASSERT_NE(last + 1, lines.end()) << file;
+    EXPECT_EQ(last[1], " => Run stopped: Error allocating RJAC") << file;
+  }
+}
+
+// A run whose arrays fit once in its address space, and not twice, writes
+// its control file back: the reading that checks the text first reads
+// beside the run's arrays without a second set of them (the stored
+// derivatives take 800 MB of an address space of 1.5 GB).
+TEST_F(Kestrano_C, ARunWhoseArraysFitOnceWritesItsControlFileBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address-space limit leaves the sanitizer no room for its shadow memory";
+#endif
+  Copy_Example();
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =  70000 ! points\nMaxREFLX  =  20000 ! refl\n"
+                               "MaxPARAM  =    500 ! param\nMaxOVERL  = 400000 ! overlap\n");
+  const std::string pcr = Contents("nacl.pcr");
+  EXPECT_EQ(Run_In_Address_Space(1500000), 0) << Contents("terminal.txt");
+  EXPECT_FALSE(Has(Engine_Test::Read_Lines("terminal.txt"), "Error allocating"));
+  EXPECT_NE(Contents("nacl.pcr"), pcr);
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.pcr"), "! Current global Chi2 (Bragg contrib.) ="));
+  EXPECT_TRUE(std::filesystem::exists("nacl.prf"));
+}
+
+// The warnings of the dimension file are shown once a run: the reading
+// that checks the control file before it is written back shows nothing.
+TEST_F(Kestrano_C, TheDimensionFileWarningsAreShownOnce) {
+  Copy_Example();
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =  70000 ! points\nMaxREFLX  =  20000 ! refl\n"
+                               "MaxPARAM  =    500 ! param\nMaxOVERL  =   lots ! overlap\n");
+  ASSERT_EQ(Run_To_File({"nacl", "nacl.dat"}, "terminal.txt"), 0);
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  for (const char* warning : {"WARNING: error reading MaxOVERL  in file kestrano.dim",
+                              "Standard value MaxOVERL = 2024 adopted"})
+    EXPECT_EQ(
+        std::count_if(terminal.begin(), terminal.end(),
+                      [&](const std::string& l) { return l.find(warning) != std::string::npos; }),
+        1)
+        << warning << "\n"
+        << Contents("terminal.txt");
 }
 
 // Working storage refused beyond the dynamic arrays is a fault of the run:

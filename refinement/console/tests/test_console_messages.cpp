@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_services/run_files.h"
@@ -88,6 +91,29 @@ TEST_F(Console_Messages_Test, AFaultGivesItsLinesAndTheExitStatusAStopEndsThePro
       (std::vector<std::string>{" =>  a warning", " =>  Error reading the PCR file:", "=> line 3",
                                 " =>  Program interrupted", " =>  No input file"}));
   EXPECT_TRUE(Terminal().empty());
+}
+
+// A failed allocation ends the terminal with the report's three lines: the
+// name of the array is in the first, and the box is the listing's and the
+// summary's only.
+TEST_F(Console_Messages_Test, AFailedAllocationEndsWithTheReportsThreeLines) {
+  namespace dm = Data_Model;
+  dm::Limits() = {.NPAT = 1, .MaxPOINT = 10, .MaxREFLT = 5, .MaxPARAM = 4, .MaxOVERL = 3};
+  dm::Set_Allocation_Limit(dm::Arrays().Array_Bytes_Held);
+  std::optional<Run_Services::Run_Fault> fault;
+  try {
+    dm::Allocate_Arrays();
+  } catch (const Run_Services::Run_Fault& f) {
+    fault = f;
+  }
+  dm::Set_Allocation_Limit(std::nullopt);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->Box_Text, " Error allocating NAMPAR");
+  EXPECT_EQ(Console_Fault(*fault), 1);
+  EXPECT_EQ(Terminal(),
+            (std::vector<std::string>{" => Error allocating NAMPAR",
+                                      " =>     Already allocated memory:   97726916 bytes",
+                                      " =>     Deallocation of memory and stop proceeds"}));
 }
 
 TEST_F(Console_Messages_Test, TheAnswerIsALineOfStandardInput) {

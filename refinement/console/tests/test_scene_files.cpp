@@ -25,6 +25,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace fs = std::filesystem;
 
@@ -478,10 +479,74 @@ TEST_F(Scene_Files, MagneticDomainScenes) {
   }
 }
 
+// The texts of a domain scene keep their columns.  A cell note before the
+// user's BOX is the CELL line's tail and the box line runs from BOX to
+// column 80 of the cell text; a note without BOX runs to column 80 on the
+// CELL line.  A magnetic-atom line without an envelope ends with the blank
+// after "GROUP", one with an envelope with its text.  The first file is
+// golden, which Vistrelle's reader reads too.
+TEST_F(Scene_Files, DomainScenesKeepTheColumnsOfTheirTexts) {
+  struct Case {
+    const char* code;
+    const char* info;       // after the cell's six values
+    std::string tail, box;  // of the CELL line, and the box line
+  };
+  const std::string standard_box = "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ";
+  const Case cases[] = {
+      // The cell text from "#" has BOX at its 15th column.
+      {"boxdom", "   # a cell note BOX -0.2 1.2 -0.2 1.2 0 1", " a cell note ",
+       ORBX_Kit::Padded_To_Width("BOX -0.2 1.2 -0.2 1.2 0 1", 80 - 14)},
+      {"notedom", "   # a cell note", ORBX_Kit::Padded_To_Width(" a cell note", 79), standard_box},
+  };
+  const std::string codes =
+      "                   0.00     0.00     0.00     0.00     0.00     0.00    0.00    0.00\n"
+      "                  0.000   0.000   0.000   0.00000 0.00000 0.00000  0.00000\n"
+      "                   0.00    0.00    0.00      0.00    0.00    0.00     0.00\n";
+  const std::string phase =
+      "Domains\n   commands\nMAGDOM  u,v,w : 0.60000     0.00\nMAGDOM  v,u,w : 0.40000     0.00\n"
+      "End of commands\n"
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   2   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.000   1   5   0\n"
+      "!\nP 1                      <--Space group symbol\n"
+      "!  Nsym   Cen  Laue MagMat\n   1   1   1   1\n!\n"
+      "SYMM x,y,z\nMSYM u,v,w,0.0\n"
+      "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+      "Mn     MMN2  1  0  0.10000  0.20000  0.30000  0.30000  1.00000   1.0000   2.0000   "
+      "3.0000\n" +
+      codes +
+      "Mn2    MMN2  1  0  0.60000  0.70000  0.80000  0.30000  1.00000   1.0000   2.0000   3.0000"
+      " # ENVELOP 1 2\n" +
+      codes;
+  const std::string cell = "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000";
+  for (const Case& c : cases) {
+    const std::string code = c.code;
+    SCOPED_TRACE(code);
+    Engine_Test::Write_Text_File(
+        code + ".pcr", Replaced(One_Phase_File(phase), cell + "\n", cell + c.info + "\n"));
+    ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), code}, true), 0)
+        << Engine_Test::Log_Tail(code + ".out");
+    const std::vector<std::string> lines = Engine_Test::Read_Lines(code + "_ph1_dom1.vtl");
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(lines[3],
+              "CELL     4.200000    4.600000    5.100000  90.0000  90.0000  90.0000  " + c.tail);
+    EXPECT_EQ(lines[4], c.box);
+    std::vector<std::string> matoms;
+    for (const std::string& l : lines)
+      if (l.rfind("MATOM", 0) == 0) matoms.push_back(l);
+    EXPECT_EQ(matoms, (std::vector<std::string>{
+                          "MATOM Mn      MN      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ",
+                          "MATOM Mn2     MN      0.60000  0.70000  0.80000  SCALE 1.0 GROUP "
+                          "ENVELOP 1 2"}));
+  }
+  EXPECT_EQ(Engine_Test::Read_Lines("boxdom_ph1_dom1.vtl"),
+            Engine_Test::Read_Lines(Golden / "boxdom_ph1_dom1.vtl"));
+}
+
 // A phase of basis functions with domains: each domain's file names the
 // operators' images of a site in the ten columns the phase's own scene
 // gives them, and the first domain, the identity, repeats that scene's
-// magnetic-atom lines.
+// magnetic-atom lines but for the blank after "GROUP" that a domain's line
+// keeps without an envelope (the phase's own scene trims the whole line).
 TEST_F(Scene_Files, DomainScenesOfBasisFunctionsNameTheImagesInTenColumns) {
   Engine_Test::Write_Text_File("bplain.pcr", One_Phase_File("Basis functions\n!\n" + Basis_Phase()));
   Engine_Test::Write_Text_File(
@@ -501,7 +566,10 @@ TEST_F(Scene_Files, DomainScenesOfBasisFunctionsNameTheImagesInTenColumns) {
   const auto plain = matoms("bplain1.vtl");
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[0].rfind("MATOM Fe_1        FE      0.10000", 0), 0u) << plain[0];
-  EXPECT_EQ(matoms("bdom_ph1_dom1.vtl"), plain);
+  std::vector<std::string> identity;
+  for (const std::string& l : plain) identity.push_back(l + " ");
+  EXPECT_TRUE(plain[0].ends_with("SCALE 1.0 GROUP")) << plain[0];
+  EXPECT_EQ(matoms("bdom_ph1_dom1.vtl"), identity);
   const auto second = matoms("bdom_ph1_dom2.vtl");
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[1].rfind("MATOM Fe_2        FE     -0.10000", 0), 0u) << second[1];

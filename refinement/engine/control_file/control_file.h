@@ -210,6 +210,12 @@ struct Reader_Hooks {
   // of a text the writer is about to write leaves the listing of the run's
   // own reading as it was.
   bool Debug_Listing = true;
+  // Whether the reading makes the run's arrays: the dimension file read
+  // and every array allocated for the file's patterns.  The check of a text
+  // the writer is about to write reads with the run's limits into the few
+  // arrays the reader fills (Data_Model::Allocate_Reading_Arrays): a run
+  // whose arrays fit once must not need room for a second set.
+  bool Run_Arrays = true;
 };
 
 // The process's hooks; Default_Hooks() are the engine's readers (the
@@ -279,7 +285,9 @@ void Read_Pcr_File(std::optional<int> plot_request = std::nullopt);
 // the reader's messages.  The records, the dynamic arrays and their limits,
 // the front end's state and the reading error state are those of before
 // the call; the resolution files and the symmetry set-up (no part of the
-// text) are not read.  The reading uses R, kept aside for it.
+// text) are not read, nor the dimension file; the reading shows nothing
+// and allocates only the arrays it fills, beside the run's.  The reading
+// uses R, kept aside for it.
 std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Records& R,
                                                            std::string_view text);
 std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(std::string_view text);

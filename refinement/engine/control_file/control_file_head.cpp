@@ -136,8 +136,12 @@ bool Read_Pattern_Count(Pcr_Lines& lines, Head& head, const std::string& first_l
 void Prepare_Records(Data_Model::Engine_Records& R, const Head& head) {
   Deallocate_Arrays();
   Limits().NPAT = head.npat;
-  Read_Dim_File();
-  Allocate_Arrays();
+  if (Hooks().Run_Arrays) {
+    Read_Dim_File();
+    Allocate_Arrays();
+  } else {
+    Allocate_Reading_Arrays();
+  }
   Run_Setup::Init_Globals(R, true);
   Global_Control& g = Global(R);
   g.Title = head.title;

@@ -1,7 +1,8 @@
 // The reader on a text the writer is about to write.  The reader fills the
 // run's records from the file it reads; the reading of a check must leave
 // the run as it was, so everything the reader sets is kept aside for the
-// reading and given back afterwards.
+// reading and given back afterwards.  The check shows nothing: the run's
+// own reading showed its warnings once.
 #include <utility>
 
 #include "control_file_internal.h"
@@ -10,6 +11,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_services/run_observer.h"
 #include "engine/setup_base/init_globals.h"
 #include "text_math/file_units.h"
 
@@ -31,9 +33,12 @@ struct Reading_State {
   std::string open_message = Run_Services::Run_Files().open_message;
   Reader_Hooks hooks = Hooks();
 
-  // The arrays change places with empty ones: the reading makes its own.
+  // The arrays change places with empty ones: the reading makes its own,
+  // the few it fills (Reader_Hooks::Run_Arrays).  The run's are still
+  // held, and the allocation limit counts them.
   explicit Reading_State(Data_Model::Engine_Records& R) : records(R) {
     std::swap(arrays, Data_Model::Arrays());
+    Data_Model::Arrays().Array_Bytes_Held = arrays.Array_Bytes_Held;
   }
   ~Reading_State() {
     std::swap(arrays, Data_Model::Arrays());
@@ -48,6 +53,16 @@ struct Reading_State {
   }
   Reading_State(const Reading_State&) = delete;
   Reading_State& operator=(const Reading_State&) = delete;
+};
+
+// The warnings and progress lines of the check's reading go nowhere.
+struct Silent_Reading : Run_Services::Run_Observer {
+  void Screen(std::string_view) override {}
+  void Screen_Values(std::string_view, int, float, int) override {}
+  void Warning_Box(std::string_view) override {}
+  void Listing(const std::string&) override {}
+  void Summary(const std::string&) override {}
+  void Terminal(const std::string&) override {}
 };
 
 std::string Joined_Messages() {
@@ -72,6 +87,8 @@ std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Re
   std::optional<Read_Back_Guard::Refusal> refusal;
   {
     Reading_State kept(R);
+    Silent_Reading silent;
+    const Run_Services::Observer_Scope quiet(silent);
     // The resolution files and the symmetry set-up are read once per run,
     // from other files than this text; the files it names are the run's
     // (or, in a series, the next run's data file, which may come later).
@@ -79,6 +96,7 @@ std::optional<Read_Back_Guard::Refusal> Read_Back_Pcr_Text(Data_Model::Engine_Re
     Hooks().Phase_Symmetry_Setup = nullptr;
     Hooks().Named_File_Exists = [](std::string_view) { return true; };
     Hooks().Debug_Listing = false;
+    Hooks().Run_Arrays = false;
     Read_Pcr_Unit(R, unit, std::nullopt);
     if (Run_Services::Error_Code() != 0)
       refusal = Read_Back_Guard::Refusal{ORBX_Text::Format_Line_Number, Joined_Messages()};

@@ -243,6 +243,22 @@ void Allocate_Arrays() {
   arrays.Arrays_Allocated = true;
 }
 
+void Allocate_Reading_Arrays() {
+  const Dynamic_Limits& limits = Limits();
+  Dynamic_Arrays& arrays = Arrays();
+  For_Each_Array(
+      [&](const auto& entry, auto& array) {
+        if (entry.shape != Array_Shape::Param && entry.shape != Array_Shape::Param_From_0 &&
+            entry.shape != Array_Shape::Pat)
+          return true;
+        if (!Allocate_Shape(
+                array, Extents_Of(entry.shape, limits, Allocated_Columns(entry.shape, limits))))
+          Report_Allocation_Failure(entry.name, arrays.Array_Memory_Counter);
+        return true;
+      },
+      arrays);
+}
+
 void Allocate_Y_SimAnneal() {
   Dynamic_Arrays& arrays = Arrays();
   const long long points = std::max(Limits().MaxPOINT, 0);
@@ -311,7 +327,8 @@ void Report_Allocation_Failure(std::string_view name, long long memory) {
                         Format_IO::Write("(a,i10,a)", "    Already allocated memory: ", memory,
                                          " bytes"),
                         "    Deallocation of memory and stop proceeds"},
-       .Box_Text = " Error allocating " + std::string(ORBX_Kit::Trim_Right(name))});
+       .Box_Text = " Error allocating " + std::string(ORBX_Kit::Trim_Right(name)),
+       .Box_On_Console = false});
 }
 
 namespace {

@@ -449,6 +449,12 @@ long long Usable_Memory();
 // releases them first); an array still allocated, or one that cannot be
 // had, is reported by Report_Allocation_Failure, which stops the run.
 void Allocate_Arrays();
+// The arrays a reading of a control file fills, alone: those sized by
+// MaxPARAM and the WGHT records of NPAT patterns, for a reading that only
+// checks a text while the run's own arrays are held (a few kilobytes where
+// the whole set may take gigabytes).  The others stay unallocated and the
+// figure is not counted; a failure is reported as in Allocate_Arrays.
+void Allocate_Reading_Arrays();
 // Y as MaxPOINT x 2 for simulated annealing, whatever NPAT is; the figure
 // loses 4 x MaxPOINT x NPAT for the Y it replaces and gains 8 x MaxPOINT.
 void Allocate_Y_SimAnneal();

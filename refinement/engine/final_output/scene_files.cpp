@@ -503,7 +503,9 @@ std::vector<std::string> Domain_Scene(Data_Model::Engine_Records& R, int p,
   o.push_back("!Title: " + Padded(ph.Phase_Title, Data_Model::Phase_Record::Title_Width));
   o.push_back("SPACEG " + Padded(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width));
   {
-    const std::string& info = ph.Cell_Info;
+    // The text as its 80 columns: a tail or a box line that runs to its end
+    // keeps the blanks up to column 80.
+    const std::string info = Padded(ph.Cell_Info, Data_Model::Phase_Record::Cell_Info_Width);
     const std::string up = Upper(info);
     const std::size_t box = up.find("BOX"), hash = up.find('#');
     const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
@@ -537,10 +539,12 @@ std::vector<std::string> Domain_Scene(Data_Model::Engine_Records& R, int p,
   Section_State s;
   // A site's line names the atom in six columns, an operator's image of it
   // (label, "_" and the operator) in ten, as the phase's own scene does.
+  // Only the envelope is trimmed: without one the line ends "GROUP ", where
+  // the phase's own scene trims the whole line.
   const auto matom = [&](const std::string& label, std::size_t width, const std::string& species,
                          const Vec3& x) {
-    o.push_back(Trimmed("MATOM " + Padded(label, width) + "  " + Padded(species, 4) + "  " +
-                        Vector_Fields(x) + "  SCALE 1.0 GROUP " + Trimmed(s.envelope)));
+    o.push_back("MATOM " + Padded(label, width) + "  " + Padded(species, 4) + "  " +
+                Vector_Fields(x) + "  SCALE 1.0 GROUP " + Trimmed(s.envelope));
   };
   const auto skp = [&](int k, int mag, const Vec3& m, const Vec3& n, float phase,
                        const std::string& text) {

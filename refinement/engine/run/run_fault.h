@@ -39,6 +39,10 @@ struct Run_Fault {
   std::string Box_Text = {};                    // the stop box (a line on the console)
   std::vector<std::string> Listing_Lines = {};  // for the listing and the summary
   Fault_Kind Kind = Fault_Kind::Error;
+  // Whether the console ends the screen lines with the box's text: not when
+  // they are the whole report (the three lines of a failed allocation end
+  // the program); the listing and the summary name the stop all the same.
+  bool Box_On_Console = true;
   bool operator==(const Run_Fault&) const = default;
 };
 

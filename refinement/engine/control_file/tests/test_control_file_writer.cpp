@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,10 +33,12 @@
 #include "engine/data_model/engine_records.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
+#include "engine/run/run_fault.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/setup_base/codewords.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "text_math/file_units.h"
+#include "text_math/read_back_guard.h"
 
 namespace {
 
@@ -568,4 +571,69 @@ TEST_F(Writer_Test, TheReadingBackKeepsTheRunsArrays) {
   EXPECT_EQ(Arrays().Y(1, 1), 123.5f);
   EXPECT_EQ(Arrays().Array_Memory_Counter, memory);
   EXPECT_EQ(Limits().NPAT, npat);
+}
+
+// The reading back of the text reads beside the run's arrays, which stay
+// held and count against the allocation limit: room for the few arrays
+// the reader fills is enough (a second set of the run's arrays is never
+// asked for, though it would fit beside them without the limit), and with
+// no room at all the reading's first array is refused, as the run's own
+// allocation is, the run's arrays as they were.
+TEST_F(Writer_Test, TheReadingBackNeedsRoomOnlyForTheArraysTheReaderFills) {
+  struct Limit_Scope {
+    explicit Limit_Scope(long long bytes) { Set_Allocation_Limit(bytes); }
+    ~Limit_Scope() { Set_Allocation_Limit(std::nullopt); }
+  };
+  struct Case {
+    long long room;
+    const char* fault;  // the fault's box, or nullptr
+  };
+  const Case cases[] = {{64 << 10, nullptr}, {0, " Error allocating NAMPAR"}};
+  for (const char* name : {"cw_single", "multi_tof_energy"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ", room " + std::to_string(c.room));
+      ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get(name)), 0);
+      const std::string text = Control_File::Render_Pcr_File();
+      const long long held = Arrays().Array_Bytes_Held;
+      ASSERT_GT(Arrays_Bytes(Limits()), double{64 << 10});  // a second set would not fit
+      Arrays().DERSTO(1, 1) = 7.5f;
+      const std::vector<WGHT_Record> weights(Arrays().WGHT.All().begin(),
+                                             Arrays().WGHT.All().end());
+      std::optional<Run_Services::Run_Fault> fault;
+      std::optional<Read_Back_Guard::Refusal> refusal;
+      {
+        const Limit_Scope limit(held + c.room);
+        try {
+          refusal = Control_File::Read_Back_Pcr_Text(text);
+        } catch (const Run_Services::Run_Fault& f) {
+          fault = f;
+        }
+      }
+      EXPECT_FALSE(refusal) << refusal->message;
+      EXPECT_EQ(fault.has_value(), c.fault != nullptr);
+      if (fault && c.fault) EXPECT_EQ(fault->Box_Text, c.fault);
+      EXPECT_EQ(Arrays().Array_Bytes_Held, held);
+      EXPECT_EQ(Arrays().DERSTO(1, 1), 7.5f);
+      EXPECT_EQ(std::vector<WGHT_Record>(Arrays().WGHT.All().begin(), Arrays().WGHT.All().end()),
+                weights);
+    }
+  }
+}
+
+// The reading back shows nothing: the warnings of the dimension file and
+// of the control file were shown once, by the run's own reading.
+TEST_F(Writer_Test, TheReadingBackShowsNothing) {
+  Engine_Test::Write_Text_File("kestrano.dim",
+                               "MaxPOINT  =  2000 !\nMaxREFLX  =  1000 !\nMaxPARAM  =    60 !\n"
+                               "MaxOVERL  =  lots !\n");
+  for (const Pcr_Fixtures::Fixture& f : Pcr_Fixtures::All()) {
+    SCOPED_TRACE(f.name);
+    sink::Clear();
+    ASSERT_EQ(Pcr_Fixtures::Read(f), 0) << Pcr_Fixtures::Error_Lines().front();
+    ASSERT_FALSE(sink::Lines().empty());  // the dimension file's warning at least
+    const std::string text = Control_File::Render_Pcr_File();
+    sink::Clear();
+    EXPECT_FALSE(Control_File::Read_Back_Pcr_Text(text));
+    EXPECT_EQ(sink::Lines(), std::vector<std::string>{});
+  }
 }
