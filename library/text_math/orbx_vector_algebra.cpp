@@ -167,7 +167,10 @@ float Polyhedron_Volume(int n, std::span<const Real_Vector3> vertices, const Rea
         bool face = true;
         for (std::size_t m = 0; m < count && face; ++m) {
           if (m == i || m == j || m == k) continue;
-          const float side = Dot(Difference(r[i], r[m]), normal) * 0.5f / area * h;
+          // The side of the plane each vertex lies on, seen from the
+          // centre, as a distance: scaling it by the centre's height made a
+          // plane passing just beside the centre look like a face.
+          const float side = Dot(Difference(r[i], r[m]), normal) * 0.5f / area * (h > 0.0f ? 1.0f : -1.0f);
           if (side < -0.001f)
             face = false;  // a vertex beyond the plane
           else if (std::fabs(side) < 0.001f)

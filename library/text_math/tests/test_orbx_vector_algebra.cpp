@@ -288,6 +288,9 @@ TEST_F(VectorAlgebra, PolyhedronVolumeOfKnownSolids) {
       {"cube about its middle", cube, {0.5f, 0.5f, 0.5f}, 1.0f},
       {"cube about an inner point", cube, {0.2f, 0.3f, 0.4f}, 1.0f},
       {"octahedron", octa, {0, 0, 0}, 4.0f / 3},
+      // A plane through the vertices that passes just beside the centre
+      // is no face, however small the centre's height above it.
+      {"octahedron about a point just off its middle plane", octa, {0, 0, 0.0003f}, 4.0f / 3},
       {"prism", prism, {1, 1, 1}, 15.0f},
       {"turned box", box, {5.3f, -0.4f, 1.2f}, 3.0f},
       {"square pyramid", pyramid, {0, 0, 0.5f}, 4.0f},
