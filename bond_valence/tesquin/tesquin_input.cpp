@@ -65,8 +65,9 @@ File_Names Get_File_Names(const std::vector<std::string>& args) {
   if (n.Cfl_File_Name.find('.', File_Part(n.Cfl_File_Name)) == std::string::npos)
     n.Cfl_File_Name += ".cfl";
   if (n.Tpcr_File_Name.empty()) n.Tpcr_File_Name = n.Cfl_File_Name;
-  const auto dot = n.Tpcr_File_Name.find_last_of('.');
-  if (dot == std::string::npos || dot < File_Part(n.Tpcr_File_Name))
+  // The name is kept up to its first point; points of the folders do not count.
+  const auto dot = n.Tpcr_File_Name.find('.', File_Part(n.Tpcr_File_Name));
+  if (dot == std::string::npos)
     n.Tpcr_File_Name += ".tpcr";
   else
     n.Tpcr_File_Name = n.Tpcr_File_Name.substr(0, dot + 1) + "tpcr";
