@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_main.h"
@@ -179,6 +180,20 @@ class Kestrano_C : public ::testing::Test {
     const std::filesystem::path example =
         std::filesystem::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
     for (const char* f : {"nacl.pcr", "nacl.dat"}) std::filesystem::copy_file(example / f, f);
+  }
+  // The example copied, its control file with the lines `replaced` (by
+  // 0-based index) and the lines `models` after the preferred-orientation
+  // and asymmetry codes, where the micro-structural lines go.
+  static void Copy_Example_With(const std::vector<std::pair<std::size_t, std::string>>& replaced,
+                                const std::vector<std::string>& models) {
+    Copy_Example();
+    auto lines = Engine_Test::Read_Lines("nacl.pcr");
+    ASSERT_GE(lines.size(), 49u);
+    for (const auto& [index, line] : replaced) lines.at(index) = line;
+    lines.insert(lines.begin() + 48, models.begin(), models.end());
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Engine_Test::Write_Text_File("nacl.pcr", text);
   }
   static std::string Contents(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -1587,22 +1602,15 @@ TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {
 // the size, strain and mixing blocks of the last cycle in the listing and
 // the summary are those kept beside the test.
 TEST_F(Kestrano_C, TheSizeAndStrainBlocksOfTheLastCycleAreGolden) {
-  Copy_Example();
-  auto lines = Engine_Test::Read_Lines("nacl.pcr");
-  ASSERT_GE(lines.size(), 49u);
-  lines[27] = "   2   0   0 0.0 0.0 1.0   0   0   0   1   0      233.771   0   7   0";
-  lines[37] = "  0.011500   0.0000   0.00000   0.00000   0.00000   0.00000      14";
-  lines[40] = "   0.015600  -0.004900   0.007200   0.049000   0.010800   0.000000   0.000000   15";
-  const std::vector<std::string> extra = {
-      "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
-      "      0.00      0.00      0.00      0.00      0.00      0.00",
-      "   0.00000   0.00000   0.00000", "      0.00      0.00      0.00",
-      "   0.01000   0.00200   0.00000   0.00000   0.00000",
-      "      0.00      0.00      0.00      0.00      0.00", "   0.05000      0.00"};
-  lines.insert(lines.begin() + 48, extra.begin(), extra.end());
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  Engine_Test::Write_Text_File("nacl.pcr", text);
+  Copy_Example_With(
+      {{27, "   2   0   0 0.0 0.0 1.0   0   0   0   1   0      233.771   0   7   0"},
+       {37, "  0.011500   0.0000   0.00000   0.00000   0.00000   0.00000      14"},
+       {40, "   0.015600  -0.004900   0.007200   0.049000   0.010800   0.000000   0.000000   15"}},
+      {"   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+       "      0.00      0.00      0.00      0.00      0.00      0.00",
+       "   0.00000   0.00000   0.00000", "      0.00      0.00      0.00",
+       "   0.01000   0.00200   0.00000   0.00000   0.00000",
+       "      0.00      0.00      0.00      0.00      0.00", "   0.05000      0.00"});
   ASSERT_EQ(Run({"nacl", "nacl", "run"}), 0);
   // The last block from its first line to the mixing parameter's value.
   const auto block = [](const std::vector<std::string>& all) {
@@ -1625,6 +1633,58 @@ TEST_F(Kestrano_C, TheSizeAndStrainBlocksOfTheLastCycleAreGolden) {
             Engine_Test::Read_Lines(golden / "listing.txt"));
   EXPECT_EQ(block(Engine_Test::Read_Lines("nacl.sum")),
             Engine_Test::Read_Lines(golden / "summary.txt"));
+}
+
+
+// Str 1 without a strain model: the control file gives twelve general
+// strain terms, 0.1 to 1.2, after Str1 to Str3 of the scale line (0.01 to
+// 0.03).  The listing, the summary and the parameter file of the last
+// cycle show the twelve in rows of five, 0.1 first and 1.2 last.
+TEST_F(Kestrano_C, TheTwelveGeneralStrainTermsAreListedInRowsOfFive) {
+  Copy_Example_With(
+      {{6, "   0   0   1   1   1   0  -4   0   0   3   0   1   0   0   0   0   0"},
+       {11, "  2  0.10  1.00  1.00  1.00  1.00    10.0000   0.020000   110.0000   0.000   0.000"},
+       {27, "   2   0   0 0.0 0.0 1.0   0   0   0   1   0      233.771   0   7   0"},
+       {37, "  0.011500   0.0000   0.00000   0.01000   0.02000   0.03000       0"}},
+      {"  0.10000  0.20000  0.30000  0.40000  0.50000  0.60000", "   0.00 0 0 0 0 0",
+       "  0.70000  0.80000  0.90000  1.00000  1.10000  1.20000", "   0.00 0 0 0 0 0"});
+  ASSERT_EQ(Run({"nacl", "nacl", "run"}), 0) << Contents("run.log");
+  // `count` lines of `path` from the last one equal to `first`.
+  const auto last_block = [](const std::string& path, const std::string& first,
+                             std::size_t count) {
+    const auto all = Engine_Test::Read_Lines(path);
+    for (std::size_t i = all.size(); i-- > 0;)
+      if (all[i] == first)
+        return std::vector<std::string>(
+            all.begin() + static_cast<long>(i),
+            all.begin() + static_cast<long>(std::min(i + count, all.size())));
+    return std::vector<std::string>{};
+  };
+  // Each value with its shift and sigma (3F8.2), a blank between them.
+  const auto row = [](std::initializer_list<const char*> values) {
+    std::string r;
+    for (const char* v : values) r += std::string(" ") + v + "    0.00    0.00";
+    return r;
+  };
+  EXPECT_EQ(last_block("nacl.out", " => Generalized strain parameters:", 13),
+            (std::vector<std::string>{" => Generalized strain parameters:", "", "",
+                                      row({"    0.10", "    0.20", "    0.30", "    0.40", "    0.50"}),
+                                      "", "", "",
+                                      row({"    0.60", "    0.70", "    0.80", "    0.90", "    1.00"}),
+                                      "", "", "", row({"    1.10", "    1.20"}), ""}));
+  EXPECT_EQ(last_block("nacl.sum", " => Generalized strain parameters ==>", 9),
+            (std::vector<std::string>{" => Generalized strain parameters ==>", "",
+                                      "   0.10000   0.20000   0.30000   0.40000   0.50000",
+                                      "   0.00000   0.00000   0.00000   0.00000   0.00000",
+                                      "   0.60000   0.70000   0.80000   0.90000   1.00000",
+                                      "   0.00000   0.00000   0.00000   0.00000   0.00000",
+                                      "   1.10000   1.20000", "   0.00000   0.00000", " "}));
+  EXPECT_EQ(last_block("nacl.rpa", "GSTR    0.10000   0.20000   0.30000   0.40000   0.50000", 6),
+            (std::vector<std::string>{"GSTR    0.10000   0.20000   0.30000   0.40000   0.50000",
+                                      "SIGM    0.00000   0.00000   0.00000   0.00000   0.00000",
+                                      "GSTR    0.60000   0.70000   0.80000   0.90000   1.00000",
+                                      "SIGM    0.00000   0.00000   0.00000   0.00000   0.00000",
+                                      "GSTR    1.10000   1.20000", "SIGM    0.00000   0.00000"}));
 }
 
 }  // namespace

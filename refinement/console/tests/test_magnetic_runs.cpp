@@ -1005,4 +1005,120 @@ TEST_F(Magnetic_Run_Test, AMagneticGroupGeneratesInItsLatticeAndLaueClass) {
   }
 }
 
+
+// ---- the shift of the moment slots and what a cycle publishes ---------------------------
+
+// A magnetic phase (job type 1) of one atom on k = (0, 0, 1/2), its
+// header lines from the Nat line to the last atom line `atom`, for a
+// control file of Control_File.
+std::string Moment_Phase(const std::string& header, const std::string& atom) {
+  return "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n" + header +
+         "!\n!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n" +
+         atom;
+}
+
+const char* const Half_Vector =
+    "   0.0000000   0.0000000   0.5000000           Propagation Vector  1\n"
+    "    0.000000    0.000000    0.000000\n";
+
+// The numbers of fixed width `width` of a line from column `from` on,
+// `count` of them, one column apart after each group of three.
+std::vector<double> Triples_At(const std::string& line, std::size_t from, int width, int count) {
+  std::vector<double> v;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t at = from + static_cast<std::size_t>(i * width + i / 3);
+    v.push_back(at < line.size() ? std::stod(line.substr(at, static_cast<std::size_t>(width))) : 0.0);
+  }
+  return v;
+}
+
+// The line `after` lines below the last line of `path` that starts with
+// `start`.
+std::string Last_Line_After(const std::string& path, const std::string& start, int after = 0) {
+  const std::vector<std::string> lines = Lines(path);
+  for (std::size_t i = lines.size(); i-- > 0;)
+    if (lines[i].rfind(start, 0) == 0 && i + static_cast<std::size_t>(after) < lines.size())
+      return lines[i + static_cast<std::size_t>(after)];
+  return {};
+}
+
+// Mx and My of an atom share one parameter (codes 11 and 11): the refined
+// parameter is recorded from Mx, the first of its slots, so the list of
+// refined parameters at the end of the listing shows Mx, 1.5 below My.
+TEST_F(Magnetic_Run_Test, AParameterSharedByTwoMomentSlotsIsRecordedFromTheFirst) {
+  Start s;
+  s.job = 1, s.ncy = 1, s.nat = 1;
+  s.phase = Moment_Phase(
+      "   1   0   0 0.0 0.0 1.0   1  -1  -1   0   0        0.000   1   5   0\n"
+      "!\nP -1                     <--Space group symbol for hkl generation\n"
+      "!Nsym Cen Laue MagMat\n   1   1   1   1\n!\nSYMM x,y,z\nMSYM u,v,w,0.0\n",
+      "Mn2    MMN2   1  1  0.00000 0.00000 0.00030 0.30000  1.00000   0.5000   2.0000   0.0000\n"
+      "                      0.00    0.00    0.00    0.00     0.00   11.00   11.00    0.00\n"
+      "      0.0000   0.0000   0.0000   0.000   0.000   0.000 -1.25000\n"
+      "        0.00     0.00     0.00    0.00    0.00    0.00     0.00\n");
+  s.vectors = Half_Vector;
+  s.phase_refined = 1;
+  Write_Counts(std::vector<double>(2201, 100.0), "shared.dat");
+  ASSERT_EQ(Run_KestranoC("shared", s), 0);
+  // Label, then value, shift and sigma of Mx, My and Mz (3F7.3 each).
+  const std::string line = Last_Line_After("shared.out", " Mn2  ");
+  ASSERT_FALSE(line.empty());
+  const std::vector<double> m = Triples_At(line, 9, 7, 6);
+  const double mx = m[0], my = m[3];
+  EXPECT_NE(m[1], 0.0);
+  EXPECT_NEAR(mx, 0.5 + m[1], 2e-3);
+  EXPECT_NEAR(my, 2.0 + m[4], 2e-3);
+  const auto v = Final_Values("shared.out");
+  ASSERT_TRUE(v.count("Rx_Mn2_ph1"));
+  EXPECT_NEAR(v.at("Rx_Mn2_ph1").value, mx, 1e-3);
+  EXPECT_NEAR(my - v.at("Rx_Mn2_ph1").value, 1.5, 1e-3);
+}
+
+// The basis-function coefficients C1 and C7 of an atom share one
+// parameter; both are moment slots and move with the atoms' factor R_at
+// (1.00), not with R_an (0.50) of the anisotropic displacements, so their
+// listed shifts are equal.
+TEST_F(Magnetic_Run_Test, EveryBasisFunctionCoefficientMovesWithTheAtomsRelaxation) {
+  Start s;
+  s.job = 1, s.ncy = 1, s.nat = 1;
+  s.phase =
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.000   1   5   0\n!\n"
+      "P 2                      <--Space group symbol for hkl generation\n"
+      "! Nsym   Cen  Laue Ireps N_Bas\n     2     1     2    -1     7\n"
+      "! Real(0)-Imaginary(1) indicator for Ci\n  0  1  0  0  0  0  1\n!\n"
+      "SYMM x,y,z\n"
+      "BASR  1 0 0  0 1 0  0 0 1  1 1 0  0 1 1  1 0 1  1 1 1\n"
+      "BASI  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0\n"
+      "SYMM -x,y,-z\n"
+      "BASR -1 0 0  0 1 0  0 0 -1  -1 1 0  0 1 -1  -1 0 -1  -1 1 -1\n"
+      "BASI  0 0 1  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0\n!\n"
+      "!Atom Typ  Mag Vek     X      Y      Z      Biso     Occ      C1      C2      C3\n"
+      "Fe   MFE3  1  1   0.10000  0.20000  0.30000  0.30000  1.00000   2.000   1.500   0.000\n"
+      "                   0.00     0.00     0.00     0.00     0.00    11.00    0.00    0.00\n"
+      "   0.0000   0.0000   0.0000   0.5000   0.0000   0.0000   0.2500\n"
+      "     0.00     0.00     0.00    11.00     0.00     0.00     0.00\n";
+  s.vectors = Half_Vector;
+  s.phase_refined = 1;
+  std::string text = Control_File(s);
+  const std::string factors = "0.01  1.00  1.00  1.00  1.00";
+  const auto at = text.find(factors);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, factors.size(), "0.01  1.00  0.50  1.00  1.00");
+  std::ofstream("basis.pcr") << text;
+  Write_Counts(std::vector<double>(2201, 100.0), "basis.dat");
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "basis"}, true), 0);
+  // C1 to C3, then C4 to C6, then C7 to C9, each value, shift and sigma
+  // (3X, label, 9F10.6; 9X, 9F10.6 ...).
+  const std::string first = Last_Line_After("basis.out", "   Fe  ");
+  const std::string third = Last_Line_After("basis.out", "   Fe  ", 2);
+  ASSERT_FALSE(first.empty());
+  const double c1 = std::stod(first.substr(9, 10)), d1 = std::stod(first.substr(19, 10));
+  const double c7 = std::stod(third.substr(9, 10)), d7 = std::stod(third.substr(19, 10));
+  EXPECT_GT(std::abs(d1), 1e-4);
+  EXPECT_NEAR(d7, d1, 2e-6);
+  EXPECT_NEAR(c1, 2.0 + d1, 2e-6);
+  EXPECT_NEAR(c7, 0.5 + d7, 2e-6);
+}
+
 }  // namespace

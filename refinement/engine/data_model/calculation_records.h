@@ -11,7 +11,7 @@
 //   Profile_Shape_State       per phase and pattern: the shape of the current
 //                             reflection's profile and the Pearson VII
 //                             constants
-//   Hkl_Condition_Record, Mode_Amplitude_Record,
+//   Mode_Amplitude_Record,
 //   Restraint_Statistics      per phase
 //   Object_Table_Record       run-wide: the shaped objects set up in a cycle
 //   Tabulated_Profile_Record  run-wide: the numerical profile (profile 8)
@@ -105,15 +105,6 @@ struct Profile_Shape_State {
   float PVII_NORM = 0.0f;
   bool operator==(const Profile_Shape_State&) const = default;
 };
-
-// One condition "n1.h + n2.k + n3.l = n4.n + n5" of the selective size and
-// shift models, with the sign codes of h, k and l ("cod_hkl").
-struct Hkl_Condition_Record {
-  Slots<int, 3> Sign_Codes{};
-  Slots<float, 5> N{};
-  bool operator==(const Hkl_Condition_Record&) const = default;
-};
-inline constexpr int Max_Hkl_Conditions = 30;
 
 // The amplitude of one mode, its refined-parameter number and the
 // multiplier of its code.

@@ -213,10 +213,6 @@ struct Phase_Record {
   int Object_Site_Count = 0;             // sites of object codes (counted once per pattern)
   Slots<float, 3> Layer_Coefficients{};  // of Layer_Axis a, b, c
   bool Shift_Model_21 = false;           // the phase has the 21-term shift model
-  int Hkl_Condition_Count = 0;
-  Slots<Hkl_Condition_Record, Max_Hkl_Conditions> Hkl_Conditions{};
-  int Size_Condition_Offset = 0;   // conditions before those of the size model
-  int Shift_Condition_Offset = 0;  // conditions of other models before the shift model's
   std::vector<Mode_Amplitude_Record> Mode_Amplitudes;  // by mode number - 1
   Slots<Restraint_Statistics, 3> Restraint_Stats{};    // distance, angle, moment
 

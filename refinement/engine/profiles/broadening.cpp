@@ -599,20 +599,19 @@ void Size_Broadening(const Pattern_Calculation& calc, int reflection, int w, flo
     return;
   }
   if (Data_Model::Size_Conditions(model)) {
-    const int count = std::abs(model) - ph.Size_Condition_Offset;
+    // The conditions as the control file gives them: three sign codes of
+    // H, K and L, and n1 ... n5 of n1 h + n2 k + n3 l = n4 n + n5.
+    const auto& sign = ph.Size_Cond_Hkl;
+    const auto& n = ph.Size_Cond_Values;
+    const int count = std::min(std::abs(model), Data_Model::Max_Size_Conditions);
     for (int ci = 1; ci <= count; ++ci) {
-      const int at = ph.Size_Condition_Offset + ci;
-      if (at < 1 || at > ph.Hkl_Condition_Count || at > Data_Model::Max_Hkl_Conditions) break;
-      const Data_Model::Hkl_Condition_Record& cond = ph.Hkl_Conditions[at];
-      const bool all_zero =
-          cond.Sign_Codes[1] == 0 && cond.Sign_Codes[2] == 0 && cond.Sign_Codes[3] == 0;
-      if (!all_zero &&
-          !(Sign_Code(H, 1) == cond.Sign_Codes[1] && Sign_Code(K, 2) == cond.Sign_Codes[2] &&
-            Sign_Code(L, 3) == cond.Sign_Codes[3]))
+      const bool all_zero = sign(1, ci) == 0 && sign(2, ci) == 0 && sign(3, ci) == 0;
+      if (!all_zero && !(Sign_Code(H, 1) == sign(1, ci) && Sign_Code(K, 2) == sign(2, ci) &&
+                         Sign_Code(L, 3) == sign(3, ci)))
         continue;
-      const int m = static_cast<int>(std::lround(cond.N[1] * h + cond.N[2] * k + cond.N[3] * l));
-      const int n4 = static_cast<int>(std::lround(cond.N[4])),
-                n5 = static_cast<int>(std::lround(cond.N[5]));
+      const int m = static_cast<int>(std::lround(n(1, ci) * h + n(2, ci) * k + n(3, ci) * l));
+      const int n4 = static_cast<int>(std::lround(n(4, ci))),
+                n5 = static_cast<int>(std::lround(n(5, ci)));
       if ((n4 == n5 && m == 0) || Multiple_Of(m - n5, n4)) {
         ys = fu * pp.Phase_Values[Data_Model::Phase_Slot::Size(ci)];
         D(ci, fu);
@@ -720,14 +719,13 @@ void Peak_Shift(const Pattern_Calculation& calc, int reflection, int w, float h,
     return;
   }
   if (mods <= -2 && mods >= -10) {
-    const int count = std::abs(mods) - ph.Shift_Condition_Offset;
+    // n1 ... n5 of n1 h + n2 k + n3 l = n4 n + n5, as the control file
+    // gives them.
+    const auto& n = ph.Shift_Cond;
+    const int count = std::min(std::abs(mods), Data_Model::Max_Shift_Conditions);
     for (int ci = 1; ci <= count; ++ci) {
-      const int at = ph.Shift_Condition_Offset + ci;
-      if (at < 1 || at > ph.Hkl_Condition_Count || at > Data_Model::Max_Hkl_Conditions) break;
-      const Data_Model::Hkl_Condition_Record& cond = ph.Hkl_Conditions[at];
-      const int m = static_cast<int>(std::lround(cond.N[1] * h + cond.N[2] * k + cond.N[3] * l));
-      const int n4 = static_cast<int>(std::lround(cond.N[4])),
-                n5 = static_cast<int>(std::lround(cond.N[5]));
+      const int m = static_cast<int>(std::lround(n(1, ci) * h + n(2, ci) * k + n(3, ci) * l));
+      const int n4 = n(4, ci), n5 = n(5, ci);
       bool holds;
       if (n4 == n5) {
         holds = m == 0 || Multiple_Of(m - n5, n4);

@@ -120,16 +120,7 @@ void Add_Metric_Terms(const Pattern_Calculation& c, const Reflection_Start& r, f
 }
 
 void Add_Shift_Model_Terms(const Pattern_Calculation& c, const Reflection_Start& r, float I) {
-  const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[r.n];
-  const int mods = c.phases[r.n].ModS;
-  if (mods == 0) return;
-  if (std::abs(mods) <= 2) {
-    for (int e = 0; e < 3; ++e)
-      Add_Phase_Derivative(c.deriv, pp, Slot::Shift1 + e, I * r.dshift[static_cast<std::size_t>(e)]);
-  } else {
-    for (int e = 1; e <= 21; ++e)
-      Add_Phase_Derivative(c.deriv, pp, Slot::Shift(e), I * r.dshift[static_cast<std::size_t>(e - 1)]);
-  }
+  if (c.phases[r.n].ModS != 0) Add_Shift_Derivatives(c.deriv, c.phase_patterns[r.n], r.dshift, I);
 }
 
 // The reflection's stored terms: those of c.deriv, then the intensity

@@ -15,6 +15,7 @@
 #include "engine/data_model/pattern_calculation.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/profiles/profiles.h"
 
 namespace Profiles {
@@ -97,6 +98,19 @@ inline void Add_Phase_Derivative(std::span<float> deriv, const Data_Model::Phase
 inline void Add_Global_Derivative(std::span<float> deriv, const Data_Model::Pattern_Record& pr,
                                   int slot, float c) {
   Add_Derivative(deriv, pr.GLB_Number[slot], pr.GLB_Code[slot], c);
+}
+// The shift model's share, I times the derivatives d of the reflection's
+// shift: the first three go to Shift1 to Shift3, all 21 to the model's
+// coefficients (those of the hkl conditions among them), so that every
+// model reaches its own slots.
+inline void Add_Shift_Derivatives(std::span<float> deriv, const Data_Model::Phase_Pattern_Record& pp,
+                                  const Model_Derivatives& d, float I) {
+  for (int e = 0; e < 3; ++e)
+    Add_Phase_Derivative(deriv, pp, Data_Model::Phase_Slot::Axis_Shift(e + 1),
+                         I * d[static_cast<std::size_t>(e)]);
+  for (int e = 1; e <= 21; ++e)
+    Add_Phase_Derivative(deriv, pp, Data_Model::Phase_Slot::Shift(e),
+                         I * d[static_cast<std::size_t>(e - 1)]);
 }
 
 // e^-a of a profile's Gaussian tail, cut to 0 where it would fall below the

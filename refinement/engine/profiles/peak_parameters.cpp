@@ -414,13 +414,7 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
     for (int e = 1; e <= 3; ++e)
       Add_Derivative(c.deriv, ph.Kvec_Numbers(kv, e), ph.Kvec_Codes(kv, e), dk[e - 1]);
   }
-  if (!plain && ph.ModS != 0) {
-    if (std::abs(ph.ModS) <= 2)
-      add(Slot::Shift1, Ic * dshift[0]);
-    else
-      for (int e = 1; e <= 21; ++e)
-        add(Slot::Shift(e), Ic * dshift[static_cast<std::size_t>(e - 1)]);
-  }
+  if (!plain && ph.ModS != 0) Add_Shift_Derivatives(c.deriv, pp, dshift, Ic);
   add_g(G_Slot::Zero, Ic);
   add_g(G_Slot::SyCos, Ic * disp);
   add_g(G_Slot::SySin, Ic * ang.sin_2t);

@@ -85,6 +85,13 @@ inline constexpr float Form_Factor_Shift_Limit = 10.0f;
 // moment slots shifted in `triples` restored, their lines with the moduli
 // and components derived from them, and the moment restraints.
 bool Magnetic_Phase(const Data_Model::Phase_Record& phase);
+// The moment slots of an atom of a magnetic phase run from 6 to this slot:
+// 15 for user-defined parameters and basis-function coefficients, else 12.
+int Last_Moment_Slot(const Data_Model::Phase_Record& phase);
+// Whether the magnetic block shifts the moment slots of an atom of a
+// magnetic phase (atoms of N_t 0 and 2 carry no moment and are left to the
+// phase block).
+bool Moment_Atom(const Data_Model::Atom_Param_Record& atom);
 void Magnetic_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int phase,
                       std::vector<Atom_Triples>& triples);
 // The distance and angle restraints of a phase (listing and summary).

@@ -455,6 +455,18 @@ bool Magnetic_Phase(const Data_Model::Phase_Record& phase) {
           phase.MagMat != 0);
 }
 
+int Last_Moment_Slot(const Data_Model::Phase_Record& phase) {
+  return std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ||
+                 (phase.JBT >= 0 && phase.Isy == Data_Model::Symmetry_Input::Basis_Functions)
+             ? 15
+             : 12;
+}
+
+bool Moment_Atom(const Data_Model::Atom_Param_Record& atom) {
+  return atom.N_t != Data_Model::Atom_Kind::Isotropic &&
+         atom.N_t != Data_Model::Atom_Kind::Anisotropic;
+}
+
 void Magnetic_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph,
                       std::vector<Atom_Triples>& triples) {
   Data_Model::Phase_Record& phase = Data_Model::Phase(R, ph);
@@ -464,17 +476,14 @@ void Magnetic_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph,
   Headers(c, phase, spherical);
   const std::array<double, 3> cosines = Cell_Cosines(R, ph);
   const Linked_Positions linked = Linked_Phase(R, ph);
-  const int last_slot =
-      std::abs(phase.JBT) == Data_Model::Phase_Job::Magnetic_Spherical ||
-              (!spherical && phase.Isy == Data_Model::Symmetry_Input::Basis_Functions)
-          ? 15
-          : 12;
+  const int last_slot = Last_Moment_Slot(phase);
+  // Every moment slot, the basis-function coefficients C7 to C9 included,
+  // moves with the atoms' factor.
+  const float relaxation = Data_Model::Global(R).R_at;
   const int offset = Data_Model::Phase_Atom_Offset(R, ph);
   for (int n = 0; n < phase.Nat && n < static_cast<int>(triples.size()); ++n) {
     Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
-    if (atom.N_t == Data_Model::Atom_Kind::Isotropic ||
-        atom.N_t == Data_Model::Atom_Kind::Anisotropic)
-      continue;
+    if (!Moment_Atom(atom)) continue;
     Atom_Triples& t = triples[static_cast<std::size_t>(n)];
     const std::string label(Data_Model::Cut_Field(atom.Atom_Label, Data_Model::Atom_Param_Record::Label_Width));
     for (std::size_t l = 0; l < linked.labels.size(); ++l)
@@ -482,21 +491,19 @@ void Magnetic_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph,
         for (int q = 0; q < 3; ++q) atom.Atom_Values[q + 1] = linked.x[l][static_cast<std::size_t>(q)];
         break;
       }
-    // The slots were shifted with the atom; their relations are restored
-    // here, and the published values follow.
+    // A parameter is published as its first slot leaves the shift; the
+    // relations restored after each slot change the atom's values only.
     for (int s = 6; s <= last_slot; ++s) {
-      if (atom.Atom_Numbers[s] == 0) continue;
-      Restore_Relations(phase, spherical, atom, s);
+      t[static_cast<std::size_t>(s)] = c.Apply(atom.Atom_Values[s], atom.Atom_Numbers[s],
+                                               atom.Atom_Codes[s], relaxation);
+      if (atom.Atom_Numbers[s] != 0) Restore_Relations(phase, spherical, atom, s);
     }
     if (phase.Hel == Data_Model::Helix_Kind::Fourier_Orthogonal &&
         phase.Isy != Data_Model::Symmetry_Input::Basis_Functions)
       Run_Setup::Apply_Helix_Rule(R, ph, offset + n + 1, static_cast<float>(cosines[0]),
                                   static_cast<float>(cosines[1]), static_cast<float>(cosines[2]));
-    for (int s = 6; s <= last_slot; ++s) {
+    for (int s = 6; s <= last_slot; ++s)
       t[static_cast<std::size_t>(s)].value = atom.Atom_Values[s];
-      const int k = atom.Atom_Numbers[s];
-      if (k >= 1 && k <= c.n_refined && atom.Atom_Codes[s] > 0.0f) Arrays().VALX(k) = atom.Atom_Values[s];
-    }
     const bool imaginary_line = Imaginary_Shown(phase, atom) && phase.Aniso_Mode == 2;
     Atom_Lines(R, c, phase, spherical, cosines, atom, t, imaginary_line);
   }

@@ -183,11 +183,7 @@ void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
   const bool structure = jbt != Data_Model::Phase_Job::Profile_Matching_Scale &&
                          jbt != Data_Model::Phase_Job::Profile_Matching_Intensities;
   const bool rigid = jbt == Data_Model::Phase_Job::Rigid_Body;
-  const bool magnetic = jbt == Data_Model::Phase_Job::Magnetic ||
-                        jbt == Data_Model::Phase_Job::Magnetic_Spherical ||
-                        ((jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
-                          jbt == Data_Model::Phase_Job::Displacement_Modes) &&
-                         phase.MagMat != 0);
+  const bool magnetic = Magnetic_Phase(phase);
   const bool modulated = jbt == Data_Model::Phase_Job::Displacement_Modes;
   std::array<float, 3> f{1.0f, 1.0f, 1.0f};
   if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
@@ -253,6 +249,8 @@ void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
     Data_Model::Atom_Param_Record& atom = Data_Model::Atom(R, offset + n + 1);
     auto& t = triples[static_cast<std::size_t>(n)];
     const int last_wave_slot = First_Wave_Slot + Wave_Slots * (modulated ? Waves(atom) : 0) - 1;
+    // The magnetic block shifts the moment slots, each with its relations.
+    const int last_moment_slot = magnetic && Moment_Atom(atom) ? Last_Moment_Slot(phase) : 0;
     for (int s = 1; s <= Data_Model::NAT_P; ++s) {
       // Displacement waves move with the atoms' factor.
       const float relaxation =
@@ -260,7 +258,7 @@ void Phase_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int ph) {
                                                                                          : g.R_an;
       const int k = atom.Atom_Numbers[s];
       t[static_cast<std::size_t>(s)] = {atom.Atom_Values[s], 0.0f, 0.0f};
-      if (k == 0) continue;
+      if (k == 0 || (s >= 6 && s <= last_moment_slot)) continue;
       // A form-factor parameter that would jump by more than the limit in
       // one cycle keeps its value (shift and deviation 0).
       if (form_factors && atom.N_t >= Data_Model::Atom_Kind::Form_Factor && s >= 13 && s <= 50 &&

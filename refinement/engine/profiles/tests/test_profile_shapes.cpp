@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -273,9 +274,12 @@ TEST_F(Shape_Test, SizeModels) {
     EXPECT_NEAR(ys, c.want * fu * v[51], 1e-4f * fu) << c.model << " " << c.h << c.k << c.l;
   }
   // Selective conditions: the first that holds sets the term.
-  ph.Hkl_Condition_Count = 2;
-  ph.Hkl_Conditions[1] = {{0, 0, 0}, {1, 1, 1, 2, 1}};  // h + k + l odd
-  ph.Hkl_Conditions[2] = {{1, 0, 0}, {1, 0, 0, 0, 0}};  // h > 0, k = l = 0, h = 0 ... never
+  const auto size_condition = [&](int c, std::array<int, 3> sign, std::array<float, 5> n) {
+    for (int i = 1; i <= 3; ++i) ph.Size_Cond_Hkl(i, c) = sign[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= 5; ++i) ph.Size_Cond_Values(i, c) = n[static_cast<std::size_t>(i - 1)];
+  };
+  size_condition(1, {0, 0, 0}, {1, 1, 1, 2, 1});  // h + k + l odd
+  size_condition(2, {1, 0, 0}, {1, 0, 0, 0, 0});  // h > 0, k = l = 0, h = 0 ... never
   ph.Size_Model = -2;
   float ys;
   pf::Size_Broadening(Run_Pattern_Calculation(1), 1, 1, 1, 1, 1, 1, ys, 0.2f, M, nullptr);
@@ -346,9 +350,9 @@ TEST_F(Shape_Test, PeakShiftModels) {
   pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, 0, 0, 2, 1, x, shift, 4 * M(3, 3), M, nullptr);
   EXPECT_NEAR(shift, 0.05f, 1e-6f);
   // Selective shifts: with n4 != n5 a sum of 0 ends the search unshifted.
-  ph.Hkl_Condition_Count = 2;
-  ph.Hkl_Conditions[1] = {{0, 0, 0}, {1, -1, 0, 2, 1}};
-  ph.Hkl_Conditions[2] = {{0, 0, 0}, {0, 0, 1, 1, 1}};
+  const int conditions[2][5] = {{1, -1, 0, 2, 1}, {0, 0, 1, 1, 1}};
+  for (int c = 1; c <= 2; ++c)
+    for (int i = 1; i <= 5; ++i) ph.Shift_Cond(i, c) = conditions[c - 1][i - 1];
   ph.ModS = -2;
   pf::Peak_Shift(Run_Pattern_Calculation(1), 1, 1, 1, 1, 3, 1, x, shift, s2, M, nullptr);
   EXPECT_EQ(shift, 0.0f);

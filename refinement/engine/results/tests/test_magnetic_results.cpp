@@ -86,7 +86,8 @@ TEST_F(Magnetic_Results_Test, ComponentsWithTheModulusAndItsPropagatedDeviation)
                 "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas", "",
                 " Fe1      1.500( 19)  -0.700( 29)   2.200( 39)    2.5028( 280)    0.2500(  10)"}));
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[12], 0.25f);
-  EXPECT_FLOAT_EQ(Arrays().VALX(kp), 0.25f);
+  // The parameter is recorded as it left its shift, before the fold.
+  EXPECT_FLOAT_EQ(Arrays().VALX(kp), 1.25f);
 }
 
 TEST_F(Magnetic_Results_Test, SphericalMomentsWithTheirComponentsAlongTheAxes) {
