@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,30 @@ TEST_F(Laue_Runs, TabulatedFluxAndPhaseColumnRefineBack) {
   s.scale = 44.0f, s.ext1 = 0.9f;
   ASSERT_EQ(Run("table_run", s), 0) << Log_Tail("table_run_run.log");
   Expect_Refined_Back("table_run", Truth("table"), true);
+}
+
+// A negative isotropic extinction parameter is used as 1e-5 and kept so: the
+// control file a run writes back holds 1e-5, in a simulation as in a
+// refinement.
+TEST_F(Laue_Runs, ANegativeExtinctionParameterIsStoredAsItsFloor) {
+  for (const int cry : {4, 0}) {
+    SCOPED_TRACE(cry);
+    Laue_Start s;
+    s.cry = cry;
+    s.ext1 = -0.5f;
+    s.refine_ext = false, s.refine_spectrum = false;
+    s.cycles = 1;
+    std::filesystem::remove("floor.new");
+    ASSERT_EQ(Run("floor", s), 0) << Log_Tail("floor_run.log");
+    // A refinement whose chi2 grew writes the values beside the control file.
+    const std::string written = std::filesystem::exists("floor.new") ? "floor.new" : "floor.pcr";
+    const std::vector<std::string> lines = Engine_Test::Read_Lines(written);
+    std::optional<double> ext1;
+    for (std::size_t i = 0; i + 1 < lines.size() && !ext1; ++i)
+      if (lines[i].find("Ext-Model") != std::string::npos) ext1 = std::stod(lines[i + 1]);
+    ASSERT_TRUE(ext1.has_value()) << written;
+    EXPECT_NEAR(*ext1, 1e-5, 1e-9) << written;
+  }
 }
 
 // A garbled reflection file stops the run: exit status 1, and the listing
