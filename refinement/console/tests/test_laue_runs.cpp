@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,6 +232,74 @@ TEST_F(Laue_Runs, TabulatedFluxAndPhaseColumnRefineBack) {
   s.scale = 44.0f, s.ext1 = 0.9f;
   ASSERT_EQ(Run("table_run", s), 0) << Log_Tail("table_run_run.log");
   Expect_Refined_Back("table_run", Truth("table"), true);
+}
+
+// A negative isotropic extinction parameter is used as 1e-5 and kept so: the
+// control file a run writes back holds 1e-5, in a simulation as in a
+// refinement.
+TEST_F(Laue_Runs, ANegativeExtinctionParameterIsStoredAsItsFloor) {
+  for (const int cry : {4, 0}) {
+    SCOPED_TRACE(cry);
+    Laue_Start s;
+    s.cry = cry;
+    s.ext1 = -0.5f;
+    s.refine_ext = false, s.refine_spectrum = false;
+    s.cycles = 1;
+    std::filesystem::remove("floor.new");
+    ASSERT_EQ(Run("floor", s), 0) << Log_Tail("floor_run.log");
+    // A refinement whose chi2 grew writes the values beside the control file.
+    const std::string written = std::filesystem::exists("floor.new") ? "floor.new" : "floor.pcr";
+    const std::vector<std::string> lines = Engine_Test::Read_Lines(written);
+    std::optional<double> ext1;
+    for (std::size_t i = 0; i + 1 < lines.size() && !ext1; ++i)
+      if (lines[i].find("Ext-Model") != std::string::npos) ext1 = std::stod(lines[i + 1]);
+    ASSERT_TRUE(ext1.has_value()) << written;
+    EXPECT_NEAR(*ext1, 1e-5, 1e-9) << written;
+  }
+}
+
+// The chi2 of a phase divides by the observations less the phase's own
+// refined parameters: with the scale and, by VARY eff_2 flux_3, two
+// efficiency and three flux coefficients refined on twenty observations it
+// is C/19 (C recomputed from the Dif/sig column of the final table), not
+// C/14.
+TEST_F(Laue_Runs, ChiSquareCountsOnlyThePhasesRefinedParameters) {
+  {
+    const std::vector<std::string> all = Engine_Test::Read_Lines(Data_Dir / "cheb.int");
+    ASSERT_GT(all.size(), 22u);
+    std::string text;
+    for (std::size_t i = 0; i < 22; ++i) text += all[i] + "\n";
+    Engine_Test::Write_Text_File("few.int", text);
+  }
+  Laue_Start s;
+  s.file = "few.int";
+  s.refine_ext = false;
+  s.cycles = 1;
+  ASSERT_EQ(Run("few", s), 0) << Log_Tail("few_run.log");
+  int observations = 0;
+  std::optional<double> chi2;
+  for (const std::string& l : Engine_Test::Read_Lines("few.out")) {
+    if (const auto at = l.find("-> Nobserv (I>n*sigma):"); at != std::string::npos)
+      observations = std::stoi(l.substr(at + 23));
+    if (const auto at = l.find(" =>    Chi2(Intens):"); at != std::string::npos)
+      chi2 = std::stod(l.substr(at + 20));
+  }
+  ASSERT_EQ(observations, 20);
+  ASSERT_TRUE(chi2.has_value());
+  double C = 0;
+  int accepted = 0;
+  for (const std::string& l : Console_Test::Table_Lines("few.out", "   h   k   l ivk   cod      Iobs", 121)) {
+    std::istringstream w(l);
+    std::vector<std::string> v;
+    for (std::string t; w >> t;) v.push_back(t);
+    ASSERT_GE(v.size(), 9u) << l;
+    const double d = std::stod(v[8]);
+    C += d * d;
+    ++accepted;
+  }
+  ASSERT_EQ(accepted, observations);
+  // The listed chi2 has three digits.
+  EXPECT_NEAR(*chi2, C / (observations - 1), 0.006 * *chi2) << C;
 }
 
 // A garbled reflection file stops the run: exit status 1, and the listing

@@ -272,10 +272,8 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(Data_Model::Engine_Records& R,
   }
   files.reset();
 
-  // Factors of sums that hold nothing are 0, not NaN; the pattern's refined
-  // spectrum, efficiency and absorption count in P.
-  const int refined = Sxtal_Intensities::Internal::Phase_Parameter_Count(c, phase, true);
-  const int n_minus_p = st.Nobserv - refined;
+  // Factors of sums that hold nothing are 0, not NaN.
+  const int n_minus_p = st.Nobserv - Sxtal_Intensities::Internal::Phase_Parameter_Count(c, phase);
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;
   r.RF2 = Sxtal_Intensities::Internal::Percent(all.B, st.SumF2);
   r.RF2w = Sxtal_Intensities::Internal::Percent_Root(all.C, st.SumF2w);

@@ -48,8 +48,11 @@ struct Derivatives {
   }
 };
 
-// Linear interpolation in a table of n ascending abscissae; at or beyond the
-// last one the last ordinate (never a point past the table).
+// Linear interpolation in a table of n ascending abscissae.  Below the first
+// one the line through the first two points goes on: only the tabulated
+// spectrum is asked there, and as it has no derivatives a flux of 0 or below
+// is divided by nowhere.  At or beyond the last one the last ordinate (never
+// a point past the table).
 float Interpolate(std::span<const float> x, std::span<const float> y, int n, float at, int& j,
                   float& t) {
   j = ORBX_Numerics::Bisect_Interval_Index(x, n, at);
@@ -60,7 +63,6 @@ float Interpolate(std::span<const float> x, std::span<const float> y, int n, flo
   }
   const float x0 = x[static_cast<std::size_t>(j - 1)], x1 = x[static_cast<std::size_t>(j)];
   t = x1 != x0 ? (at - x0) / (x1 - x0) : 0.0f;
-  t = std::clamp(t, 0.0f, 1.0f);
   const float y0 = y[static_cast<std::size_t>(j - 1)], y1 = y[static_cast<std::size_t>(j)];
   return y0 + (y1 - y0) * t;
 }

@@ -117,7 +117,10 @@ void Index_Laue_Pattern(int pattern);
 // sin(theta)/lambda, lambda its wavelength, F2 the calculated |F|^2), the
 // factors into report slot b (1-based, ignored beyond the list), and
 // DERIV(number) = d ln(CORR) / d(parameter) of the refined extinction, flux
-// and efficiency parameters (times their multipliers).
+// and efficiency parameters (times their multipliers).  A negative Ext1 of
+// the isotropic model is used as 1e-5; the records are only read here, so the
+// cycle stores that value (Sxtal_Intensities::Clamp_Shelx_Extinction) before
+// each calculation.
 void Incident_Spectrum_Interpolate(const Data_Model::Pattern_Calculation& c, int i, int ph,
                                    const Real3& H, float s, float lambda, float F2, int b,
                                    Sxtal_Intensities::Extinction_Warning& warning);

@@ -314,7 +314,7 @@ int Internal::Open_Profile_List(Data_Model::Engine_Records& R, int pattern, int 
   return unit;
 }
 
-int Internal::Phase_Parameter_Count(const Pattern_Calculation& c, int phase, bool globals) {
+int Internal::Phase_Parameter_Count(const Pattern_Calculation& c, int phase) {
   std::set<int> numbers;
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   for (int k = 1; k <= Data_Model::MPAR; ++k)
@@ -324,9 +324,6 @@ int Internal::Phase_Parameter_Count(const Pattern_Calculation& c, int phase, boo
   for (int a = offset + 1; a <= offset + c.phases[phase].Nat; ++a)
     for (int k = 1; k <= Data_Model::NAT_P; ++k)
       if (c.atoms[a].Atom_Numbers[k] > 0) numbers.insert(c.atoms[a].Atom_Numbers[k]);
-  if (globals)
-    for (int s = 1; s <= Data_Model::NGL; ++s)
-      if (c.pattern.GLB_Number[s] > 0) numbers.insert(c.pattern.GLB_Number[s]);
   return static_cast<int>(numbers.size());
 }
 
@@ -475,7 +472,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
     Run_Services::Observer().Plot(plot_number);
   }
 
-  const int n_minus_p = st.Nobserv - Internal::Phase_Parameter_Count(c, phase, false);
+  const int n_minus_p = st.Nobserv - Internal::Phase_Parameter_Count(c, phase);
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;
   if (flipping) {
     r.RFlip = Internal::Percent(all.B, std::max(1.0f, st.SumFlip));

@@ -40,6 +40,13 @@ bool Point_Stage_Pattern(const Data_Model::Pattern_Record& pr) {
          pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy;
 }
 
+// The calculations read the records only: a negative isotropic extinction
+// parameter of pattern p is put to its floor in them before each one.
+void Store_Extinction_Floors(Data_Model::Engine_Records& R, int p) {
+  for (int ph = 1; ph <= Data_Model::Global(R).NPHASE; ++ph)
+    Sxtal_Intensities::Clamp_Shelx_Extinction(R, p, ph);
+}
+
 // The integrated intensities of every pattern in use (Laue patterns by
 // their own routine), in the twin-domain form when a phase has domains.
 void Integrated_Normal_Equations(Data_Model::Engine_Records& R, int n,
@@ -57,6 +64,7 @@ void Integrated_Normal_Equations(Data_Model::Engine_Records& R, int n,
         // spectrum, efficiency, extinction): the calculation of the
         // refinement without derivatives or normal equations.
         if (events.integrated_line) events.integrated_line(" Simulation of single crystal intensities");
+        Store_Extinction_Floors(R, p);
         const Sxtal_Intensities::Extinction_Warning w = Laue_Intensities::Calculate_Laue_Observations(
             Data_Model::Run_Pattern_Calculation(R, p), 0, twins, [](const Sxtal_Intensities::Observation&) {});
         if (w.pending && events.integrated_line) events.integrated_line(w.line);
@@ -81,7 +89,7 @@ void Integrated_Normal_Equations(Data_Model::Engine_Records& R, int n,
   for (int p = 1; p <= Data_Model::Limits().NPAT; ++p) {
     if (!Profiles::Pattern_In_Use(R, p)) continue;
     const bool laue = Data_Model::Pattern(R, p).IXUNIT == Data_Model::X_Unit::Integrated_Intensities;
-    for (int ph = 1; ph <= g.NPHASE; ++ph) Sxtal_Intensities::Clamp_Shelx_Extinction(R, p, ph);
+    Store_Extinction_Floors(R, p);
     const Data_Model::Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(R, p);
     const Sxtal_Intensities::Extinction_Warning w =
         laue ? (twins ? Laue_Intensities::Calc_Laue_Intensities_Deriv_Alt(c, n)

@@ -204,14 +204,16 @@ TEST_F(Laue_Test, FluxAndEfficiencyAreOneAtTheNormalisingWavelength) {
   EXPECT_FLOAT_EQ(A.CORR(o, 1), A.REFS(o, 3, 1));
 }
 
-TEST_F(Laue_Test, TabulatedFluxEndsAtItsLastOrdinate) {
+TEST_F(Laue_Test, TabulatedFluxExtendsItsFirstIntervalAndEndsAtItsLastOrdinate) {
   struct Case {
     float lambda, flux;
   };
-  // Points at 1.0, 1.5, 2.0 with fluxes 2, 4, 3; past the ends the end
-  // ordinates (never a value past the table).
-  const Case cases[] = {{0.9f, 2.0f}, {1.0f, 2.0f}, {1.25f, 3.0f}, {1.5f, 4.0f},
-                        {1.75f, 3.5f}, {2.0f, 3.0f}, {2.4f, 3.0f}};
+  // Points at 1.0, 1.5, 2.0 with fluxes 2, 4, 3.  Below the first point the
+  // line through the first two goes on, down to a flux of 0 and below it;
+  // past the last point its ordinate (never a value past the table).
+  const Case cases[] = {{0.9f, 1.6f},   {0.5f, 0.0f},  {0.4f, -0.4f}, {1.0f, 2.0f},
+                        {1.25f, 3.0f},  {1.5f, 4.0f},  {1.75f, 3.5f}, {2.0f, 3.0f},
+                        {2.4f, 3.0f}};
   Build();
   Pattern(1).Inc_Spect = 2, Pattern(1).Det_Eff = 2;
   Phase(1).Ext_Model = 0;
