@@ -65,10 +65,16 @@ float Folded_Torsion(float t) {
 }  // namespace
 
 bool Starts_Molecule_Block(std::string_view line) {
-  std::string rest = Without_Comment(std::string(line)), word;
+  // A block's instruction begins with the four letters of the keyword and
+  // gives its count of atoms next; an atom named Mole or Molec has its
+  // chemical symbol there.
+  std::string rest = Without_Comment(std::string(line)), word, count;
   ORBX_Text::Cut_First_Word(rest, nullptr, &word);
-  const std::string key = Upper(word);
-  return key == "MOLE" || key == "MOLEX" || key == "MOLECULE";
+  if (Upper(word).rfind("MOLE", 0) != 0) return false;
+  ORBX_Text::Cut_First_Word(rest, nullptr, &count);
+  return !count.empty() &&
+         count.find_first_not_of("+-0123456789") == std::string::npos &&
+         count.find_first_of("0123456789") != std::string::npos;
 }
 
 namespace Internal {

@@ -126,10 +126,10 @@ void Read_Molecule_Lines(std::span<const std::string> lines, int& first, int las
 inline constexpr std::string_view Atoms_Cut_Short_Message =
     "Fewer atom lines than the count of atoms before the next MOLE line, molecule: ";
 
-// True when the first word of line (before any "!") is MOLE, MOLEX or
-// MOLECULE in any case: the line a block's atom lines must not run into.
-// An atom whose name merely begins with those letters (Molec) is no such
-// line.
+// True when the first word of line (before any "!") begins with MOLE in
+// any case and an integer follows it: the instruction of the next block,
+// which a block's atom lines must not run into. An atom named Mole or
+// Molec, whose chemical symbol follows its name, is no such line.
 bool Starts_Molecule_Block(std::string_view line);
 
 // The same block read forward from the file open on `unit`, which stands

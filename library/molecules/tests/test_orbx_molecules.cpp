@@ -145,6 +145,9 @@ TEST(MoleculeLines, Failures) {
       {{"MOLE 2 name C", "  Molecule 1 next C ! the next block", "B1 C 0 0 0"},
        "Fewer atom lines than the count of atoms before the next MOLE line, molecule: name (2 "
        "atoms)"},
+      {{"MOLE 2 name C", "A1 C 0 0 0", "MOLECULAR 1 next C", "B1 C 0 0 0"},
+       "Fewer atom lines than the count of atoms before the next MOLE line, molecule: name (2 "
+       "atoms)"},
   };
   for (const Case& c : cases) {
     int first = 1;
@@ -208,6 +211,12 @@ TEST(MoleculeLines, AFailureKeepsWhatWasStoredBeforeIt) {
        "",
        "a",
        {"O1", "Molec"},
+       {{0, 0, 0}, {1, 1, 1}}},
+      // Named as the keyword itself: its second word is no count.
+      {{"MOLE 2 a C", "O1 O 0 0 0", "Mole O 1 1 1"},
+       "",
+       "a",
+       {"O1", "Mole"},
        {{0, 0, 0}, {1, 1, 1}}},
       // A count no input of this size could fill gets the atoms its lines
       // could give.
