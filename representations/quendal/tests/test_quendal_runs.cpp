@@ -498,6 +498,30 @@ TEST_F(Quendal_Run, A_Run_Without_Sites_Leaves_The_Head_Of_The_Block_File) {
   }
 }
 
+// The label of k is the last two characters of the KVEC line, as the
+// listing shows it wherever it names the point.
+TEST_F(Quendal_Run, The_Label_Of_k_Is_The_End_Of_Its_Line) {
+  struct Case {
+    std::string kvec;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"kvec 0.5 0 0.5 X", " X"},
+      {"KVEC 0 0 0.5 GM  ", "GM"},
+      {"KVEC   0.0000  0.0000  0.5000", "00"},
+      {"KVEC 0.5,0,0.5,LD", "LD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kvec);
+    Write("k.smb", {"SPGR P 21/c", c.kvec});
+    EXPECT_EQ(Run("k"), 0);
+    const auto qdl = Lines("k.qdl");
+    for (const std::string& line : {" => BZ-point labelled as " + c.label,
+                                    " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + c.label})
+      EXPECT_NE(std::find(qdl.begin(), qdl.end(), line), qdl.end()) << "[" << line << "]";
+  }
+}
+
 TEST_F(Quendal_Run, Input_Codes) {
   Write("abc.smb", {"SPGR P 1", "KVEC 0 0 0"});
   EXPECT_EQ(Run("abc.smb"), 0);
