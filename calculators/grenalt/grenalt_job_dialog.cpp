@@ -237,12 +237,15 @@ void Default_Job_Values() {
   s.group = {};
   s.cell = {};
   Enable_Job_Commands(true);
-  wk::Set_Field_Text(D, Field::Title, Right_Trim(s.job.title));
-  wk::Set_Field_Text(D, Field::Space_Group, "");
+  // A new job starts from an empty form: the record's defaults stay in the
+  // record, and the next reading of the dialog takes what the user typed.
+  for (int f : {Field::Title, Field::Space_Group, Field::Random_Box, Field::Lambda, Field::Background,
+                Field::Lorentzian, Field::Gaussian})
+    wk::Set_Field_Text(D, f, "");
   for (int c = 1; c <= 6; ++c) wk::Set_Cell_Text(D, Field::Cell, 1, c, "");
-  // The record's own values, so that the dialog and the job agree.
-  Show_Instrument(s);
-  wk::Set_Field_Text(D, Field::Random_Box, "");
+  for (int c = 1; c <= 4; ++c) wk::Set_Cell_Text(D, Field::UVWX, 1, c, "");
+  for (int c = 1; c <= 3; ++c) wk::Set_Cell_Text(D, Field::Range, 1, c, "");
+  wk::Set_Field_Choice(D, Field::Radiation, 1);
   for (int c = 1; c <= 3; ++c) wk::Set_Cell_Text(D, Field::Supercell_Size, 1, c, "1");
   wk::Set_Field_Integer(D, Field::Atom_Count, 0);
   wk::Set_Grid_Rows(D, Field::Atoms, 5);

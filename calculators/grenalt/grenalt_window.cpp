@@ -251,6 +251,8 @@ int Grenalt_Main() {
   State().plotter = plotter;
   wk::Open_Root_Window(Main_Window());
   wk::Load_Dialog(Internal::Job_Dialog_Layout());
+  // The radiation group offers X-rays until a job says otherwise.
+  wk::Set_Field_Choice(Job_Dialog, Field::Radiation, 1);
   wk::Embed_Dialog(Job_Dialog, 0);
   Grenalt_Job::Reset_Job_Defaults(State().job);
   Internal::Enable_Job_Commands(false);

@@ -20,14 +20,18 @@ void Both(const std::string& s) {
   File_Units::Write_Line(Listing_Unit, s);
 }
 
-// The listing and the block file of a run replace the older ones together;
-// a run that fails keeps only its listing, which says why.
-int Finish(int status, const std::string& listing_name) {
+// What a run that ends leaves of its outputs.
+enum class Outputs {
+  Both,          // the listing and the block file replace the older ones together
+  Listing_Only,  // a run that failed: its listing says why
+};
+
+int Finish(int status, const std::string& listing_name, Outputs kept) {
   File_Units::Close(Listing_Unit);
   File_Units::Close(Block_Unit);
-  const int written = status == 0 ? Run_Outputs::Commit()
-                                  : Run_Outputs::Commit_Keeping(
-                                        std::span<const std::string>(&listing_name, 1));
+  const int written = kept == Outputs::Both ? Run_Outputs::Commit()
+                                            : Run_Outputs::Commit_Keeping(
+                                                  std::span<const std::string>(&listing_name, 1));
   if (written != 0) status = 1;
   if (status == 0) Term(" => Normal End ... Results in file: " + listing_name);
   File_Units::Flush(File_Units::Stdout_Unit);
@@ -123,12 +127,14 @@ int Quendal_Main(int argc, char** argv) {
       if (nl == std::string::npos) break;
       from = nl + 1;
     }
-    return Finish(1, listing_name);
+    return Finish(1, listing_name, Outputs::Listing_Only);
   }
   if (!data.Kvec_Given) {
     Both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     Both("    (input file " + input_name + ")");
-    return Finish(1, listing_name);
+    // A run without sites: the block file of this run is its head alone,
+    // and an older one with sections no longer belongs to the input.
+    return Finish(1, listing_name, Outputs::Both);
   }
   if (data.Atoms_Given) {
     for (int s = 0; s < static_cast<int>(data.Site_Table.size()); ++s) {
@@ -140,7 +146,7 @@ int Quendal_Main(int argc, char** argv) {
       if (work.Atom_Without_Image) {
         Both(" => The program has finished with errors: the atoms of site " +
              std::to_string(s + 1) + " are not closed under the operators (see the listing)");
-        return Finish(1, listing_name);
+        return Finish(1, listing_name, Outputs::Listing_Only);
       }
       Decompose_Representations(data, work, dec);
       Site_Explanation(data, s);
@@ -151,7 +157,7 @@ int Quendal_Main(int argc, char** argv) {
   } else {
     Both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
   }
-  return Finish(0, listing_name);
+  return Finish(0, listing_name, Outputs::Both);
 }
 
 }  // namespace Quendal

@@ -1,4 +1,5 @@
 // Reader of the irreps input file (.smb).
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -184,7 +185,9 @@ Smb_Input Read_Smb_Lines(const std::vector<std::string>& raw_lines, std::string_
         item.Kvec[c] = v[0];
       }
       item.Kvec = Snap_Kvector(item.Kvec);
-      if (w.size() > 3) item.Kvec_Label = w[3].substr(0, 5);
+      // The label closes the line (GQuendal writes it there after a blank),
+      // so a one-letter label keeps the blank before it.
+      item.Kvec_Label = line.substr(line.size() - std::min<std::size_t>(2, line.size()));
     } else if (word == "BASIR") {
       item.Keyword = Smb_Keyword::Basir;
       // The options are found as written, in capitals: the keyword is read

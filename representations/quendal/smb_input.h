@@ -34,7 +34,7 @@ struct Smb_Item {
   int Line = 0;       // 0-based
   std::string Text;   // title, symbol, generator list
   Real_Vector3 Kvec{};
-  std::string Kvec_Label;  // the word after the three numbers, blank when none
+  std::string Kvec_Label;  // the last two characters of the line
   bool Axial = false, Keep_In_Cell = false;
   int Block = -1;  // index into Smb_Input::Blocks
   Smb_Atom Atom;

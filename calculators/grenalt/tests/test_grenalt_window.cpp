@@ -314,29 +314,95 @@ TEST_F(Grenalt_Window_Test, ClicksInTheJobDialogEnableTheFieldsTheyRule) {
   for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
 }
 
-TEST_F(Grenalt_Window_Test, CancelledOpenKeepsTheProgramAndNewShowsTheJobItHolds) {
+// New clears the dialog of the job shown (the template's, with the
+// supercell and both lists checked) and selects X-rays, as the dialog does
+// at start; the record keeps its own defaults (neutrons, 1.56), and the
+// job read from the dialog next is the one the dialog holds.
+TEST_F(Grenalt_Window_Test, CancelledOpenKeepsTheProgramAndNewClearsTheDialog) {
   Scratch_Dir dir("grenalt_w_open");
   bool open_after_cancel = true, ran_after = false;
-  int radiation = 0;
-  std::string lambda, title, count;
+  int radiation_at_start = 0;
+  seam::Script_Action([&] { radiation_at_start = wk::Field_Choice(D, Field::Radiation); });
   seam::Script_Action([] { seam::Queue_File_Cancel(); });
   seam::Script_Menu_Command(Command::Open);
   seam::Script_Action([&] {
     open_after_cancel = Job_Open();
     ran_after = true;
   });
+  Template();
+  for (const int box : {Field::Supercell, Field::All_Atoms, Field::Reflection_List})
+    seam::Script_Fill(D, {box, true});
   seam::Script_Menu_Command(Command::New);
+  std::vector<std::string> shown;
+  int job_type = 0;
+  float lambda = 0;
+  std::string title;
   seam::Script_Action([&] {
-    radiation = wk::Field_Choice(D, Field::Radiation);
-    lambda = wk::Field_Text(D, Field::Lambda);
-    title = wk::Field_Text(D, Field::Title);
+    auto text = [&](const char* what, int field) { shown.push_back(what + ("=" + wk::Field_Text(D, field))); };
+    auto cells = [&](const char* what, int field, int columns) {
+      std::string v = what + std::string("=");
+      for (int c = 1; c <= columns; ++c) v += "[" + wk::Cell_Text(D, field, 1, c) + "]";
+      shown.push_back(v);
+    };
+    text("title", Field::Title);
+    text("group", Field::Space_Group);
+    cells("cell", Field::Cell, 6);
+    text("lambda", Field::Lambda);
+    shown.push_back("radiation=" + std::to_string(wk::Field_Choice(D, Field::Radiation)));
+    cells("uvwx", Field::UVWX, 4);
+    cells("range", Field::Range, 3);
+    text("background", Field::Background);
+    text("lorentzian", Field::Lorentzian);
+    text("gaussian", Field::Gaussian);
+    text("random", Field::Random_Box);
+    cells("supercell", Field::Supercell_Size, 3);
+    shown.push_back("atoms=" + std::to_string(wk::Field_Integer(D, Field::Atom_Count)));
+    cells("atom 1", Field::Atoms, 7);
+    text("data file", Field::Data_File);
+    shown.push_back("work directory is current=" +
+                    std::to_string(wk::Field_Text(D, Field::Work_Directory) == fs::current_path().string()));
+    shown.push_back("checked=" + std::to_string(wk::Field_Checked(D, Field::Supercell)) +
+                    std::to_string(wk::Field_Checked(D, Field::All_Atoms)) +
+                    std::to_string(wk::Field_Checked(D, Field::Reflection_List)));
+    shown.push_back("enabled=" + std::to_string(wk::Field_Enabled(D, Field::Lambda)) +
+                    std::to_string(wk::Field_Enabled(D, Field::Radiation)) +
+                    std::to_string(wk::Field_Enabled(D, Field::Random_Box)) +
+                    std::to_string(wk::Field_Enabled(D, Field::Atoms)) +
+                    std::to_string(wk::Menu_Enabled(Command::Calculate)));
+    job_type = Job().job.job_type;
+    lambda = Job().job.lambda;
+    title = Job().job.title;
+    // The user types a job into the cleared dialog, the radiation left as New chose it.
+    wk::Set_Field_Text(D, Field::Title, "Typed after New");
+    wk::Set_Field_Text(D, Field::Space_Group, "P m -3 m");
+    for (int c = 1; c <= 6; ++c) wk::Set_Cell_Text(D, Field::Cell, 1, c, c <= 3 ? "4" : "90");
+    wk::Set_Field_Integer(D, Field::Atom_Count, 1);
+    const char* atom[] = {"Fe", "Fe", "0", "0", "0", "0.5", "1"};
+    for (int c = 1; c <= 7; ++c) wk::Set_Cell_Text(D, Field::Atoms, 1, c, atom[c - 1]);
+    wk::Set_Field_Text(D, Field::Lambda, "1.54");
+    for (int c = 1; c <= 4; ++c) wk::Set_Cell_Text(D, Field::UVWX, 1, c, "0.01");
+    const char* range[] = {"10", "0.1", "100"};
+    for (int c = 1; c <= 3; ++c) wk::Set_Cell_Text(D, Field::Range, 1, c, range[c - 1]);
+    for (const int f : {Field::Background, Field::Lorentzian, Field::Gaussian}) wk::Set_Field_Text(D, f, "100");
+    seam::Queue_File_Answer({(fs::current_path() / "typed.cfl").string()});
   });
+  seam::Script_Menu_Command(Command::Save_As);
   EXPECT_EQ(Grenalt_Main(), 0);
+  EXPECT_EQ(radiation_at_start, 1) << "X-Rays is selected before any job";
   EXPECT_TRUE(ran_after);
   EXPECT_FALSE(open_after_cancel);
-  EXPECT_EQ(radiation, Job().job.job_type == 1 ? 2 : 1);
-  EXPECT_EQ(lambda, "1.56000");
-  EXPECT_EQ(title, Job().job.title);
+  const std::vector<std::string> want = {
+      "title=", "group=", "cell=[][][][][][]", "lambda=", "radiation=1", "uvwx=[][][][]", "range=[][][]",
+      "background=", "lorentzian=", "gaussian=", "random=", "supercell=[1][1][1]", "atoms=0",
+      "atom 1=[][][][][][][]", "data file=", "work directory is current=1", "checked=000", "enabled=11001"};
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(job_type, 1);
+  EXPECT_FLOAT_EQ(lambda, 1.56f);
+  EXPECT_EQ(title, "Default Powder Pattern (neutrons)");
+  for (const auto& b : seam::Shown_Boxes()) ADD_FAILURE() << b.text;
+  const auto lines = Calculator_Test::Lines("typed.cfl");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Jobtype   X-rays"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Lambda      1.54000"), lines.end());
 }
 
 TEST_F(Grenalt_Window_Test, OpenReadsWhatSaveWroteAndCloseWritesTheJobWithoutAsking) {

@@ -466,6 +466,62 @@ TEST_F(Quendal_Run, Stops_With_A_Message_In_Its_Files) {
   }
 }
 
+// A run that ends without sites (no KVEC, or no atoms) replaces the
+// outputs of an earlier run together: the block file then holds its head
+// alone.
+TEST_F(Quendal_Run, A_Run_Without_Sites_Leaves_The_Head_Of_The_Block_File) {
+  const std::vector<std::string> head = {"   -------------------------------",
+                                         "   Output of Quendal for Kestrano",
+                                         "   -------------------------------",
+                                         "   The group of lines starting with the symbol of space groups and ",
+                                         "   finishing with the last keyword BASI, may be pasted into the PCR file",
+                                         "  "};
+  struct Case {
+    std::vector<std::string> smb;
+    bool normal_end;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"TITLE x", "SPGR P 1"}, false, " => Calculation of IRreps omitted ... no KVEC keyword given! "},
+      {{"TITLE x", "SPGR P 1", "KVEC 0 0 0 GM"}, true,
+       " => Calculation of basis functions omitted ... no ATOM keywords given! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.smb.back());
+    Write("nk.zk", {"old"});
+    Write("nk.qdl", {"old"});
+    Write("nk.smb", c.smb);
+    EXPECT_EQ(Run("nk") == 0, c.normal_end);
+    EXPECT_EQ(Lines("nk.zk"), head);
+    EXPECT_TRUE(Has(Lines("nk.qdl"), c.message));
+    EXPECT_EQ(Has(Terminal(), " => Normal End ... Results in file: nk.qdl"), c.normal_end);
+  }
+}
+
+// The label of k is the last two characters of the KVEC line, as the
+// listing shows it wherever it names the point.
+TEST_F(Quendal_Run, The_Label_Of_k_Is_The_End_Of_Its_Line) {
+  struct Case {
+    std::string kvec;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"kvec 0.5 0 0.5 X", " X"},
+      {"KVEC 0 0 0.5 GM  ", "GM"},
+      {"KVEC   0.0000  0.0000  0.5000", "00"},
+      {"KVEC 0.5,0,0.5,LD", "LD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kvec);
+    Write("k.smb", {"SPGR P 21/c", c.kvec});
+    EXPECT_EQ(Run("k"), 0);
+    const auto qdl = Lines("k.qdl");
+    for (const std::string& line : {" => BZ-point labelled as " + c.label,
+                                    " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + c.label})
+      EXPECT_NE(std::find(qdl.begin(), qdl.end(), line), qdl.end()) << "[" << line << "]";
+  }
+}
+
 TEST_F(Quendal_Run, Input_Codes) {
   Write("abc.smb", {"SPGR P 1", "KVEC 0 0 0"});
   EXPECT_EQ(Run("abc.smb"), 0);

@@ -14,18 +14,21 @@ const Smb_Item* First(const Smb_Input& in, Smb_Keyword k) {
   return nullptr;
 }
 
-TEST(Smb_Input, Kvector_Label_Is_The_Word_After_The_Numbers_And_k_Snaps) {
+TEST(Smb_Input, Kvector_Label_Is_The_End_Of_The_Line_And_k_Snaps) {
   struct Case {
     std::string line;
     Real_Vector3 k;
     std::string label;
   };
   const std::vector<Case> cases = {
-      {"kvec 0.5 0 0.5 X", {0.5f, 0, 0.5f}, "X"},
+      {"kvec 0.5 0 0.5 X", {0.5f, 0, 0.5f}, " X"},
       {"KVEC 0.3333 0 0 GM", {1.0f / 3, 0, 0}, "GM"},
-      {"KVEC 0.3320 0 0", {0.332f, 0, 0}, ""},
-      {"KVEC -0.6667,0.125, 0.0000", {-2.0f / 3, 0.125f, 0}, ""},
-      {"   KVEC 1 0 0 X  ", {1, 0, 0}, "X"},
+      // Without a label the end of the last number stands for it.
+      {"KVEC 0.3320 0 0", {0.332f, 0, 0}, " 0"},
+      {"KVEC -0.6667,0.125, 0.0000", {-2.0f / 3, 0.125f, 0}, "00"},
+      {"   KVEC 1 0 0 X  ", {1, 0, 0}, " X"},
+      {"KVEC 0 0 0 GM\t", {0, 0, 0}, "GM"},
+      {"KVEC 0 0 0 DELTA", {0, 0, 0}, "TA"},
   };
   for (const Case& c : cases) {
     const Smb_Input in = Read_Smb_Lines({"SPGR P 1", c.line}, "a.smb");
