@@ -285,42 +285,26 @@ void Micro_Structure_Results(Data_Model::Engine_Records& R, const Cycle_Context&
   } else if (str == Microstructure::Laue_Strain || str == Microstructure::Quadratic_Size_Strain ||
              str == Microstructure::Harmonic_Strain) {
     const bool harmonics = str == Microstructure::Harmonic_Strain;
-    // Rows of five coefficients: the harmonic coefficients of a strain
-    // model lie from slot 18; the twelve general terms, which the control
-    // file gives when there is no strain model, in slots 21 to 32.
-    const std::vector<std::array<int, 2>> rows =
-        phase.Strain_Model == Data_Model::Strain_Model::None
-            ? std::vector<std::array<int, 2>>{{21, 25}, {26, 30}, {31, 32}}
-            : std::vector<std::array<int, 2>>{{18, 22}, {23, 27}};
-    const auto count = [](const std::array<int, 2>& r) { return std::to_string(r[1] - r[0] + 1); };
     c.L(Format_IO::Write_Records("(/,/,a,/,/)", harmonics
                                                     ? " => Spherical harmonics strain parameters:"
                                                     : " => Generalized strain parameters:"));
-    const std::string row = harmonics ? "(3f12.6,1x)" : "(3f8.2,1x)";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i > 0) c.L(Format_IO::Write_Records("(/,/)"));
-      c.L(Format_IO::Write_Records("(1x," + count(rows[i]) + row + ")",
-                                   triples(rows[i][0], rows[i][1])));
-    }
+    const std::string row = harmonics ? "(1x,5(3f12.6,1x))" : "(1x,5(3f8.2,1x))";
+    c.L(Format_IO::Write_Records(row, triples(18, 22)));
+    c.L(Format_IO::Write_Records("(/,/)"));
+    c.L(Format_IO::Write_Records(row, triples(23, 27)));
     c.S(Format_IO::Write_Records("(/,a,/)", harmonics
                                                 ? " => Spherical harmonics strain parameters ==>"
                                                 : " => Generalized strain parameters ==>"));
-    const std::string number = harmonics ? "f12.6" : "f10.5";
-    for (const auto& r : rows) {
-      const std::string n = count(r);
-      c.S(Format_IO::Write_Records("(" + n + number + ",/," + n + number + ")",
-                                   values_sigmas(r[0], r[1])));
-    }
+    const std::string pair_rows = harmonics ? "(5f12.6,/,5f12.6)" : "(5f10.5,/,5f10.5)";
+    c.S(Format_IO::Write_Records(pair_rows, values_sigmas(18, 22)));
+    c.S(Format_IO::Write_Records(pair_rows, values_sigmas(23, 27)));
     c.S(" ");
     if (!harmonics)
-      for (const auto& r : rows) {
-        const std::vector<float> v = values_sigmas(r[0], r[1]);
-        const std::size_t k = v.size() / 2;
-        const std::string n = count(r);
-        c.P(Format_IO::Write_Records("(a," + n + "f10.5,/,a," + n + "f10.5)", "GSTR ",
-                                     std::vector<float>(v.begin(), v.begin() + static_cast<long>(k)),
-                                     "SIGM ",
-                                     std::vector<float>(v.begin() + static_cast<long>(k), v.end())));
+      for (const int first : {18, 23}) {
+        const std::vector<float> v = values_sigmas(first, first + 4);
+        c.P(Format_IO::Write_Records("(a,5f10.5,/,a,5f10.5)", "GSTR ",
+                                     std::vector<float>(v.begin(), v.begin() + 5), "SIGM ",
+                                     std::vector<float>(v.begin() + 5, v.end())));
       }
   }
 
