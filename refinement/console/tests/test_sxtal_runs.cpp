@@ -649,7 +649,7 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
   EXPECT_EQ(compared, static_cast<int>(numpy.size()));
 }
 
-// ---- groups of observations -----------------------------------------------------------
+// ---- groups of observations and the Fourier file of a pattern refinement -------------
 
 namespace {
 
@@ -735,6 +735,77 @@ TEST_F(Sxtal_Runs, TheMembersOfAGroupAreListedWithABlankMark) {
   const std::string& observed = closing[1];  // Fo and G of the group, its difference
   EXPECT_EQ(observed.substr(22, 13), "    1318.3900");
   EXPECT_NEAR(std::stod(observed.substr(35, 13)), sum, 3e-4);
+}
+
+namespace {
+
+// The shelx data set as the integrated-intensity pattern (Int 1) of a
+// refinement of patterns (Cry 0) in the layout of several patterns, with
+// Fourier option `fou`.
+std::string Pattern_Refinement_Control(int fou) {
+  std::string t =
+      "COMM Single crystal as the integrated-intensity pattern of a refinement of patterns\n"
+      "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n"
+      "W_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1\n"
+      "!\n!File names of data(patterns) files\nshelx.int\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  t += Format_IO::Write("(a,i4,a)", "   0   0   1   0   0   0   0   0   0", fou,
+                        "   0  !-> Patt#: 1\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n!\n"
+       "       0    !Number of refined parameters\n"
+       "!  Data for PHASE number:   1\nSimulated single crystal, P 21/c, neutrons\n!\n"
+       "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n"
+       "   3   0   0   0   0   0   0        0.0000   0   0\n"
+       "! Contributions (0/1) of this phase to the  1 patterns\n   1\n"
+       "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0   1   0   0\n"
+       "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+       "  0.000  0.000  1.000  1.000  1.000  0.000  0.000\n!\n"
+       "P 21/c                   <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Fe1    FE       0.12340  0.23110  0.34120  0.00000  1.00000   0   0   2    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "  0.00400  0.00300  0.00250  0.00040  0.00080 -0.00030\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "O1     O        0.43210  0.11110  0.22220  0.60000  1.00000   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "C1     C        0.70000  0.33000  0.05000  1.10000  1.00000   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "!-------> Profile Parameters for Pattern #  1\n"
+       "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6\n"
+       " 30.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+       "    0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+       "  3.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+       "    0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return t + Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", {});
+}
+
+}  // namespace
+
+// The entries of the Fourier file and their merging belong to runs of
+// integrated intensities (Cry not 0): the integrated-intensity pattern of a
+// refinement of patterns gets the phase line of layouts 1 and 2 alone, and
+// layout 5 neither entries nor a merged file, while its factors are those
+// of the single-crystal run.
+TEST_F(Sxtal_Runs, APatternRefinementWritesNoFourierEntriesOfItsIntensities) {
+  std::filesystem::copy_file(Data_Dir / "shelx.int", "shelx.int");
+  for (const int fou : {2, 5}) {
+    SCOPED_TRACE(fou);
+    std::filesystem::remove("patterns.fou");
+    Engine_Test::Write_Text_File("patterns.pcr", Pattern_Refinement_Control(fou));
+    ASSERT_EQ(Run("patterns"), 0) << Log_Tail("patterns_run.log");
+    const auto fourier = Engine_Test::Read_Lines("patterns.fou");
+    if (fou == 2)
+      EXPECT_EQ(fourier, std::vector<std::string>{" Phase no.:   1 Simulated single crystal, P 21"});
+    else
+      EXPECT_TRUE(fourier.empty()) << fourier.front();
+    EXPECT_FALSE(std::filesystem::exists("patterns.mrg"));
+    EXPECT_NEAR(Listed_Agreement("patterns.out")[0], Read_Truth().front().agreement[0], 5e-3);
+  }
 }
 
 // The slot checks of the profile parameters hold for an integrated-
