@@ -654,7 +654,8 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
 namespace {
 
 // The strongest reflection of the shelx data set, and two others.
-constexpr std::string_view Strongest = "   4   0  -6", Second = "   5   1  -4", Third = "   1   1   2";
+constexpr std::string_view Strongest = "   4   0  -6", Second = "   5   1  -4",
+                           Third = "   1   1   2";
 
 // "<code>.int": the data set `from` with iPow `ipow` on its third line and,
 // before the line of reflection `before`, a line of each reflection of
@@ -781,7 +782,8 @@ std::string Pattern_Refinement_Control(int fou) {
        "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
        "  3.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
        "    0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-  return t + Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000", {});
+  return t + Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000",
+                               {});
 }
 
 }  // namespace
@@ -800,7 +802,8 @@ TEST_F(Sxtal_Runs, APatternRefinementWritesNoFourierEntriesOfItsIntensities) {
     ASSERT_EQ(Run("patterns"), 0) << Log_Tail("patterns_run.log");
     const auto fourier = Engine_Test::Read_Lines("patterns.fou");
     if (fou == 2)
-      EXPECT_EQ(fourier, std::vector<std::string>{" Phase no.:   1 Simulated single crystal, P 21"});
+      EXPECT_EQ(fourier,
+                std::vector<std::string>{" Phase no.:   1 Simulated single crystal, P 21"});
     else
       EXPECT_TRUE(fourier.empty()) << fourier.front();
     EXPECT_FALSE(std::filesystem::exists("patterns.mrg"));
