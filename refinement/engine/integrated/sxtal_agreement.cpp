@@ -362,8 +362,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
   const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const Intensity_Range range = Phase_Intensity_Range(c, phase);
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
-  const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
-                        pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+  const bool harmonic = Harmonic_Switch(pp);
   const float x_half = pp.Phase_Values[Slot::Lambda_Half];
   const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.04f);
   const bool flipping = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
@@ -372,7 +371,6 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
   // the least-squares sums take it.
   const bool unscaled = flipping && std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic;
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
-  const int max_reflt = c.limits.MaxREFLT;
   // The phases whose structure factors keep F_M (Mhv) beside |M_perp|^2.
   const int ajbt = std::abs(ph.JBT);
   const bool magnetic = ajbt == Data_Model::Phase_Job::Magnetic ||
@@ -418,7 +416,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
             std::min(std::abs(iww), Slot::Max_Scale_Number))]];
       if (harmonic && iww != 0) {
         ++harmonics;
-        const int j = max_reflt - range.total - harmonics;
+        const int j = Harmonic_Slot(c, range.total, harmonics);
         if (j >= 1) L = sc * x_half * A.CORR(j, p) * A.FF(j, p);
       }
       if (unscaled) sc = 1.0f;
@@ -431,10 +429,22 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
     Final_Outputs::Row row{};
     if (outputs) {
       const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(i, p));
-      row = {.h = code.h, .k = code.k, .l = code.l, .v = v, .code = icod, .mult = A.MLT(i, p),
-             .fo = fo, .fc = fc, .fm = sc_used * A.FF_Mag(i, p) * A.CORR(i, p),
-             .G = static_cast<float>(G), .d = 0.0f, .y = A.CORR(i, p), .stl = A.REFS(i, 4, p),
-             .L = L, .sigma = sigma, .ff = A.FF(i, p),
+      row = {.h = code.h,
+             .k = code.k,
+             .l = code.l,
+             .v = v,
+             .code = icod,
+             .mult = A.MLT(i, p),
+             .fo = fo,
+             .fc = fc,
+             .fm = sc_used * A.FF_Mag(i, p) * A.CORR(i, p),
+             .G = static_cast<float>(G),
+             .d = 0.0f,
+             .y = A.CORR(i, p),
+             .stl = A.REFS(i, 4, p),
+             .L = L,
+             .sigma = sigma,
+             .ff = A.FF(i, p),
              .mark = icod != 0 || harmonic ? Calculated_Mark : Excluded_Mark,
              .info = "  " + std::string(ORBX_Kit::Trim_Right(A.extraSXinfo(i, p).View()))};
       if (magnetic) Magnetic_Columns(ph, A, i, p, code, v, row.ms, row.miv);
