@@ -58,7 +58,8 @@ void Simulate_Flipping_Ratios(Data_Model::Engine_Records& R, int pattern,
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
   // The harmonics' scratch slots must lie clear of the reflections: with
   // harmonics to evaluate, the codes pass the least-squares calculation's
-  // check first (a run without them is left as it was).
+  // check first; without them this routine writes no slot of its own and
+  // the searches that call it keep their job types.
   bool any_harmonic = false;
   for (int phase = 1; phase <= c.global.NPHASE; ++phase)
     any_harmonic = any_harmonic || (Selected(c, phase) &&
