@@ -25,10 +25,10 @@ Sources of the values (the fixed rows written out below override them):
                  radii (ICSD effective ionic radii) from cctbx's element
                  toolbox; common oxidation states as listed in this script.
   anomalous      f' and f'' at the Cr, Fe, Cu, Mo, Ag K-alpha wavelengths:
-                 Sasaki (1989) tables for Li..Bi and U, Henke et al. (1993)
-                 for Po..Pa (both via cctbx), Kissel's tables (xraylib) for
-                 Np..Cm anchored on the U and Bk rows of International Tables
-                 Vol. IV (1974) Table 2.3.1.
+                 Sasaki (1989) tables for Li..Bi (via cctbx), Kissel's tables
+                 (xraylib) for Po..Cm, anchored on the Bi row and on the U
+                 and Bk rows of International Tables Vol. IV (1974) Table
+                 2.3.1.
   X-ray          International Tables Vol. C (1992) Table 6.1.1.4 four-Gaussian
                  coefficients (cctbx it1992; neutral atoms checked against
                  gemmi).
@@ -43,7 +43,7 @@ import numpy as np
 import periodictable as pt
 import gemmi
 import xraylib
-from cctbx.eltbx import covalent_radii, henke, icsd_radii, sasaki
+from cctbx.eltbx import covalent_radii, icsd_radii, sasaki
 from cctbx.eltbx import van_der_waals_radii, xray_scattering
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -306,8 +306,31 @@ def xrl(z, lam):
     return xraylib.Fi(z, e), -xraylib.Fii(z, e)
 
 
+# The heavy rows (Po..Cm but U) all come from Kissel's tables, on the scale of
+# their neighbours: each is shifted by the difference between the tabulated
+# and Kissel's values, interpolated linearly in Z between the anchor rows
+# around it (Bi from Sasaki, U and Bk of the 1974 tables).  Two tabulations
+# side by side, each on its own scale, put Pa's f'' above U's
+# in every column, a fall with no edge to cause it.
+HEAVY_FIRST = 84
+
+
+def heavy_row(z, anchors):
+    below = max(a for a in anchors if a < z)
+    above = min(a for a in anchors if a > z)
+    t = (z - below) / float(above - below)
+    fp, fdp = [], []
+    for k, l in enumerate(WAVELENGTHS):
+        lo, hi, here = xrl(below, l), xrl(above, l), xrl(z, l)
+        for i, out in ((0, fp), (1, fdp)):
+            d = (1 - t) * (anchors[below][i][k] - lo[i]) + t * (anchors[above][i][k] - hi[i])
+            out.append(here[i] + d)
+    return fp, fdp
+
+
 def anomalous_rows():
     rows = []
+    anchors = {z: ANOM_FIXED[z] for z in (92, 97)}
     for z in range(1, 98):
         sym = ANOM_SYMBOLS[z - 1]
         label = sym.capitalize()
@@ -315,19 +338,14 @@ def anomalous_rows():
             fp, fdp = [0.0] * 5, [0.0] * 5
         elif z in ANOM_FIXED:
             fp, fdp = [list(map(float, v)) for v in ANOM_FIXED[z]]
-        elif z <= 92:
-            t = (sasaki if z <= 83 or z == 92 else henke).table(label, True)
+        elif z <= HEAVY_FIRST - 1:
+            t = sasaki.table(label, True)
             v = [t.at_angstrom(l) for l in WAVELENGTHS]
             fp, fdp = [x.fp() for x in v], [x.fdp() for x in v]
         else:
-            # anchored on the tabulated U and Bk rows
-            fp, fdp = [], []
-            for k, l in enumerate(WAVELENGTHS):
-                u, bk, here = xrl(92, l), xrl(97, l), xrl(z, l)
-                t = (z - 92) / 5.0
-                for i, out in ((0, fp), (1, fdp)):
-                    d = (1 - t) * (ANOM_FIXED[92][i][k] - u[i]) + t * (ANOM_FIXED[97][i][k] - bk[i])
-                    out.append(here[i] + d)
+            fp, fdp = heavy_row(z, anchors)
+        if z == HEAVY_FIRST - 1:
+            anchors[z] = (fp, fdp)
         for (zz, col), v in ANOM_FDP_FIXED.items():
             if zz == z:
                 fdp[col - 1] = v
@@ -344,10 +362,9 @@ def write_anomalous(rows):
     write_inc("orbx_element_data_anomalous.inc",
               "// Anomalous_Table: f' and f'' (electrons) at Cr, Fe, Cu, Mo and Ag K-alpha,\n"
               "// International Tables for X-ray Crystallography Vol. IV (1974), Table\n"
-              "// 2.3.1 (Cromer-Liberman), completed from Sasaki (1989), Henke et al.\n"
-              "// (1993) for Po..Pa and Kissel's tables for Np..Cm (anchored on the U and\n"
-              "// Bk rows); row n is the element of atomic number n, row 98 the zero\n"
-              "// scatterer.\n",
+              "// 2.3.1 (Cromer-Liberman), completed from Sasaki (1989) for Li..Bi and\n"
+              "// Kissel's tables for Po..Cm (anchored on the Bi, U and Bk rows); row n\n"
+              "// is the element of atomic number n, row 98 the zero scatterer.\n",
               [("constexpr Anomalous_Constant Anomalous_Constants", lines)])
 
 

@@ -483,6 +483,13 @@ TEST_F(Tables, AnomalousInvariants) {
   for (int k = 0; k < 5; ++k)
     for (int z = 4; z < 19; ++z)
       EXPECT_LE(Anomalous_Table[z - 1].Fdprime[k], Anomalous_Table[z].Fdprime[k]);
+  // From Th to U only U's weak M1 edge passes a radiation (Cr K-alpha), too
+  // small to undo the rise with Z: f'' rises Th < Pa < U in every column.
+  // Rows taken from two tabulations on different scales break this.
+  for (int k = 0; k < 5; ++k)
+    for (int z = 90; z < 92; ++z)
+      EXPECT_LT(Anomalous_Table[z - 1].Fdprime[k], Anomalous_Table[z].Fdprime[k])
+          << "column " << k + 1 << " Z " << z;
 }
 
 TEST_F(Tables, AnomalousRowsBySymbolAndColumns) {

@@ -649,6 +649,168 @@ TEST_F(Sxtal_Runs, TheListingsAndReflectionFilesAreThoseOfTheGoldenFiles) {
   EXPECT_EQ(compared, static_cast<int>(numpy.size()));
 }
 
+// ---- groups of observations and the Fourier file of a pattern refinement -------------
+
+namespace {
+
+// The strongest reflection of the shelx data set, and two others.
+constexpr std::string_view Strongest = "   4   0  -6", Second = "   5   1  -4",
+                           Third = "   1   1   2";
+
+// "<code>.int": the data set `from` with iPow `ipow` on its third line and,
+// before the line of reflection `before`, a line of each reflection of
+// `members` with the observation -1 (the mark of a group's member).
+void Write_Grouped_Int(const std::string& from, const std::string& code, int ipow,
+                       std::string_view before, const std::vector<std::string_view>& members) {
+  const auto lines = Engine_Test::Read_Lines(Data_Dir / (from + ".int"));
+  const auto line_of = [&lines](std::string_view hkl) {
+    const auto at = std::find_if(lines.begin() + 3, lines.end(),
+                                 [&](const std::string& l) { return l.rfind(hkl, 0) == 0; });
+    EXPECT_NE(at, lines.end()) << hkl;
+    return at == lines.end() ? std::string() : *at;
+  };
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string l = lines[i];
+    if (i == 2) l.replace(12, 4, Format_IO::Write("(i4)", ipow));  // Lambda, Itypdata, iPow
+    if (i > 2 && l.rfind(before, 0) == 0)
+      for (std::string_view m : members) text += line_of(m).replace(12, 12, "       -1.00") + "\n";
+    text += l + "\n";
+  }
+  Engine_Test::Write_Text_File(code + ".int", text);
+}
+
+const std::string Table_Header = "   h   k   l ivk   cod      F2obs";
+
+}  // namespace
+
+// In single-crystal data (iPow 0) a negative observation marks no member of
+// a group: the reflection is listed with its own values, no difference and
+// " Excl", and the one after it is compared with its own calculated value,
+// so the factors and the other lines are those of the data without it.
+TEST_F(Sxtal_Runs, ANegativeSingleCrystalObservationFormsNoGroup) {
+  const Truth_Case c = Read_Truth().front();
+  ASSERT_EQ(c.name, "shelx");
+  Prepare(c, Generating(c));
+  ASSERT_EQ(Run(c.name), 0) << Log_Tail(c.name + "_run.log");
+  Write_Grouped_Int(c.name, "negative", 0, Strongest, {Strongest});
+  Engine_Test::Write_Text_File("negative.pcr", Control_File(Generating(c)));
+  ASSERT_EQ(Run("negative"), 0) << Log_Tail("negative_run.log");
+  EXPECT_EQ(Listed_Agreement("negative.out"), Listed_Agreement(c.name + ".out"));
+  auto rows = Console_Test::Table_Lines("negative.out", Table_Header, 88);
+  const auto member = std::find_if(rows.begin(), rows.end(), [](const std::string& l) {
+    return l.substr(22, 13) == "      -1.0000";  // F2obs
+  });
+  ASSERT_NE(member, rows.end());
+  EXPECT_EQ(member->substr(0, 12), Strongest);
+  EXPECT_EQ(member->substr(62, 14), "        0.0000");  // Dif/sig
+  EXPECT_EQ(member->substr(88, 5), " Excl");
+  rows.erase(member);
+  EXPECT_EQ(rows, Console_Test::Table_Lines(c.name + ".out", Table_Header, 88));
+}
+
+// Grouped intensities (iPow 1): each member of a group is listed when met,
+// with its own calculated value and the blank mark of a calculated
+// reflection; the reflection that closes the group compares its
+// observation with the sum of the three calculated values.
+TEST_F(Sxtal_Runs, TheMembersOfAGroupAreListedWithABlankMark) {
+  const Truth_Case c = Read_Truth().front();
+  Write_Grouped_Int(c.name, "grouped", 1, Strongest, {Second, Third});
+  Engine_Test::Write_Text_File("grouped.pcr", Control_File(Generating(c)));
+  ASSERT_EQ(Run("grouped"), 0) << Log_Tail("grouped_run.log");
+  const auto table = Block("grouped.out", " => F2cal= scale*Corr*F2");
+  const auto closing = std::find_if(table.begin() + 2, table.end(), [](const std::string& l) {
+    return l.rfind(Strongest, 0) == 0;
+  });
+  ASSERT_LT(std::distance(table.begin(), closing), static_cast<std::ptrdiff_t>(table.size()) - 1);
+  ASSERT_GE(std::distance(table.begin(), closing), 4);
+  const std::string& first = closing[-2];
+  const std::string& second = closing[-1];
+  EXPECT_EQ(first.substr(0, 12), Second);
+  EXPECT_EQ(second.substr(0, 12), Third);
+  double sum = 0;
+  for (const std::string* l : {&first, &second, &*closing}) {
+    EXPECT_EQ(l->substr(88, 5), "     ") << *l;
+    sum += std::stod(l->substr(35, 13));  // the reflection's own calculated value
+  }
+  const std::string& observed = closing[1];  // Fo and G of the group, its difference
+  EXPECT_EQ(observed.substr(22, 13), "    1318.3900");
+  EXPECT_NEAR(std::stod(observed.substr(35, 13)), sum, 3e-4);
+}
+
+namespace {
+
+// The shelx data set as the integrated-intensity pattern (Int 1) of a
+// refinement of patterns (Cry 0) in the layout of several patterns, with
+// Fourier option `fou`.
+std::string Pattern_Refinement_Control(int fou) {
+  std::string t =
+      "COMM Single crystal as the integrated-intensity pattern of a refinement of patterns\n"
+      "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)\n"
+      "W_PAT   1.000\n"
+      "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n"
+      "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+      "   1   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt#: 1\n"
+      "!\n!File names of data(patterns) files\nshelx.int\n"
+      "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n"
+      "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  t += Format_IO::Write("(a,i4,a)", "   0   0   1   0   0   0   0   0   0", fou,
+                        "   0  !-> Patt#: 1\n");
+  t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n!\n"
+       "       0    !Number of refined parameters\n"
+       "!  Data for PHASE number:   1\nSimulated single crystal, P 21/c, neutrons\n!\n"
+       "!Nat Dis Ang Jbt Isy Str Furth        ATZ    Nvk More\n"
+       "   3   0   0   0   0   0   0        0.0000   0   0\n"
+       "! Contributions (0/1) of this phase to the  1 patterns\n   1\n"
+       "! Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   4   0   1   0   0\n"
+       "!  Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+       "  0.000  0.000  1.000  1.000  1.000  0.000  0.000\n!\n"
+       "P 21/c                   <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Fe1    FE       0.12340  0.23110  0.34120  0.00000  1.00000   0   0   2    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "  0.00400  0.00300  0.00250  0.00040  0.00080 -0.00030\n"
+       "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "O1     O        0.43210  0.11110  0.22220  0.60000  1.00000   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "C1     C        0.70000  0.33000  0.05000  1.10000  1.00000   0   0   0    0\n"
+       "                   0.00     0.00     0.00     0.00     0.00\n"
+       "!-------> Profile Parameters for Pattern #  1\n"
+       "! Scale1   Scale2   Scale3   Scale4   Scale5   Scale6\n"
+       " 30.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+       "    0.00     0.00     0.00     0.00     0.00     0.00\n"
+       "!  Ext1     Ext2     Ext3     Ext4     Ext5     Ext6     Ext7   Ext-Model\n"
+       "  3.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000    1\n"
+       "    0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  return t + Cell_And_Harmonic("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000",
+                               {});
+}
+
+}  // namespace
+
+// The entries of the Fourier file and their merging belong to runs of
+// integrated intensities (Cry not 0): the integrated-intensity pattern of a
+// refinement of patterns gets the phase line of layouts 1 and 2 alone, and
+// layout 5 neither entries nor a merged file, while its factors are those
+// of the single-crystal run.
+TEST_F(Sxtal_Runs, APatternRefinementWritesNoFourierEntriesOfItsIntensities) {
+  std::filesystem::copy_file(Data_Dir / "shelx.int", "shelx.int");
+  for (const int fou : {2, 5}) {
+    SCOPED_TRACE(fou);
+    std::filesystem::remove("patterns.fou");
+    Engine_Test::Write_Text_File("patterns.pcr", Pattern_Refinement_Control(fou));
+    ASSERT_EQ(Run("patterns"), 0) << Log_Tail("patterns_run.log");
+    const auto fourier = Engine_Test::Read_Lines("patterns.fou");
+    if (fou == 2)
+      EXPECT_EQ(fourier,
+                std::vector<std::string>{" Phase no.:   1 Simulated single crystal, P 21"});
+    else
+      EXPECT_TRUE(fourier.empty()) << fourier.front();
+    EXPECT_FALSE(std::filesystem::exists("patterns.mrg"));
+    EXPECT_NEAR(Listed_Agreement("patterns.out")[0], Read_Truth().front().agreement[0], 5e-3);
+  }
+}
+
 // The slot checks of the profile parameters hold for an integrated-
 // intensity phase too: with profile code 7 its third extinction parameter
 // (the slot of X) overshot below zero by a relaxation factor of 4 is put

@@ -272,8 +272,14 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
           Least_Squares::Merge_Equivalents_Kvec(R, p, k);
       }
     if (integrated_fourier) {
-      // Fou 5: the file holds the records that the merging reads back.
-      if (pr.JFOU == Data_Model::Fourier_Output::Merged)
+      // Fou 5: the file holds the records that the merging reads back, in
+      // a run of integrated intensities (Cry not 0: no records otherwise),
+      // merged after the final call of the last phase.
+      const bool last_phase_listed =
+          nphase >= 1 && std::abs(Data_Model::Phase_Pattern(R, nphase, p).Irf) ==
+                             Data_Model::Reflection_Source::Integrated_Intensities;
+      if (pr.JFOU == Data_Model::Fourier_Output::Merged &&
+          g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement && last_phase_listed)
         Least_Squares::Merge_Equivalents(R, Run_Services::Run_File_Unit(7), 1);
       Detail::Close_Checked(Run_Services::Run_File_Unit(7));
     }

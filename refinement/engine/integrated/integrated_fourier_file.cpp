@@ -7,6 +7,7 @@
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
+#include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/reflection_terms/reflection_terms.h"
@@ -73,6 +74,11 @@ Fourier_File::Fourier_File(Data_Model::Engine_Records& R, int pattern, int phase
   if (std::abs(fou_) < Data_Model::Fourier_Output::Fourier)
     File_Units::Write(unit_, "(a,i3,1x,a)", " Phase no.: ", phase,
                       Data_Model::Padded_To_Width(Data_Model::Phase(R, phase).Phase_Title, 30));
+  // The entries are those of runs of integrated intensities: the
+  // integrated-intensity pattern of a refinement of patterns keeps the
+  // phase line alone.
+  if (Data_Model::Global(R).ICRYG == Data_Model::Run_Kind::Pattern_Refinement)
+    fou_ = Data_Model::Fourier_Output::None;
 }
 
 void Fourier_File::Member(int slot, float scale) {

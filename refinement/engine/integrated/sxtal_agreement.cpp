@@ -36,6 +36,13 @@ namespace {
 
 using Data_Model::Pattern_Calculation;
 
+// The mark of a reflection's listing line: blank once its value is
+// calculated (a member of a group, an accepted observation), " Excl" for
+// code 0 without the lambda/2 harmonic and for an observation that enters
+// no sum.
+constexpr const char* Calculated_Mark = "     ";
+constexpr const char* Excluded_Mark = " Excl";
+
 constexpr const char* Single_Format =
     "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ "
     "' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
@@ -175,7 +182,7 @@ class Final_Outputs {
   void Observed(int i, Row r) {
     const Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
     if (flipping_) r.d = r.sigma > 0.0f ? (r.fo - r.ff) / r.sigma : 0.0f;
-    if (prf_ != 0 && std::string_view(r.mark) == "     ")
+    if (prf_ != 0 && std::string_view(r.mark) == Calculated_Mark)
       entries_.push_back({r.stl, r.fo, flipping_ ? r.ff : r.G, r.sigma, r.d, r.h, r.k, r.l, r.v, r.info});
     if (pp_.ipow == 1) {
       Listing(P1(r));
@@ -352,8 +359,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
   const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const Intensity_Range range = Phase_Intensity_Range(c, phase);
   st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
-  const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
-                        pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+  const bool harmonic = Harmonic_Switch(pp);
   const float x_half = pp.Phase_Values[Slot::Lambda_Half];
   const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.04f);
   const bool flipping = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
@@ -362,7 +368,6 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
   // the least-squares sums take it.
   const bool unscaled = flipping && std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic;
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
-  const int max_reflt = c.limits.MaxREFLT;
   // The phases whose structure factors keep F_M (Mhv) beside |M_perp|^2.
   const int ajbt = std::abs(ph.JBT);
   const bool magnetic = ajbt == Data_Model::Phase_Job::Magnetic ||
@@ -408,7 +413,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
             std::min(std::abs(iww), Slot::Max_Scale_Number))]];
       if (harmonic && iww != 0) {
         ++harmonics;
-        const int j = max_reflt - range.total - harmonics;
+        const int j = Harmonic_Slot(c, range.total, harmonics);
         if (j >= 1) L = sc * x_half * A.CORR(j, p) * A.FF(j, p);
       }
       if (unscaled) sc = 1.0f;
@@ -421,21 +426,37 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
     Final_Outputs::Row row{};
     if (outputs) {
       const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(i, p));
-      row = {.h = code.h, .k = code.k, .l = code.l, .v = v, .code = icod, .mult = A.MLT(i, p),
-             .fo = fo, .fc = fc, .fm = sc_used * A.FF_Mag(i, p) * A.CORR(i, p),
-             .G = static_cast<float>(G), .d = 0.0f, .y = A.CORR(i, p), .stl = A.REFS(i, 4, p),
-             .L = L, .sigma = sigma, .ff = A.FF(i, p), .mark = " Excl",
+      row = {.h = code.h,
+             .k = code.k,
+             .l = code.l,
+             .v = v,
+             .code = icod,
+             .mult = A.MLT(i, p),
+             .fo = fo,
+             .fc = fc,
+             .fm = sc_used * A.FF_Mag(i, p) * A.CORR(i, p),
+             .G = static_cast<float>(G),
+             .d = 0.0f,
+             .y = A.CORR(i, p),
+             .stl = A.REFS(i, 4, p),
+             .L = L,
+             .sigma = sigma,
+             .ff = A.FF(i, p),
+             .mark = icod != 0 || harmonic ? Calculated_Mark : Excluded_Mark,
              .info = "  " + std::string(ORBX_Kit::Trim_Right(A.extraSXinfo(i, p).View()))};
       if (magnetic) Magnetic_Columns(ph, A, i, p, code, v, row.ms, row.miv);
     }
-    // A member of a group: its value is summed with the reflections below
-    // it until one with an observation closes the group (as the
-    // least-squares sums do).
-    if (fo < 0.0f) {
+    // A member of a group of grouped intensities (iPow not 0): its value is
+    // summed with the reflections below it until one with an observation
+    // closes the group.  A negative observation of single-crystal data is
+    // an observation below the threshold here, although the least-squares
+    // sums group it whatever iPow is.
+    if (fo < 0.0f && pp.ipow != 0) {
       if (outputs) outputs->Member(row);
       if (fourier) fourier->Member(i, own_scale);
       continue;
     }
+    row.mark = Excluded_Mark;
     const bool accepted = icod != 0 && Internal::Accepted(flipping, fo, sigma, pp.RMub);
     if (accepted) {
       ++r.accepted;
@@ -460,7 +481,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
       (v == 0 ? st.SumF2w_Fund : st.SumF2w_Sat) += static_cast<float>(w * obs);
       max_dif = std::max(max_dif, static_cast<float>(std::abs(delta) * std::sqrt(w)));
       row.d = static_cast<float>(delta * std::sqrt(w));
-      row.mark = "     ";
+      row.mark = Calculated_Mark;
     }
     if (outputs) outputs->Observed(i, row);
     if (fourier) fourier->Observed(i, own_scale, fo, sigma, static_cast<float>(G), flipping);

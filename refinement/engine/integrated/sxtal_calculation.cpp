@@ -191,6 +191,31 @@ Scale_Model Make_Scale_Model(const Pattern_Calculation& c, int phase, bool twins
 
 }  // namespace
 
+Harmonic Evaluate_Harmonic(const Pattern_Calculation& c, int L, int phase, int kv,
+                           const std::array<int, 3>& hkl_int, const Real3& hkl, float lambda,
+                           std::span<float> deriv, bool vector_slopes,
+                           Structure_Factors::Sf_Workspace& work, Extinction_Warning& warning) {
+  Data_Model::Dynamic_Arrays& A = c.arrays;
+  const std::array<int, 3> twice = {2 * hkl_int[0], 2 * hkl_int[1], 2 * hkl_int[2]};
+  const Real3 hkl2 = {2.0f * hkl[0], 2.0f * hkl[1], 2.0f * hkl[2]};
+  const float s22 = Internal::Stl2(c.phase_patterns[phase], hkl2);
+  std::fill(deriv.begin(), deriv.end(), 0.0f);
+  // The harmonic of a satellite lies at 2(H + k), no satellite of the
+  // phase's vectors: it is computed as a fundamental there, and moves by
+  // 2 k.
+  A.IHKL(L, c.p) = 0;
+  const Vector_Slopes k_slopes =
+      vector_slopes ? Slopes_By_Vector(c, L, kv, 2.0f, phase, twice, hkl2, work, warning)
+                    : Vector_Slopes{};
+  Harmonic h;
+  if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, h.f2, work, warning)) h.f2 = 0.0f;
+  A.FF(L, c.p) = h.f2;
+  Add_Vector_Derivatives(c, kv, phase, k_slopes, deriv);
+  Extinction_Correction(c, L, phase, hkl2, s22, 0.5f * lambda, warning);
+  h.y = A.CORR(L, c.p);
+  return h;
+}
+
 Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int nparref, bool twins,
                                           const Observation_Sink& sink) {
   if (const std::string fault = Check_Intensity_Codes(c); !fault.empty())
@@ -203,7 +228,6 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
   std::vector<float> acc(static_cast<std::size_t>(npar), 0.0f);
   Structure_Factors::Sf_Workspace work;
   const int ntot = Phase_Intensity_Range(c, c.global.NPHASE).total;
-  const int max_reflt = c.limits.MaxREFLT;
 
   for (int phase = 1; phase <= c.global.NPHASE; ++phase) {
     if (!Phase_Selected(c, phase)) continue;
@@ -214,8 +238,7 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
     const bool flipping_data = pp.itypd == Data_Model::Intensity_Data::Flipping_Ratios;
     const bool flipping = std::abs(ph.JBT) == Job::Nuclear_Magnetic && flipping_data;
     const bool vector_derivatives = npar > 0;
-    const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
-                          pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+    const bool harmonic = Harmonic_Switch(pp);
     const float x_half = pp.Phase_Values[Slot::Lambda_Half];
     const int p35 = pp.Phase_Numbers[Slot::Lambda_Half];
     const Internal::Observation_Weights weights = Internal::Weights_Of(c, phase, 0.01f);
@@ -272,24 +295,10 @@ Extinction_Warning Calculate_Observations(const Pattern_Calculation& c, int npar
       float h_term = 0.0f;
       if (contributes && harmonic && iww != 0) {
         ++harmonics;
-        const int L = max_reflt - ntot - harmonics;
-        const std::array<int, 3> twice = {2 * hkl_int[0], 2 * hkl_int[1], 2 * hkl_int[2]};
-        const Real3 hkl2 = {2.0f * hkl[0], 2.0f * hkl[1], 2.0f * hkl[2]};
-        const float s22 = Internal::Stl2(pp, hkl2);
-        std::fill(deriv.begin(), deriv.end(), 0.0f);
-        // The harmonic of a satellite lies at 2(H + k), no satellite of
-        // the phase's vectors: it is computed as a fundamental there, and
-        // moves by 2 k.
-        A.IHKL(L, p) = 0;
-        float f22 = 0.0f;
-        const Vector_Slopes k_slopes =
-            vector_derivatives ? Slopes_By_Vector(c, L, kv, 2.0f, phase, twice, hkl2, work, warning)
-                               : Vector_Slopes{};
-        if (!Sxtal_Sf_Dispatch(c, L, phase, twice, hkl2, s22, f22, work, warning)) f22 = 0.0f;
-        A.FF(L, p) = f22;
-        Add_Vector_Derivatives(c, kv, phase, k_slopes, deriv);
-        Extinction_Correction(c, L, phase, hkl2, s22, 0.5f * lambda, warning);
-        const float y2 = A.CORR(L, p);
+        const int L = Harmonic_Slot(c, ntot, harmonics);
+        const Harmonic half = Evaluate_Harmonic(c, L, phase, kv, hkl_int, hkl, lambda, deriv,
+                                                vector_derivatives, work, warning);
+        const float f22 = half.f2, y2 = half.y;
         for (float& d : deriv) d *= u;
         // The scale of the harmonic of a code-0 reflection is that of its
         // IWW: it has that scale's derivative too.
@@ -485,8 +494,7 @@ std::string Check_Intensity_Codes(const Pattern_Calculation& c) {
     if ((ph.N_Domains < 0 || ph.N_Domains > Slot::Max_Twin_Domains))
       return Format_IO::Write("(a,i3,a,i4,a,i3)", " => Phase", phase, ": N_Domains =", ph.N_Domains,
                               " exceeds the largest number of twin domains:", Slot::Max_Twin_Domains);
-    const bool harmonic = pp.Phase_Numbers[Slot::Lambda_Half] != 0 ||
-                          pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+    const bool harmonic = Harmonic_Switch(pp);
     int harmonics = 0;
     for (int S = range.last; S >= range.first; --S) {
       const int icod = A.ICOD(S, p), iww = A.IWW(S, p);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/data_model/pattern_calculation.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_slot.h"
 
 namespace Structure_Factors {
@@ -166,6 +167,30 @@ bool Sxtal_Sf_Dispatch(const Data_Model::Pattern_Calculation& c, int slot, int p
 // scale number or domain beyond its table, the phase's N_Domains, or no room
 // for the slots of the lambda/2 harmonics.  Empty when the pattern is sound.
 std::string Check_Intensity_Codes(const Data_Model::Pattern_Calculation& c);
+
+// The lambda/2 harmonic of a reflection of phase `phase` (hkl_int its
+// indices, hkl its real indices with vector kv, lambda its wavelength),
+// evaluated in scratch slot L as a fundamental at twice the indices: |F|^2
+// into FF(L) and the extinction factor at lambda/2 into CORR(L), both
+// returned.  `deriv` is cleared and receives the derivatives of the
+// services, with `vector_slopes` those by the refined components of kv too.
+struct Harmonic {
+  float f2 = 0.0f, y = 1.0f;
+};
+Harmonic Evaluate_Harmonic(const Data_Model::Pattern_Calculation& c, int L, int phase, int kv,
+                           const std::array<int, 3>& hkl_int, const Real3& hkl, float lambda,
+                           std::span<float> deriv, bool vector_slopes,
+                           Structure_Factors::Sf_Workspace& work, Extinction_Warning& warning);
+// Whether the lambda/2 harmonics of a phase's reflections are calculated:
+// its fraction refined or above 1e-4.
+inline bool Harmonic_Switch(const Data_Model::Phase_Pattern_Record& pp) {
+  return pp.Phase_Numbers[Slot::Lambda_Half] != 0 || pp.Phase_Values[Slot::Lambda_Half] > 0.0001f;
+}
+// The scratch slot of the n-th harmonic (n = 1, 2, ... within a phase) of a
+// pattern of `total` integrated-intensity reflections: directly below them.
+inline int Harmonic_Slot(const Data_Model::Pattern_Calculation& c, int total, int n) {
+  return c.limits.MaxREFLT - total - n;
+}
 
 // FF and CORR of every integrated-intensity reflection of pattern c.p, the
 // harmonics in their scratch slots, and each observation added to c.vx

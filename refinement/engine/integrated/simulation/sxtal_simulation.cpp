@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
@@ -15,6 +16,7 @@
 #include "engine/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
+#include "engine/run/run_fault.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/structure_factors/structure_factors.h"
 
@@ -24,7 +26,6 @@ namespace {
 
 namespace Job = Data_Model::Phase_Job;
 using Data_Model::Pattern_Calculation;
-using Sxtal_Intensities::Slot::Scale_Slot_Table;
 
 bool Selected(const Pattern_Calculation& c, int phase) {
   return std::abs(c.phase_patterns[phase].Irf) ==
@@ -55,18 +56,32 @@ void Simulate_Flipping_Ratios(Data_Model::Engine_Records& R, int pattern,
   Sxtal_Intensities::Extinction_Warning warning;
   Structure_Factors::Sf_Workspace work;
   const bool simulation = c.global.ICRYG == Data_Model::Run_Kind::Integrated_Intensities;
+  // The harmonics' scratch slots must lie clear of the reflections: with
+  // harmonics to evaluate, the codes pass the least-squares calculation's
+  // check first; without them this routine writes no slot of its own and
+  // the searches that call it keep their job types.
+  bool any_harmonic = false;
+  for (int phase = 1; phase <= c.global.NPHASE; ++phase)
+    any_harmonic = any_harmonic || (Selected(c, phase) &&
+                                    Sxtal_Intensities::Harmonic_Switch(c.phase_patterns[phase]));
+  if (any_harmonic)
+    if (const std::string fault = Sxtal_Intensities::Check_Intensity_Codes(c); !fault.empty())
+      Run_Services::Fatal_Stop(fault);
+  const int ntot = Sxtal_Intensities::Phase_Intensity_Range(c, c.global.NPHASE).total;
   for (int phase = 1; phase <= c.global.NPHASE; ++phase) {
     if (!Selected(c, phase)) continue;
     const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
     const Sxtal_Intensities::Intensity_Range range = Sxtal_Intensities::Phase_Intensity_Range(c, phase);
     const Global_Search::Metric metric = Global_Search::Reciprocal_Metric(c, phase);
+    const bool harmonic = Sxtal_Intensities::Harmonic_Switch(c.phase_patterns[phase]);
+    int harmonics = 0;
     double sum_fo = 0.0, sum_ic = 0.0;
     float G = 0.0f;
     for (int S = range.last; S >= range.first; --S) {
       const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(S, pattern));
       const Global_Search::Real3 h = Global_Search::Scattering_Vector(c, phase, S);
       const float s2 = Global_Search::Stl2(metric, h);
-      float u = 0.0f;
+      float u = 0.0f, lambda = pp.Lambda;
       if (A.ICOD(S, pattern) != 0) {
         float f2 = 0.0f;
         if (!Sxtal_Intensities::Sxtal_Sf_Dispatch(c, S, phase, {code.h, code.k, code.l}, h, s2, f2, work,
@@ -78,14 +93,24 @@ void Simulate_Flipping_Ratios(Data_Model::Engine_Records& R, int pattern,
           if (simulation) A.FOBS(S, pattern) = f2;
           u = 1.0f;
         } else {
-          u = pp.Phase_Values[Scale_Slot_Table[static_cast<std::size_t>(
-              std::clamp(std::abs(A.ICOD(S, pattern)), 0, 24))]];
-          Sxtal_Intensities::Extinction_Correction(c, S, phase, h, s2, Lambda_Of(c, phase, S), warning);
+          u = pp.Phase_Values[Sxtal_Intensities::Slot::Scale_Slot(A.ICOD(S, pattern))];
+          lambda = Lambda_Of(c, phase, S);
+          Sxtal_Intensities::Extinction_Correction(c, S, phase, h, s2, lambda, warning);
         }
       } else {
         A.FF(S, pattern) = 0.0f;
         A.CORR(S, pattern) = 1.0f;
+        if (harmonic) {
+          u = pp.Phase_Values[Sxtal_Intensities::Slot::Scale_Slot(A.IWW(S, pattern))];
+          lambda = Lambda_Of(c, phase, S);
+        }
       }
+      // The harmonic fills its scratch slot for the agreement factors; the
+      // ratio compares the observations with the reflections' own values.
+      if (harmonic && A.IWW(S, pattern) != 0)
+        Sxtal_Intensities::Evaluate_Harmonic(
+            c, Sxtal_Intensities::Harmonic_Slot(c, ntot, ++harmonics), phase, A.IHKL(S, pattern),
+            {code.h, code.k, code.l}, h, lambda, c.deriv, false, work, warning);
       G += u * A.FF(S, pattern) * A.CORR(S, pattern);
       const float fo = A.FOBS(S, pattern);
       if (fo >= pp.RMub * A.SIGM(S, pattern)) {

@@ -147,6 +147,44 @@ TEST_F(Simulation_Test, TheRatioOfObservedToCalculatedSumsByPhase) {
   }
 }
 
+// With a lambda/2 fraction, the harmonic of every reflection with an IWW
+// (one of code 0 among them) is evaluated into its scratch slot below the
+// pattern's reflections, one slot a harmonic, as the least-squares
+// calculation evaluates it; the ratio stays that of the reflections' own
+// calculated values.
+TEST_F(Simulation_Test, TheHarmonicsAreEvaluatedIntoTheirScratchSlots) {
+  const auto build = [] {
+    Build(1);
+    Add_Reflections({});
+    Phase_Pattern(1, 1).Phase_Values[Sxtal_Intensities::Slot::Lambda_Half] = 0.1f;
+    for (std::size_t i : {0u, 2u, 4u}) Arrays().IWW(Slot(i), 1) = 1;
+    Arrays().ICOD(Slot(4), 1) = 0;
+  };
+  build();
+  Arrays().DERIV.Fill(0.0f);
+  Sxtal_Intensities::Calculate_Observations(Run_Pattern_Calculation(1), 0, false,
+                                            [](const Sxtal_Intensities::Observation&) {});
+  const int below = Limits().MaxREFLT - static_cast<int>(Indices.size());
+  std::array<float, 3> ff{}, corr{};
+  for (int n = 1; n <= 3; ++n) {
+    ff[n - 1] = Arrays().FF(below - n, 1), corr[n - 1] = Arrays().CORR(below - n, 1);
+    EXPECT_GT(ff[n - 1], 0.0f) << n;
+    EXPECT_LT(corr[n - 1], 1.0f) << n;
+  }
+  double sum_ic = 0;
+  for (std::size_t i = 0; i < Indices.size(); ++i) sum_ic += Calculated(i);
+  build();
+  for (int n = 1; n <= 4; ++n) Arrays().FF(below - n, 1) = Arrays().CORR(below - n, 1) = -7.0f;
+  std::array<float, NPHT> ratio{};
+  sim::Simulate_Flipping_Ratios(1, ratio);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_NEAR(Arrays().FF(below - n, 1), ff[n - 1], 1e-6f * ff[n - 1]) << n;
+    EXPECT_NEAR(Arrays().CORR(below - n, 1), corr[n - 1], 1e-6f) << n;
+  }
+  EXPECT_EQ(Arrays().FF(below - 4, 1), -7.0f);  // no fourth harmonic
+  EXPECT_NEAR(ratio[0], 100.0 * Indices.size() / sum_ic, 1e-5 * ratio[0]);
+}
+
 TEST_F(Simulation_Test, TheSetUpsScaleEstimateIsTheRatioOfTheSums) {
   Build(1);
   Add_Reflections({});
