@@ -2,7 +2,6 @@
 // its messages, the showing of the job and the enabling rules.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -89,17 +88,11 @@ bool Fail(const std::string& message) {
   return false;
 }
 
-std::string Number_Text(double v) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 5).ptr;
-  return std::string(text, end);
-}
 
 // The numbers of grid columns, each kept to the range its column states;
-// false after the box of the group (a number that does not read) or of
-// the column (a number outside its range).
+// a number outside it is read as one that does not read: false after the
+// box of the group.
 struct Column_Range {
-  const char* name;
   double low, high;
 };
 bool Ranged_Cells(int field, std::span<const Column_Range> columns, std::span<float> values,
@@ -111,19 +104,15 @@ bool Ranged_Cells(int field, std::span<const Column_Range> columns, std::span<fl
     v[c] = *n;
   }
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (!(v[c] >= columns[c].low && v[c] <= columns[c].high))
-      return Fail("The value " + Number_Text(v[c]) + " of " + columns[c].name + " lies outside its range, " +
-                  Number_Text(columns[c].low) + " to " + Number_Text(columns[c].high) + "!");
+    if (!(v[c] >= columns[c].low && v[c] <= columns[c].high)) return Fail(unreadable);
     values[c] = static_cast<float>(v[c]);
   }
   return true;
 }
 
-constexpr Column_Range Cell_Ranges[] = {{"the cell edge a", 0.0, Real_Max},   {"the cell edge b", 0.0, Real_Max},
-                                        {"the cell edge c", 0.0, Real_Max},   {"the cell angle Alpha", 0.0, 180.0},
-                                        {"the cell angle Beta", 0.0, 180.0}, {"the cell angle Gamma", 0.0, 180.0}};
-constexpr Column_Range Pattern_Ranges[] = {
-    {"T_min", 0.0, Real_Max}, {"Step", 0.0, Real_Max}, {"T_max", 0.0, Real_Max}};
+constexpr Column_Range Cell_Ranges[] = {{0.0, Real_Max}, {0.0, Real_Max}, {0.0, Real_Max},
+                                        {0.0, 180.0},    {0.0, 180.0},    {0.0, 180.0}};
+constexpr Column_Range Pattern_Ranges[] = {{0.0, Real_Max}, {0.0, Real_Max}, {0.0, Real_Max}};
 
 void Set_Atom_Rows(int n, int shown, bool read_only_rest) {
   wk::Set_Grid_Rows(D, Field::Atoms, std::max(n, shown));

@@ -184,9 +184,10 @@ TEST_F(Grenalt_Window_Test, EveryUnreadableGroupOfFieldsStopsWithItsMessage) {
   }
 }
 
-// Values typed outside the range their column states, and cells that are
-// no cells: Pattern Calculation and Save are refused with a box naming the
-// field, and nothing is calculated or written.  (A number typed beyond
+// Values typed outside the range their column states, read as a number
+// that does not read, with the group's message, and cells that are no
+// cells: Pattern Calculation and Save are refused with the box, and
+// nothing is calculated or written.  (A number typed beyond
 // 1e30 is held at 1e30 by the grid.)
 TEST_F(Grenalt_Window_Test, ACellOrRangeOutsideItsFieldsIsRefusedAndNothingIsWritten) {
   struct Case {
@@ -198,15 +199,14 @@ TEST_F(Grenalt_Window_Test, ACellOrRangeOutsideItsFieldsIsRefusedAndNothingIsWri
   const char* edge_a = "Bad cell parameters: the edge a is not above 0!";
   const Case cases[] = {
       {Field::Cell, 1, "0", edge_a, edge_a},
-      {Field::Cell, 1, "-5.64",
-       "The value -5.64 of the cell edge a lies outside its range, 0 to 3.4028e+38!",
-       "The value -5.64 of the cell edge a lies outside its range, 0 to 3.4028e+38!"},
-      {Field::Cell, 5, "200", "The value 200 of the cell angle Beta lies outside its range, 0 to 180!",
-       "The value 200 of the cell angle Beta lies outside its range, 0 to 180!"},
+      {Field::Cell, 1, "-5.64", "Problems reading cell parameters!", "Problems reading cell parameters!"},
+      {Field::Cell, 5, "200", "Problems reading cell parameters!", "Problems reading cell parameters!"},
       {Field::Cell, 6, "0", "Bad cell parameters: the angle gamma is not between 0 and 180 degrees!",
        "Bad cell parameters: the angle gamma is not between 0 and 180 degrees!"},
-      {Field::Range, 1, "-2", "The value -2 of T_min lies outside its range, 0 to 3.4028e+38!",
-       "The value -2 of T_min lies outside its range, 0 to 3.4028e+38!"},
+      {Field::Range, 1, "-2", "Problem reading Thmin, Step, Thmax parameters!",
+       "Problem reading Thmin, Step, Thmax parameters!"},
+      {Field::Range, 2, "-1", "Problem reading Thmin, Step, Thmax parameters!",
+       "Problem reading Thmin, Step, Thmax parameters!"},
       {Field::Cell, 2, "1e300", "Too many reflections in the range: the cell of volume",
        "The job file SrTiO3_Template.cfl was not written: a value of its Cell line does not fit"},
   };
