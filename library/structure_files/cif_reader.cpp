@@ -167,15 +167,16 @@ const Cif_Value* Find_In_Range(const Cif_Document& doc,
   return nullptr;
 }
 
-void Read_Cell_Items(const Cif_Block* b, std::array<float, 6>& cell, std::array<float, 6>& dev) {
+// The six cell items, each found by item (a tag's value or null).
+template <class Find_Item>
+void Read_Cell_Items(Find_Item item, std::array<float, 6>& cell, std::array<float, 6>& dev) {
   cell = {1, 1, 1, 90, 90, 90};
   dev = {};
-  if (!b) return;
   const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   for (int i = 0; i < 6; ++i) {
     float v = 0.0f, s = 0.0f;
-    if (Value_Sigma(b->Item(tags[i]), v, s)) {
+    if (Value_Sigma(item(tags[i]), v, s)) {
       cell[i] = v;
       dev[i] = s;
     }
@@ -235,7 +236,7 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   const int p = phase_number.value_or(1);
   const Cif_Block* blk = p >= 1 && p <= static_cast<int>(blocks.size()) ? blocks[p - 1] : nullptr;
   std::array<float, 6> par{}, dev{};
-  Read_Cell_Items(blk, par, dev);
+  Read_Cell_Items([blk](std::string_view tag) { return blk ? blk->Item(tag) : nullptr; }, par, dev);
   if (Structure_Input_Error) return;
   if (!ORBX_Cell_Checks::Cell_Parameters_Possible({par[0], par[1], par[2]}, {par[3], par[4], par[5]})) {
     const Cif_Value* a = blk ? blk->Item("_cell_length_a") : nullptr;
@@ -442,7 +443,9 @@ void Cif_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
                   std::array<float, 6>* deviations) {
   const Cif_Document doc = Parse_Cif(lines, start, end);
   std::array<float, 6> dev{};
-  Read_Cell_Items(doc.blocks.empty() ? nullptr : &doc.blocks.front(), cell, dev);
+  // Each item over the whole range, as a range may begin with a block
+  // (data_global) that holds no cell.
+  Read_Cell_Items([&doc](std::string_view tag) { return Find_In_Range(doc, {tag}); }, cell, dev);
   if (deviations) *deviations = dev;
   if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->Item_Line();
 }

@@ -417,6 +417,18 @@ TEST(CifItems, FormulaCellAndOperators) {
   Cif_Get_Cell(lines, start, static_cast<int>(lines.size()), cell, &dev);
   EXPECT_FLOAT_EQ(cell[4], 101.527f);
   EXPECT_FLOAT_EQ(dev[4], 0.003f);
+  // Each item is searched over the whole range: a first block without a
+  // cell does not hide the cell of the next; the first value of an item
+  // written twice is taken.
+  const auto two_blocks = Atoms_Test::Split_Lines(
+      "data_global\n_x 1\ndata_a\n_cell_length_a 5.431(3)\n_cell_length_b 6\n"
+      "_cell_length_c 7\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_cell_length_a 5\n");
+  start = 1;
+  Cif_Get_Cell(two_blocks, start, static_cast<int>(two_blocks.size()), cell, &dev);
+  EXPECT_EQ(cell, (std::array<float, 6>{5.431f, 6, 7, 90, 90, 90}));
+  EXPECT_FLOAT_EQ(dev[0], 0.003f);
+  EXPECT_EQ(start, 9);  // the line of _cell_angle_gamma
   int n = 0;
   std::vector<std::string> ops;
   start = 1;
