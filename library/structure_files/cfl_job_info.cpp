@@ -90,13 +90,11 @@ void Cfl_Get_Job_Info(Lines lines, int first, int last, Job_Info& job) {
     if (l.rfind("TITLE", 0) == 0) {
       job.title = Columns(l, 7, Job_Title_Width);
     } else if (l.rfind("NPATT", 0) == 0) {
+      // The count of PATT_ lines replaces it below, so a value that no int
+      // holds is only an unreadable count, not a reason to refuse the file.
       const std::vector<float> v = Numbers(Columns(l, 7, Job_Title_Width), 2);
       const std::optional<int> n = v.empty() ? 1 : ORBX_Numerics::Truncated_Int(v[0]);
-      if (!n) {
-        Fail(" Error reading the NPATT keyword", i);
-        return;
-      }
-      job.pattern_count = *n;
+      job.pattern_count = n.value_or(1);
     } else if (l.rfind("PHASE_", 0) == 0) {
       phase_lines.push_back(i);
     } else if (l.rfind("CMDL", 0) == 0) {

@@ -143,6 +143,9 @@ std::vector<const Cif_Block*> Structure_Blocks(const Cif_Document& doc) {
   return blocks;
 }
 
+// A range that does not parse gives no values: past a syntax error the
+// grammar cannot tell which value is a tag's (the unquoted formula Si O2 is
+// the value Si and a stray O2).
 bool Fail_On_Grammar(const Cif_Document& doc) {
   if (doc.error.empty()) return false;
   Fail(" CIF syntax: " + doc.error + " (line " + std::to_string(doc.error_line) + ")",
@@ -167,15 +170,16 @@ const Cif_Value* Find_In_Range(const Cif_Document& doc,
   return nullptr;
 }
 
-void Read_Cell_Items(const Cif_Block* b, std::array<float, 6>& cell, std::array<float, 6>& dev) {
+// The six cell items, each found by item (a tag's value or null).
+template <class Find_Item>
+void Read_Cell_Items(Find_Item item, std::array<float, 6>& cell, std::array<float, 6>& dev) {
   cell = {1, 1, 1, 90, 90, 90};
   dev = {};
-  if (!b) return;
   const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   for (int i = 0; i < 6; ++i) {
     float v = 0.0f, s = 0.0f;
-    if (Value_Sigma(b->Item(tags[i]), v, s)) {
+    if (Value_Sigma(item(tags[i]), v, s)) {
       cell[i] = v;
       dev[i] = s;
     }
@@ -235,7 +239,7 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   const int p = phase_number.value_or(1);
   const Cif_Block* blk = p >= 1 && p <= static_cast<int>(blocks.size()) ? blocks[p - 1] : nullptr;
   std::array<float, 6> par{}, dev{};
-  Read_Cell_Items(blk, par, dev);
+  Read_Cell_Items([blk](std::string_view tag) { return blk ? blk->Item(tag) : nullptr; }, par, dev);
   if (Structure_Input_Error) return;
   if (!ORBX_Cell_Checks::Cell_Parameters_Possible({par[0], par[1], par[2]}, {par[3], par[4], par[5]})) {
     const Cif_Value* a = blk ? blk->Item("_cell_length_a") : nullptr;
@@ -332,9 +336,10 @@ void Cif_Get_Atoms(Lines lines, int& start, int end, Atom_Array& atoms) {
 }
 
 void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v = Find_In_Range(doc, {"_publ_section_title"});
   title.clear();
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
+  const Cif_Value* v = Find_In_Range(doc, {"_publ_section_title"});
   if (!v) return;
   start = v->Item_Line();
   // A text field gives its first line that holds text.
@@ -352,8 +357,9 @@ void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
 }
 
 void Cif_Get_Chemical_Name(Lines lines, int& start, int end, std::string& name) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
   name.clear();
+  const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   for (const char* tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
     const Cif_Value* v = Find_In_Range(doc, {tag});
     if (!v) continue;
@@ -373,6 +379,7 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
   std::fill(symbols.begin(), symbols.end(), std::string());
   if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_chemical_formula_sum"});
   if (!v || v->Is_Null()) return;
   start = v->Item_Line();
@@ -401,7 +408,9 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
 }
 
 void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
+  symbol.clear();
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v =
       Find_In_Range(doc, {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
   symbol = Null_As_Blank(v);
@@ -409,7 +418,9 @@ void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
 }
 
 void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
+  symbol.clear();
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v =
       Find_In_Range(doc, {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
   symbol = Setting_Suffix_Normalised(Null_As_Blank(v));
@@ -419,6 +430,7 @@ void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
 void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
   wavelength = 0.71073f;
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_diffrn_radiation_wavelength"});
   float w = 0.0f, s = 0.0f;
   if (v && Value_Sigma(v, w, s)) {
@@ -430,6 +442,7 @@ void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
 void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
   z = 0;
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_cell_formula_units_z"});
   float w = 0.0f, s = 0.0f;
   if (v && Value_Sigma(v, w, s)) {
@@ -441,9 +454,15 @@ void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
 void Cif_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
                   std::array<float, 6>* deviations) {
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  const bool parsed = !Fail_On_Grammar(doc);
   std::array<float, 6> dev{};
-  Read_Cell_Items(doc.blocks.empty() ? nullptr : &doc.blocks.front(), cell, dev);
+  // Each item over the whole range, as a range may begin with a block
+  // (data_global) that holds no cell.
+  Read_Cell_Items(
+      [&](std::string_view tag) { return parsed ? Find_In_Range(doc, {tag}) : nullptr; }, cell,
+      dev);
   if (deviations) *deviations = dev;
+  if (!parsed) return;
   if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->Item_Line();
 }
 
@@ -451,6 +470,7 @@ void Cif_Get_Symops(Lines lines, int& start, int end, int& count, std::vector<st
   count = 0;
   std::fill(texts.begin(), texts.end(), std::string());
   const Cif_Document doc = Parse_Cif(lines, start, end);
+  if (Fail_On_Grammar(doc)) return;
   for (const Cif_Block& b : doc.blocks) {
     const std::vector<std::string> ops = Operator_Texts(b);
     if (ops.empty()) continue;

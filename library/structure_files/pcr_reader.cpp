@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
 
 #include "orbx_structure_input_internal.h"
 #include "text_math/orbx_numerics.h"
@@ -112,7 +113,15 @@ void Pcr_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
     Fail(" Locating Phases failed in this PCR. Please, check it!");
     return;
   }
-  const int p = std::clamp(phase_number.value_or(1), 1, n_ph);
+  // A phase the file does not hold would leave an empty structure that a
+  // caller could take for one read without fault; another phase in its
+  // place would be worse.
+  const int p = phase_number.value_or(1);
+  if (p < 1 || p > n_ph) {
+    Fail(" => Phase " + std::to_string(p) + " was asked for, but this PCR file holds " +
+         std::to_string(n_ph) + (n_ph == 1 ? " phase" : " phases"));
+    return;
+  }
   const int first = starts[static_cast<std::size_t>(p - 1)];
   const int last = p < n_ph ? starts[static_cast<std::size_t>(p)] : line_count;
   auto next_data_line = [&](int from) {

@@ -175,6 +175,17 @@ TEST(PcrReader, PhasesOfAClassicFile) {
   EXPECT_EQ(p2.atoms.atom[1].label, "FE1");
   EXPECT_EQ(p2.atoms.atom[1].chem_symbol, "Fe");
 
+  // A phase the file does not hold is an error, not another phase or an
+  // empty structure read without fault.
+  for (int p : {3, 0}) {
+    Structure none = Read_Lines_As(lines, "pcr", p);
+    EXPECT_TRUE(Structure_Input_Error) << p;
+    EXPECT_EQ(Structure_Input_Message, " => Phase " + std::to_string(p) +
+                                           " was asked for, but this PCR file holds 2 phases");
+    EXPECT_EQ(none.atoms.natoms, 0);
+    EXPECT_EQ(none.group.Group_Number, 0);
+  }
+
   // A count above the atom lines of a phase that ends with them: the last
   // records keep their defaults.
   const std::vector<std::string> short_phase = {"COMM",

@@ -93,6 +93,25 @@ TEST(CflReader, JobInformationOfTheFile) {
   EXPECT_NEAR(j.range_stl[1][1], 0.5f / d_low, 1e-5f);
 }
 
+// NPATT is read but replaced by the count of PATT_ lines: a value that no
+// int holds, or no number at all, leaves the structure readable.
+TEST(CflReader, UnreadableNpattCountsOnePattern) {
+  Atoms_Test::Temp_Dir dir;
+  int k = 0;
+  for (const char* npatt : {"NPATT 1e20", "TITLE t\nNPATT 1E99", "NPATT 7777777777777777777770",
+                            "NPATT two"}) {
+    const std::string path = dir.File("np" + std::to_string(++k) + ".cfl");
+    Atoms_Test::Write_File(path, std::string(npatt) +
+                                     "\nCell 5 5 5 90 90 90\nSpgr P 1\nATOM O1 O 0 0 0\n");
+    Structure s = Read(path);
+    EXPECT_FALSE(Structure_Input_Error) << npatt << ": " << Structure_Input_Message;
+    EXPECT_FLOAT_EQ(s.cell.lengths[0], 5.0f) << npatt;
+    EXPECT_EQ(s.atoms.natoms, 1) << npatt;
+    EXPECT_EQ(s.job.pattern_count, 1) << npatt;
+    EXPECT_EQ(s.job.pattern_kind.size(), 1u) << npatt;
+  }
+}
+
 TEST(CflReader, JobInformationDefaultsAndPatternKinds) {
   struct Case {
     const char* line;
@@ -444,13 +463,10 @@ TEST(StructureFile, CountsBeyondAnIntAreReadErrorsWithFileAndLine) {
     std::string message;  // without the location (and its trailing blanks)
     int line;
   };
-  const std::string cfl_tail = "Cell 5 5 5 90 90 90\nSpgr P 1\nATOM O1 O 0 0 0\n";
   const std::string shx_head = "TITL t\nCELL 0.71 5 5 5 90 90 90\n";
   const std::string pcr_phase = "COMM t\n1 7 1 0\nData for PHASE 1\ntitle\n!Nat\n";
   const std::string pcr_atom = "\n!Atom Typ\nC1 C 0 0 0 1 1\n";
   const Case cases[] = {
-      {"CFL", "TITLE t\nNPATT 1E99\n" + cfl_tail, " Error reading the NPATT keyword", 2},
-      {"CFL", "NPATT 7777777777777777777770\n" + cfl_tail, " Error reading the NPATT keyword", 1},
       {"SHX", shx_head + "LATT 1E99\nSFAC C\nC1 1 0 0 0 11 0.05\n",
        " Error reading the LATT instruction", 3},
       {"SHX", shx_head + "LATT -1\nSFAC C\nC1 3E9 0 0 0 11 0.05\n",
