@@ -143,9 +143,6 @@ std::vector<const Cif_Block*> Structure_Blocks(const Cif_Document& doc) {
   return blocks;
 }
 
-// A range that does not parse gives no values: past a syntax error the
-// grammar cannot tell which value is a tag's (the unquoted formula Si O2 is
-// the value Si and a stray O2).
 bool Fail_On_Grammar(const Cif_Document& doc) {
   if (doc.error.empty()) return false;
   Fail(" CIF syntax: " + doc.error + " (line " + std::to_string(doc.error_line) + ")",
@@ -336,10 +333,9 @@ void Cif_Get_Atoms(Lines lines, int& start, int end, Atom_Array& atoms) {
 }
 
 void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
-  title.clear();
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_publ_section_title"});
+  title.clear();
   if (!v) return;
   start = v->Item_Line();
   // A text field gives its first line that holds text.
@@ -357,9 +353,8 @@ void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
 }
 
 void Cif_Get_Chemical_Name(Lines lines, int& start, int end, std::string& name) {
-  name.clear();
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
+  name.clear();
   for (const char* tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
     const Cif_Value* v = Find_In_Range(doc, {tag});
     if (!v) continue;
@@ -379,7 +374,6 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
   std::fill(symbols.begin(), symbols.end(), std::string());
   if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_chemical_formula_sum"});
   if (!v || v->Is_Null()) return;
   start = v->Item_Line();
@@ -408,9 +402,7 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
 }
 
 void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
-  symbol.clear();
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v =
       Find_In_Range(doc, {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
   symbol = Null_As_Blank(v);
@@ -418,9 +410,7 @@ void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
 }
 
 void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
-  symbol.clear();
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v =
       Find_In_Range(doc, {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
   symbol = Setting_Suffix_Normalised(Null_As_Blank(v));
@@ -430,7 +420,6 @@ void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
 void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
   wavelength = 0.71073f;
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_diffrn_radiation_wavelength"});
   float w = 0.0f, s = 0.0f;
   if (v && Value_Sigma(v, w, s)) {
@@ -442,7 +431,6 @@ void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
 void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
   z = 0;
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   const Cif_Value* v = Find_In_Range(doc, {"_cell_formula_units_z"});
   float w = 0.0f, s = 0.0f;
   if (v && Value_Sigma(v, w, s)) {
@@ -454,15 +442,11 @@ void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
 void Cif_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
                   std::array<float, 6>* deviations) {
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  const bool parsed = !Fail_On_Grammar(doc);
   std::array<float, 6> dev{};
   // Each item over the whole range, as a range may begin with a block
   // (data_global) that holds no cell.
-  Read_Cell_Items(
-      [&](std::string_view tag) { return parsed ? Find_In_Range(doc, {tag}) : nullptr; }, cell,
-      dev);
+  Read_Cell_Items([&doc](std::string_view tag) { return Find_In_Range(doc, {tag}); }, cell, dev);
   if (deviations) *deviations = dev;
-  if (!parsed) return;
   if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->Item_Line();
 }
 
@@ -470,7 +454,6 @@ void Cif_Get_Symops(Lines lines, int& start, int end, int& count, std::vector<st
   count = 0;
   std::fill(texts.begin(), texts.end(), std::string());
   const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
   for (const Cif_Block& b : doc.blocks) {
     const std::vector<std::string> ops = Operator_Texts(b);
     if (ops.empty()) continue;

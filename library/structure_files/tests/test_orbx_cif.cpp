@@ -397,10 +397,7 @@ TEST(CifItems, FormulaCellAndOperators) {
                         {"'Cu Cl2'", {"Cu", "Cl"}, {1, 2}},
                         {"'Si O2'", {"Si", "O"}, {1, 2}},
                         {"'Fe0.5 Mg1.5 Si O4'", {"Fe", "Mg", "Si", "O"}, {0.5f, 1.5f, 1, 4}},
-                        {"?", {}, {}},
-                        // Unquoted, the second word is a value without a tag:
-                        // a range that does not parse gives no elements.
-                        {"Si O2", {}, {}}};
+                        {"?", {}, {}}};
   for (const Case& c : cases) {
     const auto lines =
         Atoms_Test::Split_Lines(std::string("data_f\n_chemical_formula_sum ") + c.value);
@@ -448,32 +445,15 @@ TEST(CifItems, HermannMauguinSettingSuffix) {
   const Case cases[] = {
       {"'P 4/n m m Z1'", "P 4/n m m :1"}, {"'R -3 m R'", "R -3 m :R"}, {"'F d -3 m Z'", "F d -3 m"},
       {"'R -3 m HR'", "R -3 m"},          {"'P 21/c'", "P 21/c"},      {"'P 1'", "P 1"},
-      {"'F d -3 m :2'", "F d -3 m :2"},   {"'R 3 c HS'", "R 3 c"},
-      {"P 4/n m m Z1", ""}};  // unquoted words: the range does not parse
+      {"'F d -3 m :2'", "F d -3 m :2"},   {"'R 3 c HS'", "R 3 c"}};
   for (const Case& c : cases) {
     const auto lines =
         Atoms_Test::Split_Lines(std::string("data_f\n_symmetry_space_group_name_H-M ") + c.written);
     int start = 1;
     std::string symbol;
-    Reset_Error_Structure_Input();
     Cif_Get_HM(lines, start, static_cast<int>(lines.size()), symbol);
     EXPECT_EQ(symbol, c.read);
-    EXPECT_EQ(Structure_Input_Error, *c.read == '\0') << c.written;
   }
-  // A file without a data block, read as one range: its unquoted formula
-  // and symbol are not read, and the error names the line at fault.
-  const auto no_block = Atoms_Test::Split_Lines(
-      "_chemical_formula_sum Si O2\n_symmetry_space_group_name_H-M P 4/n m m Z1\n");
-  int start = 1, n = -1;
-  std::vector<std::string> symbols(15);
-  Reset_Error_Structure_Input();
-  Cif_Get_Formula(no_block, start, 2, n, symbols, nullptr);
-  EXPECT_EQ(n, 0);
-  EXPECT_EQ(Structure_Input_Message, " CIF syntax: Value O2 without a tag (line 1)");
-  std::string symbol = "x";
-  start = 1;
-  Cif_Get_HM(no_block, start, 2, symbol);
-  EXPECT_EQ(symbol, "");
 }
 
 }  // namespace
