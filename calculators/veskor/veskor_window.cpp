@@ -345,11 +345,7 @@ void Run() {
 
 void Help() {
   const std::string dir = State().installation;
-  if (Trim(dir).empty()) {
-    msg::Show_Info_Box(
-        "The help pages cannot be shown: KESTRANO does not name the installation directory");
-    return;
-  }
+  if (Trim(dir).empty()) return;  // no installation directory: nothing to show
   const std::string file = OS::Join_Path(OS::Join_Path(Trim(dir), "Html"), "veskor.html");
   if (wk::Show_Help(file) == 0) msg::Show_Error_Box("The help page " + file + " cannot be shown");
 }

@@ -410,9 +410,9 @@ TEST_F(Veskor_Window, HelpShowsTheProjectsPageOrSaysWhy) {
     for (int w : wk::Child_Windows()) help += seam::Help_Text(w);
   });
   EXPECT_EQ(Veskor_Main({}), 0);
-  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("KESTRANO"), std::string::npos);
-  EXPECT_NE(seam::Shown_Boxes()[1].text.find("install/Html/veskor.html cannot be shown"),
+  // Without KESTRANO nothing happens; a page that is not there is told.
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_NE(seam::Shown_Boxes()[0].text.find("install/Html/veskor.html cannot be shown"),
             std::string::npos);
   EXPECT_NE(help.find("Veskor manual"), std::string::npos);
 }

@@ -103,8 +103,8 @@ void Dialog_Patterns() {
     switch (pressed) {
       case Add:
         store_weight();
-        if (n >= Max_Editor_Patterns) {
-          ORBX_Messages::Show_Info_Box("The editor holds at most 7 patterns");
+        if (n >= Max_Editor_Patterns) {  // never more than seven: the last is shown
+          current = n;
           break;
         }
         if (n == 0) {
