@@ -454,6 +454,31 @@ QAction* Root_Action(const Menu_Item& item, QObject* parent) {
   return New_Action(item.command, item, parent);
 }
 
+// A menu bar draws an item's picture in place of its words, and a command
+// on the tool bar too carries the button's picture; so the bar holds a
+// stand-in without a picture that follows the command's words and states
+// and passes clicks on to it.
+QAction* Menu_Bar_Stand_In(QAction* command, QMenuBar* bar) {
+  auto* stand_in = new QAction(bar);
+  auto follow = [stand_in, command] {
+    stand_in->setText(command->text());
+    stand_in->setData(command->data());
+    stand_in->setStatusTip(command->statusTip());
+    stand_in->setCheckable(command->isCheckable());
+    stand_in->setChecked(command->isChecked());
+    stand_in->setEnabled(command->isEnabled());
+    stand_in->setVisible(command->isVisible());
+  };
+  follow();
+  QObject::connect(command, &QAction::changed, stand_in, follow);
+  // The click's own toggle of a check mark is undone: the marks are the program's.
+  QObject::connect(stand_in, &QAction::triggered, command, [command, follow] {
+    command->trigger();
+    follow();
+  });
+  return stand_in;
+}
+
 // The entries of a popup (QMenu) or of a menu bar (QMenuBar, which shows
 // no separators); `action_of` makes an item's action.  Popup numbers are
 // registered for the root window's menu only.
@@ -468,7 +493,9 @@ void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items, const Action_Maker
       if (register_popups && item.command != 0) State().popups[item.command] = popup;
       Fill_Menu(popup, item.items, action_of, register_popups);
     } else if (!item.text.empty()) {
-      bar->addAction(action_of(item, bar));
+      QAction* action = action_of(item, bar);
+      if constexpr (std::is_same_v<Bar, QMenuBar>) action = Menu_Bar_Stand_In(action, bar);
+      bar->addAction(action);
     } else if constexpr (std::is_same_v<Bar, QMenu>) {
       bar->addSeparator();
     }

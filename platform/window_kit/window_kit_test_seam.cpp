@@ -950,7 +950,9 @@ namespace {
 
 bool Path_To(const QList<QAction*>& actions, const QAction* wanted, std::string& path) {
   for (QAction* a : actions) {
-    if (a == wanted) {
+    // A menu bar's own item stands in for the command's action, by its number.
+    const bool stand_in = !a->menu() && a->data().isValid() && a->data() == wanted->data();
+    if (a == wanted || stand_in) {
       path = From_Q(a->text());
       return true;
     }
