@@ -38,7 +38,8 @@ namespace {
 class Root_Window : public QMainWindow {
  public:
   // A window of a fixed size keeps the size it opened at, or the size its
-  // content needs when that is more, whatever its content becomes.
+  // content needs when that is more, whatever its content becomes.  An
+  // empty size: the window takes the size its content asks for.
   void Keep_Size(QSize size) {
     kept_ = size;
     Fix_Size();
@@ -47,10 +48,18 @@ class Root_Window : public QMainWindow {
     if (!kept_.isValid()) return;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setFixedSize(kept_.expandedTo(minimumSizeHint()));
+    const QSize wanted = kept_.isEmpty() ? sizeHint() : kept_;
+    setFixedSize(wanted.expandedTo(minimumSizeHint()));
   }
 
  protected:
+  // Content shown after it was set (an embedded dialog) asks for its size
+  // only then.
+  bool event(QEvent* event) override {
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest && kept_.isValid() && kept_.isEmpty()) Fix_Size();
+    return done;
+  }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     Queue_Message({Message_Kind::Close_Request, 0, 0, 0, 0});
@@ -767,7 +776,7 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
-  if (layout.fixed_size) root->Keep_Size(root->size());
+  if (layout.fixed_size) root->Keep_Size(layout.width < 1 && layout.height < 1 ? QSize(0, 0) : root->size());
   root->show();
 }
 

@@ -569,6 +569,18 @@ bool Window_Stays_On_Top(int window) {
   return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+Embedded_Sizes Embedded_Dialog_Sizes(int dialog) {
+  QWidget* d = Dialog_Widget(dialog);
+  QMainWindow* root = Root();
+  QWidget* client = root ? root->centralWidget() : nullptr;
+  if (!d || !client || (d != client && !client->isAncestorOf(d))) return {};
+  QCoreApplication::sendPostedEvents();
+  if (QLayout* l = root->layout()) l->activate();
+  const QSize own = d->sizeHint(), least = d->minimumSizeHint();
+  return {d->width(),  d->height(),     own.width(),     own.height(),
+          least.width(), least.height(), client->width(), client->height()};
+}
+
 bool Window_Fixed_Size(int window) {
   const QWidget* w = Window_Widget(window);
   if (!w) return false;

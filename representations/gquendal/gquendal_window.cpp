@@ -372,8 +372,6 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   using wk::Separator;
   wk::Root_Window_Layout layout;
   layout.title = std::string(Program_Title);
-  layout.width = 760;
-  layout.height = 720;
   layout.left = 15;
   layout.top = 15;
   // The form decides the window's size; the user cannot change it.

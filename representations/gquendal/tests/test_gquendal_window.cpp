@@ -370,6 +370,28 @@ TEST_F(GQuendal_Window, The_Window_Opens_At_Its_Corner_With_A_Fixed_Size) {
   EXPECT_TRUE(fixed);
 }
 
+// The client area is the form at the size its layout asks for: the form
+// is not cut below the least size that lays out its fields, and no blank
+// band lies beside or below it; a drag of the border changes nothing.
+TEST_F(GQuendal_Window, The_Window_Takes_The_Size_Of_Its_Form) {
+  seam::Embedded_Sizes opened, dragged;
+  seam::Script_Action([&] { opened = seam::Embedded_Dialog_Sizes(Form_Dialog); });
+  seam::Script_Resize(0, 1200, 1000);
+  seam::Script_Action([&] { dragged = seam::Embedded_Dialog_Sizes(Form_Dialog); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  for (const auto& s : {opened, dragged}) {
+    EXPECT_EQ(s.width, s.own_width);
+    EXPECT_EQ(s.height, s.own_height);
+    EXPECT_GE(s.width, s.least_width);
+    EXPECT_GE(s.height, s.least_height);
+    EXPECT_GT(s.least_height, 0);
+    EXPECT_EQ(s.client_width, s.width);
+    EXPECT_EQ(s.client_height, s.height);
+  }
+  EXPECT_EQ(dragged.width, opened.width);
+  EXPECT_EQ(dragged.height, opened.height);
+}
+
 // Save as writes the chosen file but leaves the code shown in the form, so
 // that the next Save writes under that code again.
 TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
