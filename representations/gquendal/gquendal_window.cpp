@@ -60,11 +60,8 @@ void Put_Form_Values() {
   GQuendal_State& s = State();
   const Smb_Form_Data& f = s.Form;
   wk::Set_Field_Text(Form_Dialog, Code_Field, s.Code_Of_Files);
-  if (!s.Working_Directory.empty()) {
-    std::error_code ec;
-    fs::current_path(s.Working_Directory, ec);
-  }
-  wk::Set_Field_Text(Form_Dialog, Directory_Field, fs::current_path().string());
+  s.Working_Directory = fs::current_path().string();
+  wk::Set_Field_Text(Form_Dialog, Directory_Field, s.Working_Directory);
   wk::Set_Field_Text(Form_Dialog, Title_Field, f.Title);
   wk::Set_Field_Text(Form_Dialog, Group_Field, f.Group_Text);
   for (int c = 0; c < 3; ++c) wk::Set_Cell_Real(Form_Dialog, Kvec_Grid, 1, c + 1, f.K[static_cast<std::size_t>(c)]);
@@ -109,8 +106,6 @@ bool Read_Smb_File() {
   std::vector<std::string> notes;
   Read_Smb_Lines(lines, name, s.Form, notes);
   for (const std::string& n : notes) Error_Box(n);
-  const fs::path dir = fs::path(name).parent_path();
-  if (!dir.empty()) s.Working_Directory = fs::absolute(dir).string();
   Put_Form_Values();
   return true;
 }
@@ -246,6 +241,13 @@ void Open_File() {
   const auto chosen = wk::Select_File(wk::File_Mode::Open_Unchecked, Smb_Filter, Program_Title);
   // Cancel keeps the form and the paths as they were.
   if (!chosen) return;
+  // The folder of the chosen file becomes the working one, where Save and
+  // Run write; a file named at start leaves the folder the program was
+  // started in.
+  if (const fs::path folder = fs::path(*chosen).parent_path(); !folder.empty()) {
+    std::error_code ec;
+    fs::current_path(folder, ec);
+  }
   // A file that cannot be read leaves the form as it shows and the paths
   // of the file before, so that Save and Run go on with those.
   const GQuendal_State before = State();

@@ -392,6 +392,32 @@ TEST_F(GQuendal_Window, The_Window_Takes_The_Size_Of_Its_Form) {
   EXPECT_EQ(dragged.height, opened.height);
 }
 
+// A file named at start is read where it lies, and the program stays in
+// the folder it was started in, where Save writes; a file opened through
+// the selector makes its folder the working one, where the next Save writes.
+TEST_F(GQuendal_Window, Only_A_File_Opened_In_The_Selector_Changes_The_Working_Folder) {
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directories(dir_ / "opened");
+  std::ofstream(dir_ / "elsewhere" / "e.smb") << "TITLE e\nSPGR P 1\nKVEC 0 0 0 GM\n";
+  std::ofstream(dir_ / "opened" / "o.smb") << "TITLE o\nSPGR P -1\nKVEC 0 0 0 GM\n";
+  std::string folder_at_start, folder_after_open;
+  seam::Script_Action([&] { folder_at_start = wk::Field_Text(Form_Dialog, Directory_Field); });
+  seam::Script_Menu_Command(Save_Command);
+  seam::Queue_File_Answer({(dir_ / "opened" / "o.smb").string()});
+  seam::Script_Menu_Command(Open_Command);
+  seam::Script_Action([&] { folder_after_open = wk::Field_Text(Form_Dialog, Directory_Field); });
+  seam::Script_Fill(Form_Dialog, {Title_Field, std::string("o saved")});
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({(dir_ / "elsewhere" / "e.smb").string()}), 0);
+  EXPECT_EQ(fs::path(folder_at_start), dir_);
+  EXPECT_TRUE(Has(Lines(dir_ / "e.smb"), "TITLE e"));
+  EXPECT_EQ(Lines(dir_ / "elsewhere" / "e.smb").size(), 3u);  // as it was
+  EXPECT_EQ(fs::path(folder_after_open), dir_ / "opened");
+  EXPECT_TRUE(Has(Lines(dir_ / "opened" / "o.smb"), "TITLE o saved"));
+  EXPECT_FALSE(fs::exists(dir_ / "o.smb"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
 // Save as writes the chosen file but leaves the code shown in the form, so
 // that the next Save writes under that code again.
 TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
