@@ -56,6 +56,16 @@ void Set_Atom_Rows_To(int n) {
   for (int i = 1; i <= n; ++i) wk::Set_Grid_Row_Label(Form_Dialog, Atom_Grid, i, "Atom #" + std::to_string(i));
 }
 
+// The atom grid as the form opens: its first rows labelled, the rest
+// unlabelled, and disabled until there are atoms.
+void Set_Start_Atom_Rows() {
+  constexpr int rows = 24, labelled = 3;
+  wk::Set_Grid_Rows(Form_Dialog, Atom_Grid, rows);
+  for (int i = 1; i <= rows; ++i)
+    wk::Set_Grid_Row_Label(Form_Dialog, Atom_Grid, i, i <= labelled ? "Atom #" + std::to_string(i) : "");
+  wk::Enable_Field(Form_Dialog, Atom_Grid, false);
+}
+
 void Put_Form_Values() {
   GQuendal_State& s = State();
   const Smb_Form_Data& f = s.Form;
@@ -71,7 +81,11 @@ void Put_Form_Values() {
   wk::Set_Field_Integer(Form_Dialog, Atom_Count_Field, f.Atom_Count);
   wk::Set_Field_Checked(Form_Dialog, Cell_Box, f.Cell_Flag == 1);
   wk::Set_Field_Checked(Form_Dialog, Sublattice_Box, f.Sublattice_Flag == 1);
-  Set_Atom_Rows_To(f.Atom_Count);
+  // Without atoms the grid keeps its rows and cells, greyed.
+  if (f.Atom_Count <= 0)
+    wk::Enable_Field(Form_Dialog, Atom_Grid, false);
+  else
+    Set_Atom_Rows_To(f.Atom_Count);
   for (int i = 0; i < f.Atom_Count; ++i) {
     const Atom_Slot& a = f.Atoms[static_cast<std::size_t>(i)];
     wk::Set_Cell_Text(Form_Dialog, Atom_Grid, i + 1, 1, a.Label);
@@ -415,7 +429,7 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   wk::Set_Field_Integer(Form_Dialog, Atom_Count_Field, 0);
   wk::Set_Grid_Rows(Form_Dialog, Kvec_Grid, 1);
   wk::Set_Grid_Row_Label(Form_Dialog, Kvec_Grid, 1, "K-Vector");
-  Set_Atom_Rows_To(0);
+  Set_Start_Atom_Rows();
   wk::Set_Field_Text(Form_Dialog, Directory_Field, fs::current_path().string());
   Read_Smb_File();
   bool done = false;

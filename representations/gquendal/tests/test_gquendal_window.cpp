@@ -418,6 +418,49 @@ TEST_F(GQuendal_Window, Only_A_File_Opened_In_The_Selector_Changes_The_Working_F
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
+// The atom grid at start, after a file of two atoms, after New and under
+// the atom-count spinner: its rows, the labels of some of them, and
+// whether it takes input.
+TEST_F(GQuendal_Window, The_Atom_Grid_Rows_At_Start_And_After_Each_Change) {
+  struct Look {
+    int rows;
+    std::vector<std::string> labels;  // rows 1 to 4 (and beyond the grid: "")
+    bool enabled;
+  };
+  auto look = [] {
+    Look l{wk::Grid_Rows(Form_Dialog, Atom_Grid), {}, wk::Field_Enabled(Form_Dialog, Atom_Grid)};
+    for (int r : {1, 2, 3, 4, 24}) l.labels.push_back(wk::Grid_Row_Label(Form_Dialog, Atom_Grid, r));
+    return l;
+  };
+  std::ofstream(dir_ / "two.smb") << "TITLE two\nSPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\nATOM O O 0.5 0.5 0.5\n";
+  std::vector<Look> looks;
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Queue_File_Answer({(dir_ / "two.smb").string()});
+  seam::Script_Menu_Command(Open_Command);
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Script_Menu_Command(New_Command);
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Script_Fill(Form_Dialog, {Atom_Count_Field, 4LL});
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Script_Fill(Form_Dialog, {Atom_Count_Field, 0LL});
+  seam::Script_Action([&] { looks.push_back(look()); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const std::vector<Look> wanted = {
+      {24, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false},             // at start
+      {2, {"Atom #1", "Atom #2", "", "", ""}, true},                      // two atoms read
+      {2, {"Atom #1", "Atom #2", "", "", ""}, false},                     // New: greyed, rows kept
+      {4, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", ""}, true},        // spinner at 4
+      {3, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false}};             // spinner at 0
+  ASSERT_EQ(looks.size(), wanted.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(looks[i].rows, wanted[i].rows);
+    EXPECT_EQ(looks[i].labels, wanted[i].labels);
+    EXPECT_EQ(looks[i].enabled, wanted[i].enabled);
+  }
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
 // Save as writes the chosen file but leaves the code shown in the form, so
 // that the next Save writes under that code again.
 TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
