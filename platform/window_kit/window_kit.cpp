@@ -764,10 +764,13 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   auto* root = new Root_Window;
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
-  if (layout.fixed_size)
-    root->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  if (layout.fixed_size || layout.no_maximise) {
+    Qt::WindowFlags frame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (layout.fixed_size) frame |= Qt::MSWindowsFixedSizeDialogHint;
+    root->setWindowFlags(frame);
+  }
   root->setWindowFlag(Qt::WindowStaysOnTopHint, layout.stays_on_top);
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));

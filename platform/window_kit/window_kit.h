@@ -235,6 +235,8 @@ struct Root_Window_Layout {
   // more): no sizing border and no maximise button.  Without a width and a
   // height it takes the size its content asks for, whatever that becomes.
   bool fixed_size = false;
+  // A window the user sizes, with a minimise button but no maximise button.
+  bool no_maximise = false;
 };
 // Opens (or rebuilds) the root window and shows it.
 void Open_Root_Window(const Root_Window_Layout& layout);

@@ -581,15 +581,18 @@ Embedded_Sizes Embedded_Dialog_Sizes(int dialog) {
           least.width(), least.height(), client->width(), client->height()};
 }
 
-bool Window_Fixed_Size(int window) {
+bool Window_Maximisable(int window) {
   const QWidget* w = Window_Widget(window);
   if (!w) return false;
   // Without hints of its own a window has the window system's frame, with
   // its maximise button.
   const Qt::WindowFlags f = w->windowFlags();
-  const bool maximisable =
-      !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
-  return !maximisable && w->minimumSize() == w->maximumSize();
+  return !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+bool Window_Fixed_Size(int window) {
+  const QWidget* w = Window_Widget(window);
+  return w && !Window_Maximisable(window) && w->minimumSize() == w->maximumSize();
 }
 
 Image Field_Picture(int dialog, int field) {

@@ -176,6 +176,8 @@ bool Window_Stays_On_Top(int window);
 // Whether a window (0: the root window) keeps its size: no sizing border
 // (its least and greatest sizes are one) and no maximise button.
 bool Window_Fixed_Size(int window);
+// Whether a window (0: the root window) has a maximise button.
+bool Window_Maximisable(int window);
 // A dialog embedded in the root window: the size it shows at, the size
 // its layout asks for, the least size that lays out all its fields, and
 // the size of the client area that holds it, in pixels (all 0 when it is

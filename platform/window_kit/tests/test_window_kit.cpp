@@ -195,6 +195,18 @@ TEST_F(Window_Kit_Test, ARootWindowOfAFixedSizeKeepsItAtItsCorner) {
   }
 }
 
+TEST_F(Window_Kit_Test, ARootWindowWithoutAMaximiseButtonIsSizedByTheUser) {
+  for (const bool no_maximise : {true, false}) {
+    SCOPED_TRACE(no_maximise ? "no maximise" : "plain");
+    wk::Open_Root_Window({.title = "t", .width = 400, .height = 300, .no_maximise = no_maximise});
+    EXPECT_EQ(seam::Window_Maximisable(0), !no_maximise);
+    EXPECT_FALSE(seam::Window_Fixed_Size(0));
+    seam::Resize_Window(0, 500, 350);
+    EXPECT_EQ(wk::Window_Width(0), 500);
+    EXPECT_EQ(wk::Window_Height(0), 350);
+  }
+}
+
 struct Box_Case {
   wk::Box_Buttons buttons;
   wk::Box_Icon icon;
