@@ -577,7 +577,7 @@ Embedded_Sizes Embedded_Dialog_Sizes(int dialog) {
   QCoreApplication::sendPostedEvents();
   if (QLayout* l = root->layout()) l->activate();
   const QSize own = d->sizeHint(), least = d->minimumSizeHint();
-  return {d->width(),  d->height(),     own.width(),     own.height(),
+  return {d->width(),    d->height(),    own.width(),     own.height(),
           least.width(), least.height(), client->width(), client->height()};
 }
 

@@ -62,7 +62,8 @@ void Set_Start_Atom_Rows() {
   constexpr int rows = 24, labelled = 3;
   wk::Set_Grid_Rows(Form_Dialog, Atom_Grid, rows);
   for (int i = 1; i <= rows; ++i)
-    wk::Set_Grid_Row_Label(Form_Dialog, Atom_Grid, i, i <= labelled ? "Atom #" + std::to_string(i) : "");
+    wk::Set_Grid_Row_Label(Form_Dialog, Atom_Grid, i,
+                           i <= labelled ? "Atom #" + std::to_string(i) : "");
   wk::Enable_Field(Form_Dialog, Atom_Grid, false);
 }
 

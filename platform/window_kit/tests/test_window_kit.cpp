@@ -141,7 +141,8 @@ TEST_F(Window_Kit_Test, AMenuBarItemWithAToolButtonShowsItsWordsAndSharesItsStat
     words.push_back(a->text().toStdString());
   }
   EXPECT_EQ(words, (std::vector<std::string>{"&File", "&Run", "&Mode"}));
-  for (int command : {40001, 40008, 40009}) EXPECT_GT(seam::Tool_Button_Picture(0, command).width, 0) << command;
+  for (int command : {40001, 40008, 40009})
+    EXPECT_GT(seam::Tool_Button_Picture(0, command).width, 0) << command;
   EXPECT_EQ(seam::Menu_Path(40008), "&Run");
 
   wk::Set_Menu_Text(40008, "&Go");

@@ -429,10 +429,12 @@ TEST_F(GQuendal_Window, The_Atom_Grid_Rows_At_Start_And_After_Each_Change) {
   };
   auto look = [] {
     Look l{wk::Grid_Rows(Form_Dialog, Atom_Grid), {}, wk::Field_Enabled(Form_Dialog, Atom_Grid)};
-    for (int r : {1, 2, 3, 4, 24}) l.labels.push_back(wk::Grid_Row_Label(Form_Dialog, Atom_Grid, r));
+    for (int r : {1, 2, 3, 4, 24})
+      l.labels.push_back(wk::Grid_Row_Label(Form_Dialog, Atom_Grid, r));
     return l;
   };
-  std::ofstream(dir_ / "two.smb") << "TITLE two\nSPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\nATOM O O 0.5 0.5 0.5\n";
+  std::ofstream(dir_ / "two.smb")
+      << "TITLE two\nSPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\nATOM O O 0.5 0.5 0.5\n";
   std::vector<Look> looks;
   seam::Script_Action([&] { looks.push_back(look()); });
   seam::Queue_File_Answer({(dir_ / "two.smb").string()});
@@ -446,11 +448,11 @@ TEST_F(GQuendal_Window, The_Atom_Grid_Rows_At_Start_And_After_Each_Change) {
   seam::Script_Action([&] { looks.push_back(look()); });
   EXPECT_EQ(GQuendal_Main({}), 0);
   const std::vector<Look> wanted = {
-      {24, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false},             // at start
-      {2, {"Atom #1", "Atom #2", "", "", ""}, true},                      // two atoms read
-      {2, {"Atom #1", "Atom #2", "", "", ""}, false},                     // New: greyed, rows kept
-      {4, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", ""}, true},        // spinner at 4
-      {3, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false}};             // spinner at 0
+      {24, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false},       // at start
+      {2, {"Atom #1", "Atom #2", "", "", ""}, true},                // two atoms read
+      {2, {"Atom #1", "Atom #2", "", "", ""}, false},               // New: greyed, rows kept
+      {4, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", ""}, true},  // spinner at 4
+      {3, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false}};       // spinner at 0
   ASSERT_EQ(looks.size(), wanted.size());
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     SCOPED_TRACE(i);
