@@ -379,17 +379,16 @@ TEST_F(GQuendal_Window, The_Window_Takes_The_Size_Of_Its_Form) {
   seam::Script_Resize(0, 1200, 1000);
   seam::Script_Action([&] { dragged = seam::Embedded_Dialog_Sizes(Form_Dialog); });
   EXPECT_EQ(GQuendal_Main({}), 0);
+  using Size = std::pair<int, int>;
   for (const auto& s : {opened, dragged}) {
-    EXPECT_EQ(s.width, s.own_width);
-    EXPECT_EQ(s.height, s.own_height);
+    const Size form{s.width, s.height};
+    EXPECT_EQ(form, Size(s.own_width, s.own_height));
+    EXPECT_EQ(form, Size(s.client_width, s.client_height));
     EXPECT_GE(s.width, s.least_width);
     EXPECT_GE(s.height, s.least_height);
     EXPECT_GT(s.least_height, 0);
-    EXPECT_EQ(s.client_width, s.width);
-    EXPECT_EQ(s.client_height, s.height);
   }
-  EXPECT_EQ(dragged.width, opened.width);
-  EXPECT_EQ(dragged.height, opened.height);
+  EXPECT_EQ(Size(dragged.width, dragged.height), Size(opened.width, opened.height));
 }
 
 // A file named at start is read where it lies, and the program stays in
