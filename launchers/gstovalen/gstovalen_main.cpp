@@ -293,7 +293,8 @@ void Open_Main_Window() {
        .tool_bars = {Main_Tool_Bar()},
        .status_parts = {1000, 5500, 650, 1400, 420},
        .left = 15,
-       .top = 15});
+       .top = 15,
+       .no_maximise = true});
   Load_Main_Dialog();
   // The window keeps the kit's size of 80 % of the screen: on a small
   // screen the input dialog scrolls in it.

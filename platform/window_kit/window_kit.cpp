@@ -38,7 +38,8 @@ namespace {
 class Root_Window : public QMainWindow {
  public:
   // A window of a fixed size keeps the size it opened at, or the size its
-  // content needs when that is more, whatever its content becomes.
+  // content needs when that is more, whatever its content becomes.  An
+  // empty size: the window takes the size its content asks for.
   void Keep_Size(QSize size) {
     kept_ = size;
     Fix_Size();
@@ -47,10 +48,18 @@ class Root_Window : public QMainWindow {
     if (!kept_.isValid()) return;
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setFixedSize(kept_.expandedTo(minimumSizeHint()));
+    const QSize wanted = kept_.isEmpty() ? sizeHint() : kept_;
+    setFixedSize(wanted.expandedTo(minimumSizeHint()));
   }
 
  protected:
+  // Content shown after it was set (an embedded dialog) asks for its size
+  // only then.
+  bool event(QEvent* event) override {
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest && kept_.isValid() && kept_.isEmpty()) Fix_Size();
+    return done;
+  }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     Queue_Message({Message_Kind::Close_Request, 0, 0, 0, 0});
@@ -454,6 +463,31 @@ QAction* Root_Action(const Menu_Item& item, QObject* parent) {
   return New_Action(item.command, item, parent);
 }
 
+// A menu bar draws an item's picture in place of its words, and a command
+// on the tool bar too carries the button's picture; so the bar holds a
+// stand-in without a picture that follows the command's words and states
+// and passes clicks on to it.
+QAction* Menu_Bar_Stand_In(QAction* command, QMenuBar* bar) {
+  auto* stand_in = new QAction(bar);
+  auto follow = [stand_in, command] {
+    stand_in->setText(command->text());
+    stand_in->setData(command->data());
+    stand_in->setStatusTip(command->statusTip());
+    stand_in->setCheckable(command->isCheckable());
+    stand_in->setChecked(command->isChecked());
+    stand_in->setEnabled(command->isEnabled());
+    stand_in->setVisible(command->isVisible());
+  };
+  follow();
+  QObject::connect(command, &QAction::changed, stand_in, follow);
+  // The click's own toggle of a check mark is undone: the marks are the program's.
+  QObject::connect(stand_in, &QAction::triggered, command, [command, follow] {
+    command->trigger();
+    follow();
+  });
+  return stand_in;
+}
+
 // The entries of a popup (QMenu) or of a menu bar (QMenuBar, which shows
 // no separators); `action_of` makes an item's action.  Popup numbers are
 // registered for the root window's menu only.
@@ -468,7 +502,9 @@ void Fill_Menu(Bar* bar, const std::vector<Menu_Item>& items, const Action_Maker
       if (register_popups && item.command != 0) State().popups[item.command] = popup;
       Fill_Menu(popup, item.items, action_of, register_popups);
     } else if (!item.text.empty()) {
-      bar->addAction(action_of(item, bar));
+      QAction* action = action_of(item, bar);
+      if constexpr (std::is_same_v<Bar, QMenuBar>) action = Menu_Bar_Stand_In(action, bar);
+      bar->addAction(action);
     } else if constexpr (std::is_same_v<Bar, QMenu>) {
       bar->addSeparator();
     }
@@ -728,10 +764,13 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   auto* root = new Root_Window;
   s.root = root;
   root->setWindowTitle(To_Q(layout.title));
-  if (layout.fixed_size)
-    root->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  if (layout.fixed_size || layout.no_maximise) {
+    Qt::WindowFlags frame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (layout.fixed_size) frame |= Qt::MSWindowsFixedSizeDialogHint;
+    root->setWindowFlags(frame);
+  }
   root->setWindowFlag(Qt::WindowStaysOnTopHint, layout.stays_on_top);
   root->resize(Default_Size(layout.width, Screen_Width()),
                Default_Size(layout.height, Screen_Height()));
@@ -740,7 +779,8 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
-  if (layout.fixed_size) root->Keep_Size(root->size());
+  if (layout.fixed_size)
+    root->Keep_Size(layout.width < 1 && layout.height < 1 ? QSize(0, 0) : root->size());
   root->show();
 }
 

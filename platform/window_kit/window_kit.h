@@ -232,8 +232,11 @@ struct Root_Window_Layout {
   bool stays_on_top = false;         // kept above the other windows
   int left = -1, top = -1;           // the frame's top left corner; -1: the window system's choice
   // The window keeps the size it opens at (more when its content needs
-  // more): no sizing border and no maximise button.
+  // more): no sizing border and no maximise button.  Without a width and a
+  // height it takes the size its content asks for, whatever that becomes.
   bool fixed_size = false;
+  // A window the user sizes, with a minimise button but no maximise button.
+  bool no_maximise = false;
 };
 // Opens (or rebuilds) the root window and shows it.
 void Open_Root_Window(const Root_Window_Layout& layout);

@@ -569,15 +569,30 @@ bool Window_Stays_On_Top(int window) {
   return w && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-bool Window_Fixed_Size(int window) {
+Embedded_Sizes Embedded_Dialog_Sizes(int dialog) {
+  QWidget* d = Dialog_Widget(dialog);
+  QMainWindow* root = Root();
+  QWidget* client = root ? root->centralWidget() : nullptr;
+  if (!d || !client || (d != client && !client->isAncestorOf(d))) return {};
+  QCoreApplication::sendPostedEvents();
+  if (QLayout* l = root->layout()) l->activate();
+  const QSize own = d->sizeHint(), least = d->minimumSizeHint();
+  return {d->width(),    d->height(),    own.width(),     own.height(),
+          least.width(), least.height(), client->width(), client->height()};
+}
+
+bool Window_Maximisable(int window) {
   const QWidget* w = Window_Widget(window);
   if (!w) return false;
   // Without hints of its own a window has the window system's frame, with
   // its maximise button.
   const Qt::WindowFlags f = w->windowFlags();
-  const bool maximisable =
-      !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
-  return !maximisable && w->minimumSize() == w->maximumSize();
+  return !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+bool Window_Fixed_Size(int window) {
+  const QWidget* w = Window_Widget(window);
+  return w && !Window_Maximisable(window) && w->minimumSize() == w->maximumSize();
 }
 
 Image Field_Picture(int dialog, int field) {
@@ -950,7 +965,9 @@ namespace {
 
 bool Path_To(const QList<QAction*>& actions, const QAction* wanted, std::string& path) {
   for (QAction* a : actions) {
-    if (a == wanted) {
+    // A menu bar's own item stands in for the command's action, by its number.
+    const bool stand_in = !a->menu() && a->data().isValid() && a->data() == wanted->data();
+    if (a == wanted || stand_in) {
       path = From_Q(a->text());
       return true;
     }

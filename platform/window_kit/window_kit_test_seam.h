@@ -176,6 +176,19 @@ bool Window_Stays_On_Top(int window);
 // Whether a window (0: the root window) keeps its size: no sizing border
 // (its least and greatest sizes are one) and no maximise button.
 bool Window_Fixed_Size(int window);
+// Whether a window (0: the root window) has a maximise button.
+bool Window_Maximisable(int window);
+// A dialog embedded in the root window: the size it shows at, the size
+// its layout asks for, the least size that lays out all its fields, and
+// the size of the client area that holds it, in pixels (all 0 when it is
+// not embedded there).
+struct Embedded_Sizes {
+  int width = 0, height = 0;
+  int own_width = 0, own_height = 0;
+  int least_width = 0, least_height = 0;
+  int client_width = 0, client_height = 0;
+};
+Embedded_Sizes Embedded_Dialog_Sizes(int dialog);
 // The picture a loaded dialog's picture field or push button shows; empty
 // when none.
 Image Field_Picture(int dialog, int field);

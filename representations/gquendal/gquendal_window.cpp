@@ -56,15 +56,23 @@ void Set_Atom_Rows_To(int n) {
   for (int i = 1; i <= n; ++i) wk::Set_Grid_Row_Label(Form_Dialog, Atom_Grid, i, "Atom #" + std::to_string(i));
 }
 
+// The atom grid as the form opens: its first rows labelled, the rest
+// unlabelled, and disabled until there are atoms.
+void Set_Start_Atom_Rows() {
+  constexpr int rows = 24, labelled = 3;
+  wk::Set_Grid_Rows(Form_Dialog, Atom_Grid, rows);
+  for (int i = 1; i <= rows; ++i)
+    wk::Set_Grid_Row_Label(Form_Dialog, Atom_Grid, i,
+                           i <= labelled ? "Atom #" + std::to_string(i) : "");
+  wk::Enable_Field(Form_Dialog, Atom_Grid, false);
+}
+
 void Put_Form_Values() {
   GQuendal_State& s = State();
   const Smb_Form_Data& f = s.Form;
   wk::Set_Field_Text(Form_Dialog, Code_Field, s.Code_Of_Files);
-  if (!s.Working_Directory.empty()) {
-    std::error_code ec;
-    fs::current_path(s.Working_Directory, ec);
-  }
-  wk::Set_Field_Text(Form_Dialog, Directory_Field, fs::current_path().string());
+  s.Working_Directory = fs::current_path().string();
+  wk::Set_Field_Text(Form_Dialog, Directory_Field, s.Working_Directory);
   wk::Set_Field_Text(Form_Dialog, Title_Field, f.Title);
   wk::Set_Field_Text(Form_Dialog, Group_Field, f.Group_Text);
   for (int c = 0; c < 3; ++c) wk::Set_Cell_Real(Form_Dialog, Kvec_Grid, 1, c + 1, f.K[static_cast<std::size_t>(c)]);
@@ -74,7 +82,11 @@ void Put_Form_Values() {
   wk::Set_Field_Integer(Form_Dialog, Atom_Count_Field, f.Atom_Count);
   wk::Set_Field_Checked(Form_Dialog, Cell_Box, f.Cell_Flag == 1);
   wk::Set_Field_Checked(Form_Dialog, Sublattice_Box, f.Sublattice_Flag == 1);
-  Set_Atom_Rows_To(f.Atom_Count);
+  // Without atoms the grid keeps its rows and cells, greyed.
+  if (f.Atom_Count <= 0)
+    wk::Enable_Field(Form_Dialog, Atom_Grid, false);
+  else
+    Set_Atom_Rows_To(f.Atom_Count);
   for (int i = 0; i < f.Atom_Count; ++i) {
     const Atom_Slot& a = f.Atoms[static_cast<std::size_t>(i)];
     wk::Set_Cell_Text(Form_Dialog, Atom_Grid, i + 1, 1, a.Label);
@@ -109,8 +121,6 @@ bool Read_Smb_File() {
   std::vector<std::string> notes;
   Read_Smb_Lines(lines, name, s.Form, notes);
   for (const std::string& n : notes) Error_Box(n);
-  const fs::path dir = fs::path(name).parent_path();
-  if (!dir.empty()) s.Working_Directory = fs::absolute(dir).string();
   Put_Form_Values();
   return true;
 }
@@ -246,6 +256,13 @@ void Open_File() {
   const auto chosen = wk::Select_File(wk::File_Mode::Open_Unchecked, Smb_Filter, Program_Title);
   // Cancel keeps the form and the paths as they were.
   if (!chosen) return;
+  // The folder of the chosen file becomes the working one, where Save and
+  // Run write; a file named at start leaves the folder the program was
+  // started in.
+  if (const fs::path folder = fs::path(*chosen).parent_path(); !folder.empty()) {
+    std::error_code ec;
+    fs::current_path(folder, ec);
+  }
   // A file that cannot be read leaves the form as it shows and the paths
   // of the file before, so that Save and Run go on with those.
   const GQuendal_State before = State();
@@ -372,8 +389,6 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   using wk::Separator;
   wk::Root_Window_Layout layout;
   layout.title = std::string(Program_Title);
-  layout.width = 760;
-  layout.height = 720;
   layout.left = 15;
   layout.top = 15;
   // The form decides the window's size; the user cannot change it.
@@ -415,7 +430,7 @@ int GQuendal_Main(const std::vector<std::string>& arguments) {
   wk::Set_Field_Integer(Form_Dialog, Atom_Count_Field, 0);
   wk::Set_Grid_Rows(Form_Dialog, Kvec_Grid, 1);
   wk::Set_Grid_Row_Label(Form_Dialog, Kvec_Grid, 1, "K-Vector");
-  Set_Atom_Rows_To(0);
+  Set_Start_Atom_Rows();
   wk::Set_Field_Text(Form_Dialog, Directory_Field, fs::current_path().string());
   Read_Smb_File();
   bool done = false;

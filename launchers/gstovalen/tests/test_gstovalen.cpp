@@ -87,6 +87,23 @@ TEST_F(GStovalen_Window, TheWindowStandsAtItsCornerAndEveryToolButtonHasAPicture
   EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));
 }
 
+// The user sizes the window, which has a minimise button but no maximise
+// button.
+TEST_F(GStovalen_Window, TheWindowIsSizedByTheUserAndHasNoMaximiseButton) {
+  bool maximisable = true, fixed = true;
+  std::pair<int, int> size;
+  seam::Script_Action([&] {
+    maximisable = seam::Window_Maximisable(0);
+    fixed = seam::Window_Fixed_Size(0);
+  });
+  seam::Script_Resize(0, 700, 500);
+  seam::Script_Action([&] { size = {wk::Window_Width(0), wk::Window_Height(0)}; });
+  Stovalen_Main({});
+  EXPECT_FALSE(maximisable);
+  EXPECT_FALSE(fixed);
+  EXPECT_EQ(size, (std::pair<int, int>{700, 500}));
+}
+
 // Alt and a letter open each entry of the menu bar (Alt+F the File menu)
 // rather than typing the letter into the field that has the focus.
 TEST_F(GStovalen_Window, EveryEntryOfTheMenuBarOpensByItsAltLetter) {

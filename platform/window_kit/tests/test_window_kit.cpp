@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -121,6 +123,51 @@ TEST_F(Window_Kit_Test, MenuStateByNumberCoversItemsPopupsAndToolButtons) {
   EXPECT_EQ(got, (std::vector<int>{40067, 40102}));
 }
 
+// A command of the menu bar's own row that has a tool button too: the bar
+// shows its words, not the button's picture, and it follows the command's
+// states and sends it as the button does.
+TEST_F(Window_Kit_Test, AMenuBarItemWithAToolButtonShowsItsWordsAndSharesItsStates) {
+  wk::Open_Root_Window(
+      {.title = "t",
+       .menu = {wk::Popup("&File", {wk::Item(40001, "Load", "Load a file")}),
+                wk::Item(40008, "&Run", "Run it"), wk::Check_Item(40009, "&Mode", false)},
+       .tool_bars = {{.buttons = {wk::Painted_Button(40001, "Load", "L", 0x804020),
+                                  wk::Painted_Button(40008, "Run", "R", 0x208040),
+                                  wk::Painted_Button(40009, "Mode", "M", 0x204080)}}}});
+  QMenuBar* bar = wk::Internal::Root()->menuBar();
+  std::vector<std::string> words;
+  for (QAction* a : bar->actions()) {
+    EXPECT_TRUE(a->icon().isNull()) << a->text().toStdString();
+    words.push_back(a->text().toStdString());
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"&File", "&Run", "&Mode"}));
+  for (int command : {40001, 40008, 40009})
+    EXPECT_GT(seam::Tool_Button_Picture(0, command).width, 0) << command;
+  EXPECT_EQ(seam::Menu_Path(40008), "&Run");
+
+  wk::Set_Menu_Text(40008, "&Go");
+  wk::Set_Menu_Enabled(40009, false);
+  EXPECT_EQ(seam::Menu_Lines(seam::Window_Menu(0)),
+            (std::vector<std::string>{"0 &File", "  40001 Load | Load a file", "40008 &Go | Run it",
+                                      "40009 &Mode (off)"}));
+  wk::Set_Menu_Enabled(40009, true);
+  // Clicks on the bar's own items, the greyed one first.
+  wk::Set_Menu_Enabled(40008, false);
+  bar->actions()[1]->trigger();
+  wk::Set_Menu_Enabled(40008, true);
+  bar->actions()[1]->trigger();
+  bar->actions()[2]->trigger();
+  seam::Script_Action([] { wk::End_Message_Loop(); });
+  std::vector<int> got;
+  wk::Run_Message_Loop({.other = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Menu_Command) got.push_back(m.value);
+  }});
+  EXPECT_EQ(got, (std::vector<int>{40008, 40009}));
+  // The check mark is the program's: the click left it, on the bar as well.
+  EXPECT_FALSE(wk::Menu_Checked(40009));
+  EXPECT_FALSE(bar->actions()[2]->isChecked());
+}
+
 TEST_F(Window_Kit_Test, StatusBarPartsHoldTheirTexts) {
   wk::Open_Root_Window({.title = "t", .status_parts = {4500, 1500, 1500, 1500}});
   wk::Set_Status_Text(1, "abc");
@@ -146,6 +193,18 @@ TEST_F(Window_Kit_Test, ARootWindowOfAFixedSizeKeepsItAtItsCorner) {
     const int width = wk::Window_Width(0);
     seam::Resize_Window(0, width + 100, 350);
     EXPECT_EQ(wk::Window_Width(0) == width, fixed);
+  }
+}
+
+TEST_F(Window_Kit_Test, ARootWindowWithoutAMaximiseButtonIsSizedByTheUser) {
+  for (const bool no_maximise : {true, false}) {
+    SCOPED_TRACE(no_maximise ? "no maximise" : "plain");
+    wk::Open_Root_Window({.title = "t", .width = 400, .height = 300, .no_maximise = no_maximise});
+    EXPECT_EQ(seam::Window_Maximisable(0), !no_maximise);
+    EXPECT_FALSE(seam::Window_Fixed_Size(0));
+    seam::Resize_Window(0, 500, 350);
+    EXPECT_EQ(wk::Window_Width(0), 500);
+    EXPECT_EQ(wk::Window_Height(0), 350);
   }
 }
 

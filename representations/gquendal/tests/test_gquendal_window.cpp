@@ -370,6 +370,98 @@ TEST_F(GQuendal_Window, The_Window_Opens_At_Its_Corner_With_A_Fixed_Size) {
   EXPECT_TRUE(fixed);
 }
 
+// The client area is the form at the size its layout asks for: the form
+// is not cut below the least size that lays out its fields, and no blank
+// band lies beside or below it; a drag of the border changes nothing.
+TEST_F(GQuendal_Window, The_Window_Takes_The_Size_Of_Its_Form) {
+  seam::Embedded_Sizes opened, dragged;
+  seam::Script_Action([&] { opened = seam::Embedded_Dialog_Sizes(Form_Dialog); });
+  seam::Script_Resize(0, 1200, 1000);
+  seam::Script_Action([&] { dragged = seam::Embedded_Dialog_Sizes(Form_Dialog); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  using Size = std::pair<int, int>;
+  for (const auto& s : {opened, dragged}) {
+    const Size form{s.width, s.height};
+    EXPECT_EQ(form, Size(s.own_width, s.own_height));
+    EXPECT_EQ(form, Size(s.client_width, s.client_height));
+    EXPECT_GE(s.width, s.least_width);
+    EXPECT_GE(s.height, s.least_height);
+    EXPECT_GT(s.least_height, 0);
+  }
+  EXPECT_EQ(Size(dragged.width, dragged.height), Size(opened.width, opened.height));
+}
+
+// A file named at start is read where it lies, and the program stays in
+// the folder it was started in, where Save writes; a file opened through
+// the selector makes its folder the working one, where the next Save writes.
+TEST_F(GQuendal_Window, Only_A_File_Opened_In_The_Selector_Changes_The_Working_Folder) {
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directories(dir_ / "opened");
+  std::ofstream(dir_ / "elsewhere" / "e.smb") << "TITLE e\nSPGR P 1\nKVEC 0 0 0 GM\n";
+  std::ofstream(dir_ / "opened" / "o.smb") << "TITLE o\nSPGR P -1\nKVEC 0 0 0 GM\n";
+  std::string folder_at_start, folder_after_open;
+  seam::Script_Action([&] { folder_at_start = wk::Field_Text(Form_Dialog, Directory_Field); });
+  seam::Script_Menu_Command(Save_Command);
+  seam::Queue_File_Answer({(dir_ / "opened" / "o.smb").string()});
+  seam::Script_Menu_Command(Open_Command);
+  seam::Script_Action([&] { folder_after_open = wk::Field_Text(Form_Dialog, Directory_Field); });
+  seam::Script_Fill(Form_Dialog, {Title_Field, std::string("o saved")});
+  seam::Script_Menu_Command(Save_Command);
+  EXPECT_EQ(GQuendal_Main({(dir_ / "elsewhere" / "e.smb").string()}), 0);
+  EXPECT_EQ(fs::path(folder_at_start), dir_);
+  EXPECT_TRUE(Has(Lines(dir_ / "e.smb"), "TITLE e"));
+  EXPECT_EQ(Lines(dir_ / "elsewhere" / "e.smb").size(), 3u);  // as it was
+  EXPECT_EQ(fs::path(folder_after_open), dir_ / "opened");
+  EXPECT_TRUE(Has(Lines(dir_ / "opened" / "o.smb"), "TITLE o saved"));
+  EXPECT_FALSE(fs::exists(dir_ / "o.smb"));
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
+// The atom grid at start, after a file of two atoms, after New and under
+// the atom-count spinner: its rows, the labels of some of them, and
+// whether it takes input.
+TEST_F(GQuendal_Window, The_Atom_Grid_Rows_At_Start_And_After_Each_Change) {
+  struct Look {
+    int rows;
+    std::vector<std::string> labels;  // rows 1 to 4 (and beyond the grid: "")
+    bool enabled;
+  };
+  auto look = [] {
+    Look l{wk::Grid_Rows(Form_Dialog, Atom_Grid), {}, wk::Field_Enabled(Form_Dialog, Atom_Grid)};
+    for (int r : {1, 2, 3, 4, 24})
+      l.labels.push_back(wk::Grid_Row_Label(Form_Dialog, Atom_Grid, r));
+    return l;
+  };
+  std::ofstream(dir_ / "two.smb")
+      << "TITLE two\nSPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\nATOM O O 0.5 0.5 0.5\n";
+  std::vector<Look> looks;
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Queue_File_Answer({(dir_ / "two.smb").string()});
+  seam::Script_Menu_Command(Open_Command);
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Script_Menu_Command(New_Command);
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Script_Fill(Form_Dialog, {Atom_Count_Field, 4LL});
+  seam::Script_Action([&] { looks.push_back(look()); });
+  seam::Script_Fill(Form_Dialog, {Atom_Count_Field, 0LL});
+  seam::Script_Action([&] { looks.push_back(look()); });
+  EXPECT_EQ(GQuendal_Main({}), 0);
+  const std::vector<Look> wanted = {
+      {24, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false},       // at start
+      {2, {"Atom #1", "Atom #2", "", "", ""}, true},                // two atoms read
+      {2, {"Atom #1", "Atom #2", "", "", ""}, false},               // New: greyed, rows kept
+      {4, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", ""}, true},  // spinner at 4
+      {3, {"Atom #1", "Atom #2", "Atom #3", "", ""}, false}};       // spinner at 0
+  ASSERT_EQ(looks.size(), wanted.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(looks[i].rows, wanted[i].rows);
+    EXPECT_EQ(looks[i].labels, wanted[i].labels);
+    EXPECT_EQ(looks[i].enabled, wanted[i].enabled);
+  }
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+}
+
 // Save as writes the chosen file but leaves the code shown in the form, so
 // that the next Save writes under that code again.
 TEST_F(GQuendal_Window, Save_As_Leaves_The_Code_Of_The_Form_For_The_Next_Save) {
