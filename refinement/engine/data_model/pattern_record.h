@@ -212,7 +212,6 @@ struct Pattern_Record {
   // ---- the pattern in the calculation: background model, species,
   // agreement (structure factors, profiles and cycles); NPTS, ConstantStep,
   // YMAX and Cnorm (the counting factor of weighting scheme 1) above ----
-  bool Displacement_Law = false;  // SyCos multiplies cos 2theta (else cos theta)
   bool Background_Interpolated = false;
   bool Background_Tabulated = false;     // BK holds the background (set by the cycle loop)
   bool Background_File_Refined = false;  // background file with refined scale and shift
@@ -228,7 +227,11 @@ struct Pattern_Record {
   Pattern_Statistics Statistics{};
 
   // ---- filled by the control-file reader ---------------------------------------
-  bool Job_Ilo_Flag = false;  // Job 1 or 3, or Ilo 3 or -2 (Debye-Scherrer geometry)
+  // Job 1 or 3, or Ilo 3 or -2 (Debye-Scherrer geometry).  The one flag
+  // of the displacement law: SyCos multiplies cos 2theta when set, cos
+  // theta otherwise, in the peak positions, their derivatives, the ticks,
+  // the corrected x of the files and the listing's label.
+  bool Job_Ilo_Flag = false;
   float Dum3_Factor = 0.0f;   // 1.0 for every pattern when Dum is 3
   bool Bkg_Refined = false;   // some background point is refined
   Slots<Scat_Entry_Record, N_SPE> Scat_Entry{};
@@ -265,9 +268,9 @@ struct Pattern_Record {
   float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
 
   // ---- reflections: what the reflection set-up reads ----
-  // Displacement_Law (above): the two displacement parameters (global
-  // slots 2 and 3) are the parallel and perpendicular displacements when
-  // set, otherwise the transparency and the displacement.
+  // Job_Ilo_Flag (above): the two displacement parameters (global slots
+  // 2 and 3) are the parallel and perpendicular displacements when set,
+  // otherwise the transparency and the displacement.
   bool Range_From_Data = false;  // Thmin and Thmax follow the data read
 
   bool operator==(const Pattern_Record&) const = default;

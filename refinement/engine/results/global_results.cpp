@@ -312,8 +312,8 @@ void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
                       : pr.IXUNIT == Data_Model::X_Unit::Energy
                           ? Constants{" => Energy-StE1 (       Eo=StE1*s       ):",
                                       " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5", "/,"}
-                          : Constants{pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
-                                                          : " => Cos( theta)-shift parameter : ",
+                          : Constants{pr.Job_Ilo_Flag ? " => Cos(2theta)-shift parameter : "
+                                                      : " => Cos( theta)-shift parameter : ",
                                       " => Sin(2theta)-shift parameter : ", "f8.4", ""};
   const std::string f = k.field;
   c.L(Format_IO::Write_Records("(/,a,3" + f + ")", k.first, T(2).value, T(2).shift, T(2).sigma));
