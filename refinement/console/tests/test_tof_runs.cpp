@@ -21,6 +21,7 @@
 
 #include "console/tests/support/data_file_text.h"
 #include "console/tests/support/refined_values.h"
+#include "console/tests/support/tabbed_profile.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -187,36 +188,10 @@ std::vector<std::string> Words(const std::string& line) {
   return w;
 }
 
-// A bank as the tabbed profile file (Prf 1) gives it: the points and the
-// reflection positions.
-struct Bank_Profile {
-  std::vector<double> x, yobs, ycal, ticks;
-};
-Bank_Profile Read_Bank_Profile(const std::string& prf) {
-  Bank_Profile b;
-  bool table = false;
-  for (const std::string& l : Engine_Test::Read_Lines(prf)) {
-    if (l.rfind(" T.O.F.\t", 0) == 0) {
-      table = true;
-      continue;
-    }
-    if (!table) continue;
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
-    if (f.size() >= 5 && !Words(f[1]).empty()) {
-      b.x.push_back(std::stod(f[0]));
-      b.yobs.push_back(std::stod(f[1]));
-      b.ycal.push_back(std::stod(f[2]));
-    } else if (!f.empty() && !Words(f[0]).empty()) {
-      b.ticks.push_back(std::stod(f[0]));
-    }
-  }
-  return b;
-}
-
 // The calculated column of a profile file (TOF, Yobs, Ycal, ...).
-std::vector<double> Calculated(const std::string& prf) { return Read_Bank_Profile(prf).ycal; }
+std::vector<double> Calculated(const std::string& prf) {
+  return Console_Test::Read_Tabbed_Profile(prf).ycal;
+}
 
 class Tof_Runs : public ::testing::TestWithParam<int> {
  protected:
@@ -641,8 +616,9 @@ TEST(Tof_Formats, CommentLinesBetweenThePointsDoNotCountAgainstMaxPoint) {
             0)
       << Log_Tail("comments_run.log");
   for (std::size_t k = 0; k < 2; ++k)
-    EXPECT_EQ(Read_Bank_Profile("comments_" + std::to_string(k + 1) + ".prf").x.size(),
-              banks[k].x.size())
+    EXPECT_EQ(
+        Console_Test::Read_Tabbed_Profile("comments_" + std::to_string(k + 1) + ".prf").x.size(),
+        banks[k].x.size())
         << "bank " << k + 1;
 }
 
@@ -1029,10 +1005,11 @@ class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
   }
   // The run of the case after a reference run that writes the tabbed
   // profile files (the runs are deterministic): the banks of the reference.
-  static std::vector<Bank_Profile> Reference_Then_Run(const Outputs& out) {
+  static std::vector<Console_Test::Tabbed_Profile> Reference_Then_Run(const Outputs& out) {
     Run_With(Outputs{});
-    std::vector<Bank_Profile> banks;
-    for (int p = 1; p <= 2; ++p) banks.push_back(Read_Bank_Profile("tof_" + std::to_string(p) + ".prf"));
+    std::vector<Console_Test::Tabbed_Profile> banks;
+    for (int p = 1; p <= 2; ++p)
+      banks.push_back(Console_Test::Read_Tabbed_Profile("tof_" + std::to_string(p) + ".prf"));
     Run_With(out);
     return banks;
   }
@@ -1172,9 +1149,9 @@ void Check_Cif_Files() {
 }
 
 // .pl1 and .pl2 read by xyconv: the points and the ticks in microseconds.
-void Check_Plain_Files(int form, const std::vector<Bank_Profile>& ref) {
+void Check_Plain_Files(int form, const std::vector<Console_Test::Tabbed_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const std::string bank = "tof_" + std::to_string(p);
     for (const char* ext : {".pl1", ".pl2"})
       ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "text", bank + ext, bank + ext + ".xy"}, true), 0)
@@ -1188,14 +1165,15 @@ void Check_Plain_Files(int form, const std::vector<Bank_Profile>& ref) {
       EXPECT_NEAR(pl1[i][2], form == 5 ? std::trunc(b.ycal[i]) : b.ycal[i], tol) << p << " " << i;
     }
     ASSERT_EQ(pl2.size(), b.ticks.size()) << p;
-    for (std::size_t j = 0; j < pl2.size(); ++j) EXPECT_NEAR(pl2[j][0], b.ticks[j], 2e-3) << p << " " << j;
+    for (std::size_t j = 0; j < pl2.size(); ++j)
+      EXPECT_NEAR(pl2[j][0], b.ticks[j].x, 2e-3) << p << " " << j;
   }
 }
 
 // The IGOR text of each bank: TOF, Iobs, Icalc and the ticks.
-void Check_Igor_Files(const std::vector<Bank_Profile>& ref) {
+void Check_Igor_Files(const std::vector<Console_Test::Tabbed_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const auto l = Engine_Test::Read_Lines("tof_" + std::to_string(p) + ".prf");
     ASSERT_GT(l.size(), b.x.size() + 5) << p;
     EXPECT_EQ(l[0], "IGOR");
@@ -1210,20 +1188,20 @@ void Check_Igor_Files(const std::vector<Bank_Profile>& ref) {
     EXPECT_EQ(l[3 + b.x.size()], "END");
     EXPECT_EQ(l[4 + b.x.size()], "WAVES     Phase1, tik1");
     std::size_t at = 6 + b.x.size();
-    for (double t : b.ticks) EXPECT_NEAR(std::stod(l.at(at++)), t, 2e-3) << p;
+    for (const auto& t : b.ticks) EXPECT_NEAR(std::stod(l.at(at++)), t.x, 2e-3) << p;
     EXPECT_EQ(l.at(at), "END");
   }
 }
 
 // Grace opens each bank's project, prints it and writes its sets: the
 // counts, the calculation and the ticks at their times of flight.
-void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
+void Check_Grace_Files(const std::vector<Console_Test::Tabbed_Profile>& ref) {
   {
     std::ofstream bat("sets.bat");
     for (int s = 0; s < 4; ++s) bat << "WRITE G0.S" << s << " FILE \"s" << s << ".dat\"\n";
   }
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const std::string bank = "tof_" + std::to_string(p);
     ASSERT_EQ(OS::Run_Program({"gracebat", "-nosafe", "-batch", "sets.bat", bank + ".agr", "-hardcopy",
                                "-hdevice", "PNG", "-printfile", bank + ".png"},
@@ -1241,7 +1219,8 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
     }
     const auto ticks = Number_Rows("s3.dat");
     ASSERT_EQ(ticks.size(), b.ticks.size()) << p;
-    for (std::size_t j = 0; j < ticks.size(); ++j) EXPECT_NEAR(ticks[j][0], b.ticks[j], 2e-3) << p;
+    for (std::size_t j = 0; j < ticks.size(); ++j)
+      EXPECT_NEAR(ticks[j][0], b.ticks[j].x, 2e-3) << p;
   }
 }
 
@@ -1249,9 +1228,9 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
 // file: a file of its own per bank (XYDATA, the banks' steps being their
 // own), with that bank's points and calculated counts; and each bank's
 // profile file.
-void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
+void Check_Calc_Files(const std::vector<Console_Test::Tabbed_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const std::string name = "banks1_" + std::to_string(p) + ".calc";
     const std::vector<std::string> l = Engine_Test::Read_Lines(name);
     ASSERT_GT(l.size(), 6u) << name;
@@ -1287,7 +1266,7 @@ TEST_P(Tof_Output_Files, EachFileOfBothBanksAgreesWithTheRun) {
     if (out.rpa == -1) Check_Cif_Files();
     return;
   }
-  const std::vector<Bank_Profile> ref = Reference_Then_Run(out);
+  const std::vector<Console_Test::Tabbed_Profile> ref = Reference_Then_Run(out);
   ASSERT_FALSE(ref[0].ticks.empty());
   if (out.prf == 2) Check_Igor_Files(ref);
   if (out.prf >= 4 && out.prf <= 6) Check_Plain_Files(out.prf, ref);
