@@ -103,6 +103,7 @@ struct Bank_Start {
 struct Outputs {
   int rpa = 0, prf = 1, hkl = 0, fou = 0;
   bool series = false;
+  int ana = 0;  // the analysis of the refinement
 };
 
 std::string Control_File(const std::string& data, int ins, int npr, float a,
@@ -126,8 +127,9 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   t += f("(a,i4,a)", "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0", out.rpa, "   0   0\n");
   t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
   for (int p = 1; p <= 2; ++p)
-    t += f("(a,5i4,a,i2)", "   0   0   1   0   0   0", out.prf, ins, out.hkl, out.fou, 0,
-           "  !-> Patt#: ", p) + "\n";
+    t += f("(a,5i4,a,i2)", "   0   0   1   0   0   0", out.prf, ins, out.hkl, out.fou, out.ana,
+           "  !-> Patt#: ", p) +
+         "\n";
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 1\n   10000.0   8.0    0\n";
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 2\n    8000.0   8.0    0\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.02  1.00  1.00  1.00  1.00\n";
@@ -339,6 +341,54 @@ INSTANTIATE_TEST_SUITE_P(Limits, Tof_Fixed_Parameters, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? std::string("UnderLimits") : std::string("Free");
                          });
+
+// ---- the constants of the scattering variable after the cycles -------------------
+
+// The lines of `file` that begin with `label`, in order, each as the
+// numbers after the label.
+std::vector<std::vector<double>> Labelled_Rows(const std::string& file, const std::string& label) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    if (l.rfind(label, 0) != 0) continue;
+    std::istringstream w(l.substr(label.size()));
+    std::vector<double> row;
+    for (double v = 0; w >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The analysis of the refinement places the first and last reflections of
+// each bank in d by the bank's Dtt1 after the cycles (bank 2's refined from
+// its start of 4604), not by the value read.
+TEST(Tof_Constants, TheAnalysisTakesTheRefinedDtt1) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.gsa", "nacl_banks.gsa");
+  Outputs out;
+  out.ana = 1;
+  Engine_Test::Write_Text_File("ana.pcr",
+                               Control_File("nacl_banks.gsa", 12, 9, 5.6420f, Starts, false, out));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "ana", "ana", "ana_run"}, true), 0)
+      << Log_Tail("ana_run.log");
+  const auto refined = Refined_Values("ana.out");
+  ASSERT_TRUE(refined.count("Dtt1_pat2"));
+  const double dtt1[2] = {7000.0, refined.at("Dtt1_pat2").first};
+  ASSERT_GT(std::abs(dtt1[1] - Starts[1].dtt1), 1.0);
+  const auto positions =
+      Labelled_Rows("ana.sum", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ");
+  const auto s = Labelled_Rows("ana.sum", "    s (angstroms-1) => ");
+  const auto d = Labelled_Rows("ana.sum", "    D (angstroms  ) => ");
+  ASSERT_EQ(positions.size(), 2u);
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(d.size(), 2u);
+  for (int b = 0; b < 2; ++b)
+    for (int e = 0; e < 2; ++e) {
+      ASSERT_EQ(positions[b].size(), 2u);
+      EXPECT_NEAR(s[b][e], dtt1[b] / positions[b][e], 6e-5) << "bank " << b + 1;
+      EXPECT_NEAR(d[b][e], positions[b][e] / dtt1[b], 6e-5) << "bank " << b + 1;
+    }
+}
 
 // ---- one pair of banks in every time-of-flight format -------------------------------
 

@@ -299,6 +299,20 @@ inline float Effective_Dtt1(const Pattern_Record& pr) {
   return pr.GLB_Value[Global_Slot::Dtt1] + pr.Resolution.Dtt1_i;
 }
 
+// The effective dispersive constants kept on the record for the set-up and
+// the final outputs: dtt1 and dtt2 (StE1 and StE2 in energy) and, with the
+// thermal cross-over (profile 10), dtt1t and dtt2t, each the resolution
+// file's value plus the control file's shift.  Set at reading and again
+// after every cycle, so that no reader sees the values of the start.
+inline void Set_Effective_Constants(Pattern_Record& pr) {
+  const Slots<float, NGL>& v = pr.GLB_Value;
+  pr.Dtt1_Eff = Effective_Dtt1(pr);
+  pr.Dtt2_Eff = v[Global_Slot::Dtt2] + pr.Resolution.Dtt2_i;
+  if (pr.NPROF != Profile::Tof_Btb_Gauss_Crossover) return;
+  pr.Dtt1t_Eff = v[Global_Slot::Dtt1t] + pr.Resolution.Dtt1t_i;
+  pr.Dtt2t_Eff = v[Global_Slot::Dtt2t] + pr.Resolution.Dtt2t_i;
+}
+
 // A refined wavelength of an angle pattern becomes its first; a second
 // line keeps its ratio to the first (the doublet moved as one pair; it had
 // collapsed onto the first line).

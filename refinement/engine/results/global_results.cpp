@@ -2,7 +2,7 @@
 // wavelength when refined, the guards of the microabsorption and of the
 // transformed background, and the listing of the zero point, the
 // microabsorption, the background of each kind and the displacement or
-// time-of-flight constants.
+// time-of-flight constants, which become the pattern's effective ones.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -321,6 +321,8 @@ void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
   c.S(Format_IO::Write_Records("(" + std::string(k.summary_head) + "a,2" + f + ")", k.first,
                                T(2).value, T(2).sigma));
   c.S(Format_IO::Write("(a,2" + f + ")", k.second, T(3).value, T(3).sigma));
+  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy)
+    Data_Model::Set_Effective_Constants(pr);
 }
 
 }  // namespace Results
