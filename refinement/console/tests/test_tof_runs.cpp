@@ -358,6 +358,92 @@ std::vector<std::vector<double>> Labelled_Rows(const std::string& file, const st
   return rows;
 }
 
+// Bank 2 with the epithermal and thermal regimes of profile 10 (both
+// banks otherwise as Tof_Runs starts them, one cycle): its thermal zero,
+// Dtt1t (refined from 4590 with the number of Dtt1, which stays fixed:
+// the thermal regime holds every reflection of the bank), Dtt2t,
+// cross-over and width, and its thermal exponentials.
+std::string Thermal_Bank_Control_File() {
+  std::string pcr = Control_File("nacl_banks.gsa", 12, 9, 5.6420f, Starts);
+  const auto replace = [&pcr](const std::string& from, const std::string& to, int nth = 1) {
+    std::size_t at = std::string::npos;
+    for (int n = 0; n < nth; ++n) at = pcr.find(from, at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) return false;
+    pcr.replace(at, from.size(), to);
+    return true;
+  };
+  const bool all =
+      replace(" 20  0.02", "  1  0.02") && replace(" 4604.0000  91.00", " 4604.0000   0.00") &&
+      replace("  -1   9  -5   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#:  2",
+              "  -1  10  -5   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#:  2") &&
+      replace("   90.0000\n",
+              "   90.0000\n!  Zero_t  Dtt1t  Dtt2t  x-cross  Width\n"
+              "    0.000  4590.000  0.000  1.500  10.000\n"
+              "     0.00     91.00     0.00     0.00     0.00\n") &&
+      replace("Pattern#  2\n   0   9   1", "Pattern#  2\n   0  10   1") &&
+      replace("!  Absorption correction parameters",
+              "!     alph0t      beta0t      alph1t      beta1t\n"
+              "    0.200000    0.035000    0.000000    0.000000\n"
+              "        0.00        0.00        0.00        0.00\n"
+              "!  Absorption correction parameters",
+              2);
+  return all ? pcr : std::string();
+}
+
+// The five constants of the thermal regime follow Dtt1 and Dtt2 in the
+// listing (value, shift, deviation) and the summary (value, deviation) of
+// bank 2 alone; the refined Dtt1t is the listing's last value, moved by
+// its shift from the start.
+TEST(Tof_Constants, TheThermalConstantsOfProfileTenAreListedAfterDtt1AndDtt2) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.gsa", "nacl_banks.gsa");
+  const std::string pcr = Thermal_Bank_Control_File();
+  ASSERT_FALSE(pcr.empty());
+  Engine_Test::Write_Text_File("thermal.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "thermal", "thermal", "thermal_run"}, true),
+            0)
+      << Log_Tail("thermal_run.log");
+  const auto refined = Refined_Values("thermal.out");
+  ASSERT_TRUE(refined.count("Dtt1t_pat2"));
+  const auto [dtt1t, sigma] = refined.at("Dtt1t_pat2");
+  ASSERT_GT(sigma, 0.0);
+  const std::vector<std::string> labels = {
+      " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
+      " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
+      " => T.O.F.- Width of cross-over in  dsp :"};
+  const double fixed[] = {0.0, 0.0, 0.0, 1.5, 10.0};
+  for (const char* file : {"thermal.out", "thermal.sum"}) {
+    SCOPED_TRACE(file);
+    const bool listing = std::string(file) == "thermal.out";
+    // Each line once per call of the cycle, directly after Dtt2 of bank 2.
+    const auto lines = Engine_Test::Read_Lines(file);
+    std::vector<std::size_t> dtt2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(" => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", 0) == 0) dtt2.push_back(i);
+    ASSERT_FALSE(dtt2.empty());
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      const auto rows = Labelled_Rows(file, labels[k]);
+      ASSERT_EQ(rows.size(), dtt2.size() / 2) << labels[k];
+      ASSERT_LT(dtt2.back() + 1 + k, lines.size());
+      EXPECT_EQ(lines[dtt2.back() + 1 + k].rfind(labels[k], 0), 0u) << labels[k];
+      const std::vector<double>& last = rows.back();
+      ASSERT_EQ(last.size(), listing ? 3u : 2u) << labels[k];
+      if (k == 1) {
+        EXPECT_NEAR(last[0], dtt1t, 1e-4);
+        EXPECT_NEAR(last.back(), sigma, 1e-4);
+        if (listing) {
+          EXPECT_NEAR(last[0] - last[1], 4590.0, 1e-3);
+          EXPECT_GT(std::abs(last[1]), 1e-3);
+        }
+      } else {
+        for (std::size_t v = 0; v < last.size(); ++v)
+          EXPECT_EQ(last[v], v == 0 ? fixed[k] : 0.0) << labels[k];
+      }
+    }
+  }
+}
+
 // The analysis of the refinement places the first and last reflections of
 // each bank in d by the bank's Dtt1 after the cycles (bank 2's refined from
 // its start of 4604), not by the value read.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
@@ -321,8 +322,23 @@ void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
   c.S(Format_IO::Write_Records("(" + std::string(k.summary_head) + "a,2" + f + ")", k.first,
                                T(2).value, T(2).sigma));
   c.S(Format_IO::Write("(a,2" + f + ")", k.second, T(3).value, T(3).sigma));
-  if (pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight || pr.IXUNIT == Data_Model::X_Unit::Energy)
-    Data_Model::Set_Effective_Constants(pr);
+  if (pr.IXUNIT != Data_Model::X_Unit::Time_Of_Flight && pr.IXUNIT != Data_Model::X_Unit::Energy)
+    return;
+  Data_Model::Set_Effective_Constants(pr);
+  if (pr.IXUNIT != Data_Model::X_Unit::Time_Of_Flight ||
+      pr.NPROF != Data_Model::Profile::Tof_Btb_Gauss_Crossover)
+    return;
+  namespace G_Slot = Data_Model::Global_Slot;
+  static constexpr std::pair<int, const char*> Thermal[] = {
+      {G_Slot::Zero_Thermal, " => T.O.F.- Zero-Thermal component      :"},
+      {G_Slot::Dtt1t, " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):"},
+      {G_Slot::Dtt2t, " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):"},
+      {G_Slot::Cross_Over, " => T.O.F.- X-cross-over (in 1/dsp)     :"},
+      {G_Slot::Cross_Width, " => T.O.F.- Width of cross-over in  dsp :"}};
+  for (const auto& [s, label] : Thermal) {
+    c.L(Format_IO::Write("(a,3f10.4)", label, T(s).value, T(s).shift, T(s).sigma));
+    c.S(Format_IO::Write("(a,2f10.4)", label, T(s).value, T(s).sigma));
+  }
 }
 
 }  // namespace Results
