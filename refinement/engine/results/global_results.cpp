@@ -167,6 +167,21 @@ void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
     c.L(Format_IO::Write_Records("((1x,3f12.5,/))", listing));
     c.S(heading);
     c.S(Format_IO::Write_Records("((1x,2f12.5,/))", summary));
+  } else if (pr.Inc_Spect > Data_Model::Spectrum_Model::Histogram_File) {
+    // A spectrum of that many points, each a wavelength of the control
+    // file with its flux.
+    const char* heading = " =>  Histogram coefficients for interpolating the incident spectrum ";
+    const int n = std::min(pr.Inc_Spect, Data_Model::Max_Histogram_Points);
+    c.L(heading);
+    c.L("    Wavelength       Flux          Shift          Sigma ");
+    std::vector<float> summary;
+    for (int k = 1; k <= n; ++k) {
+      const Triple f = T(Data_Model::Global_Slot::Flux(k));
+      c.L(Format_IO::Write("(4f15.5)", pr.Bkg_Position[k], f.value, f.shift, f.sigma));
+      summary.insert(summary.end(), {pr.Bkg_Position[k], f.value, f.sigma});
+    }
+    c.S(heading);
+    c.S(Format_IO::Write_Records("(3f15.5,/)", summary));
   }
   if (pr.Abs_Model == Data_Model::Absorption_Model::Exponential_Chebyshev) {
     c.L(" => Coefficients for modelling the absorption correction");
