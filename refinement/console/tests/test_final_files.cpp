@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/tests/support/tabbed_profile.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -102,29 +103,6 @@ class Final_Files : public ::testing::Test {
   }
 };
 
-// The observed and calculated (with background) columns of a profile file.
-struct Profile_Columns {
-  std::vector<double> yo, yc;
-};
-Profile_Columns Read_Profile_Columns(const std::string& prf) {
-  Profile_Columns c;
-  bool in = false;
-  for (const std::string& l : Engine_Test::Read_Lines(prf)) {
-    if (l.rfind(" 2Theta", 0) == 0) {
-      in = true;
-      continue;
-    }
-    if (!in) continue;
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
-    if (f.size() < 3 || Words(f[1]).empty()) break;
-    c.yo.push_back(std::stod(f[1]));
-    c.yc.push_back(std::stod(f[2]));
-  }
-  return c;
-}
-
 // The observed counts of the example (constant step from 10 degrees).
 std::vector<double> Observed() {
   const auto lines = Engine_Test::Read_Lines(Example / "nacl.dat");
@@ -192,9 +170,9 @@ TEST_F(Final_Files, ASimulatedPatternIsReproduciblePoissonNoiseOfTheCalculation)
   ASSERT_EQ(n.size(), 5001u);
   // The calculation itself: the profile file of the same run (Y and YC
   // with background, tab separated).
-  const Profile_Columns columns = Read_Profile_Columns("nacl.prf");
-  const std::vector<double>& yc = columns.yc;
-  const std::vector<double>& yo = columns.yo;
+  const Console_Test::Tabbed_Profile columns = Console_Test::Read_Tabbed_Profile("nacl.prf");
+  const std::vector<double>& yc = columns.ycal;
+  const std::vector<double>& yo = columns.yobs;
   ASSERT_EQ(yc.size(), n.size());
   double sum = 0, sum_sq = 0;
   for (std::size_t j = 0; j < n.size(); ++j) {
@@ -652,7 +630,7 @@ TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
   Set_Flag(Job_Line, Job, 2);
   Set_Flag(Output_Line, Hkl, 5);
   ASSERT_EQ(Run(), 0);
-  const std::vector<double> first = Read_Profile_Columns("nacl.prf").yc;
+  const std::vector<double> first = Console_Test::Read_Tabbed_Profile("nacl.prf").ycal;
   const std::map<std::string, Listed_Row> listed = Listed_Rows(Engine_Test::Read_Lines("nacl.out"));
   ASSERT_EQ(listed.size(), 15u);
   fs::copy_file("nacl.hkl", "fromfile1.hkl");
@@ -681,7 +659,7 @@ TEST_F(Final_Files, TheHkl5FileGivesASecondRunTheSameIntensities) {
   ASSERT_EQ(again.size(), listed.size());
   for (const auto& [hkl, row] : again)
     EXPECT_NEAR(row.icalc, listed.at(hkl).icalc, 1e-4 * row.icalc + 0.051) << hkl;
-  const std::vector<double> second = Read_Profile_Columns("fromfile.prf").yc;
+  const std::vector<double> second = Console_Test::Read_Tabbed_Profile("fromfile.prf").ycal;
   ASSERT_EQ(second.size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i)
     EXPECT_NEAR(second[i], first[i], 1e-4 * first[i] + 0.051) << i;

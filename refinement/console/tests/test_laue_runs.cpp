@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,9 @@ struct Laue_Start {
   std::string file;  // the reflection file, when not that of the flux kind
   int domains = 0;   // twin domains of the phase
   float fraction = 0.0f;  // the first domain's fraction
+  // A spectrum interpolated between points of the control file instead of
+  // the Chebyshev one: wavelength, flux and code of each.
+  std::vector<std::array<float, 3>> histogram;
 };
 
 std::string Control_File(const Laue_Start& s) {
@@ -61,13 +65,22 @@ std::string Control_File(const Laue_Start& s) {
   t += "!   Information about Laue patterns\n";
   t += "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
        "Delta(SinT/Lamb)\n";
-  t += f("(a,i12,a,i10,a)", "     1", s.table ? 2 : 1, "           0", s.table ? 0 : 1,
+  const int spectrum = s.table ? 2 : s.histogram.empty() ? 1 : static_cast<int>(s.histogram.size());
+  t += f("(a,i12,a,i10,a)", "     1", spectrum, "           0", s.table ? 0 : 1,
          "        0.0500            0.6000             0.0050\n");
   t += "!   List of Intensity files:\n";
   t += !s.file.empty() ? s.file + "\n" : s.table ? "table.int\n" : "cheb.int\n";
   if (s.table) {
     t += "VARY multiphase\n";
     t += "! The incident spectrum is fixed and stored in the file below\nW_HISTOGRAM  flux.his\n";
+  } else if (!s.histogram.empty()) {
+    t += "VARY eff_2\n!\n! Histogram coefficients for interpolating the incident spectrum\n";
+    t += "!    Wavelength         Flux             Code\n";
+    for (const auto& [lambda, flux, code] : s.histogram)
+      t += f("(2f15.5,f15.2)", lambda, flux, code) + "\n";
+    t += "! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)\n";
+    t += f("(2f9.5,a)", s.eff[0], s.eff[1], "  0.00000  0.00000  0.00000  0.00000\n");
+    t += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
   } else {
     if (s.refine_spectrum) t += "VARY eff_2 flux_3\n";
     t += "!   Lambda_min     Lambda_max    Lambda_norm\n    0.80000        2.00000        1.40000\n";
@@ -197,6 +210,75 @@ TEST_F(Laue_Runs, ChebyshevFluxEfficiencyAndExtinctionRefineBack) {
   EXPECT_NEAR(head[0][0], 0.8, 1e-6);
   EXPECT_NEAR(head[0][1], 1.2 / 99.0, 1e-5);
   EXPECT_NEAR(head[0][2], 2.0, 1e-6);
+}
+
+// A spectrum of four points, the first three refined: each cycle lists
+// the wavelength, flux, shift and deviation of every point, the summary
+// the wavelength, flux and deviation of each, and the fluxes and
+// deviations are those of the refined parameters.
+TEST_F(Laue_Runs, AHistogramSpectrumListsItsPointsWithTheirShifts) {
+  Laue_Start s;
+  s.histogram = {{0.8f, 14.55077f, 31.0f},
+                 {1.2f, 21.60508f, 41.0f},
+                 {1.8f, 30.01905f, 51.0f},
+                 {2.4f, 15.0f, 0.0f}};
+  s.scale = 13.63f, s.ext1 = 1.511f;
+  s.eff = {0.08208f, -0.03816f};
+  s.cycles = 2;
+  ASSERT_EQ(Run("hist", s), 0) << Log_Tail("hist_run.log");
+  const std::string title = " =>  Histogram coefficients for interpolating the incident spectrum ";
+  // The rows after each title (with `header` below it in the listing),
+  // blank lines skipped in the summary.
+  const auto blocks = [&](const std::string& file, bool listing) {
+    std::vector<std::vector<std::vector<double>>> out;
+    const auto lines = Engine_Test::Read_Lines(file);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] != title) continue;
+      std::size_t at = i + 1;
+      if (listing) {
+        EXPECT_EQ(lines[at], "    Wavelength       Flux          Shift          Sigma ");
+        ++at;
+      }
+      std::vector<std::vector<double>> rows;
+      for (std::size_t k = 0; k < s.histogram.size() && at < lines.size(); ++k, ++at) {
+        std::istringstream w(lines[at]);
+        std::vector<double> row;
+        for (double v = 0; w >> v;) row.push_back(v);
+        rows.push_back(row);
+        if (!listing) EXPECT_EQ(lines[++at], "") << "after row " << k + 1;
+      }
+      out.push_back(rows);
+    }
+    return out;
+  };
+  const auto listed = blocks("hist.out", true);
+  const auto summary = blocks("hist.sum", false);
+  ASSERT_GE(listed.size(), 2u);
+  ASSERT_EQ(summary.size(), 1u);
+  std::map<std::string, std::pair<double, double>> refined;
+  for (const auto& p : Engine_Test::Listed_Parameters("hist.out"))
+    refined[p.name] = {p.value, p.sigma};
+  for (std::size_t c = 0; c < listed.size(); ++c)
+    for (std::size_t k = 0; k < s.histogram.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "call " << c + 1 << ", point " << k + 1);
+      const std::vector<double>& row = listed[c][k];
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_NEAR(row[0], s.histogram[k][0], 1e-5);
+      if (s.histogram[k][2] == 0.0f) {
+        EXPECT_EQ(row[1], s.histogram[k][1]);
+        EXPECT_EQ(row[2], 0.0);
+        EXPECT_EQ(row[3], 0.0);
+        continue;
+      }
+      EXPECT_GT(row[3], 0.0);
+      // Each call moves the flux of the call before by its shift.
+      if (c > 0) EXPECT_NEAR(row[1] - row[2], listed[c - 1][k][1], 2e-5);
+      if (c + 1 < listed.size()) continue;
+      const auto& [value, sigma] = refined.at("Laue_flux_" + std::to_string(k + 1) + "_pat1");
+      EXPECT_NEAR(row[1], value, 1e-5 + 1e-6 * std::abs(value));
+      EXPECT_NEAR(row[3], sigma, 1e-5 + 1e-6 * sigma);
+      EXPECT_EQ(summary[0][k], (std::vector<double>{row[0], row[1], row[3]}));
+    }
 }
 
 TEST_F(Laue_Runs, CorrectionFactorsAtTheGeneratingValuesEqualNumpys) {

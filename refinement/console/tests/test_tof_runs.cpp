@@ -21,6 +21,7 @@
 
 #include "console/tests/support/data_file_text.h"
 #include "console/tests/support/refined_values.h"
+#include "console/tests/support/tabbed_profile.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -102,6 +103,7 @@ struct Bank_Start {
 struct Outputs {
   int rpa = 0, prf = 1, hkl = 0, fou = 0;
   bool series = false;
+  int ana = 0;  // the analysis of the refinement
 };
 
 std::string Control_File(const std::string& data, int ins, int npr, float a,
@@ -125,8 +127,9 @@ std::string Control_File(const std::string& data, int ins, int npr, float a,
   t += f("(a,i4,a)", "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0", out.rpa, "   0   0\n");
   t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
   for (int p = 1; p <= 2; ++p)
-    t += f("(a,5i4,a,i2)", "   0   0   1   0   0   0", out.prf, ins, out.hkl, out.fou, 0,
-           "  !-> Patt#: ", p) + "\n";
+    t += f("(a,5i4,a,i2)", "   0   0   1   0   0   0", out.prf, ins, out.hkl, out.fou, out.ana,
+           "  !-> Patt#: ", p) +
+         "\n";
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 1\n   10000.0   8.0    0\n";
   t += "! Bkpos    Wdt    Iabscor  -> Patt# 2\n    8000.0   8.0    0\n";
   t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 20  0.02  1.00  1.00  1.00  1.00\n";
@@ -187,36 +190,10 @@ std::vector<std::string> Words(const std::string& line) {
   return w;
 }
 
-// A bank as the tabbed profile file (Prf 1) gives it: the points and the
-// reflection positions.
-struct Bank_Profile {
-  std::vector<double> x, yobs, ycal, ticks;
-};
-Bank_Profile Read_Bank_Profile(const std::string& prf) {
-  Bank_Profile b;
-  bool table = false;
-  for (const std::string& l : Engine_Test::Read_Lines(prf)) {
-    if (l.rfind(" T.O.F.\t", 0) == 0) {
-      table = true;
-      continue;
-    }
-    if (!table) continue;
-    std::vector<std::string> f;
-    std::stringstream s(l);
-    for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
-    if (f.size() >= 5 && !Words(f[1]).empty()) {
-      b.x.push_back(std::stod(f[0]));
-      b.yobs.push_back(std::stod(f[1]));
-      b.ycal.push_back(std::stod(f[2]));
-    } else if (!f.empty() && !Words(f[0]).empty()) {
-      b.ticks.push_back(std::stod(f[0]));
-    }
-  }
-  return b;
-}
-
 // The calculated column of a profile file (TOF, Yobs, Ycal, ...).
-std::vector<double> Calculated(const std::string& prf) { return Read_Bank_Profile(prf).ycal; }
+std::vector<double> Calculated(const std::string& prf) {
+  return Console_Test::Read_Tabbed_Profile(prf).ycal;
+}
 
 class Tof_Runs : public ::testing::TestWithParam<int> {
  protected:
@@ -364,6 +341,140 @@ INSTANTIATE_TEST_SUITE_P(Limits, Tof_Fixed_Parameters, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? std::string("UnderLimits") : std::string("Free");
                          });
+
+// ---- the constants of the scattering variable after the cycles -------------------
+
+// The lines of `file` that begin with `label`, in order, each as the
+// numbers after the label.
+std::vector<std::vector<double>> Labelled_Rows(const std::string& file, const std::string& label) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : Engine_Test::Read_Lines(file)) {
+    if (l.rfind(label, 0) != 0) continue;
+    std::istringstream w(l.substr(label.size()));
+    std::vector<double> row;
+    for (double v = 0; w >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Bank 2 with the epithermal and thermal regimes of profile 10 (both
+// banks otherwise as Tof_Runs starts them, one cycle): its thermal zero,
+// Dtt1t (refined from 4590 with the number of Dtt1, which stays fixed:
+// the thermal regime holds every reflection of the bank), Dtt2t,
+// cross-over and width, and its thermal exponentials.
+std::string Thermal_Bank_Control_File() {
+  std::string pcr = Control_File("nacl_banks.gsa", 12, 9, 5.6420f, Starts);
+  const auto replace = [&pcr](const std::string& from, const std::string& to, int nth = 1) {
+    std::size_t at = std::string::npos;
+    for (int n = 0; n < nth; ++n) at = pcr.find(from, at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) return false;
+    pcr.replace(at, from.size(), to);
+    return true;
+  };
+  const bool all =
+      replace(" 20  0.02", "  1  0.02") && replace(" 4604.0000  91.00", " 4604.0000   0.00") &&
+      replace("  -1   9  -5   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#:  2",
+              "  -1  10  -5   0   0   0   0   0   0   0   1   0   0   0  !-> Patt#:  2") &&
+      replace("   90.0000\n",
+              "   90.0000\n!  Zero_t  Dtt1t  Dtt2t  x-cross  Width\n"
+              "    0.000  4590.000  0.000  1.500  10.000\n"
+              "     0.00     91.00     0.00     0.00     0.00\n") &&
+      replace("Pattern#  2\n   0   9   1", "Pattern#  2\n   0  10   1") &&
+      replace("!  Absorption correction parameters",
+              "!     alph0t      beta0t      alph1t      beta1t\n"
+              "    0.200000    0.035000    0.000000    0.000000\n"
+              "        0.00        0.00        0.00        0.00\n"
+              "!  Absorption correction parameters",
+              2);
+  return all ? pcr : std::string();
+}
+
+// The five constants of the thermal regime follow Dtt1 and Dtt2 in the
+// listing (value, shift, deviation) and the summary (value, deviation) of
+// bank 2 alone; the refined Dtt1t is the listing's last value, moved by
+// its shift from the start.
+TEST(Tof_Constants, TheThermalConstantsOfProfileTenAreListedAfterDtt1AndDtt2) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.gsa", "nacl_banks.gsa");
+  const std::string pcr = Thermal_Bank_Control_File();
+  ASSERT_FALSE(pcr.empty());
+  Engine_Test::Write_Text_File("thermal.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "thermal", "thermal", "thermal_run"}, true),
+            0)
+      << Log_Tail("thermal_run.log");
+  const auto refined = Refined_Values("thermal.out");
+  ASSERT_TRUE(refined.count("Dtt1t_pat2"));
+  const auto [dtt1t, sigma] = refined.at("Dtt1t_pat2");
+  ASSERT_GT(sigma, 0.0);
+  const std::vector<std::string> labels = {
+      " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
+      " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
+      " => T.O.F.- Width of cross-over in  dsp :"};
+  const double fixed[] = {0.0, 0.0, 0.0, 1.5, 10.0};
+  for (const char* file : {"thermal.out", "thermal.sum"}) {
+    SCOPED_TRACE(file);
+    const bool listing = std::string(file) == "thermal.out";
+    // Each line once per call of the cycle, directly after Dtt2 of bank 2.
+    const auto lines = Engine_Test::Read_Lines(file);
+    std::vector<std::size_t> dtt2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(" => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", 0) == 0) dtt2.push_back(i);
+    ASSERT_FALSE(dtt2.empty());
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      const auto rows = Labelled_Rows(file, labels[k]);
+      ASSERT_EQ(rows.size(), dtt2.size() / 2) << labels[k];
+      ASSERT_LT(dtt2.back() + 1 + k, lines.size());
+      EXPECT_EQ(lines[dtt2.back() + 1 + k].rfind(labels[k], 0), 0u) << labels[k];
+      const std::vector<double>& last = rows.back();
+      ASSERT_EQ(last.size(), listing ? 3u : 2u) << labels[k];
+      if (k == 1) {
+        EXPECT_NEAR(last[0], dtt1t, 1e-4);
+        EXPECT_NEAR(last.back(), sigma, 1e-4);
+        if (listing) {
+          EXPECT_NEAR(last[0] - last[1], 4590.0, 1e-3);
+          EXPECT_GT(std::abs(last[1]), 1e-3);
+        }
+      } else {
+        for (std::size_t v = 0; v < last.size(); ++v)
+          EXPECT_EQ(last[v], v == 0 ? fixed[k] : 0.0) << labels[k];
+      }
+    }
+  }
+}
+
+// The analysis of the refinement places the first and last reflections of
+// each bank in d by the bank's Dtt1 after the cycles (bank 2's refined from
+// its start of 4604), not by the value read.
+TEST(Tof_Constants, TheAnalysisTakesTheRefinedDtt1) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.gsa", "nacl_banks.gsa");
+  Outputs out;
+  out.ana = 1;
+  Engine_Test::Write_Text_File("ana.pcr",
+                               Control_File("nacl_banks.gsa", 12, 9, 5.6420f, Starts, false, out));
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "ana", "ana", "ana_run"}, true), 0)
+      << Log_Tail("ana_run.log");
+  const auto refined = Refined_Values("ana.out");
+  ASSERT_TRUE(refined.count("Dtt1_pat2"));
+  const double dtt1[2] = {7000.0, refined.at("Dtt1_pat2").first};
+  ASSERT_GT(std::abs(dtt1[1] - Starts[1].dtt1), 1.0);
+  const auto positions =
+      Labelled_Rows("ana.sum", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ");
+  const auto s = Labelled_Rows("ana.sum", "    s (angstroms-1) => ");
+  const auto d = Labelled_Rows("ana.sum", "    D (angstroms  ) => ");
+  ASSERT_EQ(positions.size(), 2u);
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(d.size(), 2u);
+  for (int b = 0; b < 2; ++b)
+    for (int e = 0; e < 2; ++e) {
+      ASSERT_EQ(positions[b].size(), 2u);
+      EXPECT_NEAR(s[b][e], dtt1[b] / positions[b][e], 6e-5) << "bank " << b + 1;
+      EXPECT_NEAR(d[b][e], positions[b][e] / dtt1[b], 6e-5) << "bank " << b + 1;
+    }
+}
 
 // ---- one pair of banks in every time-of-flight format -------------------------------
 
@@ -641,8 +752,9 @@ TEST(Tof_Formats, CommentLinesBetweenThePointsDoNotCountAgainstMaxPoint) {
             0)
       << Log_Tail("comments_run.log");
   for (std::size_t k = 0; k < 2; ++k)
-    EXPECT_EQ(Read_Bank_Profile("comments_" + std::to_string(k + 1) + ".prf").x.size(),
-              banks[k].x.size())
+    EXPECT_EQ(
+        Console_Test::Read_Tabbed_Profile("comments_" + std::to_string(k + 1) + ".prf").x.size(),
+        banks[k].x.size())
         << "bank " << k + 1;
 }
 
@@ -1029,10 +1141,11 @@ class Tof_Output_Files : public ::testing::TestWithParam<Output_Case> {
   }
   // The run of the case after a reference run that writes the tabbed
   // profile files (the runs are deterministic): the banks of the reference.
-  static std::vector<Bank_Profile> Reference_Then_Run(const Outputs& out) {
+  static std::vector<Console_Test::Tabbed_Profile> Reference_Then_Run(const Outputs& out) {
     Run_With(Outputs{});
-    std::vector<Bank_Profile> banks;
-    for (int p = 1; p <= 2; ++p) banks.push_back(Read_Bank_Profile("tof_" + std::to_string(p) + ".prf"));
+    std::vector<Console_Test::Tabbed_Profile> banks;
+    for (int p = 1; p <= 2; ++p)
+      banks.push_back(Console_Test::Read_Tabbed_Profile("tof_" + std::to_string(p) + ".prf"));
     Run_With(out);
     return banks;
   }
@@ -1172,9 +1285,9 @@ void Check_Cif_Files() {
 }
 
 // .pl1 and .pl2 read by xyconv: the points and the ticks in microseconds.
-void Check_Plain_Files(int form, const std::vector<Bank_Profile>& ref) {
+void Check_Plain_Files(int form, const std::vector<Console_Test::Tabbed_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const std::string bank = "tof_" + std::to_string(p);
     for (const char* ext : {".pl1", ".pl2"})
       ASSERT_EQ(OS::Run_Program({"xyconv", "-t", "text", bank + ext, bank + ext + ".xy"}, true), 0)
@@ -1188,14 +1301,15 @@ void Check_Plain_Files(int form, const std::vector<Bank_Profile>& ref) {
       EXPECT_NEAR(pl1[i][2], form == 5 ? std::trunc(b.ycal[i]) : b.ycal[i], tol) << p << " " << i;
     }
     ASSERT_EQ(pl2.size(), b.ticks.size()) << p;
-    for (std::size_t j = 0; j < pl2.size(); ++j) EXPECT_NEAR(pl2[j][0], b.ticks[j], 2e-3) << p << " " << j;
+    for (std::size_t j = 0; j < pl2.size(); ++j)
+      EXPECT_NEAR(pl2[j][0], b.ticks[j].x, 2e-3) << p << " " << j;
   }
 }
 
 // The IGOR text of each bank: TOF, Iobs, Icalc and the ticks.
-void Check_Igor_Files(const std::vector<Bank_Profile>& ref) {
+void Check_Igor_Files(const std::vector<Console_Test::Tabbed_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const auto l = Engine_Test::Read_Lines("tof_" + std::to_string(p) + ".prf");
     ASSERT_GT(l.size(), b.x.size() + 5) << p;
     EXPECT_EQ(l[0], "IGOR");
@@ -1210,20 +1324,20 @@ void Check_Igor_Files(const std::vector<Bank_Profile>& ref) {
     EXPECT_EQ(l[3 + b.x.size()], "END");
     EXPECT_EQ(l[4 + b.x.size()], "WAVES     Phase1, tik1");
     std::size_t at = 6 + b.x.size();
-    for (double t : b.ticks) EXPECT_NEAR(std::stod(l.at(at++)), t, 2e-3) << p;
+    for (const auto& t : b.ticks) EXPECT_NEAR(std::stod(l.at(at++)), t.x, 2e-3) << p;
     EXPECT_EQ(l.at(at), "END");
   }
 }
 
 // Grace opens each bank's project, prints it and writes its sets: the
 // counts, the calculation and the ticks at their times of flight.
-void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
+void Check_Grace_Files(const std::vector<Console_Test::Tabbed_Profile>& ref) {
   {
     std::ofstream bat("sets.bat");
     for (int s = 0; s < 4; ++s) bat << "WRITE G0.S" << s << " FILE \"s" << s << ".dat\"\n";
   }
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const std::string bank = "tof_" + std::to_string(p);
     ASSERT_EQ(OS::Run_Program({"gracebat", "-nosafe", "-batch", "sets.bat", bank + ".agr", "-hardcopy",
                                "-hdevice", "PNG", "-printfile", bank + ".png"},
@@ -1241,7 +1355,8 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
     }
     const auto ticks = Number_Rows("s3.dat");
     ASSERT_EQ(ticks.size(), b.ticks.size()) << p;
-    for (std::size_t j = 0; j < ticks.size(); ++j) EXPECT_NEAR(ticks[j][0], b.ticks[j], 2e-3) << p;
+    for (std::size_t j = 0; j < ticks.size(); ++j)
+      EXPECT_NEAR(ticks[j][0], b.ticks[j].x, 2e-3) << p;
   }
 }
 
@@ -1249,9 +1364,9 @@ void Check_Grace_Files(const std::vector<Bank_Profile>& ref) {
 // file: a file of its own per bank (XYDATA, the banks' steps being their
 // own), with that bank's points and calculated counts; and each bank's
 // profile file.
-void Check_Calc_Files(const std::vector<Bank_Profile>& ref) {
+void Check_Calc_Files(const std::vector<Console_Test::Tabbed_Profile>& ref) {
   for (int p = 1; p <= 2; ++p) {
-    const Bank_Profile& b = ref[static_cast<std::size_t>(p - 1)];
+    const Console_Test::Tabbed_Profile& b = ref[static_cast<std::size_t>(p - 1)];
     const std::string name = "banks1_" + std::to_string(p) + ".calc";
     const std::vector<std::string> l = Engine_Test::Read_Lines(name);
     ASSERT_GT(l.size(), 6u) << name;
@@ -1287,7 +1402,7 @@ TEST_P(Tof_Output_Files, EachFileOfBothBanksAgreesWithTheRun) {
     if (out.rpa == -1) Check_Cif_Files();
     return;
   }
-  const std::vector<Bank_Profile> ref = Reference_Then_Run(out);
+  const std::vector<Console_Test::Tabbed_Profile> ref = Reference_Then_Run(out);
   ASSERT_FALSE(ref[0].ticks.empty());
   if (out.prf == 2) Check_Igor_Files(ref);
   if (out.prf >= 4 && out.prf <= 6) Check_Plain_Files(out.prf, ref);

@@ -50,8 +50,7 @@ bool Read_Time_Of_Flight_Constants(Data_Model::Engine_Records& R, Pcr_Lines& lin
   Pattern_Record& r = Pattern(R, p);
   Slots<float, NGL>& v = r.GLB_Value;
   const Resolution_Record& irf = r.Resolution;
-  r.Dtt1_Eff = v[Global_Slot::Dtt1] + irf.Dtt1_i;
-  r.Dtt2_Eff = v[Global_Slot::Dtt2] + irf.Dtt2_i;
+  Set_Effective_Constants(r);
   if (r.IRESO == Resolution_Kind::Tan_Theta || r.IRESO == Resolution_Kind::Tof_Shifts ||
       r.IRESO == Resolution_Kind::Tof_Shifts_Linear)
     v[Global_Slot::Two_Theta_Bank] = irf.TwoThetaBank;
@@ -77,8 +76,7 @@ bool Read_Time_Of_Flight_Constants(Data_Model::Engine_Records& R, Pcr_Lines& lin
   Vary_Fix_Slots(R, p, {"dtt2t"}, 6, 6);
   Vary_Fix_Slots(R, p, {"xcross"}, 7, 7);
   Vary_Fix_Slots(R, p, {"width"}, 8, 8);
-  r.Dtt1t_Eff = v[Global_Slot::Dtt1t] + irf.Dtt1t_i;
-  r.Dtt2t_Eff = v[Global_Slot::Dtt2t] + irf.Dtt2t_i;
+  Set_Effective_Constants(r);
   return true;
 }
 

@@ -212,7 +212,6 @@ struct Pattern_Record {
   // ---- the pattern in the calculation: background model, species,
   // agreement (structure factors, profiles and cycles); NPTS, ConstantStep,
   // YMAX and Cnorm (the counting factor of weighting scheme 1) above ----
-  bool Displacement_Law = false;  // SyCos multiplies cos 2theta (else cos theta)
   bool Background_Interpolated = false;
   bool Background_Tabulated = false;     // BK holds the background (set by the cycle loop)
   bool Background_File_Refined = false;  // background file with refined scale and shift
@@ -228,7 +227,11 @@ struct Pattern_Record {
   Pattern_Statistics Statistics{};
 
   // ---- filled by the control-file reader ---------------------------------------
-  bool Job_Ilo_Flag = false;  // Job 1 or 3, or Ilo 3 or -2 (Debye-Scherrer geometry)
+  // Job 1 or 3, or Ilo 3 or -2 (Debye-Scherrer geometry).  The one flag
+  // of the displacement law: SyCos multiplies cos 2theta when set, cos
+  // theta otherwise, in the peak positions, their derivatives, the ticks,
+  // the corrected x of the files and the listing's label.
+  bool Job_Ilo_Flag = false;
   float Dum3_Factor = 0.0f;   // 1.0 for every pattern when Dum is 3
   bool Bkg_Refined = false;   // some background point is refined
   Slots<Scat_Entry_Record, N_SPE> Scat_Entry{};
@@ -265,9 +268,9 @@ struct Pattern_Record {
   float Dtt1_Eff = 0.0f, Dtt2_Eff = 0.0f, Dtt1t_Eff = 0.0f, Dtt2t_Eff = 0.0f;
 
   // ---- reflections: what the reflection set-up reads ----
-  // Displacement_Law (above): the two displacement parameters (global
-  // slots 2 and 3) are the parallel and perpendicular displacements when
-  // set, otherwise the transparency and the displacement.
+  // Job_Ilo_Flag (above): the two displacement parameters (global slots
+  // 2 and 3) are the parallel and perpendicular displacements when set,
+  // otherwise the transparency and the displacement.
   bool Range_From_Data = false;  // Thmin and Thmax follow the data read
 
   bool operator==(const Pattern_Record&) const = default;
@@ -294,6 +297,20 @@ inline int Background_Kind(const Pattern_Record& pr) {
 // a file), so neither alone places a point in d.
 inline float Effective_Dtt1(const Pattern_Record& pr) {
   return pr.GLB_Value[Global_Slot::Dtt1] + pr.Resolution.Dtt1_i;
+}
+
+// The effective dispersive constants kept on the record for the set-up and
+// the final outputs: dtt1 and dtt2 (StE1 and StE2 in energy) and, with the
+// thermal cross-over (profile 10), dtt1t and dtt2t, each the resolution
+// file's value plus the control file's shift.  Set at reading and again
+// after every cycle, so that no reader sees the values of the start.
+inline void Set_Effective_Constants(Pattern_Record& pr) {
+  const Slots<float, NGL>& v = pr.GLB_Value;
+  pr.Dtt1_Eff = Effective_Dtt1(pr);
+  pr.Dtt2_Eff = v[Global_Slot::Dtt2] + pr.Resolution.Dtt2_i;
+  if (pr.NPROF != Profile::Tof_Btb_Gauss_Crossover) return;
+  pr.Dtt1t_Eff = v[Global_Slot::Dtt1t] + pr.Resolution.Dtt1t_i;
+  pr.Dtt2t_Eff = v[Global_Slot::Dtt2t] + pr.Resolution.Dtt2t_i;
 }
 
 // A refined wavelength of an angle pattern becomes its first; a second

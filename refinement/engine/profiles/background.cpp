@@ -309,8 +309,8 @@ void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
       float xc = x - G[G_Slot::Zero];
       if (pr.IXUNIT == X_Unit::Two_Theta) {
         const float th = 0.5f * x;
-        const float cc = pr.Displacement_Law ? ORBX_Numerics::Cosine_Degrees_sp(2.0f * th)
-                                             : ORBX_Numerics::Cosine_Degrees_sp(th);
+        const float cc = pr.Job_Ilo_Flag ? ORBX_Numerics::Cosine_Degrees_sp(2.0f * th)
+                                         : ORBX_Numerics::Cosine_Degrees_sp(th);
         xc = x - (G[G_Slot::Zero] + G[G_Slot::SySin] * ORBX_Numerics::Sine_Degrees_sp(th) +
                   G[G_Slot::SyCos] * cc);
       }

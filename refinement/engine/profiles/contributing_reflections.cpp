@@ -144,7 +144,7 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
           const float x = A.REFS(r, 2, pattern);
           if (pr.IXUNIT == X_Unit::Two_Theta) {
             const float t2 = x / 57.29578f;
-            const float c2 = pr.Displacement_Law ? std::cos(t2) : std::cos(0.5f * t2);
+            const float c2 = pr.Job_Ilo_Flag ? std::cos(t2) : std::cos(0.5f * t2);
             s = pr.GLB_Value[G_Slot::Zero] + pp.Phase_Values[Slot::Ph_Zero] +
                 (pr.GLB_Value[G_Slot::SySin] + pp.Phase_Values[Slot::Ph_SySin]) * std::sin(t2) +
                 (pr.GLB_Value[G_Slot::SyCos] + pp.Phase_Values[Slot::Ph_SyCos]) * c2;

@@ -312,7 +312,7 @@ bool Reflection_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st,
 
   float hg2 = W + A.GGI(i, p) + d_hg2 + gau_siz / ang.cos2 + layer * layer +
               (V + U_eff * ang.tan_t) * ang.tan_t;
-  const float disp = pr.Displacement_Law ? ang.cos_2t : ang.cos_t;
+  const float disp = pr.Job_Ilo_Flag ? ang.cos_2t : ang.cos_t;
   const float two_theta_star =
       two_theta + pr.GLB_Value[G_Slot::SyCos] * disp + pr.GLB_Value[G_Slot::SySin] * ang.sin_2t;
   const float tan2 = ang.tan_t * ang.tan_t;

@@ -104,7 +104,7 @@ float Peak_Position(const Data_Model::Pattern_Record& pr, const Data_Model::Phas
   float s = 0.0f;
   if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     const float two = two_theta / Deg_Per_Rad;
-    const float disp = pr.Displacement_Law ? std::cos(two) : std::cos(0.5f * two);
+    const float disp = pr.Job_Ilo_Flag ? std::cos(two) : std::cos(0.5f * two);
     s = v[Slot::Ph_Zero] + (G[G_Slot::SySin] + v[Slot::Ph_SySin]) * std::sin(two) +
         (G[G_Slot::SyCos] + v[Slot::Ph_SyCos]) * disp;
   }

@@ -109,8 +109,7 @@ bool Set_Reflection_Entry(Data_Model::Engine_Records& R, const Entry_Candidate& 
       g.m = two_theta + q;
       const float s2t = std::sin(two_theta / Deg);
       const float P1 = pat.GLB_Value[G_Slot::SyCos], P2 = pat.GLB_Value[G_Slot::SySin];
-      D = pat.Displacement_Law ? P1 * s2t + P2 * std::cos(two_theta / Deg)
-                               : P1 * s2t + P2 * g.cos_t;
+      D = pat.Job_Ilo_Flag ? P1 * s2t + P2 * std::cos(two_theta / Deg) : P1 * s2t + P2 * g.cos_t;
       g.rho_x = ctx.rho * g.sin2 * g.cos_t;
       break;
     }

@@ -2,11 +2,12 @@
 // wavelength when refined, the guards of the microabsorption and of the
 // transformed background, and the listing of the zero point, the
 // microabsorption, the background of each kind and the displacement or
-// time-of-flight constants.
+// time-of-flight constants, which become the pattern's effective ones.
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
@@ -166,6 +167,21 @@ void Laue_Blocks(const Cycle_Context& c, const Data_Model::Pattern_Record& pr,
     c.L(Format_IO::Write_Records("((1x,3f12.5,/))", listing));
     c.S(heading);
     c.S(Format_IO::Write_Records("((1x,2f12.5,/))", summary));
+  } else if (pr.Inc_Spect > Data_Model::Spectrum_Model::Histogram_File) {
+    // A spectrum of that many points, each a wavelength of the control
+    // file with its flux.
+    const char* heading = " =>  Histogram coefficients for interpolating the incident spectrum ";
+    const int n = std::min(pr.Inc_Spect, Data_Model::Max_Histogram_Points);
+    c.L(heading);
+    c.L("    Wavelength       Flux          Shift          Sigma ");
+    std::vector<float> summary;
+    for (int k = 1; k <= n; ++k) {
+      const Triple f = T(Data_Model::Global_Slot::Flux(k));
+      c.L(Format_IO::Write("(4f15.5)", pr.Bkg_Position[k], f.value, f.shift, f.sigma));
+      summary.insert(summary.end(), {pr.Bkg_Position[k], f.value, f.sigma});
+    }
+    c.S(heading);
+    c.S(Format_IO::Write_Records("(3f15.5,/)", summary));
   }
   if (pr.Abs_Model == Data_Model::Absorption_Model::Exponential_Chebyshev) {
     c.L(" => Coefficients for modelling the absorption correction");
@@ -312,8 +328,8 @@ void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
                       : pr.IXUNIT == Data_Model::X_Unit::Energy
                           ? Constants{" => Energy-StE1 (       Eo=StE1*s       ):",
                                       " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "f12.5", "/,"}
-                          : Constants{pr.Displacement_Law ? " => Cos(2theta)-shift parameter : "
-                                                          : " => Cos( theta)-shift parameter : ",
+                          : Constants{pr.Job_Ilo_Flag ? " => Cos(2theta)-shift parameter : "
+                                                      : " => Cos( theta)-shift parameter : ",
                                       " => Sin(2theta)-shift parameter : ", "f8.4", ""};
   const std::string f = k.field;
   c.L(Format_IO::Write_Records("(/,a,3" + f + ")", k.first, T(2).value, T(2).shift, T(2).sigma));
@@ -321,6 +337,23 @@ void Global_Results(Data_Model::Engine_Records& R, Cycle_Context& c, int p) {
   c.S(Format_IO::Write_Records("(" + std::string(k.summary_head) + "a,2" + f + ")", k.first,
                                T(2).value, T(2).sigma));
   c.S(Format_IO::Write("(a,2" + f + ")", k.second, T(3).value, T(3).sigma));
+  if (pr.IXUNIT != Data_Model::X_Unit::Time_Of_Flight && pr.IXUNIT != Data_Model::X_Unit::Energy)
+    return;
+  Data_Model::Set_Effective_Constants(pr);
+  if (pr.IXUNIT != Data_Model::X_Unit::Time_Of_Flight ||
+      pr.NPROF != Data_Model::Profile::Tof_Btb_Gauss_Crossover)
+    return;
+  namespace G_Slot = Data_Model::Global_Slot;
+  static constexpr std::pair<int, const char*> Thermal[] = {
+      {G_Slot::Zero_Thermal, " => T.O.F.- Zero-Thermal component      :"},
+      {G_Slot::Dtt1t, " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):"},
+      {G_Slot::Dtt2t, " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):"},
+      {G_Slot::Cross_Over, " => T.O.F.- X-cross-over (in 1/dsp)     :"},
+      {G_Slot::Cross_Width, " => T.O.F.- Width of cross-over in  dsp :"}};
+  for (const auto& [s, label] : Thermal) {
+    c.L(Format_IO::Write("(a,3f10.4)", label, T(s).value, T(s).shift, T(s).sigma));
+    c.S(Format_IO::Write("(a,2f10.4)", label, T(s).value, T(s).sigma));
+  }
 }
 
 }  // namespace Results

@@ -175,7 +175,7 @@ float Internal::Shown_Position(Data_Model::Engine_Records& R, int p, int j, bool
   if (pr.IXUNIT == Data_Model::X_Unit::Two_Theta) {
     const auto& v = Data_Model::Phase_Pattern(R, phase, p).Phase_Values;
     const float rad = x / ORBX_Kit::Radians_To_Degrees_sp;
-    const float f = pr.Displacement_Law ? std::cos(rad) : std::cos(0.5f * rad);
+    const float f = pr.Job_Ilo_Flag ? std::cos(rad) : std::cos(0.5f * rad);
     return x + pr.GLB_Value[Data_Model::Global_Slot::Zero] + v[Zero_Ph_Slot] +
            (pr.GLB_Value[Data_Model::Global_Slot::SyCos] + v[SyCos_Ph_Slot]) * f +
            (pr.GLB_Value[Data_Model::Global_Slot::SySin] + v[SySin_Ph_Slot]) * std::sin(rad);

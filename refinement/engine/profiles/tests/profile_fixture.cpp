@@ -1,10 +1,11 @@
 // What the profile and cycle tests share.
+#include "engine/profiles/tests/profile_fixture.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
-#include "engine/profiles/tests/profile_fixture.h"
+#include "engine/profiles/engine_profiles_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ Sweep Run_Sweep(bool derivatives) {
 std::vector<int> Core_Points() {
   const Dynamic_Arrays& A = Arrays();
   const Pattern_Record& pr = Pattern(1);
+  const Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
   const int maxreflt = Limits().MaxREFLT;
   std::vector<int> out;
   for (int i = 1; i <= pr.NPTS; ++i) {
@@ -75,9 +77,9 @@ std::vector<int> Core_Points() {
     if (Excluded_KR(kr, maxreflt) || first == 0) continue;
     bool core = true;
     for (int k = first; k <= last && core; ++k) {
-      const float delta = A.TXV(i, 1) - (A.REFS(k, 2, 1) + pr.GLB_Value[1]);
-      const float H =
-          delta > 0.0f && Phase_Pattern(1, 1).Npr == 11 ? A.HALFL(k, 1) : A.REFS(k, 1, 1);
+      // The window lies about the peak as the displacements place it.
+      const float delta = A.TXV(i, 1) - Profiles::Peak_Position(pr, pp, A.REFS(k, 2, 1));
+      const float H = delta > 0.0f && pp.Npr == 11 ? A.HALFL(k, 1) : A.REFS(k, 1, 1);
       const float x = std::abs(delta) / (H * pr.Wdt);
       core = x < 0.9f || x > 1.1f;
     }
@@ -180,6 +182,9 @@ std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
   Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(1, 1);
   for (int k = 1; k <= pp.Phase_Values.size(); ++k)
     if (pp.Phase_Numbers[k] == number) out.push_back({&pp.Phase_Values[k], pp.Phase_Codes[k]});
+  Data_Model::Pattern_Record& pr = Data_Model::Pattern(1);
+  for (int k = 1; k <= pr.GLB_Value.size(); ++k)
+    if (pr.GLB_Number[k] == number) out.push_back({&pr.GLB_Value[k], pr.GLB_Code[k]});
   Data_Model::Phase_Record& ph = Data_Model::Phase(1);
   for (int v = 1; v <= ph.Nvk; ++v)
     for (int e = 1; e <= 3; ++e)
@@ -188,15 +193,20 @@ std::vector<std::pair<float*, float>> Values_Of_Parameter(int number) {
 }
 
 // A propagation vector's component moves the satellites of high order far
-// against their widths, and takes a finer step.
+// against their widths, and takes a finer step.  A global value of the
+// pattern (a zero or a displacement, in degrees) takes a coarser one: a
+// step of 2e-4 moves peaks near 50 degrees by a few dozen units of single
+// precision only, and their differences by a percent.
 float Step_Of(const std::vector<std::pair<float*, float>>& values) {
-  float size = 0.0f;
+  float size = 0.0f, least = 2e-4f;
   const auto& k = Data_Model::Phase(1).Kvec_Values;
+  const auto& g = Data_Model::Pattern(1).GLB_Value;
   for (const auto& [v, code] : values) {
     if (v >= &*k.begin() && v < &*k.end()) return 3e-4f;
+    if (v >= &*g.begin() && v < &*g.end()) least = 2e-3f;
     size = std::max(size, std::abs(*v));
   }
-  return std::max(2e-4f, 2e-3f * size);
+  return std::max(least, 2e-3f * size);
 }
 
 void Expect_Pattern_Derivatives_Equal_Central_Differences(const std::string& code, int refined) {

@@ -72,7 +72,7 @@ int Refine(const Parameter& p);
 void Run_In_Process(const std::string& code, const std::function<void()>& at_set_up);
 // Every value the refined parameter `number` moves, with the multiplier of
 // its code: the atoms', the phase's and the propagation vectors' values of
-// phase 1.
+// phase 1 and the global values of pattern 1.
 std::vector<std::pair<float*, float>> Values_Of_Parameter(int number);
 // The step of a central difference along those values.
 float Step_Of(const std::vector<std::pair<float*, float>>& values);

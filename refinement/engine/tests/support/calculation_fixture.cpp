@@ -104,7 +104,7 @@ void Build_Calculation(const std::vector<Phase_Setup>& phases,
     pr.Bkpos = 70.0f;
     pr.NBCKGD = 0;
     pr.YMAX = 1e30f;
-    pr.Displacement_Law = s.jobtyp == 1 || s.jobtyp == 3;
+    pr.Job_Ilo_Flag = s.jobtyp == 1 || s.jobtyp == 3;
   }
   int offset = 0;
   for (std::size_t f = 0; f < phases.size(); ++f) {
