@@ -261,7 +261,9 @@ void Take_Command_Line(const std::vector<std::string>& arguments) {
 wk::Tool_Bar Main_Tool_Bar() {
   const wk::Colour files{40, 90, 170}, run{40, 130, 60}, quit{170, 60, 40};
   wk::Tool_Bar bar{.buttons = {{Command::New, "New Data"},
-                               {Command::Open, "Open a Stovalen File"},
+                               // The string table gives Open no help text: its button
+                               // shows the command's name, as a button without one does.
+                               {Command::Open, "Open"},
                                {Command::Save, "Save a Stovalen File"},
                                {Command::Print, "Print a Stovalen File"},
                                {0, ""},

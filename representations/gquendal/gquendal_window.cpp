@@ -250,19 +250,23 @@ void Help() {
   if (wk::Show_Help(page) == 0) Error_Box("The help page " + page + " cannot be read");
 }
 
+// The folder of a file chosen in a selector (Open, Save as) becomes the
+// working one, where Save and Run write; a file named at start leaves the
+// folder the program was started in.
+void Enter_Folder_Of(const std::string& chosen) {
+  if (const fs::path folder = fs::path(chosen).parent_path(); !folder.empty()) {
+    std::error_code ec;
+    fs::current_path(folder, ec);
+  }
+}
+
 void Open_File() {
   // A name of no file comes back from the selector, so that the program's
   // own box tells of it as it does for the name given at start.
   const auto chosen = wk::Select_File(wk::File_Mode::Open_Unchecked, Smb_Filter, Program_Title);
   // Cancel keeps the form and the paths as they were.
   if (!chosen) return;
-  // The folder of the chosen file becomes the working one, where Save and
-  // Run write; a file named at start leaves the folder the program was
-  // started in.
-  if (const fs::path folder = fs::path(*chosen).parent_path(); !folder.empty()) {
-    std::error_code ec;
-    fs::current_path(folder, ec);
-  }
+  Enter_Folder_Of(*chosen);
   // A file that cannot be read leaves the form as it shows and the paths
   // of the file before, so that Save and Run go on with those.
   const GQuendal_State before = State();
@@ -274,6 +278,7 @@ void Open_File() {
 void Save_As() {
   const auto chosen = wk::Select_File(wk::File_Mode::Save, Smb_Filter, Program_Title);
   if (!chosen) return;
+  Enter_Folder_Of(*chosen);
   GQuendal_State& s = State();
   const auto dot = chosen->rfind('.');
   s.Path_Without_Extension = dot == std::string::npos ? *chosen : chosen->substr(0, dot);

@@ -76,12 +76,14 @@ TEST_F(GStovalen_Window, TheWindowStandsAtItsCornerAndEveryToolButtonHasAPicture
     corner = seam::Window_Corner(0);
     Tool_Pictures::Expect_Pictures_And_Tips(
         0,
-        {{Command::New, "New Data"}, {Command::Open, "Open a Stovalen File"},
+        {{Command::New, "New Data"}, {Command::Open, ""},
          {Command::Save, "Save a Stovalen File"}, {Command::Print, "Print a Stovalen File"},
          {Command::Run, "Run a calculation task"},
          {Command::View_Final, "View the final Output Information"},
          {Command::Exit, "Quit of the Program"}},
         16);
+    // The string table gives Open no help text: the button shows its name.
+    EXPECT_EQ(seam::Tool_Button_Tip(0, Command::Open), "Open");
   });
   Stovalen_Main({});
   EXPECT_EQ(corner, (std::pair<int, int>{15, 15}));

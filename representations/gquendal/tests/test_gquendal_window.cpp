@@ -394,7 +394,7 @@ TEST_F(GQuendal_Window, The_Window_Takes_The_Size_Of_Its_Form) {
 // A file named at start is read where it lies, and the program stays in
 // the folder it was started in, where Save writes; a file opened through
 // the selector makes its folder the working one, where the next Save writes.
-TEST_F(GQuendal_Window, Only_A_File_Opened_In_The_Selector_Changes_The_Working_Folder) {
+TEST_F(GQuendal_Window, Only_A_File_Chosen_In_A_Selector_Changes_The_Working_Folder) {
   fs::create_directories(dir_ / "elsewhere");
   fs::create_directories(dir_ / "opened");
   std::ofstream(dir_ / "elsewhere" / "e.smb") << "TITLE e\nSPGR P 1\nKVEC 0 0 0 GM\n";
@@ -407,7 +407,15 @@ TEST_F(GQuendal_Window, Only_A_File_Opened_In_The_Selector_Changes_The_Working_F
   seam::Script_Action([&] { folder_after_open = wk::Field_Text(Form_Dialog, Directory_Field); });
   seam::Script_Fill(Form_Dialog, {Title_Field, std::string("o saved")});
   seam::Script_Menu_Command(Save_Command);
+  // The save selector of Save as makes its folder the working one too.
+  fs::create_directories(dir_ / "saved");
+  seam::Queue_File_Answer({(dir_ / "saved" / "as.smb").string()});
+  seam::Script_Menu_Command(Save_As_Command);
+  std::string folder_after_save_as;
+  seam::Script_Action([&] { folder_after_save_as = fs::current_path().string(); });
   EXPECT_EQ(GQuendal_Main({(dir_ / "elsewhere" / "e.smb").string()}), 0);
+  EXPECT_EQ(fs::path(folder_after_save_as), dir_ / "saved");
+  EXPECT_TRUE(fs::exists(dir_ / "saved" / "as.smb"));
   EXPECT_EQ(fs::path(folder_at_start), dir_);
   EXPECT_TRUE(Has(Lines(dir_ / "e.smb"), "TITLE e"));
   EXPECT_EQ(Lines(dir_ / "elsewhere" / "e.smb").size(), 3u);  // as it was
