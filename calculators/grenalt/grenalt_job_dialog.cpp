@@ -42,12 +42,17 @@ std::string Right_Trim(std::string_view s) { return std::string(ORBX_Kit::Trim_R
 using Calculator_Dialogs::Field_At;
 
 // Columns of `width` pixels, narrow enough that every column of a grid
-// shows in the half of the window it is given, without a scroll bar.
+// shows in the half of the window it is given, without a scroll bar.  A
+// cell keeps any number as typed: the job's reading judges its range and
+// names the group whose number is out of it.
 wk::Field Grid(int id, int row, int column, int span, std::vector<std::string> titles, int width,
                wk::Cell_Kind kind = wk::Cell_Kind::Real) {
   wk::Field f = Field_At(id, K::Grid, "", row, column, span);
   f.lines = 1;
-  for (auto& t : titles) f.columns.push_back({.title = std::move(t), .kind = kind, .width = width});
+  constexpr double any = std::numeric_limits<double>::max();
+  for (auto& t : titles)
+    f.columns.push_back(
+        {.title = std::move(t), .kind = kind, .width = width, .minimum = -any, .maximum = any});
   return f;
 }
 

@@ -187,8 +187,9 @@ TEST_F(Grenalt_Window_Test, EveryUnreadableGroupOfFieldsStopsWithItsMessage) {
 // Values typed outside the range their column states, read as a number
 // that does not read, with the group's message, and cells that are no
 // cells: Pattern Calculation and Save are refused with the box, and
-// nothing is calculated or written.  (A number typed beyond
-// 1e30 is held at 1e30 by the grid.)
+// nothing is calculated or written.  The largest real a job holds is the
+// edge: a number beyond it reads as one that does not read, one below it
+// is taken as typed.
 TEST_F(Grenalt_Window_Test, ACellOrRangeOutsideItsFieldsIsRefusedAndNothingIsWritten) {
   struct Case {
     int field, column;
@@ -207,7 +208,11 @@ TEST_F(Grenalt_Window_Test, ACellOrRangeOutsideItsFieldsIsRefusedAndNothingIsWri
        "Problem reading Thmin, Step, Thmax parameters!"},
       {Field::Range, 2, "-1", "Problem reading Thmin, Step, Thmax parameters!",
        "Problem reading Thmin, Step, Thmax parameters!"},
-      {Field::Cell, 2, "1e300", "Too many reflections in the range: the cell of volume",
+      {Field::Cell, 2, "1e300", "Problems reading cell parameters!", "Problems reading cell parameters!"},
+      {Field::Cell, 3, "3.5e38", "Problems reading cell parameters!", "Problems reading cell parameters!"},
+      {Field::Range, 3, "3.5e38", "Problem reading Thmin, Step, Thmax parameters!",
+       "Problem reading Thmin, Step, Thmax parameters!"},
+      {Field::Cell, 2, "2e30", "Too many reflections in the range: the cell of volume",
        "The job file SrTiO3_Template.cfl was not written: a value of its Cell line does not fit"},
   };
   for (const Case& c : cases) {
