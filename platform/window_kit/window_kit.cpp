@@ -779,8 +779,13 @@ void Open_Root_Window(const Root_Window_Layout& layout) {
   for (const auto& bar : layout.tool_bars) Build_Tool_Bar(root, bar);
   if (!layout.status_parts.empty()) Set_Status_Parts(layout.status_parts);
   root->setCentralWidget(new QWidget);
-  if (layout.fixed_size)
+  if (layout.fixed_size) {
     root->Keep_Size(layout.width < 1 && layout.height < 1 ? QSize(0, 0) : root->size());
+    // A window of a fixed size has no sizing border: its status bar, when
+    // it has one, shows no grip.  (Asking the window for its bar would give
+    // it one.)
+    if (!layout.status_parts.empty()) root->statusBar()->setSizeGripEnabled(false);
+  }
   root->show();
 }
 

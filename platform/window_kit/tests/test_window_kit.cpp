@@ -196,6 +196,12 @@ TEST_F(Window_Kit_Test, ARootWindowOfAFixedSizeKeepsItAtItsCorner) {
                           .fixed_size = fixed});
     EXPECT_EQ(seam::Window_Corner(0), (std::pair<int, int>{15, 15}));
     EXPECT_EQ(seam::Window_Fixed_Size(0), fixed);
+    // No sizing border on a fixed window: its status bar has no grip.
+    bool grip = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* main = qobject_cast<QMainWindow*>(top); main && main->isVisible())
+        grip = main->statusBar()->isSizeGripEnabled();
+    EXPECT_EQ(grip, !fixed);
     const int width = wk::Window_Width(0);
     seam::Resize_Window(0, width + 100, 350);
     EXPECT_EQ(wk::Window_Width(0) == width, fixed);
