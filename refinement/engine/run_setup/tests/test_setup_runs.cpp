@@ -1,6 +1,7 @@
 // The run set-up's listing in whole KestranoC runs on the bundled NaCl
 // example, changed line by line where a case needs it: the stop of a
-// calculated pattern with more points than the arrays hold.
+// calculated pattern with more points than the arrays hold, and the atom
+// lines of the cell content.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,15 @@ TEST_F(Setup_Runs, ACalculatedPatternBeyondThePointLimitStopsWithItsCount) {
   ASSERT_NE(at + 1, out.end());
   EXPECT_EQ(*(at + 1), "     100001 points were input");
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("big.term"), " =>  Too many data points NPTS>MaxPOINT!"));
+}
+
+// The type of an atom fills its four characters before the comma.
+TEST_F(Setup_Runs, AnAtomLineOfTheCellContentGivesTheTypeInFourCharacters) {
+  Write_Example("nacl", {});
+  ASSERT_EQ(Run("nacl"), 0) << Engine_Test::Log_Tail("nacl.term");
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  EXPECT_TRUE(Has(out, "      -> Atom: NA  ,  Chemical element: NA  Atomic Mass:    22.9898"));
+  EXPECT_TRUE(Has(out, "      -> Atom: CL  ,  Chemical element: CL  Atomic Mass:    35.4530"));
 }
 
 }  // namespace
