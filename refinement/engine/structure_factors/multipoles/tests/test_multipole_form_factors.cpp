@@ -313,8 +313,7 @@ TEST_F(Multipole_Test, TypeOfNoKindKeepsTheCallersValuesScaled) {
     EXPECT_FLOAT_EQ(re, 2.0f * 0.2696f);
     EXPECT_FLOAT_EQ(im, -0.2696f);
     for (float x : d) EXPECT_EQ(x, 0.0f);
-    ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_NE(Warnings()[0].find("no orbital or multipole form factor"), std::string::npos);
+    EXPECT_TRUE(Warnings().empty()) << Warnings()[0];
   }
 }
 
