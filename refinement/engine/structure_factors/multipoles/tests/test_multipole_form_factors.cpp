@@ -138,7 +138,7 @@ TEST_F(Multipole_Test, RadialIntegralsMatchNumericalQuadrature) {
     EXPECT_NEAR(v[static_cast<std::size_t>(L / 2)], ref, 2e-6 + 2e-5 * std::fabs(ref));
     ++checked;
   }
-  EXPECT_EQ(checked, 108);
+  EXPECT_EQ(checked, 168);
 }
 
 // Derivatives by the exponent against central differences, and the edge
