@@ -118,6 +118,10 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
   // files only when all of them are written (Commit_Run_Outputs).
   File_Units::Begin_Replacement_Set();
   rs::Run_Files().set_aside.clear();
+  // The open error that stopped an earlier run of this process is not this
+  // run's: the opening routine only ever sets it.
+  rs::Run_Files().open_error = 0;
+  rs::Run_Files().open_message.clear();
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(R, 1, 0, 0);
   Stop_On_Open_Error();

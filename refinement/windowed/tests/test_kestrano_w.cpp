@@ -781,6 +781,26 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+// A run stopped because its control file does not open leaves its open
+// error to no later run of the process: the example run after it starts
+// clean and ends normally.
+TEST_F(Kestrano_W, AnOpenErrorStopsOnlyTheRunThatMetIt) {
+  Copy_Example(scratch.Path());
+  seam::Queue_File_Cancel();  // the data file of the missing code
+  Run_Program({"nope"});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "! Error opening the nope.pcr file !");
+  EXPECT_EQ(seam::Shown_Boxes()[1].title, "Stop/Warning Box");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, " => Error opening file: nope.pcr Unit: 1");
+
+  seam::Clear_Records();
+  Run_Program({"nacl"});
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), " => PCR file code: nacl"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // A malformed series on the command line is shown with "Kestrano
 // stopped!" and the program goes on with its loop.
 TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndTheProgramGoesOn) {
