@@ -5,6 +5,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -165,8 +166,9 @@ int Shortened(int screen_pixels, float shorten) {
   return static_cast<int>(std::lround(static_cast<double>(screen_pixels) * shorten));
 }
 
-void Windowed_Main(const std::vector<std::string>& args) {
+int Windowed_Main(const std::vector<std::string>& args) {
   rs::Front_End_State& fe = rs::Front_End();
+  Clear_Program_Stop();
   Start_Up(args.size());
   if (!args.empty()) Command_Line(args);
 
@@ -209,8 +211,9 @@ void Windowed_Main(const std::vector<std::string>& args) {
   };
   loop.exit_command = Exit_Command;
   loop.other = Plot_Message;
-  wk::Run_Message_Loop(loop);
+  if (!Program_Stopped()) wk::Run_Message_Loop(loop);
   wk::Close_Root_Window();
+  return Program_Stopped() ? rs::Fatal_Stop_Status : 0;
 }
 
 }  // namespace Windowed_Front_End

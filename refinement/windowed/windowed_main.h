@@ -27,8 +27,9 @@ inline constexpr int Normal_Command = 40006;
 inline constexpr int Edit_Pcr_Command = 40007;
 
 // The program on the given command-line arguments (those after the
-// program's name); returns when the user exits.
-void Windowed_Main(const std::vector<std::string>& args);
+// program's name); returns its exit status: 0 when the user exits,
+// Run_Services::Fatal_Stop_Status when a stop box has ended it.
+int Windowed_Main(const std::vector<std::string>& args);
 
 // The run that the menu mode asks for: a sequential series, or one run with
 // the live plot after the program's banner on the text pane.

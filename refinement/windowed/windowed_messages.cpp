@@ -26,6 +26,11 @@ int& Pane_Window() {
   return window;
 }
 
+bool& Stopped() {
+  static bool stopped = false;
+  return stopped;
+}
+
 // A line to the pane, or a record to the message unit ("  " for an empty
 // line, as a record may not be empty there).
 void Send_Line(const std::string& line) {
@@ -57,11 +62,23 @@ void Stop_Box(std::string_view text) {
   wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Stop, text, "Stop/Warning Box", 1);
 }
 
+void Stop_Box_Ending_Program(std::string_view text) {
+  Stop_Box(text);
+  Stopped() = true;
+  // Inside the message loop (a run started from the menu) the loop ends
+  // with the command; before it (a run of the command line) it is never
+  // entered.
+  wk::End_Message_Loop();
+}
+
+bool Program_Stopped() { return Stopped(); }
+
+void Clear_Program_Stop() { Stopped() = false; }
+
 void Show_Run_Fault(const Run_Services::Run_Fault& fault) {
   Run_Driver::Close_Faulted_Run(fault);
   for (const std::string& line : fault.Screen_Lines) Run_Services::Screen_Message_Entry(line);
-  Stop_Box(fault.Box_Text);
-  Run_Services::Front_End().message_unit = Pane_Unit;
+  Stop_Box_Ending_Program(fault.Box_Text);
 }
 
 void Run_Showing_Faults(const std::function<void()>& run) {

@@ -49,11 +49,19 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
 // engine's warnings and the box of a run's fault.
 void Stop_Box(std::string_view text);
 
+// The stop box of a fatal condition: once the user has pressed OK the
+// program ends, with nothing more shown.  The message loop ends (a run
+// started from the menu) or is not entered (a run of the command line),
+// and Windowed_Main returns Run_Services::Fatal_Stop_Status.
+void Stop_Box_Ending_Program(std::string_view text);
+// Whether a stop box has ended the program; cleared as the program starts.
+bool Program_Stopped();
+void Clear_Program_Stop();
+
 // A run ended by `fault`, as the user sees it: the run's files closed
 // (Run_Driver::Close_Faulted_Run), the fault's screen lines where the run's
-// lines went, and its box; then the lines go to the text pane again and the
-// program goes on with its loop (the user may edit the control file and
-// run again).
+// lines went, and its box, after which the program ends
+// (Stop_Box_Ending_Program).
 void Show_Run_Fault(const Run_Services::Run_Fault& fault);
 
 // Runs `run` (a run or a series of runs) and shows its fault if it stops.

@@ -137,7 +137,7 @@ void Start_Run_Windowed() {
   }
   rs::Screen_Message_Entry(" ");
   fe.Numfile = 0;
-  // A run that stops shows its box and leaves the program in its loop.
+  // A run that stops shows its box, and the program ends with it.
   // The observer of the windowed message build: the text pane, the boxes,
   // the live plot and the menu's finish request.  The run works on the
   // process's records, which the cycles use.

@@ -17,6 +17,7 @@
 #include "engine/global_search/global_search.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
@@ -54,15 +55,15 @@ class Kestrano_W : public ::testing::Test {
   void TearDown() override { File_Units::Close_All_Units(); }
   // The program on `args` after what the test has scripted; then the
   // text pane and the mode's check marks are read as the user sees them
-  // last, and the user exits.
-  void Run_Program(const std::vector<std::string>& args) {
+  // last, and the user exits.  The program's exit status.
+  int Run_Program(const std::vector<std::string>& args) {
     seam::Script_Action([this] {
       pane_ = wk::Pane_Lines(0);
       sequential_checked_ = wk::Menu_Checked(Sequential_Command);
       normal_checked_ = wk::Menu_Checked(Normal_Command);
     });
     seam::Script_Menu_Command(Exit_Command);
-    Windowed_Main(args);
+    return Windowed_Main(args);
   }
   const std::vector<std::string>& Pane() const { return pane_; }
   std::vector<std::string> pane_;
@@ -635,9 +636,10 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
 }
 
 // A series that leaves files undone says which on the pane: a number
-// without its data file with a box after the series, a run stopped by a
-// fault (a data file cut short) with the files the series did not reach
-// and the fault's box; the program goes on with its loop.
+// without its data file with a box after the series, and the program goes
+// on with its loop; a run stopped by a fault (a data file cut short) with
+// the files the series did not reach and the fault's box, and the program
+// ends with it.
 TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
   const struct {
     const char* what;
@@ -672,9 +674,14 @@ TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
       for (std::size_t i = 0; i < 8 && i < lines.size(); ++i) text += lines[i] + "\n";
       Engine_Test::Write_Text_File("scan2.dat", text);
     }
-    Run_Program({"seq", "nacl", "scan.dat", "1", c.cut_scan2 ? "4" : "3", "nnnnn"});
-    for (const std::string& l : c.lines) EXPECT_TRUE(Has(Pane(), l)) << l;
-    EXPECT_EQ(Has(Pane(), " => Normal end...Details in nacl.log file"), c.normal_end);
+    std::vector<std::string> at_box;
+    seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
+    const int status =
+        Run_Program({"seq", "nacl", "scan.dat", "1", c.cut_scan2 ? "4" : "3", "nnnnn"});
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(at_box, l)) << l;
+    EXPECT_EQ(status, c.normal_end ? 0 : Run_Services::Fatal_Stop_Status);
+    EXPECT_EQ(Has(c.normal_end ? Pane() : at_box, " => Normal end...Details in nacl.log file"),
+              c.normal_end);
     ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
     EXPECT_EQ(seam::Shown_Boxes()[0].title, c.box_title);
     EXPECT_EQ(seam::Shown_Boxes()[0].text, c.box_text);
@@ -709,11 +716,13 @@ TEST_F(Kestrano_W, TheRequestToKeepCalculatedPatternsStaysAfterTheSeries) {
 }
 
 // A run that stops on a fault (a hole in the normal matrix) shows its box
-// and keeps the listing that says why, and the window stays in its loop;
-// a singular matrix ends the cycles with its box and the parameter named
-// in the listing, as KestranoC (which exits with status 1) does; the next
-// run in the same program starts clean and ends normally.
-TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
+// and keeps the listing that says why, and the program ends with the box,
+// its message loop included (what the user scripted after it is never
+// done), with a non-zero status.  A singular matrix is no stop: it ends
+// the cycles with its box and the parameter named in the listing, as
+// KestranoC (which exits with status 1) does, and the window stays in its
+// loop; the next run in the same program starts clean and ends normally.
+TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndEndsTheProgram) {
   Copy_Example(scratch.Path());
   const auto pcr = Engine_Test::Read_Lines("nacl.pcr");
   const auto write = [](const std::string& file, const std::vector<std::string>& lines) {
@@ -732,37 +741,36 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   EXPECT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "singular", "singular.dat", "c"}, true), 1);
   ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
 
-  struct Seen {
-    bool window = false;
-    std::vector<seam::Box_Record> boxes;
-  } after_hole, after_singular;
-  const auto look = [](Seen& seen) {
-    return [&seen] {
-      seen.window = wk::Window_Exists(0);
-      seen.boxes = seam::Shown_Boxes();
-    };
-  };
-  seam::Script_Action(look(after_hole));
-  seam::Queue_File_Answer({(scratch.Path() / "singular.pcr").string()});
-  seam::Script_Menu_Command(Load_Command);
-  seam::Script_Action(look(after_singular));
-  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
-  seam::Script_Menu_Command(Load_Command);
-  Run_Program({"hole"});
-
-  EXPECT_TRUE(after_hole.window);
-  ASSERT_EQ(after_hole.boxes.size(), 1u);
-  EXPECT_EQ(after_hole.boxes[0].title, "Stop/Warning Box");
-  EXPECT_EQ(after_hole.boxes[0].text, " Hole(s) in the Normal Matrix");
+  bool loop_went_on = false;
+  seam::Script_Action([&loop_went_on] { loop_went_on = true; });
+  EXPECT_EQ(Run_Program({"hole"}), Run_Services::Fatal_Stop_Status);
+  EXPECT_FALSE(loop_went_on);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, " Hole(s) in the Normal Matrix");
   const auto hole_out = Engine_Test::Read_Lines("hole.out");
   EXPECT_TRUE(Has(hole_out, " => Hole in the matrix!, element  12in the Normal matrix is missing"));
   EXPECT_TRUE(Has(hole_out, " => Run stopped: Hole(s) in the Normal Matrix"));
   EXPECT_TRUE(
       Has(Engine_Test::Read_Lines("hole.sum"), " => Run stopped: Hole(s) in the Normal Matrix"));
 
+  seam::Clear_Records();
+  struct Seen {
+    bool window = false;
+    std::vector<seam::Box_Record> boxes;
+  } after_singular;
+  seam::Queue_File_Answer({(scratch.Path() / "singular.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  seam::Script_Action([&after_singular] {
+    after_singular.window = wk::Window_Exists(0);
+    after_singular.boxes = seam::Shown_Boxes();
+  });
+  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  EXPECT_EQ(Run_Program({}), 0);
   EXPECT_TRUE(after_singular.window);
-  ASSERT_EQ(after_singular.boxes.size(), 2u);
-  EXPECT_EQ(after_singular.boxes[1].text, " Singular Matrix!!");
+  ASSERT_EQ(after_singular.boxes.size(), 1u);
+  EXPECT_EQ(after_singular.boxes[0].text, " Singular Matrix!!");
   for (const fs::path& dir : {scratch.Path(), console}) {
     const std::string want =
         " ==> Singular matrix!!, problem with parameter no.:   12 ->Strain1_ph1_pat1";
@@ -771,7 +779,7 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   }
 
   // The example after both: no box more, every output whole.
-  EXPECT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
   const auto out = Engine_Test::Read_Lines("nacl.out");
   EXPECT_TRUE(Has(out, " => PCR file code: nacl"));
@@ -802,10 +810,12 @@ TEST_F(Kestrano_W, AnOpenErrorStopsOnlyTheRunThatMetIt) {
 }
 
 // A malformed series on the command line is shown with "Kestrano
-// stopped!" and the program goes on with its loop.
-TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndTheProgramGoesOn) {
-  Run_Program({"seq", "code"});
-  EXPECT_TRUE(Has(Pane(), "==> Error in command line! cmd_line=code"));
+// stopped!", and the program ends after that box.
+TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndEndsTheProgram) {
+  std::vector<std::string> at_box;
+  seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
+  EXPECT_EQ(Run_Program({"seq", "code"}), Run_Services::Fatal_Stop_Status);
+  EXPECT_TRUE(Has(at_box, "==> Error in command line! cmd_line=code"));
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Kestrano stopped!");
   EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
