@@ -26,6 +26,7 @@
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 #include "windowed/live_plot.h"
@@ -787,6 +788,44 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndEndsTheProgram) {
   EXPECT_EQ(Engine_Test::Read_Lines("nacl.sum").back().rfind(" => Run finished at:", 0), 0u);
   EXPECT_GT(Engine_Test::Read_Lines("nacl.prf").size(), 5001u);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// A stop is the last thing the user sees, in both builds: no CPU time
+// and no end date after it, on the terminal, on the text pane or in the
+// listing, which ends with its note of the stop.  The summary that cannot
+// be replaced (a folder of that name) stops the run of the example.
+TEST_F(Kestrano_W, AStopIsTheLastThingEitherBuildShows) {
+  const auto no_end_lines = [](const std::vector<std::string>& lines) {
+    for (const char* end : {"CPU Time", " minutes", "Run finished at", "END   Date"})
+      EXPECT_FALSE(Has(lines, end)) << end;
+  };
+  const std::string stop = " => Error opening file: nacl.sum Unit: 8";
+  const fs::path console = scratch.Path() / "console";
+  Copy_Example(console);
+  fs::create_directories(console / "nacl.sum");
+  ASSERT_TRUE(OS::Change_Directory(console.string()));
+  const std::string command = "'" + std::string(std::getenv("KESTRANOC")) + "' nacl > terminal.txt";
+  EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), Run_Services::Fatal_Stop_Status);
+  std::vector<std::string> terminal = Engine_Test::Read_Lines("terminal.txt");
+  while (!terminal.empty() && ORBX_Kit::Is_Blank(terminal.back())) terminal.pop_back();
+  ASSERT_FALSE(terminal.empty());
+  EXPECT_EQ(terminal.back(), stop);
+  no_end_lines(terminal);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back().rfind(" => Run stopped: ", 0), 0u);
+  no_end_lines(out);
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+
+  Copy_Example(scratch.Path());
+  fs::create_directories("nacl.sum");
+  std::vector<std::string> at_box;
+  seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
+  EXPECT_EQ(Run_Program({"nacl"}), Run_Services::Fatal_Stop_Status);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, stop);
+  no_end_lines(at_box);
+  no_end_lines(Engine_Test::Read_Lines("nacl.out"));
 }
 
 // A run stopped because its control file does not open leaves its open
