@@ -34,10 +34,7 @@ constexpr double Text_Share = 0.35;
 wk::Menu Main_Menu_Items() {
   return {wk::Popup("&File",
                     {wk::Item(Load_Command, "Load"), wk::Item(Edit_Pcr_Command, "Edit PCR"),
-                     wk::Item(Run_Command, "Run"),
-                     wk::Item(Finish_Cycles_Command, "Finish cycles",
-                              "End the running cycles after the current one"),
-                     wk::Separator(), wk::Item(Exit_Command, "Exit")},
+                     wk::Item(Run_Command, "Run"), wk::Separator(), wk::Item(Exit_Command, "Exit")},
                     Main_Menu),
           wk::Popup("&Mode", {wk::Check_Item(Normal_Command, "Normal", true),
                               wk::Check_Item(Sequential_Command, "Sequential", false)})};
@@ -203,8 +200,6 @@ int Windowed_Main(const std::vector<std::string>& args) {
     Write_Directory();
     Start_Run_Windowed();
   };
-  // Outside a run the request to finish the cycles has nothing to end.
-  loop.commands[Finish_Cycles_Command] = [] {};
   loop.commands[Exit_Command] = [] {
     Write_Directory();
     wk::End_Message_Loop();

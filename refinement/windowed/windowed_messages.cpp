@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
@@ -120,19 +119,11 @@ void Blank_Console_Answer(std::string& answer) { answer.clear(); }
 
 void Check_Stop_File(int& cycle) { Apply_Stop_Request(cycle); }
 
-void Check_User_Request(int& cycle) {
+void Check_User_Request(int&) {
   namespace wk = Window_Kit;
   std::vector<wk::Message> waiting;
-  bool finish = false;
-  while (const std::optional<wk::Message> m = wk::Poll_Message()) {
-    if (m->kind == wk::Message_Kind::Menu_Command &&
-        m->value == Windowed_Front_End::Finish_Cycles_Command)
-      finish = true;
-    else
-      waiting.push_back(*m);
-  }
+  while (const std::optional<wk::Message> m = wk::Poll_Message()) waiting.push_back(*m);
   for (const wk::Message& m : waiting) wk::Post_Message(m);
-  if (finish) cycle = Data_Model::Global().NCY + 1;
 }
 
 }  // namespace Run_Services

@@ -7,9 +7,9 @@
 // the windowed program's plot and is not part of this library.
 //
 // Check_User_Request serves the window kit's pending messages while the
-// cycles run, so that the menu stays alive: the menu command
-// Finish_Cycles_Command ends the cycles after the current one; every other
-// message waits, in its order, for the program's loop.
+// cycles run, so that the window stays alive; no message ends the cycles
+// (the stop-request file does), each waits, in its order, for the
+// program's loop.
 //
 // Also here: the front end's own small routines.
 #pragma once
@@ -27,10 +27,6 @@ namespace Windowed_Front_End {
 // (Front_End().message_unit) go to the pane, those to any other unit to
 // that unit's file.
 inline constexpr int Pane_Unit = 6;
-
-// The menu command that asks the running cycles to end after the current
-// one (its menu item is the main program's).
-inline constexpr int Finish_Cycles_Command = 40008;
 
 // The kit window whose text pane receives the progress lines (the main
 // program sets it when it opens its pane; 0, the root window, until then).

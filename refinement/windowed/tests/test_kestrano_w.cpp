@@ -43,10 +43,6 @@ using namespace Windowed_Front_End;
 
 using namespace Kestrano_W_Example;
 
-void Post_Command(int command) {
-  wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = command});
-}
-
 class Kestrano_W : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch;
@@ -583,18 +579,22 @@ TEST_F(Kestrano_W, EditPcrStartsTheEditorOnTheLoadedControlFile) {
   EXPECT_EQ(Engine_Test::Read_Lines(bin / "zintor.args"), std::vector<std::string>{"my run.pcr"});
 }
 
-// "Finish cycles", chosen while the cycles run, ends them after the
-// current cycle; the final calculations still write every output.
-TEST_F(Kestrano_W, FinishingTheCyclesFromTheMenuEndsTheRunWithEveryOutput) {
+// The menu holds no command to finish the cycles: the stop-request file
+// is the way, and a finish request in it ends them after the current
+// cycle; the final calculations still write every output.
+TEST_F(Kestrano_W, AFinishRequestInTheStopFileEndsTheRunWithEveryOutput) {
   Copy_Example(scratch.Path());
+  Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  Engine_Test::Write_Text_File("kestrano.tmp", "  KESTRANO FINISH REQUIRED  \n");
   const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
+  std::vector<std::string> menu;
+  seam::Script_Action([&menu] { menu = seam::Menu_Lines(seam::Window_Menu(0)); });
   seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
-  // The user picks "Finish cycles" while the run that "Load" starts is busy.
-  seam::Script_Action([] {
-    Post_Command(Load_Command);
-    Post_Command(Finish_Cycles_Command);
-  });
+  seam::Script_Menu_Command(Load_Command);
   Run_Program({});
+  EXPECT_TRUE(Has(menu, "Load"));
+  EXPECT_FALSE(Has(menu, "Finish"));
+  EXPECT_FALSE(Has(menu, "40008"));
   const auto pane = Pane();
   EXPECT_TRUE(Has(pane, " => Termination forced by user at cycle       1"));
   EXPECT_TRUE(Has(pane, " => The program proceeds with final calculations"));
