@@ -37,8 +37,9 @@ void Start_Run_Windowed();
 
 // The menu command "Load": the control file and, unless the control file
 // names its own data, the data file.  0 when a control file was chosen, -1
-// when either selector was cancelled or the control file chosen gives no
-// job code (a box says why; the job loaded before stays as it was).
+// when either selector was cancelled (or a ".new" file could not be copied
+// whole).  A control file that does not open or read is named in a box and
+// taken all the same: the run then stops at it.
 int Select_Input_Files();
 
 // The control-file code of a command-line argument: the text between the

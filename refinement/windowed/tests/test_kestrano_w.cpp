@@ -143,12 +143,13 @@ TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
   wk::Close_Root_Window();
 }
 
-// A control file chosen by "Load" that gives no job code is refused with a
-// box naming the file, the line and the reason; no data file is asked for,
-// and the job loaded before stays: "Run" runs it again, in its directory,
-// and the refused file gets no listing.  A ".new" file refused so replaces
-// no control file.
-TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsRefusedAndTheJobBeforeStays) {
+// A control file chosen by "Load" that gives no job code is named in the
+// box "! Error reading the <file> file !" (that line alone), and the
+// selection goes on with its code's data file; the run then stops at the
+// control file, saying why with the line, and the program ends.  A ".new"
+// file is copied over the ".pcr" of its name first, and that is the file
+// read.
+TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsNamedAndTheRunStopsAtIt) {
   Copy_Example(scratch.Path());
   const fs::path other = scratch.Path() / "other";
   fs::create_directories(other);
@@ -157,56 +158,40 @@ TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsRefusedAndTheJobBeforeStays) {
   const struct {
     const char* file;
     std::string text;
-    std::string box;
+    const char* read;  // the file named in the box
   } cases[] = {
-      {"elf.pcr", elf,
-       "! Error reading the elf.pcr file !\nLine 1: binary data, not the text of a control file"},
-      {"late.pcr", std::string("COMM t\n!Job\n\0\x01\x02  7\n", 19),
-       "! Error reading the late.pcr file !\nLine 3: binary data, not the text of a control file"},
-      {"title.pcr", "COMM only a title\n",
-       "! Error reading the title.pcr file !\nLine 1: the file ends here, before the line of the "
-       "job code"},
-      {"nojob.pcr", "COMM t\n! Job Npr\nNPATT 1 1\n  x   7\n",
-       "! Error reading the nojob.pcr file !\nLine 4: the first line of values holds no job code "
-       "(an integer)"},
-      {"empty.pcr", "", "! Error reading the empty.pcr file !\nthe file is empty"},
-      {"nacl.new", elf,
-       "! Error reading the nacl.new file !\nLine 1: binary data, not the text of a control file"},
+      {"elf.pcr", elf, "elf.pcr"},
+      {"late.pcr", std::string("COMM t\n!Job\n\0\x01\x02  7\n", 19), "late.pcr"},
+      {"title.pcr", "COMM only a title\n", "title.pcr"},
+      {"nojob.pcr", "COMM t\n! Job Npr\nNPATT 1 1\n  x   7\n", "nojob.pcr"},
+      {"empty.pcr", "", "empty.pcr"},
+      {"nacl.new", elf, "nacl.pcr"},
   };
-  Engine_Test::Write_Text_File(other / "nacl.pcr", "COMM the control file beside nacl.new\n");
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    seam::Clear_Records();
     Engine_Test::Write_Text_File(other / c.file, c.text);
-    // A data file under each code: a head taken for a job would need no
-    // selector to be run.
+    // A data file under each code: the selection needs no selector for it.
     fs::copy_file(scratch.Path() / "nacl.dat", (other / c.file).replace_extension(".dat"),
                   fs::copy_options::overwrite_existing);
     seam::Queue_File_Answer({(other / c.file).string()});
     seam::Script_Menu_Command(Load_Command);
+    EXPECT_EQ(Run_Program({}), Run_Services::Fatal_Stop_Status);
+    const auto& boxes = seam::Shown_Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Error Message");
+    EXPECT_EQ(boxes[0].text, "! Error reading the " + std::string(c.read) + " file !");
+    EXPECT_EQ(boxes[1].title, "Stop/Warning Box");
+    EXPECT_EQ(seam::Shown_File_Selectors().size(), 1u);
+    // The listing of the run says why it stopped.
+    const auto out = Engine_Test::Read_Lines((other / c.read).replace_extension(".out"));
+    EXPECT_TRUE(Has(out, " => Run stopped: ")) << c.read;
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    File_Units::Close_All_Units();
+    ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
   }
-  Run_Services::Front_End_State seen;
-  seam::Script_Action([&seen] { seen = Run_Services::Front_End(); });
-  seam::Script_Menu_Command(Run_Command);
-  Run_Program({"nacl"});
-
-  const auto& boxes = seam::Shown_Boxes();
-  ASSERT_EQ(boxes.size(), std::size(cases));
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const auto& c = cases[i];
-    EXPECT_EQ(boxes[i].title, "Error Message") << c.file;
-    EXPECT_EQ(boxes[i].text, c.box);
-  }
-  // The control-file selector once per Load, and no data-file selector.
-  EXPECT_EQ(seam::Shown_File_Selectors().size(), std::size(cases));
-  EXPECT_EQ(seen.pcr_code, "nacl");
-  EXPECT_EQ(seen.data_name[1], "nacl");
-  EXPECT_EQ(seen.work_dir, scratch.Path().string() + "/");
-  EXPECT_EQ(Count(Pane(), " => Normal end, final calculations and writing..."), 2);
-  EXPECT_FALSE(Has(Pane(), "Program interrupted"));
-  for (const char* f : {"elf.out", "elf.sum", "late.out", "nacl.out"})
-    EXPECT_FALSE(fs::exists(other / f)) << f;
   EXPECT_EQ(Engine_Test::Read_Lines(other / "nacl.pcr"),
-            std::vector<std::string>{"COMM the control file beside nacl.new"});
-  EXPECT_EQ(seam::Unanswered_Count(), 0);
+            Engine_Test::Read_Lines(other / "nacl.new"));
 }
 
 // The lines of a text file without those that carry the date, the time
