@@ -921,4 +921,40 @@ TEST_F(Kestrano_W, ASingleCrystalRunPlotsFobsAndFcalcAgainstSinThetaOverLambda) 
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+// A wavelength too long for the cell (sin(theta) beyond 1 for the outer
+// reflections) leaves the extinction correction at 1 with a warning: both
+// builds show it once more after the final outputs, as the last line before
+// the CPU-time report.
+TEST_F(Kestrano_W, TheExtinctionWarningIsShownAgainJustBeforeTheCpuTime) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  fs::copy_file(data / "sxtal.pcr", "sxtal.pcr");
+  std::vector<std::string> lines = Engine_Test::Read_Lines(
+      data / ".." / ".." / ".." / "console" / "tests" / "data" / "sxtal" / "shelx.int");
+  ASSERT_GT(lines.size(), 3u);
+  ASSERT_EQ(lines[2].substr(0, 8), "  1.2000");
+  lines[2].replace(0, 8, "  3.0000");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("sxtal.int", text);
+  const auto warning_before_time = [](const std::vector<std::string>& shown) {
+    const auto time = std::find_if(shown.begin(), shown.end(), [](const std::string& l) {
+      return l.find("CPU Time:") != std::string::npos;
+    });
+    ASSERT_NE(time, shown.end());
+    auto before = time;
+    while (before != shown.begin() && ORBX_Kit::Is_Blank(*(before - 1))) --before;
+    ASSERT_NE(before, shown.begin());
+    EXPECT_NE((before - 1)->find("WARNING!: Extinction correction fixed to 1.0 for reflection:"),
+              std::string::npos)
+        << *(before - 1);
+  };
+  Run_Program({"sxtal"});
+  EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
+  warning_before_time(Pane());
+  const std::string command =
+      "'" + std::string(std::getenv("KESTRANOC")) + "' sxtal sxtal > terminal.txt";
+  ASSERT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), 0);
+  warning_before_time(Engine_Test::Read_Lines("terminal.txt"));
+}
+
 }  // namespace
