@@ -550,6 +550,59 @@ TEST_F(Laue_Runs, FourierFileLayoutsFollowTheListedIntensities) {
   }
 }
 
+// The phase that an observation takes over from the generated reflection it
+// measures (through an operator's translation, or a Friedel mate) is printed
+// within one turn in every file that lists it: the Fourier file in each
+// layout with a phase, and with the merging the data-reduction listing and
+// the rewritten Fourier file.  The fixture's observations are screw-axis
+// images and Friedel mates of the generated reflections, whose carried
+// phases run over several turns either way.
+TEST_F(Laue_Runs, FourierPhasesAreWithinOneTurnInEveryFile) {
+  const struct {
+    int fou;
+    std::size_t first;         // the first line of the reflections
+    std::size_t begin, width;  // the columns of the phase
+  } cases[] = {{1, 1, 25, 10}, {-1, 1, 25, 10}, {4, 0, 36, 12}, {-5, 0, 26, 14}, {5, 0, 40, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fou);
+    Laue_Start s;
+    s.refine_ext = false, s.refine_spectrum = false;
+    s.cycles = 1;
+    s.fou = c.fou;
+    ASSERT_EQ(Run("phases", s), 0) << Log_Tail("phases_run.log");
+    std::vector<std::string> lines = Engine_Test::Read_Lines("phases.fou");
+    ASSERT_GT(lines.size(), c.first + 100);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.first));
+    if (c.fou == 5) {
+      // The final list of the data-reduction file: h k l Fobs sigma Fcalc Phase s.
+      bool in_list = false;
+      int listed = 0;
+      for (const std::string& l : Engine_Test::Read_Lines("phases.mrg")) {
+        if (l.rfind("   h   k   l       Fobs", 0) == 0) {
+          in_list = true;
+          continue;
+        }
+        if (!in_list) continue;
+        if (l.empty()) break;
+        std::istringstream w(l);
+        std::vector<double> row;
+        for (double v = 0; w >> v;) row.push_back(v);
+        ASSERT_EQ(row.size(), 8u) << l;
+        EXPECT_GE(row[6], 0.0) << l;
+        EXPECT_LT(row[6], 360.0) << l;
+        ++listed;
+      }
+      EXPECT_EQ(static_cast<std::size_t>(listed), lines.size());
+    }
+    for (const std::string& l : lines) {
+      ASSERT_GE(l.size(), c.begin + c.width) << l;
+      const double phi = std::stod(l.substr(c.begin, c.width));
+      EXPECT_GE(phi, 0.0) << l;
+      EXPECT_LT(phi, 360.0) << l;
+    }
+  }
+}
+
 // A simulation run (Cry 4) of a Laue pattern calculates every observation
 // of its reflection files with the pattern's corrections: the intensities
 // it writes as "<code>.int" are numpy's without noise, beside each
