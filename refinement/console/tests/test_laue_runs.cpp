@@ -167,6 +167,25 @@ std::vector<std::vector<double>> Numbers_Of(const std::filesystem::path& file, i
   return rows;
 }
 
+// The final list of a data-reduction file: h k l <Y> sigma Fcalc Phase s.
+std::vector<std::vector<double>> Unique_Reflections(const std::string& mrg) {
+  std::vector<std::vector<double>> list;
+  bool in_list = false;
+  for (const std::string& l : Engine_Test::Read_Lines(mrg)) {
+    if (l.rfind("   h   k   l       Fobs", 0) == 0) {
+      in_list = true;
+      continue;
+    }
+    if (!in_list) continue;
+    if (l.empty()) break;
+    std::istringstream w(l);
+    std::vector<double> row;
+    for (double v = 0; w >> v;) row.push_back(v);
+    list.push_back(row);
+  }
+  return list;
+}
+
 bool Log_Has(const std::string& log, const std::string& text) {
   for (const std::string& l : Engine_Test::Read_Lines(log))
     if (l.find(text) != std::string::npos) return true;
@@ -480,21 +499,7 @@ TEST_F(Laue_Runs, MergedFourierRecordsAgreeWithCctbx) {
     }
   }
   ASSERT_GT(groups, 100u);
-  // The final list of the data-reduction file: h k l <Y> sigma Fcalc Phase s.
-  std::vector<std::vector<double>> list;
-  bool in_list = false;
-  for (const std::string& l : Engine_Test::Read_Lines("merge.mrg")) {
-    if (l.rfind("   h   k   l       Fobs", 0) == 0) {
-      in_list = true;
-      continue;
-    }
-    if (!in_list) continue;
-    if (l.empty()) break;
-    std::istringstream w(l);
-    std::vector<double> row;
-    for (double v = 0; w >> v;) row.push_back(v);
-    list.push_back(row);
-  }
+  const std::vector<std::vector<double>> list = Unique_Reflections("merge.mrg");
   ASSERT_EQ(list.size(), groups);
   for (const auto& row : list) {
     const std::array<int, 3> h = {static_cast<int>(row[0]), static_cast<int>(row[1]), static_cast<int>(row[2])};
@@ -574,25 +579,13 @@ TEST_F(Laue_Runs, FourierPhasesAreWithinOneTurnInEveryFile) {
     ASSERT_GT(lines.size(), c.first + 100);
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.first));
     if (c.fou == 5) {
-      // The final list of the data-reduction file: h k l Fobs sigma Fcalc Phase s.
-      bool in_list = false;
-      int listed = 0;
-      for (const std::string& l : Engine_Test::Read_Lines("phases.mrg")) {
-        if (l.rfind("   h   k   l       Fobs", 0) == 0) {
-          in_list = true;
-          continue;
-        }
-        if (!in_list) continue;
-        if (l.empty()) break;
-        std::istringstream w(l);
-        std::vector<double> row;
-        for (double v = 0; w >> v;) row.push_back(v);
-        ASSERT_EQ(row.size(), 8u) << l;
-        EXPECT_GE(row[6], 0.0) << l;
-        EXPECT_LT(row[6], 360.0) << l;
-        ++listed;
+      const std::vector<std::vector<double>> list = Unique_Reflections("phases.mrg");
+      EXPECT_EQ(list.size(), lines.size());
+      for (const std::vector<double>& row : list) {
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_GE(row[6], 0.0) << row[0] << " " << row[1] << " " << row[2];
+        EXPECT_LT(row[6], 360.0) << row[0] << " " << row[1] << " " << row[2];
       }
-      EXPECT_EQ(static_cast<std::size_t>(listed), lines.size());
     }
     for (const std::string& l : lines) {
       ASSERT_GE(l.size(), c.begin + c.width) << l;
