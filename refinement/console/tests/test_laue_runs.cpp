@@ -167,6 +167,25 @@ std::vector<std::vector<double>> Numbers_Of(const std::filesystem::path& file, i
   return rows;
 }
 
+// The final list of a data-reduction file: h k l <Y> sigma Fcalc Phase s.
+std::vector<std::vector<double>> Unique_Reflections(const std::string& mrg) {
+  std::vector<std::vector<double>> list;
+  bool in_list = false;
+  for (const std::string& l : Engine_Test::Read_Lines(mrg)) {
+    if (l.rfind("   h   k   l       Fobs", 0) == 0) {
+      in_list = true;
+      continue;
+    }
+    if (!in_list) continue;
+    if (l.empty()) break;
+    std::istringstream w(l);
+    std::vector<double> row;
+    for (double v = 0; w >> v;) row.push_back(v);
+    list.push_back(row);
+  }
+  return list;
+}
+
 bool Log_Has(const std::string& log, const std::string& text) {
   for (const std::string& l : Engine_Test::Read_Lines(log))
     if (l.find(text) != std::string::npos) return true;
@@ -480,21 +499,7 @@ TEST_F(Laue_Runs, MergedFourierRecordsAgreeWithCctbx) {
     }
   }
   ASSERT_GT(groups, 100u);
-  // The final list of the data-reduction file: h k l <Y> sigma Fcalc Phase s.
-  std::vector<std::vector<double>> list;
-  bool in_list = false;
-  for (const std::string& l : Engine_Test::Read_Lines("merge.mrg")) {
-    if (l.rfind("   h   k   l       Fobs", 0) == 0) {
-      in_list = true;
-      continue;
-    }
-    if (!in_list) continue;
-    if (l.empty()) break;
-    std::istringstream w(l);
-    std::vector<double> row;
-    for (double v = 0; w >> v;) row.push_back(v);
-    list.push_back(row);
-  }
+  const std::vector<std::vector<double>> list = Unique_Reflections("merge.mrg");
   ASSERT_EQ(list.size(), groups);
   for (const auto& row : list) {
     const std::array<int, 3> h = {static_cast<int>(row[0]), static_cast<int>(row[1]), static_cast<int>(row[2])};
@@ -546,6 +551,47 @@ TEST_F(Laue_Runs, FourierFileLayoutsFollowTheListedIntensities) {
       EXPECT_NEAR(fourier[i][5], rho * Fc, 2e-3 * rho * Fc + 1e-5) << i;
       EXPECT_NEAR(fourier[i][6], sF, 3e-3 * sF + 2e-6) << i;
       EXPECT_NEAR(fourier[i][7], 0.5 / sigma[i][6], 1e-5) << i;
+    }
+  }
+}
+
+// The phase that an observation takes over from the generated reflection it
+// measures (through an operator's translation, or a Friedel mate) is printed
+// within one turn in every file that lists it: the Fourier file in each
+// layout with a phase, and with the merging the data-reduction listing and
+// the rewritten Fourier file.  The fixture's observations are screw-axis
+// images and Friedel mates of the generated reflections, whose carried
+// phases run over several turns either way.
+TEST_F(Laue_Runs, FourierPhasesAreWithinOneTurnInEveryFile) {
+  const struct {
+    int fou;
+    std::size_t first;         // the first line of the reflections
+    std::size_t begin, width;  // the columns of the phase
+  } cases[] = {{1, 1, 25, 10}, {-1, 1, 25, 10}, {4, 0, 36, 12}, {-5, 0, 26, 14}, {5, 0, 40, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fou);
+    Laue_Start s;
+    s.refine_ext = false, s.refine_spectrum = false;
+    s.cycles = 1;
+    s.fou = c.fou;
+    ASSERT_EQ(Run("phases", s), 0) << Log_Tail("phases_run.log");
+    std::vector<std::string> lines = Engine_Test::Read_Lines("phases.fou");
+    ASSERT_GT(lines.size(), c.first + 100);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.first));
+    if (c.fou == 5) {
+      const std::vector<std::vector<double>> list = Unique_Reflections("phases.mrg");
+      EXPECT_EQ(list.size(), lines.size());
+      for (const std::vector<double>& row : list) {
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_GE(row[6], 0.0) << row[0] << " " << row[1] << " " << row[2];
+        EXPECT_LT(row[6], 360.0) << row[0] << " " << row[1] << " " << row[2];
+      }
+    }
+    for (const std::string& l : lines) {
+      ASSERT_GE(l.size(), c.begin + c.width) << l;
+      const double phi = std::stod(l.substr(c.begin, c.width));
+      EXPECT_GE(phi, 0.0) << l;
+      EXPECT_LT(phi, 360.0) << l;
     }
   }
 }

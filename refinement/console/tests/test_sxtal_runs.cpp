@@ -1063,8 +1063,10 @@ std::string Magnetic_Control_File(const Magnetic_Start& s) {
 // nuclear phase (the two trade against each other there).
 // MAG_MERGE: the observations of the magnetic phase merged by equal
 // calculated intensities into "<code>_1_1.mrg" and "<code>_1_1_merged.int",
-// whose format line describes its fields; the merged file read back gives
-// the merged reflections.
+// whose format line is that of every integrated-intensity file the
+// refinement writes (four reals after the code, read through the decimal
+// points of the records' own fields); the merged file read back gives the
+// merged reflections.
 TEST_F(Sxtal_Runs, MagneticMergingWritesAFileThatReadsBack) {
   const std::string code = "magnetic_sat";
   std::filesystem::copy_file(Data_Dir / (code + ".int"), code + ".int");
@@ -1075,12 +1077,16 @@ TEST_F(Sxtal_Runs, MagneticMergingWritesAFileThatReadsBack) {
   ASSERT_EQ(Run(code), 0) << Log_Tail(code + "_run.log");
   const auto merged = Engine_Test::Read_Lines(code + "_1_1_merged.int");
   ASSERT_GT(merged.size(), 8u);
-  EXPECT_EQ(merged[1], "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)");
+  EXPECT_EQ(merged[1], "(4i4,2f13.4,i3,4f8.4)");
   EXPECT_EQ(merged[2], "!  Lambda  Itypdata  iPow ");
   EXPECT_EQ(merged[4], "    1");
-  // Each line: h k l ivk <Y> sigma cod Ic s h1 h2 h3, h3 = l + 0.5 for ivk 1.
+  // Each line: h k l ivk <Y> sigma cod Ic s h1 h2 h3, h3 = l + 0.5 for ivk 1,
+  // as 4i4,2f13.4,i3,f8.2,f8.4,3f8.2.
   std::vector<std::array<double, 5>> lines;  // h k l ivk <Y>
   for (std::size_t i = 6; i < merged.size(); ++i) {
+    ASSERT_EQ(merged[i].size(), 85u) << merged[i];
+    for (std::size_t point : {50u, 56u, 66u, 74u, 82u})
+      EXPECT_EQ(merged[i][point], '.') << merged[i];
     std::istringstream w(merged[i]);
     std::array<double, 12> v{};
     for (double& x : v) w >> x;

@@ -19,6 +19,7 @@
 #include "engine/structure_factors/structure_factors.h"
 #include "sxtal_intensities_internal.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_math.h"
 
 namespace Laue_Intensities {
 
@@ -51,7 +52,15 @@ void Observed_Parts(const ORBX_Space_Groups::SpaceGroup_Record& group, const Int
     const double a1 = a * c - b * s, b1 = a * s + b * c;
     a = static_cast<float>(a1);
     b = static_cast<float>(same ? b1 : -b1);
-    phase = static_cast<float>(same ? phase + turn : -(phase + turn));
+    // The angle carried over is kept in one turn, [0, 2 pi), as the
+    // structure-factor routines store it: the Fourier files and the merging
+    // print it as it stands.  A phase of 0 comes out of the single-precision
+    // parts a few units of the last place off; mirrored by a Friedel mate it
+    // lands that far below a whole turn, which would print as 360 degrees.
+    double phi = same ? phase + turn : -(phase + turn);
+    phi -= ORBX_Kit::Two_Pi * std::floor(phi / ORBX_Kit::Two_Pi);
+    constexpr double Turn_Noise = 1.0e-6;  // radians: about two units of the last place of 2 pi
+    phase = phi > ORBX_Kit::Two_Pi - Turn_Noise ? 0.0f : static_cast<float>(phi);
     return;
   }
 }

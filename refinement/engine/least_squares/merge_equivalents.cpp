@@ -287,15 +287,17 @@ float Merge_Equivalents_Kvec(Data_Model::Engine_Records& R, int pattern, int pha
     Write_Listing(R, u, m, {.kvec = true, .vectors = vectors}, phase, H, rf);
     File_Units::Close(u);
   }
-  // The merged file, in the layout of the integrated-intensity files; its
-  // format line describes the fields written (the real indices with
-  // propagation vectors are all three read), and it is closed when done.
+  // The merged file, in the layout of the integrated-intensity files, closed
+  // when done.  Its format line is the one every integrated-intensity file
+  // written by the refinement carries, four reals after the code: with
+  // propagation vectors the two-decimal fields read through their decimal
+  // point, and the third real index lies beyond the format.
   const int iu = Merged_Int_Unit;
   if (File_Units::Is_Connected(iu)) File_Units::Close(iu);
   Run_Services::Open_Run_Output(iu, stem + "_merged.int");
   const Data_Model::Global_Control& g = Data_Model::Global(R);
   File_Units::Write_Line(iu, ORBX_Kit::Trim_Right(g.Title));
-  File_Units::Write_Line(iu, vectors ? "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)" : "(3i4,2f13.4,i3,4f8.4)");
+  File_Units::Write_Line(iu, vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
   if (ph.UB_mat) {
     File_Units::Write_Line(iu, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     File_Units::Write(iu, "(f8.4,2i8,2f10.5,i5)", pp.Lambda, pp.itypd, pp.ipow, g.Polarp, g.Polarm, 1);
