@@ -232,6 +232,49 @@ TEST_F(Phase_Block_Test, MagneticLayoutsAndSymmetry) {
                 " Warning!!, Some anisotropic Beta of atom Mn1    exceeds 0.5!"}));
 }
 
+// Mag and Vek stay as written, whatever sets and vectors the phase gives;
+// an atom with Mag 0 marks no vector, one with another Mag marks max(Vek, 1).
+TEST_F(Phase_Block_Test, MagneticAtomsKeepTheirSetAndVectorAsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> replacements;
+    int phase, atom, mag, vek;
+    std::vector<int> marked;  // K_Used(phase, 1..3)
+  };
+  const std::vector<Case> cases = {
+      {"a set beyond the two matrices", {{"Co   MCO2  1  2", "Co   MCO2  3  2"}}, 1, 1, 3, 2,
+       {0, 1, 0}},
+      {"a vector beyond the two given", {{"Co   MCO2  1  2", "Co   MCO2  1  3"}}, 1, 1, 1, 3,
+       {0, 0, 1}},
+      {"a negative vector whose next one is missing",
+       {{"Co   MCO2  1  2", "Co   MCO2  1 -2"}},
+       1,
+       1,
+       1,
+       -2,
+       {1, 0, 0}},
+      {"Mag 0", {{"Co   MCO2  1  2", "Co   MCO2  0  2"}}, 1, 1, 0, 2, {0, 0, 0}},
+      {"Mag 0 in the nuclear-and-magnetic layout",
+       {{"Fe1  MFE3  1  2", "Fe1  MFE3  0  2"}, {"Fe2  MFE3  1  0", "Fe2  MFE3  0  0"}},
+       3,
+       3,
+       0,
+       0,
+       {0, 0, 0}},
+  };
+  const auto& f = Get("magnetic_layouts");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, c.replacements)), 0)
+        << (Error_Lines().empty() ? "" : Error_Lines()[0]);
+    EXPECT_EQ(Atom(c.atom).Mag, c.mag);
+    EXPECT_EQ(Atom(c.atom).Vek, c.vek);
+    EXPECT_EQ((std::vector<int>{Phase(c.phase).K_Used[1], Phase(c.phase).K_Used[2],
+                                Phase(c.phase).K_Used[3]}),
+              c.marked);
+  }
+}
+
 // The writer puts the whole six-character label in front of every magnetic
 // layout (its header columns are laid out for six), as the atoms dialogs
 // take it: the reader takes six there too.
@@ -687,30 +730,6 @@ TEST_F(Phase_Block_Test, EachFaultGivesItsListAndCode) {
        {" Error in a symmetry operator of phase  4: SYMM x,y,q (Invalid character... q in operator "
         "string)"},
        true},
-      {"a magnetic matrix set beyond MagMat",
-       "magnetic_layouts",
-       {{"Co   MCO2  1  2", "Co   MCO2  3  2"}},
-       100,
-       {" => Mag = 3 of atom Co in phase 1 outside 1..2 (magnetic matrix sets)",
-        " => Please check your input file at line:     42 !"}},
-      {"a propagation vector beyond those given",
-       "magnetic_layouts",
-       {{"Co   MCO2  1  2", "Co   MCO2  1  3"}},
-       100,
-       {" => Vek = 3 of atom Co in phase 1 names a propagation vector beyond the 2 given",
-        " => Please check your input file at line:     42 !"}},
-      {"a negative Vek whose next vector is missing",
-       "magnetic_layouts",
-       {{"Co   MCO2  1  2", "Co   MCO2  1 -2"}},
-       100,
-       {" => Vek = -2 of atom Co in phase 1 names a propagation vector beyond the 2 given",
-        " => Please check your input file at line:     42 !"}},
-      {"no magnetic matrix set for a moment of the nuclear layout",
-       "magnetic_layouts",
-       {{"Fe1  MFE3  1  2", "Fe1  MFE3  0  2"}},
-       100,
-       {" => Mag = 0 of atom Fe1 in phase 3 outside 1..1 (magnetic matrix sets)",
-        " => Please check your input file at line:    115 !"}},
       {"more operators than the table",
        "magnetic_layouts",
        {{"   2   1   1   2\n", " 400   1   1   2\n"}},
