@@ -117,10 +117,11 @@ void Check_First_Line(Data_Model::Engine_Records& R, int atom, const First_Line_
 // (slots 6-11), one warning per value.
 void Check_Betas(Data_Model::Engine_Records& R, int atom);
 void Check_Moments(Data_Model::Engine_Records& R, int atom);
-// The beta value and code lines of an atom (slots 13-18), checked after the
-// codes or, with `check_between`, between the two lines.
+// The beta value and code lines of an atom (slots 13-18), checked between
+// the two lines (so that a codes line that does not read still has its
+// warnings) or, with `check_after_codes`, once both are read.
 bool Read_Beta_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
-                     bool check_between = false);
+                     bool check_after_codes = false);
 // The form-factor pairs of an atom of kind 4 or 5 and what its type and
 // kind add in the layout.
 bool Read_Form_Factor_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,

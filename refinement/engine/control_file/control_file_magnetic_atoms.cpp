@@ -83,15 +83,16 @@ bool Read_Nuclear_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines
     if (ph.Nvk == 0) a.Vek = 0;
     Check_First_Line(R, k, {.coordinates = true, .coordinate_text = Coordinate_Text});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
+    // This layout checks its own beta lines once their codes are read.
     bool read = true;
     switch (a.N_t) {
       case Atom_Kind::Moment:
       case Atom_Kind::Moment_Anisotropic:
         read = Read_Moment_Lines(R, lines, k) &&
-               (a.N_t != Atom_Kind::Moment_Anisotropic || Read_Beta_Lines(R, lines, k));
+               (a.N_t != Atom_Kind::Moment_Anisotropic || Read_Beta_Lines(R, lines, k, true));
         break;
       case Atom_Kind::Anisotropic:
-        read = Read_Beta_Lines(R, lines, k);
+        read = Read_Beta_Lines(R, lines, k, true);
         break;
       case Atom_Kind::Form_Factor:
       case Atom_Kind::Form_Factor_Anisotropic:
@@ -133,7 +134,7 @@ bool Read_Per_Vector_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int 
       case Atom_Kind::Isotropic:
         break;
       case Atom_Kind::Anisotropic:
-        read = Read_Beta_Lines(R, lines, k, true);
+        read = Read_Beta_Lines(R, lines, k);
         break;
       default:
         read = lines.Numbers("fffffff", v[6], v[7], v[8], v[9], v[10], v[11], v[12]);

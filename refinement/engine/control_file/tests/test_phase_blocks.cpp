@@ -6,7 +6,9 @@
 // the module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -272,6 +274,46 @@ TEST_F(Phase_Block_Test, MagneticAtomsKeepTheirSetAndVectorAsWritten) {
     EXPECT_EQ((std::vector<int>{Phase(c.phase).K_Used[1], Phase(c.phase).K_Used[2],
                                 Phase(c.phase).K_Used[3]}),
               c.marked);
+  }
+}
+
+// The betas are checked between their value and codes lines, so that a
+// codes line that does not read still has its warnings; the
+// nuclear-and-magnetic layout checks them once both lines are read.
+TEST_F(Phase_Block_Test, BetaWarningsComeBeforeAnUnreadableCodesLine) {
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::string betas;  // the value line and its codes line
+    const char* label;
+    bool warned;
+  };
+  const std::string six = "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::vector<Case> cases = {
+      {"kind 2, nuclear layout", "atoms_nuclear",
+       "  0.00400  0.00500  0.00600  0.00010 -0.00020  0.00030\n"
+       "                  51.00    61.00    71.00    81.00    91.00   101.00\n",
+       "Fe1", true},
+      {"kind 5 (SASH), nuclear layout", "atoms_nuclear",
+       "  0.60000  0.00100  0.00100  0.00000  0.00000  0.00000\n" + six, "C1", true},
+      {"kind 2, lines per vector", "magnetic_layouts",
+       "  0.01000  0.01000  0.80000  0.00000  0.00000  0.00000\n" + six, "Mn1", true},
+      {"kind 3, nuclear-and-magnetic layout", "magnetic_layouts",
+       "  0.01000  0.01000  0.01000  0.00000  0.00000  0.00000\n" + six.substr(0, six.size() - 1) +
+           "     0.00\n",
+       "Fe2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& f = Get(c.fixture);
+    const std::string unreadable = "  0.60000" + c.betas.substr(9, c.betas.find('\n') - 8) + "x\n";
+    sink::Clear();
+    EXPECT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{c.betas, unreadable}})), 7);
+    const std::string warning = " Warning!!, Some anisotropic Beta of atom " +
+                                std::string(c.label) + std::string(6 - std::strlen(c.label), ' ') +
+                                " exceeds 0.5!";
+    const std::vector<std::string> w = Warnings();
+    EXPECT_EQ(std::find(w.begin(), w.end(), warning) != w.end(), c.warned) << warning;
   }
 }
 
