@@ -83,7 +83,6 @@ bool Read_Nuclear_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines
     if (ph.Nvk == 0) a.Vek = 0;
     Check_First_Line(R, k, {.coordinates = true, .coordinate_text = Coordinate_Text});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
-    // This layout checks its own beta lines once their codes are read.
     bool read = true;
     switch (a.N_t) {
       case Atom_Kind::Moment:

@@ -317,6 +317,28 @@ TEST_F(Phase_Block_Test, BetaWarningsComeBeforeAnUnreadableCodesLine) {
   }
 }
 
+// In the nuclear-and-magnetic layout the codes line of the betas has seven
+// items, as the moment codes line: a seventh that is no number makes it
+// unreadable, a number there is not used.
+TEST_F(Phase_Block_Test, NuclearMagneticBetaCodesLineHasSevenItems) {
+  const auto& f = Get("magnetic_layouts");
+  const std::string betas = "  0.01000  0.01000  0.01000  0.00000  0.00000  0.00000\n";
+  const std::string codes = "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const auto with_codes = [&](const std::string& line) {
+    return Pcr_Fixtures::Variant(f, {{betas + codes, betas + line}});
+  };
+  ASSERT_EQ(Pcr_Fixtures::Read(f, with_codes("  11.00  21.00  31.00  41.00  51.00  61.00  71.00\n")),
+            0);
+  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[13], 11.0f);
+  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[18], 61.0f);
+  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[19], 0.0f);
+  EXPECT_FLOAT_EQ(Atom(5).Atom_Values[53], 5.3f);  // the next atom read as before
+  EXPECT_EQ(Pcr_Fixtures::Read(f, with_codes("  11.00  21.00  31.00  41.00  51.00  61.00  x\n")),
+            7);
+  ASSERT_FALSE(Error_Lines().empty());
+  EXPECT_EQ(Error_Lines()[0], " FindFMT: invalid character in a numeric field !");
+}
+
 // The writer puts the whole six-character label in front of every magnetic
 // layout (its header columns are laid out for six), as the atoms dialogs
 // take it: the reader takes six there too.
