@@ -46,6 +46,8 @@ struct Start {
   // The Mn atom's position, and the z component of the propagation vector
   // with its code.
   std::array<float, 3> mn_xyz{};
+  // The Mn atom's magnetic matrix set and propagation vector.
+  int mn_mag = 1, mn_vek = 0;
   float kz = 0.5f;
   int kz_code = 0;
   int ncy = 15;
@@ -125,8 +127,8 @@ std::string Control_File(const Start& s) {
       const auto manganese = [&](const char* label, const std::array<float, 3>& xyz,
                                  const std::array<int, 3>& codes) {
         std::snprintf(line, sizeof line,
-                      "%-5sMMN2  1  0 %9.5f%9.5f%9.5f  0.30000  1.00000   1   0\n", label, xyz[0],
-                      xyz[1], xyz[2]);
+                      "%-5sMMN2 %2d %2d %9.5f%9.5f%9.5f  0.30000  1.00000   1   0\n", label,
+                      s.mn_mag, s.mn_vek, xyz[0], xyz[1], xyz[2]);
         f << line << "                   0.00     0.00     0.00     0.00     0.00\n";
         std::snprintf(line, sizeof line, " %9.4f%9.4f%9.4f   0.0000   0.0000   0.0000   0.0000\n",
                       s.moment[0], s.moment[1], s.moment[2]);
@@ -385,6 +387,40 @@ TEST_F(Magnetic_Run_Test, AnIncommensurateVectorRefinesBackWithTheMoment) {
   Engine_Test::Expect_Refined_Back_From_Starts(
       "magv.out", {{"Scale_ph1_pat1", {10.0, 9.0}}, {"Kz_1_ph1", {0.47, 0.4712}},
                    {"Rx_Mn_ph1", {3.0, 2.5}}});
+}
+
+// An atom whose magnetic matrix set or propagation vector its phase does
+// not give (a Mag of 0 switching its moment off, a set beyond the one
+// matrix, the second vector of a phase of one) is read as written: the
+// run calculates the pattern of a zero moment.
+TEST_F(Magnetic_Run_Test, AMomentOnASetOrVectorThePhaseDoesNotGiveCalculatesAsNone) {
+  Start none;
+  none.moment = {0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(Run_KestranoC("none", none), 0);
+  const std::vector<double> y = Calculated("none.prf");
+  ASSERT_EQ(y.size(), 2201u);
+  // The moment itself shows in the pattern.
+  ASSERT_EQ(Run_KestranoC("on", Start{}), 0);
+  const std::vector<double> on = Calculated("on.prf");
+  ASSERT_EQ(on.size(), y.size());
+  double most = 0.0;
+  for (std::size_t i = 0; i < y.size(); ++i) most = std::max(most, std::abs(on[i] - y[i]));
+  EXPECT_GT(most, 1.0);
+  struct Case {
+    const char* code;
+    int mag, vek;
+  };
+  for (const Case& c : {Case{"off", 0, 0}, Case{"set2", 2, 0}, Case{"vek2", 1, 2}}) {
+    SCOPED_TRACE(c.code);
+    Start s;
+    s.mn_mag = c.mag, s.mn_vek = c.vek;
+    ASSERT_EQ(Run_KestranoC(c.code, s), 0)
+        << Engine_Test::Log_Tail(std::string(c.code) + ".out");
+    const std::vector<double> calculated = Calculated(std::string(c.code) + ".prf");
+    ASSERT_EQ(calculated.size(), y.size());
+    for (std::size_t i = 0; i < y.size(); ++i)
+      ASSERT_NEAR(calculated[i], y[i], 1e-6 * std::max(1.0, y[i])) << "point " << i;
+  }
 }
 
 // The reflection files of a refined magnetic phase with a propagation

@@ -81,14 +81,18 @@ void Check_Moments(Data_Model::Engine_Records& R, int atom) {
 }
 
 bool Read_Beta_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
-                     bool check_between) {
+                     bool nuclear_magnetic) {
   Atom_Param_Record& a = Atom(R, atom);
   Slots<float, NAT_P>& v = a.Atom_Values;
   Slots<float, NAT_P>& c = a.Atom_Codes;
   if (!lines.Numbers("ffffff", v[13], v[14], v[15], v[16], v[17], v[18])) return false;
-  if (check_between) Check_Betas(R, atom);
-  if (!lines.Numbers("ffffff", c[13], c[14], c[15], c[16], c[17], c[18])) return false;
-  if (!check_between) Check_Betas(R, atom);
+  if (!nuclear_magnetic) {
+    Check_Betas(R, atom);
+    return lines.Numbers("ffffff", c[13], c[14], c[15], c[16], c[17], c[18]);
+  }
+  float unused = 0.0f;
+  if (!lines.Numbers("fffffff", c[13], c[14], c[15], c[16], c[17], c[18], unused)) return false;
+  Check_Betas(R, atom);
   return true;
 }
 

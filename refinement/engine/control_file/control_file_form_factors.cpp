@@ -108,8 +108,7 @@ bool Read_Form_Factor_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int
   if (layout == Atom_Layout::Nuclear_Magnetic && Is_Multipole_Type(a.Typ) &&
       !Read_Multipole_Lines(R, lines, atom))
     return false;
-  if (a.N_t == Atom_Kind::Form_Factor_Anisotropic &&
-      !Read_Beta_Lines(R, lines, atom, layout == Atom_Layout::Per_Vector))
+  if (a.N_t == Atom_Kind::Form_Factor_Anisotropic && !Read_Beta_Lines(R, lines, atom))
     return false;
   return true;
 }

@@ -117,10 +117,14 @@ void Check_First_Line(Data_Model::Engine_Records& R, int atom, const First_Line_
 // (slots 6-11), one warning per value.
 void Check_Betas(Data_Model::Engine_Records& R, int atom);
 void Check_Moments(Data_Model::Engine_Records& R, int atom);
-// The beta value and code lines of an atom (slots 13-18), checked after the
-// codes or, with `check_between`, between the two lines.
+// The beta value and code lines of an atom (slots 13-18), checked between
+// the two lines (so that a codes line that does not read still has its
+// warnings).  The lines of the nuclear-and-magnetic layout (`nuclear_magnetic`)
+// differ: their codes line has seven items, as the moment codes line before
+// it, of which the seventh is not used, and the betas are checked once
+// both lines are read.
 bool Read_Beta_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,
-                     bool check_between = false);
+                     bool nuclear_magnetic = false);
 // The form-factor pairs of an atom of kind 4 or 5 and what its type and
 // kind add in the layout.
 bool Read_Form_Factor_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom,

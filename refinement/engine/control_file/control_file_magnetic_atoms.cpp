@@ -18,9 +18,11 @@ namespace {
 
 constexpr std::string_view Coordinate_Text = " Warning!!, Fractional coordinate of atom ";
 
-
 // An atom with a magnetic species marks its propagation vector (0 counts as
 // vector 1).  A vector beyond the phase's table has no flag to mark.
+// Mag and Vek are kept as written, whatever sets and vectors the phase
+// gives: files keep atoms switched off by a Mag of 0 (or a set or vector
+// not given), and the structure factors give such an atom no moment.
 void Mark_Vector(Data_Model::Engine_Records& R, int phase, int atom) {
   const Atom_Param_Record& a = Atom(R, atom);
   if (a.Mag == 0) return;
@@ -34,31 +36,6 @@ bool Read_Moment_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines, int atom
   Slots<float, NAT_P>& c = Atom(R, atom).Atom_Codes;
   return lines.Numbers("fffffff", v[6], v[7], v[8], v[9], v[10], v[11], v[12]) &&
          lines.Numbers("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12]);
-}
-
-// The magnetic matrix set and the propagation vector of an atom that
-// carries a moment must be held by its phase: the structure factors index
-// both.  A fault names the atom and its line (the one just read).
-bool Check_Moment_Indices(const Phase_Record& ph, int phase, const Atom_Param_Record& a) {
-  const std::string atom = " of atom " + Adjusted(a.Atom_Label) + " in phase " +
-                           std::to_string(phase);
-  // Basis functions: |MagMat| sets, each filled for every operator.
-  const int sets = std::abs(ph.MagMat);
-  if (sets > 0 && (a.Mag < 1 || a.Mag > sets))
-    return Fault_At_Line(" => Mag = " + std::to_string(a.Mag) + atom + " outside 1.." +
-                         std::to_string(sets) +
-                         (ph.Isy == Symmetry_Input::Basis_Functions ? " (sets of basis functions)"
-                                                                    : " (magnetic matrix sets)"));
-  const int v = std::abs(a.Vek);
-  // A negative Vek also takes the next vector, unless the opposites are
-  // added to the list (then its partner is the opposite).
-  const bool pairs = ORBX_Kit::Trim(ph.Nvk_Pair_Flag) == "Y";
-  const int needed = a.Vek < 0 && !pairs ? v + 1 : v;
-  if (ph.Nvk > 0 && needed > ph.Nvk)
-    return Fault_At_Line(" => Vek = " + std::to_string(a.Vek) + atom +
-                         " names a propagation vector beyond the " + std::to_string(ph.Nvk) +
-                         " given");
-  return true;
 }
 
 }  // namespace
@@ -79,8 +56,6 @@ bool Read_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int ph
                         v[6], v[7], v[8]))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
-    if (std::abs(ph.JBT) != Phase_Job::Magnetic_Spherical && !Check_Moment_Indices(ph, phase, a))
-      return false;
     if (!lines.Numbers("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]) ||
         !lines.Numbers("fffffff", v[9], v[10], v[11], v[13], v[14], v[15], v[12]) ||
         !lines.Numbers("fffffff", c[9], c[10], c[11], c[13], c[14], c[15], c[12]))
@@ -106,7 +81,6 @@ bool Read_Nuclear_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines
                         a.N_t, a.Spc))
       return false;
     if (ph.Nvk == 0) a.Vek = 0;
-    if (Moment_Kind(a.N_t) && !Check_Moment_Indices(ph, phase, a)) return false;
     Check_First_Line(R, k, {.coordinates = true, .coordinate_text = Coordinate_Text});
     if (!lines.Numbers("fffff", c[1], c[2], c[3], c[4], c[5])) return false;
     bool read = true;
@@ -114,10 +88,10 @@ bool Read_Nuclear_Magnetic_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines
       case Atom_Kind::Moment:
       case Atom_Kind::Moment_Anisotropic:
         read = Read_Moment_Lines(R, lines, k) &&
-               (a.N_t != Atom_Kind::Moment_Anisotropic || Read_Beta_Lines(R, lines, k));
+               (a.N_t != Atom_Kind::Moment_Anisotropic || Read_Beta_Lines(R, lines, k, true));
         break;
       case Atom_Kind::Anisotropic:
-        read = Read_Beta_Lines(R, lines, k);
+        read = Read_Beta_Lines(R, lines, k, true);
         break;
       case Atom_Kind::Form_Factor:
       case Atom_Kind::Form_Factor_Anisotropic:
@@ -159,7 +133,7 @@ bool Read_Per_Vector_Atoms(Data_Model::Engine_Records& R, Pcr_Lines& lines, int 
       case Atom_Kind::Isotropic:
         break;
       case Atom_Kind::Anisotropic:
-        read = Read_Beta_Lines(R, lines, k, true);
+        read = Read_Beta_Lines(R, lines, k);
         break;
       default:
         read = lines.Numbers("fffffff", v[6], v[7], v[8], v[9], v[10], v[11], v[12]);

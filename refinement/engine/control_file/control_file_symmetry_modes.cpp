@@ -79,8 +79,13 @@ bool Read_Symmetry_Modes(Data_Model::Engine_Records& R, Pcr_Lines& lines, int ph
   std::string keyword;
   if (!lines.Numbers("7i", keyword, ph.N_vector_modes)) return false;
   if (ph.N_vector_modes < 1) return Fault({" Number of vector modes equal to ZERO ! "});
-  // The vectors of a phase are its own, as many as it gives: no phase has
-  // to be the one with most vectors.
+  // The table of the vectors is made for phase 1, as many for each phase as
+  // phase 1 has: the mode phases come first, each with no more vectors than
+  // the phase before it (a phase of another kind has none).
+  if (phase > 1 && Phase(R, phase - 1).N_vector_modes < ph.N_vector_modes)
+    return Fault({" Allocation problem: The first phase must have the highest number of modes! ",
+                  " Change the order of phases in order to have N_vector_modes(Phase-1) > "
+                  "N_vector_modes(Phase-n) "});
   ph.Mode_Vectors.clear();
   for (int j = 1; j <= ph.N_vector_modes; ++j) {
     Mode_Vector_Record r;

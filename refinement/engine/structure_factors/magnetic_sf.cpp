@@ -397,7 +397,7 @@ void Operators_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
       const Data_Model::Atom_Param_Record& atom = c.atoms[a];
       // 4. Atoms without a moment, or whose vector is not this one.
       if (!Carries_Moment(atom, k, nvk, pairs)) continue;
-      if (atom.Mag < 1 || atom.Mag > sets) continue;  // refused by the set-up
+      if (atom.Mag < 1 || atom.Mag > sets) continue;  // no set of the phase: no moment
       const auto& v = atom.Atom_Values;
       const Real3 x = Atom_Position(atom, u, o);
       const float magph = v[12] - std::trunc(v[12]);
@@ -540,7 +540,7 @@ void Basis_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, int ns
   for (int j = 1; j <= nat && nsym > 0; ++j) {
     const Data_Model::Atom_Param_Record& atom = c.atoms[first_atom + j];
     if (!Carries_Moment(atom, k, nvk, pairs)) continue;
-    if (atom.Mag < 1 || atom.Mag > sets) continue;  // refused by the reader
+    if (atom.Mag < 1 || atom.Mag > sets) continue;  // no set of the phase: no moment
     const int sigma = atom.Mag + set_offset;
     if (sigma > Data_Model::NIREPS) continue;
     const auto& v = atom.Atom_Values;

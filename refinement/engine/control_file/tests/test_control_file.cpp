@@ -948,8 +948,7 @@ const std::string One_Operator = "   1   1   2   0\n  1 0 0 0.0  0 1 0 0.0  0 0 
 const std::string One_Mode =
     "V_MODES   1\n   1 Fe1   GM1+  1.0 0.0 0.0 1.0\nA_MODES   1   1\nA1  0.10  0.00\n";
 const std::string Two_Vectors = "  0.5 0.0 0.0\n  0.0 0.0 0.0\n  0.0 0.5 0.0\n  0.0 0.0 0.0\n";
-// Two polarisation vectors: more than the mode phase before it has, which
-// is read all the same (each phase keeps its own vectors).
+// Two polarisation vectors: a mode phase after it may have as many or fewer.
 const std::string Two_Modes =
     "V_MODES   2\n   1 Fe1   GM1+  1.0 0.0 0.0 1.0\n   2 O1    GM4-  0.0 0.5 0.0 0.5\n"
     "A_MODES   2   2\nA1  0.10  0.00\nA2  0.20  0.00\n";
@@ -961,11 +960,11 @@ TEST_F(Reader_Test, PhaseHeaderVariants) {
       // operators of the symmetry given (Isy 1), a symbol with a comment.
       "Modes VARY xyz\n" + twenty +
           "   0   0   0 0.0 0.0 1.0   6   0   1   0   0  0.000  -2   5   0\nP 21/c  <- comment\n" +
-          One_Operator + One_Mode + Parameters_Here + Two_Vectors,
+          One_Operator + Two_Modes + Parameters_Here + Two_Vectors,
       // A long name, and HALL.
       "A name of more than thirty characters, here\n"
       "   0   0   0 0.0 0.0 1.0   6   0   0   0   0  0.000   0   5   0\nhall -P 2ybc\n" +
-          Two_Modes,
+          One_Mode,
       // Magnetic symmetry marks, in column 21 (with the time-reversal line of
       // the one operator) and in column 30.
       "M1\n   0   0   0 0.0 0.0 1.0  10   0   0   0   0  0.000   0   5   0\n"
@@ -988,12 +987,39 @@ TEST_F(Reader_Test, PhaseHeaderVariants) {
   EXPECT_EQ(Phase(2).SpaceGroup_Mode, 1);
   EXPECT_EQ(Phase(2).SG_Symbol, "-P 2ybc");
   EXPECT_EQ(Phase(2).Phase_SpaceGroup.Group_Number, 14);
-  ASSERT_EQ(Phase(2).N_vector_modes, 2);
-  EXPECT_EQ(Phase(2).Mode_Vectors[1].Irrep, "GM4-");
-  EXPECT_FLOAT_EQ(Phase(2).Mode_Vectors[1].Vy, 0.5f);
-  EXPECT_EQ(Phase(1).N_vector_modes, 1);
+  ASSERT_EQ(Phase(1).N_vector_modes, 2);
+  EXPECT_EQ(Phase(1).Mode_Vectors[1].Irrep, "GM4-");
+  EXPECT_FLOAT_EQ(Phase(1).Mode_Vectors[1].Vy, 0.5f);
+  ASSERT_EQ(Phase(2).N_vector_modes, 1);
+  EXPECT_EQ(Phase(2).Mode_Vectors[0].Irrep, "GM1+");
   EXPECT_EQ(Phase(3).Mag_Mark, 1);
   EXPECT_EQ(Phase(4).Mag_Mark, 0);
+}
+
+// The mode phases come first, each with no more polarisation vectors than
+// the phase before it; a phase of another kind before one has none.
+TEST_F(Reader_Test, AModePhaseWithMoreVectorsThanThePhaseBeforeIsAnAllocationError) {
+  const std::string modes = "   0   0   0 0.0 0.0 1.0   6   0   0   0   0  0.000   0   5   0\nP 1\n";
+  const std::string one = "M1\n" + modes + One_Mode, two = "M2\n" + modes + Two_Modes;
+  const std::string other = "P\n" + Header + "P 1\n";
+  const std::vector<std::string> allocation = {
+      " Allocation problem: The first phase must have the highest number of modes!",
+      " Change the order of phases in order to have N_vector_modes(Phase-1) > "
+      "N_vector_modes(Phase-n)"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> phases;
+    int code;
+  };
+  for (const Case& c : {Case{"one vector, then two", {one, two}, 100},
+                        Case{"a phase of another kind, then one vector", {other, one}, 100},
+                        Case{"two, then two", {two, two}, 0},
+                        Case{"two, then one, then one", {two, one, one}, 0}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Pcr_Fixtures::Read(Profile_Fixture(), Profile_Phases(c.phases)), c.code);
+    if (c.code != 0) EXPECT_EQ(Pcr_Fixtures::Error_Lines(), allocation);
+  }
+  EXPECT_EQ(Phase(3).N_vector_modes, 1);
 }
 
 TEST_F(Reader_Test, ContentEndsAtTheFirstZeroCount) {

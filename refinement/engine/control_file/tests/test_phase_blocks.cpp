@@ -6,7 +6,9 @@
 // the module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -230,6 +232,111 @@ TEST_F(Phase_Block_Test, MagneticLayoutsAndSymmetry) {
                 " Warning!!, Fractional coordinate of atom Fe1    exceeds 1.2!",
                 " Warning!!, Occupation factor of atom Mn1    is negative !",
                 " Warning!!, Some anisotropic Beta of atom Mn1    exceeds 0.5!"}));
+}
+
+// Mag and Vek stay as written, whatever sets and vectors the phase gives;
+// an atom with Mag 0 marks no vector, one with another Mag marks max(Vek, 1).
+TEST_F(Phase_Block_Test, MagneticAtomsKeepTheirSetAndVectorAsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> replacements;
+    int phase, atom, mag, vek;
+    std::vector<int> marked;  // K_Used(phase, 1..3)
+  };
+  const std::vector<Case> cases = {
+      {"a set beyond the two matrices", {{"Co   MCO2  1  2", "Co   MCO2  3  2"}}, 1, 1, 3, 2,
+       {0, 1, 0}},
+      {"a vector beyond the two given", {{"Co   MCO2  1  2", "Co   MCO2  1  3"}}, 1, 1, 1, 3,
+       {0, 0, 1}},
+      {"a negative vector whose next one is missing",
+       {{"Co   MCO2  1  2", "Co   MCO2  1 -2"}},
+       1,
+       1,
+       1,
+       -2,
+       {1, 0, 0}},
+      {"Mag 0", {{"Co   MCO2  1  2", "Co   MCO2  0  2"}}, 1, 1, 0, 2, {0, 0, 0}},
+      {"Mag 0 in the nuclear-and-magnetic layout",
+       {{"Fe1  MFE3  1  2", "Fe1  MFE3  0  2"}, {"Fe2  MFE3  1  0", "Fe2  MFE3  0  0"}},
+       3,
+       3,
+       0,
+       0,
+       {0, 0, 0}},
+  };
+  const auto& f = Get("magnetic_layouts");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, c.replacements)), 0)
+        << (Error_Lines().empty() ? "" : Error_Lines()[0]);
+    EXPECT_EQ(Atom(c.atom).Mag, c.mag);
+    EXPECT_EQ(Atom(c.atom).Vek, c.vek);
+    EXPECT_EQ((std::vector<int>{Phase(c.phase).K_Used[1], Phase(c.phase).K_Used[2],
+                                Phase(c.phase).K_Used[3]}),
+              c.marked);
+  }
+}
+
+// The betas are checked between their value and codes lines, so that a
+// codes line that does not read still has its warnings; the
+// nuclear-and-magnetic layout checks them once both lines are read.
+TEST_F(Phase_Block_Test, BetaWarningsComeBeforeAnUnreadableCodesLine) {
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::string betas;  // the value line and its codes line
+    const char* label;
+    bool warned;
+  };
+  const std::string six = "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const std::vector<Case> cases = {
+      {"kind 2, nuclear layout", "atoms_nuclear",
+       "  0.00400  0.00500  0.00600  0.00010 -0.00020  0.00030\n"
+       "                  51.00    61.00    71.00    81.00    91.00   101.00\n",
+       "Fe1", true},
+      {"kind 5 (SASH), nuclear layout", "atoms_nuclear",
+       "  0.60000  0.00100  0.00100  0.00000  0.00000  0.00000\n" + six, "C1", true},
+      {"kind 2, lines per vector", "magnetic_layouts",
+       "  0.01000  0.01000  0.80000  0.00000  0.00000  0.00000\n" + six, "Mn1", true},
+      {"kind 3, nuclear-and-magnetic layout", "magnetic_layouts",
+       "  0.01000  0.01000  0.01000  0.00000  0.00000  0.00000\n" + six.substr(0, six.size() - 1) +
+           "     0.00\n",
+       "Fe2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto& f = Get(c.fixture);
+    const std::string unreadable = "  0.60000" + c.betas.substr(9, c.betas.find('\n') - 8) + "x\n";
+    sink::Clear();
+    EXPECT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{c.betas, unreadable}})), 7);
+    const std::string warning = " Warning!!, Some anisotropic Beta of atom " +
+                                std::string(c.label) + std::string(6 - std::strlen(c.label), ' ') +
+                                " exceeds 0.5!";
+    const std::vector<std::string> w = Warnings();
+    EXPECT_EQ(std::find(w.begin(), w.end(), warning) != w.end(), c.warned) << warning;
+  }
+}
+
+// In the nuclear-and-magnetic layout the codes line of the betas has seven
+// items, as the moment codes line: a seventh that is no number makes it
+// unreadable, a number there is not used.
+TEST_F(Phase_Block_Test, NuclearMagneticBetaCodesLineHasSevenItems) {
+  const auto& f = Get("magnetic_layouts");
+  const std::string betas = "  0.01000  0.01000  0.01000  0.00000  0.00000  0.00000\n";
+  const std::string codes = "     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+  const auto with_codes = [&](const std::string& line) {
+    return Pcr_Fixtures::Variant(f, {{betas + codes, betas + line}});
+  };
+  ASSERT_EQ(Pcr_Fixtures::Read(f, with_codes("  11.00  21.00  31.00  41.00  51.00  61.00  71.00\n")),
+            0);
+  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[13], 11.0f);
+  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[18], 61.0f);
+  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[19], 0.0f);
+  EXPECT_FLOAT_EQ(Atom(5).Atom_Values[53], 5.3f);  // the next atom read as before
+  EXPECT_EQ(Pcr_Fixtures::Read(f, with_codes("  11.00  21.00  31.00  41.00  51.00  61.00  x\n")),
+            7);
+  ASSERT_FALSE(Error_Lines().empty());
+  EXPECT_EQ(Error_Lines()[0], " FindFMT: invalid character in a numeric field !");
 }
 
 // The writer puts the whole six-character label in front of every magnetic
@@ -687,30 +794,6 @@ TEST_F(Phase_Block_Test, EachFaultGivesItsListAndCode) {
        {" Error in a symmetry operator of phase  4: SYMM x,y,q (Invalid character... q in operator "
         "string)"},
        true},
-      {"a magnetic matrix set beyond MagMat",
-       "magnetic_layouts",
-       {{"Co   MCO2  1  2", "Co   MCO2  3  2"}},
-       100,
-       {" => Mag = 3 of atom Co in phase 1 outside 1..2 (magnetic matrix sets)",
-        " => Please check your input file at line:     42 !"}},
-      {"a propagation vector beyond those given",
-       "magnetic_layouts",
-       {{"Co   MCO2  1  2", "Co   MCO2  1  3"}},
-       100,
-       {" => Vek = 3 of atom Co in phase 1 names a propagation vector beyond the 2 given",
-        " => Please check your input file at line:     42 !"}},
-      {"a negative Vek whose next vector is missing",
-       "magnetic_layouts",
-       {{"Co   MCO2  1  2", "Co   MCO2  1 -2"}},
-       100,
-       {" => Vek = -2 of atom Co in phase 1 names a propagation vector beyond the 2 given",
-        " => Please check your input file at line:     42 !"}},
-      {"no magnetic matrix set for a moment of the nuclear layout",
-       "magnetic_layouts",
-       {{"Fe1  MFE3  1  2", "Fe1  MFE3  0  2"}},
-       100,
-       {" => Mag = 0 of atom Fe1 in phase 3 outside 1..1 (magnetic matrix sets)",
-        " => Please check your input file at line:    115 !"}},
       {"more operators than the table",
        "magnetic_layouts",
        {{"   2   1   1   2\n", " 400   1   1   2\n"}},
