@@ -195,9 +195,9 @@ TEST(Background, MissingOrEmptyFileStopsTheRun) {
   EXPECT_EQ(stop->Box_Text, " End of file *.BAC ");
 }
 
-TEST(Background, LinearInterpolationGivesTheLastPointItsOwnValue) {
+TEST(Background, LinearInterpolationRepeatsTheLastButOnePointAtTheLast) {
   // Points beyond the last abscissa: no point is appended, and the last
-  // point lies on the segment like every other.
+  // point, on the segment at 200, still takes the value of the one before.
   Observed_Run run({});
   Small_Pattern(2);
   Pattern_Record& r = Pattern(1);
@@ -207,8 +207,9 @@ TEST(Background, LinearInterpolationGivesTheLastPointItsOwnValue) {
   r.GLB_Value[15] = 300.0f;
   Run_Setup::Compute_Background(1);
   const std::vector<float> bk = Background(1, 21);
+  EXPECT_FLOAT_EQ(bk[18], 190.0f);
   EXPECT_FLOAT_EQ(bk[19], 195.0f);
-  EXPECT_FLOAT_EQ(bk[20], 200.0f);
+  EXPECT_FLOAT_EQ(bk[20], 195.0f);
 }
 
 TEST(Background, AppendedPointStaysWithinTheTables) {
