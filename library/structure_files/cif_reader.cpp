@@ -7,6 +7,7 @@
 
 #include "orbx_structure_input_internal.h"
 #include "symmetry/orbx_cell_checks.h"
+#include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
 
@@ -219,6 +220,41 @@ std::string Setting_Suffix_Normalised(std::string symbol) {
   return std::string(Trim_Right(symbol));
 }
 
+// The value of an item read from its line, as the editor's importer and old
+// files expect of the formula and the Hermann-Mauguin symbol: the rest of the
+// item's line, or the next line when nothing follows the item.  Only a
+// quoted value counts (single quotes, then double quotes when double_quotes
+// is set); inner receives the text between the first and the last quote,
+// and stays blank for "?", "#" and an unquoted value.  Reading line by line keeps a line that the grammar refuses
+// elsewhere in the range from hiding the item.  start moves to the item's
+// line when it is found.
+bool Quoted_Item_Value(Lines lines, int& start, int end, std::string_view item,
+                       bool double_quotes, std::string& inner) {
+  inner.clear();
+  int found = start;
+  std::string value;
+  ORBX_Text::Find_Key_Text_Plain(lines, found, end, item, value);
+  const std::string_view at = Line(lines, found);
+  if (found < 1 || found > end || Is_Comment_Line(at) ||
+      Lower(at).find(Lower(item)) == std::string::npos) {
+    return false;
+  }
+  start = found;
+  std::string_view v = Trim(value);
+  if (v.empty() && found < end) v = Trim(Line(lines, found + 1));
+  if (v.empty() || v.front() == '?' || v.front() == '#') return true;
+  for (const char quote : {'\'', '"'}) {
+    if (quote == '"' && !double_quotes) break;
+    const std::size_t first = v.find(quote);
+    const std::size_t last = v.rfind(quote);
+    if (first != std::string_view::npos && last > first) {
+      inner = std::string(v.substr(first + 1, last - first - 1));
+      return true;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
@@ -373,11 +409,9 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
   count = 0;
   std::fill(symbols.begin(), symbols.end(), std::string());
   if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v = Find_In_Range(doc, {"_chemical_formula_sum"});
-  if (!v || v->Is_Null()) return;
-  start = v->Item_Line();
-  for (const std::string& w : Words(v->text)) {
+  std::string formula;
+  Quoted_Item_Value(lines, start, end, "_chemical_formula_sum", false, formula);
+  for (const std::string& w : Words(formula)) {
     std::string symbol = w;
     float n = 1.0f;
     // "C12", "Cl2", "Cu", "O": the element is the leading letters (at most
@@ -410,11 +444,12 @@ void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
 }
 
 void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v =
-      Find_In_Range(doc, {"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"});
-  symbol = Setting_Suffix_Normalised(Null_As_Blank(v));
-  if (v) start = v->Item_Line();
+  // The newer item name is read when the older one is absent.
+  std::string text;
+  if (!Quoted_Item_Value(lines, start, end, "_symmetry_space_group_name_H-M", true, text)) {
+    Quoted_Item_Value(lines, start, end, "_space_group_name_H-M_alt", true, text);
+  }
+  symbol = Setting_Suffix_Normalised(std::string(Trim(text)));
 }
 
 void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {

@@ -93,28 +93,44 @@ void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::ve
         sj[static_cast<std::size_t>(k - 1)] - (k + 1.0) * sj[static_cast<std::size_t>(k)] / x;
 }
 
-float Slater_Bessel_Integral(int n, int l, float zeta, float k) {
-  if (n < -1 || l < 0 || l > n + 1) return 0.0f;
+namespace {
+
+// The closed form in the precision of T: the single-precision routine keeps
+// its results, the extended-precision one serves sums of many terms of both
+// signs, whose cancellation single precision does not survive.
+template <class T>
+T Slater_Bessel(int n, int l, T zeta, T k) {
+  if (n < -1 || l < 0 || l > n + 1) return T(0);
   // l! exactly as an integer up to 12!; beyond, where an integer would
   // overflow, in floating point.
-  float fl = static_cast<float>(ORBX_Numerics::Integer_Factorial(std::min(l, 12)));
-  for (int i = 13; i <= l; ++i) fl *= static_cast<float>(i);
-  const float g = k * k + zeta * zeta;
-  float h = 1.0f;
-  const float base = 2.0f * k / g;
+  T fl = static_cast<T>(ORBX_Numerics::Integer_Factorial(std::min(l, 12)));
+  for (int i = 13; i <= l; ++i) fl *= static_cast<T>(i);
+  const T g = k * k + zeta * zeta;
+  T h = T(1);
+  const T base = T(2) * k / g;
   for (int i = 0; i < l; ++i) h *= base;
   if (l == n + 1) return fl * h / g;
-  const float kl = static_cast<float>(2 * l + 2) * fl * h * zeta / (g * g);
+  const T kl = static_cast<T>(2 * l + 2) * fl * h * zeta / (g * g);
   if (n == l) return kl;
-  float before = fl * h / g, last = kl;
+  T before = fl * h / g, last = kl;
   for (int N = l + 1; N <= n; ++N) {
-    const float next = (2.0f * zeta * static_cast<float>(N + 1) * last -
-                        static_cast<float>((N + l + 1) * (N - l)) * before) /
-                       g;
+    const T next = (T(2) * zeta * static_cast<T>(N + 1) * last -
+                    static_cast<T>((N + l + 1) * (N - l)) * before) /
+                   g;
     before = last;
     last = next;
   }
   return last;
+}
+
+}  // namespace
+
+float Slater_Bessel_Integral(int n, int l, float zeta, float k) {
+  return Slater_Bessel<float>(n, l, zeta, k);
+}
+
+long double Slater_Bessel_Integral_Extended(int n, int l, long double zeta, long double k) {
+  return Slater_Bessel<long double>(n, l, zeta, k);
 }
 
 }  // namespace ORBX_Spherical_Harmonics

@@ -4,6 +4,5 @@
 
 int main(int argc, char** argv) {
   Window_Kit::Start(argc, argv);
-  Windowed_Front_End::Windowed_Main(Window_Kit::Arguments());
-  return 0;
+  return Windowed_Front_End::Windowed_Main(Window_Kit::Arguments());
 }

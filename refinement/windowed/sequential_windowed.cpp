@@ -180,7 +180,7 @@ void Sequential_Run_Windowed(std::string_view line) {
         ss::Parse_Series_Line(command_line, ss::Line_Dialect::Windowed);
     if (!parsed) {
       rs::Screen_Message_Entry("  ==> Error in command line! cmd_line=" + command_line);
-      Stop_Box("Kestrano stopped!");
+      Stop_Box_Ending_Program("Kestrano stopped!");
       return;
     }
     s = *parsed;
@@ -254,7 +254,7 @@ void Sequential_Run_Windowed(std::string_view line) {
   fe.message_unit = Pane_Unit;
   // What the series left undone, file by file, on the pane; a run stopped
   // by a fault then shows its box, as a single run's does, and the program
-  // goes on with its loop.
+  // ends with it.
   for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) rs::Screen_Message_Entry(l);
   if (gaps.fault) {
     rs::Screen_Message_Values(" Number of processed files: ", fe.Numfile, 0.0f, 1);

@@ -5,6 +5,7 @@
 
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
 #include "os/os.h"
 #include "text_math/file_units.h"
 #include "text_math/kit_text.h"
@@ -33,10 +34,7 @@ constexpr double Text_Share = 0.35;
 wk::Menu Main_Menu_Items() {
   return {wk::Popup("&File",
                     {wk::Item(Load_Command, "Load"), wk::Item(Edit_Pcr_Command, "Edit PCR"),
-                     wk::Item(Run_Command, "Run"),
-                     wk::Item(Finish_Cycles_Command, "Finish cycles",
-                              "End the running cycles after the current one"),
-                     wk::Separator(), wk::Item(Exit_Command, "Exit")},
+                     wk::Item(Run_Command, "Run"), wk::Separator(), wk::Item(Exit_Command, "Exit")},
                     Main_Menu),
           wk::Popup("&Mode", {wk::Check_Item(Normal_Command, "Normal", true),
                               wk::Check_Item(Sequential_Command, "Sequential", false)})};
@@ -165,8 +163,9 @@ int Shortened(int screen_pixels, float shorten) {
   return static_cast<int>(std::lround(static_cast<double>(screen_pixels) * shorten));
 }
 
-void Windowed_Main(const std::vector<std::string>& args) {
+int Windowed_Main(const std::vector<std::string>& args) {
   rs::Front_End_State& fe = rs::Front_End();
+  Clear_Program_Stop();
   Start_Up(args.size());
   if (!args.empty()) Command_Line(args);
 
@@ -201,16 +200,15 @@ void Windowed_Main(const std::vector<std::string>& args) {
     Write_Directory();
     Start_Run_Windowed();
   };
-  // Outside a run the request to finish the cycles has nothing to end.
-  loop.commands[Finish_Cycles_Command] = [] {};
   loop.commands[Exit_Command] = [] {
     Write_Directory();
     wk::End_Message_Loop();
   };
   loop.exit_command = Exit_Command;
   loop.other = Plot_Message;
-  wk::Run_Message_Loop(loop);
+  if (!Program_Stopped()) wk::Run_Message_Loop(loop);
   wk::Close_Root_Window();
+  return Program_Stopped() ? rs::Fatal_Stop_Status : 0;
 }
 
 }  // namespace Windowed_Front_End

@@ -27,8 +27,9 @@ inline constexpr int Normal_Command = 40006;
 inline constexpr int Edit_Pcr_Command = 40007;
 
 // The program on the given command-line arguments (those after the
-// program's name); returns when the user exits.
-void Windowed_Main(const std::vector<std::string>& args);
+// program's name); returns its exit status: 0 when the user exits,
+// Run_Services::Fatal_Stop_Status when a stop box has ended it.
+int Windowed_Main(const std::vector<std::string>& args);
 
 // The run that the menu mode asks for: a sequential series, or one run with
 // the live plot after the program's banner on the text pane.
@@ -36,8 +37,9 @@ void Start_Run_Windowed();
 
 // The menu command "Load": the control file and, unless the control file
 // names its own data, the data file.  0 when a control file was chosen, -1
-// when either selector was cancelled or the control file chosen gives no
-// job code (a box says why; the job loaded before stays as it was).
+// when either selector was cancelled (or a ".new" file could not be copied
+// whole).  A control file that does not open or read is named in a box and
+// taken all the same: the run then stops at it.
 int Select_Input_Files();
 
 // The control-file code of a command-line argument: the text between the

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/data_model/engine_limits.h"
-#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
@@ -24,6 +23,11 @@ constexpr std::size_t Title_Width = 80;
 int& Pane_Window() {
   static int window = 0;
   return window;
+}
+
+bool& Stopped() {
+  static bool stopped = false;
+  return stopped;
 }
 
 // A line to the pane, or a record to the message unit ("  " for an empty
@@ -57,11 +61,23 @@ void Stop_Box(std::string_view text) {
   wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Stop, text, "Stop/Warning Box", 1);
 }
 
+void Stop_Box_Ending_Program(std::string_view text) {
+  Stop_Box(text);
+  Stopped() = true;
+  // Inside the message loop (a run started from the menu) the loop ends
+  // with the command; before it (a run of the command line) it is never
+  // entered.
+  wk::End_Message_Loop();
+}
+
+bool Program_Stopped() { return Stopped(); }
+
+void Clear_Program_Stop() { Stopped() = false; }
+
 void Show_Run_Fault(const Run_Services::Run_Fault& fault) {
   Run_Driver::Close_Faulted_Run(fault);
   for (const std::string& line : fault.Screen_Lines) Run_Services::Screen_Message_Entry(line);
-  Stop_Box(fault.Box_Text);
-  Run_Services::Front_End().message_unit = Pane_Unit;
+  Stop_Box_Ending_Program(fault.Box_Text);
 }
 
 void Run_Showing_Faults(const std::function<void()>& run) {
@@ -103,19 +119,11 @@ void Blank_Console_Answer(std::string& answer) { answer.clear(); }
 
 void Check_Stop_File(int& cycle) { Apply_Stop_Request(cycle); }
 
-void Check_User_Request(int& cycle) {
+void Check_User_Request(int&) {
   namespace wk = Window_Kit;
   std::vector<wk::Message> waiting;
-  bool finish = false;
-  while (const std::optional<wk::Message> m = wk::Poll_Message()) {
-    if (m->kind == wk::Message_Kind::Menu_Command &&
-        m->value == Windowed_Front_End::Finish_Cycles_Command)
-      finish = true;
-    else
-      waiting.push_back(*m);
-  }
+  while (const std::optional<wk::Message> m = wk::Poll_Message()) waiting.push_back(*m);
   for (const wk::Message& m : waiting) wk::Post_Message(m);
-  if (finish) cycle = Data_Model::Global().NCY + 1;
 }
 
 }  // namespace Run_Services

@@ -7,9 +7,9 @@
 // the windowed program's plot and is not part of this library.
 //
 // Check_User_Request serves the window kit's pending messages while the
-// cycles run, so that the menu stays alive: the menu command
-// Finish_Cycles_Command ends the cycles after the current one; every other
-// message waits, in its order, for the program's loop.
+// cycles run, so that the window stays alive; no message ends the cycles
+// (the stop-request file does), each waits, in its order, for the
+// program's loop.
 //
 // Also here: the front end's own small routines.
 #pragma once
@@ -28,10 +28,6 @@ namespace Windowed_Front_End {
 // that unit's file.
 inline constexpr int Pane_Unit = 6;
 
-// The menu command that asks the running cycles to end after the current
-// one (its menu item is the main program's).
-inline constexpr int Finish_Cycles_Command = 40008;
-
 // The kit window whose text pane receives the progress lines (the main
 // program sets it when it opens its pane; 0, the root window, until then).
 void Set_Message_Pane(int window);
@@ -49,11 +45,19 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
 // engine's warnings and the box of a run's fault.
 void Stop_Box(std::string_view text);
 
+// The stop box of a fatal condition: once the user has pressed OK the
+// program ends, with nothing more shown.  The message loop ends (a run
+// started from the menu) or is not entered (a run of the command line),
+// and Windowed_Main returns Run_Services::Fatal_Stop_Status.
+void Stop_Box_Ending_Program(std::string_view text);
+// Whether a stop box has ended the program; cleared as the program starts.
+bool Program_Stopped();
+void Clear_Program_Stop();
+
 // A run ended by `fault`, as the user sees it: the run's files closed
 // (Run_Driver::Close_Faulted_Run), the fault's screen lines where the run's
-// lines went, and its box; then the lines go to the text pane again and the
-// program goes on with its loop (the user may edit the control file and
-// run again).
+// lines went, and its box, after which the program ends
+// (Stop_Box_Ending_Program).
 void Show_Run_Fault(const Run_Services::Run_Fault& fault);
 
 // Runs `run` (a run or a series of runs) and shows its fault if it stops.

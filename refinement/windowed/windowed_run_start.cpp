@@ -25,20 +25,17 @@ namespace rs = Run_Services;
 
 constexpr const char* Data_Filter = "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
 
-// The head of the control file chosen by "Load" (`path`, shown as
-// `file`): nothing when it gives no job code, after a box that names the
-// file, the line and the reason.
-std::optional<Control_File_Head> Head_Of_Chosen_File(const std::string& path,
-                                                     const std::string& file) {
+// The head of the control file chosen by "Load".  A head that gives no
+// job code is reported in a box naming the file, and the selection goes
+// on: the run that follows stops at the control file and says why, line
+// and all.
+Control_File_Head Head_Of_Chosen_File(const std::string& file) {
   rs::Front_End_State& fe = rs::Front_End();
-  const Control_File_Head head = Read_Head_For_Load(path);
+  const Control_File_Head head = Read_Head_For_Load(file);
   if (head.fault.empty()) return head;
-  const std::string where =
-      head.fault_line > 0 ? "Line " + std::to_string(head.fault_line) + ": " : std::string();
-  fe.box_text = (head.opened ? "! Error reading the " : "! error opening the ") + file +
-                " file !\n" + where + head.fault;
+  fe.box_text = (head.opened ? "! Error reading the " : "! error opening the ") + file + " file !";
   Error_Message_Box(fe.box_text);
-  return std::nullopt;
+  return head;
 }
 
 }  // namespace
@@ -137,7 +134,7 @@ void Start_Run_Windowed() {
   }
   rs::Screen_Message_Entry(" ");
   fe.Numfile = 0;
-  // A run that stops shows its box and leaves the program in its loop.
+  // A run that stops shows its box, and the program ends with it.
   // The observer of the windowed message build: the text pane, the boxes,
   // the live plot and the menu's finish request.  The run works on the
   // process's records, which the cycles use.
@@ -153,13 +150,9 @@ int Select_Input_Files() {
       wk::Select_File(wk::File_Mode::Open, "PCR files|*.pcr;*.new|", "Select input PCR file",
                       std::string(ORBX_Kit::Trim_Right(fe.work_dir)));
   if (!chosen) return -1;
+  fe.data_name[1].clear();
   std::string dir, file;
   Split_Path_Name(*chosen, dir, file);
-  // A file that gives no job code is refused before anything changes: the
-  // job loaded before stays, with its directory, its code and its data, and
-  // a ".new" file that cannot be read replaces no control file.
-  const std::optional<Control_File_Head> head = Head_Of_Chosen_File(*chosen, file);
-  if (!head) return -1;
   if (!dir.empty()) {
     fe.work_dir = dir;
     OS::Change_Directory(dir);
@@ -180,12 +173,12 @@ int Select_Input_Files() {
       file = pcr;
     }
   }
-  fe.multi_pattern = head->multi_pattern;
-  fe.data_name[1].clear();
+  const Control_File_Head head = Head_Of_Chosen_File(file);
+  fe.multi_pattern = head.multi_pattern;
   fe.pcr_code = file.substr(0, file.rfind('.'));
   // The job codes of integrated intensities (2, 3, -3) need no data file
   // of the front end's choosing; -2 is searched for, as the text has it.
-  const int job = *head->job;
+  const int job = head.job.value_or(0);
   if (job == 2 || job == 3 || job == -3 || fe.multi_pattern || fe.sequential_mode == 1) {
     fe.data_name[1] = fe.pcr_code;
     fe.data_ext[1].clear();

@@ -11,7 +11,10 @@ operators, the beam polarisations P+ 0.95 and P- 0.92 and q2 = sin^2(alpha)
 of each reflection:
     I+- = |FN|^2 + q2 |FM|^2 +- 2 P+- q2 Re(FN FM*)      (no extinction)
 and, with the isotropic Shelx-like extinction y(I) = (1 + g 0.001 lambda^3 I /
-sin 2theta)^(-1/2) of the whole intensity of each of the three terms,
+sin 2theta)^(-1/2) of the intensity of each of the three terms, their
+structure factors summed over the two operators that the control file lists
+(the centre of symmetry at the origin left out: FN/2 and FM/2, as the
+engine sums them; the ratio without extinction is the same either way),
     N1,2 = |FN|^2 + q2^2 |FM|^2 +- 2 q2 Re(FN FM*),  S = q2 (1 - q2) |FM|^2,
     y1,2 = y(N1,2 + S) (= y(|FN|^2 + q2 |FM|^2 +- 2 q2 Re(FN FM*))),  y3 = y(S),
     I+ = (1+P+)/2 y1 N1 + (1-P+)/2 y2 N2 + y3 S,
@@ -50,7 +53,8 @@ OPS = [(np.diag([1, 1, 1]), np.array([0, 0, 0])),
        (np.diag([-1, 1, -1]), np.array([0, 0.5, 0.5])),
        (np.diag([-1, -1, -1]), np.array([0, 0, 0])),
        (np.diag([1, -1, 1]), np.array([0, 0.5, 0.5]))]
-CASES = [("plain", 0, 0.0), ("shelx", 1, 400.0)]
+ICENT = 2  # the centre of symmetry of P 21/c
+CASES = [("plain", 0, 0.0), ("shelx", 1, 1600.0)]
 
 
 def j0(s2):
@@ -74,6 +78,7 @@ def structure_factors(h):
 
 
 def ratio(FN, FM, q2, h, g):
+    FN, FM = FN / ICENT, FM / ICENT
     n2, m2 = abs(FN) ** 2, abs(FM) ** 2
     X = (FN * FM.conjugate()).real
     if g == 0.0:

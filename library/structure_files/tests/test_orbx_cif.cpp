@@ -156,7 +156,7 @@ TEST(CifGrammar, ValuesAsTheGrammarGivesThem) {
   EXPECT_EQ(text, "silicon germanide");
   start = 1;
   Cif_Get_HM(lines, start, static_cast<int>(lines.size()), text);
-  EXPECT_EQ(text, "Fd-3m");  // unquoted, and read
+  EXPECT_EQ(text, "");  // unquoted: no symbol
   start = 1;
   Cif_Get_Hall(lines, start, static_cast<int>(lines.size()), text);
   EXPECT_EQ(text, "-F 4vw 2vw 3");
@@ -397,7 +397,14 @@ TEST(CifItems, FormulaCellAndOperators) {
                         {"'Cu Cl2'", {"Cu", "Cl"}, {1, 2}},
                         {"'Si O2'", {"Si", "O"}, {1, 2}},
                         {"'Fe0.5 Mg1.5 Si O4'", {"Fe", "Mg", "Si", "O"}, {0.5f, 1.5f, 1, 4}},
-                        {"?", {}, {}}};
+                        {"?", {}, {}},
+                        // Only a formula in single quotes is read.
+                        {"Si O2", {}, {}},
+                        {"C12H22O11", {}, {}},
+                        {"\"Si O2\"", {}, {}},
+                        {"\n'Cu Cl2'", {"Cu", "Cl"}, {1, 2}},  // on the next line
+                        {"\n;\nSi O2\n;", {}, {}},           // a text field
+                        {"'Si O2' # the formula", {"Si", "O"}, {1, 2}}};
   for (const Case& c : cases) {
     const auto lines =
         Atoms_Test::Split_Lines(std::string("data_f\n_chemical_formula_sum ") + c.value);
@@ -445,15 +452,39 @@ TEST(CifItems, HermannMauguinSettingSuffix) {
   const Case cases[] = {
       {"'P 4/n m m Z1'", "P 4/n m m :1"}, {"'R -3 m R'", "R -3 m :R"}, {"'F d -3 m Z'", "F d -3 m"},
       {"'R -3 m HR'", "R -3 m"},          {"'P 21/c'", "P 21/c"},      {"'P 1'", "P 1"},
-      {"'F d -3 m :2'", "F d -3 m :2"},   {"'R 3 c HS'", "R 3 c"}};
+      {"'F d -3 m :2'", "F d -3 m :2"},   {"'R 3 c HS'", "R 3 c"},
+      {"\"P 42/n b c\"", "P 42/n b c"},
+      // Only a quoted symbol is read.
+      {"P 21/c", ""},                     {"P1", ""},                  {"?", ""},
+      {"\n 'P 21 21 21'", "P 21 21 21"}};  // on the next line
   for (const Case& c : cases) {
     const auto lines =
         Atoms_Test::Split_Lines(std::string("data_f\n_symmetry_space_group_name_H-M ") + c.written);
     int start = 1;
     std::string symbol;
     Cif_Get_HM(lines, start, static_cast<int>(lines.size()), symbol);
-    EXPECT_EQ(symbol, c.read);
+    EXPECT_EQ(symbol, c.read) << c.written;
+    EXPECT_EQ(start, 2) << c.written;
   }
+  // A line the grammar refuses before the items hides neither of them, and
+  // the newer item name is read when the older one is absent.
+  const auto lines = Atoms_Test::Split_Lines(
+      "data_f\n_x 'open\n_cell_length_a 4 5\n_chemical_formula_sum 'Si O2'\n"
+      "_space_group_name_H-M_alt 'R -3 m R'\n");
+  int start = 1;
+  std::string symbol;
+  Cif_Get_HM(lines, start, static_cast<int>(lines.size()), symbol);
+  EXPECT_EQ(symbol, "R -3 m :R");
+  EXPECT_EQ(start, 5);
+  start = 1;
+  int n = 0;
+  std::vector<std::string> symbols;
+  std::vector<float> counts;
+  Cif_Get_Formula(lines, start, static_cast<int>(lines.size()), n, symbols, &counts);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(symbols[0], "Si");
+  EXPECT_FLOAT_EQ(counts[1], 2.0f);
+  EXPECT_EQ(start, 4);
 }
 
 }  // namespace

@@ -1195,10 +1195,13 @@ TEST_F(Kestrano_C, AnErrorStopKeepsTheListingAndSummaryThatSayWhyAndExitsOne) {
     const auto sum = Engine_Test::Read_Lines(code + ".sum");
     for (const std::string& l : c.out) EXPECT_TRUE(Has(out, l)) << l;
     for (const std::string& l : c.sum) EXPECT_TRUE(Has(sum, l)) << l;
+    // A singular matrix ends the cycles, and the run ends as any run does;
+    // a stop ends the files with its note.
+    const bool stopped = Has(out, " => Run stopped: ");
     for (const auto* lines : {&out, &sum}) {
       ASSERT_FALSE(lines->empty());
       EXPECT_TRUE(Has(*lines, " => PCR file code: " + code));
-      EXPECT_EQ(lines->back().rfind(" => Run finished at:", 0), 0u);
+      EXPECT_EQ(lines->back().rfind(stopped ? " => Run stopped: " : " => Run finished at:", 0), 0u);
     }
     EXPECT_FALSE(std::filesystem::exists(code + ".prf"));
   }

@@ -294,14 +294,10 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
     }
   }
   // The sums run over the operators listed (half of them in a centric
-  // group, without the centring translations): the whole cell's structure
-  // factors are those times the phase's amplitude multiplier, and the
-  // extinction, which depends on the intensities themselves, needs them.
-  const double whole = ph.Mult_Factor > 0.0f ? ph.Mult_Factor : static_cast<float>(icent);
-  fn_re *= whole, fn_im *= whole;
-  fm_re *= whole, fm_im *= whole;
-  for (Atom_Derivatives& ad : atom_d)
-    for (std::size_t j = 18; j < Data_Model::NAT_P; ++j) ad.d_re[j] *= whole, ad.d_im[j] *= whole;
+  // group, without the centring translations).  The ratio and the
+  // extinction, whose parameters are defined on that scale, take the sums
+  // as they are, as does a nuclear factor read with the data; only the
+  // values kept for the listings are multiplied by icent.
   if (nuclear_from_file) fn_re = A.REFS(r, 5, p), fn_im = A.REFS(r, 6, p);
 
   // The scale of the magnetic structure factor.
@@ -315,8 +311,9 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
   const float q2 = A.GAM(r, p);
   const float X = Nr * Mr + Ni * Mi;
   const float N2 = Nr * Nr + Ni * Ni, M2 = Mr * Mr + Mi * Mi;
-  A.GGI(r, p) = Nr, A.CCI(r, p) = Ni;
-  A.ASFA(r, p) = Mr, A.BSFA(r, p) = Mi;
+  const float ic = static_cast<float>(icent);
+  A.GGI(r, p) = ic * Nr, A.CCI(r, p) = ic * Ni;
+  A.ASFA(r, p) = ic * Mr, A.BSFA(r, p) = ic * Mi;
   A.FF_Mag(r, p) = M2;
 
   const float Pp = c.global.Polarp, Pm = c.global.Polarm;
@@ -391,6 +388,8 @@ float Flipping_Ratio_Sf(const Pattern_Calculation& c, int r, int phase, int nsym
     }
   for (const Atom_Derivatives& ad : atom_d) {
     const Data_Model::Atom_Param_Record& atom = c.atoms[ad.atom];
+    // Only atoms whose kind carries form-factor parameter lines refine them.
+    if (atom.N_t < 4) continue;
     for (int slot = 19; slot <= Data_Model::NAT_P; ++slot) {
       const std::size_t j = static_cast<std::size_t>(slot - 1);
       if (atom.Atom_Numbers[slot] == 0) continue;

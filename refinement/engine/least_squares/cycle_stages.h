@@ -45,6 +45,9 @@ struct Normal_Equations_Events {
   std::function<void(const Pattern_Width_Warning&)> pattern_done;
   // A progress or warning line of the integrated intensities.
   std::function<void(const std::string&)> integrated_line = {};
+  // The extinction warning a calculation of integrated intensities left
+  // pending (shown by integrated_line too), which the run repeats at its end.
+  std::function<void(const std::string&)> extinction_warning = {};
 };
 // Zeroes RJAC and VX for n parameters and, for a Rietveld cycle (ICRYG 0),
 // orders the reflections, tabulates the backgrounds (the point stage those

@@ -68,6 +68,7 @@ void Integrated_Normal_Equations(Data_Model::Engine_Records& R, int n,
         const Sxtal_Intensities::Extinction_Warning w = Laue_Intensities::Calculate_Laue_Observations(
             Data_Model::Run_Pattern_Calculation(R, p), 0, twins, [](const Sxtal_Intensities::Observation&) {});
         if (w.pending && events.integrated_line) events.integrated_line(w.line);
+        if (w.pending && events.extinction_warning) events.extinction_warning(w.line);
         continue;
       }
       if (!Data_Model::Pattern(R, p).Int_Flag) continue;
@@ -98,6 +99,7 @@ void Integrated_Normal_Equations(Data_Model::Engine_Records& R, int n,
                 : Sxtal_Intensities::Calc_Sxtal_Intensities_Deriv(c, n);
     if (events.integrated_line)
       for (const std::string& line : w.Lines()) events.integrated_line(line);
+    if (w.pending && events.extinction_warning) events.extinction_warning(w.line);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/results/cycle_results.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
+#include "engine/run/run_warning.h"
 #include "engine/run_services/run_files.h"
 #include "engine/structure_factors/magnetic_structure_factors.h"
 #include "engine_least_squares_internal.h"
@@ -106,7 +107,11 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
              [&o] { o.Screen(" Calculation of Yi for all points + Normal Matrix & Vector..."); },
          .pattern_started = [&o](int p) { Report_Pattern_Start(o, p); },
          .pattern_done = [&o](const Pattern_Width_Warning& w) { Report_Width_Warning(o, w); },
-         .integrated_line = [&o](const std::string& line) { o.Screen(line); }});
+         .integrated_line = [&o](const std::string& line) { o.Screen(line); },
+         .extinction_warning =
+             [](const std::string& line) {
+               Run_Services::Run_Warning() = {true, line};
+             }});
     if (equations.last_warning) width_warning = *equations.last_warning;
 
     const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(R, 1);

@@ -6,9 +6,9 @@
 // and the summary, and the text of the stop box.  Nothing below the front
 // ends ends the program or shows the box of a fault; the front end that
 // started the run catches it and decides (Run_Driver::Close_Faulted_Run
-// writes and closes the run's files, then the console program exits with
-// status 1 and the windowed program shows the box and returns to its
-// loop).
+// writes and closes the run's files, then the console program writes its
+// line and the windowed program shows the box, and either ends with
+// status 1).
 //
 // The readers' checked forms return the same record instead of raising it
 // (Setup_Stop, Data_Stop), so that tests and fuzz targets read on.

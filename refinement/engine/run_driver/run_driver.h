@@ -77,9 +77,9 @@ Run_End Run_Refinement(std::optional<int> plot_request = std::nullopt,
 void Write_Run_End(std::string& date, std::string& time);
 
 // The end of a run stopped by `fault`: for an error, its listing lines, its
-// screen lines and " => Run stopped: " with the box text, then the line of
-// the run's end, in the listing and the summary (when they are open), which
-// are then closed and kept; every other file of the run is abandoned, and
+// screen lines and " => Run stopped: " with the box text in the listing and
+// the summary (when they are open; no CPU time and no end date, there or
+// on the screen), which are then closed and kept; every other file of the run is abandoned, and
 // the data reader's state is that of a fresh program.  For
 // an interruption or an internal fault every file is abandoned, so the
 // files of the run before it stay.  The front end shows the fault after.

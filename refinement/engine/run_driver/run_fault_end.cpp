@@ -37,16 +37,14 @@ void Close_Faulted_Run(const rs::Run_Fault& fault) {
       if (File_Units::Is_Connected(u) &&
           File_Units::Unit_File_Name(u).ends_with(u == rs::Summary_Unit() ? ".sum" : ".out"))
         units.push_back(u), kept.push_back(File_Units::Unit_File_Name(u));
+    // A stopped run has no end of its own: no CPU time and no end date,
+    // here or on the screen, where the stop is the last thing shown.
     for (const int u : units) {
       File_Units::Write_Line(u, "");
       for (const std::string& l : fault.Listing_Lines) File_Units::Write_Line(u, l);
       for (const std::string& l : fault.Screen_Lines)
         File_Units::Write_Line(u, std::string(ORBX_Kit::Trim_Right(l)));
       File_Units::Write_Line(u, " => Run stopped: " + std::string(ORBX_Kit::Trim(fault.Box_Text)));
-    }
-    if (!units.empty()) {
-      std::string date, time;
-      Write_Run_End(date, time);
     }
   }
   rs::Close_Run_Files(error);

@@ -21,6 +21,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run/reading_errors.h"
 #include "engine/run/run_messages.h"
+#include "engine/run/run_warning.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
@@ -118,6 +119,11 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
   // files only when all of them are written (Commit_Run_Outputs).
   File_Units::Begin_Replacement_Set();
   rs::Run_Files().set_aside.clear();
+  // The open error that stopped an earlier run of this process is not this
+  // run's: the opening routine only ever sets it.
+  rs::Run_Files().open_error = 0;
+  rs::Run_Files().open_message.clear();
+  rs::Run_Warning() = {};
   rs::Cpu_Time_Report(1);
   rs::Open_Run_File(R, 1, 0, 0);
   Stop_On_Open_Error();
@@ -181,6 +187,7 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
   }
   stage_done(Run_Stage::Cycles);
   if (abnormal_end == 0) Final_Output::Final_Output(R, Data_Model::NPHT);
+  if (rs::Run_Warning().pending) observer.Screen(rs::Run_Warning().line);
   Write_Run_End(date, time);
   observer.Screen(" ");
   observer.Screen(Date_Screen_Line(false));

@@ -137,6 +137,13 @@ void Convert_Cell_Limits(bool& found);
 // inputs are degenerate.
 void Orthonormal_Frame(Vector3& u, Vector3& v, Vector3& w, int& flag);
 
+// The radiation line of a phase's data in a pattern, by the phase's Jtyp
+// there (X-rays, neutrons, neutron time of flight, electrons; none for
+// other values), to the listing and the summary; the heading writes it
+// when that Jtyp is not the pattern's.
+void Write_Radiation_Line(Data_Model::Engine_Records& R, int phase, int pattern);
+void Write_Radiation_Line(int phase, int pattern);
+
 // Stand-alone forms of blocks the steps also write in place.
 void Write_Calculation_Modes(Data_Model::Engine_Records& R);
 void Write_Calculation_Modes();

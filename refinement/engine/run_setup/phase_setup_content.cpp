@@ -112,8 +112,9 @@ void Internal::Write_Cell_Content(Data_Model::Engine_Records& R, int phase) {
     const Element_Mass e = Element_And_Mass_Factor(a);
     if (c.scale != 0.0f) a.Occupation_Number /= c.scale;
     const float mass = ORBX_Element_Data::Atomic_Weight_Of(e.symbol) * e.factor;
-    Put(Listing_Unit, "(5A,F10.4)", "      -> Atom: ", a.Typ, ",  Chemical element: ", e.symbol,
-        "  Atomic Mass: ", mass);
+    Put(Listing_Unit, "(5A,F10.4)",
+        "      -> Atom: ", ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width),
+        ",  Chemical element: ", e.symbol, "  Atomic Mass: ", mass);
   }
   if (ph.ATZ >= 2.0f) {
     Put(Listing_Unit, "(A,F14.2,A,F14.2)", " => The given value of ATZ is", ph.ATZ,

@@ -35,22 +35,6 @@ void Both(std::string_view text, int phase, std::string_view format = "(A,I2)") 
   Put(Summary_Unit, format, std::string(ORBX_Kit::Trim_Right(text)), phase);
 }
 
-// The radiation of a phase's data in a pattern other than the pattern's.
-std::string_view Radiation_Text(int jtyp) {
-  switch (jtyp) {
-    case 0:
-      return "    X-ray diffraction data";
-    case 1:
-      return "    Neutron diffraction data";
-    case -1:
-      return "    Neutron T.O.F. diffraction data";
-    case 4:
-      return "    Electron diffraction data";
-    default:
-      return {};
-  }
-}
-
 void Write_Domains(Data_Model::Engine_Records& R, int phase, int pattern) {
   const Phase_Record& ph = Phase(R, phase);
   const MagDom_Record& d = MagDom_Records(R)[ph.MagDom_Index];
@@ -164,6 +148,32 @@ void Profile_Matching_Lines(Data_Model::Engine_Records& R, int phase, int patter
 
 }  // namespace
 
+void Write_Radiation_Line(Data_Model::Engine_Records& R, int phase, int pattern) {
+  std::string_view radiation;
+  switch (Phase_Pattern(R, phase, pattern).Jtyp) {
+    case 0:
+      radiation = "    X-ray diffraction data";
+      break;
+    case 1:
+      radiation = "    Neutron diffraction data";
+      break;
+    case -1:
+      radiation = "    Neutron T.O.F. diffraction data";
+      break;
+    case 4:
+      radiation = "    Electron diffraction data";
+      break;
+    default:
+      return;
+  }
+  for (int unit : {Listing_Unit, Summary_Unit})
+    Put(unit, "(A)", ORBX_Kit::Padded_To_Width(radiation, Line_Buffer_Width));
+}
+
+void Write_Radiation_Line(int phase, int pattern) {
+  Write_Radiation_Line(Data_Model::Records(), phase, pattern);
+}
+
 void Phase_Heading_Lines(Data_Model::Engine_Records& R, int phase) {
   const Phase_Record& ph = Phase(R, phase);
   const std::string rule = " " + std::string(80, '-');
@@ -188,10 +198,7 @@ void Phase_Heading_Lines(Data_Model::Engine_Records& R, int phase) {
     for (int unit : {Listing_Unit, Summary_Unit}) Put(unit, "(A,I3)", " =>-------> Pattern#", p);
     if (pp.Jtyp != Pattern(R, p).JOBTYP) {
       Both(" => Different job for phase: ", phase);
-      const std::string_view radiation = Radiation_Text(pp.Jtyp);
-      if (!radiation.empty())
-        for (int unit : {Listing_Unit, Summary_Unit})
-          Put(unit, "(A)", ORBX_Kit::Padded_To_Width(radiation, Line_Buffer_Width));
+      Write_Radiation_Line(R, phase, p);
     }
     Model_Lines(R, phase, p);
     if (ph.Mag_Mark == 1)

@@ -169,12 +169,6 @@ void Correct_Variances_From_File(int p, int npts);
 void Write_Integrated_Conditions(Data_Model::Engine_Records& R, int p, Setup_Context& context);
 void Write_Integrated_Conditions(int p, Setup_Context& context);
 
-// The radiation line of phase n for pattern k in the phase's heading, by
-// its Jtyp (X-rays, neutrons, neutron time of flight, electrons; none for
-// other values), to the listing and the summary.
-void Write_Radiation_Line(Data_Model::Engine_Records& R, int n, int k);
-void Write_Radiation_Line(int n, int k);
-
 // The corrected variance of a point: the variance less f times the
 // interpolated square correction, formed so that it stays positive.
 float Corrected_Variance(float variance, float f, float corr);

@@ -256,16 +256,5 @@ void Write_Instrument_Controls(Data_Model::Engine_Records& R) {
 
 void Write_Instrument_Controls() { Write_Instrument_Controls(Data_Model::Records()); }
 
-void Write_Radiation_Line(Data_Model::Engine_Records& R, int n, int k) {
-  static const std::map<int, std::string_view> lines = {{0, "    X-ray diffraction data"},
-                                                        {1, "    Neutron diffraction data"},
-                                                        {-1, "    Neutron T.O.F. diffraction data"},
-                                                        {4, "    Electron diffraction data"}};
-  constexpr std::size_t Radiation_Line_Width = 80;
-  const auto it = lines.find(Data_Model::Phase_Pattern(R, n, k).Jtyp);
-  if (it != lines.end()) Both_Lines(ORBX_Kit::Padded_To_Width(it->second, Radiation_Line_Width));
-}
-
-void Write_Radiation_Line(int n, int k) { Write_Radiation_Line(Data_Model::Records(), n, k); }
 
 }  // namespace Run_Setup

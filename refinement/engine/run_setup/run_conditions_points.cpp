@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
@@ -130,14 +131,16 @@ void Write_Instrument_Constants(const Pattern_Record& r) {
 }
 
 // The grid of a calculated pattern, Thmin to Thmax by Step.  Points past
-// MaxPOINT are counted (the limit check then stops the run) but not
-// stored.
+// MaxPOINT are counted (the limit check then stops the run, naming the
+// count) but not stored; a count beyond an integer is held at the largest.
 void Build_Grid(Pattern_Record& r, int p) {
   r.ConstantStep = 1;
   const int max_point = Data_Model::Limits().MaxPOINT;
   const float steps = (r.Thmax - r.Thmin) / r.Step + 1.5f;
   const double n = std::floor(static_cast<double>(steps));
-  r.NPTS = std::isnan(n) ? 0 : static_cast<int>(std::clamp(n, 0.0, max_point + 1.0));
+  r.NPTS = std::isnan(n) ? 0
+                         : static_cast<int>(std::clamp(
+                               n, 0.0, static_cast<double>(std::numeric_limits<int>::max())));
   auto txv = Data_Model::Arrays().TXV.Column(p);
   for (int i = 1; i <= std::min(r.NPTS, max_point); ++i)
     txv[static_cast<std::size_t>(i - 1)] = r.Thmin + static_cast<float>(i - 1) * r.Step;
@@ -146,9 +149,10 @@ void Build_Grid(Pattern_Record& r, int p) {
 void Check_Point_Limit(const Pattern_Record& r) {
   const int max_point = Data_Model::Limits().MaxPOINT;
   if (r.NPTS <= max_point) return;
-  // Counts of 5 columns, widened so that a larger one keeps a blank before it.
+  // Counts of 5 columns; one of more digits takes the columns it needs
+  // rather than a row of stars.
   const auto field = [](long long v) {
-    return "i" + std::to_string(std::max(5, static_cast<int>(std::to_string(v).size()) + 1));
+    return "i" + std::to_string(std::max(5, static_cast<int>(std::to_string(v).size())));
   };
   Out("(a," + field(max_point) + ",a,/,5x," + field(r.NPTS) + ",a)", " => Program can handle only",
       max_point, " points", r.NPTS, " points were input");

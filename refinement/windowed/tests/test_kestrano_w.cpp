@@ -17,6 +17,7 @@
 #include "engine/global_search/global_search.h"
 #include "engine/profiles/profiles.h"
 #include "engine/run/front_end_state.h"
+#include "engine/run/run_messages.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
@@ -25,6 +26,7 @@
 #include "support/pixel_checks.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 #include "windowed/live_plot.h"
@@ -41,10 +43,6 @@ using namespace Windowed_Front_End;
 
 using namespace Kestrano_W_Example;
 
-void Post_Command(int command) {
-  wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = command});
-}
-
 class Kestrano_W : public ::testing::Test {
  protected:
   Engine_Test::Scratch_Directory scratch;
@@ -54,15 +52,15 @@ class Kestrano_W : public ::testing::Test {
   void TearDown() override { File_Units::Close_All_Units(); }
   // The program on `args` after what the test has scripted; then the
   // text pane and the mode's check marks are read as the user sees them
-  // last, and the user exits.
-  void Run_Program(const std::vector<std::string>& args) {
+  // last, and the user exits.  The program's exit status.
+  int Run_Program(const std::vector<std::string>& args) {
     seam::Script_Action([this] {
       pane_ = wk::Pane_Lines(0);
       sequential_checked_ = wk::Menu_Checked(Sequential_Command);
       normal_checked_ = wk::Menu_Checked(Normal_Command);
     });
     seam::Script_Menu_Command(Exit_Command);
-    Windowed_Main(args);
+    return Windowed_Main(args);
   }
   const std::vector<std::string>& Pane() const { return pane_; }
   std::vector<std::string> pane_;
@@ -145,12 +143,13 @@ TEST_F(Kestrano_W, LoadAsksForADataFileOnlyWhenTheControlFileNeedsOne) {
   wk::Close_Root_Window();
 }
 
-// A control file chosen by "Load" that gives no job code is refused with a
-// box naming the file, the line and the reason; no data file is asked for,
-// and the job loaded before stays: "Run" runs it again, in its directory,
-// and the refused file gets no listing.  A ".new" file refused so replaces
-// no control file.
-TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsRefusedAndTheJobBeforeStays) {
+// A control file chosen by "Load" that gives no job code is named in the
+// box "! Error reading the <file> file !" (that line alone), and the
+// selection goes on with its code's data file; the run then stops at the
+// control file, saying why with the line, and the program ends.  A ".new"
+// file is copied over the ".pcr" of its name first, and that is the file
+// read.
+TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsNamedAndTheRunStopsAtIt) {
   Copy_Example(scratch.Path());
   const fs::path other = scratch.Path() / "other";
   fs::create_directories(other);
@@ -159,56 +158,40 @@ TEST_F(Kestrano_W, ALoadedFileThatCannotBeReadIsRefusedAndTheJobBeforeStays) {
   const struct {
     const char* file;
     std::string text;
-    std::string box;
+    const char* read;  // the file named in the box
   } cases[] = {
-      {"elf.pcr", elf,
-       "! Error reading the elf.pcr file !\nLine 1: binary data, not the text of a control file"},
-      {"late.pcr", std::string("COMM t\n!Job\n\0\x01\x02  7\n", 19),
-       "! Error reading the late.pcr file !\nLine 3: binary data, not the text of a control file"},
-      {"title.pcr", "COMM only a title\n",
-       "! Error reading the title.pcr file !\nLine 1: the file ends here, before the line of the "
-       "job code"},
-      {"nojob.pcr", "COMM t\n! Job Npr\nNPATT 1 1\n  x   7\n",
-       "! Error reading the nojob.pcr file !\nLine 4: the first line of values holds no job code "
-       "(an integer)"},
-      {"empty.pcr", "", "! Error reading the empty.pcr file !\nthe file is empty"},
-      {"nacl.new", elf,
-       "! Error reading the nacl.new file !\nLine 1: binary data, not the text of a control file"},
+      {"elf.pcr", elf, "elf.pcr"},
+      {"late.pcr", std::string("COMM t\n!Job\n\0\x01\x02  7\n", 19), "late.pcr"},
+      {"title.pcr", "COMM only a title\n", "title.pcr"},
+      {"nojob.pcr", "COMM t\n! Job Npr\nNPATT 1 1\n  x   7\n", "nojob.pcr"},
+      {"empty.pcr", "", "empty.pcr"},
+      {"nacl.new", elf, "nacl.pcr"},
   };
-  Engine_Test::Write_Text_File(other / "nacl.pcr", "COMM the control file beside nacl.new\n");
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    seam::Clear_Records();
     Engine_Test::Write_Text_File(other / c.file, c.text);
-    // A data file under each code: a head taken for a job would need no
-    // selector to be run.
+    // A data file under each code: the selection needs no selector for it.
     fs::copy_file(scratch.Path() / "nacl.dat", (other / c.file).replace_extension(".dat"),
                   fs::copy_options::overwrite_existing);
     seam::Queue_File_Answer({(other / c.file).string()});
     seam::Script_Menu_Command(Load_Command);
+    EXPECT_EQ(Run_Program({}), Run_Services::Fatal_Stop_Status);
+    const auto& boxes = seam::Shown_Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Error Message");
+    EXPECT_EQ(boxes[0].text, "! Error reading the " + std::string(c.read) + " file !");
+    EXPECT_EQ(boxes[1].title, "Stop/Warning Box");
+    EXPECT_EQ(seam::Shown_File_Selectors().size(), 1u);
+    // The listing of the run says why it stopped.
+    const auto out = Engine_Test::Read_Lines((other / c.read).replace_extension(".out"));
+    EXPECT_TRUE(Has(out, " => Run stopped: ")) << c.read;
+    EXPECT_EQ(seam::Unanswered_Count(), 0);
+    File_Units::Close_All_Units();
+    ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
   }
-  Run_Services::Front_End_State seen;
-  seam::Script_Action([&seen] { seen = Run_Services::Front_End(); });
-  seam::Script_Menu_Command(Run_Command);
-  Run_Program({"nacl"});
-
-  const auto& boxes = seam::Shown_Boxes();
-  ASSERT_EQ(boxes.size(), std::size(cases));
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    const auto& c = cases[i];
-    EXPECT_EQ(boxes[i].title, "Error Message") << c.file;
-    EXPECT_EQ(boxes[i].text, c.box);
-  }
-  // The control-file selector once per Load, and no data-file selector.
-  EXPECT_EQ(seam::Shown_File_Selectors().size(), std::size(cases));
-  EXPECT_EQ(seen.pcr_code, "nacl");
-  EXPECT_EQ(seen.data_name[1], "nacl");
-  EXPECT_EQ(seen.work_dir, scratch.Path().string() + "/");
-  EXPECT_EQ(Count(Pane(), " => Normal end, final calculations and writing..."), 2);
-  EXPECT_FALSE(Has(Pane(), "Program interrupted"));
-  for (const char* f : {"elf.out", "elf.sum", "late.out", "nacl.out"})
-    EXPECT_FALSE(fs::exists(other / f)) << f;
   EXPECT_EQ(Engine_Test::Read_Lines(other / "nacl.pcr"),
-            std::vector<std::string>{"COMM the control file beside nacl.new"});
-  EXPECT_EQ(seam::Unanswered_Count(), 0);
+            Engine_Test::Read_Lines(other / "nacl.new"));
 }
 
 // The lines of a text file without those that carry the date, the time
@@ -581,18 +564,22 @@ TEST_F(Kestrano_W, EditPcrStartsTheEditorOnTheLoadedControlFile) {
   EXPECT_EQ(Engine_Test::Read_Lines(bin / "zintor.args"), std::vector<std::string>{"my run.pcr"});
 }
 
-// "Finish cycles", chosen while the cycles run, ends them after the
-// current cycle; the final calculations still write every output.
-TEST_F(Kestrano_W, FinishingTheCyclesFromTheMenuEndsTheRunWithEveryOutput) {
+// The menu holds no command to finish the cycles: the stop-request file
+// is the way, and a finish request in it ends them after the current
+// cycle; the final calculations still write every output.
+TEST_F(Kestrano_W, AFinishRequestInTheStopFileEndsTheRunWithEveryOutput) {
   Copy_Example(scratch.Path());
+  Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  Engine_Test::Write_Text_File("kestrano.tmp", "  KESTRANO FINISH REQUIRED  \n");
   const auto start_pcr = Engine_Test::Read_Lines("nacl.pcr");
+  std::vector<std::string> menu;
+  seam::Script_Action([&menu] { menu = seam::Menu_Lines(seam::Window_Menu(0)); });
   seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
-  // The user picks "Finish cycles" while the run that "Load" starts is busy.
-  seam::Script_Action([] {
-    Post_Command(Load_Command);
-    Post_Command(Finish_Cycles_Command);
-  });
+  seam::Script_Menu_Command(Load_Command);
   Run_Program({});
+  EXPECT_TRUE(Has(menu, "Load"));
+  EXPECT_FALSE(Has(menu, "Finish"));
+  EXPECT_FALSE(Has(menu, "40008"));
   const auto pane = Pane();
   EXPECT_TRUE(Has(pane, " => Termination forced by user at cycle       1"));
   EXPECT_TRUE(Has(pane, " => The program proceeds with final calculations"));
@@ -635,9 +622,10 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
 }
 
 // A series that leaves files undone says which on the pane: a number
-// without its data file with a box after the series, a run stopped by a
-// fault (a data file cut short) with the files the series did not reach
-// and the fault's box; the program goes on with its loop.
+// without its data file with a box after the series, and the program goes
+// on with its loop; a run stopped by a fault (a data file cut short) with
+// the files the series did not reach and the fault's box, and the program
+// ends with it.
 TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
   const struct {
     const char* what;
@@ -672,9 +660,14 @@ TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
       for (std::size_t i = 0; i < 8 && i < lines.size(); ++i) text += lines[i] + "\n";
       Engine_Test::Write_Text_File("scan2.dat", text);
     }
-    Run_Program({"seq", "nacl", "scan.dat", "1", c.cut_scan2 ? "4" : "3", "nnnnn"});
-    for (const std::string& l : c.lines) EXPECT_TRUE(Has(Pane(), l)) << l;
-    EXPECT_EQ(Has(Pane(), " => Normal end...Details in nacl.log file"), c.normal_end);
+    std::vector<std::string> at_box;
+    seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
+    const int status =
+        Run_Program({"seq", "nacl", "scan.dat", "1", c.cut_scan2 ? "4" : "3", "nnnnn"});
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(at_box, l)) << l;
+    EXPECT_EQ(status, c.normal_end ? 0 : Run_Services::Fatal_Stop_Status);
+    EXPECT_EQ(Has(c.normal_end ? Pane() : at_box, " => Normal end...Details in nacl.log file"),
+              c.normal_end);
     ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
     EXPECT_EQ(seam::Shown_Boxes()[0].title, c.box_title);
     EXPECT_EQ(seam::Shown_Boxes()[0].text, c.box_text);
@@ -709,11 +702,13 @@ TEST_F(Kestrano_W, TheRequestToKeepCalculatedPatternsStaysAfterTheSeries) {
 }
 
 // A run that stops on a fault (a hole in the normal matrix) shows its box
-// and keeps the listing that says why, and the window stays in its loop;
-// a singular matrix ends the cycles with its box and the parameter named
-// in the listing, as KestranoC (which exits with status 1) does; the next
-// run in the same program starts clean and ends normally.
-TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
+// and keeps the listing that says why, and the program ends with the box,
+// its message loop included (what the user scripted after it is never
+// done), with a non-zero status.  A singular matrix is no stop: it ends
+// the cycles with its box and the parameter named in the listing, as
+// KestranoC (which exits with status 1) does, and the window stays in its
+// loop; the next run in the same program starts clean and ends normally.
+TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndEndsTheProgram) {
   Copy_Example(scratch.Path());
   const auto pcr = Engine_Test::Read_Lines("nacl.pcr");
   const auto write = [](const std::string& file, const std::vector<std::string>& lines) {
@@ -732,37 +727,36 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   EXPECT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "singular", "singular.dat", "c"}, true), 1);
   ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
 
-  struct Seen {
-    bool window = false;
-    std::vector<seam::Box_Record> boxes;
-  } after_hole, after_singular;
-  const auto look = [](Seen& seen) {
-    return [&seen] {
-      seen.window = wk::Window_Exists(0);
-      seen.boxes = seam::Shown_Boxes();
-    };
-  };
-  seam::Script_Action(look(after_hole));
-  seam::Queue_File_Answer({(scratch.Path() / "singular.pcr").string()});
-  seam::Script_Menu_Command(Load_Command);
-  seam::Script_Action(look(after_singular));
-  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
-  seam::Script_Menu_Command(Load_Command);
-  Run_Program({"hole"});
-
-  EXPECT_TRUE(after_hole.window);
-  ASSERT_EQ(after_hole.boxes.size(), 1u);
-  EXPECT_EQ(after_hole.boxes[0].title, "Stop/Warning Box");
-  EXPECT_EQ(after_hole.boxes[0].text, " Hole(s) in the Normal Matrix");
+  bool loop_went_on = false;
+  seam::Script_Action([&loop_went_on] { loop_went_on = true; });
+  EXPECT_EQ(Run_Program({"hole"}), Run_Services::Fatal_Stop_Status);
+  EXPECT_FALSE(loop_went_on);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, " Hole(s) in the Normal Matrix");
   const auto hole_out = Engine_Test::Read_Lines("hole.out");
   EXPECT_TRUE(Has(hole_out, " => Hole in the matrix!, element  12in the Normal matrix is missing"));
   EXPECT_TRUE(Has(hole_out, " => Run stopped: Hole(s) in the Normal Matrix"));
   EXPECT_TRUE(
       Has(Engine_Test::Read_Lines("hole.sum"), " => Run stopped: Hole(s) in the Normal Matrix"));
 
+  seam::Clear_Records();
+  struct Seen {
+    bool window = false;
+    std::vector<seam::Box_Record> boxes;
+  } after_singular;
+  seam::Queue_File_Answer({(scratch.Path() / "singular.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  seam::Script_Action([&after_singular] {
+    after_singular.window = wk::Window_Exists(0);
+    after_singular.boxes = seam::Shown_Boxes();
+  });
+  seam::Queue_File_Answer({(scratch.Path() / "nacl.pcr").string()});
+  seam::Script_Menu_Command(Load_Command);
+  EXPECT_EQ(Run_Program({}), 0);
   EXPECT_TRUE(after_singular.window);
-  ASSERT_EQ(after_singular.boxes.size(), 2u);
-  EXPECT_EQ(after_singular.boxes[1].text, " Singular Matrix!!");
+  ASSERT_EQ(after_singular.boxes.size(), 1u);
+  EXPECT_EQ(after_singular.boxes[0].text, " Singular Matrix!!");
   for (const fs::path& dir : {scratch.Path(), console}) {
     const std::string want =
         " ==> Singular matrix!!, problem with parameter no.:   12 ->Strain1_ph1_pat1";
@@ -771,7 +765,7 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   }
 
   // The example after both: no box more, every output whole.
-  EXPECT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
   const auto out = Engine_Test::Read_Lines("nacl.out");
   EXPECT_TRUE(Has(out, " => PCR file code: nacl"));
@@ -781,11 +775,71 @@ TEST_F(Kestrano_W, AStoppedRunShowsItsBoxAndTheProgramRunsAgain) {
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
+// A stop is the last thing the user sees, in both builds: no CPU time
+// and no end date after it, on the terminal, on the text pane or in the
+// listing, which ends with its note of the stop.  The summary that cannot
+// be replaced (a folder of that name) stops the run of the example.
+TEST_F(Kestrano_W, AStopIsTheLastThingEitherBuildShows) {
+  const auto no_end_lines = [](const std::vector<std::string>& lines) {
+    for (const char* end : {"CPU Time", " minutes", "Run finished at", "END   Date"})
+      EXPECT_FALSE(Has(lines, end)) << end;
+  };
+  const std::string stop = " => Error opening file: nacl.sum Unit: 8";
+  const fs::path console = scratch.Path() / "console";
+  Copy_Example(console);
+  fs::create_directories(console / "nacl.sum");
+  ASSERT_TRUE(OS::Change_Directory(console.string()));
+  const std::string command = "'" + std::string(std::getenv("KESTRANOC")) + "' nacl > terminal.txt";
+  EXPECT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), Run_Services::Fatal_Stop_Status);
+  std::vector<std::string> terminal = Engine_Test::Read_Lines("terminal.txt");
+  while (!terminal.empty() && ORBX_Kit::Is_Blank(terminal.back())) terminal.pop_back();
+  ASSERT_FALSE(terminal.empty());
+  EXPECT_EQ(terminal.back(), stop);
+  no_end_lines(terminal);
+  const auto out = Engine_Test::Read_Lines("nacl.out");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back().rfind(" => Run stopped: ", 0), 0u);
+  no_end_lines(out);
+  ASSERT_TRUE(OS::Change_Directory(scratch.Path().string()));
+
+  Copy_Example(scratch.Path());
+  fs::create_directories("nacl.sum");
+  std::vector<std::string> at_box;
+  seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
+  EXPECT_EQ(Run_Program({"nacl"}), Run_Services::Fatal_Stop_Status);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, stop);
+  no_end_lines(at_box);
+  no_end_lines(Engine_Test::Read_Lines("nacl.out"));
+}
+
+// A run stopped because its control file does not open leaves its open
+// error to no later run of the process: the example run after it starts
+// clean and ends normally.
+TEST_F(Kestrano_W, AnOpenErrorStopsOnlyTheRunThatMetIt) {
+  Copy_Example(scratch.Path());
+  seam::Queue_File_Cancel();  // the data file of the missing code
+  Run_Program({"nope"});
+  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "! Error opening the nope.pcr file !");
+  EXPECT_EQ(seam::Shown_Boxes()[1].title, "Stop/Warning Box");
+  EXPECT_EQ(seam::Shown_Boxes()[1].text, " => Error opening file: nope.pcr Unit: 1");
+
+  seam::Clear_Records();
+  Run_Program({"nacl"});
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), " => PCR file code: nacl"));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // A malformed series on the command line is shown with "Kestrano
-// stopped!" and the program goes on with its loop.
-TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndTheProgramGoesOn) {
-  Run_Program({"seq", "code"});
-  EXPECT_TRUE(Has(Pane(), "==> Error in command line! cmd_line=code"));
+// stopped!", and the program ends after that box.
+TEST_F(Kestrano_W, AMalformedSeriesLineIsShownAndEndsTheProgram) {
+  std::vector<std::string> at_box;
+  seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
+  EXPECT_EQ(Run_Program({"seq", "code"}), Run_Services::Fatal_Stop_Status);
+  EXPECT_TRUE(Has(at_box, "==> Error in command line! cmd_line=code"));
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Kestrano stopped!");
   EXPECT_EQ(seam::Shown_Boxes()[0].title, "Stop/Warning Box");
@@ -865,6 +919,42 @@ TEST_F(Kestrano_W, ASingleCrystalRunPlotsFobsAndFcalcAgainstSinThetaOverLambda) 
   EXPECT_FALSE(Near(image, map.Px(a.TXV(top, 1)),
                     map.Py(0.5 * (a.Y(top, 1) + map.l.y_max + map.l.y_offset)), Observed, 1));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// A wavelength too long for the cell (sin(theta) beyond 1 for the outer
+// reflections) leaves the extinction correction at 1 with a warning: both
+// builds show it once more after the final outputs, as the last line before
+// the CPU-time report.
+TEST_F(Kestrano_W, TheExtinctionWarningIsShownAgainJustBeforeTheCpuTime) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
+  fs::copy_file(data / "sxtal.pcr", "sxtal.pcr");
+  std::vector<std::string> lines = Engine_Test::Read_Lines(
+      data / ".." / ".." / ".." / "console" / "tests" / "data" / "sxtal" / "shelx.int");
+  ASSERT_GT(lines.size(), 3u);
+  ASSERT_EQ(lines[2].substr(0, 8), "  1.2000");
+  lines[2].replace(0, 8, "  3.0000");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("sxtal.int", text);
+  const auto warning_before_time = [](const std::vector<std::string>& shown) {
+    const auto time = std::find_if(shown.begin(), shown.end(), [](const std::string& l) {
+      return l.find("CPU Time:") != std::string::npos;
+    });
+    ASSERT_NE(time, shown.end());
+    auto before = time;
+    while (before != shown.begin() && ORBX_Kit::Is_Blank(*(before - 1))) --before;
+    ASSERT_NE(before, shown.begin());
+    EXPECT_NE((before - 1)->find("WARNING!: Extinction correction fixed to 1.0 for reflection:"),
+              std::string::npos)
+        << *(before - 1);
+  };
+  Run_Program({"sxtal"});
+  EXPECT_TRUE(Has(Pane(), " => Normal end, final calculations and writing..."));
+  warning_before_time(Pane());
+  const std::string command =
+      "'" + std::string(std::getenv("KESTRANOC")) + "' sxtal sxtal > terminal.txt";
+  ASSERT_EQ(OS::Run_Program({"/bin/sh", "-c", command}, true), 0);
+  warning_before_time(Engine_Test::Read_Lines("terminal.txt"));
 }
 
 }  // namespace

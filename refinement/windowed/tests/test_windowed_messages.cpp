@@ -91,9 +91,10 @@ TEST_F(Windowed_Messages_Test, TheStopBoxWaitsForOkAndTheRunGoesOn) {
   EXPECT_EQ(box.default_button, 1);
 }
 
-// A run's fault shows its lines in the pane and its box, and the program
-// goes on after it.
-TEST_F(Windowed_Messages_Test, ARunFaultShowsItsLinesAndBoxAndTheProgramGoesOn) {
+// A run's fault shows its lines in the pane and its box, after which the
+// program ends.
+TEST_F(Windowed_Messages_Test, ARunFaultShowsItsLinesAndBoxAndEndsTheProgram) {
+  Clear_Program_Stop();
   bool after = false;
   Run_Showing_Faults([&after] {
     Run_Services::Raise_Fault(
@@ -107,8 +108,7 @@ TEST_F(Windowed_Messages_Test, ARunFaultShowsItsLinesAndBoxAndTheProgramGoesOn) 
   EXPECT_EQ(seam::Shown_Boxes()[0].icon, wk::Box_Icon::Stop);
   const auto lines = wk::Pane_Lines(pane_);
   EXPECT_NE(std::find(lines.begin(), lines.end(), " => Error reading the PCR file:"), lines.end());
-  Run_Services::Screen_Message_Entry(" next");
-  EXPECT_EQ(wk::Pane_Lines(pane_).back(), " => next");
+  EXPECT_TRUE(Program_Stopped());
 }
 
 TEST_F(Windowed_Messages_Test, ErrorBoxesHaveTheirTitle) {

@@ -664,8 +664,9 @@ namespace flipping {
 // A ferromagnet of an "MPOL" iron (<j0>, <j2> from the tables) and a "QUAD"
 // copper of hydrogen-like radial functions, with oxygen, in P 21/c.
 void Build_Flipping(int ext_model, const char* symbol = "P 1 21/c 1") {
-  Site fe{"Fe3a", "MPOL", 0.1234f, 0.2311f, 0.3412f, 0.4f};
-  Site cu{"Cu1q", "QUAD", 0.4321f, 0.1111f, 0.2222f, 0.5f};
+  // N_t 4: the kind of atom that carries form-factor parameter lines.
+  Site fe{"Fe3a", "MPOL", 0.1234f, 0.2311f, 0.3412f, 0.4f, 1.0f, {}, 4};
+  Site cu{"Cu1q", "QUAD", 0.4321f, 0.1111f, 0.2222f, 0.5f, 1.0f, {}, 4};
   Site o{"O1", "O", 0.7f, 0.33f, 0.05f, 0.8f};
   Phase_Setup p{symbol, {7.2f, 9.1f, 10.3f, 90, 104.5f, 90}, {fe, cu, o}, 10, 7, 1};
   Engine_Test::Pattern_Setup pattern;
@@ -776,7 +777,8 @@ TEST_F(Sxtal_Test, FlippingRatioLimits) {
   EXPECT_EQ(A.CCI(s, 1), 0.0f);
   EXPECT_EQ(A.BSFA(s, 1), 0.0f);
   EXPECT_NEAR(R, (fn + fm) * (fn + fm) / ((fn - fm) * (fn - fm)), 1e-4f * R);
-  EXPECT_FLOAT_EQ(A.FF_Mag(s, 1), fm * fm);
+  // The listings keep icent times each structure factor, |FM|^2 as it is.
+  EXPECT_FLOAT_EQ(A.FF_Mag(s, 1), fm * fm / 4.0f);
   // q2 = 0: the scattering vector along the field, R = 1.
   A.GAM(s, 1) = 0.0f;
   EXPECT_FLOAT_EQ(R_Of(s), 1.0f);
@@ -839,6 +841,78 @@ TEST_F(Sxtal_Test, FlippingRatioLimits) {
         std::vector<std::string>{
             "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed."})
         << code;
+  }
+}
+
+// The ratio is that of the structure factors summed over the listed
+// operators, with or without extinction, also when the nuclear factor is
+// read with the data; the listings keep icent times those sums.
+TEST_F(Sxtal_Test, FlippingRatioOfTheListedSumsAndANuclearFactorFromTheFile) {
+  using namespace flipping;
+  for (const char* symbol : {"P -1", "C 1 2/c 1"}) {
+    for (const int model : {0, 1, 4}) {
+      SCOPED_TRACE(std::string(symbol) + " model " + std::to_string(model));
+      Build_Flipping(model, symbol);
+      auto& ext = Phase_Pattern(1, 1).Phase_Values;
+      for (int k = 1; k <= 6; ++k) ext[sx::Slot::Ext(k)] = model == 1 ? 3000.0f : 400.0f / k;
+      Dynamic_Arrays& A = Arrays();
+      const int s = Add_Reflection(1, 1, 2, 1.5f, 0.01f, 1);
+      A.GAM(s, 1) = 0.8f;
+      Global().Nuclear_Flag = 1;
+      A.REFS(s, 5, 1) = 3.0f;
+      A.REFS(s, 6, 1) = -0.4f;
+      const float R = R_Of(s);
+      const float icent = static_cast<float>(Phase(1).Cen);
+      ASSERT_EQ(icent, 2.0f);
+      EXPECT_EQ(A.GGI(s, 1), icent * 3.0f);
+      EXPECT_EQ(A.CCI(s, 1), icent * -0.4f);
+      const float Nr = 3.0f, Ni = -0.4f, Mr = A.ASFA(s, 1) / icent, Mi = A.BSFA(s, 1) / icent;
+      ASSERT_GT(std::abs(Mr) + std::abs(Mi), 0.05f);
+      EXPECT_FLOAT_EQ(A.FF_Mag(s, 1), Mr * Mr + Mi * Mi);
+      const float q2 = 0.8f, Pp = Global().Polarp, Pm = Global().Polarm;
+      const float N2 = Nr * Nr + Ni * Ni, M2 = Mr * Mr + Mi * Mi, X = Nr * Mr + Ni * Mi;
+      float Ip = N2 + q2 * M2 + 2 * Pp * q2 * X, Im = N2 + q2 * M2 - 2 * Pm * q2 * X;
+      if (model != 0) {
+        sx::Extinction_Warning w;
+        const auto e = sx::Flipping_Ratio_Extinction(Run_Pattern_Calculation(1), s, 1, {1, 1, 2},
+                                                     Stl2(1, 1, 2), Nr, Ni, Mr, Mi, w);
+        EXPECT_LT(e.y[0], 0.99f);
+        const float n1 = N2 + q2 * q2 * M2 + 2 * q2 * X, n2 = N2 + q2 * q2 * M2 - 2 * q2 * X;
+        const float S = q2 * (1 - q2) * M2;
+        Ip = 0.5f * (1 + Pp) * e.y[0] * n1 + 0.5f * (1 - Pp) * e.y[1] * n2 + e.y[2] * S;
+        Im = 0.5f * (1 - Pm) * e.y[0] * n1 + 0.5f * (1 + Pm) * e.y[1] * n2 + e.y[2] * S;
+      }
+      EXPECT_NEAR(R, Ip / Im, 2e-6f * R);
+    }
+  }
+}
+
+// Form-factor parameters take derivatives only in atoms of the kinds that
+// carry their lines (N_t 4 and 5); the scale's derivative is there always.
+TEST_F(Sxtal_Test, FlippingRatioFormFactorDerivativesNeedAtomKindFourOrMore) {
+  using namespace flipping;
+  for (const int n_t : {0, 2, 3, 4, 5}) {
+    SCOPED_TRACE(n_t);
+    Build_Flipping(0);
+    Atom(1).N_t = Atom(2).N_t = n_t;
+    Atom(1).Atom_Numbers[19] = 1, Atom(1).Atom_Codes[19] = 1.0f;  // MPOL <j0> coefficient
+    Atom(2).Atom_Numbers[21] = 2, Atom(2).Atom_Codes[21] = 1.0f;  // QUAD A(22-)
+    Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+    pp.Phase_Numbers[1] = 3, pp.Phase_Codes[1] = 1.0f;
+    Global().NREF_Count = 3;
+    const int s = Add_Reflection(2, 1, -3, 1.2f, 0.01f, 1);
+    Arrays().GAM(s, 1) = 0.7f;
+    Arrays().DERIV.Fill(0.0f);
+    R_Of(s, true);
+    const auto d = Arrays().DERIV.All();
+    if (n_t >= 4) {
+      EXPECT_NE(d[0], 0.0f);
+      EXPECT_NE(d[1], 0.0f);
+    } else {
+      EXPECT_EQ(d[0], 0.0f);
+      EXPECT_EQ(d[1], 0.0f);
+    }
+    EXPECT_NE(d[2], 0.0f);
   }
 }
 

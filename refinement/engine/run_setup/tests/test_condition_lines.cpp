@@ -15,6 +15,7 @@
 #include "engine/run/front_end_state.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_services/run_files.h"
+#include "engine/run_setup/phase_setup.h"
 #include "engine/run_setup/run_conditions.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/tests/support/observed_reading.h"

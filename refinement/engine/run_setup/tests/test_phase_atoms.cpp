@@ -60,7 +60,7 @@ TEST_F(Phase_Atoms_Test, NuclearPhaseAtomLinesAndDensity) {
   EXPECT_EQ(Lines_Of(lines.begin(), lines.begin() + 7), head);
   EXPECT_EQ(lines[12],
             "    The given occupation factors have been obtained mutiplying m/M by   1.0000");
-  EXPECT_EQ(lines[13], "      -> Atom: Na+,  Chemical element: NA  Atomic Mass:    22.9898");
+  EXPECT_EQ(lines[13], "      -> Atom: Na+ ,  Chemical element: NA  Atomic Mass:    22.9898");
   // gemmi's volume and weights give 2.16355 g/cm3.
   EXPECT_EQ(lines.back(), " => The density (volumic mass) of the compound is:    2.164 g/cm3");
   EXPECT_EQ(Atom(1).Site_Multiplicity, 4);

@@ -186,8 +186,8 @@ TEST_F(Phase_Content_Test, ContentListing) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED");
   EXPECT_EQ(lines[4], "    The phase contains sites partially occupied");
-  EXPECT_EQ(lines[5], "      -> Atom: O,  Chemical element: O   Atomic Mass:    15.9994");
-  EXPECT_EQ(lines[15], "      -> Atom: Xx,  Chemical element: XX  Atomic Mass:     0.0000");
+  EXPECT_EQ(lines[5], "      -> Atom: O   ,  Chemical element: O   Atomic Mass:    15.9994");
+  EXPECT_EQ(lines[15], "      -> Atom: Xx  ,  Chemical element: XX  Atomic Mass:     0.0000");
   EXPECT_EQ(lines[16], " => The suggested value of ATZ is    287.99");
   EXPECT_EQ(lines[18], " => The chemical content of the unit cell is:");
   std::string first = "     ";

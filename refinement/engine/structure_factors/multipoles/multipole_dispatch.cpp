@@ -42,10 +42,9 @@ void Multipole_Form_Factor(Data_Model::Engine_Records& R, int pattern, int atom,
     Multipole_Model_Form_Factor(R, atom, s2, direction, value, value_imaginary, d, di);
   else
     matched = false;
-  if (!matched) {
-    Warn(" Atom " + a.Atom_Label + " of type " + type +
-         " has no orbital or multipole form factor; its values are kept");
-  } else {
+  // A type of no kind ("MPOL" among them, which its callers evaluate
+  // themselves) leaves the caller's values, scaled below, without a word.
+  if (matched) {
     for (int k = First_Cleared_Slot; k <= Last_Cleared_Slot; ++k) {
       if (a.Atom_Numbers[k] != 0) continue;
       if (derivatives) (*derivatives)[k - 1] = 0.0f;

@@ -55,9 +55,11 @@ void Multipole_Model_Form_Factor(Data_Model::Engine_Records& R, int atom, float 
     // (zeta^(n+3) -> 0) with derivatives 0.
     if (zeta <= 0.0) continue;
     const int n = record->Exponents[t.power];
-    if (n < t.l - 1) {
-      Warn(" Slater power " + std::to_string(n) + " of atom " + at.Atom_Label + " is below order " +
-           std::to_string(t.l) + " - 1: that term is left out");
+    // Below -2 the radial function r^n exp(-zeta r) has no finite norm
+    // ((n + 2)! does not exist): nothing to compute.
+    if (n < -2) {
+      Warn(" Slater power " + std::to_string(n) + " of atom " + at.Atom_Label +
+           " is below -2, where its radial function has no norm: that term is left out");
       continue;
     }
     const double norm = std::pow(zeta, n + 3) / Factorial(n + 2);
@@ -76,8 +78,14 @@ void Multipole_Model_Form_Factor(Data_Model::Engine_Records& R, int atom, float 
     Derivatives& out = t.imaginary ? *derivatives_imaginary : *derivatives;
     for (int i = 0; i < count; ++i)
       out[t.first_slot + i - 1] = static_cast<float>(Four_Pi * t.sign * j * d[i]);
-    const double dj = (n + 3) / zeta * j -
-                      norm * ORBX_Spherical_Harmonics::Slater_Bessel_Integral(n + 1, t.l, z, q);
+    // A power below l - 1 is beyond the closed form of the integral, which
+    // gives 0 there: the term is 0 for every exponent, and so is its
+    // derivative (the formula below would take I(n + 1) = I(l - 1), which
+    // the closed form does give, at n = l - 2).
+    const double dj =
+        n < t.l - 1 ? 0.0
+                    : (n + 3) / zeta * j -
+                          norm * ORBX_Spherical_Harmonics::Slater_Bessel_Integral(n + 1, t.l, z, q);
     out[t.zed_slot - 1] = static_cast<float>(Four_Pi * t.sign * A * dj / Bohr_Radius);
   }
   value = static_cast<float>(Four_Pi * re);

@@ -13,7 +13,7 @@
 
 namespace Multipole_Form_Factors {
 
-using ORBX_Spherical_Harmonics::Slater_Bessel_Integral;
+using ORBX_Spherical_Harmonics::Slater_Bessel_Integral_Extended;
 using namespace Internal;
 
 namespace {
@@ -31,7 +31,24 @@ int Order_Count(int l_max, std::span<float> values, std::span<float> derivatives
 }
 
 double Bessel(int n, int l, double a, float q) {
-  return Slater_Bessel_Integral(n, l, static_cast<float>(a), q);
+  return static_cast<double>(Slater_Bessel_Integral_Extended(n, l, a, q));
+}
+
+// The hydrogen-like and cross densities are sums of terms of both signs
+// that outgrow their sum about tenfold with each step of n (a million-fold
+// at n = 8, 1e12 at n = 15): single precision misses the norm of the
+// density by per cent from n = 8 on, double precision from about n = 12.
+// Their sums run in the extended precision of long double, the integrals
+// and factorials of each term too, which keeps seven digits up to n = 15,
+// far beyond the shells of any atom.
+using Wide = long double;
+
+Wide Wide_Bessel(int n, int l, Wide a, float q) { return Slater_Bessel_Integral_Extended(n, l, a, q); }
+
+Wide Wide_Factorial(int n) {
+  Wide f = 1;
+  for (int i = 2; i <= n; ++i) f *= i;
+  return n < 0 ? 0 : f;
 }
 
 constexpr std::string_view Invalid_N = " Invalid n in hydrogen-like radial function";
@@ -61,33 +78,33 @@ void Hydrogen_Radial_Integrals(int n, int l, int l_max, float zeff, float q,
   if (l >= n || l < 0) {
     Run_Services::Fatal_Stop(Invalid_N);
   }
-  const double a = 2.0 * zeff / n / Bohr_Radius;
-  if (a <= 0.0) {
+  const Wide a = 2.0L * zeff / n / Bohr_Radius;
+  if (a <= 0) {
     Run_Services::Fatal_Stop(Invalid_Zeff);
   }
   const int orders = Order_Count(l_max, values, derivatives);
   const int m = n - l - 1;
-  const double u = Factorial(m) * Factorial(n + l) / (2.0 * n);
-  std::array<double, 8> v{}, d{};
+  const Wide u = Wide_Factorial(m) * Wide_Factorial(n + l) / (2 * n);
+  std::array<Wide, 8> v{}, d{};
   const int used = std::min(orders, static_cast<int>(v.size()));
   // The square of the associated Laguerre polynomial L^(2l+1)_m(rho),
   // without its factor ((n+l)!)^2, term by term in rho^k.
   for (int k = 0; k <= 2 * m; ++k) {
-    double s = 0.0;
+    Wide s = 0;
     for (int i = std::max(0, k - m); i <= std::min(m, k); ++i)
-      s += 1.0 / (Factorial(k - i) * Factorial(i) * Factorial(k - i + 2 * l + 1) *
-                  Factorial(i + 2 * l + 1) * Factorial(m - k + i) * Factorial(m - i));
-    const double c = (k % 2 == 0 ? 1.0 : -1.0) * s;
+      s += 1 / (Wide_Factorial(k - i) * Wide_Factorial(i) * Wide_Factorial(k - i + 2 * l + 1) *
+                Wide_Factorial(i + 2 * l + 1) * Wide_Factorial(m - k + i) * Wide_Factorial(m - i));
+    const Wide c = (k % 2 == 0 ? 1 : -1) * s;
     const int J = 2 * l + k;
     for (int j = 0; j < used; ++j) {
-      const double I0 = Bessel(J, 2 * j, a, q), I1 = Bessel(J + 1, 2 * j, a, q);
+      const Wide I0 = Wide_Bessel(J, 2 * j, a, q), I1 = Wide_Bessel(J + 1, 2 * j, a, q);
       v[j] += c * std::pow(a, J + 3) * I0;
       d[j] += c * ((J + 3) * std::pow(a, J + 2) * I0 - std::pow(a, J + 3) * I1);
     }
   }
   for (int j = 0; j < used; ++j) {
     values[j] = static_cast<float>(v[j] * u);
-    derivatives[j] = static_cast<float>(d[j] * 2.0 * u / (n * Bohr_Radius));
+    derivatives[j] = static_cast<float>(d[j] * 2 * u / (n * Bohr_Radius));
   }
 }
 
@@ -97,24 +114,27 @@ void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::
   if (n < 2) {
     Run_Services::Fatal_Stop(" Invalid n in hydrogen-like radial function ");
   }
-  const double ap = zeff_p / (n * Bohr_Radius), as = zeff_s / (n * Bohr_Radius);
-  if (as <= 0.0 || ap <= 0.0) {
+  const Wide ap = zeff_p / (n * Bohr_Radius), as = zeff_s / (n * Bohr_Radius);
+  if (as <= 0 || ap <= 0) {
     Run_Services::Fatal_Stop(Invalid_Zeff);
   }
   // The two normalisations and the factorials of both Laguerre series,
   // R_n0 R_n1 = V sum c as^(i+3/2) ap^(j+5/2) r^(i+j+1) exp(-(as+ap) r).
-  const double V =
-      8.0 * std::sqrt(Factorial(n + 1) * Factorial(n) * Factorial(n - 1) * Factorial(n - 2)) / n;
-  const double alpha = as + ap;
-  double value = 0.0, dp = 0.0, ds = 0.0;
+  const Wide V = 8 *
+                 std::sqrt(Wide_Factorial(n + 1) * Wide_Factorial(n) * Wide_Factorial(n - 1) *
+                           Wide_Factorial(n - 2)) /
+                 n;
+  const Wide alpha = as + ap;
+  Wide value = 0, dp = 0, ds = 0;
   for (int H = 0; H <= 2 * n - 3; ++H) {
-    const double A = Bessel(H + 1, 1, alpha, q), B = Bessel(H + 2, 1, alpha, q);
-    double s0 = 0.0, ss = 0.0, sp = 0.0;
+    const Wide A = Wide_Bessel(H + 1, 1, alpha, q), B = Wide_Bessel(H + 2, 1, alpha, q);
+    Wide s0 = 0, ss = 0, sp = 0;
     for (int j = std::max(0, H - n + 1); j <= std::min(H, n - 2); ++j) {
       const int i = H - j;
-      const double c = std::pow(-2.0, H) / (Factorial(i) * Factorial(i + 1) * Factorial(n - 1 - i) *
-                                            Factorial(j) * Factorial(j + 3) * Factorial(n - 2 - j));
-      const double ps = std::pow(as, i + 1.5), pp = std::pow(ap, j + 2.5);
+      const Wide c = std::pow(-2.0L, H) /
+                     (Wide_Factorial(i) * Wide_Factorial(i + 1) * Wide_Factorial(n - 1 - i) *
+                      Wide_Factorial(j) * Wide_Factorial(j + 3) * Wide_Factorial(n - 2 - j));
+      const Wide ps = std::pow(as, i + 1.5L), pp = std::pow(ap, j + 2.5L);
       s0 += c * ps * pp;
       ss += c * (i + 1.5) * ps / as * pp;
       sp += c * (j + 2.5) * ps * pp / ap;
@@ -124,7 +144,7 @@ void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::
     ds += ss * A - s0 * B;
   }
   if (!values.empty()) values[0] = static_cast<float>(value * V);
-  const double chain = V / (n * Bohr_Radius);
+  const Wide chain = V / (n * Bohr_Radius);
   if (derivatives.size() >= 1) derivatives[0] = static_cast<float>(dp * chain);
   if (derivatives.size() >= 2) derivatives[1] = static_cast<float>(ds * chain);
 }

@@ -138,7 +138,7 @@ TEST_F(Multipole_Test, RadialIntegralsMatchNumericalQuadrature) {
     EXPECT_NEAR(v[static_cast<std::size_t>(L / 2)], ref, 2e-6 + 2e-5 * std::fabs(ref));
     ++checked;
   }
-  EXPECT_EQ(checked, 108);
+  EXPECT_EQ(checked, 168);
 }
 
 // Derivatives by the exponent against central differences, and the edge
@@ -313,8 +313,7 @@ TEST_F(Multipole_Test, TypeOfNoKindKeepsTheCallersValuesScaled) {
     EXPECT_FLOAT_EQ(re, 2.0f * 0.2696f);
     EXPECT_FLOAT_EQ(im, -0.2696f);
     for (float x : d) EXPECT_EQ(x, 0.0f);
-    ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_NE(Warnings()[0].find("no orbital or multipole form factor"), std::string::npos);
+    EXPECT_TRUE(Warnings().empty()) << Warnings()[0];
   }
 }
 
@@ -437,7 +436,7 @@ TEST_F(Multipole_Test, UnusableParametersWarnAndGiveZeros) {
        true,
        "needs n >= 3"},
       {{"s1", "DISP", {0, 1, -1}, {1, 1, 0, 0, 0, 0, 1, 0, 3, 2}}, true, "need np >= 1"},
-      {{"m1", "MULT", {2, 2, 2, 0, 2, 3}, {}}, true, "Slater power 0 of atom m1 is below order 2"},
+      {{"m1", "MULT", {2, 2, 2, -3, 2, 3}, {}}, true, "Slater power -3 of atom m1 is below -2"},
       {{"x1", "QUAD", {0, 3}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 5}}, false, "No exponents"},
   };
   for (const Bad& b : cases) {
@@ -517,6 +516,28 @@ TEST_F(Multipole_Test, MultipoleModelTerms) {
   EXPECT_EQ(up.re, 0.0f);
   EXPECT_GT(std::fabs(up.im), 1e-3f);
   EXPECT_NEAR(up.im, -down.im, 1e-7f);
+  // Powers below l - 1 (0 for the quadrupole, 1 for the octupole): the
+  // integrals give 0 there, so those terms and all their slots are 0, the
+  // exponents' too, without a word; the value is that of the model with
+  // the two terms switched off.
+  Atom_Case low = Cases()[6];
+  low.exponents = {2, 4, 2, 0, 1, 4};
+  Put_Atom(low);
+  Run_Services::Message_Sink::Clear();
+  Derivatives dl{}, dli{};
+  const Value v_low = Form_Factor(0.09f, u, &dl, &dli);
+  EXPECT_TRUE(Warnings().empty()) << Warnings()[0];
+  for (int k = 27; k <= 40; ++k) {
+    EXPECT_EQ(dl[k - 1], 0.0f) << k;
+    EXPECT_EQ(dli[k - 1], 0.0f) << k;
+  }
+  EXPECT_NE(dl[50 - 1], 0.0f);
+  low.slots[32 - 19] = -2.2f;
+  low.slots[40 - 19] = -1.8f;
+  Put_Atom(low);
+  const Value off = Form_Factor(0.09f, u);
+  EXPECT_EQ(v_low.re, off.re);
+  EXPECT_EQ(v_low.im, off.im);
 }
 
 // ---- the MPOL amplitude ------------------------------------------------------------------
