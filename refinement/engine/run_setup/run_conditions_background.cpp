@@ -155,8 +155,7 @@ void Linear_Interpolation(Pattern_Record& r, int n, std::span<const float> txv,
   }
   // The convention of this kind: the last point repeats the one before it,
   // also when the points run on past the last abscissa.
-  if (npts >= 2)
-    bk[static_cast<std::size_t>(npts - 1)] = bk[static_cast<std::size_t>(npts - 2)];
+  if (npts >= 2) bk[static_cast<std::size_t>(npts - 1)] = bk[static_cast<std::size_t>(npts - 2)];
 }
 
 void Spline_Interpolation(Pattern_Record& r, int n, std::span<const float> txv,

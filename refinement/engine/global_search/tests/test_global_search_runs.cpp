@@ -734,9 +734,9 @@ TEST_F(Search_Runs, TheRigidBodyAngleLimitsOutOfOrderEachGoToRadiansUnderTheirOw
   for (const std::string& l : Engine_Test::Read_Lines("angles.out"))
     if (l.rfind(prefix, 0) == 0) converted.push_back(l.substr(prefix.size()));
   EXPECT_EQ(converted, (std::vector<std::string>{"ThRGB_C1    0.0000    3.1416    0.1745",
-                                                  "PhRGB_C1    0.0000    6.2832    0.3491",
-                                                  "ChRGB_C1    0.0000    6.2832    0.5236",
-                                                  "ThRGB_C1    0.0000    3.1416    0.0873"}));
+                                                 "PhRGB_C1    0.0000    6.2832    0.3491",
+                                                 "ChRGB_C1    0.0000    6.2832    0.5236",
+                                                 "ThRGB_C1    0.0000    3.1416    0.0873"}));
   const std::vector<std::string> rewritten = Engine_Test::Read_Lines("angles.pcr");
   const auto at = std::find_if(rewritten.begin(), rewritten.end(), [](const std::string& l) {
     return l.rfind("! Limits for selected parameters", 0) == 0;
