@@ -13,7 +13,8 @@ positions, and the background at every point as numpy computes it:
   Nba -5         Chebyshev series in t = 2(x - centre)/width
                  (numpy.polynomial.chebyshev.chebval)
   Nba >= 2       linear interpolation between the points (numpy.interp), the
-                 last abscissa appended when the points end before it
+                 last abscissa appended when the points end before it; the
+                 last point takes the value of the one before it
   Nba <= -6      natural cubic spline through the points
                  (scipy.interpolate.CubicSpline), the last abscissa appended
 
@@ -92,6 +93,7 @@ def add(name, nba, x, b, pos=(), unit=0, origin=40.0, lam=1.5406, step=None):
             j = np.searchsorted(x, pos[0]) - 1
             g = (py[1] - py[0]) / (px[1] - px[0])
             y[j] = py[0] + (x[j] - px[0]) * g
+        y[-1] = y[-2]
     else:
         px, py = nodes(x, pos, b, strict=True)
         y = CubicSpline(px, py, bc_type="natural")(x)

@@ -210,14 +210,23 @@ void Internal::Write_Rigid_Body_Atoms(Data_Model::Engine_Records& R, int phase) 
     // back into degrees by the same mark.
     Data_Model::Rigid_Angles_To_Radians(a);
     for (int k = 1; k <= Global(R).NRELL; ++k) {
-      const std::string_view name = arrays.NAMPAR(k).View();
+      // The reader keeps the names and the limits by parameter number, the
+      // steps by entry: an entry is known by its parameter's name.
+      const int n = arrays.ILI(k);
+      if (n < 1 || n > arrays.NAMPAR.Size()) continue;
+      const std::string_view name = arrays.NAMPAR(n).View();
       const bool angular =
           name.substr(0, 5) == "PhiIn" || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
       if (!angular || Global(R).ICRYG != Run_Kind::Simulated_Annealing || arrays.VL_Ch(k)) continue;
       arrays.VL_Ch(k) = true;
-      const int n = arrays.ILI(k);
-      arrays.VLIM1(n) = static_cast<float>(arrays.VLIM1(n) * Degrees_To_Radians);
-      arrays.VLIM2(n) = static_cast<float>(arrays.VLIM2(n) * Degrees_To_Radians);
+      // Two entries of one parameter share its limits: in radians once.
+      bool limits_in_radians = false;
+      for (int j = 1; j < k && !limits_in_radians; ++j)
+        limits_in_radians = arrays.ILI(j) == n && arrays.VL_Ch(j);
+      if (!limits_in_radians) {
+        arrays.VLIM1(n) = static_cast<float>(arrays.VLIM1(n) * Degrees_To_Radians);
+        arrays.VLIM2(n) = static_cast<float>(arrays.VLIM2(n) * Degrees_To_Radians);
+      }
       arrays.DVX(k) = static_cast<float>(arrays.DVX(k) * Degrees_To_Radians);
       Put(Listing_Unit, "(15X,A)", "WARNING! (Angular parameters changed internally to radians: ");
       Put(Listing_Unit, "(15X,A,3F10.4)",

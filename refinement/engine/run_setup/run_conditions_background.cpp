@@ -140,9 +140,8 @@ void Linear_Interpolation(Pattern_Record& r, int n, std::span<const float> txv,
     while (s <= last && !(pts.x[static_cast<std::size_t>(s - 1)] > x)) ++s;
     float& b = bk[static_cast<std::size_t>(i - 1)];
     if (s > last) {
-      // At or past the last point: its height.  (The text leaves such a
-      // point as it was and then copies the last point's neighbour into
-      // it; the appended point makes both the same height.)
+      // At the last point (only the last abscissa can be): its height,
+      // rather than what a previous run left there.
       b = pts.y.back();
       s = last;
       continue;
@@ -154,6 +153,9 @@ void Linear_Interpolation(Pattern_Record& r, int n, std::span<const float> txv,
     const float g = std::fabs(x1 - x0) > 1.0e-4f ? (y1 - y0) / (x1 - x0) : 0.0f;
     b = y0 + (x - x0) * g;
   }
+  // The convention of this kind: the last point repeats the one before it,
+  // also when the points run on past the last abscissa.
+  if (npts >= 2) bk[static_cast<std::size_t>(npts - 1)] = bk[static_cast<std::size_t>(npts - 2)];
 }
 
 void Spline_Interpolation(Pattern_Record& r, int n, std::span<const float> txv,

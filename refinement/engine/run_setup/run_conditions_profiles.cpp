@@ -54,11 +54,10 @@ Setup_Result Read_One_Profile(Pattern_Record& r, int k, const std::string& name)
         profile[static_cast<std::size_t>(i - 1)] = y;
         continue;
       }
+      // One line for every point not read, past the end of the file too:
+      // the user sees which points of the profile are missing.
       Run_Services::Observer().Screen(
           Format_IO::Write("(a,i6)", " Read background has been nullified at point: ", i));
-      // Past the end of the file every later point is nullified too: one
-      // line says so instead of one per point.
-      if (ios < 0) break;
     }
   } else {
     lines.Next(line);

@@ -687,6 +687,68 @@ TEST_F(Search_Runs, ARigidBodyIsScoredAtItsGeneratingValuesAndFoundFromRandomSta
   EXPECT_LT(Ring_Deviation(Ring_Atoms("ring_sa1.so")), 0.02);
 }
 
+// The hexagon with its head's angles in degrees (DEG 1) and limits given
+// out of the order of their parameters, under the names of the rigid-body
+// angles: each angle's limits and step go to radians under its own name,
+// once, and the rewritten control file gives them back as they were.
+TEST_F(Search_Runs, TheRigidBodyAngleLimitsOutOfOrderEachGoToRadiansUnderTheirOwnName) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  Search s;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  std::string t = Rigid_Control_File(s, {34.0f, 52.0f, 0.21f, 0.33f, 0.41f, 17.0f});
+  const auto head = t.find("   0    0\n");
+  ASSERT_NE(head, std::string::npos);
+  t.replace(head, 10, "   1    0\n");
+  struct Limit {
+    int p;
+    float low, high, step;
+    const char* name;
+  };
+  // The centre's x first, then theta and phi, so that no angle's entry
+  // has its parameter's number; the second theta entry shares the limits
+  // of the first.
+  const Limit limits[] = {
+      {3, 0.0f, 1.0f, 0.1f, "X_RGB_C1"},    {1, 0.0f, 180.0f, 10.0f, "ThRGB_C1"},
+      {2, 0.0f, 360.0f, 20.0f, "PhRGB_C1"}, {4, 0.0f, 1.0f, 0.1f, "Y_RGB_C1"},
+      {5, 0.0f, 1.0f, 0.1f, "Z_RGB_C1"},    {6, 0.0f, 360.0f, 30.0f, "ChRGB_C1"},
+      {1, 0.0f, 180.0f, 5.0f, "ThRGB_C1"}};
+  std::vector<std::string> block;
+  for (const Limit& l : limits)
+    block.push_back(f("(i4,3f12.4,i4,2x,a)", l.p, l.low, l.high, l.step, 1, l.name));
+  const auto from = t.find("\n", t.find("! Limits for selected parameters")) + 1;
+  const auto to = t.find("! T_ini");
+  std::string text;
+  for (const std::string& l : block) text += l + "\n";
+  t.replace(from, to - from, text);
+  // Nre: seven entries.
+  const auto nre = t.find("   6   3   0   0   0   0\n");
+  ASSERT_NE(nre, std::string::npos);
+  t.replace(nre, 4, "   7");
+  fs::copy_file(Data_Dir / "rigid_body.int", "angles.int");
+  Engine_Test::Write_Text_File("angles.pcr", t);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "angles", "angles", "angles_run"}, true), 0)
+      << Log_Tail("angles_run.log");
+  const std::string prefix = std::string(15, ' ') + "Limits and step for Simulated Annealing: ";
+  std::vector<std::string> converted;
+  for (const std::string& l : Engine_Test::Read_Lines("angles.out"))
+    if (l.rfind(prefix, 0) == 0) converted.push_back(l.substr(prefix.size()));
+  EXPECT_EQ(converted, (std::vector<std::string>{"ThRGB_C1    0.0000    3.1416    0.1745",
+                                                 "PhRGB_C1    0.0000    6.2832    0.3491",
+                                                 "ChRGB_C1    0.0000    6.2832    0.5236",
+                                                 "ThRGB_C1    0.0000    3.1416    0.0873"}));
+  const std::vector<std::string> rewritten = Engine_Test::Read_Lines("angles.pcr");
+  const auto at = std::find_if(rewritten.begin(), rewritten.end(), [](const std::string& l) {
+    return l.rfind("! Limits for selected parameters", 0) == 0;
+  });
+  ASSERT_GE(rewritten.end() - at, static_cast<std::ptrdiff_t>(block.size()) + 1);
+  // The limits and names as given (the steps are the search's own by the
+  // end of it).
+  const auto without_step = [](const std::string& l) { return l.substr(0, 28) + l.substr(40); };
+  for (std::size_t k = 0; k < block.size(); ++k)
+    EXPECT_EQ(without_step(*(at + 1 + static_cast<std::ptrdiff_t>(k))), without_step(block[k]));
+}
+
 }  // namespace
 
 namespace {

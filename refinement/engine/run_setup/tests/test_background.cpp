@@ -23,6 +23,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/fault_text.h"
 #include "engine/tests/support/observed_reading.h"
+#include "text_math/format_io.h"
 
 namespace {
 
@@ -195,9 +196,9 @@ TEST(Background, MissingOrEmptyFileStopsTheRun) {
   EXPECT_EQ(stop->Box_Text, " End of file *.BAC ");
 }
 
-TEST(Background, LinearInterpolationGivesTheLastPointItsOwnValue) {
+TEST(Background, LinearInterpolationRepeatsTheLastButOnePointAtTheLast) {
   // Points beyond the last abscissa: no point is appended, and the last
-  // point lies on the segment like every other.
+  // point, on the segment at 200, still takes the value of the one before.
   Observed_Run run({});
   Small_Pattern(2);
   Pattern_Record& r = Pattern(1);
@@ -207,8 +208,9 @@ TEST(Background, LinearInterpolationGivesTheLastPointItsOwnValue) {
   r.GLB_Value[15] = 300.0f;
   Run_Setup::Compute_Background(1);
   const std::vector<float> bk = Background(1, 21);
+  EXPECT_FLOAT_EQ(bk[18], 190.0f);
   EXPECT_FLOAT_EQ(bk[19], 195.0f);
-  EXPECT_FLOAT_EQ(bk[20], 200.0f);
+  EXPECT_FLOAT_EQ(bk[20], 195.0f);
 }
 
 TEST(Background, AppendedPointStaysWithinTheTables) {
@@ -301,15 +303,17 @@ TEST(Background, ProfileFileFaults) {
   stop = Run_Setup::Read_Background_Profiles(1);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->Box_Text, " Error reading background profile in the file: data_1.bac");
-  // X-Y-sigma files: six header lines, then pairs; a file that ends early
-  // nullifies the rest in one line.
+  // X-Y-sigma files: six header lines, then pairs; a bad record and every
+  // point past the end of the file each get their line.
   r.INSTR = 10;
   run.Write("data_1.bac", "1\n2\n3\n4\n5\n6\n10 4\n10.5 x\n11 6\n");
   Run_Services::Message_Sink::Clear();
   ASSERT_FALSE(Run_Setup::Read_Background_Profiles(1));
-  EXPECT_EQ(Run_Services::Message_Sink::Lines(),
-            (std::vector<std::string>{" => Read background has been nullified at point:      2",
-                                      " => Read background has been nullified at point:      4"}));
+  std::vector<std::string> nullified;
+  for (int i : {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
+    nullified.push_back(" => Read background has been nullified at point: " +
+                        Format_IO::Write("(i6)", i));
+  EXPECT_EQ(Run_Services::Message_Sink::Lines(), nullified);
   EXPECT_EQ(r.Background_Profiles[0],
             (std::vector<float>{4, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }

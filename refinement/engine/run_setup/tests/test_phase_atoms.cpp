@@ -190,12 +190,15 @@ TEST_F(Phase_Atoms_Test, RigidBodyAnglesBecomeRadians) {
   Cell(5, 5, 5, 90, 90, 90);
   Phase(1).JBT = 4;
   Global().ICRYG = 3;
-  Global().NRELL = 1;
+  // Two entries of parameter 4, which the reader names by its number.
+  Global().NRELL = 2;
   Arrays().ILI(1) = 4;
-  Arrays().NAMPAR(1).Set("ThRGB_C1");
+  Arrays().ILI(2) = 4;
+  Arrays().NAMPAR(4).Set("ThRGB_C1");
   Arrays().VLIM1(4) = 0.0f;
   Arrays().VLIM2(4) = 180.0f;
   Arrays().DVX(1) = 10.0f;
+  Arrays().DVX(2) = 5.0f;
   for (const char* label : {"C1", "C2"}) {
     Atom_Param_Record& a = Add_Atom(label, "C", {0, 0, 0, 0, 1});
     a.Vek = 1;
@@ -210,14 +213,16 @@ TEST_F(Phase_Atoms_Test, RigidBodyAnglesBecomeRadians) {
   EXPECT_FLOAT_EQ(Atom(1).Atom_Values[9], 90.0f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[7], 90.0f);
   EXPECT_NEAR(Atom(2).Atom_Values[11], half_pi, 1e-6f);
-  // The limit once, though both atoms reach the test.
+  // The limit once, though both atoms and both entries reach the test;
+  // each entry's step.
   EXPECT_NEAR(Arrays().VLIM2(4), 3.1415927f, 1e-6f);
   EXPECT_NEAR(Arrays().DVX(1), 0.17453292f, 1e-7f);
+  EXPECT_NEAR(Arrays().DVX(2), 0.08726646f, 1e-7f);
   const Lines_Of lines = Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
                        std::string(15, ' ') +
                            "WARNING! (Angular parameters changed internally to radians:"),
-            1);
+            2);
 }
 
 TEST_F(Phase_Atoms_Test, SymmetryModeOnAnUnknownAtom) {

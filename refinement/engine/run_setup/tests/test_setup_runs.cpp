@@ -1,7 +1,8 @@
 // The run set-up's listing in whole KestranoC runs on the bundled NaCl
 // example, changed line by line where a case needs it: the stop of a
-// calculated pattern with more points than the arrays hold, and the atom
-// lines of the cell content.
+// calculated pattern with more points than the arrays hold, the atom
+// lines of the cell content, and the additional background profiles of
+// X-Y-sigma data, whose unread records are each named on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
+#include "text_math/format_io.h"
 
 namespace {
 
@@ -69,6 +71,52 @@ TEST_F(Setup_Runs, AnAtomLineOfTheCellContentGivesTheTypeInFourCharacters) {
   const auto out = Engine_Test::Read_Lines("nacl.out");
   EXPECT_TRUE(Has(out, "      -> Atom: NA  ,  Chemical element: NA  Atomic Mass:    22.9898"));
   EXPECT_TRUE(Has(out, "      -> Atom: CL  ,  Chemical element: CL  Atomic Mass:    35.4530"));
+}
+
+// Six header lines, then one "x value [sigma]" record for each of the
+// points 1..`last` of 2theta 10 by 0.5; the record of point `bad` holds no
+// number.
+std::string Xy_File(int last, const std::string& value, int bad = 0) {
+  std::string t = "! 1\n! 2\n! 3\n! 4\n! 5\n! 6\n";
+  for (int i = 1; i <= last; ++i)
+    t += Format_IO::Write("(f8.2)", 10.0f + 0.5f * static_cast<float>(i - 1)) +
+         (i == bad ? " x" : " " + value) + "\n";
+  return t;
+}
+
+// X-Y-sigma data (Ins 10) of 61 points with two additional background
+// profiles (MORE 2), one cycle with nothing refined: the first profile
+// ends three points short, the second also holds a record that is not a
+// number.  Every point not read has its own line, in the order read.
+TEST_F(Setup_Runs, EveryUnreadPointOfAnXySigmaProfileIsNullifiedOnItsOwnLine) {
+  Write_Example("xy",
+                {{"   0   0   1   1   1   0  -4   0   0   3   0",
+                  "   0   0   1   1   1   0  -4   0   0   3  10"},
+                 {" 30  0.10", "  1  0.10"},
+                 {"      11    !Number", "       0    !Number"},
+                 {"  0.0080  81.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   0",
+                  "  0.0080   0.00  0.00000   0.00  0.00000   0.00 0.000000    0.00   2\n"
+                  "   2     10.0000     20.0000\n"
+                  "          0.0000      0.0000"},
+                 {"   91.00  101.00  111.00", "    0.00    0.00    0.00"},
+                 {"    11.00000", "     0.00000"},
+                 {"      31.000     41.000     51.000     61.000     71.000",
+                  "       0.000      0.000      0.000      0.000      0.000"},
+                 {"    21.00000   21.00000   21.00000", "     0.00000    0.00000    0.00000"}});
+  constexpr int Points = 61;
+  Engine_Test::Write_Text_File("xy.dat", Xy_File(Points, "500 22.36"));
+  Engine_Test::Write_Text_File("xy_1.bac", Xy_File(Points - 3, "1.0"));
+  Engine_Test::Write_Text_File("xy_2.bac", Xy_File(Points - 3, "2.0", 30));
+  ASSERT_EQ(Run("xy"), 0) << Engine_Test::Log_Tail("xy.term");
+  const std::string text = " Read background has been nullified at point: ";
+  std::vector<std::string> nullified;
+  for (const std::string& l : Engine_Test::Read_Lines("xy.term"))
+    if (const auto at = l.find(text); at != std::string::npos) nullified.push_back(l.substr(at));
+  std::vector<std::string> want;
+  for (int i : {59, 60, 61, 30, 59, 60, 61}) want.push_back(text + Format_IO::Write("(i6)", i));
+  EXPECT_EQ(nullified, want);
+  EXPECT_TRUE(
+      Has(Engine_Test::Read_Lines("xy.out"), " => Additional background profiles read :  2"));
 }
 
 }  // namespace
