@@ -133,9 +133,16 @@ class Kestrano_C : public ::testing::Test {
                                  "MaxPARAM  = 10000 ! param\nMaxOVERL  =     1 ! overlap\n");
     EXPECT_EQ(Run_In_Address_Space(400000), 1) << Contents("terminal.txt");
   }
+  // The program with `input` on its standard input (a file the test
+  // writes), its terminal output in `terminal`.
+  static int Run_With_Input(const std::vector<std::string>& args, const std::string& input,
+                            const std::string& terminal) {
+    Engine_Test::Write_Text_File("input.txt", input);
+    return Run_Within(args, terminal, 600, "input.txt");
+  }
   // The same, killed when it has not ended within `seconds` (-1 then).
   static int Run_Within(const std::vector<std::string>& args, const std::string& terminal,
-                        int seconds) {
+                        int seconds, const std::string& input = "/dev/null") {
     std::vector<std::string> words = {std::getenv("KESTRANOC")};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -143,7 +150,7 @@ class Kestrano_C : public ::testing::Test {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
@@ -1589,6 +1596,70 @@ TEST_F(Kestrano_C, CountsThatAreNotFiniteStopTheRunAtTheirLine) {
     EXPECT_TRUE(Has(log, "is not a finite number within"));
     EXPECT_FALSE(std::filesystem::exists("nacl.new"));
   }
+}
+
+// Without arguments the program asks on the terminal: each prompt stays on
+// its line, before the answer read; a code whose control file does not
+// name its data file gets the reader's question for it, and the answer is
+// the data file of the run; the continue answer is taken by its first
+// character as typed (" s" is no "s").
+TEST_F(Kestrano_C, ThePromptsShowOnTheTerminalAndTheDataFileIsAskedFor) {
+  Copy_Example();
+  std::filesystem::copy_file("nacl.dat", "y.xy");
+  const std::string code_prompt = "  ==> Give the code of the files (xx for xx.pcr): ";
+  const std::string continue_prompt = "         (s:same, a:another problem): ";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    int status;
+    std::vector<std::string> lines;  // each the start of a line of the terminal, in order
+  } cases[] = {
+      {"a blank code", {}, "\n", 1, {code_prompt + " =>   No input file has been provided!"}},
+      {"the data file asked for", {}, "nacl\ny.xy\n a\n", 0,
+       {code_prompt, "==> Give the name of data file (yy for yy.dat)",
+        " =>                            (yy.uxd, or yy.acq)", " =>                  (<cr> =nacl):",
+        " => Data Files : ", "            - y.xy", " => PCR  File  : nacl",
+        " => Do you want to continue (<cr>=N)?", continue_prompt + " =>  END"}},
+      {"lprompt", {"nacl", "nacl.dat", "lprompt"}, "\n", 0,
+       {"            - nacl.dat", "  ==> Please press <Enter> to finish ...   =>  END"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run_With_Input(c.args, c.input, "terminal.txt"), c.status);
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    auto at = terminal.begin();
+    for (const std::string& l : c.lines) {
+      at = std::find_if(at, terminal.end(), [&](const std::string& t) { return t.starts_with(l); });
+      ASSERT_NE(at, terminal.end()) << "[" << l << "]\n" << Contents("terminal.txt");
+    }
+    // The run read the data file it was given.
+    if (c.args.empty() && c.status == 0)
+      EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "y.xy")) << Contents("nacl.out");
+  }
+}
+
+// With a log file every line of the run goes to the log; the terminal shows
+// the banner, the three file lines and the files the run took, one line for
+// each pattern of the run.
+TEST_F(Kestrano_C, WithALogTheTerminalShowsTheBannerTheFilesAndTheDataFiles) {
+  Copy_Example();
+  std::filesystem::copy_file("nacl.dat", "y.xy");
+  ASSERT_EQ(Run_To_File({"nacl", "y.xy", "run1"}, "terminal.txt"), 0) << Contents("terminal.txt");
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  ASSERT_EQ(terminal.size(), 15u) << Contents("terminal.txt");
+  EXPECT_EQ(terminal[1], " =>         ** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **");
+  EXPECT_EQ(terminal[8], " =>                        PCR file: nacl.pcr");
+  EXPECT_EQ(terminal[9], " =>                        DAT file: y.xy");
+  EXPECT_EQ(terminal[10], " =>     Kestrano log-output in file: run1.log");
+  EXPECT_EQ(std::vector<std::string>(terminal.begin() + 11, terminal.end()),
+            (std::vector<std::string>{" ", " => Data Files : ", "            - y.xy",
+                                      " => PCR  File  : nacl"}));
+  const auto log = Engine_Test::Read_Lines("run1.log");
+  EXPECT_TRUE(Has(log, "CYCLE:"));
+  EXPECT_FALSE(Has(log, "Data Files"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), " =>  END");
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {
