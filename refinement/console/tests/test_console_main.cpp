@@ -286,8 +286,9 @@ TEST_F(Kestrano_C, AListingThatCannotBeOpenedStopsTheRunAtTheOpen) {
   }
 }
 
-// The program's own stops end it from its main: the line that says why on
-// the terminal, exit status 1.
+// The program's own stops end it from its main: the line that says why is
+// the last on the terminal, exit status 1.  A malformed series line ends
+// the program at its error line.
 TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
   const struct {
     std::vector<std::string> args;
@@ -295,10 +296,14 @@ TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
   } cases[] = {
       {{}, " =>   No input file has been provided!"},
       {{"nacl", "nacl", "no_such_folder/run1"}, " => Error opening file: no_such_folder/run1.log"},
+      {{"seq", "nacl"}, "  ==> Error in command line! cmd_line=nacl"},
+      {{"seq", "nacl", "run_", "1"}, "  ==> Error in command line! cmd_line=nacl run_ 1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run_To_File(c.args, "terminal.txt"), 1) << c.line;
-    EXPECT_TRUE(Has(Engine_Test::Read_Lines("terminal.txt"), c.line)) << c.line;
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    ASSERT_FALSE(terminal.empty()) << c.line;
+    EXPECT_TRUE(terminal.back().ends_with(c.line)) << c.line << "\n" << Contents("terminal.txt");
   }
 }
 
@@ -655,13 +660,14 @@ TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
   }
 }
 
-// A series that did not do its whole job exits 1, and the terminal and the
-// log say what it left: a run that did not end normally (its control file
-// could not be replaced), a naming that fits no file, an input that ends
-// before the series is asked.  A number without its data file is skipped,
-// named, by a series that ends normally: it exits 0, as a whole series does.
-// The last words on the terminal agree with the exit status.
-TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
+// A series that did not do its whole job exits 1, and its last words say
+// so: a run that did not end normally (its control file could not be
+// replaced) is not reported as a success, and neither is a naming that fits
+// no file (its two lines alone) or an input that ends before the series is
+// asked.  A number without its data file is skipped silently by a series
+// that ends normally: it exits 0, as a whole series does.  The last words
+// on the terminal agree with the exit status.
+TEST_F(Kestrano_C, ASeriesThatDidNotDoItsJobEndsAbnormallyAndExitsOne) {
   const std::string normal_end = " => Normal end...Details in nacl.log file";
   const struct {
     const char* what;
@@ -671,24 +677,24 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     int status;
     std::vector<std::string> terminal_lines, log_lines;
     std::string last_line;
+    std::vector<std::string> absent;  // on neither the terminal nor in the log
   } cases[] = {
       {"a number without its file", {1, 3}, false,
        {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 0,
-       {" => Skipped: run_2.dat not found", " => Number of processed files:     2"},
-       {" => Data file run_2.dat not found: skipped"}, normal_end},
-      {"a run that ends short", {1}, true, {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
+       {" => Number of processed files:     2"}, {}, normal_end, {"run_2.dat"}},
+      {"a run that ends short is no success", {1}, true,
+       {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
        {" => Not refined to its end: run_1.dat (see nacl.log)"},
        {" => The run of run_1.dat did not end normally"},
-       " => Abnormal end...Details in nacl.log file"},
+       " => Abnormal end...Details in nacl.log file", {"Normal end...Details"}},
       {"no file fits", {}, false, {"seq", "nacl", "none", "1", "3", "nnnnn", "n"}, 1,
-       {" => No data file processed: neither none1.dat nor a zero-padded name of it exists "
-        "(files 1 to 3 skipped)"},
-       {" => No data file processed: neither none1.dat"},
-       " => Abnormal end... Illegal format of names of data files! "},
+       {" => Press <Enter> to close this session ...."}, {},
+       " => Abnormal end... Illegal format of names of data files! ",
+       {"none1.dat", "No data file processed", "Number of processed files"}},
       {"the input ends at the first prompt", {1}, false, {"seq"}, 1, {}, {},
-       " => End of input before the code of the starting *.pcr file: no series was run"},
+       " => End of input before the code of the starting *.pcr file: no series was run", {}},
       {"the whole series", {1, 2}, false, {"seq", "nacl", "run_", "1", "2", "nnnnn", "n"}, 0,
-       {" => Number of processed files:     2"}, {}, normal_end},
+       {" => Number of processed files:     2"}, {}, normal_end, {}},
   };
   int n_case = 0;
   for (const auto& c : cases) {
@@ -707,6 +713,10 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     for (const std::string& l : c.terminal_lines)
       EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
     for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
+    for (const std::string& l : c.absent) {
+      EXPECT_FALSE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
+      EXPECT_FALSE(Has(log, l)) << l;
+    }
     // The last words, before the prompt to close the session (which an
     // unattended run does not wait at).
     while (!terminal.empty() && (ORBX_Kit::Is_Blank(terminal.back()) ||
@@ -719,18 +729,22 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
   }
 }
 
-// A series stopped by a fault (a data file cut short) ends with the fault,
-// exit status 1: the terminal and the log name the file it stopped at and
-// the files it did not reach, and the listing of the run that stopped says
-// why.  A log that cannot be written (a full device) is named too.
-TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
+// A series stopped by a fault (a data file cut short) ends the program
+// with the fault, exit status 1: the run's stop lines are in the log only,
+// with the file the series stopped at and the files it did not reach, and
+// the listing of the run that stopped says why; the terminal has one line
+// that names the file, the reason and the log, and the program's end line
+// is written nowhere.  A log that cannot be written (a full device) is named on the
+// terminal instead.
+TEST_F(Kestrano_C, ASeriesStoppedByAFaultSaysWhereOnTheTerminalAndWhyInTheLog) {
   const std::string stop = " => The series stopped at run_2.dat: Error on Intensity file, check "
                            "your instr parameter!";
+  const std::string terminal_line = stop + " (see nacl.log)";
   const struct {
     const char* what;
     std::vector<std::string> args;
-    std::vector<std::string> lines;  // on the terminal and in the log
-    const char* absent;              // on neither
+    std::vector<std::string> log_lines;
+    const char* absent;  // in neither
   } cases[] = {
       {"upwards", {"seq", "nacl", "run_", "1", "4", "nnnnn", "n"},
        {stop, " => Not reached: run_3.dat to run_4.dat"}, "Normal end...Details"},
@@ -753,12 +767,22 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
     EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), 1) << Contents("terminal.txt");
     const auto terminal = Engine_Test::Read_Lines("terminal.txt");
     const auto log = Engine_Test::Read_Lines("nacl.log");
-    for (const std::string& l : c.lines) {
-      EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
-      EXPECT_TRUE(Has(log, l)) << l;
-    }
+    for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
+    EXPECT_TRUE(Has(log, " => Data file: run_2.dat, end of file after line"));
+    ASSERT_FALSE(terminal.empty());
+    EXPECT_EQ(terminal.back(), terminal_line) << Contents("terminal.txt");
+    // After the chi-squared lines of the runs before it, that line alone.
+    const auto last_chi2 = std::find_if(terminal.rbegin(), terminal.rend(), [](const auto& l) {
+      return l.find(" ## Kestrano processing ") != std::string::npos;
+    });
+    ASSERT_NE(last_chi2, terminal.rend());
+    EXPECT_EQ(last_chi2 - terminal.rbegin(), 1) << Contents("terminal.txt");
     EXPECT_FALSE(Has(terminal, c.absent)) << Contents("terminal.txt");
     EXPECT_FALSE(Has(log, c.absent));
+    // The run's stop line ends the log, without the program's end line.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), " =>  Error on Intensity file, check your instr parameter!");
+    EXPECT_FALSE(Has(log, "Number of processed files"));
     EXPECT_TRUE(
         Has(Engine_Test::Read_Lines("nacl.out"), " => Run stopped: Error on Intensity file"))
         << Contents("nacl.out");
@@ -774,8 +798,11 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
   std::filesystem::create_symlink("/dev/full", "nacl.log");
   EXPECT_EQ(Run_Within({"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, "terminal.txt", 300), 1);
   const auto terminal = Engine_Test::Read_Lines("terminal.txt");
-  EXPECT_TRUE(Has(terminal, " => Error writing file 'nacl.log'")) << Contents("terminal.txt");
-  EXPECT_TRUE(Has(terminal, " => The series stopped at run_1.dat:")) << Contents("terminal.txt");
+  ASSERT_FALSE(terminal.empty());
+  EXPECT_TRUE(terminal.back().starts_with(" => The series stopped at run_1.dat: "))
+      << Contents("terminal.txt");
+  EXPECT_TRUE(terminal.back().ends_with(" (Error writing file 'nacl.log': Invalid argument)"))
+      << Contents("terminal.txt");
   std::filesystem::current_path(scratch.Path());
 }
 
