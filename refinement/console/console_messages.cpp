@@ -4,11 +4,8 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run_services/run_time.h"
-#include "engine/run_services/stop_request.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_time.h"
-#include "engine/run_services/stop_request.h"
 #include "text_math/file_units.h"
 
 namespace Console_Front_End {
@@ -55,7 +52,7 @@ bool Read_Console_Line(std::string& answer) {
 
 void Plot_Progress_Stub(int) {}
 
-void Check_Stop_File_Stub(int& cycle) { Run_Services::Apply_Stop_Request(cycle); }
+void Check_Stop_File_Stub(int&) {}
 
 void Cpu_Time_Console(int kind) { Run_Services::Cpu_Time_Report(kind); }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/console_main.h"
+#include "console/console_messages.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -34,6 +35,7 @@
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
+#include "engine/run_services/stop_request.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
@@ -806,14 +808,41 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultSaysWhereOnTheTerminalAndWhyInTheLog) {
   std::filesystem::current_path(scratch.Path());
 }
 
-// A finish request in the stop file ends the cycles after the first one and
-// the run still writes every output whole; a stop request ends the program
-// and leaves the files of the run before it as they were.
+// A run whose cycles read the stop-request file (as the windowed build's
+// do, here through the run's observer): a finish request ends the cycles
+// after the first one and the run still writes every output whole; a stop
+// request ends the run and leaves the files of the run before it as they
+// were.
 TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
   Copy_Example();
   Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  struct Reading_The_Stop_File : Run_Services::Run_Observer {
+    void Stop_File(int& cycle) override { Run_Services::Apply_Stop_Request(cycle); }
+  } observer;
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  // The run's lines in `log`; the fault that ends it, closed as the
+  // console program closes it.
+  const auto run = [&](const std::string& log) {
+    EXPECT_EQ(File_Units::Open(34, log,
+                               {.status = File_Units::Status::Replace,
+                                .action = File_Units::Action::Write}),
+              0);
+    fe.message_unit = 34;
+    fe.pcr_code = "nacl";
+    fe.data_name[1] = "nacl";
+    fe.data_ext[1].clear();
+    std::optional<Run_Driver::Run_End> end;
+    try {
+      end = Run_Driver::Run_Refinement(std::nullopt, observer);
+    } catch (const Run_Services::Run_Fault& fault) {
+      Console_Front_End::Console_Fault(fault);
+    }
+    fe.message_unit = File_Units::Stdout_Unit;
+    File_Units::Close(34);
+    return end;
+  };
   Engine_Test::Write_Text_File("kestrano.tmp", "  KESTRANO FINISH REQUIRED  \n");
-  ASSERT_EQ(Run({"nacl", "nacl", "finish"}), 0);
+  ASSERT_EQ(run("finish.log"), Run_Driver::Run_End::Normal);
   const auto log = Engine_Test::Read_Lines("finish.log");
   EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
   const auto out = Engine_Test::Read_Lines("nacl.out");
@@ -842,7 +871,7 @@ TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
                                                      {"nacl.prf", Contents("nacl.prf")},
                                                      {"nacl.pcr", Contents("nacl.pcr")}};
   Engine_Test::Write_Text_File("kestrano.tmp", "KESTRANO STOP REQUIRED\n");
-  EXPECT_NE(Run({"nacl", "nacl", "stop"}), 0);
+  EXPECT_EQ(run("stop.log"), std::nullopt);
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("stop.log"), "KESTRANO INTERRUPTED"));
   for (const auto& [file, text] : before) EXPECT_EQ(Contents(file), text) << file;
   for (const auto& e : std::filesystem::directory_iterator(".")) {
@@ -850,6 +879,26 @@ TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
     if (name != "kestrano.tmp") {
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
+  }
+}
+
+// KestranoC reads no stop-request file: with a finish or a stop request
+// in it, the run goes through its cycles to its normal end.
+TEST_F(Kestrano_C, KestranoCReadsNoStopRequestFile) {
+  Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  for (const char* request : {"KESTRANO FINISH REQUIRED", "KESTRANO STOP REQUIRED"}) {
+    SCOPED_TRACE(request);
+    const std::filesystem::path d = scratch.Path() / (request[9] == 'F' ? "finish" : "stop");
+    std::filesystem::create_directory(d);
+    std::filesystem::current_path(d);
+    Copy_Example();
+    Engine_Test::Write_Text_File(scratch.Path() / "kestrano.tmp", std::string(request) + "\n");
+    EXPECT_EQ(Run({"nacl", "nacl", "run"}), 0);
+    const auto log = Engine_Test::Read_Lines("run.log");
+    EXPECT_FALSE(Has(log, "KESTRANO INTERRUPTED"));
+    EXPECT_FALSE(Has(log, "Termination forced by user"));
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), " => CYCLE No.:    2"));
+    std::filesystem::current_path(scratch.Path());
   }
 }
 

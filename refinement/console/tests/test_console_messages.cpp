@@ -128,11 +128,17 @@ TEST_F(Console_Messages_Test, TheAnswerIsALineOfStandardInput) {
   EXPECT_EQ(answer, "");
 }
 
+// The console reads no stop-request file: a finish or a stop request in it
+// changes nothing.
 TEST_F(Console_Messages_Test, ThePlotAndStopHooksChangeNothing) {
-  int cycle = 3;
-  Run_Services::Check_Stop_File(cycle);
-  Run_Services::Plot_Progress(cycle);
-  EXPECT_EQ(cycle, 3);
+  const Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  for (const char* request : {"KESTRANO FINISH REQUIRED\n", "KESTRANO STOP REQUIRED\n"}) {
+    Engine_Test::Write_Text_File("kestrano.tmp", request);
+    int cycle = 3;
+    Run_Services::Check_Stop_File(cycle);
+    Run_Services::Plot_Progress(cycle);
+    EXPECT_EQ(cycle, 3) << request;
+  }
   EXPECT_TRUE(Terminal().empty());
 }
 
