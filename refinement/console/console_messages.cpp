@@ -14,6 +14,14 @@ namespace {
 
 int Unit() { return Run_Services::Front_End().message_unit; }
 
+// The console writes the minutes line of the time report to the listing
+// and the summary as it shows it, after " => ".
+void Console_Time_Report(double seconds) { Run_Services::Write_Time_Report(seconds, " => "); }
+
+// A program that links this build takes its time report for every run.
+[[maybe_unused]] const bool Time_Report_Set =
+    (Run_Services::Set_Time_Report_Writer(&Console_Time_Report), true);
+
 }  // namespace
 
 void Console_Message(std::string_view text) {

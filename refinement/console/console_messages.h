@@ -12,7 +12,9 @@
 //   Check_Stop_File        Check_Stop_File_Stub
 //
 // and Cpu_Time_Report (engine/run_services/run_time.h) writes its lines through
-// Console_Message, which makes it the console's time report.
+// Console_Message and this build's report writer (the minutes line after
+// " => " on the listing and the summary too), which makes it the console's
+// time report.
 #pragma once
 
 #include <string>

@@ -1736,6 +1736,17 @@ TEST_F(Kestrano_C, WithALogTheTerminalShowsTheBannerTheFilesAndTheDataFiles) {
   EXPECT_FALSE(Has(log, "Data Files"));
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), " =>  END");
+  // The minutes line of the time report in the listing and the summary as
+  // in the log, after " => "; the seconds line without it.
+  const std::string minutes = " => " + std::string(23, ' ');
+  for (const char* file : {"nacl.out", "nacl.sum"}) {
+    const auto lines = Engine_Test::Read_Lines(file);
+    const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.starts_with("              CPU Time: ");
+    });
+    ASSERT_TRUE(at != lines.end() && at + 1 != lines.end()) << file;
+    EXPECT_TRUE(at[1].starts_with(minutes) && at[1].ends_with(" minutes")) << file << ": " << at[1];
+  }
 }
 
 TEST_F(Kestrano_C, TheTerminalShowsTheBannerWithoutALogFile) {

@@ -154,7 +154,14 @@ TEST_F(Console_Messages_Test, TheTimeReportUsesTheConsoleLines) {
   EXPECT_EQ(lines[1], "  ");
   EXPECT_EQ(lines[2].substr(0, 28), " =>               CPU Time: ");
   EXPECT_EQ(lines[3].substr(0, 27), " => " + std::string(23, ' '));
-  EXPECT_EQ(Read_Lines("run.out").size(), 4u);
+  // The listing and the summary: the seconds line as the windowed build
+  // writes it, the minutes line as the terminal shows it.
+  for (const char* file : {"run.out", "run.sum"}) {
+    const auto written = Read_Lines(file);
+    ASSERT_EQ(written.size(), 4u) << file;
+    EXPECT_EQ(written[2].substr(0, 24), "              CPU Time: ") << file;
+    EXPECT_EQ(written[3], lines[3]) << file;
+  }
 }
 
 }  // namespace
