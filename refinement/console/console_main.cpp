@@ -240,7 +240,7 @@ int Console_Program(const std::vector<std::string>& args) {
 // pages on the others meanwhile.  On one thread this gains nothing.
 void Give_Back_Memory() {
   const int threads =
-      std::min(Data_Model::Requested_Threads(Data_Model::Limits()), Data_Model::Process_Cores());
+      std::min(Data_Model::Requested_Threads(), Data_Model::Process_Cores());
   if (threads <= 1) return;
   std::optional<std::thread> trim;
   try {
