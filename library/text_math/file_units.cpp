@@ -1330,6 +1330,12 @@ int Write_Line(int unit, std::string_view text) { return Write_Text(unit, text, 
 
 int Write_Lines(int unit, std::string_view lines) { return Write_Text(unit, lines, false); }
 
+int Write_Open_Record(int unit, std::string_view text) {
+  if (const int ios = Write_Text(unit, text, false)) return ios;
+  Unit* u = Find_Unit(unit);
+  return u->kind == Kind::File ? 0 : Flush_Unit(*u);
+}
+
 int Write_Lines(int unit, std::span<const std::string_view> blocks) {
   return Write_Texts(unit, blocks);
 }

@@ -134,13 +134,20 @@ int Read_Records(int unit, std::string& text, std::vector<std::size_t>& starts);
 int Write_Lines(int unit, std::string_view lines);
 // Blocks of such records, one after the other, as one write.
 int Write_Lines(int unit, std::span<const std::string_view> blocks);
+// The text without an end of record: the unit's next write continues its
+// line.  A standard stream is flushed, so that a prompt shows before the
+// program waits for its answer.
+int Write_Open_Record(int unit, std::string_view text);
 // Writes the records of a formatted write (Format_IO) to a unit; with
 // Record_Tail::Blanks a record keeps the blanks that position edits leave
-// at its end ("(i4,5x)" writes 9 characters).
+// at its end ("(i4,5x)" writes 9 characters).  A format that met "$"
+// leaves the last record open (Write_Open_Record).
 template <class... A>
 int Write(int unit, Format_IO::Record_Tail tail, std::string_view format_text, const A&... a) {
-  for (const auto& r : Format_IO::Write_Records(tail, format_text, a...)) {
-    int ios = Write_Line(unit, r);
+  const Format_IO::Unit_Records w = Format_IO::Write_Unit_Records(tail, format_text, a...);
+  for (std::size_t k = 0; k < w.records.size(); ++k) {
+    const bool open = k + 1 == w.records.size() && !w.last_ends;
+    const int ios = open ? Write_Open_Record(unit, w.records[k]) : Write_Line(unit, w.records[k]);
     if (ios != 0) return ios;
   }
   return 0;

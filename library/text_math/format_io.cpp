@@ -48,6 +48,7 @@ enum class Op : std::uint8_t {
   TR,
   Slash,
   Colon,
+  Dollar,
   Lit,
   P,
   SP,
@@ -232,7 +233,7 @@ void fold_positioning(Parsed_Format& f) {
         break;
       case Op::End:
         break;
-      default:  // data descriptors, literals and '/' give output of their own
+      default:  // data descriptors, literals, '/' and '$' act on the output
         if (is_data(n.op)) f.has_data = true;
         top.only_positioning = false;
         break;
@@ -398,6 +399,9 @@ class Parser {
     switch (c) {
       case ':':
         d.op = Op::Colon;
+        return control();
+      case '$':
+        d.op = Op::Dollar;
         return control();
       case 'T': {
         d.op = variant(Op::T, 'L', Op::TL, 'R', Op::TR);
@@ -1228,6 +1232,7 @@ class Writer : public Transfer_State {
     drive(f, items, *this);
     end_record();
   }
+  bool ends_record() const { return ends_record_; }
 
   int next_record(int n) {
     for (int r = 0; r < n; ++r) new_record();
@@ -1245,6 +1250,9 @@ class Writer : public Transfer_State {
         break;
       case Op::S:
         sign_ = Sign_Mode::Default;
+        break;
+      case Op::Dollar:
+        ends_record_ = false;
         break;
       default:
         break;  // BN, BZ: input only
@@ -1322,6 +1330,7 @@ class Writer : public Transfer_State {
   std::size_t start_;  // start of the current record in out_
   Record_Tail tail_;
   Sign_Mode sign_ = Sign_Mode::Default;
+  bool ends_record_ = true;  // no "$" met
   char buf_[Out_Cap];
 
   void end_record() {
@@ -1731,7 +1740,7 @@ class Reader : public Transfer_State {
         bz_ = true;
         break;
       default:
-        break;  // sign control: output only
+        break;  // sign control and "$": output only
     }
     return 0;
   }
@@ -1823,15 +1832,28 @@ void Write_Into(std::string& out, std::string_view format_text, std::span<const 
 
 std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const Out_Item> items,
                                        Record_Tail tail) {
-  std::vector<std::string> recs;
+  return Write_Unit_Records(f, items, tail).records;
+}
+
+Unit_Records Write_Unit_Records(const Format_Handle& f, std::span<const Out_Item> items,
+                                Record_Tail tail) {
+  Unit_Records out;
   if (!f) {
     set_error("Format error: no format");
-    return recs;
+    return out;
   }
   std::string scratch;
-  Writer w(scratch, &recs, tail);
+  Writer w(scratch, &out.records, tail);
   w.run(*f, items);
-  return recs;
+  out.last_ends = w.ends_record();
+  return out;
+}
+
+Unit_Records Write_Unit_Records(std::string_view format_text, std::span<const Out_Item> items,
+                                Record_Tail tail) {
+  const Format_Handle& f = cached(format_text);
+  if (!f) return {};
+  return Write_Unit_Records(f, items, tail);
 }
 
 std::vector<std::string> Write_Records(std::string_view format_text,

@@ -17,7 +17,7 @@
 //   A float is written as the single-precision value it is: F20.15 of 0.1f
 //   gives the digits of 0.100000001490116..., as gfortran does.
 //   Descriptors: Iw[.m] Bw Ow Zw Fw.d Ew.d[Ee] Dw.d ESw.d ENw.d Gw.d[Ee]
-//   Aw A Lw (I0, F0.d, G0, G0.d), nX Tn TLn TRn / : 'text' "text" nHtext,
+//   Aw A Lw (I0, F0.d, G0, G0.d), nX Tn TLn TRn / : $ 'text' "text" nHtext,
 //   kP SP SS S BN BZ, repeat counts and nested groups; letters in either
 //   case, blanks ignored.  Items left when the format ends start a new
 //   record at the last outermost group (with its repeat count), whether or
@@ -30,6 +30,10 @@
 //   descriptors) may come between two items: beyond that the write stops
 //   with a message (repeated groups can ask for more than memory holds).
 //   Repeated groups that only move the column cost one step.
+//   "$" met while a write goes on leaves its last record open: written to
+//   a unit (Write_Unit_Records, File_Units::Write), that record has no
+//   line end, so that a prompt and its answer share the line; the records
+//   of a text are the same with it or without it.  A read ignores it.
 //
 // Reading
 //   int ios = Format_IO::Read(line, "(a5,f6.0,f4.0,i2,f4.0)", word, a, b, n, c);
@@ -116,6 +120,16 @@ std::vector<std::string> Write_Records(const Format_Handle& f, std::span<const O
 std::vector<std::string> Write_Records(std::string_view format_text,
                                        std::span<const Out_Item> items,
                                        Record_Tail tail = Record_Tail::Cut);
+// The records of one write to a unit, and whether its last record ends
+// (false when the write met "$").
+struct Unit_Records {
+  std::vector<std::string> records;
+  bool last_ends = true;
+};
+Unit_Records Write_Unit_Records(const Format_Handle& f, std::span<const Out_Item> items,
+                                Record_Tail tail = Record_Tail::Cut);
+Unit_Records Write_Unit_Records(std::string_view format_text, std::span<const Out_Item> items,
+                                Record_Tail tail = Record_Tail::Cut);
 // Appends the records of one write to `out`, separated by '\n' (no
 // allocation per field: for writers of many lines).
 void Write_Into(std::string& out, const Format_Handle& f, std::span<const Out_Item> items);
@@ -265,6 +279,13 @@ std::vector<std::string> Write_Records(Record_Tail tail, std::string_view format
                                        const A&... a) {
   return detail::With_Out_Items(
       [&](std::span<const Out_Item> items) { return Write_Records(format_text, items, tail); },
+      a...);
+}
+
+template <class... A>
+Unit_Records Write_Unit_Records(Record_Tail tail, std::string_view format_text, const A&... a) {
+  return detail::With_Out_Items(
+      [&](std::span<const Out_Item> items) { return Write_Unit_Records(format_text, items, tail); },
       a...);
 }
 

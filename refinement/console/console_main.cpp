@@ -15,6 +15,7 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_records.h"
+#include "engine/data_model/global_control.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
 #include "engine/run_driver/run_driver.h"
@@ -158,9 +159,9 @@ int Console_Program(const std::vector<std::string>& args) {
         Console_Stop_Message(" END ", 0);
         return series_status;
       }
-      code = Without_Extension(code);
-      fe.pcr_code = code;
-      fe.data_name[1] = code;
+      // The data file is left blank: the reader of the control file asks
+      // for it when the file does not name it.
+      fe.pcr_code = Without_Extension(code);
     } else {
       const Run_Arguments r = Split_Run_Arguments(arg_string);
       fe.pcr_code = r.code;
@@ -199,17 +200,22 @@ int Console_Program(const std::vector<std::string>& args) {
       if (Run_Driver::Run_Refinement(Data_Model::Records(), std::nullopt, rs::Message_Observer()) !=
           Run_Driver::Run_End::Normal)
         status = rs::Fatal_Stop_Status;
-      Console_Message(" ");
-      Console_Message(" => Data Files : ");
-      Console_Message("            - " + fe.data_name[1] + fe.data_ext[1]);
-      Console_Message(" => PCR  File  : " + fe.pcr_code);
+      // The files the run took, on the terminal even when the run's lines
+      // went to the log.
+      Write_Terminal(" ");
+      Write_Terminal(" => Data Files : ");
+      const int patterns = std::clamp(Data_Model::Global().NPATT, 1, rs::Data_File_Slots);
+      for (int p = 1; p <= patterns; ++p)
+        Write_Terminal("            - " + fe.data_name[p] + fe.data_ext[p]);
+      Write_Terminal(" => PCR  File  : " + fe.pcr_code);
       if (from_arguments) {
         answer = "q";
         break;
       }
       Write_Terminal(" => Do you want to continue (<cr>=N)? ");
       Write_Terminal("         (s:same, a:another problem): ", false);
-      answer = std::string(ORBX_Kit::Trim(Read_Terminal_Line())).substr(0, 1);
+      // The first character as typed: " s" is no "s".
+      answer = Read_Terminal_Line().substr(0, 1);
     }
     if (answer == "a" || answer == "A") {
       answer = "s";
@@ -234,7 +240,7 @@ int Console_Program(const std::vector<std::string>& args) {
 // pages on the others meanwhile.  On one thread this gains nothing.
 void Give_Back_Memory() {
   const int threads =
-      std::min(Data_Model::Requested_Threads(Data_Model::Limits()), Data_Model::Process_Cores());
+      std::min(Data_Model::Requested_Threads(), Data_Model::Process_Cores());
   if (threads <= 1) return;
   std::optional<std::thread> trim;
   try {

@@ -4,11 +4,8 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/run/front_end_state.h"
 #include "engine/run/run_messages.h"
-#include "engine/run_services/run_time.h"
-#include "engine/run_services/stop_request.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_time.h"
-#include "engine/run_services/stop_request.h"
 #include "text_math/file_units.h"
 
 namespace Console_Front_End {
@@ -16,6 +13,14 @@ namespace Console_Front_End {
 namespace {
 
 int Unit() { return Run_Services::Front_End().message_unit; }
+
+// The console writes the minutes line of the time report to the listing
+// and the summary as it shows it, after " => ".
+void Console_Time_Report(double seconds) { Run_Services::Write_Time_Report(seconds, " => "); }
+
+// A program that links this build takes its time report for every run.
+[[maybe_unused]] const bool Time_Report_Set =
+    (Run_Services::Set_Time_Report_Writer(&Console_Time_Report), true);
 
 }  // namespace
 
@@ -55,7 +60,7 @@ bool Read_Console_Line(std::string& answer) {
 
 void Plot_Progress_Stub(int) {}
 
-void Check_Stop_File_Stub(int& cycle) { Run_Services::Apply_Stop_Request(cycle); }
+void Check_Stop_File_Stub(int&) {}
 
 void Cpu_Time_Console(int kind) { Run_Services::Cpu_Time_Report(kind); }
 

@@ -9,10 +9,12 @@
 //   Stop_Warning_Box       Console_Stop_Message (a warning: stop 0)
 //   Blank_Console_Answer   Read_Console_Line
 //   Plot_Progress          Plot_Progress_Stub
-//   Check_Stop_File        Check_Stop_File_Stub (the stop-request file)
+//   Check_Stop_File        Check_Stop_File_Stub
 //
 // and Cpu_Time_Report (engine/run_services/run_time.h) writes its lines through
-// Console_Message, which makes it the console's time report.
+// Console_Message and this build's report writer (the minutes line after
+// " => " on the listing and the summary too), which makes it the console's
+// time report.
 #pragma once
 
 #include <string>
@@ -43,9 +45,8 @@ int Console_Fault(const Run_Services::Run_Fault& fault);
 // of the input (an unattended run) the answer stays blank and the result
 // is false.
 bool Read_Console_Line(std::string& answer);
-// The console draws no plot.  It reads the stop-request file as the
-// windowed build does, so that an unattended run can be ended with every
-// output written (a finish request) or stopped.
+// The console draws no plot and reads no stop-request file: the control
+// file's per-cycle options 4 and -4 cost nothing and change nothing here.
 void Plot_Progress_Stub(int n);
 void Check_Stop_File_Stub(int& cycle);
 // The time report of Run_Services::Cpu_Time_Report on this build's lines.

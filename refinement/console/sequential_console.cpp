@@ -92,9 +92,11 @@ int Sequential_Run_Console(std::string_view line) {
   if (!std::string(ORBX_Kit::Trim(line)).empty()) {
     parsed = Parse_Series_Line(line);
     if (!parsed) {
+      // The line says it all: the program ends after it, failing, with no
+      // further text.
       Terminal("  ==> Error in command line! cmd_line=" + std::string(line));
       fe.message_unit = File_Units::Stdout_Unit;
-      rs::Fatal_Stop("Kestrano stopped!");
+      rs::Raise_Fault({.Box_Text = "Kestrano stopped!", .Box_On_Console = false});
     }
   } else {
     parsed = Prompted_Series();
@@ -124,14 +126,7 @@ int Sequential_Run_Console(std::string_view line) {
           ? std::optional<int>(0)
           : Series_Number_Width(s.data_root, s.data_ext, std::min(s.first_number, s.last_number));
   if (!width) {
-    // Nothing of the series was done: the files it looked for are named.
-    const std::string looked_for =
-        " => No data file processed: neither " +
-        Series_File_Name(s.data_root, std::min(s.first_number, s.last_number), 0) + s.data_ext +
-        " nor a zero-padded name of it exists (files " + std::to_string(s.first_number) +
-        " to " + std::to_string(s.last_number) + " skipped)";
-    File_Units::Write_Line(ss::Log_Unit, looked_for);
-    Terminal(looked_for);
+    // Nothing of the series was done, and the program fails.
     Terminal(" => Abnormal end... Illegal format of names of data files! ");
     Terminal(" => Press <Enter> to close this session ....");
     Answer();
@@ -145,30 +140,28 @@ int Sequential_Run_Console(std::string_view line) {
   Terminal("");
 
   fe.sequential_mode = 1;
-  const ss::Series_Gaps gaps =
+  ss::Series_Gaps gaps =
       ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Terminal(chi2_line); });
   if (gaps.fault) {
-    // The run that stopped ends the program, as any run's fault does: its
-    // reason, on the terminal as well as in the log, then what the series
-    // did not reach.
-    Console_Fault(*gaps.fault);
-    fe.message_unit = File_Units::Stdout_Unit;
-    Console_Fault_Lines(*gaps.fault);
-    for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) Terminal(l);
-    Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
-    fe.message_unit = ss::Log_Unit;
-    return rs::Fatal_Stop_Status;
+    // The run that stopped ends the program, as any run's fault does, its
+    // lines in the log.  The terminal has one line: where the series ended
+    // and why, and the log to read (or why the log could not be written).
+    Terminal(ss::Stop_Line(gaps.stopped_at, *gaps.fault) +
+             (gaps.log_failure.empty() ? " (see " + s.pcr_code + ".log)"
+                                       : " (" + gaps.log_failure + ")"));
+    rs::Raise_Fault(*gaps.fault);
   }
+  // A number without its data file is skipped silently.
+  gaps.missing.clear();
   Terminal("");
   Terminal("");
   Terminal("    ");
   if (fe.Numfile == 0) Terminal(" => No file processed! Check the input code for data files! ");
   for (const std::string& l : ss::Gap_Lines(gaps, s.pcr_code)) Terminal(l);
   Terminal(Format_IO::Write("(a,i5)", " => Number of processed files: ", fe.Numfile));
-  // Numbers without their data file are skipped by a series that ends
-  // normally (they are named above).  A run that did not end normally, a
-  // log not written whole, or no file at all make the end abnormal, and
-  // the last words say so as the exit status does.
+  // A run that did not end normally, a log not written whole, or no file
+  // at all make the end abnormal, and the last words say so as the exit
+  // status does.
   const bool normal = fe.Numfile > 0 && gaps.short_runs.empty() && gaps.log_failure.empty();
   const std::string details =
       gaps.log_failure.empty() ? "Details in " + s.pcr_code + ".log file" : std::string();

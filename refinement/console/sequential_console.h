@@ -26,9 +26,13 @@ using Sequential_Series::Series_Number_Width;
 // that cannot be read).
 std::optional<Series> Parse_Series_Line(std::string_view line);
 
-// The exit status of the series: 0 when every file of it was processed and
-// its run ended normally; otherwise the terminal and the log name what was
-// skipped, and the status is that of a failed run.
+// The exit status of the series: 0 when it processed a file and every run
+// ended normally (a number without its data file is skipped silently);
+// otherwise the status of a failed run, with the last words on the
+// terminal saying so.  A malformed line, after its error line, and a run
+// stopped by a fault, after one terminal line naming its data file, end
+// the program: the fault is raised for Console_Main (whose lines go to the
+// log).
 int Sequential_Run_Console(std::string_view line);
 
 }  // namespace Console_Front_End

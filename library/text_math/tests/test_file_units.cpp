@@ -573,6 +573,17 @@ TEST_F(FileUnits, StandardUnitsAreConnectedAndFreeUnitSkipsUsedOnes) {
   EXPECT_EQ(Free_Unit(1, 499), 1);
 }
 
+// A prompt written by "(a,$)" and its answer share one line: the record is
+// written without its end, and the next record continues it.
+TEST_F(FileUnits, AFormatWithADollarLeavesItsRecordOpen) {
+  ASSERT_EQ(Open(Stdout_Unit, path("terminal.txt")), 0);
+  ASSERT_EQ(Write(Stdout_Unit, "(a,$)", std::string("  ==> Give the code: ")), 0);
+  ASSERT_EQ(Write_Line(Stdout_Unit, "nacl"), 0);
+  ASSERT_EQ(Write(Stdout_Unit, "(a/a,$)", std::string("one"), std::string("two")), 0);
+  ASSERT_EQ(Close(Stdout_Unit), 0);
+  EXPECT_EQ(Read_File(path("terminal.txt")), "  ==> Give the code: nacl\none\ntwo");
+}
+
 TEST_F(FileUnits, OpenForReadingTakesTheFirstFreeUnitAndNeverCreatesTheFile) {
   Put_File(path("in.txt"), "first\n");
   ASSERT_EQ(Open(1, path("u1")), 0);

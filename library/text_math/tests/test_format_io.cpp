@@ -744,4 +744,31 @@ TEST(FormatIO, RecordTailBlanksKeepsThePositionsMovedOverAtTheEnd) {
   EXPECT_NE(Last_Error().find("record longer than"), std::string::npos);
 }
 
+// "$" leaves the last record of a write to a unit open, wherever the write
+// met it; a write that stops before it (at a data descriptor without an
+// item), a text write and a read are as without it.
+TEST(FormatIO, ADollarLeavesTheLastRecordOpen) {
+  struct Case {
+    const char* format;
+    std::vector<std::string> records;
+    bool last_ends;
+  } cases[] = {
+      {"(a,$)", {"  ==> code: "}, false},
+      {"(a)", {"  ==> code: "}, true},
+      {"($,a)", {"  ==> code: "}, false},
+      {"(a/'next',$)", {"  ==> code: ", "next"}, false},
+      {"(a,a,$)", {"  ==> code: "}, true},
+  };
+  for (const Case& c : cases) {
+    const Unit_Records w = Write_Unit_Records(Record_Tail::Cut, c.format, "  ==> code: ");
+    EXPECT_EQ(w.records, c.records) << c.format;
+    EXPECT_EQ(w.last_ends, c.last_ends) << c.format;
+  }
+  EXPECT_EQ(Write("(i3,$)", 7), "  7");
+  EXPECT_EQ(Write_Records("(i3,$)", 7), std::vector<std::string>{"  7"});
+  int n = 0;
+  EXPECT_EQ(Read(" 42", "(i3,$)", n), 0);
+  EXPECT_EQ(n, 42);
+}
+
 }  // namespace

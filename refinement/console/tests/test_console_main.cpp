@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/console_main.h"
+#include "console/console_messages.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -34,6 +35,7 @@
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
+#include "engine/run_services/stop_request.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "engine/tests/support/simulated_examples.h"
 #include "os/os.h"
@@ -133,9 +135,16 @@ class Kestrano_C : public ::testing::Test {
                                  "MaxPARAM  = 10000 ! param\nMaxOVERL  =     1 ! overlap\n");
     EXPECT_EQ(Run_In_Address_Space(400000), 1) << Contents("terminal.txt");
   }
+  // The program with `input` on its standard input (a file the test
+  // writes), its terminal output in `terminal`.
+  static int Run_With_Input(const std::vector<std::string>& args, const std::string& input,
+                            const std::string& terminal) {
+    Engine_Test::Write_Text_File("input.txt", input);
+    return Run_Within(args, terminal, 600, "input.txt");
+  }
   // The same, killed when it has not ended within `seconds` (-1 then).
   static int Run_Within(const std::vector<std::string>& args, const std::string& terminal,
-                        int seconds) {
+                        int seconds, const std::string& input = "/dev/null") {
     std::vector<std::string> words = {std::getenv("KESTRANOC")};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -143,7 +152,7 @@ class Kestrano_C : public ::testing::Test {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
@@ -279,8 +288,9 @@ TEST_F(Kestrano_C, AListingThatCannotBeOpenedStopsTheRunAtTheOpen) {
   }
 }
 
-// The program's own stops end it from its main: the line that says why on
-// the terminal, exit status 1.
+// The program's own stops end it from its main: the line that says why is
+// the last on the terminal, exit status 1.  A malformed series line ends
+// the program at its error line.
 TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
   const struct {
     std::vector<std::string> args;
@@ -288,10 +298,14 @@ TEST_F(Kestrano_C, TheProgramsOwnStopsEndItWithTheirLineAndStatusOne) {
   } cases[] = {
       {{}, " =>   No input file has been provided!"},
       {{"nacl", "nacl", "no_such_folder/run1"}, " => Error opening file: no_such_folder/run1.log"},
+      {{"seq", "nacl"}, "  ==> Error in command line! cmd_line=nacl"},
+      {{"seq", "nacl", "run_", "1"}, "  ==> Error in command line! cmd_line=nacl run_ 1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run_To_File(c.args, "terminal.txt"), 1) << c.line;
-    EXPECT_TRUE(Has(Engine_Test::Read_Lines("terminal.txt"), c.line)) << c.line;
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    ASSERT_FALSE(terminal.empty()) << c.line;
+    EXPECT_TRUE(terminal.back().ends_with(c.line)) << c.line << "\n" << Contents("terminal.txt");
   }
 }
 
@@ -648,13 +662,14 @@ TEST_F(Kestrano_C, TheSeriesEndPromptReadsOneLineAndEndsAtTheEndOfTheInput) {
   }
 }
 
-// A series that did not do its whole job exits 1, and the terminal and the
-// log say what it left: a run that did not end normally (its control file
-// could not be replaced), a naming that fits no file, an input that ends
-// before the series is asked.  A number without its data file is skipped,
-// named, by a series that ends normally: it exits 0, as a whole series does.
-// The last words on the terminal agree with the exit status.
-TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
+// A series that did not do its whole job exits 1, and its last words say
+// so: a run that did not end normally (its control file could not be
+// replaced) is not reported as a success, and neither is a naming that fits
+// no file (its two lines alone) or an input that ends before the series is
+// asked.  A number without its data file is skipped silently by a series
+// that ends normally: it exits 0, as a whole series does.  The last words
+// on the terminal agree with the exit status.
+TEST_F(Kestrano_C, ASeriesThatDidNotDoItsJobEndsAbnormallyAndExitsOne) {
   const std::string normal_end = " => Normal end...Details in nacl.log file";
   const struct {
     const char* what;
@@ -664,24 +679,24 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     int status;
     std::vector<std::string> terminal_lines, log_lines;
     std::string last_line;
+    std::vector<std::string> absent;  // on neither the terminal nor in the log
   } cases[] = {
       {"a number without its file", {1, 3}, false,
        {"seq", "nacl", "run_", "1", "3", "nnnnn", "n"}, 0,
-       {" => Skipped: run_2.dat not found", " => Number of processed files:     2"},
-       {" => Data file run_2.dat not found: skipped"}, normal_end},
-      {"a run that ends short", {1}, true, {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
+       {" => Number of processed files:     2"}, {}, normal_end, {"run_2.dat"}},
+      {"a run that ends short is no success", {1}, true,
+       {"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, 1,
        {" => Not refined to its end: run_1.dat (see nacl.log)"},
        {" => The run of run_1.dat did not end normally"},
-       " => Abnormal end...Details in nacl.log file"},
+       " => Abnormal end...Details in nacl.log file", {"Normal end...Details"}},
       {"no file fits", {}, false, {"seq", "nacl", "none", "1", "3", "nnnnn", "n"}, 1,
-       {" => No data file processed: neither none1.dat nor a zero-padded name of it exists "
-        "(files 1 to 3 skipped)"},
-       {" => No data file processed: neither none1.dat"},
-       " => Abnormal end... Illegal format of names of data files! "},
+       {" => Press <Enter> to close this session ...."}, {},
+       " => Abnormal end... Illegal format of names of data files! ",
+       {"none1.dat", "No data file processed", "Number of processed files"}},
       {"the input ends at the first prompt", {1}, false, {"seq"}, 1, {}, {},
-       " => End of input before the code of the starting *.pcr file: no series was run"},
+       " => End of input before the code of the starting *.pcr file: no series was run", {}},
       {"the whole series", {1, 2}, false, {"seq", "nacl", "run_", "1", "2", "nnnnn", "n"}, 0,
-       {" => Number of processed files:     2"}, {}, normal_end},
+       {" => Number of processed files:     2"}, {}, normal_end, {}},
   };
   int n_case = 0;
   for (const auto& c : cases) {
@@ -700,6 +715,10 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
     for (const std::string& l : c.terminal_lines)
       EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
     for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
+    for (const std::string& l : c.absent) {
+      EXPECT_FALSE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
+      EXPECT_FALSE(Has(log, l)) << l;
+    }
     // The last words, before the prompt to close the session (which an
     // unattended run does not wait at).
     while (!terminal.empty() && (ORBX_Kit::Is_Blank(terminal.back()) ||
@@ -712,18 +731,22 @@ TEST_F(Kestrano_C, ASeriesThatSkipsAFileSaysWhichAndExitsOne) {
   }
 }
 
-// A series stopped by a fault (a data file cut short) ends with the fault,
-// exit status 1: the terminal and the log name the file it stopped at and
-// the files it did not reach, and the listing of the run that stopped says
-// why.  A log that cannot be written (a full device) is named too.
-TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
+// A series stopped by a fault (a data file cut short) ends the program
+// with the fault, exit status 1: the run's stop lines are in the log only,
+// with the file the series stopped at and the files it did not reach, and
+// the listing of the run that stopped says why; the terminal has one line
+// that names the file, the reason and the log, and the program's end line
+// is written nowhere.  A log that cannot be written (a full device) is named on the
+// terminal instead.
+TEST_F(Kestrano_C, ASeriesStoppedByAFaultSaysWhereOnTheTerminalAndWhyInTheLog) {
   const std::string stop = " => The series stopped at run_2.dat: Error on Intensity file, check "
                            "your instr parameter!";
+  const std::string terminal_line = stop + " (see nacl.log)";
   const struct {
     const char* what;
     std::vector<std::string> args;
-    std::vector<std::string> lines;  // on the terminal and in the log
-    const char* absent;              // on neither
+    std::vector<std::string> log_lines;
+    const char* absent;  // in neither
   } cases[] = {
       {"upwards", {"seq", "nacl", "run_", "1", "4", "nnnnn", "n"},
        {stop, " => Not reached: run_3.dat to run_4.dat"}, "Normal end...Details"},
@@ -746,12 +769,22 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
     EXPECT_EQ(Run_Within(c.args, "terminal.txt", 300), 1) << Contents("terminal.txt");
     const auto terminal = Engine_Test::Read_Lines("terminal.txt");
     const auto log = Engine_Test::Read_Lines("nacl.log");
-    for (const std::string& l : c.lines) {
-      EXPECT_TRUE(Has(terminal, l)) << l << "\n" << Contents("terminal.txt");
-      EXPECT_TRUE(Has(log, l)) << l;
-    }
+    for (const std::string& l : c.log_lines) EXPECT_TRUE(Has(log, l)) << l;
+    EXPECT_TRUE(Has(log, " => Data file: run_2.dat, end of file after line"));
+    ASSERT_FALSE(terminal.empty());
+    EXPECT_EQ(terminal.back(), terminal_line) << Contents("terminal.txt");
+    // After the chi-squared lines of the runs before it, that line alone.
+    const auto last_chi2 = std::find_if(terminal.rbegin(), terminal.rend(), [](const auto& l) {
+      return l.find(" ## Kestrano processing ") != std::string::npos;
+    });
+    ASSERT_NE(last_chi2, terminal.rend());
+    EXPECT_EQ(last_chi2 - terminal.rbegin(), 1) << Contents("terminal.txt");
     EXPECT_FALSE(Has(terminal, c.absent)) << Contents("terminal.txt");
     EXPECT_FALSE(Has(log, c.absent));
+    // The run's stop line ends the log, without the program's end line.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), " =>  Error on Intensity file, check your instr parameter!");
+    EXPECT_FALSE(Has(log, "Number of processed files"));
     EXPECT_TRUE(
         Has(Engine_Test::Read_Lines("nacl.out"), " => Run stopped: Error on Intensity file"))
         << Contents("nacl.out");
@@ -767,19 +800,49 @@ TEST_F(Kestrano_C, ASeriesStoppedByAFaultNamesTheFilesItDidNotReach) {
   std::filesystem::create_symlink("/dev/full", "nacl.log");
   EXPECT_EQ(Run_Within({"seq", "nacl", "run_", "1", "1", "nnnnn", "n"}, "terminal.txt", 300), 1);
   const auto terminal = Engine_Test::Read_Lines("terminal.txt");
-  EXPECT_TRUE(Has(terminal, " => Error writing file 'nacl.log'")) << Contents("terminal.txt");
-  EXPECT_TRUE(Has(terminal, " => The series stopped at run_1.dat:")) << Contents("terminal.txt");
+  ASSERT_FALSE(terminal.empty());
+  EXPECT_TRUE(terminal.back().starts_with(" => The series stopped at run_1.dat: "))
+      << Contents("terminal.txt");
+  EXPECT_TRUE(terminal.back().ends_with(" (Error writing file 'nacl.log': Invalid argument)"))
+      << Contents("terminal.txt");
   std::filesystem::current_path(scratch.Path());
 }
 
-// A finish request in the stop file ends the cycles after the first one and
-// the run still writes every output whole; a stop request ends the program
-// and leaves the files of the run before it as they were.
+// A run whose cycles read the stop-request file (as the windowed build's
+// do, here through the run's observer): a finish request ends the cycles
+// after the first one and the run still writes every output whole; a stop
+// request ends the run and leaves the files of the run before it as they
+// were.
 TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
   Copy_Example();
   Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  struct Reading_The_Stop_File : Run_Services::Run_Observer {
+    void Stop_File(int& cycle) override { Run_Services::Apply_Stop_Request(cycle); }
+  } observer;
+  Run_Services::Front_End_State& fe = Run_Services::Front_End();
+  // The run's lines in `log`; the fault that ends it, closed as the
+  // console program closes it.
+  const auto run = [&](const std::string& log) {
+    EXPECT_EQ(File_Units::Open(34, log,
+                               {.status = File_Units::Status::Replace,
+                                .action = File_Units::Action::Write}),
+              0);
+    fe.message_unit = 34;
+    fe.pcr_code = "nacl";
+    fe.data_name[1] = "nacl";
+    fe.data_ext[1].clear();
+    std::optional<Run_Driver::Run_End> end;
+    try {
+      end = Run_Driver::Run_Refinement(std::nullopt, observer);
+    } catch (const Run_Services::Run_Fault& fault) {
+      Console_Front_End::Console_Fault(fault);
+    }
+    fe.message_unit = File_Units::Stdout_Unit;
+    File_Units::Close(34);
+    return end;
+  };
   Engine_Test::Write_Text_File("kestrano.tmp", "  KESTRANO FINISH REQUIRED  \n");
-  ASSERT_EQ(Run({"nacl", "nacl", "finish"}), 0);
+  ASSERT_EQ(run("finish.log"), Run_Driver::Run_End::Normal);
   const auto log = Engine_Test::Read_Lines("finish.log");
   EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
   const auto out = Engine_Test::Read_Lines("nacl.out");
@@ -808,7 +871,7 @@ TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
                                                      {"nacl.prf", Contents("nacl.prf")},
                                                      {"nacl.pcr", Contents("nacl.pcr")}};
   Engine_Test::Write_Text_File("kestrano.tmp", "KESTRANO STOP REQUIRED\n");
-  EXPECT_NE(Run({"nacl", "nacl", "stop"}), 0);
+  EXPECT_EQ(run("stop.log"), std::nullopt);
   EXPECT_TRUE(Has(Engine_Test::Read_Lines("stop.log"), "KESTRANO INTERRUPTED"));
   for (const auto& [file, text] : before) EXPECT_EQ(Contents(file), text) << file;
   for (const auto& e : std::filesystem::directory_iterator(".")) {
@@ -816,6 +879,26 @@ TEST_F(Kestrano_C, TheStopFileEndsTheCyclesWithEveryOutputWhole) {
     if (name != "kestrano.tmp") {
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
+  }
+}
+
+// KestranoC reads no stop-request file: with a finish or a stop request
+// in it, the run goes through its cycles to its normal end.
+TEST_F(Kestrano_C, KestranoCReadsNoStopRequestFile) {
+  Engine_Test::Env_Setting stop_file_directory{"KESTRANO", scratch.Path().string()};
+  for (const char* request : {"KESTRANO FINISH REQUIRED", "KESTRANO STOP REQUIRED"}) {
+    SCOPED_TRACE(request);
+    const std::filesystem::path d = scratch.Path() / (request[9] == 'F' ? "finish" : "stop");
+    std::filesystem::create_directory(d);
+    std::filesystem::current_path(d);
+    Copy_Example();
+    Engine_Test::Write_Text_File(scratch.Path() / "kestrano.tmp", std::string(request) + "\n");
+    EXPECT_EQ(Run({"nacl", "nacl", "run"}), 0);
+    const auto log = Engine_Test::Read_Lines("run.log");
+    EXPECT_FALSE(Has(log, "KESTRANO INTERRUPTED"));
+    EXPECT_FALSE(Has(log, "Termination forced by user"));
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), " => CYCLE No.:    2"));
+    std::filesystem::current_path(scratch.Path());
   }
 }
 
@@ -1591,6 +1674,81 @@ TEST_F(Kestrano_C, CountsThatAreNotFiniteStopTheRunAtTheirLine) {
     EXPECT_TRUE(Has(log, "nacl.dat, line 10")) << Contents("run.log");
     EXPECT_TRUE(Has(log, "is not a finite number within"));
     EXPECT_FALSE(std::filesystem::exists("nacl.new"));
+  }
+}
+
+// Without arguments the program asks on the terminal: each prompt stays on
+// its line, before the answer read; a code whose control file does not
+// name its data file gets the reader's question for it, and the answer is
+// the data file of the run; the continue answer is taken by its first
+// character as typed (" s" is no "s").
+TEST_F(Kestrano_C, ThePromptsShowOnTheTerminalAndTheDataFileIsAskedFor) {
+  Copy_Example();
+  std::filesystem::copy_file("nacl.dat", "y.xy");
+  const std::string code_prompt = "  ==> Give the code of the files (xx for xx.pcr): ";
+  const std::string continue_prompt = "         (s:same, a:another problem): ";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    int status;
+    std::vector<std::string> lines;  // each the start of a line of the terminal, in order
+  } cases[] = {
+      {"a blank code", {}, "\n", 1, {code_prompt + " =>   No input file has been provided!"}},
+      {"the data file asked for", {}, "nacl\ny.xy\n a\n", 0,
+       {code_prompt, "==> Give the name of data file (yy for yy.dat)",
+        " =>                            (yy.uxd, or yy.acq)", " =>                  (<cr> =nacl):",
+        " => Data Files : ", "            - y.xy", " => PCR  File  : nacl",
+        " => Do you want to continue (<cr>=N)?", continue_prompt + " =>  END"}},
+      {"lprompt", {"nacl", "nacl.dat", "lprompt"}, "\n", 0,
+       {"            - nacl.dat", "  ==> Please press <Enter> to finish ...   =>  END"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run_With_Input(c.args, c.input, "terminal.txt"), c.status);
+    const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+    auto at = terminal.begin();
+    for (const std::string& l : c.lines) {
+      at = std::find_if(at, terminal.end(), [&](const std::string& t) { return t.starts_with(l); });
+      ASSERT_NE(at, terminal.end()) << "[" << l << "]\n" << Contents("terminal.txt");
+    }
+    // The run read the data file it was given.
+    if (c.args.empty() && c.status == 0)
+      EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "y.xy")) << Contents("nacl.out");
+  }
+}
+
+// With a log file every line of the run goes to the log; the terminal shows
+// the banner, the three file lines and the files the run took, one line for
+// each pattern of the run.
+TEST_F(Kestrano_C, WithALogTheTerminalShowsTheBannerTheFilesAndTheDataFiles) {
+  Copy_Example();
+  std::filesystem::copy_file("nacl.dat", "y.xy");
+  ASSERT_EQ(Run_To_File({"nacl", "y.xy", "run1"}, "terminal.txt"), 0) << Contents("terminal.txt");
+  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
+  ASSERT_EQ(terminal.size(), 15u) << Contents("terminal.txt");
+  EXPECT_EQ(terminal[1], " =>         ** PROGRAM Kestrano.2k (Version 5.40 - Mar2014-VKR QTM) **");
+  EXPECT_EQ(terminal[8], " =>                        PCR file: nacl.pcr");
+  EXPECT_EQ(terminal[9], " =>                        DAT file: y.xy");
+  EXPECT_EQ(terminal[10], " =>     Kestrano log-output in file: run1.log");
+  EXPECT_EQ(std::vector<std::string>(terminal.begin() + 11, terminal.end()),
+            (std::vector<std::string>{" ", " => Data Files : ", "            - y.xy",
+                                      " => PCR  File  : nacl"}));
+  const auto log = Engine_Test::Read_Lines("run1.log");
+  EXPECT_TRUE(Has(log, "CYCLE:"));
+  EXPECT_FALSE(Has(log, "Data Files"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), " =>  END");
+  // The minutes line of the time report in the listing and the summary as
+  // in the log, after " => "; the seconds line without it.
+  const std::string minutes = " => " + std::string(23, ' ');
+  for (const char* file : {"nacl.out", "nacl.sum"}) {
+    const auto lines = Engine_Test::Read_Lines(file);
+    const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.starts_with("              CPU Time: ");
+    });
+    ASSERT_TRUE(at != lines.end() && at + 1 != lines.end()) << file;
+    EXPECT_TRUE(at[1].starts_with(minutes) && at[1].ends_with(" minutes")) << file << ": " << at[1];
   }
 }
 

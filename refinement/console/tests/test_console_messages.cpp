@@ -128,11 +128,17 @@ TEST_F(Console_Messages_Test, TheAnswerIsALineOfStandardInput) {
   EXPECT_EQ(answer, "");
 }
 
+// The console reads no stop-request file: a finish or a stop request in it
+// changes nothing.
 TEST_F(Console_Messages_Test, ThePlotAndStopHooksChangeNothing) {
-  int cycle = 3;
-  Run_Services::Check_Stop_File(cycle);
-  Run_Services::Plot_Progress(cycle);
-  EXPECT_EQ(cycle, 3);
+  const Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  for (const char* request : {"KESTRANO FINISH REQUIRED\n", "KESTRANO STOP REQUIRED\n"}) {
+    Engine_Test::Write_Text_File("kestrano.tmp", request);
+    int cycle = 3;
+    Run_Services::Check_Stop_File(cycle);
+    Run_Services::Plot_Progress(cycle);
+    EXPECT_EQ(cycle, 3) << request;
+  }
   EXPECT_TRUE(Terminal().empty());
 }
 
@@ -148,7 +154,14 @@ TEST_F(Console_Messages_Test, TheTimeReportUsesTheConsoleLines) {
   EXPECT_EQ(lines[1], "  ");
   EXPECT_EQ(lines[2].substr(0, 28), " =>               CPU Time: ");
   EXPECT_EQ(lines[3].substr(0, 27), " => " + std::string(23, ' '));
-  EXPECT_EQ(Read_Lines("run.out").size(), 4u);
+  // The listing and the summary: the seconds line as the windowed build
+  // writes it, the minutes line as the terminal shows it.
+  for (const char* file : {"run.out", "run.sum"}) {
+    const auto written = Read_Lines(file);
+    ASSERT_EQ(written.size(), 4u) << file;
+    EXPECT_EQ(written[2].substr(0, 24), "              CPU Time: ") << file;
+    EXPECT_EQ(written[3], lines[3]) << file;
+  }
 }
 
 }  // namespace

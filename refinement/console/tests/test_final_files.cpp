@@ -346,7 +346,8 @@ TEST_F(Final_Files, TheListingEndsWithTheDimensionReportOfTheRun) {
   ASSERT_EQ(Run(), 0);
   expect_report("one run");
   fs::remove("nacl.out");
-  const std::string twice = "printf 'nacl\\ns\\n\\n' | '" + std::string(std::getenv("KESTRANOC")) +
+  // The code, an empty answer for its data file (the code's), then "s".
+  const std::string twice = "printf 'nacl\\n\\ns\\n\\n' | '" + std::string(std::getenv("KESTRANOC")) +
                             "' > terminal.txt 2>&1";
   ASSERT_EQ(OS::Run_Program({"/bin/sh", "-c", twice}, true), 0);
   const auto terminal = Engine_Test::Read_Lines("terminal.txt");

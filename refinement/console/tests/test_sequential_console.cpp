@@ -99,23 +99,20 @@ TEST_F(Series_Test, NoNamingOfTheDataFilesEndsTheSeriesAfterTheEnterPrompt) {
   EXPECT_EQ(Sequential_Run_Console("code missing 1 3 nnnnn n"), 1);
   File_Units::Flush(6);
   File_Units::Flush(34);
-  const auto terminal = Engine_Test::Read_Lines("terminal.txt");
-  ASSERT_GE(terminal.size(), 2u);
-  EXPECT_EQ(terminal[terminal.size() - 2],
-            " => Abnormal end... Illegal format of names of data files! ");
-  EXPECT_EQ(terminal.back(), " => Press <Enter> to close this session ....");
-  // The log was opened first, with its banner and the series, and says
-  // what was not done.
+  // After the empty line of the opened log, the two lines alone.
+  EXPECT_EQ(Engine_Test::Read_Lines("terminal.txt"),
+            (std::vector<std::string>{"",
+                                      " => Abnormal end... Illegal format of names of data files! ",
+                                      " => Press <Enter> to close this session ...."}));
+  // The log was opened first, with its banner and the series.
   const auto log = Engine_Test::Read_Lines("code.log");
-  ASSERT_EQ(log.size(), 17u);
+  ASSERT_EQ(log.size(), 16u);
   EXPECT_EQ(log[2], "        " + std::string(58, '*'));
   EXPECT_EQ(log[8], "                 (LinuxConsole-version - Sequential mode)");
   EXPECT_EQ(log[10], "                       L O G   F I L E");
   EXPECT_EQ(log[13], " => Analysis of data files of code: missing");
   EXPECT_EQ(log[14], "    between  numbers    1 and    3");
   EXPECT_EQ(log[15], " => The code of the starting *.pcr file is:code");
-  EXPECT_EQ(log[16], " => No data file processed: neither missing1.dat nor a zero-padded name "
-                     "of it exists (files 1 to 3 skipped)");
   EXPECT_EQ(Run_Services::Front_End().message_unit, 34);
 }
 

@@ -1,6 +1,6 @@
 // The number of threads of the point stage changes no result: KestranoC on
-// the bundled example with 1, 4 and 8 threads (and with 3 from the
-// dimension file) writes the same profile file, summary and listing, byte
+// the bundled example with 1, 3, 4 and 8 threads writes the same profile
+// file, summary and listing, byte
 // for byte, and with 1 and 4 threads the same files of every kind, apart
 // from the lines that tell the date, the time and the CPU time.  A run
 // under a limit of the address space starts.
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,21 +34,13 @@ std::string Without_Times(const fs::path& file) {
 
 // The outputs of a run of the example with `threads` threads, in a
 // directory of its own.
-// With `from_dim_file` the count goes on the Threads line of a dimension
-// file in the run's directory and the variable is unset.
-std::vector<std::string> Run_With_Threads(const fs::path& root, const std::string& threads,
-                                          bool from_dim_file = false) {
+std::vector<std::string> Run_With_Threads(const fs::path& root, const std::string& threads) {
   const fs::path example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
-  const fs::path d = root / ((from_dim_file ? "dim_threads_" : "threads_") + threads);
+  const fs::path d = root / ("threads_" + threads);
   fs::create_directories(d);
   for (const char* f : {"nacl.pcr", "nacl.dat"})
     fs::copy_file(example / f, d / f, fs::copy_options::overwrite_existing);
-  if (from_dim_file)
-    std::ofstream(d / "kestrano.dim") << "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\n"
-                                         "MaxPARAM = 500 !\nMaxOVERL = 2024 !\n"
-                                         "Threads = " << threads << " !\n";
-  const Engine_Test::Env_Setting count{
-      "KESTRANO_THREADS", from_dim_file ? std::nullopt : std::optional<std::string>(threads)};
+  const Engine_Test::Env_Setting count{"KESTRANO_THREADS", threads};
   const fs::path previous = fs::current_path();
   fs::current_path(d);
   const int status = OS::Run_Program({std::getenv("KESTRANOC"), "nacl", "nacl", "run"}, true);
@@ -95,10 +86,10 @@ TEST(Kestrano_C_Threads, OneAndFourThreadsWriteTheSameFiles) {
     EXPECT_TRUE(one[f] == four[f]) << names[f] << " differs between 1 and 4 threads";
   }
   const std::vector<std::string> eight = Run_With_Threads(scratch.Path(), "8");
-  const std::vector<std::string> dim = Run_With_Threads(scratch.Path(), "3", true);
+  const std::vector<std::string> three = Run_With_Threads(scratch.Path(), "3");
   for (std::size_t f = 0; f < one.size(); ++f) {
     EXPECT_TRUE(one[f] == eight[f]) << names[f] << " differs between 1 and 8 threads";
-    EXPECT_TRUE(one[f] == dim[f]) << names[f] << " differs with 3 threads from kestrano.dim";
+    EXPECT_TRUE(one[f] == three[f]) << names[f] << " differs between 1 and 3 threads";
   }
 }
 

@@ -58,9 +58,7 @@ const std::array<Dim_Line, 4> Dim_Lines = {{
 
 void Set_Defaults(Dynamic_Limits& limits) {
   for (const auto& l : Dim_Lines) limits.*l.limit = l.default_value;
-  limits.Threads = 0;
 }
-
 
 // The value of one line: the text between the first "=" and the first "!"
 // of the first 80 characters, read as one integer.
@@ -74,30 +72,6 @@ std::optional<int> Line_Value(std::string_view line, int default_value) {
   int value = default_value;
   if (Format_IO::Read_List(line.substr(start, bang - start), value) != 0) return std::nullopt;
   return value;
-}
-
-// The threads of the point stage: a line after the limits whose text
-// before "=" names "Threads".  A value that is no positive count leaves the
-// processors' count, with two lines.
-void Read_Threads_Line(int unit, Dynamic_Limits& limits) {
-  limits.Threads = 0;
-  std::string line;
-  while (File_Units::Read_Line(unit, line) == 0) {
-    const std::string_view seen = std::string_view(line).substr(0, Line_Width_Seen);
-    const std::size_t equals = seen.find('=');
-    if (equals == std::string_view::npos ||
-        seen.substr(0, equals).find("Threads") == std::string_view::npos)
-      continue;
-    const std::optional<int> value = Line_Value(line, 0);
-    if (value && *value >= 1) {
-      limits.Threads = *value;
-    } else {
-      Run_Services::Progress_Line(
-          "=>       WARNING: error reading Threads  in file kestrano.dim");
-      Run_Services::Progress_Line("                  One thread a processor adopted");
-    }
-    return;
-  }
 }
 
 }  // namespace
@@ -139,7 +113,6 @@ void Read_Dimension_File(std::string_view file_name, Dynamic_Limits& limits) {
       limits.*l.limit = l.default_value;
     }
   }
-  Read_Threads_Line(unit, limits);
   File_Units::Close(unit);
 }
 
@@ -197,9 +170,8 @@ std::optional<float> Read_Shorten(std::string_view file_name) {
   return shorten;
 }
 
-int Requested_Threads(const Dynamic_Limits& limits) {
+int Requested_Threads() {
   if (const int n = File_Units::Requested_Threads(); n >= 1) return n;
-  if (limits.Threads >= 1) return std::min(limits.Threads, 1024);
   return Process_Cores();
 }
 

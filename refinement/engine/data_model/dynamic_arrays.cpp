@@ -34,7 +34,7 @@ void* Map_Touched_Pages(std::size_t bytes) {
   void* pages = Map_Zeroed_Pages(bytes);
   if (pages != nullptr) {
     const std::span<std::byte> block(static_cast<std::byte*>(pages), bytes);
-    First_Touch({&block, 1}, Requested_Threads(Limits()));
+    First_Touch({&block, 1}, Requested_Threads());
   }
   return pages;
 }
@@ -353,7 +353,7 @@ void Zero_Dynamic_Arrays(bool just_allocated) {
   // shared with the writes; the smaller ones have their pages first taken
   // on the threads, then are written here.
   constexpr std::size_t Piece = std::size_t{256} << 10;
-  const int threads = std::min(Requested_Threads(Limits()), Process_Cores());
+  const int threads = std::min(Requested_Threads(), Process_Cores());
   const auto in_place = [just_allocated](const auto& array) {
     using T = typename std::remove_reference_t<decltype(array)>::value_type;
     if constexpr (std::is_same_v<T, WGHT_Record>)

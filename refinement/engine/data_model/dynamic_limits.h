@@ -39,7 +39,6 @@ struct Dynamic_Limits {
   int MaxREFLT = Default_MaxREFLT;  // reflections per pattern (key MaxREFLX)
   int MaxPARAM = Default_MaxPARAM;  // refinable parameters
   int MaxOVERL = Default_MaxOVERL;  // reflections contributing to one point
-  int Threads = 0;  // threads of the point stage (key Threads; 0: not given, the processors)
   bool operator==(const Dynamic_Limits&) const = default;
 };
 
@@ -47,9 +46,8 @@ struct Dynamic_Limits {
 Dynamic_Limits& Limits();
 
 // Sets MaxPOINT, MaxREFLT, MaxPARAM and MaxOVERL of Limits() from the
-// dimension file, or the defaults when there is none; a later line
-// "Threads = n !" sets the threads of the point stage (KESTRANO_THREADS,
-// when it holds a count, wins over it).  Warnings go through
+// dimension file (its first four lines; any line after them is for other
+// readers), or the defaults when there is none.  Warnings go through
 // the message services.  Limits whose arrays the machine cannot hold
 // (Dimension_Beyond_Memory against Usable_Memory) stop the program, before
 // anything is allocated, with lines naming the key, its value and the
@@ -57,9 +55,8 @@ Dynamic_Limits& Limits();
 void Read_Dim_File();
 
 // The threads a run asks for: KESTRANO_THREADS when it holds a positive
-// number, else the dimension file's Threads line (at most 1024), else the
-// cores the process may run on (Process_Cores).
-int Requested_Threads(const Dynamic_Limits& limits);
+// number, else the cores the process may run on (Process_Cores).
+int Requested_Threads();
 // The processors the process may run on (a CPU set or an affinity mask
 // leaves fewer than the machine has), at least 1, read once.
 int Process_Cores();

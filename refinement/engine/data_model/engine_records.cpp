@@ -40,7 +40,7 @@ Engine_Records* Make_Records() {
   void* pages = Map_Zeroed_Pages(sizeof(Engine_Records));
   if (pages == nullptr) throw std::bad_alloc();
   const std::span<std::byte> block(static_cast<std::byte*>(pages), sizeof(Engine_Records));
-  First_Touch({&block, 1}, Requested_Threads(Limits()));
+  First_Touch({&block, 1}, Requested_Threads());
   // Default-initialised: every member has its initialiser, and value
   // initialisation would first clear the whole object for the constructor
   // to write it again.

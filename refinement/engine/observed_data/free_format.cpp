@@ -66,7 +66,7 @@ bool Read_Free_Format(Reading& r) {
   // The counts of a long pattern are read on the run's threads, into
   // columns whose pages the threads have already taken.
   r.Touch_Point_Columns(pat.NPTS);
-  r.lines.Set_Threads(Data_Model::Requested_Threads(Data_Model::Limits()));
+  r.lines.Set_Threads(Data_Model::Requested_Threads());
   if (r.lines.Read_Free_Reals(r.Y.first(static_cast<std::size_t>(pat.NPTS))) != 0)
     return r.Fail_Instr();
   const std::span<const float> y = r.Y;

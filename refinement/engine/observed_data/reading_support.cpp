@@ -178,7 +178,7 @@ void For_Row_Pieces(std::size_t rows,
   File_Units::Run_On_Helpers(
       static_cast<int>(std::min<std::size_t>(
           pieces / 4,
-          static_cast<std::size_t>(Data_Model::Requested_Threads(Data_Model::Limits())))),
+          static_cast<std::size_t>(Data_Model::Requested_Threads()))),
       [&] {
         for (std::size_t q = next++; q < pieces; q = next++)
           f(q, q * Piece_Rows, std::min(rows, (q + 1) * Piece_Rows));
@@ -194,7 +194,7 @@ void Reading::Touch_Point_Columns(int n) {
   const std::array<std::span<std::byte>, 3> columns = {std::as_writable_bytes(TXV.first(rows)),
                                                        std::as_writable_bytes(Y.first(rows)),
                                                        std::as_writable_bytes(VAR.first(rows))};
-  Data_Model::First_Touch(columns, Data_Model::Requested_Threads(Data_Model::Limits()));
+  Data_Model::First_Touch(columns, Data_Model::Requested_Threads());
 }
 
 std::optional<long long> Range_Points(float first, float step, float last, float addend) {

@@ -595,7 +595,7 @@ int Threads_The_Address_Space_Holds(int threads) {
 }  // namespace
 
 int Point_Stage_Threads() {
-  return Threads_The_Address_Space_Holds(Data_Model::Requested_Threads(Data_Model::Limits()));
+  return Threads_The_Address_Space_Holds(Data_Model::Requested_Threads());
 }
 
 namespace {

@@ -46,7 +46,7 @@ void Check_Stop_File(int& cycle);
 // The user's request, made while the cycles run, to end them after the
 // current cycle (the windowed build's menu command): sets `cycle` past
 // NCY.  Called after every cycle whatever the control file asks; nothing
-// on the console, where the stop-request file serves.
+// on the console.
 void Check_User_Request(int& cycle);
 
 // ---- shared by the builds ----------------------------------------------------

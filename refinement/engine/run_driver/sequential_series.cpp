@@ -23,14 +23,6 @@ namespace rs = Run_Services;
 
 std::string Trim(std::string_view s) { return std::string(ORBX_Kit::Trim(s)); }
 
-// The line that names the run a fault stopped and the fault's text (without
-// the arrow it may begin with).
-std::string Stop_Line(const std::string& data_file, const rs::Run_Fault& fault) {
-  std::string_view why = ORBX_Kit::Trim(fault.Box_Text);
-  if (why.starts_with("=>")) why = ORBX_Kit::Trim(why.substr(2));
-  return " => The series stopped at " + data_file + ": " + std::string(why);
-}
-
 // The first write to the log that failed, since the log was opened.
 std::string& Log_Failure() {
   static std::string failure;
@@ -43,6 +35,12 @@ void Log(std::string_view text) {
 }
 
 }  // namespace
+
+std::string Stop_Line(const std::string& data_file, const rs::Run_Fault& fault) {
+  std::string_view why = ORBX_Kit::Trim(fault.Box_Text);
+  if (why.starts_with("=>")) why = ORBX_Kit::Trim(why.substr(2));
+  return " => The series stopped at " + data_file + ": " + std::string(why);
+}
 
 std::optional<Series> Parse_Series_Line(std::string_view text, Line_Dialect dialect) {
   Series s;
@@ -219,8 +217,8 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
   for (int n = s.first_number;; n += step) {
     const std::string name = Series_File_Name(s.data_root, n, number_width);
     if (!fe.multi_pattern && !std::filesystem::exists(name + s.data_ext)) {
+      // Skipped silently: a series is often asked over a range with holes.
       gaps.missing.push_back(name + s.data_ext);
-      Log(" => Data file " + name + s.data_ext + " not found: skipped");
     } else {
       fe.data_name[1] = name;
       fe.data_ext[1] = s.data_ext;

@@ -97,6 +97,10 @@ struct Series_Gaps {
   }
 };
 
+// The line that names the data file of the run a fault stopped and the
+// fault's text (without the arrow it may begin with).
+std::string Stop_Line(const std::string& data_file, const Run_Services::Run_Fault& fault);
+
 // The lines that tell what a series left undone, one per file or range of
 // files, for the terminal or the text pane (none when the series was whole).
 std::vector<std::string> Gap_Lines(const Series_Gaps& gaps, std::string_view pcr_code);
@@ -107,7 +111,8 @@ std::vector<std::string> Gap_Lines(const Series_Gaps& gaps, std::string_view pcr
 // the chi-squared line given to `show`, the listing and the summary
 // deleted, the chosen files copied and a line of dashes in the log.  The
 // front end's file count starts at s.numfile.  A number without its data
-// file, and a run that ends short, get a line in the log and are returned.
+// file is returned (the log says nothing of it); a run that ends short
+// gets a line in the log and is returned.
 // A run stopped by a fault ends the series: the fault is returned, not
 // raised, with the numbers the series did not reach, for the front end to
 // close the run (Run_Driver::Close_Faulted_Run) and to tell.  A write to

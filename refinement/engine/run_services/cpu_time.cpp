@@ -17,6 +17,11 @@ std::int64_t Clock_Ticks(std::int64_t rate) {
   return std::chrono::duration_cast<std::chrono::microseconds>(since).count() * rate / 1000000;
 }
 
+Time_Report_Writer& Report_Writer() {
+  static Time_Report_Writer writer = nullptr;
+  return writer;
+}
+
 }  // namespace
 
 Run_Time_State& Run_Time() {
@@ -32,7 +37,13 @@ std::string Minutes_Line(double seconds) {
   return Format_IO::Write("(23x,f10.3,a)", seconds / 60.0, " minutes");
 }
 
-void Write_Time_Report(double seconds) {
+Time_Report_Writer Set_Time_Report_Writer(Time_Report_Writer writer) {
+  const Time_Report_Writer previous = Report_Writer();
+  Report_Writer() = writer;
+  return previous;
+}
+
+void Write_Time_Report(double seconds, std::string_view minutes_file_prefix) {
   const int listing = Run_File_Unit(2);
   const int summary = Summary_Unit();
   const std::string time_line = Seconds_Line(seconds);
@@ -46,7 +57,8 @@ void Write_Time_Report(double seconds) {
   }
   const std::string minutes_line = Minutes_Line(seconds);
   Observer().Screen(minutes_line);
-  for (int unit : {listing, summary}) File_Units::Write_Line(unit, minutes_line);
+  const std::string file_line = std::string(minutes_file_prefix) + minutes_line;
+  for (int unit : {listing, summary}) File_Units::Write_Line(unit, file_line);
 }
 
 void Cpu_Time_Report(int kind) {
@@ -59,7 +71,10 @@ void Cpu_Time_Report(int kind) {
     Date_Time_Text(date, time);
     const double seconds = static_cast<double>(Clock_Ticks(t.clock_rate) - t.clock_start) /
                            static_cast<double>(t.clock_rate);
-    Write_Time_Report(seconds);
+    if (Report_Writer() != nullptr)
+      Report_Writer()(seconds);
+    else
+      Write_Time_Report(seconds);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "text_math/orbx_files_dates.h"
 
@@ -29,13 +30,21 @@ struct Run_Time_State {
 Run_Time_State& Run_Time();
 
 // Kind 1 sets the start mark; kind 2 writes the report of the time since
-// then; any other kind does nothing.
+// then, by the writer of the linked build (Set_Time_Report_Writer; else
+// Write_Time_Report as the windowed build writes it); any other kind does
+// nothing.
 void Cpu_Time_Report(int kind);
 // The report itself: two blank message lines and the seconds line through
 // the message services, then on the listing and the summary (the units of
 // Open_Run_File kind 2) an empty line, a line holding one blank and the
-// seconds line; then the minutes line to all three.
-void Write_Time_Report(double seconds);
+// seconds line; then the minutes line to all three, on the listing and the
+// summary after `minutes_file_prefix` (the console writes it there as it
+// shows it, after " => ").
+void Write_Time_Report(double seconds, std::string_view minutes_file_prefix = {});
+// The report of kind 2 of a build whose lines differ; returns the writer
+// before it (null: Write_Time_Report).
+using Time_Report_Writer = void (*)(double seconds);
+Time_Report_Writer Set_Time_Report_Writer(Time_Report_Writer writer);
 // "              CPU Time:" and the seconds in F10.3, " seconds"; 23 blanks,
 // the minutes in F10.3, " minutes".
 std::string Seconds_Line(double seconds);

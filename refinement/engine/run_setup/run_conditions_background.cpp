@@ -193,7 +193,7 @@ void Compute_Background(Data_Model::Engine_Records& R, int p) {
     std::atomic<std::size_t> next{0};
     File_Units::Run_On_Helpers(
         static_cast<int>(std::min<std::size_t>(
-            pieces / 4, static_cast<std::size_t>(Data_Model::Requested_Threads(Data_Model::Limits())))),
+            pieces / 4, static_cast<std::size_t>(Data_Model::Requested_Threads()))),
         [&] {
           for (std::size_t q = next++; q < pieces; q = next++)
             for (std::size_t i = q * Piece; i < std::min(n, (q + 1) * Piece); ++i) f(i, txv[i]);
@@ -250,7 +250,7 @@ Setup_Result Read_Background_File(Data_Model::Engine_Records& R, int p) {
   if (r.ConstantStep == 1) {
     // Any number of values to a line; another fault than the end of the
     // file ends the reading where it stands.
-    lines.Set_Threads(Data_Model::Requested_Threads(Data_Model::Limits()));
+    lines.Set_Threads(Data_Model::Requested_Threads());
     if (npts > 0 && lines.Read_Free_Reals(bk.first(static_cast<std::size_t>(npts))) < 0)
       return end_of_file();
   } else {

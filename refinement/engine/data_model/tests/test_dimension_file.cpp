@@ -305,36 +305,25 @@ TEST(Dimension_Memory, TheUsableMemoryRefusesTheLargestMaxPOINT) {
 
 }  // namespace
 
-// The threads of the point stage from a line after the four limits; what
-// is no positive count leaves the processors' count with two lines.
-TEST_F(Dimension_File_Test, AThreadsLineAfterTheLimitsSetsThePointStageThreads) {
+// Nothing after the fourth line is read: a "Threads" line, or any other
+// unreadable one, gives no warning and changes no limit.  The threads of
+// the point stage are those KESTRANO_THREADS asks for, else the cores.
+TEST_F(Dimension_File_Test, NoLineAfterTheFourthIsRead) {
   const std::string limits = "MaxPOINT = 10 ! p\nMaxREFLX = 20 ! r\nMaxPARAM = 30 ! x\n"
                              "MaxOVERL = 40 ! o\n";
-  const std::vector<std::string> warning = {
-      "=>       WARNING: error reading Threads  in file kestrano.dim",
-      " =>                  One thread a processor adopted"};
-  struct Case {
-    const char* name;
-    std::string content;
-    int threads;
-    std::vector<std::string> lines;
-  };
-  const std::vector<Case> cases = {
-      {"no line", limits, 0, {}},
-      {"a count", limits + "Threads = 3 ! point stage\n", 3, {}},
-      {"after a comment line", limits + "! more\nThreads = 6 !\n", 6, {}},
-      {"zero", limits + "Threads = 0 !\n", 0, warning},
-      {"negative", limits + "Threads = -2 !\n", 0, warning},
-      {"no number", limits + "Threads = many !\n", 0, warning},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const std::string tail : {"Threads = 3 ! point stage\n", "Threads = many !\n",
+                                 "MaxPOINT = 99 ! again\nno value here\n"}) {
+    SCOPED_TRACE(tail);
     sink::Clear();
-    Write_Text_File("kestrano.dim", c.content);
-    Dynamic_Limits read{.Threads = 9};
+    Write_Text_File("kestrano.dim", limits + tail);
+    Dynamic_Limits read;
     Read_Dimension_File("kestrano.dim", read);
-    EXPECT_EQ(read.MaxOVERL, 40);
-    EXPECT_EQ(read.Threads, c.threads);
-    EXPECT_EQ(sink::Lines(), c.lines);
+    EXPECT_EQ(read, (Dynamic_Limits{.MaxPOINT = 10, .MaxREFLT = 20, .MaxPARAM = 30,
+                                    .MaxOVERL = 40}));
+    EXPECT_TRUE(sink::Lines().empty());
+    const Engine_Test::Env_Setting unset{"KESTRANO_THREADS", std::nullopt};
+    EXPECT_EQ(Requested_Threads(), Process_Cores());
+    const Engine_Test::Env_Setting three{"KESTRANO_THREADS", "3"};
+    EXPECT_EQ(Requested_Threads(), 3);
   }
 }

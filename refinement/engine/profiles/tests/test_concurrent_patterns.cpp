@@ -450,29 +450,22 @@ INSTANTIATE_TEST_SUITE_P(Profiles, Concurrent_Patterns_Test,
 }  // namespace
 
 // The point stage's threads: KESTRANO_THREADS when it holds a count, else
-// the dimension file's Threads line, else the cores the process may run on
-// (under taskset, fewer than the machine's processors).
-TEST(Point_Stage_Thread_Count, TheVariableWinsOverTheDimensionFile) {
-  const int kept = Limits().Threads;
+// the cores the process may run on (under taskset, fewer than the
+// machine's processors).
+TEST(Point_Stage_Thread_Count, TheVariableOrTheCoresGiveTheCount) {
   cpu_set_t cores;
   ASSERT_EQ(::sched_getaffinity(0, sizeof cores, &cores), 0);
   const int processors = CPU_COUNT(&cores);
   struct Case {
     std::optional<std::string> variable;
-    int file;
     int expected;
   };
-  for (const Case& c : std::vector<Case>{{std::nullopt, 0, processors},
-                                         {std::nullopt, 3, 3},
-                                         {"5", 3, 5},
-                                         {"none", 3, 3},
-                                         {"0", 0, processors}}) {
-    SCOPED_TRACE(c.variable.value_or("(unset)") + " / " + std::to_string(c.file));
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, processors}, {"5", 5}, {"none", processors}, {"0", processors}}) {
+    SCOPED_TRACE(c.variable.value_or("(unset)"));
     const Engine_Test::Env_Setting count{"KESTRANO_THREADS", c.variable};
-    Limits().Threads = c.file;
     EXPECT_EQ(Profiles::Point_Stage_Threads(), c.expected);
   }
-  Limits().Threads = kept;
 }
 
 namespace {
