@@ -60,7 +60,8 @@ void Write_SASH(Context& c) {
   const SASH_Record& s = c.r.Atom_Blocks.SASH[++c.sash_count];
   std::vector<float> frame(s.Frame.begin(), s.Frame.end());
   const int n = std::clamp(s.N, 0, Max_SASH_Terms);
-  c.Put("(A,I3,9F8.4)", s.Kind, s.N, frame);
+  // The kind is read back from four columns ("klj " before its count).
+  c.Put("(A,I3,9F8.4)", Padded_To_Width(s.Kind, SASH_Record::Kind_Width), s.N, frame);
   std::vector<int> index;
   if (s.Kind == "ylmp") {
     for (int t = 1; t <= n; ++t)

@@ -489,6 +489,31 @@ TEST_F(Writer_Test, FormsThatReadBack) {
   }
 }
 
+// Lines whose columns the reader does not check (it reads them as lists of
+// values, or skips them as comments) and that the layouts still fix: each
+// fixture read, its records set, and the block of lines looked for whole
+// in the text written.
+TEST_F(Writer_Test, LinesInTheColumnsOfTheirLayouts) {
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::function<void()> set;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"a SASH kind of three letters in four columns", "atoms_nuclear", [] {},
+       "klj   3  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get(k.fixture)), 0)
+        << Pcr_Fixtures::Error_Lines().front();
+    k.set();
+    const std::string text = Control_File::Render_Pcr_File();
+    EXPECT_NE(text.find("\n" + k.lines + "\n"), std::string::npos) << text;
+  }
+}
+
 // In the single-pattern layout the count of special reflections stands on
 // the More line alone: a phase given special reflections without that line
 // (as an editor may give them) is written with it, and its reflection
