@@ -366,7 +366,7 @@ void Write_Nuclear_Magnetic(Context& c, int phase, int first, int last) {
     switch (a.N_t) {
       case Data_Model::Atom_Kind::Moment:
       case Data_Model::Atom_Kind::Moment_Anisotropic:
-        Pair(c, a, 6, 7, " <-MagPar");
+        Put_Slots(c, a, "(2X,7F10.5,A,/,2X,7F10.2)", {6, 7, 8, 9, 10, 11, 12}, " <-MagPar");
         if (a.N_t == Data_Model::Atom_Kind::Moment_Anisotropic)
           Put_Slots(c, a, "(2X,6F10.5,A,/,2X,6F10.2)", Betas(), " <-Betas");
         break;

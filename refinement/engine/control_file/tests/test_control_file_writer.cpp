@@ -503,6 +503,10 @@ TEST_F(Writer_Test, LinesInTheColumnsOfTheirLayouts) {
   const Case cases[] = {
       {"a SASH kind of three letters in four columns", "atoms_nuclear", [] {},
        "klj   3  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000"},
+      {"moments of the nuclear and magnetic layout two columns in", "magnetic_layouts", [] {},
+       "     0.00000   0.00000   4.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+       "        0.00      0.00     21.00      0.00      0.00      0.00      0.00\n"
+       "     0.01000   0.01000   0.01000   0.00000   0.00000   0.00000 <-Betas"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
