@@ -507,6 +507,8 @@ TEST_F(Writer_Test, LinesInTheColumnsOfTheirLayouts) {
        "     0.00000   0.00000   4.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
        "        0.00      0.00     21.00      0.00      0.00      0.00      0.00\n"
        "     0.01000   0.01000   0.01000   0.00000   0.00000   0.00000 <-Betas"},
+      {"the coefficients of a linear restraint a blank apart", "multi_tof_energy", [] {},
+       "  1.0000  3   1.0000  4"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
