@@ -509,6 +509,35 @@ TEST_F(Writer_Test, LinesInTheColumnsOfTheirLayouts) {
        "     0.01000   0.01000   0.01000   0.00000   0.00000   0.00000 <-Betas"},
       {"the coefficients of a linear restraint a blank apart", "multi_tof_energy", [] {},
        "  1.0000  3   1.0000  4"},
+      {"time-of-flight instrument values of resolution kind 5 with their shifts",
+       "multi_tof_energy",
+       [] {
+         Pattern_Record& p = Pattern(2);
+         p.IRESO = 5;
+         p.Resolution.Zero_i = 2.5f, p.Resolution.Dtt1_i = 10.0f, p.Resolution.Dtt2_i = 0.5f;
+         p.Resolution.TwoThetaBank = 145.0f;
+       },
+       "!      -2.50000    6010.00000      -1.00000     145.00000"},
+      {"time-of-flight instrument values of kind 6, thermal branch too", "multi_tof_energy",
+       [] {
+         Pattern_Record& p = Pattern(2);
+         p.IRESO = 6;
+         p.Resolution.Zero_i = 2.5f, p.Resolution.Dtt1_i = 10.0f, p.Resolution.TwoThetaBank = 145.0f;
+         p.Resolution.Zerot_i = 1.0f, p.Resolution.Dtt1t_i = 10.0f, p.Resolution.Dtt2t_i = 0.2f;
+         p.Resolution.xcross_i = 0.25f, p.Resolution.wcross_i = 0.05f;
+       },
+       "!      -2.50000    6010.00000     145.00000\n"
+       "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 2\n"
+       "    -5.000   51.00  6000.000   21.00    -1.500    0.00   145.000    0.00   0\n"
+       "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF\n"
+       "!       1.10000    6110.00000      -1.00000       0.75000       0.15000"},
+      {"energy-dispersive instrument values with their shifts", "multi_tof_energy",
+       [] {
+         Pattern_Record& p = Pattern(3);
+         p.IRESO = 1;
+         p.Resolution.Zero_i = 0.02f, p.Resolution.TwoThetaBank = 35.0f;
+       },
+       "!       0.03000      20.61553       0.00000      35.00000"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
