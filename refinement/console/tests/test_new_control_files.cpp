@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path Example = fs::path(ORBX_TEST_DATA_DIR) / "examples" / "nacl";
+const fs::path Data_Dir = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data" / "new_control_files";
 
 std::string Text_Of(const std::vector<std::string>& lines) {
   std::string text;
@@ -99,6 +100,27 @@ TEST(New_Control_Files, ALayeredPhaseWritesItsLayerCoordinateInAngstromAndReadsB
     fs::copy_file("nacl.new", "nacl.pcr", fs::copy_options::overwrite_existing);
   }
   EXPECT_NEAR(z_fractions[0][0], z_fractions[1][0], 1e-5);
+}
+
+// C 1 2 1 with a moment on every operator, given with its two operators
+// moved by the centring (which the reading drops): a calculation whose new
+// file gives the four operators it writes, and reads back into the same
+// file.
+TEST(New_Control_Files, OperatorsTheReadingDropsAsCentringEquivalentsAreCountedAsWritten) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  fs::copy_file(Data_Dir / "ccent.pcr", "ccent.pcr");
+  ASSERT_EQ(Run_Kestrano("ccent", "ccent"), 0) << Engine_Test::Log_Tail("run.log");
+  std::vector<std::string> first = Engine_Test::Read_Lines("ccent.new");
+  EXPECT_EQ(Values_After(first, "!Nsym Cen Laue MagMat"), (std::vector<double>{4, 1, 2, 1}));
+  fs::copy_file("ccent.new", "again.pcr");
+  ASSERT_EQ(Run_Kestrano("again", "ccent"), 0) << Engine_Test::Log_Tail("run.log");
+  std::vector<std::string> second = Engine_Test::Read_Lines("again.new");
+  // The head comment names the control file.
+  ASSERT_EQ(first.size(), second.size());
+  first.erase(first.begin() + 1);
+  second.erase(second.begin() + 1);
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace

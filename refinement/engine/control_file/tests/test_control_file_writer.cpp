@@ -522,7 +522,8 @@ TEST_F(Writer_Test, LinesInTheColumnsOfTheirLayouts) {
        [] {
          Pattern_Record& p = Pattern(2);
          p.IRESO = 6;
-         p.Resolution.Zero_i = 2.5f, p.Resolution.Dtt1_i = 10.0f, p.Resolution.TwoThetaBank = 145.0f;
+         p.Resolution.Zero_i = 2.5f, p.Resolution.Dtt1_i = 10.0f,
+         p.Resolution.TwoThetaBank = 145.0f;
          p.Resolution.Zerot_i = 1.0f, p.Resolution.Dtt1t_i = 10.0f, p.Resolution.Dtt2t_i = 0.2f;
          p.Resolution.xcross_i = 0.25f, p.Resolution.wcross_i = 0.05f;
        },
@@ -615,6 +616,26 @@ TEST_F(Writer_Test, AValueThatDoesNotFitKeepsTheControlFile) {
     EXPECT_TRUE(named) << ::testing::PrintToString(sink::Records().size()) << "\n" << text;
     for (const auto& e : std::filesystem::directory_iterator("."))
       EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// A line the reader refuses without asterisks on it names a field only
+// when it holds numbers run together under their heading; an operator line
+// under the counts that head the symmetry lines names none (the reader's
+// message quotes the line).
+TEST(Writer_Field_Name, OnlyNumbersRunTogetherNameTheirHeadingsField) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string field;
+  };
+  const Case cases[] = {
+      {{"!NCY  Eps  R_at", " 30999.00  1.00"}, "Eps"},
+      {{"!Nsym Cen Laue MagMat", "   4   1   2   1", "!", "SYMM x+1/2,y+1/2,z"}, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lines.back());
+    const int line = static_cast<int>(k.lines.size());
+    EXPECT_EQ(Control_File::Writer::Field_Name(k.lines, {line, 0, 0}), k.field);
   }
 }
 
