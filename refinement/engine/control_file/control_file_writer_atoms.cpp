@@ -4,6 +4,7 @@
 // vector; and the nuclear-and-magnetic layout with moments, betas,
 // multipoles and orbitals.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -60,7 +61,8 @@ void Write_SASH(Context& c) {
   const SASH_Record& s = c.r.Atom_Blocks.SASH[++c.sash_count];
   std::vector<float> frame(s.Frame.begin(), s.Frame.end());
   const int n = std::clamp(s.N, 0, Max_SASH_Terms);
-  c.Put("(A,I3,9F8.4)", s.Kind, s.N, frame);
+  // The kind is read back from four columns ("klj " before its count).
+  c.Put("(A,I3,9F8.4)", Padded_To_Width(s.Kind, SASH_Record::Kind_Width), s.N, frame);
   std::vector<int> index;
   if (s.Kind == "ylmp") {
     for (int t = 1; t <= n; ++t)
@@ -77,6 +79,7 @@ void Write_SASH(Context& c) {
 
 void Write_Nuclear(Context& c, int phase, int first, int last) {
   const Phase_Record& ph = c.ph(phase);
+  const std::array<float, 6> f = Coordinate_Factors(c, phase);
   c.Put("(A,A)", "!Atom   Typ       X        Y        Z     Biso",
         "       Occ     In Fin N_t Spc /Codes");
   if (ph.Aniso_Mode != 0)
@@ -85,8 +88,8 @@ void Write_Nuclear(Context& c, int phase, int first, int last) {
     const Atom_Param_Record& a = c.atom(n);
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
-    Put_Atom(c, a, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a)", Label(a), Type(a), v[1], v[2], v[3], v[4],
-             v[5], a.In, a.Fin, a.N_t, a.Spc);
+    Put_Atom(c, a, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a)", Label(a), Type(a), v[1] * f[1],
+             v[2] * f[2], v[3] * f[3], v[4] * f[4], v[5] * f[5], a.In, a.Fin, a.N_t, a.Spc);
     c.Put("(13x,4f9.2,f10.2)", k[1], k[2], k[3], k[4], k[5]);
     // The reader takes betas for kinds 2 and 5 alone, form factors for 4
     // and 5 of either sign.
@@ -182,12 +185,13 @@ void Write_General_Magnetic(Context& c, int phase, int first, int last) {
   }
   c.Put("(A,A)", Head, rest);
   c.Line(second);
+  const std::array<float, 6> f = Coordinate_Factors(c, phase);
   for (int n = first; n <= last; ++n) {
     const Atom_Param_Record& a = c.atom(n);
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
     Put_Atom(c, a, "(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f8.3,2x,a)", Label(a), Type(a), a.Mag, a.Vek,
-             v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+             v[1] * f[1], v[2] * f[2], v[3] * f[3], v[4] * f[4], v[5] * f[5], v[6], v[7], v[8]);
     c.Put("(tr18,4f8.2,f9.2,3f8.2)", k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8]);
     c.Put("(tr2,6f8.3,f9.5)", v[9], v[10], v[11], v[13], v[14], v[15], v[12]);
     c.Put("(tr2,6f8.2,f9.2)", k[9], k[10], k[11], k[13], k[14], k[15], k[12]);
@@ -206,12 +210,13 @@ void Write_Per_Vector(Context& c, int phase, int first, int last) {
           "     Iy        Iz      MagPh", "  Dep  Dvek", "!Line below:Codes ");
   c.Put("(A,A)", "!      beta11   beta22   beta33   beta12",
         "   beta13   beta23  /Line below:Codes");
+  const std::array<float, 6> f = Coordinate_Factors(c, phase);
   for (int n = first; n <= last; ++n) {
     const Atom_Param_Record& a = c.atom(n);
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
-    Put_Atom(c, a, "(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", Label(a), Type(a), a.Mag, a.Vek, v[1],
-             v[2], v[3], v[4], v[5], a.N_t, a.Nki);
+    Put_Atom(c, a, "(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", Label(a), Type(a), a.Mag, a.Vek,
+             v[1] * f[1], v[2] * f[2], v[3] * f[3], v[4] * f[4], v[5] * f[5], a.N_t, a.Nki);
     c.Put("(22X,5F10.2)", k[1], k[2], k[3], k[4], k[5]);
     // The lines of each kind as the reader takes them: form factors (and
     // betas for 5) for 4 and 5, betas for 2, nothing for 0, moments else.
@@ -355,17 +360,18 @@ void Write_Nuclear_Magnetic(Context& c, int phase, int first, int last) {
           "     Iy        Iz      MagPh  / Line below:Codes");
   c.Put("(A,A)", "!      beta11   beta22   beta33   beta12",
         "   beta13   beta23  / Line below:Codes");
+  const std::array<float, 6> f = Coordinate_Factors(c, phase);
   for (int n = first; n <= last; ++n) {
     const Atom_Param_Record& a = c.atom(n);
     const auto& v = a.Atom_Values;
     const auto& k = a.Atom_Codes;
-    Put_Atom(c, a, "(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", Label(a), Type(a), a.Mag, a.Vek, v[1],
-             v[2], v[3], v[4], v[5], a.N_t, a.Spc);
+    Put_Atom(c, a, "(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", Label(a), Type(a), a.Mag, a.Vek,
+             v[1] * f[1], v[2] * f[2], v[3] * f[3], v[4] * f[4], v[5] * f[5], a.N_t, a.Spc);
     c.Put("(22X,5F10.2)", k[1], k[2], k[3], k[4], k[5]);
     switch (a.N_t) {
       case Data_Model::Atom_Kind::Moment:
       case Data_Model::Atom_Kind::Moment_Anisotropic:
-        Pair(c, a, 6, 7, " <-MagPar");
+        Put_Slots(c, a, "(2X,7F10.5,A,/,2X,7F10.2)", {6, 7, 8, 9, 10, 11, 12}, " <-MagPar");
         if (a.N_t == Data_Model::Atom_Kind::Moment_Anisotropic)
           Put_Slots(c, a, "(2X,6F10.5,A,/,2X,6F10.2)", Betas(), " <-Betas");
         break;
@@ -384,13 +390,29 @@ void Write_Nuclear_Magnetic(Context& c, int phase, int first, int last) {
 
 }  // namespace
 
+std::array<float, 6> Coordinate_Factors(const Context& c, int phase) {
+  std::array<float, 6> f{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  const Phase_Record& ph = c.ph(phase);
+  const int axis = ph.Layer_Axis;
+  if (!ph.Layer_In_Fractions || axis < 1 || axis > 3) return f;
+  // The reader takes the length of the cell of the first pattern the phase
+  // contributes to; the run's cell of the phase stands for it otherwise.
+  float length = ph.Phase_Cell.lengths[static_cast<std::size_t>(axis - 1)];
+  for (int p = 1; p <= c.npatt; ++p) {
+    const Phase_Pattern_Record& pp = c.pp(phase, p);
+    if (pp.Phase_Contributes == 0) continue;
+    if (pp.Cell_Constants[axis] > 0.0f) length = pp.Cell_Constants[axis];
+    break;
+  }
+  f[static_cast<std::size_t>(axis)] = length;
+  return f;
+}
+
 void Write_Atoms(Context& c, int phase) {
   const Phase_Record& ph = c.ph(phase);
   const int jbt = std::abs(ph.JBT);
   const int first = Phase_Atom_Offset(c.r, phase) + 1;
   const int last = std::min(first - 1 + std::max(ph.Nat, 0), NATS);
-  // Coordinates are written as the reader keeps them: it converts none
-  // along the axis of a layered structure.
   // The reader reads no atom lines of a phase whose reflections come from
   // a file (|Jbt| 3).
   if (!Reads_Atom_Block(ph)) return;

@@ -124,24 +124,23 @@ void Write_Linear_Restraints(Context& c) {
     c.Put("(A,I3,2F16.6,A,F16.6)",
           Padded_To_Width(r.Identifier, Linear_Restraint::Identifier_Width), r.N_Terms, r.Value,
           r.Sigma, "          -> Current calculated value: ", r.Calculated);
-    std::vector<float> coefficients;
-    std::vector<int> parameters;
     const int n = std::clamp(r.N_Terms, 0, Max_Restraint_Terms);
-    for (int k = 1; k <= n; ++k) {
-      coefficients.push_back(r.Coefficient[k]);
-      parameters.push_back(r.Parameter[k]);
-    }
     if (n == 0) {
       // The reader skips an empty line: a restraint without terms gets one
       // pair of zeros.
       c.Put("(F8.4,I3,1X)", 0.0f, 0);
       continue;
     }
-    std::string line;
-    for (int k = 0; k < n; ++k)
-      line += Format_IO::Write("(F8.4,I3,1X)", coefficients[static_cast<std::size_t>(k)],
-                               parameters[static_cast<std::size_t>(k)]);
-    c.Line(line);
+    // The pairs in one write, so that the blank after each but the last
+    // stays between them.
+    using Item = Format_IO::Out_Item;
+    std::vector<Item> pairs;
+    for (int k = 1; k <= n; ++k) {
+      pairs.push_back({Item::Kind::Real4, 0, r.Coefficient[k], {}});
+      pairs.push_back({Item::Kind::Integer, r.Parameter[k], 0.0, {}, sizeof(int)});
+    }
+    Format_IO::Write_Into(c.out, "(10(F8.4,I3,1X))", pairs);
+    c.out.push_back('\n');
   }
 }
 

@@ -3,6 +3,7 @@
 // copies and the running record counters) and the blocks in file order.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,6 +99,12 @@ void Write_Shift_Lines(Context& c, int phase, int pattern);
 void Write_Size_Strain(Context& c, int phase, int pattern);
 void Write_Pattern_Block_End(Context& c, int phase, int pattern);
 void Write_Phase_End(Context& c, int phase);
+
+// The factors by which slots 1-5 of the atoms of a phase are written
+// (element 0 unused): 1, but for the coordinate along the axis of a layered
+// phase that the run set-up turned into a fraction of the cell length,
+// which goes back to angstrom by the length the reader will divide it by.
+std::array<float, 6> Coordinate_Factors(const Context& c, int phase);
 
 // The per-pattern block of a phase is of the integrated-intensity kind.
 bool Integrated_Block(const Context& c, int phase, int pattern);

@@ -7,6 +7,7 @@
 // names the field.
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control_file_writer_internal.h"
@@ -52,8 +53,14 @@ std::string Field_Name(std::span<const std::string> lines, const guard::Field_Pl
   if (first == 0 && !heading.empty()) {
     // No asterisks: a value that filled its field whole ran into the one
     // before it, and the item they make stands under two headings; the
-    // value is right-adjusted in the last of them.
+    // value is right-adjusted in the last of them.  Only numbers run
+    // together so: a line of words (an operator under the counts that head
+    // the symmetry lines) is no value of those headings.
     for (const guard::Field_Place& item : guard::Items_Of(lines, at.line)) {
+      const std::string_view text =
+          std::string_view(line).substr(static_cast<std::size_t>(item.first - 1),
+                                        static_cast<std::size_t>(item.last - item.first + 1));
+      if (text.find_first_not_of("0123456789+-.EeDd") != std::string_view::npos) continue;
       const std::vector<std::string> over = guard::Heading_Words(heading, item.first, item.last);
       if (over.size() >= 2) return over.back();
     }

@@ -69,6 +69,8 @@ void Write_Zero_Lines(Context& c, int p) {
   const auto& v = r.GLB_Value;
   const auto& code = r.GLB_Code;
   const Resolution_Record& irf = r.Resolution;
+  // The comments show what the run works with: the resolution file's value
+  // plus the shift that the file refines.
   switch (r.IXUNIT) {
     case X_Unit::Two_Theta:
       c.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin",
@@ -82,11 +84,11 @@ void Write_Zero_Lines(Context& c, int p) {
         c.Line(
             "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
-        c.Put("(A,4F14.5)", "!", r.GLB_Value[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2],
+        c.Put("(A,4F14.5)", "!", irf.Zero_i + v[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2],
               irf.TwoThetaBank);
       } else if (r.IRESO == Resolution_Kind::Tof_Shifts_Linear) {
         c.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-        c.Put("(A,3F14.5)", "!", r.GLB_Value[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.TwoThetaBank);
+        c.Put("(A,3F14.5)", "!", irf.Zero_i + v[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.TwoThetaBank);
       }
       c.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code",
             "      Dtt2    Code   2ThetaBank  -> Patt#", p);
@@ -97,7 +99,7 @@ void Write_Zero_Lines(Context& c, int p) {
       if (r.NPROF == Profile::Tof_Btb_Gauss_Crossover) {
         if (r.IRESO == Resolution_Kind::Tof_Shifts_Linear) {
           c.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-          c.Put("(A,5F14.5)", "!", v[Global_Slot::Zero_Thermal], irf.Dtt1t_i + v[Global_Slot::Dtt1t], irf.Dtt2t_i + v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width]);
+          c.Put("(A,5F14.5)", "!", irf.Zerot_i + v[Global_Slot::Zero_Thermal], irf.Dtt1t_i + v[Global_Slot::Dtt1t], irf.Dtt2t_i + v[Global_Slot::Dtt2t], irf.xcross_i + v[Global_Slot::Cross_Over], irf.wcross_i + v[Global_Slot::Cross_Width]);
         }
         c.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
         c.Put("(5F14.4,/,5F14.2)", v[Global_Slot::Zero_Thermal], v[Global_Slot::Dtt1t], v[Global_Slot::Dtt2t], v[Global_Slot::Cross_Over], v[Global_Slot::Cross_Width], code[Global_Slot::Zero_Thermal], code[Global_Slot::Dtt1t], code[Global_Slot::Dtt2t], code[Global_Slot::Cross_Over],
@@ -109,7 +111,7 @@ void Write_Zero_Lines(Context& c, int p) {
         c.Line(
             "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
             "refined)");
-        c.Put("(A,4F14.5)", "!", v[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2], irf.TwoThetaBank);
+        c.Put("(A,4F14.5)", "!", irf.Zero_i + v[Global_Slot::Zero], irf.Dtt1_i + v[Global_Slot::Dtt1], irf.Dtt2_i + v[Global_Slot::Dtt2], irf.TwoThetaBank);
       }
       c.Put("(A,A,I2)", "!    Zero    Code      StE1    Code",
             "      StE2    Code    2ThetaBank  -> Patt#", p);

@@ -4,6 +4,7 @@
 // transformation after its atoms.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "control_file_writer_internal.h"
@@ -56,6 +57,33 @@ std::vector<int> Catalogue_Rows(int index) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) rows.push_back(index == 0 ? 0 : sign * m[i][j]);
   return rows;
+}
+
+// The count of operators that the kept lines of a phase give when read
+// with its counts: the reading drops the equivalents by the lattice
+// centring from the operators it keeps but keeps every line, so that the
+// count read, not the phase's Nsym, reads the lines back.  Nsym when the
+// lines give no whole number of operators.
+int Operators_In_Lines(const Phase_Record& ph) {
+  namespace Phase_Job = Data_Model::Phase_Job;
+  const int jbt = std::abs(ph.JBT);
+  const bool magnetic = jbt == Phase_Job::Magnetic || jbt == Phase_Job::Magnetic_Spherical ||
+                        jbt == Phase_Job::Nuclear_Magnetic || jbt == Phase_Job::Displacement_Modes;
+  int per_operator = 1;
+  if (ph.Isy == Data_Model::Symmetry_Input::Shubnikov) {
+  } else if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions && magnetic &&
+             jbt != Phase_Job::Displacement_Modes) {
+    per_operator += std::abs(ph.MagMat) * (ph.MagMat < 0 ? 2 : 1);
+  } else {
+    if (magnetic) per_operator += std::max(ph.MagMat, 0);
+    if (jbt == Phase_Job::Displacement_Modes) per_operator += std::max(ph.DepMat, 0);
+  }
+  int lines = 0;
+  for (int k = 0; k < std::min(ph.Sym_Line_Count, static_cast<int>(ph.Sym_Lines.size())); ++k) {
+    const std::string_view line = ORBX_Kit::Trim_Left(ph.Sym_Lines[static_cast<std::size_t>(k)]);
+    lines += !line.empty() && line[0] != '!';
+  }
+  return lines > 0 && lines % per_operator == 0 ? lines / per_operator : ph.Nsym;
 }
 
 }  // namespace
@@ -142,19 +170,22 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     }
     return;
   }
+  // Operators given as text are written back as their lines.
+  const int count =
+      ph.Isy == Data_Model::Symmetry_Input::Operators ? ph.Nsym : Operators_In_Lines(ph);
   if (jbt == Data_Model::Phase_Job::Displacement_Modes) {
     c.Line("!Nsym Cen Laue DepMat MagMat");
-    c.Put("(5I4)", ph.Nsym, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
+    c.Put("(5I4)", count, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
   } else if (ph.Isy == Data_Model::Symmetry_Input::Basis_Functions) {
     c.Line("! Nsym   Cen  Laue Ireps N_Bas");
-    c.Put("(5I6)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas);
+    c.Put("(5I6)", count, ph.Cen, ph.Laue, ph.MagMat, ph.N_Bas);
     c.Line("! Real(0)-Imaginary(1) indicator for Ci");
     std::vector<int> flags;
     for (int k = 1; k <= std::min(ph.N_Bas, NBASIS); ++k) flags.push_back(ph.Coef_Imag_Flags[k]);
     c.Put("(12I3)", flags);
   } else {
     c.Line("!Nsym Cen Laue MagMat");
-    c.Put("(4I4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat);
+    c.Put("(4I4)", count, ph.Cen, ph.Laue, ph.MagMat);
   }
   if (ph.Isy != Data_Model::Symmetry_Input::Operators) {
     c.Line("!");

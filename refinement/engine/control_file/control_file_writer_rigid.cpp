@@ -2,6 +2,7 @@
 // gives it (head of a group, head without digits, further atom), with its
 // internal coordinates by the group's kind.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "control_file_writer_internal.h"
@@ -50,11 +51,12 @@ void Write_Rigid_Atoms(Context& c, int phase) {
                   : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT  "
                     " DEG  KIND");
   bool angles = false;
+  const std::array<float, 6> f = Coordinate_Factors(c, phase);
   for (int n = first; n <= last; ++n) {
     const Atom_Param_Record& a = c.atom(n);
     // The reader keeps the angles in degrees (it converts those a file
     // gives in radians); those the set-up turned into radians go back.
-    const auto v = Data_Model::Rigid_Values_In_File_Units(a);
+    auto v = Data_Model::Rigid_Values_In_File_Units(a);
     const auto& k = a.Atom_Codes;
     const int deg = a.Vek, kind = a.Mag;
     angles = angles || deg >= 1;
@@ -62,6 +64,8 @@ void Write_Rigid_Atoms(Context& c, int phase) {
     const std::string type = Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width);
     const std::string comment(Trim_Right(a.Atom_Comment));
     if (Read_Flag_Digit(a.Atom_Label)) {
+      // The origin of a group is its coordinate along a layer axis.
+      for (int s = 1; s <= 5; ++s) v[11 + s] *= f[static_cast<std::size_t>(s)];
       // A kind outside 0-3 is written as kinds 0 and 3 are (angles in F9.3,
       // which keeps a blank before each), rather than left out, which would
       // leave the file one atom short.

@@ -233,6 +233,9 @@ struct Phase_Record {
   int Shift_Null_Conditions = 0;    // shift conditions whose n1, n2 and n3 are all 0
   int Refined_Atom_Parameters = 0;
   int Calc_Mode = 0;  // calculation mode of the phase, 0..7
+  // The atoms' coordinates along Layer_Axis, given in angstrom by the
+  // control file, have been turned into fractions of the cell length.
+  bool Layer_In_Fractions = false;
   // Working Cartesian matrices: crystal to Cartesian, Cartesian to
   // crystal, and the transpose of the latter.
   Real33 Work_Cr_Orth{}, Work_Orth_Cr{}, Work_Orth_Cr_T{};

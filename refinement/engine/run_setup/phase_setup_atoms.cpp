@@ -294,13 +294,15 @@ void Internal::Write_Multiple_Cell(Data_Model::Engine_Records& R, int phase) {
 }
 
 // Layer coordinates given in angstrom along the layer axis become
-// fractions of the cell length.
+// fractions of the cell length, once; the control-file writer turns them
+// back.
 void Internal::Scale_Layer_Coordinates(Data_Model::Engine_Records& R, int phase) {
-  const Phase_Record& ph = Phase(R, phase);
+  Phase_Record& ph = Phase(R, phase);
   const int axis = ph.Layer_Axis;
-  if (axis < 1 || axis > 3) return;
+  if (axis < 1 || axis > 3 || ph.Layer_In_Fractions) return;
   const float length = ph.Phase_Cell.lengths[static_cast<std::size_t>(axis - 1)];
   if (length == 0.0f) return;
+  ph.Layer_In_Fractions = true;
   for (int i = 1; i <= ph.Nat; ++i) {
     Atom_Param_Record& at = Atom(R, Atom_Number(R, phase, i));
     if (std::abs(ph.JBT) != Phase_Job::Rigid_Body)

@@ -489,6 +489,67 @@ TEST_F(Writer_Test, FormsThatReadBack) {
   }
 }
 
+// Lines whose columns the reader does not check (it reads them as lists of
+// values, or skips them as comments) and that the layouts still fix: each
+// fixture read, its records set, and the block of lines looked for whole
+// in the text written.
+TEST_F(Writer_Test, LinesInTheColumnsOfTheirLayouts) {
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::function<void()> set;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"a SASH kind of three letters in four columns", "atoms_nuclear", [] {},
+       "klj   3  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000"},
+      {"moments of the nuclear and magnetic layout two columns in", "magnetic_layouts", [] {},
+       "     0.00000   0.00000   4.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+       "        0.00      0.00     21.00      0.00      0.00      0.00      0.00\n"
+       "     0.01000   0.01000   0.01000   0.00000   0.00000   0.00000 <-Betas"},
+      {"the coefficients of a linear restraint a blank apart", "multi_tof_energy", [] {},
+       "  1.0000  3   1.0000  4"},
+      {"time-of-flight instrument values of resolution kind 5 with their shifts",
+       "multi_tof_energy",
+       [] {
+         Pattern_Record& p = Pattern(2);
+         p.IRESO = 5;
+         p.Resolution.Zero_i = 2.5f, p.Resolution.Dtt1_i = 10.0f, p.Resolution.Dtt2_i = 0.5f;
+         p.Resolution.TwoThetaBank = 145.0f;
+       },
+       "!      -2.50000    6010.00000      -1.00000     145.00000"},
+      {"time-of-flight instrument values of kind 6, thermal branch too", "multi_tof_energy",
+       [] {
+         Pattern_Record& p = Pattern(2);
+         p.IRESO = 6;
+         p.Resolution.Zero_i = 2.5f, p.Resolution.Dtt1_i = 10.0f,
+         p.Resolution.TwoThetaBank = 145.0f;
+         p.Resolution.Zerot_i = 1.0f, p.Resolution.Dtt1t_i = 10.0f, p.Resolution.Dtt2t_i = 0.2f;
+         p.Resolution.xcross_i = 0.25f, p.Resolution.wcross_i = 0.05f;
+       },
+       "!      -2.50000    6010.00000     145.00000\n"
+       "!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> Patt# 2\n"
+       "    -5.000   51.00  6000.000   21.00    -1.500    0.00   145.000    0.00   0\n"
+       "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF\n"
+       "!       1.10000    6110.00000      -1.00000       0.75000       0.15000"},
+      {"energy-dispersive instrument values with their shifts", "multi_tof_energy",
+       [] {
+         Pattern_Record& p = Pattern(3);
+         p.IRESO = 1;
+         p.Resolution.Zero_i = 0.02f, p.Resolution.TwoThetaBank = 35.0f;
+       },
+       "!       0.03000      20.61553       0.00000      35.00000"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(Pcr_Fixtures::Get(k.fixture)), 0)
+        << Pcr_Fixtures::Error_Lines().front();
+    k.set();
+    const std::string text = Control_File::Render_Pcr_File();
+    EXPECT_NE(text.find("\n" + k.lines + "\n"), std::string::npos) << text;
+  }
+}
+
 // In the single-pattern layout the count of special reflections stands on
 // the More line alone: a phase given special reflections without that line
 // (as an editor may give them) is written with it, and its reflection
@@ -555,6 +616,26 @@ TEST_F(Writer_Test, AValueThatDoesNotFitKeepsTheControlFile) {
     EXPECT_TRUE(named) << ::testing::PrintToString(sink::Records().size()) << "\n" << text;
     for (const auto& e : std::filesystem::directory_iterator("."))
       EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// A line the reader refuses without asterisks on it names a field only
+// when it holds numbers run together under their heading; an operator line
+// under the counts that head the symmetry lines names none (the reader's
+// message quotes the line).
+TEST(Writer_Field_Name, OnlyNumbersRunTogetherNameTheirHeadingsField) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string field;
+  };
+  const Case cases[] = {
+      {{"!NCY  Eps  R_at", " 30999.00  1.00"}, "Eps"},
+      {{"!Nsym Cen Laue MagMat", "   4   1   2   1", "!", "SYMM x+1/2,y+1/2,z"}, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lines.back());
+    const int line = static_cast<int>(k.lines.size());
+    EXPECT_EQ(Control_File::Writer::Field_Name(k.lines, {line, 0, 0}), k.field);
   }
 }
 
