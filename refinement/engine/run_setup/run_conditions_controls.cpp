@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "engine/data_model/calculation_records.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
@@ -18,6 +19,7 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/run_setup/run_conditions.h"
+#include "engine/structure_factors/structure_factors.h"
 #include "run_conditions_internal.h"
 #include "scattering_tables/orbx_element_data.h"
 #include "text_math/orbx_text.h"
@@ -203,6 +205,39 @@ void Write_Scattering_Factors(Data_Model::Engine_Records& R, int p) {
   }
 }
 
+// The supplied scattering factors, as the listing leaves them, become the
+// first species of the pattern: an atom whose type is one of their labels
+// takes their terms, coefficients or interpolation table, not the internal
+// tables'.
+void Enter_Additional_Species(Data_Model::Engine_Records& R, int p) {
+  Pattern_Record& r = Pattern(R, p);
+  Data_Model::Species_Table_Record& sp = r.Species;
+  const int n = std::min(std::abs(r.NSCAT), Data_Model::N_SPE);
+  for (int j = 1; j <= n; ++j) {
+    const Scat_Entry_Record& e = r.Scat_Entry[j];
+    sp.Label[j].Set(e.Name);
+    sp.Real_Part[j] = e.Values[1];
+    sp.Imag_Part[j] = e.Values[2];
+    sp.Type_Code[j] = e.Kind;
+    for (int k = 1; k <= Data_Model::N_FORM; ++k) sp.Coefficients(k, j) = 0.0f;
+    sp.Table_Points[j] = 0;
+    if (e.Kind == 2) {
+      // f(0) and Z with the coefficients: the Mott formula needs Z.
+      Structure_Factors::Xray_Scattering_Lookup(R, j, p);
+    } else if (r.NSCAT < 0) {
+      const int points = std::clamp(e.Point_Count, 0, Data_Model::Max_Scat_Table_Points);
+      sp.Table_Points[j] = points;
+      for (int k = 1; k <= points; ++k) {
+        sp.Table_Abscissa(k, j) = e.Table_X[k];
+        sp.Coefficients(k, j) = e.Table_Y[k];
+      }
+    } else {
+      for (int k = 1; k <= Data_Model::Scat_Coefficients; ++k)
+        sp.Coefficients(k, j) = e.Coefficients[k];
+    }
+  }
+}
+
 void Write_Relaxation_Factors(const Data_Model::Global_Control& g) {
   Out("(a,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", g.R_at);
   Out("(a,f5.2)", " => for anisotropic temperature factors: ", g.R_an);
@@ -249,7 +284,10 @@ void Write_Instrument_Controls(Data_Model::Engine_Records& R) {
     for (int p = 1; p <= Patterns(); ++p)
       if (!Pattern(R, p).Int_Flag) Write_Background_Points(R, Pattern(R, p), p);
   for (int p = 1; p <= Patterns(); ++p)
-    if (Pattern(R, p).NSCAT != 0) Write_Scattering_Factors(R, p);
+    if (Pattern(R, p).NSCAT != 0) {
+      Write_Scattering_Factors(R, p);
+      Enter_Additional_Species(R, p);
+    }
   Internal::Write_Resolution_Reports(R);
   Out("(a,i5)", " => Number of Least-Squares parameters varied: ", g.NREF_Count);
 }

@@ -1,15 +1,19 @@
 // The run set-up's listing in whole KestranoC runs on the bundled NaCl
 // example, changed line by line where a case needs it: the stop of a
 // calculated pattern with more points than the arrays hold, the atom
-// lines of the cell content, and the additional background profiles of
-// X-Y-sigma data, whose unread records are each named on the screen.
+// lines of the cell content, the additional background profiles of
+// X-Y-sigma data, whose unread records are each named on the screen, and
+// the scattering factors that the control file supplies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
@@ -117,6 +121,101 @@ TEST_F(Setup_Runs, EveryUnreadPointOfAnXySigmaProfileIsNullifiedOnItsOwnLine) {
   EXPECT_EQ(nullified, want);
   EXPECT_TRUE(
       Has(Engine_Test::Read_Lines("xy.out"), " => Additional background profiles read :  2"));
+}
+
+// The intensities of the listing's reflection table by h, k, l.
+std::map<std::tuple<int, int, int>, double> Listed_Intensities(const std::string& listing) {
+  std::map<std::tuple<int, int, int>, double> out;
+  bool table = false;
+  for (const std::string& l : Engine_Test::Read_Lines(listing)) {
+    if (l.rfind("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table || l.empty()) continue;
+    std::istringstream w(l);
+    int no = 0, code = 0, h = 0, k = 0, m = 0, mult = 0;
+    double hw = 0, two_theta = 0, icalc = 0;
+    if (!(w >> no >> code >> h >> k >> m >> mult >> hw >> two_theta >> icalc)) {
+      if (!out.empty()) break;
+      continue;
+    }
+    out[{h, k, m}] = icalc;
+  }
+  return out;
+}
+
+// The pattern calculation of the example with the scattering factor of Na
+// supplied by the control file: for X-rays as a table for linear
+// interpolation (Nsc -1, abscissa 2000 sin(theta)/lambda) or as
+// coefficients (Nsc 1), each with its own f' and f''; for neutrons as a
+// scattering length (the scale raised to list the intensities to four
+// digits).  Every reflection's intensity changes from that of the run with
+// the internal data by the ratio of |F|^2 that numpy gives
+// (tools/run_setup/make_additional_scattering_reference.py), and Na is no
+// longer taken from the internal table.
+TEST_F(Setup_Runs, SuppliedScatteringFactorsReplaceTheInternalOnes) {
+  std::map<std::tuple<int, int, int>, std::vector<double>> reference;
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) +
+                   "/tests/data/additional_scattering_reference.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    int h = 0, k = 0, l = 0;
+    std::vector<double> ratios(3);
+    if (w >> tag >> h >> k >> l >> ratios[0] >> ratios[1] >> ratios[2] && tag == "refl")
+      reference[{h, k, l}] = ratios;
+  }
+  ASSERT_EQ(reference.size(), 15u);
+
+  const std::string job = "   0   7   1   0   0   0";
+  const std::string cycles =
+      " 30  0.10  1.00  1.00  1.00  1.00    10.0000   0.020000   110.0000   0.000   0.000";
+  const std::string scale = "  0.011500";
+  struct Case {
+    const char* code;
+    std::string job, scale, entry;
+    std::size_t column;  // of the reference
+    std::string internal_na;
+  };
+  const std::string xray_na =
+      " NA      4.7626   3.2850   3.1736   8.8422   1.2674   0.3136   1.1128 129.4240   0.6760"
+      "  10.9924  11.0000   0.1300   0.1240";
+  const Case cases[] = {
+      {"tab", "   2   7   1   0   0  -1", scale,
+       "NA    0.50000    0.30000   0\n    0.000  20.0\n  500.000  15.0\n 2000.000  12.0\n"
+       "  -100.0",
+       0, xray_na},
+      {"coe", "   2   7   1   0   0   1", scale,
+       "NA    0.50000    0.30000   0\n   6.0   2.0   4.0  10.0   0.0   0.0   0.0   0.0   1.0", 1,
+       xray_na},
+      {"neu", "   3   7   1   0   0   1", " 11.500000", "NA    0.50000    0.00000   0", 2,
+       " NA     0.3630"}};
+  for (const Case& c : cases) {
+    const std::string code = c.code;
+    const std::string internal_job = c.job.substr(0, 20) + "   0";
+    Write_Example(code + "_internal", {{job, internal_job}, {scale, c.scale}});
+    ASSERT_EQ(Run(code + "_internal"), 0) << Engine_Test::Log_Tail(code + "_internal.term");
+    EXPECT_TRUE(Has(Engine_Test::Read_Lines(code + "_internal.out"), c.internal_na)) << code;
+    const auto internal = Listed_Intensities(code + "_internal.out");
+    ASSERT_EQ(internal.size(), reference.size()) << code;
+
+    Write_Example(code, {{job, c.job},
+                         {scale, c.scale},
+                         {cycles, cycles + "\n!Additional scattering factors\n" + c.entry}});
+    ASSERT_EQ(Run(code), 0) << Engine_Test::Log_Tail(code + ".term");
+    EXPECT_FALSE(Has(Engine_Test::Read_Lines(code + ".out"), c.internal_na)) << code;
+    const auto supplied = Listed_Intensities(code + ".out");
+    ASSERT_EQ(supplied.size(), internal.size()) << code;
+    for (const auto& [hkl, intensity] : internal) {
+      const auto [h, k, l] = hkl;
+      const double ratio = reference.at(hkl)[c.column];
+      const double ours = supplied.at(hkl);
+      // Both intensities are listed to 0.1.
+      EXPECT_NEAR(ours / intensity, ratio, ratio * (0.06 / intensity + 0.06 / ours) + 1e-4)
+          << code << " " << h << " " << k << " " << l;
+    }
+  }
 }
 
 }  // namespace

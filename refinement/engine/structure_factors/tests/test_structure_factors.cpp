@@ -190,6 +190,32 @@ TEST_F(Structure_Factor_Test, AtomDerivativesAgreeWithCentralDifferences) {
       {1, 0, 4});
 }
 
+// Fe of the acentric phase with its form factor tabulated (a slope over
+// the reflection's sin(theta)/lambda): the derivatives take the
+// interpolated value with f' and f''.
+TEST_F(Structure_Factor_Test, AtomDerivativesWithATabulatedFormFactorAgreeWithCentralDifferences) {
+  Build(P21c(), Radiation::Xray_Anomalous);
+  const sf::Real3 h{1, 2, 3};
+  const float analytic_f2 = F2(h);
+  Pattern(1).NSCAT = -1;
+  Species_Table_Record& sp = Pattern(1).Species;
+  ASSERT_EQ(sp.Label[1].View(), "fe");
+  const float X[] = {0, 400, 1500}, Y[] = {24, 18, 9};
+  for (int i = 1; i <= 3; ++i) {
+    sp.Table_Abscissa(i, 1) = X[i - 1];
+    sp.Coefficients(i, 1) = Y[i - 1];
+  }
+  sp.Table_Points[1] = 3;
+  EXPECT_GT(std::abs(F2(h) - analytic_f2), 0.05f * analytic_f2);
+  Expect_Atom_Derivatives({{1, 1, 1.0f, 1e-4f},
+                           {1, 3, -1.0f, 1e-4f},
+                           {1, 5, 1.0f, 1e-3f},
+                           {1, 13, 1.0f, 1e-4f},
+                           {2, 2, 1.0f, 1e-4f},
+                           {3, 4, 1.0f, 1e-2f}},
+                          h);
+}
+
 // A phase of symmetry modes: the derivatives by two refined amplitudes
 // (one with a multiplier of one half), each moving atoms along its own
 // vectors, against central differences of |F|^2 in the amplitude.
