@@ -140,7 +140,7 @@ int Sequential_Run_Console(std::string_view line) {
   Terminal("");
 
   fe.sequential_mode = 1;
-  ss::Series_Gaps gaps =
+  const ss::Series_Gaps gaps =
       ss::Run_Series_Files(s, *width, [](const std::string& chi2_line) { Terminal(chi2_line); });
   if (gaps.fault) {
     // The run that stopped ends the program, as any run's fault does, its
@@ -151,8 +151,6 @@ int Sequential_Run_Console(std::string_view line) {
                                        : " (" + gaps.log_failure + ")"));
     rs::Raise_Fault(*gaps.fault);
   }
-  // A number without its data file is skipped silently.
-  gaps.missing.clear();
   Terminal("");
   Terminal("");
   Terminal("    ");

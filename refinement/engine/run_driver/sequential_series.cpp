@@ -216,10 +216,9 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
   };
   for (int n = s.first_number;; n += step) {
     const std::string name = Series_File_Name(s.data_root, n, number_width);
-    if (!fe.multi_pattern && !std::filesystem::exists(name + s.data_ext)) {
-      // Skipped silently: a series is often asked over a range with holes.
-      gaps.missing.push_back(name + s.data_ext);
-    } else {
+    // A number without its data file is passed over silently: a series is
+    // often asked over a range with holes.
+    if (fe.multi_pattern || std::filesystem::exists(name + s.data_ext)) {
       fe.data_name[1] = name;
       fe.data_ext[1] = s.data_ext;
       fe.message_unit = Log_Unit;
@@ -270,8 +269,6 @@ Series_Gaps Run_Series_Files(const Series& s, int number_width,
 
 std::vector<std::string> Gap_Lines(const Series_Gaps& gaps, std::string_view pcr_code) {
   std::vector<std::string> lines;
-  for (const std::string& name : gaps.missing)
-    lines.push_back(" => Skipped: " + name + " not found");
   for (const std::string& name : gaps.short_runs)
     lines.push_back(" => Not refined to its end: " + name + " (see " + std::string(pcr_code) +
                     ".log)");

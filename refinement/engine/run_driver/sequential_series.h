@@ -79,21 +79,19 @@ std::string Chi2_Line(std::string_view file_name, bool multi_pattern, int numfil
 std::vector<std::pair<std::string, std::string>> Series_Copies(const Series& s,
                                                                const std::string& name);
 
-// What a series left undone: the data files of its numbers that do not
-// exist, and those whose run did not end normally (diverged, or a control
+// What a series left undone: the data files whose run did not end normally (diverged, or a control
 // file set aside), each by its name with the extension; the run that a
 // fault stopped, which ends the series, with the fault and the first and
 // last data file of the numbers after it; and why the log could not be
 // written whole.
 struct Series_Gaps {
-  std::vector<std::string> missing;
   std::vector<std::string> short_runs;
   std::string stopped_at;
   std::optional<Run_Services::Run_Fault> fault;
   std::string first_not_reached, last_not_reached;  // blank when the fault was at the last number
   std::string log_failure;
   bool Empty() const {
-    return missing.empty() && short_runs.empty() && !fault && log_failure.empty();
+    return short_runs.empty() && !fault && log_failure.empty();
   }
 };
 

@@ -621,12 +621,11 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
   EXPECT_FALSE(fs::exists("scan1.prf"));
 }
 
-// A series that leaves files undone says which on the pane: a number
-// without its data file with a box after the series, and the program goes
-// on with its loop; a run stopped by a fault (a data file cut short) with
-// the files the series did not reach and the fault's box, and the program
-// ends with it.
-TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
+// A number without its data file is passed over without a word or a box,
+// and the series ends normally; a run stopped by a fault (a data file cut
+// short) names the files the series did not reach and shows the fault's
+// box, and the program ends with it.
+TEST_F(Kestrano_W, ASeriesPassesOverAMissingFileAndNamesWhatAFaultLeftUndone) {
   const struct {
     const char* what;
     std::vector<std::string> present;  // the data files there, besides scan1.dat
@@ -636,9 +635,7 @@ TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
     const char* box_text;
     bool normal_end;
   } cases[] = {
-      {"a number without its file", {"scan3.dat"}, false,
-       {" => Skipped: scan2.dat not found"}, "Error Message",
-       "Some files of the series were not processed: see the text pane and nacl.log", true},
+      {"a number without its file", {"scan3.dat"}, false, {}, nullptr, nullptr, true},
       {"a run stopped by a fault", {"scan3.dat", "scan4.dat"}, true,
        {" => The series stopped at scan2.dat: Error on Intensity file, check your instr "
         "parameter!",
@@ -668,6 +665,12 @@ TEST_F(Kestrano_W, ASeriesThatLeavesFilesUndoneNamesThemOnThePane) {
     EXPECT_EQ(status, c.normal_end ? 0 : Run_Services::Fatal_Stop_Status);
     EXPECT_EQ(Has(c.normal_end ? Pane() : at_box, " => Normal end...Details in nacl.log file"),
               c.normal_end);
+    EXPECT_FALSE(Has(Pane(), " => Skipped: scan2.dat not found"));
+    if (!c.box_title) {
+      EXPECT_TRUE(seam::Shown_Boxes().empty());
+      File_Units::Close_All_Units();
+      continue;
+    }
     ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
     EXPECT_EQ(seam::Shown_Boxes()[0].title, c.box_title);
     EXPECT_EQ(seam::Shown_Boxes()[0].text, c.box_text);
