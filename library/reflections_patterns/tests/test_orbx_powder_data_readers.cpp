@@ -263,7 +263,8 @@ const Damaged_Case Damaged_Cases[] = {
     {"GSAS", "title\nBANK 1 3 1 LOG6 0 1 0 0 ALT\n",
      " =>  Only BINTYP=RALF or CONST is allowed for ALT data", 2, false},
     // counts formats
-    {"QB3", "a\nb\n", " Error in  Intensity file, check your instr parameter!", 2, true},
+    // The title keeps the title lines read before the end.
+    {"QB3", "a\nb  \n", " Error in  Intensity file, check your instr parameter!", 2, true, "b"},
     {"QB3", "a\nb\nc\n          100.      10.000\n   0\n",
      " Error in Intensity file, Number of points negative or zero!", 5, false},
     {"NLS", "5 0.1 5.3\n     1.0     2.0     3.0     4.0\n   x\n",
