@@ -110,6 +110,9 @@ void Read_Pattern_Gsas(int unit, Diffraction_Pattern& p, std::optional<std::stri
   const std::string& type = bank.data_type;
   std::vector<float> sd(static_cast<std::size_t>(n));
   if (type == "STD" || type == "ESD") {
+    // A standard bank is marked as a constant step even when its binning is
+    // then refused; an ESD bank only once its binning is accepted.
+    if (type == "STD") p.Constant_Step = true;
     if (bank.bintyp != "CONST")
       return lines.Fail(type == "STD" ? " => Only BINTYP=CONST is allowed for standard data"
                                       : " => Only BINTYP=CONST is allowed for ESD data");

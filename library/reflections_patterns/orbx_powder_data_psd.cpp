@@ -17,13 +17,14 @@ using Detail::Line_Source;
 void Read_Pattern_Psd_Format(int unit, Diffraction_Pattern& p) {
   Reset_Error_Pattern();
   Line_Source lines(unit, Title_Width);
-  std::string head[3];
-  for (auto& h : head)
-    if (lines.Next(h) != 0) return lines.Fail(Instr_Message_Wide);
-  Detail::Set_Field(p.Title,
-                    Detail::Field(head[1], Title_Width) + " " + Detail::Field(head[2], Title_Width),
-                    Title_Width);
+  // The title grows line by line, so that a head cut short keeps what it had.
   std::string line;
+  for (int k = 1; k <= 3; ++k) {
+    if (lines.Next(line) != 0) return lines.Fail(Instr_Message_Wide);
+    if (k == 2) Detail::Set_Field(p.Title, line, Title_Width);
+    if (k == 3)
+      Detail::Set_Field(p.Title, p.Title + " " + Detail::Field(line, Title_Width), Title_Width);
+  }
   float unused = 0.0f;
   if (lines.Next(line) != 0 || Format_IO::Read(line, "(f13.0,10x,f8.3,45x,4f9.3)", p.Monitor,
                                                p.Xmin, p.Step, p.TSetting, unused, p.TSample) != 0)

@@ -120,8 +120,8 @@ void Read_Pattern_Uxd(int unit, Diffraction_Pattern& p) {
   lines.Back();
 
   // Data lines to the end of the file.  Values beyond the points that the
-  // header allocated are not stored; a line that does not read as numbers
-  // ends the data and gives no point.
+  // header allocated are not stored; a field that does not read as a number
+  // ends the data, the values before it on its line being points.
   int n = 0;
   bool more = true;
   while (more && n < p.Npts && lines.Next(line) == 0) {
@@ -146,7 +146,6 @@ void Read_Pattern_Uxd(int unit, Diffraction_Pattern& p) {
       float v = 0.0f;
       if (!Detail::Read_Number(values[k], v)) {
         more = false;
-        if (separator == ' ') y.clear();  // the line as a whole is not numbers
         break;
       }
       y.push_back(v);

@@ -215,6 +215,9 @@ struct Damaged_Case {
   const char* message;
   int line;
   bool at_end;
+  // What the failed reading leaves in the pattern, where a row says.
+  const char* title = nullptr;
+  std::optional<bool> constant_step = std::nullopt;
 };
 
 const Damaged_Case Damaged_Cases[] = {
@@ -252,14 +255,16 @@ const Damaged_Case Damaged_Cases[] = {
      " Error in Intensity file, BANK number:  3 not found!", 3, true},
     {"GSAS", "title\nBANK 1 0 1 CONST 0 1 0 0 STD\n",
      " Error in Intensity file, check your instr parameter!", 2, false},
+    // A standard bank is taken as a constant step before its binning is refused.
     {"GSAS", "title\nBANK 1 3 1 RALF 0 1 0 0 STD\n",
-     " => Only BINTYP=CONST is allowed for standard data", 2, false},
+     " => Only BINTYP=CONST is allowed for standard data", 2, false, "title", true},
     {"GSAS", "title\nBANK 1 3 1 LOG6 0 1 0 0 ESD\n",
-     " => Only BINTYP=CONST is allowed for ESD data", 2, false},
+     " => Only BINTYP=CONST is allowed for ESD data", 2, false, "title", false},
     {"GSAS", "title\nBANK 1 3 1 LOG6 0 1 0 0 ALT\n",
      " =>  Only BINTYP=RALF or CONST is allowed for ALT data", 2, false},
     // counts formats
-    {"QB3", "a\nb\n", " Error in  Intensity file, check your instr parameter!", 2, true},
+    // The title keeps the title lines read before the end.
+    {"QB3", "a\nb  \n", " Error in  Intensity file, check your instr parameter!", 2, true, "b"},
     {"QB3", "a\nb\nc\n          100.      10.000\n   0\n",
      " Error in Intensity file, Number of points negative or zero!", 5, false},
     {"NLS", "5 0.1 5.3\n     1.0     2.0     3.0     4.0\n   x\n",
@@ -312,6 +317,12 @@ TEST(Read_Pattern_File, Damaged_Files_Give_Their_Messages_And_Lines) {
     EXPECT_EQ(pd::Pattern_Error_File, f.Path());
     EXPECT_EQ(pd::Pattern_Error_Line, c.line);
     EXPECT_EQ(pd::Pattern_Error_At_End, c.at_end);
+    if (c.title) {
+      EXPECT_EQ(p.Title, c.title);
+    }
+    if (c.constant_step) {
+      EXPECT_EQ(p.Constant_Step, *c.constant_step);
+    }
   }
 }
 

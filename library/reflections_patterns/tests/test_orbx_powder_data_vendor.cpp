@@ -76,6 +76,11 @@ TEST(Read_Pattern_Uxd, Data_Blocks) {
       {"_2THETA=10\n_STEPSIZE=1\n_STEPCOUNT=3\n_COUNTS\n1 2 3 4 5 6\n7 8\n", 3, 3, 3},
       // A line of text ends the data without a point of its own.
       {"_2THETA=10\n_STEPSIZE=1\n_STEPCOUNT=9\n_CPS\n1 2\n3 4\n; end\n", 4, 4, 4},
+      // A bad word ends the data there: the values before it on its line
+      // are points, those after it and the lines below are not read.
+      {"_START=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3\n4 5 x\n", 5, 5, 5},
+      {"_START=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3\n4 x 5\n6\n", 4, 4, 4},
+      {"_2THETA=10\n_STEPSIZE=1\n_STEPCOUNT=9\n_2THETACOUNTS\n10 1 2\n12 3 x 4\n", 3, 3, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -87,6 +92,7 @@ TEST(Read_Pattern_Uxd, Data_Blocks) {
     EXPECT_FLOAT_EQ(p.Y[p.Npts - 1], c.y_last);
     EXPECT_FLOAT_EQ(p.Sigma[p.Npts - 1], c.sigma_last);
     EXPECT_FLOAT_EQ(p.X[p.Npts - 1], p.Xmin + static_cast<float>(p.Npts - 1) * p.Step);
+    EXPECT_FLOAT_EQ(p.Xmax, p.X[p.Npts - 1]);
   }
   Scratch_File f("_START=10\n_STEPSIZE=0.02\n_COUNTS\n1\n", "alloc.uxd");
   pd::Diffraction_Pattern p;
