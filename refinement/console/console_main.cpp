@@ -159,9 +159,10 @@ int Console_Program(const std::vector<std::string>& args) {
         Console_Stop_Message(" END ", 0);
         return series_status;
       }
-      // The data file is left blank: the reader of the control file asks
-      // for it when the file does not name it.
-      fe.pcr_code = Without_Extension(code);
+      // The code is taken as typed (only a code given as an argument loses
+      // its extension); the data file is left blank: the reader of the
+      // control file asks for it when the file does not name it.
+      fe.pcr_code = code;
     } else {
       const Run_Arguments r = Split_Run_Arguments(arg_string);
       fe.pcr_code = r.code;

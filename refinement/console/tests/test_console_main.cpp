@@ -1681,10 +1681,12 @@ TEST_F(Kestrano_C, CountsThatAreNotFiniteStopTheRunAtTheirLine) {
 // its line, before the answer read; a code whose control file does not
 // name its data file gets the reader's question for it, and the answer is
 // the data file of the run; the continue answer is taken by its first
-// character as typed (" s" is no "s").
+// character as typed (" s" is no "s"); the code is taken as typed, a point
+// in it included.
 TEST_F(Kestrano_C, ThePromptsShowOnTheTerminalAndTheDataFileIsAskedFor) {
   Copy_Example();
   std::filesystem::copy_file("nacl.dat", "y.xy");
+  std::filesystem::copy_file("nacl.pcr", "run.1.pcr");
   const std::string code_prompt = "  ==> Give the code of the files (xx for xx.pcr): ";
   const std::string continue_prompt = "         (s:same, a:another problem): ";
   const struct {
@@ -1700,6 +1702,9 @@ TEST_F(Kestrano_C, ThePromptsShowOnTheTerminalAndTheDataFileIsAskedFor) {
         " =>                            (yy.uxd, or yy.acq)", " =>                  (<cr> =nacl):",
         " => Data Files : ", "            - y.xy", " => PCR  File  : nacl",
         " => Do you want to continue (<cr>=N)?", continue_prompt + " =>  END"}},
+      {"a code with a point in it", {}, "run.1\nnacl.dat\n\n", 0,
+       {code_prompt, " => Data Files : ", "            - nacl.dat", " => PCR  File  : run.1",
+        " => Do you want to continue (<cr>=N)?"}},
       {"lprompt", {"nacl", "nacl.dat", "lprompt"}, "\n", 0,
        {"            - nacl.dat", "  ==> Please press <Enter> to finish ...   =>  END"}},
   };
@@ -1713,7 +1718,8 @@ TEST_F(Kestrano_C, ThePromptsShowOnTheTerminalAndTheDataFileIsAskedFor) {
       ASSERT_NE(at, terminal.end()) << "[" << l << "]\n" << Contents("terminal.txt");
     }
     // The run read the data file it was given.
-    if (c.args.empty() && c.status == 0)
+    const bool asked_y = std::string_view(c.input).find("y.xy") != std::string_view::npos;
+    if (c.args.empty() && c.status == 0 && asked_y)
       EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.out"), "y.xy")) << Contents("nacl.out");
   }
 }
