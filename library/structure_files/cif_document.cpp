@@ -125,10 +125,10 @@ Cif_Document Parse_Cif(Lines lines, int first, int last) {
             l.values.reserve(std::min<std::size_t>(rows * l.tags.size(), 1u << 22));
           }
           loop = Loop_State::Values;
-          l.values.push_back({t.text, t.quoted, t.line, 0});
+          l.values.push_back({t.text, t.quoted, t.line, 0, t.quote});
         } else if (pending) {
           block().items.push_back(
-              {Lower(pending->text), {t.text, t.quoted, t.line, pending->line}});
+              {Lower(pending->text), {t.text, t.quoted, t.line, pending->line, t.quote}});
           pending.reset();
         } else {
           note("Value " + std::string(t.text) + " without a tag", t.line);

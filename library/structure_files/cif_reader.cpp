@@ -1,13 +1,13 @@
-// Structures from CIF: the record layer over the CIF document.  Values are
-// read as the CIF 1.1 grammar gives them (quoted or not, text fields, "?"
-// and "." as unknown and inapplicable), tags without regard to case.
+// Structures from CIF: the record layer over the items found by lines
+// (cif_lines.cpp).  Values are the words the CIF 1.1 grammar gives (quoted
+// or not, text fields, "?" and "." as unknown and inapplicable), tags are
+// compared without regard to case.
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
 #include "orbx_structure_input_internal.h"
 #include "symmetry/orbx_cell_checks.h"
-#include "text_math/orbx_text.h"
 
 namespace ORBX_Structure_Input {
 
@@ -18,15 +18,20 @@ namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;  // U to B
 
-// The first non-null value of the first tag present, in the order given.
-const Cif_Value* First_Value(const Cif_Block& b, std::initializer_list<std::string_view> tags) {
-  for (std::string_view t : tags) {
-    for (const Cif_Value* v : b.Values(t)) {
-      if (!v->Is_Null()) return v;
-    }
+// Lines first..last and the text fields read from them, kept while the
+// values found there are used.
+struct Cif_Range {
+  Lines lines;
+  int first = 1;
+  int last = 0;
+  std::deque<std::string> text_fields;
+  Cif_Found Find(std::string_view tag) {
+    return Find_Cif_Tag(lines, first, last, tag, text_fields);
   }
-  return nullptr;
-}
+  bool Loop(std::string_view tag, Cif_Loop& loop, Cif_Loop_Fault* fault = nullptr) {
+    return Find_Cif_Loop(lines, first, last, tag, text_fields, loop, fault);
+  }
+};
 
 // One number with its optional deviation; "?", "." and text give 0, 0.
 bool Value_Sigma(const Cif_Value* v, float& value, float& sigma) {
@@ -46,50 +51,52 @@ std::string Chemical_Symbol(std::string_view word) {
   return s;
 }
 
-struct Loop_Columns {
-  const Cif_Loop* loop = nullptr;
-  int label = -1, type = -1, x = -1, y = -1, z = -1, occ = -1, u = -1, b = -1;
-};
-
-// The atoms of the atom-site loop of a block into atoms.  False when the
-// block has no loop with the three coordinate columns.
-bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
-  Loop_Columns c;
-  c.loop = blk.Loop_Of("_atom_site_fract_x", &c.x);
-  if (!c.loop) return false;
-  const Cif_Loop& l = *c.loop;
+// The atoms of the atom-site loop of a range into atoms.  False when the
+// range has no loop with the three coordinate columns, or with fault set
+// when the rows of the atoms' loops are unsure: the atoms are then not
+// read, as values in the wrong columns would make other atoms.
+bool Atoms_From_Range(Cif_Range& range, Atom_Array& atoms, int& loop_line, Cif_Loop_Fault& fault) {
+  Cif_Loop l;
+  if (!range.Loop("_atom_site_fract_x", l, &fault)) return false;
   loop_line = l.line;
-  c.y = l.Column("_atom_site_fract_y");
-  c.z = l.Column("_atom_site_fract_z");
-  if (c.y < 0 || c.z < 0) return false;
-  c.label = l.Column("_atom_site_label");
-  c.type = l.Column("_atom_site_type_symbol");
-  c.occ = l.Column("_atom_site_occupancy");
-  c.u = l.Column("_atom_site_u_iso_or_equiv");
-  c.b = l.Column("_atom_site_b_iso_or_equiv");
+  const int cx = l.Column("_atom_site_fract_x");
+  const int cy = l.Column("_atom_site_fract_y");
+  const int cz = l.Column("_atom_site_fract_z");
+  if (cy < 0 || cz < 0) {
+    fault = {};
+    return false;
+  }
+  Cif_Loop al;
+  const bool aniso = range.Loop("_atom_site_aniso_label", al, fault.line ? nullptr : &fault);
+  if (fault.line) return false;
+  const int c_label = l.Column("_atom_site_label");
+  const int c_type = l.Column("_atom_site_type_symbol");
+  const int c_occ = l.Column("_atom_site_occupancy");
+  const int c_u = l.Column("_atom_site_u_iso_or_equiv");
+  const int c_b = l.Column("_atom_site_b_iso_or_equiv");
   Allocate_Atom_List(l.Rows(), atoms);
   for (int r = 0; r < l.Rows(); ++r) {
     Atom_Record& a = atoms.atom[r];
-    const std::string_view label = c.label >= 0 ? l.At(r, c.label).text : std::string_view();
+    const std::string_view label = c_label >= 0 ? l.At(r, c_label).text : std::string_view();
     a.label = Cut(label, ORBX_Atoms::Label_Width);
-    if (c.type >= 0 && !l.At(r, c.type).Is_Null()) {
-      const std::string_view t = l.At(r, c.type).text;
+    if (c_type >= 0 && !l.At(r, c_type).Is_Null()) {
+      const std::string_view t = l.At(r, c_type).text;
       a.scatt_symbol = Cut(t, ORBX_Atoms::Scatt_Symbol_Width);
       a.chem_symbol = Chemical_Symbol(t);
     } else {
       a.chem_symbol = Chemical_Symbol(label);
       a.scatt_symbol = a.chem_symbol;
     }
-    const int xyz[3] = {c.x, c.y, c.z};
+    const int xyz[3] = {cx, cy, cz};
     for (int i = 0; i < 3; ++i) Value_Sigma(&l.At(r, xyz[i]), a.x[i], a.x_sigma[i]);
     a.occ = 1.0f;
-    if (c.occ >= 0 && !Value_Sigma(&l.At(r, c.occ), a.occ, a.occ_sigma)) a.occ = 1.0f;
+    if (c_occ >= 0 && !Value_Sigma(&l.At(r, c_occ), a.occ, a.occ_sigma)) a.occ = 1.0f;
     float u = 0.0f, s = 0.0f;
-    if (c.u >= 0 && Value_Sigma(&l.At(r, c.u), u, s)) {
+    if (c_u >= 0 && Value_Sigma(&l.At(r, c_u), u, s)) {
       a.u_equiv = u;
       a.biso = Eight_Pi2 * u;
       a.biso_sigma = Eight_Pi2 * s;
-    } else if (c.b >= 0 && Value_Sigma(&l.At(r, c.b), u, s)) {
+    } else if (c_b >= 0 && Value_Sigma(&l.At(r, c_b), u, s)) {
       a.biso = u;
       a.biso_sigma = s;
       a.u_equiv = u / Eight_Pi2;
@@ -98,16 +105,15 @@ bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
   }
   // The anisotropic loop, given as U or as B values; rows go to the atom of
   // the same label (whole labels: the rows of C1A do not go to C1).
+  if (!aniso) return true;
+  const int lc = al.Column("_atom_site_aniso_label");
   for (const char* kind : {"u", "b"}) {
     const std::string p = std::string("_atom_site_aniso_") + kind + "_";
-    int lc = 0;
-    const Cif_Loop* al = blk.Loop_Of("_atom_site_aniso_label", &lc);
-    if (!al) break;
     int cols[6];
     const char* ij[6] = {"11", "22", "33", "12", "13", "23"};
     bool all = true;
     for (int i = 0; i < 6; ++i) {
-      cols[i] = al->Column(p + ij[i]);
+      cols[i] = al.Column(p + ij[i]);
       all = all && cols[i] >= 0;
     }
     if (!all) continue;
@@ -116,11 +122,11 @@ bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
     std::unordered_map<std::string_view, std::size_t> index;
     index.reserve(atoms.atom.size());
     for (std::size_t i = atoms.atom.size(); i-- > 0;) index[atoms.atom[i].label] = i;
-    for (int r = 0; r < al->Rows(); ++r) {
-      const auto found = index.find(al->At(r, lc).text);
+    for (int r = 0; r < al.Rows(); ++r) {
+      const auto found = index.find(al.At(r, lc).text);
       if (found == index.end()) continue;
       Atom_Record& a = atoms.atom[found->second];
-      for (int i = 0; i < 6; ++i) Value_Sigma(&al->At(r, cols[i]), a.u[i], a.u_sigma[i]);
+      for (int i = 0; i < 6; ++i) Value_Sigma(&al.At(r, cols[i]), a.u[i], a.u_sigma[i]);
       a.thermal_type = "aniso";
       a.u_type = kind[0] == 'u' ? "u_ij" : "b_ij";
       a.biso = 0.0f;
@@ -131,68 +137,117 @@ bool Atoms_From_Block(const Cif_Block& blk, Atom_Array& atoms, int& loop_line) {
   return true;
 }
 
-// Every block's name and lines, as the structure reader numbers them: from
-// the first block that is not data_global on.
-std::vector<const Cif_Block*> Structure_Blocks(const Cif_Document& doc) {
-  std::vector<const Cif_Block*> blocks;
-  bool started = false;
-  for (const Cif_Block& b : doc.blocks) {
-    if (!started && Lower(b.name).rfind("global", 0) == 0) continue;
-    started = true;
-    blocks.push_back(&b);
+// The atoms of a range, or the failure (at fail_line when the atom loop is
+// missing) with no atoms.
+bool Read_Atoms(Cif_Range& range, Atom_Array& atoms, int& loop_line, int fail_line) {
+  Cif_Loop_Fault fault;
+  if (Atoms_From_Range(range, atoms, loop_line, fault)) return true;
+  Free_Atom_List(atoms);
+  atoms.natoms = 0;
+  if (fault.line) {
+    Fail(" CIF syntax: " + fault.message + " (line " + std::to_string(fault.line) + ")",
+         fault.line);
+  } else {
+    Fail(" Error reading atoms", fail_line);
   }
-  return blocks;
+  return false;
 }
 
-bool Fail_On_Grammar(const Cif_Document& doc) {
-  if (doc.error.empty()) return false;
-  Fail(" CIF syntax: " + doc.error + " (line " + std::to_string(doc.error_line) + ")",
-       doc.error_line);
-  return true;
-}
+// The six cell items of a range, each taken when it holds one number (with
+// its deviation); the lines of the first and the last item.
+struct Cell_Items {
+  std::array<float, 6> cell = {1, 1, 1, 90, 90, 90};
+  std::array<float, 6> dev = {};
+  int a_line = 0;
+  int gamma_line = 0;
+};
 
-std::string Null_As_Blank(const Cif_Value* v) {
-  return v && !v->Is_Null() ? std::string(Trim(v->text)) : std::string();
-}
-
-// The first value of a tag anywhere in the document of a range, with its
-// line.
-const Cif_Value* Find_In_Range(const Cif_Document& doc,
-                               std::initializer_list<std::string_view> tags) {
-  for (const Cif_Block& b : doc.blocks) {
-    for (std::string_view t : tags) {
-      const auto v = b.Values(t);
-      if (!v.empty()) return v.front();
-    }
-  }
-  return nullptr;
-}
-
-// The six cell items, each found by item (a tag's value or null).
-template <class Find_Item>
-void Read_Cell_Items(Find_Item item, std::array<float, 6>& cell, std::array<float, 6>& dev) {
-  cell = {1, 1, 1, 90, 90, 90};
-  dev = {};
+Cell_Items Read_Cell_Items(Cif_Range& range) {
+  Cell_Items c;
   const char* tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                          "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   for (int i = 0; i < 6; ++i) {
+    const Cif_Found f = range.Find(tags[i]);
+    if (i == 0) c.a_line = f.line;
+    if (i == 5) c.gamma_line = f.line;
     float v = 0.0f, s = 0.0f;
-    if (Value_Sigma(item(tags[i]), v, s)) {
-      cell[i] = v;
-      dev[i] = s;
+    if (Value_Sigma(f.One(), v, s)) {
+      c.cell[i] = v;
+      c.dev[i] = s;
     }
   }
+  return c;
 }
 
-std::vector<std::string> Operator_Texts(const Cif_Block& b) {
+// The operator texts of a loop of either item name, the newer one first.
+std::vector<std::string> Operator_Texts(Cif_Range& range) {
   std::vector<std::string> texts;
   for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
-    for (const Cif_Value* v : b.Values(tag)) {
-      if (!v->Is_Null()) texts.emplace_back(Trim(v->text));
+    const Cif_Found f = range.Find(tag);
+    if (f.looped) {
+      for (const Cif_Value& v : f.values) {
+        if (!v.Is_Null()) texts.emplace_back(Trim(v.text));
+      }
+    } else if (const Cif_Value* v = f.One(); v && !v->Is_Null()) {
+      texts.emplace_back(Trim(v->text));
     }
     if (!texts.empty()) break;
   }
   return texts;
+}
+
+// A space-group symbol: the first quoted value of the first of the item
+// names whose value is one.  A symbol not in quotes counts as none: the
+// words of "P 1 21 1" cannot be told from the values that follow an item,
+// and its first word alone would name another group.  line is that item's
+// line, else the line of the first item name present (0: none).
+struct Symbol_Item {
+  std::string text;
+  int line = 0;
+};
+
+Symbol_Item Quoted_Symbol(Cif_Range& range, std::initializer_list<std::string_view> tags) {
+  Symbol_Item s;
+  for (std::string_view tag : tags) {
+    const Cif_Found f = range.Find(tag);
+    if (f.line == 0) continue;
+    if (s.line == 0) s.line = f.line;
+    std::vector<const Cif_Value*> candidates;
+    if (f.looped) {
+      for (const Cif_Value& v : f.values) candidates.push_back(&v);
+    } else if (const Cif_Value* v = f.One()) {
+      candidates.push_back(v);
+    }
+    for (const Cif_Value* v : candidates) {
+      if (v->quote != '\'' && v->quote != '"') continue;
+      const std::string_view t = Trim(v->text);
+      if (t.empty() || t == "?" || t == ".") continue;
+      s.text = std::string(t);
+      s.line = f.line;
+      return s;
+    }
+  }
+  return s;
+}
+
+// A text item: the first line of its value that holds text ("?" gives
+// blank), the words of an unquoted value joined by one blank.
+std::string Text_Value(const Cif_Found& f) {
+  std::string text;
+  for (const Cif_Value& v : f.values) {
+    if (f.looped && !text.empty()) break;
+    if (!text.empty()) text += ' ';
+    text += v.Is_Null() ? std::string_view() : v.text;
+  }
+  std::size_t b = 0;
+  const std::string_view t = text;
+  while (b < t.size()) {
+    const std::size_t e = std::min(t.find('\n', b), t.size());
+    const std::string_view part = Trim(t.substr(b, e - b));
+    if (!part.empty()) return part == "?" ? std::string() : std::string(part);
+    b = e + 1;
+  }
+  return std::string();
 }
 
 // Old files mark the setting by a letter at the end of the Hermann-Mauguin
@@ -220,41 +275,6 @@ std::string Setting_Suffix_Normalised(std::string symbol) {
   return std::string(Trim_Right(symbol));
 }
 
-// The value of an item read from its line, as the editor's importer and old
-// files expect of the formula and the Hermann-Mauguin symbol: the rest of the
-// item's line, or the next line when nothing follows the item.  Only a
-// quoted value counts (single quotes, then double quotes when double_quotes
-// is set); inner receives the text between the first and the last quote,
-// and stays blank for "?", "#" and an unquoted value.  Reading line by line keeps a line that the grammar refuses
-// elsewhere in the range from hiding the item.  start moves to the item's
-// line when it is found.
-bool Quoted_Item_Value(Lines lines, int& start, int end, std::string_view item,
-                       bool double_quotes, std::string& inner) {
-  inner.clear();
-  int found = start;
-  std::string value;
-  ORBX_Text::Find_Key_Text_Plain(lines, found, end, item, value);
-  const std::string_view at = Line(lines, found);
-  if (found < 1 || found > end || Is_Comment_Line(at) ||
-      Lower(at).find(Lower(item)) == std::string::npos) {
-    return false;
-  }
-  start = found;
-  std::string_view v = Trim(value);
-  if (v.empty() && found < end) v = Trim(Line(lines, found + 1));
-  if (v.empty() || v.front() == '?' || v.front() == '#') return true;
-  for (const char quote : {'\'', '"'}) {
-    if (quote == '"' && !double_quotes) break;
-    const std::size_t first = v.find(quote);
-    const std::size_t last = v.rfind(quote);
-    if (first != std::string_view::npos && last > first) {
-      inner = std::string(v.substr(first + 1, last - first - 1));
-      return true;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_Record& group,
@@ -262,40 +282,36 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
                        std::optional<int> phase_number) {
   Reset_Outputs(group, atoms);
   line_count = Clamped_Count(line_count, lines);
-  const Cif_Document doc = Parse_Cif(lines, 1, line_count);
-  if (Fail_On_Grammar(doc)) return;
-  std::vector<const Cif_Block*> blocks = Structure_Blocks(doc);
+  const std::vector<std::pair<int, int>> blocks = Cif_Block_Lines(lines, line_count);
   if (static_cast<int>(blocks.size()) > Max_Cif_Blocks) {
     Fail(" => Too many phases in this file ");
     return;
   }
   const int p = phase_number.value_or(1);
-  const Cif_Block* blk = p >= 1 && p <= static_cast<int>(blocks.size()) ? blocks[p - 1] : nullptr;
-  std::array<float, 6> par{}, dev{};
-  Read_Cell_Items([blk](std::string_view tag) { return blk ? blk->Item(tag) : nullptr; }, par, dev);
+  const bool in_file = p >= 1 && p <= static_cast<int>(blocks.size());
+  // A block beyond the file's reads as an empty one.
+  Cif_Range range{lines, in_file ? blocks[p - 1].first : 1, in_file ? blocks[p - 1].second : 0, {}};
+  const Cell_Items c = Read_Cell_Items(range);
+  const std::array<float, 6>& par = c.cell;
   if (Structure_Input_Error) return;
-  if (!ORBX_Cell_Checks::Cell_Parameters_Possible({par[0], par[1], par[2]}, {par[3], par[4], par[5]})) {
-    const Cif_Value* a = blk ? blk->Item("_cell_length_a") : nullptr;
-    Fail(" Bad Cell Parameters...", a ? a->Item_Line() : 0);
+  if (!ORBX_Cell_Checks::Cell_Parameters_Possible({par[0], par[1], par[2]},
+                                                  {par[3], par[4], par[5]})) {
+    Fail(" Bad Cell Parameters...", c.a_line);
     return;
   }
   ORBX_Cell::Build_Cell_Metrics({par[0], par[1], par[2]}, {par[3], par[4], par[5]}, cell,
-                                frame_choice.value_or("A"), Vec3{dev[0], dev[1], dev[2]},
-                                Vec3{dev[3], dev[4], dev[5]});
+                                frame_choice.value_or("A"), Vec3{c.dev[0], c.dev[1], c.dev[2]},
+                                Vec3{c.dev[3], c.dev[4], c.dev[5]});
+  const int block_line = in_file ? range.first : 0;
   int loop_line = 0;
-  if (!blk || !Atoms_From_Block(*blk, atoms, loop_line)) {
-    Free_Atom_List(atoms);
-    atoms.natoms = 0;
-    Fail(" Error reading atoms", blk ? blk->first_line : 0);
-    return;
-  }
+  if (!Read_Atoms(range, atoms, loop_line, block_line)) return;
   // Operators first: they state the setting whatever the symbols say; then
   // the Hall symbol, then the Hermann-Mauguin symbol.  A source whose group
   // cannot be built gives way to the next.
   bool built = false;
   bool any = false;
-  std::pair<std::string, int> failed = {"the operators", blk->first_line};
-  const std::vector<std::string> ops = Operator_Texts(*blk);
+  std::pair<std::string, int> failed = {"the operators", block_line};
+  const std::vector<std::string> ops = Operator_Texts(range);
   if (!ops.empty()) {
     any = true;
     SG::Set_SpaceGroup(" ", group, std::span<const std::string>(ops), static_cast<int>(ops.size()),
@@ -305,29 +321,28 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
   // The Hall item is read as a Hall symbol ("P 2" is P 1 1 2, not the
   // Hermann-Mauguin P 1 2 1), the Hermann-Mauguin item with its setting
   // suffix normalised.
-  struct Symbol_Item {
+  struct Symbol_Source {
     std::initializer_list<std::string_view> tags;
     bool hall;
   };
-  for (const Symbol_Item& item :
-       {Symbol_Item{{"_space_group_name_hall", "_symmetry_space_group_name_hall"}, true},
-        Symbol_Item{{"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"}, false}}) {
+  for (const Symbol_Source& source :
+       {Symbol_Source{{"_space_group_name_hall", "_symmetry_space_group_name_hall"}, true},
+        Symbol_Source{{"_space_group_name_h-m_alt", "_symmetry_space_group_name_h-m"}, false}}) {
     if (built) break;
-    const Cif_Value* v = First_Value(*blk, item.tags);
-    std::string symbol = Null_As_Blank(v);
-    if (symbol.empty()) continue;
+    Symbol_Item item = Quoted_Symbol(range, source.tags);
+    if (item.text.empty()) continue;
     any = true;
-    if (item.hall) {
-      SG::Set_SpaceGroup(symbol, group, "HAL");
+    if (source.hall) {
+      SG::Set_SpaceGroup(item.text, group, "HAL");
     } else {
-      symbol = Setting_Suffix_Normalised(symbol);
-      SG::Set_SpaceGroup(symbol, group);
+      item.text = Setting_Suffix_Normalised(item.text);
+      SG::Set_SpaceGroup(item.text, group);
     }
     built = !SG::Symmetry_Error && group.Multiplicity > 0;
-    if (!built) failed = {"\"" + symbol + "\"", v->Item_Line()};
+    if (!built) failed = {"\"" + item.text + "\"", item.line};
   }
   if (!any) {
-    Fail(" => No Space Group/No Symmetry information in this file ", blk->first_line);
+    Fail(" => No Space Group/No Symmetry information in this file ", block_line);
     return;
   }
   if (!built) {
@@ -354,53 +369,27 @@ void Cif_Get_Structure(Lines lines, int line_count, Cell_Type& cell, SpaceGroup_
 void Cif_Get_Atoms(Lines lines, int& start, int end, Atom_Array& atoms) {
   Free_Atom_List(atoms);
   atoms.natoms = 0;
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  if (Fail_On_Grammar(doc)) return;
-  for (const Cif_Block& b : doc.blocks) {
-    int loop_line = 0;
-    if (b.Loop_Of("_atom_site_fract_x") && Atoms_From_Block(b, atoms, loop_line)) {
-      start = loop_line;
-      return;
-    }
-  }
-  Free_Atom_List(atoms);
-  atoms.natoms = 0;
-  Fail(" Error reading atoms", start);
+  Cif_Range range{lines, start, end, {}};
+  int loop_line = 0;
+  if (Read_Atoms(range, atoms, loop_line, start)) start = loop_line;
 }
 
 void Cif_Get_Title(Lines lines, int& start, int end, std::string& title) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v = Find_In_Range(doc, {"_publ_section_title"});
-  title.clear();
-  if (!v) return;
-  start = v->Item_Line();
-  // A text field gives its first line that holds text.
-  std::string_view t = v->Is_Null() ? std::string_view() : std::string_view(v->text);
-  std::size_t b = 0;
-  while (b < t.size()) {
-    std::size_t e = std::min(t.find('\n', b), t.size());
-    const std::string_view part = Trim(t.substr(b, e - b));
-    if (!part.empty()) {
-      title = part == "?" ? std::string() : std::string(part);
-      return;
-    }
-    b = e + 1;
-  }
+  Cif_Range range{lines, start, end, {}};
+  const Cif_Found f = range.Find("_publ_section_title");
+  title = Text_Value(f);
+  if (f.line) start = f.line;
 }
 
 void Cif_Get_Chemical_Name(Lines lines, int& start, int end, std::string& name) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
+  Cif_Range range{lines, start, end, {}};
   name.clear();
   for (const char* tag : {"_chemical_name_common", "_chemical_name_systematic"}) {
-    const Cif_Value* v = Find_In_Range(doc, {tag});
-    if (!v) continue;
-    name = Null_As_Blank(v);
-    start = v->Item_Line();
-    if (!name.empty()) {
-      const std::size_t nl = name.find('\n');
-      if (nl != std::string::npos) name = std::string(Trim(name.substr(0, nl)));
-      return;
-    }
+    const Cif_Found f = range.Find(tag);
+    if (!f.line) continue;
+    name = Text_Value(f);
+    start = f.line;
+    if (!name.empty()) return;
   }
 }
 
@@ -409,9 +398,15 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
   count = 0;
   std::fill(symbols.begin(), symbols.end(), std::string());
   if (counts) std::fill(counts->begin(), counts->end(), 0.0f);
-  std::string formula;
-  Quoted_Item_Value(lines, start, end, "_chemical_formula_sum", false, formula);
-  for (const std::string& w : Words(formula)) {
+  Cif_Range range{lines, start, end, {}};
+  const Cif_Found f = range.Find("_chemical_formula_sum");
+  if (f.line) start = f.line;
+  // Only a formula in single quotes is read: unquoted, "Si O2" would be
+  // two values, and the old files write no other form.
+  const Cif_Value* v = f.looped ? nullptr : f.One();
+  if (!v || v->quote != '\'') return;
+  for (const std::string& w : Words(v->text)) {
+    if (w == "?") continue;
     std::string symbol = w;
     float n = 1.0f;
     // "C12", "Cl2", "Cu", "O": the element is the leading letters (at most
@@ -436,67 +431,63 @@ void Cif_Get_Formula(Lines lines, int& start, int end, int& count,
 }
 
 void Cif_Get_Hall(Lines lines, int& start, int end, std::string& symbol) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v =
-      Find_In_Range(doc, {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
-  symbol = Null_As_Blank(v);
-  if (v) start = v->Item_Line();
+  Cif_Range range{lines, start, end, {}};
+  const Symbol_Item item =
+      Quoted_Symbol(range, {"_space_group_name_hall", "_symmetry_space_group_name_hall"});
+  symbol = item.text;
+  if (item.line) start = item.line;
 }
 
 void Cif_Get_HM(Lines lines, int& start, int end, std::string& symbol) {
-  // The newer item name is read when the older one is absent.
-  std::string text;
-  if (!Quoted_Item_Value(lines, start, end, "_symmetry_space_group_name_H-M", true, text)) {
-    Quoted_Item_Value(lines, start, end, "_space_group_name_H-M_alt", true, text);
-  }
-  symbol = Setting_Suffix_Normalised(std::string(Trim(text)));
+  // The newer item name is read when the older one gives no symbol.
+  Cif_Range range{lines, start, end, {}};
+  const Symbol_Item item =
+      Quoted_Symbol(range, {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt"});
+  symbol = Setting_Suffix_Normalised(item.text);
+  if (item.line) start = item.line;
 }
 
 void Cif_Get_Wavelength(Lines lines, int& start, int end, float& wavelength) {
   wavelength = 0.71073f;
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v = Find_In_Range(doc, {"_diffrn_radiation_wavelength"});
+  Cif_Range range{lines, start, end, {}};
+  const Cif_Found f = range.Find("_diffrn_radiation_wavelength");
   float w = 0.0f, s = 0.0f;
-  if (v && Value_Sigma(v, w, s)) {
+  if (Value_Sigma(f.One(), w, s)) {
     wavelength = w;
-    start = v->Item_Line();
+    start = f.line;
   }
 }
 
 void Cif_Get_Z(Lines lines, int& start, int end, int& z) {
   z = 0;
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  const Cif_Value* v = Find_In_Range(doc, {"_cell_formula_units_z"});
+  Cif_Range range{lines, start, end, {}};
+  const Cif_Found f = range.Find("_cell_formula_units_z");
   float w = 0.0f, s = 0.0f;
-  if (v && Value_Sigma(v, w, s)) {
+  if (Value_Sigma(f.One(), w, s)) {
     z = static_cast<int>(w);
-    start = v->Item_Line();
+    start = f.line;
   }
 }
 
 void Cif_Get_Cell(Lines lines, int& start, int end, std::array<float, 6>& cell,
                   std::array<float, 6>* deviations) {
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  std::array<float, 6> dev{};
   // Each item over the whole range, as a range may begin with a block
   // (data_global) that holds no cell.
-  Read_Cell_Items([&doc](std::string_view tag) { return Find_In_Range(doc, {tag}); }, cell, dev);
-  if (deviations) *deviations = dev;
-  if (const Cif_Value* g = Find_In_Range(doc, {"_cell_angle_gamma"})) start = g->Item_Line();
+  Cif_Range range{lines, start, end, {}};
+  const Cell_Items c = Read_Cell_Items(range);
+  cell = c.cell;
+  if (deviations) *deviations = c.dev;
+  if (c.gamma_line) start = c.gamma_line;
 }
 
 void Cif_Get_Symops(Lines lines, int& start, int end, int& count, std::vector<std::string>& texts) {
   count = 0;
   std::fill(texts.begin(), texts.end(), std::string());
-  const Cif_Document doc = Parse_Cif(lines, start, end);
-  for (const Cif_Block& b : doc.blocks) {
-    const std::vector<std::string> ops = Operator_Texts(b);
-    if (ops.empty()) continue;
-    texts.resize(std::max(texts.size(), ops.size()));
-    std::copy(ops.begin(), ops.end(), texts.begin());
-    count = static_cast<int>(ops.size());
-    return;
-  }
+  Cif_Range range{lines, start, end, {}};
+  const std::vector<std::string> ops = Operator_Texts(range);
+  texts.resize(std::max(texts.size(), ops.size()));
+  std::copy(ops.begin(), ops.end(), texts.begin());
+  count = static_cast<int>(ops.size());
 }
 
 }  // namespace ORBX_Structure_Input

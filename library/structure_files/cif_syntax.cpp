@@ -42,6 +42,25 @@ Cif_Token Classify(std::string_view word, int line) {
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
+// The text field that opens at line k: text receives the first line's rest
+// and the lines up to the next line that begins with ";" (closed) or to
+// last (not closed), joined by new lines.  The result is the closing line,
+// or last.
+int Text_Field(Lines lines, int k, int last, std::string& text, bool& closed) {
+  text = std::string(Line(lines, k).substr(1));
+  closed = false;
+  while (++k <= last) {
+    const std::string_view t = Line(lines, k);
+    if (!t.empty() && t[0] == ';') {
+      closed = true;
+      return k;
+    }
+    text += '\n';
+    text += t;
+  }
+  return last;
+}
+
 }  // namespace
 
 bool Cif_Number(std::string_view t, float& value, float& su) {
@@ -96,69 +115,73 @@ bool Cif_Number(std::string_view t, float& value, float& su) {
   return std::isfinite(value);
 }
 
+bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& tokens,
+                     std::string* error) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (Is_Space(line[i])) {
+      ++i;
+      continue;
+    }
+    const char c = line[i];
+    if (c == '#') break;
+    if (c == '\'' || c == '"') {
+      std::size_t j = i + 1;
+      while (j < line.size() &&
+             !(line[j] == c && (j + 1 == line.size() || Is_Space(line[j + 1])))) {
+        ++j;
+      }
+      if (j >= line.size()) {
+        if (error)
+          *error = std::string("Quoted value without its closing ") + (c == '"' ? "\"" : "'");
+        return false;
+      }
+      tokens.push_back({Cif_Token_Kind::Value, line.substr(i + 1, j - i - 1), k, true, c});
+      i = j + 1;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < line.size() && !Is_Space(line[j])) ++j;
+    tokens.push_back(Classify(line.substr(i, j - i), k));
+    i = j;
+  }
+  return true;
+}
+
+int Cif_Tokens_At(Lines lines, int k, int last, std::deque<std::string>& text_fields,
+                  std::vector<Cif_Token>& tokens, std::string& error, int& error_line) {
+  std::string_view line = Line(lines, k);
+  if (!line.empty() && line[0] == ';') {
+    // A text field runs to the next line that begins with ";"; its value
+    // is the text between, the first line's rest included.
+    std::string text;
+    bool closed = false;
+    const int start = k;
+    k = Text_Field(lines, k, last, text, closed);
+    text_fields.push_back(std::move(text));
+    tokens.push_back({Cif_Token_Kind::Value, text_fields.back(), start, true, ';'});
+    if (!closed) {
+      error = "Text field opened by \";\" is not closed";
+      error_line = start;
+      return k;
+    }
+    line = Line(lines, k).substr(1);  // the closing line goes on after its ";"
+  }
+  if (!Cif_Line_Tokens(line, k, tokens, &error)) error_line = k;
+  return k;
+}
+
 void Cif_Tokens(Lines lines, int first, int last, std::deque<std::string>& text_fields,
                 std::string& error, int& error_line, const std::function<void(Cif_Token&)>& sink) {
   error.clear();
   error_line = 0;
   last = std::min<int>(last, static_cast<int>(lines.size()));
+  std::vector<Cif_Token> tokens;
   for (int k = std::max(first, 1); k <= last; ++k) {
-    const std::string_view s = Line(lines, k);
-    std::size_t i = 0;
-    if (!s.empty() && s[0] == ';') {
-      // A text field runs to the next line that begins with ";"; its value
-      // is the text between, the first line's rest included.
-      std::string text(s.substr(1));
-      const int start = k;
-      bool closed = false;
-      while (++k <= last) {
-        const std::string_view t = Line(lines, k);
-        if (!t.empty() && t[0] == ';') {
-          closed = true;
-          break;
-        }
-        text += '\n';
-        text += t;
-      }
-      if (!closed) {
-        error = "Text field opened by \";\" is not closed";
-        error_line = start;
-        return;
-      }
-      text_fields.push_back(std::move(text));
-      Cif_Token field{Cif_Token_Kind::Value, text_fields.back(), start, true};
-      sink(field);
-      i = 1;  // the closing line goes on after its ";"
-    }
-    const std::string_view line = Line(lines, k);
-    while (i < line.size()) {
-      if (Is_Space(line[i])) {
-        ++i;
-        continue;
-      }
-      const char c = line[i];
-      if (c == '#') break;
-      if (c == '\'' || c == '"') {
-        std::size_t j = i + 1;
-        while (j < line.size() &&
-               !(line[j] == c && (j + 1 == line.size() || Is_Space(line[j + 1])))) {
-          ++j;
-        }
-        if (j >= line.size()) {
-          error = std::string("Quoted value without its closing ") + (c == '"' ? "\"" : "'");
-          error_line = k;
-          return;
-        }
-        Cif_Token quoted{Cif_Token_Kind::Value, line.substr(i + 1, j - i - 1), k, true};
-        sink(quoted);
-        i = j + 1;
-        continue;
-      }
-      std::size_t j = i;
-      while (j < line.size() && !Is_Space(line[j])) ++j;
-      Cif_Token word = Classify(line.substr(i, j - i), k);
-      sink(word);
-      i = j;
-    }
+    tokens.clear();
+    k = Cif_Tokens_At(lines, k, last, text_fields, tokens, error, error_line);
+    for (Cif_Token& t : tokens) sink(t);
+    if (error_line) return;
   }
 }
 

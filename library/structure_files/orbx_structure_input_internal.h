@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "structure_files/orbx_structure_input.h"
@@ -130,6 +131,7 @@ struct Cif_Token {
   std::string_view text;  // block name (Data), tag, or value without its quotes
   int line = 0;           // 1-based line where the token starts
   bool quoted = false;    // a quoted string or a text field
+  char quote = 0;         // its quote character, ";" for a text field
 };
 
 // Tokens of CIF 1.1 text given as lines, handed to sink one by one.  Token
@@ -139,6 +141,21 @@ struct Cif_Token {
 // receives the message and error_line its line.
 void Cif_Tokens(Lines lines, int first, int last, std::deque<std::string>& text_fields,
                 std::string& error, int& error_line, const std::function<void(Cif_Token&)>& sink);
+
+// The tokens of one line of line number k (a line of a text field is not
+// told apart), appended to tokens.  False at a quoted value without its
+// closing quote: the tokens before it are kept and error (when given)
+// receives the message.
+bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& tokens,
+                     std::string* error = nullptr);
+
+// The tokens that begin at line k, appended to tokens: a text field when
+// the line begins with ";" (its text kept in text_fields) with the tokens
+// after its closing ";", else those of the line.  A text field not closed
+// runs to last.  The result is the last line read.  At a syntax error,
+// error and error_line receive it, the tokens before it kept.
+int Cif_Tokens_At(Lines lines, int k, int last, std::deque<std::string>& text_fields,
+                  std::vector<Cif_Token>& tokens, std::string& error, int& error_line);
 
 // A CIF number with its optional standard uncertainty in parentheses on the
 // last digits: "5.4307(2)" gives 5.4307 and 0.0002, "12(3)" 12 and 3,
@@ -154,6 +171,7 @@ struct Cif_Value {
   bool quoted = false;
   int line = 0;
   int tag_line = 0;  // the line of its tag, for a single item
+  char quote = 0;    // its quote character, ";" for a text field
   int Item_Line() const { return tag_line ? tag_line : line; }
   // "?" (unknown) or "." (inapplicable) written without quotes.
   bool Is_Null() const { return !quoted && (text == "?" || text == "."); }
@@ -192,5 +210,51 @@ struct Cif_Document {
 // The document of lines first..last.  Items before the first data_ line go
 // into a block without a name.
 Cif_Document Parse_Cif(Lines lines, int first, int last);
+
+// ---------------------------------------------------------------- CIF items by lines
+
+// The structure readers find each tag by a text search of the lines instead
+// of parsing the whole text: a line that the grammar refuses (an unquoted
+// symbol of several words, an unclosed quote, a lone ";") then hides nothing
+// else of the file.  Values are the words of the grammar's tokens; those of
+// text fields are kept in text_fields, which must outlive them.
+
+// The values of a tag in lines first..last, from the first line that holds
+// the tag as a word (letters in any case).  In a loop's header, the tag's
+// column of the loop; else the words that follow the tag on its line or,
+// when none do, the words of the next line that holds any (a text field
+// there is one value), up to the next tag or reserved word.
+struct Cif_Found {
+  int line = 0;  // the tag's line; 0 when absent
+  bool looped = false;
+  std::vector<Cif_Value> values;
+  // The value of an item of one word, or the first of a loop's column; null
+  // for an item of no word or of several.
+  const Cif_Value* One() const;
+};
+Cif_Found Find_Cif_Tag(Lines lines, int first, int last, std::string_view tag,
+                       std::deque<std::string>& text_fields);
+
+// What makes the rows of a loop unsure, and its line (0: nothing).
+struct Cif_Loop_Fault {
+  std::string message;
+  int line = 0;
+};
+
+// The loop whose header holds the tag, found as Find_Cif_Tag finds it: its
+// tags (lower case) and, as values, the words after the header up to the
+// next tag or reserved word (Rows counts the whole rows).  fault (when
+// given) receives a quote or a text field not closed in the rows, else a
+// last row cut short: a value lost or added there moves every later one to
+// another column.  False when the tag is absent or not in a loop's header.
+bool Find_Cif_Loop(Lines lines, int first, int last, std::string_view tag,
+                   std::deque<std::string>& text_fields, Cif_Loop& loop,
+                   Cif_Loop_Fault* fault = nullptr);
+
+// The first and last lines of the data blocks of lines 1..count, as the
+// structure reader numbers them: from the first data_ line that is not
+// data_global on, each data_ or global_ line begins a block; without such a
+// line the whole text is one block.
+std::vector<std::pair<int, int>> Cif_Block_Lines(Lines lines, int count);
 
 }  // namespace ORBX_Structure_Input::Internal

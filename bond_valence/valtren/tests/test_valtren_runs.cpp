@@ -189,7 +189,11 @@ TEST_F(Valtren_Run, CflSumsEqualPymatgenWithItsPairParameters) {
 TEST_F(Valtren_Run, CifGivesACflFileThatCompletedGivesPymatgensSums) {
   float radius = 0;
   for (const auto& [name, s] : Reference(radius)) {
-    Write(name + ".cif", Cif(s));
+    // Lines the CIF grammar refuses (two values for one item, a quote not
+    // closed) hide nothing else of the file.
+    auto cif = Cif(s);
+    cif.insert(cif.begin() + 1, {"_chemical_formula_sum Ti O2", "_journal_coden_ASTM 'open"});
+    Write(name + ".cif", cif);
     ASSERT_EQ(Run(name), 0) << name;
     const auto term = Terminal();
     EXPECT_TRUE(Has(term, " => A CFL-file has been generated from CIF -> CFL_file.cfl")) << name;

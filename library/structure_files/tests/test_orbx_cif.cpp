@@ -143,6 +143,12 @@ TEST(CifReferences, DeviationsOfCoordinatesAndDisplacements) {
 
 // ------------------------------------------------------------------ grammar
 
+const char* const Atoms_Loop =
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "O1 0.1 0.2 0.3\n";
+const char* const Cell_Items =
+    "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n";
+
 TEST(CifGrammar, ValuesAsTheGrammarGivesThem) {
   const std::vector<std::string> lines =
       Atoms_Test::Read_Lines(Atoms_Test::Data_File("cif_awkward_syntax.cif"));
@@ -183,36 +189,64 @@ TEST(CifGrammar, ValuesAsTheGrammarGivesThem) {
   EXPECT_FLOAT_EQ(r.atoms.atom[0].occ, 8.0f / 192.0f);
 }
 
+// The rows of the atoms' loops are read only when they can be trusted: a
+// value lost or added in a row moves every later one to another column.
 TEST(CifGrammar, SyntaxErrorsNameTheirLine) {
   struct Case {
-    const char* text;
+    const char* rows;
     const char* message;
   };
   const Case cases[] = {
-      {"data_x\n_cell_length_a 5\n_publ_section_title\n;\nno end\n",
-       " CIF syntax: Text field opened by \";\" is not closed (line 4)"},
-      {"data_x\n_chemical_name_common 'open\n",
-       " CIF syntax: Quoted value without its closing ' (line 2)"},
-      {"data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\nA 0.1\nB\n",
-       " CIF syntax: Loop of 2 tags holds 3 values, not whole rows (line 2)"},
-      {"data_x\n_cell_length_a\n_cell_length_b 4\n",
-       " CIF syntax: Tag _cell_length_a without a value (line 2)"},
-      {"data_x\n_cell_length_a 4 5\n", " CIF syntax: Value 5 without a tag (line 2)"},
+      {"A 0.1 0.2 0.3\nB 0.1\n",
+       " CIF syntax: Loop of 4 tags holds 6 values, not whole rows (line 2)"},
+      {"A 0.1 0.2 0.3\n'B 0.1 0.2 0.3\n",
+       " CIF syntax: Quoted value without its closing ' (line 8)"},
+      {"A 0.1 0.2\n;\n0.3\n", " CIF syntax: Text field opened by \";\" is not closed (line 8)"},
+      {"A 0.1 0.2 0.3\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nA\n",
+       " CIF syntax: Loop of 2 tags holds 1 values, not whole rows (line 8)"},
   };
   for (const Case& c : cases) {
-    Read_Cif_Text(c.text);
-    EXPECT_TRUE(Structure_Input_Error);
+    Read_Result r = Read_Cif_Text(
+        std::string("data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                    "_atom_site_fract_z\n") +
+        c.rows + "_symmetry_space_group_name_Hall 'P 1'\n");
+    EXPECT_TRUE(Structure_Input_Error) << c.rows;
     EXPECT_EQ(Structure_Input_Message, c.message);
+    EXPECT_EQ(r.atoms.natoms, 0);
+  }
+}
+
+// A line the grammar refuses outside the atoms' loops hides nothing else of
+// its block: each item is found by a text search of the lines.
+TEST(CifGrammar, LinesTheGrammarRefusesHideNothingElse) {
+  const char* const lines[] = {
+      "_chemical_formula_sum Si O2",              // two values for one item
+      "_symmetry_space_group_name_H-M P 1 21 1",  // and no symbol
+      "_some_item 'unclosed",
+      ";",  // a text field that runs to the end of the file
+      "_publ_section_title\n;\nno end",
+      "this_is_a_stray value",
+      "_diffrn_ambient_temperature",  // a tag without its value
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    Read_Result r = Read_Cif_Text(std::string("data_x\n") + line +
+                                  "\n_cell_length_a 5.1(2)\n_cell_length_b 6.2\n"
+                                  "_cell_length_c 7.3\n_cell_angle_beta 100.5(3)\n"
+                                  "_symmetry_space_group_name_Hall '-P 2ybc'\n" +
+                                  Atoms_Loop);
+    ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+    EXPECT_FLOAT_EQ(r.cell.lengths[0], 5.1f);
+    EXPECT_FLOAT_EQ(r.cell.length_sigmas[0], 0.2f);
+    EXPECT_FLOAT_EQ(r.cell.angles[1], 100.5f);
+    EXPECT_EQ(r.group.Group_Number, 14);
+    ASSERT_EQ(r.atoms.natoms, 1);
+    EXPECT_EQ(r.atoms.atom[0].label, "O1");
+    EXPECT_FLOAT_EQ(r.atoms.atom[0].x[2], 0.3f);
   }
 }
 
 // ------------------------------------------------------------------ symmetry sources
-
-const char* const Atoms_Loop =
-    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-    "O1 0.1 0.2 0.3\n";
-const char* const Cell_Items =
-    "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n";
 
 TEST(CifSymmetry, OperatorsThenHallThenHermannMauguin) {
   struct Case {
@@ -292,10 +326,12 @@ TEST(CifSymmetry, SettingLettersHallItemsAndGroupsNotFound) {
 }
 
 // H-M symbols as real files write them, each the only symmetry of its file.
+// A symbol not in quotes is none: "P 1 21 1" read as its first word would
+// be another group.
 TEST(CifSymmetry, HM_Forms_From_Real_Files) {
   struct Case {
     const char* symbol;
-    int number;
+    int number;  // 0: no symbol
     int order;
   };
   const Case cases[] = {{"'F d -3 m :2'", 227, 192},
@@ -303,13 +339,20 @@ TEST(CifSymmetry, HM_Forms_From_Real_Files) {
                         {"'R -3 m :H'", 166, 36},
                         {"'R -3 m :R'", 166, 12},
                         {"'P 21/c'", 14, 4},
-                        {"Fd-3m", 227, 192},
-                        {"P21/c", 14, 4},
                         {"'P 1 21/c 1'", 14, 4},
-                        {"P1", 1, 1}};
+                        {"\"P 42/n b c\"", 133, 16},
+                        {"Fd-3m", 0, 0},
+                        {"P21/c", 0, 0},
+                        {"P1", 0, 0},
+                        {"P 1 21 1", 0, 0}};
   for (const Case& c : cases) {
     Read_Result r = Read_Cif_Text("data_t\n" + std::string(Cell_Items) +
                                   "_symmetry_space_group_name_H-M " + c.symbol + "\n" + Atoms_Loop);
+    if (c.number == 0) {
+      EXPECT_EQ(Structure_Input_Message, " => No Space Group/No Symmetry information in this file ")
+          << c.symbol;
+      continue;
+    }
     EXPECT_FALSE(SG::Symmetry_Error) << c.symbol << ": " << SG::Symmetry_Error_Message;
     EXPECT_EQ(r.group.Group_Number, c.number) << c.symbol;
     EXPECT_EQ(r.group.Multiplicity, c.order) << c.symbol;
@@ -352,12 +395,14 @@ TEST(CifBlocks, AtomsWithoutCoordinatesAndFailuresNamingFileAndLine) {
   Read_Result r;
   // A path longer than a message is kept whole with the line after it.
   for (const std::string& named : {path, dir.Long_File("bad.cif")}) {
-    Atoms_Test::Write_File(named, "data_t\n_cell_length_a 5\n_publ_section_title\n;\nopen\n");
+    Atoms_Test::Write_File(named,
+                           "data_t\n_cell_length_a 5\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                           "_atom_site_fract_y\n_atom_site_fract_z\nA 0 0\n;\nopen\n");
     Read_Structure_File(named, r.cell, r.group, r.atoms, "CIF");
     EXPECT_EQ(
         Structure_Input_Message,
-        " CIF syntax: Text field opened by \";\" is not closed (line 4) (" + named + ", line 4)");
-    EXPECT_EQ(Structure_Input_Line, 4);
+        " CIF syntax: Text field opened by \";\" is not closed (line 9) (" + named + ", line 9)");
+    EXPECT_EQ(Structure_Input_Line, 9);
   }
   // A cell that can be none is refused at its first item.
   for (const char* cell : {"_cell_length_a 0\n_cell_length_b 5\n_cell_length_c 5\n",
@@ -442,6 +487,66 @@ TEST(CifItems, FormulaCellAndOperators) {
   Cif_Get_Symops(lines, start, static_cast<int>(lines.size()), n, ops);
   ASSERT_EQ(n, 4);
   EXPECT_EQ(ops[0], "x,y,z");
+}
+
+// The item readers find each item by a text search of the lines: a line
+// the grammar refuses anywhere in the range hides none of them.
+TEST(CifItems, LinesTheGrammarRefusesHideNoItem) {
+  const char* const bad_lines[] = {"_some_item 'unclosed", ";", "_chemical_formula_sum Si O2",
+                                   "_cell_length_a 4 5", "_publ_section_title\n;\nno end"};
+  for (const char* bad : bad_lines) {
+    SCOPED_TRACE(bad);
+    const auto lines = Atoms_Test::Split_Lines(
+        std::string("data_x\n_publ_section_title 'Test title'\n") + bad +
+        "\n_chemical_name_common 'quartz'\n_symmetry_space_group_name_Hall '-P 2ybc'\n"
+        "_diffrn_radiation_wavelength 1.5406\n_cell_formula_units_Z 4\n"
+        "_cell_length_a 5.1(2)\n_cell_length_b 6.2\n_cell_length_c 7.3\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 100.5(3)\n_cell_angle_gamma 90\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+        "'x,y,z'\n'-x,y+1/2,-z+1/2'\n'-x,-y,-z'\n'x,-y+1/2,z+1/2'\n\n" +
+        Atoms_Loop);
+    const int n = static_cast<int>(lines.size());
+    const int bad_line_count = static_cast<int>(Atoms_Test::Split_Lines(bad).size());
+    int start = 1;
+    std::string text;
+    Cif_Get_Title(lines, start, n, text);
+    EXPECT_EQ(text, "Test title");
+    start = 1;
+    Cif_Get_Chemical_Name(lines, start, n, text);
+    EXPECT_EQ(text, "quartz");
+    start = 1;
+    Cif_Get_Hall(lines, start, n, text);
+    EXPECT_EQ(text, "-P 2ybc");
+    start = 1;
+    float w = 0;
+    Cif_Get_Wavelength(lines, start, n, w);
+    EXPECT_FLOAT_EQ(w, 1.5406f);
+    start = 1;
+    int z = 0;
+    Cif_Get_Z(lines, start, n, z);
+    EXPECT_EQ(z, 4);
+    start = 1;
+    std::array<float, 6> cell{}, dev{};
+    Cif_Get_Cell(lines, start, n, cell, &dev);
+    // An item written twice is read from its first line, where two
+    // numbers give no value.
+    const bool twice = std::string(bad) == "_cell_length_a 4 5";
+    EXPECT_EQ(cell, (std::array<float, 6>{twice ? 1 : 5.1f, 6.2f, 7.3f, 90, 100.5f, 90}));
+    EXPECT_FLOAT_EQ(dev[0], twice ? 0.0f : 0.2f);
+    EXPECT_EQ(start, 12 + bad_line_count);  // the line of _cell_angle_gamma
+    start = 1;
+    int count = 0;
+    std::vector<std::string> ops;
+    Cif_Get_Symops(lines, start, n, count, ops);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(ops[3], "x,-y+1/2,z+1/2");
+    start = 1;
+    Atom_Array atoms;
+    Reset_Error_Structure_Input();
+    Cif_Get_Atoms(lines, start, n, atoms);
+    EXPECT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+    ASSERT_EQ(atoms.natoms, 1);
+    EXPECT_FLOAT_EQ(atoms.atom[0].x[1], 0.2f);
+  }
 }
 
 TEST(CifItems, HermannMauguinSettingSuffix) {
