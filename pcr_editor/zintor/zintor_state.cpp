@@ -77,7 +77,9 @@ void Reset_Pcr_Defaults() {
   const int patterns = g.NPATT;
   const bool aut = g.Aut;
   const bool single = g.Single_Pattern_Layout;
-  Run_Setup::Init_Globals(Document());
+  // A new document or a file opened starts from nothing of the last one,
+  // the fields a reading keeps included.
+  Run_Setup::Init_Fresh_Records(Document());
   g.Title = title;
   g.NPATT = patterns;
   g.Aut = aut;

@@ -1193,6 +1193,42 @@ TEST_F(Kestrano_C, AWorseRunKeepsAControlFileWithoutTheChiSquaredComment) {
   }
 }
 
+// A SAME command ties the B of the atoms of each type of its pairs with
+// automatic numbering: every run gives each pair the next free number, so
+// that the file written by one run, read again, ties its pairs anew (the
+// numbers of the gaps left behind are closed from the top).
+TEST_F(Kestrano_C, ASameCommandTakesTheNextNumbersAtEveryRun) {
+  Copy_Example();
+  auto lines = Engine_Test::Read_Lines("nacl.pcr");
+  ASSERT_GE(lines.size(), 36u);
+  ASSERT_EQ(lines[24], "NaCl");
+  lines[3].back() = '1';           // Aut
+  lines[11].replace(0, 3, "  1");  // one cycle
+  lines[24] = "NaCl VARY b";
+  lines.insert(lines.begin() + 25, {"COMMANDS", "SAME     NA -1.5 CL 0.6", "END_COMMANDS"});
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("nacl.pcr", text);
+  // The codes line under each atom: its B code.
+  const auto b_codes = [] {
+    const auto written = Engine_Test::Read_Lines("nacl.pcr");
+    std::vector<std::string> codes;
+    for (std::size_t k = 0; k + 1 < written.size(); ++k)
+      if (written[k].rfind("Na1 ", 0) == 0 || written[k].rfind("Cl1 ", 0) == 0) {
+        std::istringstream in(written[k + 1]);
+        std::string word;
+        for (int field = 0; field < 4; ++field) in >> word;
+        codes.push_back(word);
+      }
+    return codes;
+  };
+  ASSERT_EQ(Run_To_File({"nacl", "nacl"}, "terminal.txt"), 0) << Contents("terminal.txt");
+  EXPECT_EQ(b_codes(), (std::vector<std::string>{"121.00", "131.00"}));
+  EXPECT_TRUE(Has(Engine_Test::Read_Lines("nacl.pcr"), "SAME     NA  1.5 CL 0.6"));
+  ASSERT_EQ(Run_To_File({"nacl", "nacl"}, "terminal.txt"), 0) << Contents("terminal.txt");
+  EXPECT_EQ(b_codes(), (std::vector<std::string>{"131.00", "121.00"}));
+}
+
 // A refined value that does not fit its field of the control file (a
 // background of 2e8 counts in a field of twelve characters) is written as
 // asterisks that the reader refuses: the run keeps the control file it

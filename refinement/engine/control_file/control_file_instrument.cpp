@@ -143,6 +143,13 @@ bool Read_Wavelength_Line(Data_Model::Engine_Records& R, Pcr_Lines& lines, int p
 
 bool Read_Instrument_Lines(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
   const Global_Control& g = Global(R);
+  // The reset before a reading leaves the kept VARY and FIX lines alone:
+  // a pattern has those of this file or none.
+  for (Pattern_Record& r : R.Patterns) {
+    r.Vary_Line.clear();
+    r.Fix_Line.clear();
+    r.Vary_Flag = r.Fix_Flag = false;
+  }
   if (g.ICRYG != Run_Kind::Pattern_Refinement &&
       Pattern(R, 1).IXUNIT != X_Unit::Integrated_Intensities) {
     for (Pattern_Record& r : R.Patterns) r.Ratio = {1.0f, 0.0f};

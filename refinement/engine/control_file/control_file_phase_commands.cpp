@@ -63,6 +63,10 @@ void Read_Content(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase,
 bool Read_Magnetic_Domain(Data_Model::Engine_Records& R, int phase, int set,
                           const std::string& copy) {
   MagDom_Record& m = MagDom_Records(R)[set];
+  // The reset before a reading leaves the sets alone: the phase's first
+  // MAGDOM line of the reading starts its set afresh, so that a second
+  // reading of the same file counts its domains once.
+  if (Phase(R, phase).MagDom_Index != set) m = MagDom_Record{};
   Phase(R, phase).MagDom_Index = set;
   // A set holds up to 24 domains; the 20 command lines of a phase keep it
   // below.

@@ -57,8 +57,6 @@ void Apply_Helix_Rule(Data_Model::Engine_Records& R, int phase, int atom, float 
 void Apply_Helix_Rule(int phase, int atom, float cos_a, float cos_b, float cos_g);
 // The highest number of all codewords (nothing is changed).
 void Highest_Code_Number(Data_Model::Engine_Records& R, int& highest);
-// How many codewords carry the parameter number n (nothing is changed).
-int Code_Number_Users(Data_Model::Engine_Records& R, int n);
 // The atom part of the decoding pass for the atoms offset+1..offset+count
 // of `phase`; every code is cleared first when `fixed`.
 void Decode_Phase_Atom_Codes(Data_Model::Engine_Records& R, int phase, int atom_count,

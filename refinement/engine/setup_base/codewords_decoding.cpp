@@ -220,15 +220,6 @@ void Highest_Code_Number(Data_Model::Engine_Records& R, int& highest) {
   });
 }
 
-int Code_Number_Users(Data_Model::Engine_Records& R, int n) {
-  int users = 0;
-  For_Each_Quantity(R, [&](Quantity q) {
-    if (Codeword_Number(q.code) == n) ++users;
-    return true;
-  });
-  return users;
-}
-
 void Decode_Codewords(Data_Model::Engine_Records& R) {
   Global_Control& g = Global(R);
   const bool plain = !g.Aut && g.NREF_Count == 0;

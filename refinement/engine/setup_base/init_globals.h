@@ -2,17 +2,23 @@
 // a control file (after the dynamic arrays are allocated, before any line
 // is read).
 //
-// Init_Globals leaves every record exactly as a freshly started program
-// has it: every field at its default member value, every dynamic array at
-// zero (blank texts), and the few defaults that depend on the slot.  That
-// includes the fields that the control-file reader sets itself on each
-// reading (Title, NPATT, Aut, Opt, the pattern flags and weights, the file
-// names, Codes_Decoded, Maximum_Lcode, the chi-squared values, the domain
-// sets and indices, Ang, Ext_Model, ...): they are cleared too, so that a
-// second reading starts from the same state as the first and nothing of an
-// earlier file (stale magnetic domains, angles, model flags) reaches a later
-// one.  What the front end sets before a reading (Run_Services::Front_End)
-// is not touched.
+// Init_Globals leaves every record as a freshly started program has it:
+// every field at its default member value, every dynamic array at zero
+// (blank texts), and the few defaults that depend on the slot, so that a
+// second reading starts from the same state as the first.  It leaves alone
+// the fields that the control-file reader sets itself on each reading, or
+// that belong to the run and its outputs: of Global_Control, Title, Opt,
+// Aut, NPATT, Maximum_Lcode, Codes_Decoded, Single_Pattern_Layout and the
+// final and initial chi-squared; of each pattern, Pattern_Used, W_PAT, the
+// resolution-file and profile-intensity file names and the VARY and FIX
+// lines; of each phase, Ang, Mult_Factor, Ext_Model, Phase_Fixed, the cell
+// transformation, Phase_Cell, the symmetry-mode vectors and amplitude
+// flags; naxes and N_Int_steps of each phase in each pattern; Nki of each
+// atom; and the magnetic-domain sets (a phase's MagDom_Index is cleared,
+// and the reader starts a set afresh when a phase takes it).  What the
+// front end sets before a reading (Run_Services::Front_End) is not touched.
+// Init_Fresh_Records resets those fields too (a new document, a fresh run
+// of a test).
 //
 // The six steps, each a whole family of records (each alone resets every
 // slot of its tables):
@@ -59,6 +65,10 @@ void Note_Records_In_Use(const Records_In_Use& used);
 // defaults already (Zero_Dynamic_Arrays' rule).
 void Init_Globals(Data_Model::Engine_Records& R, bool arrays_just_allocated = false);
 void Init_Globals();
+// The same reset, the fields a reading keeps included: the records of a
+// freshly started program.
+void Init_Fresh_Records(Data_Model::Engine_Records& R);
+void Init_Fresh_Records();
 
 // The slots in use of a set of records and the fields the reader sets
 // on every other slot, kept aside while the same records serve another
@@ -86,7 +96,8 @@ void Init_Table_Defaults();
 void Init_Object_Defaults();
 
 // The record steps on a given set of records (the process's are
-// Data_Model::Records()); tests compare with a fresh set.
+// Data_Model::Records()), every slot and every field (those a reading keeps
+// included); tests compare with a fresh set.
 void Init_Record_Defaults(Data_Model::Engine_Records& records);
 
 }  // namespace Run_Setup

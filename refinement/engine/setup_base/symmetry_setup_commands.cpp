@@ -158,11 +158,12 @@ void Read_Constraint_Commands(Data_Model::Engine_Records& R, int phase, Constrai
       std::string& stored = ph.Phase_Commands[l];
       for (char& ch : stored)
         if (ch == '-') ch = ' ';
+      // Each pair takes the next number, whatever its atoms' codes hold: a
+      // SAME line read again ties its pairs anew.
       const int pairs = static_cast<int>(c.same_words.size()) / 2;
-      for (int k = 0; k < pairs; ++k) {
-        const int kept = Number_Of_Tied_Pair(R, phase, c.same_words, k);
-        c.same_numbers.push_back(kept != 0 ? kept : ++maximum_lcode);
-      }
+      c.same_numbers.clear();
+      for (int k = 1; k <= pairs; ++k) c.same_numbers.push_back(maximum_lcode + k);
+      maximum_lcode += pairs;
     } else if (w.compare(0, 4, "FIX ") == 0) {
       if (Word_Without_Label(w, "xyz", at)) c.fix_xyz = true;
       if (Word_Without_Label(w, "b", at)) c.fix_b = true;

@@ -194,37 +194,6 @@ void Constrain_Phase(Data_Model::Engine_Records& R, int phase, int& lcode) {
 
 }  // namespace
 
-// A file written after a reading holds its SAME line and the B codes the
-// pair tied: the pair keeps their number, so that the file reads back into
-// the same codes instead of taking a new number at every run.  The number
-// is kept only when every codeword that carries it is the B of an atom the
-// pair ties (itself, or a mixed-site atom that shares its B code): a number
-// the pair shares with anything else would tie that too, and then the pair
-// takes a new one.
-int Symmetry_Detail::Number_Of_Tied_Pair(Data_Model::Engine_Records& R, int phase,
-                                         const std::vector<std::string>& same_words, int pair) {
-  const int first = Phase_Atom_Offset(R, phase) + 1;
-  const int last = std::min(first + Phase(R, phase).Nat - 1, NATS);
-  if (last < first) return 0;
-  // The pair whose number each atom's B code ends with, -1 for none.
-  std::vector<int> pair_of(static_cast<std::size_t>(last - first + 1), -1);
-  int number = 0, tied = 0;
-  for (int a = first; a <= last; ++a) {
-    const Atom_Param_Record& atom = Atom(R, a);
-    const int e = Equivalent_Atom(R, first, a);
-    int& p = pair_of[static_cast<std::size_t>(a - first)];
-    if (e == 0)
-      p = Same_Pair_Of(same_words, atom.Typ);
-    else if (atom.N_t == Atom_Kind::Isotropic)
-      p = pair_of[static_cast<std::size_t>(e - first)];
-    if (p != pair) continue;
-    const int n = Codeword_Number(atom.Atom_Codes[4]);
-    if (number == 0) number = n;
-    if (n != 0 && n == number) ++tied;
-  }
-  return number != 0 && tied == Code_Number_Users(R, number) ? number : 0;
-}
-
 void Phase_Symmetry_Setup(Data_Model::Engine_Records& R) {
   Global_Control& g = Global(R);
   int& lcode = g.Maximum_Lcode;
@@ -236,12 +205,8 @@ void Phase_Symmetry_Setup(Data_Model::Engine_Records& R) {
     if (!g.Aut || g.ICRYG == Run_Kind::Simulated_Annealing) continue;
     Constrain_Phase(R, i, lcode);
   }
-  // Numbers handed to coordinates and betas that the site then fixes or
-  // ties are not given back while the set-up runs, so each reading would
-  // count them again above the numbers a written file already holds.  The
-  // record keeps what it stands for, the highest number in use, and a
-  // reading of the program's own file ends where the first reading did.
-  Highest_Code_Number(R, lcode);
+  // Maximum_Lcode ends at the highest number handed out, also those that
+  // a site then fixed or tied: the decoding of the codes closes the gaps.
   ORBX_Numerics::Reset_Comparison_Tolerance();
 }
 

@@ -50,15 +50,10 @@ void Apply_Dlim_Pairs(Data_Model::Engine_Records& R, int phase, std::string_view
 // The SAME pair (0-based) whose type word, cut to four characters, is the
 // atom's type: the first such pair of the words, -1 when none is.
 int Same_Pair_Of(const std::vector<std::string>& same_words, std::string_view typ);
-// The number the B codewords of SAME pair `pair` (0-based) already share,
-// or 0 when the pair is to take a new one.
-int Number_Of_Tied_Pair(Data_Model::Engine_Records& R, int phase,
-                        const std::vector<std::string>& same_words, int pair);
 // The VARY and FIX words of the phase title.
 void Read_Title_Requests(Data_Model::Engine_Records& R, int phase, Constraint_Commands& c);
 // The VARY, FIX, FIX_, SAME and DLIM commands of the phase; the SAME pairs
-// take numbers after maximum_lcode, unless a pair's atoms already share one
-// of their own.
+// take the numbers after maximum_lcode, which grows by their count.
 void Read_Constraint_Commands(Data_Model::Engine_Records& R, int phase, Constraint_Commands& c,
                               int& maximum_lcode);
 

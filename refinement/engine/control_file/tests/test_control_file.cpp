@@ -1016,6 +1016,9 @@ TEST_F(Reader_Test, AModePhaseWithMoreVectorsThanThePhaseBeforeIsAnAllocationErr
                         Case{"two, then two", {two, two}, 0},
                         Case{"two, then one, then one", {two, one, one}, 0}}) {
     SCOPED_TRACE(c.what);
+    // The counts of vectors are kept from one reading to the next: each
+    // case is the first reading of a program.
+    Run_Setup::Init_Fresh_Records();
     EXPECT_EQ(Pcr_Fixtures::Read(Profile_Fixture(), Profile_Phases(c.phases)), c.code);
     if (c.code != 0) EXPECT_EQ(Pcr_Fixtures::Error_Lines(), allocation);
   }
@@ -1056,6 +1059,14 @@ TEST_F(Reader_Test, ASecondReadingGivesTheSameRecords) {
   const auto first = std::make_unique<Engine_Records>(Records());
   ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
   EXPECT_TRUE(*first == Records());
+  // The domain sets, which the reset before a reading leaves alone, are
+  // read afresh: a second reading counts each domain once.
+  const auto& domains = Get("magnetic_magdom");
+  ASSERT_EQ(Pcr_Fixtures::Read(domains), 0);
+  const auto magnetic = std::make_unique<Engine_Records>(Records());
+  ASSERT_EQ(Pcr_Fixtures::Read(domains), 0);
+  EXPECT_EQ(Records().MagDom[1].Domain_Count, 3);
+  EXPECT_TRUE(*magnetic == Records());
 }
 
 }  // namespace
@@ -1074,6 +1085,7 @@ TEST_F(Reader_Test, TheResetAfterEachFixtureEqualsAResetOfEverySlot) {
     Control_File::Read_Back_Pcr_Text(Pcr_Fixtures::Text(f));
     EXPECT_TRUE(*read == Records()) << f.name;
     Run_Setup::Init_Globals();
+    Engine_Test::Forget_Fields_A_Reading_Keeps(Records());
     EXPECT_TRUE(Records() == *fresh) << f.name;
   }
 }
@@ -1103,6 +1115,10 @@ TEST_F(Reader_Test, AReadingIntoOtherRecordsLeavesTheProcesssRecordsAlone) {
         << ::testing::PrintToString(Pcr_Fixtures::Differences(*held, Records()));
     EXPECT_FALSE(*other == *held);
     ASSERT_EQ(Pcr_Fixtures::Read(Get(c.read)), 0);
+    // The fields a reading keeps hold what the held file left where the
+    // file read does not set them.
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*other);
+    Engine_Test::Forget_Fields_A_Reading_Keeps(Records());
     EXPECT_TRUE(*other == Records())
         << ::testing::PrintToString(Pcr_Fixtures::Differences(*other, Records()));
   }

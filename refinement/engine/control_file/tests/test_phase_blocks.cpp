@@ -613,28 +613,35 @@ TEST_F(Phase_Block_Test, WithoutAutomaticNumberingOnlyPairsAndDlim) {
   EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).dlim, 0.8f);  // the title's; commands need Aut
 }
 
-// A SAME pair keeps the number its atoms' B codes already share, so that a
-// written file reads back into its own codes; a number that ties anything
-// else is not taken over, and the pair gets a new one.
-TEST_F(Phase_Block_Test, SamePairKeepsTheNumberOnlyItsAtomsShare) {
+// A SAME pair takes the number after the highest in use at the start of
+// the set-up, whatever its atoms' B codes hold: a number of their own, one
+// they share with another atom, or the highest of all.
+TEST_F(Phase_Block_Test, SamePairsTakeTheNextNumbersWhateverTheirCodes) {
   const auto& f = Get("auto_constraints");
   const std::string fe1 =
       "0.70000  0.50000   0   0   0    0\n                   0.00     0.00     0.00     0.00";
   const auto fe1_b = [&](const std::string& code) {
     return Pcr_Fixtures::Variant(f, {{fe1, fe1.substr(0, fe1.size() - 4) + code}});
   };
-  // Number 5 is Fe1's alone: both iron atoms take it, and nothing new is handed out.
-  ASSERT_EQ(Pcr_Fixtures::Read(f, fe1_b("51.00")), 0);
-  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[4], 51.0f);
-  EXPECT_FLOAT_EQ(Atom(5).Atom_Codes[4], 51.0f);
-  EXPECT_FLOAT_EQ(Atom(3).Atom_Codes[4], 151.0f);
-  EXPECT_EQ(Global().Maximum_Lcode, 29);
-  // Number 2 is also the B of Sr1: the pair takes 8, and Sr1 keeps 2 alone.
-  ASSERT_EQ(Pcr_Fixtures::Read(f, fe1_b("21.00")), 0);
-  EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[4], 81.0f);
-  EXPECT_FLOAT_EQ(Atom(5).Atom_Codes[4], 81.0f);
-  EXPECT_FLOAT_EQ(Atom(1).Atom_Codes[4], 21.0f);
-  EXPECT_EQ(Global().Maximum_Lcode, 30);
+  struct Case {
+    const char* what;
+    const char* fe1_code;
+    float tied;   // the B code of both iron atoms
+    int highest;  // Maximum_Lcode at the end of the set-up
+  };
+  const Case cases[] = {
+      {"a number of Fe1's own", "51.00", 81.0f, 30},
+      {"the number of Sr1's B", "21.00", 81.0f, 30},
+      {"a number above all others", "351.00", 361.0f, 58},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Pcr_Fixtures::Read(f, fe1_b(c.fe1_code)), 0);
+    EXPECT_FLOAT_EQ(Atom(4).Atom_Codes[4], c.tied);
+    EXPECT_FLOAT_EQ(Atom(5).Atom_Codes[4], c.tied);
+    EXPECT_FLOAT_EQ(Atom(1).Atom_Codes[4], 21.0f);
+    EXPECT_EQ(Global().Maximum_Lcode, c.highest);
+  }
 }
 
 // ---- soft constraints --------------------------------------------------------------------

@@ -570,6 +570,9 @@ TEST_F(Refinement_Run_Test, TheCyclesOnOtherRecordsGiveTheSameResults) {
     const Cycle_Outputs on_own = Cycles_On(*own, c.code, c.inputs);
 
     EXPECT_TRUE(Records() == *held);
+    // The fields a reading keeps hold what each set of records held before.
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*own);
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*after);
     EXPECT_TRUE(*own == *after);
     EXPECT_EQ(on_own.abnormal, on_process.abnormal);
     EXPECT_EQ(on_own.lines, on_process.lines);

@@ -200,6 +200,9 @@ TEST(Run_Conditions, ASetUpOnOtherRecordsLeavesTheProcesssRecordsAlone) {
     const Setup_Files other_files = Run_Fixture(c.fixture, {}, steps, text, {}, other.get());
 
     EXPECT_TRUE(Records() == *held);
+    // The fields a reading keeps hold what each set of records held before.
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*other);
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*old_path);
     EXPECT_TRUE(*other == *old_path);
     EXPECT_EQ(other_files.out, old_files.out);
     EXPECT_EQ(other_files.sum, old_files.sum);
@@ -266,6 +269,9 @@ TEST(Run_Conditions, ASetUpReadingDataOnOtherRecordsLeavesTheProcesssRecordsAlon
 
     EXPECT_TRUE(Records() == *held)
         << testing::PrintToString(Pcr_Fixtures::Differences(*held, Records()));
+    // The fields a reading keeps hold what each set of records held before.
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*other);
+    Engine_Test::Forget_Fields_A_Reading_Keeps(*old_path);
     EXPECT_TRUE(*other == *old_path)
         << testing::PrintToString(Pcr_Fixtures::Differences(*old_path, *other));
     EXPECT_EQ(other_files.out, old_files.out);

@@ -62,9 +62,6 @@ TEST_F(Init_Globals_Test, EveryTabulatedDefaultHolds) {
       {"R_gl", [] { return Global().R_gl; }, 1.0},
       {"Plot_Pattern", [] { return Global().Plot_Pattern; }, 1},
       {"ICRYG", [] { return Global().ICRYG; }, 0},
-      {"NPATT (not reset by the text; cleared here)", [] { return Global().NPATT; }, 0},
-      {"Aut (cleared)", [] { return Global().Aut; }, 0},
-      {"Codes_Decoded (cleared)", [] { return Global().Codes_Decoded; }, 0},
       {"JOBTYP of pattern 80", [] { return Pattern(80).JOBTYP; }, 2},
       {"NPROF of pattern 2", [] { return Pattern(2).NPROF; }, 7},
       {"IPC", [] { return Pattern(3).IPC; }, 1},
@@ -83,7 +80,6 @@ TEST_F(Init_Globals_Test, EveryTabulatedDefaultHolds) {
       {"first ratio entry of pattern 1", [] { return Pattern(1).Ratio[1]; }, 1.0},
       {"Lambda1 of pattern 2", [] { return Pattern(2).Lambda1; }, 0},
       {"Ratio of pattern 2", [] { return Pattern(2).Ratio[2]; }, 0},
-      {"W_PAT (cleared)", [] { return Pattern(2).W_PAT; }, 0},
       {"GLB_Value", [] { return Pattern(3).GLB_Value[NGL]; }, 0},
       {"correction entries", [] { return Pattern(6).Correction.Entries; }, 1},
       {"correction kind", [] { return Pattern(6).Correction.Layout_Kind; }, 1},
@@ -93,8 +89,6 @@ TEST_F(Init_Globals_Test, EveryTabulatedDefaultHolds) {
       {"Max_dst", [] { return Phase(9).Max_dst; }, 2.5},
       {"Max_Amplitude", [] { return Phase(9).Max_Amplitude; }, 2.0},
       {"Nat", [] { return Phase(2).Nat; }, 0},
-      {"Ang (cleared)", [] { return Phase(2).Ang; }, 0},
-      {"Ext_Model (cleared)", [] { return Phase(2).Ext_Model; }, 0},
       {"MagDom_Index (cleared)", [] { return Phase(2).MagDom_Index; }, 0},
       {"operators of the space group (cleared)",
        [] { return static_cast<double>(Phase(2).Phase_SpaceGroup.Operators.size()); }, 0},
@@ -118,7 +112,6 @@ TEST_F(Init_Globals_Test, EveryTabulatedDefaultHolds) {
       {"WGHT coefficient 6", [] { return Arrays().WGHT(2).Coefficients[6]; }, 1.0f / 3.0f},
   };
   for (const Default_Case& c : cases) EXPECT_EQ(c.value(), c.expected) << c.name;
-  EXPECT_EQ(Pattern(3).irf_name, "");
   EXPECT_EQ(Phase(2).Phase_Title, "");
   EXPECT_EQ(Atom(5).Atom_Label, "");
   EXPECT_EQ(Arrays().NAMPAR(1).View(), "");
@@ -127,15 +120,93 @@ TEST_F(Init_Globals_Test, EveryTabulatedDefaultHolds) {
   EXPECT_EQ(Run_Services::Front_End().data_name[2], "data2");
 }
 
+// Apart from the fields a reading keeps, the records after any run equal
+// those of a fresh program; a fresh reset leaves nothing of them at all.
 TEST_F(Init_Globals_Test, RecordsAfterAnyRunEqualThoseOfAFreshProgram) {
   auto fresh = std::make_unique<Engine_Records>();
   Run_Setup::Init_Record_Defaults(*fresh);
-  Engine_Test::Build_Model({.patterns = 3, .phases = 3, .atoms = {2, 3, 1}});
-  Records().MagDom[2].Domain_Count = 5;
-  Records().Basis.BASR(3, NBASIS, NIREPS, N_EQ) = 1.0f;
-  Records().Cell.F = 2.0f;
+  const auto any_run = [] {
+    Engine_Test::Build_Model({.patterns = 3, .phases = 3, .atoms = {2, 3, 1}});
+    Records().MagDom[2].Domain_Count = 5;
+    Records().Basis.BASR(3, NBASIS, NIREPS, N_EQ) = 1.0f;
+    Records().Cell.F = 2.0f;
+  };
+  any_run();
   Run_Setup::Init_Globals();
+  Engine_Test::Forget_Fields_A_Reading_Keeps(Records());
   EXPECT_TRUE(Records() == *fresh);
+  any_run();
+  Run_Setup::Init_Fresh_Records();
+  EXPECT_TRUE(Records() == *fresh);
+}
+
+// The fields the reader sets itself on every reading, and those of the run
+// and its outputs, are left as they are, in every slot of the patterns,
+// phases and atoms in use; the fields beside them are reset.
+TEST_F(Init_Globals_Test, TheFieldsTheReaderSetsItselfAreLeftAlone) {
+  Engine_Test::Fresh_Run(
+      {.NPAT = 2, .MaxPOINT = 10, .MaxREFLT = 10, .MaxPARAM = 20, .MaxOVERL = 10});
+  Global_Control& g = Global();
+  g.Title = "KEEP", g.Opt = g.Aut = g.Codes_Decoded = g.Single_Pattern_Layout = true;
+  g.NPATT = 2, g.NPHASE = 2, g.Maximum_Lcode = 7, g.Chi2_Final = 5.0f, g.Chi2_Initial = 6.0f;
+  g.NREF_Count = 9;
+  Pattern(2).Pattern_Used = 1, Pattern(2).W_PAT = 0.5f, Pattern(2).irf_name = "a.irf";
+  Pattern(2).Spr_File = "a.spr", Pattern(2).Vary_Line = "VARY zero", Pattern(2).Vary_Flag = true;
+  Pattern(2).Fix_Line = "FIX zero", Pattern(2).Fix_Flag = true, Pattern(2).JOBTYP = 0;
+  Phase(1).Nat = 1, Phase(2).Nat = 1;
+  Phase_Record& ph = Phase(2);
+  ph.Ang = 3, ph.Mult_Factor = 4.0f, ph.Ext_Model = 2, ph.Phase_Fixed = true, ph.Mom = 1;
+  ph.Cell_Transformation(1, 2) = 0.5f, ph.Cell_Transformation_Origin[3] = 0.25f;
+  ph.Phase_Cell.lengths[0] = 5.0, ph.Phase_Cell_Set = true, ph.MagDom_Index = 1;
+  ph.N_vector_modes = 1, ph.Mode_Vectors.resize(1), ph.Num_Amplitudes = 2;
+  ph.Amplitude_Flags[2] = -1;
+  Phase_Pattern(2, 2).naxes = 2, Phase_Pattern(2, 2).N_Int_steps = 20, Phase_Pattern(2, 2).Npr = 5;
+  Atom(2).Nki = 3, Atom(2).Mag = 1;
+  Records().MagDom[1].Domain_Count = 2;
+  Run_Setup::Init_Globals();
+  const Default_Case cases[] = {
+      {"Title", [] { return Global().Title == "KEEP"; }, 1},
+      {"Opt", [] { return Global().Opt; }, 1},
+      {"Aut", [] { return Global().Aut; }, 1},
+      {"Codes_Decoded", [] { return Global().Codes_Decoded; }, 1},
+      {"Single_Pattern_Layout", [] { return Global().Single_Pattern_Layout; }, 1},
+      {"NPATT", [] { return Global().NPATT; }, 2},
+      {"Maximum_Lcode", [] { return Global().Maximum_Lcode; }, 7},
+      {"final chi2", [] { return Global().Chi2_Final; }, 5},
+      {"initial chi2", [] { return Global().Chi2_Initial; }, 6},
+      {"Pattern_Used", [] { return Pattern(2).Pattern_Used; }, 1},
+      {"W_PAT", [] { return Pattern(2).W_PAT; }, 0.5},
+      {"resolution file", [] { return Pattern(2).irf_name == "a.irf"; }, 1},
+      {"profile-intensity file", [] { return Pattern(2).Spr_File == "a.spr"; }, 1},
+      {"VARY line", [] { return Pattern(2).Vary_Flag && Pattern(2).Vary_Line == "VARY zero"; }, 1},
+      {"FIX line", [] { return Pattern(2).Fix_Flag && Pattern(2).Fix_Line == "FIX zero"; }, 1},
+      {"Ang", [] { return Phase(2).Ang; }, 3},
+      {"Mult_Factor", [] { return Phase(2).Mult_Factor; }, 4},
+      {"Ext_Model", [] { return Phase(2).Ext_Model; }, 2},
+      {"Phase_Fixed", [] { return Phase(2).Phase_Fixed; }, 1},
+      {"cell transformation", [] { return Phase(2).Cell_Transformation(1, 2); }, 0.5},
+      {"its origin", [] { return Phase(2).Cell_Transformation_Origin[3]; }, 0.25},
+      {"Phase_Cell", [] { return Phase(2).Phase_Cell.lengths[0]; }, 5},
+      {"vector modes", [] { return Phase(2).N_vector_modes; }, 1},
+      {"their vectors", [] { return static_cast<double>(Phase(2).Mode_Vectors.size()); }, 1},
+      {"amplitudes", [] { return Phase(2).Num_Amplitudes; }, 2},
+      {"amplitude flags", [] { return Phase(2).Amplitude_Flags[2]; }, -1},
+      {"naxes", [] { return Phase_Pattern(2, 2).naxes; }, 2},
+      {"N_Int_steps", [] { return Phase_Pattern(2, 2).N_Int_steps; }, 20},
+      {"Nki", [] { return Atom(2).Nki; }, 3},
+      {"domain sets", [] { return Records().MagDom[1].Domain_Count; }, 2},
+      // Reset beside them.
+      {"NREF_Count", [] { return Global().NREF_Count; }, 0},
+      {"NPHASE", [] { return Global().NPHASE; }, 1},
+      {"JOBTYP", [] { return Pattern(2).JOBTYP; }, 2},
+      {"Mom", [] { return Phase(2).Mom; }, 0},
+      {"Nat", [] { return Phase(2).Nat; }, 0},
+      {"the cell taken again", [] { return Phase(2).Phase_Cell_Set; }, 0},
+      {"MagDom_Index", [] { return Phase(2).MagDom_Index; }, 0},
+      {"Npr", [] { return Phase_Pattern(2, 2).Npr; }, 0},
+      {"Mag", [] { return Atom(2).Mag; }, 0},
+  };
+  for (const Default_Case& c : cases) EXPECT_EQ(c.value(), c.expected) << c.name;
 }
 
 // One reading of a control file as far as the data model goes: release,
@@ -151,6 +222,7 @@ void Read(const std::function<void()>& file) {
 void File_A() {
   Global().Title = "Test file A";
   Global().NPATT = 1;
+  Global().Aut = false;
   Phase(1).Nat = 2;
   Phase(1).SG_Symbol = "P 21/c";
   ORBX_Space_Groups::Set_SpaceGroup("P 21/c", Phase(1).Phase_SpaceGroup);
@@ -183,6 +255,12 @@ TEST_F(Init_Globals_Test, ASecondReadingFindsNothingOfTheFirst) {
   const Dynamic_Limits limits = Limits();
   Read(File_B);
   Read(File_A);
+  // Of the fields a reading keeps, File A sets those it uses; phase 2 and
+  // the domain sets keep what File B gave them, and nothing reaches them.
+  EXPECT_EQ(Phase(2).Ang, 3);
+  EXPECT_EQ(Records().MagDom[1].Domain_Count, 4);
+  Engine_Test::Forget_Fields_A_Reading_Keeps(Records());
+  Engine_Test::Forget_Fields_A_Reading_Keeps(*first);
   EXPECT_TRUE(Records() == *first);
   EXPECT_EQ(Limits(), limits);
   EXPECT_EQ(Arrays().Y(3, 1), 0.0f);

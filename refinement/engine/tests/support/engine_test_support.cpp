@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
@@ -301,9 +303,53 @@ void Fresh_Run(const Data_Model::Dynamic_Limits& limits) {
   Deallocate_Arrays();
   Limits() = limits;
   Allocate_Arrays();
-  Run_Setup::Init_Globals();
+  Run_Setup::Init_Fresh_Records();
   Run_Services::Error_Code() = 0;
   Run_Services::Message_Buffer() = {};
+}
+
+void Forget_Fields_A_Reading_Keeps(Data_Model::Engine_Records& R) {
+  Global_Control& g = R.Global;
+  const Global_Control fresh{};
+  g.Title = fresh.Title;
+  g.Opt = fresh.Opt;
+  g.Aut = fresh.Aut;
+  g.NPATT = fresh.NPATT;
+  g.Maximum_Lcode = fresh.Maximum_Lcode;
+  g.Codes_Decoded = fresh.Codes_Decoded;
+  g.Single_Pattern_Layout = fresh.Single_Pattern_Layout;
+  g.Chi2_Final = fresh.Chi2_Final;
+  g.Chi2_Initial = fresh.Chi2_Initial;
+  for (int p = 1; p <= Pattern_Slots; ++p) {
+    Pattern_Record& r = R.Patterns[p];
+    r.Pattern_Used = 0;
+    r.W_PAT = 0.0f;
+    r.irf_name.clear();
+    r.Spr_File.clear();
+    r.Vary_Line.clear();
+    r.Fix_Line.clear();
+    r.Vary_Flag = r.Fix_Flag = false;
+    if (!R.Phase_Patterns.Made(p)) continue;
+    for (int i = 1; i <= NPHT; ++i)
+      R.Phase_Patterns[p][i].naxes = R.Phase_Patterns[p][i].N_Int_steps = 0;
+  }
+  const auto phase = std::make_unique<Phase_Record>();
+  for (int i = 1; i <= NPHT; ++i) {
+    Phase_Record& ph = R.Phases[i];
+    ph.Ang = 0;
+    ph.Mult_Factor = 0.0f;
+    ph.Ext_Model = 0;
+    ph.Phase_Fixed = false;
+    ph.Cell_Transformation = phase->Cell_Transformation;
+    ph.Cell_Transformation_Origin = phase->Cell_Transformation_Origin;
+    ph.Phase_Cell = phase->Phase_Cell;
+    ph.N_vector_modes = 0;
+    ph.Mode_Vectors.clear();
+    ph.Num_Amplitudes = 0;
+    ph.Amplitude_Flags.fill(0);
+  }
+  for (Atom_Param_Record& a : R.Atoms) a.Nki = 0;
+  for (MagDom_Record& set : R.MagDom) set = MagDom_Record{};
 }
 
 void Build_Model(const Model_Shape& shape) {

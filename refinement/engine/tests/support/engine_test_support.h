@@ -123,6 +123,12 @@ std::map<std::string, std::string> Whole_Run_On(
 // every record at its default, the reading error state cleared.
 void Fresh_Run(const Data_Model::Dynamic_Limits& limits);
 
+// The fields the reset before a reading leaves alone (the reader sets them
+// itself, or they belong to the run), brought back to their defaults in
+// every slot: what is left of records after that reset then compares with
+// a fresh set.
+void Forget_Fields_A_Reading_Keeps(Data_Model::Engine_Records& R);
+
 // The model of the slot tests: small limits, `patterns` patterns and
 // `phases` phases with the given numbers of atoms, every slot of every
 // per-pattern and per-phase record, and every element of every dynamic

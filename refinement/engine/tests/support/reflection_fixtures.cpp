@@ -24,7 +24,7 @@ void Start_Run(const Run_Shape& shape) {
               .MaxPARAM = shape.max_params,
               .MaxOVERL = 10};
   Allocate_Arrays();
-  Run_Setup::Init_Globals();
+  Run_Setup::Init_Fresh_Records();
   Global().NPATT = shape.patterns;
   Global().NPHASE = shape.phases;
 }
