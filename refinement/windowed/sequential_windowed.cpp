@@ -261,12 +261,13 @@ void Sequential_Run_Windowed(std::string_view line) {
     Show_Run_Fault(*gaps.fault);
     return;
   }
-  if (!gaps.Empty())
-    Error_Message_Box("Some files of the series were not processed: see the text pane and " +
-                      s.pcr_code + ".log");
   if (fe.Numfile != 0) {
     rs::Screen_Message_Values(" Number of processed files: ", fe.Numfile, 0.0f, 1);
-    rs::Screen_Message_Entry(" => Normal end...Details in " + s.pcr_code + ".log file");
+    // A run that did not end normally, or a log not written whole, is no
+    // normal end of the series, as in the console build.
+    rs::Screen_Message_Entry((gaps.Empty() ? " => Normal end...Details in "
+                                           : " => Abnormal end...Details in ") +
+                             s.pcr_code + ".log file");
   } else {
     rs::Screen_Message_Entry(" WARNING!: No file processed! Check the input code for data files! ");
   }

@@ -622,21 +622,28 @@ TEST_F(Kestrano_W, ASeriesOnTheCommandLineRunsDownwardsOverPlainNames) {
 }
 
 // A number without its data file is passed over without a word or a box,
-// and the series ends normally; a run stopped by a fault (a data file cut
-// short) names the files the series did not reach and shows the fault's
-// box, and the program ends with it.
+// and the series ends normally; runs that end short (a singular matrix)
+// are named and the series ends abnormally, without a box; a run stopped
+// by a fault (a data file cut short) names the files the series did not
+// reach and shows the fault's box, and the program ends with it.
 TEST_F(Kestrano_W, ASeriesPassesOverAMissingFileAndNamesWhatAFaultLeftUndone) {
   const struct {
     const char* what;
     std::vector<std::string> present;  // the data files there, besides scan1.dat
     bool cut_scan2;
+    bool singular;  // the control file's runs end on a singular matrix
     std::vector<std::string> lines;
     const char* box_title;
     const char* box_text;
     bool normal_end;
   } cases[] = {
-      {"a number without its file", {"scan3.dat"}, false, {}, nullptr, nullptr, true},
-      {"a run stopped by a fault", {"scan3.dat", "scan4.dat"}, true,
+      {"a number without its file", {"scan3.dat"}, false, false,
+       {" => Normal end...Details in nacl.log file"}, nullptr, nullptr, true},
+      {"runs that end short", {"scan2.dat", "scan3.dat"}, false, true,
+       {" => Not refined to its end: scan1.dat (see nacl.log)",
+        " => Abnormal end...Details in nacl.log file"},
+       nullptr, nullptr, true},
+      {"a run stopped by a fault", {"scan3.dat", "scan4.dat"}, true, false,
        {" => The series stopped at scan2.dat: Error on Intensity file, check your instr "
         "parameter!",
         " => Not reached: scan3.dat to scan4.dat"},
@@ -651,6 +658,13 @@ TEST_F(Kestrano_W, ASeriesPassesOverAMissingFileAndNamesWhatAFaultLeftUndone) {
     ASSERT_TRUE(OS::Change_Directory(d.string()));
     Copy_Example(d, "scan1.dat");
     for (const std::string& f : c.present) fs::copy_file("scan1.dat", f);
+    if (c.singular) {
+      std::string text;
+      for (const std::string& l : Engine_Test::Stopping_Control_File(
+               Engine_Test::Read_Lines("nacl.pcr"), Engine_Test::Example_Stop::Singular))
+        text += l + "\n";
+      Engine_Test::Write_Text_File("nacl.pcr", text);
+    }
     if (c.cut_scan2) {
       const auto lines = Engine_Test::Read_Lines("scan1.dat");
       std::string text;
@@ -661,13 +675,17 @@ TEST_F(Kestrano_W, ASeriesPassesOverAMissingFileAndNamesWhatAFaultLeftUndone) {
     seam::Queue_Box_Look([&at_box] { at_box = wk::Pane_Lines(0); }, 0);
     const int status =
         Run_Program({"seq", "nacl", "scan.dat", "1", c.cut_scan2 ? "4" : "3", "nnnnn"});
-    for (const std::string& l : c.lines) EXPECT_TRUE(Has(at_box, l)) << l;
+    const auto shown = c.box_title ? at_box : Pane();
+    for (const std::string& l : c.lines) EXPECT_TRUE(Has(shown, l)) << l;
     EXPECT_EQ(status, c.normal_end ? 0 : Run_Services::Fatal_Stop_Status);
-    EXPECT_EQ(Has(c.normal_end ? Pane() : at_box, " => Normal end...Details in nacl.log file"),
-              c.normal_end);
-    EXPECT_FALSE(Has(Pane(), " => Skipped: scan2.dat not found"));
+    EXPECT_FALSE(Has(shown, " => Skipped: scan2.dat not found"));
+    if (!c.lines.empty() && c.lines.back().find("Abnormal") != std::string::npos)
+      EXPECT_FALSE(Has(shown, " => Normal end...Details in nacl.log file"));
     if (!c.box_title) {
-      EXPECT_TRUE(seam::Shown_Boxes().empty());
+      // No box of the series' own (a singular matrix still shows its box,
+      // run by run).
+      for (const auto& b : seam::Shown_Boxes()) EXPECT_EQ(b.text, " Singular Matrix!!");
+      EXPECT_EQ(seam::Shown_Boxes().empty(), !c.singular);
       File_Units::Close_All_Units();
       continue;
     }
