@@ -195,6 +195,27 @@ std::vector<double> Calculated(const std::string& prf) {
   return Console_Test::Read_Tabbed_Profile(prf).ycal;
 }
 
+// The look-up file of a run as its own lines ask it to be edited: the row
+// count of each bank put on its list line in place of the word NPOINTS,
+// and the line "NPOINTS n" below the rows removed.
+void Fill_In_Lookup_Counts(const std::string& name) {
+  std::vector<std::string> lines = Engine_Test::Read_Lines(name);
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("NPOINTS", 0) == 0) continue;
+    if (lines[i].rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0) {
+      std::size_t end = i + 1;
+      while (end < lines.size() && lines[end].rfind("NPOINTS", 0) != 0) ++end;
+      EXPECT_LT(end, lines.size()) << "the count line of the list of line " << i + 1;
+      text += Format_IO::Write("(a,i6)", "LIST_SIG_GAM_ALF_BET_SHIFT", static_cast<int>(end - i - 1)) +
+              "\n";
+      continue;
+    }
+    text += lines[i] + "\n";
+  }
+  Engine_Test::Write_Text_File(name, text);
+}
+
 class Tof_Runs : public ::testing::TestWithParam<int> {
  protected:
   Engine_Test::Scratch_Directory scratch;
@@ -244,8 +265,9 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
   for (std::size_t i = chi2.size() - 4; i < chi2.size(); ++i) EXPECT_LT(chi2[i], 1.15);
 
   // The run leaves its profile as a look-up file of two banks; a run that
-  // takes it as its resolution, with the refined scale, cell and
-  // backgrounds, calculates the same pattern.
+  // takes it as its resolution, once its counts are filled in as its lines
+  // ask, with the refined scale, cell and backgrounds, calculates the same
+  // pattern.
   const auto irf = Engine_Test::Read_Lines("TOF_irf_file.irf");
   ASSERT_GE(irf.size(), 4u);
   EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
@@ -264,6 +286,7 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
        v("Bck_3_pat2")}};
   for (int p = 1; p <= 2; ++p)
     std::filesystem::rename("tof_" + std::to_string(p) + ".prf", "first_" + std::to_string(p) + ".prf");
+  Fill_In_Lookup_Counts("TOF_irf_file.irf");
   Engine_Test::Write_Text_File("tof.pcr",
                                Control_File(data, ins, 9, v("Cell_A_ph1_pat1"), fitted, true));
   ASSERT_EQ(Run("tof"), 0) << Log_Tail("tof_run.log");

@@ -381,6 +381,36 @@ TEST_F(Resolution_File_Test, LookUpLists) {
   EXPECT_FLOAT_EQ(r.Lut_Shift[2], 8.0f);
 }
 
+// A list whose count does not read (the look-up file a refinement writes
+// has the word NPOINTS there) is passed over with its rows; the block still
+// ends at its END and the next pattern reads its own block.
+TEST_F(Resolution_File_Test, ListWhoseCountDoesNotReadIsPassedOver) {
+  Global().NPATT = 2;
+  Engine_Test::Write_Text_File(
+      "banks.irf",
+      "Two banks\nTWOTH 150.0\nLIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number\n"
+      "0.5 1 2 3 4 5\n1.0 1.5 2.5 3.5 4.5 5.5\nNPOINTS     2   <- Remove this line\nEND\n"
+      "TWOTH 90.0\nLIST_SIG_GAM_ALF_BET 1\n0.7 1 2 3 4\nEND\n");
+  for (int p : {1, 2}) {
+    Pattern(p).irf_name = "banks.irf";
+    Pattern(p).IRESO = 5;
+    Pattern(p).IXUNIT = 1;
+  }
+  Read_Resolution_File(1);
+  ASSERT_FALSE(Failed()) << Message();
+  const Resolution_Record& r1 = Pattern(1).Resolution;
+  EXPECT_FLOAT_EQ(r1.TwoThetaBank, 150.0f);
+  EXPECT_FALSE(r1.SigGam_Table || r1.AlfBet_Table || r1.Shift_Table);
+  EXPECT_EQ(r1.Lut_Count, 0);
+  Read_Resolution_File(2);
+  ASSERT_FALSE(Failed()) << Message();
+  const Resolution_Record& r2 = Pattern(2).Resolution;
+  EXPECT_FLOAT_EQ(r2.TwoThetaBank, 90.0f);
+  EXPECT_TRUE(r2.SigGam_Table && r2.AlfBet_Table);
+  EXPECT_EQ(r2.Lut_Count, 1);
+  EXPECT_FLOAT_EQ(r2.Lut_X[1], 0.7f);
+}
+
 TEST_F(Resolution_File_Test, ListCutShortByTheEndOfTheFileIsAStopBox) {
   Give(1, "cut.irf", "t\nLIST_SIG_GAM_ALF_BET_SHIFT 3\n0.5 1 2 3 4 5\n", 5, 1);
   File_Units::Open(7, "listing.out", {.status = File_Units::Status::Replace});
