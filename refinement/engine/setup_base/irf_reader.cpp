@@ -159,7 +159,8 @@ class Block_Reader {
     std::string line;
     for (;;) {
       if (!Next(line)) return Fault_At_End("the number of points of the table is missing");
-      if (Comment(line) || ORBX_Kit::Is_Blank(line) || Wave_Line(line)) continue;
+      // A blank line is no comment: it stands for the count line.
+      if (Comment(line) || Wave_Line(line)) continue;
       if (!five && S2enrg_Line(line)) continue;
       break;
     }
@@ -265,7 +266,8 @@ class Block_Reader {
   Outcome Layout_B() {
     std::string line;
     while (Next(line)) {
-      if (Comment(line) || ORBX_Kit::Is_Blank(line)) continue;
+      // A blank line is no comment: it stands for the parameter line.
+      if (Comment(line)) continue;
       if (Keyword(line, "JOBT")) {
         Jobt_Xray_Neutron(line.substr(4));
       } else if (Wave_Line(line)) {

@@ -152,7 +152,7 @@ TEST_F(Resolution_File_Test, KeywordLinesOfTheConstantWavelengthLayout) {
          EXPECT_EQ(p.Resolution.Lut_Count, 1);
          EXPECT_TRUE(p.Resolution.Asym_From_Irf);
        }},
-      {"TWOTH", "   TWOTH 145.0\n! comment\n#\n\n", nullptr,
+      {"TWOTH", "   TWOTH 145.0\n! comment\n#\n", nullptr,
        [](const Pattern_Record& p) { EXPECT_FLOAT_EQ(p.Resolution.TwoThetaBank, 145.0f); }},
   };
   for (const auto& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(Resolution_File_Test, BlockThatEndsBeforeItsParametersKeepsTheTerms) {
 
 TEST_F(Resolution_File_Test, TablesOfKinds4And8) {
   Give(1, "t4.irf",
-       "Kind 4\n! comment\nWAVE 1.54 1.54 0\nS2ENRG 1 2 3\n\n3 table\n10 0.1 0.01\n"
+       "Kind 4\n! comment\nWAVE 1.54 1.54 0\nS2ENRG 1 2 3\n3 table\n10 0.1 0.01\n"
        "20 0.2 0.02 30\n0.3 0.03 trailing words\n",
        4);
   Read_Resolution_File(1);
@@ -256,7 +256,13 @@ struct Fault_Case {
 
 TEST_F(Resolution_File_Test, FaultsEndTheRunNamingFileAndLine) {
   const Fault_Case cases[] = {
-      {"count 0", "t\n\n0\n", 4, 0, "bad.irf, line 3: the number of points 0 is outside 1..400"},
+      {"count 0", "t\n0\n", 4, 0, "bad.irf, line 2: the number of points 0 is outside 1..400"},
+      // A blank line is no comment: it is taken as the count line, or as
+      // the parameter line.
+      {"a blank line before the count", "t\nWAVE 1.54 1.54 0\n\n1\n10 0.1 0.01\n", 4, 0,
+       "bad.irf, line 3: the number of points of the table cannot be read"},
+      {"a blank line before the parameter line", "t\nWAVE 1 1 0\n   \n0.1 0.2 0.3 0 0 0\n", 1, 0,
+       "bad.irf, line 3: the resolution parameters cannot be read"},
       {"count 401", "t\n401\n", 8, 0,
        "bad.irf, line 2: the number of points 401 is outside 1..400"},
       {"count that does not read", "t\nS2ENRG 1 2 3\n", 8, 0,
