@@ -787,6 +787,12 @@ TEST_F(Final_Files, TheCompactListOfAProfileMatchingPhaseGroupsItsReflections) {
       EXPECT_FALSE(fs::exists("nacl.pow"));
       const auto cluster = Engine_Test::Read_Lines("nacl1_cltr.int");
       ASSERT_EQ(cluster.size(), 4u + 13u);
+      // The phase's title fills its 30 columns from the left.
+      EXPECT_EQ(cluster[0].rfind("! Phase No:   1 NaCl" + std::string(26, ' ') +
+                                     "  Overlapped reflections re-grouped  -> Obs = j LP F^2",
+                                 0),
+                0u)
+          << cluster[0];
       const std::string layout(ORBX_Kit::Trim_Right(cluster[1]));
       EXPECT_EQ(layout, "(3i4,2f16.5,i4,3f14.4)");
       for (std::size_t i = 4; i < cluster.size(); ++i) {

@@ -195,6 +195,34 @@ std::vector<double> Calculated(const std::string& prf) {
   return Console_Test::Read_Tabbed_Profile(prf).ycal;
 }
 
+// The look-up file of a run as its own lines ask it to be edited: the row
+// count of each bank put on its list line in place of the word NPOINTS,
+// and the line "NPOINTS n" below the rows removed.
+void Fill_In_Lookup_Counts(const std::string& name) {
+  std::vector<std::string> lines = Engine_Test::Read_Lines(name);
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("NPOINTS", 0) == 0) continue;
+    if (lines[i].rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0) {
+      std::size_t end = i + 1;
+      while (end < lines.size() && lines[end].rfind("NPOINTS", 0) != 0) ++end;
+      EXPECT_LT(end, lines.size()) << "the count line of the list of line " << i + 1;
+      text += Format_IO::Write("(a,i6)", "LIST_SIG_GAM_ALF_BET_SHIFT", static_cast<int>(end - i - 1)) +
+              "\n";
+      continue;
+    }
+    text += lines[i] + "\n";
+  }
+  Engine_Test::Write_Text_File(name, text);
+}
+
+// Replaces the first `from` of a control file's text, which must hold it.
+void Replace_Once(std::string& text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
 class Tof_Runs : public ::testing::TestWithParam<int> {
  protected:
   Engine_Test::Scratch_Directory scratch;
@@ -244,8 +272,9 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
   for (std::size_t i = chi2.size() - 4; i < chi2.size(); ++i) EXPECT_LT(chi2[i], 1.15);
 
   // The run leaves its profile as a look-up file of two banks; a run that
-  // takes it as its resolution, with the refined scale, cell and
-  // backgrounds, calculates the same pattern.
+  // takes it as its resolution, once its counts are filled in as its lines
+  // ask, with the refined scale, cell and backgrounds, calculates the same
+  // pattern.
   const auto irf = Engine_Test::Read_Lines("TOF_irf_file.irf");
   ASSERT_GE(irf.size(), 4u);
   EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
@@ -264,6 +293,7 @@ TEST_P(Tof_Runs, BothBanksRefineBackToTheGeneratingValues) {
        v("Bck_3_pat2")}};
   for (int p = 1; p <= 2; ++p)
     std::filesystem::rename("tof_" + std::to_string(p) + ".prf", "first_" + std::to_string(p) + ".prf");
+  Fill_In_Lookup_Counts("TOF_irf_file.irf");
   Engine_Test::Write_Text_File("tof.pcr",
                                Control_File(data, ins, 9, v("Cell_A_ph1_pat1"), fitted, true));
   ASSERT_EQ(Run("tof"), 0) << Log_Tail("tof_run.log");
@@ -286,6 +316,68 @@ INSTANTIATE_TEST_SUITE_P(Formats, Tof_Runs, ::testing::Values(14, 12),
                            return p.param == 14 ? std::string("MultiBank") : std::string("Gsas");
                          });
 
+// ---- the look-up file read back as it is written -----------------------------------
+
+class Tof_Lookup_File : public ::testing::Test {
+ protected:
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+};
+
+// A run whose bank 2 lists no reflections (Ioc 0) writes that bank's block
+// with "NPOINTS 0"; the next run takes the file as it is as the resolution
+// of both banks: each list, without a count, is passed over with its rows,
+// and each bank reads its own block.
+TEST_F(Tof_Lookup_File, ABankWithoutRowsReadsBackInTheNextRun) {
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.his", "nacl_banks.his");
+  std::string pcr = Control_File("nacl_banks.his", 14, 9, 5.6420f, Starts);
+  const auto replace = [&pcr](const std::string& from, const std::string& to) {
+    Replace_Once(pcr, from, to);
+  };
+  replace(" 20  0.02", "  1  0.02");
+  replace("   0   0   1   0   0   0   1  14   0   0   0  !-> Patt#:  2",
+          "   0   0   0   0   0   0   1  14   0   0   0  !-> Patt#:  2");
+  Engine_Test::Write_Text_File("tof.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "tof", "tof", "tof_run"}, true), 0)
+      << Log_Tail("tof_run.log");
+  // Each block's conversion line and bank angle, and bank 2's empty list.
+  std::vector<std::vector<std::string>> written;
+  int empty = 0;
+  for (const std::string& l : Engine_Test::Read_Lines("TOF_irf_file.irf")) {
+    if (l.rfind("ZD2TOF", 0) == 0) written.push_back(Words(l));
+    if (l.rfind("TWOTH", 0) == 0) written.back().push_back(Words(l).at(1));
+    empty += l.rfind("NPOINTS     0", 0) == 0;
+  }
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(empty, 1);
+
+  for (const char* p : {" 1", " 2"})  // Res 5
+    replace(std::string("   0   0   1   0   0   0  !-> Patt#: ") + p,
+            std::string("   5   0   1   0   0   0  !-> Patt#: ") + p);
+  replace("nacl_banks.his\nnacl_banks.his\n",
+          "nacl_banks.his\nnacl_banks.his\n!  Resolution file for Pattern#  1\nTOF_irf_file.irf\n"
+          "!  Resolution file for Pattern#  2\nTOF_irf_file.irf\n");
+  Engine_Test::Write_Text_File("irf.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "irf", "irf", "irf_run"}, true), 0)
+      << Log_Tail("irf_run.log");
+  // The listing's resolution of each bank: Dtt1_i Dtt2_i TwoThetaBank Zero_i.
+  const auto out = Engine_Test::Read_Lines("irf.out");
+  std::vector<std::vector<std::string>> read;
+  for (std::size_t i = 0; i + 1 < out.size(); ++i)
+    if (Words(out[i]) == std::vector<std::string>{"Dtt1_i", "Dtt2_i", "TwoThetaBank", "Zero_i"})
+      read.push_back(Words(out[i + 1]));
+  ASSERT_EQ(read.size(), 2u);
+  for (std::size_t b = 0; b < 2; ++b) {
+    SCOPED_TRACE(b + 1);
+    ASSERT_EQ(read[b].size(), 4u);
+    ASSERT_EQ(written[b].size(), 5u);
+    EXPECT_NEAR(std::stod(read[b][0]), std::stod(written[b][2]), 1e-3);  // Dtt1
+    EXPECT_NEAR(std::stod(read[b][1]), std::stod(written[b][3]), 1e-3);  // Dtt2
+    EXPECT_NEAR(std::stod(read[b][2]), std::stod(written[b][4]), 1e-3);  // the bank angle
+    EXPECT_NEAR(std::stod(read[b][3]), std::stod(written[b][1]), 1e-3);  // Zero
+  }
+}
+
 // ---- profile parameters fixed after the cycle ------------------------------------
 
 // One cycle from the moved starts in which bank 1's extinction and its
@@ -305,9 +397,7 @@ TEST_P(Tof_Fixed_Parameters, TheCycleListsTheFixedValues) {
   std::filesystem::copy_file(Data_Dir / "nacl_banks.gsa", "nacl_banks.gsa");
   std::string pcr = Control_File("nacl_banks.gsa", 12, 9, 5.6420f, Starts);
   const auto replace = [&pcr](const std::string& from, const std::string& to) {
-    const auto at = pcr.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    pcr.replace(at, from.size(), to);
+    Replace_Once(pcr, from, to);
   };
   replace(" 20  0.02", "  1  0.02");
   replace("   10000.0   8.0    0", "   10000.0   8.0    4");

@@ -44,10 +44,10 @@ float Cylinder_Absorption(const Pattern_Record& p, float mu, float s, float s2) 
   }
 }
 
-}  // namespace
-
-float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, float x) {
-  const Pattern_Record& p = Data_Model::Pattern(R, pattern);
+// The intensity correction at x.  The set-up's own factors take the
+// polynomial only when one was given (`any_polynomial` false); the value
+// asked for alone takes it whenever ICORR is not 1.
+float Correction_At(const Pattern_Record& p, float x, bool any_polynomial) {
   const auto& c = p.Correction;
   const int n = std::clamp(c.Entries, 0, Data_Model::Max_Correction_Entries);
   if (p.ICORR == 1) {
@@ -61,7 +61,7 @@ float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, flo
                                     (c.First_Column[j + 1] - c.First_Column[j]) *
                                     (c.Second_Column[j + 1] - c.Second_Column[j]);
   }
-  if (!c.Cor_Polynomial) return 1.0f;
+  if (!c.Cor_Polynomial && !any_polynomial) return 1.0f;
   float value = c.Second_Column[1], power = 1.0f;
   for (int i = 1; i <= n - 1; ++i) {
     power *= x;
@@ -70,11 +70,17 @@ float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, flo
   return value;
 }
 
+}  // namespace
+
+float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, float x) {
+  return Correction_At(Data_Model::Pattern(R, pattern), x, true);
+}
+
 void Intensity_Correction_Factor(Data_Model::Engine_Records& R, int pattern, float q, float x,
                                  float& factor) {
   const float g =
       Data_Model::Pattern(R, pattern).GLB_Value[Data_Model::Global_Slot::Two_Theta_Bank];
-  factor = 0.5f * g * q * q * q * q * Intensity_Correction_Value(R, pattern, x);
+  factor = 0.5f * g * q * q * q * q * Correction_At(Data_Model::Pattern(R, pattern), x, false);
 }
 
 void Lorentz_Polar_Absorption(Data_Model::Engine_Records& R, int phase, int pattern, float r,
@@ -169,7 +175,7 @@ void Lorentz_Polar_Absorption(Data_Model::Engine_Records& R, int phase, int patt
           ((1.0f / Sine_Degrees_sp(alpha + theta) + 1.0f / Sine_Degrees_sp(theta - alpha)) *
            Sine_Degrees_sp(alpha));
   }
-  factor = la * Intensity_Correction_Value(pattern, x);
+  factor = la * Correction_At(p, x, false);
 }
 
 float Intensity_Correction_Value(int pattern, float x) {

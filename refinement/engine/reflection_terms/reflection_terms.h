@@ -70,9 +70,11 @@ Reflection_Code Decode_Reflection(int code);
 // ---- Lorentz, polarisation and absorption -------------------------------------------
 
 // The user's intensity correction at x: the table (ICORR 1, linear between
-// its points, the first and last intervals extended beyond them), the
-// polynomial (Cor_Polynomial), or 1.  The forms with records R read
-// those (the run set-up's); those without, the process's records.
+// its points, the first and last intervals extended beyond them), else the
+// polynomial of the second column, even when none was given.  The factors
+// below (and the set-up's) take that polynomial only with Cor_Polynomial,
+// else 1.  The forms with records R read those (the run set-up's); those
+// without, the process's records.
 float Intensity_Correction_Value(Data_Model::Engine_Records& R, int pattern, float x);
 float Intensity_Correction_Value(int pattern, float x);
 // factor = g q^4 / 2 times the correction at x (g: global slot 9).

@@ -192,8 +192,10 @@ void Write_Pow_Cdr_Files(Engine_Records& R, const std::vector<Compact_Reflection
     File_Units::Close(unit);
     std::vector<std::string> lines;
     const std::string obs = jvi == -11 ? " -> Obs = |F|" : " -> Obs = j LP F^2";
+    // The title as its fixed-width field: a30 right-aligns a shorter text.
     lines.push_back(Format_IO::Write(
-        "(a,i3,1x,a30,a)", "! Phase No: ", phase, ph.Phase_Title,
+        "(a,i3,1x,a30,a)", "! Phase No: ", phase,
+        ORBX_Kit::Padded_To_Width(ph.Phase_Title, Phase_Title_Width),
         "  Overlapped reflections re-grouped " + ORBX_Kit::Padded_To_Width(obs, Obs_Text_Width)));
     const std::string record = vectors ? "(4i4,2f16.5,i4,3f14.4)" : "(3i4,2f16.5,i4,3f14.4)";
     lines.push_back(ORBX_Kit::Padded_To_Width(record, Format_Text_Width));

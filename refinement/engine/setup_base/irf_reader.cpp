@@ -159,7 +159,8 @@ class Block_Reader {
     std::string line;
     for (;;) {
       if (!Next(line)) return Fault_At_End("the number of points of the table is missing");
-      if (Comment(line) || ORBX_Kit::Is_Blank(line) || Wave_Line(line)) continue;
+      // A blank line is no comment: it stands for the count line.
+      if (Comment(line) || Wave_Line(line)) continue;
       if (!five && S2enrg_Line(line)) continue;
       break;
     }
@@ -265,7 +266,8 @@ class Block_Reader {
   Outcome Layout_B() {
     std::string line;
     while (Next(line)) {
-      if (Comment(line) || ORBX_Kit::Is_Blank(line)) continue;
+      // A blank line is no comment: it stands for the parameter line.
+      if (Comment(line)) continue;
       if (Keyword(line, "JOBT")) {
         Jobt_Xray_Neutron(line.substr(4));
       } else if (Wave_Line(line)) {
@@ -318,34 +320,20 @@ class Block_Reader {
       File_Units::Write_Line(unit, ORBX_Kit::Trim_Right(text));
   }
 
-  // LIST_SIG_GAM_ALF_BET[_SHIFT]: one point a line.
-  // The look-up table that a refinement without a resolution file writes
-  // has "NPOINTS" in the place of the count and ends its rows with the
-  // line "NPOINTS n": its rows are counted up to that line.
+  // LIST_SIG_GAM_ALF_BET[_SHIFT]: one point a line.  A list whose count
+  // does not read is passed over; its rows then match no keyword and are
+  // ignored like any other such line.  The look-up file that a refinement
+  // without a resolution file writes ("NPOINTS" in the place of the count)
+  // thus reads as a block without tables until its count is filled in.
   Outcome Point_Lines(std::string_view line, std::size_t key_length, bool shift) {
     int n = 0;
-    const std::string_view rest = line.substr(std::min(key_length, line.size()));
-    std::vector<std::string> rows;
-    const bool open_count = !Values(rest, n) && Keyword(ORBX_Kit::Trim_Left(rest), "NPOINTS");
-    if (open_count) {
-      for (std::string text; Next(text);) {
-        if (Keyword(ORBX_Kit::Trim_Left(text), "NPOINTS")) break;
-        if (Comment(text) || ORBX_Kit::Is_Blank(text)) continue;
-        rows.push_back(text);
-        if (rows.size() > static_cast<std::size_t>(Data_Model::Max_Lut_Points)) break;
-      }
-      n = static_cast<int>(rows.size());
-    } else if (!Values(rest, n)) {
-      return {};
-    }
+    if (!Values(line.substr(std::min(key_length, line.size())), n)) return {};
     if (auto bad = Bad_Count(n)) return *bad;
     Debug_Line(line);
     std::vector<std::array<float, 6>> points(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
       std::string text;
-      if (open_count) {
-        text = rows[static_cast<std::size_t>(i - 1)];
-      } else if (!Next(text)) {
+      if (!Next(text)) {
         const std::string box =
             shift ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, "
                     "alpha, beta & Shift"

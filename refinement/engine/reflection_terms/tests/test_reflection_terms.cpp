@@ -158,8 +158,17 @@ TEST_F(Reflection_Terms_Test, IntensityCorrectionTableAndPolynomial) {
   for (const auto& k : table)
     EXPECT_FLOAT_EQ(Intensity_Correction_Value(1, k.x), k.expected) << k.x;
 
+  // With ICORR not 1 the value alone is the polynomial of the second
+  // column even when no polynomial was given; the factors of the set-up
+  // then take no correction.
   p.ICORR = 2;
-  EXPECT_FLOAT_EQ(Intensity_Correction_Value(1, 3.0f), 1.0f) << "no polynomial given";
+  c.Entries = 2;
+  p.GLB_Value[9] = 2.0f;
+  EXPECT_FLOAT_EQ(Intensity_Correction_Value(1, 2.0f), 1.0f + 2.0f * 2.0f);
+  float plain = 0.0f;
+  Intensity_Correction_Factor(1, 2.0f, 2.0f, plain);
+  EXPECT_FLOAT_EQ(plain, 0.5f * 2.0f * 16.0f) << "no polynomial given";
+  c.Entries = 3;
   c.Cor_Polynomial = true;
   c.Second_Column[1] = 2.0f, c.Second_Column[2] = 0.5f, c.Second_Column[3] = -0.1f;
   EXPECT_FLOAT_EQ(Intensity_Correction_Value(1, 3.0f), 2.0f + 1.5f - 0.9f);

@@ -152,7 +152,7 @@ TEST_F(Resolution_File_Test, KeywordLinesOfTheConstantWavelengthLayout) {
          EXPECT_EQ(p.Resolution.Lut_Count, 1);
          EXPECT_TRUE(p.Resolution.Asym_From_Irf);
        }},
-      {"TWOTH", "   TWOTH 145.0\n! comment\n#\n\n", nullptr,
+      {"TWOTH", "   TWOTH 145.0\n! comment\n#\n", nullptr,
        [](const Pattern_Record& p) { EXPECT_FLOAT_EQ(p.Resolution.TwoThetaBank, 145.0f); }},
   };
   for (const auto& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(Resolution_File_Test, BlockThatEndsBeforeItsParametersKeepsTheTerms) {
 
 TEST_F(Resolution_File_Test, TablesOfKinds4And8) {
   Give(1, "t4.irf",
-       "Kind 4\n! comment\nWAVE 1.54 1.54 0\nS2ENRG 1 2 3\n\n3 table\n10 0.1 0.01\n"
+       "Kind 4\n! comment\nWAVE 1.54 1.54 0\nS2ENRG 1 2 3\n3 table\n10 0.1 0.01\n"
        "20 0.2 0.02 30\n0.3 0.03 trailing words\n",
        4);
   Read_Resolution_File(1);
@@ -256,7 +256,13 @@ struct Fault_Case {
 
 TEST_F(Resolution_File_Test, FaultsEndTheRunNamingFileAndLine) {
   const Fault_Case cases[] = {
-      {"count 0", "t\n\n0\n", 4, 0, "bad.irf, line 3: the number of points 0 is outside 1..400"},
+      {"count 0", "t\n0\n", 4, 0, "bad.irf, line 2: the number of points 0 is outside 1..400"},
+      // A blank line is no comment: it is taken as the count line, or as
+      // the parameter line.
+      {"a blank line before the count", "t\nWAVE 1.54 1.54 0\n\n1\n10 0.1 0.01\n", 4, 0,
+       "bad.irf, line 3: the number of points of the table cannot be read"},
+      {"a blank line before the parameter line", "t\nWAVE 1 1 0\n   \n0.1 0.2 0.3 0 0 0\n", 1, 0,
+       "bad.irf, line 3: the resolution parameters cannot be read"},
       {"count 401", "t\n401\n", 8, 0,
        "bad.irf, line 2: the number of points 401 is outside 1..400"},
       {"count that does not read", "t\nS2ENRG 1 2 3\n", 8, 0,
@@ -379,6 +385,36 @@ TEST_F(Resolution_File_Test, LookUpLists) {
   EXPECT_FLOAT_EQ(r.Lut_X[2], 1.0f);
   EXPECT_FLOAT_EQ(r.Lut_Lorentz[2], 4.0f);
   EXPECT_FLOAT_EQ(r.Lut_Shift[2], 8.0f);
+}
+
+// A list whose count does not read (the look-up file a refinement writes
+// has the word NPOINTS there) is passed over with its rows; the block still
+// ends at its END and the next pattern reads its own block.
+TEST_F(Resolution_File_Test, ListWhoseCountDoesNotReadIsPassedOver) {
+  Global().NPATT = 2;
+  Engine_Test::Write_Text_File(
+      "banks.irf",
+      "Two banks\nTWOTH 150.0\nLIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number\n"
+      "0.5 1 2 3 4 5\n1.0 1.5 2.5 3.5 4.5 5.5\nNPOINTS     2   <- Remove this line\nEND\n"
+      "TWOTH 90.0\nLIST_SIG_GAM_ALF_BET 1\n0.7 1 2 3 4\nEND\n");
+  for (int p : {1, 2}) {
+    Pattern(p).irf_name = "banks.irf";
+    Pattern(p).IRESO = 5;
+    Pattern(p).IXUNIT = 1;
+  }
+  Read_Resolution_File(1);
+  ASSERT_FALSE(Failed()) << Message();
+  const Resolution_Record& r1 = Pattern(1).Resolution;
+  EXPECT_FLOAT_EQ(r1.TwoThetaBank, 150.0f);
+  EXPECT_FALSE(r1.SigGam_Table || r1.AlfBet_Table || r1.Shift_Table);
+  EXPECT_EQ(r1.Lut_Count, 0);
+  Read_Resolution_File(2);
+  ASSERT_FALSE(Failed()) << Message();
+  const Resolution_Record& r2 = Pattern(2).Resolution;
+  EXPECT_FLOAT_EQ(r2.TwoThetaBank, 90.0f);
+  EXPECT_TRUE(r2.SigGam_Table && r2.AlfBet_Table);
+  EXPECT_EQ(r2.Lut_Count, 1);
+  EXPECT_FLOAT_EQ(r2.Lut_X[1], 0.7f);
 }
 
 TEST_F(Resolution_File_Test, ListCutShortByTheEndOfTheFileIsAStopBox) {
