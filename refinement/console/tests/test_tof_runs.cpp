@@ -28,6 +28,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace {
 
@@ -375,6 +376,46 @@ TEST_F(Tof_Lookup_File, ABankWithoutRowsReadsBackInTheNextRun) {
     EXPECT_NEAR(std::stod(read[b][1]), std::stod(written[b][3]), 1e-3);  // Dtt2
     EXPECT_NEAR(std::stod(read[b][2]), std::stod(written[b][4]), 1e-3);  // the bank angle
     EXPECT_NEAR(std::stod(read[b][3]), std::stod(written[b][1]), 1e-3);  // Zero
+  }
+}
+
+// A run whose title asks for the debugging listing ("print_pcr") copies
+// into it the list lines of its resolution file and each table row, by its
+// number in 8 columns and two blanks.
+TEST_F(Tof_Lookup_File, APrintPcrRunCopiesTheListsOfItsResolutionFile) {
+  std::filesystem::copy_file(Data_Dir / "nacl_banks.his", "nacl_banks.his");
+  std::string pcr = Control_File("nacl_banks.his", 14, 9, 5.6420f, Starts);
+  Replace_Once(pcr, " 20  0.02", "  1  0.02");
+  Engine_Test::Write_Text_File("tof.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "tof", "tof", "tof_run"}, true), 0)
+      << Log_Tail("tof_run.log");
+  Fill_In_Lookup_Counts("TOF_irf_file.irf");
+  std::vector<std::string> rows;  // bank 1's list line and its rows, trimmed
+  for (const std::string& l : Engine_Test::Read_Lines("TOF_irf_file.irf")) {
+    if (l.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0 && !rows.empty()) break;
+    if (l.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0 || (!rows.empty() && l.rfind("END", 0) != 0))
+      rows.push_back(l);
+    else if (!rows.empty())
+      break;
+  }
+  ASSERT_GT(rows.size(), 2u);
+  for (const char* p : {" 1", " 2"})  // Res 5
+    Replace_Once(pcr, std::string("   0   0   1   0   0   0  !-> Patt#: ") + p,
+                 std::string("   5   0   1   0   0   0  !-> Patt#: ") + p);
+  Replace_Once(pcr, "nacl_banks.his\nnacl_banks.his\n",
+               "nacl_banks.his\nnacl_banks.his\n!  Resolution file for Pattern#  1\nTOF_irf_file.irf\n"
+               "!  Resolution file for Pattern#  2\nTOF_irf_file.irf\n");
+  pcr.insert(pcr.find('\n'), " print_pcr");
+  Engine_Test::Write_Text_File("irf.pcr", pcr);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "irf", "irf", "irf_run"}, true), 0)
+      << Log_Tail("irf_run.log");
+  const auto debug = Engine_Test::Read_Lines("debug_PCR.lst");
+  const auto at = std::find(debug.begin(), debug.end(), ORBX_Kit::Trim(rows[0]));
+  ASSERT_NE(at, debug.end()) << rows[0];
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_LT(static_cast<std::size_t>(at - debug.begin()) + i, debug.size());
+    EXPECT_EQ(at[i], Format_IO::Write("(i8)", static_cast<int>(i)) + "  " +
+                         std::string(ORBX_Kit::Trim(rows[i])));
   }
 }
 

@@ -331,7 +331,11 @@ bool Read_Head(Data_Model::Engine_Records& R, Pcr_Lines& lines) {
            Format_IO::Write("(a,i4)", "  Maximum number of excl. regions/pattern: ", IEXCL),
            " Too many excluded regions "});
     if (r.IRESO != Resolution_Kind::None) {
+      // The resolution reader copies its lists into the debugging listing
+      // when the title asks for one.
+      Global(R).Debug_Pcr_Listing = lines.Debug_Unit();
       if (Hooks().Read_Resolution_File) Hooks().Read_Resolution_File(R, p);
+      Global(R).Debug_Pcr_Listing = 0;
       if (Run_Services::Run_Files().open_error != 0) return false;
     }
   }
