@@ -237,6 +237,17 @@ TEST(Writers, A_File_That_Cannot_Be_Written_Leaves_The_Old_One) {
   std::remove(name.c_str());
   ::rmdir("readonly_dir");
 
+  // A text that would be set aside names the file asked for too: the
+  // caller never named the ".new" one.
+  pd::Diffraction_Pattern wide = sample(12);
+  wide.Y[3] = 1.0e12f;
+  pd::Write_Pattern_Free("no_such_dir/x.dat", wide);
+  EXPECT_TRUE(pd::Pattern_Error);
+  EXPECT_EQ(pd::Pattern_Error_Message, " Error opening the file: no_such_dir/x.dat for writing!");
+  pd::Write_Pattern_Instrument("no_such_dir/x.dat", wide);
+  EXPECT_TRUE(pd::Pattern_Error);
+  EXPECT_EQ(pd::Pattern_Error_Message, " Error opening the file: no_such_dir/x.dat for writing!");
+
   pd::Write_Pattern_XYSigma("no_such_dir/pattern.xys", p);
   EXPECT_TRUE(pd::Pattern_Error);
   EXPECT_EQ(pd::Pattern_Error_Message,
