@@ -48,9 +48,9 @@ void read_comment(std::string_view line, Diffraction_Pattern& p, bool& title_set
   }
 }
 
-}  // namespace
-
-void Read_Pattern_Free(int unit, Diffraction_Pattern& p) {
+// The free format read from its first line, refusing fewer than
+// min_points points.
+void read_free(int unit, Diffraction_Pattern& p, int min_points) {
   Reset_Error_Pattern();
   p.Scat_Var = "2theta";
   p.Monitor = p.TSample = p.TSetting = p.Xmin = p.Xmax = p.Step = 0.0f;
@@ -113,7 +113,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p) {
     if (++text_lines > Max_Text_Lines)
       return lines.Fail(" Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
   }
-  if (p.Npts < 11 || p.Xmax < p.Xmin || p.Xmax < p.Step) return lines.Fail(Range_Message);
+  if (p.Npts < min_points || p.Xmax < p.Xmin || p.Xmax < p.Step) return lines.Fail(Range_Message);
   if (!Detail::Allocate_Points(lines, p, p.Npts)) return;
   if (lines.Read_Free(Detail::Items_Of(std::span<float>(p.Y))) != 0)
     return lines.Fail(" Error in Intensity file, Number of intensities values is wrong!!");
@@ -122,5 +122,15 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& p) {
   Detail::Fill_Constant_Step(p, p.Npts);
   Detail::Finish_Counts(unit, p);
 }
+
+}  // namespace
+
+void Read_Pattern_Free(int unit, Diffraction_Pattern& p) { read_free(unit, p, 11); }
+
+namespace Detail {
+
+void Read_Pattern_Free_Any_Length(int unit, Diffraction_Pattern& p) { read_free(unit, p, 1); }
+
+}  // namespace Detail
 
 }  // namespace ORBX_Powder_Data

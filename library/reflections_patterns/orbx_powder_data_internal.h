@@ -89,6 +89,11 @@ bool Write_Replacing(std::string_view file_name, const std::string& text);
 // The reader of one format on an open unit.
 using Unit_Reader = void (*)(int unit, Diffraction_Pattern& pattern);
 
+// The free format's reader without its floor of eleven points, which
+// judges a measured pattern: the free writer's text of a shorter pattern
+// reads back through it.
+void Read_Pattern_Free_Any_Length(int unit, Diffraction_Pattern& pattern);
+
 // One column of values a writer put into its text, laid out per_line to a
 // line of width-character fields from line first_line, column first_column
 // (both from 1).  The text read back must give each value again to the

@@ -123,7 +123,9 @@ void Write_Read_Back(std::string_view file_name, const std::string& text, Unit_R
   Reset_Error_Pattern();
   if (r.outcome == Read_Back_Guard::Outcome::Not_Opened ||
       r.outcome == Read_Back_Guard::Outcome::Not_Written) {
-    Fail(" Error opening the file: " + r.file + " for writing!");
+    // The file asked for, even when the text was bound for the set-aside
+    // file beside it: the caller knows no other name.
+    Fail(" Error opening the file: " + name + " for writing!");
   } else if (r.outcome == Read_Back_Guard::Outcome::Set_Aside) {
     const int line = r.place.line;
     const std::string what = r.field.empty() ? std::string("A value") : "The value of " + r.field;

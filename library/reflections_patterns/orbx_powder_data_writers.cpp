@@ -112,7 +112,7 @@ void Write_Pattern_Free(std::string_view file_name, const Diffraction_Pattern& p
       {"Step", {p.Step}, [](const Diffraction_Pattern& b, int) { return b.Step; }, 6, 1, 1, 17, 14},
       {"Xmax", {p.Xmax}, nullptr, 6, 1, 1, 32, 14},
       {"count", written, y_of, 0, 2, 10, 1, 8}};
-  Detail::Write_Read_Back(file_name, t, Read_Pattern_Free, columns);
+  Detail::Write_Read_Back(file_name, t, Detail::Read_Pattern_Free_Any_Length, columns);
 }
 
 void Write_Pattern_Instrument(std::string_view file_name, const Diffraction_Pattern& p,

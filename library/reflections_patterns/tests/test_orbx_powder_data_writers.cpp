@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -139,6 +140,37 @@ TEST(Write_Pattern_Free, Rounds_Halves_Away_From_Zero_And_Fills_Whole_Lines) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);  // no empty third line
 }
 
+// The reader of the format asks for eleven points or more; the writer
+// writes a pattern of any length.
+TEST(Write_Pattern_Free, Writes_Patterns_Shorter_Than_Its_Reader_Takes) {
+  struct Case {
+    int points;
+    std::string text;
+  };
+  const Case cases[] = {
+      {10,
+       "      10.000000       0.050000      10.450000  Test title\n"
+       "     100     101     102     103     104     105     106     107     108     109\n"},
+      {1, "      10.000000       0.050000      10.000000  Test title\n     100\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.points);
+    pd::Diffraction_Pattern p = sample(k.points);
+    p.Title = "Test title";
+    p.Xmin = 10.0f;
+    p.Step = 0.05f;
+    p.Xmax = 10.0f + 0.05f * static_cast<float>(k.points - 1);
+    for (int i = 0; i < k.points; ++i) p.Y[i] = 100.0f + static_cast<float>(i);
+    Scratch_File out("", "short.dat");
+    const std::string set_aside = out.Path().substr(0, out.Path().size() - 4) + ".new";
+    pd::Write_Pattern_Free(out.Path(), p);
+    EXPECT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Message;
+    EXPECT_EQ(out.Text(), k.text);
+    EXPECT_NE(::access(set_aside.c_str(), F_OK), 0);
+    std::remove(set_aside.c_str());
+  }
+}
+
 TEST(Write_Pattern_Instrument, Round_Trips_With_Its_Reader) {
   const pd::Diffraction_Pattern p = sample(19);
   for (const bool with_sigma : {true, false}) {
@@ -205,6 +237,17 @@ TEST(Writers, A_File_That_Cannot_Be_Written_Leaves_The_Old_One) {
   std::remove(name.c_str());
   ::rmdir("readonly_dir");
 
+  // A text that would be set aside names the file asked for too: the
+  // caller never named the ".new" one.
+  pd::Diffraction_Pattern wide = sample(12);
+  wide.Y[3] = 1.0e12f;
+  pd::Write_Pattern_Free("no_such_dir/x.dat", wide);
+  EXPECT_TRUE(pd::Pattern_Error);
+  EXPECT_EQ(pd::Pattern_Error_Message, " Error opening the file: no_such_dir/x.dat for writing!");
+  pd::Write_Pattern_Instrument("no_such_dir/x.dat", wide);
+  EXPECT_TRUE(pd::Pattern_Error);
+  EXPECT_EQ(pd::Pattern_Error_Message, " Error opening the file: no_such_dir/x.dat for writing!");
+
   pd::Write_Pattern_XYSigma("no_such_dir/pattern.xys", p);
   EXPECT_TRUE(pd::Pattern_Error);
   EXPECT_EQ(pd::Pattern_Error_Message,
@@ -229,6 +272,7 @@ TEST(Writers, A_Value_That_Does_Not_Fit_Keeps_The_Old_File) {
     std::function<void(pd::Diffraction_Pattern&)> set;
     const char* field;
     int line;
+    int points = 20;
   };
   const Case cases[] = {
       {"xys count of 1e12", Format::XYSigma, [](auto& p) { p.Y[3] = 1.0e12f; }, "Y", 13},
@@ -240,6 +284,8 @@ TEST(Writers, A_Value_That_Does_Not_Fit_Keeps_The_Old_File) {
       {"free negative count filling I8", Format::Free, [](auto& p) { p.Y[1] = -1234567.0f; },
        "count", 2},
       {"free start of 1e9", Format::Free, [](auto& p) { p.Xmin = 1.0e9f; }, "Xmin", 1},
+      {"free count of 1e12 in five points", Format::Free, [](auto& p) { p.Y[2] = 1.0e12f; },
+       "count", 2, 5},
       {"instrument count of 1e12", Format::Instrument, [](auto& p) { p.Y[9] = 1.0e12f; }, "Y", 7},
       {"instrument count filling F14.2", Format::Instrument,
        [](auto& p) { p.Y[1] = 123456789012.0f; }, "Y", 6},
@@ -257,7 +303,7 @@ TEST(Writers, A_Value_That_Does_Not_Fit_Keeps_The_Old_File) {
     const std::string set_aside =
         old.Path().substr(0, old.Path().size() - std::string_view(".dat").size()) + ".new";
     std::remove(set_aside.c_str());
-    pd::Diffraction_Pattern p = sample(20);
+    pd::Diffraction_Pattern p = sample(k.points);
     k.set(p);
     switch (k.format) {
       case Format::XYSigma:
