@@ -543,6 +543,34 @@ TEST(CifItems, FormulaCellAndOperators) {
   Cif_Get_Symops(lines, start, static_cast<int>(lines.size()), n, ops);
   ASSERT_EQ(n, 4);
   EXPECT_EQ(ops[0], "x,y,z");
+  EXPECT_EQ(start, 18);  // after the blank line that ends the operators
+}
+
+// The operator reader leaves start after the blank line that ends its loop,
+// else on the item's line; without the item start stays.
+TEST(CifItems, OperatorsMoveStartPastTheirLoop) {
+  struct Case {
+    const char* text;
+    int start_in, count, start_out;
+  };
+  const Case cases[] = {
+      {"data_x\n_cell_length_a 5\nloop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n\n"
+       "loop_\n_atom_site_label\n",
+       1, 2, 8},
+      {"data_x\nloop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n", 1, 2, 3},
+      {"data_x\n_symmetry_equiv_pos_as_xyz 'x,y,z'\n  \n", 1, 1, 4},
+      {"data_x\nloop_\n_space_group_symop_operation_xyz\n'x,y,z'\n\n", 1, 1, 6},
+      {"data_x\n_cell_length_a 5\n\n", 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto lines = Atoms_Test::Split_Lines(c.text);
+    int start = c.start_in, n = -1;
+    std::vector<std::string> ops;
+    Cif_Get_Symops(lines, start, static_cast<int>(lines.size()), n, ops);
+    EXPECT_EQ(n, c.count);
+    EXPECT_EQ(start, c.start_out);
+  }
 }
 
 // The item readers find each item by a text search of the lines: a line
