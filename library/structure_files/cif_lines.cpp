@@ -78,12 +78,25 @@ Cif_Value Value_Of(const Cif_Token& t, int tag_line) {
   return {t.text, t.quoted, t.line, tag_line, t.quote};
 }
 
+// How the lines of a loop's rows are read: as the grammar gives them, or
+// as the atoms' rows are read (Atom_Rows): a line that begins with "?"
+// where a row would begin is passed over, as old writers put one there
+// for a row they had nothing for, and a quote not closed on its line is
+// part of a plain word.
+enum class Row_Lines { Grammar, Atom_Rows };
+
+bool Begins_With_Unknown(std::string_view line) {
+  const std::string_view t = Trim_Left(line, ORBX_Kit::Spaces_And_Tabs);
+  return !t.empty() && t[0] == '?';
+}
+
 // The loop whose loop_ token stands at head: its tags, then its values up to
 // the next tag or reserved word, or to last.  fault (when given) receives
-// what makes its rows unsure: a quote or a text field not closed in them
-// (its line), else a last row cut short (the loop's line).
+// what makes its rows unsure: a quote (read by the grammar) or a text field
+// not closed in them (its line), else a last row cut short (the loop's line).
 Cif_Loop Read_Loop(Lines lines, const Token_Place& head, int last,
-                   std::deque<std::string>& text_fields, Cif_Loop_Fault* fault = nullptr) {
+                   std::deque<std::string>& text_fields, Cif_Loop_Fault* fault = nullptr,
+                   Row_Lines row_lines = Row_Lines::Grammar) {
   Cif_Loop l;
   l.line = head.at.line;
   bool in_rows = false;
@@ -108,12 +121,16 @@ Cif_Loop Read_Loop(Lines lines, const Token_Place& head, int last,
   for (std::size_t i = head.index + 1; open && i < head.at.tokens.size(); ++i) {
     open = take(head.at.tokens[i]);
   }
+  const bool atom_rows = row_lines == Row_Lines::Atom_Rows;
   std::vector<Cif_Token> tokens;
   for (int k = head.at.line + 1; open && k <= last; ++k) {
+    const bool row_begins = !l.tags.empty() && l.values.size() % l.tags.size() == 0;
+    if (atom_rows && row_begins && Begins_With_Unknown(Line(lines, k))) continue;
     tokens.clear();
     std::string error;
     int error_line = 0;
-    k = Cif_Tokens_At(lines, k, last, text_fields, tokens, error, error_line);
+    k = Cif_Tokens_At(lines, k, last, text_fields, tokens, error, error_line,
+                      atom_rows ? Open_Quote::Plain_Word : Open_Quote::Error);
     for (std::size_t i = 0; open && i < tokens.size(); ++i) open = take(tokens[i]);
     if (error_line && open && fault && fault->line == 0) *fault = {error, error_line};
   }
@@ -176,7 +193,7 @@ bool Find_Cif_Loop(Lines lines, int first, int last, std::string_view tag,
   if (!place) return false;
   const std::optional<Token_Place> head = Loop_Head(lines, first, *place);
   if (!head) return false;
-  loop = Read_Loop(lines, *head, last, text_fields, fault);
+  loop = Read_Loop(lines, *head, last, text_fields, fault, Row_Lines::Atom_Rows);
   return true;
 }
 

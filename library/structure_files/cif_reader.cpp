@@ -179,8 +179,10 @@ Cell_Items Read_Cell_Items(Cif_Range& range) {
   return c;
 }
 
-// The operator texts of a loop of either item name, the newer one first.
-std::vector<std::string> Operator_Texts(Cif_Range& range) {
+// The operator texts of a loop of either item name, the newer one first;
+// line (when given) receives the line of the item they came from, else of
+// the first item name present (0: none).
+std::vector<std::string> Operator_Texts(Cif_Range& range, int* line = nullptr) {
   std::vector<std::string> texts;
   for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
     const Cif_Found f = range.Find(tag);
@@ -191,6 +193,7 @@ std::vector<std::string> Operator_Texts(Cif_Range& range) {
     } else if (const Cif_Value* v = f.One(); v && !v->Is_Null()) {
       texts.emplace_back(Trim(v->text));
     }
+    if (line && f.line && (*line == 0 || !texts.empty())) *line = f.line;
     if (!texts.empty()) break;
   }
   return texts;
@@ -484,10 +487,23 @@ void Cif_Get_Symops(Lines lines, int& start, int end, int& count, std::vector<st
   count = 0;
   std::fill(texts.begin(), texts.end(), std::string());
   Cif_Range range{lines, start, end, {}};
-  const std::vector<std::string> ops = Operator_Texts(range);
+  int line = 0;
+  const std::vector<std::string> ops = Operator_Texts(range, &line);
   texts.resize(std::max(texts.size(), ops.size()));
   std::copy(ops.begin(), ops.end(), texts.begin());
   count = static_cast<int>(ops.size());
+  // Start moves as the other item readers move it, and on past the
+  // operators, so that a caller reads on after them: to the line after the
+  // first blank line below the item, else to the item's line.
+  if (!line) return;
+  start = line;
+  const int last = std::min<int>(end, static_cast<int>(lines.size()));
+  for (int k = line + 1; k <= last; ++k) {
+    if (Trim(Line(lines, k)).empty()) {
+      start = k + 1;
+      return;
+    }
+  }
 }
 
 }  // namespace ORBX_Structure_Input

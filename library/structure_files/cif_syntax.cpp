@@ -116,7 +116,7 @@ bool Cif_Number(std::string_view t, float& value, float& su) {
 }
 
 bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& tokens,
-                     std::string* error) {
+                     std::string* error, Open_Quote open_quote) {
   std::size_t i = 0;
   while (i < line.size()) {
     if (Is_Space(line[i])) {
@@ -130,6 +130,13 @@ bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& token
       while (j < line.size() &&
              !(line[j] == c && (j + 1 == line.size() || Is_Space(line[j + 1])))) {
         ++j;
+      }
+      if (j >= line.size() && open_quote == Open_Quote::Plain_Word) {
+        j = i;
+        while (j < line.size() && !Is_Space(line[j])) ++j;
+        tokens.push_back({Cif_Token_Kind::Value, line.substr(i, j - i), k, false});
+        i = j;
+        continue;
       }
       if (j >= line.size()) {
         if (error)
@@ -149,7 +156,8 @@ bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& token
 }
 
 int Cif_Tokens_At(Lines lines, int k, int last, std::deque<std::string>& text_fields,
-                  std::vector<Cif_Token>& tokens, std::string& error, int& error_line) {
+                  std::vector<Cif_Token>& tokens, std::string& error, int& error_line,
+                  Open_Quote open_quote) {
   std::string_view line = Line(lines, k);
   if (!line.empty() && line[0] == ';') {
     // A text field runs to the next line that begins with ";"; its value
@@ -167,7 +175,7 @@ int Cif_Tokens_At(Lines lines, int k, int last, std::deque<std::string>& text_fi
     }
     line = Line(lines, k).substr(1);  // the closing line goes on after its ";"
   }
-  if (!Cif_Line_Tokens(line, k, tokens, &error)) error_line = k;
+  if (!Cif_Line_Tokens(line, k, tokens, &error, open_quote)) error_line = k;
   return k;
 }
 

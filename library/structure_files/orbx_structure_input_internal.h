@@ -142,12 +142,18 @@ struct Cif_Token {
 void Cif_Tokens(Lines lines, int first, int last, std::deque<std::string>& text_fields,
                 std::string& error, int& error_line, const std::function<void(Cif_Token&)>& sink);
 
+// What a quote that is not closed on its line does: end the line with a
+// syntax error, or stand as an ordinary character of a word that ends at
+// a blank, the line read on after it (the words of an atom row: a value
+// lost there costs that value, not the atoms).
+enum class Open_Quote { Error, Plain_Word };
+
 // The tokens of one line of line number k (a line of a text field is not
 // told apart), appended to tokens.  False at a quoted value without its
-// closing quote: the tokens before it are kept and error (when given)
-// receives the message.
+// closing quote, unless it is read as a plain word: the tokens before it
+// are kept and error (when given) receives the message.
 bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& tokens,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, Open_Quote open_quote = Open_Quote::Error);
 
 // The tokens that begin at line k, appended to tokens: a text field when
 // the line begins with ";" (its text kept in text_fields) with the tokens
@@ -155,7 +161,8 @@ bool Cif_Line_Tokens(std::string_view line, int k, std::vector<Cif_Token>& token
 // runs to last.  The result is the last line read.  At a syntax error,
 // error and error_line receive it, the tokens before it kept.
 int Cif_Tokens_At(Lines lines, int k, int last, std::deque<std::string>& text_fields,
-                  std::vector<Cif_Token>& tokens, std::string& error, int& error_line);
+                  std::vector<Cif_Token>& tokens, std::string& error, int& error_line,
+                  Open_Quote open_quote = Open_Quote::Error);
 
 // A CIF number with its optional standard uncertainty in parentheses on the
 // last digits: "5.4307(2)" gives 5.4307 and 0.0002, "12(3)" 12 and 3,
@@ -241,12 +248,15 @@ struct Cif_Loop_Fault {
   int line = 0;
 };
 
-// The loop whose header holds the tag, found as Find_Cif_Tag finds it: its
-// tags (lower case) and, as values, the words after the header up to the
-// next tag or reserved word (Rows counts the whole rows).  fault (when
-// given) receives a quote or a text field not closed in the rows, else a
-// last row cut short: a value lost or added there moves every later one to
-// another column.  False when the tag is absent or not in a loop's header.
+// The loop of atom rows whose header holds the tag, found as Find_Cif_Tag
+// finds it: its tags (lower case) and, as values, the words after the
+// header up to the next tag or reserved word (Rows counts the whole rows).
+// A line that begins with "?" where a row would begin is passed over; a
+// quote not closed on its line is a character of a word that ends at a
+// blank (a value that does not read, not a row lost).  fault (when given)
+// receives a text field not closed in the rows, else a last row cut short:
+// a value lost or added there moves every later one to another column.
+// False when the tag is absent or not in a loop's header.
 bool Find_Cif_Loop(Lines lines, int first, int last, std::string_view tag,
                    std::deque<std::string>& text_fields, Cif_Loop& loop,
                    Cif_Loop_Fault* fault = nullptr);

@@ -199,8 +199,10 @@ TEST(CifGrammar, SyntaxErrorsNameTheirLine) {
   const Case cases[] = {
       {"A 0.1 0.2 0.3\nB 0.1\n",
        " CIF syntax: Loop of 4 tags holds 6 values, not whole rows (line 2)"},
-      {"A 0.1 0.2 0.3\n'B 0.1 0.2 0.3\n",
-       " CIF syntax: Quoted value without its closing ' (line 8)"},
+      // A quote not closed is a character of its word: here the row is
+      // still one value short.
+      {"A 0.1 0.2 0.3\nB 0.1 'x\n",
+       " CIF syntax: Loop of 4 tags holds 7 values, not whole rows (line 2)"},
       {"A 0.1 0.2\n;\n0.3\n", " CIF syntax: Text field opened by \";\" is not closed (line 8)"},
       {"A 0.1 0.2 0.3\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nA\n",
        " CIF syntax: Loop of 2 tags holds 1 values, not whole rows (line 8)"},
@@ -417,6 +419,60 @@ TEST(CifBlocks, AtomsWithoutCoordinatesAndFailuresNamingFileAndLine) {
   }
 }
 
+// Lines of the atoms' loops that old writers leave there: a "?" line
+// where a row begins holds no atom, and a quote not closed on its line
+// costs the value it opens, not the other atoms.
+TEST(CifBlocks, UnknownLinesAndOpenQuotesInAtomRows) {
+  struct Case {
+    const char* rows;
+    std::vector<std::string> labels;
+    std::array<float, 3> x_of_second;
+    float u_of_second;
+  };
+  const Case cases[] = {
+      {"Si1 0.1 0.2 0.3 0.01\n?\nC1 0.5 0.5 0.5 0.02\n", {"Si1", "C1"}, {0.5f, 0.5f, 0.5f}, 0.02f},
+      {"?\nSi1 0.1 0.2 0.3 0.01\n  ? ? ? ? ?\nC1 0.5 0.5 0.5 0.02\n",
+       {"Si1", "C1"},
+       {0.5f, 0.5f, 0.5f},
+       0.02f},
+      // Within a row "?" is an unknown value.
+      {"Si1 0.1 0.2 0.3 0.01\nC1 0.5 0.5\n? 0.02\n", {"Si1", "C1"}, {0.5f, 0.5f, 0.0f}, 0.02f},
+      {"Si1 0.1 0.2 0.3 0.01\nN1 0.3 'bad 0.5 0.03\nC1 0.5 0.5 0.5 0.02\n",
+       {"Si1", "N1", "C1"},
+       {0.3f, 0.0f, 0.5f},
+       0.03f},
+      {"Si1 0.1 0.2 0.3 0.01\nN1 0.3 \"bad 0.5 0.03 # note\nC1 0.5 0.5 0.5 0.02\n",
+       {"Si1", "N1", "C1"},
+       {0.3f, 0.0f, 0.5f},
+       0.03f},
+      {"Si1 0.1 0.2 0.3 0.01\nN1 0.3 0.4 0.5 'x'y\n", {"Si1", "N1"}, {0.3f, 0.4f, 0.5f}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Read_Result r = Read_Cif_Text(
+        std::string("data_t\n") + Cell_Items +
+        "_symmetry_space_group_name_Hall '-P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n" +
+        c.rows +
+        "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+        "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+        "_atom_site_aniso_U_23\n?\nSi1 0.01 'x 0.03 0 0 0\n");
+    ASSERT_FALSE(Structure_Input_Error) << Structure_Input_Message;
+    ASSERT_EQ(r.atoms.natoms, static_cast<int>(c.labels.size()));
+    for (int i = 0; i < r.atoms.natoms; ++i) EXPECT_EQ(r.atoms.atom[i].label, c.labels[i]);
+    const Atom_Record& second = r.atoms.atom[1];
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(second.x[i], c.x_of_second[i]);
+    EXPECT_FLOAT_EQ(second.u_equiv, c.u_of_second);
+    // The anisotropic row after a "?" line, its open quote read as 0.
+    const Atom_Record& si = r.atoms.atom[0];
+    ASSERT_EQ(si.thermal_type, "aniso");
+    const auto u = ORBX_Cell::Aniso_Beta_to_U(si.u, r.cell);
+    EXPECT_NEAR(u[0], 0.01f, 1e-6f);
+    EXPECT_NEAR(u[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(u[2], 0.03f, 1e-6f);
+  }
+}
+
 TEST(CifBlocks, OccupancyDefaultsAndScaling) {
   Read_Result r = Read_Cif_Text(
       "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
@@ -487,6 +543,34 @@ TEST(CifItems, FormulaCellAndOperators) {
   Cif_Get_Symops(lines, start, static_cast<int>(lines.size()), n, ops);
   ASSERT_EQ(n, 4);
   EXPECT_EQ(ops[0], "x,y,z");
+  EXPECT_EQ(start, 18);  // after the blank line that ends the operators
+}
+
+// The operator reader leaves start after the blank line that ends its loop,
+// else on the item's line; without the item start stays.
+TEST(CifItems, OperatorsMoveStartPastTheirLoop) {
+  struct Case {
+    const char* text;
+    int start_in, count, start_out;
+  };
+  const Case cases[] = {
+      {"data_x\n_cell_length_a 5\nloop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n\n"
+       "loop_\n_atom_site_label\n",
+       1, 2, 8},
+      {"data_x\nloop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n", 1, 2, 3},
+      {"data_x\n_symmetry_equiv_pos_as_xyz 'x,y,z'\n  \n", 1, 1, 4},
+      {"data_x\nloop_\n_space_group_symop_operation_xyz\n'x,y,z'\n\n", 1, 1, 6},
+      {"data_x\n_cell_length_a 5\n\n", 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto lines = Atoms_Test::Split_Lines(c.text);
+    int start = c.start_in, n = -1;
+    std::vector<std::string> ops;
+    Cif_Get_Symops(lines, start, static_cast<int>(lines.size()), n, ops);
+    EXPECT_EQ(n, c.count);
+    EXPECT_EQ(start, c.start_out);
+  }
 }
 
 // The item readers find each item by a text search of the lines: a line
