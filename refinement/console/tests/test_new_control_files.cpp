@@ -4,7 +4,9 @@
 // axis in angstrom, which the run turns into a fraction of the cell: the new
 // file gives it in angstrom again.  A magnetic phase whose operators, given
 // as text, include equivalents by the lattice centring that the reading
-// drops: the new file gives the count of the operators it writes.
+// drops: the new file gives the count of the operators it writes; given
+// as matrices, the operators it writes are those read, so that a run on it
+// finds the group of the first run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +50,24 @@ std::vector<double> Values_After(const std::vector<std::string>& lines, const st
       for (double v = 0; in >> v;) values.push_back(v);
     }
   return values;
+}
+
+// The operator and matrix lines under the symmetry counts, comments left
+// out, up to the atom block.
+std::vector<std::string> Operator_Lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> operators;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].rfind("!Nsym", 0) != 0) ++i;
+  for (i += 2; i < lines.size() && lines[i].rfind("!Atom", 0) != 0; ++i)
+    if (lines[i].rfind('!', 0) != 0) operators.push_back(lines[i]);
+  return operators;
+}
+
+// The line of the listing that holds `text`.
+std::string Listing_Line(const fs::path& listing, const std::string& text) {
+  for (const std::string& l : Engine_Test::Read_Lines(listing))
+    if (l.find(text) != std::string::npos) return l;
+  return {};
 }
 
 // X, Y, Z of the atom whose line starts with `label`.
@@ -102,6 +122,25 @@ TEST(New_Control_Files, ALayeredPhaseWritesItsLayerCoordinateInAngstromAndReadsB
   EXPECT_NEAR(z_fractions[0][0], z_fractions[1][0], 1e-5);
 }
 
+// Runs KestranoC on the test's <code>.pcr and then on the new file it
+// wrote, copied to again.pcr: the two new files, without their head
+// comment (it names the control file).  The first gives the symmetry
+// counts `counts`.
+void Run_On_Its_New_File(const std::string& code, const std::vector<double>& counts,
+                         std::vector<std::string>& first, std::vector<std::string>& second) {
+  fs::copy_file(Data_Dir / (code + ".pcr"), code + ".pcr");
+  ASSERT_EQ(Run_Kestrano(code, code), 0) << Engine_Test::Log_Tail("run.log");
+  first = Engine_Test::Read_Lines(code + ".new");
+  EXPECT_EQ(Values_After(first, "!Nsym Cen Laue MagMat"), counts);
+  fs::copy_file(code + ".new", "again.pcr");
+  ASSERT_EQ(Run_Kestrano("again", code), 0) << Engine_Test::Log_Tail("run.log");
+  second = Engine_Test::Read_Lines("again.new");
+  ASSERT_EQ(first.size(), second.size());
+  ASSERT_GT(first.size(), 1u);
+  first.erase(first.begin() + 1);
+  second.erase(second.begin() + 1);
+}
+
 // C 1 2 1 with a moment on every operator, given with its two operators
 // moved by the centring (which the reading drops): a calculation whose new
 // file gives the four operators it writes, and reads back into the same
@@ -109,17 +148,29 @@ TEST(New_Control_Files, ALayeredPhaseWritesItsLayerCoordinateInAngstromAndReadsB
 TEST(New_Control_Files, OperatorsTheReadingDropsAsCentringEquivalentsAreCountedAsWritten) {
   Engine_Test::Scratch_Directory scratch;
   Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
-  fs::copy_file(Data_Dir / "ccent.pcr", "ccent.pcr");
-  ASSERT_EQ(Run_Kestrano("ccent", "ccent"), 0) << Engine_Test::Log_Tail("run.log");
-  std::vector<std::string> first = Engine_Test::Read_Lines("ccent.new");
-  EXPECT_EQ(Values_After(first, "!Nsym Cen Laue MagMat"), (std::vector<double>{4, 1, 2, 1}));
-  fs::copy_file("ccent.new", "again.pcr");
-  ASSERT_EQ(Run_Kestrano("again", "ccent"), 0) << Engine_Test::Log_Tail("run.log");
-  std::vector<std::string> second = Engine_Test::Read_Lines("again.new");
-  // The head comment names the control file.
-  ASSERT_EQ(first.size(), second.size());
-  first.erase(first.begin() + 1);
-  second.erase(second.begin() + 1);
+  std::vector<std::string> first, second;
+  ASSERT_NO_FATAL_FAILURE(Run_On_Its_New_File("ccent", {4, 1, 2, 1}, first, second));
+  EXPECT_EQ(second, first);
+}
+
+// The same phase with its operators given as matrices, the two moved by
+// the centring carrying magnetic matrices of their own: the new file gives
+// the four operators as read, each with its matrix, and a run on it finds
+// the group of four operators of the first run.
+TEST(New_Control_Files, OperatorsGivenAsMatricesInACentredCellReadBackToTheSameGroup) {
+  Engine_Test::Scratch_Directory scratch;
+  Engine_Test::Env_Setting installation{"KESTRANO", std::nullopt};
+  std::vector<std::string> first, second;
+  ASSERT_NO_FATAL_FAILURE(Run_On_Its_New_File("cmat", {4, 1, 2, 1}, first, second));
+  const std::vector<std::string> given = Operator_Lines(Engine_Test::Read_Lines("cmat.pcr"));
+  ASSERT_EQ(given.size(), 8u);
+  EXPECT_EQ(Operator_Lines(first), given);
+  for (const char* listing : {"cmat.out", "again.out"}) {
+    SCOPED_TRACE(listing);
+    EXPECT_NE(Listing_Line(listing, "General multiplicity:   4"), "");
+  }
+  EXPECT_EQ(Listing_Line("again.out", "the program has calculated:"),
+            Listing_Line("cmat.out", "the program has calculated:"));
   EXPECT_EQ(second, first);
 }
 

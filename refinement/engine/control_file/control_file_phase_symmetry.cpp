@@ -312,6 +312,11 @@ bool Index_Operator(Data_Model::Engine_Records& R, int z, const Operator_Lines& 
                       " is not a rotation of its Laue class: " +
                       sg::Operator_To_Text(op.rotation, op.translation),
                   " " + std::string(Adjusted(sg::Symmetry_Error_Message))});
+  // Every operator read, centring equivalent or not, by its place.
+  ph.Nsym_Read = z;
+  ph.Read_Op_Index[z] = index;
+  for (int i = 1; i <= 3; ++i)
+    ph.Read_Op_Trans[z][i] = op.translation[static_cast<std::size_t>(i - 1)];
   const bool equivalent = z > 1 && sg::Current_Lattice_Centring.Count > 1 &&
                           Centring_Equivalent(index, op.translation, w);
   if (!equivalent || ph.Isy == Symmetry_Input::Shubnikov) {
@@ -435,6 +440,7 @@ void Read_Phase_Symmetry(Data_Model::Engine_Records& R, Pcr_Lines& lines, int ph
   w.phase = phase;
   sg::Lattice_Centring_Vectors("P");
   ph.Sym_Lines.clear();
+  ph.Nsym_Read = 0;
   int count = 0;
   if (ph.Isy == Symmetry_Input::Symbol) {
     const sg::SpaceGroup_Record& g = ph.Phase_SpaceGroup;

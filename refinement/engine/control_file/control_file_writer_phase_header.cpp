@@ -170,9 +170,13 @@ void Write_Phase_Symmetry(Context& c, int phase) {
     }
     return;
   }
-  // Operators given as text are written back as their lines.
-  const int count =
-      ph.Isy == Data_Model::Symmetry_Input::Operators ? ph.Nsym : Operators_In_Lines(ph);
+  // Operators given as text are written back as their lines, those given
+  // as matrices as they were read: the table of the phase leaves out the
+  // equivalents by the lattice centring of operators with magnetic
+  // matrices, which the group read back would lack.
+  const int count = ph.Isy == Data_Model::Symmetry_Input::Operators
+                        ? std::clamp(ph.Nsym_Read, 0, N_EQ)
+                        : Operators_In_Lines(ph);
   if (jbt == Data_Model::Phase_Job::Displacement_Modes) {
     c.Line("!Nsym Cen Laue DepMat MagMat");
     c.Put("(5I4)", count, ph.Cen, ph.Laue, ph.DepMat, ph.MagMat);
@@ -196,14 +200,14 @@ void Write_Phase_Symmetry(Context& c, int phase) {
   }
   const int magmat = std::clamp(ph.MagMat, 0, NMAGM);
   const int depmat = std::clamp(ph.DepMat, 0, NMAGM);
-  if (nsym != 0) {
+  if (count != 0) {
     c.Put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
     if (magmat != 0) c.Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
     if (depmat != 0) c.Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
   }
-  for (int i = 1; i <= nsym; ++i) {
-    const std::vector<int> s = Catalogue_Rows(ph.SymOp_Index[i]);
-    const Real3& t = ph.SymOp_Trans[i];
+  for (int i = 1; i <= count; ++i) {
+    const std::vector<int> s = Catalogue_Rows(ph.Read_Op_Index[i]);
+    const Real3& t = ph.Read_Op_Trans[i];
     c.Put("(3(3I4,F12.6))", s[0], s[1], s[2], t[1], s[3], s[4], s[5], t[2], s[6], s[7], s[8], t[3]);
     if (jbt == Data_Model::Phase_Job::Displacement_Modes)
       for (int d = 1; d <= depmat; ++d)

@@ -187,6 +187,13 @@ struct Phase_Record {
   Table<float, NMAGM, N_EQ> DPhas{};       // (d, s)
   Slots<int, N_EQ + 1> Time_Reversal{};    // the last entry is the centre of symmetry's
   Slots<int, NBASIS> Coef_Imag_Flags{};    // 1 when basis function k is imaginary
+  // The operators by their place in the input, z = 1..Nsym_Read, with the
+  // equivalents by the lattice centring that the table above leaves out:
+  // the matrices of the operators are kept by the same place, and a phase
+  // given its operators as matrices is written back with these.
+  int Nsym_Read = 0;
+  Slots<int, N_EQ> Read_Op_Index{};
+  Slots<Real3, N_EQ> Read_Op_Trans{};
 
   // Propagation vectors (vector, component) and their use by the atoms.
   Table<float, N_EQ, 3> Kvec_Values{};
