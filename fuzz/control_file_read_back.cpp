@@ -127,10 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code != Run_Services::Error_Code()) std::abort();
     if (records && !(*records == Data_Model::Records())) std::abort();
   }
-  // The next reading's reset, of the slots in use, leaves what a reset of
-  // every slot leaves.
+  // A fresh reset, of the slots in use, leaves what a reset of every slot
+  // leaves.  (The reset before a reading keeps what the reader sets itself.)
   if (whole) {
-    Run_Setup::Init_Globals();
+    Run_Setup::Init_Fresh_Records();
     if (!(Data_Model::Records() == Fresh_Records())) std::abort();
   }
   Data_Model::Deallocate_Arrays();
