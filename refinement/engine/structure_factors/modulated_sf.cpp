@@ -166,10 +166,12 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
   }
 
   double Ap = 0, Bp = 0, As = 0, Bs = 0;  // A', B', A'', B''
+  // C and S sum the real part of each image's amplitude, Ci and Si its
+  // imaginary part, which only a special site has.
   struct Atom_Terms {
-    double C = 0, S = 0;
+    double C = 0, S = 0, Ci = 0, Si = 0;
     float w = 0, w2 = 0, f = 0, f2 = 0, t_iso = 0;
-    std::vector<double> dC, dS;  // by slot 1..64
+    std::vector<double> dC, dS, dCi, dSi;  // by slot 1..64
   };
   std::vector<Atom_Terms> terms(static_cast<std::size_t>(std::max(nat, 0)));
   // Per mode of the atom in hand: cos and sin of theta and of the image's
@@ -179,13 +181,24 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
   };
   std::vector<Mode_Phase> mp;
   std::vector<Mode> modes;
+  std::vector<int> site_slots;
+  Site_Derivatives d_re{}, d_im{};
   for (int i = 1; i <= nat; ++i) {
     const Data_Model::Atom_Param_Record& atom = c.atoms[first_atom + i];
     const auto& v = atom.Atom_Values;
     Atom_Terms& at = terms[static_cast<std::size_t>(i - 1)];
-    if (wanted) at.dC.assign(Data_Model::NAT_P + 1, 0.0), at.dS.assign(Data_Model::NAT_P + 1, 0.0);
-    // Scattering factor.
+    // Scattering factor; a special site's amplitude, f'' included, comes
+    // per operator.
     const int n = atom.Atom_Species_Index(1, p);
+    const bool site = n < 0;
+    if (wanted) {
+      at.dC.assign(Data_Model::NAT_P + 1, 0.0), at.dS.assign(Data_Model::NAT_P + 1, 0.0);
+      if (site) at.dCi.assign(Data_Model::NAT_P + 1, 0.0), at.dSi.assign(Data_Model::NAT_P + 1, 0.0);
+    }
+    site_slots.clear();
+    if (site && wanted)
+      for (int slot = 19; slot <= Data_Model::NAT_P; ++slot)
+        if (atom.Atom_Numbers[slot] != 0) site_slots.push_back(slot);
     float f = 1.0f, f2 = 0.0f;
     if (n > 0) {
       if (pat.NSCAT < 0 && n <= -pat.NSCAT && sp.Table_Points[n] > 0) {
@@ -221,6 +234,14 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
                            2 * q[1] * q[2]};
       const float T = std::exp(-(b[0] * qq[0] + b[1] * qq[1] + b[2] * qq[2] + b[3] * qq[3] +
                                  b[4] * qq[4] + b[5] * qq[5]));
+      float fr = 1.0f, fi = 0.0f;
+      if (site)
+        Special_Site_Form_Factor(c, phase, n, first_atom + i, s2, q, fr, fi,
+                                 wanted ? &d_re : nullptr, wanted ? &d_im : nullptr);
+      const double Tr = T * fr, Ti = T * fi;
+      // The amplitude's own derivatives, only through an amplitude that is
+      // not negligible.
+      const bool site_terms = !site_slots.empty() && std::hypot(fr, fi) > 1e-6f;
       const double phi0 = Two_Pi * (q[0] * v[1] + q[1] * v[2] + q[2] * v[3] + o.ht);
       for (int n1 = 0; n1 < L[0]; ++n1)
         for (int n2 = 0; n2 < L[1]; ++n2)
@@ -258,38 +279,52 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
             // arguments are the fast ones.
             const double phi_r = phi - 6.283185307179586 * std::round(phi / 6.283185307179586);
             const double cs = std::cos(phi_r), sn = std::sin(phi_r);
-            at.C += T * cs * norm;
-            at.S += T * sn * norm;
             double cs2 = 0, sn2 = 0;
             const double phi2 = -phi0 + hn - delta_image;
             if (icent == 2) {
               const double phi2_r = phi2 - 6.283185307179586 * std::round(phi2 / 6.283185307179586);
               cs2 = std::cos(phi2_r), sn2 = std::sin(phi2_r);
-              at.C += T * cs2 * norm2;
-              at.S += T * sn2 * norm2;
             }
+            // One part t of the image's amplitude into its cosine and sine
+            // sums, with the centric partner's.
+            const auto add_term = [&](double& C, double& S, double t) {
+              C += t * cs * norm;
+              S += t * sn * norm;
+              if (icent == 2) {
+                C += t * cs2 * norm2;
+                S += t * sn2 * norm2;
+              }
+            };
+            add_term(at.C, at.S, Tr);
+            if (site) add_term(at.Ci, at.Si, Ti);
             if (!wanted) continue;
             // d(T cos phi)/dp = -T sin phi dphi/dp; d(T sin phi)/dp = T cos phi dphi/dp.
             const auto phase_term = [&](int slot, double d1, double d2) {
-              at.dC[static_cast<std::size_t>(slot)] += -T * sn * d1 * norm;
-              at.dS[static_cast<std::size_t>(slot)] += T * cs * d1 * norm;
-              if (icent == 2) {
-                at.dC[static_cast<std::size_t>(slot)] += -T * sn2 * d2 * norm2;
-                at.dS[static_cast<std::size_t>(slot)] += T * cs2 * d2 * norm2;
-              }
+              const auto one = [&](std::vector<double>& dC, std::vector<double>& dS, double t) {
+                dC[static_cast<std::size_t>(slot)] += -t * sn * d1 * norm;
+                dS[static_cast<std::size_t>(slot)] += t * cs * d1 * norm;
+                if (icent == 2) {
+                  dC[static_cast<std::size_t>(slot)] += -t * sn2 * d2 * norm2;
+                  dS[static_cast<std::size_t>(slot)] += t * cs2 * d2 * norm2;
+                }
+              };
+              one(at.dC, at.dS, Tr);
+              if (site) one(at.dCi, at.dSi, Ti);
+            };
+            // A parameter that scales the image's amplitude by dT (re, im).
+            const auto amplitude_term = [&](int slot, double dr, double di) {
+              add_term(at.dC[static_cast<std::size_t>(slot)], at.dS[static_cast<std::size_t>(slot)], dr);
+              if (site)
+                add_term(at.dCi[static_cast<std::size_t>(slot)], at.dSi[static_cast<std::size_t>(slot)], di);
             };
             for (int cc = 0; cc < 3; ++cc)
               phase_term(cc + 1, Two_Pi * q[static_cast<std::size_t>(cc)], -Two_Pi * q[static_cast<std::size_t>(cc)]);
             if (betas)
-              for (int e = 0; e < 6; ++e) {
-                const int slot = 13 + e;
-                at.dC[static_cast<std::size_t>(slot)] += -qq[e] * T * cs * norm;
-                at.dS[static_cast<std::size_t>(slot)] += -qq[e] * T * sn * norm;
-                if (icent == 2) {
-                  at.dC[static_cast<std::size_t>(slot)] += -qq[e] * T * cs2 * norm2;
-                  at.dS[static_cast<std::size_t>(slot)] += -qq[e] * T * sn2 * norm2;
-                }
-              }
+              for (int e = 0; e < 6; ++e) amplitude_term(13 + e, -qq[e] * Tr, -qq[e] * Ti);
+            if (site_terms)
+              for (int slot : site_slots)
+                amplitude_term(slot, T * d_re[static_cast<std::size_t>(slot - 1)],
+                               T * d_im[static_cast<std::size_t>(slot - 1)]);
             for (std::size_t m = 0; m < modes.size(); ++m) {
               const Mode& md = modes[m];
               const Real3& qd = o.q[static_cast<std::size_t>(md.set - 1)];
@@ -305,7 +340,9 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
             }
           }
     }
-    Ap += at.w * at.C, Bp += at.w * at.S, As += at.w2 * at.C, Bs += at.w2 * at.S;
+    // The imaginary part of a site's amplitude enters as f'' does.
+    Ap += at.w * at.C, Bp += at.w * at.S;
+    As += at.w2 * at.C + at.w * at.Ci, Bs += at.w2 * at.S + at.w * at.Si;
   }
   auto& asfa = c.arrays.ASFA;
   auto& bsfa = c.arrays.BSFA;
@@ -334,20 +371,17 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
                      std::abs(pp.ipow) < 2;
   result = static_cast<float>(cross ? A * A + B * B : Ap * Ap + Bp * Bp + As * As + Bs * Bs);
   if (!wanted || nat <= 0) return;
-  // dF2 by the sums of each atom: C and S enter A', B', A'', B''.
+  // dF2 by the sums of each atom: C, S, Ci and Si enter A', B', A'', B''.
+  const double dAp = cross ? 2 * A : 2 * Ap, dBp = cross ? 2 * B : 2 * Bp;
+  const double dAs = cross ? 2 * B : 2 * As, dBs = cross ? -2 * A : 2 * Bs;
   float* deriv = c.deriv.data() - 1;
   for (int i = 1; i <= nat; ++i) {
     const Data_Model::Atom_Param_Record& atom = c.atoms[first_atom + i];
     const Atom_Terms& at = terms[static_cast<std::size_t>(i - 1)];
-    // dF2/dC and dF2/dS of this atom.
-    double gC, gS;
-    if (cross) {
-      gC = 2 * A * at.w + 2 * B * at.w2;
-      gS = 2 * B * at.w - 2 * A * at.w2;
-    } else {
-      gC = 2 * Ap * at.w + 2 * As * at.w2;
-      gS = 2 * Bp * at.w + 2 * Bs * at.w2;
-    }
+    const bool site = !at.dCi.empty();
+    // dF2/dC, dF2/dS, dF2/dCi and dF2/dSi of this atom.
+    const double gC = dAp * at.w + dAs * at.w2, gS = dBp * at.w + dBs * at.w2;
+    const double gCi = dAs * at.w, gSi = dBs * at.w;
     const auto add = [&](int slot, double d) {
       const int k = atom.Atom_Numbers[slot];
       if (k != 0) deriv[k] += atom.Atom_Codes[slot] * static_cast<float>(d);
@@ -359,13 +393,16 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
             atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic))
         continue;
       if (atom.Atom_Numbers[slot] == 0) continue;
-      add(slot, gC * at.dC[static_cast<std::size_t>(slot)] + gS * at.dS[static_cast<std::size_t>(slot)]);
+      const auto k = static_cast<std::size_t>(slot);
+      double d = gC * at.dC[k] + gS * at.dS[k];
+      if (site) d += gCi * at.dCi[k] + gSi * at.dSi[k];
+      add(slot, d);
     }
     // Biso and occupancy act through w and w''.
-    const double dw_C = cross ? 2 * A * at.C + 2 * B * at.S : 2 * Ap * at.C + 2 * Bp * at.S;
-    const double dw2_C = cross ? 2 * B * at.C - 2 * A * at.S : 2 * As * at.C + 2 * Bs * at.S;
-    add(4, -s2 * (dw_C * at.w + dw2_C * at.w2));
-    add(5, (dw_C * at.f + dw2_C * at.f2) * at.t_iso);
+    const double dw = dAp * at.C + dBp * at.S + dAs * at.Ci + dBs * at.Si;
+    const double dw2 = dAs * at.C + dBs * at.S;
+    add(4, -s2 * (dw * at.w + dw2 * at.w2));
+    add(5, (dw * at.f + dw2 * at.f2) * at.t_iso);
   }
 }
 

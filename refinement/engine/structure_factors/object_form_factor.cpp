@@ -311,6 +311,15 @@ void Object_Shape_Amplitude(std::string_view kind, const Shape_Parameters& s, fl
   dF[1] = static_cast<float>(dtheta * dth_db + dphi * dph_db);
 }
 
+void Special_Site_Form_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
+                              int atom, float s2, const Real3& h, float& f_re, float& f_im,
+                              Site_Derivatives* d_re, Site_Derivatives* d_im) {
+  if (Field4(c.atoms[atom].Typ) == "SASH")
+    Harmonic_Shape_Form_Factor(c, phase, species, atom, s2, h, f_re, f_im, d_re, d_im);
+  else
+    Object_Form_Factor(c, phase, species, atom, s2, h, f_re, f_im, d_re, d_im);
+}
+
 void Object_Form_Factor(const Data_Model::Pattern_Calculation& calc, int phase, int species,
                         int atom, float s2, const Real3& h, float& f_re, float& f_im,
                         Site_Derivatives* d_re, Site_Derivatives* d_im) {

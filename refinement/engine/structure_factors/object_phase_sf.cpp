@@ -174,7 +174,6 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
     const bool aniso = beta[0] != 0 || beta[1] != 0 || beta[2] != 0 || beta[3] != 0 ||
                        beta[4] != 0 || beta[5] != 0;
     const bool special = !Plain && s < 0;
-    const bool sash = special && Field4(atom.Typ) == "SASH";
     if (wanted) Collect_Terms(atom, special, refined_modes, work, sums);
     Sf_Workspace::Derivative_Term* terms = work.terms.data() + sums.first_term;
 
@@ -192,12 +191,8 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
       float fr = 1.0f, fi = 0.0f;
       if (special) {
         const Real3 hr{o.h1, o.h2, o.h3};
-        if (sash)
-          Harmonic_Shape_Form_Factor(calc, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
-                                     wanted ? &d_im : nullptr);
-        else
-          Object_Form_Factor(calc, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
-                             wanted ? &d_im : nullptr);
+        Special_Site_Form_Factor(calc, phase, s, a, s2, hr, fr, fi, wanted ? &d_re : nullptr,
+                                 wanted ? &d_im : nullptr);
       }
       const float Tr = T * fr, Ti = T * fi;
       P += Tr * c;

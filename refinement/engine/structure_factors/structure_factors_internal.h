@@ -50,4 +50,11 @@ inline std::string Field4(std::string_view s) {
   return Data_Model::Padded_To_Width(s, Data_Model::Species_Table_Record::Label_Width);
 }
 
+// The amplitude of the special site `atom` (species < 0) at h', the
+// indices turned by one operator: a "SASH" shell by its harmonics, every
+// other code as a shaped object.
+void Special_Site_Form_Factor(const Data_Model::Pattern_Calculation& c, int phase, int species,
+                              int atom, float s2, const Real3& h, float& f_re, float& f_im,
+                              Site_Derivatives* d_re, Site_Derivatives* d_im);
+
 }  // namespace Structure_Factors
