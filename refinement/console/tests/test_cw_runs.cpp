@@ -1,14 +1,17 @@
 // KestranoC on constant-wavelength powder patterns of the kinds users
-// run: each pattern is calculated by the program itself (Job 2 or 3, the
-// generating values), given counting noise, and refined from moved starts
-// back to the generating values at chi-squared near 1 -- one case per
-// background kind, profile function, radiation, wavelength set, preferred
-// orientation, asymmetry, excluded regions, two phases and the automatic
-// codes.  A refined asymmetry parameter that no reflection can feel stops
-// the run at its set-up, naming it.
+// run: each pattern is calculated by the program itself (Job 2 or 3, or
+// for electrons Job 4 with nothing refined, at the generating values),
+// given counting noise, and refined from moved starts back to the
+// generating values at chi-squared near 1 -- one case per background kind,
+// profile function, radiation, wavelength set, preferred orientation,
+// asymmetry, excluded regions, two phases and the automatic codes, and
+// an electron pattern, whose listed intensities are those of numpy's
+// Mott-Bethe factors.  A refined asymmetry parameter that no reflection
+// can feel stops the run at its set-up, naming it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/tests/support/tabbed_profile.h"
 #include "engine/tests/support/engine_test_support.h"
 #include "os/os.h"
 #include "text_math/format_io.h"
@@ -87,8 +91,11 @@ std::string Control_File(const Variant& o, bool refine, std::map<int, double>* t
   t += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
   const int nex = static_cast<int>(o.excluded.size()), nph = static_cast<int>(o.phases.size());
   const int nba = o.points.empty() ? o.nba : static_cast<int>(o.points.size());
-  t += f("(19i4)", refine ? o.job : o.job + 2, o.npr, nph, nba, nex, 0, o.nor, 0, 0, 0, 0, 0, 0, 0,
-         0, 0, 0, 0, refine ? o.aut : 0) + "\n!\n";
+  // Electrons have no job of their own for a calculation: Job 4 with
+  // nothing refined is it.
+  const int job = refine || o.job == 4 ? o.job : o.job + 2;
+  t += f("(19i4)", job, o.npr, nph, nba, nex, 0, o.nor, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         refine ? o.aut : 0) + "\n!\n";
   t += "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
   t += "   0   0   1   1   1   0   0   0   0   3   0   0   0   0   0   0   0\n!\n";
   t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
@@ -234,11 +241,13 @@ class Cw_Runs : public ::testing::Test {
     return OS::Run_Program({std::getenv("KESTRANOC"), code, code, code + "_run"}, true);
   }
   // The variant's pattern, calculated at the generating values with Poisson
-  // noise, as the data file <code>.dat.
+  // noise, as the data file <code>.dat.  The flat counts that a Job 4
+  // calculation reads stand above its background, which a fitted pattern
+  // keeps only below its largest count.
   static void Simulate(const Variant& o, const std::string& code) {
     Engine_Test::Write_Text_File("gen.pcr", Control_File(o, false));
     std::string flat = "flat\n10.0000 0.0200 110.0000\n";
-    for (int i = 0; i < 5001; ++i) flat += i % 10 == 9 ? "1\n" : "1 ";
+    for (int i = 0; i < 5001; ++i) flat += i % 10 == 9 ? "10000\n" : "10000 ";
     Engine_Test::Write_Text_File("gen.dat", flat + "\n");
     ASSERT_EQ(Run("gen"), 0) << Engine_Test::Log_Tail("gen_run.log");
     const std::vector<double> y = Calculated_Profile("gen.prf");
@@ -251,6 +260,38 @@ class Cw_Runs : public ::testing::Test {
       text += std::to_string(counts(random)) + (i % 10 == 9 ? "\n" : " ");
     }
     Engine_Test::Write_Text_File(code + ".dat", text + "\n");
+  }
+  // The variant's pattern refined from the starts: a normal end at
+  // chi-squared near 1 with each refined value within four deviations of
+  // its generating one, nothing in its listing that is not a number, and
+  // the control file the run wrote reading back converged.
+  static void Refine_Back(const Variant& o) {
+    Simulate(o, o.name);
+    std::map<int, double> truth;
+    Engine_Test::Write_Text_File(std::string(o.name) + ".pcr", Control_File(o, true, &truth));
+    ASSERT_EQ(Run(o.name), 0) << Engine_Test::Log_Tail(std::string(o.name) + "_run.log");
+    const auto log = Engine_Test::Read_Lines(std::string(o.name) + "_run.log");
+    EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
+    const double chi2 = Final_Chi2(std::string(o.name) + ".sum");
+    EXPECT_GT(chi2, 0.85);
+    EXPECT_LT(chi2, 1.2);
+    const auto listing = Engine_Test::Read_Lines(std::string(o.name) + ".out");
+    EXPECT_FALSE(Has(listing, "NaN"));
+    EXPECT_FALSE(Has(listing, "Singular"));
+    std::map<int, Engine_Test::Listed_Parameter> refined;
+    for (const auto& p : Engine_Test::Listed_Parameters(std::string(o.name) + ".out"))
+      refined[p.number] = p;
+    EXPECT_EQ(refined.size(), truth.size());
+    for (const auto& [number, value] : truth) {
+      SCOPED_TRACE(number);
+      ASSERT_EQ(refined.count(number), 1u);
+      const Engine_Test::Listed_Parameter& p = refined.at(number);
+      EXPECT_GT(p.sigma, 0.0) << p.name;
+      EXPECT_NEAR(p.value, value, 4.0 * p.sigma) << p.name;
+    }
+    // The control file the run wrote reads back and stays converged.
+    ASSERT_EQ(Run(o.name), 0) << Engine_Test::Log_Tail(std::string(o.name) + "_run.log");
+    EXPECT_NEAR(Final_Chi2(std::string(o.name) + ".sum"), chi2, 0.02);
   }
 };
 
@@ -375,33 +416,69 @@ TEST_F(Cw_Runs, EveryVariantRefinesBackToItsGeneratingValues) {
   Engine_Test::Write_Text_File("global.shp", Gaussian_Table());
   for (const Variant& o : Variants()) {
     SCOPED_TRACE(o.name);
-    Simulate(o, o.name);
-    std::map<int, double> truth;
-    Engine_Test::Write_Text_File(std::string(o.name) + ".pcr", Control_File(o, true, &truth));
-    ASSERT_EQ(Run(o.name), 0) << Engine_Test::Log_Tail(std::string(o.name) + "_run.log");
-    const auto log = Engine_Test::Read_Lines(std::string(o.name) + "_run.log");
-    EXPECT_TRUE(Has(log, " =>  Normal end, final calculations and writing..."));
-    const double chi2 = Final_Chi2(std::string(o.name) + ".sum");
-    EXPECT_GT(chi2, 0.85);
-    EXPECT_LT(chi2, 1.2);
-    const auto listing = Engine_Test::Read_Lines(std::string(o.name) + ".out");
-    EXPECT_FALSE(Has(listing, "NaN"));
-    EXPECT_FALSE(Has(listing, "Singular"));
-    std::map<int, Engine_Test::Listed_Parameter> refined;
-    for (const auto& p : Engine_Test::Listed_Parameters(std::string(o.name) + ".out"))
-      refined[p.number] = p;
-    EXPECT_EQ(refined.size(), truth.size());
-    for (const auto& [number, value] : truth) {
-      SCOPED_TRACE(number);
-      ASSERT_EQ(refined.count(number), 1u);
-      const Engine_Test::Listed_Parameter& p = refined.at(number);
-      EXPECT_GT(p.sigma, 0.0) << p.name;
-      EXPECT_NEAR(p.value, value, 4.0 * p.sigma) << p.name;
-    }
-    // The control file the run wrote reads back and stays converged.
-    ASSERT_EQ(Run(o.name), 0) << Engine_Test::Log_Tail(std::string(o.name) + "_run.log");
-    EXPECT_NEAR(Final_Chi2(std::string(o.name) + ".sum"), chi2, 0.02);
+    Refine_Back(o);
   }
+}
+
+// The electron factors of NaCl: scale started a tenth away.
+Variant Electron_Variant(const char* name) {
+  Variant o{.name = name, .job = 4, .lambda2 = 1.54056f, .ratio = 0};
+  o.phases[0].scale = Moved(0.3f, 0.33f);
+  return o;
+}
+
+// An electron pattern (Job 4) is fitted as the others are: its counts are
+// its data (they were replaced by the calculation) and its parameters have
+// derivatives (the first cycle ended on a singular matrix at the scale).
+TEST_F(Cw_Runs, AnElectronPatternRefinesBackToItsGeneratingValues) {
+  Refine_Back(Electron_Variant("electron"));
+}
+
+// Icalc / CORR of the reflections of a Job 4 calculation is the scale times
+// the |F|^2 of the Mott-Bethe factors that numpy gives
+// (tools/refinement_examples/electron_intensities.py), the Gaussian peaks
+// (X = Y = 0) losing nothing beyond the peak base; and the counts read are
+// kept in the profile file.
+TEST_F(Cw_Runs, AnElectronCalculationListsTheMottBetheIntensities) {
+  std::map<std::array<int, 3>, double> reference;
+  for (const std::string& l :
+       Engine_Test::Read_Lines(std::filesystem::path(ORBX_TEST_DATA_DIR) / "tests" / "data" /
+                               "nacl_electron_reference.txt")) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream in(l);
+    std::array<int, 3> h{};
+    double f2 = 0;
+    in >> h[0] >> h[1] >> h[2] >> f2;
+    reference[h] = f2;
+  }
+  ASSERT_EQ(reference.size(), 10u);
+  Variant o = Electron_Variant("electron");
+  o.phases[0].X = o.phases[0].Y = Fixed(0);
+  Simulate(o, o.name);
+  // Rows of "No. Code H K L Mult Hw 2theta Icalc Iobs Sigma ... CORR" (a
+  // wide Sigma meets Iobs, so only Icalc and CORR are taken by place).
+  const auto out = Engine_Test::Read_Lines("gen.out");
+  const auto heading = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+    return l.rfind("   No.  Code     H   K   L  Mult", 0) == 0;
+  });
+  ASSERT_NE(heading, out.end()) << Engine_Test::Log_Tail("gen.out");
+  std::size_t checked = 0;
+  for (auto row = heading + 2; row != out.end() && !row->empty(); ++row) {
+    std::istringstream in(*row);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    ASSERT_GE(f.size(), 10u) << *row;
+    const std::array<int, 3> h{std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4])};
+    const auto at = reference.find(h);
+    if (at == reference.end()) continue;
+    SCOPED_TRACE(*row);
+    EXPECT_NEAR(std::stod(f[8]) / std::stod(f.back()) / (0.3 * at->second), 1.0, 2e-3);
+    ++checked;
+  }
+  EXPECT_EQ(checked, reference.size());
+  const Console_Test::Tabbed_Profile prf = Console_Test::Read_Tabbed_Profile("gen.prf");
+  ASSERT_EQ(prf.yobs.size(), 5001u);
+  EXPECT_EQ(std::count(prf.yobs.begin(), prf.yobs.end(), 10000.0), 5001);
 }
 
 // A phase of its own numerical profile reads the table the pattern's

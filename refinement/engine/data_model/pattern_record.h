@@ -322,9 +322,11 @@ inline void Take_Refined_Wavelength(Pattern_Record& pr, float lambda) {
   pr.Lambda1 = lambda;
 }
 
-// |Job| < 2: the pattern's observations are fitted.
+// |Job| < 2 or Job 4: the pattern's observations are fitted.  An electron
+// pattern (Job 4) reads its data and is refined as X-ray and neutron
+// patterns are; only the other jobs above 1 are calculated patterns.
 inline bool Job_Refines(const Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) < Job_Type::Xray_Calculation;
+  return std::abs(pr.JOBTYP) < Job_Type::Xray_Calculation || pr.JOBTYP == Job_Type::Electron;
 }
 inline bool Job_Is_Xray(const Pattern_Record& pr) {
   return pr.JOBTYP == Job_Type::Xray || pr.JOBTYP == Job_Type::Xray_Calculation;

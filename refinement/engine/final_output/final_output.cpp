@@ -51,10 +51,7 @@ std::string Right_Adjusted(std::string_view name, std::size_t width) {
   return s.size() >= width ? s.substr(0, width) : std::string(width - s.size(), ' ') + s;
 }
 
-bool Calculated_Only(const Data_Model::Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) > Data_Model::Job_Type::Neutron &&
-         pr.JOBTYP != Data_Model::Job_Type::Electron;
-}
+bool Calculated_Only(const Data_Model::Pattern_Record& pr) { return !Data_Model::Job_Refines(pr); }
 
 using Detail::Open_Checked;
 

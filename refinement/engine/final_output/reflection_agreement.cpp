@@ -29,8 +29,7 @@ Phase_Agreement Reflection_Agreement(Data_Model::Engine_Records& R, int p, int k
   const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
   const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];
   const float threshold = 1.0e-6f * pr.YMAX;
-  const bool observed = std::abs(pr.JOBTYP) < Data_Model::Job_Type::Xray_Calculation ||
-                        pr.JOBTYP == Data_Model::Job_Type::Electron;
+  const bool observed = Data_Model::Job_Refines(pr);
   double sum_iobs = 0, sum_di = 0, sum_fobs = 0, sum_df = 0, sum_chi = 0;
   const auto& v = pp.Phase_Values;
   const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;

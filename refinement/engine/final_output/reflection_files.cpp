@@ -32,11 +32,6 @@ constexpr float Radians_To_Degrees = 57.29578f;
 
 std::string Trimmed(std::string_view s) { return std::string(ORBX_Kit::Trim_Right(s)); }
 
-bool Observed(const Data_Model::Pattern_Record& pr) {
-  return std::abs(pr.JOBTYP) < Data_Model::Job_Type::Xray_Calculation ||
-         pr.JOBTYP == Data_Model::Job_Type::Electron;
-}
-
 bool Hkl_File(int hkl) { return hkl != 0 && hkl != 10; }
 
 float Cell(const Data_Model::Phase_Pattern_Record& pp, int i) { return pp.Cell_Constants[i]; }
@@ -89,7 +84,8 @@ void Write_Reflection_Files(Data_Model::Engine_Records& R, int p, int k, const P
   const Data_Model::Phase_Record& ph = Data_Model::Phase(R, k);
   const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
   const int fou = pr.JFOU, hkl = pr.JLKH;
-  const bool observed = Observed(pr), tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
+  const bool observed = Data_Model::Job_Refines(pr);
+  const bool tof = pr.IXUNIT == Data_Model::X_Unit::Time_Of_Flight;
   const bool vectors = ph.Nvk != 0;
   const int jbt = ph.JBT;
   const float S = pp.Phase_Values[Data_Model::Phase_Slot::Scale];

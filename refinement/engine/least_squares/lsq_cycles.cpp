@@ -115,9 +115,7 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
     if (equations.last_warning) width_warning = *equations.last_warning;
 
     const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(R, 1);
-    if (std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
-        first_pattern.JOBTYP != Data_Model::Job_Type::Electron)
-      break;  // calculation only
+    if (!Data_Model::Job_Refines(first_pattern)) break;  // calculation only
     if (N > 0) o.Screen(" Solving L.S. equations...");
     const float chi2 = Cycle_Chi2(R, c, 0, N);
     g.Chi2_Final = chi2;
@@ -161,8 +159,10 @@ void Lsq_Cycles(Data_Model::Engine_Records& R, int& abnormal_end, int& n_refined
   }
 
   const Data_Model::Pattern_Record& first_pattern = Data_Model::Pattern(R, 1);
+  // A calculated pattern is shown as the observed curve; the counts of an
+  // electron pattern are its data and stay.
   if (std::abs(first_pattern.LST2) == Data_Model::Cycle_Output::Plot &&
-      std::abs(first_pattern.JOBTYP) > Data_Model::Job_Type::Neutron &&
+      !Data_Model::Job_Refines(first_pattern) &&
       g.ICRYG != Data_Model::Run_Kind::Integrated_Intensities) {
     for (int i = 1; i <= first_pattern.NPTS; ++i) A.Y(i, 1) = A.YC(i, 1) + A.BK(i, 1);
     o.Plot(1);
