@@ -187,8 +187,15 @@ std::vector<std::string> Operator_Texts(Cif_Range& range, int* line = nullptr) {
   for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
     const Cif_Found f = range.Find(tag);
     if (f.looped) {
+      // When the loop quotes its operators, only the quoted values are
+      // operators (a number may stand before each); a loop of unquoted
+      // operators is read as it stands.
+      const bool quoted = std::any_of(f.values.begin(), f.values.end(), [](const Cif_Value& v) {
+        return v.quote == '\'' || v.quote == '"';
+      });
       for (const Cif_Value& v : f.values) {
-        if (!v.Is_Null()) texts.emplace_back(Trim(v.text));
+        if (v.Is_Null() || (quoted && v.quote != '\'' && v.quote != '"')) continue;
+        texts.emplace_back(Trim(v.text));
       }
     } else if (const Cif_Value* v = f.One(); v && !v->Is_Null()) {
       texts.emplace_back(Trim(v->text));

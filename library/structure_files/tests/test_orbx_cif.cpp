@@ -561,6 +561,8 @@ TEST(CifItems, OperatorsMoveStartPastTheirLoop) {
       {"data_x\n_symmetry_equiv_pos_as_xyz 'x,y,z'\n  \n", 1, 1, 4},
       {"data_x\nloop_\n_space_group_symop_operation_xyz\n'x,y,z'\n\n", 1, 1, 6},
       {"data_x\n_cell_length_a 5\n\n", 2, 0, 2},
+      // A number before each quoted operator: only the quoted part is taken.
+      {"data_x\nloop_\n_symmetry_equiv_pos_as_xyz\n1 'x,y,z'\n2 '-x,-y,-z'\n\n", 1, 2, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
