@@ -9,6 +9,7 @@
 
 #include "orbx_powder_data_internal.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 
 namespace ORBX_Powder_Data {
 
@@ -92,7 +93,8 @@ void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern
 void Write_Pattern_Free(std::string_view file_name, const Diffraction_Pattern& p) {
   Reset_Error_Pattern();
   const int n = points(p);
-  std::string t = Format_IO::Write("(3(1x,f14.6),2x,a)", p.Xmin, p.Step, p.Xmax, p.Title);
+  std::string t = Format_IO::Write("(3(1x,f14.6),2x,a)", p.Xmin, p.Step, p.Xmax,
+                                   std::string(ORBX_Kit::Trim_Right(p.Title)));
   std::vector<int> counts(static_cast<std::size_t>(n));
   std::vector<float> written(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -120,11 +122,13 @@ void Write_Pattern_Instrument(std::string_view file_name, const Diffraction_Patt
   Reset_Error_Pattern();
   const int n = points(p);
   const std::string name = Detail::Field(file_name, std::string::npos);
-  std::string t =
-      p.Title + "\n" +
-      Format_IO::Write("(a,f10.5)",
-                       p.Kind + " " + p.Scat_Var + ", Wavelength (angstroms): ", p.Lambda1) +
-      "\n! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor\n";
+  std::string t = std::string(ORBX_Kit::Trim_Right(p.Title)) + "\n" +
+                  Format_IO::Write("(a,f10.5)",
+                                   std::string(ORBX_Kit::Trim_Right(p.Kind)) + " " +
+                                       std::string(ORBX_Kit::Trim_Right(p.Scat_Var)) +
+                                       ", Wavelength (angstroms): ",
+                                   p.Lambda1) +
+                  "\n! Npoints TSample  TSetting Variance    Norm-Monitor           Monitor\n";
   // Counts above the format's limit still go to the file, with a warning
   // line, and the caller is told.
   const bool too_high = p.Ymax > Counts_Format_Limit;

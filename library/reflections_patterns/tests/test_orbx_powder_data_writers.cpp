@@ -146,17 +146,21 @@ TEST(Write_Pattern_Free, Writes_Patterns_Shorter_Than_Its_Reader_Takes) {
   struct Case {
     int points;
     std::string text;
+    const char* title = "Test title";
   };
   const Case cases[] = {
       {10,
        "      10.000000       0.050000      10.450000  Test title\n"
        "     100     101     102     103     104     105     106     107     108     109\n"},
       {1, "      10.000000       0.050000      10.000000  Test title\n     100\n"},
+      // The title is written trimmed.
+      {1, "      10.000000       0.050000      10.000000    Test title\n     100\n",
+       "  Test title  "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.points);
     pd::Diffraction_Pattern p = sample(k.points);
-    p.Title = "Test title";
+    p.Title = k.title;
     p.Xmin = 10.0f;
     p.Step = 0.05f;
     p.Xmax = 10.0f + 0.05f * static_cast<float>(k.points - 1);
@@ -169,6 +173,20 @@ TEST(Write_Pattern_Free, Writes_Patterns_Shorter_Than_Its_Reader_Takes) {
     EXPECT_NE(::access(set_aside.c_str(), F_OK), 0);
     std::remove(set_aside.c_str());
   }
+}
+
+// The title, the kind and the scattering variable are written trimmed.
+TEST(Write_Pattern_Instrument, Writes_Its_Texts_Trimmed) {
+  pd::Diffraction_Pattern p = sample(19);
+  p.Title = "  Y2O3 run  ";
+  p.Kind = "xrays_cw   ";
+  p.Scat_Var = "2theta   ";
+  Scratch_File out("", "trimmed_hb6.dat");
+  pd::Write_Pattern_Instrument(out.Path(), p);
+  ASSERT_FALSE(pd::Pattern_Error) << pd::Pattern_Error_Report();
+  const std::string text = out.Text();
+  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+            "  Y2O3 run\nxrays_cw 2theta, Wavelength (angstroms):    1.54060\n");
 }
 
 TEST(Write_Pattern_Instrument, Round_Trips_With_Its_Reader) {
