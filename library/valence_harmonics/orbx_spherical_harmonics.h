@@ -114,7 +114,9 @@ void Spherical_Bessel(int n, double x, int& nm, std::vector<double>& sj, std::ve
 // The integral over r > 0 of r^(n+2) exp(-zeta r) j_l(k r), in closed form;
 // 0 for n < -1, l < 0 or l > n + 1.  k^2 + zeta^2 must be positive.
 float Slater_Bessel_Integral(int n, int l, float zeta, float k);
-// The same in the extended precision of long double.
+// The same in the extended precision of long double, and in the quadruple
+// precision of __float128 for sums whose terms cancel beyond long double.
 long double Slater_Bessel_Integral_Extended(int n, int l, long double zeta, long double k);
+__float128 Slater_Bessel_Integral_Extended(int n, int l, __float128 zeta, __float128 k);
 
 }  // namespace ORBX_Spherical_Harmonics

@@ -133,4 +133,8 @@ long double Slater_Bessel_Integral_Extended(int n, int l, long double zeta, long
   return Slater_Bessel<long double>(n, l, zeta, k);
 }
 
+__float128 Slater_Bessel_Integral_Extended(int n, int l, __float128 zeta, __float128 k) {
+  return Slater_Bessel<__float128>(n, l, zeta, k);
+}
+
 }  // namespace ORBX_Spherical_Harmonics

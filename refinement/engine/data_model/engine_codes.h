@@ -145,6 +145,11 @@ inline constexpr int Form_Factor_Anisotropic = 5;  // form factor and betas
 inline constexpr int Anisotropic_From_Biso = -2;
 inline constexpr int Form_Factor_Anisotropic_From_Biso = -5;
 }  // namespace Atom_Kind
+// An atom whose betas (slots 13-18) damp its scattering (kinds 2, 3 and 5).
+constexpr bool Beta_Kind(int n_t) {
+  return n_t == Atom_Kind::Anisotropic || n_t == Atom_Kind::Moment_Anisotropic ||
+         n_t == Atom_Kind::Form_Factor_Anisotropic;
+}
 // An atom that carries a magnetic moment (kinds 1 and 3).
 constexpr bool Moment_Kind(int n_t) {
   return n_t == Atom_Kind::Moment || n_t == Atom_Kind::Moment_Anisotropic;

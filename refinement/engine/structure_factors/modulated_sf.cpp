@@ -224,8 +224,7 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
       if (md.set < 1 || md.set > sets) continue;
       modes.push_back(md);
     }
-    const bool betas = atom.N_t == Data_Model::Atom_Kind::Anisotropic ||
-                       atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic;
+    const bool betas = Data_Model::Beta_Kind(atom.N_t);
     const float b[6] = {v[13], v[14], v[15], v[16], v[17], v[18]};
     for (int g = 1; g <= nsym; ++g) {
       const Op& o = ops[static_cast<std::size_t>(g - 1)];
@@ -388,10 +387,7 @@ void Modulated_Sf(const Data_Model::Pattern_Calculation& c, int r, int phase, in
     };
     for (int slot = 1; slot <= Data_Model::NAT_P; ++slot) {
       if (slot == 4 || slot == 5 || slot == 12) continue;
-      if (slot >= 13 && slot <= 18 &&
-          !(atom.N_t == Data_Model::Atom_Kind::Anisotropic ||
-            atom.N_t == Data_Model::Atom_Kind::Moment_Anisotropic))
-        continue;
+      if (slot >= 13 && slot <= 18 && !Data_Model::Beta_Kind(atom.N_t)) continue;
       if (atom.Atom_Numbers[slot] == 0) continue;
       const auto k = static_cast<std::size_t>(slot);
       double d = gC * at.dC[k] + gS * at.dS[k];

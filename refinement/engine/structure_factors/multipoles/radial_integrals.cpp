@@ -30,26 +30,40 @@ int Order_Count(int l_max, std::span<float> values, std::span<float> derivatives
   return static_cast<int>(std::min({wanted, values.size(), derivatives.size()}));
 }
 
-double Bessel(int n, int l, double a, float q) {
-  return static_cast<double>(Slater_Bessel_Integral_Extended(n, l, a, q));
-}
-
 // The hydrogen-like and cross densities are sums of terms of both signs
 // that outgrow their sum about tenfold with each step of n (a million-fold
 // at n = 8, 1e12 at n = 15): single precision misses the norm of the
 // density by per cent from n = 8 on, double precision from about n = 12.
 // Their sums run in the extended precision of long double, the integrals
 // and factorials of each term too, which keeps seven digits up to n = 15,
-// far beyond the shells of any atom.
+// far beyond the shells of any atom; the hydrogen-like sums of higher n
+// run in quadruple precision.
 using Wide = long double;
 
-Wide Wide_Bessel(int n, int l, Wide a, float q) { return Slater_Bessel_Integral_Extended(n, l, a, q); }
-
-Wide Wide_Factorial(int n) {
-  Wide f = 1;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return n < 0 ? 0 : f;
+double Bessel(int n, int l, double a, float q) {
+  return static_cast<double>(
+      Slater_Bessel_Integral_Extended(n, l, static_cast<Wide>(a), static_cast<Wide>(q)));
 }
+
+Wide Wide_Bessel(int n, int l, Wide a, float q) {
+  return Slater_Bessel_Integral_Extended(n, l, a, static_cast<Wide>(q));
+}
+
+template <class T>
+T Power(T x, int e) {
+  T p = 1;
+  for (int i = 0; i < e; ++i) p *= x;
+  return p;
+}
+
+template <class T>
+T Factorial_In(int n) {
+  T f = 1;
+  for (int i = 2; i <= n; ++i) f *= i;
+  return n < 0 ? T(0) : f;
+}
+
+Wide Wide_Factorial(int n) { return Factorial_In<Wide>(n); }
 
 constexpr std::string_view Invalid_N = " Invalid n in hydrogen-like radial function";
 constexpr std::string_view Invalid_Zeff =
@@ -72,40 +86,63 @@ void Slater_Radial_Integrals(int n, int l_max, float zeta, float q, std::span<fl
   }
 }
 
-void Hydrogen_Radial_Integrals(int n, int l, int l_max, float zeff, float q,
-                               std::span<float> values, std::span<float> derivatives) {
-  Clear(values, derivatives);
-  if (l >= n || l < 0) {
-    Run_Services::Fatal_Stop(Invalid_N);
-  }
-  const Wide a = 2.0L * zeff / n / Bohr_Radius;
-  if (a <= 0) {
-    Run_Services::Fatal_Stop(Invalid_Zeff);
-  }
-  const int orders = Order_Count(l_max, values, derivatives);
+namespace {
+
+// The hydrogen-like transforms with every sum, integral and factorial in
+// the precision T.
+template <class T>
+void Hydrogen_In(int n, int l, int used, float zeff, float q, std::span<float> values,
+                 std::span<float> derivatives) {
+  const T a = T(2) * zeff / n / Bohr_Radius;
   const int m = n - l - 1;
-  const Wide u = Wide_Factorial(m) * Wide_Factorial(n + l) / (2 * n);
-  std::array<Wide, 8> v{}, d{};
-  const int used = std::min(orders, static_cast<int>(v.size()));
+  const T u = Factorial_In<T>(m) * Factorial_In<T>(n + l) / (2 * n);
+  std::array<T, 8> v{}, d{};
   // The square of the associated Laguerre polynomial L^(2l+1)_m(rho),
   // without its factor ((n+l)!)^2, term by term in rho^k.
   for (int k = 0; k <= 2 * m; ++k) {
-    Wide s = 0;
+    T s = 0;
     for (int i = std::max(0, k - m); i <= std::min(m, k); ++i)
-      s += 1 / (Wide_Factorial(k - i) * Wide_Factorial(i) * Wide_Factorial(k - i + 2 * l + 1) *
-                Wide_Factorial(i + 2 * l + 1) * Wide_Factorial(m - k + i) * Wide_Factorial(m - i));
-    const Wide c = (k % 2 == 0 ? 1 : -1) * s;
+      s += 1 / (Factorial_In<T>(k - i) * Factorial_In<T>(i) * Factorial_In<T>(k - i + 2 * l + 1) *
+                Factorial_In<T>(i + 2 * l + 1) * Factorial_In<T>(m - k + i) *
+                Factorial_In<T>(m - i));
+    const T c = (k % 2 == 0 ? 1 : -1) * s;
     const int J = 2 * l + k;
+    const T aJ2 = Power(a, J + 2), aJ3 = aJ2 * a;
     for (int j = 0; j < used; ++j) {
-      const Wide I0 = Wide_Bessel(J, 2 * j, a, q), I1 = Wide_Bessel(J + 1, 2 * j, a, q);
-      v[j] += c * std::pow(a, J + 3) * I0;
-      d[j] += c * ((J + 3) * std::pow(a, J + 2) * I0 - std::pow(a, J + 3) * I1);
+      const T I0 = Slater_Bessel_Integral_Extended(J, 2 * j, a, T(q));
+      const T I1 = Slater_Bessel_Integral_Extended(J + 1, 2 * j, a, T(q));
+      v[j] += c * aJ3 * I0;
+      d[j] += c * ((J + 3) * aJ2 * I0 - aJ3 * I1);
     }
   }
   for (int j = 0; j < used; ++j) {
     values[j] = static_cast<float>(v[j] * u);
     derivatives[j] = static_cast<float>(d[j] * 2 * u / (n * Bohr_Radius));
   }
+}
+
+// The terms outgrow their sum about tenfold with each step of n.  Long
+// double keeps seven digits up to n = 15 (1e12 of cancellation); beyond,
+// the sums run in the quadruple precision of __float128, which keeps them
+// to about n = 28.
+constexpr int Widest_Long_Double_N = 15;
+
+}  // namespace
+
+void Hydrogen_Radial_Integrals(int n, int l, int l_max, float zeff, float q,
+                               std::span<float> values, std::span<float> derivatives) {
+  Clear(values, derivatives);
+  if (l >= n || l < 0) {
+    Run_Services::Fatal_Stop(Invalid_N);
+  }
+  if (zeff <= 0) {
+    Run_Services::Fatal_Stop(Invalid_Zeff);
+  }
+  const int used = std::min(Order_Count(l_max, values, derivatives), 8);
+  if (n <= Widest_Long_Double_N)
+    Hydrogen_In<Wide>(n, l, used, zeff, q, values, derivatives);
+  else
+    Hydrogen_In<__float128>(n, l, used, zeff, q, values, derivatives);
 }
 
 void Sp_Hybrid_Radial_Integral(int n, float zeff_p, float zeff_s, float q, std::span<float> values,

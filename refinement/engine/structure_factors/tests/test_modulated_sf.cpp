@@ -316,6 +316,36 @@ TEST_F(Modulated_Sf_Test, SpecialSiteDerivativesAgreeWithCentralDifferences) {
   EXPECT_GT(largest[20], 0.1);
 }
 
+// A special site of the kind that carries betas beside its form-factor
+// parameters: the betas damp its amplitude, so each has its derivative.
+TEST_F(Modulated_Sf_Test, TheBetasOfASpecialSiteWithFormFactorParametersHaveDerivatives) {
+  const Reference ref = Read();
+  Build(ref, true);
+  Atom(3).N_t = Atom_Kind::Form_Factor_Anisotropic;
+  const float betas[6] = {0.012f, 0.008f, 0.015f, 0.002f, -0.003f, 0.001f};
+  for (int e = 0; e < 6; ++e) Atom(3).Atom_Values[13 + e] = betas[e];
+  for (int s = 13; s <= 19; ++s) Engine_Test::Refine_Atom(3, s, s == 16 ? -1.0f : 1.0f);
+  Global().ICRYG = 0;
+  Phase(1).Atoms_Fixed = false;
+  double largest = 0;
+  for (std::size_t i = 0; i < ref.site_refls.size(); i += 3) {
+    const auto& f = ref.site_refls[i];
+    Arrays().DERIV.Fill(0.0f);
+    const float f0 = F2(ref, f);
+    const std::vector<float> analytic(Arrays().DERIV.All().begin(), Arrays().DERIV.All().end());
+    for (int slot = 13; slot <= 19; ++slot) {
+      float& v = Atom(3).Atom_Values[slot];
+      const double fd = Atom(3).Atom_Codes[slot] *
+                        Engine_Test::Central_Difference(v, 1e-3f, [&] { return F2(ref, f); });
+      EXPECT_NEAR(analytic[static_cast<std::size_t>(Atom(3).Atom_Numbers[slot] - 1)], fd,
+                  3e-3 * std::abs(fd) + 5e-4 * f0)
+          << "slot " << slot << " icent " << f.icent << " " << f.h << f.k << f.l << " k" << f.kv;
+      if (slot < 19) largest = std::max(largest, std::abs(fd) / f0);
+    }
+  }
+  EXPECT_GT(largest, 0.1);
+}
+
 // A phase without waves is a phase of the shaped-object structure factor:
 // an oriented body, whose amplitude turns with each operator, gives the
 // same |F|^2 and derivatives (the object routine's carry the group's

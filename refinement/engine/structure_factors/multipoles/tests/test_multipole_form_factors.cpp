@@ -141,6 +141,28 @@ TEST_F(Multipole_Test, RadialIntegralsMatchNumericalQuadrature) {
   EXPECT_EQ(checked, 168);
 }
 
+// Shells far beyond any atom's: the closed form's terms outgrow their sum
+// by up to 1e25 here, and the values still hold seven digits.
+TEST_F(Multipole_Test, RadialIntegralsOfHighShellsKeepTheirDigits) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/radial_high_n_reference.txt");
+  int checked = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("hydrogen", 0) != 0) continue;
+    SCOPED_TRACE(line);
+    std::istringstream s(line);
+    std::string kind;
+    int n = 0, l = 0, L = 0;
+    float z = 0, q = 0;
+    double ref = 0;
+    s >> kind >> n >> l >> z >> q >> L >> ref;
+    std::array<float, 4> v{}, d{};
+    mff::Hydrogen_Radial_Integrals(n, l, 2 * l, z, q, v, d);
+    EXPECT_NEAR(v[static_cast<std::size_t>(L / 2)], ref, 1e-7 + 2e-5 * std::fabs(ref));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 30);
+}
+
 // Derivatives by the exponent against central differences, and the edge
 // cases of the orders: Lmax = 3 fills two elements, Lmax = 1 one.
 TEST_F(Multipole_Test, RadialDerivativesAndOrderCounts) {
