@@ -13,6 +13,7 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/data_model/phase_slot.h"
+#include "text_math/kit_text.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_internal.h"
 
@@ -163,7 +164,9 @@ void Write_Phase_Extras(Data_Model::Engine_Records& R, int phase, int pattern) {
   if (ph.Furth != 0 && std::abs(ph.JBT) == Phase_Job::Rigid_Body) {
     Put(Listing_Unit, "(/,/,A,/,/)", " => TLS parameters : ");
     for (int i = 1; i <= ph.Furth; ++i)
-      Put(Listing_Unit, "(2X,A,F12.4,F12.4)", ph.Amplitude_Name[i], v[Further_Slot_Base + i],
+      Put(Listing_Unit, "(2X,A,F12.4,F12.4)",
+          ORBX_Kit::Padded_To_Width(ph.Amplitude_Name[i], Phase_Record::Amplitude_Name_Width),
+          v[Further_Slot_Base + i],
           c[Further_Slot_Base + i]);
   }
   if (ph.Furth != 0 && std::abs(ph.JBT) == Phase_Job::Symmetry_Modes) {

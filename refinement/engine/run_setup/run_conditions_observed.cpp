@@ -56,18 +56,19 @@ Incident_Value Polynomial_Form(const Data_Model::Intensity_Correction& c, int n,
 }
 
 // The exponential form: a constant and a decaying term in C(1..3), then
-// one Gaussian term per complete pair C(4+2j), C(5+2j) of the N entries
-// read.  (The text's count (N - 2)/2 takes for an even N a pair whose
-// second entry was never read; only complete pairs are used here.)
+// (N - 2)/2 Gaussian terms in C(4+2j), C(5+2j).  An even N takes a term
+// whose second entry was not read, and fewer than three entries leave
+// C(3) unread: an entry beyond the N read counts as 0, whatever an earlier
+// table left in its place.
 Incident_Value Exponential_Form(const Data_Model::Intensity_Correction& c, int n, float x) {
-  const auto C = [&](int k) { return c.Second_Column[k]; };
-  const auto S = [&](int k) { return c.First_Column[k]; };
+  const auto C = [&](int k) { return k <= n ? c.Second_Column[k] : 0.0f; };
+  const auto S = [&](int k) { return k <= n ? c.First_Column[k] : 0.0f; };
   const float x2 = x * x;
   const float e = std::exp(-C(3) / x2) / (x2 * x2 * x);
   Incident_Value v;
   v.F = C(1) + C(2) * e;
   v.Q = S(1) * S(1) + e * e * (S(2) * S(2) - S(3) * S(3) * C(2) * C(2) / x2);
-  const int pairs = n >= 5 ? (n - 3) / 2 : 0;
+  const int pairs = n >= 4 ? (n - 2) / 2 : 0;
   for (int j = 0; j < pairs; ++j) {
     const float t = std::exp(-C(5 + 2 * j) * x2);
     v.F += C(4 + 2 * j) * t;
@@ -102,11 +103,6 @@ void Correct_Intensities_Incident(Data_Model::Engine_Records& R, int p) {
   const int form = c.Further;
   if (form != 1 && form != 2) return;
   const int n = std::clamp(c.Entries, 0, Data_Model::Max_Correction_Entries);
-  if (form == 2 && n < 3) {
-    Out("(a,i3,a)", " => WARNING: the exponential intensity correction needs 3 coefficients, ", n,
-        " given: not applied");
-    return;
-  }
   auto& a = Data_Model::Arrays();
   std::span<float> txv = a.TXV.Column(p), y = a.Y.Column(p), var = a.VAR.Column(p);
   int skipped = 0;

@@ -171,15 +171,25 @@ TEST(Observed_Adjustments, IncidentFunctionForms) {
        x,
        3 + 4 * e,
        0.01 + e * e * (0.04 - 0.09 * 16 / 4)},
-      // N = 4 holds no complete Gaussian pair: C(5) (here absurd) is not used.
+      // N = 4 takes one Gaussian term, whose C(5) was not read: it counts
+      // as 0 whatever the table holds there (here an absurd value).
       {"exponential, even count",
        2,
        4,
        {3.0f, 4.0f, 0.5f, 7.0f, -1e30f},
-       {0.1f, 0.2f, 0.3f, 0.4f},
+       {0.1f, 0.2f, 0.3f, 0.4f, 1e30f},
        x,
-       3 + 4 * e,
-       0.01 + e * e * (0.04 - 0.09 * 16 / 4)},
+       3 + 4 * e + 7,
+       0.01 + e * e * (0.04 - 0.09 * 16 / 4) + (0.16 - 49 * 4)},
+      // N = 2 leaves C(3) and S(3) unread: E = 1/x^5.
+      {"exponential, two entries",
+       2,
+       2,
+       {3.0f, 4.0f, 1e30f},
+       {0.1f, 0.2f, 1e30f},
+       x,
+       3 + 4.0 / 32,
+       0.01 + 0.04 / (32.0 * 32.0)},
       {"exponential, one Gaussian",
        2,
        5,
@@ -226,10 +236,13 @@ TEST(Observed_Adjustments, ZeroFunctionAndZeroCountsAreGuarded) {
   EXPECT_TRUE(Has_Line(run.Listing(),
                        " => WARNING: intensity correction not applied to       1 points "
                        "(correction function zero or not finite)"));
-  // Too few coefficients for the exponential form: nothing changes.
+  // The exponential form with two entries, C(3) unread: F = 3 - 1/x^5,
+  // 2 at the first point.
   t.Further = 2;
   Run_Setup::Correct_Intensities_Incident(1);
-  EXPECT_EQ(At(Arrays().Y, 1), 25.0f);
+  EXPECT_NEAR(At(Arrays().Y, 1), 12.5f, 1e-5);
+  EXPECT_FALSE(Has_Line(run.Listing(), " => WARNING: the exponential intensity correction needs 3 "
+                                       "coefficients,   2 given: not applied"));
 }
 
 TEST(Observed_Adjustments, ReadingWeightsAndListing) {
