@@ -121,12 +121,10 @@ bool Check_Header_Counts(Data_Model::Engine_Records& R, int phase) {
   const int atoms_before = Phase_Atom_Offset(R, phase);
   if (ph.Nat < 0 || ph.Nat > NATS - atoms_before)
     return outside("Number of atoms (Nat)", ph.Nat, 0, NATS - atoms_before);
-  if (ph.Dis < 0 || ph.Dis > NCONST)
-    return outside("Number of distance constraints (Dis)", ph.Dis, 0, NCONST);
-  if (ph.Ang < 0 || ph.Ang > NCONST)
-    return outside("Number of angle constraints", ph.Ang, 0, NCONST);
-  if (ph.Mom < 0 || ph.Mom > NCONST)
-    return outside("Number of moment constraints", ph.Mom, 0, NCONST);
+  // A negative count of soft constraints reads no line, as 0 does.
+  if (ph.Dis > NCONST) return outside("Number of distance constraints (Dis)", ph.Dis, 0, NCONST);
+  if (ph.Ang > NCONST) return outside("Number of angle constraints", ph.Ang, 0, NCONST);
+  if (ph.Mom > NCONST) return outside("Number of moment constraints", ph.Mom, 0, NCONST);
   // A negative Nvk asks for the opposite of every vector as well: twice
   // as many fill the table.
   if (ph.Nvk < -N_EQ / 2 || ph.Nvk > N_EQ)

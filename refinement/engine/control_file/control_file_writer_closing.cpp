@@ -235,7 +235,10 @@ void Write_Phase_End(Context& c, int phase) {
     c.Line("! Soft moment constraints:");
     for (int j = 1; j <= std::clamp(ph.Mom, 0, NCONST); ++j) {
       const Moment_Restraint_Record& r = ph.Moment_Restraint[j];
-      c.Put("(A2,F8.3,F8.5)", r.Item, r.Target, r.Sigma);
+      // The identifier as read: its two characters, a short one blank-padded.
+      c.Put("(A2,F8.3,F8.5)",
+            Padded_To_Width(r.Item, Data_Model::Moment_Restraint_Record::Item_Width),
+            r.Target, r.Sigma);
     }
   }
 }

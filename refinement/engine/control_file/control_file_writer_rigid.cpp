@@ -30,7 +30,8 @@ void Mark_Angle_Limits(Context& c) {
     const int p = a.ILI(i);
     if (p < 1 || p > a.NAMPAR.Size() || !a.VL_Ch(i)) continue;
     const std::string_view name = a.NAMPAR(p).View();
-    if (name == "PhiIn" || (name.size() >= 5 && name.substr(1, 4) == "hRGB"))
+    // The names as the run holds them: "PhiIn_<label>" and "?hRGB_<label>".
+    if (name.starts_with("PhiIn") || (name.size() >= 5 && name.substr(1, 4) == "hRGB"))
       c.limit_in_degrees[static_cast<std::size_t>(i)] = true;
   }
 }

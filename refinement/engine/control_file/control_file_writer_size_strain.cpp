@@ -213,6 +213,11 @@ void Write_Size_Strain(Context& c, int phase, int pattern) {
       }
     }
     Put_Lines(c, pp, Size_Harmonic_Lines(size));
+    // A model beyond the classes' numbers still has the six values the
+    // reader takes for every model from 15 on but the quadratic form:
+    // they are written back, so that the file reads again.
+    if (std::abs(size) > Size_Model::Harmonics_Triclinic && size != Size_Model::Quadratic_Form)
+      Put_Lines(c, pp, {{"! Size parameters of the model", 51, 6, 11, 6}});
   }
   if (strain == Strain_Model::Uniaxial && str == Microstructure::Models)
     c.Put("(3F8.4,12X,A)", ph.Strain_Axis[1], ph.Strain_Axis[2], ph.Strain_Axis[3],

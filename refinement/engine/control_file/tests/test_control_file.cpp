@@ -516,6 +516,19 @@ TEST_F(Reader_Test, EachFaultGivesItsListAndCode) {
   }
 }
 
+// A negative count of soft constraints reads no constraint line, as 0
+// does.
+TEST_F(Reader_Test, NegativeSoftConstraintCountsReadNoLines) {
+  const auto& f = Get("cw_single");
+  EXPECT_EQ(Pcr_Fixtures::Read(
+                f, Pcr_Fixtures::Variant(f, {{"   2   0   0 0.0 0.0 0.0   0",
+                                              "   2  -2  -1 0.0 0.0 0.0   0"}})),
+            0);
+  EXPECT_EQ(Phase(1).Dis, -2);
+  EXPECT_EQ(Phase(1).Ang, -1);
+  EXPECT_EQ(Phase(1).Nat, 2);
+}
+
 // A line refused for a value that is not finite leaves no such value in
 // the records it was read into: they stay equal to themselves.
 TEST_F(Reader_Test, ARefusedNonFiniteValueIsNotKept) {

@@ -92,6 +92,43 @@ TEST_F(Writer_Test, EveryFixtureReadsBackAsItWasRead) {
   }
 }
 
+// A size model beyond the classes' numbers reads six values, as every
+// model from 15 on but the quadratic form does: the file written gives
+// them back, and reads again to the same records.
+TEST_F(Writer_Test, ASizeModelBeyondTheClassesReadsBackWithItsValues) {
+  const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get("cw_single");
+  for (const char* model : {"   25", "  -30", "   31"}) {
+    SCOPED_TRACE(model);
+    const std::string text = Pcr_Fixtures::Variant(
+        f, {{"0.000000   0.000000    0\n", std::string("0.000000   0.000000") + model + "\n"},
+            {"     0.00     0.00     0.00     0.00     0.00     0.00\n! Limits",
+             "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+             "   0.110000   0.120000   0.130000   0.140000   0.150000   0.160000\n"
+             "       0.00       0.00       0.00       0.00       0.00       0.00\n! Limits"}});
+    ASSERT_EQ(Pcr_Fixtures::Read(f, text), 0) << Pcr_Fixtures::Error_Lines().front();
+    EXPECT_FLOAT_EQ(Phase_Pattern(1, 1).Phase_Values[56], 0.16f);
+    As_At_Run_End();
+    const auto first = std::make_unique<Engine_Records>(Records());
+    const std::string written = Control_File::Render_Pcr_File();
+    ASSERT_EQ(Pcr_Fixtures::Read(f, written), 0) << Pcr_Fixtures::Error_Lines().front() << written;
+    As_At_Run_End();
+    const auto second = std::make_unique<Engine_Records>(Records());
+    Apply_Writing(*first, *second);
+    EXPECT_EQ(Differences(*first, *second), std::vector<std::string>{}) << written;
+  }
+}
+
+// A moment restraint's identifier is written as read, in its two
+// characters: a one-character one is followed by a blank.
+TEST_F(Writer_Test, AShortMomentIdentifierIsWrittenAsRead) {
+  const Pcr_Fixtures::Fixture& f = Pcr_Fixtures::Get("magnetic_magdom");
+  ASSERT_EQ(Pcr_Fixtures::Read(f, Pcr_Fixtures::Variant(f, {{"Mn    4.6000", "M     4.6000"}})), 0)
+      << Pcr_Fixtures::Error_Lines().front();
+  As_At_Run_End();
+  const std::string text = Control_File::Render_Pcr_File();
+  EXPECT_NE(text.find("\nMn   4.500 0.10000\nM    4.600 0.20000\n"), std::string::npos) << text;
+}
+
 // A SAME pair whose type shares a mixed site with another type ties that
 // atom's B too.  The file written after a reading, read again, ties the
 // pair anew: it takes the number after the highest the file holds.

@@ -749,6 +749,28 @@ TEST_F(Search_Runs, TheRigidBodyAngleLimitsOutOfOrderEachGoToRadiansUnderTheirOw
     EXPECT_EQ(without_step(*(at + 1 + static_cast<std::ptrdiff_t>(k))), without_step(block[k]));
 }
 
+
+// The internal angle of a further atom of the group is searched in radians
+// under the name the run gives it ("PhiIn_C2"): the rewritten file holds
+// (here further.new: Pcr 2) its limits in degrees again, as given, so that
+// the next run starts from
+// the same range.
+TEST_F(Search_Runs, AFurtherAtomsAngleLimitsAreWrittenBackInDegrees) {
+  fs::copy_file(Data_Dir / "rigid_further_atom.pcr", "further.pcr");
+  fs::copy_file(Data_Dir / "rigid_further_atom.int", "further.int");
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "further", "further", "further_run"}, true),
+            0)
+      << Log_Tail("further_run.log");
+  std::vector<std::string> limits;
+  for (const std::string& l : Engine_Test::Read_Lines("further.new"))
+    if (l.size() > 40 && (l.ends_with("_C1") || l.ends_with("_C2")))
+      limits.push_back(l.substr(0, 28) + l.substr(40));
+  // The steps are the search's own by the end of it.
+  EXPECT_EQ(limits, (std::vector<std::string>{"   1      0.0000    180.0000   1  ThRGB_C1",
+                                              "   2      0.0000    360.0000   1  PhRGB_C1",
+                                              "   3     10.0000    350.0000   1  ChRGB_C1",
+                                              "   4      0.0000    360.0000   1  PhiIn_C2"}));
+}
 }  // namespace
 
 namespace {
