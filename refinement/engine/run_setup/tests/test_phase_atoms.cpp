@@ -9,7 +9,9 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_fixture.h"
@@ -247,6 +249,33 @@ TEST_F(Phase_Atoms_Test, SymmetryModeOnAnUnknownAtom) {
   EXPECT_EQ(*(at + 2), "  The atom label TI1    is not in the asymmetric unit!");
   EXPECT_EQ(Run_Services::Message_Sink::Records().back().text,
             "  W A R N I N G! The atom label TI1    is not in the asymmetric unit! ");
+}
+
+// The amplitudes of the modes are kept with the first pattern of the run,
+// whichever patterns the phase contributes to.
+TEST_F(Phase_Atoms_Test, SymmetryModeAmplitudesOfTheFirstPattern) {
+  Set_Group(1, "P 1");
+  Cell(5, 5, 5, 90, 90, 90);
+  Phase(1).JBT = 6;
+  Add_Atom("Ti1", "Ti", {0, 0, 0, 0.5f, 1.0f});
+  Phase(1).Num_Amplitudes = 2;
+  Phase(1).Amplitude_Name[1] = "Q1";
+  Phase(1).Amplitude_Name[2] = "Q2";
+  Global().NPATT = 2;
+  Pattern(2).Pattern_Used = 1;
+  Phase_Pattern(1, 1).Phase_Contributes = 0;
+  Phase_Pattern(1, 2).Phase_Contributes = 1;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Further(1)] = 0.1f;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Further(2)] = -0.25f;
+  Phase_Pattern(1, 1).Phase_Codes[Phase_Slot::Further(2)] = 31.0f;
+  Run_Setup::Phase_Atom_Setup(1);
+  const Lines_Of lines = Lines();
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "   Amplitude_Name         Amplitude_value      Refinement_code");
+  ASSERT_NE(at, lines.end());
+  ASSERT_GE(lines.end() - at, 3);
+  EXPECT_EQ(*(at + 1), "      Q1                     0.100000              0.0000");
+  EXPECT_EQ(*(at + 2), "      Q2                    -0.250000             31.0000");
 }
 
 }  // namespace
