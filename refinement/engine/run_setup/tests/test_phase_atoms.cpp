@@ -278,4 +278,45 @@ TEST_F(Phase_Atoms_Test, SymmetryModeAmplitudesOfTheFirstPattern) {
   EXPECT_EQ(*(at + 2), "      Q2                    -0.250000             31.0000");
 }
 
+// The harmonics of a "SASH" atom: the kind in its four columns, the frame
+// and the indices of each coefficient.
+TEST_F(Phase_Atoms_Test, HarmonicsOfASashAtom) {
+  struct Case {
+    const char* kind;
+    const char* head;
+    const char* indices;
+  };
+  const Case cases[] = {
+      {"klj", "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   2",
+       "  Indices of Klj (l,j):   4  1    6  2"},
+      {"ylmp", "  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
+       "  Indices of ylmp (l,m,p):   4  1  1    6  2 -1"}};
+  Set_Group(1, "P 1");
+  Cell(5, 5, 5, 90, 90, 90);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    Phase(1).Nat = 0;
+    Atom_Param_Record& a = Add_Atom("Fe2", "SASH", {0.3f, 0.2f, 0.1f, 0.4f, 0.5f});
+    a.N_t = 4;
+    a.Spc = 1;
+    Atom_Block_Records& blocks = Atom_Blocks();
+    blocks.SASH_Count = 1;
+    SASH_Record& h = blocks.SASH[1];
+    h.Kind = k.kind;
+    h.N = 2;
+    const int index[2][3] = {{4, 1, 1}, {6, 2, -1}};
+    for (int c = 1; c <= 2; ++c)
+      for (int i = 1; i <= 3; ++i) h.Index(i, c) = index[c - 1][i - 1];
+    for (int i = 1; i <= 3; ++i) h.Frame(i, i) = 1.0f;
+    Run_Setup::Phase_Atom_Setup(1);
+    const Lines_Of lines = Lines();
+    const auto at = std::find(lines.begin(), lines.end(), k.head);
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 6);
+    EXPECT_EQ(*(at + 1), "  Transformation matrix to local cartesian axes:");
+    EXPECT_EQ(*(at + 2), std::string(15, ' ') + "    1.0000    0.0000    0.0000");
+    EXPECT_EQ(*(at + 5), k.indices);
+  }
+}
+
 }  // namespace
