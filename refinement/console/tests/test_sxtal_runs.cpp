@@ -876,27 +876,71 @@ TEST_F(Sxtal_Runs, ANegativeScaleFactorIsListedAsFixed) {
   Console_Test::Expect_Fixed_Rows(c.name, scale, scale, 1e-10);
 }
 
-// More twin domains than the scale slots hold: the reader's message names
-// the control file's line (18: that of N_Domains), and the run stops.
+// A phase of twin domains: the control file's More line gives their number
+// (line 18 of the file) and, with more than six, three further lines of
+// fractions with their codes.
+std::string Twinned_Control_File(const Structure& s, int domains) {
+  std::string pcr = Control_File(s);
+  const std::string header =
+      "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n";
+  const auto at = pcr.find(header);
+  EXPECT_NE(at, std::string::npos);
+  pcr.replace(
+      at, header.size(),
+      "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   1\n"
+      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+      "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000   1      0       0" +
+          Format_IO::Write("(i7)", domains) + "\n");
+  const std::string extinction = "!  Ext1 ";
+  std::string fractions;
+  for (int line = 0; line < 3; ++line)
+    fractions += "   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n" +
+                 Codes({{}, {}, {}, {}, {}, {}}) + "\n";
+  pcr.insert(pcr.find(extinction), fractions);
+  return pcr;
+}
+
+// Twenty-four twin domains, every reflection in the last one: the fractions
+// of the other 23 are 0, so the last one's, their complement, is 1 and the
+// agreement at the generating values is numpy's for the untwinned crystal.
+TEST_F(Sxtal_Runs, TheLastOfTwentyFourTwinDomainsTakesTheComplementOfTheOthers) {
+  const Truth_Case c = Read_Truth().front();
+  Engine_Test::Write_Text_File(c.name + ".pcr", Twinned_Control_File(Generating(c), 24));
+  auto data = Engine_Test::Read_Lines(Data_Dir / (c.name + ".int"));
+  std::string text;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    // The domain of each reflection: the I5 after h, k, l, F2 and sigma.
+    if (i >= 3) {
+      ASSERT_EQ(data[i].substr(36, 5), "    1") << data[i];
+      data[i].replace(36, 5, "   24");
+    }
+    text += data[i] + "\n";
+  }
+  Engine_Test::Write_Text_File(c.name + ".int", text);
+  ASSERT_EQ(Run(c.name), 0) << Log_Tail(c.name + "_run.log");
+  const auto got = Listed_Agreement(c.name + ".out");
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(got[i], c.agreement[i], 5e-3 * c.agreement[i] + 1e-9) << i;
+  const auto out = Engine_Test::Read_Lines(c.name + ".out");
+  EXPECT_NE(std::find(out.begin(), out.end(),
+                      "                     (19:24):    0.000   0.000   0.000   0.000   0.000"),
+            out.end());
+}
+
+// More twin domains than the fractions can be given for: the reader's
+// message names the control file's line (18: that of N_Domains), and the
+// run stops.
 TEST_F(Sxtal_Runs, TooManyTwinDomainsStopWithTheLine) {
   const Truth_Case c = Read_Truth().front();
-  std::string pcr = Control_File(Generating(c));
-  const std::string header = "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   0\n";
-  const auto at = pcr.find(header);
-  ASSERT_NE(at, std::string::npos);
-  pcr.replace(at, header.size(),
-              "   3   0   0 0.0 0.0 1.0   0   4   0   0   0        0.000   0   0   1\n"
-              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-              "   0   0   0   0   0   0  1.0000 1.0000 0.0000 0.0000   1      0       0      24\n");
   std::filesystem::copy_file(Data_Dir / (c.name + ".int"), c.name + ".int");
-  Engine_Test::Write_Text_File(c.name + ".pcr", pcr);
+  Engine_Test::Write_Text_File(c.name + ".pcr", Twinned_Control_File(Generating(c), 25));
   EXPECT_EQ(Run(c.name), 1);
   const auto log = Engine_Test::Read_Lines(c.name + "_run.log");
   const auto has = [&](const std::string& text) {
     return std::any_of(log.begin(), log.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(has("N_Domains of phase  1: 24 lies beyond 0..23")) << Log_Tail(c.name + "_run.log");
+  EXPECT_TRUE(has("N_Domains of phase  1: 25 lies beyond 0..24")) << Log_Tail(c.name + "_run.log");
   EXPECT_TRUE(has("Please check your input file at line:     18")) << Log_Tail(c.name + "_run.log");
 }
 

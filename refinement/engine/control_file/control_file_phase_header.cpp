@@ -50,9 +50,10 @@ bool Read_Name(Data_Model::Engine_Records& R, Pcr_Lines& lines, int phase) {
   return true;
 }
 
-// The twin domains of a phase take the 23 further scale slots: more have
-// no slot for their fractions.
-constexpr int Max_Twin_Domains = 23;
+// The twin domains of a phase: the fractions of all but the last take the
+// 23 further scale slots, and the last one's is their complement; more
+// have no slot for their fractions.
+constexpr int Max_Twin_Domains = 24;
 bool Twin_Domains_Fit(Data_Model::Engine_Records& R, int phase) {
   const int n = Phase(R, phase).N_Domains;
   if (n >= 0 && n <= Max_Twin_Domains) return true;

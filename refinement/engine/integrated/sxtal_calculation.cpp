@@ -109,7 +109,7 @@ struct Scale_Model {
                pp.Phase_Codes[Data_Model::Phase_Slot::Scale] * fraction[d] * F);
     const auto fraction_slot = [](int i) { return Slot::Scale_Slot_Table[static_cast<std::size_t>(i + 1)]; };
     if (domain != domains) {
-      if (domain >= 1 && domain <= Slot::Max_Twin_Domains) {
+      if (domain >= 1 && domain <= Slot::Twin_Fraction_Slots) {
         const int slot = fraction_slot(domain);
         Add_Number(deriv, pp.Phase_Numbers[slot], pp.Phase_Codes[slot] * s0 * F);
       }
@@ -498,7 +498,9 @@ std::string Check_Intensity_Codes(const Pattern_Calculation& c) {
     int harmonics = 0;
     for (int S = range.last; S >= range.first; --S) {
       const int icod = A.ICOD(S, p), iww = A.IWW(S, p);
-      const int largest = ph.N_Domains > 0 ? Slot::Max_Twin_Domains : Slot::Max_Scale_Number;
+      // A domain has a fraction slot, or is the last one (the complement).
+      const int largest = ph.N_Domains > 0 ? std::max(Slot::Twin_Fraction_Slots, ph.N_Domains)
+                                           : Slot::Max_Scale_Number;
       if (std::abs(icod) > largest || std::abs(iww) > largest) {
         const Reflection_Terms::Reflection_Code code = Reflection_Terms::Decode_Reflection(A.IREFS(S, p));
         return Format_IO::Write("(a,3i4,a,i3,a,2i6,a,i3)", " => Reflection", code.h, code.k, code.l,

@@ -68,9 +68,11 @@ inline constexpr std::array<int, Max_Scale_Number + 1> Scale_Slot_Table = [] {
 inline int Scale_Slot(int number) {
   return Scale_Slot_Table[static_cast<std::size_t>(std::clamp(std::abs(number), 0, Max_Scale_Number))];
 }
-// Twin domains of the alternative calculation: at most 23, whose fractions
-// are the scale slots of numbers 2 .. 24.
-inline constexpr int Max_Twin_Domains = 23;
+// Twin domains of the alternative calculation: at most 24.  The fractions
+// of domains 1 .. 23 are the scale slots of numbers 2 .. 24; the last
+// domain's is the complement of the others, so a 24th needs no slot.
+inline constexpr int Max_Twin_Domains = 24;
+inline constexpr int Twin_Fraction_Slots = 23;
 }  // namespace Slot
 
 // The range of slots first .. last that phase `phase` of pattern c.p holds

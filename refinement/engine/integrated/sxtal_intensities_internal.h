@@ -37,7 +37,7 @@ inline float Stl2(const Data_Model::Phase_Pattern_Record& pp, const Real3& x) {
 inline std::array<float, 25> Domain_Fractions(const Data_Model::Phase_Pattern_Record& pp,
                                               int domains) {
   std::array<float, 25> f{};
-  for (int j = 1; j <= Slot::Max_Twin_Domains; ++j)
+  for (int j = 1; j <= Slot::Twin_Fraction_Slots; ++j)
     f[static_cast<std::size_t>(j)] =
         pp.Phase_Values[Slot::Scale_Slot_Table[static_cast<std::size_t>(j + 1)]];
   if (domains >= 1 && domains <= Slot::Max_Twin_Domains) {

@@ -270,15 +270,9 @@ void Internal::Write_Symmetry_Modes(Data_Model::Engine_Records& R, int phase) {
   Put(Listing_Unit, "(/,A)", " ==>   Amplitudes of Symmetry Modes  ");
   Put(Listing_Unit, "(A,I4,/)", "       Number of independent modes: ", ph.Num_Amplitudes);
   Put(Listing_Unit, "(A)", "   Amplitude_Name         Amplitude_value      Refinement_code     ");
-  // The amplitudes are further parameters of the first pattern the phase
-  // contributes to.
-  int pattern = 1;
-  for (int p = 1; p <= Pattern_Count(R); ++p)
-    if (Contributes(R, phase, p)) {
-      pattern = p;
-      break;
-    }
-  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, pattern);
+  // The amplitudes are further parameters of the run's first pattern (the
+  // reader keeps them there), whichever patterns the phase contributes to.
+  const Phase_Pattern_Record& pp = Phase_Pattern(R, phase, 1);
   for (int j = 1; j <= ph.Num_Amplitudes; ++j)
     Put(Listing_Unit, "(6X,A,3X,F14.6,10X,F10.4)",
         ORBX_Kit::Padded_To_Width(ph.Amplitude_Name[j], Phase_Record::Amplitude_Name_Width),

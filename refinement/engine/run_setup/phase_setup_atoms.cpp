@@ -134,7 +134,8 @@ void Internal::Write_Atom_Extra_Lines(Data_Model::Engine_Records& R, const Atom_
 // The harmonics set of a "SASH" atom: kind, count, local frame, indices.
 void Internal::Write_Harmonics_Set(const SASH_Record& s, std::string_view head,
                                    std::string_view line, std::string_view row) {
-  Put(Listing_Unit, head, "Symmetry Adapted Spherical Harmonics: ", s.Kind,
+  Put(Listing_Unit, head, "Symmetry Adapted Spherical Harmonics: ",
+      ORBX_Kit::Padded_To_Width(s.Kind, SASH_Record::Kind_Width),
       "   Number of coefficients: ", s.N);
   Put(Listing_Unit, line, "Transformation matrix to local cartesian axes: ");
   for (int i = 1; i <= 3; ++i) Put(Listing_Unit, row, s.Frame(i, 1), s.Frame(i, 2), s.Frame(i, 3));

@@ -27,15 +27,34 @@ using namespace Internal;
 
 namespace {
 
+// Below this length a vector gives no direction.
 constexpr float Degenerate_Length = 1.0e-7f;
+constexpr double Degenerate_Length_dp = 1.0e-7;
 constexpr std::size_t Info_Word_Width = 6;
 constexpr int Info_Words = 6;
 constexpr int Cell_Parameters = 6;
 constexpr int First_Cell_Slot = 6;
 
-float Length(const Vector3& v) { return std::sqrt(ORBX_Kit::Dot(v, v)); }
+using Double3 = ORBX_Vector_Algebra::Double_Vector3;
 
-Vector3 Scaled(const Vector3& v, float f) { return {v[0] * f, v[1] * f, v[2] * f}; }
+template <class T>
+T Length(const std::array<T, 3>& v) {
+  return std::sqrt(ORBX_Kit::Dot(v, v));
+}
+
+// Each component divided by the length itself (multiplying by its inverse
+// rounds differently).
+template <class T>
+std::array<T, 3> Divided(const std::array<T, 3>& v, T length) {
+  return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+// The Cartesian vector from one point to another (fractional coordinates).
+Double3 Cartesian_Step(const ORBX_Cell::Mat3& m, const Vector3& from, const Vector3& to) {
+  const Double3 step = {static_cast<double>(to[0]) - from[0], static_cast<double>(to[1]) - from[1],
+                        static_cast<double>(to[2]) - from[2]};
+  return ORBX_Kit::Product(m, step);
+}
 
 Vector3 Cross(const Vector3& a, const Vector3& b) {
   return ORBX_Vector_Algebra::Vector_Cross_Product(a, b);
@@ -53,7 +72,7 @@ void Orthonormal_Frame(Vector3& u, Vector3& v, Vector3& w, int& flag) {
     flag = 1;
     return;
   }
-  u = Scaled(u, 1.0f / lu);
+  u = Divided(u, lu);
   flag = 0;
   const Vector3 t = Cross(u, v);
   const float lt = Length(t);
@@ -62,7 +81,7 @@ void Orthonormal_Frame(Vector3& u, Vector3& v, Vector3& w, int& flag) {
     flag = 1;
     return;
   }
-  w = Scaled(t, 1.0f / lt);
+  w = Divided(t, lt);
   v = Cross(w, u);
 }
 
@@ -101,21 +120,24 @@ void Local_Axes_From_Atoms(Data_Model::Engine_Records& R, int atoms_before, int 
     }
     if (!found) return unusable();
   }
+  // The frame is built in double precision: two pairs along one line then
+  // leave a cross product of rounding size only, far below the degenerate
+  // length, whatever the cell.
   const auto& m = Phase(R, phase).Phase_Cell.Cr_Orth_cel;
-  const Vector3 d = ORBX_Kit::Product(m, ORBX_Kit::Difference(p[1], p[0]));
-  const Vector3 e = ORBX_Kit::Product(m, ORBX_Kit::Difference(p[3], p[2]));
-  const float ld = Length(d);
-  if (ld < Degenerate_Length) return unusable();
-  const Vector3 u = Scaled(d, 1.0f / ld);
-  Vector3 w = Cross(u, e);
-  const float lw = Length(w);
-  if (lw < Degenerate_Length) return unusable();
-  w = Scaled(w, 1.0f / lw);
-  const Vector3 v = Cross(w, u);
+  const Double3 d = Cartesian_Step(m, p[0], p[1]);
+  const Double3 e = Cartesian_Step(m, p[2], p[3]);
+  const double ld = Length(d);
+  if (ld < Degenerate_Length_dp) return unusable();
+  const Double3 u = Divided(d, ld);
+  Double3 w = ORBX_Vector_Algebra::Vector_Cross_Product_dp(u, e);
+  const double lw = Length(w);
+  if (lw < Degenerate_Length_dp) return unusable();
+  w = Divided(w, lw);
+  const Double3 v = ORBX_Vector_Algebra::Vector_Cross_Product_dp(w, u);
   for (std::size_t i = 0; i < 3; ++i) {
-    matrix[i][static_cast<std::size_t>(a - 1)] = u[i];
-    matrix[i][static_cast<std::size_t>(b - 1)] = v[i];
-    matrix[i][static_cast<std::size_t>(c - 1)] = w[i];
+    matrix[i][static_cast<std::size_t>(a - 1)] = static_cast<float>(u[i]);
+    matrix[i][static_cast<std::size_t>(b - 1)] = static_cast<float>(v[i]);
+    matrix[i][static_cast<std::size_t>(c - 1)] = static_cast<float>(w[i]);
   }
 }
 

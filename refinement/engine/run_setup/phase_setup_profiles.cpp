@@ -290,8 +290,9 @@ void Write_Local_Axes(Data_Model::Engine_Records& R, int phase) {
       for (int col = 1; col <= 3; ++col)
         m.Frame_Matrix(row, col) =
             r[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
-    Put(Listing_Unit, "(/,A,A,A,A)",
-        " => Rotation matrix to local cartesian axis for atom: ", a.Atom_Label, "  ", a.Typ);
+    Put(Listing_Unit, "(/,A,A,A,A)", " => Rotation matrix to local cartesian axis for atom: ",
+        ORBX_Kit::Padded_To_Width(a.Atom_Label, Atom_Param_Record::Label_Width), "  ",
+        ORBX_Kit::Padded_To_Width(a.Typ, Atom_Param_Record::Typ_Width));
     // Storage order, the first index fastest: column after column.
     std::vector<float> elements;
     for (int col = 0; col < 3; ++col)

@@ -139,8 +139,9 @@ void Compute_Background(int p);
 void Set_Wavelength_Index(Data_Model::Engine_Records& R, int p);
 void Set_Wavelength_Index(int p);
 // Step 12, first: the wavelengths of a pattern in 2theta (those of the
-// control file, the resolution file or the refined one) and the limits of
-// its scattering variable.  A wavelength that is not a number within
+// control file, the resolution file or the refined one; not those of a
+// pattern of integrated intensities, which has none there) and the limits
+// of its scattering variable.  A wavelength that is not a number within
 // Min_Wavelength..Max_Wavelength (a second one may be 0: none), or a limit
 // that is not finite, stops the set-up naming the value; an impossible
 // wavelength would give reflection limits without end.

@@ -242,7 +242,9 @@ Setup_Result Check_Wavelengths(Data_Model::Engine_Records& R, int p) {
   };
   if (!std::isfinite(r.Thmin)) return refuse("Thmin", r.Thmin, "is not a finite limit");
   if (!std::isfinite(r.Thmax)) return refuse("Thmax", r.Thmax, "is not a finite limit");
-  if (r.IXUNIT != Data_Model::X_Unit::Two_Theta) return std::nullopt;
+  // A pattern of integrated intensities reads no wavelength line: its
+  // intensity file has the wavelength, and the pattern keeps 0.
+  if (r.IXUNIT != Data_Model::X_Unit::Two_Theta || r.Int_Flag) return std::nullopt;
   char rule[96];
   std::snprintf(rule, sizeof rule, "Angstroms: a wavelength lies between %g and %g",
                 static_cast<double>(Min_Wavelength), static_cast<double>(Max_Wavelength));

@@ -354,17 +354,27 @@ TEST_F(Sxtal_Test, ExtinctionEdgeCases) {
 // ---- the calculated values ----------------------------------------------------------------
 
 // Scale, lambda/2 fraction, atom parameters and twin-domain fractions
-// against central differences of the calculated value of a group.
+// against central differences of the calculated value of a group; the last
+// reflection in the last domain of three, or of 24 (whose fraction has no
+// slot of its own: the complement of the 23 others).
 TEST_F(Sxtal_Test, CalculatedValueDerivativesAgreeWithCentralDifferences) {
-  for (bool twins : {false, true}) {
+  struct Case {
+    int domains, last_code;
+  };
+  for (const Case& k : {Case{0, 3}, Case{3, 3}, Case{24, 24}}) {
+    const bool twins = k.domains != 0;
     Build(1, 1.2f);
     Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
     Phase(1).Ext_Model = 0;
+    // The further scales or fractions 0 (the defaults hold profile values
+    // in some of their slots), but for these two.
+    for (int j = 2; j <= sx::Slot::Max_Scale_Number; ++j)
+      pp.Phase_Values[sx::Slot::Scale_Slot_Table[static_cast<std::size_t>(j)]] = 0.0f;
     pp.Phase_Values[1] = 4.0f;
     pp.Phase_Values[2] = 0.3f;  // scale 2, or the first domain's fraction
     pp.Phase_Values[3] = 0.25f;  // scale 3, or the second domain's
     pp.Phase_Values[sx::Slot::Lambda_Half] = 0.15f;
-    if (twins) Phase(1).N_Domains = 3;
+    Phase(1).N_Domains = k.domains;
     std::vector<float*> values;
     std::vector<int> numbers;
     const auto refine_phase = [&](int slot) {
@@ -383,10 +393,11 @@ TEST_F(Sxtal_Test, CalculatedValueDerivativesAgreeWithCentralDifferences) {
     refine_atom(2, 13);
     refine_atom(3, 4);
     // A group of three: the first with its harmonic in domain/scale 2, the
-    // second of code 0 whose harmonic has scale 3, the last in domain 3.
+    // second of code 0 whose harmonic has scale 3, the last in the last
+    // domain.
     Add_Reflection(1, 2, 3, -1.0f, 1.0f, 2, 2);
     Add_Reflection(2, 1, 1, -1.0f, 1.0f, 0, 3);
-    Add_Reflection(0, 2, 1, 1.0e5f, 1.0f, 3, 0);
+    Add_Reflection(0, 2, 1, 1.0e5f, 1.0f, k.last_code, 0);
     const auto obs = Observations(twins);
     ASSERT_EQ(obs.size(), 1u);
     for (std::size_t j = 0; j < values.size(); ++j) {
@@ -395,7 +406,7 @@ TEST_F(Sxtal_Test, CalculatedValueDerivativesAgreeWithCentralDifferences) {
           [&] { return G_Of(0, twins); });
       const float got = obs[0].d[static_cast<std::size_t>(numbers[j] - 1)];
       EXPECT_NEAR(got, fd, 3e-3 * std::abs(fd) + 2e-5 * obs[0].G)
-          << (twins ? "twins " : "scales ") << "parameter " << j;
+          << k.domains << " domains, parameter " << j;
     }
   }
 }
@@ -437,6 +448,18 @@ TEST_F(Sxtal_Test, ScalesDomainsAndHarmonicsTakeTheirSlots) {
   EXPECT_FLOAT_EQ(obs[0].G, 2.0f * 0.7f * A.FF(s6, 1));
   const auto f = sx::Internal::Domain_Fractions(pp, 1);
   EXPECT_EQ(f[1], 1.0f);
+  // The last of 24 domains has no slot: its fraction is the complement of
+  // the 23 others (0.3, 0.2 and 0.1 of domains 1, 5 and 23, the rest 0).
+  Phase(1).N_Domains = 24;
+  for (int j = 2; j <= sx::Slot::Max_Scale_Number; ++j)
+    pp.Phase_Values[sx::Slot::Scale_Slot_Table[static_cast<std::size_t>(j)]] = 0.0f;
+  pp.Phase_Values[2] = 0.3f;
+  pp.Phase_Values[12] = 0.2f;
+  pp.Phase_Values[38] = 0.1f;
+  A.ICOD(s24, 1) = 24;
+  obs = Observations(true);
+  EXPECT_FLOAT_EQ(obs[1].G, 2.0f * 0.4f * A.FF(s24, 1));
+  EXPECT_FLOAT_EQ(sx::Internal::Domain_Fractions(pp, 24)[24], 0.4f);
   });
   EXPECT_EQ(fault, "no fault was raised");
 }
@@ -536,12 +559,15 @@ TEST_F(Sxtal_Test, BadCodesStopWithAMessage) {
   EXPECT_FALSE(sx::Check_Intensity_Codes(c).empty());
   A.IWW(s, 1) = 1;
   EXPECT_EQ(sx::Check_Intensity_Codes(c), "");
-  Phase(1).N_Domains = 24;
+  Phase(1).N_Domains = 25;
   EXPECT_NE(sx::Check_Intensity_Codes(c).find("N_Domains"), std::string::npos);
-  // A twinned phase has at most 23 domains.
+  // A twinned phase has at most 24 domains; the 24th, whose fraction has no
+  // slot, only when it is the last one.
   Phase(1).N_Domains = 2;
   A.ICOD(s, 1) = 24;
   EXPECT_NE(sx::Check_Intensity_Codes(c).find("beyond the largest, 23"), std::string::npos);
+  Phase(1).N_Domains = 24;
+  EXPECT_EQ(sx::Check_Intensity_Codes(c), "");
   A.ICOD(s, 1) = 1;
   Phase(1).N_Domains = 0;
   // 60 reflections with harmonics leave no room for 60 scratch slots in 100.

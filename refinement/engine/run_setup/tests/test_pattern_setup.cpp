@@ -476,6 +476,35 @@ TEST(Pattern_Points, WavelengthIndex) {
   }
 }
 
+// The wavelengths of a pattern in 2theta are checked where the control file
+// gives them: a pattern of integrated intensities reads no wavelength line
+// (its intensity file has the wavelength), so it keeps 0 and is not
+// stopped for it.
+TEST(Pattern_Points, WavelengthsCheckedWhereTheControlFileGivesThem) {
+  struct Case {
+    int cry, uni;
+    bool int_flag;
+    float lambda1;
+    bool stops;
+  };
+  for (const Case& c : {Case{0, 0, false, 0.0f, true}, Case{0, 0, false, 1.5406f, false},
+                        Case{0, 0, true, 0.0f, false}, Case{1, 0, true, 0.0f, false},
+                        Case{0, 4, true, 0.0f, false}, Case{0, 1, false, 0.0f, false}}) {
+    SCOPED_TRACE(testing::Message() << "Cry " << c.cry << " Uni " << c.uni << " Int " << c.int_flag
+                                    << " Lambda1 " << c.lambda1);
+    Observed_Run run({});
+    Global().ICRYG = c.cry;
+    Pattern_Record& r = Pattern(1);
+    r.IXUNIT = c.uni;
+    r.Int_Flag = c.int_flag;
+    r.Lambda1 = c.lambda1;
+    r.Lambda2 = 0.0f;
+    const Run_Setup::Setup_Result stop = Run_Setup::Check_Wavelengths(Records(), 1);
+    EXPECT_EQ(stop.has_value(), c.stops);
+    if (stop) EXPECT_EQ(stop->Box_Text, " Impossible Lambda1 ");
+  }
+}
+
 // ---- scattering factors and histogram ---------------------------------------------
 
 TEST(Instrument_Controls, ScatteringFactorsLookedUpAndZeroedByKind) {

@@ -9,7 +9,9 @@
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
+#include "engine/data_model/phase_slot.h"
 #include "engine/run_services/message_sink.h"
 #include "engine/run_setup/phase_setup.h"
 #include "phase_setup_fixture.h"
@@ -247,6 +249,74 @@ TEST_F(Phase_Atoms_Test, SymmetryModeOnAnUnknownAtom) {
   EXPECT_EQ(*(at + 2), "  The atom label TI1    is not in the asymmetric unit!");
   EXPECT_EQ(Run_Services::Message_Sink::Records().back().text,
             "  W A R N I N G! The atom label TI1    is not in the asymmetric unit! ");
+}
+
+// The amplitudes of the modes are kept with the first pattern of the run,
+// whichever patterns the phase contributes to.
+TEST_F(Phase_Atoms_Test, SymmetryModeAmplitudesOfTheFirstPattern) {
+  Set_Group(1, "P 1");
+  Cell(5, 5, 5, 90, 90, 90);
+  Phase(1).JBT = 6;
+  Add_Atom("Ti1", "Ti", {0, 0, 0, 0.5f, 1.0f});
+  Phase(1).Num_Amplitudes = 2;
+  Phase(1).Amplitude_Name[1] = "Q1";
+  Phase(1).Amplitude_Name[2] = "Q2";
+  Global().NPATT = 2;
+  Pattern(2).Pattern_Used = 1;
+  Phase_Pattern(1, 1).Phase_Contributes = 0;
+  Phase_Pattern(1, 2).Phase_Contributes = 1;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Further(1)] = 0.1f;
+  Phase_Pattern(1, 1).Phase_Values[Phase_Slot::Further(2)] = -0.25f;
+  Phase_Pattern(1, 1).Phase_Codes[Phase_Slot::Further(2)] = 31.0f;
+  Run_Setup::Phase_Atom_Setup(1);
+  const Lines_Of lines = Lines();
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "   Amplitude_Name         Amplitude_value      Refinement_code");
+  ASSERT_NE(at, lines.end());
+  ASSERT_GE(lines.end() - at, 3);
+  EXPECT_EQ(*(at + 1), "      Q1                     0.100000              0.0000");
+  EXPECT_EQ(*(at + 2), "      Q2                    -0.250000             31.0000");
+}
+
+// The harmonics of a "SASH" atom: the kind in its four columns, the frame
+// and the indices of each coefficient.
+TEST_F(Phase_Atoms_Test, HarmonicsOfASashAtom) {
+  struct Case {
+    const char* kind;
+    const char* head;
+    const char* indices;
+  };
+  const Case cases[] = {
+      {"klj", "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   2",
+       "  Indices of Klj (l,j):   4  1    6  2"},
+      {"ylmp", "  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
+       "  Indices of ylmp (l,m,p):   4  1  1    6  2 -1"}};
+  Set_Group(1, "P 1");
+  Cell(5, 5, 5, 90, 90, 90);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    Phase(1).Nat = 0;
+    Atom_Param_Record& a = Add_Atom("Fe2", "SASH", {0.3f, 0.2f, 0.1f, 0.4f, 0.5f});
+    a.N_t = 4;
+    a.Spc = 1;
+    Atom_Block_Records& blocks = Atom_Blocks();
+    blocks.SASH_Count = 1;
+    SASH_Record& h = blocks.SASH[1];
+    h.Kind = k.kind;
+    h.N = 2;
+    const int index[2][3] = {{4, 1, 1}, {6, 2, -1}};
+    for (int c = 1; c <= 2; ++c)
+      for (int i = 1; i <= 3; ++i) h.Index(i, c) = index[c - 1][i - 1];
+    for (int i = 1; i <= 3; ++i) h.Frame(i, i) = 1.0f;
+    Run_Setup::Phase_Atom_Setup(1);
+    const Lines_Of lines = Lines();
+    const auto at = std::find(lines.begin(), lines.end(), k.head);
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 6);
+    EXPECT_EQ(*(at + 1), "  Transformation matrix to local cartesian axes:");
+    EXPECT_EQ(*(at + 2), std::string(15, ' ') + "    1.0000    0.0000    0.0000");
+    EXPECT_EQ(*(at + 5), k.indices);
+  }
 }
 
 }  // namespace

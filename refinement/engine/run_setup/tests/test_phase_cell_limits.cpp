@@ -162,6 +162,31 @@ TEST_F(Local_Axes_Test, UnusableLinesLeaveTheUnitMatrix) {
   }
 }
 
+// Pairs along one line in an oblique cell: the cross product is rounding
+// noise only, and the line gives the warning rather than a frame.
+TEST_F(Local_Axes_Test, ParallelPairsOfAnObliqueCell) {
+  ORBX_Cell::Build_Cell_Metrics({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, Phase(1).Phase_Cell,
+                                "A");
+  const float xyz[4][3] = {{0, 0, 0}, {0, 0, 0}, {0.4f, 0.1f, 0.2f}, {0.1f, 0.5f, 0.3f}};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) Atom(i).Atom_Values[j] = xyz[i - 1][j - 1];
+  const char* lines[] = {"1 2 O1 O2 O1 O2", "1 2 O1 O3 O1 O3", "1 2 O1 O2 O2 O1"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    Run_Setup::Matrix3 r{};
+    Run_Setup::Local_Axes_From_Atoms(0, 1, line, r);
+    EXPECT_EQ(r, (Run_Setup::Matrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+    const std::vector<std::string> warning = {
+        "",
+        "  => WARNING! The given atom information cannot be used for calculating the rotation "
+        "matrix",
+        std::string("     The input line is:") + line +
+            " -> The rotation matrix is fixed to be the unit matrix",
+        ""};
+    EXPECT_EQ(Lines(), warning);
+  }
+}
+
 TEST_F(Local_Axes_Test, OrthonormalFrame) {
   Run_Setup::Vector3 u = {2, 0, 0}, v = {1, 1, 0}, w{};
   int flag = -1;

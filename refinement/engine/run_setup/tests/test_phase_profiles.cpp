@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/data_model/atom_block_records.h"
+#include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
 #include "engine/data_model/phase_pattern_record.h"
@@ -157,6 +159,32 @@ TEST_F(Phase_Profiles_Test, SizeStrainAndShiftModels) {
                  "  Code:      0.000"),
             lines.size());
   EXPECT_EQ(ph.Shift_Null_Conditions, 1);
+}
+
+// The local axes of the multipolar atoms of the phase, headed by the label
+// in its six columns and the code ("MPOL" atoms get none).
+TEST_F(Phase_Profiles_Test, LocalAxesOfMultipolarAtoms) {
+  const char* labels[] = {"Cu1", "O2", "Fe1234"};
+  const char* codes[] = {"MULT", "MPOL", "QUAD"};
+  Atom_Block_Records& blocks = Atom_Blocks();
+  blocks.Multipole_Count = 3;
+  Phase(1).Nat = 3;
+  for (int i = 1; i <= 3; ++i) {
+    Atom(i).Atom_Label = labels[i - 1];
+    Atom(i).Typ = codes[i - 1];
+    Atom(i).Spc = i;
+    blocks.Multipole[i].Axis[3] = 1.0f;
+  }
+  Run_Setup::Phase_Pattern_Profiles(1, 1);
+  const Lines_Of lines = Lines();
+  const std::string head = " => Rotation matrix to local cartesian axis for atom: ";
+  const std::size_t cu = Find(lines, head + "Cu1     MULT");
+  ASSERT_LT(cu + 1, lines.size());
+  EXPECT_EQ(lines[cu + 1], "      1.0000      0.0000      0.0000");
+  EXPECT_NE(Find(lines, head + "Fe1234  QUAD"), lines.size());
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.starts_with(head); }),
+            2);
 }
 
 TEST_F(Phase_Profiles_Test, ProfileOutsideThePatternWritesNothing) {
