@@ -23,6 +23,8 @@ struct Atom_Param_Record {
   std::string Atom_Label;
   std::string Typ;  // scattering type or record kind ("SASH", "MULT", ...)
   int N_t = 0;      // kind of the atom: 2 to 5 select betas and further atom kinds
+  // First and last operator of the atom in the structure factor of its
+  // phase; 0 in either means all of them, Fin below In none.
   int In = 0;
   int Fin = 0;
   int Spc = 0;  // Spc field, or the number of the atom's SASH or multipole record
@@ -30,9 +32,6 @@ struct Atom_Param_Record {
   int Vek = 0;
   int Nki = 0;
   std::string Atom_Comment;  // text from the first "#" of the atom line
-  // The atom's range of symmetry operators in the structure factor
-  // (first, last); 0 in either means all.
-  Slots<int, 2> Sym_Range{};
 
   // The atom's parameters: value, codeword and parameter number by slot
   // (1-5 X Y Z Biso Occ, 6-11 the two moment triples, 12 the magnetic

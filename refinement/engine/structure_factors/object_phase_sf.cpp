@@ -120,15 +120,16 @@ void Phase_Sf(const Data_Model::Pattern_Calculation& c, bool modes, int r, int p
     f_im = work.species_f2[static_cast<std::size_t>(s)];
   };
 
-  // The operators of an atom (its own range when it has one) and its
-  // position.
+  // The operators of an atom: In .. Fin of its line when both are set
+  // (none when Fin is below In), otherwise all; plain phases take all.
   const auto operator_range = [&](const Data_Model::Atom_Param_Record& atom, int& first,
                                   int& last) {
-    first = atom.Sym_Range[1], last = atom.Sym_Range[2];
+    first = Plain ? 0 : atom.In, last = Plain ? 0 : atom.Fin;
     if (first == 0 || last == 0) {
       first = 1;
       last = nsym;
     }
+    first = std::max(first, 1);
     last = std::min(last, nsym);
   };
   const auto position = [&](int i, const Data_Model::Atom_Param_Record& atom) -> Real3 {

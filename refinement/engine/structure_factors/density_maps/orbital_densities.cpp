@@ -257,8 +257,11 @@ void Multipole_Density(Data_Model::Engine_Records& R, int phase, int atom,
         s += t.a * ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(t.l, t.m, t.p, w);
       return s;
     };
-    const float y0 = r <= 1e-5f ? Y00 : ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(0, 0, 1, w);
-    const std::array<float, 6> T = {v[19] * (r <= 1e-5f ? Y00 : y0), v[21] * (r <= 1e-5f ? Y00 : y0),
+    // At the nucleus every sum, the two spherical ones included, is y00
+    // alone: the populations drop out there.
+    const bool nucleus = r <= 1e-5f;
+    const float y0 = nucleus ? 0.0f : ORBX_Spherical_Harmonics::Real_Spherical_Harmonic(0, 0, 1, w);
+    const std::array<float, 6> T = {nucleus ? Y00 : v[19] * y0, nucleus ? Y00 : v[21] * y0,
                                     sum(order1), sum(order2), sum(order3), sum(order4)};
     float rho = 0;
     for (std::size_t t = 0; t < 6; ++t)

@@ -21,6 +21,7 @@
 #include "engine/run_services/message_sink.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "engine/tests/support/calculation_fixture.h"
+#include "symmetry/orbx_space_groups.h"
 
 namespace {
 
@@ -302,12 +303,89 @@ TEST_F(Structure_Factor_Test, AnAtomRangeOfOperatorsSumsOnlyThatRange) {
   Build(P21c(), Radiation::Xray);
   const sf::Real3 h{1, 2, 3};
   const float all = F2(h);
-  Atom(3).Sym_Range = {2, 1};  // empty: the atom contributes nothing
+  Atom(3).In = 2, Atom(3).Fin = 1;  // empty: the atom contributes nothing
   Atom(3).Atom_Values[5] = Atom(3).Atom_Values[5];
   const float without_c = F2(h);
   Atom(3).Atom_Values[5] = 0.0f;
-  Atom(3).Sym_Range = {0, 0};
+  Atom(3).In = Atom(3).Fin = 0;
   EXPECT_NEAR(F2(h), without_c, 1e-4f * all);
+}
+
+// The operator ranges of the atom lines (In, Fin) against a numpy sum over
+// each atom's operators: a full range, 3..7 with betas, an empty one, one
+// with a 0 (all) and a single operator.  The fast routine of plain phases
+// keeps every operator.
+TEST_F(Structure_Factor_Test, AtomsSumOverTheOperatorRangeOfTheirLines) {
+  std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/operator_range_reference.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> ops;
+  struct Row {
+    float h, k, l;
+    double a, b, f2;
+  };
+  std::vector<Row> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string tag;
+    w >> tag;
+    if (tag == "op") {
+      int j;
+      std::string text;
+      w >> j >> text;
+      ops.push_back(text);
+    } else if (tag == "refl") {
+      Row r{};
+      w >> r.h >> r.k >> r.l >> r.a >> r.b >> r.f2;
+      rows.push_back(r);
+    }
+  }
+  ASSERT_EQ(ops.size(), 8u);
+  ASSERT_GE(rows.size(), 10u);
+
+  Site o1{"O1", "O", 0.4321f, 0.1111f, 0.2222f, 0.0f};
+  o1.beta = {0.006f, 0.005f, 0.012f, -0.0005f, 0.001f, 0.0002f};
+  o1.n_t = 2;
+  const Site atoms[] = {{"Fe1", "Fe", 0.1234f, 0.2311f, 0.3412f, 0.5f},
+                        o1,
+                        {"C1", "C", 0.7f, 0.33f, 0.05f, 1.1f},
+                        {"O2", "O", 0.05f, 0.61f, 0.83f, 0.3f},
+                        {"C2", "C", 0.27f, 0.81f, 0.64f, 0.7f}};
+  const int range[][2] = {{0, 0}, {3, 7}, {6, 2}, {0, 5}, {2, 2}};
+  Build({"P -4 21 m", {6.1f, 6.1f, 4.3f, 90, 90, 90}, {std::begin(atoms), std::end(atoms)}},
+        Radiation::Neutron);
+  const Phase_Record& ph = Phase(1);
+  ASSERT_EQ(ph.Nsym, 8);
+  ASSERT_EQ(ph.Mult_Factor, 1.0f);
+  for (int j = 0; j < 8; ++j)
+    ASSERT_EQ(ORBX_Space_Groups::Operator_To_Text(ph.Phase_SpaceGroup.Operators[j]), ops[j]) << j;
+  for (int i = 0; i < 5; ++i) Atom(i + 1).In = range[i][0], Atom(i + 1).Fin = range[i][1];
+
+  std::vector<float> full;
+  for (const Row& r : rows) {
+    const sf::Real3 h{r.h, r.k, r.l};
+    const float f2 = F2(h);
+    const double tolerance = 2e-5 * (1.0 + std::sqrt(r.f2));
+    EXPECT_NEAR(Arrays().ASFA(1, 1), r.a, tolerance) << r.h << " " << r.k << " " << r.l;
+    EXPECT_NEAR(Arrays().BSFA(1, 1), r.b, tolerance) << r.h << " " << r.k << " " << r.l;
+    EXPECT_NEAR(f2, r.f2, 2e-5 * r.f2 + 1e-5) << r.h << " " << r.k << " " << r.l;
+    // A phase of symmetry modes (here without mode vectors) takes the same ranges.
+    Cycle_Objects().Mode_Phases[1].Done = false;
+    float modes = 0.0f;
+    sf::Object_Phase_Sf_Alt(Data_Model::Run_Pattern_Calculation(1), 1, 1, ph.Nsym, ph.Nat, 0,
+                            ph.Cen, h, S2(h), modes);
+    EXPECT_NEAR(modes, r.f2, 2e-5 * r.f2 + 1e-5) << r.h << " " << r.k << " " << r.l;
+    sf::Sf_Workspace work;
+    float fast = 0.0f;
+    sf::Sf_Fast(Data_Model::Run_Pattern_Calculation(1), 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, S2(h),
+                fast, work);
+    full.push_back(fast);
+  }
+  for (int i = 1; i <= 5; ++i) Atom(i).In = Atom(i).Fin = 0;
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const float f2 = F2({rows[n].h, rows[n].k, rows[n].l});
+    EXPECT_NEAR(full[n], f2, 1e-5f * f2) << n;
+    EXPECT_GT(std::abs(f2 - rows[n].f2), 0.05 * rows[n].f2) << n;  // the ranges matter
+  }
 }
 
 }  // namespace

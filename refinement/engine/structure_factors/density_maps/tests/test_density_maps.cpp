@@ -229,6 +229,35 @@ TEST_F(Density_Test, MultipoleDensityIntegratesToItsMonopoles) {
   EXPECT_NEAR(Integral(dm::Magnetization_Density(1, 0, 1, {}, false)), 0.8 * 3.5449078, 0.02);
 }
 
+// Within 1e-5 A of the nucleus every angular sum is y(0,0,+), whatever
+// the populations: the point next to the atom holds o (sum of the radial
+// values) / (2 sqrt(pi)) for each set of populations.
+TEST_F(Density_Test, NextToTheNucleusEveryMultipoleSumIsTheMonopoleHarmonic) {
+  // Exponents Zed of the six radial functions, all with radial integer 1.
+  const int zed_slot[6] = {1, 3, 7, 13, 21, 31};  // slots 20, 22, 26, 32, 40, 50
+  const float zed[6] = {3.0f, 4.5f, 3.5f, 5.0f, 6.0f, 4.0f};
+  struct Populations {
+    float a00, b00, others;
+  };
+  const Populations cases[] = {{1.0f, 1.0f, 0.0f}, {2.0f, -0.5f, 0.7f}, {-1.5f, 3.0f, -0.4f}};
+  for (const Populations& c : cases) {
+    std::vector<float> slots(32, c.others);
+    for (int t = 0; t < 6; ++t) slots[static_cast<std::size_t>(zed_slot[t])] = zed[t];
+    slots[0] = c.a00, slots[2] = c.b00;
+    Build("P 1", 12.0f, "MULT", {1, 1, 1}, slots, 0.8f);
+    for (int e = 4; e <= 6; ++e) Records().Atom_Blocks.Multipole[1].Exponents[e] = 1;
+    // 1.2e-6 A from the grid point (1, 1, 1).
+    const float x = 1e-7f;
+    Atom(1).Atom_Values[1] = x, Atom(1).Atom_Values[2] = Atom(1).Atom_Values[3] = 0.0f;
+    const double r = 12.0 * x;
+    double radial = 0;
+    for (float z : zed) radial += std::pow(z, 4.0) / 6.0 * r * std::exp(-z * r);
+    const double want = 0.8 * radial * 0.28209479;
+    const dm::Density_Grid C = dm::Magnetization_Density(1, 0, 1, {}, false);
+    EXPECT_NEAR(C.At(1, 1, 1), want, 1e-4 * want) << c.a00 << " " << c.b00 << " " << c.others;
+  }
+}
+
 // The map's Fourier transform at reciprocal-lattice points equals the
 // magnetic form factor the refinement uses for the same atom (divided by
 // its 0.2696 per Bohr magneton): map and form factor read one model in one
