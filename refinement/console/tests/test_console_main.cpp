@@ -25,6 +25,7 @@
 
 #include "console/console_main.h"
 #include "console/console_messages.h"
+#include "console/tests/support/tabbed_profile.h"
 #include "engine/control_file/control_file.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
@@ -1099,6 +1100,48 @@ TEST_F(Kestrano_C, EveryBackgroundKindRefinesBackToTheSimulatedOne) {
     // The control file is rewritten with the refined values (it reads back).
     EXPECT_FALSE(std::filesystem::exists(std::string(kind) + ".new"));
   }
+}
+
+// The contribution file of the only phase with its background added (Ipr 3)
+// holds, at every point, the calculated pattern of the profile file: the
+// phase's peaks plus the background, the file's curve scaled, shifted and
+// read at the transformed abscissa once.
+TEST_F(Kestrano_C, TheContributionFileAddsTheTransformedFileBackgroundOnce) {
+  Copy_Background_Example("file");
+  auto lines = Engine_Test::Read_Lines("file.pcr");
+  const auto at = [&](const std::string& head) {
+    const auto it = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    return static_cast<std::size_t>(it - lines.begin()) + 1;
+  };
+  const std::size_t flags = at("!Ipr"), transform = at("!   Background Tranf");
+  ASSERT_LT(transform, lines.size());
+  ASSERT_EQ(lines[flags].substr(0, 4), "   0");
+  lines[flags].replace(0, 4, "   3");
+  // The abscissa transform fixed away from the identity.
+  ASSERT_EQ(lines[transform], "       1.00000       0.00000       0.00000       0.00000");
+  lines[transform] = "       1.00000       0.00000       0.00200       0.15000";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Engine_Test::Write_Text_File("file.pcr", text);
+  ASSERT_EQ(Run({"file", "file", "file_run"}), 0);
+  const std::vector<double> ycal = Console_Test::Read_Tabbed_Profile("file.prf").ycal;
+  const auto sub = Engine_Test::Read_Lines("file1.sub");
+  std::vector<double> values;
+  for (std::size_t l = 1; l < sub.size(); ++l)
+    for (std::size_t c = 0; c + 8 <= sub[l].size(); c += 8)
+      values.push_back(std::stod(sub[l].substr(c, 8)));
+  ASSERT_EQ(ycal.size(), 2001u);
+  ASSERT_EQ(values.size(), ycal.size());
+  // The profile file holds the last cycle's pattern, the contribution file
+  // the one of the shifts that cycle applied: 1e-3 of the value between them
+  // at most, beside the integer cut.
+  int off = 0;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (std::abs(values[i] - ycal[i]) > 1.01 + 1e-3 * ycal[i] && off++ < 5)
+      ADD_FAILURE() << "point " << i + 1 << ": " << values[i] << " in the .sub file, " << ycal[i]
+                    << " in the .prf file";
+  EXPECT_EQ(off, 0);
 }
 
 // Fourier filtering refines no coefficient: from a flat start in its file

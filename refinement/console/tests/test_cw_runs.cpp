@@ -6,8 +6,8 @@
 // profile function, radiation, wavelength set, preferred orientation,
 // asymmetry, excluded regions, two phases and the automatic codes, and
 // an electron pattern, whose listed intensities are those of numpy's
-// Mott-Bethe factors.  A refined asymmetry parameter that no reflection
-// can feel stops the run at its set-up, naming it.
+// Mott-Bethe factors.  A refined Asy1 of the first phase that no
+// reflection can feel stops the run while it orders the reflections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -504,39 +504,57 @@ TEST_F(Cw_Runs, APhaseOfTheNumericalProfileReadsItsTable) {
   EXPECT_FALSE(Has(log, "Singular"));
 }
 
-// An asymmetry parameter refined where no reflection lies below AsyLim has
-// no derivative: the run stops before its first solution, naming the
-// phase, the parameter and AsyLim (it ended on a singular matrix).
-TEST_F(Cw_Runs, AnAsymmetryNoReflectionFeelsStopsTheSetUpNamingIt) {
+// With no reflection below AsyLim at the first point with reflections, a
+// refined Asy1 of the first phase stops the run while it orders the
+// reflections: the listing line, the text-pane line and the stop box, and
+// nothing else. The other asymmetry parameters, and Asy1 of a later phase,
+// pass that check (the solution then names a parameter that moves nothing).
+TEST_F(Cw_Runs, OnlyAsy1OfTheFirstPhaseAboveAsyLimStopsTheOrdering) {
   struct Case {
     Variant variant;
-    std::string line;
+    bool stops;
   } cases[] = {
-      {Profile_Variant("axial_below", 12, [](Phase_Spec& ph) {
-         ph.shape1 = Fixed(0.3f);
-         ph.pa[6] = Moved(0.02f, 0.025f), ph.pa[7] = Fixed(0.015f);
-       }),
-       " => Phase  1: S_L is refined, but no reflection lies below AsyLim =   0.000 degrees"},
-      {Variant{.name = "tch_below"},
-       " => Phase  2: D_L is refined, but no reflection lies below AsyLim =   5.000 degrees"},
-      {Profile_Variant("asy_below", 5, [](Phase_Spec& ph) { ph.pa[3] = Moved(0.03f, 0.0f); }),
-       " => Phase  1: Asy2 is refined, but no reflection lies below AsyLim =   0.000 degrees"},
+      {Profile_Variant("asy1_first", 5, [](Phase_Spec& ph) { ph.pa[2] = Moved(0.03f, 0.0f); }),
+       true},
+      {Profile_Variant("asy2_first", 5, [](Phase_Spec& ph) { ph.pa[3] = Moved(0.03f, 0.0f); }),
+       false},
+      {Profile_Variant("sl_first", 12,
+                       [](Phase_Spec& ph) {
+                         ph.shape1 = Fixed(0.3f);
+                         ph.pa[6] = Moved(0.02f, 0.025f), ph.pa[7] = Fixed(0.015f);
+                       }),
+       false},
+      {Variant{.name = "asy1_second", .asylim = 5}, false},
   };
-  cases[1].variant.asylim = 5;
-  cases[1].variant.phases.push_back(cases[1].variant.phases[0]);
-  cases[1].variant.phases[1].name = "NaCl2";
-  cases[1].variant.phases[1].pa[7] = Moved(0.015f, 0.02f);
+  cases[3].variant.phases.push_back(cases[3].variant.phases[0]);
+  cases[3].variant.phases[1].name = "NaCl2";
+  cases[3].variant.phases[1].pa[2] = Moved(0.02f, 0.0f);
+  const std::string listed = " => Asymmetry parameters usage invalid !!";
+  const std::string shown =
+      " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!";
   for (const Case& c : cases) {
     const std::string code = c.variant.name;
     SCOPED_TRACE(code);
     Simulate(c.variant, code);
     Engine_Test::Write_Text_File(code + ".pcr", Control_File(c.variant, true));
-    EXPECT_EQ(Run(code), 1);
+    const int rc = Run(code);
     const auto log = Engine_Test::Read_Lines(code + "_run.log");
-    EXPECT_TRUE(Has(log, c.line)) << Engine_Test::Log_Tail(code + "_run.log");
-    EXPECT_TRUE(Has(Engine_Test::Read_Lines(code + ".out"), c.line));
-    EXPECT_FALSE(Has(log, "Singular"));
-    EXPECT_FALSE(Has(log, "CYCLE:       2"));
+    const auto out = Engine_Test::Read_Lines(code + ".out");
+    EXPECT_FALSE(Has(log, "no reflection lies below") || Has(out, "no reflection lies below"));
+    if (c.stops) {
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(std::count(out.begin(), out.end(), listed), 1)
+          << Engine_Test::Log_Tail(code + "_run.log");
+      EXPECT_TRUE(Has(log, shown)) << Engine_Test::Log_Tail(code + "_run.log");
+      EXPECT_FALSE(Has(log, "Singular"));
+      // The stop comes before the first cycle's solution.
+      EXPECT_FALSE(Has(out, "Singular") || Has(out, "CYCLE:       2"));
+    } else {
+      EXPECT_FALSE(Has(log, "Asymmetry parameters usage invalid"))
+          << Engine_Test::Log_Tail(code + "_run.log");
+      EXPECT_FALSE(Has(out, listed));
+      EXPECT_TRUE(Has(log, "Singular")) << Engine_Test::Log_Tail(code + "_run.log");
+    }
   }
 }
 

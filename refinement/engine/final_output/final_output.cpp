@@ -329,9 +329,14 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
   for (int p = 1; p <= npat; ++p) {
     if (Data_Model::Background_Kind(Data_Model::Pattern(R, p)) != Data_Model::Background::From_File)
       continue;
+    // All points first: a point reads BK at its transformed abscissa, which
+    // may be a point already rewritten.
     const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
-    for (int j = 1; j <= Data_Model::Pattern(R, p).NPTS; ++j)
-      A.BK(j, p) = Profiles::Background_At_Point(calc, j);
+    std::vector<float> background;
+    for (int j = 1; j <= calc.pattern.NPTS; ++j)
+      background.push_back(Profiles::Background_At_Point(calc, j));
+    for (int j = 1; j <= calc.pattern.NPTS; ++j)
+      A.BK(j, p) = background[static_cast<std::size_t>(j - 1)];
   }
   if (g.JCIL == Data_Model::Parameter_Output::Cif) Write_Cif_Files(R, nphase);
   const int rpa = Run_Services::Run_File_Unit(4);
@@ -339,12 +344,16 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     File_Units::Write_Line(rpa, std::string(80, '-'));
   File_Units::Close(rpa);
   File_Units::Close(29);
+  // BK holds the background of each point by now: Background_At_Point
+  // would transform a file background a second time.
   for (int p = 1; p <= npat; ++p) {
     if (Data_Model::Pattern(R, p).IOT < Data_Model::Point_Output::Phase_Contributions) continue;
     const Data_Model::Pattern_Calculation calc = Data_Model::Run_Pattern_Calculation(R, p);
+    std::vector<float> background;
+    for (int j = 1; j <= calc.pattern.NPTS; ++j) background.push_back(A.BK(j, p));
     for (int k = 1; k <= nphase; ++k)
       if (calc.phase_patterns[k].Phase_Contributes != 0)
-        Profiles::Write_Phase_Contributions(calc, k);
+        Profiles::Write_Phase_Contributions(calc, k, background);
   }
   Dimension_Report(Listing());
 }

@@ -249,7 +249,8 @@ void Fourier_Filter_Driver(const Pattern_Calculation& calc, int n) {
   for (int i = 1; i <= npts; ++i) A.BK(i, pattern) += 2.0f * w[static_cast<std::size_t>(i)];
 }
 
-void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
+void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase,
+                               std::span<const float> background) {
   const int pattern = calc.p;
   Data_Model::Dynamic_Arrays& A = calc.arrays;
   const Data_Model::Pattern_Record& pr = calc.pattern;
@@ -294,9 +295,9 @@ void Write_Phase_Contributions(const Pattern_Calculation& calc, int phase) {
                                         Profile_Value(calc, pp.Npr, x, work, work.x_point) * Afac;
     }
   }
-  for (int i = 1; i <= npts; ++i)
-    if (pr.IOT != Data_Model::Point_Output::Phase_Contributions)
-      c[static_cast<std::size_t>(i)] += Background_At_Point(calc, i);
+  if (pr.IOT != Data_Model::Point_Output::Phase_Contributions)
+    for (int i = 1; i <= npts && static_cast<std::size_t>(i) <= background.size(); ++i)
+      c[static_cast<std::size_t>(i)] += background[static_cast<std::size_t>(i - 1)];
   if (pr.ConstantStep != 0) {
     std::vector<int> values(static_cast<std::size_t>(npts));
     for (int i = 1; i <= npts; ++i)

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/data_model/engine_codes.h"
@@ -308,33 +307,16 @@ void Order_Contributing_Reflections(const Pattern_Calculation& calc, int points)
   }
   const int with = first_of(&Block_Firsts::with);
   if (with == 0) Stop(" NO REFLECTIONS FOUND -> Check your input data");
-  // The asymmetry acts only on reflections below AsyLim: a refined
-  // asymmetry parameter of any phase with none there has no derivative (the
-  // run would stop on a singular matrix naming it).
-  if (const int r = first_reflection(with);
-      r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim && pr.IXUNIT == X_Unit::Two_Theta)
-    for (int ph = 1; ph <= calc.global.NPHASE; ++ph) {
-      const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];
-      if (pp.Phase_Contributes == 0) continue;
-      const bool axial =
-          pp.Npr == Profile::Tch_Pseudo_Voigt || pp.Npr == Profile::Asymmetric_Pseudo_Voigt;
-      const std::pair<int, const char*> refined[] = {
-          {Slot::Asy1, "Asy1"}, {Slot::Asy2, "Asy2"},   {Slot::Asy3, "Asy3"},
-          {Slot::Asy4, "Asy4"}, {Slot::Extra1, "S_L"}, {Slot::Extra2, "D_L"}};
-      for (const auto& [slot, name] : refined) {
-        if (pp.Phase_Numbers[slot] == 0 || (slot >= Slot::Extra1 && !axial)) continue;
-        File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
-        const std::string why = Format_IO::Write(
-            "(a,i3,a,a,a,f8.3,a)", " => Phase", ph, ": ", name,
-            " is refined, but no reflection lies below AsyLim =", pr.AsyLim,
-            " degrees, where the asymmetry applies");
-        File_Units::Write_Line(unit, why);
-        Run_Services::Observer().Screen(
-            " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
-        Run_Services::Observer().Screen(why);
-        Stop(" Asymmetry parameters usage invalid !!");
-      }
-    }
+  // The asymmetry acts only on reflections below AsyLim: a refined Asy1 of
+  // the first phase with none there cannot work.
+  if (const int r = first_reflection(with); r >= 1 && A.REFS(r, 2, pattern) >= pr.AsyLim &&
+                                            calc.phase_patterns[1].Phase_Numbers[Slot::Asy1] != 0 &&
+                                            pr.IXUNIT == X_Unit::Two_Theta) {
+    File_Units::Write_Line(unit, " => Asymmetry parameters usage invalid !!");
+    Run_Services::Observer().Screen(
+        " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+    Stop(" Asymmetry parameters usage invalid !!");
+  }
   for (int ph = 1; ph <= calc.global.NPHASE; ++ph) {
     const Data_Model::Phase_Pattern_Record& pp = calc.phase_patterns[ph];
     if (std::abs(pp.Phase_Values[Slot::Pref1]) <= 1e-7f &&

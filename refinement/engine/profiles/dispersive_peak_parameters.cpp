@@ -457,7 +457,13 @@ void Ed_Peak_Parameters(const Pattern_Calculation& c, int i, Cycle_State& st) {
     for (int m = 1; m <= 15; ++m)
       add(Slot::Strain(m), r.dstrain[static_cast<std::size_t>(m - 1)] * e0 * e0 * I);
     add(Slot::Shape1, I);
-    add(Slot::X, e0 * I);
+    if (nprof == Profile::Pearson_Vii) {
+      // dm/dX and dm/dY at the reflection's energy.
+      add(Slot::X, 100.0f * I / energy);
+      add(Slot::Y, 10000.0f * I / (energy * energy));
+    } else {
+      add(Slot::X, e0 * I);
+    }
   }
   Store_Terms(c, i, st, r, k_slopes, I_sf != 0.0f ? I / I_sf : 0.0f);
 }

@@ -128,11 +128,15 @@ void Build_Dispersive_Groups(const Pattern_Calculation& c, Cycle_State& st) {
         set_range(Slot::U, Slot::W, G_Width);
         set(Slot::GauSiz, G_Width);
         set_range(Slot::Strain(1), Slot::Strain(15), G_Width);
-        // The mixing of the pseudo-Voigt; other shapes have none.
-        const Parameter_Group mixing = nprof == Profile::Pseudo_Voigt ? G_Eta : G_None;
-        set(Slot::Shape1, mixing);
-        set(Slot::X, mixing);
-        set(Slot::Y, G_None);
+        // The mixing of the pseudo-Voigt, the exponent of Pearson VII;
+        // other shapes have neither.
+        const bool pearson = nprof == Profile::Pearson_Vii;
+        const Parameter_Group shape = nprof == Profile::Pseudo_Voigt ? G_Eta
+                                      : pearson                      ? G_Pearson_M
+                                                                     : G_None;
+        set(Slot::Shape1, shape);
+        set(Slot::X, shape);
+        set(Slot::Y, pearson ? G_Pearson_M : G_None);
       }
       return;
     }
@@ -223,8 +227,11 @@ double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, 
         work.asym_on = false;
         if (nprof == Profile::Pseudo_Voigt)
           work.shape.ETA_SHAPE = v[Slot::Shape1] + v[Slot::X] * A.REFS.Unchecked(k, 2, p);
+        // The exponent follows the reflection's energy as it follows 2theta
+        // at a constant wavelength (the contribution files and the
+        // agreement factors take it so).
         if (nprof == Profile::Pearson_Vii) {
-          work.shape.ETA_SHAPE = v[Slot::Shape1];
+          work.shape.ETA_SHAPE = Pearson_Vii_Exponent(pp, A.REFS.Unchecked(k, 2, p));
           Pearson_Vii_Constants(work.shape);
         }
         omega = Profile_Value(c, nprof, x, work, x_b);
@@ -233,6 +240,8 @@ double Dispersive_Point_Sum(const Pattern_Calculation& c, float x_b, int first, 
           f[G_Width] = (2.0f * x * F - 1.0f) / (2.0f * H * H);
           f[G_Position] = 2.0f * delta * F / (H * H);
           if (nprof == Profile::Pseudo_Voigt) f[G_Eta] = Pv_Eta_Derivative(x) / (H * omega);
+          if (nprof == Profile::Pearson_Vii)
+            f[G_Pearson_M] = Pearson_Vii_Exponent_Factor(work.shape, x);
         }
       }
     } else {

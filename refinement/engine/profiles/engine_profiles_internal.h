@@ -26,6 +26,19 @@ inline constexpr float Gaussian_Width_Floor = 1e-10f;
 // Two empty lines, the exponent, two empty lines in the listing, then the
 // stop box: m < 0.6.
 [[noreturn]] void Pearson_Exponent_Failure(float m);
+// The Pearson VII exponent of a reflection at `position` (its 2theta, or
+// its energy): m = Shape1 + 100 X/position + 10^4 Y/position^2.
+inline float Pearson_Vii_Exponent(const Data_Model::Phase_Pattern_Record& pp, float position) {
+  namespace Slot = Data_Model::Phase_Slot;
+  const auto& v = pp.Phase_Values;
+  return v[Slot::Shape1] + 100.0f * v[Slot::X] / position +
+         10000.0f * v[Slot::Y] / (position * position);
+}
+// d(ln Omega)/dm of profile 6 at x = (delta/H)^2, from the constants of m.
+inline float Pearson_Vii_Exponent_Factor(const Data_Model::Profile_Shape_State& s, float x) {
+  const float D = s.PVII_4W2 * x + 1.0f;
+  return x * s.PVII_DEXP / D + s.PVII_DLOGNORM - std::log(D);
+}
 // Profile 8 at the point's 2theta, from the profile table t.
 float Tabulated_Profile(const Data_Model::Tabulated_Profile_Record& t, float x_point,
                         Profile_Work& work);

@@ -547,10 +547,7 @@ Point_Weight Point_Value(const Pattern_Calculation& c, int b, float x_b, int fir
           width += P33 * deta / (2.0f * H);
         }
         f[G_Width] = width;
-        if (nprof == Profile::Pearson_Vii) {
-          const float D = shape.PVII_4W2 * x + 1.0f;
-          f[G_Pearson_M] = x * shape.PVII_DEXP / D + shape.PVII_DLOGNORM - std::log(D);
-        }
+        if (nprof == Profile::Pearson_Vii) f[G_Pearson_M] = Pearson_Vii_Exponent_Factor(shape, x);
       }
     }
     // The coefficients that are not zero, as Peak_Parameters stored them.

@@ -451,8 +451,11 @@ class Point_Background {
 // Adds twice the Fourier-filtered residual to BK; `n` is passed on.
 void Fourier_Filter_Driver(const Pattern_Calculation& c, int n);
 void Fourier_Filter_Driver(int pattern, int n);
-// The phase's contribution at every point, written to its ".sub" file.
-void Write_Phase_Contributions(const Pattern_Calculation& c, int phase);
+// The phase's contribution at every point, written to its ".sub" file;
+// unless the pattern asks for the bare contribution, background[i - 1] is
+// added at point i. The form with pattern numbers adds Background_At_Point.
+void Write_Phase_Contributions(const Pattern_Calculation& c, int phase,
+                               std::span<const float> background);
 void Write_Phase_Contributions(int pattern, int phase);
 
 // ---- what the agreement factors share with the point stage ------------------------------

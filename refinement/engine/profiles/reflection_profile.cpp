@@ -51,8 +51,7 @@ Reflection_Constants Reflection_Constants_Of(const Pattern_Calculation& c, int k
   if (nprof == Profile::Split_Pseudo_Voigt)
     shape.ETA_SHAPE_R = v[Slot::X_Right] * tt + v[Slot::Eta0_Right];
   if (nprof == Profile::Pearson_Vii) {
-    shape.ETA_SHAPE =
-        v[Slot::Shape1] + 100.0f * v[Slot::X] / tt + 10000.0f * v[Slot::Y] / (tt * tt);
+    shape.ETA_SHAPE = Pearson_Vii_Exponent(pp, tt);
     Pearson_Vii_Constants(shape);
   }
   work.asym_on = pr.IXUNIT == X_Unit::Two_Theta && tt <= pr.AsyLim;

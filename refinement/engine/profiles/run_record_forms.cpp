@@ -1,6 +1,9 @@
 // The forms of the profile routines that take pattern and phase numbers,
 // for the set-up, the outputs and the front ends: they make the pattern's
 // calculation record from the run's records and call the core.
+#include <algorithm>
+#include <vector>
+
 #include "engine_profiles_internal.h"
 
 #include "engine/data_model/engine_limits.h"
@@ -24,7 +27,11 @@ void Fourier_Filter_Driver(int pattern, int n) {
 }
 
 void Write_Phase_Contributions(int pattern, int phase) {
-  Write_Phase_Contributions(Data_Model::Run_Pattern_Calculation(pattern), phase);
+  const Pattern_Calculation c = Data_Model::Run_Pattern_Calculation(pattern);
+  std::vector<float> background(static_cast<std::size_t>(std::max(c.pattern.NPTS, 0)));
+  for (std::size_t i = 0; i < background.size(); ++i)
+    background[i] = Background_At_Point(c, static_cast<int>(i) + 1);
+  Write_Phase_Contributions(c, phase, background);
 }
 
 }  // namespace Profiles

@@ -189,6 +189,13 @@ const std::vector<std::pair<int, float>> Tof_Widths = {
     {3, 4.0f}, {4, 40.0f}, {5, 10.0f}, {34, 1.0f}, {46, 0.3f}, {47, 1.5f}, {48, 0.4f},
     {49, 0.2f}, {50, 0.1f}};
 
+// Parameters of every energy law: the intensity, the width and the position.
+const std::vector<Parameter> Energy_Common = {
+    {"Scale", Kind::Phase, 1, 1e-6f},   {"U", Kind::Phase, 3, 2e-6f},
+    {"V", Kind::Phase, 4, 2e-5f},       {"W", Kind::Phase, 5, 2e-4f},
+    {"GauSiz", Kind::Phase, 34, 2e-4f}, {"Zero", Kind::Global, 1, 4e-3f},
+    {"StE2", Kind::Global, 3, 1e-2f}};
+
 const std::vector<Case> Cases = {
     {1, 9, {{14, 0.0f}, {36, 0.6f}, {35, 0.03f}, {37, 0.005f}}, {},
      {{"alph0", Kind::Phase, 14, 0.002f},
@@ -217,26 +224,18 @@ const std::vector<Case> Cases = {
       {"Dtt2t", Kind::Global, 6, 0.5f}}},
     {1, 7, {}, {}, {}},
     {2, 5, {{3, 5e-5f}, {4, 1e-3f}, {5, 0.02f}, {34, 0.002f}, {17, 0.3f}, {15, 0.002f}}, {},
-     {{"Scale", Kind::Phase, 1, 1e-6f},
-      {"U", Kind::Phase, 3, 2e-6f},
-      {"V", Kind::Phase, 4, 2e-5f},
-      {"W", Kind::Phase, 5, 2e-4f},
-      {"GauSiz", Kind::Phase, 34, 2e-4f},
-      {"Shape1", Kind::Phase, 17, 1e-3f},
+     {{"Shape1", Kind::Phase, 17, 1e-3f},
       {"X", Kind::Phase, 15, 2e-5f},
-      {"Zero", Kind::Global, 1, 4e-3f},
-      {"StE2", Kind::Global, 3, 1e-2f},
       {"Bck1", Kind::Global, 15, 10.0f}}},
+    // Pearson VII: m = Shape1 + 100 X/E + 10^4 Y/E^2 (about 2.2 here).
+    {2, 6, {{3, 5e-5f}, {4, 1e-3f}, {5, 0.02f}, {34, 0.002f}, {17, 1.5f}, {15, 0.05f}, {16, 0.1f}},
+     {},
+     {{"Shape1", Kind::Phase, 17, 1e-2f},
+      {"X", Kind::Phase, 15, 5e-3f},
+      {"Y", Kind::Phase, 16, 1e-2f}}},
     {2, 7, {{3, 5e-5f}, {4, 1e-3f}, {5, 0.02f}, {34, 0.002f}, {15, 0.002f}, {16, 0.02f}}, {},
-     {{"Scale", Kind::Phase, 1, 1e-6f},
-      {"U", Kind::Phase, 3, 2e-6f},
-      {"V", Kind::Phase, 4, 2e-5f},
-      {"W", Kind::Phase, 5, 2e-4f},
-      {"GauSiz", Kind::Phase, 34, 2e-4f},
-      {"X", Kind::Phase, 15, 1e-4f},
+     {{"X", Kind::Phase, 15, 1e-4f},
       {"Y", Kind::Phase, 16, 1e-3f},
-      {"Zero", Kind::Global, 1, 4e-3f},
-      {"StE2", Kind::Global, 3, 1e-2f},
       {"Bck0", Kind::Global, 14, 10.0f}}},
 };
 
@@ -249,6 +248,7 @@ TEST_P(Dispersive_Derivative_Test, ProfileParametersAgreeWithCentralDifferences)
   if (c.unit == 1)
     for (const Parameter& p : Tof_Common)
       if (c.npr != 10 || p.slot != 3 || p.kind != Kind::Global) params.push_back(p);
+  if (c.unit == 2) params.insert(params.end(), Energy_Common.begin(), Energy_Common.end());
   Expect_Derivatives(c, params, [&] {
     if (c.unit == 1)
       for (const auto& [slot, value] : Tof_Widths) Phase_Pattern(1, 1).Phase_Values[slot] = value;
