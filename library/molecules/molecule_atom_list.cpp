@@ -79,6 +79,7 @@ void Convert_Molecule_Coordinates(const Molecule_Record& mol, ORBX_Atoms::Atom_A
     a.label = ORBX_Kit::Padded_To_Width(w.Atom_Names[i], ORBX_Atoms::Label_Width);
     a.scatt_symbol = ORBX_Kit::Padded_To_Width(w.Atom_Types[i], Molecule_Atom_Type_Width);
     ORBX_Element_Data::Element_From_Label(w.Atom_Types[i], a.chem_symbol);
+    if (i < w.Atom_Aux_A.size()) a.int_tag = w.Atom_Aux_A[i];
     a.occ = w.Atom_Occ[i];
     a.occ_code = Code(w.Atom_Occ_Codes[i]);
     a.occ_mult = static_cast<float>(w.Atom_Occ_Aux[i]);
@@ -99,12 +100,21 @@ void Molecular_Crystal_To_Atom_List(const Molecular_Crystal_Record& crystal,
   const int n_free = std::clamp(crystal.N_Free, 0, static_cast<int>(crystal.Free_Atoms.size()));
   const int n_mol = std::clamp(crystal.N_Mol, 0, static_cast<int>(crystal.Molecules.size()));
   for (int i = 0; i < n_free; ++i) atoms.atom.push_back(crystal.Free_Atoms[std::size_t(i)]);
+  int total = n_free;
+  for (int k = 0; k < n_mol; ++k) total += std::max(crystal.Molecules[std::size_t(k)].N_Atoms, 0);
   for (int k = 0; k < n_mol; ++k) {
     const Molecule_Record& mol = crystal.Molecules[std::size_t(k)];
     if (mol.N_Atoms <= 0 || !mol.Is_Positioned) continue;
     ORBX_Atoms::Atom_Array one;
     Convert_Molecule_Coordinates(mol, one, "F", &crystal.Cell);
-    if (Molecules_Error) break;
+    if (Molecules_Error) {
+      // A list cut short by a failed conversion keeps its full length: the
+      // atoms converted so far, then initial records.
+      ORBX_Atoms::Atom_Record blank;
+      ORBX_Atoms::Init_Atom_Record(blank);
+      atoms.atom.resize(static_cast<std::size_t>(std::max<int>(total, atoms.atom.size())), blank);
+      break;
+    }
     atoms.atom.insert(atoms.atom.end(), one.atom.begin(), one.atom.end());
   }
   atoms.natoms = static_cast<int>(atoms.atom.size());

@@ -141,10 +141,10 @@ void Cartesian_to_Zmatrix(Molecule_Record& mol, Molecule_Record* new_mol,
       const Vec3& B = p[std::size_t(j[1] - 1)];
       const Vec3& C = p[std::size_t(j[2] - 1)];
       Vec3& out = z[static_cast<std::size_t>(i - 1)];
-      if (!Internal::Frame_Defined(A, B, C) ||
-          !Zmatrix_Point_Coordinates(out, p[std::size_t(i - 1)], A, B, C)) {
-        return undefined(i);
-      }
+      // Collinear references leave the torsion to the dihedral's own
+      // value for a chain without a plane (a linear molecule keeps its
+      // atoms); only a zero distance, which has no angle, is refused.
+      if (!Zmatrix_Point_Coordinates(out, p[std::size_t(i - 1)], A, B, C)) return undefined(i);
     }
     return true;
   });

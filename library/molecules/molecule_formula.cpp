@@ -55,8 +55,8 @@ void Formula(bool any_atoms, Each&& each, std::string& formula, float* weight) {
     w += static_cast<float>(n) * table[j].Atomic_Weight;
   }
   Elements::Free_Element_Table();
-  // The caller's text keeps its length; an empty one takes the whole formula.
-  formula = width == 0 ? text : ORBX_Kit::Padded_To_Width(text, width);
+  // The caller's text keeps its length.
+  formula = ORBX_Kit::Padded_To_Width(text, width);
   if (weight) *weight = w;
 }
 

@@ -202,6 +202,11 @@ TEST_F(Atom_Lists, DispatcherTableOverStoredAndRequestedKinds) {
   EXPECT_EQ(atoms.atom[0].scatt_symbol, "FE3+");
   EXPECT_EQ(atoms.atom[1].chem_symbol, "C ");
   EXPECT_EQ(atoms.atom[1].scatt_symbol, "C12 ");
+  // The atomic numbers travel with the atoms into their integer tags.
+  ions.Atom_Aux_A = {26, 6, 8};
+  Convert_Molecule_Coordinates(ions, atoms, "C");
+  EXPECT_EQ(atoms.atom[0].int_tag, 26);
+  EXPECT_EQ(atoms.atom[2].int_tag, 8);
 
   Molecule_Record empty;
   Stale_Flag();
@@ -283,7 +288,8 @@ TEST_F(Atom_Lists, MolecularCrystalCases) {
   EXPECT_EQ(atoms.atom[5].label, "M4" + std::string(18, ' '));
 
   // A conversion that fails stops at its molecule: the atoms before it
-  // stay, and the list ends there.
+  // stay, and the list keeps the length of every atom, initial records
+  // after them.
   Molecule_Record bad = Small_Molecule('Z', true, 4);
   bad.Atom_Connectivity = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 2, 1}};
   bad.Atom_Coords[2] = {1.0f, 180.0f, 0};  // atom 3 on the line of atoms 1 and 2
@@ -294,8 +300,12 @@ TEST_F(Atom_Lists, MolecularCrystalCases) {
   EXPECT_EQ(Molecules_Error_Message,
             "Error in Zmatrix_to_Cartesian: the reference atoms of atom 4 are coincident or "
             "collinear");
-  ASSERT_EQ(atoms.natoms, 5);
-  EXPECT_EQ(atoms.atom.size(), 5u);
+  ASSERT_EQ(atoms.natoms, 11);
+  ASSERT_EQ(atoms.atom.size(), 11u);
+  EXPECT_EQ(atoms.atom[4].label, "M3" + std::string(18, ' '));
+  ORBX_Atoms::Atom_Record initial;
+  ORBX_Atoms::Init_Atom_Record(initial);
+  for (std::size_t i = 5; i < 11; ++i) EXPECT_EQ(atoms.atom[i].label, initial.label);
 
   // A flag already set stops at the first placed molecule, before its atoms.
   Reset_Error_Molecules();
@@ -303,7 +313,9 @@ TEST_F(Atom_Lists, MolecularCrystalCases) {
   crystal.Molecules = {Small_Molecule('F', false, 3), Small_Molecule('F', true, 3),
                        Small_Molecule('F', true, 2)};
   Molecular_Crystal_To_Atom_List(crystal, atoms);
-  EXPECT_EQ(atoms.natoms, 2);
+  EXPECT_EQ(atoms.natoms, 10);
+  EXPECT_EQ(atoms.atom[1].label, "O1");
+  EXPECT_EQ(atoms.atom[2].label, initial.label);
 }
 
 TEST_F(Atom_Lists, FormulaAndWeight) {
@@ -343,9 +355,9 @@ TEST_F(Atom_Lists, FormulaAndWeight) {
   Empirical_Formula_Text(glucose, formula, &weight);
   EXPECT_EQ(formula, "H12C");
   EXPECT_FLOAT_EQ(weight, 12.0f * h + 6.0f * c + 6.0f * o);
-  formula.clear();  // an empty text takes the whole formula
+  formula.clear();  // an empty text stays empty
   Empirical_Formula_Text(glucose, formula);
-  EXPECT_EQ(formula, "H12C6O6");
+  EXPECT_EQ(formula, "");
 
   // Nothing counted: blank and weight 0.
   atoms.atom = {Free_Atom("Q1", "Qq", {})};

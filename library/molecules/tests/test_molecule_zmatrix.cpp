@@ -411,6 +411,23 @@ TEST_F(Zmatrix, CartesianToZmatrixRowsAndFailures) {
     }
   }
 
+  // A linear molecule (acetylene, not placed): collinear references give
+  // the fourth atom its distance, a bond angle of 180 and the dihedral's
+  // own 0 for a chain without a plane.
+  {
+    Reset_Error_Molecules();
+    Molecule_Record m = Cartesian({{0, 0, 0}, {1.06f, 0, 0}, {2.26f, 0, 0}, {3.32f, 0, 0}}, {});
+    m.Connectivity_Valid = true;
+    m.Atom_Connectivity = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}};
+    Cartesian_to_Zmatrix(m);
+    ASSERT_FALSE(Molecules_Error) << Molecules_Error_Message;
+    EXPECT_NEAR(m.Atom_Coords[2][0], 1.2f, 1e-6);
+    EXPECT_NEAR(m.Atom_Coords[2][1], 180.0f, 1e-3);
+    EXPECT_NEAR(m.Atom_Coords[3][0], 1.06f, 1e-6);
+    EXPECT_NEAR(m.Atom_Coords[3][1], 180.0f, 1e-3);
+    EXPECT_EQ(m.Atom_Coords[3][2], 0.0f);
+  }
+
   struct Failure {
     const char* what;
     std::function<void(Molecule_Record&)> make;
@@ -458,14 +475,6 @@ TEST_F(Zmatrix, CartesianToZmatrixRowsAndFailures) {
        },
        false,
        "Error in Cartesian_to_Zmatrix: a reference atom is not in the molecule for atom: A4"},
-      {"collinear references",
-       [&](Molecule_Record& m) {
-         valid(m);
-         m.Atom_Coords[2] = {3.0f, 0, 0};
-         m.Atom_Connectivity[2] = {2, 0, 0};
-       },
-       false,
-       "Error in Cartesian_to_Zmatrix: coincident or collinear reference atoms for atom: A4"},
       {"an atom that refers to itself",
        [&](Molecule_Record& m) {
          valid(m);
