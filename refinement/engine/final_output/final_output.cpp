@@ -206,6 +206,11 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     const Fractions f = Weight_Fractions(R, p, r);
     last_fractions = f;
     Write_Structure_Program_Inputs(R, p);
+    // The Fourier, reflection and extracted-intensity files of every pattern
+    // in use.  The reflections of integrated intensities are listed by
+    // their agreement below, not here: their reflection file stays empty,
+    // their .sav block holds its head and its end.
+    Open_Reflection_Files(R, p);
     if (!pr.Int_Flag && g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
@@ -213,7 +218,6 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
       for (auto* v : {&analysis.phase_chi2, &analysis.phase_rbragg, &analysis.phase_rf,
                       &analysis.phase_weight})
         v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
-      Open_Reflection_Files(R, p);
       Tof_Irf_Bank_Start(R, irf, p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
@@ -234,7 +238,6 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
         analysis.phase_weight[k] = a.sum_iobs;
       }
       Tof_Irf_Bank_End(irf, p);
-      Close_Pattern_Reflection_Files(R, p);
       Write_Agreement_Blocks(R, p, f, r_bragg, r_f);
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
         Pattern_Files::Refinement_Analysis(R, analysis, analysis.phase_weight);
@@ -252,7 +255,6 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     // The Fourier reflection file of an integrated-intensity pattern stays
     // open across its phases.
     const bool integrated_fourier = pr.Int_Flag && pr.JFOU != Data_Model::Fourier_Output::None;
-    if (integrated_fourier) Detail::Open_Checked(R, 7, p, 0);
     for (int k = 1; k <= nphase; ++k)
       if (std::abs(Data_Model::Phase_Pattern(R, k, p).Irf) ==
           Data_Model::Reflection_Source::Integrated_Intensities) {
@@ -280,6 +282,7 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
         Least_Squares::Merge_Equivalents(R, Run_Services::Run_File_Unit(7), 1);
       Detail::Close_Checked(Run_Services::Run_File_Unit(7));
     }
+    Close_Pattern_Reflection_Files(R, p);
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == Data_Model::Fourier_Output::Density_Maps)
       for (int k = 1; k <= nphase; ++k) {
