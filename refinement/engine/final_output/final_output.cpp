@@ -90,6 +90,14 @@ void Correlations(Data_Model::Engine_Records& R, int n) {
     }
 }
 
+// A phase whose reflections in a pattern it takes part in are integrated
+// intensities: they are listed by their agreement factors.
+bool Integrated_Phase_Of(Data_Model::Engine_Records& R, int k, int p) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
+  return pp.Phase_Contributes != 0 &&
+         std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities;
+}
+
 void Parameter_List(Data_Model::Engine_Records& R, int n) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const bool annealing = Data_Model::Global(R).ICRYG == Data_Model::Run_Kind::Simulated_Annealing;
@@ -256,8 +264,7 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     // open across its phases.
     const bool integrated_fourier = pr.Int_Flag && pr.JFOU != Data_Model::Fourier_Output::None;
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(R, k, p).Irf) ==
-          Data_Model::Reflection_Source::Integrated_Intensities) {
+      if (Integrated_Phase_Of(R, k, p)) {
         if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
           Laue_Intensities::Laue_R_Factors(R, p, k, 1, 1);
         else
@@ -274,9 +281,7 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
       // Fou 5: the file holds the records that the merging reads back, in
       // a run of integrated intensities (Cry not 0: no records otherwise),
       // merged after the final call of the last phase.
-      const bool last_phase_listed =
-          nphase >= 1 && std::abs(Data_Model::Phase_Pattern(R, nphase, p).Irf) ==
-                             Data_Model::Reflection_Source::Integrated_Intensities;
+      const bool last_phase_listed = nphase >= 1 && Integrated_Phase_Of(R, nphase, p);
       if (pr.JFOU == Data_Model::Fourier_Output::Merged &&
           g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement && last_phase_listed)
         Least_Squares::Merge_Equivalents(R, Run_Services::Run_File_Unit(7), 1);

@@ -121,3 +121,32 @@ TEST_F(Integrated_Pattern_Runs, EveryPatternInUseGetsItsReflectionFileAndItsSavB
     }
   }
 }
+
+// A phase that takes no part in a pattern gets none of that pattern's
+// outputs: the final factors of the integrated intensities (listing and
+// summary), the phase lines of their Fourier file and the sorted lists of
+// their reflections belong to the crystal (phase 2) alone, not to NaCl.
+TEST_F(Integrated_Pattern_Runs, APhaseOutsideAPatternGetsNoneOfItsFactorsOrFiles) {
+  Prepare_Mixed("mixed", 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("mixed", "mix"), 0);
+  for (const char* file : {"mixed/mix.out", "mixed/mix.sum"}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> phases;  // the phase line of each block of factors
+    bool in_block = false;
+    for (const std::string& l : Lines(file)) {
+      if (l == "     R-Factors and Chi2 for Integrated Intensity Pattern #  1") in_block = true;
+      if (in_block && l.rfind(" => Phase:", 0) == 0) {
+        phases.push_back(Trimmed(l));
+        in_block = false;
+      }
+    }
+    EXPECT_EQ(phases, std::vector<std::string>{" => Phase:  2"});
+  }
+  std::vector<std::string> fourier_phases;
+  for (const std::string& l : Lines("mixed/mix_1.fou"))
+    if (l.rfind(" Phase no.:", 0) == 0) fourier_phases.push_back(l);
+  EXPECT_EQ(fourier_phases,
+            std::vector<std::string>{" Phase no.:   2 Simulated single crystal, P 21"});
+  EXPECT_FALSE(fs::exists("mixed/mix_1.prf"));  // the sorted list of phase 1
+  EXPECT_TRUE(fs::exists("mixed/mix_12.prf"));  // of phase 2
+}
