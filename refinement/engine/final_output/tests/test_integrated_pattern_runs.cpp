@@ -10,10 +10,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
+#include "structure_files/orbx_structure_input.h"
 #include "text_math/format_io.h"
 
 namespace {
@@ -52,15 +54,60 @@ void Prepare_Sxtal(const fs::path& dir, int rpa, int hkl) {
                                                         rpa, 0, hkl, 0, 0, 0)));
 }
 
-// The refinement of the two patterns "mix" in `dir`, with Rpa given.
-void Prepare_Mixed(const fs::path& dir, int rpa) {
+// A copy of NaCl (phase 1 of `text`) that takes part in no pattern: its
+// block without the lines of a pattern, of which it has none.
+std::string Phase_In_No_Pattern(const std::string& text) {
+  const std::size_t from = text.find("NaCl\n"),
+                    to = text.find("!-------> Profile Parameters for Pattern #  2", from);
+  std::istringstream block(text.substr(from, to - from));
+  std::string out;
+  int skipped = 0;
+  for (std::string l; std::getline(block, l);) {
+    if (l.rfind("! Irf", 0) == 0 || l.rfind("!  Pr1", 0) == 0) skipped = 2;  // and its values
+    if (skipped > 0) {
+      --skipped;
+      continue;
+    }
+    out += (l == "NaCl" ? "NaCl copy" : l == "   0   1" ? "   0   0" : l) + "\n";
+  }
+  return out;
+}
+
+// The refinement of the two patterns "mix" in `dir`, with Rpa given, and
+// with the phase in no pattern after the two others when asked.
+void Prepare_Mixed(const fs::path& dir, int rpa, bool phase_in_no_pattern = false) {
   fs::create_directories(dir);
   fs::copy_file(Sxtal / "shelx.int", dir / "shelx.int");
   fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
   // Mat Pcr NLI Rpa Sym Sho
-  Engine_Test::Write_Text_File(dir / "mix.pcr",
-                               Replaced_Line(Data / "powder_and_integrated.pcr", "   0   0   0  -1",
-                                             Format_IO::Write("(6i4)", 0, 0, 0, rpa, 0, 0)));
+  std::string text = Replaced_Line(Data / "powder_and_integrated.pcr", "   0   0   0  -1",
+                                   Format_IO::Write("(6i4)", 0, 0, 0, rpa, 0, 0));
+  if (phase_in_no_pattern) {
+    // Nph Dum Ias Nre Cry Opt Aut, and the phase before the plot lines.
+    const std::string phases = "\n   2   0   0   0   0   0   0\n";
+    text.replace(text.find(phases), phases.size(), "\n   3   0   0   0   0   0   0\n");
+    text.insert(text.find("!  2Th1/TOF1"), Phase_In_No_Pattern(text));
+  }
+  Engine_Test::Write_Text_File(dir / "mix.pcr", text);
+}
+
+// The lines of data block `block` (1 the first after data_global).
+std::vector<std::string> Block(const std::vector<std::string>& cif, int block) {
+  std::vector<std::string> out;
+  int at = 0;
+  for (const std::string& l : cif) {
+    if (l.rfind("data_", 0) == 0) ++at;
+    if (at == block) out.push_back(l);
+  }
+  return out;
+}
+std::vector<std::string> Cell_Lines(const std::vector<std::string>& block) {
+  std::vector<std::string> out;
+  for (const std::string& l : block)
+    if (l.rfind("_cell_length_", 0) == 0 || l.rfind("_cell_angle_", 0) == 0 ||
+        l.rfind("_cell_volume", 0) == 0)
+      out.push_back(l);
+  return out;
 }
 
 class Integrated_Pattern_Runs : public ::testing::Test {
@@ -149,4 +196,49 @@ TEST_F(Integrated_Pattern_Runs, APhaseOutsideAPatternGetsNoneOfItsFactorsOrFiles
             std::vector<std::string>{" Phase no.:   2 Simulated single crystal, P 21"});
   EXPECT_FALSE(fs::exists("mixed/mix_1.prf"));  // the sorted list of phase 1
   EXPECT_TRUE(fs::exists("mixed/mix_12.prf"));  // of phase 2
+}
+
+// Rpa -1: the structure CIF of each pattern has a block for each phase,
+// and a phase outside the pattern carries its own cell (with its
+// deviations and volume) from the pattern it takes part in; a phase in no
+// pattern, whose cell no line gives, shows it unknown.  Both files read
+// back whole and the converged run ends with status 0.
+TEST_F(Integrated_Pattern_Runs, TheStructureCifOfEachPatternGivesEveryPhaseItsOwnCell) {
+  for (const bool phase_in_no_pattern : {false, true}) {
+    SCOPED_TRACE(phase_in_no_pattern);
+    const fs::path dir = phase_in_no_pattern ? "three" : "two";
+    Prepare_Mixed(dir, -1, phase_in_no_pattern);
+    ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "mix"), 0);
+    const auto first = Lines(dir / "mix_1.cif"), second = Lines(dir / "mix_2.cif");
+    for (const char* set_aside : {"mix_1.cif.new", "mix_2.cif.new"})
+      EXPECT_FALSE(fs::exists(dir / set_aside)) << set_aside;
+    // NaCl (block 1) takes part in pattern 2 with its cell refined, the
+    // crystal (block 2) in pattern 1.
+    const auto nacl = Cell_Lines(Block(second, 1));
+    ASSERT_EQ(nacl.size(), 7u);
+    EXPECT_NE(nacl[0].find('('), std::string::npos) << nacl[0];
+    EXPECT_EQ(Cell_Lines(Block(first, 1)), nacl);
+    EXPECT_EQ(Cell_Lines(Block(second, 2)), Cell_Lines(Block(first, 2)));
+    if (phase_in_no_pattern)
+      for (const auto* cif : {&first, &second}) {
+        const auto unknown = Cell_Lines(Block(*cif, 3));
+        ASSERT_EQ(unknown.size(), 7u);
+        for (const std::string& l : unknown) EXPECT_EQ(l.substr(37), "?") << l;
+      }
+    // The library's reader takes the blocks with a cell of both files.
+    using namespace ORBX_Structure_Input;
+    const double lengths[2][3] = {{5.6442, 5.6442, 5.6442}, {7.2, 9.1, 10.3}};
+    for (const auto* cif : {&first, &second})
+      for (int b = 1; b <= 2; ++b) {
+        ORBX_Cell::Cell_Type cell;
+        ORBX_Space_Groups::SpaceGroup_Record group;
+        ORBX_Atoms::Atom_Array atoms;
+        Structure_Input_Error = false;
+        Cif_Get_Structure(*cif, static_cast<int>(cif->size()), cell, group, atoms, std::nullopt, b);
+        ASSERT_FALSE(Structure_Input_Error) << b << " " << Structure_Input_Message;
+        for (std::size_t k = 0; k < 3; ++k)
+          EXPECT_NEAR(cell.lengths[k], lengths[b - 1][k], 0.01) << b << " " << k;
+        EXPECT_EQ(atoms.natoms, b == 1 ? 2 : 3);
+      }
+  }
 }
