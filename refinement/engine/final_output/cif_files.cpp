@@ -13,6 +13,7 @@
 #include "structure_files/orbx_structure_input.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
+#include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
@@ -362,7 +363,7 @@ std::vector<std::string> Group_Operator_Texts(const Data_Model::Phase_Record& ph
   return texts;
 }
 
-void Crystal_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern) {
+void Crystal_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int cell_pattern) {
   if (phase == 0) {
     o("_symmetry_cell_setting                ?");
     o("_symmetry_space_group_name_H-M       '?'");
@@ -384,12 +385,19 @@ void Crystal_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pa
   o("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
   for (const std::string& text : Group_Operator_Texts(ph)) o("'" + text + "'");
   o.Blank();
-  Agreement::Cell6 cell{}, sigma{};
-  Phase_Cell_Of(R, phase, pattern, cell, sigma);
-  const bool hexagonal = ph.Laue >= Data_Model::Laue_Class::Trigonal_Low &&
-                         ph.Laue <= Data_Model::Laue_Class::Hexagonal_High;
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  if (cell_pattern == 0) {
+    for (const char* name : names) o(Pad(name, 37) + "?");
+    o(Pad("_cell_volume", 37) + "?");
+    o(Pad("_cell_formula_units_Z", 37) + "?");
+    o(Pad("_cell_measurement_temperature", 37) + "?");
+    return;
+  }
+  Agreement::Cell6 cell{}, sigma{};
+  Phase_Cell_Of(R, phase, cell_pattern, cell, sigma);
+  const bool hexagonal = ph.Laue >= Data_Model::Laue_Class::Trigonal_Low &&
+                         ph.Laue <= Data_Model::Laue_Class::Hexagonal_High;
   for (std::size_t k = 0; k < 6; ++k) {
     std::string t;
     if (hexagonal && k == 1)
@@ -400,7 +408,7 @@ void Crystal_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pa
       t = Vs(cell[k], sigma[k]);
     o(Pad(names[k], 37) + Left(t));
   }
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, cell_pattern);
   o(Pad("_cell_volume", 37) +
     Left(Vs(pp.Cell_Volume, std::sqrt(std::max(0.0f, pp.Cell_Volume_Variance)), 132)));
   o(Pad("_cell_formula_units_Z", 37) + "?");
@@ -652,7 +660,8 @@ void Atom_U(const Data_Model::Atom_Param_Record& at, const ORBX_Cell::Cell_Type&
   su = ORBX_Cell::Aniso_Beta_to_U(sbeta, cell);
 }
 
-void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern, int offset) {
+void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int cell_pattern,
+                int offset) {
   o.Blank();
   o(Separator);
   o.Blank();
@@ -669,7 +678,7 @@ void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int patt
     return;
   }
   const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, pattern);
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, cell_pattern);
   ORBX_Cell::Cell_Type cell;
   ORBX_Cell::Build_Cell_Metrics({pp.Cell_Constants[1], pp.Cell_Constants[2], pp.Cell_Constants[3]},
                                 {pp.Cell_Constants[4], pp.Cell_Constants[5], pp.Cell_Constants[6]},
@@ -794,8 +803,25 @@ void Geometry_And_End(Cif_Lines& o) {
   o(Separator);
 }
 
+bool Takes_Part(Data_Model::Engine_Records& R, int phase, int pattern) {
+  return Data_Model::Phase_Pattern(R, phase, pattern).Phase_Contributes != 0;
+}
+
+// The pattern whose cell a phase's block in the file of `pattern` shows:
+// that pattern when the phase takes part in it, else the first pattern it
+// takes part in.  A phase outside a pattern has no cell there (its cell
+// lines for the pattern are never read), and a cell of 0 is none that a CIF
+// can hold.  0 for a phase in no pattern, whose cell no line gives.
+int Cell_Pattern_Of(Data_Model::Engine_Records& R, int phase, int pattern) {
+  if (phase == 0 || Takes_Part(R, phase, pattern)) return pattern;
+  for (int p = 1; p <= Data_Model::Limits().NPAT; ++p)
+    if (Takes_Part(R, phase, p)) return p;
+  return 0;
+}
+
 void Phase_Block(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pattern, bool powder,
                  int offset, std::array<bool, 17>& marks) {
+  const int cell_pattern = Cell_Pattern_Of(R, phase, pattern);
   o.Blank();
   o("data_" + Cif_Block_Name(R, phase));
   o.Blank();
@@ -817,7 +843,7 @@ void Phase_Block(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pat
   o.Blank();
   o(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   o.Blank();
-  Crystal_Data(R, o, phase, pattern);
+  Crystal_Data(R, o, phase, cell_pattern);
   o.Text("_cell_special_details");
   if (!powder) {
     o.Items({"_cell_measurement_reflns_used", "_cell_measurement_theta_min",
@@ -887,7 +913,7 @@ void Phase_Block(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pat
   o.Item("_computing_structure_solution", 38);
   o("_computing_structure_refinement      KESTRANO");
   o.Items({"_computing_molecular_graphics", "_computing_publication_material"}, 38);
-  Atom_Sites(R, o, phase, pattern, offset);
+  Atom_Sites(R, o, phase, cell_pattern != 0 ? cell_pattern : pattern, offset);
   Geometry_And_End(o);
 }
 
@@ -1173,8 +1199,8 @@ std::string Internal::Cif_Block_Name(Data_Model::Engine_Records& R, int phase) {
 namespace {
 
 // The structure CIF as the library's CIF reader reads it: the data block
-// of every phase with atoms gives a cell, a group and as many atoms as the
-// phase has.  Nothing when it reads whole.
+// of every phase with atoms and a cell gives that cell, a group and as
+// many atoms as the phase has.  Nothing when it reads whole.
 std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(Data_Model::Engine_Records& R,
                                                                 std::string_view text,
                                                                 int phase_count) {
@@ -1186,7 +1212,7 @@ std::optional<Read_Back_Guard::Refusal> Structure_Cif_Read_Back(Data_Model::Engi
   const int at_line = si::Structure_Input_Line;
   std::optional<Read_Back_Guard::Refusal> refusal;
   for (int k = 1; k <= phase_count && !refusal; ++k) {
-    if (Data_Model::Phase(R, k).Nat <= 0) continue;
+    if (Data_Model::Phase(R, k).Nat <= 0 || Cell_Pattern_Of(R, k, 1) == 0) continue;
     ORBX_Cell::Cell_Type cell;
     ORBX_Space_Groups::SpaceGroup_Record group;
     ORBX_Atoms::Atom_Array atoms;

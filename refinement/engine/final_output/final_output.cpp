@@ -90,6 +90,14 @@ void Correlations(Data_Model::Engine_Records& R, int n) {
     }
 }
 
+// A phase whose reflections in a pattern it takes part in are integrated
+// intensities: they are listed by their agreement factors.
+bool Integrated_Phase_Of(Data_Model::Engine_Records& R, int k, int p) {
+  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
+  return pp.Phase_Contributes != 0 &&
+         std::abs(pp.Irf) == Data_Model::Reflection_Source::Integrated_Intensities;
+}
+
 void Parameter_List(Data_Model::Engine_Records& R, int n) {
   const Data_Model::Dynamic_Arrays& A = Arrays();
   const bool annealing = Data_Model::Global(R).ICRYG == Data_Model::Run_Kind::Simulated_Annealing;
@@ -206,6 +214,11 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     const Fractions f = Weight_Fractions(R, p, r);
     last_fractions = f;
     Write_Structure_Program_Inputs(R, p);
+    // The Fourier, reflection and extracted-intensity files of every pattern
+    // in use.  The reflections of integrated intensities are listed by
+    // their agreement below, not here: their reflection file stays empty,
+    // their .sav block holds its head and its end.
+    Open_Reflection_Files(R, p);
     if (!pr.Int_Flag && g.ICRYG == Data_Model::Run_Kind::Pattern_Refinement) {
       Table r_bragg{}, r_f{};
       Pattern_Files::Analysis_Input analysis{.pattern = p, .phase_count = nphase,
@@ -213,7 +226,6 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
       for (auto* v : {&analysis.phase_chi2, &analysis.phase_rbragg, &analysis.phase_rf,
                       &analysis.phase_weight})
         v->assign(static_cast<std::size_t>(nphase + 1), 0.0f);
-      Open_Reflection_Files(R, p);
       Tof_Irf_Bank_Start(R, irf, p);
       for (int k = 1; k <= nphase; ++k) {
         Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, k, p);
@@ -234,7 +246,6 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
         analysis.phase_weight[k] = a.sum_iobs;
       }
       Tof_Irf_Bank_End(irf, p);
-      Close_Pattern_Reflection_Files(R, p);
       Write_Agreement_Blocks(R, p, f, r_bragg, r_f);
       if (n_refined > 0 && pr.IANALY != 0 && Data_Model::Job_Refines(pr))
         Pattern_Files::Refinement_Analysis(R, analysis, analysis.phase_weight);
@@ -252,10 +263,8 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
     // The Fourier reflection file of an integrated-intensity pattern stays
     // open across its phases.
     const bool integrated_fourier = pr.Int_Flag && pr.JFOU != Data_Model::Fourier_Output::None;
-    if (integrated_fourier) Detail::Open_Checked(R, 7, p, 0);
     for (int k = 1; k <= nphase; ++k)
-      if (std::abs(Data_Model::Phase_Pattern(R, k, p).Irf) ==
-          Data_Model::Reflection_Source::Integrated_Intensities) {
+      if (Integrated_Phase_Of(R, k, p)) {
         if (pr.IXUNIT == Data_Model::X_Unit::Integrated_Intensities)
           Laue_Intensities::Laue_R_Factors(R, p, k, 1, 1);
         else
@@ -272,14 +281,13 @@ void Final_Output(Data_Model::Engine_Records& R, int phase_capacity) {
       // Fou 5: the file holds the records that the merging reads back, in
       // a run of integrated intensities (Cry not 0: no records otherwise),
       // merged after the final call of the last phase.
-      const bool last_phase_listed =
-          nphase >= 1 && std::abs(Data_Model::Phase_Pattern(R, nphase, p).Irf) ==
-                             Data_Model::Reflection_Source::Integrated_Intensities;
+      const bool last_phase_listed = nphase >= 1 && Integrated_Phase_Of(R, nphase, p);
       if (pr.JFOU == Data_Model::Fourier_Output::Merged &&
           g.ICRYG != Data_Model::Run_Kind::Pattern_Refinement && last_phase_listed)
         Least_Squares::Merge_Equivalents(R, Run_Services::Run_File_Unit(7), 1);
       Detail::Close_Checked(Run_Services::Run_File_Unit(7));
     }
+    Close_Pattern_Reflection_Files(R, p);
     // The spin-density maps of the flipping-ratio phases (Fou 4).
     if (p == 1 && pr.JFOU == Data_Model::Fourier_Output::Density_Maps)
       for (int k = 1; k <= nphase; ++k) {

@@ -54,9 +54,25 @@ void Update_Cell(Data_Model::Engine_Records& R, int phase, int pattern, Agreemen
   const float V = cell[0] * cell[1] * cell[2] *
                   std::sqrt(std::abs(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
   pp.Cell_Volume = V;
+  // Lengths that are one refined parameter (a = b = c of a cubic cell,
+  // a = b of a tetragonal or hexagonal one) move together: their relative
+  // deviations add.  Those of lengths refined apart add in quadrature.
+  const auto number = [&pp](std::size_t i) {
+    return pp.Phase_Numbers[Data_Model::Phase_Slot::Cell(static_cast<int>(i) + 1)];
+  };
+  std::array<float, 3> together{};  // at the first length of each parameter
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (cell[i] == 0.0f) continue;
+    std::size_t first = i;
+    for (std::size_t j = 0; j < i && number(i) != 0; ++j)
+      if (number(j) == number(i)) {
+        first = j;
+        break;
+      }
+    together[first] += sigma[i] / cell[i];
+  }
   float rel = 0.0f;
-  for (std::size_t i = 0; i < 3; ++i)
-    if (cell[i] != 0.0f) rel += (sigma[i] / cell[i]) * (sigma[i] / cell[i]);
+  for (const float r : together) rel += r * r;
   pp.Cell_Volume_Variance = V * V * rel;
   const bool hexagonal = Data_Model::Hexagonal_Axes(ph.Laue);
   ORBX_Cell::Cell_Type c;

@@ -106,6 +106,7 @@ std::vector<std::string> Structure_Cif_Of(const One_Atom_Phase& c) {
   ORBX_Space_Groups::Set_SpaceGroup("P 1", g, std::nullopt, std::nullopt, std::nullopt);
   ph.Phase_SpaceGroup = g;
   Phase_Pattern_Record& pp = Phase_Pattern(1, 1);
+  pp.Phase_Contributes = 1;
   for (int k = 1; k <= 3; ++k) pp.Cell_Constants[k] = 5.0f, pp.Cell_Constants[k + 3] = 90.0f;
   Atom_Param_Record& a = Atom(1);
   a.Atom_Label = "Fe1";

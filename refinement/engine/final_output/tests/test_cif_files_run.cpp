@@ -91,14 +91,6 @@ Reference Read_Reference(const std::string& name) {
   return r;
 }
 
-int Run_In(const fs::path& dir, const std::string& code) {
-  const fs::path back = fs::current_path();
-  fs::current_path(dir);
-  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code}, true);
-  fs::current_path(back);
-  return rc;
-}
-
 // The rows of a loop whose first data name is `first` (in file order).
 std::vector<std::vector<std::string>> Loop_Rows(const std::vector<std::string>& lines,
                                                 const std::string& first) {
@@ -223,7 +215,7 @@ TEST_F(Cif_Files_Run, TheBundledExampleWritesAStructureAndAPowderCif) {
     out << l[i] << "\n";
   }
   out.close();
-  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "nacl"), 0);
   const Reference ref = Read_Reference("cif_reference_nacl.txt");
   ASSERT_EQ(ref.blocks.size(), 1u);
   EXPECT_EQ(ref.pycifrw_structure, (std::vector<std::string>{"global", "nacl"}));
@@ -273,7 +265,7 @@ TEST_F(Cif_Files_Run, TwoPhasesWithAHexagonalAnisotropicPhaseAndAnExcludedRegion
   fs::create_directories(dir);
   fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
   fs::copy_file(Data / "two_phase_cif.pcr", dir / "nacl.pcr");
-  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "nacl"), 0);
   const Reference ref = Read_Reference("cif_reference_two_phase.txt");
   ASSERT_EQ(ref.blocks.size(), 2u);
   EXPECT_EQ(ref.pycifrw_structure,
@@ -320,7 +312,7 @@ TEST_F(Cif_Files_Run, TheCflFileAndTheBondValenceRunOfAPhase) {
   fs::create_directories(dir);
   fs::copy_file(Example / "nacl.dat", dir / "nacl.dat");
   fs::copy_file(Data / "nacl_bvs.pcr", dir / "nacl.pcr");
-  ASSERT_EQ(Run_In(dir, "nacl"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "nacl"), 0);
   for (const char* f : {"nacl_1.cfl", "nacl_1.dis", "nacl_1_sum.bvs", "ORBX_Restraints_1.tpcr"}) {
     const auto got = Lines(dir / f), want = Lines(Data / "golden/bvs" / f);
     ASSERT_EQ(got.size(), want.size()) << f;
@@ -433,7 +425,7 @@ TEST_F(Cif_Files_Run, BondValenceSumsOfAPhaseInAnyAtomOrder) {
     std::string pcr = template_text;
     pcr.replace(pcr.find("@ATOMS@\n"), 8, atoms);
     std::ofstream(dir / "nacl.pcr") << pcr;
-    ASSERT_EQ(Run_In(dir, "nacl"), 0);
+    ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "nacl"), 0);
     std::vector<std::string> indices;
     int rows = 0;
     static const std::regex row(
@@ -473,7 +465,7 @@ TEST_F(Cif_Files_Run, ASingleCrystalRunWritesItsStructureCif) {
   fs::copy_file(Data / "sxtal_cif.pcr", dir / "aniso.pcr");
   fs::copy_file(fs::path(ORBX_TEST_DATA_DIR) / "../../console/tests/data/sxtal/aniso.int",
                 dir / "aniso.int");
-  ASSERT_EQ(Run_In(dir, "aniso"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "aniso"), 0);
   EXPECT_FALSE(fs::exists(dir / "aniso_prof.cif"));
   const std::string script =
       std::string(ORBX_TEST_DATA_DIR) + "/../../../tools/final_output/read_cif_files.py";
@@ -543,7 +535,7 @@ TEST_F(Cif_Files_Run, EveryKindOfPhaseWritesCifFilesThatGemmiAndPycifrwRead) {
     fs::create_directories(dir);
     fs::copy_file(Data / "cif_kinds" / (c.code + ".pcr"), dir / (c.code + ".pcr"));
     if (!c.data.empty()) fs::copy_file(sxtal / c.data, dir / (c.code + ".int"));
-    ASSERT_EQ(Run_In(dir, c.code), 0);
+    ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, c.code), 0);
     std::vector<std::string> args = {"/usr/bin/python3", script, dir.string()};
     for (const std::string& f : c.files) {
       ASSERT_TRUE(fs::exists(dir / f)) << f;

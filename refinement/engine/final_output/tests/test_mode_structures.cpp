@@ -40,13 +40,6 @@ void Replace(std::string& s, const std::string& from, const std::string& to) {
   ASSERT_NE(at, std::string::npos) << from;
   s.replace(at, from.size(), to);
 }
-int Run_In(const fs::path& dir, const std::string& code) {
-  const fs::path back = fs::current_path();
-  fs::current_path(dir);
-  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code}, true);
-  fs::current_path(back);
-  return rc;
-}
 // The calculated column of a profile file (x, Yobs, Ycal, ...).
 std::vector<double> Calculated(const fs::path& prf) {
   std::vector<double> y;
@@ -105,7 +98,7 @@ TEST_F(Mode_Structures, APolarModeMovesTheAtomsOfEveryOutput) {
   for (const auto& [dir, text] : {std::pair{"modes", &modes}, std::pair{"atoms", &atoms}}) {
     fs::create_directory(dir);
     std::ofstream(fs::path(dir) / "m.pcr") << *text;
-    ASSERT_EQ(Run_In(dir, "m"), 0) << dir;
+    ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "m"), 0) << dir;
   }
   const std::vector<double> a = Calculated("modes/m.prf"), b = Calculated("atoms/m.prf");
   ASSERT_EQ(a.size(), b.size());
@@ -189,7 +182,7 @@ std::pair<double, double> Value_And_Sigma(const std::string& text) {
 // coefficient and component of each vector (1 for Ti, 1/2 for O).
 TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePositions) {
   Engine_Test::Write_Text_File("atoms.pcr", Atoms_At(0.55, -0.025));
-  ASSERT_EQ(Run_In(".", "atoms"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "atoms"), 0);
   Engine_Test::Write_Text_File("ref.dat", Counts_Of("atoms", "The displaced atoms"));
 
   std::string pcr = Text_Of(Data / "mode_phase.pcr");
@@ -198,7 +191,7 @@ TEST_F(Mode_Structures, TheAmplitudeRefinesBackAndItsDeviationReachesThePosition
   Replace(pcr, "Q1          0.05000     0.00", "Q1          0.03000    11.00");
   Replace(pcr, "\n  1  0.01  1.00", "\n  9  0.01  1.00");
   Engine_Test::Write_Text_File("ref.pcr", pcr);
-  ASSERT_EQ(Run_In(".", "ref"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "ref"), 0);
 
   double q = std::nan(""), sq = 0.0;
   for (const std::string& l : Engine_Test::Read_Lines("ref.out")) {
@@ -241,7 +234,7 @@ TEST_F(Mode_Structures, PositionDeviationsFollowTheCovarianceOfTheAmplitudes) {
   const std::string base = Text_Of(Data / "mode_phase.pcr");
   const std::string atoms = Atoms_At(zti, zo);
   Engine_Test::Write_Text_File("truth.pcr", atoms);
-  ASSERT_EQ(Run_In(".", "truth"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "truth"), 0);
   const std::string counts = Counts_Of("truth", "Two modes");
   Engine_Test::Write_Text_File("modes.dat", counts);
   Engine_Test::Write_Text_File("direct.dat", counts);
@@ -263,7 +256,7 @@ TEST_F(Mode_Structures, PositionDeviationsFollowTheCovarianceOfTheAmplitudes) {
   Replace(modes, "A_MODES   1   1\nQ1          0.05000     0.00",
           "A_MODES   2   2\nQ1          0.03500    11.00\nQ2          0.02500    21.00");
   Engine_Test::Write_Text_File("modes.pcr", modes);
-  ASSERT_EQ(Run_In(".", "modes"), 0) << Engine_Test::Log_Tail("modes.out");
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "modes"), 0) << Engine_Test::Log_Tail("modes.out");
 
   // The refinement of the coordinates, from the positions of the same starts.
   std::string direct = atoms;
@@ -279,7 +272,7 @@ TEST_F(Mode_Structures, PositionDeviationsFollowTheCovarianceOfTheAmplitudes) {
           "0.50000  0.50000 -0.00500  0.60000  0.12500   0   0   0    0 # RED POLY Ti\n"
           "                   0.00     0.00    21.00");
   Engine_Test::Write_Text_File("direct.pcr", direct);
-  ASSERT_EQ(Run_In(".", "direct"), 0) << Engine_Test::Log_Tail("direct.out");
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "direct"), 0) << Engine_Test::Log_Tail("direct.out");
 
   // The last listed value and deviation of a parameter.
   const auto listed = [](const std::string& out, const std::string& name) {

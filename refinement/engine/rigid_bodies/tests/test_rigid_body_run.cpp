@@ -240,14 +240,6 @@ void Write_Data(const fs::path& p, const std::vector<double>& y) {
   o << "\n";
 }
 
-int Run_In(const fs::path& dir, const std::string& code) {
-  const fs::path back = fs::current_path();
-  fs::current_path(dir);
-  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code}, true);
-  fs::current_path(back);
-  return rc;
-}
-
 // The calculated pattern of the tabbed profile file.
 std::vector<double> Calculated(const fs::path& prf) {
   const std::vector<std::string> l = Engine_Test::Read_Lines(prf);
@@ -330,7 +322,7 @@ std::vector<double> Program_Pattern(const Model& m, const std::string& code,
   fs::create_directories("calc");
   Write("calc/" + code + ".pcr", Control_File(m, {}, 1, 0, 0.0, phase, hkl));
   Write_Data("calc/" + code + ".dat", std::vector<double>(4001, 100.0));
-  EXPECT_EQ(Run_In("calc", code), 0);
+  EXPECT_EQ(Engine_Test::Run_KestranoC_In("calc", code), 0);
   const std::vector<double> y = Calculated("calc/" + code + ".prf");
   EXPECT_EQ(y.size(), 4001u);
   return y;
@@ -370,7 +362,7 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
   fs::create_directories("fit");
   Write("fit/rb.pcr", Control_File(start, codes, 15, 20, 11.0));
   Write_Data("fit/rb.dat", yobs);
-  ASSERT_EQ(Run_In("fit", "rb"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit", "rb"), 0);
   const auto fitted = Read_Atoms("fit/rb.pcr");
   const auto check = [&](const std::string& label, int slot, double want, double tol) {
     ASSERT_TRUE(fitted.count(label)) << label;
@@ -418,7 +410,7 @@ TEST_F(Rigid_Body_Run, APowderRunRefinesTheScrewTensor) {
   fs::create_directories("fit");
   Write("fit/rbs.pcr", Control_File(start, codes, 20, 8, 11.0));
   Write_Data("fit/rbs.dat", yobs);
-  ASSERT_EQ(Run_In("fit", "rbs"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit", "rbs"), 0);
   const auto& N1 = truth.atoms[6].v;
   const double none = std::nan("");
   Engine_Test::Expect_Refined_Back_From_Starts(
@@ -547,7 +539,7 @@ std::vector<Sxtal_Reflection> Simulated_Intensities(const Model& truth, const st
   fs::create_directories("calc");
   Write("calc/" + code + ".pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0));
   Write_Intensities("calc/" + code + ".int", list);
-  EXPECT_EQ(Run_In("calc", code), 0);
+  EXPECT_EQ(Engine_Test::Run_KestranoC_In("calc", code), 0);
   const auto calculated = Listed_F2cal("calc/" + code + ".out");
   EXPECT_EQ(calculated.size(), list.size());
   std::mt19937 random(seed);
@@ -579,7 +571,7 @@ TEST_F(Rigid_Body_Run, SingleCrystalIntensitiesRefineTheGroupsAndTheirTls) {
   fs::create_directories("fit");
   Write("fit/rbx.pcr", Sxtal_Control_File(start, codes, 20, 23, 11.0));
   Write_Intensities("fit/rbx.int", list);
-  ASSERT_EQ(Run_In("fit", "rbx"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit", "rbx"), 0);
   const auto& C1 = truth.atoms[0].v;
   const auto& N1 = truth.atoms[6].v;
   const auto& Fe = truth.atoms[9].v;
@@ -670,7 +662,7 @@ void Expect_Numpy_Minimum(const std::string& name, const std::string& data_case,
   fs::copy_file(data / ("rigid_body_sxtal_" + data_case + ".int"), "fit_" + name + "/rbn.int");
   Write("fit_" + name + "/rbn.pcr",
         Sxtal_Control_File(start, codes, 40, static_cast<int>(refined), 11.0, phase));
-  ASSERT_EQ(Run_In("fit_" + name, "rbn"), 0) << name;
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit_" + name, "rbn"), 0) << name;
   const std::vector<Engine_Test::Listed_Parameter> got =
       Engine_Test::Listed_Parameters("fit_" + name + "/rbn.out");
   ASSERT_EQ(got.size(), minimum.size()) << name;
@@ -693,7 +685,7 @@ void Expect_Numpy_Case(const std::string& name, const Model& truth, const Model&
   fs::create_directories("calc_" + name);
   fs::copy_file(data / ("rigid_body_sxtal_" + name + ".int"), "calc_" + name + "/rbn.int");
   Write("calc_" + name + "/rbn.pcr", Sxtal_Control_File(truth, {}, 1, 0, 0.0, phase));
-  ASSERT_EQ(Run_In("calc_" + name, "rbn"), 0) << name;
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("calc_" + name, "rbn"), 0) << name;
   const auto listed = Listed_F2cal_With_Vectors("calc_" + name + "/rbn.out");
   const std::vector<std::string> calculated =
       Engine_Test::Read_Lines(data / ("rigid_body_sxtal_" + name + "_calc.txt"));
@@ -827,7 +819,7 @@ TEST_F(Rigid_Body_Run, APowderPatternWithSatellitesOfARigidBody) {
         Control_File(start, {{"N1", {{12, 21}, {13, 31}, {14, 41}, {7, 51}, {8, 61}, {15, 71}}}},
                      20, 7, 11.0, phase));
   Write_Data("fit/rbk.dat", yobs);
-  ASSERT_EQ(Run_In("fit", "rbk"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit", "rbk"), 0);
   const auto& t = truth.atoms[0].v;
   Engine_Test::Expect_Refined_Back_From_Starts(
       "fit/rbk.out", {{"Scale_ph1_pat1", {truth.scale, start.scale}},
@@ -856,7 +848,7 @@ TEST_F(Rigid_Body_Run, ARefinedVectorOfARigidBodyComesBackToThePattern) {
   Write("fit/rbv.pcr",
         Control_File(start, {{"N1", {{12, 21}, {13, 31}, {14, 41}}}}, 20, 6, 11.0, phase));
   Write_Data("fit/rbv.dat", yobs);
-  ASSERT_EQ(Run_In("fit", "rbv"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit", "rbv"), 0);
   const auto& t = truth.atoms[0].v;
   Engine_Test::Expect_Refined_Back_From_Starts(
       "fit/rbv.out", {{"Scale_ph1_pat1", {truth.scale, start.scale}},
@@ -1028,7 +1020,7 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
   fs::create_directories("fit");
   Write("fit/zm.pcr", Sxtal_Control_File(start, codes, 20, 10, 11.0));
   Write_Intensities("fit/zm.int", list);
-  ASSERT_EQ(Run_In("fit", "zm"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("fit", "zm"), 0);
   const auto& Q1 = truth.atoms[0].v;
   Engine_Test::Expect_Refined_Back_From_Starts(
       "fit/zm.out",
@@ -1127,7 +1119,7 @@ TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
   for (Sxtal_Reflection& r : list) r.f2 = 100.0;
   Write("rbl.pcr", Sxtal_Control_File(m, {}, 1, 0, 0.0));
   Write_Intensities("rbl.int", list);
-  ASSERT_EQ(Run_In(".", "rbl"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "rbl"), 0);
   const fs::path golden = fs::path(ORBX_TEST_DATA_DIR) / "tests" / "data";
   // From the line holding `from` to the one before the first line that
   // begins with `to` (or, `with_end`, to the first line that is `to`).
@@ -1213,7 +1205,7 @@ TEST_F(Rigid_Body_Run, TheResultsListTheGroupsAnglesInTheUnitOfTheirFile) {
     fs::create_directories(dir);
     Write(dir / "rb.pcr", Control_File(start, Moved_Codes(), 1, 20, 11.0));
     Write_Data(dir / "rb.dat", yobs);
-    ASSERT_EQ(Run_In(dir, "rb"), 0) << [&] {
+    ASSERT_EQ(Engine_Test::Run_KestranoC_In(dir, "rb"), 0) << [&] {
       std::string tail;
       for (const std::string& l : Engine_Test::Read_Lines(dir / "rb.out")) tail += l + "\n";
       return tail.substr(tail.size() > 3000 ? tail.size() - 3000 : 0);

@@ -33,6 +33,7 @@
 #include "engine/run_driver/run_driver.h"
 #include "engine/run_services/run_observer.h"
 #include "engine/setup_base/init_globals.h"
+#include "os/os.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 
@@ -148,6 +149,14 @@ std::map<std::string, std::string> Whole_Run_On(
   Run_Driver::Run_Driver_Hooks().Stage_Done = nullptr;
   EXPECT_EQ(end, Run_Driver::Run_End::Normal);
   return Run_Files_Written();
+}
+
+int Run_KestranoC_In(const fs::path& dir, const std::string& code) {
+  const fs::path back = fs::current_path();
+  fs::current_path(dir);
+  const int rc = OS::Run_Program({std::getenv("KESTRANOC"), code}, true);
+  fs::current_path(back);
+  return rc;
 }
 
 std::vector<std::string> Read_Lines(const fs::path& path) {

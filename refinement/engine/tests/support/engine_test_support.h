@@ -73,6 +73,10 @@ inline std::vector<Text_Variants::Case> Control_File_Cases() {
        false});
   return cases;
 }
+// KestranoC (the program that the test's KESTRANOC names) on control file
+// `code` in directory `dir`, the working directory given back after it:
+// its exit status.
+int Run_KestranoC_In(const std::filesystem::path& dir, const std::string& code);
 // The lines of a file; of one still being written on a unit, the lines
 // written so far (flushed), wherever the unit writes them.
 std::vector<std::string> Read_Lines(const std::filesystem::path& path);
