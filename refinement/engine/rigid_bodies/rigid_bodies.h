@@ -35,7 +35,8 @@
 //   the group centre).
 // - Derivatives are written times the multiplier of the parameter's code,
 //   as its shift is applied.  Every failure of the set-up is fatal
-//   (Run_Services::Fatal_Stop) and names the atom.
+//   (Run_Services::Fatal_Stop); the stops of the group rules keep their
+//   fixed lines and boxes, the further checks name the atom.
 #pragma once
 
 #include <array>

@@ -265,8 +265,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     }
     G.Kind = kind;
     if (std::abs(kind) > 5)
-      Stop({Format_IO::Write("(a,i2,a)", " => Group No", g, " unknown option"),
-            " P6 of " + Atom_Name(at, a) + " gives the kind " + std::to_string(kind)},
+      Stop({Format_IO::Write("(a,i2,a)", " => Group No", g, " unknown option")},
            " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
     switch (std::abs(kind)) {
       case Group_Kind::Tls:
@@ -274,8 +273,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
           G.Is_Tls = true;
           if (tls_counter >= Data_Model::MPAR - Tls_Block + 1)
             Stop({"==> Dimension of MPAR = " + std::to_string(Data_Model::MPAR) +
-                      " too low ! Dimension required : " + std::to_string(tls_counter + Tls_Block),
-                  " TLS group opened by " + Atom_Name(at, a)},
+                  " too low ! Dimension required : " + std::to_string(tls_counter + Tls_Block)},
                  "Dimension out of range with TLS option");
           const int p = tls_counter + 1;
           G.Tls_First = p;
@@ -392,12 +390,12 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     const int cg = kind == Group_Kind::Satellite ? G.Main : g;
     Group_Record& C = tb.Groups[cg];
     if (C.Sub_Option == 1 && std::abs(C.Kind) != Group_Kind::Satellite) {
-      std::string symbol(Data_Model::Cut_Field(at.Typ, 4));
+      std::string symbol(Data_Model::Cut_Field(at.Typ, Atom_Param_Record::Typ_Width));
       float m = 0.0f;
       if (!Atomic_Mass_Of(symbol, m))
-        Stop({" => Undefined atom : " + std::string(Data_Model::Cut_Field(at.Typ, 4)) +
-                  " in centre of mass calculations",
-              " " + Atom_Name(at, a)},
+        Stop({" => Undefined atom : " +
+              ORBX_Kit::Padded_To_Width(at.Typ, Atom_Param_Record::Typ_Width) +
+              " in centre of mass calculations"},
              " Problem with IPG=1 option");
       const float m0 = C.Mass;
       for (int k = 0; k < 3; ++k) C.Mass_Centre[k] = (C.Mass_Centre[k] * m0 + m * d[k]) / (m0 + m);
@@ -445,8 +443,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
       v[13] = Two_Pi_Squared * B[0][2], v[14] = Two_Pi_Squared * B[1][2];
       converted[static_cast<std::size_t>(a)] = true;
     } else if (n != 0) {
-      Stop({"Error in converting atomic temperature factors", " " + Atom_Name(atoms[a], a)},
-           "Parameter xl(iat,15) is 1 (Uij)");
+      Stop({"Error in converting atomic temperature factors"}, "Parameter xl(iat,15) is 1 (Uij)");
     }
     v[15] = 0.0f;
   }

@@ -577,34 +577,38 @@ std::string Stop_Text(const std::function<void()>& f) {
   return "";
 }
 
+// Each stop gives its box and exactly its screen lines (joined by "|"
+// after the box), the species in its four columns.
 TEST_F(Rigid_Body_Test, BadGroupsStopWithTheirMessages) {
   struct Case {
     const char* what;
     std::function<void()> edit;
-    std::vector<std::string> texts;
+    std::string text;
   };
+  const std::string satellite =
+      " Satellite group without ref. group| => The satellite group No 2 has not a reference "
+      "group|   or the reference group is not correct";
   const std::vector<Case> cases = {
       {"kind 6", [] { Atom(1).Atom_Values[6] = 6.0f; },
-       {" abs(P6) must be equal to: 1, 2, 3, 4 OR 5", " => Group No 1 unknown option", "C1"}},
-      {"satellite before its main group",
-       [] { Atom(7).Atom_Values[6] = 2.03f; },
-       {" Satellite group without ref. group", " has not a reference group"}},
+       " abs(P6) must be equal to: 1, 2, 3, 4 OR 5| => Group No 1 unknown option"},
+      {"satellite before its main group", [] { Atom(7).Atom_Values[6] = 2.03f; }, satellite},
       {"satellite whose reference is not in the main group",
-       [] { Atom(7).Atom_Values[16] = 12.0f; },
-       {" Satellite group without ref. group", "or the reference group is not correct"}},
+       [] { Atom(7).Atom_Values[16] = 12.0f; }, satellite},
       {"mixed labels", [] { Atom(4).Atom_Label = "O4"; },
-       {"  Atoms in a group must have the same label", "i.e, \"C \""}},
+       "  Atoms in a group must have the same label| =>PB : Atoms in a group must have the same "
+       "label i.e, \"C \""},
       {"element without mass", [] { Atom(3).Typ = "Xe"; },
-       {" Problem with IPG=1 option", " => Undefined atom : Xe", "C3"}},
-      {"label not a number", [] { Atom(5).Atom_Label = "C5a"; }, {"C5a"}},
+       " Problem with IPG=1 option| => Undefined atom : Xe   in centre of mass calculations"},
+      {"label not a number", [] { Atom(5).Atom_Label = "C5a"; },
+       " Atom label with a group number that is not an integer| => The label of atom C5a (atom "
+       "no. 5) is not a group prefix and a number"},
       {"Uij code other than 0 or 1", [] { Atom(12).Atom_Values[15] = 2.0f; },
-       {"Parameter xl(iat,15) is 1 (Uij)", "Fe"}},
+       "Parameter xl(iat,15) is 1 (Uij)|Error in converting atomic temperature factors"},
   };
   for (const Case& c : cases) {
     Build_Rigid(Monoclinic);
     c.edit();
-    const std::string text = Stop_Text([] { F2({1, 2, 3}); });
-    for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << c.what << ": " << text;
+    EXPECT_EQ(Stop_Text([] { F2({1, 2, 3}); }), c.text) << c.what;
   }
 }
 
@@ -617,9 +621,9 @@ TEST_F(Rigid_Body_Test, TheTlsBlocksStopWhenThePhaseParametersRunOut) {
   Engine_Test::Build_Calculation({p}, {Engine_Test::Pattern_Setup{}}, Small);
   rb::Reset_Tables();
   for (int a = 1; a <= 82; ++a) Atom(a).Atom_Values[6] = 5.0f;
-  const std::string text = Stop_Text([] { F2({1, 0, 0}); });
-  EXPECT_NE(text.find("Dimension out of range with TLS option"), std::string::npos) << text;
-  EXPECT_NE(text.find("Dimension required : 1819"), std::string::npos) << text;
+  EXPECT_EQ(Stop_Text([] { F2({1, 0, 0}); }),
+            "Dimension out of range with TLS option|==> Dimension of MPAR = 1800 too low ! "
+            "Dimension required : 1819");
   // 81 groups fit (the last takes 1778-1798).
   Build_Rigid(Monoclinic);
 }

@@ -1275,7 +1275,8 @@ TEST_F(Rigid_Body_Run, TheResultsListTheGroupsAnglesInTheUnitOfTheirFile) {
 // A fault of the groups stops the set-up of a whole run: the screen shows
 // the lines of the fault (none for a satellite placed before its main
 // group) then the box, and the run ends with status 1; the listing holds
-// them once.  The label of a group is shown in its two characters.
+// them once.  The label of a group is shown in its two characters, a
+// species in its four.
 TEST_F(Rigid_Body_Run, AFaultOfTheGroupsShowsItsLinesAndItsBox) {
   struct Case {
     const char* what;
@@ -1303,6 +1304,25 @@ TEST_F(Rigid_Body_Run, AFaultOfTheGroupsShowsItsLinesAndItsBox) {
        "has not a reference group"},
       {"a satellite that is its own main group", satellite(3, 11),
        {" => Put Main Group before its satellites"}, "Put Main Group"},
+      {"a group of kind 6", [](Model& m) { m.atoms[0].v[6] = 6.0; },
+       {" => Group No 1 unknown option", " =>  abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+       "unknown option"},
+      {"an element without a mass in a centre of mass",
+       [](Model& m) {
+         m.atoms[0].v[6] = 1.01;
+         m.atoms[2].typ = "XE";
+       },
+       {" => Undefined atom : XE   in centre of mass calculations",
+        " =>  Problem with IPG=1 option"},
+       "Undefined atom"},
+      {"a free atom's Uij code other than 0 or 1",
+       [](Model& m) {
+         auto& fe = m.atoms.back().v;
+         fe[9] = 0.01, fe[10] = 0.012, fe[11] = 0.009, fe[15] = 2.0;
+       },
+       {" => Error in converting atomic temperature factors",
+        " => Parameter xl(iat,15) is 1 (Uij)"},
+       "converting atomic temperature"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
