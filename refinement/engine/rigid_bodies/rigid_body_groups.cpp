@@ -442,6 +442,9 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
       v[11] = Two_Pi_Squared * B[2][2], v[12] = Two_Pi_Squared * B[0][1];
       v[13] = Two_Pi_Squared * B[0][2], v[14] = Two_Pi_Squared * B[1][2];
       converted[static_cast<std::size_t>(a)] = true;
+      // The run's Dum option marks the conversion; the control file written
+      // at the end carries it.
+      const_cast<Data_Model::Global_Control&>(c.global).IDUM = 1;
     } else if (n != 0) {
       Stop({"Error in converting atomic temperature factors"}, "Parameter xl(iat,15) is 1 (Uij)");
     }

@@ -633,7 +633,10 @@ TEST_F(Rigid_Body_Test, FreeAtomUijBecomeBetasOnce) {
   auto& v = Atom(12).Atom_Values;
   v[9] = 0.01f, v[10] = 0.02f, v[11] = 0.015f, v[12] = 0.001f, v[13] = 0.002f, v[14] = -0.001f;
   v[15] = 1.0f;
+  ASSERT_EQ(Global().IDUM, 0);
   F2({1, 2, 3});
+  // The run is marked as one whose atoms were converted.
+  EXPECT_EQ(Global().IDUM, 1);
   const auto& W = Phase(1).Phase_Cell.Orth_Cr_cel;
   const double U[3][3] = {{0.01, 0.001, 0.002}, {0.001, 0.02, -0.001}, {0.002, -0.001, 0.015}};
   double B11 = 0;
@@ -642,8 +645,10 @@ TEST_F(Rigid_Body_Test, FreeAtomUijBecomeBetasOnce) {
   EXPECT_NEAR(v[9], 19.7392088 * B11, 1e-7);
   EXPECT_EQ(v[15], 0.0f);
   const float once = v[9];
+  Global().IDUM = 0;
   F2({1, 2, 3});
   EXPECT_EQ(v[9], once);
+  EXPECT_EQ(Global().IDUM, 0);
 }
 
 }  // namespace

@@ -1158,6 +1158,50 @@ TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
   }
 }
 
+// The global option Dum of a single-pattern control file.
+int Dum_Of(const fs::path& pcr) {
+  const std::vector<std::string> l = Engine_Test::Read_Lines(pcr);
+  const auto at = std::find_if(l.begin(), l.end(),
+                               [](const std::string& x) { return x.rfind("!Job", 0) == 0; });
+  if (at == l.end() || at + 1 == l.end()) return -1;
+  std::istringstream w(*(at + 1));
+  int v[8] = {};
+  for (int& x : v) w >> x;
+  return w ? v[7] : -1;
+}
+
+// A free atom listed (P6 -1) whose Uij are turned into betas (P15 1): the
+// control file the run writes back holds its betas, 2 pi^2 W U W^T, with
+// P15 0 and the run's Dum 1 that marks the conversion.
+TEST_F(Rigid_Body_Run, AFreeAtomsUijTurnedIntoBetasAreWrittenBack) {
+  Model m = Generating_Model();
+  m.scale = 2.0;
+  auto& fe = m.atoms.back().v;
+  const double U[6] = {0.01, 0.012, 0.009, 0.001, -0.002, 0.0005};  // 11 22 33 12 13 23
+  fe[6] = -1.0, fe[15] = 1.0;
+  for (int k = 0; k < 6; ++k) fe[static_cast<std::size_t>(9 + k)] = U[k];
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  Write("uij.pcr", Sxtal_Control_File(m, {}, 1, 0, 0.0));
+  Write_Intensities("uij.int", list);
+  ASSERT_EQ(Run_In(".", "uij"), 0);
+  // W of the monoclinic cell in the frame x along a, y along b.
+  const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * 3.141592653589793 / 180;
+  const double w11 = 1 / a, w13 = -std::cos(beta) / (a * std::sin(beta)), w22 = 1 / b;
+  const double w33 = 1 / (c * std::sin(beta)), two_pi2 = 19.739208802178716;
+  const double b11 = two_pi2 * (w11 * w11 * U[0] + 2 * w11 * w13 * U[4] + w13 * w13 * U[2]);
+  const double b22 = two_pi2 * w22 * w22 * U[1];
+  const double b33 = two_pi2 * w33 * w33 * U[2];
+  const auto atoms = Read_Atoms("uij.pcr");
+  ASSERT_EQ(atoms.count("Fe"), 1u);
+  const auto& written = atoms.at("Fe");
+  EXPECT_NEAR(written[9], b11, 6e-6);
+  EXPECT_NEAR(written[10], b22, 6e-6);
+  EXPECT_NEAR(written[11], b33, 6e-6);
+  EXPECT_EQ(written[15], 0.0);
+  EXPECT_EQ(Dum_Of("uij.pcr"), 1);
+}
+
 // The numbers of a listed line (its label left out), "(" and ")" read as
 // blanks.
 std::vector<double> Numbers(std::string line, bool labelled) {
