@@ -173,16 +173,21 @@ struct Rigid_Body_Tables {
   std::array<int, Data_Model::NPHT + 2> Groups_Before_Phase{};
   std::array<bool, Data_Model::NPHT + 1> Groups_Set_Up{};
   int Groups_Cycle = -1;
-  // The atom file "<code><phase>.ort" of each phase, written at the phase's
-  // first set-up with listing in a run.
-  std::array<bool, Data_Model::NPHT + 1> Ort_File_Written{};
   // The listing's banner, printed at the first set-up with listing of a run.
   bool Banner_Printed = false;
 };
 Rigid_Body_Tables& Tables();
 // Forgets every set-up: each run starts its groups afresh (its cycle
-// numbers start again) and writes its own ".ort" files.
+// numbers start again).
 void Reset_Tables();
+
+// What the rigid-body code keeps for the program's life, across its runs:
+// the atom file "<code><phase>.ort" is written once, by the first set-up
+// with listing of the program, for that set-up's phase alone.
+struct Rigid_Body_Program_State {
+  bool Ort_File_Written = false;
+};
+Rigid_Body_Program_State& Program_State();
 
 // The label's text up to its first digit (cut to 2 characters) and the
 // integer from that digit on; no digit: the first two characters and 0.

@@ -453,8 +453,8 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   Write_Group_Listing(c, phase, natoms, offset, converted, Run_Services::Run_File_Unit(2),
                       Run_Services::Summary_Unit());
   const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
-  if (!tb.Ort_File_Written[phase] && !code.empty()) {
-    tb.Ort_File_Written[phase] = true;
+  if (!Program_State().Ort_File_Written && !code.empty()) {
+    Program_State().Ort_File_Written = true;
     Write_Ort_File(c, phase, natoms, offset, code);
   }
 }

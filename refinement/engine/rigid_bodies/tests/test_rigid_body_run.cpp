@@ -396,6 +396,57 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
 }
 
 
+// The atom file belongs to the program, not to each run: in a series of two
+// runs in one program (the second starting from the first's result, the
+// free atom refined) the file holds the free atom where the first run
+// started it.
+TEST_F(Rigid_Body_Run, ASeriesInOneProgramWritesTheAtomFileOfItsFirstRun) {
+  const Model truth = Generating_Model();
+  const std::vector<double> yobs = With_Noise(Program_Pattern(truth, "rb"), 48);
+  Model start = truth;
+  auto& fe = start.atoms.back().v;
+  fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
+  fs::create_directories("series");
+  Write("series/ps.pcr", Control_File(start, {{"Fe", {{1, 11}, {2, 21}, {3, 31}}}}, 5, 3, 0.0));
+  for (const char* name : {"series/d1.dat", "series/d2.dat"}) Write_Data(name, yobs);
+  const fs::path back = fs::current_path();
+  fs::current_path("series");
+  const int rc =
+      OS::Run_Program({std::getenv("KESTRANOC"), "seq", "ps", "d", "1", "2", "nnnnn", "n"}, true);
+  fs::current_path(back);
+  ASSERT_EQ(rc, 0);
+  // The series went on from the first run's result.
+  const auto fitted = Read_Atoms("series/ps.pcr");
+  ASSERT_EQ(fitted.count("Fe"), 1u);
+  EXPECT_GT(std::abs(fitted.at("Fe")[1] - fe[1]), 1e-3);
+  const std::vector<std::string> ort = Engine_Test::Read_Lines("series/ps1.ort");
+  ASSERT_EQ(ort.size(), 8u);
+  EXPECT_EQ(ort[6], "ATOM      FE10 0.13600 0.70500 0.38400");
+}
+
+// Of two rigid-body phases only the first computed gets an atom file.
+TEST_F(Rigid_Body_Run, OfTwoRigidBodyPhasesTheFirstAloneGetsAnAtomFile) {
+  std::string text = Control_File(Generating_Model(), {}, 1, 0, 0.0);
+  const std::string rule =
+      "!-------------------------------------------------------------------------------\n";
+  const std::size_t from = text.find(rule + "!  Data for PHASE number:   1");
+  const std::size_t to = text.find("!  2Th1/TOF1");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string second = text.substr(from, to - from);
+  second.replace(second.find("number:   1"), 11, "number:   2");
+  text.insert(to, second);
+  const std::size_t head = text.find("\n", text.find("!Job")) + 1;
+  ASSERT_EQ(text.substr(head + 4, 8), "   7   1");
+  text.replace(head + 4, 8, "   7   2");
+  fs::create_directories("two");
+  Write("two/rb2p.pcr", text);
+  Write_Data("two/rb2p.dat", std::vector<double>(4001, 100.0));
+  ASSERT_EQ(Run_In("two", "rb2p"), 0);
+  EXPECT_TRUE(fs::exists("two/rb2p1.ort"));
+  EXPECT_FALSE(fs::exists("two/rb2p2.ort"));
+}
+
 // The screw tensor in a powder pattern: the generating model with S11, S12
 // and S13 of the TLS group, calculated by the program with counting noise
 // of a fixed seed; from S = 0 (S13 on the other side) with the scale, the
