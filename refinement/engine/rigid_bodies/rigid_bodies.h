@@ -173,8 +173,6 @@ struct Rigid_Body_Tables {
   std::array<int, Data_Model::NPHT + 2> Groups_Before_Phase{};
   std::array<bool, Data_Model::NPHT + 1> Groups_Set_Up{};
   int Groups_Cycle = -1;
-  // The listing's banner, printed at the first set-up with listing of a run.
-  bool Banner_Printed = false;
 };
 Rigid_Body_Tables& Tables();
 // Forgets every set-up: each run starts its groups afresh (its cycle
@@ -183,9 +181,11 @@ void Reset_Tables();
 
 // What the rigid-body code keeps for the program's life, across its runs:
 // the atom file "<code><phase>.ort" is written once, by the first set-up
-// with listing of the program, for that set-up's phase alone.
+// with listing of the program, for that set-up's phase alone, and the
+// listing's banner is printed once, by the same set-up.
 struct Rigid_Body_Program_State {
   bool Ort_File_Written = false;
+  bool Banner_Printed = false;
 };
 Rigid_Body_Program_State& Program_State();
 

@@ -396,11 +396,11 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
 }
 
 
-// The atom file belongs to the program, not to each run: in a series of two
-// runs in one program (the second starting from the first's result, the
-// free atom refined) the file holds the free atom where the first run
-// started it.
-TEST_F(Rigid_Body_Run, ASeriesInOneProgramWritesTheAtomFileOfItsFirstRun) {
+// The atom file and the listing's banner belong to the program, not to each
+// run: in a series of two runs in one program (the second starting from the
+// first's result, the free atom refined) the file holds the free atom where
+// the first run started it, and the series' log shows the banner once.
+TEST_F(Rigid_Body_Run, ASeriesInOneProgramWritesTheAtomFileAndTheBannerOnce) {
   const Model truth = Generating_Model();
   const std::vector<double> yobs = With_Noise(Program_Pattern(truth, "rb"), 48);
   Model start = truth;
@@ -422,6 +422,13 @@ TEST_F(Rigid_Body_Run, ASeriesInOneProgramWritesTheAtomFileOfItsFirstRun) {
   const std::vector<std::string> ort = Engine_Test::Read_Lines("series/ps1.ort");
   ASSERT_EQ(ort.size(), 8u);
   EXPECT_EQ(ort[6], "ATOM      FE10 0.13600 0.70500 0.38400");
+  const std::vector<std::string> log = Engine_Test::Read_Lines("series/ps.log");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) {
+                            return l.find("Rigid-body-constraints / TLS option") !=
+                                   std::string::npos;
+                          }),
+            1);
 }
 
 // Of two rigid-body phases only the first computed gets an atom file.
