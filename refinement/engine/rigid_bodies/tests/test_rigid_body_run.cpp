@@ -1052,7 +1052,7 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
   const double deg = 3.141592653589793 / 180;
   Model truth;
   truth.scale = 2.0;
-  const double z[5][6] = {{0, 0, 0, 4, 0.8, -0.6},     {1.50, 0, 0, 1, 0, 0},
+  const double z[5][6] = {{0, 0, 0, -4, 0.8, -0.6},    {1.50, 0, 0, 1, 0, 0},
                           {1.40, 110, 0, 1, 2, 0},     {1.30, 115, 60, 3, 1, 2},
                           {1.45, 105, -120, 4, 3, 1}};
   for (int j = 0; j < 5; ++j) {
@@ -1096,15 +1096,27 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
        {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
        {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}});
 
-  // The first cycle lists the molecule three times: as read (Z-matrix, the
-  // first atom's connectivity 0 0 0), in Cartesian coordinates of its own
-  // frame (atom 2 on x at its distance) and placed in the crystal (atom 1
-  // at the centre); later cycles list nothing.
+  // The first cycle lists the molecule three times, after the listing of
+  // the groups: as read (Z-matrix, the first atom's
+  // connectivity 0 0 0), in Cartesian coordinates of its own frame (atom 2
+  // on x at its distance) and placed in the crystal (atom 1 at the centre);
+  // later cycles list nothing.
   const std::vector<std::string> out = Engine_Test::Read_Lines("fit/zm.out");
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < out.size(); ++i)
     if (out[i] == " =>  MOLECULE of name :  RGB_Q") at.push_back(i);
   ASSERT_EQ(at.size(), 3u);
+  // The group listing of that cycle (its phase line: the molecule asks for
+  // its listing) comes before the molecules, not after them.
+  const auto next = [&](const std::string& text) {
+    return static_cast<std::size_t>(
+        std::find_if(out.begin() + static_cast<std::ptrdiff_t>(at[0]), out.end(),
+                     [&](const std::string& l) { return l.rfind(text, 0) == 0; }) -
+        out.begin());
+  };
+  const std::size_t results = next(" => CYCLE No.:");
+  ASSERT_LT(results, out.size());
+  EXPECT_GT(next(" ==========> Phase  1"), results);
   const char* kinds[3] = {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"};
   const auto atom_line = [&](std::size_t listing, int atom) {
     std::size_t i = at[listing];
