@@ -127,9 +127,11 @@ void Connectivity(Engine_Molecule& m, std::optional<float> dmin = {},
                   std::optional<float> dmax = {});
 // The molecule's Cartesian coordinates (of its own frame, Euler_Matrix
 // placing it) turned into a Z-matrix: the connectivity first when it is not
-// set, then the frame of atoms 1, 2, 3 taken into the orientation
-// (Euler_Matrix, Orientation in polar angles) and atom 1 into the centre
-// with the cell. A failure leaves the message and the molecule as it was.
+// set (the error flag raised after it, by it or before, gives the message
+// of a wrong connectivity), then the frame of atoms 1, 2, 3 taken into the
+// orientation (Euler_Matrix, Orientation in polar angles) and atom 1 into
+// the centre with the cell. A failure leaves the message and the molecule's
+// coordinates as they were.
 void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORBX_Cell::Cell_Type& cell,
                           std::optional<float> dmin = {}, std::optional<float> dmax = {});
 // The Z-matrix point routines of the molecule library, for the engine.

@@ -372,6 +372,23 @@ TEST(Engine_Molecules, ConnectivityAndZmatrixConversion) {
   const std::vector<rb::Real3> after = crystal(m, z.Atom_Coords);
   for (std::size_t j = 0; j < 5; ++j)
     for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(after[j][q], before[j][q], 2e-5f) << j << q;
+
+  // The error state is never cleared here: a flag left by an earlier
+  // failure, met when the connectivity is still to be derived, is reported
+  // as a wrong connectivity, and the molecule stays Cartesian.
+  rb::Engine_Molecule stale = molecule({{"C1", {0, 0, 0}}, {"C2", {1.5f, 0, 0}},
+                                        {"C3", {2.0f, 1.4f, 0}}, {"C4", {3.4f, 1.6f, 0.3f}}});
+  rb::Engine_Molecules_Error = true;
+  rb::Engine_Molecules_Error_Message = "an earlier failure";
+  rb::Cartesian_to_Zmatrix(stale, cell);
+  EXPECT_TRUE(rb::Engine_Molecules_Error);
+  EXPECT_EQ(rb::Engine_Molecules_Error_Message,
+            "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+  EXPECT_EQ(stale.Coordinates_Type, 'C');
+  EXPECT_FALSE(stale.Connectivity_Set);
+  EXPECT_EQ(stale.Atom_Coor[3], (rb::Real3{3.4f, 1.6f, 0.3f}));
+  rb::Engine_Molecules_Error = false;
+  rb::Engine_Molecules_Error_Message.clear();
 }
 
 TEST_F(Rigid_Body_Test, PlacedGroupsScatterAsTheSameFreeAtoms) {
