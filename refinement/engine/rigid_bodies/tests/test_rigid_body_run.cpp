@@ -1242,7 +1242,8 @@ int Dum_Of(const fs::path& pcr) {
 
 // A free atom listed (P6 -1) whose Uij are turned into betas (P15 1): the
 // control file the run writes back holds its betas, 2 pi^2 W U W^T, with
-// P15 0 and the run's Dum 1 that marks the conversion.
+// P15 0, keeps its P6, and carries the run's Dum 1 that marks the
+// conversion.
 TEST_F(Rigid_Body_Run, AFreeAtomsUijTurnedIntoBetasAreWrittenBack) {
   Model m = Generating_Model();
   m.scale = 2.0;
@@ -1269,6 +1270,7 @@ TEST_F(Rigid_Body_Run, AFreeAtomsUijTurnedIntoBetasAreWrittenBack) {
   EXPECT_NEAR(written[10], b22, 6e-6);
   EXPECT_NEAR(written[11], b33, 6e-6);
   EXPECT_EQ(written[15], 0.0);
+  EXPECT_EQ(written[6], -1.0);
   EXPECT_EQ(Dum_Of("uij.pcr"), 1);
 }
 
