@@ -84,10 +84,16 @@ void Write_Rigid_Atoms(Context& c, int phase) {
                       v[11], v[12], v[13], v[14], v[15], v[16], deg, kind, k[9], k[10], k[11],
                       k[12], k[13], k[14], k[15]);
     } else if (No_Nonzero_Digit(a.Atom_Label)) {
-      c.Put_Commented(comment, "(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", label, type, v[1], v[2], v[3],
-                      v[4], v[5], " 0 0 0 ", a.Spc, comment);
-      c.Put("(13X,5F9.2,/,4X,6F9.5,/,4X,6F9.2)", k[1], k[2], k[3], k[4], k[5], v[9], v[10], v[11],
-            v[12], v[13], v[14], k[9], k[10], k[11], k[12], k[13], k[14]);
+      // A free atom: the reader takes its lines as a head's (slots 1-16 and
+      // the codes of 1-15, its DEG and KIND always 0), so all of them are
+      // written, P6 (negative: the atom is listed) and P15 (1: P9-P14 are
+      // Uij still to be turned into betas) included, in the columns of the
+      // heads.
+      c.Put_Commented(comment, "(A,1X,A,2X,8F9.5,I3,2X,A)", label, type, v[1], v[2], v[3], v[4],
+                      v[5], v[6], v[7], v[8], a.Spc, comment);
+      c.Put("(13X,8F9.2,/,4X,8F9.5,/,4X,7F9.2)", k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8],
+            v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16], k[9], k[10], k[11], k[12],
+            k[13], k[14], k[15]);
     } else {
       c.Put_Commented(comment, "(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, type, v[1], v[2], v[3],
                       v[4], v[5], static_cast<int>(std::lround(v[6])),

@@ -35,7 +35,8 @@
 //   the group centre).
 // - Derivatives are written times the multiplier of the parameter's code,
 //   as its shift is applied.  Every failure of the set-up is fatal
-//   (Run_Services::Fatal_Stop) and names the atom.
+//   (Run_Services::Fatal_Stop); the stops of the group rules keep their
+//   fixed lines and boxes, the further checks name the atom.
 #pragma once
 
 #include <array>
@@ -126,9 +127,11 @@ void Connectivity(Engine_Molecule& m, std::optional<float> dmin = {},
                   std::optional<float> dmax = {});
 // The molecule's Cartesian coordinates (of its own frame, Euler_Matrix
 // placing it) turned into a Z-matrix: the connectivity first when it is not
-// set, then the frame of atoms 1, 2, 3 taken into the orientation
-// (Euler_Matrix, Orientation in polar angles) and atom 1 into the centre
-// with the cell. A failure leaves the message and the molecule as it was.
+// set (the error flag raised after it, by it or before, gives the message
+// of a wrong connectivity), then the frame of atoms 1, 2, 3 taken into the
+// orientation (Euler_Matrix, Orientation in polar angles) and atom 1 into
+// the centre with the cell. A failure leaves the message and the molecule's
+// coordinates as they were.
 void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORBX_Cell::Cell_Type& cell,
                           std::optional<float> dmin = {}, std::optional<float> dmax = {});
 // The Z-matrix point routines of the molecule library, for the engine.
@@ -172,16 +175,21 @@ struct Rigid_Body_Tables {
   std::array<int, Data_Model::NPHT + 2> Groups_Before_Phase{};
   std::array<bool, Data_Model::NPHT + 1> Groups_Set_Up{};
   int Groups_Cycle = -1;
-  // The atom file "<code><phase>.ort" of each phase, written at the phase's
-  // first set-up with listing in a run.
-  std::array<bool, Data_Model::NPHT + 1> Ort_File_Written{};
-  // The listing's banner, printed at the first set-up with listing of a run.
-  bool Banner_Printed = false;
 };
 Rigid_Body_Tables& Tables();
 // Forgets every set-up: each run starts its groups afresh (its cycle
-// numbers start again) and writes its own ".ort" files.
+// numbers start again).
 void Reset_Tables();
+
+// What the rigid-body code keeps for the program's life, across its runs:
+// the atom file "<code><phase>.ort" is written once, by the first set-up
+// with listing of the program, for that set-up's phase alone, and the
+// listing's banner is printed once, by the same set-up.
+struct Rigid_Body_Program_State {
+  bool Ort_File_Written = false;
+  bool Banner_Printed = false;
+};
+Rigid_Body_Program_State& Program_State();
 
 // The label's text up to its first digit (cut to 2 characters) and the
 // integer from that digit on; no digit: the first two characters and 0.

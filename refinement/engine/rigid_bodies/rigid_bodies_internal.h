@@ -59,11 +59,9 @@ void Internal_Partials(int kind, const Real3& p, const Real3& spherical, std::ar
 void Write_Tls_Block(const Group_Record& G, int group, const Mat3& W, int listing, int summary,
                      bool last_cycle);
 
-// The atom file "<code><phase>.ort": for each free atom and each TLS atom
-// its position and its betas.
 // What the set-up of a phase lists, after it has placed the groups and
 // turned the free atoms' Uij into betas (`converted`: the atoms, by global
-// number, converted at this set-up): the banner once per run; for the
+// number, converted at this set-up): the banner once per program; for the
 // groups of negative kind their orientation, atoms, satellite geometry and
 // TLS block; the free atoms of negative P6.  Screen lines through the run's
 // messages, the listing on `listing`, the principal axes of T and L also on
@@ -72,6 +70,8 @@ void Write_Group_Listing(const Data_Model::Pattern_Calculation& c, int phase, in
                          int offset, const std::vector<bool>& converted, int listing,
                          int summary);
 
+// The atom file "<code><phase>.ort": for each free atom and each TLS atom
+// its position and its betas.
 void Write_Ort_File(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
                     const std::string& code);
 

@@ -220,6 +220,41 @@ std::array<Real3, 6> Position_Derivatives(const Group_Record& G, const Atom_Para
   return J;
 }
 
+namespace {
+
+// Free atoms whose P9-P14 are Uij (P15 = 1) get betas, 2 pi^2 W U W^T, once:
+// P15 becomes 0.  The atoms converted, by global number.
+std::vector<bool> Betas_From_Uij(const Data_Model::Pattern_Calculation& c,
+                                 Data_Model::Slots<Atom_Param_Record, Data_Model::NATS>& atoms,
+                                 const Mat3& W, int natoms, int offset) {
+  std::vector<bool> converted(static_cast<std::size_t>(offset + natoms + 1), false);
+  for (int a = offset + 1; a <= offset + natoms; ++a) {
+    if (Tables().Group_Atom_Number[a] != 0) continue;
+    auto& v = atoms[a].Atom_Values;
+    float sum = 0.0f;
+    for (int k = 9; k <= 14; ++k) sum += std::abs(v[k]);
+    if (sum < 1e-7f) continue;
+    const int n = Nint(v[15]);
+    if (n == 1) {
+      const Mat3 U{{{v[9], v[12], v[13]}, {v[12], v[10], v[14]}, {v[13], v[14], v[11]}}};
+      const Mat3 B = Crystal_Tensor(W, U);
+      v[9] = Two_Pi_Squared * B[0][0], v[10] = Two_Pi_Squared * B[1][1];
+      v[11] = Two_Pi_Squared * B[2][2], v[12] = Two_Pi_Squared * B[0][1];
+      v[13] = Two_Pi_Squared * B[0][2], v[14] = Two_Pi_Squared * B[1][2];
+      converted[static_cast<std::size_t>(a)] = true;
+      // The run's Dum option marks the conversion; the control file written
+      // at the end carries it.
+      const_cast<Data_Model::Global_Control&>(c.global).IDUM = 1;
+    } else if (n != 0) {
+      Stop({"Error in converting atomic temperature factors"}, "Parameter xl(iat,15) is 1 (Uij)");
+    }
+    v[15] = 0.0f;
+  }
+  return converted;
+}
+
+}  // namespace
+
 void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int natoms, int offset,
                    bool listing) {
   Rigid_Body_Tables& tb = Tables();
@@ -265,8 +300,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     }
     G.Kind = kind;
     if (std::abs(kind) > 5)
-      Stop({Format_IO::Write("(a,i2,a)", " => Group No", g, " unknown option"),
-            " P6 of " + Atom_Name(at, a) + " gives the kind " + std::to_string(kind)},
+      Stop({Format_IO::Write("(a,i2,a)", " => Group No", g, " unknown option")},
            " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
     switch (std::abs(kind)) {
       case Group_Kind::Tls:
@@ -274,8 +308,7 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
           G.Is_Tls = true;
           if (tls_counter >= Data_Model::MPAR - Tls_Block + 1)
             Stop({"==> Dimension of MPAR = " + std::to_string(Data_Model::MPAR) +
-                      " too low ! Dimension required : " + std::to_string(tls_counter + Tls_Block),
-                  " TLS group opened by " + Atom_Name(at, a)},
+                  " too low ! Dimension required : " + std::to_string(tls_counter + Tls_Block)},
                  "Dimension out of range with TLS option");
           const int p = tls_counter + 1;
           G.Tls_First = p;
@@ -392,12 +425,12 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
     const int cg = kind == Group_Kind::Satellite ? G.Main : g;
     Group_Record& C = tb.Groups[cg];
     if (C.Sub_Option == 1 && std::abs(C.Kind) != Group_Kind::Satellite) {
-      std::string symbol(Data_Model::Cut_Field(at.Typ, 4));
+      std::string symbol(Data_Model::Cut_Field(at.Typ, Atom_Param_Record::Typ_Width));
       float m = 0.0f;
       if (!Atomic_Mass_Of(symbol, m))
-        Stop({" => Undefined atom : " + std::string(Data_Model::Cut_Field(at.Typ, 4)) +
-                  " in centre of mass calculations",
-              " " + Atom_Name(at, a)},
+        Stop({" => Undefined atom : " +
+              ORBX_Kit::Padded_To_Width(at.Typ, Atom_Param_Record::Typ_Width) +
+              " in centre of mass calculations"},
              " Problem with IPG=1 option");
       const float m0 = C.Mass;
       for (int k = 0; k < 3; ++k) C.Mass_Centre[k] = (C.Mass_Centre[k] * m0 + m * d[k]) / (m0 + m);
@@ -424,37 +457,17 @@ void Set_Up_Groups(const Data_Model::Pattern_Calculation& c, int phase, int nato
   }
   tb.Groups_Before_Phase[phase + 1] = g;
   tb.Group_Count = g;
+  if (listing)
+    Write_Group_Listing(c, phase, natoms, offset, Betas_From_Uij(c, atoms, W, natoms, offset),
+                        Run_Services::Run_File_Unit(2), Run_Services::Summary_Unit());
+  // The phase's Z-matrix molecules are placed after its groups are set up
+  // and listed.
   for (const Molecule_Span& m : molecules)
     Place_Zmatrix_Molecule(atoms, W, m.group, m.first, m.count, listing && tb.Groups_Cycle == 1);
-
   if (!listing) return;
-  // Free atoms whose P9-P14 are Uij (P15 = 1): betas once, 2 pi^2 W U W^T.
-  std::vector<bool> converted(static_cast<std::size_t>(offset + natoms + 1), false);
-  for (int a = offset + 1; a <= offset + natoms; ++a) {
-    if (tb.Group_Atom_Number[a] != 0) continue;
-    auto& v = atoms[a].Atom_Values;
-    float sum = 0.0f;
-    for (int k = 9; k <= 14; ++k) sum += std::abs(v[k]);
-    if (sum < 1e-7f) continue;
-    const int n = Nint(v[15]);
-    if (n == 1) {
-      const Mat3 U{{{v[9], v[12], v[13]}, {v[12], v[10], v[14]}, {v[13], v[14], v[11]}}};
-      const Mat3 B = Crystal_Tensor(W, U);
-      v[9] = Two_Pi_Squared * B[0][0], v[10] = Two_Pi_Squared * B[1][1];
-      v[11] = Two_Pi_Squared * B[2][2], v[12] = Two_Pi_Squared * B[0][1];
-      v[13] = Two_Pi_Squared * B[0][2], v[14] = Two_Pi_Squared * B[1][2];
-      converted[static_cast<std::size_t>(a)] = true;
-    } else if (n != 0) {
-      Stop({"Error in converting atomic temperature factors", " " + Atom_Name(atoms[a], a)},
-           "Parameter xl(iat,15) is 1 (Uij)");
-    }
-    v[15] = 0.0f;
-  }
-  Write_Group_Listing(c, phase, natoms, offset, converted, Run_Services::Run_File_Unit(2),
-                      Run_Services::Summary_Unit());
   const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
-  if (!tb.Ort_File_Written[phase] && !code.empty()) {
-    tb.Ort_File_Written[phase] = true;
+  if (!Program_State().Ort_File_Written && !code.empty()) {
+    Program_State().Ort_File_Written = true;
     Write_Ort_File(c, phase, natoms, offset, code);
   }
 }

@@ -282,8 +282,8 @@ void Write_Group_Listing(const Data_Model::Pattern_Calculation& c, int phase, in
   const std::string title = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
   const std::string credit =
       "Rigid bodies, TLS groups and Z-matrix molecules of the refined phases   ";
-  if (!tb.Banner_Printed) {
-    tb.Banner_Printed = true;
+  if (!Program_State().Banner_Printed) {
+    Program_State().Banner_Printed = true;
     screen(" ");
     screen("        " + title);
     screen(" ");

@@ -82,7 +82,12 @@ void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORBX_Cell::Cell_Type& cell,
                           std::optional<float> dmin, std::optional<float> dmax) {
   if (!m.Connectivity_Set) {
     Connectivity(m, dmin, dmax);
-    if (Engine_Molecules_Error) return;
+    // The flag is tested, not cleared: one left by an earlier failure
+    // counts as a failure of the connectivity too.
+    if (Engine_Molecules_Error) {
+      Engine_Molecules_Error_Message = "Error in Cartesian_to_Zmatrix: the connectivity is wrong";
+      return;
+    }
     m.Connectivity_Set = true;
   }
   mol::Molecule_Record r = Library_Record(m);

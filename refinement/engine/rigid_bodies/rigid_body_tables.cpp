@@ -51,6 +51,11 @@ Rigid_Body_Tables& Tables() { return Table_Storage(); }
 
 void Reset_Tables() { Table_Storage() = Rigid_Body_Tables{}; }
 
+Rigid_Body_Program_State& Program_State() {
+  static Rigid_Body_Program_State state;
+  return state;
+}
+
 bool Split_Atom_Label(std::string_view label, std::string& prefix, int& number) {
   label = label.substr(0, std::min<std::size_t>(label.size(), 6));
   while (!label.empty() && label.back() == ' ') label.remove_suffix(1);

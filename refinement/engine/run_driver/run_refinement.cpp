@@ -147,7 +147,7 @@ Run_End Run_Whole(Data_Model::Engine_Records& R, std::optional<int> plot_request
   Control_File::Read_Pcr_File(R, plot_request);
   Stop_On_Open_Error();
   // The rigid-body groups of a run are set up afresh (its cycles count from
-  // the start again) and write their own atom files.
+  // the start again).
   Rigid_Bodies::Reset_Tables();
   if (rs::Error_Code() != 0)
     Stop_On_Reading_Errors(" Error reading the PCR file:",

@@ -457,6 +457,7 @@ TEST_F(Writer_Test, FormsThatReadBack) {
     const char* what;
     std::function<void()> set;
     std::function<bool()> read_back;
+    const char* fixture = "multi_tof_energy";
   };
   const Case cases[] = {
       {"MORE of a time-of-flight pattern with its microabsorption",
@@ -518,10 +519,23 @@ TEST_F(Writer_Test, FormsThatReadBack) {
       {"a phase with Jdi 1 keeps its More line",
        [] { Phase(1).Jvi = 0; Phase(1).Jdi = 1; },
        [] { return Phase(1).More == 1 && Phase(1).Jdi == 1 && Phase(1).Max_dst == 2.5f; }},
+      // Atom 5, O, is a free atom of the rigid-group phase.
+      {"a free atom of a rigid-group phase keeps its listing P6 and its Uij mark P15",
+       [] {
+         auto& v = Atom(5).Atom_Values;
+         v[6] = -1.0f, v[7] = 0.25f, v[8] = 0.5f, v[9] = 0.01f, v[15] = 1.0f, v[16] = 2.0f;
+       },
+       [] {
+         const auto& v = Atom(5).Atom_Values;
+         return Atom(5).Atom_Label == "O" && v[6] == -1.0f && v[7] == 0.25f && v[8] == 0.5f &&
+                v[9] == 0.01f && v[12] == 0.4f && v[15] == 1.0f && v[16] == 2.0f &&
+                Atom(6).Atom_Label == "N2";
+       },
+       "modes_rigid"},
   };
-  const auto& f = Pcr_Fixtures::Get("multi_tof_energy");
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    const auto& f = Pcr_Fixtures::Get(k.fixture);
     ASSERT_EQ(Pcr_Fixtures::Read(f), 0);
     k.set();
     const std::string text = Control_File::Render_Pcr_File();

@@ -1122,9 +1122,10 @@ std::map<std::string, std::string> Search_Run_On(Data_Model::Engine_Records& R,
 // process's records as they were: the annealing of atoms (with its cycle
 // scene), of a rigid body, of powder clusters, of a magnetic moment with the
 // switch moves of its basis coefficients, the movies of atoms and of a
-// magnetic phase, and the Monte Carlo search.  A movie's first frames of the
-// program (the atoms' labels, a phase's operator lines) are written once by
-// a run before the two compared.
+// magnetic phase, and the Monte Carlo search.  What the program writes once
+// (a movie's first frames: the atoms' labels, a phase's operator lines; a
+// rigid body's atom file and the banner of its listing) is written by a run
+// before the two compared.
 TEST_F(Search_Runs, ASearchOnOtherRecordsWritesTheSameFilesAndLeavesTheProcesssRecordsAlone) {
   const fs::path sxtal = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" / "sxtal";
   const auto files = [](const std::string& code, const std::string& pcr, const fs::path& data,
@@ -1155,7 +1156,7 @@ TEST_F(Search_Runs, ASearchOnOtherRecordsWritesTheSameFilesAndLeavesTheProcesssR
   struct Case {
     std::string code;
     std::function<void()> inputs;
-    bool movie = false;
+    bool once_per_program = false;
   };
   const fs::path annealing = Data_Dir / "annealing.int";
   const Case cases[] = {
@@ -1164,7 +1165,8 @@ TEST_F(Search_Runs, ASearchOnOtherRecordsWritesTheSameFilesAndLeavesTheProcesssR
       {"mc", files("mc", Control_File(monte_carlo, Single_Pattern_Head(monte_carlo)), annealing)},
       {"ring",
        files("ring", Rigid_Control_File(search([](Search&) {}), {1.0f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f}),
-             Data_Dir / "rigid_body.int")},
+             Data_Dir / "rigid_body.int"),
+       true},
       {"clusters",
        files("clusters", Control_File(clusters, Single_Pattern_Head(clusters)), annealing, true)},
       {"alone", files("alone", Moment_Control_File(-1, 6), sxtal / "magnetic_sat.int"), true},
@@ -1172,7 +1174,7 @@ TEST_F(Search_Runs, ASearchOnOtherRecordsWritesTheSameFilesAndLeavesTheProcesssR
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    if (c.movie) Search_Run_On(Data_Model::Records(), c.code, c.inputs);
+    if (c.once_per_program) Search_Run_On(Data_Model::Records(), c.code, c.inputs);
     const auto on_process = Search_Run_On(Data_Model::Records(), c.code, c.inputs);
     ASSERT_TRUE(on_process.count(c.code + ".out"));
     ASSERT_TRUE(on_process.count(c.code + "1.so"));

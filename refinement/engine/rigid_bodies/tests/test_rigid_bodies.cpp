@@ -372,6 +372,23 @@ TEST(Engine_Molecules, ConnectivityAndZmatrixConversion) {
   const std::vector<rb::Real3> after = crystal(m, z.Atom_Coords);
   for (std::size_t j = 0; j < 5; ++j)
     for (std::size_t q = 0; q < 3; ++q) EXPECT_NEAR(after[j][q], before[j][q], 2e-5f) << j << q;
+
+  // The error state is never cleared here: a flag left by an earlier
+  // failure, met when the connectivity is still to be derived, is reported
+  // as a wrong connectivity, and the molecule stays Cartesian.
+  rb::Engine_Molecule stale = molecule({{"C1", {0, 0, 0}}, {"C2", {1.5f, 0, 0}},
+                                        {"C3", {2.0f, 1.4f, 0}}, {"C4", {3.4f, 1.6f, 0.3f}}});
+  rb::Engine_Molecules_Error = true;
+  rb::Engine_Molecules_Error_Message = "an earlier failure";
+  rb::Cartesian_to_Zmatrix(stale, cell);
+  EXPECT_TRUE(rb::Engine_Molecules_Error);
+  EXPECT_EQ(rb::Engine_Molecules_Error_Message,
+            "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+  EXPECT_EQ(stale.Coordinates_Type, 'C');
+  EXPECT_FALSE(stale.Connectivity_Set);
+  EXPECT_EQ(stale.Atom_Coor[3], (rb::Real3{3.4f, 1.6f, 0.3f}));
+  rb::Engine_Molecules_Error = false;
+  rb::Engine_Molecules_Error_Message.clear();
 }
 
 TEST_F(Rigid_Body_Test, PlacedGroupsScatterAsTheSameFreeAtoms) {
@@ -577,34 +594,38 @@ std::string Stop_Text(const std::function<void()>& f) {
   return "";
 }
 
+// Each stop gives its box and exactly its screen lines (joined by "|"
+// after the box), the species in its four columns.
 TEST_F(Rigid_Body_Test, BadGroupsStopWithTheirMessages) {
   struct Case {
     const char* what;
     std::function<void()> edit;
-    std::vector<std::string> texts;
+    std::string text;
   };
+  const std::string satellite =
+      " Satellite group without ref. group| => The satellite group No 2 has not a reference "
+      "group|   or the reference group is not correct";
   const std::vector<Case> cases = {
       {"kind 6", [] { Atom(1).Atom_Values[6] = 6.0f; },
-       {" abs(P6) must be equal to: 1, 2, 3, 4 OR 5", " => Group No 1 unknown option", "C1"}},
-      {"satellite before its main group",
-       [] { Atom(7).Atom_Values[6] = 2.03f; },
-       {" Satellite group without ref. group", " has not a reference group"}},
+       " abs(P6) must be equal to: 1, 2, 3, 4 OR 5| => Group No 1 unknown option"},
+      {"satellite before its main group", [] { Atom(7).Atom_Values[6] = 2.03f; }, satellite},
       {"satellite whose reference is not in the main group",
-       [] { Atom(7).Atom_Values[16] = 12.0f; },
-       {" Satellite group without ref. group", "or the reference group is not correct"}},
+       [] { Atom(7).Atom_Values[16] = 12.0f; }, satellite},
       {"mixed labels", [] { Atom(4).Atom_Label = "O4"; },
-       {"  Atoms in a group must have the same label", "i.e, \"C \""}},
+       "  Atoms in a group must have the same label| =>PB : Atoms in a group must have the same "
+       "label i.e, \"C \""},
       {"element without mass", [] { Atom(3).Typ = "Xe"; },
-       {" Problem with IPG=1 option", " => Undefined atom : Xe", "C3"}},
-      {"label not a number", [] { Atom(5).Atom_Label = "C5a"; }, {"C5a"}},
+       " Problem with IPG=1 option| => Undefined atom : Xe   in centre of mass calculations"},
+      {"label not a number", [] { Atom(5).Atom_Label = "C5a"; },
+       " Atom label with a group number that is not an integer| => The label of atom C5a (atom "
+       "no. 5) is not a group prefix and a number"},
       {"Uij code other than 0 or 1", [] { Atom(12).Atom_Values[15] = 2.0f; },
-       {"Parameter xl(iat,15) is 1 (Uij)", "Fe"}},
+       "Parameter xl(iat,15) is 1 (Uij)|Error in converting atomic temperature factors"},
   };
   for (const Case& c : cases) {
     Build_Rigid(Monoclinic);
     c.edit();
-    const std::string text = Stop_Text([] { F2({1, 2, 3}); });
-    for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << c.what << ": " << text;
+    EXPECT_EQ(Stop_Text([] { F2({1, 2, 3}); }), c.text) << c.what;
   }
 }
 
@@ -617,9 +638,9 @@ TEST_F(Rigid_Body_Test, TheTlsBlocksStopWhenThePhaseParametersRunOut) {
   Engine_Test::Build_Calculation({p}, {Engine_Test::Pattern_Setup{}}, Small);
   rb::Reset_Tables();
   for (int a = 1; a <= 82; ++a) Atom(a).Atom_Values[6] = 5.0f;
-  const std::string text = Stop_Text([] { F2({1, 0, 0}); });
-  EXPECT_NE(text.find("Dimension out of range with TLS option"), std::string::npos) << text;
-  EXPECT_NE(text.find("Dimension required : 1819"), std::string::npos) << text;
+  EXPECT_EQ(Stop_Text([] { F2({1, 0, 0}); }),
+            "Dimension out of range with TLS option|==> Dimension of MPAR = 1800 too low ! "
+            "Dimension required : 1819");
   // 81 groups fit (the last takes 1778-1798).
   Build_Rigid(Monoclinic);
 }
@@ -629,7 +650,10 @@ TEST_F(Rigid_Body_Test, FreeAtomUijBecomeBetasOnce) {
   auto& v = Atom(12).Atom_Values;
   v[9] = 0.01f, v[10] = 0.02f, v[11] = 0.015f, v[12] = 0.001f, v[13] = 0.002f, v[14] = -0.001f;
   v[15] = 1.0f;
+  ASSERT_EQ(Global().IDUM, 0);
   F2({1, 2, 3});
+  // The run is marked as one whose atoms were converted.
+  EXPECT_EQ(Global().IDUM, 1);
   const auto& W = Phase(1).Phase_Cell.Orth_Cr_cel;
   const double U[3][3] = {{0.01, 0.001, 0.002}, {0.001, 0.02, -0.001}, {0.002, -0.001, 0.015}};
   double B11 = 0;
@@ -638,8 +662,10 @@ TEST_F(Rigid_Body_Test, FreeAtomUijBecomeBetasOnce) {
   EXPECT_NEAR(v[9], 19.7392088 * B11, 1e-7);
   EXPECT_EQ(v[15], 0.0f);
   const float once = v[9];
+  Global().IDUM = 0;
   F2({1, 2, 3});
   EXPECT_EQ(v[9], once);
+  EXPECT_EQ(Global().IDUM, 0);
 }
 
 }  // namespace

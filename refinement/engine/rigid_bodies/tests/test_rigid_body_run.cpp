@@ -388,6 +388,64 @@ TEST_F(Rigid_Body_Run, GroupsRefineBackFromMovedStarts) {
 }
 
 
+// The atom file and the listing's banner belong to the program, not to each
+// run: in a series of two runs in one program (the second starting from the
+// first's result, the free atom refined) the file holds the free atom where
+// the first run started it, and the series' log shows the banner once.
+TEST_F(Rigid_Body_Run, ASeriesInOneProgramWritesTheAtomFileAndTheBannerOnce) {
+  const Model truth = Generating_Model();
+  const std::vector<double> yobs = With_Noise(Program_Pattern(truth, "rb"), 48);
+  Model start = truth;
+  auto& fe = start.atoms.back().v;
+  fe[1] += 0.006, fe[2] -= 0.005, fe[3] += 0.004;
+  fs::create_directories("series");
+  Write("series/ps.pcr", Control_File(start, {{"Fe", {{1, 11}, {2, 21}, {3, 31}}}}, 5, 3, 0.0));
+  for (const char* name : {"series/d1.dat", "series/d2.dat"}) Write_Data(name, yobs);
+  const fs::path back = fs::current_path();
+  fs::current_path("series");
+  const int rc =
+      OS::Run_Program({std::getenv("KESTRANOC"), "seq", "ps", "d", "1", "2", "nnnnn", "n"}, true);
+  fs::current_path(back);
+  ASSERT_EQ(rc, 0);
+  // The series went on from the first run's result.
+  const auto fitted = Read_Atoms("series/ps.pcr");
+  ASSERT_EQ(fitted.count("Fe"), 1u);
+  EXPECT_GT(std::abs(fitted.at("Fe")[1] - fe[1]), 1e-3);
+  const std::vector<std::string> ort = Engine_Test::Read_Lines("series/ps1.ort");
+  ASSERT_EQ(ort.size(), 8u);
+  EXPECT_EQ(ort[6], "ATOM      FE10 0.13600 0.70500 0.38400");
+  const std::vector<std::string> log = Engine_Test::Read_Lines("series/ps.log");
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) {
+                            return l.find("Rigid-body-constraints / TLS option") !=
+                                   std::string::npos;
+                          }),
+            1);
+}
+
+// Of two rigid-body phases only the first computed gets an atom file.
+TEST_F(Rigid_Body_Run, OfTwoRigidBodyPhasesTheFirstAloneGetsAnAtomFile) {
+  std::string text = Control_File(Generating_Model(), {}, 1, 0, 0.0);
+  const std::string rule =
+      "!-------------------------------------------------------------------------------\n";
+  const std::size_t from = text.find(rule + "!  Data for PHASE number:   1");
+  const std::size_t to = text.find("!  2Th1/TOF1");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string second = text.substr(from, to - from);
+  second.replace(second.find("number:   1"), 11, "number:   2");
+  text.insert(to, second);
+  const std::size_t head = text.find("\n", text.find("!Job")) + 1;
+  ASSERT_EQ(text.substr(head + 4, 8), "   7   1");
+  text.replace(head + 4, 8, "   7   2");
+  fs::create_directories("two");
+  Write("two/rb2p.pcr", text);
+  Write_Data("two/rb2p.dat", std::vector<double>(4001, 100.0));
+  ASSERT_EQ(Run_In("two", "rb2p"), 0);
+  EXPECT_TRUE(fs::exists("two/rb2p1.ort"));
+  EXPECT_FALSE(fs::exists("two/rb2p2.ort"));
+}
+
 // The screw tensor in a powder pattern: the generating model with S11, S12
 // and S13 of the TLS group, calculated by the program with counting noise
 // of a fixed seed; from S = 0 (S13 on the other side) with the scale, the
@@ -986,7 +1044,7 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
   const double deg = 3.141592653589793 / 180;
   Model truth;
   truth.scale = 2.0;
-  const double z[5][6] = {{0, 0, 0, 4, 0.8, -0.6},     {1.50, 0, 0, 1, 0, 0},
+  const double z[5][6] = {{0, 0, 0, -4, 0.8, -0.6},    {1.50, 0, 0, 1, 0, 0},
                           {1.40, 110, 0, 1, 2, 0},     {1.30, 115, 60, 3, 1, 2},
                           {1.45, 105, -120, 4, 3, 1}};
   for (int j = 0; j < 5; ++j) {
@@ -1030,15 +1088,27 @@ TEST_F(Rigid_Body_Run, AZmatrixMoleculeRefinesOnCentreAndOrientation) {
        {"X_Fe", {fe.v[1], iron[1]}},     {"Y_Fe", {fe.v[2], iron[2]}},
        {"Z_Fe", {fe.v[3], iron[3]}},     {"Scale1", {truth.scale, start.scale}}});
 
-  // The first cycle lists the molecule three times: as read (Z-matrix, the
-  // first atom's connectivity 0 0 0), in Cartesian coordinates of its own
-  // frame (atom 2 on x at its distance) and placed in the crystal (atom 1
-  // at the centre); later cycles list nothing.
+  // The first cycle lists the molecule three times, after the listing of
+  // the groups: as read (Z-matrix, the first atom's
+  // connectivity 0 0 0), in Cartesian coordinates of its own frame (atom 2
+  // on x at its distance) and placed in the crystal (atom 1 at the centre);
+  // later cycles list nothing.
   const std::vector<std::string> out = Engine_Test::Read_Lines("fit/zm.out");
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < out.size(); ++i)
     if (out[i] == " =>  MOLECULE of name :  RGB_Q") at.push_back(i);
   ASSERT_EQ(at.size(), 3u);
+  // The group listing of that cycle (its phase line: the molecule asks for
+  // its listing) comes before the molecules, not after them.
+  const auto next = [&](const std::string& text) {
+    return static_cast<std::size_t>(
+        std::find_if(out.begin() + static_cast<std::ptrdiff_t>(at[0]), out.end(),
+                     [&](const std::string& l) { return l.rfind(text, 0) == 0; }) -
+        out.begin());
+  };
+  const std::size_t results = next(" => CYCLE No.:");
+  ASSERT_LT(results, out.size());
+  EXPECT_GT(next(" ==========> Phase  1"), results);
   const char* kinds[3] = {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"};
   const auto atom_line = [&](std::size_t listing, int atom) {
     std::size_t i = at[listing];
@@ -1148,6 +1218,52 @@ TEST_F(Rigid_Body_Run, TheListingOfTheGroupsIsThatOfTheGoldenFiles) {
     }
     EXPECT_EQ(lines, Engine_Test::Read_Lines(golden / name)) << name;
   }
+}
+
+// The global option Dum of a single-pattern control file.
+int Dum_Of(const fs::path& pcr) {
+  const std::vector<std::string> l = Engine_Test::Read_Lines(pcr);
+  const auto at = std::find_if(l.begin(), l.end(),
+                               [](const std::string& x) { return x.rfind("!Job", 0) == 0; });
+  if (at == l.end() || at + 1 == l.end()) return -1;
+  std::istringstream w(*(at + 1));
+  int v[8] = {};
+  for (int& x : v) w >> x;
+  return w ? v[7] : -1;
+}
+
+// A free atom listed (P6 -1) whose Uij are turned into betas (P15 1): the
+// control file the run writes back holds its betas, 2 pi^2 W U W^T, with
+// P15 0, keeps its P6, and carries the run's Dum 1 that marks the
+// conversion.
+TEST_F(Rigid_Body_Run, AFreeAtomsUijTurnedIntoBetasAreWrittenBack) {
+  Model m = Generating_Model();
+  m.scale = 2.0;
+  auto& fe = m.atoms.back().v;
+  const double U[6] = {0.01, 0.012, 0.009, 0.001, -0.002, 0.0005};  // 11 22 33 12 13 23
+  fe[6] = -1.0, fe[15] = 1.0;
+  for (int k = 0; k < 6; ++k) fe[static_cast<std::size_t>(9 + k)] = U[k];
+  std::vector<Sxtal_Reflection> list = Reflection_List();
+  for (Sxtal_Reflection& r : list) r.f2 = 100.0;
+  Write("uij.pcr", Sxtal_Control_File(m, {}, 1, 0, 0.0));
+  Write_Intensities("uij.int", list);
+  ASSERT_EQ(Run_In(".", "uij"), 0);
+  // W of the monoclinic cell in the frame x along a, y along b.
+  const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * 3.141592653589793 / 180;
+  const double w11 = 1 / a, w13 = -std::cos(beta) / (a * std::sin(beta)), w22 = 1 / b;
+  const double w33 = 1 / (c * std::sin(beta)), two_pi2 = 19.739208802178716;
+  const double b11 = two_pi2 * (w11 * w11 * U[0] + 2 * w11 * w13 * U[4] + w13 * w13 * U[2]);
+  const double b22 = two_pi2 * w22 * w22 * U[1];
+  const double b33 = two_pi2 * w33 * w33 * U[2];
+  const auto atoms = Read_Atoms("uij.pcr");
+  ASSERT_EQ(atoms.count("Fe"), 1u);
+  const auto& written = atoms.at("Fe");
+  EXPECT_NEAR(written[9], b11, 6e-6);
+  EXPECT_NEAR(written[10], b22, 6e-6);
+  EXPECT_NEAR(written[11], b33, 6e-6);
+  EXPECT_EQ(written[15], 0.0);
+  EXPECT_EQ(written[6], -1.0);
+  EXPECT_EQ(Dum_Of("uij.pcr"), 1);
 }
 
 // The numbers of a listed line (its label left out), "(" and ")" read as
@@ -1267,7 +1383,8 @@ TEST_F(Rigid_Body_Run, TheResultsListTheGroupsAnglesInTheUnitOfTheirFile) {
 // A fault of the groups stops the set-up of a whole run: the screen shows
 // the lines of the fault (none for a satellite placed before its main
 // group) then the box, and the run ends with status 1; the listing holds
-// them once.  The label of a group is shown in its two characters.
+// them once.  The label of a group is shown in its two characters, a
+// species in its four.
 TEST_F(Rigid_Body_Run, AFaultOfTheGroupsShowsItsLinesAndItsBox) {
   struct Case {
     const char* what;
@@ -1295,6 +1412,25 @@ TEST_F(Rigid_Body_Run, AFaultOfTheGroupsShowsItsLinesAndItsBox) {
        "has not a reference group"},
       {"a satellite that is its own main group", satellite(3, 11),
        {" => Put Main Group before its satellites"}, "Put Main Group"},
+      {"a group of kind 6", [](Model& m) { m.atoms[0].v[6] = 6.0; },
+       {" => Group No 1 unknown option", " =>  abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+       "unknown option"},
+      {"an element without a mass in a centre of mass",
+       [](Model& m) {
+         m.atoms[0].v[6] = 1.01;
+         m.atoms[2].typ = "XE";
+       },
+       {" => Undefined atom : XE   in centre of mass calculations",
+        " =>  Problem with IPG=1 option"},
+       "Undefined atom"},
+      {"a free atom's Uij code other than 0 or 1",
+       [](Model& m) {
+         auto& fe = m.atoms.back().v;
+         fe[9] = 0.01, fe[10] = 0.012, fe[11] = 0.009, fe[15] = 2.0;
+       },
+       {" => Error in converting atomic temperature factors",
+        " => Parameter xl(iat,15) is 1 (Uij)"},
+       "converting atomic temperature"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
