@@ -441,7 +441,7 @@ TEST_F(Rigid_Body_Run, OfTwoRigidBodyPhasesTheFirstAloneGetsAnAtomFile) {
   fs::create_directories("two");
   Write("two/rb2p.pcr", text);
   Write_Data("two/rb2p.dat", std::vector<double>(4001, 100.0));
-  ASSERT_EQ(Run_In("two", "rb2p"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In("two", "rb2p"), 0);
   EXPECT_TRUE(fs::exists("two/rb2p1.ort"));
   EXPECT_FALSE(fs::exists("two/rb2p2.ort"));
 }
@@ -1247,7 +1247,7 @@ TEST_F(Rigid_Body_Run, AFreeAtomsUijTurnedIntoBetasAreWrittenBack) {
   for (Sxtal_Reflection& r : list) r.f2 = 100.0;
   Write("uij.pcr", Sxtal_Control_File(m, {}, 1, 0, 0.0));
   Write_Intensities("uij.int", list);
-  ASSERT_EQ(Run_In(".", "uij"), 0);
+  ASSERT_EQ(Engine_Test::Run_KestranoC_In(".", "uij"), 0);
   // W of the monoclinic cell in the frame x along a, y along b.
   const double a = 7.2, b = 9.1, c = 10.3, beta = 104.5 * 3.141592653589793 / 180;
   const double w11 = 1 / a, w13 = -std::cos(beta) / (a * std::sin(beta)), w22 = 1 / b;
