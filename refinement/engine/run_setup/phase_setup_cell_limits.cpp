@@ -98,7 +98,7 @@ void Local_Axes_From_Atoms(Data_Model::Engine_Records& R, int atoms_before, int 
         "  => WARNING! The given atom information cannot be used for calculating the rotation "
         "matrix");
     Put(Listing_Unit, "(A,/)",
-        "     The input line is:" + std::string(ORBX_Kit::Trim(line)) +
+        "     The input line is:" + std::string(ORBX_Kit::Trim_Right(line)) +
             " -> The rotation matrix is fixed to be the unit matrix");
   };
   int a = 0, b = 0;

@@ -160,6 +160,11 @@ TEST_F(Local_Axes_Test, UnusableLinesLeaveTheUnitMatrix) {
     EXPECT_EQ(out[2], std::string("     The input line is:") + line +
                           " -> The rotation matrix is fixed to be the unit matrix");
   }
+  // The line keeps its leading blanks; only the trailing ones go.
+  Run_Setup::Matrix3 r{};
+  Run_Setup::Local_Axes_From_Atoms(0, 1, "   2 2 Cu1 O1 Cu1 O2   ", r);
+  EXPECT_EQ(Lines().at(2), "     The input line is:   2 2 Cu1 O1 Cu1 O2 -> The rotation matrix is "
+                           "fixed to be the unit matrix");
 }
 
 // Pairs along one line in an oblique cell: the cross product is rounding
