@@ -71,7 +71,9 @@ void Write_SASH(Context& c) {
   } else if (Trim_Right(s.Kind) == "klj") {
     for (int t = 1; t <= n; ++t)
       for (int i = 1; i <= 2; ++i) index.push_back(s.Index(i, t));
-    c.Put("(11(2X,2I3))", index);
+    // All twelve pairs on one record: the reader takes the indices from
+    // one line, and a thirteenth-column wrap would be read as the next atom.
+    c.Put("(12(2X,2I3))", index);
   }
 }
 

@@ -532,6 +532,18 @@ TEST_F(Writer_Test, FormsThatReadBack) {
                 Atom(6).Atom_Label == "N2";
        },
        "modes_rigid"},
+      {"a SASH atom of the klj kind with all twelve terms",
+       [] {
+         SASH_Record& r = Records().Atom_Blocks.SASH[1];
+         r.N = 12;
+         for (int t = 1; t <= 12; ++t) r.Index(1, t) = t, r.Index(2, t) = t % 3 + 1;
+       },
+       [] {
+         const SASH_Record& r = Records().Atom_Blocks.SASH[1];
+         return r.Kind == "klj" && r.N == 12 && r.Index(1, 11) == 11 && r.Index(1, 12) == 12 &&
+                r.Index(2, 12) == 1;
+       },
+       "atoms_nuclear"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
