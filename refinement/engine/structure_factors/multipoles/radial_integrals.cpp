@@ -5,6 +5,7 @@
 // transforms from the Slater-Bessel integral.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
@@ -25,7 +26,8 @@ void Clear(std::span<float> values, std::span<float> derivatives) {
 
 // The slots that the caller's spans can take for orders 0, 2, .., l_max.
 int Order_Count(int l_max, std::span<float> values, std::span<float> derivatives) {
-  if (l_max < 0) return 0;
+  // Lmax/2 by integer division: -1 still asks for <j0>.
+  if (l_max / 2 < 0) return 0;
   const std::size_t wanted = static_cast<std::size_t>(l_max / 2 + 1);
   return static_cast<int>(std::min({wanted, values.size(), derivatives.size()}));
 }
@@ -96,7 +98,7 @@ void Hydrogen_In(int n, int l, int used, float zeff, float q, std::span<float> v
   const T a = T(2) * zeff / n / Bohr_Radius;
   const int m = n - l - 1;
   const T u = Factorial_In<T>(m) * Factorial_In<T>(n + l) / (2 * n);
-  std::array<T, 8> v{}, d{};
+  std::vector<T> v(static_cast<std::size_t>(used), T(0)), d(v);
   // The square of the associated Laguerre polynomial L^(2l+1)_m(rho),
   // without its factor ((n+l)!)^2, term by term in rho^k.
   for (int k = 0; k <= 2 * m; ++k) {
@@ -138,7 +140,7 @@ void Hydrogen_Radial_Integrals(int n, int l, int l_max, float zeff, float q,
   if (zeff <= 0) {
     Run_Services::Fatal_Stop(Invalid_Zeff);
   }
-  const int used = std::min(Order_Count(l_max, values, derivatives), 8);
+  const int used = Order_Count(l_max, values, derivatives);
   if (n <= Widest_Long_Double_N)
     Hydrogen_In<Wide>(n, l, used, zeff, q, values, derivatives);
   else

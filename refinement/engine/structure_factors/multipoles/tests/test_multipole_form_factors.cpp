@@ -142,7 +142,7 @@ TEST_F(Multipole_Test, RadialIntegralsMatchNumericalQuadrature) {
 }
 
 // Shells far beyond any atom's: the closed form's terms outgrow their sum
-// by up to 1e25 here, and the values still hold seven digits.
+// by up to 1e25 here, and the values still hold seven digits, to order 16.
 TEST_F(Multipole_Test, RadialIntegralsOfHighShellsKeepTheirDigits) {
   std::ifstream in(std::string(ORBX_TEST_DATA_DIR) + "/tests/data/radial_high_n_reference.txt");
   int checked = 0;
@@ -155,12 +155,16 @@ TEST_F(Multipole_Test, RadialIntegralsOfHighShellsKeepTheirDigits) {
     float z = 0, q = 0;
     double ref = 0;
     s >> kind >> n >> l >> z >> q >> L >> ref;
-    std::array<float, 4> v{}, d{};
+    std::array<float, 9> v{}, d{};
     mff::Hydrogen_Radial_Integrals(n, l, 2 * l, z, q, v, d);
     EXPECT_NEAR(v[static_cast<std::size_t>(L / 2)], ref, 1e-7 + 2e-5 * std::fabs(ref));
     ++checked;
   }
-  EXPECT_EQ(checked, 30);
+  EXPECT_EQ(checked, 57);
+  // Lmax = -1 still asks for <j0> (Lmax/2 is 0): 1 at Q = 0.
+  std::array<float, 1> v{}, d{};
+  mff::Hydrogen_Radial_Integrals(3, 2, -1, 5.0f, 0.0f, v, d);
+  EXPECT_NEAR(v[0], 1.0f, 1e-6);
 }
 
 // Derivatives by the exponent against central differences, and the edge
