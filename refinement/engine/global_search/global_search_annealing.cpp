@@ -230,7 +230,6 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
           g.NAlgor == 0 && !marked(i) ? range[static_cast<std::size_t>(i)] : A.DVX(i);
 
     // 4. The starting configuration.
-    const std::vector<float> before = Search_Values(R, pattern, phase, atom_offset, nat);
     std::vector<float> x(static_cast<std::size_t>(n) + 1, 0.0f);
     if (g.InitConf != 1) {
       Data_Model::MagDom_Record* dom = Domains_Of(R, phase);
@@ -463,13 +462,9 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
       ++NT;
     }
 
-    // 6. The end of the phase: the best configuration on all reflections.
-    // A search that stored nothing (Nsolu 0) leaves the phase as it was
-    // before it.
-    if (nsolu >= 1 && Solution_RF2()[1] < Sentinel_Cost)
-      Restore_Best_Solution(R, pattern, phase, atom_offset, nat);
-    else
-      Return_To(R, pattern, phase, atom_offset, nat, before);
+    // 6. The end of the phase: the best configuration (slot 1, kept also
+    // with Nsolu 0) on all reflections.
+    Restore_Best_Solution(R, pattern, phase, atom_offset, nat);
     ++g.Current_Cycle;
     pp.R_Bragg = Sa_Cost(R, c, phase, atom_offset, H, L, pp.Int_Stats.SumF2);
     Screen("");

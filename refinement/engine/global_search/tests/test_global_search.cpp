@@ -447,6 +447,14 @@ TEST_F(Search_Test, TheStoreKeepsSolutionsInOrderAndTheRestoreKeepsConstraints) 
   EXPECT_GE(drawn, 0.2f);
   EXPECT_LT(drawn, 0.4f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.5f * (drawn - 0.3f));
+  // With no solution to list the first slot still takes the configuration,
+  // and nothing moves down.
+  Global().Nsolu = 0;
+  stored(1, 0.33f, 5.0f);
+  EXPECT_EQ(gs::Solution_RF2()[1], 5.0f);
+  EXPECT_EQ(gs::Solution_RF2()[2], 30.0f);
+  EXPECT_FLOAT_EQ(Arrays().SOLUC(1, 1), 0.33f);
+  EXPECT_FLOAT_EQ(Arrays().SOLUC(1, 2), 0.25f);
 }
 
 // The solution files show each stored solution in the atoms' lines and

@@ -487,16 +487,25 @@ TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
       EXPECT_FALSE(fs::exists(c.name + "1.so")) << c.name;
     }
   }
-  // A search that keeps no solution leaves the structure as it was read,
-  // the annealing and the Monte Carlo search alike.
-  for (const int cry : {3, 2}) {
-    Search s = with([](Search& s) { s.nsolu = 0; });
-    s.cry = cry;
-    const std::string code = cry == 3 ? "sa_keep_none" : "mc_keep_none";
-    ASSERT_EQ(Run(code, s), 0) << Log_Tail(code + "_run.log");
-    EXPECT_LT(Structure_Deviation(Solution_Atoms(code + ".pcr")), 1e-5) << code;
-    EXPECT_FALSE(fs::exists(code + "1.so")) << code;
-  }
+  // A Monte Carlo search that keeps no solution leaves the structure as it
+  // was read.
+  Search none = with([](Search& s) { s.nsolu = 0; });
+  none.cry = 2;
+  ASSERT_EQ(Run("mc_keep_none", none), 0) << Log_Tail("mc_keep_none_run.log");
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("mc_keep_none.pcr")), 1e-5);
+  EXPECT_FALSE(fs::exists("mc_keep_none1.so"));
+  // The annealing keeps its best configuration all the same: the walk of
+  // the same seed that keeps one solution ends in the same structure.
+  none.cry = 3;
+  Search one = none;
+  one.nsolu = 1;
+  ASSERT_EQ(Run("sa_keep_none", none), 0) << Log_Tail("sa_keep_none_run.log");
+  ASSERT_EQ(Run("sa_keep_one", one), 0) << Log_Tail("sa_keep_one_run.log");
+  EXPECT_FALSE(fs::exists("sa_keep_none1.so"));
+  const auto best = Solution_Atoms("sa_keep_one1.so");
+  EXPECT_GT(Structure_Deviation(best), 1e-3) << "a walk that ends where it started";
+  EXPECT_EQ(Solution_Atoms("sa_keep_none.pcr"), best);
+  EXPECT_EQ(Solution_Atoms("sa_keep_one.pcr"), best);
   // Ten solutions kept, nine files (the digits 9 down to 1).
   EXPECT_TRUE(fs::exists("sa_many9.so"));
   EXPECT_FALSE(fs::exists("sa_many10.so"));
