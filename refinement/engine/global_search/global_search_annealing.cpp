@@ -80,9 +80,7 @@ void Movie_Header(Data_Model::Engine_Records& R, int unit, int pattern, int phas
 
 
 int Open_Annealing_File(const std::string& name) {
-  const int unit = File_Units::Free_Unit(100, 499);
-  if (unit < 0 || File_Units::Open_Replacing(unit, name) != 0)
-    Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
+  const int unit = Open_Search_File(name);
   File_Units::Write_Line(unit, "! Simulated Anneling Run from Kestrano 2000");
   return unit;
 }
@@ -176,11 +174,7 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
   std::string label = clusters ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   Annealing_Files files;
   const bool movie = c.pattern.LST2 == Data_Model::Cycle_Output::Annealing_Movie;
-  if (movie) {
-    files.snl = File_Units::Free_Unit(100, 499);
-    if (files.snl < 0 || File_Units::Open_Replacing(files.snl, Code() + ".snl") != 0)
-      Run_Services::Fatal_Stop(" => Error opening file: " + Code() + ".snl " + File_Units::Last_Error());
-  }
+  if (movie) files.snl = Open_Search_File(Code() + ".snl");
   files.anl = Open_Annealing_File(Code() + ".anl");
   files.cfg = Open_Annealing_File(Code() + ".cfg");
   bool switching = true;

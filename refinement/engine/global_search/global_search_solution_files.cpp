@@ -15,7 +15,6 @@
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_fault.h"
 #include "engine/setup_base/codewords.h"
 #include "global_search_internal.h"
 #include "symmetry/orbx_space_groups.h"
@@ -305,9 +304,7 @@ void Write_Solution_Files(Data_Model::Engine_Records& R, int pattern) {
   const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
   for (int n = std::min(g.Nsolu, 9); n >= 1; --n) {
     const std::string name = code + std::to_string(n) + ".so";
-    const int unit = File_Units::Free_Unit(100, 499);
-    if (unit < 0 || File_Units::Open_Replacing(unit, name) != 0)
-      Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
+    const int unit = Open_Search_File(name);
     const Writer w{unit};
     for (int phase = 1; phase <= g.NPHASE; ++phase)
       Phase_Block(R, w, pattern, phase, Data_Model::Phase_Atom_Offset(R, phase), n);

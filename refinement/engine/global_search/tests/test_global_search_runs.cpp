@@ -567,6 +567,38 @@ TEST_F(Search_Runs, AWriteProtectedCycleSceneIsKept) {
   fs::permissions("simann.vtl", fs::perms::owner_write, fs::perm_options::add);
 }
 
+// A directory where a file of the search goes: the run stops when it opens
+// that file, naming it (for the annealing files before any walk), leaves
+// none of the search's other files and keeps the directory.
+TEST_F(Search_Runs, AFileOfTheSearchThatCannotBeOpenedStopsTheRunThere) {
+  struct Case {
+    std::string code, file;
+    int ls2;
+    bool before_walk;
+  };
+  const Case cases[] = {{"in_anl", "in_anl.anl", 0, true},
+                        {"in_cfg", "in_cfg.cfg", 0, true},
+                        {"in_snl", "in_snl.snl", 6, true},
+                        {"in_so", "in_so1.so", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Search s;
+    s.num_temps = 2;
+    s.cycles = 6;
+    s.ls2 = c.ls2;
+    fs::create_directory(c.file);
+    EXPECT_EQ(Run(c.code, s), 1) << Log_Tail(c.code + "_run.log");
+    EXPECT_TRUE(Logged(c.code + "_run.log", " => Error opening file: " + c.file +
+                                                " Cannot write file '" + c.file +
+                                                "': Is a directory"))
+        << Log_Tail(c.code + "_run.log");
+    EXPECT_EQ(Logged(c.code + "_run.log", " => Initial configuration cost:"), !c.before_walk);
+    EXPECT_TRUE(fs::is_directory(c.file));
+    for (const char* ext : {".anl", ".cfg", "1.so"})
+      EXPECT_FALSE(fs::is_regular_file(c.code + ext)) << ext;
+  }
+}
+
 }  // namespace
 
 namespace {
