@@ -495,16 +495,18 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
   if (movie) File_Units::Close(files.snl);
   Write_Solution_Files(R, pattern);
   if (clusters) {
-    Listed("");
-    Listed("");
-    Run_Services::Observer().Listing(std::string(92, '-'));
-    Run_Services::Observer().Listing(
-        "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
-    Run_Services::Observer().Listing(std::string(92, '-'));
-    Run_Services::Observer().Listing("");
+    // The listing's alone, the summary has no profile.
+    Run_Services::Run_Observer& o = Run_Services::Observer();
+    const std::string dashes(92, '-');
+    for (const std::string& line :
+         {std::string(), std::string(), dashes,
+          std::string("--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING "
+                      "SIMULATED ANNEALING ---"),
+          dashes, std::string(), std::string()})
+      o.Listing(line);
     for (const auto& cl : g.Profile_Intensities.Clusters)
-      Run_Services::Observer().Listing(Format_IO::Write("(4F14.5)", cl.Cluster_Position,
-                                                        cl.yobs + cl.backg, cl.ycal + cl.backg, cl.backg));
+      o.Listing(Format_IO::Write("(4F14.5)", cl.Cluster_Position, cl.yobs + cl.backg,
+                                 cl.ycal + cl.backg, cl.backg));
   }
 }
 

@@ -898,13 +898,28 @@ TEST_F(Search_Runs, ClustersOfPowderReflectionsAreScoredAndSearched) {
   const auto at = std::find(out.begin(), out.end(),
                             "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   ASSERT_NE(at, out.end());
-  ASSERT_GT(out.end() - at, 4);
-  std::istringstream first(at[3]);
+  ASSERT_GT(at - out.begin(), 3);
+  ASSERT_GT(out.end() - at, 5);
+  // Two empty lines, the dashes, the title, the dashes, two empty lines.
+  const std::string dashes(92, '-');
+  EXPECT_EQ((std::vector<std::string>(at - 3, at + 4)),
+            (std::vector<std::string>{"", "", dashes, *at, dashes, "", ""}));
+  std::istringstream first(at[4]);
   double position, yo, yc, bk;
   first >> position >> yo >> yc >> bk;
   EXPECT_EQ(position, 1.0);
   EXPECT_EQ(bk, 1.0);
   EXPECT_NEAR(yc, yo, 0.01 * yo);
+  // The block is the listing's alone: the summary goes on after the last
+  // solution's values with its one empty line.
+  const auto sum = Engine_Test::Read_Lines("clusters.sum");
+  EXPECT_EQ(std::find(sum.begin(), sum.end(), dashes), sum.end());
+  const auto last = std::find_if(sum.rbegin(), sum.rend(), [](const std::string& l) {
+    return l.rfind(" Sol#:", 0) == 0;
+  }).base();
+  ASSERT_GT(sum.end() - last, 7);
+  EXPECT_EQ(last[6], "");
+  EXPECT_NE(last[7], "");
 
   s.init_conf = 0;
   s.num_temps = 120;
