@@ -159,9 +159,12 @@ TEST_F(Search_Test, CachedIntensitiesEqualCctbxAndTheCostNumpysForEveryScheme) {
   ASSERT_EQ(ref.refl.size(), 12u);
   ASSERT_EQ(ref.costs.size(), 6u);
   const auto [first, last] = Reference_Range(ref);
+  // The chi^2 counts the parameters the phase varies (here x y z of Fe1),
+  // not those of the whole search (two more, of another phase).
+  for (int k = 1; k <= ref.npar; ++k) Engine_Test::Refine_Atom(1, k, 1.0f, k);
   for (const Cost_Reference::Cost& c : ref.costs) {
     Global().Accept_Negative = c.name != "R";
-    Global().NRELL = ref.npar;
+    Global().NRELL = ref.npar + 2;
     Pattern(1).IWGT = c.scheme;
     for (int i = 1; i <= 6; ++i) Arrays().WGHT(1).Coefficients[i] = c.abcdef[static_cast<std::size_t>(i - 1)];
     Phase_Pattern(1, 1).Int_Stats.Nobserv = ref.observations;
@@ -205,7 +208,7 @@ TEST_F(Search_Test, ExcludedReflectionsAndTheRescaleOfAllScales) {
   EXPECT_EQ(gs::Sa_Cost(Records(), c, 1, 0, first, last, 0.0f), gs::Undefined_Cost);
   Global().Accept_Negative = true;
   pp.Int_Stats.Nobserv = 3;
-  Global().NRELL = 3;
+  for (int k = 1; k <= 3; ++k) Engine_Test::Refine_Atom(2, k, 1.0f, k);
   EXPECT_EQ(gs::Sa_Cost(Records(), c, 1, 0, first, last, sum_obs), gs::Undefined_Cost);
 }
 

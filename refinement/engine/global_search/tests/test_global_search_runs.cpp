@@ -439,6 +439,49 @@ TEST_F(Search_Runs, MonteCarloKeepsItsBestConfigurationsInOrderAndScoresTheBestO
   EXPECT_NEAR(Solution_Atoms("grid.pcr").at("Fe1")[0], Atoms[0].x[0], 1e-5);
 }
 
+// The structure as two phases on the first 20 reflections of the data (each
+// phase reads the pattern's file), the first varying x y z of its Fe1, the
+// second x y of its own: the reduced chi^2 of each phase divides by its
+// observations less the parameters it varies, as the run's closing
+// agreement of the phase does, not by the five of the whole search.
+TEST_F(Search_Runs, TheChiSquaredOfEachPhaseCountsTheParametersItVaries) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  Search s;
+  s.searched = 3;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  s.accept = -0.001f;  // the cost is chi^2
+  s.starts[0] = {0.45f, 0.15f, 0.25f};
+  std::string t = Control_File(s, Single_Pattern_Head(s));
+  const std::string job = "   1   0   1   0   0   0   0   0   0   0   0   0   0   3   3";
+  ASSERT_NE(t.find(job), std::string::npos);
+  t.replace(t.find(job), job.size(), "   1   0   2   0   0   0   0   0   0   0   0   0   0   5   3");
+  const auto from = t.find("!  Data for PHASE number:   1"), to = t.find("! Limits");
+  std::string second = t.substr(from, to - from);
+  second.replace(second.find("number:   1"), 11, "number:   2");
+  const std::string fe_codes = "    11.00    21.00    31.00";
+  ASSERT_NE(second.find(fe_codes), std::string::npos);
+  second.replace(second.find(fe_codes), fe_codes.size(), "    41.00    51.00     0.00");
+  t.insert(to, second);
+  const auto limits_end = t.find("! T_ini");
+  t.insert(limits_end, f("(i4,3f12.4,i4,2x,a)", 4, 0.0f, 1.0f, 0.1f, 1, "X_Fe1_2") + "\n" +
+                           f("(i4,3f12.4,i4,2x,a)", 5, 0.0f, 1.0f, 0.1f, 1, "Y_Fe1_2") + "\n");
+  const auto data = Engine_Test::Read_Lines(Data_Dir / "annealing.int");
+  ASSERT_GT(data.size(), 23u);
+  std::string first_20;
+  for (std::size_t i = 0; i < 23; ++i) first_20 += data[i] + "\n";
+  Engine_Test::Write_Text_File("chi.pcr", t);
+  Engine_Test::Write_Text_File("chi.int", first_20);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "chi", "chi", "chi_run"}, true), 0)
+      << Log_Tail("chi_run.log");
+  const auto initial = Logged_Values("chi.out", " => Initial configuration cost: ");
+  const auto closing = Logged_Values("chi.out", " =>    Chi2(Intens): ");
+  ASSERT_EQ(initial.size(), 2u) << Log_Tail("chi_run.log");
+  ASSERT_EQ(closing.size(), 2u) << Log_Tail("chi_run.log");
+  // (the closing value is listed with three digits).
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(initial[k], closing[k], 6e-3 * closing[k]) << k;
+}
+
 }  // namespace
 
 namespace {
