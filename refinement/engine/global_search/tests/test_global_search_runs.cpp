@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/tests/support/calculation_fixture.h"
@@ -985,8 +987,9 @@ namespace {
 // on its two angles at the known modulus (spherical components, degrees).
 // Job type -1: Mn alone as a magnetic phase on the satellites, its moment
 // searched on its two angles.
-std::string Moment_Control_File(int jbt, int ls2 = 0) {
+std::string Moment_Control_File(int jbt, int ls2 = 0, int cry = 3) {
   Search s;
+  s.cry = cry;
   s.searched = jbt > 0 ? 3 : 2;
   s.num_temps = 80;
   s.ls2 = ls2;
@@ -1028,7 +1031,8 @@ std::string Moment_Control_File(int jbt, int ls2 = 0) {
   body = body.substr(body.find("!-------> Profile"));
   body.replace(body.find("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000"), 66,
                "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000");
-  const auto limits = body.find("! Limits for selected parameters"), after = body.find("! T_ini");
+  const auto limits = body.find("! Limits for selected parameters"),
+             after = body.find(cry == 2 ? "! Nconfg" : "! T_ini");
   std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
   if (jbt > 0) {
     const char* names[3] = {"Rx_Mn", "Ry_Mn", "Rz_Mn"};
@@ -1212,6 +1216,41 @@ std::map<std::string, std::string> Search_Run_On(Data_Model::Engine_Records& R,
     Data_Model::Global_Control& g = Data_Model::Global(R);
     if (stage == Run_Driver::Run_Stage::Set_Up && g.Seed_Words[1] == 0) g.Seed_Words.fill(7);
   });
+}
+
+// The magnetic intensity of every reflection a search compares is kept as
+// the reflection's magnetic share (FF_Mag, where the engine keeps it for
+// the agreement factors and listings) beside FF, by the annealing and by
+// the Monte Carlo search alike: the moment alone (job type -1) on the
+// satellites, whose intensity is all magnetic.  The shares are cleared at
+// the end of the set-up and read when the search is done.
+TEST_F(Search_Runs, TheSearchesKeepTheMagneticShareOfTheReflectionsTheyCompare) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  for (const int cry : {3, 2}) {
+    SCOPED_TRACE(cry);
+    int compared = 0, magnetic = 0;
+    Engine_Test::Whole_Run_On(
+        Data_Model::Records(), "share",
+        [&] {
+          Engine_Test::Write_Text_File("share.pcr", Moment_Control_File(-1, 0, cry));
+          fs::copy_file(data, "share.int");
+        },
+        [&](Run_Driver::Run_Stage stage) {
+          Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+          const int top = Data_Model::Limits().MaxREFLT;
+          const int n = Data_Model::Phase_Pattern(1, 1).Int_Stats.NREF_INT;
+          for (int r = top; r > top - n; --r) {
+            if (stage == Run_Driver::Run_Stage::Set_Up) A.FF_Mag(r, 1) = -5.0f;
+            if (stage != Run_Driver::Run_Stage::Cycles || A.ICOD(r, 1) == 0) continue;
+            ++compared;
+            magnetic += A.FF(r, 1) > 0.0f;
+            EXPECT_EQ(A.FF_Mag(r, 1), A.FF(r, 1)) << r;
+          }
+        });
+    EXPECT_GT(compared, 10);
+    EXPECT_GT(magnetic, compared / 2);
+  }
 }
 
 // A search run through the driver on records of its own (a copy of the
