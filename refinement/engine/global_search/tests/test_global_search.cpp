@@ -275,7 +275,8 @@ TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
   EXPECT_EQ(Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last + 1, m); }),
             "no fault was raised");
   const std::string text = Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last, m); });
-  EXPECT_NE(text.find("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = 39"),
+  // The product in the eight columns of a value line, right after the " =>".
+  EXPECT_NE(text.find(" =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =      39\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(" To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"),
