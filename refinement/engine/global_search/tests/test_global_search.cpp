@@ -4,6 +4,7 @@
 // trial steps over constrained places, and the solution store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -462,9 +463,9 @@ TEST_F(Search_Test, TheStoreKeepsSolutionsInOrderAndTheRestoreKeepsConstraints) 
 }
 
 // The solution files show each stored solution in the atoms' lines and
-// leave every record as it was: the atoms, and the Irf of a profile-matching
-// phase that the file writes as 2.
-TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
+// give the atoms their values back; a profile-matching phase of constant
+// scale takes Irf 2, in the file and in its record.
+TEST_F(Search_Test, SolutionFilesShowTheStoreAndKeepTheAtoms) {
   Engine_Test::Scratch_Directory scratch;
   Build();
   Run_Services::Front_End().pcr_code = "unit";
@@ -482,7 +483,7 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   const float x = Atom(1).Atom_Values[1];
   gs::Write_Solution_Files(Records(), 1);
   EXPECT_EQ(Atom(1).Atom_Values[1], x);
-  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 4);
+  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 2);
   const auto one = Engine_Test::Read_Lines("unit1.so"), two = Engine_Test::Read_Lines("unit2.so");
   ASSERT_GT(one.size(), 8u);
   EXPECT_EQ(one[1], "!  Data for PHASE number:   1  ==> Current R_Bragg:     1.50");
@@ -492,6 +493,79 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   for (const std::string& l : one) shown = shown || l.find("0.62500") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_FALSE(std::filesystem::exists("unit3.so"));
+}
+
+// The phase block of a nuclear and magnetic phase whose magnetic symmetry
+// follows its symbol, with vectors given as k, -k pairs and magnetic
+// domains: the symbol line says so, the time reversal of the operators
+// follows it, Nvk is written as minus the number of pairs, and each MAGDOM
+// line takes its domain's populations and codes after its colon (one
+// population per domain, or two with chirality domains).
+TEST_F(Search_Test, SolutionFilesOfAMagneticPhaseWithDomains) {
+  Engine_Test::Scratch_Directory scratch;
+  struct Case {
+    bool chirality;
+    std::vector<std::string> commands;
+  };
+  const std::string pad(132, ' ');
+  const auto padded = [&](std::string l) { return l + pad.substr(l.size()); };
+  const Case cases[] = {
+      {false,
+       {padded("MAGDOM  u,v,w :   0.53402   31.00"), padded("magdom  -u,-v,w :   0.46598    0.00"),
+        padded("MAG_MERGE")}},
+      {true,
+       {padded("MAGDOM  u,v,w,1.0 :   0.25000   0.35000   31.00   41.00"),
+        padded("MagDom -u,-v,w,1.0 :   0.15000   0.25000   51.00    0.00")}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chirality);
+    Build();
+    Run_Services::Front_End().pcr_code = "mag";
+    Global().NRELL = 0;
+    Global().Nsolu = 1;
+    gs::Solution_RF2()[1] = 3.0f;
+    Phase_Record& ph = Phase(1);
+    ph.JBT = 10;
+    ph.Isy = 0;
+    ph.Mag_Mark = 1;
+    ph.Nsym = 2, ph.Cen = 2;
+    ph.Time_Reversal[1] = 1, ph.Time_Reversal[2] = -1, ph.Time_Reversal[3] = -1;
+    ph.Nvk = 2, ph.Nvk_Pair_Flag = "Y";
+    // The lines as read, with the populations before the search.
+    ph.Phase_Command_Count = static_cast<int>(c.commands.size());
+    for (std::size_t k = 0; k < c.commands.size(); ++k) {
+      std::string l = c.commands[k];
+      if (const auto colon = l.find(':'); colon != std::string::npos) l = l.substr(0, colon + 1) + " 0.5 0.00";
+      ph.Phase_Commands[static_cast<int>(k) + 1] = l;
+    }
+    MagDom_Record& m = MagDom_Records()[1];
+    m = {};
+    m.Domain_Count = 2;
+    m.Chirality = c.chirality;
+    if (c.chirality) {
+      m.Population(1, 1) = 0.25f, m.Population(1, 2) = 0.35f;
+      m.Population(2, 1) = 0.15f, m.Population(2, 2) = 0.25f;
+      m.Population_Number(1, 1) = 3, m.Population_Number(1, 2) = 4, m.Population_Number(2, 1) = 5;
+      m.Population_Code(1, 1) = m.Population_Code(1, 2) = m.Population_Code(2, 1) = 1.0f;
+    } else {
+      m.Population(1, 1) = 0.53402f, m.Population(2, 1) = 0.46598f;
+      m.Population_Number(1, 1) = 3, m.Population_Code(1, 1) = 1.0f;
+    }
+    ph.MagDom_Index = 1;
+    gs::Write_Solution_Files(Records(), 1);
+    const auto lines = Engine_Test::Read_Lines("mag1.so");
+    const auto commands = std::find(lines.begin(), lines.end(), "COMMANDS");
+    ASSERT_GT(lines.end() - commands, static_cast<std::ptrdiff_t>(c.commands.size()) + 1);
+    EXPECT_EQ(std::vector<std::string>(commands + 1, commands + 1 + static_cast<std::ptrdiff_t>(c.commands.size())),
+              c.commands);
+    const auto header = std::find(lines.begin(), lines.end(),
+                                  "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
+    ASSERT_LT(header + 1, lines.end());
+    EXPECT_EQ(header[1].substr(56, 4), "  -1") << header[1];
+    const auto symbol = std::find(lines.begin(), lines.end(), "P 1 21/c 1           Magnetic symmetry below");
+    ASSERT_LT(symbol + 2, lines.end());
+    EXPECT_EQ(symbol[1], "! Time Reversal Operations on Crystal Space Group");
+    EXPECT_EQ(symbol[2], "  1 -1 -1");
+  }
 }
 
 // The solution file of a Z-matrix molecule: the angles the set-up holds in
