@@ -102,8 +102,8 @@ std::string Magnetic_Symmetry_Symbol_Line(const Data_Model::Phase_Record& ph) {
 std::vector<std::string> Time_Reversal_Lines(const Data_Model::Phase_Record& ph, int per_line) {
   std::vector<std::string> lines = {"! Time Reversal Operations on Crystal Space Group"};
   const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
-  const int n =
-      std::min(ph.Cen == Data_Model::Centrosymmetry::Acentric ? nsym : nsym + 1, Data_Model::N_EQ + 1);
+  const int n = std::min(ph.Cen == Data_Model::Centrosymmetry::Acentric ? nsym : nsym + 1,
+                         Data_Model::N_EQ + 1);
   std::vector<int> t;
   for (int k = 1; k <= n; ++k) t.push_back(ph.Time_Reversal[k]);
   const std::vector<std::string> values =

@@ -9,8 +9,8 @@
 #include "engine/run/run_fault.h"
 #include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
-#include "text_math/file_units.h"
 #include "global_search_internal.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 

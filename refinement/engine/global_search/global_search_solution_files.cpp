@@ -221,7 +221,8 @@ void Magnetic_Atoms(Data_Model::Engine_Records& R, const Writer& w,
 std::string With_Domain_Populations(const std::string& line, const Data_Model::MagDom_Record& set,
                                     int& domain) {
   const std::size_t colon = line.find(':');
-  if (colon == std::string::npos || ORBX_Text::Upper_Case_Copy(line).find("MAGDOM") == std::string::npos)
+  if (colon == std::string::npos ||
+      ORBX_Text::Upper_Case_Copy(line).find("MAGDOM") == std::string::npos)
     return line;
   ++domain;
   std::string out = line.substr(0, colon + 1);
@@ -230,9 +231,10 @@ std::string With_Domain_Populations(const std::string& line, const Data_Model::M
     return Run_Setup::Make_Codeword(static_cast<int>(set.Population_Number(domain, c)),
                                     set.Population_Code(domain, c));
   };
-  return out + (set.Chirality ? Format_IO::Write("(2F10.5,2F8.2)", set.Population(domain, 1),
-                                                 set.Population(domain, 2), code(1), code(2))
-                              : Format_IO::Write("(F10.5,F8.2)", set.Population(domain, 1), code(1)));
+  return out + (set.Chirality
+                    ? Format_IO::Write("(2F10.5,2F8.2)", set.Population(domain, 1),
+                                       set.Population(domain, 2), code(1), code(2))
+                    : Format_IO::Write("(F10.5,F8.2)", set.Population(domain, 1), code(1)));
 }
 
 void Phase_Block(Data_Model::Engine_Records& R, const Writer& w, int pattern, int phase,
@@ -253,8 +255,9 @@ void Phase_Block(Data_Model::Engine_Records& R, const Writer& w, int pattern, in
     w.Line("COMMANDS");
     for (int k = 1; k <= std::min(ph.Phase_Command_Count, Data_Model::Max_Phase_Commands); ++k) {
       const std::string& line = ph.Phase_Commands[k];
-      w.Line(ORBX_Kit::Padded_To_Width(domains ? With_Domain_Populations(line, *domains, domain) : line,
-                                       Data_Model::Phase_Record::Command_Width));
+      w.Line(ORBX_Kit::Padded_To_Width(
+          domains ? With_Domain_Populations(line, *domains, domain) : line,
+          Data_Model::Phase_Record::Command_Width));
     }
     w.Line("END COMMANDS");
   }

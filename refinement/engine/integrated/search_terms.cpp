@@ -89,7 +89,8 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
         {.Screen_Lines = {Run_Services::Value_Line(
              "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", shown, 0.0f, 1,
              "(f16.4)")},
-         .Box_Text = " To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"});
+         .Box_Text =
+             " To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"});
   }
   if (first < last) return;
   const Data_Model::Pattern_Record& pat = c.pattern;

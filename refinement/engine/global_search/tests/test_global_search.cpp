@@ -277,8 +277,10 @@ TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
             "no fault was raised");
   const std::string text = Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last, m); });
   // The product in the eight columns of a value line, right after the " =>".
-  EXPECT_NE(text.find(" =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =      39\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          " =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =      39\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find(" To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"),
             std::string::npos)
@@ -509,13 +511,12 @@ TEST_F(Search_Test, SolutionFilesOfAMagneticPhaseWithDomains) {
   };
   const std::string pad(132, ' ');
   const auto padded = [&](std::string l) { return l + pad.substr(l.size()); };
-  const Case cases[] = {
-      {false,
-       {padded("MAGDOM  u,v,w :   0.53402   31.00"), padded("magdom  -u,-v,w :   0.46598    0.00"),
-        padded("MAG_MERGE")}},
-      {true,
-       {padded("MAGDOM  u,v,w,1.0 :   0.25000   0.35000   31.00   41.00"),
-        padded("MagDom -u,-v,w,1.0 :   0.15000   0.25000   51.00    0.00")}}};
+  const Case cases[] = {{false,
+                         {padded("MAGDOM  u,v,w :   0.53402   31.00"),
+                          padded("magdom  -u,-v,w :   0.46598    0.00"), padded("MAG_MERGE")}},
+                        {true,
+                         {padded("MAGDOM  u,v,w,1.0 :   0.25000   0.35000   31.00   41.00"),
+                          padded("MagDom -u,-v,w,1.0 :   0.15000   0.25000   51.00    0.00")}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chirality);
     Build();
@@ -534,7 +535,8 @@ TEST_F(Search_Test, SolutionFilesOfAMagneticPhaseWithDomains) {
     ph.Phase_Command_Count = static_cast<int>(c.commands.size());
     for (std::size_t k = 0; k < c.commands.size(); ++k) {
       std::string l = c.commands[k];
-      if (const auto colon = l.find(':'); colon != std::string::npos) l = l.substr(0, colon + 1) + " 0.5 0.00";
+      if (const auto colon = l.find(':'); colon != std::string::npos)
+        l = l.substr(0, colon + 1) + " 0.5 0.00";
       ph.Phase_Commands[static_cast<int>(k) + 1] = l;
     }
     MagDom_Record& m = MagDom_Records()[1];
@@ -555,13 +557,16 @@ TEST_F(Search_Test, SolutionFilesOfAMagneticPhaseWithDomains) {
     const auto lines = Engine_Test::Read_Lines("mag1.so");
     const auto commands = std::find(lines.begin(), lines.end(), "COMMANDS");
     ASSERT_GT(lines.end() - commands, static_cast<std::ptrdiff_t>(c.commands.size()) + 1);
-    EXPECT_EQ(std::vector<std::string>(commands + 1, commands + 1 + static_cast<std::ptrdiff_t>(c.commands.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  commands + 1, commands + 1 + static_cast<std::ptrdiff_t>(c.commands.size())),
               c.commands);
-    const auto header = std::find(lines.begin(), lines.end(),
-                                  "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
+    const auto header =
+        std::find(lines.begin(), lines.end(),
+                  "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
     ASSERT_LT(header + 1, lines.end());
     EXPECT_EQ(header[1].substr(56, 4), "  -1") << header[1];
-    const auto symbol = std::find(lines.begin(), lines.end(), "P 1 21/c 1           Magnetic symmetry below");
+    const auto symbol =
+        std::find(lines.begin(), lines.end(), "P 1 21/c 1           Magnetic symmetry below");
     ASSERT_LT(symbol + 2, lines.end());
     EXPECT_EQ(symbol[1], "! Time Reversal Operations on Crystal Space Group");
     EXPECT_EQ(symbol[2], "  1 -1 -1");

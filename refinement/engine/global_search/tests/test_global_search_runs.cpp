@@ -457,7 +457,8 @@ TEST_F(Search_Runs, TheChiSquaredOfEachPhaseCountsTheParametersItVaries) {
   std::string t = Control_File(s, Single_Pattern_Head(s));
   const std::string job = "   1   0   1   0   0   0   0   0   0   0   0   0   0   3   3";
   ASSERT_NE(t.find(job), std::string::npos);
-  t.replace(t.find(job), job.size(), "   1   0   2   0   0   0   0   0   0   0   0   0   0   5   3");
+  t.replace(t.find(job), job.size(),
+            "   1   0   2   0   0   0   0   0   0   0   0   0   0   5   3");
   const auto from = t.find("!  Data for PHASE number:   1"), to = t.find("! Limits");
   std::string second = t.substr(from, to - from);
   second.replace(second.find("number:   1"), 11, "number:   2");
@@ -960,8 +961,8 @@ TEST_F(Search_Runs, ClustersOfPowderReflectionsAreScoredAndSearched) {
   const auto sum = Engine_Test::Read_Lines("clusters.sum");
   EXPECT_EQ(std::find(sum.begin(), sum.end(), dashes), sum.end());
   const auto last = std::find_if(sum.rbegin(), sum.rend(), [](const std::string& l) {
-    return l.rfind(" Sol#:", 0) == 0;
-  }).base();
+                      return l.rfind(" Sol#:", 0) == 0;
+                    }).base();
   ASSERT_GT(sum.end() - last, 7);
   EXPECT_EQ(last[6], "");
   EXPECT_NE(last[7], "");
