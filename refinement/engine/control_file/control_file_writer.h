@@ -25,6 +25,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/data_model/record_declarations.h"
 
@@ -66,5 +67,19 @@ bool Keep_Control_File(float final_chi2);
 // with the three warning lines), then writes the file when NXT is not 0.
 bool Write_Pcr_File_At_Run_End(Data_Model::Engine_Records& R);
 bool Write_Pcr_File_At_Run_End();
+
+// ---- lines of a phase block that the global searches' solution files share ----
+
+// The Nvk of a phase's header line: minus the number of pairs when the
+// vectors were given as k, -k pairs.
+int Written_Nvk(const Data_Model::Phase_Record& ph);
+// The space-group line of a phase whose magnetic symmetry follows it (the
+// symbol in 20 columns, then " Magnetic symmetry below").
+std::string Magnetic_Symmetry_Symbol_Line(const Data_Model::Phase_Record& ph);
+// The time reversal of the operators of a phase given by its symbol: the
+// header line, then the value of each of its Nsym operators (and of the
+// inversion, one more, in a centric group) in I3, `per_line` to a line (one
+// empty line when there is none).
+std::vector<std::string> Time_Reversal_Lines(const Data_Model::Phase_Record& ph, int per_line);
 
 }  // namespace Control_File

@@ -4,11 +4,13 @@
 // transformation after its atoms.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "control_file_writer_internal.h"
 #include "engine/control_file/control_file.h"
+#include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/pattern_record.h"
@@ -21,10 +23,6 @@ namespace Control_File::Writer {
 namespace {
 
 namespace sg = ORBX_Space_Groups;
-
-// The vectors of a phase given as k, -k pairs are written as minus the
-// number of pairs.
-int Written_Nvk(const Phase_Record& ph) { return ph.Nvk_Pair_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk; }
 
 bool Moment_Variant(const Phase_Record& ph) {
   return std::abs(ph.JBT) == Data_Model::Phase_Job::Magnetic ||
@@ -88,6 +86,37 @@ int Operators_In_Lines(const Phase_Record& ph) {
 
 }  // namespace
 
+}  // namespace Control_File::Writer
+
+namespace Control_File {
+
+int Written_Nvk(const Data_Model::Phase_Record& ph) {
+  return ph.Nvk_Pair_Flag == "Y" ? -(ph.Nvk / 2) : ph.Nvk;
+}
+
+std::string Magnetic_Symmetry_Symbol_Line(const Data_Model::Phase_Record& ph) {
+  return ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width) +
+         " Magnetic symmetry below";
+}
+
+std::vector<std::string> Time_Reversal_Lines(const Data_Model::Phase_Record& ph, int per_line) {
+  std::vector<std::string> lines = {"! Time Reversal Operations on Crystal Space Group"};
+  const int nsym = std::clamp(ph.Nsym, 0, Data_Model::N_EQ);
+  const int n = std::min(ph.Cen == Data_Model::Centrosymmetry::Acentric ? nsym : nsym + 1,
+                         Data_Model::N_EQ + 1);
+  std::vector<int> t;
+  for (int k = 1; k <= n; ++k) t.push_back(ph.Time_Reversal[k]);
+  const std::vector<std::string> values =
+      Format_IO::Write_Records("(" + std::to_string(std::max(per_line, 1)) + "I3)", t);
+  if (values.empty()) lines.emplace_back();
+  lines.insert(lines.end(), values.begin(), values.end());
+  return lines;
+}
+
+}  // namespace Control_File
+
+namespace Control_File::Writer {
+
 bool Reads_Atom_Block(const Phase_Record& ph) { return Atom_Block_Follows(ph.JBT, ph.Nat); }
 
 void Write_Phase_Header(Context& c, int phase) {
@@ -148,7 +177,7 @@ void Write_Phase_Symmetry(Context& c, int phase) {
   const int jbt = std::abs(ph.JBT);
   const std::string symbol = Padded_To_Width(ph.SG_Symbol, Phase_Record::SG_Symbol_Width);
   if (ph.Mag_Mark != 0)
-    c.Put("(A20,A)", symbol, " Magnetic symmetry below");
+    c.Line(Magnetic_Symmetry_Symbol_Line(ph));
   else if (ph.SpaceGroup_Mode == 1)
     c.Put("(A,A20)", "HALL ", symbol);
   else if (jbt == Data_Model::Phase_Job::Magnetic ||
@@ -157,17 +186,10 @@ void Write_Phase_Symmetry(Context& c, int phase) {
   else
     c.Put("(A20,'     <--Space group symbol')", symbol);
 
-  const int nsym = std::clamp(ph.Nsym, 0, N_EQ);
   if (ph.Isy == Data_Model::Symmetry_Input::Symbol) {
     if (ph.Mag_Mark == 1 && (jbt == Data_Model::Phase_Job::Nuclear_Magnetic ||
-                             jbt == Data_Model::Phase_Job::Displacement_Modes)) {
-      c.Line("! Time Reversal Operations on Crystal Space Group");
-      std::vector<int> t;
-      const int n =
-          std::min(ph.Cen == Data_Model::Centrosymmetry::Acentric ? nsym : nsym + 1, N_EQ + 1);
-      for (int k = 1; k <= n; ++k) t.push_back(ph.Time_Reversal[k]);
-      c.Put("(25I3)", t);
-    }
+                             jbt == Data_Model::Phase_Job::Displacement_Modes))
+      for (const std::string& line : Time_Reversal_Lines(ph, N_EQ + 1)) c.Line(line);
     return;
   }
   // Operators given as text are written back as their lines, those given

@@ -80,9 +80,7 @@ void Movie_Header(Data_Model::Engine_Records& R, int unit, int pattern, int phas
 
 
 int Open_Annealing_File(const std::string& name) {
-  const int unit = File_Units::Free_Unit(100, 499);
-  if (unit < 0 || File_Units::Open_Replacing(unit, name) != 0)
-    Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
+  const int unit = Open_Search_File(name);
   File_Units::Write_Line(unit, "! Simulated Anneling Run from Kestrano 2000");
   return unit;
 }
@@ -176,11 +174,7 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
   std::string label = clusters ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   Annealing_Files files;
   const bool movie = c.pattern.LST2 == Data_Model::Cycle_Output::Annealing_Movie;
-  if (movie) {
-    files.snl = File_Units::Free_Unit(100, 499);
-    if (files.snl < 0 || File_Units::Open_Replacing(files.snl, Code() + ".snl") != 0)
-      Run_Services::Fatal_Stop(" => Error opening file: " + Code() + ".snl " + File_Units::Last_Error());
-  }
+  if (movie) files.snl = Open_Search_File(Code() + ".snl");
   files.anl = Open_Annealing_File(Code() + ".anl");
   files.cfg = Open_Annealing_File(Code() + ".cfg");
   bool switching = true;
@@ -230,7 +224,6 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
           g.NAlgor == 0 && !marked(i) ? range[static_cast<std::size_t>(i)] : A.DVX(i);
 
     // 4. The starting configuration.
-    const std::vector<float> before = Search_Values(R, pattern, phase, atom_offset, nat);
     std::vector<float> x(static_cast<std::size_t>(n) + 1, 0.0f);
     if (g.InitConf != 1) {
       Data_Model::MagDom_Record* dom = Domains_Of(R, phase);
@@ -463,13 +456,9 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
       ++NT;
     }
 
-    // 6. The end of the phase: the best configuration on all reflections.
-    // A search that stored nothing (Nsolu 0) leaves the phase as it was
-    // before it.
-    if (nsolu >= 1 && Solution_RF2()[1] < Sentinel_Cost)
-      Restore_Best_Solution(R, pattern, phase, atom_offset, nat);
-    else
-      Return_To(R, pattern, phase, atom_offset, nat, before);
+    // 6. The end of the phase: the best configuration (slot 1, kept also
+    // with Nsolu 0) on all reflections.
+    Restore_Best_Solution(R, pattern, phase, atom_offset, nat);
     ++g.Current_Cycle;
     pp.R_Bragg = Sa_Cost(R, c, phase, atom_offset, H, L, pp.Int_Stats.SumF2);
     Screen("");
@@ -506,16 +495,18 @@ void Simulated_Annealing(Data_Model::Engine_Records& R, int pattern, int n) {
   if (movie) File_Units::Close(files.snl);
   Write_Solution_Files(R, pattern);
   if (clusters) {
-    Listed("");
-    Listed("");
-    Run_Services::Observer().Listing(std::string(92, '-'));
-    Run_Services::Observer().Listing(
-        "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
-    Run_Services::Observer().Listing(std::string(92, '-'));
-    Run_Services::Observer().Listing("");
+    // The listing's alone, the summary has no profile.
+    Run_Services::Run_Observer& o = Run_Services::Observer();
+    const std::string dashes(92, '-');
+    for (const std::string& line :
+         {std::string(), std::string(), dashes,
+          std::string("--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING "
+                      "SIMULATED ANNEALING ---"),
+          dashes, std::string(), std::string()})
+      o.Listing(line);
     for (const auto& cl : g.Profile_Intensities.Clusters)
-      Run_Services::Observer().Listing(Format_IO::Write("(4F14.5)", cl.Cluster_Position,
-                                                        cl.yobs + cl.backg, cl.ycal + cl.backg, cl.backg));
+      o.Listing(Format_IO::Write("(4F14.5)", cl.Cluster_Position, cl.yobs + cl.backg,
+                                 cl.ycal + cl.backg, cl.backg));
   }
 }
 

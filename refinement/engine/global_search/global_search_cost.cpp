@@ -228,7 +228,9 @@ float Sa_Cost(Data_Model::Engine_Records& R, const Data_Model::Pattern_Calculati
   }
   if (plot) Plot_Point_Count() = n_plot;
   if (!g.Accept_Negative) return sum_obs > 0.0f ? Defined(100.0 * num / sum_obs) : Undefined_Cost;
-  const int dof = pp.Int_Stats.Nobserv - g.NRELL;
+  // The parameters varied for this phase, as in the phase's agreement
+  // factors: in a search over several phases NRELL counts those of all.
+  const int dof = pp.Int_Stats.Nobserv - Sxtal_Intensities::Phase_Parameter_Count(c, phase);
   return dof > 0 ? Defined(num / dof) : Undefined_Cost;
 }
 

@@ -104,6 +104,10 @@ void Return_To(Data_Model::Engine_Records& R, int pattern, int phase, int atom_o
 void Screen(const std::string& line);
 void Listed(const std::string& line);  // listing and summary
 void Everywhere(const std::string& line);
+// Opens `name` on a free unit as one more output of the run (replaced with
+// the others when the run commits them); one that cannot be opened, a
+// directory in its way among others, stops the run there with its name.
+int Open_Search_File(const std::string& name);
 // The parameter groups of the listings: N (NRELL of R) div 8 + 1 groups of
 // at most 8 (an empty last group when N is a multiple of 8); `lead` blanks
 // before each line, names over numbers over the value rows.

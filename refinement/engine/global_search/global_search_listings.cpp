@@ -1,13 +1,16 @@
-// The lines the searches show and list: the three destinations and the
-// parameter groups of eight.
+// The lines the searches show and list: the three destinations, the
+// parameter groups of eight, and the files they open.
 #include <algorithm>
 #include <string>
 
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/run/run_fault.h"
+#include "engine/run_services/run_files.h"
 #include "engine/run_services/run_observer.h"
 #include "global_search_internal.h"
+#include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
 
@@ -28,6 +31,13 @@ void Listed(const std::string& line) {
 void Everywhere(const std::string& line) {
   Screen(line);
   Listed(line);
+}
+
+int Open_Search_File(const std::string& name) {
+  const int unit = File_Units::Free_Unit(100, 499);
+  if (unit < 0) Run_Services::Fatal_Stop(" => Error opening file: " + name + " No free unit");
+  Run_Services::Open_Run_Output(unit, name);
+  return unit;
 }
 
 int Group_Count(Data_Model::Engine_Records& R) {

@@ -6,22 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_file/control_file_writer.h"
 #include "engine/data_model/atom_label_digits.h"
 #include "engine/data_model/atom_param_record.h"
 #include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/engine_limits.h"
 #include "engine/data_model/global_control.h"
+#include "engine/data_model/magdom_record.h"
 #include "engine/data_model/phase_pattern_record.h"
 #include "engine/data_model/phase_record.h"
 #include "engine/run/front_end_state.h"
-#include "engine/run/run_fault.h"
 #include "engine/setup_base/codewords.h"
 #include "global_search_internal.h"
 #include "symmetry/orbx_space_groups.h"
 #include "text_math/file_units.h"
 #include "text_math/format_io.h"
 #include "text_math/kit_text.h"
+#include "text_math/orbx_text.h"
 
 namespace Global_Search {
 
@@ -212,6 +214,29 @@ void Magnetic_Atoms(Data_Model::Engine_Records& R, const Writer& w,
   }
 }
 
+// A command line of a phase with magnetic domains: a MAGDOM line with a
+// colon (the `domain`-th such line, which it counts) takes the populations
+// of its domain, both with chirality domains, and their codes, after the
+// colon.  Other lines stay as they are.
+std::string With_Domain_Populations(const std::string& line, const Data_Model::MagDom_Record& set,
+                                    int& domain) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos ||
+      ORBX_Text::Upper_Case_Copy(line).find("MAGDOM") == std::string::npos)
+    return line;
+  ++domain;
+  std::string out = line.substr(0, colon + 1);
+  if (domain > Domain_Count(&set)) return out;
+  const auto code = [&](int c) {
+    return Run_Setup::Make_Codeword(static_cast<int>(set.Population_Number(domain, c)),
+                                    set.Population_Code(domain, c));
+  };
+  return out + (set.Chirality
+                    ? Format_IO::Write("(2F10.5,2F8.2)", set.Population(domain, 1),
+                                       set.Population(domain, 2), code(1), code(2))
+                    : Format_IO::Write("(F10.5,F8.2)", set.Population(domain, 1), code(1)));
+}
+
 void Phase_Block(Data_Model::Engine_Records& R, const Writer& w, int pattern, int phase,
                  int atom_offset, int n) {
   Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
@@ -220,21 +245,26 @@ void Phase_Block(Data_Model::Engine_Records& R, const Writer& w, int pattern, in
   w.Line("!");
   w.Put("(A,I3,A,F8.2)", "!  Data for PHASE number: ", phase, "  ==> Current R_Bragg: ",
         Solution_RF2()[n]);
-  // A profile-matching phase of constant scale is written with Irf 2; the
-  // record keeps its own.
-  const int irf = std::abs(ph.JBT) == Data_Model::Phase_Job::Profile_Matching_Scale ? 2 : pp.Irf;
+  // A profile-matching phase of constant scale goes on with Irf 2.
+  if (std::abs(ph.JBT) == Data_Model::Phase_Job::Profile_Matching_Scale) pp.Irf = 2;
   w.Line(ORBX_Kit::Padded_To_Width(ph.Phase_Title, Data_Model::Phase_Record::Title_Width));
   w.Line("!");
   if (ph.Phase_Command_Count > 0) {
+    const Data_Model::MagDom_Record* domains = Domains_Of(R, phase);
+    int domain = 0;
     w.Line("COMMANDS");
-    for (int k = 1; k <= std::min(ph.Phase_Command_Count, Data_Model::Max_Phase_Commands); ++k)
-      w.Line(ORBX_Kit::Padded_To_Width(ph.Phase_Commands[k], Data_Model::Phase_Record::Command_Width));
+    for (int k = 1; k <= std::min(ph.Phase_Command_Count, Data_Model::Max_Phase_Commands); ++k) {
+      const std::string& line = ph.Phase_Commands[k];
+      w.Line(ORBX_Kit::Padded_To_Width(
+          domains ? With_Domain_Populations(line, *domains, domain) : line,
+          Data_Model::Phase_Record::Command_Width));
+    }
     w.Line("END COMMANDS");
   }
   w.Line("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
   w.Put("(3I4,3F4.1,5I4,F12.2,3I4)", ph.Nat, ph.Dis, ph.Mom, pp.PO_Axis_Hkl(1, 1),
-        pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, irf, ph.Isy, ph.Str, ph.Furth,
-        ph.ATZ, ph.Nvk, pp.Npr, ph.More);
+        pp.PO_Axis_Hkl(2, 1), pp.PO_Axis_Hkl(3, 1), ph.JBT, pp.Irf, ph.Isy, ph.Str, ph.Furth,
+        ph.ATZ, Control_File::Written_Nvk(ph), pp.Npr, ph.More);
   w.Line("!");
   if (ph.More != 0) {
     w.Line("!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp");
@@ -242,8 +272,15 @@ void Phase_Block(Data_Model::Engine_Records& R, const Writer& w, int pattern, in
           pp.RMub, pp.RMuc, pp.Jtyp);
     w.Line("!");
   }
-  w.Line(ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width) +
-         "     <--Space group symbol");
+  w.Line(ph.Mag_Mark != 0
+             ? Control_File::Magnetic_Symmetry_Symbol_Line(ph)
+             : ORBX_Kit::Padded_To_Width(ph.SG_Symbol, Data_Model::Phase_Record::SG_Symbol_Width) +
+                   "     <--Space group symbol");
+  // The operators given by the symbol: their time reversal, 24 to a line.
+  if (ph.Isy == Data_Model::Symmetry_Input::Symbol &&
+      std::abs(ph.JBT) == Data_Model::Phase_Job::Nuclear_Magnetic && ph.Mag_Mark == 1)
+    for (const std::string& line : Control_File::Time_Reversal_Lines(ph, Data_Model::N_EQ))
+      w.Line(line);
   if (ph.Isy != Data_Model::Symmetry_Input::Symbol) {
     w.Line("!Nsym Cen Laue MagMat");
     w.Put("(4I4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat);
@@ -305,9 +342,7 @@ void Write_Solution_Files(Data_Model::Engine_Records& R, int pattern) {
   const std::string code(ORBX_Kit::Trim_Right(Run_Services::Front_End().pcr_code));
   for (int n = std::min(g.Nsolu, 9); n >= 1; --n) {
     const std::string name = code + std::to_string(n) + ".so";
-    const int unit = File_Units::Free_Unit(100, 499);
-    if (unit < 0 || File_Units::Open_Replacing(unit, name) != 0)
-      Run_Services::Fatal_Stop(" => Error opening file: " + name + " " + File_Units::Last_Error());
+    const int unit = Open_Search_File(name);
     const Writer w{unit};
     for (int phase = 1; phase <= g.NPHASE; ++phase)
       Phase_Block(R, w, pattern, phase, Data_Model::Phase_Atom_Offset(R, phase), n);

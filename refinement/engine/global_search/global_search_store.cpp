@@ -46,8 +46,10 @@ void Store_Solution(Data_Model::Engine_Records& R, int pattern, int slot, int co
                     int phase, int atom_offset, int nat, float cost, int print) {
   Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
   const Data_Model::Global_Control& g = Data_Model::Global(R);
+  // A slot beyond Nsolu is still filled (the annealing keeps its best in
+  // slot 1 when it lists none), only nothing moves down into it.
   const int nsolu = std::min(g.Nsolu, Data_Model::NSOL);
-  if (slot < 1 || slot > nsolu) return;
+  if (slot < 1 || slot > Data_Model::NSOL) return;
   Clear_Seen(R);
   const int params = static_cast<int>(std::min<long long>(g.NREF_Count, A.SOLUC.Extent(1)));
   for (int k = nsolu; k > slot; --k) {

@@ -273,7 +273,7 @@ Sxtal_Intensities::Sxtal_Agreement Laue_R_Factors(Data_Model::Engine_Records& R,
   files.reset();
 
   // Factors of sums that hold nothing are 0, not NaN.
-  const int n_minus_p = st.Nobserv - Sxtal_Intensities::Internal::Phase_Parameter_Count(c, phase);
+  const int n_minus_p = st.Nobserv - Sxtal_Intensities::Phase_Parameter_Count(c, phase);
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;
   r.RF2 = Sxtal_Intensities::Internal::Percent(all.B, st.SumF2);
   r.RF2w = Sxtal_Intensities::Internal::Percent_Root(all.C, st.SumF2w);

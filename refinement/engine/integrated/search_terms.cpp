@@ -1,7 +1,9 @@
 // The scattering-factor cache of the searches and the nuclear structure
 // factor of one reflection from it.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "engine/data_model/atom_param_record.h"
@@ -16,6 +18,7 @@
 #include "engine/integrated/sxtal_intensities.h"
 #include "engine/reflection_terms/reflection_terms.h"
 #include "engine/run/run_fault.h"
+#include "engine/run/run_messages.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "text_math/kit_math.h"
 
@@ -80,10 +83,14 @@ void Natm_Nref_Check(const Data_Model::Pattern_Calculation& c, int phase, int at
   const long long nref = static_cast<long long>(first) - last + 1;
   const long long rows = static_cast<long long>(nat) * nref;
   if (rows > c.limits.MaxPOINT) {
+    // The first line is a value line (the product in I8), shown as it stands.
+    const int shown = static_cast<int>(std::min<long long>(rows, std::numeric_limits<int>::max()));
     Run_Services::Raise_Fault(
-        {.Screen_Lines = {"W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = " +
-                          std::to_string(rows)},
-         .Box_Text = " To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"});
+        {.Screen_Lines = {Run_Services::Value_Line(
+             "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", shown, 0.0f, 1,
+             "(f16.4)")},
+         .Box_Text =
+             " To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"});
   }
   if (first < last) return;
   const Data_Model::Pattern_Record& pat = c.pattern;

@@ -321,7 +321,7 @@ int Internal::Open_Profile_List(Data_Model::Engine_Records& R, int pattern, int 
   return unit;
 }
 
-int Internal::Phase_Parameter_Count(const Pattern_Calculation& c, int phase) {
+int Phase_Parameter_Count(const Pattern_Calculation& c, int phase) {
   std::set<int> numbers;
   const Data_Model::Phase_Pattern_Record& pp = c.phase_patterns[phase];
   for (int k = 1; k <= Data_Model::MPAR; ++k)
@@ -493,7 +493,7 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
     Run_Services::Observer().Plot(plot_number);
   }
 
-  const int n_minus_p = st.Nobserv - Internal::Phase_Parameter_Count(c, phase);
+  const int n_minus_p = st.Nobserv - Phase_Parameter_Count(c, phase);
   r.chi2 = n_minus_p > 0 ? static_cast<float>(all.C / n_minus_p) : 0.0f;
   if (flipping) {
     r.RFlip = Internal::Percent(all.B, std::max(1.0f, st.SumFlip));

@@ -255,6 +255,11 @@ Sxtal_Agreement Sxtal_R_Factors(Data_Model::Engine_Records& R, int pattern, int 
 Sxtal_Agreement Sxtal_R_Factors(int pattern, int phase, int mode, int plot_number = 0);
 // The largest |Fo - Fc| sqrt(w) of the last mode-0 call.
 float& Max_Dif_Sig();
+// The refined parameters of a phase (the P of the chi^2's N - P): the
+// distinct numbers of its parameter slots in the pattern of c and of its
+// atoms.  The pattern's own refined parameters (a Laue spectrum, efficiency
+// or absorption) do not count.
+int Phase_Parameter_Count(const Data_Model::Pattern_Calculation& c, int phase);
 
 // "<code>.int": the values of a simulation run (FOBS) of phase `phase` in
 // pattern `pattern` as an integrated-intensity file (title, format line,

@@ -167,10 +167,6 @@ inline float Percent_Root(double n, double d) {
 struct Sums {
   double A = 0, B = 0, C = 0;
 };
-// The refined parameters of a phase (the P of N - P): the distinct numbers
-// of its parameter slots in the pattern and of its atoms.  The pattern's own
-// refined parameters (a Laue spectrum, efficiency or absorption) do not count.
-int Phase_Parameter_Count(const Data_Model::Pattern_Calculation& c, int phase);
 // The profile list of a phase in the final call (the profile file of the
 // pattern for the phase): opened, with the run's title and the column line;
 // a file that does not open stops the run.

@@ -4,6 +4,7 @@
 // trial steps over constrained places, and the solution store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -159,9 +160,12 @@ TEST_F(Search_Test, CachedIntensitiesEqualCctbxAndTheCostNumpysForEveryScheme) {
   ASSERT_EQ(ref.refl.size(), 12u);
   ASSERT_EQ(ref.costs.size(), 6u);
   const auto [first, last] = Reference_Range(ref);
+  // The chi^2 counts the parameters the phase varies (here x y z of Fe1),
+  // not those of the whole search (two more, of another phase).
+  for (int k = 1; k <= ref.npar; ++k) Engine_Test::Refine_Atom(1, k, 1.0f, k);
   for (const Cost_Reference::Cost& c : ref.costs) {
     Global().Accept_Negative = c.name != "R";
-    Global().NRELL = ref.npar;
+    Global().NRELL = ref.npar + 2;
     Pattern(1).IWGT = c.scheme;
     for (int i = 1; i <= 6; ++i) Arrays().WGHT(1).Coefficients[i] = c.abcdef[static_cast<std::size_t>(i - 1)];
     Phase_Pattern(1, 1).Int_Stats.Nobserv = ref.observations;
@@ -205,7 +209,7 @@ TEST_F(Search_Test, ExcludedReflectionsAndTheRescaleOfAllScales) {
   EXPECT_EQ(gs::Sa_Cost(Records(), c, 1, 0, first, last, 0.0f), gs::Undefined_Cost);
   Global().Accept_Negative = true;
   pp.Int_Stats.Nobserv = 3;
-  Global().NRELL = 3;
+  for (int k = 1; k <= 3; ++k) Engine_Test::Refine_Atom(2, k, 1.0f, k);
   EXPECT_EQ(gs::Sa_Cost(Records(), c, 1, 0, first, last, sum_obs), gs::Undefined_Cost);
 }
 
@@ -272,8 +276,11 @@ TEST_F(Search_Test, TheCacheTakesNatTimesNrefUpToMaxPointAndStopsOneRowAbove) {
   EXPECT_EQ(Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last + 1, m); }),
             "no fault was raised");
   const std::string text = Engine_Test::Fault_Text([&] { gs::Natm_Nref_Check(c, 1, 0, first, last, m); });
-  EXPECT_NE(text.find("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = 39"),
-            std::string::npos)
+  // The product in the eight columns of a value line, right after the " =>".
+  EXPECT_NE(
+      text.find(
+          " =>W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =      39\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find(" To overcome this problem increase MaxPOINT above NATM x NREF in kestrano.dim"),
             std::string::npos)
@@ -447,12 +454,20 @@ TEST_F(Search_Test, TheStoreKeepsSolutionsInOrderAndTheRestoreKeepsConstraints) 
   EXPECT_GE(drawn, 0.2f);
   EXPECT_LT(drawn, 0.4f);
   EXPECT_FLOAT_EQ(Atom(2).Atom_Values[1], o - 0.5f * (drawn - 0.3f));
+  // With no solution to list the first slot still takes the configuration,
+  // and nothing moves down.
+  Global().Nsolu = 0;
+  stored(1, 0.33f, 5.0f);
+  EXPECT_EQ(gs::Solution_RF2()[1], 5.0f);
+  EXPECT_EQ(gs::Solution_RF2()[2], 30.0f);
+  EXPECT_FLOAT_EQ(Arrays().SOLUC(1, 1), 0.33f);
+  EXPECT_FLOAT_EQ(Arrays().SOLUC(1, 2), 0.25f);
 }
 
 // The solution files show each stored solution in the atoms' lines and
-// leave every record as it was: the atoms, and the Irf of a profile-matching
-// phase that the file writes as 2.
-TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
+// give the atoms their values back; a profile-matching phase of constant
+// scale takes Irf 2, in the file and in its record.
+TEST_F(Search_Test, SolutionFilesShowTheStoreAndKeepTheAtoms) {
   Engine_Test::Scratch_Directory scratch;
   Build();
   Run_Services::Front_End().pcr_code = "unit";
@@ -470,7 +485,7 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   const float x = Atom(1).Atom_Values[1];
   gs::Write_Solution_Files(Records(), 1);
   EXPECT_EQ(Atom(1).Atom_Values[1], x);
-  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 4);
+  EXPECT_EQ(Phase_Pattern(1, 1).Irf, 2);
   const auto one = Engine_Test::Read_Lines("unit1.so"), two = Engine_Test::Read_Lines("unit2.so");
   ASSERT_GT(one.size(), 8u);
   EXPECT_EQ(one[1], "!  Data for PHASE number:   1  ==> Current R_Bragg:     1.50");
@@ -480,6 +495,82 @@ TEST_F(Search_Test, SolutionFilesShowTheStoreAndChangeNoRecord) {
   for (const std::string& l : one) shown = shown || l.find("0.62500") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_FALSE(std::filesystem::exists("unit3.so"));
+}
+
+// The phase block of a nuclear and magnetic phase whose magnetic symmetry
+// follows its symbol, with vectors given as k, -k pairs and magnetic
+// domains: the symbol line says so, the time reversal of the operators
+// follows it, Nvk is written as minus the number of pairs, and each MAGDOM
+// line takes its domain's populations and codes after its colon (one
+// population per domain, or two with chirality domains).
+TEST_F(Search_Test, SolutionFilesOfAMagneticPhaseWithDomains) {
+  Engine_Test::Scratch_Directory scratch;
+  struct Case {
+    bool chirality;
+    std::vector<std::string> commands;
+  };
+  const std::string pad(132, ' ');
+  const auto padded = [&](std::string l) { return l + pad.substr(l.size()); };
+  const Case cases[] = {{false,
+                         {padded("MAGDOM  u,v,w :   0.53402   31.00"),
+                          padded("magdom  -u,-v,w :   0.46598    0.00"), padded("MAG_MERGE")}},
+                        {true,
+                         {padded("MAGDOM  u,v,w,1.0 :   0.25000   0.35000   31.00   41.00"),
+                          padded("MagDom -u,-v,w,1.0 :   0.15000   0.25000   51.00    0.00")}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chirality);
+    Build();
+    Run_Services::Front_End().pcr_code = "mag";
+    Global().NRELL = 0;
+    Global().Nsolu = 1;
+    gs::Solution_RF2()[1] = 3.0f;
+    Phase_Record& ph = Phase(1);
+    ph.JBT = 10;
+    ph.Isy = 0;
+    ph.Mag_Mark = 1;
+    ph.Nsym = 2, ph.Cen = 2;
+    ph.Time_Reversal[1] = 1, ph.Time_Reversal[2] = -1, ph.Time_Reversal[3] = -1;
+    ph.Nvk = 2, ph.Nvk_Pair_Flag = "Y";
+    // The lines as read, with the populations before the search.
+    ph.Phase_Command_Count = static_cast<int>(c.commands.size());
+    for (std::size_t k = 0; k < c.commands.size(); ++k) {
+      std::string l = c.commands[k];
+      if (const auto colon = l.find(':'); colon != std::string::npos)
+        l = l.substr(0, colon + 1) + " 0.5 0.00";
+      ph.Phase_Commands[static_cast<int>(k) + 1] = l;
+    }
+    MagDom_Record& m = MagDom_Records()[1];
+    m = {};
+    m.Domain_Count = 2;
+    m.Chirality = c.chirality;
+    if (c.chirality) {
+      m.Population(1, 1) = 0.25f, m.Population(1, 2) = 0.35f;
+      m.Population(2, 1) = 0.15f, m.Population(2, 2) = 0.25f;
+      m.Population_Number(1, 1) = 3, m.Population_Number(1, 2) = 4, m.Population_Number(2, 1) = 5;
+      m.Population_Code(1, 1) = m.Population_Code(1, 2) = m.Population_Code(2, 1) = 1.0f;
+    } else {
+      m.Population(1, 1) = 0.53402f, m.Population(2, 1) = 0.46598f;
+      m.Population_Number(1, 1) = 3, m.Population_Code(1, 1) = 1.0f;
+    }
+    ph.MagDom_Index = 1;
+    gs::Write_Solution_Files(Records(), 1);
+    const auto lines = Engine_Test::Read_Lines("mag1.so");
+    const auto commands = std::find(lines.begin(), lines.end(), "COMMANDS");
+    ASSERT_GT(lines.end() - commands, static_cast<std::ptrdiff_t>(c.commands.size()) + 1);
+    EXPECT_EQ(std::vector<std::string>(
+                  commands + 1, commands + 1 + static_cast<std::ptrdiff_t>(c.commands.size())),
+              c.commands);
+    const auto header =
+        std::find(lines.begin(), lines.end(),
+                  "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
+    ASSERT_LT(header + 1, lines.end());
+    EXPECT_EQ(header[1].substr(56, 4), "  -1") << header[1];
+    const auto symbol =
+        std::find(lines.begin(), lines.end(), "P 1 21/c 1           Magnetic symmetry below");
+    ASSERT_LT(symbol + 2, lines.end());
+    EXPECT_EQ(symbol[1], "! Time Reversal Operations on Crystal Space Group");
+    EXPECT_EQ(symbol[2], "  1 -1 -1");
+  }
 }
 
 // The solution file of a Z-matrix molecule: the angles the set-up holds in

@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "engine/data_model/atom_param_record.h"
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/global_control.h"
 #include "engine/data_model/pattern_record.h"
+#include "engine/data_model/phase_pattern_record.h"
 #include "engine/final_output/scene_file.h"
 #include "engine/run_driver/run_driver.h"
 #include "engine/tests/support/calculation_fixture.h"
@@ -439,6 +441,50 @@ TEST_F(Search_Runs, MonteCarloKeepsItsBestConfigurationsInOrderAndScoresTheBestO
   EXPECT_NEAR(Solution_Atoms("grid.pcr").at("Fe1")[0], Atoms[0].x[0], 1e-5);
 }
 
+// The structure as two phases on the first 20 reflections of the data (each
+// phase reads the pattern's file), the first varying x y z of its Fe1, the
+// second x y of its own: the reduced chi^2 of each phase divides by its
+// observations less the parameters it varies, as the run's closing
+// agreement of the phase does, not by the five of the whole search.
+TEST_F(Search_Runs, TheChiSquaredOfEachPhaseCountsTheParametersItVaries) {
+  const auto f = [](const char* format, auto... v) { return Format_IO::Write(format, v...); };
+  Search s;
+  s.searched = 3;
+  s.init_conf = 1;
+  s.num_temps = 0;
+  s.accept = -0.001f;  // the cost is chi^2
+  s.starts[0] = {0.45f, 0.15f, 0.25f};
+  std::string t = Control_File(s, Single_Pattern_Head(s));
+  const std::string job = "   1   0   1   0   0   0   0   0   0   0   0   0   0   3   3";
+  ASSERT_NE(t.find(job), std::string::npos);
+  t.replace(t.find(job), job.size(),
+            "   1   0   2   0   0   0   0   0   0   0   0   0   0   5   3");
+  const auto from = t.find("!  Data for PHASE number:   1"), to = t.find("! Limits");
+  std::string second = t.substr(from, to - from);
+  second.replace(second.find("number:   1"), 11, "number:   2");
+  const std::string fe_codes = "    11.00    21.00    31.00";
+  ASSERT_NE(second.find(fe_codes), std::string::npos);
+  second.replace(second.find(fe_codes), fe_codes.size(), "    41.00    51.00     0.00");
+  t.insert(to, second);
+  const auto limits_end = t.find("! T_ini");
+  t.insert(limits_end, f("(i4,3f12.4,i4,2x,a)", 4, 0.0f, 1.0f, 0.1f, 1, "X_Fe1_2") + "\n" +
+                           f("(i4,3f12.4,i4,2x,a)", 5, 0.0f, 1.0f, 0.1f, 1, "Y_Fe1_2") + "\n");
+  const auto data = Engine_Test::Read_Lines(Data_Dir / "annealing.int");
+  ASSERT_GT(data.size(), 23u);
+  std::string first_20;
+  for (std::size_t i = 0; i < 23; ++i) first_20 += data[i] + "\n";
+  Engine_Test::Write_Text_File("chi.pcr", t);
+  Engine_Test::Write_Text_File("chi.int", first_20);
+  ASSERT_EQ(OS::Run_Program({std::getenv("KESTRANOC"), "chi", "chi", "chi_run"}, true), 0)
+      << Log_Tail("chi_run.log");
+  const auto initial = Logged_Values("chi.out", " => Initial configuration cost: ");
+  const auto closing = Logged_Values("chi.out", " =>    Chi2(Intens): ");
+  ASSERT_EQ(initial.size(), 2u) << Log_Tail("chi_run.log");
+  ASSERT_EQ(closing.size(), 2u) << Log_Tail("chi_run.log");
+  // (the closing value is listed with three digits).
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(initial[k], closing[k], 6e-3 * closing[k]) << k;
+}
+
 }  // namespace
 
 namespace {
@@ -487,16 +533,25 @@ TEST_F(Search_Runs, BadSearchSettingsStopOrAreClampedWithTheirMessage) {
       EXPECT_FALSE(fs::exists(c.name + "1.so")) << c.name;
     }
   }
-  // A search that keeps no solution leaves the structure as it was read,
-  // the annealing and the Monte Carlo search alike.
-  for (const int cry : {3, 2}) {
-    Search s = with([](Search& s) { s.nsolu = 0; });
-    s.cry = cry;
-    const std::string code = cry == 3 ? "sa_keep_none" : "mc_keep_none";
-    ASSERT_EQ(Run(code, s), 0) << Log_Tail(code + "_run.log");
-    EXPECT_LT(Structure_Deviation(Solution_Atoms(code + ".pcr")), 1e-5) << code;
-    EXPECT_FALSE(fs::exists(code + "1.so")) << code;
-  }
+  // A Monte Carlo search that keeps no solution leaves the structure as it
+  // was read.
+  Search none = with([](Search& s) { s.nsolu = 0; });
+  none.cry = 2;
+  ASSERT_EQ(Run("mc_keep_none", none), 0) << Log_Tail("mc_keep_none_run.log");
+  EXPECT_LT(Structure_Deviation(Solution_Atoms("mc_keep_none.pcr")), 1e-5);
+  EXPECT_FALSE(fs::exists("mc_keep_none1.so"));
+  // The annealing keeps its best configuration all the same: the walk of
+  // the same seed that keeps one solution ends in the same structure.
+  none.cry = 3;
+  Search one = none;
+  one.nsolu = 1;
+  ASSERT_EQ(Run("sa_keep_none", none), 0) << Log_Tail("sa_keep_none_run.log");
+  ASSERT_EQ(Run("sa_keep_one", one), 0) << Log_Tail("sa_keep_one_run.log");
+  EXPECT_FALSE(fs::exists("sa_keep_none1.so"));
+  const auto best = Solution_Atoms("sa_keep_one1.so");
+  EXPECT_GT(Structure_Deviation(best), 1e-3) << "a walk that ends where it started";
+  EXPECT_EQ(Solution_Atoms("sa_keep_none.pcr"), best);
+  EXPECT_EQ(Solution_Atoms("sa_keep_one.pcr"), best);
   // Ten solutions kept, nine files (the digits 9 down to 1).
   EXPECT_TRUE(fs::exists("sa_many9.so"));
   EXPECT_FALSE(fs::exists("sa_many10.so"));
@@ -556,6 +611,38 @@ TEST_F(Search_Runs, AWriteProtectedCycleSceneIsKept) {
   EXPECT_EQ(Engine_Test::Read_Lines("simann.vtl"),
             std::vector<std::string>{"the scene of an older run"});
   fs::permissions("simann.vtl", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A directory where a file of the search goes: the run stops when it opens
+// that file, naming it (for the annealing files before any walk), leaves
+// none of the search's other files and keeps the directory.
+TEST_F(Search_Runs, AFileOfTheSearchThatCannotBeOpenedStopsTheRunThere) {
+  struct Case {
+    std::string code, file;
+    int ls2;
+    bool before_walk;
+  };
+  const Case cases[] = {{"in_anl", "in_anl.anl", 0, true},
+                        {"in_cfg", "in_cfg.cfg", 0, true},
+                        {"in_snl", "in_snl.snl", 6, true},
+                        {"in_so", "in_so1.so", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Search s;
+    s.num_temps = 2;
+    s.cycles = 6;
+    s.ls2 = c.ls2;
+    fs::create_directory(c.file);
+    EXPECT_EQ(Run(c.code, s), 1) << Log_Tail(c.code + "_run.log");
+    EXPECT_TRUE(Logged(c.code + "_run.log", " => Error opening file: " + c.file +
+                                                " Cannot write file '" + c.file +
+                                                "': Is a directory"))
+        << Log_Tail(c.code + "_run.log");
+    EXPECT_EQ(Logged(c.code + "_run.log", " => Initial configuration cost:"), !c.before_walk);
+    EXPECT_TRUE(fs::is_directory(c.file));
+    for (const char* ext : {".anl", ".cfg", "1.so"})
+      EXPECT_FALSE(fs::is_regular_file(c.code + ext)) << ext;
+  }
 }
 
 }  // namespace
@@ -857,13 +944,28 @@ TEST_F(Search_Runs, ClustersOfPowderReflectionsAreScoredAndSearched) {
   const auto at = std::find(out.begin(), out.end(),
                             "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
   ASSERT_NE(at, out.end());
-  ASSERT_GT(out.end() - at, 4);
-  std::istringstream first(at[3]);
+  ASSERT_GT(at - out.begin(), 3);
+  ASSERT_GT(out.end() - at, 5);
+  // Two empty lines, the dashes, the title, the dashes, two empty lines.
+  const std::string dashes(92, '-');
+  EXPECT_EQ((std::vector<std::string>(at - 3, at + 4)),
+            (std::vector<std::string>{"", "", dashes, *at, dashes, "", ""}));
+  std::istringstream first(at[4]);
   double position, yo, yc, bk;
   first >> position >> yo >> yc >> bk;
   EXPECT_EQ(position, 1.0);
   EXPECT_EQ(bk, 1.0);
   EXPECT_NEAR(yc, yo, 0.01 * yo);
+  // The block is the listing's alone: the summary goes on after the last
+  // solution's values with its one empty line.
+  const auto sum = Engine_Test::Read_Lines("clusters.sum");
+  EXPECT_EQ(std::find(sum.begin(), sum.end(), dashes), sum.end());
+  const auto last = std::find_if(sum.rbegin(), sum.rend(), [](const std::string& l) {
+                      return l.rfind(" Sol#:", 0) == 0;
+                    }).base();
+  ASSERT_GT(sum.end() - last, 7);
+  EXPECT_EQ(last[6], "");
+  EXPECT_NE(last[7], "");
 
   s.init_conf = 0;
   s.num_temps = 120;
@@ -886,8 +988,9 @@ namespace {
 // on its two angles at the known modulus (spherical components, degrees).
 // Job type -1: Mn alone as a magnetic phase on the satellites, its moment
 // searched on its two angles.
-std::string Moment_Control_File(int jbt, int ls2 = 0) {
+std::string Moment_Control_File(int jbt, int ls2 = 0, int cry = 3) {
   Search s;
+  s.cry = cry;
   s.searched = jbt > 0 ? 3 : 2;
   s.num_temps = 80;
   s.ls2 = ls2;
@@ -929,7 +1032,8 @@ std::string Moment_Control_File(int jbt, int ls2 = 0) {
   body = body.substr(body.find("!-------> Profile"));
   body.replace(body.find("   7.200000   9.100000  10.300000  90.000000 104.500000  90.000000"), 66,
                "   4.200000   4.600000   5.100000  90.000000  90.000000  90.000000");
-  const auto limits = body.find("! Limits for selected parameters"), after = body.find("! T_ini");
+  const auto limits = body.find("! Limits for selected parameters"),
+             after = body.find(cry == 2 ? "! Nconfg" : "! T_ini");
   std::string lim = "! Limits for selected parameters (+ steps & BoundCond for SA):\n";
   if (jbt > 0) {
     const char* names[3] = {"Rx_Mn", "Ry_Mn", "Rz_Mn"};
@@ -1113,6 +1217,41 @@ std::map<std::string, std::string> Search_Run_On(Data_Model::Engine_Records& R,
     Data_Model::Global_Control& g = Data_Model::Global(R);
     if (stage == Run_Driver::Run_Stage::Set_Up && g.Seed_Words[1] == 0) g.Seed_Words.fill(7);
   });
+}
+
+// The magnetic intensity of every reflection a search compares is kept as
+// the reflection's magnetic share (FF_Mag, where the engine keeps it for
+// the agreement factors and listings) beside FF, by the annealing and by
+// the Monte Carlo search alike: the moment alone (job type -1) on the
+// satellites, whose intensity is all magnetic.  The shares are cleared at
+// the end of the set-up and read when the search is done.
+TEST_F(Search_Runs, TheSearchesKeepTheMagneticShareOfTheReflectionsTheyCompare) {
+  const fs::path data = fs::path(ORBX_TEST_DATA_DIR) / ".." / ".." / "console" / "tests" / "data" /
+                        "sxtal" / "magnetic_sat.int";
+  for (const int cry : {3, 2}) {
+    SCOPED_TRACE(cry);
+    int compared = 0, magnetic = 0;
+    Engine_Test::Whole_Run_On(
+        Data_Model::Records(), "share",
+        [&] {
+          Engine_Test::Write_Text_File("share.pcr", Moment_Control_File(-1, 0, cry));
+          fs::copy_file(data, "share.int");
+        },
+        [&](Run_Driver::Run_Stage stage) {
+          Data_Model::Dynamic_Arrays& A = Data_Model::Arrays();
+          const int top = Data_Model::Limits().MaxREFLT;
+          const int n = Data_Model::Phase_Pattern(1, 1).Int_Stats.NREF_INT;
+          for (int r = top; r > top - n; --r) {
+            if (stage == Run_Driver::Run_Stage::Set_Up) A.FF_Mag(r, 1) = -5.0f;
+            if (stage != Run_Driver::Run_Stage::Cycles || A.ICOD(r, 1) == 0) continue;
+            ++compared;
+            magnetic += A.FF(r, 1) > 0.0f;
+            EXPECT_EQ(A.FF_Mag(r, 1), A.FF(r, 1)) << r;
+          }
+        });
+    EXPECT_GT(compared, 10);
+    EXPECT_GT(magnetic, compared / 2);
+  }
 }
 
 // A search run through the driver on records of its own (a copy of the
