@@ -2,6 +2,7 @@
 #include "configuration.h"
 
 #include <filesystem>
+#include <utility>
 #include <system_error>
 
 #include "os/os.h"
@@ -90,14 +91,19 @@ void init_configure() {
   s.Startup_Directory = OS::Current_Directory();
 }
 
-std::vector<Start_Message> Locate_Installation() {
+std::vector<Start_Message> Locate_Installation(
+    const std::function<void(const Start_Message&)>& show) {
   std::vector<Start_Message> boxes;
+  const auto box = [&](Start_Message m) {
+    if (show) show(m);
+    boxes.push_back(std::move(m));
+  };
   Plotter_Preferences& p = Preferences();
   Start_State& s = Start();
   if (!Is_Directory(p.Install_Directory)) {
     p.Install_Directory = Trimmed(OS::Get_Env("KESTRANO").value_or(""));
     if (!Is_Directory(p.Install_Directory)) {
-      boxes.push_back({Start_Message::Kind::Warning, "Warning", "Kestrano path not found..."});
+      box({Start_Message::Kind::Warning, "Warning", "Kestrano path not found..."});
       p.Install_Directory.clear();
     }
   }
@@ -110,8 +116,8 @@ std::vector<Start_Message> Locate_Installation() {
   p.Install_Directory = Without_Separator(p.Install_Directory);
   s.Settings_Directory = Without_Separator(s.Settings_Directory);
   const auto error = [&](const char* file) {
-    boxes.push_back({Start_Message::Kind::Error, "Error Message",
-                     std::string("The file: ") + file + ", cannot be opened!"});
+    box({Start_Message::Kind::Error, "Error Message",
+         std::string("The file: ") + file + ", cannot be opened!"});
     return boxes;
   };
   const std::string wkn = OS::Join_Path(s.Settings_Directory, "wkn.set");

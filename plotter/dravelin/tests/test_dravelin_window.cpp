@@ -116,6 +116,54 @@ TEST_F(Dravelin_Window, StartsEmptyWithItsTitleMenusAndTheFirstRunsBoxes) {
   EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "dravelin.mlf").size(), 5u);
 }
 
+// The boxes of the installation step are shown as it meets them, before the
+// main window opens: no installation, and each directory file that exists
+// but cannot be opened (held open on another unit here).
+TEST_F(Dravelin_Window, TheInstallationsBoxesShowBeforeTheMainWindowOpens) {
+  struct Case {
+    const char* file;  // under HOME; none: no installation
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {nullptr, "Kestrano path not found...", "Warning"},
+      {".qvx/wkn.set", "The file: wkn.set, cannot be opened!", "Error Message"},
+      {".qvx/dravelin.dir", "The file: dravelin.dir, cannot be opened!", "Error Message"},
+      {".kestrano_dir", "The file: .kestrano_dir, cannot be opened!", "Error Message"},
+  };
+  fs::create_directories(scratch.Path() / "suite");
+  fs::create_directories(scratch.Path() / "home/.qvx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    seam::Clear_Records();
+    Engine_Test::Env_Setting suite{
+        "KESTRANO", c.file ? std::optional<std::string>((scratch.Path() / "suite").string())
+                           : std::nullopt};
+    int held = -1;
+    if (c.file) {
+      const fs::path f = scratch.Path() / "home" / c.file;
+      Engine_Test::Write_Text_File(f, scratch.Path().string() + "\n");
+      held = File_Units::Open_For_Reading(f.string());
+      ASSERT_GE(held, 0);
+    }
+    bool looked = false, main_window = true;
+    seam::Queue_Box_Look(
+        [&] {
+          looked = true;
+          main_window = wk::Window_Exists(0);
+        },
+        10);
+    Run();
+    if (held >= 0) File_Units::Close(held);
+    if (c.file) fs::remove(scratch.Path() / "home" / c.file);
+    OS::Change_Directory(scratch.Path().string());
+    ASSERT_FALSE(seam::Shown_Boxes().empty());
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.text);
+    EXPECT_EQ(seam::Shown_Boxes()[0].title, c.title);
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(main_window);
+  }
+}
+
 TEST_F(Dravelin_Window, NoToTheExitQuestionKeepsTheProgramButTheDirectoryFileIsWritten) {
   seam::Queue_Box_Answer(wk::Pressed_No);
   seam::Script_Menu_Command(Command::Exit);
