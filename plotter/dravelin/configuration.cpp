@@ -2,8 +2,8 @@
 #include "configuration.h"
 
 #include <filesystem>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "os/os.h"
 #include "preferences.h"
@@ -176,7 +176,7 @@ void Load_Recent_Files() {
   bool opened = false;
   const std::vector<std::string> lines = File_Lines(name, opened);
   for (std::size_t k = 0; k < lines.size() && k < 5; ++k)
-    Start().Recent_Files[k] = Trimmed(ORBX_Kit::Cut_Text(lines[k], 200));
+    Start().Recent_Files[k] = Trimmed(ORBX_Kit::Cut_Text(lines[k], Recent_Entry_Width));
 }
 
 void Save_Recent_Files() {
@@ -187,17 +187,18 @@ void Save_Recent_Files() {
 
 void Add_Recent_File(std::string_view path) {
   std::array<std::string, 5>& r = Start().Recent_Files;
-  const std::string p = Trimmed(ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(path), 200));
+  // The whole path is compared; only the stored entry is cut.
+  const std::string whole = Trimmed(path);
   int w = 0;
   for (int k = 0; k < 5; ++k)
-    if (Trimmed(r[k]) == p) w = k + 1;
+    if (Trimmed(r[k]) == whole) w = k + 1;
   if (w == 1) return;
   if (w >= 2) {
     r[w - 1] = r[0];
   } else {
     for (int k = 4; k > 0; --k) r[k] = r[k - 1];
   }
-  r[0] = p;
+  r[0] = Trimmed(ORBX_Kit::Cut_Text(whole, Recent_Entry_Width));
 }
 
 bool Save_Last_Directory() {

@@ -39,6 +39,8 @@ struct Program_Names {
 };
 const Program_Names& Programs();
 
+// The width of an entry of the recent-file list.
+constexpr std::size_t Recent_Entry_Width = 200;
 struct Start_State {
   std::string Startup_Directory;
   std::string Settings_Directory;

@@ -15,9 +15,8 @@ namespace {
 
 // Red, blue, yellow, green, magenta and cyan at full strength; rows 7 to
 // 12 repeat them.
-constexpr std::array<int, 6> Style_Colours = {RGB(255, 0, 0),   RGB(0, 0, 255),
-                                              RGB(255, 255, 0), RGB(0, 255, 0),
-                                              RGB(255, 0, 255), RGB(0, 255, 255)};
+constexpr std::array<int, 6> Style_Colours = {RGB(255, 0, 0), RGB(0, 0, 255),   RGB(255, 255, 0),
+                                              RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
 constexpr std::array<int, 20> Ramp = {
     RGB(0, 0, 191),     RGB(0, 0, 251),     RGB(23, 23, 255),  RGB(62, 62, 255),
     RGB(31, 131, 184),  RGB(78, 176, 214),  RGB(128, 128, 255), RGB(3, 222, 222),

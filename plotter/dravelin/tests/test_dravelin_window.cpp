@@ -136,8 +136,8 @@ TEST_F(Dravelin_Window, TheInstallationsBoxesShowBeforeTheMainWindowOpens) {
     SCOPED_TRACE(c.text);
     seam::Clear_Records();
     Engine_Test::Env_Setting suite{
-        "KESTRANO", c.file ? std::optional<std::string>((scratch.Path() / "suite").string())
-                           : std::nullopt};
+        "KESTRANO",
+        c.file ? std::optional<std::string>((scratch.Path() / "suite").string()) : std::nullopt};
     int held = -1;
     if (c.file) {
       const fs::path f = scratch.Path() / "home" / c.file;
