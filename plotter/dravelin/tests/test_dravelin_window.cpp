@@ -202,8 +202,8 @@ TEST_F(Dravelin_Window, APreferencesFileSetsTheWindowAndABadOneSaysWhy) {
             "Default preferences will be used"));
 }
 
-// Every command of the menus and tool bars reaches its handler: those of
-// later versions say so in a box, the others act.
+// Every command of the menus and tool bars reaches its handler, and they
+// carry the numbers acted on and the four only shown, no other.
 TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   // No program the commands start is found.
   fs::create_directories(scratch.Path() / "no programs");
@@ -211,23 +211,16 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   seam::Script_Action(
       [&] { Preferences().Install_Directory = (scratch.Path() / "no programs").string(); });
   std::set<int> commands;
-  std::map<int, std::string> captions;
   std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
     for (const auto& i : m) {
-      if (i.command) {
-        commands.insert(i.command);
-        captions[i.command] = i.text;
-      }
+      if (i.command) commands.insert(i.command);
       walk(i.items);
     }
   };
   walk(Main_Menu());
   for (const auto& b : Main_Tool_Bars())
     for (const auto& t : b.buttons)
-      if (t.command) {
-        commands.insert(t.command);
-        if (!captions.count(t.command)) captions[t.command] = t.tip;
-      }
+      if (t.command) commands.insert(t.command);
   // Acted on here (the recent files and the end come last).
   std::set<int> own = {40002, 40005, 40010, 40009, 40014, 40015, 40016, 40018, 40019, 40021, 40038,
                        40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096, 40097, 40099, 40102,
@@ -285,17 +278,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
   seam::Script_Menu_Command(Command::Reset);
   Run({prf.string()});
-  std::map<std::string, int> later;
-  for (const std::string& t : Box_Texts())
-    if (t.find("This command comes with a later version of Dravelin-2006.") != std::string::npos)
-      ++later[t.substr(0, t.find('\n'))];
-  for (int c : commands) {
-    if (own.count(c) || silent.count(c)) continue;
-    std::string caption = captions[c];
-    std::erase(caption, '&');
-    EXPECT_GE(later["\"" + caption + "\""], 1) << c << " " << caption;
-  }
-  EXPECT_EQ(later.count("\"Copy profile\""), 0u);
+  // The menus and tool bars carry these numbers and no other.
+  std::set<int> known = own;
+  known.insert(silent.begin(), silent.end());
+  EXPECT_EQ(commands, known);
   // The About dialog, the file selectors and the dialogs of the own
   // commands were shown.
   std::set<int> dialogs;
@@ -303,6 +289,36 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   EXPECT_TRUE(dialogs.count(About_Dialog));
   EXPECT_TRUE(dialogs.count(Xys_Dialog));
   EXPECT_TRUE(Shown("No background points has been selected"));
+}
+
+// A command number that no menu, tool bar or handler knows does nothing:
+// no box, dialog or file selector, and the list and the mode stay.  No
+// item carries such a number, so the message goes to the handler as the
+// loop hands it on.
+TEST_F(Dravelin_Window, ACommandNumberOutsideTheTableIsIgnored) {
+  std::size_t boxes = 0, dialogs = 0, selectors = 0;
+  int count = 0;
+  std::string mode;
+  seam::Script_Action([&] {
+    boxes = seam::Shown_Boxes().size();
+    dialogs = seam::Shown_Dialogs().size();
+    selectors = seam::Shown_File_Selectors().size();
+    count = List().nperfiles;
+    mode = Root().Plot_Mode;
+  });
+  seam::Script_Action([] {
+    for (int c : {40003, 40001, 40999})
+      ihand_winroot({.kind = wk::Message_Kind::Menu_Command, .window = 0, .value = c});
+  });
+  seam::Script_Action([&] {
+    EXPECT_EQ(seam::Shown_Boxes().size(), boxes);
+    EXPECT_EQ(seam::Shown_Dialogs().size(), dialogs);
+    EXPECT_EQ(seam::Shown_File_Selectors().size(), selectors);
+    EXPECT_EQ(List().nperfiles, count);
+    EXPECT_EQ(Root().Plot_Mode, mode);
+  });
+  Run({(Data / "cubic_mono.prf").string()});
+  EXPECT_EQ(count, 1);
 }
 
 // Every tool button shows a picture of its own, 16 pixels square and
