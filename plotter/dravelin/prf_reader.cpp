@@ -198,10 +198,10 @@ bool Read_Current_Layout(Lines& lines, const std::string& line2, Diffraction_Pat
     message = Too_Many_Regions;
     return false;
   }
-  // Every reflection has a line of its own in either layout.
-  if (n_refl > static_cast<long long>(lines.text.size())) {
-    message = "Error reading reflections: the file holds fewer lines than its " +
-              std::to_string(n_refl) + " reflections";
+  // A -3 file may declare more reflections than it has lines (those past
+  // its points are not read), so only the capacity bounds the count.
+  if (n_refl > Max_Prf_Reflections) {
+    message = Too_Many_Reflections;
     return false;
   }
   if (n_vec > static_cast<long long>(lines.Left())) {
