@@ -289,8 +289,10 @@ bool Read_Current_Layout(Lines& lines, const std::string& line2, Diffraction_Pat
 
   // Phases: each reflection belongs to the phase whose tick row lies
   // nearest to its tick value (rows one step apart below 0).
-  float ymax_all = 0.0f;
-  for (int i = 0; i < npts; ++i) ymax_all = std::max({ymax_all, p.Y[i], p.Ycalc[i]});
+  // The largest intensity of all, negative when all are: the rows then
+  // climb above 0.
+  float ymax_all = std::max(p.Y[0], p.Ycalc[0]);
+  for (int i = 1; i < npts; ++i) ymax_all = std::max({ymax_all, p.Y[i], p.Ycalc[i]});
   const auto step = static_cast<long long>(ymax_all * 0.0625f);
   for (int j = 0; j < c.N_Refl; ++j) {
     int best = 1;

@@ -163,6 +163,20 @@ TEST_F(Prf_Reader, PhasesComeFromTheNearestTickRowOnEveryRead) {
   EXPECT_EQ(again.c.Refl_Phase, (std::vector<int>{1, 1}));
 }
 
+TEST_F(Prf_Reader, AllNegativeIntensitiesSetTheTickRowsFromTheLargestOfThem) {
+  // Y and Ycalc -100 to -150: the step is trunc(-100 / 16) = -6, so the
+  // second phase's row lies at +6, above the first.
+  std::string text = "t\n  2      2     1.50000     1.50000     0.00000     0.00000     0.00000\n";
+  text += "     0     1     0     0     0\n" + Headings_Plus + "\n";
+  text += Point(10.0f, -100, -100, 0) + "\n" + Point(11.0f, -150, -150, 0) + "\n";
+  text += Reflection(10.5f, 6, 1, 0, 0) + "\n";
+  const Read_Result r = Read_Text(text);
+  ASSERT_EQ(r.status, 0) << r.message;
+  ASSERT_EQ(r.c.N_Refl, 1);
+  EXPECT_EQ(r.c.Refl_Phase[0], 2);
+  EXPECT_EQ(r.c.Refl_Code[0], Reflection_Code(2, 1, 0, 0));
+}
+
 // A -3 file with fewer points than reflections: the combined lines are all
 // it reads; the reflections past them stay zero.
 TEST_F(Prf_Reader, AMinusThreeFileWithMoreReflectionsThanPointsStopsAfterItsPoints) {
