@@ -259,12 +259,7 @@ void Open_Prf_File(std::string_view given) {
   int status = -1;
   std::string message;
   Read_Prf_File(name, l.Profiles[n], l.Companions[n], status, message);
-  if (status != 0) {
-    // The reader's words, and where in which file it stopped.
-    std::string where = "File: " + name;
-    if (Prf_Error_Line() > 0) where += ", line " + std::to_string(Prf_Error_Line());
-    return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\r" + where);
-  }
+  if (status != 0) return Show_Error_Box(ORBX_Kit::Trim_Right(message));
   Set_Axis_Titles(l.Profiles[n].Scat_Var, true);
   Place_Prf_Profile(l.Profiles[n], l.Companions[n]);
   Add_Recent_File(name);

@@ -492,8 +492,8 @@ TEST_F(Dravelin_Window, ABadProfileFileLeavesTheListAsItWas) {
   seam::Script_Action([&] { count = List().nperfiles; });
   Run();
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(
-      Shown("ERROR: file type IGOR\rFile: " + (scratch.Path() / "igor.prf").string() + ", line 1"));
+  // The reader's message alone.
+  EXPECT_TRUE(Shown("ERROR: file type IGOR"));
   EXPECT_EQ(Start().Recent_Files[0], "-");
 }
 
