@@ -67,6 +67,15 @@ class Dravelin_Window : public Dravelin_Tests::Window_Test {
     const auto t = Box_Texts();
     return std::find(t.begin(), t.end(), text) != t.end();
   }
+  // The list filled up to `count` entries with copies of its first.
+  static void Copies_Of_The_First_Up_To(int count) {
+    Profile_List& l = List();
+    for (int k = 2; k <= count; ++k) {
+      l.Profiles[k] = l.Profiles[1];
+      l.Companions[k] = l.Companions[1];
+    }
+    l.nperfiles = count;
+  }
   // A free-format pattern file of n points from x0 by step.
   static void Free_File(const fs::path& name, float x0, float step, int n, float scale = 1.0f) {
     std::string text = Format_Head(x0, step, x0 + step * (n - 1));
@@ -603,14 +612,7 @@ TEST_F(Dravelin_Window, TheChecksAndTheCapacityGiveTheirMessages) {
   seam::Script_Action([&] { count = List().nperfiles; });
   // A list holding 1999 profiles takes one more.
   open("ok.dat");
-  seam::Script_Action([&] {
-    Profile_List& l = List();
-    for (int k = 2; k <= 1999; ++k) {
-      l.Profiles[k] = l.Profiles[1];
-      l.Companions[k] = l.Companions[1];
-    }
-    l.nperfiles = 1999;
-  });
+  seam::Script_Action([&] { Copies_Of_The_First_Up_To(1999); });
   open("ok2.dat");
   open("ok2.dat");
   int last = 0;
@@ -657,6 +659,46 @@ TEST_F(Dravelin_Window, ABufferEntryThatFailsDropsOnlyItself) {
   EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "again.buf"),
             (std::vector<std::string>{"/a.dat", "/c.dat"}));
   EXPECT_EQ(Start().Recent_Files[0], (scratch.Path() / "set.buf").string());
+}
+
+// The buffer's entries are taken as the pattern reader gives them, without
+// the openers' checks of the points; at the capacity the reading ends at
+// once and leaves the uniform flag as it was.
+TEST_F(Dravelin_Window, ABufferTakesItsEntriesUncheckedAndStopsAtTheCapacity) {
+  Xy_File(scratch.Path() / "down.xy", 20, -0.5f, 20);  // decreasing abscissas
+  Xy_File(scratch.Path() / "ok.xy", 10, 0.5f, 20);
+  Engine_Test::Write_Text_File(scratch.Path() / "two.buf", "down.xy\nok.xy\n");
+  const auto open = [&] {
+    seam::Script_Action([&] {
+      seam::Queue_File_Answer({(scratch.Path() / "two.buf").string()});
+      seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 9LL}}});
+    });
+    seam::Script_Menu_Command(Command::Open_Buffer);
+  };
+  open();
+  std::vector<std::string> names;
+  seam::Script_Action([&] {
+    for (int k = 1; k <= List().nperfiles; ++k) names.push_back(List().Companions[k].File_Name);
+  });
+  // 1999 profiles, loaded as one uniform set: the second entry is one too many.
+  seam::Script_Action([&] {
+    Copies_Of_The_First_Up_To(1999);
+    List().Uniform_Profiles = true;
+  });
+  open();
+  int last = 0;
+  bool uniform = false;
+  seam::Script_Action([&] {
+    last = List().nperfiles;
+    uniform = List().Uniform_Profiles;
+  });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  EXPECT_EQ(names, (std::vector<std::string>{"down.xy", "ok.xy"}));
+  EXPECT_FALSE(Box_Was_Shown("ERROR Opening file: down.xy"));
+  EXPECT_EQ(last, 2000);
+  EXPECT_TRUE(Shown(Capacity_Message));
+  EXPECT_TRUE(uniform);
 }
 
 TEST_F(Dravelin_Window, ExportsOfTheShownProfileAndWithoutOne) {
