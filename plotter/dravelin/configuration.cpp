@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "os/os.h"
 #include "preferences.h"
@@ -90,14 +91,19 @@ void init_configure() {
   s.Startup_Directory = OS::Current_Directory();
 }
 
-std::vector<Start_Message> Locate_Installation() {
+std::vector<Start_Message> Locate_Installation(
+    const std::function<void(const Start_Message&)>& show) {
   std::vector<Start_Message> boxes;
+  const auto box = [&](Start_Message m) {
+    if (show) show(m);
+    boxes.push_back(std::move(m));
+  };
   Plotter_Preferences& p = Preferences();
   Start_State& s = Start();
   if (!Is_Directory(p.Install_Directory)) {
     p.Install_Directory = Trimmed(OS::Get_Env("KESTRANO").value_or(""));
     if (!Is_Directory(p.Install_Directory)) {
-      boxes.push_back({Start_Message::Kind::Warning, "Warning", "Kestrano path not found..."});
+      box({Start_Message::Kind::Warning, "Warning", "Kestrano path not found..."});
       p.Install_Directory.clear();
     }
   }
@@ -110,8 +116,8 @@ std::vector<Start_Message> Locate_Installation() {
   p.Install_Directory = Without_Separator(p.Install_Directory);
   s.Settings_Directory = Without_Separator(s.Settings_Directory);
   const auto error = [&](const char* file) {
-    boxes.push_back({Start_Message::Kind::Error, "Error Message",
-                     std::string("The file: ") + file + ", cannot be opened!"});
+    box({Start_Message::Kind::Error, "Error Message",
+         std::string("The file: ") + file + ", cannot be opened!"});
     return boxes;
   };
   const std::string wkn = OS::Join_Path(s.Settings_Directory, "wkn.set");
@@ -170,7 +176,7 @@ void Load_Recent_Files() {
   bool opened = false;
   const std::vector<std::string> lines = File_Lines(name, opened);
   for (std::size_t k = 0; k < lines.size() && k < 5; ++k)
-    Start().Recent_Files[k] = Trimmed(ORBX_Kit::Cut_Text(lines[k], 200));
+    Start().Recent_Files[k] = Trimmed(ORBX_Kit::Cut_Text(lines[k], Recent_Entry_Width));
 }
 
 void Save_Recent_Files() {
@@ -181,17 +187,18 @@ void Save_Recent_Files() {
 
 void Add_Recent_File(std::string_view path) {
   std::array<std::string, 5>& r = Start().Recent_Files;
-  const std::string p = Trimmed(ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(path), 200));
+  // The whole path is compared; only the stored entry is cut.
+  const std::string whole = Trimmed(path);
   int w = 0;
   for (int k = 0; k < 5; ++k)
-    if (Trimmed(r[k]) == p) w = k + 1;
+    if (Trimmed(r[k]) == whole) w = k + 1;
   if (w == 1) return;
   if (w >= 2) {
     r[w - 1] = r[0];
   } else {
     for (int k = 4; k > 0; --k) r[k] = r[k - 1];
   }
-  r[0] = p;
+  r[0] = Trimmed(ORBX_Kit::Cut_Text(whole, Recent_Entry_Width));
 }
 
 bool Save_Last_Directory() {

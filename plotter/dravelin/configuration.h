@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ struct Program_Names {
 };
 const Program_Names& Programs();
 
+// The width of an entry of the recent-file list.
+constexpr std::size_t Recent_Entry_Width = 200;
 struct Start_State {
   std::string Startup_Directory;
   std::string Settings_Directory;
@@ -64,9 +67,11 @@ void init_configure();
 // The installation directory (from KESTRANO), the settings directory
 // (~/.qvx, created when missing), the last working directory (wkn.set's
 // LASTD before dravelin.dir; made current) and the refinement program's
-// last control file (from its directory file ~/.kestrano_dir).  Returns the
-// boxes to show.
-std::vector<Start_Message> Locate_Installation();
+// last control file (from its directory file ~/.kestrano_dir).  Each box is
+// handed to `show` as the step meets it, before the step goes on, so that
+// the start-up shows it before the main window opens; all are returned too.
+std::vector<Start_Message> Locate_Installation(
+    const std::function<void(const Start_Message&)>& show = {});
 // dravelin.mlf in the start-up directory.
 void Load_Recent_Files();
 void Save_Recent_Files();

@@ -69,7 +69,12 @@ void Dravelin_Main(const std::vector<std::string>& args) {
     width = Size_Argument(args[1], p.Main_Width);
     height = Size_Argument(args[2], p.Main_Height);
   }
-  const std::vector<Start_Message> boxes = Locate_Installation();
+  Locate_Installation([](const Start_Message& b) {
+    if (b.kind == Start_Message::Kind::Warning)
+      wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, b.text, b.title);
+    else
+      Show_Error_Box(b.text);
+  });
   Set_Default_Preferences();
   const std::string settings = Global_Preferences_File();
   bool found = File_Units::File_Exists(settings), failed = false;
@@ -97,12 +102,6 @@ void Dravelin_Main(const std::vector<std::string>& args) {
                         .tool_bars = bars,
                         .status_parts = {4500, 1500, 1500, 1500}});
   wk::Make_Drawing_Pane(0);
-  for (const Start_Message& b : boxes) {
-    if (b.kind == Start_Message::Kind::Warning)
-      wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Exclamation, b.text, b.title);
-    else
-      Show_Error_Box(b.text);
-  }
   Load_Recent_Files();
   Update_Recent_Files_Menu();
   if (!found)

@@ -259,12 +259,7 @@ void Open_Prf_File(std::string_view given) {
   int status = -1;
   std::string message;
   Read_Prf_File(name, l.Profiles[n], l.Companions[n], status, message);
-  if (status != 0) {
-    // The reader's words, and where in which file it stopped.
-    std::string where = "File: " + name;
-    if (Prf_Error_Line() > 0) where += ", line " + std::to_string(Prf_Error_Line());
-    return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\r" + where);
-  }
+  if (status != 0) return Show_Error_Box(ORBX_Kit::Trim_Right(message));
   Set_Axis_Titles(l.Profiles[n].Scat_Var, true);
   Place_Prf_Profile(l.Profiles[n], l.Companions[n]);
   Add_Recent_File(name);
@@ -369,10 +364,8 @@ void Read_Buffer_File(std::string_view given) {
   const Buffer_Contents b = Parse_Buffer(lines, dir);
   if (b.title) Preferences().Title_Multi = *b.title;
   for (const Buffer_Entry& e : b.entries) {
-    if (l.nperfiles + 1 > Profile_Capacity) {
-      Show_Error_Box(Capacity_Message);
-      break;
-    }
+    // The list is full: the rest is not read and the uniform flag stays.
+    if (l.nperfiles + 1 > Profile_Capacity) return Show_Error_Box(Capacity_Message);
     const int n = l.nperfiles + 1;
     File_Units::Write_Line(File_Units::Stdout_Unit, " Reading file: " + e.path);
     Diffraction_Pattern& p = l.Profiles[n];
@@ -384,7 +377,9 @@ void Read_Buffer_File(std::string_view given) {
                      ORBX_Kit::Cut_Text(ORBX_Kit::Trim(pd::Pattern_Error_Report()), 150));
       continue;
     }
-    if (!Profile_Passes(p, e.name, "ERROR Opening file: ")) continue;
+    // The entries' points are taken as read, without the openers' checks;
+    // only the arrays are brought to Npts.
+    Resize_Profile_Arrays(p);
     pd::Set_Pattern_Kind(p, "DATA");
     Fill_Companion(l.Companions[n], e.name, e.directory, "DATA", "");
     Admit(n, "");

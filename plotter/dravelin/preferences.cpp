@@ -13,15 +13,10 @@ namespace Dravelin {
 
 namespace {
 
-// Red, blue, yellow, green, magenta and cyan, the last four darkened: at
-// full strength yellow, green and cyan curves and legend entries can
-// hardly be told from the light grey of the plot area (contrast ratios of
-// 1.1 or less) and magenta stays below 3.  These keep the hues and give
-// each a contrast of at least 3 against the plot area and 2 against the
-// window's background, where a legend "Out right" stands.
-constexpr std::array<int, 6> Style_Colours = {RGB(255, 0, 0),   RGB(0, 0, 255),
-                                              RGB(160, 110, 0), RGB(0, 140, 0),
-                                              RGB(200, 0, 200), RGB(0, 140, 160)};
+// Red, blue, yellow, green, magenta and cyan at full strength; rows 7 to
+// 12 repeat them.
+constexpr std::array<int, 6> Style_Colours = {RGB(255, 0, 0), RGB(0, 0, 255),   RGB(255, 255, 0),
+                                              RGB(0, 255, 0), RGB(255, 0, 255), RGB(0, 255, 255)};
 constexpr std::array<int, 20> Ramp = {
     RGB(0, 0, 191),     RGB(0, 0, 251),     RGB(23, 23, 255),  RGB(62, 62, 255),
     RGB(31, 131, 184),  RGB(78, 176, 214),  RGB(128, 128, 255), RGB(3, 222, 222),

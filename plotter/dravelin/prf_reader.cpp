@@ -198,10 +198,10 @@ bool Read_Current_Layout(Lines& lines, const std::string& line2, Diffraction_Pat
     message = Too_Many_Regions;
     return false;
   }
-  // Every reflection has a line of its own in either layout.
-  if (n_refl > static_cast<long long>(lines.text.size())) {
-    message = "Error reading reflections: the file holds fewer lines than its " +
-              std::to_string(n_refl) + " reflections";
+  // A -3 file may declare more reflections than it has lines (those past
+  // its points are not read), so only the capacity bounds the count.
+  if (n_refl > Max_Prf_Reflections) {
+    message = Too_Many_Reflections;
     return false;
   }
   if (n_vec > static_cast<long long>(lines.Left())) {
@@ -289,8 +289,10 @@ bool Read_Current_Layout(Lines& lines, const std::string& line2, Diffraction_Pat
 
   // Phases: each reflection belongs to the phase whose tick row lies
   // nearest to its tick value (rows one step apart below 0).
-  float ymax_all = 0.0f;
-  for (int i = 0; i < npts; ++i) ymax_all = std::max({ymax_all, p.Y[i], p.Ycalc[i]});
+  // The largest intensity of all, negative when all are: the rows then
+  // climb above 0.
+  float ymax_all = std::max(p.Y[0], p.Ycalc[0]);
+  for (int i = 1; i < npts; ++i) ymax_all = std::max({ymax_all, p.Y[i], p.Ycalc[i]});
   const auto step = static_cast<long long>(ymax_all * 0.0625f);
   for (int j = 0; j < c.N_Refl; ++j) {
     int best = 1;

@@ -60,11 +60,16 @@ bool Read_Integrated_Layout(Lines& lines, Diffraction_Pattern& p, Profile_Compan
 bool Read_Distribution_Layout(Lines& lines, std::string_view file_name, Diffraction_Pattern& p,
                               Profile_Companion& c, std::string& message);
 
-// The most phases and excluded regions a file may hold, and their messages.
+// The most phases, excluded regions and reflections a file may hold, and
+// their messages.  The reflections' bound keeps a count that no file means
+// from taking the memory of its arrays.
 inline constexpr const char* Too_Many_Phases =
     "ERROR: the file holds more than 16 phases (the most the plotter keeps)";
 inline constexpr const char* Too_Many_Regions =
     "ERROR: the file holds more than 100 excluded regions (the most the plotter keeps)";
+inline constexpr long long Max_Prf_Reflections = 1000000;
+inline constexpr const char* Too_Many_Reflections =
+    "ERROR: the file holds more than 1000000 reflections (the most the plotter keeps)";
 
 }  // namespace Dravelin::Prf_Detail
 

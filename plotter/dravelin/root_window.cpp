@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "background_file.h"
 #include "calculation_commands.h"
@@ -44,29 +43,6 @@ Root_State& Root() {
 void Show_Error_Box(std::string_view text) { ORBX_Messages::Show_Error_Box(text); }
 
 namespace {
-
-// The menu texts of the commands, for the box of those that come later.
-void Collect(const wk::Menu& menu, std::map<int, std::string>& out) {
-  for (const wk::Menu_Item& m : menu) {
-    if (m.command != 0 && !m.text.empty()) out[m.command] = m.text;
-    Collect(m.items, out);
-  }
-}
-
-std::string Command_Caption(int command) {
-  static const std::map<int, std::string> captions = [] {
-    std::map<int, std::string> c;
-    for (const wk::Tool_Bar& b : Main_Tool_Bars())
-      for (const wk::Tool_Button& t : b.buttons)
-        if (t.command != 0 && !t.tip.empty()) c[t.command] = t.tip;
-    Collect(Main_Menu(), c);
-    return c;
-  }();
-  const auto it = captions.find(command);
-  std::string s = it == captions.end() ? "Command " + std::to_string(command) : it->second;
-  std::erase(s, '&');
-  return s;
-}
 
 // The error rule of the commands that return a flag and a message.
 void Error_Rule(bool error, const std::string& message) {
@@ -461,20 +437,14 @@ void Run_Command(int c) {
     case 40209: Write_Xys_File(); return;
     // Shown on the menus and tool bars but not acted on.
     case 40140: case 40112: case 40143: case 40153: return;
+    // The programs and documents started; any other number is ignored.
     default:
-      if (!Run_External_Command(c)) Show_Later_Box(c);
+      Run_External_Command(c);
       return;
   }
 }
 
 }  // namespace
-
-void Show_Later_Box(int command) {
-  wk::Message_Box(wk::Box_Buttons::OK, wk::Box_Icon::Information,
-                  "\"" + Command_Caption(command) + "\"\rThis command comes with a later version "
-                  "of Dravelin-2006.",
-                  Program_Identity().Program_Name);
-}
 
 void ihand_winroot(const wk::Message& m) {
   using K = wk::Message_Kind;

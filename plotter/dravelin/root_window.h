@@ -210,8 +210,7 @@ void Enter_Directory_Of(const std::string& file);
 // ids from `first` on, so that each is shown.
 void Number_Captions(std::vector<Window_Kit::Field>& fields, int first = 5000);
 
-// The library's error box, and the box of the commands that come later.
+// The library's error box.
 void Show_Error_Box(std::string_view text);
-void Show_Later_Box(int command);
 
 }  // namespace Dravelin

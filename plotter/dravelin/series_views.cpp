@@ -212,9 +212,13 @@ void Title(std::string_view text) {
   wk::Draw_Text(at == 2 ? 180 : at == 4 ? 1020 : 600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(text)));
 }
 
+// Each angle in its f8.2 field: the leading blanks of the field stay.
 void Status_Angles(float rotation, float elevation) {
-  wk::Set_Status_Text(3, " Rotation : " + std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.2)", rotation))));
-  wk::Set_Status_Text(4, " Elevation : " + std::string(ORBX_Kit::Trim(Format_IO::Write("(f8.2)", elevation))));
+  const auto angle = [](float a) {
+    return std::string(ORBX_Kit::Trim_Right(Format_IO::Write("(f8.2)", a)));
+  };
+  wk::Set_Status_Text(3, " Rotation : " + angle(rotation));
+  wk::Set_Status_Text(4, " Elevation : " + angle(elevation));
 }
 
 // The floor and the walls of the 3D box with the numbers of the x and the

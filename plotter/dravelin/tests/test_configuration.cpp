@@ -116,6 +116,13 @@ TEST_F(Configuration, RecentFilesLoadSaveAndMoveToTheHead) {
   Save_Recent_Files();
   EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "dravelin.mlf"),
             (std::vector<std::string>{"f", "e", "d", "c.buf", "b.dat"}));
+  // A path over 200 characters is compared whole but kept cut, so it never
+  // matches its own entry: added twice, it fills entries 1 and 2.
+  const std::string long_path = "/" + std::string(240, 'p');
+  Add_Recent_File(long_path);
+  Add_Recent_File(long_path);
+  EXPECT_EQ(r, (std::array<std::string, 5>{long_path.substr(0, 200), long_path.substr(0, 200), "f",
+                                           "e", "d"}));
 }
 
 TEST_F(Configuration, ExitWritesTheCurrentDirectoryIntoTheDirectoryFile) {

@@ -789,51 +789,12 @@ TEST_F(Dravelin_Plot, AMouseMoveDrawsNothingAndAResizeDrawsAnew) {
 
 namespace {
 
-// Luminance contrast of two colours (1: none, 21: black on white).
-double Contrast(wk::Colour a, wk::Colour b) {
-  const auto lum = [](wk::Colour c) {
-    const auto lin = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
-  };
-  const double x = lum(a), y = lum(b);
-  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-// The third profile's legend sample stands out from the plot area.
-TEST_F(Dravelin_Plot, TheThirdProfilesLegendSampleStandsOutFromThePlotArea) {
-  seam::Image picture;
-  seam::Script_Action([&] {
-    for (int k = 1; k <= 3; ++k)
-      ASSERT_TRUE(Add("p" + std::to_string(k) + ".dat", "2theta", Ramp(10, 1, 11),
-                      std::vector<float>(11, 10.0f * static_cast<float>(k))));
-    Plot_ReMake();
-    picture = seam::Grab_Drawing(0);
-  });
-  Run();
-  const Plotter_Preferences pr;
-  const wk::Colour third = wk::Colour_Of_Number(pr.Profile_Styles[2].Line_Colour);
-  const wk::Colour area = wk::Colour_Of_Number(pr.Graph2D_Foreground);
-  // The sample line of entry 3 from 0.7 to 0.725 of the width at 0.76 of the height.
-  const int y = static_cast<int>((1.0 - 0.76) * picture.height);
-  int found = 0;
-  for (int x = static_cast<int>(0.7 * picture.width); x < static_cast<int>(0.725 * picture.width); ++x)
-    for (int dy = -1; dy <= 1; ++dy) found += Pixel_Checks::Distance(picture.At(x, y + dy), third) <= 8;
-  EXPECT_GT(found, 5);
-  EXPECT_GE(Contrast(third, area), 2.5);
-}
-
 // Twelve profiles with the legend in the plot area and out of it: each
-// curve style's colour stands out from the background it is drawn on (a
-// contrast ratio of 3 against the plot area, where the curves and the
-// legend "In right" are, 2 against the window's background of the legend
-// "Out right"), its legend sample is drawn in it, and the name's capitals
-// are as high as the legend size gives: 2s/1000 of the window is the
-// legend's line (0.73 of it a capital of the kit's font), the row the
+// curve style's legend sample is drawn in its colour, and the name's
+// capitals are as high as the legend size gives: 2s/1000 of the window is
+// the legend's line (0.73 of it a capital of the kit's font), the row the
 // entries stand apart at the default size 10.
-TEST_F(Dravelin_Plot, EveryProfileColourStandsOutFromItsBackgroundAndTheLegendIsItsSize) {
+TEST_F(Dravelin_Plot, EveryProfilesLegendSampleIsInItsColourAndTheLegendIsItsSize) {
   std::vector<seam::Image> pictures;
   seam::Script_Action([&] {
     for (int k = 1; k <= 12; ++k)
@@ -856,8 +817,6 @@ TEST_F(Dravelin_Plot, EveryProfileColourStandsOutFromItsBackgroundAndTheLegendIs
     for (int k = 1; k <= 12; ++k) {
       SCOPED_TRACE(testing::Message() << "legend " << (p == 0 ? "in" : "out") << " right, entry " << k);
       const wk::Colour c = wk::Colour_Of_Number(pr.Profile_Styles[std::size_t(k - 1)].Line_Colour);
-      EXPECT_GE(Contrast(c, area), 3.0);
-      EXPECT_GE(Contrast(c, window), 2.0);
       // The entry's row: its sample from x0, its name after it.
       const int y = static_cast<int>((1.0 - (0.8 - 0.02 * (k - 1))) * img.height);
       const int half = static_cast<int>(0.01 * img.height);

@@ -282,7 +282,7 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   });
   Run();
   EXPECT_EQ(mode_3d, "graph3d");
-  EXPECT_EQ(angles, (std::vector<std::string>{" Rotation : 0.00", " Elevation : 22.00"}));
+  EXPECT_EQ(angles, (std::vector<std::string>{" Rotation :     0.00", " Elevation :    22.00"}));
   ASSERT_GT(picture.width, 100);
   const Root_State& r = Root();
   const Diffraction_Pattern& p = List().Profiles[k_top];

@@ -67,6 +67,15 @@ class Dravelin_Window : public Dravelin_Tests::Window_Test {
     const auto t = Box_Texts();
     return std::find(t.begin(), t.end(), text) != t.end();
   }
+  // The list filled up to `count` entries with copies of its first.
+  static void Copies_Of_The_First_Up_To(int count) {
+    Profile_List& l = List();
+    for (int k = 2; k <= count; ++k) {
+      l.Profiles[k] = l.Profiles[1];
+      l.Companions[k] = l.Companions[1];
+    }
+    l.nperfiles = count;
+  }
   // A free-format pattern file of n points from x0 by step.
   static void Free_File(const fs::path& name, float x0, float step, int n, float scale = 1.0f) {
     std::string text = Format_Head(x0, step, x0 + step * (n - 1));
@@ -116,6 +125,54 @@ TEST_F(Dravelin_Window, StartsEmptyWithItsTitleMenusAndTheFirstRunsBoxes) {
   EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "dravelin.mlf").size(), 5u);
 }
 
+// The boxes of the installation step are shown as it meets them, before the
+// main window opens: no installation, and each directory file that exists
+// but cannot be opened (held open on another unit here).
+TEST_F(Dravelin_Window, TheInstallationsBoxesShowBeforeTheMainWindowOpens) {
+  struct Case {
+    const char* file;  // under HOME; none: no installation
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {nullptr, "Kestrano path not found...", "Warning"},
+      {".qvx/wkn.set", "The file: wkn.set, cannot be opened!", "Error Message"},
+      {".qvx/dravelin.dir", "The file: dravelin.dir, cannot be opened!", "Error Message"},
+      {".kestrano_dir", "The file: .kestrano_dir, cannot be opened!", "Error Message"},
+  };
+  fs::create_directories(scratch.Path() / "suite");
+  fs::create_directories(scratch.Path() / "home/.qvx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    seam::Clear_Records();
+    Engine_Test::Env_Setting suite{
+        "KESTRANO",
+        c.file ? std::optional<std::string>((scratch.Path() / "suite").string()) : std::nullopt};
+    int held = -1;
+    if (c.file) {
+      const fs::path f = scratch.Path() / "home" / c.file;
+      Engine_Test::Write_Text_File(f, scratch.Path().string() + "\n");
+      held = File_Units::Open_For_Reading(f.string());
+      ASSERT_GE(held, 0);
+    }
+    bool looked = false, main_window = true;
+    seam::Queue_Box_Look(
+        [&] {
+          looked = true;
+          main_window = wk::Window_Exists(0);
+        },
+        10);
+    Run();
+    if (held >= 0) File_Units::Close(held);
+    if (c.file) fs::remove(scratch.Path() / "home" / c.file);
+    OS::Change_Directory(scratch.Path().string());
+    ASSERT_FALSE(seam::Shown_Boxes().empty());
+    EXPECT_EQ(seam::Shown_Boxes()[0].text, c.text);
+    EXPECT_EQ(seam::Shown_Boxes()[0].title, c.title);
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(main_window);
+  }
+}
+
 TEST_F(Dravelin_Window, NoToTheExitQuestionKeepsTheProgramButTheDirectoryFileIsWritten) {
   seam::Queue_Box_Answer(wk::Pressed_No);
   seam::Script_Menu_Command(Command::Exit);
@@ -154,8 +211,8 @@ TEST_F(Dravelin_Window, APreferencesFileSetsTheWindowAndABadOneSaysWhy) {
             "Default preferences will be used"));
 }
 
-// Every command of the menus and tool bars reaches its handler: those of
-// later versions say so in a box, the others act.
+// Every command of the menus and tool bars reaches its handler, and they
+// carry the numbers acted on and the four only shown, no other.
 TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   // No program the commands start is found.
   fs::create_directories(scratch.Path() / "no programs");
@@ -163,23 +220,16 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   seam::Script_Action(
       [&] { Preferences().Install_Directory = (scratch.Path() / "no programs").string(); });
   std::set<int> commands;
-  std::map<int, std::string> captions;
   std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
     for (const auto& i : m) {
-      if (i.command) {
-        commands.insert(i.command);
-        captions[i.command] = i.text;
-      }
+      if (i.command) commands.insert(i.command);
       walk(i.items);
     }
   };
   walk(Main_Menu());
   for (const auto& b : Main_Tool_Bars())
     for (const auto& t : b.buttons)
-      if (t.command) {
-        commands.insert(t.command);
-        if (!captions.count(t.command)) captions[t.command] = t.tip;
-      }
+      if (t.command) commands.insert(t.command);
   // Acted on here (the recent files and the end come last).
   std::set<int> own = {40002, 40005, 40010, 40009, 40014, 40015, 40016, 40018, 40019, 40021, 40038,
                        40067, 40068, 40069, 40070, 40093, 40094, 40095, 40096, 40097, 40099, 40102,
@@ -237,17 +287,10 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
   seam::Script_Menu_Command(Command::Reset);
   Run({prf.string()});
-  std::map<std::string, int> later;
-  for (const std::string& t : Box_Texts())
-    if (t.find("This command comes with a later version of Dravelin-2006.") != std::string::npos)
-      ++later[t.substr(0, t.find('\n'))];
-  for (int c : commands) {
-    if (own.count(c) || silent.count(c)) continue;
-    std::string caption = captions[c];
-    std::erase(caption, '&');
-    EXPECT_GE(later["\"" + caption + "\""], 1) << c << " " << caption;
-  }
-  EXPECT_EQ(later.count("\"Copy profile\""), 0u);
+  // The menus and tool bars carry these numbers and no other.
+  std::set<int> known = own;
+  known.insert(silent.begin(), silent.end());
+  EXPECT_EQ(commands, known);
   // The About dialog, the file selectors and the dialogs of the own
   // commands were shown.
   std::set<int> dialogs;
@@ -255,6 +298,36 @@ TEST_F(Dravelin_Window, EveryMenuCommandReachesItsHandler) {
   EXPECT_TRUE(dialogs.count(About_Dialog));
   EXPECT_TRUE(dialogs.count(Xys_Dialog));
   EXPECT_TRUE(Shown("No background points has been selected"));
+}
+
+// A command number that no menu, tool bar or handler knows does nothing:
+// no box, dialog or file selector, and the list and the mode stay.  No
+// item carries such a number, so the message goes to the handler as the
+// loop hands it on.
+TEST_F(Dravelin_Window, ACommandNumberOutsideTheTableIsIgnored) {
+  std::size_t boxes = 0, dialogs = 0, selectors = 0;
+  int count = 0;
+  std::string mode;
+  seam::Script_Action([&] {
+    boxes = seam::Shown_Boxes().size();
+    dialogs = seam::Shown_Dialogs().size();
+    selectors = seam::Shown_File_Selectors().size();
+    count = List().nperfiles;
+    mode = Root().Plot_Mode;
+  });
+  seam::Script_Action([] {
+    for (int c : {40003, 40001, 40999})
+      ihand_winroot({.kind = wk::Message_Kind::Menu_Command, .window = 0, .value = c});
+  });
+  seam::Script_Action([&] {
+    EXPECT_EQ(seam::Shown_Boxes().size(), boxes);
+    EXPECT_EQ(seam::Shown_Dialogs().size(), dialogs);
+    EXPECT_EQ(seam::Shown_File_Selectors().size(), selectors);
+    EXPECT_EQ(List().nperfiles, count);
+    EXPECT_EQ(Root().Plot_Mode, mode);
+  });
+  Run({(Data / "cubic_mono.prf").string()});
+  EXPECT_EQ(count, 1);
 }
 
 // Every tool button shows a picture of its own, 16 pixels square and
@@ -428,8 +501,8 @@ TEST_F(Dravelin_Window, ABadProfileFileLeavesTheListAsItWas) {
   seam::Script_Action([&] { count = List().nperfiles; });
   Run();
   EXPECT_EQ(count, 0);
-  EXPECT_TRUE(
-      Shown("ERROR: file type IGOR\rFile: " + (scratch.Path() / "igor.prf").string() + ", line 1"));
+  // The reader's message alone.
+  EXPECT_TRUE(Shown("ERROR: file type IGOR"));
   EXPECT_EQ(Start().Recent_Files[0], "-");
 }
 
@@ -539,14 +612,7 @@ TEST_F(Dravelin_Window, TheChecksAndTheCapacityGiveTheirMessages) {
   seam::Script_Action([&] { count = List().nperfiles; });
   // A list holding 1999 profiles takes one more.
   open("ok.dat");
-  seam::Script_Action([&] {
-    Profile_List& l = List();
-    for (int k = 2; k <= 1999; ++k) {
-      l.Profiles[k] = l.Profiles[1];
-      l.Companions[k] = l.Companions[1];
-    }
-    l.nperfiles = 1999;
-  });
+  seam::Script_Action([&] { Copies_Of_The_First_Up_To(1999); });
   open("ok2.dat");
   open("ok2.dat");
   int last = 0;
@@ -593,6 +659,46 @@ TEST_F(Dravelin_Window, ABufferEntryThatFailsDropsOnlyItself) {
   EXPECT_EQ(Engine_Test::Read_Lines(scratch.Path() / "again.buf"),
             (std::vector<std::string>{"/a.dat", "/c.dat"}));
   EXPECT_EQ(Start().Recent_Files[0], (scratch.Path() / "set.buf").string());
+}
+
+// The buffer's entries are taken as the pattern reader gives them, without
+// the openers' checks of the points; at the capacity the reading ends at
+// once and leaves the uniform flag as it was.
+TEST_F(Dravelin_Window, ABufferTakesItsEntriesUncheckedAndStopsAtTheCapacity) {
+  Xy_File(scratch.Path() / "down.xy", 20, -0.5f, 20);  // decreasing abscissas
+  Xy_File(scratch.Path() / "ok.xy", 10, 0.5f, 20);
+  Engine_Test::Write_Text_File(scratch.Path() / "two.buf", "down.xy\nok.xy\n");
+  const auto open = [&] {
+    seam::Script_Action([&] {
+      seam::Queue_File_Answer({(scratch.Path() / "two.buf").string()});
+      seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 9LL}}});
+    });
+    seam::Script_Menu_Command(Command::Open_Buffer);
+  };
+  open();
+  std::vector<std::string> names;
+  seam::Script_Action([&] {
+    for (int k = 1; k <= List().nperfiles; ++k) names.push_back(List().Companions[k].File_Name);
+  });
+  // 1999 profiles, loaded as one uniform set: the second entry is one too many.
+  seam::Script_Action([&] {
+    Copies_Of_The_First_Up_To(1999);
+    List().Uniform_Profiles = true;
+  });
+  open();
+  int last = 0;
+  bool uniform = false;
+  seam::Script_Action([&] {
+    last = List().nperfiles;
+    uniform = List().Uniform_Profiles;
+  });
+  seam::Script_Menu_Command(Command::Reset);
+  Run();
+  EXPECT_EQ(names, (std::vector<std::string>{"down.xy", "ok.xy"}));
+  EXPECT_FALSE(Box_Was_Shown("ERROR Opening file: down.xy"));
+  EXPECT_EQ(last, 2000);
+  EXPECT_TRUE(Shown(Capacity_Message));
+  EXPECT_TRUE(uniform);
 }
 
 TEST_F(Dravelin_Window, ExportsOfTheShownProfileAndWithoutOne) {

@@ -150,6 +150,20 @@ TEST_F(Preferences_File, UntestedLinesLeaveTheirValuesAndUnknownProgramsShiftThe
   EXPECT_EQ(message, "Error reading setting of profiles data");
 }
 
+// Lines 17 to 28, the twelve profile rows: line and marker colours are
+// red, blue, yellow, green, magenta and cyan at full strength, twice.
+TEST_F(Preferences_File, TheProfileRowsDefaultToSixFullColoursTwice) {
+  const std::vector<std::string> lines = Default_Lines();
+  const char* const colours[] = {"     255", "16711680", "   65535",
+                                 "   65280", "16711935", "16776960"};
+  for (int row = 0; row < 12; ++row) {
+    SCOPED_TRACE(row + 1);
+    const std::string& line = lines[std::size_t(16 + row)];
+    EXPECT_EQ(line.substr(2, 8), colours[row % 6]);   // the line's colour
+    EXPECT_EQ(line.substr(32, 8), colours[row % 6]);  // its markers'
+  }
+}
+
 TEST_F(Preferences_File, DefaultsRestoreTheGraphicFieldsOnly) {
   Plotter_Preferences& p = Preferences();
   p.Main_Width = 640;

@@ -163,6 +163,41 @@ TEST_F(Prf_Reader, PhasesComeFromTheNearestTickRowOnEveryRead) {
   EXPECT_EQ(again.c.Refl_Phase, (std::vector<int>{1, 1}));
 }
 
+TEST_F(Prf_Reader, AllNegativeIntensitiesSetTheTickRowsFromTheLargestOfThem) {
+  // Y and Ycalc -100 to -150: the step is trunc(-100 / 16) = -6, so the
+  // second phase's row lies at +6, above the first.
+  std::string text = "t\n  2      2     1.50000     1.50000     0.00000     0.00000     0.00000\n";
+  text += "     0     1     0     0     0\n" + Headings_Plus + "\n";
+  text += Point(10.0f, -100, -100, 0) + "\n" + Point(11.0f, -150, -150, 0) + "\n";
+  text += Reflection(10.5f, 6, 1, 0, 0) + "\n";
+  const Read_Result r = Read_Text(text);
+  ASSERT_EQ(r.status, 0) << r.message;
+  ASSERT_EQ(r.c.N_Refl, 1);
+  EXPECT_EQ(r.c.Refl_Phase[0], 2);
+  EXPECT_EQ(r.c.Refl_Code[0], Reflection_Code(2, 1, 0, 0));
+}
+
+// A -3 file with fewer points than reflections: the combined lines are all
+// it reads; the reflections past them stay zero.
+TEST_F(Prf_Reader, AMinusThreeFileWithMoreReflectionsThanPointsStopsAfterItsPoints) {
+  std::string text = "t\n  1      2     1.54056     1.54439     0.00000     0.00000     0.00000\n";
+  text += "    10     0     0\n" + Headings_Minus + "\n";
+  for (int i = 0; i < 2; ++i) {
+    char b[160];
+    std::snprintf(b, sizeof b,
+                  "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\t%12.4f\t%8d\t(%3d%3d%3d)\t%3d  1", 10.0 + i,
+                  100.0 + i, 99.0, 1.0, 5.0, 10.25 + i, 0, 1 + i, 0, 0, 0);
+    text += std::string(b) + "\n";
+  }
+  const Read_Result r = Read_Text(text);
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(r.p.Npts, 2);
+  EXPECT_FLOAT_EQ(r.p.Y[1], 101.0f);
+  ASSERT_EQ(r.c.N_Refl, 10);
+  EXPECT_EQ(r.c.Refl_Pos, (std::vector<float>{10.25f, 11.25f, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r.c.Refl_Label[1], " (  2  0  0) ph: 1");
+}
+
 TEST_F(Prf_Reader, ExcludedRegionsKeepTheirPointsOutOfTheLargestIntensity) {
   std::string text = Two_Phase_File(-100);
   text.replace(text.find("     1     1     0     0     0"), 30, "     1     1     0     0     1");
@@ -250,6 +285,8 @@ TEST_F(Prf_Reader, EachFailureHasItsMessageAndTheFileIsLeftClosed) {
       {"no counts", "t\n" + h7 + "\n", "Error reading: ic, nvk"},
       {"17 phases", "t\n 17      2     1.54056     1.54439     0.00000     0.00000     0.00000\n",
        "ERROR: the file holds more than 16 phases (the most the plotter keeps)"},
+      {"a million and one reflections", "t\n" + h7 + "\n 1000001     0     0\n",
+       "ERROR: the file holds more than 1000000 reflections (the most the plotter keeps)"},
       {"101 regions", "t\n" + h7 + "\n     1     0   101\n",
        "ERROR: the file holds more than 100 excluded regions (the most the plotter keeps)"},
       {"bad region", "t\n" + h7 + "\n     1     0     1\n   abc\n", "Error reading excluded regions"},
@@ -261,6 +298,10 @@ TEST_F(Prf_Reader, EachFailureHasItsMessageAndTheFileIsLeftClosed) {
       {"no reflections", "t\n" + h7 + "\n     3     0     0\n" + Headings_Plus + "\n" + p2,
        "Error reading reflections for Prf=+3"},
       {"short reflections", "t\n" + h7 + "\n" + counts + Headings_Plus + "\n" + p2,
+       "Error reading reflections for Prf=+3"},
+      {"500 reflections, one present",
+       "t\n" + h7 + "\n   500     0     0\n" + Headings_Plus + "\n" + p2 +
+           Reflection(10.5f, 0, 1, 1, 1) + "\n",
        "Error reading reflections for Prf=+3"},
       {"short minus 3", "t\n" + h7 + "\n" + counts + Headings_Minus + "\n",
        "Error reading profile for Prf=-3"},
