@@ -656,10 +656,11 @@ TEST_F(Series_Window, ASequentialRunIsStartedWaitedForAndItsSummaryDrawn) {
   EXPECT_GT(seen.Y(2, 0), seen.Y(0, 0));
   EXPECT_NEAR(seen.Y(0, 0), 5.64f * 5.64f * 5.64f, 3.0f);
   // The curve through its first and last points.
-  const double m = *std::max_element(seen.e_values.begin(), seen.e_values.end());
-  (void)m;
-  const double y0 = *std::min_element(seen.y_values.begin(), seen.y_values.end()),
-               y1 = *std::max_element(seen.y_values.begin(), seen.y_values.end());
+  // The frame spans the values and the largest error bar beyond them.
+  double m = 0;
+  for (float e : seen.e_values) m = std::max(m, static_cast<double>(std::abs(e)));
+  const double y0 = *std::min_element(seen.y_values.begin(), seen.y_values.end()) - m,
+               y1 = *std::max_element(seen.y_values.begin(), seen.y_values.end()) + m;
   const Generic_Map at{picture.width, picture.height, 110.5, 130.5, y0, y1};
   const wk::Colour c1 = wk::Colour_Of_Number(Plotter_Preferences().Profile_Styles[0].Line_Colour);
   EXPECT_TRUE(Near(picture, at.Px(110.5) + 1, at.Py(seen.Y(0, 0)), c1, 2, 30));
