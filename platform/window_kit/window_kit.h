@@ -925,12 +925,17 @@ enum class Axes_Reading { Upwards, Downwards, Stacked };
 // wide numbers leave no room), the title over the area.  Drawn in the
 // colour, font and line style in force; a text with a style of its own
 // takes that style instead (the room the numbers and labels take follows
-// their fonts).
+// their fonts).  An axis switched off draws neither ticks nor numbers, and
+// the frame can be left out, so that the two axes can be drawn one at a
+// time in styles of their own.
 struct Axes_Layout {
   std::string x_label{};
   std::string y_label{};
   std::string title{};
   bool numbers = true;
+  bool frame = true;
+  bool x_axis = true;
+  bool y_axis = true;
   std::optional<Axes_Text_Style> title_style{};
   std::optional<Axes_Text_Style> x_label_style{};
   std::optional<Axes_Text_Style> y_label_style{};

@@ -2318,12 +2318,12 @@ void Draw_Axes(const Axes_Layout& axes) {
   lines.clip = QRectF();
   const QPointF corners[] = {area.bottomLeft(), area.bottomRight(), area.topRight(),
                              area.topLeft()};
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; axes.frame && k < 4; ++k) {
     lines.points.push_back(corners[k]);
     lines.points.push_back(corners[(k + 1) % 4]);
   }
-  const Tick_Set xt = Ticks(d.left, d.right);
-  const Tick_Set yt = Ticks(d.bottom, d.top);
+  const Tick_Set xt = axes.x_axis ? Ticks(d.left, d.right) : Tick_Set{};
+  const Tick_Set yt = axes.y_axis ? Ticks(d.bottom, d.top) : Tick_Set{};
   std::vector<Shape> texts;
   const double y0 = area.top();  // the lower edge (fractions grow upwards)
   const double x0 = area.left();
@@ -2350,7 +2350,7 @@ void Draw_Axes(const Axes_Layout& axes) {
                                 0.0, axes.y_numbers_style));
     }
   }
-  Emit(std::move(lines));
+  if (!lines.points.empty()) Emit(std::move(lines));
   if (!axes.x_label.empty()) {
     const double below = axes.numbers ? gap_y + x_number_line + gap_y : gap_y;
     const auto [x, across] = Along(axes.x_label_style, area.left(), area.right());

@@ -198,12 +198,9 @@ void Fill_Instrument_Types(int group) {
 
 enum class Load_End { Next, End_Command, Full };
 
-// The library's message of a numor that could not be read; the file is
-// named after it when the message, cut to its width, lost the name.
-void Show_Numor_Error(const std::string& path) {
-  std::string text(ORBX_Kit::Trim(rd::Numor_Error_Message));
-  if (text.find(path) == std::string::npos) text += "\rFile: " + path;
-  Show_Error_Box(text);
+// The library's message of a numor that could not be read, trimmed.
+void Show_Numor_Error() {
+  Show_Error_Box(std::string(ORBX_Kit::Trim(rd::Numor_Error_Message)));
   rd::Reset_Error_Numor();
 }
 
@@ -222,7 +219,7 @@ Load_End Load_One_Numor(const std::string& path, const std::string& instrument,
     fs::remove(unpacked, ec);
   }
   if (rd::Numor_Error) {
-    Show_Numor_Error(path);
+    Show_Numor_Error();
     return Load_End::End_Command;
   }
   if (l.nperfiles >= Profile_Capacity) {
@@ -233,16 +230,22 @@ Load_End Load_One_Numor(const std::string& path, const std::string& instrument,
   Diffraction_Pattern& p = l.Profiles[n];
   const std::vector<rd::Powder_Numor_Record> one{num};
   rd::Add_Powder_Numors(one, 1, {true}, p);
-  // The library says why a numor gives no pattern (an instrument without
-  // an adding scheme, a numor without cells).
-  if (rd::Numor_Error) {
-    Show_Error_Box("ERROR Opening file: " + path + "\r" +
-                   std::string(ORBX_Kit::Trim(rd::Numor_Error_Message)));
-    rd::Reset_Error_Numor();
+  // A numor the library cannot add (an instrument without an adding
+  // scheme, a numor without cells) leaves an empty pattern, which the
+  // tests of a new profile report; should one pass them all the same, the
+  // library's reason is given.
+  const bool refused = rd::Numor_Error;
+  const std::string why(ORBX_Kit::Trim(rd::Numor_Error_Message));
+  rd::Reset_Error_Numor();
+  if (!Profile_Passes(p, path, "ERROR in file: ")) {
     Profile_Reset(p);
     return Load_End::Next;
   }
-  if (!Profile_Passes(p, path, "ERROR in file: ")) return Load_End::Next;
+  if (refused) {
+    Show_Error_Box("ERROR Opening file: " + path + "\r" + why);
+    Profile_Reset(p);
+    return Load_End::Next;
+  }
   Fill_Companion(l.Companions[n], companion_name, "", "DATA",
                  ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(num.instrument), rd::Numor_Instrument_Width));
   Admit(n, recent);
@@ -463,10 +466,13 @@ void View_Numor_Header() {
   const std::string code =
       ORBX_Text::Upper_Case_Copy(ORBX_Kit::Trim(ORBX_Kit::Cut_To_Width(inst, Numor_Instrument_Width)));
   const std::string header_file = Raw_Data_Directory() + Header_File_Name;
+  // A numor that cannot be read ends the command after the file is
+  // closed: the blocks written before it stay in the file, unshown.
+  bool read_failed = false;
   const auto write = [&](int unit) {
     if (!Is_Powder_Instrument(code) && !Is_SXTAL_Instrument(code)) {
       ORBX_Messages::Show_Info_Box("Impossible to read Numor of Instrument " +
-                                   std::string(ORBX_Kit::Trim(inst)));
+                                   ORBX_Text::Upper_Case_Copy(ORBX_Kit::Trim(inst)));
       return true;
     }
     for (const std::string& chosen : s.paths) {
@@ -493,13 +499,14 @@ void View_Numor_Header() {
         fs::remove(unpacked, ec);
       }
       if (rd::Numor_Error) {
-        Show_Numor_Error(path);
-        return false;
+        read_failed = true;
+        return true;
       }
     }
     return true;
   };
   const File_Units::Replace_Status status = File_Units::Write_Replacing(header_file, write);
+  if (read_failed) return Show_Numor_Error();
   if (status == File_Units::Replace_Status::Not_Opened)
     return Show_Error_Box("The header file " + header_file + " could not be written");
   if (status != File_Units::Replace_Status::Replaced) return;

@@ -45,17 +45,6 @@ inline constexpr int Title = 1603, Spacing = 1604, Edge = 1607, Volume = 1608, B
                      Zero = 1610, Wavelength = 1611, Fom = 1613;
 }
 
-// What the dialogs keep between uses: the choices that are not preset.
-struct Peak_List_State {
-  int lumbrest_output = 1;
-  bool lumbrest_special_k = false;
-  int dicvol_spacing = 2;
-};
-Peak_List_State& Kept() {
-  static Peak_List_State s;
-  return s;
-}
-
 wk::Field Caption(std::string text, int row, int column = 0) {
   return {.kind = K::Label, .text = std::move(text), .row = row, .column = column};
 }
@@ -141,15 +130,13 @@ bool Ask_Lumbrest(Lumbrest_Input& in) {
   const std::string* values[] = {&in.title,    &in.space_group, &in.cell,      &in.tolerance,
                                  &in.k_range,  &in.divisions,   &in.wavelength};
   for (std::size_t k = 0; k < 7; ++k) wk::Set_Field_Text(Lumbrest_Dialog, texts[k].first, *values[k]);
-  wk::Set_Field_Choice(Lumbrest_Dialog, L::Output, Kept().lumbrest_output);
-  wk::Set_Field_Checked(Lumbrest_Dialog, L::Special_K, Kept().lumbrest_special_k);
   if (!Answered(Lumbrest_Dialog)) return false;
   std::string* fields[] = {&in.title,   &in.space_group, &in.cell,      &in.tolerance,
                            &in.k_range, &in.divisions,   &in.wavelength};
   for (std::size_t k = 0; k < 7; ++k)
     *fields[k] = ORBX_Kit::Cut_Text(wk::Field_Text(Lumbrest_Dialog, texts[k].first), 80);
-  in.output = Kept().lumbrest_output = wk::Field_Choice(Lumbrest_Dialog, L::Output);
-  in.special_k = Kept().lumbrest_special_k = wk::Field_Checked(Lumbrest_Dialog, L::Special_K);
+  in.output = wk::Field_Choice(Lumbrest_Dialog, L::Output);
+  in.special_k = wk::Field_Checked(Lumbrest_Dialog, L::Special_K);
   wk::Unload_Dialog(Lumbrest_Dialog);
   return true;
 }
@@ -186,7 +173,11 @@ bool Ask_Dicvol(Dicvol_Input& in) {
   const int d = Dicvol_Dialog;
   wk::Set_Field_Text(d, V::Title, in.title);
   wk::Set_Field_Integer(d, V::Lines, in.lines);
-  wk::Set_Field_Choice(d, V::Spacing, in.itype);
+  // Theta and Q are offered but cannot be chosen; a spacing of 0 leaves
+  // the group as the dialog opens.
+  wk::Enable_Field_Item(d, V::Spacing, 1, false);
+  wk::Enable_Field_Item(d, V::Spacing, 4, false);
+  if (in.itype != 0) wk::Set_Field_Choice(d, V::Spacing, in.itype);
   for (int k = 0; k < 6; ++k) wk::Set_Field_Checked(d, V::Cubic + k, in.systems[static_cast<std::size_t>(k)] != 0);
   float* values[] = {&in.amax,   &in.bmax,    &in.cmax,    &in.bemin,         &in.bemax,
                      &in.volmin, &in.volmax,  &in.wave,    &in.weight,        &in.density,
@@ -199,7 +190,7 @@ bool Ask_Dicvol(Dicvol_Input& in) {
   if (!Answered(d)) return false;
   in.title = ORBX_Kit::Cut_Text(wk::Field_Text(d, V::Title), 30);
   in.lines = static_cast<int>(wk::Field_Integer(d, V::Lines));
-  in.itype = Kept().dicvol_spacing = wk::Field_Choice(d, V::Spacing);
+  in.itype = wk::Field_Choice(d, V::Spacing);
   for (int k = 0; k < 6; ++k) in.systems[static_cast<std::size_t>(k)] = wk::Field_Checked(d, V::Cubic + k) ? 1 : 0;
   for (int k = 0; k < 13; ++k) *values[k] = wk::Field_Real(d, V::Amax + k);
   in.impurities = static_cast<int>(wk::Field_Integer(d, V::Impurities));
@@ -288,7 +279,7 @@ bool Plan_Output(std::string_view format, Output_Plan& plan) {
     in.title = Trimmed(p.Title);
     in.lines = t.N_Peaks;
     const std::string scat = Trimmed(p.Scat_Var);
-    in.itype = scat == "2theta" ? 2 : scat == "TOF" ? 4 : Kept().dicvol_spacing;
+    in.itype = scat == "2theta" ? 2 : scat == "TOF" ? 4 : 0;
     in.wave = Preset_Wavelength(peak_type, p.Lambda1, false);
     if (!Ask_Dicvol(in)) return false;
     plan.name = Chosen_Output("DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File",

@@ -689,13 +689,14 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
       }
     }
   }
-  // The frame, the numbers of both axes and, to hide the numbers under
-  // zero beside a profile file's difference zone, the left margin below 0.
+  // The frame with the y axis; to hide the y numbers under zero beside a
+  // profile file's difference zone, the left margin below 0; then the x
+  // axis, each axis in its own scale settings.
   Plot_Area(x_min, y_min, x_max, y_max);
   wk::Set_Colour(pr.ScaleY_Colour);
   wk::Set_Line_Style(wk::Line_Style::Solid, 1);
   Set_Font(pr.ScaleY_Font, pr.ScaleY_Style, pr.ScaleY_Size);
-  wk::Draw_Axes({});
+  wk::Draw_Axes({.x_axis = false});
   if (l.Prf_In_Memory && pr.Hide_Negative) {
     const double b = 120.0 + 560.0 * (0.0 - y_min) / (y_max - y_min);
     if (b > 120.0) {
@@ -708,6 +709,11 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
       wk::Set_Fill(wk::Fill_Style::Outline);
     }
   }
+  Plot_Area(x_min, y_min, x_max, y_max);
+  wk::Set_Colour(pr.ScaleX_Colour);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  Set_Font(pr.ScaleX_Font, pr.ScaleX_Style, pr.ScaleX_Size);
+  wk::Draw_Axes({.frame = false, .y_axis = false});
   Draw_Titles(n);
   if (l.Prf_In_Memory) Prf_Decorations(n, x_min, x_max, y_min, y_max);
   Whole_Window();

@@ -210,7 +210,10 @@ void Add_Profile_Checked(Diffraction_Pattern& profile, Profile_Companion& compan
     message = "noerror";
     return;
   }
-  const std::string space = others == 0 ? std::string("----") : l.X_Space_Name;
+  // An emptied list keeps its x-space until a reset: numors replacing
+  // the list join the space it was in.
+  const std::string space =
+      Trimmed(l.X_Space_Name).empty() ? std::string("----") : l.X_Space_Name;
   const Merge_Outcome o = Merge_Rule(space, profile.Scat_Var);
   const std::string target = Trimmed(space);
   switch (o.action) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
+#include "plotter/dravelin/x_space_commands.h"
 #include "plotter/dravelin/tests/dravelin_runs.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "raw_data/orbx_raw_data.h"
@@ -310,12 +313,12 @@ TEST_F(Dravelin_Numors, ANumorThatFailsShowsTheLibrarysMessage) {
       << texts[2];
   EXPECT_NE(texts[2].find((Plain("qb3") / "085547").string()), std::string::npos) << texts[2];
   EXPECT_EQ(qc9.nperfiles, 0);
+  // A pattern without points fails the first test of a new profile.
   EXPECT_EQ(texts[3], "ERROR Opening file: " + (Plain("qc9") / "004567").string() +
-                          "\nThe numors of instrument QC9 cannot be added into a powder pattern");
+                          "\nxmin value >= xmax value");
   EXPECT_EQ(not_implemented.nperfiles, 0);
-  // The file is named after a message that does not name it.
-  EXPECT_EQ(texts[4], "Not Implemented for the Powder Instrument name: MERL\nFile: " +
-                          (Plain("qb3") / "085544").string());
+  // The library's message alone.
+  EXPECT_EQ(texts[4], "Not Implemented for the Powder Instrument name: MERL");
   EXPECT_EQ(broken.nperfiles, 0);
   EXPECT_EQ(texts[5].rfind("The compressed numor " +
                                (numors / "broken/data/qb3/085544.Z").string() +
@@ -367,6 +370,91 @@ TEST_F(Dravelin_Numors, ChosenNumorFilesTakeTheInstrumentOfTheirDirectoryOrAskFo
   // Cancel leaves the list as the command before left it.
   EXPECT_EQ(cancelled.nperfiles, 0);
   EXPECT_EQ(cancelled.Profiles[1].Title, cut.Profiles[1].Title);
+}
+
+std::vector<std::string> Library_Headers(const std::vector<fs::path>& files, const fs::path& out);
+
+// Numors loaded into a list emptied by the command are tested against the
+// x-space the list was in: numors in 2theta join a list converted to
+// d-space as d-space profiles.
+TEST_F(Dravelin_Numors, NumorsJoinTheXSpaceOfTheListTheyReplace) {
+  Profile_List before, seen;
+  Load_Range(Range(1, Plain("qb3"), 85544, 85544), before);
+  seam::Script_Action([] {
+    int ierr = -1;
+    std::string message;
+    Convert_XSpace("d-space", ierr, message);
+    ASSERT_EQ(ierr, 0) << message;
+  });
+  Load_Range(Range(1, Plain("qb3"), 85545, 85546), seen);
+  Run();
+  ASSERT_EQ(before.nperfiles, 1);
+  EXPECT_EQ(before.X_Space_Name, "2theta");
+  ASSERT_EQ(seen.nperfiles, 2);
+  EXPECT_EQ(seen.X_Space_Name, "d-space");
+  std::string inst;
+  const Diffraction_Pattern raw = Library_Profile(Plain("qb3") / "085545", "QB3", inst);
+  const Diffraction_Pattern& p = seen.Profiles[1];
+  ASSERT_GT(p.Npts, 10);
+  // Bragg's law on the wavelength: d = lambda / (2 sin(2theta / 2)), the
+  // largest d at the smallest angle.
+  const double d0 = raw.Lambda1 / (2.0 * std::sin(0.5 * raw.X[0] * M_PI / 180.0));
+  EXPECT_NEAR(*std::max_element(p.X.begin(), p.X.begin() + p.Npts), d0, 1e-3 * d0);
+}
+
+// A numor that cannot be read ends the header viewer without showing it,
+// and the header file written up to it stays for a look; an instrument
+// name is reported in capitals.
+TEST_F(Dravelin_Numors, AHeaderThatCannotBeReadEndsTheViewerAndItsFileStays) {
+  const fs::path junk = numors / "junk/data/qb3";
+  fs::create_directories(junk);
+  {
+    std::ofstream out(junk / "085599");
+    out << "not a numor\n";
+  }
+  fs::copy_file(Plain("qb3") / "085544", junk / "085544");
+  const fs::path header = scratch.Path() / Header_File_Name;
+  int viewers = 0;
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(junk / "085544").string(), (junk / "085599").string()});
+  });
+  seam::Script_Menu_Command(Command::View_Numor_Header);
+  std::vector<std::string> kept;
+  bool kept_exists = false;
+  seam::Script_Action([&] {
+    for (const int w : wk::Child_Windows()) viewers += wk::Window_Title(w) == "Internal Viewer Window";
+    kept_exists = fs::exists(header);
+    if (kept_exists) kept = Engine_Test::Read_Lines(header);
+  });
+  // Group 2, type 2: "Trunwelda", cut to four letters.
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(numors / "nomark/qb3set/085544").string()});
+    seam::Queue_Dialog_Answer({.dialog = Instrument_Dialog,
+                               .entries = {{Instrument_Group, 2LL}, {Instrument_Type, 2LL}}});
+  });
+  seam::Script_Menu_Command(Command::View_Numor_Header);
+  seam::Script_Action([&] {
+    for (const int w : wk::Child_Windows())
+      if (wk::Window_Title(w) == "Internal Viewer Window")
+        wk::Post_Message({.kind = wk::Message_Kind::Close_Request, .window = w});
+  });
+  Run();
+  EXPECT_EQ(viewers, 0);
+  const std::vector<std::string> texts = Box_Texts();
+  std::vector<std::string> errors;
+  for (const std::string& t : texts)
+    if (t.find("085599") != std::string::npos || t.find("QB3 Format") != std::string::npos) errors.push_back(t);
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(errors[0].find("File: "), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0], ORBX_Kit::Trim(errors[0])) << errors[0];
+  EXPECT_TRUE(Box_Was_Shown("Impossible to read Numor of Instrument TRUN"));
+  EXPECT_FALSE(Box_Was_Shown("Impossible to read Numor of Instrument Trun"));
+  // The file holds the block of the numor read before the failure.
+  ASSERT_TRUE(kept_exists);
+  const std::vector<std::string> want =
+      Library_Headers({junk / "085544"}, scratch.Path() / "want.txt");
+  ASSERT_GT(want.size(), 3u);
+  EXPECT_EQ(kept, want);
 }
 
 // The header blocks the library writes of the numors, in order.

@@ -261,6 +261,40 @@ TEST_F(Dravelin_Plot, StylesRepeatEveryTwelveProfilesAndExcludedPointsTakeTheirC
   EXPECT_FALSE(Near(picture, at.Px(30), at.Py(200), p.Profile_Styles[1].Line_Colour));
 }
 
+// Each axis takes its own scale colour: the x ticks and numbers under and
+// along the bottom edge, the y ones in the left margin and along the left
+// edge; neither shows the other's colour.
+TEST_F(Dravelin_Plot, EachAxisIsDrawnInItsOwnScaleColour) {
+  const int orange = RGB(255, 128, 0), blue = RGB(0, 0, 255);
+  seam::Image picture;
+  seam::Script_Action([&] {
+    Preferences().ScaleX_Colour = orange;
+    Preferences().ScaleY_Colour = blue;
+    ASSERT_TRUE(Add("a.dat", "2theta", Ramp(10, 1, 81), std::vector<float>(81, 500.0f)));
+    Plot_ReMake();
+    picture = seam::Grab_Drawing(0);
+  });
+  Run();
+  const auto count = [&](int colour, double fx0, double fx1, double fy0, double fy1) {
+    const wk::Colour c = wk::Colour_Of_Number(colour);
+    long n = 0;
+    for (int y = int(picture.height * fy0); y < int(picture.height * fy1); ++y)
+      for (int x = int(picture.width * fx0); x < int(picture.width * fx1); ++x)
+        n += Pixel_Checks::Distance(picture.At(x, y), c) <= 40;
+    return n;
+  };
+  // Under the plot area (the x numbers), and the x ticks just above its bottom edge.
+  EXPECT_GT(count(orange, 0.16, 0.84, 0.86, 0.95), 20);
+  EXPECT_EQ(count(blue, 0.16, 0.84, 0.86, 0.95), 0);
+  EXPECT_GT(count(orange, 0.17, 0.83, 0.840, 0.848), 2);
+  EXPECT_EQ(count(blue, 0.17, 0.83, 0.840, 0.848), 0);
+  // Left of the plot area (the y numbers), and the y ticks just right of its left edge.
+  EXPECT_GT(count(blue, 0.02, 0.145, 0.16, 0.84), 20);
+  EXPECT_EQ(count(orange, 0.02, 0.145, 0.16, 0.84), 0);
+  EXPECT_GT(count(blue, 0.152, 0.156, 0.17, 0.83), 2);
+  EXPECT_EQ(count(orange, 0.152, 0.156, 0.17, 0.83), 0);
+}
+
 // The menus and tool bars of every plot mode, read back from the window.
 TEST_F(Dravelin_Plot, EachPlotModeSetsItsMenuAndToolBars) {
   struct Row {

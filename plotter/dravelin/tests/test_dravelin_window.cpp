@@ -1403,6 +1403,61 @@ TEST_F(Dravelin_Programs, AMissingPeakListProgramIsNamedAndACancelWritesNothing)
   EXPECT_TRUE(fs::is_empty(records));
 }
 
+// The indexing dialogs open anew each time: an answer given once is not
+// carried into the next use, and the spacing group offers only the angle
+// and the d-spacing.
+TEST_F(Dravelin_Programs, PeakListDialogsOpenInTheirOwnStateEachTime) {
+  Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
+  struct Seen {
+    int choice = -1;
+    bool checked = false;
+    std::vector<bool> enabled;
+  };
+  std::vector<Seen> dicvol, lumbrest;
+  const auto look_dicvol = [&] {
+    Seen v{.choice = wk::Field_Choice(150, 1020)};
+    for (int item = 1; item <= 4; ++item) v.enabled.push_back(wk::Field_Item_Enabled(150, 1020, item));
+    dicvol.push_back(v);
+  };
+  const auto look_lumbrest = [&] {
+    lumbrest.push_back({.choice = wk::Field_Choice(164, 1571), .checked = wk::Field_Checked(164, 1574)});
+  };
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "a.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(Command::Open_Pattern);
+  for (int use = 0; use < 2; ++use) {
+    seam::Script_Action([&] {
+      Preferences().Install_Directory = inst.string();
+      Peaks().N_Peaks = 1;
+      Peaks().Peak_Pos[0] = 12.5f;
+      List().Profiles[1].Scat_Var = "Energy";
+      seam::Queue_Dialog_Answer({.dialog = 150, .entries = {{1020, 3LL}}, .look = look_dicvol});
+      seam::Queue_File_Cancel();
+    });
+    seam::Script_Menu_Command(40098);
+    seam::Script_Action([&] {
+      seam::Queue_Dialog_Answer(
+          {.dialog = 164, .entries = {{1571, 2LL}, {1574, true}}, .look = look_lumbrest});
+      seam::Queue_File_Cancel();
+    });
+    seam::Script_Menu_Command(40177);
+  }
+  Run();
+  Peaks() = Peak_Table{};
+  ASSERT_EQ(dicvol.size(), 2u);
+  ASSERT_EQ(lumbrest.size(), 2u);
+  EXPECT_EQ(dicvol[0].enabled, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(dicvol[1].enabled, dicvol[0].enabled);
+  EXPECT_EQ(dicvol[1].choice, dicvol[0].choice);
+  EXPECT_NE(dicvol[1].choice, 3);
+  EXPECT_EQ(lumbrest[1].choice, lumbrest[0].choice);
+  EXPECT_NE(lumbrest[1].choice, 2);
+  EXPECT_FALSE(lumbrest[0].checked);
+  EXPECT_FALSE(lumbrest[1].checked);
+}
+
 // The writer's answers before any dialog: no peaks, then a layout word it
 // does not know (the words are compared exactly).
 TEST(Dravelin_Peak_List_Writer, NoPeaksOrAnUnknownLayoutWriteNothing) {
