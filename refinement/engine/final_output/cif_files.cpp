@@ -408,7 +408,9 @@ void Crystal_Data(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int ce
       t = Vs(cell[k], sigma[k]);
     o(Pad(names[k], 37) + Left(t));
   }
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, cell_pattern);
+  // cell_pattern 0: a phase in no pattern, whose cell no line gives.
+  const Data_Model::Phase_Pattern_Record& pp =
+      Data_Model::Phase_Pattern(R, phase, std::max(cell_pattern, 1));
   o(Pad("_cell_volume", 37) +
     Left(Vs(pp.Cell_Volume, std::sqrt(std::max(0.0f, pp.Cell_Volume_Variance)), 132)));
   o(Pad("_cell_formula_units_Z", 37) + "?");
@@ -678,7 +680,9 @@ void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int cell
     return;
   }
   const Data_Model::Phase_Record& ph = Data_Model::Phase(R, phase);
-  const Data_Model::Phase_Pattern_Record& pp = Data_Model::Phase_Pattern(R, phase, cell_pattern);
+  // cell_pattern 0: a phase in no pattern, whose cell no line gives.
+  const Data_Model::Phase_Pattern_Record& pp =
+      Data_Model::Phase_Pattern(R, phase, std::max(cell_pattern, 1));
   ORBX_Cell::Cell_Type cell;
   ORBX_Cell::Build_Cell_Metrics({pp.Cell_Constants[1], pp.Cell_Constants[2], pp.Cell_Constants[3]},
                                 {pp.Cell_Constants[4], pp.Cell_Constants[5], pp.Cell_Constants[6]},
@@ -717,9 +721,14 @@ void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int cell
     } else if (at.N_t == Data_Model::Atom_Kind::Anisotropic ||
                at.N_t == Data_Model::Atom_Kind::Moment_Anisotropic) {
       kind = "Uani";
-      ORBX_Cell::Aniso6 u{}, su{};
-      Atom_U(at, cell, u, su);
-      piece(row, Vs((u[0] + u[1] + u[2]) / 3.0f, (su[0] + su[1] + su[2]) / 3.0f));
+      // A phase in no pattern has no cell to turn its betas into U.
+      if (cell_pattern == 0) {
+        piece(row, " ?");
+      } else {
+        ORBX_Cell::Aniso6 u{}, su{};
+        Atom_U(at, cell, u, su);
+        piece(row, Vs((u[0] + u[1] + u[2]) / 3.0f, (su[0] + su[1] + su[2]) / 3.0f));
+      }
       aniso.push_back(a);
     } else {
       // Further displacement kinds carry no isotropic value here.
@@ -744,7 +753,8 @@ void Atom_Sites(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int cell
       ORBX_Cell::Aniso6 u{}, su{};
       Atom_U(at, cell, u, su);
       std::string row = " " + Trim(at.Atom_Label);
-      for (std::size_t k = 0; k < 6; ++k) row += " " + Trim(Vs(u[k], su[k]));
+      for (std::size_t k = 0; k < 6; ++k)
+        row += " " + (cell_pattern == 0 ? std::string("?") : Trim(Vs(u[k], su[k])));
       o(row + "  " + Pad(at.Typ, 4).substr(0, 4));
     }
     o.End_Loop(aniso_end, 8);
@@ -913,7 +923,7 @@ void Phase_Block(Data_Model::Engine_Records& R, Cif_Lines& o, int phase, int pat
   o.Item("_computing_structure_solution", 38);
   o("_computing_structure_refinement      KESTRANO");
   o.Items({"_computing_molecular_graphics", "_computing_publication_material"}, 38);
-  Atom_Sites(R, o, phase, cell_pattern != 0 ? cell_pattern : pattern, offset);
+  Atom_Sites(R, o, phase, cell_pattern, offset);
   Geometry_And_End(o);
 }
 

@@ -68,6 +68,14 @@ std::string Phase_In_No_Pattern(const std::string& text) {
       --skipped;
       continue;
     }
+    // Its sodium anisotropic: betas with no cell to turn them into U.
+    if (l.rfind("Na1 ", 0) == 0) {
+      out += l.substr(0, l.size() - 6) + "2    0\n";
+      std::getline(block, l);
+      out += l + "\n  0.00400  0.00400  0.00400  0.00000  0.00000  0.00000\n"
+                 "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+      continue;
+    }
     out += (l == "NaCl" ? "NaCl copy" : l == "   0   1" ? "   0   0" : l) + "\n";
   }
   return out;
@@ -224,6 +232,13 @@ TEST_F(Integrated_Pattern_Runs, TheStructureCifOfEachPatternGivesEveryPhaseItsOw
         const auto unknown = Cell_Lines(Block(*cif, 3));
         ASSERT_EQ(unknown.size(), 7u);
         for (const std::string& l : unknown) EXPECT_EQ(l.substr(37), "?") << l;
+        // Nor has its anisotropic atom any U without a cell.
+        for (const std::string& l : Block(*cif, 3)) {
+          EXPECT_EQ(l.find("Infinity"), std::string::npos) << l;
+          EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+          if (l.rfind(" Na1 ", 0) == 0 && l.find("Uani") != std::string::npos)
+            EXPECT_NE(l.find(" ? "), std::string::npos) << l;
+        }
       }
     // The library's reader takes the blocks with a cell of both files.
     using namespace ORBX_Structure_Input;
