@@ -322,8 +322,7 @@ void Open_TwoAxis_Raw_File(std::string_view given) {
   Read_TwoAxis_Raw_File(name, TwoAxis_Detector_Count(name), l.nperfiles, error, message);
   if (error) {
     l.nperfiles = before;
-    return Show_Error_Box(std::string(ORBX_Kit::Trim_Right(message)) + "\rFile: " +
-                          std::string(ORBX_Kit::Trim(name)));
+    return Show_Error_Box(std::string(ORBX_Kit::Trim(message)));
   }
   for (int n = before + 1; n <= l.nperfiles; ++n) {
     bool failed = true;

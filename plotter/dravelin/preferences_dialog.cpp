@@ -103,7 +103,8 @@ inline constexpr int Suite_Context = 1950, Program_Utilities = 1951, Number = 19
                      Surface_Colours = 1958, Graph2D_Frame = 1959, Graph2D_Titles = 1960,
                      Graph2D_Texts = 1961, Graph2D_Scales = 1962, Prf_Yobs = 1963,
                      Prf_Curves = 1964, Prf_Reflections = 1965, Prf_Excluded = 1966,
-                     Prf_Axis_Y = 1967, QuickView_Colours = 1968;
+                     Prf_Axis_Y = 1967, QuickView_Colours = 1968, Contour_Title = 1969,
+                     Graph3D_Title = 1970, Graph3D_Colours = 1971, Surface_Title = 1972;
 }
 
 struct Environment_Row {
@@ -188,11 +189,11 @@ void Profiles_Layout(std::vector<wk::Field>& f) {
 
 // A view's title, its type list and four colour rows (label, swatch,
 // "Change").
-void View_Layout(std::vector<wk::Field>& f, int p, std::string title_caption, int title,
-                 int type, const std::vector<std::string>& types,
+void View_Layout(std::vector<wk::Field>& f, int p, int title_frame, std::string title_caption,
+                 int title, int type, const std::vector<std::string>& types,
                  const std::array<const char*, 4>& names, int swatch_1, int button_1) {
-  f.push_back(Label(std::move(title_caption), p, 0, 0));
-  f.push_back(Text(title, p, 0, 1, 6));
+  f.push_back(Frame(title_frame, std::move(title_caption), p, 0, 0, 1, 7));
+  f.push_back(Text(title, p, 0, 0, 7));
   f.push_back(Label("Type graph", p, 1, 0));
   f.push_back(Combo(type, p, 1, 1, types));
   for (int k = 0; k < 4; ++k) {
@@ -204,7 +205,8 @@ void View_Layout(std::vector<wk::Field>& f, int p, std::string title_caption, in
 
 void Contour_Layout(std::vector<wk::Field>& f) {
   const int p = Page_Contour;
-  View_Layout(f, p, "Title for graph multi file 2D contour", Contour_Title, Contour_Type,
+  View_Layout(f, p, Frames::Contour_Title, "Title for graph multi file 2D contour", Contour_Title,
+              Contour_Type,
               Contour_Types, {"Background", "Foreground", "Minimun Z", "Maximum Z"},
               Contour_Swatch_1, Contour_Button_1);
   for (int k = 0; k < 20; ++k) {
@@ -225,14 +227,21 @@ void Contour_Layout(std::vector<wk::Field>& f) {
 
 void Graph3D_Layout(std::vector<wk::Field>& f) {
   const int p = Page_Graphic_3D;
-  f.push_back(Label("Title for graph multi file 3D", p, 0, 0));
-  f.push_back(Text(Graph3D_Title, p, 0, 1, 2));
+  f.push_back(Frame(Frames::Graph3D_Title, "Title for graph multi file 3D", p, 0, 0, 1, 3));
+  f.push_back(Text(Graph3D_Title, p, 0, 0, 3));
   f.push_back(Label("Background", p, 1, 0));
   f.push_back(Swatch(Graph3D_Swatch, p, 1, 1));
   f.push_back(Button(Graph3D_Button, "Change", p, 1, 2));
-  View_Layout(f, Page_Surface, "Title for graph multi file 3D surface", Surface_Title,
-              Surface_Type, Surface_Types, {"Background", "Lattice", "Minimun Z", "Maximum Z"},
-              Surface_Swatch_1, Surface_Button_1);
+  f.push_back(Frame(Frames::Graph3D_Colours, "Plot 3D", p, 1, 0, 1, 3));
+  // The page's type list: never filled, never enabled.
+  f.push_back(Label("Type", p, 2, 0));
+  wk::Field type = Combo(Graph3D_Type, p, 2, 1);
+  type.enabled = false;
+  f.push_back(type);
+  View_Layout(f, Page_Surface, Frames::Surface_Title, "Title for graph multi file 3D surface",
+              Surface_Title, Surface_Type, Surface_Types,
+              {"Background", "Lattice", "Minimun Z", "Maximum Z"}, Surface_Swatch_1,
+              Surface_Button_1);
   f.push_back(Frame(Frames::Surface_Colours, "Plot 3D Surface", Page_Surface, 2, 0, 4, 3));
 }
 

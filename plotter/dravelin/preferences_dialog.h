@@ -41,7 +41,8 @@ inline constexpr int Contour_Title = 1286, Contour_Type = 1281, Contour_Levels =
                      Contour_Granularity = 1442, Palette_A = 1506;
 inline constexpr int Contour_Swatch_1 = 1273, Contour_Button_1 = 1277;  // four each
 inline constexpr int Custom_Swatch_1 = 1444, Custom_Button_1 = 1464;    // twenty each
-inline constexpr int Graph3D_Title = 1284, Graph3D_Swatch = 1073, Graph3D_Button = 1074;
+inline constexpr int Graph3D_Title = 1284, Graph3D_Swatch = 1073, Graph3D_Button = 1074,
+                     Graph3D_Type = 1223;
 inline constexpr int Surface_Title = 1287, Surface_Type = 1222, Surface_Swatch_1 = 1061,
                      Surface_Button_1 = 1065;  // four each
 // Graphic 2D: the frame, the titles and the rows of title, labels,

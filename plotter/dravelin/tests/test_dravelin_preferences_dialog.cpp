@@ -200,6 +200,31 @@ TEST_F(Dravelin_Preferences_Dialog, ThePagesFrameTheirGroups) {
   for (const auto& [field, caption] : captions_of_the_pages) EXPECT_EQ(caption_of[field], caption) << field;
 }
 
+// The views' titles sit in their group boxes, the 3D background in "Plot
+// 3D"; the 3D page's type list is there, disabled and empty.
+TEST_F(Dravelin_Preferences_Dialog, TheViewPagesGroupTheirTitlesAndThe3DTypeListStaysEmpty) {
+  std::map<int, std::string> caption_of;
+  bool type_enabled = true;
+  std::vector<std::string> type_items{"x"};
+  seam::Script_Menu_Command(Open_Preferences);
+  seam::Script_Action([&] {
+    for (int f : {Pref::Contour_Title, Pref::Graph3D_Title, Pref::Surface_Title, Pref::Graph3D_Swatch}) {
+      const int group = seam::Field_Group(D, f);
+      caption_of[f] = group ? wk::Field_Text(D, group) : "";
+    }
+    type_enabled = wk::Field_Enabled(D, Pref::Graph3D_Type);
+    type_items = wk::Field_Items(D, Pref::Graph3D_Type);
+  });
+  seam::Script_Button(D, Pref::Exit);
+  Run();
+  EXPECT_EQ(caption_of[Pref::Contour_Title], "Title for graph multi file 2D contour");
+  EXPECT_EQ(caption_of[Pref::Graph3D_Title], "Title for graph multi file 3D");
+  EXPECT_EQ(caption_of[Pref::Surface_Title], "Title for graph multi file 3D surface");
+  EXPECT_EQ(caption_of[Pref::Graph3D_Swatch], "Plot 3D");
+  EXPECT_FALSE(type_enabled);
+  EXPECT_TRUE(type_items.empty());
+}
+
 // The selector buttons of the Environment page: each starts its selector
 // from the stored name (trailing blanks cut, at most 180 characters), not
 // from what was typed into the field; a confirmed choice, cut to the

@@ -1001,11 +1001,9 @@ TEST_F(Dravelin_Window, ARawFileRefusedLeavesTheListAsItWas) {
   EXPECT_EQ(after_bad, 0);
   EXPECT_EQ(after_huge, 0);
   EXPECT_EQ(after_tof, 1);
-  EXPECT_TRUE(Shown("ERROR: Reading line #13: the point of detector 2 is beyond the range of reals"
-                    "\rFile: " +
-                    (scratch.Path() / "huge.7kxo").string()));
-  EXPECT_TRUE(Shown("ERROR: Reading line #15: bank angle, counts and temperature\rFile: " +
-                    (scratch.Path() / "bad.7kxo").string()));
+  // The reader's message alone, trimmed.
+  EXPECT_TRUE(Shown("ERROR: Reading line #13: the point of detector 2 is beyond the range of reals"));
+  EXPECT_TRUE(Shown("ERROR: Reading line #15: bank angle, counts and temperature"));
   EXPECT_TRUE(
       Shown("Present space: TOF, file in 2theta,\r"
             "It is not possible to merge different scattering variables"));
