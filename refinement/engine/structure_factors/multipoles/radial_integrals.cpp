@@ -4,8 +4,8 @@
 // closed form expands the density into terms r^N exp(-a r) and takes their
 // transforms from the Slater-Bessel integral.
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "engine/data_model/engine_records.h"
 #include "engine/data_model/pattern_record.h"
@@ -98,28 +98,35 @@ void Hydrogen_In(int n, int l, int used, float zeff, float q, std::span<float> v
   const T a = T(2) * zeff / n / Bohr_Radius;
   const int m = n - l - 1;
   const T u = Factorial_In<T>(m) * Factorial_In<T>(n + l) / (2 * n);
-  std::vector<T> v(static_cast<std::size_t>(used), T(0)), d(v);
-  // The square of the associated Laguerre polynomial L^(2l+1)_m(rho),
-  // without its factor ((n+l)!)^2, term by term in rho^k.
-  for (int k = 0; k <= 2 * m; ++k) {
-    T s = 0;
-    for (int i = std::max(0, k - m); i <= std::min(m, k); ++i)
-      s += 1 / (Factorial_In<T>(k - i) * Factorial_In<T>(i) * Factorial_In<T>(k - i + 2 * l + 1) *
-                Factorial_In<T>(i + 2 * l + 1) * Factorial_In<T>(m - k + i) *
-                Factorial_In<T>(m - i));
-    const T c = (k % 2 == 0 ? 1 : -1) * s;
-    const int J = 2 * l + k;
-    const T aJ2 = Power(a, J + 2), aJ3 = aJ2 * a;
-    for (int j = 0; j < used; ++j) {
-      const T I0 = Slater_Bessel_Integral_Extended(J, 2 * j, a, T(q));
-      const T I1 = Slater_Bessel_Integral_Extended(J + 1, 2 * j, a, T(q));
-      v[j] += c * aJ3 * I0;
-      d[j] += c * ((J + 3) * aJ2 * I0 - aJ3 * I1);
+  // The orders in blocks of eight, so that nothing is allocated however
+  // many the caller asks for.
+  constexpr int Block = 8;
+  for (int first = 0; first < used; first += Block) {
+    const int count = std::min(Block, used - first);
+    std::array<T, Block> v{}, d{};
+    // The square of the associated Laguerre polynomial L^(2l+1)_m(rho),
+    // without its factor ((n+l)!)^2, term by term in rho^k.
+    for (int k = 0; k <= 2 * m; ++k) {
+      T s = 0;
+      for (int i = std::max(0, k - m); i <= std::min(m, k); ++i)
+        s += 1 / (Factorial_In<T>(k - i) * Factorial_In<T>(i) *
+                  Factorial_In<T>(k - i + 2 * l + 1) * Factorial_In<T>(i + 2 * l + 1) *
+                  Factorial_In<T>(m - k + i) * Factorial_In<T>(m - i));
+      const T c = (k % 2 == 0 ? 1 : -1) * s;
+      const int J = 2 * l + k;
+      const T aJ2 = Power(a, J + 2), aJ3 = aJ2 * a;
+      for (int j = 0; j < count; ++j) {
+        const int L = 2 * (first + j);
+        const T I0 = Slater_Bessel_Integral_Extended(J, L, a, T(q));
+        const T I1 = Slater_Bessel_Integral_Extended(J + 1, L, a, T(q));
+        v[j] += c * aJ3 * I0;
+        d[j] += c * ((J + 3) * aJ2 * I0 - aJ3 * I1);
+      }
     }
-  }
-  for (int j = 0; j < used; ++j) {
-    values[j] = static_cast<float>(v[j] * u);
-    derivatives[j] = static_cast<float>(d[j] * 2 * u / (n * Bohr_Radius));
+    for (int j = 0; j < count; ++j) {
+      values[first + j] = static_cast<float>(v[j] * u);
+      derivatives[first + j] = static_cast<float>(d[j] * 2 * u / (n * Bohr_Radius));
+    }
   }
 }
 
