@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "configuration.h"
+#include "os/os.h"
 #include "plot_drawing.h"
 #include "preferences.h"
 #include "preferences_dialog.h"
@@ -247,20 +248,20 @@ void Error(std::string_view text) { ORBX_Messages::Show_Error_Box(text); }
 void Open_Generic_File(int& status) {
   Generic_Graph_State& g = Generic();
   status = 0;
+  const std::string proposed = OS::Current_Directory() + Program_Identity().Path_Separator + ".gdf";
   const auto chosen = wk::Select_File(wk::File_Mode::Open, "Generic Data Files|*.gdf;*.seq|",
-                                      "Generic Data Files");
+                                      "Generic Data Files", proposed);
   if (!chosen) {
     status = 1;
     return;
   }
-  const std::string name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(*chosen), 255);
+  // The chosen file is the mode's file from here on, read or not: Reload
+  // goes back to it.  A file of another kind is not read and the plot stays.
+  g.file_name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(*chosen), 255);
+  const std::string name = g.file_name;
   const std::string ext = Generic_Extension(name);
   if (ext == ".gdf") return Read_Gdf_File(name, status);
-  // Every file starts from a clean plot: nothing of an earlier file's
-  // options, curves or title stays.
-  Reset_Generic_Plot(g);
-  g.file_name = name;
-  if (ext == ".seq") return Read_Seq_File(g.file_name, true, status);
+  if (ext == ".seq") return Read_Seq_File(name, true, status);
   Error(Incompatible);
   status = 1;
 }
@@ -332,8 +333,10 @@ void Generic_Graphics_Command(int command, int& status) {
       status = -1;
       return;
     case Generic_Command::Preferences:
+      // The new settings show at the next redraw (an expose, a read).
       Preferences_Dialog(g.generic_window);
-      if (wk::Window_Exists(g.generic_window)) Redraw_Generic_Plot();
+      wk::Set_Background(wk::White);
+      if (wk::Window_Exists(g.generic_window)) wk::Select_Drawing(g.generic_window);
       return;
     default: return;
   }
@@ -421,14 +424,15 @@ void Redraw_Generic_Plot() {
   else if (t == "piech") Draw_Generic_Pie();
 }
 
-// The file is read into a copy of the plot, cleared as every file starts: a
-// file refused leaves the plot on show, and its name, for the next expose and
-// Reload.
+// The file is read into a copy of the plot, cleared as every file starts
+// but for the plot type, which a file without one takes from the plot shown
+// before it: a file refused leaves the plot on show for the next expose.
 void Read_Gdf_File(std::string_view name, int& status) {
   std::string message;
   Generic_Graph_State read = Generic();
   Reset_Generic_Plot(read);
-  read.file_name = name;
+  read.plot_type = Generic().plot_type;
+  read.file_name = Generic().file_name;
   Read_Gdf_Lines(Generic_File_Lines(name), name, read, status, message);
   if (status != 0) return Error(message);
   Generic() = std::move(read);
