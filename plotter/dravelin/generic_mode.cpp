@@ -70,8 +70,12 @@ void Title_Text() {
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Colour(p.Title_Colour);
   Set_Font(p.Title_Font, p.Title_Style, p.Title_Size);
-  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(0.5, 0.93, Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.title)));
+  // Positions 2, 3 and 4 put the title left, centred or right over the plot
+  // area; 1 leaves it centred.
+  const int at = p.Title_Position;
+  wk::Set_Text_Alignment(at == 2 ? wk::Text_Across::Left : at == 4 ? wk::Text_Across::Right : wk::Text_Across::Centre,
+                         wk::Text_Upright::Bottom);
+  wk::Draw_Text(at == 2 ? 0.15 : at == 4 ? 0.85 : 0.5, 0.93, Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.title)));
 }
 
 // The legend box: every data set's text with its colour, when any curve
@@ -84,7 +88,8 @@ void Legend(int sets, bool pie) {
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Colour(wk::Black);
   wk::Set_Fill(wk::Fill_Style::Outline);
-  wk::Draw_Rectangle(0, 0, 1, 1);
+  // Inside the area by a little, so that no edge falls on its clipped border.
+  wk::Draw_Rectangle(0.01, 0.005, 0.99, 0.995);
   Set_Font(p.Legend_Font, p.Legend_Style, p.Legend_Size);
   wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Centre);
   const int n = std::min(sets, Max_Generic_Curves);
@@ -112,10 +117,15 @@ void Frame_And_Axes(double x0, double y0, double x1, double y1) {
   wk::Set_Line_Style(wk::Line_Style::Solid, 2);
   wk::Draw_Rectangle(x0, y0, x1, y1);
   wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-  wk::Set_Colour(p.LabelX_Colour);
-  Set_Font(p.ScaleX_Font, p.ScaleX_Style, p.ScaleX_Size);
+  // The black frame stays; each label and number row in its own style.
+  wk::Set_Colour(p.ScaleX_Colour);
   wk::Draw_Axes({.x_label = Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.legend_x)),
-                 .y_label = Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.legend_y))});
+                 .y_label = Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.legend_y)),
+                 .frame = false,
+                 .x_label_style = Axes_Text(p.LabelX_Colour, p.LabelX_Font, p.LabelX_Style, p.LabelX_Size),
+                 .y_label_style = Axes_Text(p.LabelY_Colour, p.LabelY_Font, p.LabelY_Style, p.LabelY_Size),
+                 .x_numbers_style = Axes_Text(p.ScaleX_Colour, p.ScaleX_Font, p.ScaleX_Style, p.ScaleX_Size),
+                 .y_numbers_style = Axes_Text(p.ScaleY_Colour, p.ScaleY_Font, p.ScaleY_Style, p.ScaleY_Size)});
 }
 
 void Draw_Generic_XY() {

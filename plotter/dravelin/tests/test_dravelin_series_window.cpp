@@ -542,6 +542,57 @@ TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
   EXPECT_EQ(Generic().file_name, bad.string());
 }
 
+// Each text of a generic plot in its own colour, the frame black, the title
+// where its position puts it and the legend box drawn on all four sides.
+TEST_F(Series_Window, GenericTextsTakeTheirOwnColoursAndTheFrameAndLegendAreWhole) {
+  const fs::path xy = scratch.Path() / "legend.gdf";
+  Engine_Test::Write_Text_File(xy, "TITLE A title\nLEGEND_X T (K)\nLEGEND_Y Intensity\nN_PLOTS 1\n{/ one\nlegend\nN_POINTS 2\n10 4.3\n20 6.6\n/}\n");
+  const wk::Colour title{200, 0, 0}, label_x{0, 0, 200}, label_y{0, 160, 0}, scale_x{200, 0, 200},
+      scale_y{230, 120, 0};
+  const auto number = [](wk::Colour c) { return c.red + 256 * c.green + 65536 * c.blue; };
+  seam::Image picture;
+  seam::Script_Action([&] {
+    Plotter_Preferences& p = Preferences();
+    p.Title_Colour = number(title), p.Title_Position = 2;
+    p.LabelX_Colour = number(label_x), p.LabelY_Colour = number(label_y);
+    p.ScaleX_Colour = number(scale_x), p.ScaleY_Colour = number(scale_y);
+  });
+  seam::Script_Menu_Command(40179);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({xy.string()});
+    seam::Click_Tool_Button(Generic().generic_window, Generic_Command::Open);
+  });
+  seam::Script_Action([&] {
+    picture = seam::Grab_Drawing(Generic().generic_window);
+    seam::Click_Close_Box(Generic().generic_window);
+  });
+  Run();
+  ASSERT_GT(picture.width, 100);
+  for (wk::Colour c : {title, label_x, label_y, scale_x, scale_y})
+    EXPECT_GT(Pixel_Checks::Pixels_Of(picture, c, 20), 10) << c.red << " " << c.green << " " << c.blue;
+  // The title left-justified at the plot area's left edge.
+  int title_right = 0;
+  for (int y = 0; y < picture.height * 15 / 100; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (Pixel_Checks::Distance(picture.At(x, y), title) <= 20) title_right = std::max(title_right, x);
+  EXPECT_GT(title_right, 0);
+  EXPECT_LT(title_right, picture.width / 2);
+  // The frame's top edge black from end to end.
+  const Generic_Map at{picture.width, picture.height, 10, 20, 4.3, 6.6};
+  int black = 0, across = 0;
+  for (int x = at.Px(10.5); x < at.Px(19.5); ++x, ++across) black += Near(picture, x, at.Py(6.6), wk::Black, 1, 30);
+  EXPECT_EQ(black, across);
+  int other = 0;
+  for (int x = at.Px(10.5); x < at.Px(19.5); ++x) other += Near(picture, x, at.Py(6.6), label_x, 1, 30);
+  EXPECT_EQ(other, 0);
+  // The legend box: its right and bottom edges are there as its left one.
+  const int right = picture.width * 95 / 100, bottom = picture.height * 50 / 100,
+            mid_y = picture.height * 32 / 100, mid_x = picture.width * 90 / 100;
+  EXPECT_TRUE(Near(picture, picture.width * 85 / 100, mid_y, wk::Black, 2, 30));
+  EXPECT_TRUE(Near(picture, right, mid_y, wk::Black, 2, 30));
+  EXPECT_TRUE(Near(picture, mid_x, bottom, wk::Black, 2, 30));
+}
+
 // What a new file does not say stays as the plot held it: a file without a
 // plot type is read as the pie shown before it; a file of another kind is
 // not read and leaves the plot; a file refused is still the mode's file;
