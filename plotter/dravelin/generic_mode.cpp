@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "configuration.h"
+#include "os/os.h"
 #include "plot_drawing.h"
 #include "preferences.h"
 #include "preferences_dialog.h"
@@ -69,8 +70,12 @@ void Title_Text() {
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Colour(p.Title_Colour);
   Set_Font(p.Title_Font, p.Title_Style, p.Title_Size);
-  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(0.5, 0.93, Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.title)));
+  // Positions 2, 3 and 4 put the title left, centred or right over the plot
+  // area; 1 leaves it centred.
+  const int at = p.Title_Position;
+  wk::Set_Text_Alignment(at == 2 ? wk::Text_Across::Left : at == 4 ? wk::Text_Across::Right : wk::Text_Across::Centre,
+                         wk::Text_Upright::Bottom);
+  wk::Draw_Text(at == 2 ? 0.15 : at == 4 ? 0.85 : 0.5, 0.93, Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.title)));
 }
 
 // The legend box: every data set's text with its colour, when any curve
@@ -83,7 +88,8 @@ void Legend(int sets, bool pie) {
   wk::Set_Units(0, 0, 1, 1);
   wk::Set_Colour(wk::Black);
   wk::Set_Fill(wk::Fill_Style::Outline);
-  wk::Draw_Rectangle(0, 0, 1, 1);
+  // Inside the area by a little, so that no edge falls on its clipped border.
+  wk::Draw_Rectangle(0.01, 0.005, 0.99, 0.995);
   Set_Font(p.Legend_Font, p.Legend_Style, p.Legend_Size);
   wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Centre);
   const int n = std::min(sets, Max_Generic_Curves);
@@ -111,10 +117,15 @@ void Frame_And_Axes(double x0, double y0, double x1, double y1) {
   wk::Set_Line_Style(wk::Line_Style::Solid, 2);
   wk::Draw_Rectangle(x0, y0, x1, y1);
   wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-  wk::Set_Colour(p.LabelX_Colour);
-  Set_Font(p.ScaleX_Font, p.ScaleX_Style, p.ScaleX_Size);
+  // The black frame stays; each label and number row in its own style.
+  wk::Set_Colour(p.ScaleX_Colour);
   wk::Draw_Axes({.x_label = Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.legend_x)),
-                 .y_label = Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.legend_y))});
+                 .y_label = Latin1_To_Utf8(ORBX_Kit::Trim_Right(g.legend_y)),
+                 .frame = false,
+                 .x_label_style = Axes_Text(p.LabelX_Colour, p.LabelX_Font, p.LabelX_Style, p.LabelX_Size),
+                 .y_label_style = Axes_Text(p.LabelY_Colour, p.LabelY_Font, p.LabelY_Style, p.LabelY_Size),
+                 .x_numbers_style = Axes_Text(p.ScaleX_Colour, p.ScaleX_Font, p.ScaleX_Style, p.ScaleX_Size),
+                 .y_numbers_style = Axes_Text(p.ScaleY_Colour, p.ScaleY_Font, p.ScaleY_Style, p.ScaleY_Size)});
 }
 
 void Draw_Generic_XY() {
@@ -247,20 +258,20 @@ void Error(std::string_view text) { ORBX_Messages::Show_Error_Box(text); }
 void Open_Generic_File(int& status) {
   Generic_Graph_State& g = Generic();
   status = 0;
+  const std::string proposed = OS::Current_Directory() + Program_Identity().Path_Separator + ".gdf";
   const auto chosen = wk::Select_File(wk::File_Mode::Open, "Generic Data Files|*.gdf;*.seq|",
-                                      "Generic Data Files");
+                                      "Generic Data Files", proposed);
   if (!chosen) {
     status = 1;
     return;
   }
-  const std::string name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(*chosen), 255);
+  // The chosen file is the mode's file from here on, read or not: Reload
+  // goes back to it.  A file of another kind is not read and the plot stays.
+  g.file_name = ORBX_Kit::Cut_Text(ORBX_Kit::Trim_Right(*chosen), 255);
+  const std::string name = g.file_name;
   const std::string ext = Generic_Extension(name);
   if (ext == ".gdf") return Read_Gdf_File(name, status);
-  // Every file starts from a clean plot: nothing of an earlier file's
-  // options, curves or title stays.
-  Reset_Generic_Plot(g);
-  g.file_name = name;
-  if (ext == ".seq") return Read_Seq_File(g.file_name, true, status);
+  if (ext == ".seq") return Read_Seq_File(name, true, status);
   Error(Incompatible);
   status = 1;
 }
@@ -332,8 +343,10 @@ void Generic_Graphics_Command(int command, int& status) {
       status = -1;
       return;
     case Generic_Command::Preferences:
+      // The new settings show at the next redraw (an expose, a read).
       Preferences_Dialog(g.generic_window);
-      if (wk::Window_Exists(g.generic_window)) Redraw_Generic_Plot();
+      wk::Set_Background(wk::White);
+      if (wk::Window_Exists(g.generic_window)) wk::Select_Drawing(g.generic_window);
       return;
     default: return;
   }
@@ -421,14 +434,15 @@ void Redraw_Generic_Plot() {
   else if (t == "piech") Draw_Generic_Pie();
 }
 
-// The file is read into a copy of the plot, cleared as every file starts: a
-// file refused leaves the plot on show, and its name, for the next expose and
-// Reload.
+// The file is read into a copy of the plot, cleared as every file starts
+// but for the plot type, which a file without one takes from the plot shown
+// before it: a file refused leaves the plot on show for the next expose.
 void Read_Gdf_File(std::string_view name, int& status) {
   std::string message;
   Generic_Graph_State read = Generic();
   Reset_Generic_Plot(read);
-  read.file_name = name;
+  read.plot_type = Generic().plot_type;
+  read.file_name = Generic().file_name;
   Read_Gdf_Lines(Generic_File_Lines(name), name, read, status, message);
   if (status != 0) return Error(message);
   Generic() = std::move(read);

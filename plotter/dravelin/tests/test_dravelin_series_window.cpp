@@ -16,6 +16,9 @@
 #include "plotter/dravelin/generic_mode.h"
 #include "support/menu_mnemonics.h"
 #include "plotter/dravelin/preferences.h"
+#include "plotter/dravelin/preferences_dialog.h"
+#include "os/os.h"
+#include "plotter/dravelin/configuration.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/series_grid.h"
@@ -497,7 +500,7 @@ TEST_F(Series_Window, EveryOpenStartsCleanAndAReadErrorLeavesThePlotShownBefore)
   EXPECT_EQ(after_second.n_plots, 2);
   EXPECT_EQ(after_bad.n_plots, 2);
   EXPECT_EQ(after_bad.y_values, after_second.y_values);
-  EXPECT_EQ(after_bad.file_name, second.string());
+  EXPECT_EQ(after_bad.file_name, bad.string());
   EXPECT_TRUE(Box_Shown("**** ERROR: " + bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file") ||
               Box_Shown(bad.string() + ", line 3: N_POINTS 9 runs past the last line of the file"));
 }
@@ -521,8 +524,8 @@ TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
     });
     seam::Script_Action([&, f] { (f == &good ? before : after) = seam::Grab_Drawing(window); });
   }
-  // What stays is the plot and its file, not only the pixels: a Reload
-  // draws the example again.
+  // What stays is the plot; the refused file is the mode's file, so a
+  // Reload refuses it again and draws nothing.
   seam::Image reloaded;
   seam::Script_Action([&] { seam::Click_Tool_Button(window, Generic_Command::Reload); });
   seam::Script_Action([&] { reloaded = seam::Grab_Drawing(window); });
@@ -536,7 +539,147 @@ TEST_F(Series_Window, AFileWhoseCountsDisagreeIsRefusedAndThePlotStays) {
   EXPECT_GT(Pixel_Checks::Pixels_Of(before, wk::Colour_Of_Number(p.Profile_Styles[0].Line_Colour), 30), 50);
   EXPECT_EQ(Pixel_Checks::Differing_Pixels(before, after, 0), 0);
   EXPECT_EQ(Pixel_Checks::Differing_Pixels(before, reloaded, 0), 0);
-  EXPECT_EQ(Generic().file_name, good.string());
+  EXPECT_EQ(Generic().file_name, bad.string());
+}
+
+// Each text of a generic plot in its own colour, the frame black, the title
+// where its position puts it and the legend box drawn on all four sides.
+TEST_F(Series_Window, GenericTextsTakeTheirOwnColoursAndTheFrameAndLegendAreWhole) {
+  const fs::path xy = scratch.Path() / "legend.gdf";
+  Engine_Test::Write_Text_File(xy, "TITLE A title\nLEGEND_X T (K)\nLEGEND_Y Intensity\nN_PLOTS 1\n{/ one\nlegend\nN_POINTS 2\n10 4.3\n20 6.6\n/}\n");
+  const wk::Colour title{200, 0, 0}, label_x{0, 0, 200}, label_y{0, 160, 0}, scale_x{200, 0, 200},
+      scale_y{230, 120, 0};
+  const auto number = [](wk::Colour c) { return c.red + 256 * c.green + 65536 * c.blue; };
+  seam::Image picture;
+  seam::Script_Action([&] {
+    Plotter_Preferences& p = Preferences();
+    p.Title_Colour = number(title), p.Title_Position = 2;
+    p.LabelX_Colour = number(label_x), p.LabelY_Colour = number(label_y);
+    p.ScaleX_Colour = number(scale_x), p.ScaleY_Colour = number(scale_y);
+  });
+  seam::Script_Menu_Command(40179);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({xy.string()});
+    seam::Click_Tool_Button(Generic().generic_window, Generic_Command::Open);
+  });
+  seam::Script_Action([&] {
+    picture = seam::Grab_Drawing(Generic().generic_window);
+    seam::Click_Close_Box(Generic().generic_window);
+  });
+  Run();
+  ASSERT_GT(picture.width, 100);
+  for (wk::Colour c : {title, label_x, label_y, scale_x, scale_y})
+    EXPECT_GT(Pixel_Checks::Pixels_Of(picture, c, 20), 10) << c.red << " " << c.green << " " << c.blue;
+  // The title left-justified at the plot area's left edge.
+  int title_right = 0;
+  for (int y = 0; y < picture.height * 15 / 100; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (Pixel_Checks::Distance(picture.At(x, y), title) <= 20) title_right = std::max(title_right, x);
+  EXPECT_GT(title_right, 0);
+  EXPECT_LT(title_right, picture.width / 2);
+  // The frame's top edge black from end to end.
+  const Generic_Map at{picture.width, picture.height, 10, 20, 4.3, 6.6};
+  int black = 0, across = 0;
+  for (int x = at.Px(10.5); x < at.Px(19.5); ++x, ++across) black += Near(picture, x, at.Py(6.6), wk::Black, 1, 30);
+  EXPECT_EQ(black, across);
+  int other = 0;
+  for (int x = at.Px(10.5); x < at.Px(19.5); ++x) other += Near(picture, x, at.Py(6.6), label_x, 1, 30);
+  EXPECT_EQ(other, 0);
+  // The legend box: its right and bottom edges are there as its left one.
+  const int right = picture.width * 95 / 100, bottom = picture.height * 50 / 100,
+            mid_y = picture.height * 32 / 100, mid_x = picture.width * 90 / 100;
+  EXPECT_TRUE(Near(picture, picture.width * 85 / 100, mid_y, wk::Black, 2, 30));
+  EXPECT_TRUE(Near(picture, right, mid_y, wk::Black, 2, 30));
+  EXPECT_TRUE(Near(picture, mid_x, bottom, wk::Black, 2, 30));
+}
+
+// What a new file does not say stays as the plot held it: a file without a
+// plot type is read as the pie shown before it; a file of another kind is
+// not read and leaves the plot; a file refused is still the mode's file;
+// Preferences redraws nothing.  Every Open starts from the current
+// directory's ".gdf".
+TEST_F(Series_Window, AnOpenKeepsWhatTheNewFileDoesNotSay) {
+  const fs::path pie = scratch.Path() / "pie.gdf", untyped = scratch.Path() / "untyped.gdf",
+                 other = scratch.Path() / "other.txt", bad = scratch.Path() / "bad.gdf";
+  Engine_Test::Write_Text_File(pie, "N_PLOTS 1\nPLOT_TYPE piech\n{/ s\nN_POINTS 2\n1 1.0 Iron\n2 3.0 Zinc\nlegend\n/}\n");
+  Engine_Test::Write_Text_File(untyped, "N_PLOTS 1\n{/ A\nN_POINTS 2\n1 2 Alpha\n3 4 Beta\n/}\n");
+  Engine_Test::Write_Text_File(other, Example_Gdf);
+  Engine_Test::Write_Text_File(bad, "N_PLOTS 1\n{/ a\n/}\n");
+  int window = 0, welcome_blue = 0, after_preferences_blue = 0;
+  std::string proposed;
+  Generic_Graph_State after_untyped, after_other;
+  seam::Image untyped_picture, other_picture;
+  seam::Script_Menu_Command(40179);
+  seam::Script_Action([&] {
+    window = Generic().generic_window;
+    proposed = OS::Current_Directory() + Program_Identity().Path_Separator + ".gdf";
+    welcome_blue = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(window), wk::Blue, 60);
+    seam::Click_Tool_Button(window, Generic_Command::Preferences);
+  });
+  seam::Script_Button(Preferences_Dialog_Id, Pref::Exit);
+  seam::Script_Action([&] { after_preferences_blue = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(window), wk::Blue, 60); });
+  for (const fs::path* f : {&pie, &untyped, &other, &bad}) {
+    seam::Script_Action([&window, f] {
+      seam::Queue_File_Answer({f->string()});
+      seam::Click_Tool_Button(window, Generic_Command::Open);
+    });
+    if (f == &untyped) seam::Script_Action([&] { after_untyped = Generic(), untyped_picture = seam::Grab_Drawing(window); });
+    if (f == &other) seam::Script_Action([&] { after_other = Generic(), other_picture = seam::Grab_Drawing(window); });
+  }
+  seam::Script_Action([&] { seam::Click_Close_Box(window); });
+  Run();
+  EXPECT_GT(welcome_blue, 500);
+  EXPECT_EQ(after_preferences_blue, welcome_blue);
+  EXPECT_EQ(after_untyped.plot_type, "piech");
+  EXPECT_EQ(after_untyped.legend_text[0], "Alpha");
+  EXPECT_EQ(after_untyped.legend_text[1], "Beta");
+  EXPECT_FLOAT_EQ(after_untyped.Y(1, 0), 4.0f);
+  EXPECT_TRUE(Box_Shown("Incompatible format for Graphics representation!"));
+  EXPECT_EQ(after_other.file_name, other.string());
+  EXPECT_EQ(after_other.n_plots, 1);
+  EXPECT_EQ(after_other.legend_text[0], "Alpha");
+  EXPECT_EQ(Pixel_Checks::Differing_Pixels(untyped_picture, other_picture, 0), 0);
+  EXPECT_TRUE(Box_Shown("Error reading the maximum points for curves!"));
+  EXPECT_EQ(Generic().file_name, bad.string());
+  const auto& selectors = seam::Shown_File_Selectors();
+  ASSERT_EQ(selectors.size(), 4u);
+  for (const auto& s : selectors) EXPECT_EQ(s.start, proposed);
+}
+
+// A summary of two blocks of one parameter, the title on its first line.
+std::string Small_Seq(const std::string& title) {
+  std::string t;
+  for (int b = 1; b <= 2; ++b)
+    t += "NEW_REFINEMENT  " + title + "\nNUMPAR    1\nN_PATT     1\nNPHASE     1\nPARVAL     1    " +
+         std::to_string(100 * b) + ".0        1\nGLOBAL_CHI_2      1.5\n     1         R_Bragg(%):  5  0.5\n"
+         "     1   Unit_Cell_Volume:  100.5  0.01\n     1    Weight_Fraction:  1.0  0.0\n  1  Scale  2.0  0.1\n";
+  return t;
+}
+
+// A second summary keeps the title the first one gave the plot.
+TEST_F(Series_Window, ASecondSummaryKeepsTheFirstOnesTitle) {
+  const fs::path first = scratch.Path() / "first.seq", second = scratch.Path() / "second.seq";
+  Engine_Test::Write_Text_File(first, Small_Seq("Sample series"));
+  Engine_Test::Write_Text_File(second, Small_Seq("Other title"));
+  std::string title_first, field_second;
+  seam::Script_Menu_Command(40179);
+  for (const fs::path* f : {&first, &second}) {
+    seam::Script_Action([f] {
+      seam::Queue_File_Answer({f->string()});
+      seam::Click_Tool_Button(Generic().generic_window, Generic_Command::Open);
+    });
+    if (f == &second) seam::Script_Action([&] { field_second = wk::Field_Text(Seq_Dialog, Seq_Title); });
+    seam::Script_Fill_Cell(Seq_Dialog, {Seq_Y_Grid, 6, 1, true});
+    seam::Script_Button(Seq_Dialog, wk::OK_Button);
+    if (f == &first) seam::Script_Action([&] { title_first = Generic().title; });
+  }
+  seam::Script_Action([] { seam::Click_Close_Box(Generic().generic_window); });
+  Run();
+  EXPECT_EQ(ORBX_Kit::Trim_Right(title_first), "Sample series");
+  EXPECT_EQ(field_second, "Sample series");
+  EXPECT_EQ(ORBX_Kit::Trim_Right(Generic().title), "Sample series");
+  EXPECT_EQ(Generic().n_plots, 1);
+  EXPECT_FLOAT_EQ(Generic().Y(1, 0), 2.0f);
 }
 
 // A summary of two blocks with 41 refined parameters, one phase.
