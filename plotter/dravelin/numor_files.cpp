@@ -36,6 +36,14 @@ long long Whole_Integer(std::string_view text) {
   return v;
 }
 
+// The first value of a free-format read of `text` ("+12", "1,2" and "1 2"
+// read as numbers); 0 when there is none.
+long long Free_Integer(std::string_view text) {
+  long long v = 0;
+  if (Format_IO::Read_List(text, v) != 0) return 0;
+  return v;
+}
+
 // A value written by a fixed field, its leading blanks dropped; false when
 // the field starred it.
 bool Field_Value(const std::string& written, std::string& value) {
@@ -150,7 +158,7 @@ std::string Instrument_From_Directory(std::string_view directory) {
     if (c.empty()) continue;
     const std::string_view six = ORBX_Kit::Trim_Right(ORBX_Kit::Cut_To_Width(c, 6));
     const bool marker =
-        six == "data" || six == "data-1" || (six.size() == 3 && Whole_Integer(six) > 0);
+        six == "data" || six == "data-1" || (six.size() == 3 && Free_Integer(six) > 0);
     if (!marker) continue;
     // A marker with nothing after it names no instrument; a quoted part
     // does not carry the instrument over a separator (it names files).

@@ -130,6 +130,7 @@ bool Ask_Lumbrest(Lumbrest_Input& in) {
   const std::string* values[] = {&in.title,    &in.space_group, &in.cell,      &in.tolerance,
                                  &in.k_range,  &in.divisions,   &in.wavelength};
   for (std::size_t k = 0; k < 7; ++k) wk::Set_Field_Text(Lumbrest_Dialog, texts[k].first, *values[k]);
+  wk::Set_Field_Choice(Lumbrest_Dialog, L::Output, 1);  // the group opens on the short output
   if (!Answered(Lumbrest_Dialog)) return false;
   std::string* fields[] = {&in.title,   &in.space_group, &in.cell,      &in.tolerance,
                            &in.k_range, &in.divisions,   &in.wavelength};
@@ -173,11 +174,11 @@ bool Ask_Dicvol(Dicvol_Input& in) {
   const int d = Dicvol_Dialog;
   wk::Set_Field_Text(d, V::Title, in.title);
   wk::Set_Field_Integer(d, V::Lines, in.lines);
-  // Theta and Q are offered but cannot be chosen; a spacing of 0 leaves
-  // the group as the dialog opens.
+  // Theta and Q are offered but cannot be chosen; the group opens on the
+  // 2-theta angle, and a spacing of 0 leaves it there.
   wk::Enable_Field_Item(d, V::Spacing, 1, false);
   wk::Enable_Field_Item(d, V::Spacing, 4, false);
-  if (in.itype != 0) wk::Set_Field_Choice(d, V::Spacing, in.itype);
+  wk::Set_Field_Choice(d, V::Spacing, in.itype != 0 ? in.itype : 2);
   for (int k = 0; k < 6; ++k) wk::Set_Field_Checked(d, V::Cubic + k, in.systems[static_cast<std::size_t>(k)] != 0);
   float* values[] = {&in.amax,   &in.bmax,    &in.cmax,    &in.bemin,         &in.bemax,
                      &in.volmin, &in.volmax,  &in.wave,    &in.weight,        &in.density,

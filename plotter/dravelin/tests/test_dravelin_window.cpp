@@ -1402,8 +1402,8 @@ TEST_F(Dravelin_Programs, AMissingPeakListProgramIsNamedAndACancelWritesNothing)
 }
 
 // The indexing dialogs open anew each time: an answer given once is not
-// carried into the next use, and the spacing group offers only the angle
-// and the d-spacing.
+// carried into the next use, the spacing group offers only the angle and
+// the d-spacing, and each radio group opens on a choice.
 TEST_F(Dravelin_Programs, PeakListDialogsOpenInTheirOwnStateEachTime) {
   Free_File(scratch.Path() / "a.dat", 10, 0.5f, 20);
   struct Seen {
@@ -1448,10 +1448,12 @@ TEST_F(Dravelin_Programs, PeakListDialogsOpenInTheirOwnStateEachTime) {
   ASSERT_EQ(lumbrest.size(), 2u);
   EXPECT_EQ(dicvol[0].enabled, (std::vector<bool>{false, true, true, false}));
   EXPECT_EQ(dicvol[1].enabled, dicvol[0].enabled);
+  // Neither group opens without a choice: a card written for a profile of
+  // another scattering variable still carries a spacing of 1 to 4.
+  EXPECT_EQ(dicvol[0].choice, 2);
   EXPECT_EQ(dicvol[1].choice, dicvol[0].choice);
-  EXPECT_NE(dicvol[1].choice, 3);
+  EXPECT_EQ(lumbrest[0].choice, 1);
   EXPECT_EQ(lumbrest[1].choice, lumbrest[0].choice);
-  EXPECT_NE(lumbrest[1].choice, 2);
   EXPECT_FALSE(lumbrest[0].checked);
   EXPECT_FALSE(lumbrest[1].checked);
 }

@@ -137,6 +137,12 @@ TEST(Numor_Files, TheInstrumentOfADirectoryFollowsItsMarkerComponent) {
       {"/x/dataset/qb3", ""},               // "dataset" is no marker
       {"/x/12/qb3/123/qa7", "qa7"},         // "12" has two characters
       {"/x/000/qb3", ""},                   // zero is not above 0
+      {"/x/+12/qb3", "qb3"},                // read as a number: 12
+      {"/x/1,2/qb3", "qb3"},                // the number before the comma
+      {"/x/1 2/qb3", "qb3"},                // the number before the blank
+      {"/x/-12/qb3", ""},                   // below 0
+      {"/x/12a/qb3", ""},                   // no number
+      {"/x/,12/qb3", ""},                   // no value before the comma
       {"/x/data", ""},                      // nothing after the marker
       {"/x/\"a/data/b\"/data/qf", "qf"},    // quoted parts keep their separators
       {"/data/b\"/dax/\"a", "b\""},          // the instrument stops at a separator
