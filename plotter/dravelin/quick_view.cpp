@@ -161,22 +161,6 @@ void Copy_To_Main() {
   if (Place_Prf_Profile(p, c)) Plot_ReMake();
 }
 
-void Close_QuickView(bool close_request) {
-  QuickView_State& q = QuickView();
-  wk::Select_Drawing(0);
-  wk::Set_Menu_Enabled(qc::Open, true);
-  q.qv_open = false;
-  if (close_request && Root().Plot_Mode == "none") {
-    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, false);
-    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
-    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Down, false);
-  }
-  if (wk::Window_Exists(q.qv_window)) wk::Close_Window(q.qv_window);
-  if (q.qv_bitmap != 0 && wk::Bitmap_Exists(q.qv_bitmap)) wk::Destroy_Bitmap(q.qv_bitmap);
-  q.qv_bitmap = 0;
-  q.qv_window = 0;
-}
-
 // The band in the window's graphics units, drawn in exclusive-or.
 void Band_Rectangle() {
   const QuickView_State& q = QuickView();
@@ -246,6 +230,22 @@ void Mouse_Message(const wk::Message& m) {
 }
 
 }  // namespace
+
+void Close_QuickView(bool close_request) {
+  QuickView_State& q = QuickView();
+  wk::Select_Drawing(0);
+  wk::Set_Menu_Enabled(qc::Open, true);
+  q.qv_open = false;
+  if (close_request && Root().Plot_Mode == "none") {
+    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Move, false);
+    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Up, false);
+    wk::Set_Message_Enabled(wk::Message_Kind::Mouse_Down, false);
+  }
+  if (wk::Window_Exists(q.qv_window)) wk::Close_Window(q.qv_window);
+  if (q.qv_bitmap != 0 && wk::Bitmap_Exists(q.qv_bitmap)) wk::Destroy_Bitmap(q.qv_bitmap);
+  q.qv_bitmap = 0;
+  q.qv_window = 0;
+}
 
 void QuickView_Refresh() {
   const QuickView_State& q = QuickView();

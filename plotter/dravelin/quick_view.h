@@ -48,6 +48,9 @@ QuickView_State& QuickView();
 Window_Kit::Tool_Bar QuickView_Tool_Bar();
 // Creates and shows the window with its invitation.
 void QuickView_Open();
+// Closes the window (a close request from the window itself: true) and
+// gives the main window back its picture and the menu its item.
+void Close_QuickView(bool close_request);
 // The window's message handler.
 void ihand_winqvprf(const Window_Kit::Message& message);
 // Draws the file shown over the limits.

@@ -276,6 +276,9 @@ void Run_Command(int c) {
       wk::Set_Status_Text(4, " ");
       if (Start().ClipBoard_Is_Open) wk::Unload_Dialog(ClipBoard_Dialog);
       Start().ClipBoard_Is_Open = false;
+      // The Quick View is no longer open; its window closes with the flag,
+      // since nothing would read that window's messages afterwards.
+      if (QuickView().qv_open) Close_QuickView(false);
       Menu_State_None();
       Plot_Empty_Window();
       return;

@@ -13,6 +13,7 @@
 #include "plotter/dravelin/fit_selection.h"
 #include "plotter/dravelin/profile_list.h"
 #include "plotter/dravelin/profile_list_dialogs.h"
+#include "plotter/dravelin/quick_view.h"
 #include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/dravelin_window_test.h"
 #include "window_kit/window_kit.h"
@@ -174,6 +175,30 @@ TEST_F(Dravelin_Reset, AfterResetEveryProfileLoadedIsShown) {
   EXPECT_TRUE(slot3_enabled);
   EXPECT_EQ(slot4, "4. <Empty>");
   EXPECT_FALSE(slot4_enabled);
+}
+
+// Reset with the Quick View open: the view is no longer open, and its
+// window goes with the flag, so the view can be opened again from the
+// menu (a window left behind would have nobody reading its messages).
+TEST_F(Dravelin_Reset, ResetLeavesTheQuickViewClosed) {
+  bool open_before = false, open_after = true, window_after = true, menu_after = false;
+  int window = 0;
+  seam::Script_Menu_Command(40030);
+  seam::Script_Action([&] {
+    open_before = QuickView().qv_open;
+    window = QuickView().qv_window;
+  });
+  seam::Script_Menu_Command(40019);
+  seam::Script_Action([&] {
+    open_after = QuickView().qv_open;
+    window_after = wk::Window_Exists(window);
+    menu_after = wk::Menu_Enabled(40030);
+  });
+  Run();
+  EXPECT_TRUE(open_before);
+  EXPECT_FALSE(open_after);
+  EXPECT_FALSE(window_after);
+  EXPECT_TRUE(menu_after);
 }
 
 }  // namespace
