@@ -61,7 +61,7 @@ void Load_Pdf_Dialog() {
                         "z/c     Biso    Occ",
                         3, 0, 4),
                   {.id = Pdf_Atoms_Field, .kind = wk::Field_Kind::Text, .row = 4, .column = 0, .column_span = 4,
-                   .lines = 12},
+                   .lines = 12, .fixed_pitch = true},
                   Button(Pdf_Import_Cif, "Import Cif", 5, 0), Button(Pdf_Import_Cfl, "Import CFL", 5, 1),
                   Button(Pdf_Import_Pcr, "Import PCR", 5, 2), Button(Pdf_Import_Shelx, "Import SHELX", 5, 3),
                   Label("Rmin", 6, 0), Real_Field(Pdf_Rmin, 0.5f, 6, 1),
@@ -81,6 +81,8 @@ void Load_Pdf_Dialog() {
                   Button(wk::Cancel_Button, "Cancel", 12, 3)},
        .default_button = Pdf_Save});
   wk::Set_Field_Choice(Pdf_Dialog, Pdf_Radiation, 1);
+  // Atom lines are typed in columns: a fixed-pitch face of 11 points.
+  wk::Set_Field_Type(Pdf_Dialog, Pdf_Atoms_Field, 11.0, false, wk::Colour{0, 0, 0});
 }
 
 void Show_Panels(const Pdf_Job& job) {

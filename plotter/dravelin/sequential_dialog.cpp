@@ -121,7 +121,6 @@ void Run_Sequential_Refinement() {
   const auto run = Sequential_Dialog_Run();
   if (!run) return;  // "Cancelled" is not shown
   const Program_Start start = Sequential_Start(*run);
-  wk::Set_Status_Text(1, Sequential_Arguments(*run));
   if (!Program_Found(start.argv.at(start.program)))
     return Show_Error_Box("The program was not found: " + start.argv.at(start.program));
   if (Run_Program_Waited(start.argv) == -1)

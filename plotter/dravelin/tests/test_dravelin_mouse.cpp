@@ -1386,13 +1386,22 @@ TEST_F(Dravelin_Mouse, ThePdfJobFileOfATypedStructure) {
   const fs::path work = scratch.Path() / "pdf job";
   fs::create_directories(work);
   const std::string out = (work / "nacl pdf.cfl").string();
+  // The atoms are typed in a fixed-pitch face of 11 points, so that the
+  // columns of the atom lines stand under the heading's.
+  bool fixed_pitch = false;
+  double points = 0.0;
+  const auto look = [&] {
+    fixed_pitch = seam::Field_Fixed_Pitch(Pdf_Dialog, Pdf_Atoms_Field);
+    points = seam::Field_Type(Pdf_Dialog, Pdf_Atoms_Field).points;
+  };
   seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog,
                              .entries = {{Pdf_Cell_Field, std::string("5.64 5.64 5.64 90 90 90")},
                                          {Pdf_Group_Field, std::string("F m -3 m")},
                                          {Pdf_Atoms_Field, std::string("Atom Na Na 0 0 0 0.5 1\n   atom Cl Cl 0.5 0.5 "
                                                                        "0.5 0.6 1\n\nAtom K K 0.25 0.25 0.25 1 1")},
                                          {Pdf_Output, out}},
-                             .button = Pdf_Save});
+                             .button = Pdf_Save,
+                             .look = look});
   seam::Script_Menu_Command(40213);
   seam::Script_Menu_Command(40213);  // opened again, then cancelled
   seam::Queue_Dialog_Answer({.dialog = Pdf_Dialog, .button = wk::Cancel_Button});
@@ -1400,6 +1409,8 @@ TEST_F(Dravelin_Mouse, ThePdfJobFileOfATypedStructure) {
   seam::Script_Action([&] { profiles = List().nperfiles; });
   Run();
   EXPECT_EQ(profiles, 0);  // "Save CFL" runs nothing
+  EXPECT_TRUE(fixed_pitch);
+  EXPECT_EQ(points, 11.0);
   const auto lines = Lines_Of(out);
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines.front(), "Title   CFL-file created by Dravelin-2006:");

@@ -1316,12 +1316,14 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
   });
   std::vector<std::vector<std::string>> seen(cases.size());
   std::vector<bool> there_at_once(cases.size());
+  std::vector<std::string> status_1(cases.size());
   for (std::size_t k = 0; k < cases.size(); ++k) {
     seam::Script_Action(cases[k].answers);
     seam::Script_Menu_Command(cases[k].command);
     seam::Script_Action([&, k] {
       there_at_once[k] = fs::exists(records / cases[k].stub);
       seen[k] = Record_Of(cases[k].stub);
+      status_1[k] = wk::Status_Text(1);
     });
     if (cases[k].command != 40177) continue;
     // No to the question leaves the written file and starts nothing.
@@ -1338,6 +1340,8 @@ TEST_F(Dravelin_Programs, ThePeakListProgramsAndTheRunsStartTheirArgumentVectors
   Detection_Settings() = Detection_Settings_Record{};
   for (std::size_t k = 0; k < cases.size(); ++k) {
     EXPECT_EQ(seen[k], cases[k].argv) << cases[k].command;
+    // The status bar is not where a run's arguments are shown.
+    EXPECT_EQ(status_1[k].find("cyc"), std::string::npos) << status_1[k];
     if (cases[k].waits) {
       EXPECT_TRUE(there_at_once[k]) << cases[k].command;
     }
