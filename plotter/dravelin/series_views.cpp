@@ -518,12 +518,12 @@ std::vector<float> Temperatures() {
   const Profile_List& l = List();
   std::vector<float> t(static_cast<std::size_t>(l.nperfiles));
   for (int k = 1; k <= l.nperfiles; ++k) t[static_cast<std::size_t>(k - 1)] = l.Profiles[k].TSample;
-  // A decreasing series is searched as the increasing one it mirrors.
   return t;
 }
 
 // The pattern bounding a temperature: the index j with T(j) < t <= T(j+1)
-// on the list's order (ascending or descending).
+// on the list's order; a falling series is searched as the rising one it
+// mirrors.
 int Pattern_At_Temperature(float t) {
   std::vector<float> temps = Temperatures();
   const int n = static_cast<int>(temps.size());
@@ -614,8 +614,12 @@ void MouseMovement_graph2dcontour(const wk::Message& m) {
         first = static_cast<int>(std::min(y1, y2) + 0.5);
         last = static_cast<int>(std::max(y1, y2) + 0.5);
       } else {
-        first = std::max(Pattern_At_Temperature(static_cast<float>(std::min(y1, y2))), 1);
-        last = Pattern_At_Temperature(static_cast<float>(std::max(y1, y2)));
+        // On a falling series the lower temperature bounds the later
+        // pattern: the band runs between the two, whichever comes first.
+        const int low = Pattern_At_Temperature(static_cast<float>(std::min(y1, y2)));
+        const int high = Pattern_At_Temperature(static_cast<float>(std::max(y1, y2)));
+        first = std::max(std::min(low, high), 1);
+        last = std::max(low, high);
         if (last <= 0) last = n;
       }
       if (std::abs(x1 - x2) > 0.02) {

@@ -205,6 +205,34 @@ TEST_F(Series_Window, ContourMouseReadsOutZoomsWithABandAndComesBackOnTheRightBu
   EXPECT_EQ(back_nx, full_nx);
 }
 
+// A band over a series whose temperatures fall along the list takes the
+// patterns between the two temperatures, as a rising series does: 185 K
+// falls between patterns 1 and 2, 25 K between patterns 17 and 18.
+TEST_F(Series_Window, ABandOverAFallingTemperatureSeriesZoomsOnThePatternsBetween) {
+  int first = 0, last = 0;
+  seam::Script_Action([] {
+    Open_Series();
+    for (int k = 1; k <= List().nperfiles; ++k) List().Profiles[k].TSample = 200.0f - 10.0f * k;
+  });
+  seam::Script_Menu_Command(40031);
+  const auto at = [] {
+    return Contour_Map{wk::Drawing_Width(0), wk::Drawing_Height(0), Series().unit_x_min, Series().unit_x_max,
+                       Series().unit_y_min, Series().unit_y_max};
+  };
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Press, at().Px(30.0), at().Py(25.0)); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Move, at().Px(50.0), at().Py(100.0)); });
+  seam::Script_Action([&] { seam::Send_Mouse(0, Mouse_Action::Release, at().Px(60.0), at().Py(185.0)); });
+  seam::Script_Action([&] {
+    first = Root().Contour_First;
+    last = Root().Contour_Last;
+  });
+  Run();
+  for (const auto& b : seam::Shown_Boxes()) EXPECT_NE(b.text.substr(0, 6), "ERROR:") << b.text;
+  EXPECT_EQ(Grid().y_title.substr(0, 11), "Temperature");
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 18);
+}
+
 TEST_F(Series_Window, AContourOfTooFewPatternsIsRefusedAndTheModeStays) {
   std::string mode;
   seam::Script_Action([] {
