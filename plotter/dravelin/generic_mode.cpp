@@ -176,14 +176,26 @@ void Draw_Generic_Histogram() {
     y0 = std::min<double>(y0, v);
     y1 = std::max<double>(y1, v);
   }
+  // The x axis spans the abscissas; the bars share it evenly, whatever
+  // the abscissas are (one abscissa: a range of one about it).
+  double x0 = 1e36, x1 = -1e36;
+  for (float v : g.x_values) {
+    x0 = std::min<double>(x0, v);
+    x1 = std::max<double>(x1, v);
+  }
+  if (!(x1 > x0)) {
+    if (!(x0 <= x1)) x0 = x1 = 0;
+    x0 -= 0.5, x1 += 0.5;
+  }
   const int bars = g.rows, sets = std::max(g.n_plots, 1);
-  Frame_And_Axes(0.5, y0, bars + 0.5, y1);
+  Frame_And_Axes(x0, y0, x1, y1);
   wk::Set_Fill(wk::Fill_Style::Solid);
+  const double slot = (x1 - x0) / std::max(bars, 1);
   for (int k = 0; k < g.n_plots; ++k) {
     wk::Set_Colour(Style_Of(k).Line_Colour);
     for (int i = 0; i < bars; ++i) {
-      const double left = i + 0.6 + 0.8 * k / sets;
-      wk::Draw_Rectangle(left, 0, left + 0.8 / sets, g.Y(i, k));
+      const double left = x0 + slot * (i + 0.1 + 0.8 * k / sets);
+      wk::Draw_Rectangle(left, 0, left + slot * 0.8 / sets, g.Y(i, k));
     }
   }
   Title_Text();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -410,7 +411,7 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   const fs::path xy = scratch.Path() / "example.gdf", histo = scratch.Path() / "bars.gdf",
                  polar = scratch.Path() / "polar.gdf", pie = scratch.Path() / "pie.gdf";
   Engine_Test::Write_Text_File(xy, Example_Gdf);
-  Engine_Test::Write_Text_File(histo, "N_PLOTS 1\nPLOT_TYPE histo\n{/ h\nN_POINTS 3\n1 3\n2 1\n3 2\n/}\n");
+  Engine_Test::Write_Text_File(histo, "N_PLOTS 1\nPLOT_TYPE histo\n{/ h\nN_POINTS 3\n10 3\n11 1\n14 2\n/}\n");
   Engine_Test::Write_Text_File(polar, "N_PLOTS 1\nPLOT_TYPE polar\n{/ p\nN_POINTS 5\n1 0\n2 90\n3 180\n4 270\n5 0\n/}\n");
   std::string slices = "N_PLOTS 1\nPLOT_TYPE piech\n{/ s\nN_POINTS 14\n";
   for (int j = 1; j <= 14; ++j) slices += std::to_string(j) + " 1.0 slice" + std::to_string(j) + "\n";
@@ -437,6 +438,10 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
     seam::Click_Tool_Button(window, Generic_Command::Export_Svg);
   });
   open(histo);
+  seam::Script_Action([&] {
+    seam::Queue_File_Answer({(scratch.Path() / "bars.svg").string()});
+    seam::Click_Tool_Button(window, Generic_Command::Export_Svg);
+  });
   open(polar);
   open(pie);
   seam::Script_Action([&] {
@@ -472,13 +477,37 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   const auto svg = seam::Render_Svg((scratch.Path() / "plain.svg").string(), a.width, a.height);
   ASSERT_TRUE(svg.has_value());
   EXPECT_TRUE(Near(*svg, at.Px(15), at.Py(5.65), c1, 2, 40));
-  // Histogram: bars at 1, 2, 3 of heights 3, 1, 2 from zero.
+  // The numbers written on the histogram's axes, as its export holds them.
+  std::vector<double> numbers;
+  {
+    std::ifstream in(scratch.Path() / "bars.svg");
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = svg.find(">"); at != std::string::npos; at = svg.find(">", at + 1)) {
+      const std::size_t end = svg.find("</text>", at);
+      if (end == std::string::npos) break;
+      if (svg.find('<', at + 1) != end) continue;
+      try {
+        numbers.push_back(std::stod(svg.substr(at + 1, end - at - 1)));
+      } catch (...) {
+      }
+    }
+  }
+  const auto written = [&](double v) {
+    return std::any_of(numbers.begin(), numbers.end(), [v](double n) { return std::abs(n - v) < 1e-9; });
+  };
+  EXPECT_TRUE(written(10) && written(14)) << ::testing::PrintToString(numbers);
+  EXPECT_FALSE(written(3.5)) << ::testing::PrintToString(numbers);
+  // Histogram: the x axis spans the abscissas, 10 to 14, and the three
+  // bars of heights 3, 1, 2 from zero share it evenly (the abscissas do
+  // not place them).
   const seam::Image& h = pictures[1];
-  const Generic_Map hb{h.width, h.height, 0.5, 3.5, 0, 3};
-  EXPECT_TRUE(Near(h, hb.Px(1.0), hb.Py(2.5), c1, 0, 20));
-  EXPECT_FALSE(Near(h, hb.Px(2.0), hb.Py(1.5), c1, 0, 20));
-  EXPECT_TRUE(Near(h, hb.Px(2.0), hb.Py(0.5), c1, 0, 20));
-  EXPECT_TRUE(Near(h, hb.Px(3.0), hb.Py(1.5), c1, 0, 20));
+  const Generic_Map hb{h.width, h.height, 10, 14, 0, 3};
+  const auto bar = [](int i) { return 10 + (i + 0.5) * 4.0 / 3; };
+  EXPECT_TRUE(Near(h, hb.Px(bar(0)), hb.Py(2.5), c1, 0, 20));
+  EXPECT_FALSE(Near(h, hb.Px(bar(1)), hb.Py(1.5), c1, 0, 20));
+  EXPECT_TRUE(Near(h, hb.Px(bar(1)), hb.Py(0.5), c1, 0, 20));
+  EXPECT_TRUE(Near(h, hb.Px(bar(2)), hb.Py(1.5), c1, 0, 20));
+  EXPECT_FALSE(Near(h, hb.Px(10.1), hb.Py(0.5), c1, 0, 20));  // a gap before the first bar
   // Polar: a largest radius of 5; the point at radius 2, 90 degrees.
   const seam::Image& q = pictures[2];
   const double aspect = (q.width * 0.7) / (q.height * 0.7);
