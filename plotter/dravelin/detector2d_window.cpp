@@ -316,9 +316,15 @@ void List_Numor_Files(bool keep) {
     wk::Set_Field_Range(TwoD_Panel, F::Read_To, first, last);
   }
   if (!keep) {
-    wk::Set_Field_Integer(TwoD_Panel, F::Read_From, first);
     const int middle = std::max(s.files_listed / 2 - 1, 0);  // position files/2, from 1
-    wk::Set_Field_Integer(TwoD_Panel, F::Read_To, s.file_numors[static_cast<std::size_t>(middle)]);
+    const int to = s.file_numors[static_cast<std::size_t>(middle)];
+    // No numbered name: the spins take these values as they are, not
+    // within the range of the directory listed before.
+    if (first == std::numeric_limits<int>::max())
+      for (int f : {F::Read_From, F::Read_To})
+        wk::Set_Field_Range(TwoD_Panel, f, std::min(to, last), std::numeric_limits<int>::max());
+    wk::Set_Field_Integer(TwoD_Panel, F::Read_From, first);
+    wk::Set_Field_Integer(TwoD_Panel, F::Read_To, to);
   }
 }
 

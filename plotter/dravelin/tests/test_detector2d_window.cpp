@@ -1154,6 +1154,32 @@ TEST_F(Mode_Test, ChoosingAnInstrumentMakesItsDataDirectoryTheWorkingDirectory) 
   EXPECT_TRUE(std::filesystem::equivalent(listed, working, e)) << listed << " / " << working;
 }
 
+// A data directory chosen after another: its own first and last numbers,
+// and the read range set from them even when no name is a number (the
+// range of the directory before does not hold them back).
+TEST_F(Mode_Test, ADirectoryWithoutNumorsSetsTheReadRangeFromItsOwnListing) {
+  const auto dir = scratch.Path() / "names", none = scratch.Path() / "nonum";
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(none);
+  for (const char* n : {"0123", "readme", "0456"}) Engine_Test::Write_Text_File(dir / n, "x\n");
+  for (const char* n : {"alpha", "beta"}) Engine_Test::Write_Text_File(none / n, "x\n");
+  std::vector<std::array<long long, 4>> seen;
+  const auto look = [&] {
+    seen.push_back({wk::Field_Integer(TwoD_Panel, F::First_Found), wk::Field_Integer(TwoD_Panel, F::Last_Found),
+                    wk::Field_Integer(TwoD_Panel, F::Read_From), wk::Field_Integer(TwoD_Panel, F::Read_To)});
+  };
+  Enter(3);
+  for (const auto& d : {dir, none}) {
+    seam::Script_Action([d] { seam::Queue_File_Answer({d.string()}); });
+    seam::Script_Button(TwoD_Panel, F::Choose_Directory);
+    seam::Script_Action(look);
+  }
+  Leave_And_Run();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (std::array<long long, 4>{123, 456, 123, 123}));
+  EXPECT_EQ(seen[1], (std::array<long long, 4>{2147483647, -1, 2147483647, -1}));
+}
+
 TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {
   int pixels = 0;
   std::string name;
