@@ -795,14 +795,13 @@ void TwoD_Panel_Buttons(int button) {
       return TwoD_Redraw();
     case F::Read_UB:
       return Read_UB_Dialog();
-    case F::Preferences: {
-      // The dialog opens on the contour page and redraws no main plot.
-      const std::string mode = Root().Plot_Mode;
+    case F::Preferences:
+      // The dialog opens on the contour pages (the mode stays so until the
+      // 2D mode is left); the title screen stays until a view is drawn.
       Root().Plot_Mode = "graph_2dcontour";
       Preferences_Dialog();
-      Root().Plot_Mode = mode;
-      return TwoD_Redraw();
-    }
+      if (s.plot_drawn) TwoD_Redraw();
+      return;
     case F::Drop_UB:
       s.user_ub_given = false;
       Show_Typed_UB();

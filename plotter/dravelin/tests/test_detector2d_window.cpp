@@ -15,6 +15,8 @@
 #include "detector2d_window_test.h"
 #include "os/os.h"
 #include "plotter/dravelin/detector2d_window.h"
+#include "plotter/dravelin/preferences_dialog.h"
+#include "plotter/dravelin/root_window.h"
 #include "plotter/dravelin/tests/tool_picture_checks.h"
 #include "support/pixel_checks.h"
 
@@ -1178,6 +1180,24 @@ TEST_F(Mode_Test, ADirectoryWithoutNumorsSetsTheReadRangeFromItsOwnListing) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], (std::array<long long, 4>{123, 456, 123, 123}));
   EXPECT_EQ(seen[1], (std::array<long long, 4>{2147483647, -1, 2147483647, -1}));
+}
+
+// The panel's Preferences button at the title screen: the dialog opens for
+// the contour mode, the plot mode stays so after it, and with nothing
+// drawn yet the title screen stays (no empty image in its place).
+TEST_F(Mode_Test, PreferencesAtTheTitleScreenLeaveTheContourModeAndTheTitleScreen) {
+  std::string mode;
+  bool drawn = true;
+  Enter(3);
+  seam::Script_Button(TwoD_Panel, F::Preferences);
+  seam::Script_Button(Preferences_Dialog_Id, Pref::Exit);
+  seam::Script_Action([&] {
+    mode = Root().Plot_Mode;
+    drawn = TwoD().plot_drawn;
+  });
+  Leave_And_Run();
+  EXPECT_EQ(mode, "graph_2dcontour");
+  EXPECT_FALSE(drawn);
 }
 
 TEST_F(Mode_Test, QC9IsRefusedAndQHnewIsTheLargerDetector) {

@@ -656,7 +656,7 @@ TEST_F(Dravelin_Preferences_Dialog, TheDetectorPanelAndTheGenericModeOpenTheDial
   Run();
   EXPECT_EQ(detector_page, Pref::Page_Contour);
   EXPECT_EQ(mode_inside, "graph_2dcontour");
-  EXPECT_EQ(mode_after, "none");
+  EXPECT_EQ(mode_after, "graph_2dcontour");  // until the 2D mode is left
   EXPECT_EQ(applied.Contour_Title, "detector contour");
   EXPECT_TRUE(generic_shown);
   EXPECT_EQ(generic_page, Pref::Page_Environment);
