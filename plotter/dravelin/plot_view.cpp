@@ -890,12 +890,10 @@ std::pair<std::string, std::string> Quick_View_Axis_Titles(std::string_view scat
   const std::string var(ORBX_Kit::Trim_Right(scat_var));
   if (var == "2theta") return {"2Theta", "Intensity (arb. units)"};
   if (var == "TOF") return {"TOF (usec)", "Intensity (arb. units)"};
-  // The other kinds (integrated intensities against sin(theta)/lambda, a
-  // pair distribution read from its profile file) are named as the main
-  // view names their space, so that both windows agree on one profile.
-  const Axis_Titles_Row row = Axis_Titles_Of(var, true);
-  if (!row.known) return {" ", " "};
-  return {Latin1_To_Utf8(ORBX_Kit::Trim_Right(row.x_title)), Latin1_To_Utf8(ORBX_Kit::Trim_Right(row.y_title))};
+  // Integrated intensities are drawn against sin(theta)/lambda, and the
+  // axis is named so (not as an intensity); other kinds get no titles.
+  if (var == "mono") return {"sin(theta)/lambda", "Fcalc. - Fobs."};
+  return {" ", " "};
 }
 
 }  // namespace

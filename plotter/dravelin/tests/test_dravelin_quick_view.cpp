@@ -315,17 +315,17 @@ TEST_F(Dravelin_Quick_View, CurvesAndTicksAreDrawnAndTheMouseZoomsAndReturnsToTh
 }
 
 // The axis titles by the kind of profile file: an integrated-intensity
-// file is drawn against sin(theta)/lambda and a pair distribution against
-// the distance, as the main view names them.  Each title's ink (under the
-// plot, left of it) lies where a drawing of the expected text in the
-// labels' font and colour puts it.
+// file is drawn against sin(theta)/lambda, as the main view names it; a
+// pair distribution, of no kind the view names, has no axis titles.  Each
+// title's ink (under the plot, left of it) lies where a drawing of the
+// expected text in the labels' font and colour puts it.
 TEST_F(Dravelin_Quick_View, TheAxisTitlesNameWhatEachKindOfProfileFileIsDrawnAgainst) {
   const fs::path dir = scratch.Path() / "kinds";
   fs::create_directories(dir);
   fs::copy_file(Data / "cubic_mono.prf", dir / "a_mono.prf");
   fs::copy_file(Data / "cubic_pdf.prf", dir / "b_pairs.prf");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"sin(theta)/lambda", "Fcalc. - Fobs."}, {"Distance(R) (Angstroms)", "G(R) x 1000"}};
+      {"sin(theta)/lambda", "Fcalc. - Fobs."}, {"", ""}};
   std::vector<seam::Image> shown, drawn;
   std::vector<std::string> kinds;
   const auto look = [&](std::size_t k) {
@@ -383,6 +383,10 @@ TEST_F(Dravelin_Quick_View, TheAxisTitlesNameWhatEachKindOfProfileFileIsDrawnAga
     for (const auto& [x0, x1, y0, y1] : {std::array<int, 4>{0, a.width - 1, under, a.height - 1},
                                          std::array<int, 4>{0, beside, 0, a.height - 1}}) {
       const auto got = box(a, x0, x1, y0, y1), want = box(r, x0, x1, y0, y1);
+      if (expected[k].first.empty()) {
+        EXPECT_EQ(got.count, 0) << "no title for " << kinds[k];
+        continue;
+      }
       ASSERT_GT(want.count, 30) << expected[k].first;
       EXPECT_NEAR(got.x0, want.x0, 2) << expected[k].first << " / " << expected[k].second;
       EXPECT_NEAR(got.x1, want.x1, 2) << expected[k].first << " / " << expected[k].second;
