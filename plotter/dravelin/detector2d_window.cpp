@@ -243,15 +243,22 @@ void Close_Side_Windows() {
   s.cross_section_window = s.surface_window = -1;
 }
 
+// The image over view 1's data range, in the graphics pane.
+void Draw_View_One_Image() {
+  TwoD_Mode_State& s = TwoD();
+  wk::Select_Drawing(s.graphics_pane);
+  const auto& d = s.views[0].pair;
+  Draw_TwoD_Image(d[Layout_Pair::Data_X][0], d[Layout_Pair::Data_X][1], d[Layout_Pair::Data_Y][0],
+                  d[Layout_Pair::Data_Y][1]);
+}
+
 // The expose and resize of the graphics pane.
 void Redraw_Pane() {
   TwoD_Mode_State& s = TwoD();
   if (!s.plot_drawn) return Draw_Title_Screen();
   wk::Select_Drawing(s.graphics_pane);
   if (s.display_kind == 0) {
-    const auto& d = s.views[0].pair;
-    Draw_TwoD_Image(d[Layout_Pair::Data_X][0], d[Layout_Pair::Data_X][1], d[Layout_Pair::Data_Y][0],
-                    d[Layout_Pair::Data_Y][1]);
+    Draw_View_One_Image();
   } else {
     Compute_Section_Profile(s);
     Draw_Section_Plot();
@@ -1013,7 +1020,9 @@ void TwoD_Mode_Main() {
         if (m.window == s.mode_window) {
           Redraw_Pane();
         } else if (m.window == s.cross_section_window && s.cross_section_window > 0) {
+          // Both windows again: the section, then the image it was cut from.
           Draw_Cross_Section_Window();
+          Draw_View_One_Image();
         }
         break;
       case K::Close_Request:

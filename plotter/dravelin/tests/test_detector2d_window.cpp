@@ -939,6 +939,38 @@ TEST_F(Mode_Test, TheCursorReadsOutPixelIntensityAndHklAndTheMouseZoomsAndCuts) 
   EXPECT_FALSE(wk::Window_Exists(TwoD().cross_section_window));
 }
 
+// A resize of the cross-section window redraws both the section and the
+// image: a pane painted over before the resize shows the image again.
+TEST_F(Mode_Test, AResizeOfTheCrossSectionWindowRedrawsTheImageToo) {
+  seam::Image before, painted, after;
+  Enter(3);
+  Read(101, 101);
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
+  Band(3, 4, 28, 25);
+  seam::Script_Action([&] {
+    before = seam::Grab_Drawing(TwoD().mode_window);
+    wk::Select_Drawing(TwoD().graphics_pane);
+    wk::Set_Area(0, 0, 1, 1);
+    wk::Set_Units(0, 0, 1, 1);
+    wk::Set_Colour(wk::Colour{0, 255, 0});
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Draw_Rectangle(0, 0, 1, 1);
+    painted = seam::Grab_Drawing(TwoD().mode_window);
+    seam::Resize_Window(TwoD().cross_section_window, 260, 320);
+  });
+  seam::Script_Action([&] { after = seam::Grab_Drawing(TwoD().mode_window); });
+  Leave_And_Run();
+  const auto green = [](const seam::Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += img.At(x, y) == wk::Colour{0, 255, 0};
+    return n;
+  };
+  ASSERT_GT(green(painted), painted.width * painted.height / 4);
+  EXPECT_LT(green(after), green(painted) / 100);
+  EXPECT_EQ(after.width, before.width);
+}
+
 TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   const Reference r = Read_Reference("000101.ref");
   std::vector<float> omega;
