@@ -236,7 +236,7 @@ inline constexpr int Preferences = 1597, Space = 1648, H_View = 1649, K_View = 1
                      Accept_View = 1652, Projection = 1653, Read_UB = 1654;
 inline constexpr int Use_Instrument_File = 1656, Instrument_File = 1657,
                      Choose_Instrument_File = 1658;
-inline constexpr int Progress = 1595, UB_Text = 1655, Drop_UB = 1659, UB_Shown = 1660;
+inline constexpr int Progress = 1595, UB_Text = 1655;
 }  // namespace TwoD_Field
 
 }  // namespace Dravelin

@@ -134,10 +134,7 @@ wk::Dialog_Layout Panel_Layout() {
       Label("Scan Type:", 19, 0),
       Of(F::Scan_Type, K::Text, "", 19, 1),
       Of(F::Read_UB, K::Push_Button, "Read UB-matrix", 20, 0, 2),
-      Of(F::Drop_UB, K::Push_Button, "Drop typed UB", 20, 2, 2),
-      Of(F::UB_Shown, K::Read_Only_Text, "", 21, 0, 4),
-      Of(F::Preferences, K::Push_Button, "Preferences", 22, 0, 2)};
-  f[f.size() - 2].lines = 3;  // the UB matrix
+      Of(F::Preferences, K::Push_Button, "Preferences", 21, 0, 2)};
   return {.id = TwoD_Panel, .title = "2D/3D Image Visualisation of 2D-detectors", .fields = f};
 }
 
@@ -158,6 +155,7 @@ wk::Dialog_Layout UB_Layout() {
   wk::Field edit{
       .id = F::UB_Text, .kind = wk::Field_Kind::Text, .row = 2, .column = 0, .column_span = 2};
   edit.lines = 4;
+  edit.fixed_pitch = true;  // the columns of a pasted matrix line up
   return {
       .id = TwoD_UB_Dialog,
       .title = "Reading UB-Matrix",
@@ -679,13 +677,6 @@ void Choose_Instrument_File() {
   }
 }
 
-void Show_Typed_UB() {
-  const TwoD_Mode_State& s = TwoD();
-  wk::Set_Field_Text(TwoD_Panel, F::UB_Shown,
-                     s.user_ub_given ? "Typed UB in use:\n" + UB_Text(s.user_ub, "\n") : "");
-  wk::Enable_Field(TwoD_Panel, F::Drop_UB, s.user_ub_given);
-}
-
 void Read_UB_Dialog() {
   TwoD_Mode_State& s = TwoD();
   const std::string separator = Program_Identity().OS_Word == "WIND" ? "\r\n" : "\n";
@@ -701,19 +692,12 @@ void Read_UB_Dialog() {
   const std::string text = wk::Field_Text(TwoD_UB_Dialog, F::UB_Text).substr(0, 256);
   wk::Unload_Dialog(TwoD_UB_Dialog);
   if (button != wk::OK_Button) return;
+  // The typed matrix holds from the next numor shown on, until the
+  // program ends.
   if (Read_UB_Text(text, s.user_ub))
     s.user_ub_given = true;
   else
     Info_Box(" Error reading the UB-Matrix");
-  Show_Typed_UB();
-  // The typed matrix holds from now on.
-  if (s.user_ub_given && s.numors_loaded) {
-    Show_Numor_Info();
-    if (s.reciprocal_space)
-      Change_Space(2);
-    else
-      TwoD_Redraw();
-  }
 }
 
 void Read_View_Choice() {
@@ -808,17 +792,6 @@ void TwoD_Panel_Buttons(int button) {
       Root().Plot_Mode = "graph_2dcontour";
       Preferences_Dialog();
       if (s.plot_drawn) TwoD_Redraw();
-      return;
-    case F::Drop_UB:
-      s.user_ub_given = false;
-      Show_Typed_UB();
-      if (s.numors_loaded) {
-        Show_Numor_Info();
-        if (s.reciprocal_space)
-          Change_Space(2);
-        else
-          TwoD_Redraw();
-      }
       return;
     case F::Choose_Instrument_File:
       return Choose_Instrument_File();
@@ -949,7 +922,7 @@ void TwoD_Mode_Main() {
   wk::Set_Field_Choice(TwoD_Panel, F::H_View, s.h_view ? 1 : s.k_view ? 2 : 3);
   for (int f : Search_Controls) wk::Enable_Field(TwoD_Panel, f, false);
   Enable({F::Read_From, F::Read_To, F::Read, F::Space, F::H_View, F::Accept_View, F::Projection,
-          F::Read_UB, F::Instrument_File, F::Choose_Instrument_File, F::Drop_UB},
+          F::Read_UB, F::Instrument_File, F::Choose_Instrument_File},
          false);
   Disable_Navigation();
   wk::Set_Field_Colour(TwoD_Panel, F::Indicator, wk::Red);
@@ -964,7 +937,6 @@ void TwoD_Mode_Main() {
   s.display_kind = s.side_view = s.intensity_scale = s.select_tool = 0;
   s.cross_section_window = s.surface_window = -1;
   s.reciprocal_space = s.projection = false;
-  Show_Typed_UB();
   // A second visit finds the instrument and the numors of the first.
   for (int item = 1; item <= int(Instrument_Items.size()); ++item) {
     const Instrument_Choice c = Instrument_Of_Item(item);

@@ -1026,42 +1026,47 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
                                             " H-(r.l.u.)| L-(r.l.u.)"}));
 }
 
-TEST_F(Mode_Test, ATypedUbReplacesTheNumorsOwnUntilDroppedAndABadOneIsRefused) {
-  std::string shown_typed, shown_dropped;
-  ORBX_Raw_Data::Matrix3 used_typed{}, used_dropped{};
+// A typed UB is the one used from the next numor change (or read) on, in
+// place of each numor's own; the edit shows it in a fixed-pitch face; a
+// text of which a row does not read is refused with its box and leaves
+// the typed matrix in use.
+TEST_F(Mode_Test, ATypedUbTakesEffectAtTheNextNumorAndABadOneIsRefused) {
+  ORBX_Raw_Data::Matrix3 used_at_once{}, used_typed{}, used_after_bad{};
+  bool fixed_pitch = false, given_after_bad = false;
   Enter(3);
-  Read(101, 101);
-  seam::Script_Action([] {
-    seam::Queue_Dialog_Answer({TwoD_UB_Dialog, {{F::UB_Text, std::string("1 0 0\n0 2 0\n0 0 4")}}});
+  Read(101, 102);
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = TwoD_UB_Dialog,
+                               .entries = {{F::UB_Text, std::string("1 0 0\n0 2 0\n0 0 4")}},
+                               .look = [&] { fixed_pitch = seam::Field_Fixed_Pitch(TwoD_UB_Dialog, F::UB_Text); }});
   });
   seam::Script_Button(TwoD_Panel, F::Read_UB);
-  seam::Script_Action([&] {
-    shown_typed = wk::Field_Text(TwoD_Panel, F::UB_Shown);
-    used_typed = ORBX_Raw_Data::Current_Orient.UB;
-  });
+  seam::Script_Action([&] { used_at_once = ORBX_Raw_Data::Current_Orient.UB; });
+  seam::Script_Button(TwoD_Panel, F::Next_Numor);
+  seam::Script_Action([&] { used_typed = ORBX_Raw_Data::Current_Orient.UB; });
   seam::Script_Action([] {
     seam::Queue_Dialog_Answer({TwoD_UB_Dialog, {{F::UB_Text, std::string("1 2")}}});
   });
   seam::Script_Button(TwoD_Panel, F::Read_UB);
-  seam::Script_Button(TwoD_Panel, F::Drop_UB);
+  seam::Script_Button(TwoD_Panel, F::Previous_Numor);
   seam::Script_Action([&] {
-    shown_dropped = wk::Field_Text(TwoD_Panel, F::UB_Shown);
-    used_dropped = ORBX_Raw_Data::Current_Orient.UB;
+    used_after_bad = ORBX_Raw_Data::Current_Orient.UB;
+    given_after_bad = TwoD().user_ub_given;
   });
   Leave_And_Run();
-  EXPECT_NE(shown_typed.find("  2.000000"), std::string::npos) << shown_typed;
+  EXPECT_TRUE(fixed_pitch);
+  EXPECT_FLOAT_EQ(used_at_once[0][0], -0.099f);  // the numor's own until the next read
   EXPECT_EQ(used_typed[1][1], 2.0f);
   EXPECT_EQ(used_typed[2][2], 4.0f);
   EXPECT_TRUE(Box_Shown(" Error reading the UB-Matrix"));
-  EXPECT_EQ(shown_dropped, "");
-  EXPECT_FLOAT_EQ(used_dropped[0][0], -0.099f);
-  EXPECT_FALSE(TwoD().user_ub_given);
+  EXPECT_TRUE(given_after_bad);
+  EXPECT_EQ(used_after_bad[1][1], 2.0f);
 }
 
 // The typed UB is part of the mode's state: a second visit still shows
 // and uses it.  The mode's window is 1000 x 650 on each visit.
 TEST_F(Mode_Test, ATypedUbIsKeptBetweenVisitsAndTheWindowKeepsItsSize) {
-  std::string shown_again;
+  ORBX_Raw_Data::Matrix3 used_again{};
   bool given_again = false;
   std::vector<std::pair<int, int>> sizes;
   // The columns of the first and last blue pixel of each title line.
@@ -1089,13 +1094,12 @@ TEST_F(Mode_Test, ATypedUbIsKeptBetweenVisitsAndTheWindowKeepsItsSize) {
   seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
   seam::Script_Menu_Command(40169);
   seam::Script_Action(size);
-  seam::Script_Action([&] {
-    shown_again = wk::Field_Text(TwoD_Panel, F::UB_Shown);
-    given_again = TwoD().user_ub_given;
-  });
+  seam::Script_Action([&] { given_again = TwoD().user_ub_given; });
+  Read(101, 101);
+  seam::Script_Action([&] { used_again = ORBX_Raw_Data::Current_Orient.UB; });
   Leave_And_Run();
   EXPECT_TRUE(given_again);
-  EXPECT_NE(shown_again.find("  2.000000"), std::string::npos) << shown_again;
+  EXPECT_EQ(used_again[1][1], 2.0f);
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1000, 650}, {1000, 650}}));
   // Each title line is drawn whole, inside the pane.
   ASSERT_EQ(extents.size(), 6u);
