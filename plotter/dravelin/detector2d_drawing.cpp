@@ -604,7 +604,7 @@ void Build_Contour_View() {
                            std::string("Reciprocal Space contour plot cut at q") + axis + ":", at);
     Build_Reciprocal_Image(s);
   }
-  s.zone = {s.x_first, s.x_last, s.y_first, s.y_last};
+  // The whole image; the zone (the surface's) is the mouse's to set.
   Draw_TwoD_Image(s.x_first, s.x_last, s.y_first, s.y_last);
   s.plot_drawn = true;
 }
@@ -760,9 +760,9 @@ void TwoD_Mouse_Event(const wk::Message& m) {
       }
       s.zone = z;
       if (s.side_view == 0) return Draw_TwoD_Image(z[0], z[1], z[2], z[3]);
+      // The zone is the surface's; the main view is drawn again as it is.
       Open_Side_Window(s.surface_window, "3D Surface", true);
-      Draw_TwoD_Image(z[0], z[1], z[2], z[3]);
-      return Surface3D_View();
+      return TwoD_Redraw();
     }
     // Cross section: 50 points along the line (a click keeps the last).
     if (std::hypot(x1 - x0, y1 - y0) > 1e-4) {

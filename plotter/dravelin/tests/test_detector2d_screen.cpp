@@ -33,8 +33,12 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40182); });
   // A zone of 4 x 4 pixels: 3 x 3 facets.
   Band(18, 7, 21, 10);
+  std::array<float, 4> shown_with_surface{}, zone{};
   seam::Script_Action([&] {
     facets_4 = TwoD().surface_facets;
+    // The main view stays the whole image; the zone is the surface's.
+    shown_with_surface = TwoD().shown;
+    zone = TwoD().zone;
     seam::Click_Close_Box(TwoD().surface_window);
   });
   // 3 x 3 pixels: too small.
@@ -47,10 +51,14 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   });
   // A hot block right of the zone's centre, seen from above, then from
   // below after a drag across the window's full width.
+  // (Put into the numor's counts of the frame shown: the surface's
+  // redraw builds the image from them again.)
   seam::Script_Action([] {
     TwoD_Mode_State& s = TwoD();
+    auto* num = const_cast<ORBX_Raw_Data::SXTAL_Numor_Record*>(s.Current());
     for (int y = 8; y <= 10; ++y)
-      for (int x = 21; x <= 23; ++x) s.image[std::size_t(y - 1) * 32 + x - 1] = 9000;
+      for (int x = 21; x <= 23; ++x) num->counts((y - 1) * 32 + x - 1, s.current_frame - 1) = 9000;
+    ++s.numors_generation;
   });
   Band(15, 5, 25, 13);
   seam::Script_Action([&] {
@@ -87,6 +95,9 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   ASSERT_GT(pane.screen.width, 100);
   EXPECT_EQ(pane.screen.width, pane.own.width);
   EXPECT_EQ(Pixel_Checks::Differing_Classes(pane.screen, pane.own, 1), 0);
+  EXPECT_EQ(shown_with_surface, (std::array<float, 4>{1, 32, 1, 32}));
+  EXPECT_NEAR(zone[0], 18, 0.6);
+  EXPECT_NEAR(zone[1], 21, 0.6);
 }
 
 // The image's titles on the screen as its own drawing shows them: the y
