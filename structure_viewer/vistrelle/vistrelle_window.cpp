@@ -413,6 +413,8 @@ bool Continuous_Turn() {
   // A refused text (caught half-written) is read again at its next change.
   if (!r.Ok) return false;
   ++v.Reads;
+  // The box stays the one the box dialog holds, whatever the file says.
+  Dialogs::Apply_Box(v.Scene);
   v.Renderer.Scene_Edited();
   // The open dialogs show the scene just read, as after any other reading.
   Dialogs::Refresh_All_Dialogs(v.Scene);

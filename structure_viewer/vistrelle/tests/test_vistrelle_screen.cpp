@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -357,8 +358,13 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
   seam::Image img;
   vs::Scene s;
   std::vector<std::string> atom_entries;
-  // The atoms dialog stays open over the rereading.
+  std::array<float, 6> box_after{};
+  float zmin_shown = 0;
+  // The atoms dialog stays open over the rereading; the box dialog's lower
+  // z limit, typed before, holds over the file's.
   seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Menu_Command(Vistrelle::Command::Box_Limits);
+  seam::Script_Fill(Vistrelle::Dialogs::Id::Box, {Vistrelle::Dialogs::Field::Box_Zmin, -0.3});
   seam::Script_Menu_Command(Vistrelle::Command::Continuous);
   seam::Script_Action([&] {
     reads_before = Viewer().Reads;
@@ -379,11 +385,15 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
     img = seam::Grab_GL(0);
     s = Viewer().Scene;
     atom_entries = wk::Field_Items(Vistrelle::Dialogs::Id::Atoms, 1069);
+    box_after = Viewer().Scene.Box;
+    zmin_shown = wk::Field_Real(Vistrelle::Dialogs::Id::Box, Vistrelle::Dialogs::Field::Box_Zmin);
   });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   EXPECT_EQ(reads_after, reads_before + 1);
   EXPECT_EQ(atoms_after, 3);
+  EXPECT_EQ(box_after, (std::array<float, 6>{-0.1f, 1.1f, -0.1f, 1.1f, -0.3f, 0.1f}));
+  EXPECT_FLOAT_EQ(zmin_shown, -0.3f);
   // The open dialog lists the atoms of the file as read again.
   ASSERT_EQ(atom_entries.size(), 4u);
   EXPECT_NE(atom_entries[2].find("O1"), std::string::npos) << atom_entries[2];
