@@ -308,11 +308,11 @@ TEST_F(Vistrelle_Screen, ZoomPanRecentreAndDragQuality) {
 
 TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   const fs::path file = Write(dir_, "rocksalt.vtl", std::string(Rock_Salt) + "ROTAX 30 0 0 1\n");
-  const fs::path png = dir_ / "picture.png";
+  const fs::path bmp = dir_ / "picture.bmp";
   int atoms_open = 0, atoms_closed = 0, atoms_reloaded = 0;
   vs::Quaternion view_open{}, view_turned{}, view_reloaded{};
   std::string name_closed;
-  seam::Image shown;
+  vs::Scene scene;
   seam::Queue_File_Answer({file.string()});
   seam::Script_Menu_Command(Vistrelle::Command::Open);
   seam::Script_Action([&] {
@@ -332,8 +332,8 @@ TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   seam::Script_Menu_Command(Vistrelle::Command::Reload);
   seam::Script_Action([&] {
     atoms_reloaded = Viewer().Scene.Atoms.Count();
-    shown = seam::Grab_GL(0);
-    seam::Queue_File_Answer({png.string()});
+    scene = Viewer().Scene;
+    seam::Queue_File_Answer({bmp.string()});
   });
   seam::Script_Menu_Command(Vistrelle::Command::Export_Graphics);
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
@@ -346,10 +346,27 @@ TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   EXPECT_EQ(atoms_closed, 0);
   EXPECT_EQ(name_closed, file.string());
   EXPECT_EQ(atoms_reloaded, 2);
-  // The exported picture is the one the pane shows.
-  const auto read = seam::Read_Png(png.string());
+  // The export asks for a bitmap file and writes one of 600 x 480 pixels,
+  // the scene drawn at that size: sodium red at its place, the background
+  // white.
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 2u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[1].title, "Save as Bitmap");
+  EXPECT_EQ(seam::Shown_File_Selectors()[1].filter, "Bitmap file|*.bmp|");
+  std::ifstream in(bmp, std::ios::binary);
+  char magic[2] = {};
+  in.read(magic, 2);
+  EXPECT_EQ(std::string(magic, 2), "BM");
+  const auto read = seam::Read_Picture(bmp.string());
   ASSERT_TRUE(read);
-  EXPECT_EQ(Pixel_Checks::Differing_Pixels(*read, shown, 0), 0);
+  EXPECT_EQ(read->width, 600);
+  EXPECT_EQ(read->height, 480);
+  scene.View.Window_Width = 600;
+  scene.View.Window_Height = 480;
+  const Point c = Project(scene, vs::Scene_Frac_To_Cart(scene, {0.5f, 0.5f, 0}));
+  const double off = 0.45 * 0.24 * Pixels_Per_Angstrom(scene);
+  EXPECT_TRUE(Hue_At(*read, {c.x + off, c.y - off}, Hue::Red));
+  EXPECT_TRUE(Hue_At(*read, {3, 3}, Hue::White));
+  if (::testing::Test::HasFailure()) seam::Write_Png(*read, "vistrelle_export.png");
 }
 
 TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
