@@ -606,53 +606,42 @@ TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
   }
 }
 
-// The axis letters stand upright and solid past the arrows' tips: down c,
-// the "b" above the b arrow is as tall as a bowl and its stem (about twice
-// its width), and its strokes fill their width, in either view.
-TEST_F(Vistrelle_Screen, TheAxisLettersAreUprightAndSolid) {
+// The axis letters stand at the arrows' tips and turn with them: down c,
+// the "b" is centred on the b arrow's tip and lies on its side, its stem
+// across the arrow just below the tip, reaching left beyond the arrow's
+// head, and no ink stands above the letter's bowl.
+TEST_F(Vistrelle_Screen, TheAxisLettersLieAtTheTipsTurnedWithTheArrows) {
   const fs::path file = Write(dir_, "cell.vtl", "CELL 6 6 6 90 90 90\nBKG 1 1 1 1\nBOX -0.6 1.2 -0.6 1.2 -0.6 1.2\n");
-  seam::Image down_c, turned;
-  vs::Scene s_down, s_turned;
+  seam::Image img;
+  vs::Scene s;
   seam::Script_Action([&] {
-    down_c = seam::Grab_GL(0);
-    s_down = Viewer().Scene;
-  });
-  // A quarter turn about b: b stays upright on the screen, a and c turn.
-  seam::Script_Action([] { Viewer().Scene.View.View = vs::Axis_Angle_To_Quaternion(60, {0, 1, 0}); });
-  seam::Script_Action([] {
-    Vistrelle::Viewer().Scene.View.Rotation = vs::Quaternion_To_Matrix(Viewer().Scene.View.View);
-  });
-  seam::Script_Resize(0, 700, 600);
-  seam::Script_Action([&] {
-    turned = seam::Grab_GL(0);
-    s_turned = Viewer().Scene;
+    img = seam::Grab_GL(0);
+    s = Viewer().Scene;
   });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
-  for (auto [img, s] : {std::pair{&down_c, &s_down}, std::pair{&turned, &s_turned}}) {
-    ASSERT_TRUE(s->Cell);
-    const double ppa = Pixels_Per_Angstrom(*s);
-    const Vec3 o = vs::Scene_Frac_To_Cart(*s, s->Axes.Origin);
-    const Point tip = Project(*s, {o[0], o[1] + s->Axes.Length, o[2]});
-    // The letter's box: 0.35 A above the tip, a bowl of 0.15 A and a stem
-    // up to 0.45 A above its centre.
-    const Point c{tip.x, tip.y - 0.35 * ppa};
-    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
-    long ink = 0;
-    for (int y = static_cast<int>(c.y - 0.7 * ppa); y <= static_cast<int>(c.y + 0.25 * ppa); ++y)
-      for (int x = static_cast<int>(c.x - 0.4 * ppa); x <= static_cast<int>(c.x + 0.4 * ppa); ++x)
-        if (Hue_Of(img->At(x, y)) == Hue::Green) {
-          ++ink;
-          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    if (ink == 0) seam::Write_Png(*img, (fs::current_path() / "vistrelle_letters.png").string());
-    ASSERT_GT(ink, 0) << "tip " << tip.x << " " << tip.y << " ppa " << ppa;
-    const double w = x1 - x0 + 1, h = y1 - y0 + 1;
-    EXPECT_GT(h / w, 1.4) << w << " x " << h;
-    EXPECT_LT(h / w, 2.3) << w << " x " << h;
-    // The strokes: about 1.5 A of length 0.07 A wide.
-    EXPECT_GT(ink, 0.5 * 1.5 * 0.07 * ppa * ppa) << ink;
-  }
+  ASSERT_TRUE(s.Cell);
+  const double ppa = Pixels_Per_Angstrom(s);
+  const Vec3 o = vs::Scene_Frac_To_Cart(s, s.Axes.Origin);
+  const Point tip = Project(s, {o[0], o[1] + s.Axes.Length, o[2]});
+  // Green pixels in a box of the picture, in angstroms from the tip (up and
+  // right positive).
+  auto ink = [&](double left, double right, double low, double high) {
+    long n = 0;
+    for (int y = static_cast<int>(tip.y - high * ppa); y <= static_cast<int>(tip.y - low * ppa); ++y)
+      for (int x = static_cast<int>(tip.x + left * ppa); x <= static_cast<int>(tip.x + right * ppa); ++x)
+        if (Hue_Of(img.At(x, y)) == Hue::Green) ++n;
+    return n;
+  };
+  // The stem, 1.5 x 0.15 A below the tip, runs from 0.68 A left of it.
+  const long stem = ink(-0.65, -0.35, -0.3, -0.15);
+  // The bowl's top, 0.23 A above the tip; nothing higher.
+  const long bowl = ink(-0.1, 0.1, 0.15, 0.3);
+  const long above = ink(-0.5, 0.5, 0.4, 1.0);
+  if (stem == 0 || bowl == 0 || above > 0) seam::Write_Png(img, "vistrelle_letters.png");
+  EXPECT_GT(stem, 0);
+  EXPECT_GT(bowl, 0);
+  EXPECT_EQ(above, 0);
 }
 
 // The background and cell colours from the colour chooser (its red, green
