@@ -996,6 +996,13 @@ bool Select_GL(int window);
 // Ends the frame drawn since Select_GL and shows it.
 void Show_GL(int window);
 bool Save_GL_Png(int window, std::string_view file_name);
+// An off-screen picture of width x height pixels (with depth) made the GL
+// target of a window's pane, in the pane's context: what the program draws
+// after Begin_GL_Bitmap goes there, not to the pane.  End_GL_Bitmap writes
+// it as a BMP file and gives the target back to the pane; false when the
+// pane has no context or the file cannot be written.
+bool Begin_GL_Bitmap(int window, int width, int height);
+bool End_GL_Bitmap(int window, std::string_view bmp_file);
 // The pane's last frame as cells (0xAARRGGBB, rows from the top), for
 // Draw_Pixels into a hardcopy; false when the pane has none.
 bool GL_Picture(int window, std::vector<std::uint32_t>& cells, int& width, int& height);

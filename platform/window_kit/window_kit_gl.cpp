@@ -2,12 +2,14 @@
 // messages and its picture, and whether the display can have them.
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "window_kit_internal.h"
@@ -36,6 +38,7 @@ class GL_Pane : public Message_Pane<QOpenGLWidget, false> {
 
   bool Ready() const { return ready_ && context() && context()->isValid(); }
   std::function<void()> painter;
+  std::unique_ptr<QOpenGLFramebufferObject> bitmap;  // the off-screen target, when one is made
 
  protected:
   void initializeGL() override { ready_ = true; }
@@ -155,6 +158,31 @@ bool Save_GL_Png(int window, std::string_view file_name) {
   GL_Pane* pane = GL_Of(window);
   if (!pane || !pane->Ready()) return false;
   return Write_Png(pane->grabFramebuffer(), file_name);
+}
+
+bool Begin_GL_Bitmap(int window, int width, int height) {
+  GL_Pane* pane = GL_Of(window);
+  if (!pane || !pane->Ready() || width < 1 || height < 1) return false;
+  pane->makeCurrent();
+  pane->bitmap = std::make_unique<QOpenGLFramebufferObject>(
+      width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  if (!pane->bitmap->isValid() || !pane->bitmap->bind()) {
+    pane->bitmap.reset();
+    return false;
+  }
+  return true;
+}
+
+bool End_GL_Bitmap(int window, std::string_view bmp_file) {
+  GL_Pane* pane = GL_Of(window);
+  if (!pane || !pane->bitmap) return false;
+  pane->makeCurrent();
+  pane->context()->functions()->glFinish();
+  const QImage picture = pane->bitmap->toImage().convertToFormat(QImage::Format_RGB32);
+  pane->bitmap->release();
+  pane->bitmap.reset();
+  pane->doneCurrent();
+  return Write_Image(picture, bmp_file, "BMP");
 }
 
 bool GL_Picture(int window, std::vector<std::uint32_t>& cells, int& width, int& height) {

@@ -331,6 +331,8 @@ bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view
 QImage Render_Pane(int window);
 // Writes a picture as PNG through a temporary file.
 bool Write_Png(const QImage& image, std::string_view file_name);
+// The same in another format Qt writes ("BMP", ...).
+bool Write_Image(const QImage& image, std::string_view file_name, const char* format);
 
 // The widget of a dialog's field; null when none.
 QWidget* Field_Widget(int dialog, int field);

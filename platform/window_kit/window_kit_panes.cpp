@@ -330,10 +330,14 @@ QImage Render_Pane(int window) {
 }
 
 bool Write_Png(const QImage& image, std::string_view file_name) {
+  return Write_Image(image, file_name, "PNG");
+}
+
+bool Write_Image(const QImage& image, std::string_view file_name, const char* format) {
   if (image.isNull()) return false;
   QSaveFile file(To_Q(file_name));
   if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!image.save(&file, "PNG")) {
+  if (!image.save(&file, format)) {
     file.cancelWriting();
     return false;
   }

@@ -873,6 +873,13 @@ std::optional<Image> Read_Png(std::string_view file_name) {
   return From_Q_Image(picture);
 }
 
+std::optional<Image> Read_Picture(std::string_view file_name) {
+  Ensure_Started();
+  QImage picture;
+  if (!picture.load(To_Q(file_name))) return std::nullopt;
+  return From_Q_Image(picture);
+}
+
 bool Write_Png(const Image& image, std::string_view file_name) {
   Ensure_Started();
   QImage picture(image.width, image.height, QImage::Format_ARGB32);

@@ -206,6 +206,8 @@ Menu Window_Menu(int window);
 // greyed, " (checked)" when marked; a separator is "-".
 std::vector<std::string> Menu_Lines(const Menu& menu);
 std::optional<Image> Read_Png(std::string_view file_name);
+// A picture file in any format Qt reads (BMP, ...), found from its content.
+std::optional<Image> Read_Picture(std::string_view file_name);
 bool Write_Png(const Image& image, std::string_view file_name);
 std::optional<Image> Render_Svg(std::string_view file_name, int width, int height);
 

@@ -180,14 +180,6 @@ Vec3 Read_Vec(int dialog, int x, int y, int z) {
   return {wk::Field_Real(dialog, x), wk::Field_Real(dialog, y), wk::Field_Real(dialog, z)};
 }
 
-void Apply_Box(Scene& s) {
-  const int d = Id::Box;
-  Vtl_Scene::Scene_Set_Box(
-      s, {wk::Field_Real(d, Field::Box_Xmin), wk::Field_Real(d, Field::Box_Xmax),
-          wk::Field_Real(d, Field::Box_Ymin), wk::Field_Real(d, Field::Box_Ymax),
-          wk::Field_Real(d, Field::Box_Zmin), wk::Field_Real(d, Field::Box_Zmax)});
-}
-
 void Enable_Symbol_Or_Generators(int choice) {
   const bool symbol = choice != 2;
   wk::Enable_Field(Id::Symmetry, 1007, symbol);
@@ -536,6 +528,14 @@ void Refresh_Bond_Page(const Scene& s) {
   wk::Set_Field_Real(d, Field::Bond_Radius, v.Radius);
   wk::Set_Field_Choice(d, Field::Bond_Colour_Choice, v.Colour_Given ? 2 : 1);
   Show_Colour(d, Bond_Colour_Labels, Bond_Colour_Bars, v.Colour_, v.Colour_Given);
+}
+
+void Apply_Box(Scene& s) {
+  const int d = Id::Box;
+  Vtl_Scene::Scene_Set_Box(
+      s, {wk::Field_Real(d, Field::Box_Xmin), wk::Field_Real(d, Field::Box_Xmax),
+          wk::Field_Real(d, Field::Box_Ymin), wk::Field_Real(d, Field::Box_Ymax),
+          wk::Field_Real(d, Field::Box_Zmin), wk::Field_Real(d, Field::Box_Zmax)});
 }
 
 Effect Field_Changed(Scene& s, int dialog, int field) {

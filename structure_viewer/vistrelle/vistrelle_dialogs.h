@@ -62,6 +62,8 @@ void Refresh_Kvector_Page(const Vtl_Scene::Scene& s);
 // them; the last operator when n is out of range).
 void Refresh_Magnetic_Operators(const Vtl_Scene::Scene& s, int n = 0);
 void Refresh_Bond_Page(const Vtl_Scene::Scene& s);
+// The box of the box dialog's six limits given to the scene.
+void Apply_Box(Vtl_Scene::Scene& s);
 // A field of a dialog changed by the user; a push button (1: Apply) pressed.
 Effect Field_Changed(Vtl_Scene::Scene& s, int dialog, int field);
 Effect Button_Pressed(Vtl_Scene::Scene& s, int dialog, int button);

@@ -26,6 +26,8 @@ namespace {
 constexpr const char* Program_Title = "Vistrelle Ver-2.0";
 constexpr int Status_File = 1;
 constexpr int Poll_Timer = 1;
+// The size of an exported picture, in pixels.
+constexpr int Export_Width = 600, Export_Height = 480;
 
 void Box(std::string_view text, wk::Box_Icon icon = wk::Box_Icon::Stop) {
   wk::Message_Box(wk::Box_Buttons::OK, icon, text, "Vistrelle");
@@ -112,11 +114,19 @@ void Export_Graphics() {
     Box(wk::No_GL_Text, wk::Box_Icon::Exclamation);
     return;
   }
-  const auto name =
-      wk::Select_File(wk::File_Mode::Save, "PNG picture|*.png|", "Save the picture as PNG");
+  const auto name = wk::Select_File(wk::File_Mode::Save, "Bitmap file|*.bmp|", "Save as Bitmap");
   if (!name) return;
-  // The picture as drawn in the pane.
-  if (!wk::Save_GL_Png(0, *name)) Box("The picture cannot be written to " + *name);
+  // The scene drawn afresh into a picture of the export's size; the pane
+  // gets its own size back at the next frame.
+  Viewer_State& v = Viewer();
+  bool written = false;
+  if (wk::Begin_GL_Bitmap(0, Export_Width, Export_Height)) {
+    v.Scene.View.Window_Width = Export_Width;
+    v.Scene.View.Window_Height = Export_Height;
+    v.Renderer.Draw_Scene(v.Scene);
+    written = wk::End_GL_Bitmap(0, *name);
+  }
+  if (!written) Box("The picture cannot be written to " + *name);
 }
 
 void Show_Manual() {
@@ -413,6 +423,8 @@ bool Continuous_Turn() {
   // A refused text (caught half-written) is read again at its next change.
   if (!r.Ok) return false;
   ++v.Reads;
+  // The box stays the one the box dialog holds, whatever the file says.
+  Dialogs::Apply_Box(v.Scene);
   v.Renderer.Scene_Edited();
   // The open dialogs show the scene just read, as after any other reading.
   Dialogs::Refresh_All_Dialogs(v.Scene);

@@ -353,7 +353,7 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
   }
   glEndList();
 
-  // The axes symbol: three arrows of Length along a, b, c.
+  // The axes symbol: three arrows of Length along a, b, c, each with its letter.
   axes_ = New_List(axes_);
   glNewList(axes_, GL_COMPILE);
   if (s.Cell && !s.Axes.Hidden && !s.Molecule_Mode) {
@@ -370,6 +370,18 @@ void Scene_Renderer::Build_Scene_Lists(Scene& s) {
       glTranslatef(0.5f, 0, 0);
       Material(colours[a]);
       glCallList(axis_arrow_);
+      glPopMatrix();
+      // The letter at the tip, turned as its arrow, in the axis colour.
+      glPushMatrix();
+      glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
+      glDisable(GL_LIGHTING);
+      glDisable(GL_CULL_FACE);
+      glTranslatef(d[0], d[1], d[2]);
+      glColor3f(colours[a][0], colours[a][1], colours[a][2]);
+      Orient_Along(d);
+      glScalef(1.5f, 1.5f, 1.5f);
+      Axis_Letter(a);
+      glPopAttrib();
       glPopMatrix();
     }
     glPopMatrix();
@@ -408,64 +420,12 @@ void Begin_Frame(const Scene& s) {
 
 void End_Frame() { glPopMatrix(); }
 
-namespace {
-
-// The axis letters are drawn every frame, not kept in the axes list: each
-// stands past its arrow's tip where the view puts it, but upright and
-// facing the viewer whatever the rotation (in the list it would turn with
-// the arrow and lie on its side or edge on).
-void Draw_Axis_Letters(const Scene& s) {
-  if (!s.Cell || s.Axes.Hidden || s.Molecule_Mode) return;
-  GLfloat m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  auto eye = [&m](const Vec3& p) {
-    return Vec3{m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
-                m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-                m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
-  };
-  const float scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-  const Vec3 o = Vtl_Scene::Scene_Frac_To_Cart(s, s.Axes.Origin);
-  const Colour colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-  glPushAttrib(GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
-  for (int a = 0; a < 3; ++a) {
-    Vec3 e{};
-    e[a] = s.Axes.Length;
-    const Vec3 d = Vtl_Scene::Cartesian_Moment(s, e);
-    const Vec3 tip = eye({o[0] + d[0], o[1] + d[1], o[2] + d[2]}), base = eye(o);
-    // Past the tip along the arrow as the viewer sees it (or beside it
-    // when the arrow points at the viewer).
-    float ux = tip[0] - base[0], uy = tip[1] - base[1];
-    const float n = std::sqrt(ux * ux + uy * uy);
-    if (n > 1e-3f * scale) {
-      ux /= n;
-      uy /= n;
-    } else {
-      ux = 0.7071f;
-      uy = 0.7071f;
-    }
-    const float gap = 0.35f * scale;
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(tip[0] + gap * ux, tip[1] + gap * uy, tip[2]);
-    glScalef(scale, scale, scale);
-    glColor3f(colours[a][0], colours[a][1], colours[a][2]);
-    Axis_Letter(a);
-    glPopMatrix();
-  }
-  glPopAttrib();
-}
-
-}  // namespace
-
 void Scene_Renderer::Draw_Scene(Scene& s) {
   if (!units_built_) Build_Unit_Lists(s);
   if (edited_ || s.Group_Changed || s.Box_Changed || s.Cell_Changed) Build_Scene_Lists(s);
   Begin_Frame(s);
   glCallList(cell_);
   glCallList(axes_);
-  Draw_Axis_Letters(s);
   glCallList(atoms_);
   glCallList(bonds_);
   glCallList(moments_);

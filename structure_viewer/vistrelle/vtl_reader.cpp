@@ -730,7 +730,6 @@ Read_Result Read_Vtl_Text(std::string_view text, std::string_view name, Scene& s
   next.Shapes = scene.Shapes;
   if (set_view) next.View.View = {1, 0, 0, 0};
   Vtl_Scene::Set_Default_Group_P1(next);
-  next.Group_Set = false;
   Reader reader(name, next, set_view);
   Read_Result r = reader.Run(text);
   if (!r.Ok) return r;

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -307,11 +308,11 @@ TEST_F(Vistrelle_Screen, ZoomPanRecentreAndDragQuality) {
 
 TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   const fs::path file = Write(dir_, "rocksalt.vtl", std::string(Rock_Salt) + "ROTAX 30 0 0 1\n");
-  const fs::path png = dir_ / "picture.png";
+  const fs::path bmp = dir_ / "picture.bmp";
   int atoms_open = 0, atoms_closed = 0, atoms_reloaded = 0;
   vs::Quaternion view_open{}, view_turned{}, view_reloaded{};
   std::string name_closed;
-  seam::Image shown;
+  vs::Scene scene;
   seam::Queue_File_Answer({file.string()});
   seam::Script_Menu_Command(Vistrelle::Command::Open);
   seam::Script_Action([&] {
@@ -331,8 +332,8 @@ TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   seam::Script_Menu_Command(Vistrelle::Command::Reload);
   seam::Script_Action([&] {
     atoms_reloaded = Viewer().Scene.Atoms.Count();
-    shown = seam::Grab_GL(0);
-    seam::Queue_File_Answer({png.string()});
+    scene = Viewer().Scene;
+    seam::Queue_File_Answer({bmp.string()});
   });
   seam::Script_Menu_Command(Vistrelle::Command::Export_Graphics);
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
@@ -345,10 +346,27 @@ TEST_F(Vistrelle_Screen, OpenReloadCloseAndExportGraphics) {
   EXPECT_EQ(atoms_closed, 0);
   EXPECT_EQ(name_closed, file.string());
   EXPECT_EQ(atoms_reloaded, 2);
-  // The exported picture is the one the pane shows.
-  const auto read = seam::Read_Png(png.string());
+  // The export asks for a bitmap file and writes one of 600 x 480 pixels,
+  // the scene drawn at that size: sodium red at its place, the background
+  // white.
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 2u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[1].title, "Save as Bitmap");
+  EXPECT_EQ(seam::Shown_File_Selectors()[1].filter, "Bitmap file|*.bmp|");
+  std::ifstream in(bmp, std::ios::binary);
+  char magic[2] = {};
+  in.read(magic, 2);
+  EXPECT_EQ(std::string(magic, 2), "BM");
+  const auto read = seam::Read_Picture(bmp.string());
   ASSERT_TRUE(read);
-  EXPECT_EQ(Pixel_Checks::Differing_Pixels(*read, shown, 0), 0);
+  EXPECT_EQ(read->width, 600);
+  EXPECT_EQ(read->height, 480);
+  scene.View.Window_Width = 600;
+  scene.View.Window_Height = 480;
+  const Point c = Project(scene, vs::Scene_Frac_To_Cart(scene, {0.5f, 0.5f, 0}));
+  const double off = 0.45 * 0.24 * Pixels_Per_Angstrom(scene);
+  EXPECT_TRUE(Hue_At(*read, {c.x + off, c.y - off}, Hue::Red));
+  EXPECT_TRUE(Hue_At(*read, {3, 3}, Hue::White));
+  if (::testing::Test::HasFailure()) seam::Write_Png(*read, "vistrelle_export.png");
 }
 
 TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
@@ -357,8 +375,13 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
   seam::Image img;
   vs::Scene s;
   std::vector<std::string> atom_entries;
-  // The atoms dialog stays open over the rereading.
+  std::array<float, 6> box_after{};
+  float zmin_shown = 0;
+  // The atoms dialog stays open over the rereading; the box dialog's lower
+  // z limit, typed before, holds over the file's.
   seam::Script_Menu_Command(Vistrelle::Command::Atoms);
+  seam::Script_Menu_Command(Vistrelle::Command::Box_Limits);
+  seam::Script_Fill(Vistrelle::Dialogs::Id::Box, {Vistrelle::Dialogs::Field::Box_Zmin, -0.3});
   seam::Script_Menu_Command(Vistrelle::Command::Continuous);
   seam::Script_Action([&] {
     reads_before = Viewer().Reads;
@@ -379,11 +402,15 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
     img = seam::Grab_GL(0);
     s = Viewer().Scene;
     atom_entries = wk::Field_Items(Vistrelle::Dialogs::Id::Atoms, 1069);
+    box_after = Viewer().Scene.Box;
+    zmin_shown = wk::Field_Real(Vistrelle::Dialogs::Id::Box, Vistrelle::Dialogs::Field::Box_Zmin);
   });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   EXPECT_EQ(reads_after, reads_before + 1);
   EXPECT_EQ(atoms_after, 3);
+  EXPECT_EQ(box_after, (std::array<float, 6>{-0.1f, 1.1f, -0.1f, 1.1f, -0.3f, 0.1f}));
+  EXPECT_FLOAT_EQ(zmin_shown, -0.3f);
   // The open dialog lists the atoms of the file as read again.
   ASSERT_EQ(atom_entries.size(), 4u);
   EXPECT_NE(atom_entries[2].find("O1"), std::string::npos) << atom_entries[2];
@@ -579,53 +606,42 @@ TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
   }
 }
 
-// The axis letters stand upright and solid past the arrows' tips: down c,
-// the "b" above the b arrow is as tall as a bowl and its stem (about twice
-// its width), and its strokes fill their width, in either view.
-TEST_F(Vistrelle_Screen, TheAxisLettersAreUprightAndSolid) {
+// The axis letters stand at the arrows' tips and turn with them: down c,
+// the "b" is centred on the b arrow's tip and lies on its side, its stem
+// across the arrow just below the tip, reaching left beyond the arrow's
+// head, and no ink stands above the letter's bowl.
+TEST_F(Vistrelle_Screen, TheAxisLettersLieAtTheTipsTurnedWithTheArrows) {
   const fs::path file = Write(dir_, "cell.vtl", "CELL 6 6 6 90 90 90\nBKG 1 1 1 1\nBOX -0.6 1.2 -0.6 1.2 -0.6 1.2\n");
-  seam::Image down_c, turned;
-  vs::Scene s_down, s_turned;
+  seam::Image img;
+  vs::Scene s;
   seam::Script_Action([&] {
-    down_c = seam::Grab_GL(0);
-    s_down = Viewer().Scene;
-  });
-  // A quarter turn about b: b stays upright on the screen, a and c turn.
-  seam::Script_Action([] { Viewer().Scene.View.View = vs::Axis_Angle_To_Quaternion(60, {0, 1, 0}); });
-  seam::Script_Action([] {
-    Vistrelle::Viewer().Scene.View.Rotation = vs::Quaternion_To_Matrix(Viewer().Scene.View.View);
-  });
-  seam::Script_Resize(0, 700, 600);
-  seam::Script_Action([&] {
-    turned = seam::Grab_GL(0);
-    s_turned = Viewer().Scene;
+    img = seam::Grab_GL(0);
+    s = Viewer().Scene;
   });
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
-  for (auto [img, s] : {std::pair{&down_c, &s_down}, std::pair{&turned, &s_turned}}) {
-    ASSERT_TRUE(s->Cell);
-    const double ppa = Pixels_Per_Angstrom(*s);
-    const Vec3 o = vs::Scene_Frac_To_Cart(*s, s->Axes.Origin);
-    const Point tip = Project(*s, {o[0], o[1] + s->Axes.Length, o[2]});
-    // The letter's box: 0.35 A above the tip, a bowl of 0.15 A and a stem
-    // up to 0.45 A above its centre.
-    const Point c{tip.x, tip.y - 0.35 * ppa};
-    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
-    long ink = 0;
-    for (int y = static_cast<int>(c.y - 0.7 * ppa); y <= static_cast<int>(c.y + 0.25 * ppa); ++y)
-      for (int x = static_cast<int>(c.x - 0.4 * ppa); x <= static_cast<int>(c.x + 0.4 * ppa); ++x)
-        if (Hue_Of(img->At(x, y)) == Hue::Green) {
-          ++ink;
-          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    if (ink == 0) seam::Write_Png(*img, (fs::current_path() / "vistrelle_letters.png").string());
-    ASSERT_GT(ink, 0) << "tip " << tip.x << " " << tip.y << " ppa " << ppa;
-    const double w = x1 - x0 + 1, h = y1 - y0 + 1;
-    EXPECT_GT(h / w, 1.4) << w << " x " << h;
-    EXPECT_LT(h / w, 2.3) << w << " x " << h;
-    // The strokes: about 1.5 A of length 0.07 A wide.
-    EXPECT_GT(ink, 0.5 * 1.5 * 0.07 * ppa * ppa) << ink;
-  }
+  ASSERT_TRUE(s.Cell);
+  const double ppa = Pixels_Per_Angstrom(s);
+  const Vec3 o = vs::Scene_Frac_To_Cart(s, s.Axes.Origin);
+  const Point tip = Project(s, {o[0], o[1] + s.Axes.Length, o[2]});
+  // Green pixels in a box of the picture, in angstroms from the tip (up and
+  // right positive).
+  auto ink = [&](double left, double right, double low, double high) {
+    long n = 0;
+    for (int y = static_cast<int>(tip.y - high * ppa); y <= static_cast<int>(tip.y - low * ppa); ++y)
+      for (int x = static_cast<int>(tip.x + left * ppa); x <= static_cast<int>(tip.x + right * ppa); ++x)
+        if (Hue_Of(img.At(x, y)) == Hue::Green) ++n;
+    return n;
+  };
+  // The stem, 1.5 x 0.15 A below the tip, runs from 0.68 A left of it.
+  const long stem = ink(-0.65, -0.35, -0.3, -0.15);
+  // The bowl's top, 0.23 A above the tip; nothing higher.
+  const long bowl = ink(-0.1, 0.1, 0.15, 0.3);
+  const long above = ink(-0.5, 0.5, 0.4, 1.0);
+  if (stem == 0 || bowl == 0 || above > 0) seam::Write_Png(img, "vistrelle_letters.png");
+  EXPECT_GT(stem, 0);
+  EXPECT_GT(bowl, 0);
+  EXPECT_EQ(above, 0);
 }
 
 // The background and cell colours from the colour chooser (its red, green

@@ -204,6 +204,20 @@ TEST(Writer, EveryWayOfGivingTheGroupRoundTrips) {
   }
 }
 
+// A scene read from a file that names no group holds P 1 and writes it,
+// with or without atoms to place.
+TEST(Writer, AFileWithoutAGroupLineIsWrittenWithP1) {
+  const char* cases[] = {"ROTXYZ 10 20 30\n", "VIEW 1 0 0 0\nBKG 1 1 1 1\n",
+                         "CELL 5 6 7 90 90 90\n", "CELL 5 6 7 90 90 90\nATOM A1 C 0.1 0.2 0.3\n"};
+  for (const char* text : cases) {
+    const vs::Scene s = Read(text);
+    EXPECT_TRUE(s.Group_Set) << text;
+    const auto lines = vw::Scene_File_Lines(s, s.View.View);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SPACEG P 1                 "), 1)
+        << text << Joined(lines);
+  }
+}
+
 TEST(Writer, GoldenLines) {
   vs::Scene s = Read(
       "CELL 5.4 5.6 7.8 90 100.5 120 NODISPLAY MULTIPLE\n"
