@@ -330,6 +330,16 @@ void Build_Reciprocal_Volume(TwoD_Mode_State& s) {
             << "     h-range(r.l.u.) : " << range[0] << ' ' << range[1] << ' ' << range[2] << '\n'
             << "   Initial divisions : " << div[0] << ' ' << div[1] << ' ' << div[2] << '\n'
             << "     h-steps(r.l.u.) : " << step[0] << ' ' << step[1] << ' ' << step[2] << '\n';
+  // The natural steps in reciprocal angstroms: each r.l.u. step times the
+  // length of its reciprocal axis, the column of UB.
+  std::array<float, 3> per_angstrom{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const auto& ub = rd::Current_Orient.UB;
+    per_angstrom[a] =
+        step[a] * std::sqrt(ub[0][a] * ub[0][a] + ub[1][a] * ub[1][a] + ub[2][a] * ub[2][a]);
+  }
+  std::cout << "   h-steps(1/angstr) : " << per_angstrom[0] << ' ' << per_angstrom[1] << ' '
+            << per_angstrom[2] << std::endl;
   // Steps scaled so that the grid has about as many cells as the numor
   // has pixel measurements.
   const double cells = static_cast<double>(div[0]) * div[1] * div[2];
@@ -352,16 +362,6 @@ void Build_Reciprocal_Volume(TwoD_Mode_State& s) {
       n[a] = step[a] > 0.0f ? static_cast<int>(std::lround(range[a] / step[a])) + 1 : 1;
     }
   }
-  // A reciprocal-angstrom step is the r.l.u. step times the length of the
-  // reciprocal axis, the column of UB.
-  std::array<float, 3> per_angstrom{};
-  for (std::size_t a = 0; a < 3; ++a) {
-    const auto& ub = rd::Current_Orient.UB;
-    per_angstrom[a] =
-        step[a] * std::sqrt(ub[0][a] * ub[0][a] + ub[1][a] * ub[1][a] + ub[2][a] * ub[2][a]);
-  }
-  std::cout << "   h-steps(1/angstr) : " << per_angstrom[0] << ' ' << per_angstrom[1] << ' '
-            << per_angstrom[2] << std::endl;
   s.hkl_min = lo;
   s.hkl_max = hi;
   s.hkl_range = range;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
+#include <sstream>
 
 #include "detector2d_fixtures.h"
 #include "plotter/dravelin/detector2d.h"
@@ -77,7 +79,25 @@ TEST(Detector2D, VolumeEqualsNumpyHistogramOfEveryPixel) {
     SCOPED_TRACE(c.path);
     TwoD_Mode_State s = Loaded(c);
     const Reference r = Read_Reference(c.ref);
+    ::testing::internal::CaptureStdout();
     Build_Reciprocal_Volume(s);
+    const std::string listing = ::testing::internal::GetCapturedStdout();
+    // The listing's steps are the natural ones, before the volume's
+    // scaling; in reciprocal angstroms each is scaled by its axis' length.
+    std::array<double, 3> rlu{}, per_angstrom{};
+    {
+      const auto after = [&](const std::string& label) {
+        return listing.substr(listing.find(label) + label.size());
+      };
+      std::istringstream a(after("     h-steps(r.l.u.) : ")), b(after("   h-steps(1/angstr) : "));
+      a >> rlu[0] >> rlu[1] >> rlu[2];
+      b >> per_angstrom[0] >> per_angstrom[1] >> per_angstrom[2];
+    }
+    for (int a = 0; a < 3; ++a) {
+      const auto& ub = ORBX_Raw_Data::Current_Orient.UB;
+      const double length = std::sqrt(ub[0][a] * ub[0][a] + ub[1][a] * ub[1][a] + ub[2][a] * ub[2][a]);
+      EXPECT_NEAR(per_angstrom[a], rlu[a] * length, 1e-4 * rlu[a] * length + 1e-7) << a;
+    }
     ASSERT_EQ(s.n_h, r["grid_n"][0]);
     ASSERT_EQ(s.n_k, r["grid_n"][1]);
     ASSERT_EQ(s.n_l, r["grid_n"][2]);
