@@ -187,6 +187,7 @@ class Child_Window : public QWidget {
     return it == tools_.end() ? nullptr : it->second.data();
   }
   QMenuBar* Menu_Bar() const { return menu_bar_.data(); }
+  QToolBar* Own_Tool_Bar() const { return tool_bar_.data(); }
   QLabel* Status_Label(int part) {
     if (part < 1 || part > static_cast<int>(status_.size())) return nullptr;
     return status_[static_cast<std::size_t>(part - 1)].data();
@@ -960,6 +961,19 @@ int Open_Child_Window(const Child_Window_Layout& layout) {
 
 void Set_Tool_Enabled(int window, int command, bool enabled) {
   if (QAction* a = Child_Tool_Action(window, command)) a->setEnabled(enabled);
+}
+
+void Show_Window_Tool_Bar(int window, bool shown) {
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second) return;
+  if (QToolBar* bar = it->second->Own_Tool_Bar()) bar->setVisible(shown);
+}
+
+bool Window_Tool_Bar_Shown(int window) {
+  auto it = State().children.find(window);
+  if (it == State().children.end() || !it->second) return false;
+  const QToolBar* bar = it->second->Own_Tool_Bar();
+  return bar && !bar->isHidden();
 }
 
 bool Tool_Enabled(int window, int command) {

@@ -295,6 +295,10 @@ struct Child_Window_Layout {
 int Open_Child_Window(const Child_Window_Layout& layout);
 void Set_Tool_Enabled(int window, int command, bool enabled);
 bool Tool_Enabled(int window, int command);
+// A child window's tool bar shown or hidden (a window opened with one
+// shows it).
+void Show_Window_Tool_Bar(int window, bool shown);
+bool Window_Tool_Bar_Shown(int window);
 // A child window's tool button as a check mark set by the program.
 void Set_Tool_Checked(int window, int command, bool checked);
 bool Tool_Checked(int window, int command);

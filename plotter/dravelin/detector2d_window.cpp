@@ -527,6 +527,7 @@ void Read_Numor_Range() {
   s.current_index = Find_Numor_Index(s.current_numor);
   if (s.current_index < 1) return;
   for (int c = 40181; c <= 40190; ++c) wk::Set_Tool_Enabled(s.mode_window, c, true);
+  wk::Show_Window_Tool_Bar(s.mode_window, true);
   Strongest_Pixel(s.numors[static_cast<std::size_t>(s.current_index - 1)], s.max_pixel,
                   s.max_frame);
   s.current_frame = s.max_frame;
@@ -914,7 +915,9 @@ void TwoD_Mode_Main() {
                                          .tool_bar = bar,
                                          .status_parts = {4500, 2500, 1500}});
   s.graphics_pane = s.mode_window;
+  // The tool bar comes with the numors read.
   for (int c = 40181; c <= 40190; ++c) wk::Set_Tool_Enabled(s.mode_window, c, s.numors_loaded);
+  wk::Show_Window_Tool_Bar(s.mode_window, s.numors_loaded);
   wk::Load_Dialog(Panel_Layout());
   wk::Embed_Dialog_Beside_Drawing(TwoD_Panel, s.mode_window, 0.36);
   Fill_Year_Items(s);

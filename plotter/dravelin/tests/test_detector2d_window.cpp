@@ -136,8 +136,10 @@ TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
   } seen;
   const auto note_numor = [&] { seen.numors.push_back(TwoD().current_numor); };
   const auto note_frame = [&] { seen.frames.push_back(TwoD().current_frame); };
+  bool bar_before_read = true, bar_after_read = false;
   Enter(3);
   seam::Script_Action([&] {
+    bar_before_read = wk::Window_Tool_Bar_Shown(TwoD().mode_window);
     seen.first = wk::Field_Integer(TwoD_Panel, F::First_Found);
     seen.last = wk::Field_Integer(TwoD_Panel, F::Last_Found);
     seen.from = wk::Field_Integer(TwoD_Panel, F::Read_From);
@@ -146,6 +148,7 @@ TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
   Read(101, 104);
   seam::Script_Action([&] {
     const TwoD_Mode_State& s = TwoD();
+    bar_after_read = wk::Window_Tool_Bar_Shown(s.mode_window);
     seen.read = s.numors_read;
     seen.numor = s.current_numor;
     seen.frame = s.current_frame;
@@ -166,6 +169,8 @@ TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
   }
   std::string mode_after;
   Leave_And_Run();
+  EXPECT_FALSE(bar_before_read);  // the tool bar comes with the first read
+  EXPECT_TRUE(bar_after_read);
   EXPECT_EQ(seen.first, 101);
   EXPECT_EQ(seen.last, 104);
   EXPECT_EQ(seen.from, 101);
