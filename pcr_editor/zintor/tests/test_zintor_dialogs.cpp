@@ -386,6 +386,50 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ILOR, 1);
 }
 
+// The file selectors of the background, data and resolution files add
+// their extension to a chosen name that holds no point anywhere, a folder's
+// point included, and keep any other name as it was chosen.
+TEST_F(Zintor_Dialogs, BrowsedNamesGetTheirExtensionOnlyWithoutAPoint) {
+  Engine_Test::Write_Text_File("cw.dat", "");  // the data file's extension
+  struct Dialog_Case {
+    int dialog;
+    int field;
+    const char* extension;
+    void (*run)(int);
+  } dialogs[] = {{118, 1178, ".bac", Dialogs::Dialog_Background},
+                 {Dialogs::Profile_Data_Dialog, 1099, ".dat", Dialogs::Dialog_Profile_Data},
+                 {Dialogs::Geometry_Dialog, 1185, ".irf", Dialogs::Dialog_Geometry}};
+  const std::string dir = scratch.Path().string();
+  // A background and a resolution function read from files, so that their
+  // name fields are open.
+  dm::Pattern(Zintor::Document(), 1).NBCKGD = 1;
+  dm::Pattern(Zintor::Document(), 1).NBCKGD_Sign = 1;
+  dm::Pattern(Zintor::Document(), 1).IRESO = 1;
+  fs::create_directory("d.x");
+  for (const char* f : {"plain", "d.x/plain", "named.y"}) Engine_Test::Write_Text_File(f, "");
+  for (const Dialog_Case& d : dialogs) {
+    struct Name_Case {
+      std::string chosen;
+      std::string shown;
+    } names[] = {{dir + "/plain", dir + "/plain" + d.extension},
+                 {dir + "/d.x/plain", dir + "/d.x/plain"},
+                 {dir + "/named.y", dir + "/named.y"}};
+    for (const Name_Case& n : names) {
+      SCOPED_TRACE(std::to_string(d.dialog) + " " + n.chosen);
+      seam::Clear_Records();
+      std::string shown;
+      seam::Queue_Dialog_Answer({.dialog = d.dialog, .button = 1105});
+      seam::Queue_File_Answer({n.chosen});
+      seam::Queue_Dialog_Answer({.dialog = d.dialog,
+                                 .button = wk::Cancel_Button,
+                                 .look = [&] { shown = wk::Field_Text(d.dialog, d.field); }});
+      d.run(1);
+      EXPECT_EQ(shown, n.shown);
+      EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    }
+  }
+}
+
 // Every dialog of the editor fits a screen of 1280 x 800 pixels as it
 // opens on a file of one pattern and one phase.
 TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
