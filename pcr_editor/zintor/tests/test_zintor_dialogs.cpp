@@ -1114,6 +1114,31 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 3).Phase_Contributes, 0);
   EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 3).Jtyp, jtyp);
   EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes, 1);
+
+  // A page is kept as it was left for another page: Cancel then drops only
+  // the edits of the page on show.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1300, false}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{2300, false}},
+                             .button = wk::Cancel_Button,
+                             .look = [] { wk::Set_Dialog_Page(D, 2); }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes, 0);
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 2).Phase_Contributes, 1);
+
+  // The integrated intensities' weight opens with their list entry, with
+  // or without the special values.
+  seam::Clear_Records();
+  dm::Phase(Zintor::Document(), 1).More = 0;
+  bool weight_open = false;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{2308, 6LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               weight_open = wk::Field_Enabled(D, 2313);
+                             }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_TRUE(weight_open);
 }
 
 // A page frames its fields as it names them: the kinds of pattern under
