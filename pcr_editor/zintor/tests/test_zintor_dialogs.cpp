@@ -670,6 +670,68 @@ TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
   EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Phases Information");
 }
 
+// The phases dialog's buttons and coefficient by the counts of phases and
+// patterns.
+TEST_F(Zintor_Dialogs, ThePhasesDialogByTheCounts) {
+  constexpr int D = Dialogs::Phases_Dialog;
+  dm::Engine_Records& R = Zintor::Document();
+  // Delete goes to the new last phase.
+  for (const int n : {2, 3, 4}) {
+    dm::Copy_Phase(R, 1);
+    dm::Global(R).NPHASE = n;
+  }
+  for (const int b : {1140, 1139, wk::Cancel_Button}) seam::Queue_Dialog_Answer({.dialog = D, .button = b});
+  Dialogs::Dialog_Phases();
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 3u) << Shown();
+  EXPECT_EQ(seam::Shown_Dialogs()[2].title, "Phase Information: Phase 3");
+  EXPECT_EQ(dm::Global(R).NPHASE, 3);
+
+  // The coefficient's radio buttons: automatic shows 0.00, the user's
+  // choice the phase's own value again.
+  seam::Clear_Records();
+  dm::Phase(R, 1).ATZ = 2.5f;
+  std::string automatic, provided;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1205, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1205, 2LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = [&] { automatic = wk::Field_Text(D, 1268); }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               provided = wk::Field_Text(D, 1268);
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(automatic, "0.00");
+  EXPECT_EQ(provided, "2.50");
+
+  // No pattern: no contribution to edit.
+  seam::Clear_Records();
+  const int npat = dm::Global(R).NPATT;
+  dm::Global(R).NPATT = 0;
+  bool contribution = true;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               contribution = wk::Field_Enabled(D, 1283);
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_FALSE(contribution);
+  dm::Global(R).NPATT = npat;
+
+  // No phase: the coefficient is the user's; the one phase added to the
+  // one pattern contributes to it on OK.
+  seam::Clear_Records();
+  dm::Global(R).NPHASE = 0;
+  dm::Phase_Pattern(R, 1, 1).Phase_Contributes = 0;
+  int choice = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138, .look = [&] {
+                               choice = wk::Field_Choice(D, 1205);
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(dm::Global(R).NPHASE, 1);
+  EXPECT_EQ(dm::Phase_Pattern(R, 1, 1).Phase_Contributes, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+}
+
 // The profile data dialog: the data file guessed beside a classical file
 // (".dat", then ".csv", then ".xrdml"), an anode's lines shown and not
 // stored by Cancel, the numerical profile's file, and time of flight
