@@ -85,6 +85,9 @@ std::string Code_Of_Argument(std::string_view argument);
 // The name up to its last "." (whole when it has none); up to its last
 // separator (blank when it has none).
 std::string Up_To_Last_Dot(std::string_view name);
+// A name chosen in a file selector with `extension` added when it holds
+// no "." anywhere (a point in a folder's name counts).
+std::string With_Extension_If_Undotted(std::string name, std::string_view extension);
 std::string Up_To_Last_Separator(std::string_view name);
 // A command text split into words at blanks, a quoted part ("a b") kept
 // together without its quotes.

@@ -42,6 +42,11 @@ std::string Code_Of_Argument(std::string_view argument) {
   return a;
 }
 
+std::string With_Extension_If_Undotted(std::string name, std::string_view extension) {
+  if (name.find_last_of('.') == std::string::npos) name += extension;
+  return name;
+}
+
 std::string Up_To_Last_Dot(std::string_view name) {
   const std::size_t slash = name.find_last_of('/');
   const std::size_t dot = name.find_last_of('.');

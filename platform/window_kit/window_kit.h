@@ -87,7 +87,9 @@ enum class Message_Kind {
   Resize,         // x, y: the new width and height of the window in pixels
   Close_Request,  // the user asked to close the window or dialog
   Double_Click,   // drawing and GL panes: as Mouse_Down (after its Mouse_Down)
-  Timer           // value: timer number; window: as given to Start_Timer
+  Timer,          // value: timer number; window: as given to Start_Timer
+  Page_Changed    // window: dialog id; value: the tab page entered (from 1),
+                  //   sent only by a dialog that asked for it (Send_Page_Changes)
 };
 
 // Mouse buttons as Mouse_Down and Mouse_Up give them.
@@ -581,6 +583,9 @@ bool Set_Field_Item_Picture(int dialog, int field, int item, std::string_view im
 bool Field_Item_Has_Picture(int dialog, int field, int item);
 void Set_Dialog_Page(int dialog, int page);
 int Dialog_Page(int dialog);
+// Whether a change of the dialog's tab page, by the user or by
+// Set_Dialog_Page, is sent as a Page_Changed message (off when loaded).
+void Send_Page_Changes(int dialog, bool on);
 // A page whose tab is disabled cannot be chosen by the user.
 void Enable_Dialog_Page(int dialog, int page, bool enabled);
 bool Dialog_Page_Enabled(int dialog, int page);

@@ -98,6 +98,7 @@ class Kit_Dialog : public QDialog {
   int id;
   std::map<int, Field_Entry> fields;
   QPointer<QTabWidget> tabs;
+  bool page_changes = false;
   Use use = Use::Hidden;
   const Dialog_Handler* handler = nullptr;
   int closing_button = 0;
@@ -534,6 +535,9 @@ void Load_Dialog(const Dialog_Layout& layout) {
       page_grids.push_back(new QGridLayout(page));
       d->tabs->addTab(page, To_Q(name));
     }
+    QObject::connect(d->tabs, &QTabWidget::currentChanged, d, [d](int index) {
+      if (d->page_changes) d->Deliver({Message_Kind::Page_Changed, d->id, index + 1, 0, 0});
+    });
     outer->addWidget(d->tabs);
   }
   auto* grid = new QGridLayout;
@@ -1064,6 +1068,10 @@ void Set_Dialog_Page(int dialog, int page) {
 int Dialog_Page(int dialog) {
   Kit_Dialog* d = Find_Dialog(dialog);
   return d && d->tabs ? d->tabs->currentIndex() + 1 : 0;
+}
+
+void Send_Page_Changes(int dialog, bool on) {
+  if (Kit_Dialog* d = Find_Dialog(dialog)) d->page_changes = on;
 }
 
 void Enable_Dialog_Page(int dialog, int page, bool enabled) {

@@ -193,10 +193,7 @@ void Dialog_Background(int p) {
             wk::File_Mode::Open, "Name of Background Data File|*.bac|", "Kestrano Input Files");
         std::string name = chosen.value_or("");
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        const std::size_t slash = name.find_last_of('/');
-        const std::size_t dot = name.find_last_of('.');
-        if (chosen && (dot == std::string::npos || (slash != std::string::npos && dot < slash)))
-          name += ".bac";
+        if (chosen) name = With_Extension_If_Undotted(name, ".bac");
         wk::Set_Field_Text(Type_Dialog, File_Name, name);
       });
   if (button == wk::OK_Button) {

@@ -130,7 +130,7 @@ void Shape_Rule(int p) {
 void Reflections_Rule(int h, int p) {
   const dm::Phase_Record& ph = dm::Phase(Document(), h);
   if (wk::Field_Choice(D, Id(Reflections, p)) == 6) {
-    wk::Enable_Field(D, Id(Rmua, p), wk::Field_Checked(D, Id(More_Box, p)));
+    wk::Enable_Field(D, Id(Rmua, p), true);
     wk::Set_Field_Text(D, Id(Rmub_Label, p), "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
     wk::Set_Field_Text(D, Id(Rmuc_Label, p), "Weights are divide by reduced Chi**2 of precedent cycle: ");
   } else {
@@ -211,7 +211,16 @@ void Dialog_Pattern_Contribution(int h) {
   }
   for (int p = 1; p <= npat; ++p) Fill_Contribution_Page(h, p);
   wk::Set_Dialog_Page(D, 1);
+  // A page is stored as it is left, so that Cancel drops only the page on
+  // show.
+  int on_show = 1;
+  wk::Send_Page_Changes(D, true);
   const auto changed = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Page_Changed) {
+      if (on_show <= npat) Store_Contribution_Page(h, on_show);
+      on_show = m.value;
+      return;
+    }
     const int p = (m.value - 1000) / 1000 + 1;
     if (p < 1 || p > npat) return;
     const int base = m.value - 1000 * (p - 1);
@@ -234,6 +243,7 @@ void Dialog_Pattern_Contribution(int h) {
   };
   if (Run_Dialog_Steps(D, changed, [](int) {}) == wk::OK_Button)
     for (int p = 1; p <= npat; ++p) Store_Contribution_Page(h, p);
+  wk::Send_Page_Changes(D, false);
   wk::Unload_Dialog(D);
 }
 

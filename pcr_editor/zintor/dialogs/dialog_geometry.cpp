@@ -216,7 +216,7 @@ void Dialog_Geometry(int p) {
         wk::File_Mode::Open, "Instrumental Resolution File|*.irf|", "Kestrano Input Files");
     std::string name = chosen.value_or("");
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (chosen && Up_To_Last_Dot(name) == name) name += ".irf";
+    if (chosen) name = With_Extension_If_Undotted(name, ".irf");
     wk::Set_Field_Text(D, Irf_Field, name);
   };
   while (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {

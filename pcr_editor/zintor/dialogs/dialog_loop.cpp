@@ -22,7 +22,9 @@ int Run_Dialog_Steps(int dialog, const std::function<void(const wk::Message&)>& 
   for (;;) {
     const int button = wk::Run_Dialog(dialog, [&](const wk::Message& m) {
       if (m.kind == wk::Message_Kind::Push_Button) return true;
-      if (m.kind == wk::Message_Kind::Field_Changed && field_changed) field_changed(m);
+      if ((m.kind == wk::Message_Kind::Field_Changed || m.kind == wk::Message_Kind::Page_Changed) &&
+          field_changed)
+        field_changed(m);
       return false;
     });
     if (button == wk::OK_Button || button == wk::Cancel_Button || button == 0) return button;

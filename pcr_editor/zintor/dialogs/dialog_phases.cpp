@@ -106,7 +106,15 @@ void Dialog_Phases() {
   // The caption names the phase on show from the first phase shown on; it
   // keeps the dialog's own title only while no phase has been.
   bool phase_shown = false;
-  if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(Document(), 1, 1).Phase_Contributes = 1;
+  // The one phase of the one pattern contributes to it.
+  const auto one_contributes = [&] {
+    if (g.NPHASE == 1 && g.NPATT == 1) dm::Phase_Pattern(Document(), 1, 1).Phase_Contributes = 1;
+  };
+  one_contributes();
+  if (current == 0) {
+    wk::Set_Field_Choice(D, Atz_Kind, 2);
+    wk::Set_Field_Real(D, Atz, 0.0f);
+  }
   const auto show = [&] {
     const int n = g.NPHASE;
     phase_shown = phase_shown || current > 0;
@@ -121,7 +129,8 @@ void Dialog_Phases() {
       wk::Set_Field_Real(D, Atz, automatic ? 0.0f : ph.ATZ);
       wk::Enable_Field(D, Atz, !automatic);
     }
-    for (const int f : {Name, Calculation, Delete, Symmetry_Button, Contribution_Button}) wk::Enable_Field(D, f, current > 0);
+    for (const int f : {Name, Calculation, Delete, Symmetry_Button}) wk::Enable_Field(D, f, current > 0);
+    wk::Enable_Field(D, Contribution_Button, current > 0 && g.NPATT > 0);
     wk::Enable_Field(D, First, current > 1);
     wk::Enable_Field(D, Previous, current > 1);
     wk::Enable_Field(D, Next, current < n);
@@ -138,7 +147,10 @@ void Dialog_Phases() {
   };
   show();
   const auto field_changed = [&](const wk::Message& m) {
-    if (m.value == Atz_Kind) wk::Enable_Field(D, Atz, wk::Field_Choice(D, Atz_Kind) == 2);
+    if (m.value != Atz_Kind) return;
+    const bool provided = wk::Field_Choice(D, Atz_Kind) == 2;
+    wk::Enable_Field(D, Atz, provided);
+    wk::Set_Field_Real(D, Atz, provided && current > 0 ? dm::Phase(Document(), current).ATZ : 0.0f);
   };
   const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
     const int n = g.NPHASE;
@@ -152,23 +164,18 @@ void Dialog_Phases() {
       case Add:
         store();
         // The new phase goes after the last one, so the phases behind the
-        // current one keep their places and atoms.
+        // current one keep their places and atoms; it is what its slot
+        // holds, a phase deleted before or a blank one, and starts as a
+        // structural model on show.
         if (n >= dm::NPHT) {
           ORBX_Messages::Show_Info_Box("No more than 16 phases can be defined");
           break;
         }
-        if (n == 0) {
-          g.NPHASE = 1;
-        } else {
-          dm::Copy_Phase(Document(), current);
-          if (dm::Phase(Document(), n + 1).Nat != dm::Phase(Document(), current).Nat) {
-            ORBX_Messages::Show_Info_Box("The new phase's atoms do not fit");
-            break;
-          }
-          g.NPHASE = n + 1;
-        }
+        g.NPHASE = n + 1;
         current = g.NPHASE;
-        break;
+        show();
+        wk::Set_Field_Choice(D, Calculation, 1);
+        return;
       case Contribution_Button:
         if (current > 0) Dialog_Pattern_Contribution(current);
         break;
@@ -183,13 +190,16 @@ void Dialog_Phases() {
         if (current == 0) break;
         dm::Delete_Phase(Document(), current);
         g.NPHASE = n - 1;
-        current = std::min(current, g.NPHASE);
+        current = g.NPHASE;
         break;
       default: break;
     }
     show();
   });
-  if (button == wk::OK_Button) store();
+  if (button == wk::OK_Button) {
+    store();
+    one_contributes();
+  }
   wk::Unload_Dialog(D);
 }
 

@@ -229,7 +229,7 @@ void Dialog_Profile_Data(int p) {
                         "Kestrano Input Files", browsed);
     if (!chosen) return;
     browsed = *chosen;
-    if (Up_To_Last_Dot(browsed) == browsed) browsed += guessed;
+    browsed = With_Extension_If_Undotted(browsed, guessed);
     wk::Set_Field_Text(D, Data_File, browsed);
   };
   if (Run_Dialog_Steps(D, changed, pressed) == wk::OK_Button) {

@@ -163,7 +163,8 @@ Window_Kit::Field Grid_Field(int id, int row, int span, int lines,
 void Add_Atom_Buttons(Window_Kit::Dialog_Layout& layout, int row, bool betas);
 
 // Runs a dialog until OK, Cancel or its close box, and returns that button:
-// the field changes go to `field_changed`; any other button ends the
+// the field changes (and the page changes of a dialog that sends them) go
+// to `field_changed`; any other button ends the
 // dialog's showing, goes to `button_pressed` and the dialog is shown again
 // as it was.  The Help button shows the dialog's help page, or calls `help`
 // where the page depends on what the dialog shows.

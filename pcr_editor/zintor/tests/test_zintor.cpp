@@ -920,22 +920,24 @@ TEST_F(Zintor_Test, TheRefinementDialogReachesPhasesBeyondTheEighth) {
   wk::Close_Root_Window();
 }
 
-// Add on an inner phase appends the new phase: the later ones stay.
+// Add on an inner phase appends the new phase, which is what its slot
+// holds: the later ones stay.
 TEST_F(Zintor_Test, AddOnAnInnerPhaseKeepsTheLaterPhases) {
   Write_Cw_Single();
   Reopen("cw");
   dm::Copy_Phase(Zintor::Document(), 1);
   dm::Global(Zintor::Document()).NPHASE = 2;
   dm::Phase(Zintor::Document(), 2).Phase_Title = "Second";
+  dm::Phase(Zintor::Document(), 3).Phase_Title = "Third";
+  const int atoms = dm::Phase_Atom_Offset(Zintor::Document(), 3) + dm::Phase(Zintor::Document(), 3).Nat;
   Open_Main_Window();
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1138});  // on phase 1
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
   Main_Button(1005);
   EXPECT_EQ(dm::Global(Zintor::Document()).NPHASE, 3);
   EXPECT_EQ(dm::Phase(Zintor::Document(), 2).Phase_Title, "Second");
-  EXPECT_EQ(dm::Phase(Zintor::Document(), 3).Phase_Title,
-            dm::Phase(Zintor::Document(), 1).Phase_Title);
-  EXPECT_EQ(dm::Phase_Atom_Offset(Zintor::Document(), 4), 6);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 3).Phase_Title, "Third");
+  EXPECT_EQ(dm::Phase_Atom_Offset(Zintor::Document(), 4), atoms);
   wk::Close_Root_Window();
 }
 

@@ -386,6 +386,50 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ILOR, 1);
 }
 
+// The file selectors of the background, data and resolution files add
+// their extension to a chosen name that holds no point anywhere, a folder's
+// point included, and keep any other name as it was chosen.
+TEST_F(Zintor_Dialogs, BrowsedNamesGetTheirExtensionOnlyWithoutAPoint) {
+  Engine_Test::Write_Text_File("cw.dat", "");  // the data file's extension
+  struct Dialog_Case {
+    int dialog;
+    int field;
+    const char* extension;
+    void (*run)(int);
+  } dialogs[] = {{118, 1178, ".bac", Dialogs::Dialog_Background},
+                 {Dialogs::Profile_Data_Dialog, 1099, ".dat", Dialogs::Dialog_Profile_Data},
+                 {Dialogs::Geometry_Dialog, 1185, ".irf", Dialogs::Dialog_Geometry}};
+  const std::string dir = scratch.Path().string();
+  // A background and a resolution function read from files, so that their
+  // name fields are open.
+  dm::Pattern(Zintor::Document(), 1).NBCKGD = 1;
+  dm::Pattern(Zintor::Document(), 1).NBCKGD_Sign = 1;
+  dm::Pattern(Zintor::Document(), 1).IRESO = 1;
+  fs::create_directory("d.x");
+  for (const char* f : {"plain", "d.x/plain", "named.y"}) Engine_Test::Write_Text_File(f, "");
+  for (const Dialog_Case& d : dialogs) {
+    struct Name_Case {
+      std::string chosen;
+      std::string shown;
+    } names[] = {{dir + "/plain", dir + "/plain" + d.extension},
+                 {dir + "/d.x/plain", dir + "/d.x/plain"},
+                 {dir + "/named.y", dir + "/named.y"}};
+    for (const Name_Case& n : names) {
+      SCOPED_TRACE(std::to_string(d.dialog) + " " + n.chosen);
+      seam::Clear_Records();
+      std::string shown;
+      seam::Queue_Dialog_Answer({.dialog = d.dialog, .button = 1105});
+      seam::Queue_File_Answer({n.chosen});
+      seam::Queue_Dialog_Answer({.dialog = d.dialog,
+                                 .button = wk::Cancel_Button,
+                                 .look = [&] { shown = wk::Field_Text(d.dialog, d.field); }});
+      d.run(1);
+      EXPECT_EQ(shown, n.shown);
+      EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    }
+  }
+}
+
 // Every dialog of the editor fits a screen of 1280 x 800 pixels as it
 // opens on a file of one pattern and one phase.
 TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
@@ -624,6 +668,68 @@ TEST_F(Zintor_Dialogs, ThePhasesCaptionNamesThePhaseOnShow) {
   Dialogs::Dialog_Phases();
   ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
   EXPECT_EQ(seam::Shown_Dialogs()[0].title, "Phases Information");
+}
+
+// The phases dialog's buttons and coefficient by the counts of phases and
+// patterns.
+TEST_F(Zintor_Dialogs, ThePhasesDialogByTheCounts) {
+  constexpr int D = Dialogs::Phases_Dialog;
+  dm::Engine_Records& R = Zintor::Document();
+  // Delete goes to the new last phase.
+  for (const int n : {2, 3, 4}) {
+    dm::Copy_Phase(R, 1);
+    dm::Global(R).NPHASE = n;
+  }
+  for (const int b : {1140, 1139, wk::Cancel_Button}) seam::Queue_Dialog_Answer({.dialog = D, .button = b});
+  Dialogs::Dialog_Phases();
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 3u) << Shown();
+  EXPECT_EQ(seam::Shown_Dialogs()[2].title, "Phase Information: Phase 3");
+  EXPECT_EQ(dm::Global(R).NPHASE, 3);
+
+  // The coefficient's radio buttons: automatic shows 0.00, the user's
+  // choice the phase's own value again.
+  seam::Clear_Records();
+  dm::Phase(R, 1).ATZ = 2.5f;
+  std::string automatic, provided;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1205, 1LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1205, 2LL}},
+                             .button = Dialogs::Help_Button,
+                             .look = [&] { automatic = wk::Field_Text(D, 1268); }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               provided = wk::Field_Text(D, 1268);
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(automatic, "0.00");
+  EXPECT_EQ(provided, "2.50");
+
+  // No pattern: no contribution to edit.
+  seam::Clear_Records();
+  const int npat = dm::Global(R).NPATT;
+  dm::Global(R).NPATT = 0;
+  bool contribution = true;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               contribution = wk::Field_Enabled(D, 1283);
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_FALSE(contribution);
+  dm::Global(R).NPATT = npat;
+
+  // No phase: the coefficient is the user's; the one phase added to the
+  // one pattern contributes to it on OK.
+  seam::Clear_Records();
+  dm::Global(R).NPHASE = 0;
+  dm::Phase_Pattern(R, 1, 1).Phase_Contributes = 0;
+  int choice = 0;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138, .look = [&] {
+                               choice = wk::Field_Choice(D, 1205);
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(dm::Global(R).NPHASE, 1);
+  EXPECT_EQ(dm::Phase_Pattern(R, 1, 1).Phase_Contributes, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
 }
 
 // The profile data dialog: the data file guessed beside a classical file
@@ -1070,6 +1176,31 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 3).Phase_Contributes, 0);
   EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 3).Jtyp, jtyp);
   EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes, 1);
+
+  // A page is kept as it was left for another page: Cancel then drops only
+  // the edits of the page on show.
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1300, false}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{2300, false}},
+                             .button = wk::Cancel_Button,
+                             .look = [] { wk::Set_Dialog_Page(D, 2); }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes, 0);
+  EXPECT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 2).Phase_Contributes, 1);
+
+  // The integrated intensities' weight opens with their list entry, with
+  // or without the special values.
+  seam::Clear_Records();
+  dm::Phase(Zintor::Document(), 1).More = 0;
+  bool weight_open = false;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{2308, 6LL}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               weight_open = wk::Field_Enabled(D, 2313);
+                             }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_TRUE(weight_open);
 }
 
 // A page frames its fields as it names them: the kinds of pattern under
