@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "fourier_job.h"
 #include "text_math/file_units.h"
@@ -166,7 +167,8 @@ int Fourier_Main(const std::vector<std::string>& args) {
   job.Cpu_Start = Cpu_Seconds();
   const bool started = !job.Run_Error;
   // The listing, peaks, map and viewer files of a run replace the older
-  // ones together; a run that fails keeps only the listing that says why.
+  // ones together; a run that fails keeps the listing that says why and
+  // the viewer files of the map it made.
   if (started) File_Units::Begin_Replacement_Set();
   if (started) {
     Open_Fourier_Files(job);
@@ -183,7 +185,10 @@ int Fourier_Main(const std::vector<std::string>& args) {
     if (!job.Run_Error && job.Got_Bin == 1) Write_Map_Binary(job);
   }
   // The viewer files only of a map that was made, under a name.
+  std::vector<std::string> kept = {job.Out_Name};
   if (!job.Rho.values.empty() && !ORBX_Kit::Is_Blank(job.Code)) {
+    kept.push_back(std::string(ORBX_Kit::Trim_Right(job.Code)) + ".vts");
+    kept.push_back(std::string(ORBX_Kit::Trim_Right(job.Pdb_Code)) + ".pdb");
     ORBX_Viewer_Files::Write_Vtk_Grid(job.Rho.values, job.Rho.nx, job.Rho.ny, job.Rho.nz, job.Cell,
                                       job.Map_Lim[0], job.Map_Lim[1], job.Map_Lim[2],
                                       job.Map_Lim[3], job.Map_Lim[4], job.Map_Lim[5], job.Code);
@@ -197,9 +202,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
   else if (started)
     Write_End_Banner(job, Console_Unit);
   Close_Fourier_Files(job);
-  const int written = job.Run_Error ? Run_Outputs::Commit_Keeping(
-                                          std::span<const std::string>(&job.Out_Name, 1))
-                                    : Run_Outputs::Commit();
+  const int written = job.Run_Error ? Run_Outputs::Commit_Keeping(kept) : Run_Outputs::Commit();
   // The terminal is the listing's otherwise; a run that failed points the
   // user, on the error stream, at the listing that says why, once it is
   // written.  A listing that could not be written has been named with the

@@ -73,7 +73,9 @@ std::string Map_Control_Text(const Map_Input_Data& d) {
   line(" ");
   if (!Trimmed(d.Atoms_File).empty()) {
     line(" !---- Atoms file ----!");
-    line(" File atom " + Quoted_Name(d.Atoms_File));
+    std::string name = Quoted_Name(d.Atoms_File);
+    if (name.size() < 150) name.resize(150, ' ');
+    line(" File atom " + name);
     line(" ");
   } else if (d.Atoms.natoms > 0) {
     line(" !---- Atoms list ----!");

@@ -166,6 +166,9 @@ void Fill_Group_Lists() {
   }
   wk::Set_Field_Items(D, F::Spg_HM, hm);
   wk::Set_Field_Items(D, F::Spg_Hall, hall);
+  // No row is chosen until a group is known.
+  wk::Set_Field_Choice(D, F::Spg_HM, 0);
+  wk::Set_Field_Choice(D, F::Spg_Hall, 0);
 }
 
 void Atom_Grid_Rows(int n) {
@@ -512,6 +515,8 @@ void Input_Data_Dialog(int page) {
   GHarmesk_Session& s = Session();
   if (page != 0) s.State.Modified = false;
   wk::Load_Dialog(Layout());
+  // The peaks file's name follows the code; it is shown, not typed.
+  wk::Set_Field_Read_Only(D, F::Peaks_File, true);
   if (page == 0) Init_Pages();
   else Write_Pages();
   // The title field shows the current title (the Title command too).

@@ -59,7 +59,9 @@ std::string Settings_Text(const Map_View& v, const std::string& browser) {
                             e.Line_Type, e.Line_Width) + "\n";
   }
   t += "!---- Browser for Linux version ----!\n";
-  t += "  Browser = " + browser + "\n";
+  std::string name = browser;
+  if (name.size() < 162) name.resize(162, ' ');
+  t += "  Browser = " + name + "\n";
   t += " \n";
   return t;
 }

@@ -460,6 +460,32 @@ TEST(Fourier_Failures, AReflectionStageFailureEndsTheRunAndKeepsTheOldMap) {
   EXPECT_FALSE(fs::exists(dir / "abc.pdb"));
 }
 
+// A stage that fails after the map was made (no peaks to find): the run
+// stops non-zero and says so on the error stream, and the map's VTK and PDB
+// files replace the older ones beside the listing; the stages after the
+// failing one leave nothing.
+TEST(Fourier_Failures, AFailureAfterTheMapKeepsItsViewerFilesWithTheListing) {
+  const fs::path dir = Scratch_Dir();
+  const fs::path terminal = dir / "terminal";
+  fs::create_directory(terminal);
+  Write_File(dir / "cosx.fou", "1 0 0 1000 0\n");
+  Write_File(dir / "abc.inp",
+             " Cell 10 10 10 90 90 90\n Spgr P 1\n Atom C1 0.1 0.2 0.3\n Fourier aabb\n"
+             " File fou cosx.fou\n File bin\n Form h k l a b\n Scan 0\n");
+  Write_File(dir / "abc.vts", "an older grid");
+  Write_File(dir / "abc.pdb", "an older structure");
+  EXPECT_EQ(Run_Fourier(dir, {"abc"}, "", terminal), 1);
+  const std::string listing = Read_File(dir / "abc.fout");
+  EXPECT_TRUE(Contains(listing, " => Message Error: Number of peaks to found is zero")) << listing;
+  EXPECT_TRUE(Contains(listing, "Fourier Program finished in Error"));
+  EXPECT_TRUE(Contains(Read_File(terminal / "errors.txt"),
+                       " => Fourier Program finished in Error on abc.inp: see abc.fout"));
+  EXPECT_TRUE(Contains(Read_File(dir / "abc.vts"), "density"));
+  EXPECT_TRUE(Contains(Read_File(dir / "abc.pdb"), "CRYST1"));
+  EXPECT_TRUE(Contains(Read_File(dir / "abc.pdb"), "ATOM"));
+  for (const char* output : {"abc.bin", "abc.pks"}) EXPECT_FALSE(fs::exists(dir / output)) << output;
+}
+
 // A line of a user's file that does not read: the run stops non-zero, its
 // listing gives the message and then the file and the line, and it leaves
 // no map, peaks, VTK or PDB file.

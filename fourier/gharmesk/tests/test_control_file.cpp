@@ -80,6 +80,11 @@ TEST_P(Written_Control_File, ReadsBackToTheSameValuesInBothReaders) {
   Write_File(dir / d.Refl_File, "   1   0   0   10.0   9.0   0.5   0.0\n");
   if (!d.Atoms_File.empty()) Write_File(dir / d.Atoms_File, "C1 0.1 0.2 0.3\n");
   ASSERT_TRUE(GHarmesk::Write_Map_Control_File((dir / "run.inp").string(), d));
+  // The title and the atoms file's name take their whole fields.
+  for (const std::string& l : Lines(Read_File(dir / "run.inp"))) {
+    if (l.rfind(" Title  ", 0) == 0) EXPECT_EQ(l.size(), 8u + 80u) << l;
+    if (l.rfind(" File atom ", 0) == 0) EXPECT_EQ(l.size(), 11u + 150u) << l;
+  }
 
   // Fourier's reader.
   Fourier_Run::Fourier_Job job;

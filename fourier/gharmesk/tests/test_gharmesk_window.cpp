@@ -299,6 +299,42 @@ TEST_F(Window_Test, TheInputDialogsTitleStandsAboveItsPages) {
   EXPECT_GE(ok.y, pages.y + pages.height);
 }
 
+// Neither space-group list has a row chosen on a new dialog, nor when the
+// dialog is opened on a symbol the table does not hold (which is told);
+// the peaks file is shown, not typed.
+TEST_F(Window_Test, TheGroupListsStartWithNoRowAndThePeaksFileIsShownOnly) {
+  static constexpr int D = Dialog::Input_Data;
+  struct Look {
+    int hm = -1, hall = -1;
+    bool peaks_read_only = false;
+  } fresh, unknown;
+  auto look = [](Look& l) {
+    return [&l] {
+      l.hm = wk::Field_Choice(D, 1017);
+      l.hall = wk::Field_Choice(D, 1018);
+      l.peaks_read_only = wk::Field_Read_Only(D, 1123);
+    };
+  };
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look(fresh)});
+  });
+  seam::Script_Menu_Command(Command::New);
+  seam::Script_Action([&] {
+    Session().Input.Spg_Symbol = "XYZ";
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look(unknown)});
+  });
+  seam::Script_Menu_Command(Command::Space_Group);
+  Run();
+  for (const Look* l : {&fresh, &unknown}) {
+    EXPECT_EQ(l->hm, 0);
+    EXPECT_EQ(l->hall, 0);
+    EXPECT_TRUE(l->peaks_read_only);
+  }
+  const auto& boxes = seam::Shown_Boxes();
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                          [](const auto& b) { return b.text.find("Space Group undetermined") != std::string::npos; }));
+}
+
 // The reflections page frames the nine column numbers in "Column Sort" and
 // the three limits in "Limits".
 TEST_F(Window_Test, TheReflectionsPageGroupsItsColumnsAndItsLimits) {

@@ -188,6 +188,9 @@ TEST(Settings_Files, RoundTripAndTheOddShapes) {
     v.Level_Style[static_cast<std::size_t>(i)].Line_Width = 1 + i % 5;
   }
   const std::string text = Settings_Text(v, "firefox");
+  // The browser's name takes its whole field and is read back without it.
+  EXPECT_TRUE(Fourier_Test::Contains(text, "\n  Browser = firefox" + std::string(162 - 7, ' ') + "\n"))
+      << text;
   Map_View back;
   Default_Level_Styles(back);
   std::string browser;
