@@ -2144,6 +2144,38 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
   }
 }
 
+// The bond-valence species of a phase: a third cation typed into the count
+// opens a new column before the anion's, which is empty and saved blank;
+// the names stay where they were. A phase that holds its species with no
+// calculation asked for (Jdi 0) shows them with its distances closed.
+TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
+  ph.BVS_Flag = "BVS";
+  ph.Jdi = 0;
+  ph.N_cations = 2;
+  ph.N_anions = 1;
+  ph.Cation_Names[1] = "NA+1";
+  ph.Cation_Names[2] = "K+1";
+  ph.Anion_Names[1] = "CL-1";
+  ph.Tolerance = 5.0f;
+  std::vector<bool> distances_open;
+  std::vector<std::string> names;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1524, 1, 5, 3LL}}, .look = [&] {
+    distances_open = {wk::Cell_Enabled(Out_D, 1524, 1, 2), wk::Cell_Enabled(Out_D, 1524, 1, 3)};
+    for (int c = 8; c <= 10; ++c) names.push_back(wk::Cell_Text(Out_D, 1524, 1, c));
+  }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(distances_open, (std::vector<bool>{false, false}));
+  EXPECT_EQ(names, (std::vector<std::string>{"NA+1", "K+1", "CL-1"}));
+  const dm::Phase_Record& after = dm::Phase(Zintor::Document(), 1);
+  EXPECT_EQ(after.N_cations, 3);
+  EXPECT_EQ(after.N_anions, 1);
+  EXPECT_EQ((std::vector<std::string>{after.Cation_Names[1], after.Cation_Names[2],
+                                      after.Cation_Names[3], after.Anion_Names[1]}),
+            (std::vector<std::string>{"NA+1", "K+1", "    ", "CL-1"}));
+}
+
 // One pattern and one phase: the SAV and plot grids show four rows and the
 // geometric grid three, the rows beyond blank and closed; the range cells
 // of an unticked pattern are closed (the plot is ticked: the reader plots
