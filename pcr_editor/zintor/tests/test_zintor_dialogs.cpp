@@ -581,6 +581,58 @@ TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
   EXPECT_EQ(pattern_buttons, (std::vector<bool>{false, false, false}));
 }
 
+// The phase page's buttons for the propagation vectors and the further
+// parameters open their dialogs.
+TEST_F(Zintor_Dialogs, TheRefinementPhaseButtonsOpenTheirDialogs) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  const struct {
+    int button;
+    const char* text;
+    int dialog;
+  } buttons[] = {{1273, "Prop. Vectors", Dialogs::Propagation_Vectors_Dialog},
+                 {1396, "Further Parameters", Dialogs::Further_Parameters_Dialog}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.text);
+    seam::Clear_Records();
+    std::string text;
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = b.button, .look = [&] { text = wk::Field_Text(D, b.button); }});
+    seam::Queue_Dialog_Answer({.dialog = b.dialog, .button = wk::Cancel_Button});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+    Dialogs::Dialog_Refinement();
+    EXPECT_EQ(text, b.text);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    std::vector<int> shown;
+    for (const seam::Dialog_Record& r : seam::Shown_Dialogs()) shown.push_back(r.dialog);
+    EXPECT_EQ(shown, (std::vector<int>{D, b.dialog, D})) << Shown();
+  }
+}
+
+// A pattern page is filled from the records each time its tab comes up:
+// what was typed there and not yet stored is gone after going to another
+// pattern and back; a page left for another keeps what was typed for OK.
+TEST_F(Zintor_Dialogs, APatternPageComesBackWithItsStoredValues) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  ASSERT_GE(dm::Global(Zintor::Document()).NPATT, 2);
+  const int step_1 = dm::Pattern(Zintor::Document(), 1).ISTEP;
+  const int step_2 = dm::Pattern(Zintor::Document(), 2).ISTEP;
+  ASSERT_NE(step_1, 7);
+  long long shown = -1;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1094, 7LL}, {1051, 2LL}, {1051, 1LL}},
+                             .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1094, 9LL}, {1051, 2LL}},
+                             .look = [&] { shown = wk::Field_Integer(D, 1094); }});
+  Dialogs::Dialog_Refinement();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(shown, step_1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ISTEP, 9);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 2).ISTEP, step_2);
+}
+
 // The symmetry dialog's symbol and operator mode stand in their group box,
 // and the grid of operators has the caption of its "TR" columns.
 TEST_F(Zintor_Dialogs, TheSymmetryDialogsCaptions) {
