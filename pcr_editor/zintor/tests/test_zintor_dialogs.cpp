@@ -3301,6 +3301,27 @@ TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some Cells are undefined");
 }
 
+// The internal-coordinate grid by the Z-matrix box: unticked, the type and
+// the five values with their boxes; ticked, the coordinates are named as a
+// Z-matrix's and the three atoms they refer to follow B and Occ.
+TEST_F(Zintor_Phase_Kinds, TheInternalCoordinateColumnsFollowTheZMatrixBox) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  constexpr int D = Dialogs::Rigid_Atoms_Dialog;
+  const auto titles = [] {
+    std::vector<std::string> t;
+    for (int c = 1; c <= wk::Grid_Columns(D, 1408); ++c) t.push_back(wk::Grid_Column_Label(D, 1408, c));
+    return t;
+  };
+  std::vector<std::string> unticked, ticked;
+  Look_Choose_Look(D, {{1311, true}}, [&] { unticked = titles(); }, [&] { ticked = titles(); });
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(unticked, (std::vector<std::string>{"Type", "R", "", "Theta", "", "Phi", "", "B", "",
+                                                "Occ", ""}));
+  EXPECT_EQ(ticked, (std::vector<std::string>{"Type", "Distance", "", "Angle", "", "Torsion", "",
+                                              "B", "", "Occ", "", "N1", "N2", "N3"}));
+}
+
 // Rigid blocks: an internal coordinate edited; a free atom added stands
 // before the blocks; names that would not read back are refused.
 TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
