@@ -511,13 +511,10 @@ void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
     dm::Atom_Param_Record& atom = dm::Atom(Document(), offset + a);
     atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid, a, 1);
     atom.Typ = wk::Cell_Text(D, Atoms_Grid, a, 2);
-    // An atom that stays anisotropic keeps its B (its cell shows 0); one
-    // made anisotropic stores the 0 fixed.
+    // B comes from its cell for every kind: an anisotropic atom's shows
+    // the 0 fixed, which it stores.
     const int kind = kinds.kind[a - 1];
-    const bool kept_b = kind == Anisotropic && atom.N_t == dm::Atom_Kind::Anisotropic;
-    const float b = atom.Atom_Values[4], b_code = atom.Atom_Codes[4];
     bool all_read = Store_Code_Columns(D, Atoms_Grid, a, First_Value_Column, offset + a, 1, Values);
-    if (kept_b) atom.Atom_Values[4] = b, atom.Atom_Codes[4] = b_code;
     if (bond_valence) {
       if (const std::optional<long long> s = wk::Cell_Integer(D, Atoms_Grid, a, Species_Column))
         atom.Spc = static_cast<int>(*s);

@@ -1260,7 +1260,11 @@ TEST_F(Zintor_Dialogs, ASashAtomShowsAndStoresItsOwnEntry) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
   seam::Queue_Dialog_Answer({.dialog = Atoms_D, .cells = {{Sash_Grid, 2, 9, 3LL}}});
   Expect_Only([] { Dialogs::Dialog_Structure_Atoms(1); },
-              [](dm::Engine_Records& b) { b.Atom_Blocks.SASH[2].Index(2, 2) = 3; });
+              [](dm::Engine_Records& b) {
+                b.Atom_Blocks.SASH[2].Index(2, 2) = 3;
+                // The anisotropic Fe1 stores the 0 its B cell shows.
+                b.Atoms[1].Atom_Values[4] = 0.0f;
+              });
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
@@ -1299,8 +1303,9 @@ TEST_F(Zintor_Dialogs, TheStructureAtomsDialogAsItOpens) {
 }
 
 // The buttons change what the grids show; OK stores it.  Refine B_iso
-// refines B of the isotropic kinds alone, and the B an anisotropic atom
-// has in the file is kept; Fix All clears the betas too; an
+// refines B of the isotropic kinds alone, and an anisotropic atom stores
+// the 0 fixed that its B cell shows, whatever B the file gave it; Fix All
+// clears the betas too; an
 // atom of a kind the menu does not offer (N_t 5, -5) keeps its kind.
 TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
@@ -1310,8 +1315,10 @@ TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
   Dialogs::Dialog_Structure_Atoms(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   // Ticked values without a number are 1.0 (the file numbers none itself).
-  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);  // Fe1, anisotropic
-  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Values[4], 0.5f);
+  // Fe1, anisotropic with B 0.5 in the file: OK reads B from its cell,
+  // which shows 0 and takes no typing.
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Values[4], 0.0f);
   EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[1], 21.0f);
   EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[13], 51.0f);
   for (int a = 2; a <= 6; ++a) {
