@@ -3426,6 +3426,29 @@ TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).N_vector_modes, 3);
 }
 
+// The atoms dialog of a mode phase numbers its atoms and beta grids 1028
+// and 1064, and has neither the harmonic grid of SASH atoms nor a help
+// page.
+TEST_F(Zintor_Phase_Kinds, TheModesDialogsOwnGrids) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  constexpr int D = Dialogs::Mode_Atoms_Dialog;
+  std::vector<std::string> captions;
+  std::vector<int> columns;
+  std::string help = "?";
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               captions = seam::Laid_Out_Captions(D);
+                               help = wk::Field_Text(D, Dialogs::Help_Button);
+                               for (const int g : {1028, 1064, 1353, 1354, 1355})
+                                 columns.push_back(wk::Grid_Columns(D, g));
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(columns[0], 14);
+  EXPECT_GT(columns[1], 0);
+  EXPECT_EQ(std::vector<int>(columns.begin() + 2, columns.end()), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(std::find(captions.begin(), captions.end(), "Special Form Factor"), captions.end());
+  EXPECT_EQ(help, "");
+}
+
 // Integer cells keep to the ranges of their columns as they are typed:
 // the species of a bond-valence phase (20 in a structure phase, 16 in a
 // phase of modes), the scene option of a mode amplitude and the numbers of
@@ -3450,7 +3473,7 @@ TEST_F(Zintor_Phase_Kinds, IntegerCellsKeepToTheirRanges) {
       {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
        Atoms_Grid, 2, 14, -4, [] { return dm::Atom(Zintor::Document(), 2).Spc; }, 0},
       {"modes_rigid", Dialogs::Mode_Atoms_Dialog,
-       [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, Atoms_Grid, 1, 14, 25,
+       [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, 1028, 1, 14, 25,
        [] { return dm::Atom(Zintor::Document(), 1).Spc; }, 16},
       {"modes_rigid", Dialogs::Mode_Atoms_Dialog, [] { Dialogs::Dialog_Mode_Atoms(1); }, 1066, 1, 4,
        7, [] { return dm::Phase(Zintor::Document(), 1).Amplitude_Flags[1]; }, 2},
@@ -3633,11 +3656,11 @@ TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 2);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("830"), std::string::npos);
-  // Each new dialog's Help button has its page.
+  // Each new dialog's Help button has its page (the mode phases' atoms dialog
+  // has neither).
   for (const int d : {Dialogs::Micro_Absorption_Dialog, Dialogs::Propagation_Vectors_Dialog,
                       Dialogs::Further_Parameters_Dialog, Dialogs::SA_Options_Dialog,
                       Dialogs::Scattering_Sets_Dialog, Dialogs::Magnetic_Atoms_Dialog, Dialogs::Rigid_Atoms_Dialog,
-                      Dialogs::Mode_Atoms_Dialog, Dialogs::Form_Factor_Atoms_Dialog,
-                      Dialogs::Displacement_Atoms_Dialog})
+                      Dialogs::Form_Factor_Atoms_Dialog, Dialogs::Displacement_Atoms_Dialog})
     EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / Dialogs::Help_Topic(d))) << d;
 }
