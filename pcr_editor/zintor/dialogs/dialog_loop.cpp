@@ -66,7 +66,6 @@ std::string Help_Topic(int dialog) {
       {Scattering_Sets_Dialog, "dialog_patscatterform.htm"},
       {Magnetic_Atoms_Dialog, "dialog_refphaatm2.htm"},
       {Rigid_Atoms_Dialog, "dialog_refphaatm3.htm"},
-      {Mode_Atoms_Dialog, "dialog_refphaatmmodes.htm"},
       {Form_Factor_Atoms_Dialog, "dialog_refphaatm5.htm"},
       {Displacement_Atoms_Dialog, "dialog_refphaatm6.htm"}};
   const auto t = topics.find(dialog);

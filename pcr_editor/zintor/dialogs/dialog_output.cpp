@@ -478,14 +478,16 @@ class Output_Pages {
       wk::Set_Cell_Integer(D, Dis_Grid, r, 6, d.anions);
       if (d.cations + d.anions >= 1 && !std::isnan(d.tolerance))
         wk::Set_Cell_Real(D, Dis_Grid, r, 7, d.tolerance);
+      // Every name cell is written: a column the new layout opens (or one
+      // that held an anion before) starts empty.
       for (int i = 1; i <= max_c_; ++i) {
-        if (i <= static_cast<int>(d.cation_names.size()))
-          wk::Set_Cell_Text(D, Dis_Grid, r, Cation_Column(i), d.cation_names[i - 1]);
+        wk::Set_Cell_Text(D, Dis_Grid, r, Cation_Column(i),
+                          i <= static_cast<int>(d.cation_names.size()) ? d.cation_names[i - 1] : "");
         wk::Enable_Cell(D, Dis_Grid, r, Cation_Column(i), i <= d.cations);
       }
       for (int j = 1; j <= max_a_; ++j) {
-        if (j <= static_cast<int>(d.anion_names.size()))
-          wk::Set_Cell_Text(D, Dis_Grid, r, Anion_Column(j), d.anion_names[j - 1]);
+        wk::Set_Cell_Text(D, Dis_Grid, r, Anion_Column(j),
+                          j <= static_cast<int>(d.anion_names.size()) ? d.anion_names[j - 1] : "");
         wk::Enable_Cell(D, Dis_Grid, r, Anion_Column(j), j <= d.anions);
       }
     } else {
@@ -558,6 +560,12 @@ class Output_Pages {
         for (int j = 1; j <= d.anions; ++j) d.anion_names.push_back(ph.Anion_Names[j]);
       }
       Put_Dis_Row(h, d);
+      // Species kept with no calculation asked for show their distances closed.
+      if (ph.Jdi != dm::Coordinate_Output::Bond_Valence_Restraints &&
+          ph.Jdi != dm::Coordinate_Output::Bond_Valence) {
+        wk::Enable_Cell(D, Dis_Grid, h, 2, false);
+        wk::Enable_Cell(D, Dis_Grid, h, 3, false);
+      }
       if (ph.Jdi == dm::Coordinate_Output::Atom_File ||
           ph.Jdi == dm::Coordinate_Output::Atom_File_Moments ||
           ph.Jdi == dm::Coordinate_Output::Multiple_Cell)

@@ -25,7 +25,7 @@ constexpr int Cycles = 1045, Eps_Field = 1049, R_At = 1052, R_An = 1054, R_Pr = 
               Weighting = 1209, Reduction = 1094, Phase_Choice = 1093, Atoms_Button = 1034,
               Background_Button = 1125, Instrumental_Button = 1127, Profile_Button = 1271,
               Microstructure_Button = 1346, Shifts_Button = 1383,
-              Micro_Absorption_Button = 1126, Vectors_Button = 1384, Further_Button = 1385;
+              Micro_Absorption_Button = 1126, Vectors_Button = 1273, Further_Button = 1396;
 constexpr int Pattern_Tabs = 7, Phase_Tabs = 8;
 // The phase page's choice of the pattern that its profile, micro-structure,
 // shift and further-parameter buttons work on.
@@ -136,10 +136,13 @@ void Dialog_Refinement() {
     wk::Set_Field_Checked(D, Bragg_Box, true);
   }
   if (g.IASG == 0 || g.IASG == 1) wk::Set_Field_Choice(D, Ordering, g.IASG + 1);
-  // The pages of the patterns, kept while the user goes from one to another.
+  // The pages of the patterns: a page left for another keeps what was typed
+  // there until OK, and is filled again from the records when it comes up.
   std::vector<Pattern_Page> pages(patterns + 1);
-  for (int p = 1; p <= patterns; ++p)
+  const auto fill_page = [&](int p) {
     pages[p] = {dm::Pattern(Document(), p).IWGT, dm::Pattern(Document(), p).ISTEP};
+  };
+  for (int p = 1; p <= patterns; ++p) fill_page(p);
   int current = patterns > 0 ? 1 : 0;
   const auto show_page = [&](int p) {
     if (p < 1) return;
@@ -198,6 +201,7 @@ void Dialog_Refinement() {
     if (m.value == Pattern_Choice) {
       keep_page(current);
       current = wk::Field_Choice(D, Pattern_Choice);
+      if (current >= 1 && current <= patterns) fill_page(current);
       show_page(current);
     } else if (m.value == Phase_Choice) {
       show_phase(wk::Field_Choice(D, Phase_Choice));

@@ -55,7 +55,7 @@ wk::Dialog_Layout Layout(int phase) {
   std::vector<wk::Grid_Column> internal = {{.title = "Type"}};
   for (const wk::Grid_Column& c : Value_Box_Columns({"R", "Theta", "Phi", "B", "Occ"}))
     internal.push_back(c);
-  for (const char* t : {"N", "", ""})
+  for (const char* t : {"N1", "N2", "N3"})
     internal.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
@@ -106,8 +106,9 @@ void Size_Internal_Grid(const std::vector<int>& counts) {
   const bool z = wk::Field_Checked(D, Z_Matrix);
   const char* names[] = {z ? "Distance" : "R", z ? "Angle" : "Theta", z ? "Torsion" : "Phi"};
   for (int k = 0; k < 3; ++k) wk::Set_Grid_Column_Label(D, Internal_Grid, 2 * k + 2, names[k]);
-  const char* n_names[] = {z ? "N1" : "N", z ? "N2" : "", z ? "N3" : ""};
-  for (int k = 0; k < 3; ++k) wk::Set_Grid_Column_Label(D, Internal_Grid, 12 + k, n_names[k]);
+  // The atoms a Z-matrix row refers to are shown with the box ticked only
+  // (hidden, they keep what was typed).
+  wk::Set_Grid_Columns(D, Internal_Grid, z ? First_N_Column + 2 : First_N_Column - 1);
 }
 
 void Size_Block_Grid(int blocks) {

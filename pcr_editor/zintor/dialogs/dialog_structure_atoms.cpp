@@ -25,7 +25,13 @@ namespace Zintor::Dialogs {
 namespace {
 namespace wk = Window_Kit;
 namespace dm = Data_Model;
-constexpr int Atom_Count = 1356, Atoms_Grid = 1353, Aniso_Grid = 1354, Sash_Grid = 1355;
+constexpr int Atom_Count = 1356, Sash_Grid = 1355;
+// The atoms and beta grids are numbered apart in the dialog of mode phases.
+constexpr int Atoms_Grid(int D) { return D == Mode_Atoms_Dialog ? 1028 : 1353; }
+constexpr int Aniso_Grid(int D) { return D == Mode_Atoms_Dialog ? 1064 : 1354; }
+// The harmonic descriptions of SASH atoms are edited with the structure
+// phases only: a mode phase's keep theirs.
+constexpr bool Has_Sash_Grid(int D) { return D != Mode_Atoms_Dialog; }
 constexpr int Refine_Positions = 1269, Refine_Biso = 1509, Refine_Baniso = 1510, Fix_All = 1343;
 constexpr int First_Value_Column = 3;  // x; then box, y, box, ...
 constexpr int Values = 5;
@@ -103,21 +109,23 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
                      {.id = Atom_Count, .kind = K::Integer, .row = 0, .column = 1, .minimum = 0,
                       .maximum = Max_Rows, .step = 1},
                      {.id = 1015, .kind = K::Label, .text = "List of Atoms", .row = 1},
-                     {.id = Atoms_Grid, .kind = K::Grid, .row = 2, .column_span = 4, .lines = 8,
+                     {.id = Atoms_Grid(D), .kind = K::Grid, .row = 2, .column_span = 4, .lines = 8,
                       .columns = atoms},
                      {.id = 1352, .kind = K::Label,
                       .text = "Anisotropic Thermal Factors / Form Factors", .row = 3},
-                     {.id = Aniso_Grid, .kind = K::Grid, .row = 4, .column_span = 4, .lines = 4,
+                     {.id = Aniso_Grid(D), .kind = K::Grid, .row = 4, .column_span = 4, .lines = 4,
                       .columns = aniso},
-                     {.id = 1011, .kind = K::Label, .text = "Special Form Factor", .row = 5},
-                     {.id = Sash_Grid, .kind = K::Grid, .row = 6, .column_span = 4, .lines = 6,
-                      .columns = sash},
                      button(Refine_Positions, "Refine Positions", 7, 0),
                      button(Refine_Biso, "Refine B_iso", 7, 1),
                      button(Refine_Baniso, "Refine B_aniso", 7, 2), button(Fix_All, "Fix All", 7, 3),
                      button(wk::OK_Button, "OK", 8, 0, true),
                      button(wk::Cancel_Button, "Cancel", 8, 1, true)},
           .default_button = wk::OK_Button};
+  if (Has_Sash_Grid(D)) {
+    layout.fields.push_back({.id = 1011, .kind = K::Label, .text = "Special Form Factor", .row = 5});
+    layout.fields.push_back({.id = Sash_Grid, .kind = K::Grid, .row = 6, .column_span = 4, .lines = 6,
+                             .columns = sash});
+  }
   if (D == Mode_Atoms_Dialog) Add_Mode_Fields(layout, 9);
   return layout;
 }
@@ -137,8 +145,9 @@ struct Grid_Kinds {
 Grid_Kinds Shown_Kinds(int D, int rows) {
   Grid_Kinds k;
   for (int r = 1; r <= rows; ++r) {
-    const int kind = wk::Cell_Choice(D, Atoms_Grid, r, Kind_Column);
-    const bool sash = kind == Form_Factor && wk::Cell_Text(D, Atoms_Grid, r, 2) == "SASH";
+    const int kind = wk::Cell_Choice(D, Atoms_Grid(D), r, Kind_Column);
+    const bool sash = Has_Sash_Grid(D) && kind == Form_Factor &&
+                      wk::Cell_Text(D, Atoms_Grid(D), r, 2) == "SASH";
     k.kind.push_back(kind);
     k.sash.push_back(sash);
     if (kind == Anisotropic) ++k.a;
@@ -152,10 +161,10 @@ Grid_Kinds Shown_Kinds(int D, int rows) {
 // kinds give it back.
 void Lock_Biso(int D, int row, bool anisotropic) {
   if (anisotropic) {
-    Put_Code_Cell(D, Atoms_Grid, 9, row, 0.0, "fixed");
+    Put_Code_Cell(D, Atoms_Grid(D), 9, row, 0.0, "fixed");
   }
-  wk::Enable_Cell(D, Atoms_Grid, row, 9, !anisotropic);
-  wk::Enable_Cell(D, Atoms_Grid, row, 10, !anisotropic);
+  wk::Enable_Cell(D, Atoms_Grid(D), row, 9, !anisotropic);
+  wk::Enable_Cell(D, Atoms_Grid(D), row, 10, !anisotropic);
 }
 
 // Titles of the anisotropic grid by the kinds it holds; columns no kind
@@ -171,7 +180,7 @@ void Title_Aniso_Grid(int D, const Grid_Kinds& k, bool opening) {
     if (v <= 6 && k.f == 0) title = betas[v - 1];
     else if (v <= 6 && k.a > 0) title = std::string(betas[v - 1]) + "/F" + std::to_string(v);
     else if (v > 6 && k.f == 0) title = "";
-    wk::Set_Grid_Column_Label(D, Aniso_Grid, 2 * v - 1, title);
+    wk::Set_Grid_Column_Label(D, Aniso_Grid(D), 2 * v - 1, title);
   }
 }
 
@@ -187,27 +196,28 @@ int Aniso_Row_Atom(const Grid_Kinds& k, int row) {
 
 void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k, bool opening) {
   const int rows = k.a + k.f;
-  wk::Set_Grid_Rows(D, Aniso_Grid, rows);
-  wk::Enable_Field(D, Aniso_Grid, rows > 0);
+  wk::Set_Grid_Rows(D, Aniso_Grid(D), rows);
+  wk::Enable_Field(D, Aniso_Grid(D), rows > 0);
   if (rows == 0) return;
   // Betas alone fill six pairs and one blank pair; form factors all 14.
-  wk::Set_Grid_Columns(D, Aniso_Grid, k.f == 0 ? 14 : Aniso_Columns);
+  wk::Set_Grid_Columns(D, Aniso_Grid(D), k.f == 0 ? 14 : Aniso_Columns);
   Title_Aniso_Grid(D, k, opening);
   const Code_Number_Counts counts;
   for (int r = 1; r <= rows; ++r) {
     const int i = Aniso_Row_Atom(k, r);
-    wk::Set_Grid_Row_Label(D, Aniso_Grid, r, Atom_Row_Label(i));
+    wk::Set_Grid_Row_Label(D, Aniso_Grid(D), r, Atom_Row_Label(i));
     const bool betas = k.kind[i - 1] == Anisotropic;
-    Fill_Code_Columns(D, Aniso_Grid, r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
+    Fill_Code_Columns(D, Aniso_Grid(D), r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
     for (int c = betas ? 13 : 29; c <= Aniso_Columns; ++c) {
-      wk::Set_Cell_Text(D, Aniso_Grid, r, c, "");
-      wk::Enable_Cell(D, Aniso_Grid, r, c, false);
+      wk::Set_Cell_Text(D, Aniso_Grid(D), r, c, "");
+      wk::Enable_Cell(D, Aniso_Grid(D), r, c, false);
     }
   }
 }
 
 // Row labels and locked cells of the harmonic grid: three rows per entry.
 void Size_Sash_Grid(int D, const Grid_Kinds& k) {
+  if (!Has_Sash_Grid(D)) return;
   wk::Set_Grid_Rows(D, Sash_Grid, 3 * k.s);
   wk::Enable_Field(D, Sash_Grid, k.s > 0);
   int e = 0;
@@ -375,16 +385,20 @@ void Run_Structure_Atoms(int D, int phase) {
   const dm::Phase_Record& ph = dm::Phase(Document(), phase);
   const bool bond_valence = Bond_Valence_Phase(ph);
   const bool modes = D == Mode_Atoms_Dialog;
-  Load_Dialog_With_Help(Atoms_Layout(D, phase));
+  // A mode phase's dialog has no help page, and so no Help button.
+  if (modes)
+    wk::Load_Dialog(Atoms_Layout(D, phase));
+  else
+    Load_Dialog_With_Help(Atoms_Layout(D, phase));
   if (modes) Fill_Mode_Grids(phase);
   wk::Set_Field_Colour(D, Atom_Count, wk::Yellow);
   const int nat = std::min(ph.Nat, Max_Rows);
   wk::Set_Field_Integer(D, Atom_Count, nat);
   int offset = dm::Phase_Atom_Offset(Document(), phase);
-  Fill_Structure_Atoms_Grid(D, Atoms_Grid, phase, bond_valence);
-  wk::Enable_Field(D, Atoms_Grid, nat > 0);
+  Fill_Structure_Atoms_Grid(D, Atoms_Grid(D), phase, bond_valence);
+  wk::Enable_Field(D, Atoms_Grid(D), nat > 0);
   const auto lock_species = [&](int rows) {
-    for (int r = 1; r <= rows; ++r) wk::Enable_Cell(D, Atoms_Grid, r, Species_Column, bond_valence);
+    for (int r = 1; r <= rows; ++r) wk::Enable_Cell(D, Atoms_Grid(D), r, Species_Column, bond_valence);
   };
   lock_species(nat);
   Grid_Kinds kinds = Shown_Kinds(D, nat);
@@ -403,7 +417,7 @@ void Run_Structure_Atoms(int D, int phase) {
   const auto rows = [&] { return static_cast<int>(wk::Field_Integer(D, Atom_Count)); };
   // The stored codeword behind a value cell of the atoms or anisotropic grid.
   const auto stored_code = [&](int grid, int row, int column) -> float {
-    if (grid == Atoms_Grid) return dm::Atom(Document(), offset + row).Atom_Codes[(column - 1) / 2];
+    if (grid == Atoms_Grid(D)) return dm::Atom(Document(), offset + row).Atom_Codes[(column - 1) / 2];
     const int i = Aniso_Row_Atom(kinds, row);
     if (i == 0) return 0.0f;
     const int first = kinds.kind[i - 1] == Anisotropic ? 13 : 19;
@@ -413,28 +427,28 @@ void Run_Structure_Atoms(int D, int phase) {
     if (modes && Mode_Field_Changed(m, phase)) return;
     if (m.value == Atom_Count) {
       const int n = rows();
-      const int had = wk::Grid_Rows(D, Atoms_Grid);
-      wk::Set_Grid_Rows(D, Atoms_Grid, n);
+      const int had = wk::Grid_Rows(D, Atoms_Grid(D));
+      wk::Set_Grid_Rows(D, Atoms_Grid(D), n);
       for (int r = had + 1; r <= n; ++r) {
-        for (int c = 1; c <= 12; ++c) wk::Set_Cell_Text(D, Atoms_Grid, r, c, "");
-        wk::Set_Grid_Row_Label(D, Atoms_Grid, r, Atom_Row_Label(r));
+        for (int c = 1; c <= 12; ++c) wk::Set_Cell_Text(D, Atoms_Grid(D), r, c, "");
+        wk::Set_Grid_Row_Label(D, Atoms_Grid(D), r, Atom_Row_Label(r));
       }
       lock_species(n);
-      wk::Enable_Field(D, Atoms_Grid, n > 0);
+      wk::Enable_Field(D, Atoms_Grid(D), n > 0);
       kinds = Shown_Kinds(D, n);
-      wk::Set_Grid_Rows(D, Aniso_Grid, kinds.a + kinds.f);
-      wk::Enable_Field(D, Aniso_Grid, n > 0 && kinds.a + kinds.f > 0);
+      wk::Set_Grid_Rows(D, Aniso_Grid(D), kinds.a + kinds.f);
+      wk::Enable_Field(D, Aniso_Grid(D), n > 0 && kinds.a + kinds.f > 0);
       Size_Sash_Grid(D, kinds);
-      if (n == 0) wk::Enable_Field(D, Sash_Grid, false);
+      if (n == 0 && Has_Sash_Grid(D)) wk::Enable_Field(D, Sash_Grid, false);
       return;
     }
-    if (m.value == Aniso_Grid) {
-      Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Aniso_Grid, row, column); });
+    if (m.value == Aniso_Grid(D)) {
+      Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Aniso_Grid(D), row, column); });
       return;
     }
-    if (m.value != Atoms_Grid) return;
+    if (m.value != Atoms_Grid(D)) return;
     if (m.x <= 12)
-      Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Atoms_Grid, row, column); });
+      Refine_Box_Toggled(D, m, [&](int row, int column) { return stored_code(Atoms_Grid(D), row, column); });
     // The thermal kinds examined again.
     const Grid_Kinds now = Shown_Kinds(D, rows());
     for (int r = 1; r <= rows(); ++r) {
@@ -452,28 +466,28 @@ void Run_Structure_Atoms(int D, int phase) {
     const int n = rows();
     const auto kind_is = [&](std::initializer_list<int> wanted) {
       return [&, wanted](int r) {
-        return std::find(wanted.begin(), wanted.end(), wk::Cell_Choice(D, Atoms_Grid, r, Kind_Column)) !=
+        return std::find(wanted.begin(), wanted.end(), wk::Cell_Choice(D, Atoms_Grid(D), r, Kind_Column)) !=
                wanted.end();
       };
     };
-    const int aniso_rows = wk::Field_Enabled(D, Aniso_Grid) ? wk::Grid_Rows(D, Aniso_Grid) : 0;
+    const int aniso_rows = wk::Field_Enabled(D, Aniso_Grid(D)) ? wk::Grid_Rows(D, Aniso_Grid(D)) : 0;
     const auto aniso_values = [&](std::string_view state) {
       for (int r = 1; r <= aniso_rows; ++r) {
         const int i = Aniso_Row_Atom(kinds, r);
         const int values = i > 0 && kinds.kind[i - 1] == Anisotropic ? 6 : 14;
         for (int v = 1; v <= values; ++v)
-          if (const std::optional<double> x = wk::Cell_Real(D, Aniso_Grid, r, 2 * v - 1))
-            Put_Code_Cell(D, Aniso_Grid, 2 * v - 1, r, *x, state);
+          if (const std::optional<double> x = wk::Cell_Real(D, Aniso_Grid(D), r, 2 * v - 1))
+            Put_Code_Cell(D, Aniso_Grid(D), 2 * v - 1, r, *x, state);
       }
     };
     switch (button) {
-      case Refine_Positions: Show_State(D, Atoms_Grid, n, {3, 5, 7}, "refin"); break;
+      case Refine_Positions: Show_State(D, Atoms_Grid(D), n, {3, 5, 7}, "refin"); break;
       case Refine_Biso:
-        Show_State(D, Atoms_Grid, n, {9}, "refin", kind_is({Isotropic, To_Anisotropic}));
+        Show_State(D, Atoms_Grid(D), n, {9}, "refin", kind_is({Isotropic, To_Anisotropic}));
         break;
       case Refine_Baniso: aniso_values("refin"); break;
       case Fix_All:
-        Show_State(D, Atoms_Grid, n, {3, 5, 7, 9, 11}, "fixed");
+        Show_State(D, Atoms_Grid(D), n, {3, 5, 7, 9, 11}, "fixed");
         aniso_values("fixed");
         break;
       default: break;
@@ -504,31 +518,28 @@ void Store_Structure_Atoms(int D, int phase, bool bond_valence) {
                                                        [](int e) { return e > 0; }));
   if (wanted != dm::Phase(Document(), phase).Nat && !Set_Phase_Atom_Count(phase, wanted)) return;
   const int offset = dm::Phase_Atom_Offset(Document(), phase);
-  const int nat = std::min(dm::Phase(Document(), phase).Nat, wk::Grid_Rows(D, Atoms_Grid));
+  const int nat = std::min(dm::Phase(Document(), phase).Nat, wk::Grid_Rows(D, Atoms_Grid(D)));
   const Grid_Kinds kinds = Shown_Kinds(D, nat);
   int r = 0;
   for (int a = 1; a <= nat; ++a) {
     dm::Atom_Param_Record& atom = dm::Atom(Document(), offset + a);
-    atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid, a, 1);
-    atom.Typ = wk::Cell_Text(D, Atoms_Grid, a, 2);
-    // An atom that stays anisotropic keeps its B (its cell shows 0); one
-    // made anisotropic stores the 0 fixed.
+    atom.Atom_Label = wk::Cell_Text(D, Atoms_Grid(D), a, 1);
+    atom.Typ = wk::Cell_Text(D, Atoms_Grid(D), a, 2);
+    // B comes from its cell for every kind: an anisotropic atom's shows
+    // the 0 fixed, which it stores.
     const int kind = kinds.kind[a - 1];
-    const bool kept_b = kind == Anisotropic && atom.N_t == dm::Atom_Kind::Anisotropic;
-    const float b = atom.Atom_Values[4], b_code = atom.Atom_Codes[4];
-    bool all_read = Store_Code_Columns(D, Atoms_Grid, a, First_Value_Column, offset + a, 1, Values);
-    if (kept_b) atom.Atom_Values[4] = b, atom.Atom_Codes[4] = b_code;
+    bool all_read = Store_Code_Columns(D, Atoms_Grid(D), a, First_Value_Column, offset + a, 1, Values);
     if (bond_valence) {
-      if (const std::optional<long long> s = wk::Cell_Integer(D, Atoms_Grid, a, Species_Column))
+      if (const std::optional<long long> s = wk::Cell_Integer(D, Atoms_Grid(D), a, Species_Column))
         atom.Spc = static_cast<int>(*s);
       else all_read = false;
     }
     // An atom of a kind the menu does not offer keeps it.
     if (kind != No_Kind) atom.N_t = Kind_N_t[std::clamp(kind, 0, 4)];
     if (kind == Anisotropic)
-      all_read = Store_Code_Columns(D, Aniso_Grid, ++r, 1, offset + a, 13, 6) && all_read;
+      all_read = Store_Code_Columns(D, Aniso_Grid(D), ++r, 1, offset + a, 13, 6) && all_read;
     else if (kind == Form_Factor)
-      all_read = Store_Code_Columns(D, Aniso_Grid, ++r, 1, offset + a, 19, 14) && all_read;
+      all_read = Store_Code_Columns(D, Aniso_Grid(D), ++r, 1, offset + a, 19, 14) && all_read;
     if (!all_read) {
       ORBX_Messages::Show_Error_Box("Some cells are undefined (II)");
       break;

@@ -625,6 +625,58 @@ TEST_F(Zintor_Dialogs, TheRefinementPagesByThePatternAndThePhase) {
   EXPECT_EQ(pattern_buttons, (std::vector<bool>{false, false, false}));
 }
 
+// The phase page's buttons for the propagation vectors and the further
+// parameters open their dialogs.
+TEST_F(Zintor_Dialogs, TheRefinementPhaseButtonsOpenTheirDialogs) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  const struct {
+    int button;
+    const char* text;
+    int dialog;
+  } buttons[] = {{1273, "Prop. Vectors", Dialogs::Propagation_Vectors_Dialog},
+                 {1396, "Further Parameters", Dialogs::Further_Parameters_Dialog}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.text);
+    seam::Clear_Records();
+    std::string text;
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = b.button, .look = [&] { text = wk::Field_Text(D, b.button); }});
+    seam::Queue_Dialog_Answer({.dialog = b.dialog, .button = wk::Cancel_Button});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+    Dialogs::Dialog_Refinement();
+    EXPECT_EQ(text, b.text);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    std::vector<int> shown;
+    for (const seam::Dialog_Record& r : seam::Shown_Dialogs()) shown.push_back(r.dialog);
+    EXPECT_EQ(shown, (std::vector<int>{D, b.dialog, D})) << Shown();
+  }
+}
+
+// A pattern page is filled from the records each time its tab comes up:
+// what was typed there and not yet stored is gone after going to another
+// pattern and back; a page left for another keeps what was typed for OK.
+TEST_F(Zintor_Dialogs, APatternPageComesBackWithItsStoredValues) {
+  constexpr int D = Dialogs::Refinement_Dialog;
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  ASSERT_GE(dm::Global(Zintor::Document()).NPATT, 2);
+  const int step_1 = dm::Pattern(Zintor::Document(), 1).ISTEP;
+  const int step_2 = dm::Pattern(Zintor::Document(), 2).ISTEP;
+  ASSERT_NE(step_1, 7);
+  long long shown = -1;
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1094, 7LL}, {1051, 2LL}, {1051, 1LL}},
+                             .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1094, 9LL}, {1051, 2LL}},
+                             .look = [&] { shown = wk::Field_Integer(D, 1094); }});
+  Dialogs::Dialog_Refinement();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(shown, step_1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ISTEP, 9);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 2).ISTEP, step_2);
+}
+
 // The symmetry dialog's symbol and operator mode stand in their group box,
 // and the grid of operators has the caption of its "TR" columns.
 TEST_F(Zintor_Dialogs, TheSymmetryDialogsCaptions) {
@@ -1339,7 +1391,11 @@ TEST_F(Zintor_Dialogs, ASashAtomShowsAndStoresItsOwnEntry) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
   seam::Queue_Dialog_Answer({.dialog = Atoms_D, .cells = {{Sash_Grid, 2, 9, 3LL}}});
   Expect_Only([] { Dialogs::Dialog_Structure_Atoms(1); },
-              [](dm::Engine_Records& b) { b.Atom_Blocks.SASH[2].Index(2, 2) = 3; });
+              [](dm::Engine_Records& b) {
+                b.Atom_Blocks.SASH[2].Index(2, 2) = 3;
+                // The anisotropic Fe1 stores the 0 its B cell shows.
+                b.Atoms[1].Atom_Values[4] = 0.0f;
+              });
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
@@ -1378,8 +1434,9 @@ TEST_F(Zintor_Dialogs, TheStructureAtomsDialogAsItOpens) {
 }
 
 // The buttons change what the grids show; OK stores it.  Refine B_iso
-// refines B of the isotropic kinds alone, and the B an anisotropic atom
-// has in the file is kept; Fix All clears the betas too; an
+// refines B of the isotropic kinds alone, and an anisotropic atom stores
+// the 0 fixed that its B cell shows, whatever B the file gave it; Fix All
+// clears the betas too; an
 // atom of a kind the menu does not offer (N_t 5, -5) keeps its kind.
 TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
   ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
@@ -1389,8 +1446,10 @@ TEST_F(Zintor_Dialogs, StructureAtomsButtons) {
   Dialogs::Dialog_Structure_Atoms(1);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   // Ticked values without a number are 1.0 (the file numbers none itself).
-  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);  // Fe1, anisotropic
-  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Values[4], 0.5f);
+  // Fe1, anisotropic with B 0.5 in the file: OK reads B from its cell,
+  // which shows 0 and takes no typing.
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[4], 0.0f);
+  EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Values[4], 0.0f);
   EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[1], 21.0f);
   EXPECT_EQ(dm::Atom(Zintor::Document(), 1).Atom_Codes[13], 51.0f);
   for (int a = 2; a <= 6; ++a) {
@@ -2273,6 +2332,38 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
     Expect_Only([] { Dialogs::Dialog_Output(); }, c.expected);
     EXPECT_EQ(wrong, std::vector<std::string>{});
   }
+}
+
+// The bond-valence species of a phase: a third cation typed into the count
+// opens a new column before the anion's, which is empty and saved blank;
+// the names stay where they were. A phase that holds its species with no
+// calculation asked for (Jdi 0) shows them with its distances closed.
+TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
+  ph.BVS_Flag = "BVS";
+  ph.Jdi = 0;
+  ph.N_cations = 2;
+  ph.N_anions = 1;
+  ph.Cation_Names[1] = "NA+1";
+  ph.Cation_Names[2] = "K+1";
+  ph.Anion_Names[1] = "CL-1";
+  ph.Tolerance = 5.0f;
+  std::vector<bool> distances_open;
+  std::vector<std::string> names;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1524, 1, 5, 3LL}}, .look = [&] {
+    distances_open = {wk::Cell_Enabled(Out_D, 1524, 1, 2), wk::Cell_Enabled(Out_D, 1524, 1, 3)};
+    for (int c = 8; c <= 10; ++c) names.push_back(wk::Cell_Text(Out_D, 1524, 1, c));
+  }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(distances_open, (std::vector<bool>{false, false}));
+  EXPECT_EQ(names, (std::vector<std::string>{"NA+1", "K+1", "CL-1"}));
+  const dm::Phase_Record& after = dm::Phase(Zintor::Document(), 1);
+  EXPECT_EQ(after.N_cations, 3);
+  EXPECT_EQ(after.N_anions, 1);
+  EXPECT_EQ((std::vector<std::string>{after.Cation_Names[1], after.Cation_Names[2],
+                                      after.Cation_Names[3], after.Anion_Names[1]}),
+            (std::vector<std::string>{"NA+1", "K+1", "    ", "CL-1"}));
 }
 
 // One pattern and one phase: the SAV and plot grids show four rows and the
@@ -3348,6 +3439,27 @@ TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Some Cells are undefined");
 }
 
+// The internal-coordinate grid by the Z-matrix box: unticked, the type and
+// the five values with their boxes; ticked, the coordinates are named as a
+// Z-matrix's and the three atoms they refer to follow B and Occ.
+TEST_F(Zintor_Phase_Kinds, TheInternalCoordinateColumnsFollowTheZMatrixBox) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  constexpr int D = Dialogs::Rigid_Atoms_Dialog;
+  const auto titles = [] {
+    std::vector<std::string> t;
+    for (int c = 1; c <= wk::Grid_Columns(D, 1408); ++c) t.push_back(wk::Grid_Column_Label(D, 1408, c));
+    return t;
+  };
+  std::vector<std::string> unticked, ticked;
+  Look_Choose_Look(D, {{1311, true}}, [&] { unticked = titles(); }, [&] { ticked = titles(); });
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(unticked, (std::vector<std::string>{"Type", "R", "", "Theta", "", "Phi", "", "B", "",
+                                                "Occ", ""}));
+  EXPECT_EQ(ticked, (std::vector<std::string>{"Type", "Distance", "", "Angle", "", "Torsion", "",
+                                              "B", "", "Occ", "", "N1", "N2", "N3"}));
+}
+
 // Rigid blocks: an internal coordinate edited; a free atom added stands
 // before the blocks; names that would not read back are refused.
 TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
@@ -3445,6 +3557,29 @@ TEST_F(Zintor_Phase_Kinds, SymmetryModes) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).N_vector_modes, 3);
 }
 
+// The atoms dialog of a mode phase numbers its atoms and beta grids 1028
+// and 1064, and has neither the harmonic grid of SASH atoms nor a help
+// page.
+TEST_F(Zintor_Phase_Kinds, TheModesDialogsOwnGrids) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  constexpr int D = Dialogs::Mode_Atoms_Dialog;
+  std::vector<std::string> captions;
+  std::vector<int> columns;
+  std::string help = "?";
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               captions = seam::Laid_Out_Captions(D);
+                               help = wk::Field_Text(D, Dialogs::Help_Button);
+                               for (const int g : {1028, 1064, 1353, 1354, 1355})
+                                 columns.push_back(wk::Grid_Columns(D, g));
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(columns[0], 14);
+  EXPECT_GT(columns[1], 0);
+  EXPECT_EQ(std::vector<int>(columns.begin() + 2, columns.end()), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(std::find(captions.begin(), captions.end(), "Special Form Factor"), captions.end());
+  EXPECT_EQ(help, "");
+}
+
 // Integer cells keep to the ranges of their columns as they are typed:
 // the species of a bond-valence phase (20 in a structure phase, 16 in a
 // phase of modes), the scene option of a mode amplitude and the numbers of
@@ -3469,7 +3604,7 @@ TEST_F(Zintor_Phase_Kinds, IntegerCellsKeepToTheirRanges) {
       {"atoms_nuclear", Atoms_D, [&] { bond_valence(1), Dialogs::Dialog_Structure_Atoms(1); },
        Atoms_Grid, 2, 14, -4, [] { return dm::Atom(Zintor::Document(), 2).Spc; }, 0},
       {"modes_rigid", Dialogs::Mode_Atoms_Dialog,
-       [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, Atoms_Grid, 1, 14, 25,
+       [&] { bond_valence(1), Dialogs::Dialog_Mode_Atoms(1); }, 1028, 1, 14, 25,
        [] { return dm::Atom(Zintor::Document(), 1).Spc; }, 16},
       {"modes_rigid", Dialogs::Mode_Atoms_Dialog, [] { Dialogs::Dialog_Mode_Atoms(1); }, 1066, 1, 4,
        7, [] { return dm::Phase(Zintor::Document(), 1).Amplitude_Flags[1]; }, 2},
@@ -3652,11 +3787,11 @@ TEST_F(Zintor_Phase_Kinds, DisplacementButtonsAndAtomsOfLaterPhases) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Nat, 2);
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("830"), std::string::npos);
-  // Each new dialog's Help button has its page.
+  // Each new dialog's Help button has its page (the mode phases' atoms dialog
+  // has neither).
   for (const int d : {Dialogs::Micro_Absorption_Dialog, Dialogs::Propagation_Vectors_Dialog,
                       Dialogs::Further_Parameters_Dialog, Dialogs::SA_Options_Dialog,
                       Dialogs::Scattering_Sets_Dialog, Dialogs::Magnetic_Atoms_Dialog, Dialogs::Rigid_Atoms_Dialog,
-                      Dialogs::Mode_Atoms_Dialog, Dialogs::Form_Factor_Atoms_Dialog,
-                      Dialogs::Displacement_Atoms_Dialog})
+                      Dialogs::Form_Factor_Atoms_Dialog, Dialogs::Displacement_Atoms_Dialog})
     EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / Dialogs::Help_Topic(d))) << d;
 }
