@@ -125,6 +125,14 @@ TEST(Polyhedra, CornersComeFromTheBondsLeavingEachCentre) {
     // Without a colour of its own the record takes its atom's.
     EXPECT_EQ(r.Colour_, Scene_Lists::Default_Atom_Colour("TI")) << c.what;
   }
+  // A centre at the origin: the zeros of a pair without a bond (Ti1 - O2)
+  // are no corner.
+  const vs::Scene o = Read(
+      "CELL 10 10 10 90 90 90\nATOM Ti1 TI 0 0 0\n"
+      "ATOM O1 O 0.2 0 0\nATOM O1 O 0 0.2 0\nATOM O1 O 0 0 0.2\n"
+      "ATOM O2 O 0.5 0.5 0.5\nCONN TI O 0.0 2.1\nPOLY Ti1\n");
+  ASSERT_EQ(o.Polyhedra.size(), 1u);
+  EXPECT_EQ(o.Polyhedra[0].Polyhedra.at(0).Corners.at(0).size(), 3u);
 }
 
 TEST(Polyhedra, EachCentreKeepsItsOwnCornersAndAnyCentreWithCornersCounts) {
