@@ -346,11 +346,18 @@ TEST(Atom_Entry, MoleculeModeAndOriginNudge) {
   const sl::Atom_Entry edge =
       sl::Atom_Entry_Create("E", "O ", {0, 0.5f, 0}, 0.5f, 1, {}, g, false);
   EXPECT_EQ(edge.Equivalent_Count(), 1);
-  // Coordinates keep their digits and land in [0, 1), also from below -10.
-  const sl::Atom_Entry far = sl::Atom_Entry_Create("F", "O ", {0.1f, -10.3f, 2.5f}, 0.5f, 1, {}, g, false);
+  // Coordinates keep their digits and land in [0, 1); one below -10 is kept
+  // in (-1, 0], and its site still lies in the cell.
+  const sl::Atom_Entry far =
+      sl::Atom_Entry_Create("F", "O ", {0.1f, -10.3f, 2.5f}, 0.5f, 1, {}, g, false);
   EXPECT_EQ(far.Position[0], 0.1f);
-  EXPECT_NEAR(far.Position[1], 0.7f, 1e-6);
+  EXPECT_NEAR(far.Position[1], -0.3f, 1e-6);
   EXPECT_EQ(far.Position[2], 0.5f);
+  ASSERT_EQ(far.Equivalent_Count(), 4);
+  EXPECT_NEAR(far.Equivalents[0][1], 0.7f, 1e-6);
+  const sl::Atom_Entry below =
+      sl::Atom_Entry_Create("G", "O ", {-11.0f, -10.0f, -12.75f}, 0.5f, 1, {}, g, false);
+  EXPECT_EQ(below.Position, (sl::Vec3{0, 0, -0.75f}));
   EXPECT_EQ(sl::Reduce_Into_Cell({-1e-9f, 1.0f, -0.25f}), (sl::Vec3{0, 0, 0.75f}));
   const sl::Atom_Entry m = sl::Atom_Entry_Create("M", "O ", {1.5f, -2, 3}, 0.5f, 1, {}, g, true);
   EXPECT_EQ(m.Equivalent_Count(), 1);
