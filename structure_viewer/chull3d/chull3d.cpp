@@ -31,16 +31,15 @@ FILE* Quiet_File() {
 }
 
 // Three points spanning the set (A, B farthest from A, C farthest from the
-// line AB) and the largest distance of a point from their plane, or a
-// failure when the set is collinear.
+// line AB) and the unit normal of their plane, or a failure when the set is
+// collinear.
 struct Span {
   int a = 0, b = 0, c = 0;
   D3 normal{};  // unit
-  double off_plane = 0;
 };
 
 bool Find_Span(const std::vector<D3>& p, double extent, Span& s) {
-  const double line_tol = 1e-4 * extent, plane_tol = 1e-5 * extent;
+  const double line_tol = 1e-4 * extent;
   double best = -1;
   for (std::size_t k = 0; k < p.size(); ++k) {
     const double d = Norm(Sub(p[k], p[0]));
@@ -59,9 +58,6 @@ bool Find_Span(const std::vector<D3>& p, double extent, Span& s) {
   const double ln = Norm(n);
   for (double& x : n) x /= ln;
   s.normal = n;
-  s.off_plane = 0;
-  for (const D3& q : p) s.off_plane = std::max(s.off_plane, std::fabs(Dot(Sub(q, p[0]), n)));
-  if (s.off_plane <= plane_tol) s.off_plane = 0;
   return true;
 }
 
@@ -155,6 +151,69 @@ bool Qhull_Facets(std::vector<double>& coords, int n, const char* options, Hull_
   return code == 0;
 }
 
+// The signed volume of triangle (a, b, c) and point p, in single
+// precision: negative when p lies on the outer side of the triangle.
+float Signed_Volume(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& p) {
+  const float ax = a[0] - p[0], ay = a[1] - p[1], az = a[2] - p[2];
+  const float bx = b[0] - p[0], by = b[1] - p[1], bz = b[2] - p[2];
+  const float cx = c[0] - p[0], cy = c[1] - p[1], cz = c[2] - p[2];
+  return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+}
+
+// True when no point lies off the plane of the first triangle of three
+// consecutive points that are not on one line (the span's triangle when
+// there is none): every signed volume is at most Coplanar_Volume.
+bool Coplanar(const std::vector<Vec3>& p, const Span& span) {
+  constexpr float Line_Cross = 1e-4f, Coplanar_Volume = 1e-5f;
+  const std::size_t n = p.size();
+  std::array<std::size_t, 3> t{0, static_cast<std::size_t>(span.b),
+                               static_cast<std::size_t>(span.c)};
+  for (std::size_t k = 0; k < n; ++k) {
+    const Vec3 &a = p[k], &b = p[(k + 1) % n], &c = p[(k + 2) % n];
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const float x[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                        u[0] * v[1] - u[1] * v[0]};
+    if (std::fabs(x[0]) >= Line_Cross || std::fabs(x[1]) >= Line_Cross ||
+        std::fabs(x[2]) >= Line_Cross) {
+      t = {k, (k + 1) % n, (k + 2) % n};
+      break;
+    }
+  }
+  for (const Vec3& q : p)
+    if (std::fabs(Signed_Volume(p[t[0]], p[t[1]], p[t[2]], q)) > Coplanar_Volume) return false;
+  return true;
+}
+
+// The edges worth drawing: those between two faces whose unit normals
+// differ by more than 0.01 in some component, so that the diagonals of a
+// plane face split into triangles are left out.
+std::vector<std::array<int, 2>> Bent_Edges(const Hull_Result& r) {
+  constexpr double Same_Normal = 0.01;
+  std::map<std::array<int, 2>, std::vector<D3>> sides;
+  for (std::size_t f = 0; f < r.Faces.size(); ++f) {
+    const Vec3 m = Face_Normal(r, static_cast<int>(f));
+    D3 n{m[0], m[1], m[2]};
+    const double l = Norm(n);
+    if (l > 0)
+      for (double& x : n) x /= l;
+    for (int i = 0; i < 3; ++i) {
+      const int a = r.Faces[f][static_cast<std::size_t>(i)];
+      const int b = r.Faces[f][static_cast<std::size_t>((i + 1) % 3)];
+      sides[{std::min(a, b), std::max(a, b)}].push_back(n);
+    }
+  }
+  std::vector<std::array<int, 2>> edges;
+  for (const auto& [e, normals] : sides) {
+    if (normals.size() != 2) continue;
+    const D3 d = Sub(normals[0], normals[1]);
+    if (std::fabs(d[0]) > Same_Normal || std::fabs(d[1]) > Same_Normal ||
+        std::fabs(d[2]) > Same_Normal)
+      edges.push_back(e);
+  }
+  return edges;
+}
+
 }  // namespace
 
 Vec3 Face_Normal(const Hull_Result& h, int f) {
@@ -197,7 +256,7 @@ Hull_Result Hull_Build(std::span<const float> points, int dimension) {
     return r;
   }
   std::set<std::array<int, 2>> edges;
-  if (span.off_plane == 0 ||
+  if (Coplanar(r.Points, span) ||
       (!Qhull_Facets(coords, static_cast<int>(n), "qhull", r, p, edges) &&
        !Qhull_Facets(coords, static_cast<int>(n), "qhull QJ", r, p, edges))) {
     r.Faces.clear();
@@ -206,8 +265,10 @@ Hull_Result Hull_Build(std::span<const float> points, int dimension) {
     r.Message = Coplanar_Text;
     r.Flat = true;
     Add_Polygon(r, Flat_Polygon(p, span), true, edges);
+    r.Edges.assign(edges.begin(), edges.end());
+  } else {
+    r.Edges = Bent_Edges(r);
   }
-  r.Edges.assign(edges.begin(), edges.end());
   return r;
 }
 

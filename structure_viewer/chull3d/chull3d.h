@@ -4,15 +4,17 @@
 // The hull is computed by Qhull (the reentrant library) and handed back as
 // triangles whose corners run counter-clockwise seen from outside, so that
 // N = (c1 - c0) x (c2 - c1) points away from the hull's interior, and as
-// the edges worth drawing: the sides of its plane faces, not the diagonals
-// that split a face into triangles.  Points inside the hull and repeated
-// points are left out.
+// the edges worth drawing: those between two triangles whose unit normals
+// differ by more than 0.01 in some component, not the diagonals that split
+// a plane face.  Points inside the hull and repeated points are left out.
 //
-// Degenerate sets are judged with tolerances that scale with the points'
-// extent (the diagonal of their bounding box): all points within 1e-4 of it
-// of one line are collinear (nothing to draw); all within 1e-5 of it of one
-// plane are coplanar, and their flat convex polygon is given as triangles on
-// both sides with its outline as edges.  Nothing here throws.
+// All points within 1e-4 of the points' extent (the diagonal of their
+// bounding box) of one line are collinear (nothing to draw).  A set is
+// coplanar when no point gives a signed volume above 1e-5 with the first
+// triangle of three consecutive points not on one line (the components of
+// their cross product not all below 1e-4); its flat convex polygon is given
+// as triangles on both sides with its outline as edges.  Nothing here
+// throws.
 #pragma once
 
 #include <array>

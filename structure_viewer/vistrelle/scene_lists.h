@@ -165,9 +165,8 @@ struct Bond_Pair {
 // (cr_orth applied to the fractional difference) lies in [d_min, d_max] and
 // exceeds 0.01 A.  Groups whose first atoms share a label (species_mode:
 // species) are one group: each unordered pair is examined once.  One record
-// per pair of atoms that has a bond, in the order of group A, then of group
-// B; pairs without bonds give none (with thousands of atoms they would be
-// millions of empty records).
+// per pair examined, in the order of group A, then of group B; a pair
+// without a bond holds one segment of six zeros.
 std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_a,
                                            const std::vector<Atom_Entry>& group_b, float d_min,
                                            float d_max, bool species_mode,

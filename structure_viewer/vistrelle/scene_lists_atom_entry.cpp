@@ -41,6 +41,18 @@ Vec3 Reduce_Into_Cell(const Vec3& x) {
   return r;
 }
 
+// A given position as an atom keeps it: reduced into [0, 1) as above, but
+// a coordinate below -10 into (-1, 0] (-10.3 gives -0.3); its sites are
+// reduced again into the cell.
+namespace {
+Vec3 Reduce_Given_Position(const Vec3& x) {
+  Vec3 r = Reduce_Into_Cell(x);
+  for (int i = 0; i < 3; ++i)
+    if (x[i] < -10.0f) r[i] = x[i] - std::ceil(x[i]) + 0.0f;  // + 0: no -0
+  return r;
+}
+}  // namespace
+
 void Atom_Entry_Regenerate(Atom_Entry& entry, const ORBX_Space_Groups::SpaceGroup_Record& group,
                            bool molecule_mode) {
   entry.Equivalents.clear();
@@ -83,7 +95,7 @@ Atom_Entry Atom_Entry_Create(std::string_view label, std::string_view species, c
   e.Radius = radius;
   e.Spare_Value = spare_value;
   e.Colour_ = colour;
-  e.Position = molecule_mode ? position : Reduce_Into_Cell(position);
+  e.Position = molecule_mode ? position : Reduce_Given_Position(position);
   Atom_Entry_Regenerate(e, group, molecule_mode);
   return e;
 }

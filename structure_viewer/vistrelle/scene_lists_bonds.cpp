@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 #include "scene_lists.h"
 #include "text_math/kit_matrix.h"
@@ -125,12 +124,13 @@ std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_
                                            float d_max, bool species_mode,
                                            std::optional<Colour> colour, const Mat3& cr_orth) {
   std::vector<Bond_Pair> pairs;
-  if (group_a.empty() || group_b.empty() || !(d_max >= d_min) || !(d_max > Shortest_Bond))
-    return pairs;
+  if (group_a.empty() || group_b.empty()) return pairs;
   const bool same_group = species_mode ? group_a[0].Species == group_b[0].Species
                                        : group_a[0].Label == group_b[0].Label;
+  // A range that holds no bond leaves every pair with its empty record.
+  const bool searched = d_max >= d_min && d_max > Shortest_Bond;
   std::vector<Image> images;
-  for (std::size_t j = 0; j < group_b.size(); ++j)
+  for (std::size_t j = 0; searched && j < group_b.size(); ++j)
     for (int q = 0; q < group_b[j].Equivalent_Count(); ++q) {
       const Vec3& pb = group_b[j].Equivalents[q];
       int shift = 0;
@@ -143,11 +143,15 @@ std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_
     }
   const Image_Grid grid(std::move(images), d_max);
 
-  std::map<int, std::vector<Found>> found;  // by atom of group B
+  const std::size_t n_pairs =
+      same_group ? group_a.size() * (group_a.size() + 1) / 2 : group_a.size() * group_b.size();
+  pairs.reserve(n_pairs);
+  std::vector<std::vector<Found>> found(group_b.size());  // by atom of group B
   for (std::size_t i = 0; i < group_a.size(); ++i) {
     const Atom_Entry& a = group_a[i];
-    found.clear();
-    for (int p = 0; p < a.Equivalent_Count(); ++p) {
+    const std::size_t n_b = same_group ? i + 1 : group_b.size();
+    for (std::size_t j = 0; j < n_b; ++j) found[j].clear();
+    for (int p = 0; searched && p < a.Equivalent_Count(); ++p) {
       const Vec3& pa = a.Equivalents[p];
       const Vec3 ca = ORBX_Kit::Product(cr_orth, pa);
       grid.Near(ca, [&](const Image& m) {
@@ -160,15 +164,18 @@ std::vector<Bond_Pair> Find_Bonds_In_Range(const std::vector<Atom_Entry>& group_
           return;
         const float d = Vector_Norm(ORBX_Kit::Product(cr_orth, ORBX_Kit::Difference(pa, m.end)));
         if (d >= d_min && d <= d_max && d > Shortest_Bond)
-          found[m.atom].push_back(
+          found[static_cast<std::size_t>(m.atom)].push_back(
               {p, m.shift, m.site, {pa[0], pa[1], pa[2], m.end[0], m.end[1], m.end[2]}});
       });
     }
-    for (auto& [j, bonds] : found) {
+    for (std::size_t j = 0; j < n_b; ++j) {
+      std::vector<Found>& bonds = found[j];
       std::sort(bonds.begin(), bonds.end());
       Bond_Pair pair;
       pair.Colour1 = colour ? *colour : a.Colour_;
       pair.Colour2 = colour ? *colour : group_b[j].Colour_;
+      // A pair without a bond holds one segment of zeros.
+      if (bonds.empty()) pair.Segments.push_back({});
       for (const Found& f : bonds) pair.Segments.push_back(f.segment);
       pairs.push_back(std::move(pair));
     }

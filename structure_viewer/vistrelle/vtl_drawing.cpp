@@ -118,7 +118,7 @@ void Hull_Draw(const Chull3D::Hull_Result& h, const Colour& colour, bool draw_ed
   }
   glEnd();
   if (!draw_edges || h.Edges.empty()) return;
-  glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+  glPushAttrib(GL_LIGHTING_BIT);  // the edges' width and colour stay set
   glDisable(GL_LIGHTING);
   glLineWidth(edge_width);
   glColor3fv(edge_colour.data());

@@ -32,22 +32,35 @@ std::vector<Polyhedron_Record> Build_Polyhedra(const Scene& s, std::string_view 
   found = false;
   const std::vector<Scene_Lists::Atom_Entry> atoms = s.Atoms.Find(Padded_Label(label));
   if (atoms.empty()) return {};
-  // The bonds under the label, then those under the atoms' species (each
-  // species once: atoms of one species would gather its corners again).
-  std::vector<Scene_Lists::Bond_Pair> neighbours = Collect_Bond_Pairs(s, label);
+  // The bonds under the label (block 0), then those under each atom's
+  // species in the atoms' order: a species held by several atoms has its
+  // bonds gathered once for each of them.  Each species is looked up once,
+  // as its own block, and `gathering` lists the blocks in gathering order.
+  std::vector<std::vector<Scene_Lists::Bond_Pair>> blocks{Collect_Bond_Pairs(s, label)};
   std::vector<std::string> species;
+  std::vector<std::size_t> gathering{0};
+  bool any = !blocks[0].empty();
   for (const Scene_Lists::Atom_Entry& a : atoms) {
-    if (std::find(species.begin(), species.end(), a.Species) != species.end()) continue;
-    species.push_back(a.Species);
-    const auto more = Collect_Bond_Pairs(s, a.Species);
-    neighbours.insert(neighbours.end(), more.begin(), more.end());
+    auto known = std::find(species.begin(), species.end(), a.Species);
+    if (known == species.end()) {
+      species.push_back(a.Species);
+      blocks.push_back(Collect_Bond_Pairs(s, a.Species));
+      any = any || !blocks.back().empty();
+      known = species.end() - 1;
+    }
+    gathering.push_back(static_cast<std::size_t>(known - species.begin()) + 1);
   }
-  if (neighbours.empty()) return {};
-  // The segments in gathering order, and their order by the start's x, so
+  if (!any) return {};
+  // The segments, block by block, and their order by the start's x, so
   // that a centre looks only at the starts that can lie within reach.
   std::vector<const std::array<float, 6>*> segments;
-  for (const Scene_Lists::Bond_Pair& p : neighbours)
-    for (const auto& g : p.Segments) segments.push_back(&g);
+  std::vector<std::size_t> block_start;
+  for (const auto& block : blocks) {
+    block_start.push_back(segments.size());
+    for (const Scene_Lists::Bond_Pair& p : block)
+      for (const auto& g : p.Segments) segments.push_back(&g);
+  }
+  block_start.push_back(segments.size());
   std::vector<std::size_t> by_x(segments.size());
   for (std::size_t i = 0; i < by_x.size(); ++i) by_x[i] = i;
   std::sort(by_x.begin(), by_x.end(),
@@ -73,9 +86,12 @@ std::vector<Polyhedron_Record> Build_Polyhedra(const Scene& s, std::string_view 
       }
       std::sort(hits.begin(), hits.end());
       std::vector<Vec3> corners;
-      for (std::size_t i : hits) {
-        const auto& g = *segments[i];
-        corners.push_back({g[3], g[4], g[5]});
+      for (std::size_t b : gathering) {
+        auto from = std::lower_bound(hits.begin(), hits.end(), block_start[b]);
+        for (; from != hits.end() && *from < block_start[b + 1]; ++from) {
+          const auto& g = *segments[*from];
+          corners.push_back({g[3], g[4], g[5]});
+        }
       }
       if (!corners.empty()) found = true;
       r.Hulls.push_back(Hull_Of(s, corners));

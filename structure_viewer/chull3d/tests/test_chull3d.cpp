@@ -136,6 +136,19 @@ TEST(Chull3D, FacesAndDrawnEdgesOfTheRegularSolids) {
     const Vec3 &a = cube.Points[e[0]], &b = cube.Points[e[1]];
     EXPECT_FLOAT_EQ(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 2.0f);
   }
+  // A corner raised along z by 0.002 bends the top face by a thousandth:
+  // its diagonal is still not drawn; bent by 0.1, it is.
+  for (const auto& [raise, edges] : {std::pair{0.002f, 12u}, std::pair{0.1f, 13u}}) {
+    std::vector<Vec3> bent;
+    for (float x : {-1.0f, 1.0f})
+      for (float y : {-1.0f, 1.0f})
+        for (float z : {-1.0f, 1.0f})
+          bent.push_back({x, y, x > 0 && y > 0 && z > 0 ? z + raise : z});
+    const Hull_Result h = Chull3D::Hull_Build(bent);
+    EXPECT_FALSE(h.Error) << raise;
+    EXPECT_EQ(h.Faces.size(), 12u) << raise;
+    EXPECT_EQ(h.Edges.size(), edges) << raise;
+  }
 }
 
 TEST(Chull3D, FailuresAndTheirMessages) {
@@ -163,30 +176,44 @@ TEST(Chull3D, FailuresAndTheirMessages) {
   }
 }
 
-TEST(Chull3D, AFlatPolygonIsWholeAndItsToleranceScalesWithTheExtent) {
-  // A hexagon tilted in space, 100 A across, with noise of 1e-5 A off its
-  // plane: flat, its six sides drawn, both sides lit.
+TEST(Chull3D, AFlatPolygonIsWholeAndItsToleranceIsAVolume) {
+  // A hexagon in the plane z = 7 and its centre: flat, its six sides
+  // drawn, both sides lit.
   std::vector<Vec3> hex;
   for (int k = 0; k < 6; ++k) {
     const float t = static_cast<float>(k) * 3.14159265f / 3;
-    const float x = 50 * std::cos(t), y = 50 * std::sin(t), z = k % 2 ? 1e-5f : 0.0f;
-    hex.push_back({x, 0.6f * y + 0.8f * z + 7, -0.8f * y + 0.6f * z});
+    hex.push_back({2 * std::cos(t), 2 * std::sin(t), 7});
   }
-  hex.push_back({0, 7, 0});
+  hex.push_back({0, 0, 7});
   const Hull_Result flat = Chull3D::Hull_Build(hex);
   EXPECT_EQ(flat.Message, Chull3D::Coplanar_Text);
   EXPECT_TRUE(flat.Flat);
   EXPECT_EQ(flat.Faces.size(), 8u);
   EXPECT_EQ(flat.Edges.size(), 6u);
   int up = 0, down = 0;
-  for (int f = 0; f < 8; ++f) (Chull3D::Face_Normal(flat, f)[0] + Chull3D::Face_Normal(flat, f)[1] > 0 ? up : down)++;
+  for (int f = 0; f < 8; ++f) (Chull3D::Face_Normal(flat, f)[2] > 0 ? up : down)++;
   EXPECT_EQ(up, 4);
   EXPECT_EQ(down, 4);
-  // A tetrahedron a thousandth of an angstrom across is a solid.
-  const Hull_Result tiny = Chull3D::Hull_Build(
-      std::vector<Vec3>{{0, 0, 0}, {1e-3f, 0, 0}, {0, 1e-3f, 0}, {0, 0, 1e-3f}});
-  EXPECT_FALSE(tiny.Error) << tiny.Message;
-  EXPECT_EQ(tiny.Faces.size(), 4u);
+  // The limit is a signed volume of 1e-5 with the first triangle, whatever
+  // the points' extent: a square with one corner 1e-5 off its plane (volume
+  // 8e-5) is a solid, 1e-6 off (8e-6) it is flat; a tetrahedron a
+  // thousandth across (volume 1e-9) is flat too, its outline a triangle.
+  const struct {
+    const char* what;
+    std::vector<Vec3> points;
+    bool flat;
+    std::size_t faces;
+  } cases[] = {
+      {"square 1e-5 off", {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 1e-5f}}, false, 4},
+      {"square 1e-6 off", {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 1e-6f}}, true, 4},
+      {"tiny tetrahedron", {{0, 0, 0}, {1e-3f, 0, 0}, {0, 1e-3f, 0}, {0, 0, 1e-3f}}, true, 2},
+  };
+  for (const auto& c : cases) {
+    const Hull_Result h = Chull3D::Hull_Build(c.points);
+    EXPECT_EQ(h.Flat, c.flat) << c.what;
+    EXPECT_EQ(h.Message, c.flat ? Chull3D::Coplanar_Text : Chull3D::No_Error_Text) << c.what;
+    EXPECT_EQ(h.Faces.size(), c.faces) << c.what;
+  }
 }
 
 }  // namespace

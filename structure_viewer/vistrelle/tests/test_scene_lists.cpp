@@ -193,12 +193,17 @@ TEST(Bond_Search, EqualsTheNumpySearchOverTheTwentySevenTranslations) {
       const auto pairs = sl::Find_Bonds_In_Range(a, b, r.dmin, r.dmax, r.by_species, {},
                                                  vs::Scene_Cr_Orth(s));
       const bool same = r.n1 == r.n2;
-      EXPECT_LE(pairs.size(), same ? a.size() * (a.size() + 1) / 2 : a.size() * b.size());
+      EXPECT_EQ(pairs.size(), same ? a.size() * (a.size() + 1) / 2 : a.size() * b.size());
       for (const auto& p : pairs) EXPECT_FALSE(p.Segments.empty());
-      // Distinct bonds found, each matched by one of the reference.
+      // Distinct bonds found, each matched by one of the reference; a pair
+      // without a bond holds only its segment of zeros.
       std::vector<std::array<float, 6>> distinct;
       for (const auto& p : pairs)
         for (const auto& seg : p.Segments) {
+          if (seg == std::array<float, 6>{}) {
+            EXPECT_EQ(p.Segments.size(), 1u);
+            continue;
+          }
           bool known = false;
           for (const auto& d : distinct) known = known || Same_Bond(seg, Forms(d)[0]);
           if (!known) distinct.push_back(seg);
@@ -216,8 +221,8 @@ TEST(Bond_Search, EqualsTheNumpySearchOverTheTwentySevenTranslations) {
 }
 
 // Distances at the limits: one equal to dmin is kept, positions 0.01 A apart
-// or closer are never bonded; a pair without bonds gives no record; a given
-// colour paints both ends.
+// or closer are never bonded; a pair without bonds keeps its record, with one
+// segment of zeros and its colours; a given colour paints both ends.
 TEST(Bond_Search, LimitsZeroSegmentAndColours) {
   vs::Scene s;
   vs::Scene_Set_Cell(s, {2, 2, 2}, {90, 90, 90});
@@ -232,7 +237,6 @@ TEST(Bond_Search, LimitsZeroSegmentAndColours) {
   EXPECT_EQ(p[0].Segments.size(), 2u);
   EXPECT_EQ(p[0].Colour1, sl::Default_Atom_Colour("C "));
   EXPECT_EQ(p[0].Colour2, sl::Default_Atom_Colour("O "));
-  EXPECT_TRUE(sl::Find_Bonds_In_Range(A, B, 1.0001f, 1.5f, false, {}, m).empty());
   p = sl::Find_Bonds_In_Range(A, B, 0.5f, 1.0f, false, sl::Colour{1, 0, 1, 1}, m);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].Colour1, (sl::Colour{1, 0, 1, 1}));
@@ -240,10 +244,52 @@ TEST(Bond_Search, LimitsZeroSegmentAndColours) {
   // The plain search's order: A's site, then the translation (-1 first).
   EXPECT_EQ(p[0].Segments[0][3], -0.25f);
   EXPECT_EQ(p[0].Segments[1][3], 0.75f);
-  // A - C: 0.004 A apart, never a bond even from dmin 0.
-  EXPECT_TRUE(sl::Find_Bonds_In_Range(A, C, 0.0f, 0.5f, false, {}, m).empty());
-  // dmin above dmax finds nothing.
-  EXPECT_TRUE(sl::Find_Bonds_In_Range(A, B, 2.0f, 1.0f, false, {}, m).empty());
+  // Ranges without a bond: above A - B, A - C 0.004 A apart (never a bond
+  // even from dmin 0), dmin above dmax, dmax at or below 0.01 A.
+  const sl::Colour green{0.1f, 0.9f, 0.2f, 1};
+  const struct {
+    const char* what;
+    const std::vector<sl::Atom_Entry>& b;
+    float dmin, dmax;
+    std::optional<sl::Colour> colour;
+  } none[] = {{"above", B, 1.0001f, 1.5f, {}},
+              {"same place", C, 0.0f, 0.5f, {}},
+              {"dmin>dmax", B, 2.0f, 1.0f, green},
+              {"dmax 0.01", B, 0.0f, 0.01f, green},
+              {"dmax 0", B, 0.0f, 0.0f, {}}};
+  for (const auto& c : none) {
+    p = sl::Find_Bonds_In_Range(A, c.b, c.dmin, c.dmax, false, c.colour, m);
+    ASSERT_EQ(p.size(), 1u) << c.what;
+    ASSERT_EQ(p[0].Segments.size(), 1u) << c.what;
+    EXPECT_EQ(p[0].Segments[0], (std::array<float, 6>{})) << c.what;
+    EXPECT_EQ(p[0].Colour1, c.colour.value_or(sl::Default_Atom_Colour("C "))) << c.what;
+    EXPECT_EQ(p[0].Colour2, c.colour.value_or(c.b[0].Colour_)) << c.what;
+  }
+  // One record per pair examined, A first: 3 x 3 for two groups, 3 x 4 / 2
+  // for one group with itself; the pairs without bonds among them keep
+  // their place.
+  vs::Scene t;
+  vs::Scene_Set_Cell(t, {10, 10, 10}, {90, 90, 90});
+  for (float x : {0.1f, 0.2f, 0.6f})
+    vs::Atom_List_Append(t, "Fe1", "Fe", {x, 0.5f, 0.5f}, 1, false, {});
+  for (float x : {0.3f, 0.7f, 0.9f})
+    vs::Atom_List_Append(t, "O1", "O ", {x, 0.5f, 0.5f}, 1, false, {});
+  const auto fe = t.Atoms.Find("Fe1"), o = t.Atoms.Find("O1");
+  const sl::Mat3 mt = vs::Scene_Cr_Orth(t);
+  auto zero = [](const sl::Bond_Pair& q) {
+    return q.Segments.size() == 1 && q.Segments[0] == std::array<float, 6>{};
+  };
+  p = sl::Find_Bonds_In_Range(fe, o, 0.5f, 1.5f, false, {}, mt);
+  ASSERT_EQ(p.size(), 9u);
+  // Bonded: Fe 0.2 - O 0.3 and Fe 0.6 - O 0.7 only (1 A each).
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(zero(p[k]), k != 3 && k != 7) << k;
+  EXPECT_EQ(p[3].Segments[0][3], 0.3f);
+  EXPECT_EQ(p[7].Segments[0][3], 0.7f);
+  p = sl::Find_Bonds_In_Range(fe, fe, 0.5f, 1.5f, false, {}, mt);
+  ASSERT_EQ(p.size(), 6u);
+  // (1,1) (2,1) (2,2) (3,1) (3,2) (3,3): only 0.1 - 0.2 is bonded.
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(zero(p[k]), k != 1) << k;
+  EXPECT_TRUE(sl::Find_Bonds_In_Range(fe, {}, 0.5f, 1.0f, false, {}, mt).empty());
 }
 
 TEST(Atom_List, FindNamesReadWriteAndFlags) {
@@ -300,11 +346,18 @@ TEST(Atom_Entry, MoleculeModeAndOriginNudge) {
   const sl::Atom_Entry edge =
       sl::Atom_Entry_Create("E", "O ", {0, 0.5f, 0}, 0.5f, 1, {}, g, false);
   EXPECT_EQ(edge.Equivalent_Count(), 1);
-  // Coordinates keep their digits and land in [0, 1), also from below -10.
-  const sl::Atom_Entry far = sl::Atom_Entry_Create("F", "O ", {0.1f, -10.3f, 2.5f}, 0.5f, 1, {}, g, false);
+  // Coordinates keep their digits and land in [0, 1); one below -10 is kept
+  // in (-1, 0], and its site still lies in the cell.
+  const sl::Atom_Entry far =
+      sl::Atom_Entry_Create("F", "O ", {0.1f, -10.3f, 2.5f}, 0.5f, 1, {}, g, false);
   EXPECT_EQ(far.Position[0], 0.1f);
-  EXPECT_NEAR(far.Position[1], 0.7f, 1e-6);
+  EXPECT_NEAR(far.Position[1], -0.3f, 1e-6);
   EXPECT_EQ(far.Position[2], 0.5f);
+  ASSERT_EQ(far.Equivalent_Count(), 4);
+  EXPECT_NEAR(far.Equivalents[0][1], 0.7f, 1e-6);
+  const sl::Atom_Entry below =
+      sl::Atom_Entry_Create("G", "O ", {-11.0f, -10.0f, -12.75f}, 0.5f, 1, {}, g, false);
+  EXPECT_EQ(below.Position, (sl::Vec3{0, 0, -0.75f}));
   EXPECT_EQ(sl::Reduce_Into_Cell({-1e-9f, 1.0f, -0.25f}), (sl::Vec3{0, 0, 0.75f}));
   const sl::Atom_Entry m = sl::Atom_Entry_Create("M", "O ", {1.5f, -2, 3}, 0.5f, 1, {}, g, true);
   EXPECT_EQ(m.Equivalent_Count(), 1);

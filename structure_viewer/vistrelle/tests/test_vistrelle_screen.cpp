@@ -531,8 +531,8 @@ TEST_F(Vistrelle_Screen, APolyhedronShowsItsLitFacesAndItsEdges) {
   seam::Script_Action([&] {
     img = seam::Grab_GL(0);
     s = Viewer().Scene;
-    // The hull's edges (2 pixels, black) leave the line width and the
-    // current colour as the frame had them.
+    // The hull's edges (2 pixels, black) leave their line width and colour
+    // set: only the lighting is given back.
     if (wk::Select_GL(0)) {
       glGetFloatv(GL_LINE_WIDTH, &line_width);
       glGetFloatv(GL_CURRENT_COLOR, colour.data());
@@ -542,8 +542,8 @@ TEST_F(Vistrelle_Screen, APolyhedronShowsItsLitFacesAndItsEdges) {
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   ASSERT_EQ(s.Polyhedra.size(), 1u);
-  EXPECT_EQ(line_width, 1.0f);
-  EXPECT_EQ(colour, (std::array<float, 4>{1, 1, 1, 1}));
+  EXPECT_EQ(line_width, 2.0f);
+  EXPECT_EQ(colour, (std::array<float, 4>{0, 0, 0, 1}));
   auto at = [&](float x, float y) { return Project(s, vs::Scene_Frac_To_Cart(s, {x, y, 1.0f})); };
   for (auto [x, y] : {std::pair{0.7f, 0.6f}, {0.3f, 0.6f}, {0.35f, 0.25f}, {0.62f, 0.3f}})
     EXPECT_TRUE(Hue_At(img, at(x, y), Hue::Blue)) << "face at " << x << " " << y;

@@ -125,6 +125,14 @@ TEST(Polyhedra, CornersComeFromTheBondsLeavingEachCentre) {
     // Without a colour of its own the record takes its atom's.
     EXPECT_EQ(r.Colour_, Scene_Lists::Default_Atom_Colour("TI")) << c.what;
   }
+  // A centre at the origin: the zeros of a pair without a bond (Ti1 - O2)
+  // are no corner.
+  const vs::Scene o = Read(
+      "CELL 10 10 10 90 90 90\nATOM Ti1 TI 0 0 0\n"
+      "ATOM O1 O 0.2 0 0\nATOM O1 O 0 0.2 0\nATOM O1 O 0 0 0.2\n"
+      "ATOM O2 O 0.5 0.5 0.5\nCONN TI O 0.0 2.1\nPOLY Ti1\n");
+  ASSERT_EQ(o.Polyhedra.size(), 1u);
+  EXPECT_EQ(o.Polyhedra[0].Polyhedra.at(0).Corners.at(0).size(), 3u);
 }
 
 TEST(Polyhedra, EachCentreKeepsItsOwnCornersAndAnyCentreWithCornersCounts) {
@@ -141,10 +149,13 @@ TEST(Polyhedra, EachCentreKeepsItsOwnCornersAndAnyCentreWithCornersCounts) {
   const auto records = vs::Build_Polyhedra(s, "X1", true, {0, 0, 0}, 1, std::nullopt, found);
   EXPECT_TRUE(found);
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0].Corners[0].size(), 6u);
+  // The species' bonds are gathered once for each of the three atoms of the
+  // label: every corner three times, one hull all the same.
+  ASSERT_EQ(records[0].Corners[0].size(), 18u);
   EXPECT_EQ(records[0].Hulls[0].Faces.size(), 8u);
-  EXPECT_EQ(records[1].Corners[0].size(), 4u);
+  EXPECT_EQ(records[1].Corners[0].size(), 12u);
   EXPECT_EQ(records[1].Hulls[0].Faces.size(), 4u);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(records[0].Corners[0][k], records[0].Corners[0][k + 12]);
   EXPECT_TRUE(records[2].Corners[0].empty());
   EXPECT_EQ(records[2].Hulls[0].Message, Chull3D::Count_Text);
   // Nobody by that label.

@@ -271,6 +271,20 @@ TEST(Writer, GoldenLines) {
   EXPECT_EQ(lines[11].size(), 85u);
 }
 
+// A bond line's colour is written back also when no bond lies in its range
+// (too long, limits crossed, too short to be a bond).
+TEST(Writer, AGivenBondColourIsKeptWithoutABondInRange) {
+  for (const char* range : {"1.0 1.5", "2.0 1.0", "0.0 0.005"}) {
+    const vs::Scene s = Read(std::string("CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.1 0.1\n"
+                                         "ATOM O1 O 0.5 0.5 0.5\nBOND Fe1 O1 ") +
+                             range + " RADIUS 0.1 COLOR 0.1 0.9 0.2 1.0\n");
+    const auto lines = vs::Write_Bond_Lines(s);
+    ASSERT_EQ(lines.size(), 1u) << range;
+    EXPECT_NE(lines[0].find(" COLOR 0.100 0.900 0.200 1.000"), std::string::npos)
+        << range << ": " << lines[0];
+  }
+}
+
 TEST(Writer, MagneticSectionEdgeCases) {
   struct Case {
     const char* what;
