@@ -104,8 +104,8 @@ void At(const Scene& s, const Vec3& frac) {
   glTranslatef(c[0], c[1], c[2]);
 }
 
-// One hull: its faces lit in the colour, and its edges as lines whose width
-// and colour are given back afterwards with the lighting.
+// One hull: its faces lit in the colour, and its edges as lines; the
+// lighting is given back afterwards, the edges' width and colour stay.
 void Hull_Draw(const Chull3D::Hull_Result& h, const Colour& colour, bool draw_edges,
                const Vec3& edge_colour, float edge_width) {
   if (h.Faces.empty()) return;
