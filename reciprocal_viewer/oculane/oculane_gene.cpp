@@ -204,18 +204,11 @@ void Redraw() {
     DRAW_PLOT_3D();
 }
 
+// The search lists its cells and installs the best one as cell 1; the view,
+// its turned axes and the status bar are left as the user has them.
 void Determine_Unit_Cell() {
-  Viewer_State& s = State();
   bool found = false;
   SEARCH_SHORTEST_VECTORS(found);
-  if (!found) return;
-  // The new cell is shown at once: its axes, the status bar, the view.
-  RECIP_CELL_3D();
-  WRITE_CELL_STATUSBAR(s.Cells[0]);
-  if (s.Plot_3D)
-    DRAW_PLOT_3D();
-  else if (s.Plot_2D)
-    REDO_PLOT_2D();
 }
 
 void Close_Command() {
