@@ -782,10 +782,6 @@ void EVENTO_PUSHBUTTON(const wk::Message& m) {
       wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 6,
                         Format_IO::Write("(a,3i4,a)", "[", z[0], z[1], z[2], "]"));
     }
-    // The cell found is shown at once.
-    RECIP_CELL_3D();
-    WRITE_CELL_STATUSBAR(s.Cells[0]);
-    if (s.Plot_3D) DRAW_PLOT_3D();
   }
 }
 
