@@ -301,17 +301,7 @@ TEST_F(Oculane_Dialogs, CalculateCellIndexesThePlanesAndLeavesTheView) {
   seam::Script_Menu_Command(Command::ED_Angles);
   std::string status_before, status;
   std::array<Vec3, 4> drawn_before{}, drawn{};
-  seam::Script_Action([&] {
-    const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, w / 4, h / 2, wk::Left_Button, wk::Held_Ctrl);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w / 2, h / 2, wk::Left_Button, wk::Held_Ctrl);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, w / 2, h / 2, wk::Left_Button,
-                     wk::Held_Ctrl);
-  });
-  seam::Script_Action([&] {
-    status_before = wk::Status_Text(2);
-    drawn_before = State().Cell_Vectors_B[0];
-  });
+  Turn_Drawn_Cells(status_before, drawn_before);
   seam::Script_Button(ED_Angles_Dialog, Dialog_Field::ED_Calculate_Cell);
   std::array<std::string, 3> indices, zones;
   seam::Script_Action([&] {

@@ -305,18 +305,7 @@ TEST_F(Oculane_Space, DetermineUnitCellInstallsTheCellAndLeavesTheView) {
   std::string status_before, status;
   std::array<Vec3, 4> drawn_before{}, drawn{};
   Vec3 lengths{};
-  seam::Script_Action([&] {
-    // Ctrl: the drawn cell turns against the points.
-    const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
-    seam::Send_Mouse(0, seam::Mouse_Action::Press, w / 4, h / 2, wk::Left_Button, wk::Held_Ctrl);
-    seam::Send_Mouse(0, seam::Mouse_Action::Move, w / 2, h / 2, wk::Left_Button, wk::Held_Ctrl);
-    seam::Send_Mouse(0, seam::Mouse_Action::Release, w / 2, h / 2, wk::Left_Button,
-                     wk::Held_Ctrl);
-  });
-  seam::Script_Action([&] {
-    status_before = wk::Status_Text(2);
-    drawn_before = State().Cell_Vectors_B[0];
-  });
+  Turn_Drawn_Cells(status_before, drawn_before);
   seam::Script_Menu_Command(Command::Determine_Cell);
   seam::Script_Action([&] {
     status = wk::Status_Text(2);
