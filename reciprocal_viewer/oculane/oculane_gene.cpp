@@ -176,8 +176,9 @@ void Switch_To_Space() {
   Lay_Out_Space_View();
 }
 
-// Divides the drawn cell vectors, and the points zoomed with them, by the
-// accumulated zoom, so that a cancelled dialog leaves both as they were.
+// Divides the drawn cell vectors, and the four point columns zoomed with
+// them, by the accumulated zoom, so that a cancelled dialog leaves both as
+// they were.
 void Undo_Zoom_3D() {
   Viewer_State& s = State();
   if (s.Zoom_3D != 0.0f && s.Zoom_3D != 1.0f) {
@@ -185,7 +186,7 @@ void Undo_Zoom_3D() {
       for (auto& v : cell)
         for (float& c : v) c /= s.Zoom_3D;
     for (int i = 0; i < std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size())); ++i)
-      for (std::size_t c = 0; c < 3; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] /= s.Zoom_3D;
+      for (std::size_t c = 0; c < 4; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] /= s.Zoom_3D;
   }
   s.Zoom_3D = 1.0f;
 }
@@ -682,9 +683,9 @@ void EVENTO_MOUSEMOVE(const wk::Message& m) {
   }
   if (s.Mode_Zoom && s.Show_Observed) {
     const float f = dy > 0 ? 0.9f : dy < 0 ? 1.1f : 1.0f;
-    // The zoom scales positions only; the intensities keep their values.
-    for (int i = 0; i < s.N_Points_3D; ++i)
-      for (std::size_t c = 0; c < 3; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] *= f;
+    // The first four columns of every point scale with the cells.
+    for (int i = 0; i < std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size())); ++i)
+      for (std::size_t c = 0; c < 4; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] *= f;
     for (auto& cell : s.Cell_Vectors_B)
       for (auto& v : cell)
         for (float& c : v) c *= f;

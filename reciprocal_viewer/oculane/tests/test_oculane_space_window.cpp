@@ -249,10 +249,12 @@ TEST_F(Oculane_Space, PanZoomAndTheViewWithoutObservedPoints) {
   EXPECT_FLOAT_EQ(zoom_up, 1.1f);
   EXPECT_FLOAT_EQ(zoom_flat, 1.1f);
   EXPECT_FLOAT_EQ(zoom_down, 1.1f * 0.9f);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(zoomed[k], 1.1f * point[k]);
-  EXPECT_EQ(zoomed[3], point[3]);  // the intensity column is not scaled
+  // The zoom scales the first four columns; the fifth keeps its value.
+  ASSERT_NE(point[3], 0.0f);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(zoomed[k], 1.1f * point[k]) << k;
+  EXPECT_EQ(zoomed[4], point[4]);
   EXPECT_FLOAT_EQ(drawn[0], 1.1f * 0.05f);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(hidden_after[k], 0.99f * point[k]);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(hidden_after[k], 0.99f * point[k]) << k;
 }
 
 TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
