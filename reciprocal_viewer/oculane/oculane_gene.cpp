@@ -176,8 +176,9 @@ void Switch_To_Space() {
   Lay_Out_Space_View();
 }
 
-// Divides the drawn cell vectors, and the points zoomed with them, by the
-// accumulated zoom, so that a cancelled dialog leaves both as they were.
+// Divides the drawn cell vectors, and the four point columns zoomed with
+// them, by the accumulated zoom, so that a cancelled dialog leaves both as
+// they were.
 void Undo_Zoom_3D() {
   Viewer_State& s = State();
   if (s.Zoom_3D != 0.0f && s.Zoom_3D != 1.0f) {
@@ -185,7 +186,7 @@ void Undo_Zoom_3D() {
       for (auto& v : cell)
         for (float& c : v) c /= s.Zoom_3D;
     for (int i = 0; i < std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size())); ++i)
-      for (std::size_t c = 0; c < 3; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] /= s.Zoom_3D;
+      for (std::size_t c = 0; c < 4; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] /= s.Zoom_3D;
   }
   s.Zoom_3D = 1.0f;
 }
@@ -204,18 +205,11 @@ void Redraw() {
     DRAW_PLOT_3D();
 }
 
+// The search lists its cells and installs the best one as cell 1; the view,
+// its turned axes and the status bar are left as the user has them.
 void Determine_Unit_Cell() {
-  Viewer_State& s = State();
   bool found = false;
   SEARCH_SHORTEST_VECTORS(found);
-  if (!found) return;
-  // The new cell is shown at once: its axes, the status bar, the view.
-  RECIP_CELL_3D();
-  WRITE_CELL_STATUSBAR(s.Cells[0]);
-  if (s.Plot_3D)
-    DRAW_PLOT_3D();
-  else if (s.Plot_2D)
-    REDO_PLOT_2D();
 }
 
 void Close_Command() {
@@ -689,9 +683,9 @@ void EVENTO_MOUSEMOVE(const wk::Message& m) {
   }
   if (s.Mode_Zoom && s.Show_Observed) {
     const float f = dy > 0 ? 0.9f : dy < 0 ? 1.1f : 1.0f;
-    // The zoom scales positions only; the intensities keep their values.
-    for (int i = 0; i < s.N_Points_3D; ++i)
-      for (std::size_t c = 0; c < 3; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] *= f;
+    // The first four columns of every point scale with the cells.
+    for (int i = 0; i < std::min<int>(s.N_Points_3D, static_cast<int>(s.Points_3D.size())); ++i)
+      for (std::size_t c = 0; c < 4; ++c) s.Points_3D[static_cast<std::size_t>(i)][c] *= f;
     for (auto& cell : s.Cell_Vectors_B)
       for (auto& v : cell)
         for (float& c : v) c *= f;
@@ -789,10 +783,6 @@ void EVENTO_PUSHBUTTON(const wk::Message& m) {
       wk::Set_Cell_Text(ED_Angles_Dialog, ED_Grid, i + 1, 6,
                         Format_IO::Write("(a,3i4,a)", "[", z[0], z[1], z[2], "]"));
     }
-    // The cell found is shown at once.
-    RECIP_CELL_3D();
-    WRITE_CELL_STATUSBAR(s.Cells[0]);
-    if (s.Plot_3D) DRAW_PLOT_3D();
   }
 }
 

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "reciprocal_viewer/oculane/oculane_init.h"
+#include "reciprocal_viewer/oculane/oculane_param.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
+#include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
 
 namespace Oculane_Fixtures {
@@ -28,6 +33,24 @@ class Window_Test : public ::testing::Test {
     Window_Kit::Test_Seam::Script_Action(
         [file] { Window_Kit::Test_Seam::Queue_File_Answer({file.string()}); });
     Window_Kit::Test_Seam::Script_Menu_Command(Oculane::Command::Open);
+  }
+  // A Ctrl drag over a quarter of the 3D view's width turns the drawn cells
+  // against the points; then the status bar's cell text and cell 1's drawn
+  // vectors are kept in `status` and `drawn`.
+  static void Turn_Drawn_Cells(std::string& status, std::array<Oculane::Vec3, 4>& drawn) {
+    namespace wk = Window_Kit;
+    namespace seam = Window_Kit::Test_Seam;
+    seam::Script_Action([] {
+      const int w = wk::Drawing_Width(0), h = wk::Drawing_Height(0);
+      for (auto [action, x] : {std::pair{seam::Mouse_Action::Press, w / 4},
+                               {seam::Mouse_Action::Move, w / 2},
+                               {seam::Mouse_Action::Release, w / 2}})
+        seam::Send_Mouse(0, action, x, h / 2, wk::Left_Button, wk::Held_Ctrl);
+    });
+    seam::Script_Action([&status, &drawn] {
+      status = wk::Status_Text(2);
+      drawn = Oculane::State().Cell_Vectors_B[0];
+    });
   }
 };
 

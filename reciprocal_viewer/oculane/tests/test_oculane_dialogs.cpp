@@ -3,6 +3,7 @@
 // plane-angle dialog and the reciprocal-cells dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -289,6 +290,46 @@ TEST_F(Oculane_Dialogs, ThePlaneDialogChoosesThePlanesAndIndexesThem) {
   EXPECT_TRUE(std::regex_match(zone, std::regex(R"(\[( +-?\d+){3}\])"))) << zone;
   EXPECT_EQ(status.substr(0, 12), "     10.0000");
   EXPECT_FALSE(shown_after);
+}
+
+// The planes read with a wrong cell: "Calculate Cell" indexes them with the
+// cell it finds (a = 10 A) and writes only the plane rows; the status bar and
+// the drawn axes, turned by the user, stay as they were.
+TEST_F(Oculane_Dialogs, CalculateCellIndexesThePlanesAndLeavesTheView) {
+  Write_File(scratch.Path(), "p.eld", Three_Planes_Eld);
+  Open("p.cfl", "CELL 6 7 8 90 90 90\nSPGR P 1\nD_MIN 2.5\nELDFIL p.eld\n");
+  seam::Script_Menu_Command(Command::ED_Angles);
+  std::string status_before, status;
+  std::array<Vec3, 4> drawn_before{}, drawn{};
+  Turn_Drawn_Cells(status_before, drawn_before);
+  seam::Script_Button(ED_Angles_Dialog, Dialog_Field::ED_Calculate_Cell);
+  std::array<std::string, 3> indices, zones;
+  seam::Script_Action([&] {
+    for (int i = 0; i < 3; ++i) {
+      indices[static_cast<std::size_t>(i)] =
+          wk::Cell_Text(ED_Angles_Dialog, Dialog_Field::ED_Grid, i + 1, 5);
+      zones[static_cast<std::size_t>(i)] =
+          wk::Cell_Text(ED_Angles_Dialog, Dialog_Field::ED_Grid, i + 1, 6);
+    }
+    status = wk::Status_Text(2);
+    drawn = State().Cell_Vectors_B[0];
+  });
+  Oculane_Main({});
+  EXPECT_TRUE(seam::Shown_Boxes().empty());
+  for (float v : Cell_1()) EXPECT_NEAR(v, v > 50.0f ? 90.0f : 10.0f, 1e-3f);
+  // Four characters an index, the zone the cross product of the two bases.
+  const std::array<std::string, 3> want_indices = {"(   1   0   0)  (   0   0  -1)",
+                                                   "(   1   0   0)  (   0  -1   0)",
+                                                   "(   1   0   0)  (   1  -1   0)"};
+  const std::array<std::string, 3> want_zones = {"[   0   1   0]", "[   0   0  -1]",
+                                                 "[   0   0  -1]"};
+  EXPECT_EQ(indices, want_indices);
+  EXPECT_EQ(zones, want_zones);
+  EXPECT_EQ(status.substr(0, 36), "      6.0000      7.0000      8.0000") << status;
+  EXPECT_EQ(status, status_before);
+  ASSERT_GT(std::fabs(drawn_before[1][2]), 1e-3f);
+  for (std::size_t v = 0; v < 4; ++v)
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(drawn[v][k], drawn_before[v][k]) << v << k;
 }
 
 TEST_F(Oculane_Dialogs, TheReciprocalCellsDialogDrawsAndRangesTheLattices) {

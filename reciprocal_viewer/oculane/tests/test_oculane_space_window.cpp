@@ -249,10 +249,12 @@ TEST_F(Oculane_Space, PanZoomAndTheViewWithoutObservedPoints) {
   EXPECT_FLOAT_EQ(zoom_up, 1.1f);
   EXPECT_FLOAT_EQ(zoom_flat, 1.1f);
   EXPECT_FLOAT_EQ(zoom_down, 1.1f * 0.9f);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(zoomed[k], 1.1f * point[k]);
-  EXPECT_EQ(zoomed[3], point[3]);  // the intensity column is not scaled
+  // The zoom scales the first four columns; the fifth keeps its value.
+  ASSERT_NE(point[3], 0.0f);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(zoomed[k], 1.1f * point[k]) << k;
+  EXPECT_EQ(zoomed[4], point[4]);
   EXPECT_FLOAT_EQ(drawn[0], 1.1f * 0.05f);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(hidden_after[k], 0.99f * point[k]);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(hidden_after[k], 0.99f * point[k]) << k;
 }
 
 TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
@@ -297,18 +299,28 @@ TEST_F(Oculane_Space, TheDMinDialogUndoesTheZoomAndRebuildsTheTurnedPoints) {
   EXPECT_EQ(points, 2 * 316);
 }
 
-TEST_F(Oculane_Space, DetermineUnitCellInstallsAndShowsTheCell) {
+// The search installs the cell it finds as cell 1 and nothing more: the
+// drawn axes the user turned, the status bar and the picture stay as they
+// were until the user rebuilds the view.
+TEST_F(Oculane_Space, DetermineUnitCellInstallsTheCellAndLeavesTheView) {
   Open(Cube("CELL 6 7 8 90 90 90\nSPGR P 1\nD_MIN 2.5\nELDFIL cube.eld\n"));
+  std::string status_before, status;
+  std::array<Vec3, 4> drawn_before{}, drawn{};
+  Vec3 lengths{};
+  Turn_Drawn_Cells(status_before, drawn_before);
   seam::Script_Menu_Command(Command::Determine_Cell);
-  std::string status;
-  Vec3 a_star{};
   seam::Script_Action([&] {
     status = wk::Status_Text(2);
-    a_star = State().Cell_Vectors_A[0][1];
+    drawn = State().Cell_Vectors_B[0];
+    lengths = State().Cells[0].lengths;
   });
   Oculane_Main({});
-  EXPECT_EQ(status.substr(0, 36), "     10.0000     10.0000     10.0000") << status;
-  EXPECT_NEAR(a_star[0], 0.1f, 1e-4f);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(lengths[k], 10.0f, 1e-3f);
+  EXPECT_EQ(status_before.substr(0, 36), "      6.0000      7.0000      8.0000") << status_before;
+  EXPECT_EQ(status, status_before);
+  ASSERT_GT(std::fabs(drawn_before[1][2]), 1e-3f);  // the drag did turn the drawn a*
+  for (std::size_t v = 0; v < 4; ++v)
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(drawn[v][k], drawn_before[v][k]) << v << k;
 }
 
 // Planes measured on a crystal of unknown cell: the file has no CELL line,
@@ -318,8 +330,6 @@ TEST_F(Oculane_Space, PlanesWithoutACellOpenAndTheSearchFindsTheCell) {
   Open(Cube("TITLE unknown crystal\nD_MIN 2.5\nELDFIL cube.eld\n"));
   int cells_read = -1, points = 0, cells_found = -1;
   bool space_view = false, read_failed = true;
-  std::string status;
-  Vec3 a_star{};
   seam::Script_Action([&] {
     read_failed = State().Input_Error;
     cells_read = State().N_Cells;
@@ -327,10 +337,10 @@ TEST_F(Oculane_Space, PlanesWithoutACellOpenAndTheSearchFindsTheCell) {
     space_view = wk::Tool_Bar_Shown(Space_Bar) && wk::Menu_Checked(Command::View_3D);
   });
   seam::Script_Menu_Command(Command::Determine_Cell);
+  Vec3 lengths{};
   seam::Script_Action([&] {
-    status = wk::Status_Text(2);
     cells_found = State().N_Cells;
-    a_star = State().Cell_Vectors_A[0][1];
+    lengths = State().Cells[0].lengths;
   });
   Oculane_Main({});
   EXPECT_TRUE(seam::Shown_Boxes().empty());
@@ -339,8 +349,7 @@ TEST_F(Oculane_Space, PlanesWithoutACellOpenAndTheSearchFindsTheCell) {
   EXPECT_TRUE(space_view);
   EXPECT_GT(points, 0);
   EXPECT_EQ(cells_found, 1);
-  EXPECT_EQ(status.substr(0, 36), "     10.0000     10.0000     10.0000") << status;
-  EXPECT_NEAR(a_star[0], 0.1f, 1e-4f);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(lengths[k], 10.0f, 1e-3f);
 }
 
 // Angles measured on a crystal of unknown cell open in the 3D view too.
