@@ -24,7 +24,6 @@ namespace {
 struct Surface_Grid {
   int ix1 = 1, ix2 = 1, iy1 = 1, iy2 = 1;
   std::vector<float> x, y, z;  // vertices, row by row
-  float z_min = 0, z_max = 1;
   double side = 1;
 };
 
@@ -40,14 +39,11 @@ Surface_Grid Zone_Grid(const TwoD_Mode_State& s) {
   // Heights scaled so that the image's greatest value stands as high as
   // the zone is wide.
   const double scale = top > 0 ? g.side / top : 1.0;
-  g.z_min = 1e30f, g.z_max = -1e30f;
   for (int y = g.iy1; y <= g.iy2; ++y)
     for (int x = g.ix1; x <= g.ix2; ++x) {
       g.x.push_back(float(x));
       g.y.push_back(float(y));
       g.z.push_back(float(s.image[std::size_t(y - 1) * nx + x - 1] * scale));
-      g.z_min = std::min(g.z_min, g.z.back());
-      g.z_max = std::max(g.z_max, g.z.back());
     }
   return g;
 }
@@ -72,11 +68,10 @@ void Rotate(std::array<double, 16>& R, double degrees, int axis) {
   R = out;
 }
 
-void Paint(const TwoD_Mode_State& s, const Surface_Grid& g, const Surface_View& v, int w, int h) {
+void Paint(const Surface_Grid& g, const Surface_View& v, int w, int h) {
   const Plotter_Preferences& p = Preferences();
   const wk::Colour bg = wk::Colour_Of_Number(p.Surface_Background);
   glViewport(0, 0, w, h);
-  glDisable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glClearColor(bg.red / 255.0f, bg.green / 255.0f, bg.blue / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -85,29 +80,39 @@ void Paint(const TwoD_Mode_State& s, const Surface_Grid& g, const Surface_View& 
   gluPerspective(30.0, double(w) / std::max(h, 1), v.d * 0.02, v.d * 20.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // One light at the eye: a facet is the brighter the more it faces the
+  // viewer, so the relief shows in the one material colour.
+  const GLfloat at_eye[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+  const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f}, dim[4] = {0.15f, 0.15f, 0.15f, 1.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, at_eye);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dim);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_NORMALIZE);
   const double cx = 0.5 * (g.ix1 + g.ix2), cy = 0.5 * (g.iy1 + g.iy2);
   // The eye on the turned z axis, the turned y axis up.
   gluLookAt(cx + v.d * v.R[8], cy + v.d * v.R[9], v.d * v.R[10], cx, cy, 0.0, v.R[4], v.R[5],
             v.R[6]);
-  const wk::Colour lo = wk::Colour_Of_Number(p.Surface_Min_Z_Colour);
-  const wk::Colour hi = wk::Colour_Of_Number(p.Surface_Max_Z_Colour);
+  // Material 1: blue.
+  const GLfloat blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, blue);
   const int n = g.ix2 - g.ix1 + 1;
   const auto vertex = [&](int x, int y) { return std::size_t(y - g.iy1) * n + (x - g.ix1); };
-  const float span = g.z_max > g.z_min ? g.z_max - g.z_min : 1.0f;
   glBegin(GL_QUADS);
   for (int y = g.iy1; y < g.iy2; ++y)
     for (int x = g.ix1; x < g.ix2; ++x) {
       const std::size_t q[4] = {vertex(x, y), vertex(x + 1, y), vertex(x + 1, y + 1),
                                 vertex(x, y + 1)};
-      // Each facet in the colour of its height, from the lowest colour to the highest.
-      const float t = ((g.z[q[0]] + g.z[q[1]] + g.z[q[2]] + g.z[q[3]]) / 4 - g.z_min) / span;
-      glColor3f((lo.red + t * (hi.red - lo.red)) / 255.0f,
-                (lo.green + t * (hi.green - lo.green)) / 255.0f,
-                (lo.blue + t * (hi.blue - lo.blue)) / 255.0f);
+      // The facet's normal from its diagonals.
+      const float ax = g.x[q[2]] - g.x[q[0]], ay = g.y[q[2]] - g.y[q[0]], az = g.z[q[2]] - g.z[q[0]];
+      const float bx = g.x[q[3]] - g.x[q[1]], by = g.y[q[3]] - g.y[q[1]], bz = g.z[q[3]] - g.z[q[1]];
+      glNormal3f(ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx);
       for (std::size_t k : q) glVertex3f(g.x[k], g.y[k], g.z[k]);
     }
   glEnd();
-  (void)s;
+  glDisable(GL_LIGHTING);
 }
 
 }  // namespace
@@ -128,11 +133,11 @@ void Surface3D_View() {
   Surface_View v;
   v.d = 3.0 * g.side;
   const auto redraw = [&] {
-    wk::Set_GL_Painter(window, [&s, g, &v, window] {
-      Paint(s, g, v, wk::Drawing_Width(window), wk::Drawing_Height(window));
+    wk::Set_GL_Painter(window, [g, &v, window] {
+      Paint(g, v, wk::Drawing_Width(window), wk::Drawing_Height(window));
     });
     if (wk::Select_GL(window)) {
-      Paint(s, g, v, wk::Drawing_Width(window), wk::Drawing_Height(window));
+      Paint(g, v, wk::Drawing_Width(window), wk::Drawing_Height(window));
       wk::Show_GL(window);
     }
   };

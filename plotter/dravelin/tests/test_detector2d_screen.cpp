@@ -11,14 +11,29 @@ using namespace Dravelin;
 using namespace Detector2D_Tests;
 namespace wk = Window_Kit;
 
-// Mean column of the pixels of a colour; -1 when there are none.
-double Mean_Column(const seam::Image& img, wk::Colour c, long& count) {
+// Mean column of the surface's steep facets: the blue material lit from
+// the eye turns dark where a facet stands across the view (the walls of a
+// block); -1 when there are none.
+double Mean_Column_Of_Walls(const seam::Image& img, long& count) {
   double sum = 0;
   count = 0;
   for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x)
-      if (Pixel_Checks::Distance(img.At(x, y), c) <= 24) sum += x, ++count;
+    for (int x = 0; x < img.width; ++x) {
+      const wk::Colour c = img.At(x, y);
+      if (c.red < 30 && c.green < 30 && c.blue > 10 && c.blue < 160) sum += x, ++count;
+    }
   return count ? sum / count : -1;
+}
+
+// Pixels of the surface in the material's blue, at any brightness.
+long Blue_Pixels(const seam::Image& img) {
+  long n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const wk::Colour c = img.At(x, y);
+      n += c.red < 30 && c.green < 30 && c.blue > 10;
+    }
+  return n;
 }
 
 TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
@@ -26,7 +41,7 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   double before = -1, after = -1, width = 0;
   long hot_before = 0, hot_after = 0;
   seam::Screen_Picture pane;
-  const wk::Colour hot = wk::Colour_Of_Number(Plotter_Preferences{}.Surface_Max_Z_Colour);
+  long blue = 0, other = 0;
   Enter(3);
   Read(101, 101);
   seam::Script_Action([&] { pane = seam::Grab_Drawing_On_Screen(TwoD().mode_window); });
@@ -63,7 +78,14 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   Band(15, 5, 25, 13);
   seam::Script_Action([&] {
     const int w = TwoD().surface_window;
-    before = Mean_Column(seam::Grab_GL(w), hot, hot_before);
+    const seam::Image img = seam::Grab_GL(w);
+    before = Mean_Column_Of_Walls(img, hot_before);
+    blue = Blue_Pixels(img);
+    // Everything else is the background.
+    const wk::Colour bg = wk::Colour_Of_Number(Preferences().Surface_Background);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) other += Pixel_Checks::Distance(img.At(x, y), bg) > 24;
+    other -= blue;
     width = wk::Drawing_Width(w);
     seam::Send_Mouse(w, seam::Mouse_Action::Press, 0, 100);
   });
@@ -74,7 +96,7 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
     seam::Send_Mouse(w, seam::Mouse_Action::Release, int(width), 100);
   });
   seam::Script_Action([&] {
-    after = Mean_Column(seam::Grab_GL(TwoD().surface_window), hot, hot_after);
+    after = Mean_Column_Of_Walls(seam::Grab_GL(TwoD().surface_window), hot_after);
     seam::Click_Close_Box(TwoD().surface_window);
   });
   Leave_And_Run();
@@ -84,6 +106,9 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   for (const auto& b : seam::Shown_Boxes())
     refused |= b.text == "You need to increase the zone to PLOT";
   EXPECT_TRUE(refused);
+  // One material, blue: the surface has no other colour.
+  EXPECT_GT(blue, 1000);
+  EXPECT_EQ(other, 0);
   ASSERT_GT(hot_before, 10);
   ASSERT_GT(hot_after, 10);
   EXPECT_GT(before, width / 2 + 5);  // +x to the right from above
