@@ -3,6 +3,7 @@
 // hot block where the view puts it and the turn of a drag), and the image
 // pane on the screen against its own drawing.
 #include "detector2d_window_test.h"
+#include "plotter/dravelin/detector2d_window.h"
 #include "support/pixel_checks.h"
 
 namespace {
@@ -42,9 +43,16 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
   long hot_before = 0, hot_after = 0;
   seam::Screen_Picture pane;
   long blue = 0, other = 0;
+  std::vector<int> unreachable;
   Enter(3);
   Read(101, 101);
-  seam::Script_Action([&] { pane = seam::Grab_Drawing_On_Screen(TwoD().mode_window); });
+  seam::Script_Action([&] {
+    pane = seam::Grab_Drawing_On_Screen(TwoD().mode_window);
+    // After the read the tool bar is on the screen, every button in reach.
+    for (const wk::Tool_Button& t : TwoD_Mode_Tool_Bar().buttons)
+      if (t.command && !seam::Tool_Button_Reachable(TwoD().mode_window, t.command))
+        unreachable.push_back(t.command);
+  });
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40182); });
   // A zone of 4 x 4 pixels: 3 x 3 facets.
   Band(18, 7, 21, 10);
@@ -100,6 +108,7 @@ TEST_F(Mode_Test, TheSurfaceOfAZoneHasItsFacetsItsHotBlockAndTurnsWithADrag) {
     seam::Click_Close_Box(TwoD().surface_window);
   });
   Leave_And_Run();
+  EXPECT_EQ(unreachable, std::vector<int>{});
   EXPECT_EQ(facets_4, 9);
   EXPECT_EQ(facets_3, 0);
   bool refused = false;

@@ -98,6 +98,7 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   std::map<std::string, seam::Screen_Picture> shown;
   std::map<std::string, std::pair<int, int>> sizes;
   std::vector<int> hidden;
+  bool bar_at_entry = true;
   std::size_t menu_rows = 0;
   int below_bars = 0;
   const auto size = [&sizes](const std::string& name, int window) {
@@ -140,10 +141,9 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
       i->height = std::max(rows, 0);
     }
     shown["2d title"] = seam::Grab_Drawing_On_Screen(TwoD().mode_window);
-    shown["2d bar"] = Tool_Bar_Rows(TwoD().mode_window);
-    for (const wk::Tool_Button& t : TwoD_Mode_Tool_Bar().buttons)
-      if (t.command && !seam::Tool_Button_Reachable(TwoD().mode_window, t.command))
-        hidden.push_back(t.command);
+    // No numor read yet: the mode's tool bar is not shown (see the 2D
+    // mode's screen tests for it after a read).
+    bar_at_entry = wk::Window_Tool_Bar_Shown(TwoD().mode_window);
     size("2d", TwoD().mode_window);
     seam::Click_Close_Box(TwoD().mode_window);
   });
@@ -165,6 +165,7 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   Dravelin_Main({prf.string()});
   File_Units::Close_All_Units();
   EXPECT_EQ(hidden, std::vector<int>{});
+  EXPECT_FALSE(bar_at_entry);
   for (const auto& [name, s] : sizes) {
     EXPECT_LE(s.first, wk::Screen_Width()) << name;
     EXPECT_LE(s.second, wk::Screen_Height()) << name;
@@ -176,7 +177,7 @@ TEST(Dravelin_Screen, TheMainFileAndTheMainDialogsArePaintedOnTheScreen) {
   std::string names;
   for (const auto& [name, p] : shown) names += name + ";";
   ASSERT_EQ(names,
-            "2d bar;2d panel;2d title;about;generic;playing;plot;quick view;quick view bar;");
+            "2d panel;2d title;about;generic;playing;plot;quick view;quick view bar;");
   for (const auto& [name, p] : shown) {
     ASSERT_GT(p.screen.width, 50) << name;
     ASSERT_GT(p.screen.height, 30) << name;
