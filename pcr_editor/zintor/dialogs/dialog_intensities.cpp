@@ -31,15 +31,29 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   for (const char* t : {"a", "b", "c"}) cell.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
   for (const char* t : {"alpha", "beta", "gamma"})
     cell.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 2});
-  wk::Dialog_Layout d{.id = D,
-          .title = caption,
-          .fields = {{.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 0},
-                     {.id = Cell_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = cell},
-                     {.id = 1015, .kind = K::Label, .text = "Scale Factors", .row = 2},
-                     {.id = Scale_Grid, .kind = K::Grid, .row = 3, .column_span = 2, .columns = Value_Box_Pairs("", 6)},
-                     {.id = 1017, .kind = K::Label, .text = "Extintion Parameters", .row = 4},
-                     {.id = Extinction_Grid, .kind = K::Grid, .row = 5, .column_span = 2,
-                      .columns = Value_Box_Pairs("", 7)}}};
+  // The codes' values in the general form, five significant digits.
+  const auto general = [](std::vector<wk::Grid_Column> columns) {
+    for (wk::Grid_Column& c : columns)
+      if (c.kind == wk::Cell_Kind::Real) c.significant = 5;
+    return columns;
+  };
+  wk::Dialog_Layout d{
+      .id = D,
+      .title = caption,
+      .fields = {{.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 0},
+                 {.id = Cell_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = cell},
+                 {.id = 1015, .kind = K::Label, .text = "Scale Factors", .row = 2},
+                 {.id = Scale_Grid,
+                  .kind = K::Grid,
+                  .row = 3,
+                  .column_span = 2,
+                  .columns = general(Value_Box_Pairs("", 6))},
+                 {.id = 1017, .kind = K::Label, .text = "Extintion Parameters", .row = 4},
+                 {.id = Extinction_Grid,
+                  .kind = K::Grid,
+                  .row = 5,
+                  .column_span = 2,
+                  .columns = general(Value_Box_Pairs("", 7))}}};
   Add_Code_Buttons(d, 6);
   return d;
 }

@@ -2668,6 +2668,83 @@ TEST_F(Zintor_Dialogs, IntegratedIntensitiesSlots) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(pp.Phase_Codes[6 + k], cell_codes[k]) << k;
 }
 
+// Scale factors and extinction (and the profile dialog's scale and
+// overall B) show five significant digits, in exponent form outside 0.1 to
+// 10^5; the profile dialog's cell shows a, b, c with 6 decimals and the
+// angles with 3, all six with 6 once Refine All has shown them again, an
+// angle with 3 when its box shows it again.
+TEST_F(Zintor_Dialogs, CodeValuesInTheirDisplayForms) {
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
+  pp.Phase_Values[1] = 1234.5678f;
+  pp.Phase_Values[2] = 0.000123456f;
+  pp.Phase_Values[12] = 0.0f;
+  pp.Phase_Values[13] = 123456.7f;
+  pp.Phase_Values[14] = -0.0999996f;
+  pp.Phase_Values[15] = 9.999996f;
+  struct Case {
+    int dialog, grid, column;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {Dialogs::Intensities_Dialog, 1359, 1, "1234.6"},
+      {Dialogs::Intensities_Dialog, 1359, 3, "0.12346E-03"},
+      {Dialogs::Intensities_Dialog, 1359, 11, "0.0000"},
+      {Dialogs::Intensities_Dialog, 1369, 1, "0.12346E+06"},
+      {Dialogs::Intensities_Dialog, 1369, 3, "-0.10000"},
+      {Dialogs::Intensities_Dialog, 1369, 5, "10.000"},
+      {Dialogs::Profile_Dialog, 1266, 1, "1234.6"},
+      {Dialogs::Profile_Dialog, 1266, 3, "0.12346E-03"},
+      {Dialogs::Profile_Dialog, 1378, 1, "5.640000"},
+      {Dialogs::Profile_Dialog, 1378, 7, "90.000"},
+      {Dialogs::Profile_Dialog, 1378, 11, "90.000"},
+  };
+  std::map<int, std::vector<std::string>> shown;
+  for (const int d : {Dialogs::Intensities_Dialog, Dialogs::Profile_Dialog})
+    seam::Queue_Dialog_Answer({.dialog = d, .button = wk::Cancel_Button, .look = [&, d] {
+                                 for (const Case& c : cases)
+                                   if (c.dialog == d)
+                                     shown[d].push_back(wk::Cell_Text(d, c.grid, 1, c.column));
+                               }});
+  Dialogs::Dialog_Integrated_Intensities(1, 1);
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  std::map<int, std::size_t> next;
+  for (const Case& c : cases) {
+    const std::size_t k = next[c.dialog]++;
+    ASSERT_LT(k, shown[c.dialog].size());
+    EXPECT_EQ(shown[c.dialog][k], c.text)
+        << c.dialog << " grid " << c.grid << " column " << c.column;
+  }
+  // The shown texts read back as the values.
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Intensities_Dialog});
+  Dialogs::Dialog_Integrated_Intensities(1, 1);
+  EXPECT_FLOAT_EQ(pp.Phase_Values[2], 0.00012346f);
+  EXPECT_FLOAT_EQ(pp.Phase_Values[13], 123460.0f);
+
+  constexpr int P = Dialogs::Profile_Dialog;
+  std::vector<std::string> after;
+  seam::Queue_Dialog_Answer({.dialog = P, .button = 1342});
+  seam::Queue_Dialog_Answer({.dialog = P, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int c : {1, 7, 11})
+                                 after.push_back(wk::Cell_Text(P, 1378, 1, c));
+                               after.push_back(wk::Cell_Text(P, 1266, 1, 1));
+                             }});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  EXPECT_EQ(after, (std::vector<std::string>{"5.640000", "90.000000", "90.000000", "1234.6"}));
+  // After Refine All, alpha's box cleared (and a emptied, which keeps the
+  // dialog open): alpha is shown with 3 decimals again, gamma keeps 6.
+  after.clear();
+  seam::Queue_Dialog_Answer({.dialog = P, .button = 1342});
+  seam::Queue_Dialog_Answer(
+      {.dialog = P, .cells = {{1378, 1, 1, std::string("")}, {1378, 1, 8, false}}});
+  seam::Queue_Dialog_Answer({.dialog = P, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int c : {7, 11})
+                                 after.push_back(wk::Cell_Text(P, 1378, 1, c));
+                             }});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(after, (std::vector<std::string>{"90.000", "90.000000"}));
+}
+
 // ---- hkl shifts ------------------------------------------------------------------
 
 // The Laue classes' terms and their slots: "1 1 2/m" holds D2 in 64 to 67
