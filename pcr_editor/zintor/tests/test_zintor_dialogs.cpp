@@ -2745,6 +2745,65 @@ TEST_F(Zintor_Dialogs, CodeValuesInTheirDisplayForms) {
   EXPECT_EQ(after, (std::vector<std::string>{"90.000", "90.000000"}));
 }
 
+// A group with a cell that cannot be read keeps the dialog open, its
+// readable cells and the groups before it stored, the groups after it not
+// read; a length typed beyond 0 to 1000 or an angle beyond 0 to 180 is
+// taken as the nearer bound.
+TEST_F(Zintor_Dialogs, IntegratedIntensitiesPartlyReadAndInRange) {
+  constexpr int D = Dialogs::Intensities_Dialog;
+  struct Case {
+    const char* what;
+    std::vector<seam::Cell_Entry> cells;
+    bool refused;
+    std::array<float, 3> cell;  // a, b, alpha
+    float sc1, sc3, ext1;
+  };
+  const std::vector<Case> cases = {
+      {"b empty",
+       {{1267, 1, 1, 6.5}, {1267, 1, 2, std::string("")}, {1359, 1, 1, 2.5}},
+       true,
+       {6.5f, 5.64f, 90.0f},
+       0.0f,
+       0.0f,
+       0.0f},
+      {"Sc2 empty",
+       {{1267, 1, 1, 6.5},
+        {1359, 1, 1, 2.5},
+        {1359, 1, 3, std::string("")},
+        {1359, 1, 5, 8.5},
+        {1369, 1, 1, 0.3}},
+       true,
+       {6.5f, 5.64f, 90.0f},
+       2.5f,
+       8.5f,
+       0.0f},
+      {"beyond the ranges",
+       {{1267, 1, 1, 2000.0}, {1267, 1, 2, -5.0}, {1267, 1, 4, 200.0}},
+       false,
+       {1000.0f, 0.0f, 180.0f},
+       0.0f,
+       0.0f,
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
+    pp.Phase_Values[1] = pp.Phase_Values[3] = pp.Phase_Values[13] = 0.0f;
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = D, .cells = c.cells});
+    if (c.refused) seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+    Dialogs::Dialog_Integrated_Intensities(1, 1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << c.what << Shown();
+    EXPECT_EQ(seam::Shown_Boxes().size(), c.refused ? 1u : 0u) << c.what << Shown();
+    EXPECT_FLOAT_EQ(pp.Cell_Constants[1], c.cell[0]) << c.what;
+    EXPECT_FLOAT_EQ(pp.Cell_Constants[2], c.cell[1]) << c.what;
+    EXPECT_FLOAT_EQ(pp.Cell_Constants[4], c.cell[2]) << c.what;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[1], c.sc1) << c.what;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[3], c.sc3) << c.what;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[13], c.ext1) << c.what;
+  }
+}
+
 // ---- hkl shifts ------------------------------------------------------------------
 
 // The Laue classes' terms and their slots: "1 1 2/m" holds D2 in 64 to 67
