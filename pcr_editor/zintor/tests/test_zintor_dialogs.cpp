@@ -2419,6 +2419,54 @@ TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 2).Distance_Restraint[1].Operator, 1);
 }
 
+// The angle page is open for a phase whose JBT is neither +-1 nor +-5 and
+// the moment page for one whose JBT is; the Phase spinner applies the same
+// rule to the phase it shows.  Without phases the three phase pages are
+// closed.
+TEST_F(Zintor_Restraints, TheAngleOrTheMomentPageByThePhasesKind) {
+  const auto pages = [] {
+    std::string open;
+    for (int p = 3; p <= 5; ++p) open += wk::Dialog_Page_Enabled(Res_D, p) ? '+' : '-';
+    return open;
+  };
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "++-"}, {2, "++-"}, {-5, "+-+"}, {5, "+-+"}, {1, "+-+"}, {-1, "+-+"}, {3, "++-"}};
+  for (const auto& [jbt, expected] : cases) {
+    dm::Phase(Zintor::Document(), 1).JBT = jbt;
+    std::string shown;
+    seam::Queue_Dialog_Answer(
+        {.dialog = Res_D, .button = wk::Cancel_Button, .look = [&] { shown = pages(); }});
+    Dialogs::Dialog_Restraints();
+    EXPECT_EQ(shown, expected) << "JBT " << jbt;
+  }
+
+  dm::Phase(Zintor::Document(), 1).JBT = 0;
+  dm::Copy_Phase(Zintor::Document(), 1);
+  dm::Global(Zintor::Document()).NPHASE = 2;
+  dm::Phase(Zintor::Document(), 2).JBT = -1;
+  std::vector<std::string> shown;
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .entries = {{1507, 2LL}}, .button = Dialogs::Help_Button, .look = [&] {
+         shown.push_back(pages());
+       }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .entries = {{1507, 1LL}}, .button = Dialogs::Help_Button, .look = [&] {
+         shown.push_back(pages());
+       }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .button = wk::Cancel_Button, .look = [&] { shown.push_back(pages()); }});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(shown, (std::vector<std::string>{"++-", "+-+", "++-"}));
+
+  dm::Global(Zintor::Document()).NPHASE = 0;
+  std::string none;
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .button = wk::Cancel_Button, .look = [&] { none = pages(); }});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(none, "---");
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+}
+
 // ---- microstructure --------------------------------------------------------------
 
 // The words of the comment lines of the control file written for a model,
