@@ -2664,13 +2664,61 @@ TEST_F(Zintor_Dialogs, MicrostructureStrainPagesByFormulationAndModel) {
   EXPECT_EQ(std::count(captions.begin(), captions.end(), "n1 H + n2 K + n3 L = n4 N + n5"), 1);
 }
 
+// The size model's pages: the generalized parameters' page open for Str
+// -1, 2 and 3 (and by the formulation chosen anew), of the others only the
+// model's; a model chosen anew opens its page alone and leaves the
+// generalized one.  The additional strain parameters' grid holds Str4 to
+// Str12 as loaded, five pairs for Str 0 with its additional model, twelve
+// for the general formulation; the rules' grid n1 to n5, Sz and its box.
+TEST_F(Zintor_Dialogs, MicrostructureSizePagesAndTheirGrids) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  struct Case {
+    int str, strain_model, size_model;
+    long long size_chosen, model_chosen;  // entries then chosen; 0: none
+    const char* seen;
+  } cases[] = {{0, 0, 0, 0, 0, "---- 18 Str4 Str12"},   {2, 0, 0, 0, 0, "---+ 18 Str4 Str12"},
+               {0, 0, -3, 0, 0, "-+-- 18 Str4 Str12"},  {0, 0, 1, 0, 0, "+--- 18 Str4 Str12"},
+               {-1, 0, 17, 0, 0, "--++ 24 Str1 Str12"}, {0, 0, 1, 3, 0, "-+-- 18 Str4 Str12"},
+               {3, 0, 0, 1, 0, "---+ 24 Str1 Str12"},   {2, 0, 0, 0, 1, "---- 18 Str4 Str12"},
+               {0, 0, 0, 0, 3, "---+ 18 Str4 Str12"},   {0, 9, 0, 0, 0, "---- 10 Str4 Str8"},
+               {1, 0, 0, 0, 0, "---- 24 Str1 Str12"}};
+  for (const Case& c : cases) {
+    dm::Phase(Zintor::Document(), 1).Str = c.str;
+    dm::Phase(Zintor::Document(), 1).Strain_Model = c.strain_model;
+    dm::Phase(Zintor::Document(), 1).Size_Model = c.size_model;
+    std::string seen;
+    seam::Clear_Records();
+    std::vector<seam::Field_Entry> entries;
+    if (c.size_chosen) entries.push_back({1255, c.size_chosen});
+    if (c.model_chosen) entries.push_back({1413, c.model_chosen});
+    seam::Queue_Dialog_Answer(
+        {.dialog = Micro_D, .entries = entries, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = [&] {
+                                 for (int p = 4; p <= 7; ++p)
+                                   seen += wk::Dialog_Page_Enabled(Micro_D, p) ? "+" : "-";
+                                 const int n = wk::Grid_Columns(Micro_D, 1398);
+                                 seen += " " + std::to_string(n) + " " +
+                                         wk::Grid_Column_Label(Micro_D, 1398, 1) + " " +
+                                         wk::Grid_Column_Label(Micro_D, 1398, n - 1);
+                               }});
+    Dialogs::Dialog_Microstructure(1, 1);
+    EXPECT_EQ(seen, c.seen) << c.str << " " << c.strain_model << " " << c.size_model;
+  }
+  std::vector<std::string> rules;
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = [&] {
+                               for (int c = 1; c <= wk::Grid_Columns(Micro_D, 1387); ++c)
+                                 rules.push_back(wk::Grid_Column_Label(Micro_D, 1387, c));
+                             }});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(rules, (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "Sz", ""}));
+}
+
 // Size rules: one complete row is too few ("Incorrect number of rules",
 // the dialog stays), three give Size-Model -3.
 TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
   Editor().help_dir = std::string(HELP_DIR) + "/";
   std::vector<seam::Cell_Entry> row1 = {{1387, 1, 1, 1LL}, {1387, 1, 2, 0LL}, {1387, 1, 3, 0LL},
-                                        {1387, 1, 4, 1.0}, {1387, 1, 5, 0.0}, {1387, 1, 6, 0.0},
-                                        {1387, 1, 7, 2.0}, {1387, 1, 8, 0.0}, {1387, 1, 9, 0.05}};
+                                        {1387, 1, 4, 2LL}, {1387, 1, 5, 0LL}, {1387, 1, 6, 0.05}};
   std::vector<seam::Cell_Entry> more;
   for (int r = 2; r <= 3; ++r)
     for (seam::Cell_Entry c : row1) {
@@ -2685,7 +2733,8 @@ TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Incorrect number of rules");
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Size_Model, -3);
-  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Hkl(1, 3), 1);
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Values(1, 3), 1.0f);
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Values(4, 3), 2.0f);
   EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Values[53], 0.05f);
 }
 
