@@ -469,6 +469,10 @@ struct Grid_Column {
   // nearer bound.
   double minimum = -1.0e30;
   double maximum = 1.0e30;
+  // Real cells: above 0, the general form with this many significant
+  // digits in place of `decimals`: fixed point from 0.1 to below 10^n
+  // (and 0), the exponent form 0.ddddE+ee otherwise.
+  int significant = 0;
 };
 
 struct Field {

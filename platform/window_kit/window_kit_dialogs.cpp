@@ -29,9 +29,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -140,6 +141,28 @@ std::string Number_Text(double value, int decimals, bool single) {
     r = std::to_chars(buffer, buffer + sizeof buffer, value);
   }
   return std::string(buffer, r.ptr);
+}
+
+std::string General_Number_Text(double value, int significant, bool single) {
+  const double v = single ? static_cast<double>(static_cast<float>(value)) : value;
+  const int d = std::max(1, significant);
+  if (v == 0.0) return Number_Text(0.0, d - 1, false);
+  if (!std::isfinite(v)) return Number_Text(v, -1, false);
+  // Rounded to d digits first: that decides between the two forms.
+  char buffer[64];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, d - 1);
+  const std::string mantissa(buffer, r.ptr);  // [-]d.ddde[+-]xx
+  const std::size_t e = mantissa.find('e');
+  const int x = std::atoi(mantissa.c_str() + e + 1);
+  if (x >= -1 && x <= d - 1) return Number_Text(v, d - 1 - x, false);
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i)
+    if (mantissa[i] >= '0' && mantissa[i] <= '9') digits += mantissa[i];
+  const int exponent = x + 1;
+  std::string power = std::to_string(std::abs(exponent));
+  if (power.size() < 2) power.insert(0, "0");
+  return std::string(v < 0 ? "-" : "") + "0." + digits + "E" + (exponent < 0 ? "-" : "+") + power;
 }
 
 // What an integer or a real field shows for a value.

@@ -17,6 +17,12 @@ namespace Window_Kit {
 namespace Internal {
 namespace {
 
+// What a real cell shows for a value, in its column's form.
+std::string Cell_Number_Text(const Grid_Column& c, double value, bool single) {
+  return c.significant > 0 ? General_Number_Text(value, c.significant, single)
+                           : Number_Text(value, c.decimals, single);
+}
+
 // Number cells take only what may become a number while it is typed.
 class Cell_Editor_Delegate : public QStyledItemDelegate {
  public:
@@ -78,7 +84,7 @@ class Kit_Grid : public QTableWidget {
     const double bound = std::clamp(*v, c->minimum, c->maximum);
     QSignalBlocker block(this);
     item->setText(integer ? QString::number(std::llround(bound))
-                          : To_Q(Number_Text(bound, c->decimals, false)));
+                          : To_Q(Cell_Number_Text(*c, bound, false)));
   }
 
   // A grid of few lines asks for the height of those lines (with its
@@ -150,7 +156,7 @@ void Set_Real_Cell(int dialog, int field, int row, int column, double value, boo
   QTableWidgetItem* item = Cell(dialog, field, row, column);
   if (!item) return;
   const Grid_Column* c = Find_Grid(dialog, field)->Column(column);
-  Set_Cell_Quietly(item, To_Q(Number_Text(value, c->decimals, single)));
+  Set_Cell_Quietly(item, To_Q(Cell_Number_Text(*c, value, single)));
 }
 
 }  // namespace

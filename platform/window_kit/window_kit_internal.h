@@ -91,6 +91,8 @@ int Pressed_Value(QMessageBox::StandardButton button);
 // below 0: the shortest text that reads back exactly, as a float when
 // `single`), and the number a text holds (exponents also with D).
 std::string Number_Text(double value, int decimals, bool single);
+// The general form of a value with `significant` digits (see Grid_Column).
+std::string General_Number_Text(double value, int significant, bool single);
 std::optional<double> Parse_Number(const QString& text, bool integer);
 QColor To_Q_Colour(Colour colour);
 Colour From_Q_Colour(const QColor& colour);

@@ -28,18 +28,35 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   char caption[64];
   std::snprintf(caption, sizeof caption, "Integrate Intensities: Phase %2d    Pattern %1d ", phase, pattern);
   std::vector<wk::Grid_Column> cell;
-  for (const char* t : {"a", "b", "c"}) cell.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5});
+  for (const char* t : {"a", "b", "c"})
+    cell.push_back(
+        {.title = t, .kind = wk::Cell_Kind::Real, .decimals = 5, .minimum = 0, .maximum = 1000});
   for (const char* t : {"alpha", "beta", "gamma"})
-    cell.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 2});
-  wk::Dialog_Layout d{.id = D,
-          .title = caption,
-          .fields = {{.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 0},
-                     {.id = Cell_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = cell},
-                     {.id = 1015, .kind = K::Label, .text = "Scale Factors", .row = 2},
-                     {.id = Scale_Grid, .kind = K::Grid, .row = 3, .column_span = 2, .columns = Value_Box_Pairs("", 6)},
-                     {.id = 1017, .kind = K::Label, .text = "Extintion Parameters", .row = 4},
-                     {.id = Extinction_Grid, .kind = K::Grid, .row = 5, .column_span = 2,
-                      .columns = Value_Box_Pairs("", 7)}}};
+    cell.push_back(
+        {.title = t, .kind = wk::Cell_Kind::Real, .decimals = 2, .minimum = 0, .maximum = 180});
+  // The codes' values in the general form, five significant digits.
+  const auto general = [](std::vector<wk::Grid_Column> columns) {
+    for (wk::Grid_Column& c : columns)
+      if (c.kind == wk::Cell_Kind::Real) c.significant = 5;
+    return columns;
+  };
+  wk::Dialog_Layout d{
+      .id = D,
+      .title = caption,
+      .fields = {{.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 0},
+                 {.id = Cell_Grid, .kind = K::Grid, .row = 1, .column_span = 2, .columns = cell},
+                 {.id = 1015, .kind = K::Label, .text = "Scale Factors", .row = 2},
+                 {.id = Scale_Grid,
+                  .kind = K::Grid,
+                  .row = 3,
+                  .column_span = 2,
+                  .columns = general(Value_Box_Pairs("", 6))},
+                 {.id = 1017, .kind = K::Label, .text = "Extintion Parameters", .row = 4},
+                 {.id = Extinction_Grid,
+                  .kind = K::Grid,
+                  .row = 5,
+                  .column_span = 2,
+                  .columns = general(Value_Box_Pairs("", 7))}}};
   Add_Code_Buttons(d, 6);
   return d;
 }
@@ -72,26 +89,31 @@ void Dialog_Integrated_Intensities(int phase, int pattern) {
     if (m.value == Extinction_Grid)
       Refine_Box_Toggled(D, m, [&](int, int column) { return pp.Phase_Codes[Extinction_Slot((column + 1) / 2)]; });
   };
-  // Each group is stored when all its cells read; a group that does not
-  // keeps the dialog open.
+  // The groups in turn, each cell that reads stored at once; the first
+  // group with a cell that does not keeps the dialog open, and the groups
+  // after it are not read.
   const auto store = [&]() {
-    float cell[6];
-    for (int k = 1; k <= 6; ++k) {
-      const auto v = wk::Cell_Real(D, Cell_Grid, 1, k);
-      if (!v) return false;
-      cell[k - 1] = static_cast<float>(*v);
-    }
-    for (int k = 1; k <= 6; ++k) pp.Cell_Constants[k] = cell[k - 1];
+    bool read = true;
+    for (int k = 1; k <= 6; ++k)
+      if (const auto v = wk::Cell_Real(D, Cell_Grid, 1, k))
+        pp.Cell_Constants[k] = static_cast<float>(*v);
+      else
+        read = false;
     for (const auto& [grid, count, slot] : {std::tuple{Scale_Grid, 6, &Scale_Slot},
-                                            std::tuple{Extinction_Grid, 7, &Extinction_Slot}})
+                                            std::tuple{Extinction_Grid, 7, &Extinction_Slot}}) {
+      if (!read) return false;
       for (int k = 1; k <= count; ++k) {
         const auto v = wk::Cell_Real(D, grid, 1, 2 * k - 1);
-        if (!v) return false;
+        if (!v) {
+          read = false;
+          continue;
+        }
         pp.Phase_Values[slot(k)] = static_cast<float>(*v);
         float& code = pp.Phase_Codes[slot(k)];
         code = Refine_Box_To_Code(wk::Cell_Checked(D, grid, 1, 2 * k), code);
       }
-    return true;
+    }
+    return read;
   };
   for (;;) {
     const int button = Run_Dialog_Steps(D, changed, [&](int b) {

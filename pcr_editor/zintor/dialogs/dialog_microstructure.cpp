@@ -4,6 +4,7 @@
 // models are the words of the comment lines the control file writes above
 // them.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -63,11 +64,10 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   strain_classes.push_back(" ");
   for (const char* t : {"-1", "2/m", "-3mH", "m3", "m3m", "mmm", "6/m", "6/mmm", "-3H", "4/m", "4/mmm", " "})
     size_classes.push_back(t);
-  std::vector<wk::Grid_Column> rules = {{.title = "h", .kind = wk::Cell_Kind::Integer},
-                                        {.title = "k", .kind = wk::Cell_Kind::Integer},
-                                        {.title = "l", .kind = wk::Cell_Kind::Integer}};
+  // A rule n1 h + n2 k + n3 l = n n4 +- n5 with its size parameter.
+  std::vector<wk::Grid_Column> rules;
   for (const char* t : {"n1", "n2", "n3", "n4", "n5"})
-    rules.push_back({.title = t, .kind = wk::Cell_Kind::Real, .decimals = 2});
+    rules.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   rules.push_back({.title = "Sz", .kind = wk::Cell_Kind::Real, .decimals = 5});
   rules.push_back({.title = "", .kind = wk::Cell_Kind::Check_Box});
   auto grid = [](int id, int row, int page, std::vector<wk::Grid_Column> columns, int lines = 1) {
@@ -81,42 +81,44 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
   auto label = [](int id, const char* text, int row, int page = 0) {
     return wk::Field{.id = id, .kind = K::Label, .text = text, .row = row, .page = page};
   };
-  wk::Dialog_Layout d{.id = D,
-          .title = caption,
-          .pages = {"Axial Vector", "Additional Parameters", "Broadening model (Quartic form)",
-                    "Platelets Vector", "Broadening rules on reflections", "Broadening Size (SH)",
-                    "Generalized Size Parameters"},
-          .fields = {label(1007, "Model:", 0),
-                     combo(Model_Combo, 0, 1, 0,
-                           {"Strain/Size parameters according to selected models",
-                            "General Strain formulation", "General Size formulation",
-                            "General Size and Strain formulation (Quadratic form)",
-                            "General Size and Strain formulation"}),
-                     label(1010, "Strain Model:", 1),
-                     combo(Strain_Combo, 1, 1, 0,
-                           {"None", "Axial Vector", "Additional Strain Parameters",
-                            "Broadening Model (Quartic form)"}),
-                     label(1012, "Anisotropic strain parameters", 2),
-                     grid(Str_Grid, 3, 0, Value_Box_Pairs("Str", 3)),
-                     label(1011, "Lorentzian strain mixing coefficient", 4),
-                     grid(Xi_Grid, 5, 0, {{.title = "XI", .kind = wk::Cell_Kind::Real, .decimals = 5},
-                                          {.title = "", .kind = wk::Cell_Kind::Check_Box}}),
-                     label(1013, "Size Model:", 6),
-                     combo(Size_Combo, 6, 1, 0,
-                           {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
-                            "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
-                     grid(Axial_Grid, 7, Axial, Plain({"Ax1", "Ax2", "Ax3"})),
-                     grid(Additional_Grid, 7, Additional, Value_Box_Pairs("Str", 12, 4)),
-                     label(1027, "Laue class:", 7, Quartic),
-                     combo(Strain_Class, 7, 1, Quartic, strain_classes),
-                     grid(Quartic_Grid, 8, Quartic, Value_Box_Pairs("Label", 15)),
-                     grid(Platelet_Grid, 7, Platelet, Plain({"V1", "V2", "V3"})),
-                     grid(Rules_Grid, 7, Rules, rules, 9),
-                     label(1014, "n1 H + n2 K + n3 L = n4 N + n5", 8, Rules),
-                     label(1024, "Laue class:", 7, Harmonics),
-                     combo(Size_Class, 7, 1, Harmonics, size_classes),
-                     grid(Harmonic_Grid, 8, Harmonics, Value_Box_Pairs("Label", 9)),
-                     grid(Sz_Grid, 7, Generalized, Value_Box_Pairs("Sz", 6))}};
+  wk::Dialog_Layout d{
+      .id = D,
+      .title = caption,
+      .pages = {"Axial Vector", "Additional Parameters", "Broadening model (Quartic form)",
+                "Platelets Vector", "Broadening rules on reflections", "Broadening Size (SH)",
+                "Generalized Size Parameters"},
+      .fields = {label(1007, "Model:", 0),
+                 combo(Model_Combo, 0, 1, 0,
+                       {"Strain/Size parameters according to selected models",
+                        "General Strain formulation", "General Size formulation",
+                        "General Size and Strain formulation (Quadratic form)",
+                        "General Size and Strain formulation"}),
+                 label(1010, "Strain Model:", 1),
+                 combo(Strain_Combo, 1, 1, 0,
+                       {"None", "Axial Vector", "Additional Strain Parameters",
+                        "Broadening Model (Quartic form)"}),
+                 label(1012, "Anisotropic strain parameters", 2),
+                 grid(Str_Grid, 3, 0, Value_Box_Pairs("Str", 3)),
+                 label(1011, "Lorentzian strain mixing coefficient", 4),
+                 grid(Xi_Grid, 5, 0,
+                      {{.title = "XI", .kind = wk::Cell_Kind::Real, .decimals = 5},
+                       {.title = "", .kind = wk::Cell_Kind::Check_Box}}),
+                 label(1013, "Size Model:", 6),
+                 combo(Size_Combo, 6, 1, 0,
+                       {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
+                        "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
+                 grid(Axial_Grid, 7, Axial, Plain({"Ax1", "Ax2", "Ax3"})),
+                 grid(Additional_Grid, 7, Additional, Value_Box_Pairs("Str", 12, 4)),
+                 label(1027, "Laue class:", 7, Quartic),
+                 combo(Strain_Class, 7, 1, Quartic, strain_classes),
+                 grid(Quartic_Grid, 8, Quartic, Value_Box_Pairs("Label", 15)),
+                 grid(Platelet_Grid, 7, Platelet, Plain({"V1", "V2", "V3"})),
+                 grid(Rules_Grid, 7, Rules, rules, 9),
+                 label(1014, "n1 H + n2 K + n3 L = n4 N + n5", 8, Rules),
+                 label(1024, "Laue class:", 7, Harmonics),
+                 combo(Size_Class, 7, 1, Harmonics, size_classes),
+                 grid(Harmonic_Grid, 8, Harmonics, Value_Box_Pairs("Label", 9)),
+                 grid(Sz_Grid, 7, Generalized, Value_Box_Pairs("Sz", 6))}};
   Add_Code_Buttons(d, 10);
   return d;
 }
@@ -195,6 +197,12 @@ class Microstructure {
     for (const int p : {Axial, Additional, Quartic}) wk::Enable_Dialog_Page(D, p, p == page);
   }
 
+  // Of the size model's pages (the generalized parameters' aside) only
+  // `page` can be chosen (0: none).
+  static void Enable_Size_Page(int page) {
+    for (const int p : {Platelet, Rules, Harmonics}) wk::Enable_Dialog_Page(D, p, p == page);
+  }
+
   static void Open_Pairs(int grid, int used, int columns) {
     for (int c = 1; c <= columns; ++c) wk::Enable_Cell(D, grid, 1, c, c <= 2 * used);
   }
@@ -250,6 +258,9 @@ class Microstructure {
       wk::Enable_Field(D, Xi_Grid, false);
     Enable_Strain_Page(0);
     wk::Set_Field_Choice(D, Strain_Combo, 1);
+    // The grid of the additional parameters holds the twelve general ones
+    // too; as loaded it shows nine pairs, Str4 to Str12.
+    wk::Set_Grid_Columns(D, Additional_Grid, 18);
     const int str = std::abs(ph.Str);
     if (str == dm::Microstructure::Models && ph.Strain_Model == dm::Strain_Model::Uniaxial) {
       wk::Set_Field_Choice(D, Strain_Combo, 2);
@@ -260,8 +271,8 @@ class Microstructure {
       wk::Set_Field_Choice(D, Strain_Combo, 3);
       Enable_Strain_Page(Additional);
       wk::Set_Dialog_Page(D, Additional);
+      wk::Set_Grid_Columns(D, Additional_Grid, 10);
       Put_Slots(Additional_Grid, 21, 5, counts);
-      Open_Pairs(Additional_Grid, 5, 24);
     } else if (str == dm::Microstructure::Models) {
       wk::Set_Dialog_Page(D, Axial);
       wk::Enable_Field(D, Axial_Grid, false);
@@ -280,6 +291,7 @@ class Microstructure {
       wk::Set_Dialog_Page_Text(D, Additional, "General Parameters");
       Enable_Strain_Page(ph.Str == dm::Microstructure::Quadratic_Size_Strain ? 0 : Additional);
       wk::Set_Dialog_Page(D, Additional);
+      wk::Set_Grid_Columns(D, Additional_Grid, 24);
       for (int k = 1; k <= 12; ++k) wk::Set_Grid_Column_Label(D, Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
       Put_Slots(Additional_Grid, 21, 12, counts);
     }
@@ -291,23 +303,28 @@ class Microstructure {
                              ph.Str == dm::Microstructure::Quadratic_Size ||
                              ph.Str == dm::Microstructure::Quadratic_Size_Strain;
     wk::Enable_Field(D, Sz_Grid, generalized);
+    wk::Enable_Dialog_Page(D, Generalized, generalized);
     if (generalized) Put_Slots(Sz_Grid, 51, 6, counts);
     const int size = ph.Size_Model;
+    Enable_Size_Page(0);
     if (dm::Size_Conditions(size)) {
       wk::Set_Field_Choice(D, Size_Combo, 3);
+      Enable_Size_Page(Rules);
       wk::Enable_Field(D, Rules_Grid, true);
       for (int i = 1; i <= -size; ++i) {
-        for (int k = 1; k <= 3; ++k) wk::Set_Cell_Integer(D, Rules_Grid, i, k, ph.Size_Cond_Hkl(k, i));
-        for (int k = 1; k <= 5; ++k) wk::Set_Cell_Real(D, Rules_Grid, i, 3 + k, ph.Size_Cond_Values(k, i));
-        Put_Code_Cell(D, Rules_Grid, 9, i, pp.Phase_Values[dm::Phase_Slot::Size(i)],
+        for (int k = 1; k <= 5; ++k)
+          wk::Set_Cell_Integer(D, Rules_Grid, i, k, std::lround(ph.Size_Cond_Values(k, i)));
+        Put_Code_Cell(D, Rules_Grid, 6, i, pp.Phase_Values[dm::Phase_Slot::Size(i)],
                       counts.State(pp.Phase_Codes[dm::Phase_Slot::Size(i)]));
       }
     } else if (size == dm::Size_Model::Platelet || size == dm::Size_Model::Needle) {
       wk::Set_Field_Choice(D, Size_Combo, 2);
+      Enable_Size_Page(Platelet);
       wk::Enable_Field(D, Platelet_Grid, true);
       for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Platelet_Grid, 1, k, ph.Size_Axis[k]);
     } else if (dm::Size_Harmonics(size)) {
       wk::Set_Field_Choice(D, Size_Combo, 4);
+      Enable_Size_Page(Harmonics);
       wk::Enable_Field(D, Harmonic_Grid, true);
       wk::Enable_Field(D, Size_Class, true);
       Label_Harmonics(size);
@@ -320,7 +337,12 @@ class Microstructure {
       Refine_Box_Toggled(D, m, [&](int, int column) { return Pp().Phase_Codes[first_slot + (column - 1) / 2]; });
     };
     switch (m.value) {
-      case Model_Combo: wk::Enable_Field(D, Sz_Grid, wk::Field_Choice(D, Model_Combo) >= 3); break;
+      case Model_Combo: {
+        const bool generalized = wk::Field_Choice(D, Model_Combo) >= 3;
+        wk::Enable_Field(D, Sz_Grid, generalized);
+        wk::Enable_Dialog_Page(D, Generalized, generalized);
+        break;
+      }
       case Strain_Combo: {
         const int e = wk::Field_Choice(D, Strain_Combo);
         const int page = e >= 2 && e <= 4 ? e - 1 : 0;
@@ -336,6 +358,7 @@ class Microstructure {
       case Strain_Class: Label_Strain(Strain_Model_Of_Entry(wk::Field_Choice(D, Strain_Class))); break;
       case Size_Combo: {
         const int e = wk::Field_Choice(D, Size_Combo);
+        Enable_Size_Page(e >= 2 && e <= 4 ? Platelet + e - 2 : 0);
         wk::Enable_Field(D, Platelet_Grid, e == 2);
         wk::Enable_Field(D, Rules_Grid, e == 3);
         wk::Enable_Field(D, Harmonic_Grid, e == 4);
@@ -358,7 +381,7 @@ class Microstructure {
       case Quartic_Grid: toggled(18); break;
       case Harmonic_Grid: case Sz_Grid: toggled(51); break;
       case Rules_Grid:
-        if (m.x == 10)
+        if (m.x == 7)
           Refine_Box_Toggled(D, m, [&](int row, int) { return Pp().Phase_Codes[dm::Phase_Slot::Size(row)]; });
         break;
       default: break;
@@ -378,10 +401,10 @@ class Microstructure {
     if (page <= Quartic) {
       odd(Str_Grid, 5);
       odd(Xi_Grid, 1);
-      if (page == Additional) odd(Additional_Grid, 23);
+      if (page == Additional) odd(Additional_Grid, wk::Grid_Columns(D, Additional_Grid) - 1);
       if (page == Quartic) odd(Quartic_Grid, 29);
     } else {
-      if (page == Rules) odd(Rules_Grid, 9, 9, 9);
+      if (page == Rules) odd(Rules_Grid, 6, 9, 6);
       if (page == Harmonics) odd(Harmonic_Grid, 17);
       if (page == Generalized) odd(Sz_Grid, 11);
     }
@@ -458,26 +481,19 @@ class Microstructure {
         // The complete rows from the first; at least two.
         int rules = 0;
         for (int i = 1; i <= dm::Max_Size_Conditions; ++i) {
-          int hkl[3];
-          float values[5];
+          int n[5];
           bool complete = true;
-          for (int k = 0; k < 3 && complete; ++k) {
+          for (int k = 0; k < 5 && complete; ++k) {
             const auto v = wk::Cell_Integer(D, Rules_Grid, i, k + 1);
             complete = v.has_value();
-            if (v) hkl[k] = static_cast<int>(*v);
+            if (v) n[k] = static_cast<int>(*v);
           }
-          for (int k = 0; k < 5 && complete; ++k) {
-            const auto v = wk::Cell_Real(D, Rules_Grid, i, k + 4);
-            complete = v.has_value();
-            if (v) values[k] = static_cast<float>(*v);
-          }
-          const auto sz = wk::Cell_Real(D, Rules_Grid, i, 9);
+          const auto sz = wk::Cell_Real(D, Rules_Grid, i, 6);
           if (!complete || !sz) break;
-          for (int k = 0; k < 3; ++k) ph.Size_Cond_Hkl(k + 1, i) = hkl[k];
-          for (int k = 0; k < 5; ++k) ph.Size_Cond_Values(k + 1, i) = values[k];
+          for (int k = 0; k < 5; ++k) ph.Size_Cond_Values(k + 1, i) = static_cast<float>(n[k]);
           pp.Phase_Values[dm::Phase_Slot::Size(i)] = static_cast<float>(*sz);
           float& code = pp.Phase_Codes[dm::Phase_Slot::Size(i)];
-          code = Refine_Box_To_Code(wk::Cell_Checked(D, Rules_Grid, i, 10), code);
+          code = Refine_Box_To_Code(wk::Cell_Checked(D, Rules_Grid, i, 7), code);
           rules = i;
         }
         if (rules < 2) return Fail("Incorrect number of rules");

@@ -3,6 +3,7 @@
 // by the profile function and, for time of flight, by their own names),
 // the asymmetry or exponential-decay terms and the preferred orientation.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -135,6 +136,13 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
                                        {.title = "Ref", .kind = wk::Cell_Kind::Check_Box},
                                        {.title = "Fraction", .kind = wk::Cell_Kind::Real, .decimals = 6},
                                        {.title = "Ref", .kind = wk::Cell_Kind::Check_Box}};
+  // The scale and overall B in the general form with five significant
+  // digits; the cell's lengths with 6 decimals, its angles with 3.
+  std::vector<wk::Grid_Column> factor_columns = Value_Columns({"Scale", "Overall B-factor"}, 5);
+  for (wk::Grid_Column& c : factor_columns)
+    if (c.kind == wk::Cell_Kind::Real) c.significant = 5;
+  std::vector<wk::Grid_Column> cell_columns = Value_Columns({"a", "b", "c"}, 6);
+  for (wk::Grid_Column& c : Value_Columns({"alpha", "beta", "gamma"}, 3)) cell_columns.push_back(c);
   char caption[48];
   std::snprintf(caption, sizeof caption, "Profile Parameters: Phase %2d   Pattern %d ", phase,
                 pattern % 10);
@@ -152,14 +160,14 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
              .row = 0,
              .column = 1,
              .column_span = 2,
-             .columns = Value_Columns({"Scale", "Overall B-factor"}, 5)},
+             .columns = factor_columns},
             {.id = 1025, .kind = K::Label, .text = "Cell Parameters", .row = 1},
             {.id = Cell,
              .kind = K::Grid,
              .row = 1,
              .column = 1,
              .column_span = 2,
-             .columns = Value_Columns({"a", "b", "c", "alpha", "beta", "gamma"}, 6)},
+             .columns = cell_columns},
             {.id = 1007, .kind = K::Label, .text = "FWHM Parameters", .row = 2, .page = Fwhm_Page},
             Grid(Fwhm, Fwhm_Page, 3, Value_Columns(fwhm_titles, 6)),
             {.id = 1010, .kind = K::Label, .text = "Shape Parameters", .row = 4, .page = Fwhm_Page},
@@ -306,6 +314,16 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
     };
     reshow(Factors, 3);
     reshow(Cell, 11);
+    // The buttons show the angles again with the lengths' 6 decimals.
+    for (int c = 7; c <= 11; c += 2)
+      if (wk::Field_Enabled(D, Cell) && wk::Cell_Enabled(D, Cell, 1, c))
+        if (const std::optional<double> v = wk::Cell_Real(D, Cell, 1, c)) {
+          char text[64];
+          const std::to_chars_result r =
+              std::to_chars(text, text + sizeof text, *v, std::chars_format::fixed, 6);
+          wk::Set_Cell_Text(D, Cell, 1, c,
+                            std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
+        }
     switch (wk::Dialog_Page(D)) {
       case Fwhm_Page:
         reshow(Fwhm, static_cast<int>(fwhm_titles.size()) * 2);

@@ -31,6 +31,8 @@ constexpr int Phase_Spin = 1507, Phase_Name = 1254;
 constexpr int Distance_Count = 1256, Distance_Grid = 1320, Angle_Count = 1257, Angle_Grid = 1319,
               Moment_Count = 1258, Moment_Grid = 1261;
 constexpr int Grid_Rows_Held = 50;
+// The tab pages, from 1: range limits, linear restraints, distances, angles, moments.
+constexpr int Distance_Page = 3, Angle_Page = 4, Moment_Page = 5;
 
 bool Moment_Phase(int phase) {
   const int jbt = std::abs(dm::Phase(Document(), phase).JBT);
@@ -100,6 +102,8 @@ class Restraints {
       for (const int f : {Phase_Spin, Distance_Count, Distance_Grid, Angle_Count, Angle_Grid,
                           Moment_Count, Moment_Grid})
         wk::Enable_Field(D, f, false);
+      for (const int p : {Distance_Page, Angle_Page, Moment_Page})
+        wk::Enable_Dialog_Page(D, p, false);
     }
     for (;;) {
       const int button = Run_Dialog_Steps(
@@ -318,7 +322,11 @@ class Restraints {
       wk::Set_Cell_Real(D, Distance_Grid, j, 6, r.Target);
       wk::Set_Cell_Real(D, Distance_Grid, j, 7, r.Sigma);
     }
+    // A phase holds angle or moment restraints, never both: the other
+    // page is closed.
     const bool moments = Moment_Phase(h);
+    wk::Enable_Dialog_Page(D, Angle_Page, !moments);
+    wk::Enable_Dialog_Page(D, Moment_Page, moments);
     wk::Enable_Field(D, Angle_Count, !moments);
     wk::Enable_Field(D, Moment_Count, moments);
     const int ang = moments ? 0 : std::clamp(ph.Ang, 0, dm::NCONST);

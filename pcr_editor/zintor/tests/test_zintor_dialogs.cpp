@@ -2641,6 +2641,54 @@ TEST_F(Zintor_Restraints, ThePhaseSpinnerChoosesThePhase) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 2).Distance_Restraint[1].Operator, 1);
 }
 
+// The angle page is open for a phase whose JBT is neither +-1 nor +-5 and
+// the moment page for one whose JBT is; the Phase spinner applies the same
+// rule to the phase it shows.  Without phases the three phase pages are
+// closed.
+TEST_F(Zintor_Restraints, TheAngleOrTheMomentPageByThePhasesKind) {
+  const auto pages = [] {
+    std::string open;
+    for (int p = 3; p <= 5; ++p) open += wk::Dialog_Page_Enabled(Res_D, p) ? '+' : '-';
+    return open;
+  };
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "++-"}, {2, "++-"}, {-5, "+-+"}, {5, "+-+"}, {1, "+-+"}, {-1, "+-+"}, {3, "++-"}};
+  for (const auto& [jbt, expected] : cases) {
+    dm::Phase(Zintor::Document(), 1).JBT = jbt;
+    std::string shown;
+    seam::Queue_Dialog_Answer(
+        {.dialog = Res_D, .button = wk::Cancel_Button, .look = [&] { shown = pages(); }});
+    Dialogs::Dialog_Restraints();
+    EXPECT_EQ(shown, expected) << "JBT " << jbt;
+  }
+
+  dm::Phase(Zintor::Document(), 1).JBT = 0;
+  dm::Copy_Phase(Zintor::Document(), 1);
+  dm::Global(Zintor::Document()).NPHASE = 2;
+  dm::Phase(Zintor::Document(), 2).JBT = -1;
+  std::vector<std::string> shown;
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .entries = {{1507, 2LL}}, .button = Dialogs::Help_Button, .look = [&] {
+         shown.push_back(pages());
+       }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .entries = {{1507, 1LL}}, .button = Dialogs::Help_Button, .look = [&] {
+         shown.push_back(pages());
+       }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .button = wk::Cancel_Button, .look = [&] { shown.push_back(pages()); }});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(shown, (std::vector<std::string>{"++-", "+-+", "++-"}));
+
+  dm::Global(Zintor::Document()).NPHASE = 0;
+  std::string none;
+  seam::Queue_Dialog_Answer(
+      {.dialog = Res_D, .button = wk::Cancel_Button, .look = [&] { none = pages(); }});
+  Dialogs::Dialog_Restraints();
+  EXPECT_EQ(none, "---");
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+}
+
 // ---- microstructure --------------------------------------------------------------
 
 // The words of the comment lines of the control file written for a model,
@@ -2838,13 +2886,61 @@ TEST_F(Zintor_Dialogs, MicrostructureStrainPagesByFormulationAndModel) {
   EXPECT_EQ(std::count(captions.begin(), captions.end(), "n1 H + n2 K + n3 L = n4 N + n5"), 1);
 }
 
+// The size model's pages: the generalized parameters' page open for Str
+// -1, 2 and 3 (and by the formulation chosen anew), of the others only the
+// model's; a model chosen anew opens its page alone and leaves the
+// generalized one.  The additional strain parameters' grid holds Str4 to
+// Str12 as loaded, five pairs for Str 0 with its additional model, twelve
+// for the general formulation; the rules' grid n1 to n5, Sz and its box.
+TEST_F(Zintor_Dialogs, MicrostructureSizePagesAndTheirGrids) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  struct Case {
+    int str, strain_model, size_model;
+    long long size_chosen, model_chosen;  // entries then chosen; 0: none
+    const char* seen;
+  } cases[] = {{0, 0, 0, 0, 0, "---- 18 Str4 Str12"},   {2, 0, 0, 0, 0, "---+ 18 Str4 Str12"},
+               {0, 0, -3, 0, 0, "-+-- 18 Str4 Str12"},  {0, 0, 1, 0, 0, "+--- 18 Str4 Str12"},
+               {-1, 0, 17, 0, 0, "--++ 24 Str1 Str12"}, {0, 0, 1, 3, 0, "-+-- 18 Str4 Str12"},
+               {3, 0, 0, 1, 0, "---+ 24 Str1 Str12"},   {2, 0, 0, 0, 1, "---- 18 Str4 Str12"},
+               {0, 0, 0, 0, 3, "---+ 18 Str4 Str12"},   {0, 9, 0, 0, 0, "---- 10 Str4 Str8"},
+               {1, 0, 0, 0, 0, "---- 24 Str1 Str12"}};
+  for (const Case& c : cases) {
+    dm::Phase(Zintor::Document(), 1).Str = c.str;
+    dm::Phase(Zintor::Document(), 1).Strain_Model = c.strain_model;
+    dm::Phase(Zintor::Document(), 1).Size_Model = c.size_model;
+    std::string seen;
+    seam::Clear_Records();
+    std::vector<seam::Field_Entry> entries;
+    if (c.size_chosen) entries.push_back({1255, c.size_chosen});
+    if (c.model_chosen) entries.push_back({1413, c.model_chosen});
+    seam::Queue_Dialog_Answer(
+        {.dialog = Micro_D, .entries = entries, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = [&] {
+                                 for (int p = 4; p <= 7; ++p)
+                                   seen += wk::Dialog_Page_Enabled(Micro_D, p) ? "+" : "-";
+                                 const int n = wk::Grid_Columns(Micro_D, 1398);
+                                 seen += " " + std::to_string(n) + " " +
+                                         wk::Grid_Column_Label(Micro_D, 1398, 1) + " " +
+                                         wk::Grid_Column_Label(Micro_D, 1398, n - 1);
+                               }});
+    Dialogs::Dialog_Microstructure(1, 1);
+    EXPECT_EQ(seen, c.seen) << c.str << " " << c.strain_model << " " << c.size_model;
+  }
+  std::vector<std::string> rules;
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = [&] {
+                               for (int c = 1; c <= wk::Grid_Columns(Micro_D, 1387); ++c)
+                                 rules.push_back(wk::Grid_Column_Label(Micro_D, 1387, c));
+                             }});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(rules, (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "Sz", ""}));
+}
+
 // Size rules: one complete row is too few ("Incorrect number of rules",
 // the dialog stays), three give Size-Model -3.
 TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
   Editor().help_dir = std::string(HELP_DIR) + "/";
   std::vector<seam::Cell_Entry> row1 = {{1387, 1, 1, 1LL}, {1387, 1, 2, 0LL}, {1387, 1, 3, 0LL},
-                                        {1387, 1, 4, 1.0}, {1387, 1, 5, 0.0}, {1387, 1, 6, 0.0},
-                                        {1387, 1, 7, 2.0}, {1387, 1, 8, 0.0}, {1387, 1, 9, 0.05}};
+                                        {1387, 1, 4, 2LL}, {1387, 1, 5, 0LL}, {1387, 1, 6, 0.05}};
   std::vector<seam::Cell_Entry> more;
   for (int r = 2; r <= 3; ++r)
     for (seam::Cell_Entry c : row1) {
@@ -2859,7 +2955,8 @@ TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_EQ(seam::Shown_Boxes()[0].text, "Incorrect number of rules");
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Size_Model, -3);
-  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Hkl(1, 3), 1);
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Values(1, 3), 1.0f);
+  EXPECT_FLOAT_EQ(dm::Phase(Zintor::Document(), 1).Size_Cond_Values(4, 3), 2.0f);
   EXPECT_FLOAT_EQ(dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Values[53], 0.05f);
 }
 
@@ -2888,6 +2985,142 @@ TEST_F(Zintor_Dialogs, IntegratedIntensitiesSlots) {
   for (int k = 1; k <= 7; ++k) EXPECT_FLOAT_EQ(pp.Phase_Values[12 + k], 0.01f * k) << k;
   EXPECT_EQ(pp.Phase_Codes[19], 1.0f);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(pp.Phase_Codes[6 + k], cell_codes[k]) << k;
+}
+
+// Scale factors and extinction (and the profile dialog's scale and
+// overall B) show five significant digits, in exponent form outside 0.1 to
+// 10^5; the profile dialog's cell shows a, b, c with 6 decimals and the
+// angles with 3, all six with 6 once Refine All has shown them again, an
+// angle with 3 when its box shows it again.
+TEST_F(Zintor_Dialogs, CodeValuesInTheirDisplayForms) {
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
+  pp.Phase_Values[1] = 1234.5678f;
+  pp.Phase_Values[2] = 0.000123456f;
+  pp.Phase_Values[12] = 0.0f;
+  pp.Phase_Values[13] = 123456.7f;
+  pp.Phase_Values[14] = -0.0999996f;
+  pp.Phase_Values[15] = 9.999996f;
+  struct Case {
+    int dialog, grid, column;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {Dialogs::Intensities_Dialog, 1359, 1, "1234.6"},
+      {Dialogs::Intensities_Dialog, 1359, 3, "0.12346E-03"},
+      {Dialogs::Intensities_Dialog, 1359, 11, "0.0000"},
+      {Dialogs::Intensities_Dialog, 1369, 1, "0.12346E+06"},
+      {Dialogs::Intensities_Dialog, 1369, 3, "-0.10000"},
+      {Dialogs::Intensities_Dialog, 1369, 5, "10.000"},
+      {Dialogs::Profile_Dialog, 1266, 1, "1234.6"},
+      {Dialogs::Profile_Dialog, 1266, 3, "0.12346E-03"},
+      {Dialogs::Profile_Dialog, 1378, 1, "5.640000"},
+      {Dialogs::Profile_Dialog, 1378, 7, "90.000"},
+      {Dialogs::Profile_Dialog, 1378, 11, "90.000"},
+  };
+  std::map<int, std::vector<std::string>> shown;
+  for (const int d : {Dialogs::Intensities_Dialog, Dialogs::Profile_Dialog})
+    seam::Queue_Dialog_Answer({.dialog = d, .button = wk::Cancel_Button, .look = [&, d] {
+                                 for (const Case& c : cases)
+                                   if (c.dialog == d)
+                                     shown[d].push_back(wk::Cell_Text(d, c.grid, 1, c.column));
+                               }});
+  Dialogs::Dialog_Integrated_Intensities(1, 1);
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  std::map<int, std::size_t> next;
+  for (const Case& c : cases) {
+    const std::size_t k = next[c.dialog]++;
+    ASSERT_LT(k, shown[c.dialog].size());
+    EXPECT_EQ(shown[c.dialog][k], c.text)
+        << c.dialog << " grid " << c.grid << " column " << c.column;
+  }
+  // The shown texts read back as the values.
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Intensities_Dialog});
+  Dialogs::Dialog_Integrated_Intensities(1, 1);
+  EXPECT_FLOAT_EQ(pp.Phase_Values[2], 0.00012346f);
+  EXPECT_FLOAT_EQ(pp.Phase_Values[13], 123460.0f);
+
+  constexpr int P = Dialogs::Profile_Dialog;
+  std::vector<std::string> after;
+  seam::Queue_Dialog_Answer({.dialog = P, .button = 1342});
+  seam::Queue_Dialog_Answer({.dialog = P, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int c : {1, 7, 11})
+                                 after.push_back(wk::Cell_Text(P, 1378, 1, c));
+                               after.push_back(wk::Cell_Text(P, 1266, 1, 1));
+                             }});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  EXPECT_EQ(after, (std::vector<std::string>{"5.640000", "90.000000", "90.000000", "1234.6"}));
+  // After Refine All, alpha's box cleared (and a emptied, which keeps the
+  // dialog open): alpha is shown with 3 decimals again, gamma keeps 6.
+  after.clear();
+  seam::Queue_Dialog_Answer({.dialog = P, .button = 1342});
+  seam::Queue_Dialog_Answer(
+      {.dialog = P, .cells = {{1378, 1, 1, std::string("")}, {1378, 1, 8, false}}});
+  seam::Queue_Dialog_Answer({.dialog = P, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int c : {7, 11})
+                                 after.push_back(wk::Cell_Text(P, 1378, 1, c));
+                             }});
+  Dialogs::Dialog_Profile_Parameters(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(after, (std::vector<std::string>{"90.000", "90.000000"}));
+}
+
+// A group with a cell that cannot be read keeps the dialog open, its
+// readable cells and the groups before it stored, the groups after it not
+// read; a length typed beyond 0 to 1000 or an angle beyond 0 to 180 is
+// taken as the nearer bound.
+TEST_F(Zintor_Dialogs, IntegratedIntensitiesPartlyReadAndInRange) {
+  constexpr int D = Dialogs::Intensities_Dialog;
+  struct Case {
+    const char* what;
+    std::vector<seam::Cell_Entry> cells;
+    bool refused;
+    std::array<float, 3> cell;  // a, b, alpha
+    float sc1, sc3, ext1;
+  };
+  const std::vector<Case> cases = {
+      {"b empty",
+       {{1267, 1, 1, 6.5}, {1267, 1, 2, std::string("")}, {1359, 1, 1, 2.5}},
+       true,
+       {6.5f, 5.64f, 90.0f},
+       0.0f,
+       0.0f,
+       0.0f},
+      {"Sc2 empty",
+       {{1267, 1, 1, 6.5},
+        {1359, 1, 1, 2.5},
+        {1359, 1, 3, std::string("")},
+        {1359, 1, 5, 8.5},
+        {1369, 1, 1, 0.3}},
+       true,
+       {6.5f, 5.64f, 90.0f},
+       2.5f,
+       8.5f,
+       0.0f},
+      {"beyond the ranges",
+       {{1267, 1, 1, 2000.0}, {1267, 1, 2, -5.0}, {1267, 1, 4, 200.0}},
+       false,
+       {1000.0f, 0.0f, 180.0f},
+       0.0f,
+       0.0f,
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 1);
+    pp.Phase_Values[1] = pp.Phase_Values[3] = pp.Phase_Values[13] = 0.0f;
+    seam::Clear_Records();
+    seam::Queue_Dialog_Answer({.dialog = D, .cells = c.cells});
+    if (c.refused) seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+    Dialogs::Dialog_Integrated_Intensities(1, 1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << c.what << Shown();
+    EXPECT_EQ(seam::Shown_Boxes().size(), c.refused ? 1u : 0u) << c.what << Shown();
+    EXPECT_FLOAT_EQ(pp.Cell_Constants[1], c.cell[0]) << c.what;
+    EXPECT_FLOAT_EQ(pp.Cell_Constants[2], c.cell[1]) << c.what;
+    EXPECT_FLOAT_EQ(pp.Cell_Constants[4], c.cell[2]) << c.what;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[1], c.sc1) << c.what;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[3], c.sc3) << c.what;
+    EXPECT_FLOAT_EQ(pp.Phase_Values[13], c.ext1) << c.what;
+  }
 }
 
 // ---- hkl shifts ------------------------------------------------------------------
