@@ -4,7 +4,7 @@
 // the kit.  The kit offers one root window (number 0) with a menu bar, tool
 // bars and a status bar, child windows (numbers from 1, given by the kit),
 // text panes, drawing panes that keep and repaint their figures, off-screen
-// bitmaps, 2D drawing in world units, PNG, SVG and PDF export, printing,
+// bitmaps, 2D drawing in world units, export as pictures and vector files, printing,
 // OpenGL panes, modal message boxes, dialogs defined as data (with grids,
 // spinners, track bars and group boxes) and addressed by numeric dialog and
 // field ids, file selectors, a colour chooser, a help viewer, timers and
@@ -960,12 +960,16 @@ void Draw_Axes(const Axes_Layout& axes);
 
 // ---- hardcopy and export ------------------------------------------------------------
 //
-// A pane's picture can be written as PNG, SVG (Qt's SVG generator) or PDF
-// (Qt's PDF writer, one page), at its own size or another; figures keep their
+// A pane's picture can be written as PNG or BMP (Qt's image writers), SVG
+// (Qt's SVG generator), PDF (Qt's PDF writer, one page), or PostScript
+// (level 2, one page, a pixel a point, texts in the standard fonts), DXF
+// (ASCII, the oldest common version: lines, polylines, solids, texts; no
+// pictures), CGM (clear-text encoding) and EMF (enhanced metafile), drawn
+// by the kit itself, at its own size or another; figures keep their
 // proportions.  A hardcopy is a target of its own: the program selects it,
 // draws its picture again and ends it, which writes the file (or prints).
 // Formats other than these are not offered.
-enum class Export_Format { Png, Svg, Pdf };
+enum class Export_Format { Png, Svg, Pdf, PostScript, Bmp, Dxf, Cgm, Emf };
 bool Export_Drawing(int window, std::string_view file_name, Export_Format format, int width = 0,
                     int height = 0);
 bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width, int height);

@@ -1,5 +1,6 @@
-// Hardcopy and export of drawings: PNG, SVG (Qt's SVG generator), PDF (Qt's
-// PDF writer) and printing through Qt's print dialog.
+// Hardcopy and export of drawings: PNG and BMP, SVG (Qt's SVG generator),
+// PDF (Qt's PDF writer), the kit's own vector formats (window_kit_vector.cpp)
+// and printing through Qt's print dialog.
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -104,18 +105,26 @@ QSize& Last_Hardcopy_Size() {
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format) {
   if (size.width() < 1 || size.height() < 1) return false;
-  if (format == Export_Format::Png) {
+  if (format == Export_Format::Png || format == Export_Format::Bmp) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     Paint_Shapes(painter, shapes, QSizeF(size), true);
     painter.end();
-    return Write_Png(image, file_name);
+    if (format == Export_Format::Png) return Write_Png(image, file_name);
+    QSaveFile file(To_Q(file_name));
+    if (!file.open(QIODevice::WriteOnly) ||
+        !image.convertToFormat(QImage::Format_RGB32).save(&file, "BMP")) {
+      file.cancelWriting();
+      return false;
+    }
+    return file.commit();
   }
   QSaveFile file(To_Q(file_name));
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const bool written =
-      format == Export_Format::Svg ? Write_Svg(shapes, size, file) : Write_Pdf(shapes, size, file);
+  const bool written = format == Export_Format::Svg   ? Write_Svg(shapes, size, file)
+                       : format == Export_Format::Pdf ? Write_Pdf(shapes, size, file)
+                                                      : Write_Recorded(shapes, size, format, file);
   if (!written) {
     file.cancelWriting();
     return false;

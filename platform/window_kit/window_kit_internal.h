@@ -329,6 +329,9 @@ QSize& Last_Hardcopy_Size();  // of the hardcopy ended last
 // Writes figures as a file of `format` at `size`; false when it cannot.
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format);
+// Writes figures as PostScript, DXF, CGM or EMF (the formats drawn on the
+// kit's own recording device); false when the file cannot be written.
+bool Write_Recorded(const std::vector<Shape>& shapes, QSize size, Export_Format format, QIODevice& file);
 // Renders a pane's figures as a picture of its size.
 QImage Render_Pane(int window);
 // Writes a picture as PNG through a temporary file.

@@ -535,8 +535,8 @@ void Check_Method(int method) {
 bool Model3D_Command(int c) {
   Model3D_State& s = Model3D();
   switch (c) {
-    case 40032: Save_Picture_File(s.window, Draw_Model_Hardcopy); return true;
-    case 40039: Print_Picture(s.window, "Dravelin 3D model", Draw_Model_Hardcopy); return true;
+    case 40032: Save_Picture_File(s.window, Draw_Model_Hardcopy, false); return true;
+    case 40039: Print_Picture(s.window, Draw_Model_Hardcopy, "Incorrect Filename "); return true;
     case 40066: About_Box(); return true;
     case 40041: return false;
     case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:

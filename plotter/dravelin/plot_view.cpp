@@ -6,8 +6,10 @@
 // the plot area is (180, 120)-(1020, 680).  Each picture is drawn into an
 // off-screen bitmap of the pane's size and put into the pane in one step.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <cstdio>
 #include <limits>
@@ -815,48 +817,15 @@ void Draw_Hardcopy() {
 
 }  // namespace
 
-void Print_Plot() { Print_Picture(0, "Dravelin plot", Draw_Hardcopy); }
+void Print_Plot() { Print_Picture(0, Draw_Hardcopy, "Incorrect Filename"); }
 
-void Save_Graphic_File() { Save_Picture_File(0, Draw_Hardcopy); }
+void Save_Graphic_File() { Save_Picture_File(0, Draw_Hardcopy, true); }
 
-void Print_Picture(int window, std::string_view title, const std::function<void()>& draw) {
-  if (!wk::Begin_Printed_Hardcopy(title, std::max(wk::Drawing_Width(window), 1),
-                                  std::max(wk::Drawing_Height(window), 1)))
-    return;
-  draw();
-  wk::End_Hardcopy();
-}
+namespace {
 
-void Save_Picture_File(int window, const std::function<void()>& draw) {
-  wk::Load_Dialog({.id = Graphic_Format_Dialog,
-                   .title = "Select Graphic Format File",
-                   .fields = {{.id = Graphic_Format_Radio,
-                               .kind = wk::Field_Kind::Radio_Group,
-                               .text = "Format to export",
-                               .row = 0,
-                               .column = 0,
-                               .column_span = 2,
-                               .items = {"Scalable Vector Graphics (SVG)",
-                                         "Portable Document Format (PDF)",
-                                         "Portable Network Graphics (PNG)"}},
-                              {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
-                               .text = "OK", .row = 1, .column = 0, .closes = true},
-                              {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
-                               .text = "Cancel", .row = 1, .column = 1, .closes = true}},
-                   .default_button = wk::OK_Button});
-  wk::Set_Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio, 1);
-  const int button = wk::Run_Dialog(Graphic_Format_Dialog);
-  const int choice = wk::Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio);
-  wk::Unload_Dialog(Graphic_Format_Dialog);
-  if (button != wk::OK_Button || choice < 1 || choice > 3) return;
-  static constexpr wk::Export_Format formats[] = {wk::Export_Format::Svg, wk::Export_Format::Pdf,
-                                                  wk::Export_Format::Png};
-  static constexpr const char* extensions[] = {".svg", ".pdf", ".png"};
-  const auto chosen = wk::Select_File(wk::File_Mode::Save,
-                                      "Saving Graphics|*" + std::string(extensions[choice - 1]) + "|",
-                                      "Exporting Graphics", "filename");
-  if (!chosen) return;
-  // The hardcopy options: the file's name, which may still be changed.
+// The hardcopy options: the file's name, which may still be changed; the
+// name trimmed, nullopt when cancelled.
+std::optional<std::string> Hardcopy_Options(const std::string& name) {
   wk::Load_Dialog({.id = Hardcopy_Options_Dialog,
                    .title = "Hardcopy Options",
                    .fields = {{.id = 0, .kind = wk::Field_Kind::Label, .text = "File name :",
@@ -868,20 +837,104 @@ void Save_Picture_File(int window, const std::function<void()>& draw) {
                               {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
                                .text = "Cancel", .row = 1, .column = 2, .closes = true}},
                    .default_button = wk::OK_Button});
-  wk::Set_Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field, *chosen);
+  wk::Set_Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field, name);
   const int options = wk::Run_Dialog(Hardcopy_Options_Dialog);
-  std::string name(ORBX_Kit::Trim(wk::Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field)));
+  std::string chosen(ORBX_Kit::Trim(wk::Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field)));
   wk::Unload_Dialog(Hardcopy_Options_Dialog);
-  if (options != wk::OK_Button) return;
-  if (name.empty()) return Show_Error_Box("Incorrect Filename ");
-  const std::size_t slash = name.find_last_of('/');
-  if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-    name += extensions[choice - 1];
-  if (!wk::Begin_Hardcopy(name, formats[choice - 1], std::max(wk::Drawing_Width(window), 1),
+  if (options != wk::OK_Button) return std::nullopt;
+  return chosen;
+}
+
+// The hardcopy of the window's size into the file, drawn by `draw`.
+void Write_Hardcopy(int window, const std::string& name, wk::Export_Format format,
+                    const std::function<void()>& draw) {
+  if (!wk::Begin_Hardcopy(name, format, std::max(wk::Drawing_Width(window), 1),
                           std::max(wk::Drawing_Height(window), 1)))
     return Show_Error_Box("Incorrect Filename ");
   draw();
   if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
+}
+
+std::string Lower_Extension(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = name.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+}  // namespace
+
+void Print_Picture(int window, const std::function<void()>& draw, std::string_view blank_name) {
+  const std::string& os = Program_Identity().OS_Word;
+  if (os == "WIND") {
+    if (!wk::Begin_Printed_Hardcopy("Print", std::max(wk::Drawing_Width(window), 1),
+                                    std::max(wk::Drawing_Height(window), 1)))
+      return;
+    draw();
+    wk::End_Hardcopy();
+    return;
+  }
+  if (os != "LINU" && os != "MACO") return Show_Error_Box("Error detecting the Operating System");
+  // The PostScript printer: a file of the name the options give.
+  const auto name = Hardcopy_Options("filename.ps");
+  if (!name) return;
+  if (name->empty()) return Show_Error_Box(std::string(blank_name));
+  Write_Hardcopy(window, *name, wk::Export_Format::PostScript, draw);
+}
+
+void Save_Picture_File(int window, const std::function<void()>& draw, bool file_selector) {
+  wk::Load_Dialog({.id = Graphic_Format_Dialog,
+                   .title = "Select Graphic Format File",
+                   .fields = {{.id = Graphic_Format_Radio,
+                               .kind = wk::Field_Kind::Radio_Group,
+                               .text = "Format to export",
+                               .row = 0,
+                               .column = 0,
+                               .column_span = 2,
+                               .items = {"PostScript (PS)", "Scalable Vector Graphics (SVG)",
+                                         "BMP, PCX or PNG", "Autocad (DXF)",
+                                         "Computer Graphics Metafile (CGM)",
+                                         "Windows Metafile (XMF, EMF)"}},
+                              {.id = wk::OK_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "OK", .row = 1, .column = 0, .closes = true},
+                              {.id = wk::Cancel_Button, .kind = wk::Field_Kind::Push_Button,
+                               .text = "Cancel", .row = 1, .column = 1, .closes = true}},
+                   .default_button = wk::OK_Button});
+  // Windows metafiles belong to that system's hardcopies.
+  wk::Enable_Field_Item(Graphic_Format_Dialog, Graphic_Format_Radio,
+                        Graphic_Format_Windows_Metafile, Program_Identity().OS_Word == "WIND");
+  wk::Set_Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio, 1);
+  const int button = wk::Run_Dialog(Graphic_Format_Dialog);
+  const int choice = wk::Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio);
+  wk::Unload_Dialog(Graphic_Format_Dialog);
+  if (button != wk::OK_Button || choice < 1 || choice > 6) return;
+  static constexpr wk::Export_Format formats[] = {
+      wk::Export_Format::PostScript, wk::Export_Format::Svg, wk::Export_Format::Png,
+      wk::Export_Format::Dxf,        wk::Export_Format::Cgm, wk::Export_Format::Emf};
+  static constexpr const char* extensions[] = {".ps", ".svg", ".png", ".dxf", ".cgm", ".emf"};
+  static constexpr const char* patterns[] = {"*.ps", "*.svg", "*.png; *.bmp; *.pcx",
+                                             "*.dxf", "*.cgm", "*.emf; *.xmf"};
+  std::string name = "filename";
+  if (file_selector) {
+    const auto chosen =
+        wk::Select_File(wk::File_Mode::Save,
+                        "Saving Graphics|" + std::string(patterns[choice - 1]) + "|",
+                        "Exporting Graphics", name);
+    if (!chosen) return;
+    name = *chosen;
+  }
+  const auto typed = Hardcopy_Options(name);
+  if (!typed) return;
+  name = *typed;
+  if (name.empty()) return Show_Error_Box("Incorrect Filename ");
+  std::string extension = Lower_Extension(name);
+  if (extension.empty()) name += extension = extensions[choice - 1];
+  // The bitmap: BMP by the name, PNG otherwise.
+  const wk::Export_Format format = choice == 3 && extension == ".bmp" ? wk::Export_Format::Bmp
+                                                                      : formats[choice - 1];
+  Write_Hardcopy(window, name, format, draw);
 }
 
 namespace {

@@ -141,14 +141,18 @@ void Focus_Y_Range();
 void Print_Plot();
 void Save_Graphic_File();
 // The same for the picture of another window: `draw` draws it again into
-// the hardcopy that these have selected (of the window's size).
-void Print_Picture(int window, std::string_view title, const std::function<void()>& draw);
-void Save_Picture_File(int window, const std::function<void()>& draw);
+// the hardcopy that these have selected (of the window's size).  Printing
+// here writes a PostScript file (the system's printer on "WIND"), whose
+// blank name is refused with `blank_name`; saving asks for the file with
+// a selector first when `file_selector`.
+void Print_Picture(int window, const std::function<void()>& draw, std::string_view blank_name);
+void Save_Picture_File(int window, const std::function<void()>& draw, bool file_selector);
 void Draw_Plot_Signature();
 // The About box of the program.
 void About_Box();
 inline constexpr int Graphic_Format_Dialog = 122;
 inline constexpr int Graphic_Format_Radio = 1220;
+inline constexpr int Graphic_Format_Windows_Metafile = 6;  // the group's last choice
 inline constexpr int Hardcopy_Options_Dialog = 123;
 inline constexpr int Hardcopy_File_Field = 1230;
 

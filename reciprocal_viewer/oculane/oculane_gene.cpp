@@ -335,10 +335,10 @@ void EVENTO_MENU(int command) {
       break;
     }
     case PostScript:
-      Export(".pdf", wk::Export_Format::Pdf);
+      Export(".ps", wk::Export_Format::PostScript);
       break;
     case Metafile:
-      Export(".svg", wk::Export_Format::Svg);
+      Export(".emf", wk::Export_Format::Emf);
       break;
     case Exit:
       Exit_Request() = 1;

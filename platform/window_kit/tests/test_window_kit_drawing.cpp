@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sched.h>
+
+#include <QImage>
 
 #include "support/picture_series.h"
 #include "support/pixel_checks.h"
@@ -952,6 +957,252 @@ TEST_F(Drawing_Test, AHardcopyRecordsTheFiguresDrawnAgainAndWritesOrPrintsThem) 
   EXPECT_EQ(Read_File(text).substr(0, 5), "%PDF-");
   EXPECT_EQ(seam::Shown_Print_Dialogs(),
             (std::vector<std::string>{"Print plot", "Print pane", "Print listing"}));
+  std::filesystem::remove_all(dir);
+}
+
+// A line, a filled triangle, a text and a picture of four cells, in a pane
+// of 200 x 120 pixels: the figures of the vector formats' tests.
+void Draw_Four_Figures() {
+  wk::Set_Colour(wk::Black);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 3);
+  wk::Draw_Line(0.05, 0.9, 0.95, 0.9);  // row 12, pixels 10 to 190
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Set_Colour(wk::Blue);
+  wk::Set_Fill(wk::Fill_Style::Solid);
+  const std::vector<double> tx = {0.1, 0.45, 0.1}, ty = {0.1, 0.1, 0.7};
+  wk::Draw_Polygon(tx, ty);  // corners (20, 108), (90, 108), (20, 36)
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  const std::vector<std::uint32_t> cells = {0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFFFF00FF};
+  wk::Draw_Pixels(0.6, 0.4, 0.9, 0.8, 2, 2, cells);  // pixels 120 to 180, rows 24 to 72
+  wk::Set_Colour(wk::Magenta);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.12);
+  wk::Draw_Text(0.55, 0.1, "Kestrano");  // baseline on row 108 from pixel 110
+}
+
+// The lines a program prints for a file, or nothing when it fails.
+std::vector<std::string> Output_Of(const std::string& command, const std::filesystem::path& out) {
+  if (std::system((command + " > '" + out.string() + "' 2>&1").c_str()) != 0) {
+    ADD_FAILURE() << command << ": " << Read_File(out);
+    return {};
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(Read_File(out));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A picture with the rows [y0, y1) and columns [x0, x1) made white.
+seam::Image Blanked(seam::Image image, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      image.pixels[static_cast<std::size_t>(y * image.width + x)] = 0xFFFFFFFF;
+  return image;
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+std::int32_t Le32_Signed(const std::string& b, std::size_t at) {
+  return static_cast<std::int32_t>(Le32(b, at));
+}
+
+TEST_F(Drawing_Test, PostScriptRendersAsThePngAndABmpIsItsPixels) {
+  int w = Pane(200, 120);
+  Draw_Four_Figures();
+  auto dir = Temp_Dir();
+  const std::string png = (dir / "four.png").string(), ps = (dir / "four.ps").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, png, wk::Export_Format::Png));
+  ASSERT_TRUE(wk::Export_Drawing(w, ps, wk::Export_Format::PostScript));
+  const std::string text = Read_File(ps);
+  EXPECT_EQ(text.substr(0, 11), "%!PS-Adobe-");
+  EXPECT_NE(text.find("%%BoundingBox: 0 0 200 120"), std::string::npos);
+  EXPECT_NE(text.find("/Helvetica-Latin1 findfont"), std::string::npos);  // a standard font
+  EXPECT_NE(text.find("(Kestrano) show"), std::string::npos);
+  EXPECT_NE(text.find(" image\n"), std::string::npos);
+  const std::string rendered = (dir / "rendered.png").string();
+  Output_Of(
+      "/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g200x120 -dTextAlphaBits=1 "
+      "-dGraphicsAlphaBits=1 -sOutputFile='" +
+          rendered + "' '" + ps + "'",
+      dir / "gs.txt");
+  auto back = seam::Read_Png(rendered);
+  auto own = seam::Read_Png(png);
+  ASSERT_TRUE(back && own);
+  EXPECT_TRUE(Pixel_Is(*back, 100, 12, wk::Black));
+  EXPECT_TRUE(Pixel_Is(*back, 35, 90, wk::Blue));
+  EXPECT_TRUE(Pixel_Is(*back, 80, 50, wk::White));  // outside the triangle's slope
+  EXPECT_TRUE(Pixel_Is(*back, 135, 35, wk::Red));
+  EXPECT_TRUE(Pixel_Is(*back, 165, 35, wk::Colour{0, 255, 0}));
+  EXPECT_TRUE(Pixel_Is(*back, 135, 60, wk::Colour{255, 255, 0}));
+  EXPECT_TRUE(Pixel_Is(*back, 165, 60, wk::Magenta));
+  // The text's face differs (a standard font): elsewhere the pictures agree
+  // block by block (the renderer fills every pixel an edge touches, a row
+  // more of a line, a block's mean off by up to 56; a figure missing would
+  // change its blocks by 96 or more), and the text is there in its colour.
+  EXPECT_EQ(
+      Differing_Blocks(Blanked(*back, 100, 84, 200, 120), Blanked(*own, 100, 84, 200, 120), 8, 64),
+      0);
+  const auto ink = Pixel_Checks::Box_Of(*back, 84, 120, wk::Magenta);
+  EXPECT_GT(ink.count, 40);
+  EXPECT_NEAR(ink.x0, 111, 3);
+  EXPECT_NEAR(ink.y1, 108, 2);
+
+  const std::string bmp = (dir / "four.bmp").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, bmp, wk::Export_Format::Bmp));
+  const QImage read(QString::fromStdString(bmp), "BMP");
+  ASSERT_EQ(read.size(), QSize(200, 120));
+  for (int y = 0; y < 120; y += 3)
+    for (int x = 0; x < 200; x += 3)
+      ASSERT_EQ(read.pixel(x, y) & 0xFFFFFF,
+                own->pixels[static_cast<std::size_t>(y * 200 + x)] & 0xFFFFFF)
+          << x << ", " << y;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Drawing_Test, DxfCgmAndEmfHoldTheFiguresAtTheirPlaces) {
+  int w = Pane(200, 120);
+  Draw_Four_Figures();
+  auto dir = Temp_Dir();
+
+  // DXF, read by ezdxf: y up, a pixel a unit; no picture.
+  const std::string dxf = (dir / "four.dxf").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, dxf, wk::Export_Format::Dxf));
+  const auto script = dir / "read.py";
+  std::ofstream(script)
+      << "import sys, ezdxf\n"
+         "doc = ezdxf.readfile(sys.argv[1])\n"
+         "print('version', doc.dxfversion)\n"
+         "for e in doc.modelspace():\n"
+         "    t = e.dxftype()\n"
+         "    if t == 'LINE': print(t, round(e.dxf.start.x), round(e.dxf.start.y), "
+         "round(e.dxf.end.x), round(e.dxf.end.y), e.dxf.color)\n"
+         "    elif t == 'SOLID': print(t, *[round(c) for k in range(4) for c in "
+         "tuple(e.dxf.get('vtx%d' % k))[:2]], e.dxf.color)\n"
+         "    elif t == 'POLYLINE': print(t, len(list(e.vertices)), int(e.is_closed))\n"
+         "    elif t == 'TEXT': print(t, e.dxf.text, round(e.dxf.insert.x), round(e.dxf.insert.y), "
+         "e.dxf.color)\n"
+         "    else: print(t)\n";
+  const auto dxf_lines =
+      Output_Of("/usr/bin/python3 '" + script.string() + "' '" + dxf + "'", dir / "dxf.txt");
+  ASSERT_FALSE(dxf_lines.empty());
+  EXPECT_EQ(dxf_lines[0], "version AC1009");
+  EXPECT_EQ(std::count(dxf_lines.begin(), dxf_lines.end(), "LINE 10 108 190 108 7"), 1);
+  // The solid's corners go 1, 2, 4, 3: (20, 12), (90, 12), (20, 84), (20, 84).
+  EXPECT_EQ(std::count(dxf_lines.begin(), dxf_lines.end(), "SOLID 20 12 90 12 20 84 20 84 5"), 1);
+  EXPECT_EQ(std::count(dxf_lines.begin(), dxf_lines.end(), "TEXT Kestrano 110 12 6"), 1);
+  for (const std::string& l : dxf_lines)
+    EXPECT_TRUE(l.starts_with("version") || l.starts_with("LINE") || l.starts_with("SOLID") ||
+                l.starts_with("POLYLINE") || l.starts_with("TEXT"))
+        << l;
+
+  // CGM: the clear text's elements, y up.
+  const std::string cgm = (dir / "four.cgm").string();
+  ASSERT_TRUE(wk::Export_Drawing(w, cgm, wk::Export_Format::Cgm));
+  std::vector<std::string> elements;
+  {
+    std::string all = Read_File(cgm), element;
+    bool quoted = false;
+    for (char c : all) {
+      if (c == '"') quoted = !quoted;
+      if (c == ';' && !quoted) {
+        const auto first = element.find_first_not_of(" \n");
+        elements.push_back(first == std::string::npos ? "" : element.substr(first));
+        element.clear();
+      } else {
+        element += c == '\n' ? ' ' : c;
+      }
+    }
+  }
+  ASSERT_GE(elements.size(), 3u);
+  EXPECT_TRUE(elements.front().starts_with("BEGMF "));
+  EXPECT_EQ(elements.back(), "ENDMF");
+  auto named = [&](const std::string& name) {
+    std::vector<std::string> found;
+    for (const std::string& e : elements)
+      if (e.substr(0, e.find(' ')) == name) found.push_back(e);
+    return found;
+  };
+  EXPECT_EQ(named("VDCEXT"), std::vector<std::string>{"VDCEXT (0,0) (200,120)"});
+  EXPECT_EQ(named("BEGPICBODY").size(), 1u);
+  EXPECT_EQ(named("ENDPIC").size(), 1u);
+  EXPECT_EQ(std::count(elements.begin(), elements.end(), "LINE (10,108) (190,108)"), 1);
+  // The pane's clear, then the triangle.
+  EXPECT_EQ(named("POLYGON"), (std::vector<std::string>{"POLYGON (0,120) (200,120) (200,0) (0,0)",
+                                                        "POLYGON (20,12) (90,12) (20,84)"}));
+  EXPECT_EQ(named("TEXT"), std::vector<std::string>{"TEXT (110,12) FINAL \"Kestrano\""});
+  const auto cells = named("CELLARRAY");
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0],
+            "CELLARRAY (120,96) (180,48) (180,96) 2 2 8  255 0 0 0 255 0  255 255 0 255 0 255 ");
+
+  // EMF: its records, pixels y down; the header counts them and the bytes.
+  const std::string emf = (dir / "four.emf").string();
+  ASSERT_TRUE(wk::Begin_Hardcopy(emf, wk::Export_Format::Emf, 200, 120));
+  Draw_Four_Figures();
+  ASSERT_TRUE(wk::End_Hardcopy());
+  const std::string b = Read_File(emf);
+  ASSERT_GE(b.size(), 108u);
+  EXPECT_EQ(Le32(b, 0), 1u);
+  EXPECT_EQ(Le32(b, 40), 0x464D4520u);  // " EMF"
+  EXPECT_EQ(Le32(b, 48), b.size());
+  std::map<std::uint32_t, int> counts;
+  std::vector<std::vector<int>> polylines, polygons;
+  std::uint32_t records = 0, last = 0;
+  for (std::size_t at = 0; at + 8 <= b.size();) {
+    const std::uint32_t type = Le32(b, at), size = Le32(b, at + 4);
+    ASSERT_TRUE(size >= 8 && size % 4 == 0 && at + size <= b.size()) << "record at " << at;
+    ++counts[type];
+    ++records;
+    last = type;
+    if (type == 3 || type == 4) {
+      std::vector<int> xy;
+      for (std::uint32_t k = 0; k < Le32(b, at + 24); ++k) {
+        xy.push_back(Le32_Signed(b, at + 28 + 8 * k));
+        xy.push_back(Le32_Signed(b, at + 32 + 8 * k));
+      }
+      (type == 3 ? polygons : polylines).push_back(xy);
+    }
+    if (type == 84) {
+      EXPECT_EQ(Le32_Signed(b, at + 36), 110);
+      EXPECT_EQ(Le32_Signed(b, at + 40), 108);
+      std::string chars;
+      for (std::uint32_t k = 0; k < Le32(b, at + 44); ++k)
+        chars += b[at + Le32(b, at + 48) + 2 * k];
+      EXPECT_EQ(chars, "Kestrano");
+    }
+    if (type == 81) {
+      const std::vector<int> dest = {Le32_Signed(b, at + 24), Le32_Signed(b, at + 28),
+                                     Le32_Signed(b, at + 72), Le32_Signed(b, at + 76)};
+      EXPECT_EQ(dest, (std::vector<int>{120, 24, 60, 48}));
+      const std::size_t bmi = at + Le32(b, at + 48), bits = at + Le32(b, at + 56);
+      EXPECT_EQ(Le32_Signed(b, bmi + 4), 2);
+      EXPECT_EQ(Le32_Signed(b, bmi + 8), 2);  // rows from the bottom: yellow, magenta first
+      EXPECT_EQ(b.substr(bits, 6), std::string("\x00\xff\xff\xff\x00\xff", 6));
+    }
+    at += size;
+  }
+  EXPECT_EQ(Le32(b, 52), records);
+  EXPECT_EQ(last, 14u);
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(counts[84], 1);
+  EXPECT_EQ(counts[81], 1);
+  EXPECT_EQ(std::count(polylines.begin(), polylines.end(), std::vector<int>{10, 12, 190, 12}), 1);
+  EXPECT_EQ(polygons, (std::vector<std::vector<int>>{{20, 108, 90, 108, 20, 36}}));
+
+  // A file that cannot be written: false in every format, nothing left.
+  for (const auto format :
+       {wk::Export_Format::PostScript, wk::Export_Format::Bmp, wk::Export_Format::Dxf,
+        wk::Export_Format::Cgm, wk::Export_Format::Emf}) {
+    const auto missing = dir / "no" / "four";
+    EXPECT_FALSE(wk::Export_Drawing(w, missing.string(), format));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_TRUE(wk::Begin_Hardcopy(missing.string(), format, 200, 120));
+    Draw_Four_Figures();
+    EXPECT_FALSE(wk::End_Hardcopy());
+  }
   std::filesystem::remove_all(dir);
 }
 

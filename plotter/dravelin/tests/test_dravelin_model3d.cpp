@@ -99,8 +99,17 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   int window = 0;
   std::string mode_after;
   bool closed = false;
-  fs::path png = scratch.Path() / "model.png", pdf = scratch.Path() / "model.pdf",
-           printed = scratch.Path() / "printed.pdf";
+  fs::path png = scratch.Path() / "model.png", ps = scratch.Path() / "model.ps",
+           printed = scratch.Path() / "printed.ps";
+  std::vector<std::string> offered;
+  const auto options = [&](const fs::path& name) {
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog,
+                               .entries = {{Hardcopy_File_Field, name.string()}},
+                               .look = [&] {
+                                 offered.push_back(
+                                     wk::Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field));
+                               }});
+  };
   seam::Script_Action([] {
     Load_Block();
     Root().X_Axis_Title = "2Theta (degrees)";
@@ -114,20 +123,20 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   seam::Script_Action([&] {
     unlit = seam::Grab_GL(window);
     state = Model3D();
-    // Saved as PNG and as PDF, printed, and the About box.
+    // Saved as PNG and as PostScript (the name in the hardcopy options
+    // alone), printed into a PostScript file, and the About box.
     seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 3LL}}});
-    seam::Queue_File_Answer({png.string()});
-    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog});
+    options(png);
     seam::Click_Tool_Button(window, 40032);
   });
   seam::Script_Action([&] {
-    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 2LL}}});
-    seam::Queue_File_Answer({pdf.string()});
-    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog});
+    seam::Queue_Dialog_Answer(
+        {.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 1LL}}});
+    options(ps);
     seam::Click_Tool_Button(window, 40032);
   });
   seam::Script_Action([&] {
-    seam::Queue_Print_Answer(printed.string());
+    options(printed);
     seam::Click_Tool_Button(window, 40039);
   });
   seam::Script_Action([&] { seam::Click_Tool_Button(window, 40066); });
@@ -170,13 +179,16 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->width, unlit.width);
   EXPECT_LE(Pixel_Checks::Distance(saved->At(top[0], top[1]), material), 8);
-  for (const fs::path& f : {pdf, printed}) {
+  for (const fs::path& f : {ps, printed}) {
     std::ifstream in(f, std::ios::binary);
-    std::string head(4, ' ');
-    in.read(head.data(), 4);
-    EXPECT_EQ(head, "%PDF") << f;
+    std::string head(11, ' ');
+    in.read(head.data(), 11);
+    EXPECT_EQ(head, "%!PS-Adobe-") << f;
     EXPECT_GT(fs::file_size(f), 2000u) << f;
   }
+  EXPECT_EQ(offered, (std::vector<std::string>{"filename", "filename", "filename.ps"}));
+  EXPECT_TRUE(seam::Shown_File_Selectors().empty());
+  EXPECT_TRUE(seam::Shown_Print_Dialogs().empty());
   bool about = false;
   for (const auto& d : seam::Shown_Dialogs()) about = about || d.dialog == About_Dialog;
   EXPECT_TRUE(about);

@@ -522,11 +522,15 @@ TEST_F(Dravelin_Plot, FocusFitsTheIntensitiesOfTheVisiblePoints) {
   EXPECT_FLOAT_EQ(prf[0], first[0] - 0.2f * h);
 }
 
-// Save Graphic in each format: the SVG drawn again equals the pane, the
-// PDF has one page, the PNG carries the signature in the lower right
+// Save Graphic in each format: the dialog offers the six formats (the
+// Windows metafile greyed here), the SVG drawn again equals the pane, the
+// PostScript, DXF and CGM files are of their kinds, the bitmap is BMP by
+// its name and PNG otherwise and carries the signature in the lower right
 // corner; a blank name is refused.
-TEST_F(Dravelin_Plot, SaveGraphicWritesSvgPdfAndPngAndRefusesABlankName) {
+TEST_F(Dravelin_Plot, SaveGraphicWritesEachFormatAndRefusesABlankName) {
   seam::Image pane;
+  std::vector<std::string> items;
+  bool metafile = true, postscript = false;
   const fs::path dir = scratch.Path();
   seam::Script_Action([&] {
     std::vector<float> y;
@@ -536,16 +540,26 @@ TEST_F(Dravelin_Plot, SaveGraphicWritesSvgPdfAndPngAndRefusesABlankName) {
     pane = seam::Grab_Drawing(0);
   });
   const auto save = [&](int format, const std::string& name, const std::string& typed) {
-    seam::Script_Action([=] {
-      seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, static_cast<long long>(format)}}});
+    seam::Script_Action([=, &items, &metafile, &postscript] {
+      seam::Queue_Dialog_Answer(
+          {.dialog = Graphic_Format_Dialog,
+           .entries = {{Graphic_Format_Radio, static_cast<long long>(format)}},
+           .look = [&] {
+             items = wk::Field_Items(Graphic_Format_Dialog, Graphic_Format_Radio);
+             metafile = wk::Field_Item_Enabled(Graphic_Format_Dialog, Graphic_Format_Radio, 6);
+             postscript = wk::Field_Item_Enabled(Graphic_Format_Dialog, Graphic_Format_Radio, 1);
+           }});
       seam::Queue_File_Answer({(dir / name).string()});
       seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog, .entries = {{Hardcopy_File_Field, typed}}});
     });
     seam::Script_Menu_Command(40044);
   };
-  save(1, "plot.svg", (dir / "plot.svg").string());
-  save(2, "plot.pdf", (dir / "plot.pdf").string());
+  save(2, "plot.svg", (dir / "plot.svg").string());
+  save(1, "plot.ps", (dir / "plot").string());
   save(3, "plot", (dir / "plot").string());
+  save(3, "plot.bmp", (dir / "plot.bmp").string());
+  save(4, "plot.dxf", (dir / "plot.dxf").string());
+  save(5, "plot.cgm", (dir / "plot.cgm").string());
   save(3, "blank.png", "   ");
   seam::Script_Action([] { seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .button = wk::Cancel_Button}); });
   seam::Script_Menu_Command(40044);
@@ -554,12 +568,23 @@ TEST_F(Dravelin_Plot, SaveGraphicWritesSvgPdfAndPngAndRefusesABlankName) {
   const auto svg = seam::Render_Svg((dir / "plot.svg").string(), pane.width, pane.height);
   ASSERT_TRUE(svg);
   EXPECT_LT(Pixel_Checks::Differing_Blocks(*svg, pane, 8, 24), 40);
-  std::ifstream pdf(dir / "plot.pdf", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
-  std::size_t pages = 0;
-  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
-    pages += bytes.compare(at, 12, "/Type /Pages") != 0;
-  EXPECT_EQ(pages, 1u);
+  EXPECT_EQ(items, (std::vector<std::string>{"PostScript (PS)", "Scalable Vector Graphics (SVG)",
+                                             "BMP, PCX or PNG", "Autocad (DXF)",
+                                             "Computer Graphics Metafile (CGM)",
+                                             "Windows Metafile (XMF, EMF)"}));
+  EXPECT_FALSE(metafile);
+  EXPECT_TRUE(postscript);
+  const auto head = [&](const char* name, std::size_t n) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::string b(n, ' ');
+    in.read(b.data(), static_cast<std::streamsize>(n));
+    return b;
+  };
+  EXPECT_EQ(head("plot.ps", 11), "%!PS-Adobe-");  // the extension added
+  EXPECT_EQ(head("plot.bmp", 2), "BM");
+  EXPECT_EQ(head("plot.png", 4), "\x89PNG");
+  EXPECT_EQ(head("plot.dxf", 11), "0\nSECTION\n2");
+  EXPECT_EQ(head("plot.cgm", 6), "BEGMF ");
   const auto png = seam::Read_Png((dir / "plot.png").string());
   ASSERT_TRUE(png);
   ASSERT_EQ(png->width, pane.width);
@@ -578,7 +603,13 @@ TEST_F(Dravelin_Plot, SaveGraphicWritesSvgPdfAndPngAndRefusesABlankName) {
   EXPECT_EQ(blue_in(pane, static_cast<int>(pane.width * 0.8), pane.width), 0);
   EXPECT_TRUE(Shown("Incorrect Filename "));
   EXPECT_FALSE(fs::exists(dir / "blank.png"));
-  EXPECT_EQ(seam::Shown_File_Selectors().size(), 4u);
+  const auto& selectors = seam::Shown_File_Selectors();
+  ASSERT_EQ(selectors.size(), 7u);
+  EXPECT_EQ(selectors[0].filter, "Saving Graphics|*.svg|");
+  EXPECT_EQ(selectors[1].filter, "Saving Graphics|*.ps|");
+  EXPECT_EQ(selectors[2].filter, "Saving Graphics|*.png; *.bmp; *.pcx|");
+  EXPECT_EQ(selectors[1].title, "Exporting Graphics");
+  EXPECT_EQ(selectors[1].start, "filename");
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
@@ -588,10 +619,13 @@ namespace {
 
 // A dense pattern (a hundred points to a pixel column) draws the same
 // picture whether the markers that fall in an already marked pixel are
-// left out or not, zoomed or not; a printed plot goes to the print dialog.
+// left out or not, zoomed or not; a printed plot is a PostScript file of
+// the name the hardcopy options give, "filename.ps" to start with, and a
+// blank name is refused.
 TEST_F(Dravelin_Plot, ThinnedMarkersDrawTheSamePictureAndThePlotPrints) {
   std::vector<seam::Image> thinned, full;
-  const fs::path printed = scratch.Path() / "printed.pdf";
+  const fs::path printed = scratch.Path() / "printed.ps";
+  std::string offered;
   seam::Script_Action([&] {
     std::vector<float> y;
     for (int i = 0; i < 60000; ++i)
@@ -610,7 +644,15 @@ TEST_F(Dravelin_Plot, ThinnedMarkersDrawTheSamePictureAndThePlotPrints) {
       full.push_back(seam::Grab_Drawing(0));
     }
     Set_Marker_Thinning(true);
-    seam::Queue_Print_Answer(printed.string());
+    seam::Queue_Dialog_Answer(
+        {.dialog = Hardcopy_Options_Dialog,
+         .entries = {{Hardcopy_File_Field, printed.string()}},
+         .look = [&] { offered = wk::Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field); }});
+  });
+  seam::Script_Menu_Command(40122);
+  seam::Script_Action([] {
+    seam::Queue_Dialog_Answer(
+        {.dialog = Hardcopy_Options_Dialog, .entries = {{Hardcopy_File_Field, std::string(" ")}}});
   });
   seam::Script_Menu_Command(40122);
   Run();
@@ -620,9 +662,15 @@ TEST_F(Dravelin_Plot, ThinnedMarkersDrawTheSamePictureAndThePlotPrints) {
     EXPECT_EQ(Pixel_Checks::Differing_Pixels(thinned[k], full[k], 0), 0) << k;
     EXPECT_GT(Pixel_Checks::Pixels_Of(thinned[k], wk::Colour_Of_Number(RGB(255, 0, 0)), 8), 500);
   }
-  EXPECT_EQ(seam::Shown_Print_Dialogs().size(), 1u);
-  EXPECT_TRUE(fs::exists(printed));
+  EXPECT_EQ(offered, "filename.ps");
+  EXPECT_TRUE(seam::Shown_Print_Dialogs().empty());
+  ASSERT_TRUE(fs::exists(printed));
   EXPECT_GT(fs::file_size(printed), 1000u);
+  std::ifstream ps(printed, std::ios::binary);
+  std::string first;
+  std::getline(ps, first);
+  EXPECT_EQ(first, "%!PS-Adobe-3.0");
+  EXPECT_TRUE(Shown("Incorrect Filename"));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // kit's test seam; the plane picture checked by its pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -248,7 +252,7 @@ TEST_F(Oculane_Window, DirectionsAndLayersAndTheLegendAxes) {
   EXPECT_EQ(seen, (std::vector<std::string>{"H= 0", "H= 2", "H= 1"}));
 }
 
-TEST_F(Oculane_Window, ExportsArePdfAndSvgNamedAfterTheInputFile) {
+TEST_F(Oculane_Window, ExportsArePostScriptAndEmfNamedAfterTheInputFile) {
   const fs::path cfl = Write_File(Data(), "bcc.cfl", Centred_Cubic);
   Write_File(Data(), "bcc.hkl", Centred_Cubic_Hkl);
   Open(cfl);
@@ -258,21 +262,39 @@ TEST_F(Oculane_Window, ExportsArePdfAndSvgNamedAfterTheInputFile) {
   Oculane_Main({});
   // The file selector left the program in the file's directory, and Exit
   // went back to the start directory.
-  const fs::path pdf = Data() / "bcc.pdf";
-  const fs::path svg = Data() / "bcc.svg";
-  ASSERT_TRUE(fs::exists(pdf));
-  ASSERT_TRUE(fs::exists(svg));
-  std::ifstream in(pdf, std::ios::binary);
-  std::string head(5, '\0');
-  in.read(head.data(), 5);
-  EXPECT_EQ(head, "%PDF-");
-  const auto rendered = seam::Render_Svg(svg.string(), 800, 600);
+  const fs::path ps = Data() / "bcc.ps";
+  const fs::path emf = Data() / "bcc.emf";
+  ASSERT_TRUE(fs::exists(ps));
+  ASSERT_TRUE(fs::exists(emf));
+  // The PostScript page rendered shows the magenta absences.
+  const fs::path rendered_png = Data() / "bcc_ps.png";
+  const std::string gs =
+      "/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
+      rendered_png.string() + "' '" + ps.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(gs.c_str()), 0);
+  const auto rendered = seam::Read_Png(rendered_png.string());
   ASSERT_TRUE(rendered.has_value());
-  long magenta = 0;
-  for (int y = 0; y < rendered->height; ++y)
-    for (int x = 0; x < rendered->width; ++x)
-      if (Pixel_Checks::Distance(rendered->At(x, y), Magenta) <= 60) ++magenta;
-  EXPECT_GT(magenta, 20);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(*rendered, Magenta, 60), 20);
+  // The metafile: its header first, its end last, figures between.
+  std::ifstream in(emf, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+      v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+  };
+  ASSERT_GT(b.size(), 100u);
+  EXPECT_EQ(u32(0), 1u);
+  EXPECT_EQ(u32(40), 0x464D4520u);  // " EMF"
+  EXPECT_EQ(u32(48), b.size());
+  std::uint32_t last = 0, figures = 0;
+  for (std::size_t at = 0; at + 8 <= b.size() && u32(at + 4) >= 8; at += u32(at + 4)) {
+    last = u32(at);
+    figures += last == 3 || last == 4;  // polygons, polylines
+  }
+  EXPECT_EQ(last, 14u);
+  EXPECT_GT(figures, 10u);
 }
 
 TEST_F(Oculane_Window, TheCellGridToggleAndPrintingThroughThePrintDialog) {
@@ -429,18 +451,27 @@ TEST_F(Oculane_Window, AFailedOpenKeepsTheFileOnShow) {
 TEST_F(Oculane_Window, MenuTextsAndToolTips) {
   std::string about, help, exit_text;
   std::vector<std::vector<std::string>> tips(3);
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, menu;
   seam::Script_Action([&] {
+    menu = seam::Menu_Lines(seam::Window_Menu(0));
     about = wk::Menu_Text(Command::About);
     help = wk::Menu_Text(Command::Help_F1);
-    for (int b = 1; b <= 3; ++b) tips[static_cast<std::size_t>(b - 1)] = seam::Tool_Button_Tips(0, b);
+    for (int b = 1; b <= 3; ++b)
+      tips[static_cast<std::size_t>(b - 1)] = seam::Tool_Button_Tips(0, b);
     for (int c : {Command::A_Star, Command::I_Diff, Command::List_Reflections, Command::Metafile})
       paths.push_back(seam::Menu_Path(c));
   });
   Oculane_Main({});
-  EXPECT_EQ(paths, (std::vector<std::string>{"&View > Direction > a*",
-                                             "&View > Intensities > ( I_Obs - I_Calc)",
-                                             "&View > List Reflections", "&File > Export Plot > SVG File"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{
+                "&View > Direction > a*", "&View > Intensities > ( I_Obs - I_Calc)",
+                "&View > List Reflections", "&File > Export Plot > Enhanced Windows Metafile"}));
+  const auto has = [&](const std::string& line) {
+    return std::any_of(menu.begin(), menu.end(),
+                       [&](const std::string& l) { return l.ends_with(line); });
+  };
+  EXPECT_TRUE(has("40008 PostScript File | Export current plot to PostScript File"));
+  EXPECT_TRUE(has("40009 Enhanced Windows Metafile | Export current Plot to EMF file"));
   EXPECT_EQ(about, "About Oculane");
   EXPECT_EQ(help.substr(0, 12), "Oculane Help");
   const std::vector<std::string> main_bar = {"Open Data File", "Close Data File", "", "Edit input file", "",
