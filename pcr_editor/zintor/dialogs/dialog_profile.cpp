@@ -319,10 +319,10 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
       if (wk::Field_Enabled(D, Cell) && wk::Cell_Enabled(D, Cell, 1, c))
         if (const std::optional<double> v = wk::Cell_Real(D, Cell, 1, c)) {
           char text[64];
-          const std::to_chars_result r =
+          const std::to_chars_result written =
               std::to_chars(text, text + sizeof text, *v, std::chars_format::fixed, 6);
           wk::Set_Cell_Text(D, Cell, 1, c,
-                            std::string_view(text, static_cast<std::size_t>(r.ptr - text)));
+                            std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
         }
     switch (wk::Dialog_Page(D)) {
       case Fwhm_Page:
