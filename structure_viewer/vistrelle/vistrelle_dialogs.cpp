@@ -304,6 +304,16 @@ void Load_Viewer_Dialogs() {
     wk::Load_Dialog(d);
   }
   {
+    // The program's name and version; shown modal, its OK closes it.
+    L d{.id = Id::About, .title = "About Vistrelle"};
+    wk::Field ok = Button(wk::OK_Button, "OK", 3, 0);
+    ok.closes = true;
+    d.fields = {Label("Vistrelle Ver-2.0", 0, 0), Label("3D viewer of crystal and magnetic structures", 1, 0),
+                Label("Kestrano suite", 2, 0), ok};
+    d.default_button = wk::OK_Button;
+    wk::Load_Dialog(d);
+  }
+  {
     L d{.id = Id::Axes, .title = "Axes..."};
     d.fields = {Label("x", 0, 0), Real(1041, 0, 1, 2, 0.1), Label("y", 1, 0),
                 Real(1043, 1, 1, 2, 0.1), Label("z", 2, 0), Real(1062, 2, 1, 2, 0.1),

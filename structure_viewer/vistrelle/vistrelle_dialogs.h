@@ -14,7 +14,7 @@ namespace Vistrelle::Dialogs {
 namespace Id {
 inline constexpr int Symmetry = 102, Box = 103, Cell = 105, Axes = 106, Atoms = 107,
                      Magnetic_Phase = 110, Magnetic_Operators = 111, Bonds = 112, Graphics = 117,
-                     Lamp = 118, Moment = 120;
+                     Lamp = 118, Moment = 120, About = 108;
 }
 // Fields and buttons the program and its tests address.
 namespace Field {

@@ -239,9 +239,7 @@ wk::Command_Table Commands() {
     if (const auto c = chosen(v.Scene.Cell->Line_Colour, "Change cell color"))
       Edit_Scene([&](S& s) { s.Cell->Line_Colour = *c; });
   };
-  t[Command::About] = [] {
-    Box(std::string(Program_Title) + "\nThe structure viewer of the Kestrano suite", wk::Box_Icon::Information);
-  };
+  t[Command::About] = [] { wk::Run_Dialog(Dialogs::Id::About); };
   t[Command::Hide_Cell] = cell(true, std::nullopt);
   t[Command::Single_Cell] = cell(false, false);
   t[Command::Multiple_Cells] = cell(false, true);

@@ -656,6 +656,7 @@ TEST_F(Vistrelle_Screen, BackgroundAndCellColoursAndTheAboutBox) {
   });
   seam::Script_Menu_Command(Vistrelle::Command::Background);
   seam::Script_Menu_Command(Vistrelle::Command::Cell_Colour);
+  seam::Script_Action([] { seam::Queue_Dialog_Answer({.dialog = Vistrelle::Dialogs::Id::About}); });
   seam::Script_Menu_Command(Vistrelle::Command::About);
   seam::Script_Action([&] {
     picture = seam::Grab_GL(0);
@@ -673,10 +674,12 @@ TEST_F(Vistrelle_Screen, BackgroundAndCellColoursAndTheAboutBox) {
   const wk::Colour corner = picture.At(2, 2);
   EXPECT_LE(corner.red + corner.green, 10);
   EXPECT_NEAR(corner.blue, 128, 3);
-  // The About box, then the question about the changed cell colour.
-  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("Vistrelle Ver-2.0"), std::string::npos);
-  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Do you want to save the changes ?");
+  // The About dialog, then the question about the changed cell colour.
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].dialog, Vistrelle::Dialogs::Id::About);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you want to save the changes ?");
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // The dialogs filled from the scene, and the picture after each change.

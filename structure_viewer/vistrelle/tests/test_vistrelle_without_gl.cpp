@@ -8,6 +8,7 @@
 // no picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,27 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   EXPECT_TRUE(seam::Shown_File_Selectors().empty());
   EXPECT_EQ(atoms, 2);
   EXPECT_EQ(file, (dir_ / "rocksalt.vtl").string());
+}
+
+// About shows its dialog modal: the program's name and version, and the
+// loop goes on once its OK closes it.
+TEST_F(DISPLAY_SUITE, AboutShowsItsDialogUntilItIsClosed) {
+  std::vector<std::string> texts;
+  bool up_after = true;
+  seam::Queue_Dialog_Answer({.dialog = dlg::Id::About, .button = wk::OK_Button, .look = [&] {
+    texts = seam::Laid_Out_Captions(dlg::Id::About);
+  }});
+  seam::Script_Menu_Command(Vistrelle::Command::About);
+  seam::Script_Action([&] { up_after = wk::Dialog_Shown(dlg::Id::About); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].dialog, dlg::Id::About);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "About Vistrelle");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Vistrelle Ver-2.0"), texts.end());
+  EXPECT_FALSE(up_after);
+  EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // The manual with a blank installation directory: no help window, and a box
