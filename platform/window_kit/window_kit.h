@@ -988,6 +988,11 @@ bool GL_Available();
 inline constexpr std::string_view No_GL_Text =
     "OpenGL is not available on this display: the 3D view is not shown";
 [[nodiscard]] bool Make_GL_Pane(int window);
+// The window's content a GL pane with a loaded dialog embedded under it (a
+// panel of controls at its natural height, the pane taking the rest); the
+// dialog's messages come as an embedded one's.  False, and nothing made,
+// where Make_GL_Pane makes none.
+[[nodiscard]] bool Make_GL_Pane_Over_Dialog(int window, int dialog);
 bool Has_GL_Pane(int window);
 void Set_GL_Painter(int window, std::function<void()> painter);
 // Makes the pane's GL context current; false when the pane has none yet

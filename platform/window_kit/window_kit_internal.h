@@ -79,6 +79,9 @@ QString Field_Object_Name(int field);
 // child window's only content); the kit takes it over.  False when there
 // is no such window.
 bool Set_Window_Content(int window, QWidget* content);
+// The window's content a GL pane with `below` under it; false when there is
+// no such window or no OpenGL.
+bool Set_GL_Pane_Over(int window, QWidget* below);
 
 // Message boxes: the Qt buttons of each kind in the kind's order, and the
 // mappings between the kit's kinds and Qt's.
