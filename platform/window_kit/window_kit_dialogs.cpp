@@ -696,6 +696,10 @@ void Hide_Dialog(int dialog) {
   }
 }
 
+void Move_Dialog(int dialog, int x, int y) {
+  if (Kit_Dialog* d = Find_Dialog(dialog); d && d->use != Use::Embedded) d->move(x, y);
+}
+
 bool Dialog_Shown(int dialog) {
   Kit_Dialog* d = Find_Dialog(dialog);
   return d && d->isVisible();

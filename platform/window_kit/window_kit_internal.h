@@ -59,6 +59,9 @@ void Set_Idle_Hook(std::function<bool()> hook);
 // that waits for another one polls so); the test seam installs one to play
 // the user's part meanwhile.
 void Set_Poll_Hook(std::function<void()> hook);
+// Called by Pause with its length; returns true when it has taken the
+// pause (the test seam takes them at once, without waiting).
+void Set_Pause_Hook(std::function<bool(int)> hook);
 // Called once when the kit has started (the test seam installs its watcher).
 void Set_Start_Hook(std::function<void()> hook);
 

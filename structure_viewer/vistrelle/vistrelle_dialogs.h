@@ -14,6 +14,8 @@ namespace Vistrelle::Dialogs {
 namespace Id {
 // The drawing panel of the main window.
 inline constexpr int Panel = 101;
+// The splash picture shown at start.
+inline constexpr int Splash = 119;
 inline constexpr int Symmetry = 102, Box = 103, Cell = 105, Axes = 106, Atoms = 107,
                      Magnetic_Phase = 110, Magnetic_Operators = 111, Bonds = 112, Graphics = 117,
                      Lamp = 118, Moment = 120, About = 108;

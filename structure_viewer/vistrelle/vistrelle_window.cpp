@@ -27,6 +27,8 @@ constexpr const char* Program_Title = "Vistrelle Ver-2.0";
 constexpr int Poll_Timer = 1;
 // The size of an exported picture, in pixels.
 constexpr int Export_Width = 600, Export_Height = 480;
+// The size the splash is placed by, and how long it stands.
+constexpr int Splash_Width = 483, Splash_Height = 427, Splash_Milliseconds = 2000;
 
 void Box(std::string_view text, wk::Box_Icon icon = wk::Box_Icon::Stop) {
   wk::Message_Box(wk::Box_Buttons::OK, icon, text, "Vistrelle");
@@ -569,6 +571,14 @@ void Vistrelle_Main(const std::vector<std::string>& arguments) {
   wk::Set_Menu_Enabled(Command::Polyhedra, false);
   Dialogs::Load_Viewer_Dialogs();
   Load_Panel();
+  Dialogs::Refresh_All_Dialogs(v.Scene);
+  // The splash picture for two seconds, centred on the screen a little low;
+  // the windows are painted meanwhile.
+  wk::Show_Dialog(Dialogs::Id::Splash);
+  wk::Move_Dialog(Dialogs::Id::Splash, (wk::Screen_Width() - Splash_Width) / 2,
+                  (wk::Screen_Height() - Splash_Height) / 2 + 42);
+  wk::Pause(Splash_Milliseconds);
+  wk::Hide_Dialog(Dialogs::Id::Splash);
   // Without OpenGL the scene is still read, edited in the dialogs and
   // saved; only the view is missing.
   if (wk::Make_GL_Pane_Over_Dialog(0, Dialogs::Id::Panel)) {

@@ -149,6 +149,28 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   EXPECT_EQ(file, (dir_ / "rocksalt.vtl").string());
 }
 
+// At start the splash picture stands, modeless, centred on the screen a
+// little low, through a pause of two seconds (taken at once under the
+// seam), before the panel is shown; then it is hidden.
+TEST_F(DISPLAY_SUITE, TheSplashStandsThroughItsPauseAndIsThenHidden) {
+  bool up = false, panel_up = true, up_after = true;
+  std::pair<int, int> corner{-1, -1};
+  seam::Queue_Pause_Look([&] {
+    up = wk::Dialog_Shown(dlg::Id::Splash);
+    corner = seam::Window_Corner(dlg::Id::Splash);
+    panel_up = wk::Dialog_Shown(dlg::Id::Panel);
+  });
+  seam::Script_Action([&] { up_after = wk::Dialog_Shown(dlg::Id::Splash); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  EXPECT_EQ(seam::Pauses_Taken(), std::vector<int>{2000});
+  EXPECT_TRUE(up);
+  EXPECT_FALSE(panel_up);
+  EXPECT_EQ(corner, (std::pair<int, int>{(wk::Screen_Width() - 483) / 2,
+                                         (wk::Screen_Height() - 427) / 2 + 42}));
+  EXPECT_FALSE(up_after);
+}
+
 // The drawing panel of the main window: its radio buttons choose the mouse
 // mode, its button centres the structure again, its check box turns
 // continuous reading on and off, and its status field shows the file name
