@@ -228,6 +228,7 @@ struct Kit_State {
   std::function<bool()> idle_hook;
   std::function<void()> poll_hook;
   std::function<void()> start_hook;
+  std::function<bool(int)> pause_hook;
 
   std::set<Message_Kind> switched_off;
   std::map<int, QPointer<QTimer>> timers;
@@ -367,6 +368,8 @@ void Queue_Message(const Message& message) {
 void Set_Idle_Hook(std::function<bool()> hook) { State().idle_hook = std::move(hook); }
 
 void Set_Poll_Hook(std::function<void()> hook) { State().poll_hook = std::move(hook); }
+
+void Set_Pause_Hook(std::function<bool(int)> hook) { State().pause_hook = std::move(hook); }
 
 void Set_Start_Hook(std::function<void()> hook) {
   if (State().started) {
@@ -662,6 +665,16 @@ std::optional<Message> Wait_Message_For(int milliseconds) {
   }
   if (s.queue.empty()) return std::nullopt;
   return Take_Message();
+}
+
+void Pause(int milliseconds) {
+  Ensure_Started();
+  Internal::End_Bitmap_Painting();
+  if (State().pause_hook && State().pause_hook(milliseconds)) return;
+  QDeadlineTimer deadline(std::max(0, milliseconds));
+  while (!deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                    static_cast<int>(deadline.remainingTime()));
 }
 
 void Post_Message(const Message& message) { State().queue.push_back(message); }

@@ -153,6 +153,11 @@ void Post_Message(const Message& message);
 void Set_Message_Enabled(Message_Kind kind, bool enabled);
 bool Message_Enabled(Message_Kind kind);
 
+// Waits `milliseconds` while the kit serves the windows (paints, exposes,
+// timers): a picture shown for a while.  The user's input waits, and the
+// messages stay queued for the program's loop.
+void Pause(int milliseconds);
+
 // A repeating timer: every `milliseconds` a Timer message with the timer's
 // number (and `window`) is queued until Stop_Timer.  Starting a running
 // timer again replaces it.
@@ -548,6 +553,9 @@ void Embed_Dialog(int dialog, int window, bool scrolls = false);
 void Embed_Dialog_Beside_Drawing(int dialog, int window, double dialog_share = 0.3);
 void Hide_Dialog(int dialog);
 bool Dialog_Shown(int dialog);
+// A modeless dialog's frame moved to have its top left corner at screen
+// pixel (x, y).
+void Move_Dialog(int dialog, int x, int y);
 
 // Values by dialog and field id.  Integer and real fields read outside their
 // range give the nearest limit; a text that is not a number gives the last
@@ -1005,6 +1013,11 @@ bool GL_Available();
 inline constexpr std::string_view No_GL_Text =
     "OpenGL is not available on this display: the 3D view is not shown";
 [[nodiscard]] bool Make_GL_Pane(int window);
+// The window's content a GL pane with a loaded dialog embedded under it (a
+// panel of controls at its natural height, the pane taking the rest); the
+// dialog's messages come as an embedded one's.  False, and nothing made,
+// where Make_GL_Pane makes none.
+[[nodiscard]] bool Make_GL_Pane_Over_Dialog(int window, int dialog);
 bool Has_GL_Pane(int window);
 void Set_GL_Painter(int window, std::function<void()> painter);
 // Makes the pane's GL context current; false when the pane has none yet

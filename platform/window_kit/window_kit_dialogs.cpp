@@ -671,6 +671,16 @@ void Embed_Dialog(int dialog, int window, bool scrolls) {
   d->show();
 }
 
+bool Make_GL_Pane_Over_Dialog(int window, int dialog) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (!d || d->use == Use::Modal || !Window_Widget(window) || !GL_Available()) return false;
+  d->setWindowFlags(Qt::Widget);
+  Show_As(d, Use::Embedded);
+  Set_GL_Pane_Over(window, d);
+  d->show();
+  return true;
+}
+
 void Embed_Dialog_Beside_Drawing(int dialog, int window, double dialog_share) {
   Kit_Dialog* d = Find_Dialog(dialog);
   if (!d || d->use == Use::Modal || !Window_Widget(window)) return;
@@ -711,6 +721,10 @@ void Hide_Dialog(int dialog) {
     d->hide();
     d->use = Use::Hidden;
   }
+}
+
+void Move_Dialog(int dialog, int x, int y) {
+  if (Kit_Dialog* d = Find_Dialog(dialog); d && d->use != Use::Embedded) d->move(x, y);
 }
 
 bool Dialog_Shown(int dialog) {

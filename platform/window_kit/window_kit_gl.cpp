@@ -7,6 +7,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <memory>
@@ -125,6 +126,20 @@ bool Make_GL_Pane(int window) {
   if (!Window_Widget(window) || !GL_Available()) return false;
   auto* pane = new GL_Pane(window);
   Set_Window_Content(window, pane);
+  Panes_Of(window)->gl = pane;
+  return true;
+}
+
+bool Internal::Set_GL_Pane_Over(int window, QWidget* below) {
+  if (!Window_Widget(window) || !GL_Available()) return false;
+  auto* pane = new GL_Pane(window);
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(pane, 1);
+  column->addWidget(below, 0);
+  Set_Window_Content(window, holder);
   Panes_Of(window)->gl = pane;
   return true;
 }

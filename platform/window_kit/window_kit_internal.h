@@ -59,6 +59,9 @@ void Set_Idle_Hook(std::function<bool()> hook);
 // that waits for another one polls so); the test seam installs one to play
 // the user's part meanwhile.
 void Set_Poll_Hook(std::function<void()> hook);
+// Called by Pause with its length; returns true when it has taken the
+// pause (the test seam takes them at once, without waiting).
+void Set_Pause_Hook(std::function<bool(int)> hook);
 // Called once when the kit has started (the test seam installs its watcher).
 void Set_Start_Hook(std::function<void()> hook);
 
@@ -79,6 +82,9 @@ QString Field_Object_Name(int field);
 // child window's only content); the kit takes it over.  False when there
 // is no such window.
 bool Set_Window_Content(int window, QWidget* content);
+// The window's content a GL pane with `below` under it; false when there is
+// no such window or no OpenGL.
+bool Set_GL_Pane_Over(int window, QWidget* below);
 
 // Message boxes: the Qt buttons of each kind in the kind's order, and the
 // mappings between the kit's kinds and Qt's.

@@ -65,6 +65,8 @@ struct Seam_State {
   std::deque<std::optional<std::string>> print_answers;
   std::deque<std::function<void()>> script;
   std::deque<std::function<void()>> polled_script;
+  std::deque<std::function<void()>> pause_looks;
+  std::vector<int> pauses;
   std::deque<std::pair<std::function<void()>, int>> box_looks;  // the look, its delay in ms
   // The looks at modal dialogs: the dialog, the look, its delay in ms.
   std::deque<std::tuple<int, std::function<void()>, int>> dialog_looks;
@@ -453,6 +455,16 @@ void Install() {
   qApp->installEventFilter(new Watcher);
   Set_Idle_Hook(Idle);
   Set_Poll_Hook(Polled);
+  Set_Pause_Hook([](int milliseconds) {
+    Seam().pauses.push_back(milliseconds);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!Seam().pause_looks.empty()) {
+      const std::function<void()> look = std::move(Seam().pause_looks.front());
+      Seam().pause_looks.pop_front();
+      look();
+    }
+    return true;
+  });
 }
 
 // The seam is in place as soon as a test that links it starts the kit (the
@@ -463,6 +475,13 @@ const bool installed_at_start = [] {
 }();
 
 }  // namespace
+
+void Queue_Pause_Look(std::function<void()> look) {
+  Ensure_Started();
+  Seam().pause_looks.push_back(std::move(look));
+}
+
+const std::vector<int>& Pauses_Taken() { return Seam().pauses; }
 
 void Queue_Box_Answer(int button) {
   Ensure_Started();
@@ -559,6 +578,7 @@ std::string Tool_Button_Hint(int window, int command) {
 
 std::pair<int, int> Window_Corner(int window) {
   const QWidget* w = Window_Widget(window);
+  if (!w) w = Dialog_Widget(window);
   if (!w) return {0, 0};
   const QPoint at = w->frameGeometry().topLeft();
   return {at.x(), at.y()};

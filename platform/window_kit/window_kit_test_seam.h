@@ -77,6 +77,12 @@ void Queue_Colour_Answer(std::optional<Colour> colour);
 // The next print dialog prints into this PDF file, or is cancelled.
 void Queue_Print_Answer(std::optional<std::string> pdf_file);
 
+// Pauses (Pause) do not wait under the seam: each is recorded with its
+// length, the next look queued here is called while it lasts (what the
+// windows show then), and it ends at once.
+void Queue_Pause_Look(std::function<void()> look);
+const std::vector<int>& Pauses_Taken();  // their lengths in milliseconds
+
 // What the modal windows showed, in order.
 struct Box_Record {
   std::string title{};
@@ -169,7 +175,8 @@ Image Tool_Button_Picture(int window, int command);
 // hint the status bar shows while the pointer is on it.
 std::string Tool_Button_Tip(int window, int command);
 std::string Tool_Button_Hint(int window, int command);
-// The top left corner of a window's frame on the screen (x, y).
+// The top left corner of a window's frame on the screen (x, y); a number
+// that names no window names a dialog.
 std::pair<int, int> Window_Corner(int window);
 // Whether a window (0: the root window) is kept above the other windows.
 bool Window_Stays_On_Top(int window);

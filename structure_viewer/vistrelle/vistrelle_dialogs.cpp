@@ -76,6 +76,30 @@ wk::Field Disabled(wk::Field f) {
   return f;
 }
 
+// The splash picture: the program's name over a few atoms and their
+// bonds, painted once per run.
+int Splash_Picture() {
+  static const int picture = wk::Painted_Strip(1, 420, wk::Colour{24, 40, 72}, [](int) {
+    const double atoms[][2] = {{0.25, 0.32}, {0.5, 0.22}, {0.75, 0.32}, {0.5, 0.42}};
+    wk::Set_Colour(wk::Colour{200, 200, 200});
+    wk::Set_Line_Style(wk::Line_Style::Solid, 3);
+    for (int i = 0; i < 3; ++i) wk::Draw_Line(atoms[i][0], atoms[i][1], atoms[3][0], atoms[3][1]);
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    const wk::Colour colours[] = {{220, 60, 50}, {70, 160, 80}, {220, 60, 50}, {60, 110, 220}};
+    for (int i = 0; i < 4; ++i) {
+      wk::Set_Colour(colours[i]);
+      wk::Draw_Circle(atoms[i][0], atoms[i][1], 0.05);
+    }
+    wk::Set_Colour(wk::White);
+    wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.12, true);
+    wk::Draw_Text(0.5, 0.68, "Vistrelle");
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.05);
+    wk::Draw_Text(0.5, 0.82, "Ver-2.0");
+  });
+  return picture;
+}
+
 // A trackbar's value of a fraction (truncated to a whole percentage).
 long long Percent(float x) { return static_cast<long long>(x * 100.0f); }
 
@@ -304,6 +328,16 @@ void Load_Viewer_Dialogs() {
     wk::Load_Dialog(d);
   }
   {
+    // The program's name and version; shown modal, its OK closes it.
+    L d{.id = Id::About, .title = "About Vistrelle"};
+    wk::Field ok = Button(wk::OK_Button, "OK", 3, 0);
+    ok.closes = true;
+    d.fields = {Label("Vistrelle Ver-2.0", 0, 0), Label("3D viewer of crystal and magnetic structures", 1, 0),
+                Label("Kestrano suite", 2, 0), ok};
+    d.default_button = wk::OK_Button;
+    wk::Load_Dialog(d);
+  }
+  {
     L d{.id = Id::Axes, .title = "Axes..."};
     d.fields = {Label("x", 0, 0), Real(1041, 0, 1, 2, 0.1), Label("y", 1, 0),
                 Real(1043, 1, 1, 2, 0.1), Label("z", 2, 0), Real(1062, 2, 1, 2, 0.1),
@@ -419,6 +453,12 @@ void Load_Viewer_Dialogs() {
                 Track(Field::Lamp_Blue, 7, 1, 100), Button(Apply, "Apply", 8, 1)};
     d.default_button = Apply;
     wk::Load_Dialog(d);
+  }
+  {
+    L d{.id = Id::Splash, .title = "Vistrelle"};
+    d.fields = {F(1199, K::Picture, "", 0, 0)};
+    wk::Load_Dialog(d);
+    if (const int picture = Splash_Picture()) wk::Set_Field_Bitmap(Id::Splash, 1199, picture);
   }
   {
     L d{.id = Id::Moment, .title = "Magnetic moment..."};

@@ -12,12 +12,19 @@
 namespace Vistrelle::Dialogs {
 
 namespace Id {
+// The drawing panel of the main window.
+inline constexpr int Panel = 101;
+// The splash picture shown at start.
+inline constexpr int Splash = 119;
 inline constexpr int Symmetry = 102, Box = 103, Cell = 105, Axes = 106, Atoms = 107,
                      Magnetic_Phase = 110, Magnetic_Operators = 111, Bonds = 112, Graphics = 117,
-                     Lamp = 118, Moment = 120;
+                     Lamp = 118, Moment = 120, About = 108;
 }
 // Fields and buttons the program and its tests address.
 namespace Field {
+// The panel: the mouse mode (rotate, zoom, pan), re-centre, continuous
+// reading and the status of the file.
+inline constexpr int Mouse_Mode = 1002, Recentre = 1005, Continuous = 1208, Status = 1006;
 inline constexpr int Symbol_Choice = 1009, Symbol = 1008, Generators = 1012, HM_Symbol = 1061,
                      Hall_Symbol = 1057, Crystal_System = 1059;
 inline constexpr int Box_Xmin = 1015, Box_Xmax = 1017, Box_Ymin = 1019, Box_Ymax = 1021,

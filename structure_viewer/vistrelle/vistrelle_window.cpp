@@ -24,10 +24,11 @@ namespace wk = Window_Kit;
 namespace {
 
 constexpr const char* Program_Title = "Vistrelle Ver-2.0";
-constexpr int Status_File = 1;
 constexpr int Poll_Timer = 1;
 // The size of an exported picture, in pixels.
 constexpr int Export_Width = 600, Export_Height = 480;
+// The size the splash is placed by, and how long it stands.
+constexpr int Splash_Width = 483, Splash_Height = 427, Splash_Milliseconds = 2000;
 
 void Box(std::string_view text, wk::Box_Icon icon = wk::Box_Icon::Stop) {
   wk::Message_Box(wk::Box_Buttons::OK, icon, text, "Vistrelle");
@@ -35,7 +36,8 @@ void Box(std::string_view text, wk::Box_Icon icon = wk::Box_Icon::Stop) {
 
 void Show_File_Status() {
   Viewer_State& v = Viewer();
-  wk::Set_Status_Text(Status_File, v.Continuous_Read ? "READ CONTINUOUS" : v.File_Name);
+  wk::Set_Field_Text(Dialogs::Id::Panel, Dialogs::Field::Status,
+                     v.Continuous_Read ? "READ CONTINUOUS" : v.File_Name);
 }
 
 void Draw() {
@@ -164,24 +166,44 @@ void Dialog_Effect(Dialogs::Effect e) {
   }
 }
 
-void Set_Mode(Mouse_Mode m) {
-  Viewer().Mode = m;
-  wk::Set_Menu_Checked(Command::Rotate_Mode, m == Mouse_Mode::Rotate);
-  wk::Set_Menu_Checked(Command::Zoom_Mode, m == Mouse_Mode::Zoom);
-  wk::Set_Menu_Checked(Command::Pan_Mode, m == Mouse_Mode::Pan);
+// The drawing panel under the picture: the mouse mode, re-centring,
+// continuous reading and the file's status.
+void Load_Panel() {
+  namespace f = Dialogs::Field;
+  wk::Dialog_Layout d{.id = Dialogs::Id::Panel};
+  wk::Field mode{.id = f::Mouse_Mode, .kind = wk::Field_Kind::Radio_Group, .column = 0};
+  mode.items = {"Rotate", "Zoom", "Pan"};
+  mode.across = true;
+  d.fields = {mode,
+              {.id = f::Recentre, .kind = wk::Field_Kind::Push_Button, .text = "Centre", .column = 1},
+              {.id = f::Continuous, .kind = wk::Field_Kind::Check_Box, .text = "Read continuous",
+               .column = 2},
+              {.id = f::Status, .kind = wk::Field_Kind::Text, .column = 3}};
+  wk::Load_Dialog(d);
+  wk::Set_Field_Choice(Dialogs::Id::Panel, f::Mouse_Mode, 1);
+  wk::Set_Field_Read_Only(Dialogs::Id::Panel, f::Status, true);
 }
 
-void Toggle_Continuous() {
+void Set_Continuous(bool on) {
   Viewer_State& v = Viewer();
-  v.Continuous_Read = !v.Continuous_Read;
-  wk::Set_Menu_Checked(Command::Continuous, v.Continuous_Read);
-  if (v.Continuous_Read) {
-    v.Watch.Read_Now(Stamp_Of(v.File_Name));
-    wk::Start_Timer(Poll_Timer, Continuous_Poll_Interval);
-  } else {
-    wk::Stop_Timer(Poll_Timer);
+  if (on != v.Continuous_Read) {
+    v.Continuous_Read = on;
+    if (on) {
+      v.Watch.Read_Now(Stamp_Of(v.File_Name));
+      wk::Start_Timer(Poll_Timer, Continuous_Poll_Interval);
+    } else {
+      wk::Stop_Timer(Poll_Timer);
+    }
   }
   Show_File_Status();
+}
+
+// A change on the panel (or its OK): the mode of its radio buttons, and
+// continuous reading while its check box is ticked.
+void Panel_Changed() {
+  const int mode = wk::Field_Choice(Dialogs::Id::Panel, Dialogs::Field::Mouse_Mode);
+  if (mode >= 1 && mode <= 3) Viewer().Mode = static_cast<Mouse_Mode>(mode);
+  Set_Continuous(wk::Field_Checked(Dialogs::Id::Panel, Dialogs::Field::Continuous));
 }
 
 wk::Command_Table Commands() {
@@ -239,9 +261,7 @@ wk::Command_Table Commands() {
     if (const auto c = chosen(v.Scene.Cell->Line_Colour, "Change cell color"))
       Edit_Scene([&](S& s) { s.Cell->Line_Colour = *c; });
   };
-  t[Command::About] = [] {
-    Box(std::string(Program_Title) + "\nThe structure viewer of the Kestrano suite", wk::Box_Icon::Information);
-  };
+  t[Command::About] = [] { wk::Run_Dialog(Dialogs::Id::About); };
   t[Command::Hide_Cell] = cell(true, std::nullopt);
   t[Command::Single_Cell] = cell(false, false);
   t[Command::Multiple_Cells] = cell(false, true);
@@ -276,11 +296,6 @@ wk::Command_Table Commands() {
   };
   t[Command::Hide_Moments] = flag(&S::Magnetic_Atoms, true);
   t[Command::Show_Moments] = flag(&S::Magnetic_Atoms, false);
-  t[Command::Rotate_Mode] = [] { Set_Mode(Mouse_Mode::Rotate); };
-  t[Command::Zoom_Mode] = [] { Set_Mode(Mouse_Mode::Zoom); };
-  t[Command::Pan_Mode] = [] { Set_Mode(Mouse_Mode::Pan); };
-  t[Command::Recentre] = [] { Viewer().Scene.View.Pan = {0, 0}; };
-  t[Command::Continuous] = Toggle_Continuous;
   return t;
 }
 
@@ -298,12 +313,6 @@ wk::Root_Window_Layout Layout() {
                       Item(Command::Save_As, "S&ave as"), Item(Command::Close, "&Close"),
                       Separator(), Item(Command::Export_Graphics, "Export Graphics"), Separator(),
                       Item(Command::Exit, "E&xit")}),
-      Popup("&View",
-            {wk::Check_Item(Command::Rotate_Mode, "Rotate", true),
-             wk::Check_Item(Command::Zoom_Mode, "Zoom", false),
-             wk::Check_Item(Command::Pan_Mode, "Pan", false),
-             Item(Command::Recentre, "Centre the structure"), Separator(),
-             wk::Check_Item(Command::Continuous, "Read continuously", false)}),
       Popup("&Crystal Structure",
             {Item(Command::Symmetry, "Symmetry"),
              Item(Command::Lattice_Parameters, "Lattice parameters"),
@@ -401,13 +410,19 @@ void Other_Message(const wk::Message& m) {
       }
       break;
     case wk::Message_Kind::Push_Button:
-      if (m.value == wk::Cancel_Button)
+      if (m.window == Dialogs::Id::Panel) {
+        if (m.value == Dialogs::Field::Recentre) Viewer().Scene.View.Pan = {0, 0};
+        if (m.value == wk::OK_Button) Panel_Changed();
+      } else if (m.value == wk::Cancel_Button)
         wk::Hide_Dialog(m.window);
       else
         Dialog_Effect(Dialogs::Button_Pressed(Viewer().Scene, m.window, m.value));
       break;
     case wk::Message_Kind::Field_Changed:
-      Dialog_Effect(Dialogs::Field_Changed(Viewer().Scene, m.window, m.value));
+      if (m.window == Dialogs::Id::Panel)
+        Panel_Changed();
+      else
+        Dialog_Effect(Dialogs::Field_Changed(Viewer().Scene, m.window, m.value));
       break;
     default:
       break;
@@ -555,12 +570,22 @@ void Vistrelle_Main(const std::vector<std::string>& arguments) {
   wk::Open_Root_Window(Layout());
   wk::Set_Menu_Enabled(Command::Polyhedra, false);
   Dialogs::Load_Viewer_Dialogs();
+  Load_Panel();
+  Dialogs::Refresh_All_Dialogs(v.Scene);
+  // The splash picture for two seconds, centred on the screen a little low;
+  // the windows are painted meanwhile.
+  wk::Show_Dialog(Dialogs::Id::Splash);
+  wk::Move_Dialog(Dialogs::Id::Splash, (wk::Screen_Width() - Splash_Width) / 2,
+                  (wk::Screen_Height() - Splash_Height) / 2 + 42);
+  wk::Pause(Splash_Milliseconds);
+  wk::Hide_Dialog(Dialogs::Id::Splash);
   // Without OpenGL the scene is still read, edited in the dialogs and
   // saved; only the view is missing.
-  if (wk::Make_GL_Pane(0)) {
+  if (wk::Make_GL_Pane_Over_Dialog(0, Dialogs::Id::Panel)) {
     for (int k = 0; k < 200 && !wk::Select_GL(0); ++k) wk::Wait_Message_For(10);
     if (wk::Select_GL(0)) v.Renderer.Init_GL_View();
   } else {
+    wk::Embed_Dialog(Dialogs::Id::Panel, 0);
     Box(wk::No_GL_Text, wk::Box_Icon::Exclamation);
   }
   if (!v.File_Name.empty()) Read_Current_File(true);

@@ -21,9 +21,7 @@ inline constexpr int Open = 40003, Close = 40006, Exit = 40007, Manual = 40024,
                      Single_Cell = 40104, Multiple_Cells = 40102, Hide_Axes = 40107,
                      Show_Axes = 40105, Hide_Atoms = 40106, Show_Atoms = 40110,
                      Hide_H_Atoms = 40111, Show_H_Atoms = 40116, Hide_Bonds = 40109,
-                     Show_Bonds = 40112, Hide_Moments = 40114, Show_Moments = 40113,
-                     Rotate_Mode = 1002, Zoom_Mode = 1003, Pan_Mode = 1004, Recentre = 1005,
-                     Continuous = 1208;
+                     Show_Bonds = 40112, Hide_Moments = 40114, Show_Moments = 40113;
 inline constexpr int Save = 40004, Save_As = 40005, Symmetry = 40013, Lattice_Parameters = 40021,
                      Atoms = 40015, Bonds = 40016, Polyhedra = 40018, K_Vectors = 40012,
                      Magnetic_Operators = 40019, Magnetic_Atoms = 40020,

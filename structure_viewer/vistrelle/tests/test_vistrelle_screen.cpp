@@ -259,27 +259,30 @@ TEST_F(Vistrelle_Screen, ViewportCentredInTallAndWidePanes) {
 // held, as one table of what each drag leaves.
 TEST_F(Vistrelle_Screen, ZoomPanRecentreAndDragQuality) {
   const fs::path file = Write(dir_, "rocksalt.vtl", Rock_Salt);
+  namespace d = Vistrelle::Dialogs;
+  constexpr long long Zoom = 2, Pan = 3, Recentre = 0;
   struct Step {
-    int mode;  // command, 0: none
+    long long mode;  // the panel's mode; 0: its re-centre button
     int dy, dx;
     float zoom;
     std::array<int, 2> pan;
   };
   const Step steps[] = {
-      {Vistrelle::Command::Zoom_Mode, 10, 0, 1.05f, {0, 0}},         // down: smaller
-      {Vistrelle::Command::Zoom_Mode, -10, 0, 1.05f * 0.95f, {0, 0}},  // up: larger
-      {Vistrelle::Command::Zoom_Mode, 0, 10, 1.05f * 0.95f * 0.95f, {0, 0}},  // across
-      {Vistrelle::Command::Pan_Mode, 7, 5, 1.05f * 0.95f * 0.95f, {5, -7}},
-      {Vistrelle::Command::Recentre, 0, 0, 1.05f * 0.95f * 0.95f, {0, 0}},
+      {Zoom, 10, 0, 1.05f, {0, 0}},                        // down: smaller
+      {Zoom, -10, 0, 1.05f * 0.95f, {0, 0}},               // up: larger
+      {Zoom, 0, 10, 1.05f * 0.95f * 0.95f, {0, 0}},        // across
+      {Pan, 7, 5, 1.05f * 0.95f * 0.95f, {5, -7}},
+      {Recentre, 0, 0, 1.05f * 0.95f * 0.95f, {0, 0}},
   };
   std::vector<vs::View_State> views;
   vs::Shape_Settings held{}, released{};
   for (const Step& st : steps) {
-    seam::Script_Menu_Command(st.mode);
-    if (st.mode == Vistrelle::Command::Recentre) {
+    if (st.mode == Recentre) {
+      seam::Script_Button(d::Id::Panel, d::Field::Recentre);
       seam::Script_Action([&] { views.push_back(Viewer().Scene.View); });
       continue;
     }
+    seam::Script_Fill(d::Id::Panel, {d::Field::Mouse_Mode, st.mode});
     seam::Script_Action([st] {
       seam::Send_Mouse(0, seam::Mouse_Action::Press, 200, 200);
       seam::Send_Mouse(0, seam::Mouse_Action::Move, 200 + st.dx, 200 + st.dy);
@@ -382,7 +385,7 @@ TEST_F(Vistrelle_Screen, ContinuousModeFollowsAFileThatIsRewritten) {
   seam::Script_Menu_Command(Vistrelle::Command::Atoms);
   seam::Script_Menu_Command(Vistrelle::Command::Box_Limits);
   seam::Script_Fill(Vistrelle::Dialogs::Id::Box, {Vistrelle::Dialogs::Field::Box_Zmin, -0.3});
-  seam::Script_Menu_Command(Vistrelle::Command::Continuous);
+  seam::Script_Fill(Vistrelle::Dialogs::Id::Panel, {Vistrelle::Dialogs::Field::Continuous, true});
   seam::Script_Action([&] {
     reads_before = Viewer().Reads;
     // The next cycle's file: sodium now blue, and one atom more.
@@ -446,7 +449,7 @@ TEST_F(Vistrelle_Screen, BadFilesAreNamedInBoxesAndTheSceneStays) {
     seam::Script_Action([&file = file] { seam::Queue_File_Answer({file.string()}); });
     seam::Script_Menu_Command(Vistrelle::Command::Open);
     seam::Script_Action(
-        [&] { after_not_scenes.emplace_back(Viewer().Scene.Atoms.Count(), wk::Status_Text(1)); });
+        [&] { after_not_scenes.emplace_back(Viewer().Scene.Atoms.Count(), wk::Field_Text(Vistrelle::Dialogs::Id::Panel, Vistrelle::Dialogs::Field::Status)); });
   }
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({(dir_ / "missing").string()});
@@ -587,7 +590,14 @@ TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
   std::vector<std::string> bond_captions;
   int k_list_group = 0;
   std::vector<std::string> hidden_tools{"not looked at"};
+  // The drawing panel under the picture, beside which the picture still
+  // has its GL pane.
+  Shown panel{"vistrelle_panel", d::Id::Panel, 0};
+  bool panel_with_gl = false;
   seam::Script_Action([&] {
+    panel.picture = seam::Grab_Dialog_On_Screen(d::Id::Panel);
+    panel.inside = seam::Dialog_Inside_Screen(d::Id::Panel);
+    panel_with_gl = wk::Dialog_Shown(d::Id::Panel) && wk::Has_GL_Pane(0);
     window_inside = seam::Window_Inside_Screen(0);
     hidden_tools = seam::Tool_Buttons_Out_Of_Sight(0);
     bond_captions = seam::Laid_Out_Captions(d::Id::Bonds);
@@ -596,6 +606,8 @@ TEST_F(Vistrelle_Screen, TheWindowAndItsMainDialogsArePaintedWholeOnTheScreen) {
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file.string()});
   EXPECT_TRUE(window_inside);
+  EXPECT_TRUE(panel_with_gl);
+  shown.push_back(panel);
   EXPECT_TRUE(hidden_tools.empty()) << hidden_tools.front();
   EXPECT_NE(std::find(bond_captions.begin(), bond_captions.end(), "Connect by ..."), bond_captions.end());
   EXPECT_EQ(k_list_group, 1111);  // the k vectors in their group "Propagation vectors"
@@ -656,6 +668,7 @@ TEST_F(Vistrelle_Screen, BackgroundAndCellColoursAndTheAboutBox) {
   });
   seam::Script_Menu_Command(Vistrelle::Command::Background);
   seam::Script_Menu_Command(Vistrelle::Command::Cell_Colour);
+  seam::Script_Action([] { seam::Queue_Dialog_Answer({.dialog = Vistrelle::Dialogs::Id::About}); });
   seam::Script_Menu_Command(Vistrelle::Command::About);
   seam::Script_Action([&] {
     picture = seam::Grab_GL(0);
@@ -673,10 +686,12 @@ TEST_F(Vistrelle_Screen, BackgroundAndCellColoursAndTheAboutBox) {
   const wk::Colour corner = picture.At(2, 2);
   EXPECT_LE(corner.red + corner.green, 10);
   EXPECT_NEAR(corner.blue, 128, 3);
-  // The About box, then the question about the changed cell colour.
-  ASSERT_EQ(seam::Shown_Boxes().size(), 2u);
-  EXPECT_NE(seam::Shown_Boxes()[0].text.find("Vistrelle Ver-2.0"), std::string::npos);
-  EXPECT_EQ(seam::Shown_Boxes()[1].text, "Do you want to save the changes ?");
+  // The About dialog, then the question about the changed cell colour.
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].dialog, Vistrelle::Dialogs::Id::About);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].text, "Do you want to save the changes ?");
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // The dialogs filled from the scene, and the picture after each change.

@@ -8,7 +8,10 @@
 // no picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,6 +147,112 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   EXPECT_TRUE(seam::Shown_File_Selectors().empty());
   EXPECT_EQ(atoms, 2);
   EXPECT_EQ(file, (dir_ / "rocksalt.vtl").string());
+}
+
+// At start the splash picture stands, modeless, centred on the screen a
+// little low, through a pause of two seconds (taken at once under the
+// seam), before the panel is shown; then it is hidden.
+TEST_F(DISPLAY_SUITE, TheSplashStandsThroughItsPauseAndIsThenHidden) {
+  bool up = false, panel_up = true, up_after = true;
+  std::pair<int, int> corner{-1, -1};
+  seam::Queue_Pause_Look([&] {
+    up = wk::Dialog_Shown(dlg::Id::Splash);
+    corner = seam::Window_Corner(dlg::Id::Splash);
+    panel_up = wk::Dialog_Shown(dlg::Id::Panel);
+  });
+  seam::Script_Action([&] { up_after = wk::Dialog_Shown(dlg::Id::Splash); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  EXPECT_EQ(seam::Pauses_Taken(), std::vector<int>{2000});
+  EXPECT_TRUE(up);
+  EXPECT_FALSE(panel_up);
+  EXPECT_EQ(corner, (std::pair<int, int>{(wk::Screen_Width() - 483) / 2,
+                                         (wk::Screen_Height() - 427) / 2 + 42}));
+  EXPECT_FALSE(up_after);
+}
+
+// The drawing panel of the main window: its radio buttons choose the mouse
+// mode, its button centres the structure again, its check box turns
+// continuous reading on and off, and its status field shows the file name
+// or "READ CONTINUOUS".  There is no menu for these.
+TEST_F(DISPLAY_SUITE, ThePanelChoosesTheModeRecentresAndReadsContinuously) {
+  using Vistrelle::Mouse_Mode;
+  const std::string file = (dir_ / "rocksalt.vtl").string();
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+    Mouse_Mode mode;
+    bool continuous;
+    std::string status;
+  };
+  auto fill = [](int field, seam::Field_Value v) {
+    return [=] { seam::Script_Fill(dlg::Id::Panel, {field, v}); };
+  };
+  const std::vector<Row> rows = {
+      {"at start", [] {}, Mouse_Mode::Rotate, false, file},
+      {"zoom", fill(dlg::Field::Mouse_Mode, 2LL), Mouse_Mode::Zoom, false, file},
+      {"pan", fill(dlg::Field::Mouse_Mode, 3LL), Mouse_Mode::Pan, false, file},
+      {"continuous on", fill(dlg::Field::Continuous, true), Mouse_Mode::Pan, true, "READ CONTINUOUS"},
+      {"continuous off", fill(dlg::Field::Continuous, false), Mouse_Mode::Pan, false, file},
+      {"rotate", fill(dlg::Field::Mouse_Mode, 1LL), Mouse_Mode::Rotate, false, file},
+  };
+  struct Seen {
+    Mouse_Mode mode;
+    bool continuous;
+    std::string status;
+  };
+  std::vector<Seen> seen;
+  for (const Row& r : rows) {
+    r.act();
+    seam::Script_Action([&] {
+      seen.push_back({Viewer().Mode, Viewer().Continuous_Read,
+                      wk::Field_Text(dlg::Id::Panel, dlg::Field::Status)});
+    });
+  }
+  bool embedded = false;
+  std::array<int, 2> pan_before{}, pan_after{1, 1};
+  std::string view_menu = "not looked at";
+  seam::Script_Action([&] {
+    embedded = wk::Dialog_Shown(dlg::Id::Panel);
+    view_menu = seam::Menu_Path(dlg::Field::Mouse_Mode);
+    Viewer().Scene.View.Pan = {4, -3};
+    pan_before = Viewer().Scene.View.Pan;
+  });
+  seam::Script_Button(dlg::Id::Panel, dlg::Field::Recentre);
+  seam::Script_Action([&] { pan_after = Viewer().Scene.View.Pan; });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({file});
+  EXPECT_TRUE(embedded);
+  EXPECT_EQ(view_menu, "");
+  EXPECT_EQ(pan_before, (std::array<int, 2>{4, -3}));
+  EXPECT_EQ(pan_after, (std::array<int, 2>{0, 0}));
+  ASSERT_EQ(seen.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(seen[i].mode, rows[i].mode) << rows[i].what;
+    EXPECT_EQ(seen[i].continuous, rows[i].continuous) << rows[i].what;
+    EXPECT_EQ(seen[i].status, rows[i].status) << rows[i].what;
+  }
+}
+
+// About shows its dialog modal: the program's name and version, and the
+// loop goes on once its OK closes it.
+TEST_F(DISPLAY_SUITE, AboutShowsItsDialogUntilItIsClosed) {
+  std::vector<std::string> texts;
+  bool up_after = true;
+  seam::Queue_Dialog_Answer({.dialog = dlg::Id::About, .button = wk::OK_Button, .look = [&] {
+    texts = seam::Laid_Out_Captions(dlg::Id::About);
+  }});
+  seam::Script_Menu_Command(Vistrelle::Command::About);
+  seam::Script_Action([&] { up_after = wk::Dialog_Shown(dlg::Id::About); });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  ASSERT_EQ(seam::Shown_Dialogs().size(), 1u);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].dialog, dlg::Id::About);
+  EXPECT_EQ(seam::Shown_Dialogs()[0].title, "About Vistrelle");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Vistrelle Ver-2.0"), texts.end());
+  EXPECT_FALSE(up_after);
+  EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 
 // The manual with a blank installation directory: no help window, and a box
