@@ -430,6 +430,54 @@ TEST_F(Zintor_Dialogs, BrowsedNamesGetTheirExtensionOnlyWithoutAPoint) {
   }
 }
 
+// Add makes a pattern of what its slot holds, not a copy of the pattern on
+// show, and opens its weight and all five dialogs of the pattern: also in
+// the classical layout, and the background type also outside powder jobs.
+TEST_F(Zintor_Dialogs, AnAddedPatternKeepsItsSlotAndOpensItsFields) {
+  constexpr int D = Dialogs::Patterns_Dialog;
+  const std::vector<int> fields = {1132, 1022, 1133, 1134, 1039, 1129};
+  const auto enabled = [&] {
+    std::string s;
+    for (const int f : fields) s += wk::Field_Enabled(D, f) ? '+' : '-';
+    return s;
+  };
+  // Slot 2 holds values of its own before pattern 2 is added.
+  dm::Pattern(Zintor::Document(), 2).Thmax = 150.0f;
+  dm::Pattern(Zintor::Document(), 2).W_PAT = 0.25f;
+  Run_Services::Front_End().data_name[2] = "slot2";
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Patterns();
+  ASSERT_EQ(dm::Global(Zintor::Document()).NPATT, 2);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 2).Thmax, 150.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 2).W_PAT, 1.0f);
+  EXPECT_EQ(Run_Services::Front_End().data_name[2], "slot2");
+  EXPECT_NE(dm::Pattern(Zintor::Document(), 1).Thmax, 150.0f);
+
+  struct Case {
+    int icryg;
+    bool classical;
+    std::string on_opening;
+  } cases[] = {{0, true, "-+++++"}, {0, false, "++++++"}, {1, true, "-+-+++"},
+               {1, false, "++-+++"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.icryg) + (c.classical ? " classical" : ""));
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    dm::Global(Zintor::Document()).ICRYG = c.icryg;
+    dm::Global(Zintor::Document()).Single_Pattern_Layout = c.classical;
+    std::string opened, deleted, added;
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1139, .look = [&] { opened = enabled(); }});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1138, .look = [&] { deleted = enabled(); }});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = wk::Cancel_Button, .look = [&] { added = enabled(); }});
+    Dialogs::Dialog_Patterns();
+    EXPECT_EQ(opened, c.on_opening);
+    EXPECT_EQ(deleted, "------");
+    EXPECT_EQ(added, "++++++");
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  }
+}
+
 // Every dialog of the editor fits a screen of 1280 x 800 pixels as it
 // opens on a file of one pattern and one phase.
 TEST_F(Zintor_Dialogs, EveryDialogFitsTheScreen) {
