@@ -386,6 +386,35 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ILOR, 1);
 }
 
+// The fraction of mosaic crystal shows its four decimals, the synchrotron's
+// polarisation factor all its digits (and OK keeps them); other geometries
+// have neither.
+TEST_F(Zintor_Dialogs, TheMosaicFractionOrThePolarisationFactorByTheGeometry) {
+  constexpr int D = Dialogs::Geometry_Dialog;
+  struct Case {
+    int ilor;
+    float rpolarz;
+    const char* shown;  // nullptr: disabled
+  } cases[] = {{2, 0.25f, "0.2500"}, {3, 0.25f, "0.25"}, {3, 0.123456f, "0.123456"},
+               {0, 0.42f, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ilor) + " " + std::to_string(c.rpolarz));
+    dm::Pattern(Zintor::Document(), 1).ILOR = c.ilor;
+    dm::Pattern(Zintor::Document(), 1).Rpolarz = c.rpolarz;
+    std::string shown;
+    bool enabled = false;
+    seam::Queue_Dialog_Answer({.dialog = D, .look = [&] {
+                                 shown = wk::Field_Text(D, 1095);
+                                 enabled = wk::Field_Enabled(D, 1095);
+                               }});
+    Dialogs::Dialog_Geometry(1);
+    EXPECT_EQ(enabled, c.shown != nullptr);
+    if (c.shown) EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Rpolarz, c.rpolarz);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  }
+}
+
 // The file selectors of the background, data and resolution files add
 // their extension to a chosen name that holds no point anywhere, a folder's
 // point included, and keep any other name as it was chosen.
