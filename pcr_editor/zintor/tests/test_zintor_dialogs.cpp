@@ -3341,6 +3341,40 @@ TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Point_Count, 3);
 }
 
+// A count whose box is cleared is still read: the tabulated set stays.
+// Ticking the other box instead starts that kind afresh: its sets replace
+// the tabulated ones.  The total is shown in a field of its own.
+TEST_F(Zintor_Phase_Kinds, AClearedBoxKeepsItsCount) {
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
+  dm::Pattern_Record& p = dm::Pattern(Zintor::Document(), 1);
+  p.NSCAT = -1;
+  dm::Scat_Entry_Record& e = p.Scat_Entry[1];
+  e.Name = "na", e.Values[1] = 0.1f, e.Values[2] = 0.2f, e.Point_Count = 2;
+  e.Table_X[1] = 0.0f, e.Table_X[2] = 0.5f, e.Table_Y[1] = 11.0f, e.Table_Y[2] = 8.0f;
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  constexpr int D = Dialogs::Scattering_Sets_Dialog;
+  std::string total;
+  bool total_open = false;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1192, false}}, .look = [&] {
+                               total = wk::Field_Text(D, 1188);
+                               total_open = wk::Field_Enabled(D, 1188);
+                             }});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
+  EXPECT_EQ(total, "1");
+  EXPECT_TRUE(total_open);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1189, true}, {1186, 1LL}},
+                             .cells = {{1193, 1, 1, std::string("Na")}, {1193, 1, 2, 0.3},
+                                       {1193, 1, 3, 0.4}}});
+  Dialogs::Dialog_Scattering_Sets(1);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).NSCAT, 1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Kind, 2);
+}
+
 TEST(Zintor_Atoms_Tables, MomentHeadingsAndRigidLabels) {
   struct Heading_Case {
     int jbt, isy;
