@@ -4,6 +4,7 @@
 // polarisation, absorption and asymmetry corrections.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <string>
 
@@ -41,6 +42,14 @@ constexpr std::array<int, 8> Ireso_Of_Button = {0, 1, 2, 3, 4, -1, 5, 6};
 constexpr int Tof_Button = 7, Tof_D_Button = 8;
 constexpr const char* Mosaic_Text = "Fraction of mosaic-crystal(transmission):";
 constexpr const char* Synchrotron_Text = "Polarisation factor (Synchroton):";
+
+// A real written as short as it is exact, as a real field of the kit shows
+// it when the field has no decimals of its own.
+std::string Shortest_Text(float value) {
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
 
 wk::Dialog_Layout Geometry_Layout(int p) {
   auto real = [](int id, int row, int decimals, double minimum = -1.0e30, double maximum = 1.0e30) {
@@ -181,11 +190,16 @@ void Dialog_Geometry(int p) {
   if (two_theta) wk::Set_Field_Real(D, Sent0_Field, r.Sent0);
   wk::Enable_Field(D, Sent0_Field, two_theta);
   if (g.ICRYG == dm::Run_Kind::Pattern_Refinement) {
-    if (r.ILOR == dm::Lorentz_Geometry::Synchrotron)
+    // The fraction of mosaic crystal in the field's four decimals, the
+    // polarisation factor with all its digits.
+    if (r.ILOR == dm::Lorentz_Geometry::Synchrotron) {
       wk::Set_Field_Text(D, Rpolarz_Label, Synchrotron_Text);
-    if (r.ILOR == dm::Lorentz_Geometry::Transmission || r.ILOR == dm::Lorentz_Geometry::Synchrotron)
+      wk::Set_Field_Text(D, Rpolarz_Field, Shortest_Text(r.Rpolarz));
+    } else if (r.ILOR == dm::Lorentz_Geometry::Transmission) {
       wk::Set_Field_Real(D, Rpolarz_Field, r.Rpolarz);
-    else wk::Enable_Field(D, Rpolarz_Field, false);
+    } else {
+      wk::Enable_Field(D, Rpolarz_Field, false);
+    }
     wk::Set_Field_Real(D, Cthm_Field, r.Cthm);
     wk::Set_Field_Real(D, MuR_Field, r.muR);
     wk::Set_Field_Real(D, AsyLim_Field, r.AsyLim);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/data_model/dynamic_arrays.h"
 #include "engine/data_model/dynamic_limits.h"
 #include "engine/data_model/engine_codes.h"
 #include "engine/data_model/global_control.h"
@@ -70,22 +71,28 @@ void Dialog_Patterns() {
   Load_Dialog_With_Help(Patterns_Layout());
   Show_Navigation_Pictures(D);
   int current = g.NPATT >= 1 ? 1 : 0;
+  // The weight and the pattern's dialogs open as the file asks (no weight
+  // in the classical layout, no background type outside powder jobs); a
+  // pattern added to an empty list opens them all, an emptied list closes
+  // them.
+  bool weight_open = current > 0 && !(g.NPATT == 1 && g.Single_Pattern_Layout);
+  bool patterns_open = current > 0;
+  bool background_open = patterns_open && g.ICRYG == dm::Run_Kind::Pattern_Refinement;
   const auto show = [&] {
     const int n = g.NPATT;
     wk::Set_Field_Text(D, Label, Pattern_Label(current, n));
     if (current > 0) wk::Set_Field_Real(D, Weight, dm::Pattern(Document(), current).W_PAT);
-    wk::Enable_Field(D, Weight, current > 0 && !(n == 1 && g.Single_Pattern_Layout));
+    wk::Enable_Field(D, Weight, weight_open);
     wk::Enable_Field(D, First, current > 1);
     wk::Enable_Field(D, Previous, current > 1);
     wk::Enable_Field(D, Next, current < n);
     wk::Enable_Field(D, Last, current < n);
     wk::Enable_Field(D, Delete, current > 0);
-    wk::Enable_Field(D, Profile_Data, current > 0);
-    wk::Enable_Field(D, Background_Type,
-                     current > 0 && g.ICRYG == dm::Run_Kind::Pattern_Refinement);
-    wk::Enable_Field(D, Excluded_Regions, current > 0);
-    wk::Enable_Field(D, Geometry, current > 0);
-    wk::Enable_Field(D, Scattering, current > 0);
+    wk::Enable_Field(D, Profile_Data, patterns_open);
+    wk::Enable_Field(D, Background_Type, background_open);
+    wk::Enable_Field(D, Excluded_Regions, patterns_open);
+    wk::Enable_Field(D, Geometry, patterns_open);
+    wk::Enable_Field(D, Scattering, patterns_open);
   };
   const auto store_weight = [&] {
     if (current > 0 && wk::Field_Enabled(D, Weight))
@@ -105,18 +112,21 @@ void Dialog_Patterns() {
         store_weight();
         if (n >= Max_Editor_Patterns) {  // never more than seven: the last is shown
           current = n;
+          weight_open = true;
           break;
         }
-        if (n == 0) {
-          Set_Pattern_Count(1);
-        } else if (dm::Copy_Pattern(Document(), current)) {
-          Set_Pattern_Count(n + 1);
-        } else {
+        // The new pattern is what its slot holds (the defaults of a new
+        // file, or what a deleted pattern left there); only the run arrays
+        // gain its column.
+        if (n > 0 && !dm::Increment_Pattern_Arrays()) {
           ORBX_Messages::Show_Info_Box("No pattern can be added");
           break;
         }
+        Set_Pattern_Count(n + 1);
         current = g.NPATT;
         dm::Pattern(Document(), current).W_PAT = 1.0f;
+        weight_open = true;
+        if (current == 1) patterns_open = background_open = true;
         break;
       case Delete:
         store_weight();
@@ -124,6 +134,7 @@ void Dialog_Patterns() {
         dm::Delete_Pattern(Document(), current);
         Set_Pattern_Count(n - 1);
         current = std::min(current, g.NPATT);
+        if (current == 0) weight_open = patterns_open = background_open = false;
         break;
       case Profile_Data:
         if (current > 0) Dialog_Profile_Data(current);

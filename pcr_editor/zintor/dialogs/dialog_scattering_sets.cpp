@@ -41,7 +41,7 @@ wk::Dialog_Layout Layout(int pattern) {
       .title = "User given Scattering Sets: Pattern " + std::to_string(pattern % 10),
       .fields = {
           {.id = 1187, .kind = K::Label, .text = "Total Number of Scattering Sets:", .row = 0},
-          {.id = Total, .kind = K::Integer, .row = 0, .column = 1, .enabled = false},
+          {.id = Total, .kind = K::Integer, .row = 0, .column = 1},
           {.id = Analytic_Box,
            .kind = K::Check_Box,
            .text = "Analytical Function / Df',Df'' + internal exponential expansion coefficients",
@@ -145,10 +145,16 @@ void Dialog_Scattering_Sets(int pattern) {
   enable();
   const auto changed = [&](const wk::Message& m) {
     // One kind at a time: the control file's sign of the count admits one.
+    // A box cleared by hand keeps its count, which OK reads; the kind that
+    // another box replaces has none left.
+    const auto replace = [](int box, int count) {
+      wk::Set_Field_Checked(D, box, false);
+      wk::Set_Field_Integer(D, count, 0);
+    };
     if (m.value == Analytic_Box && wk::Field_Checked(D, Analytic_Box))
-      wk::Set_Field_Checked(D, Table_Box, false);
+      replace(Table_Box, Table_Count);
     if (m.value == Table_Box && wk::Field_Checked(D, Table_Box))
-      wk::Set_Field_Checked(D, Analytic_Box, false);
+      replace(Analytic_Box, Analytic_Count);
     if (m.value == Analytic_Count)
       Size_Grid(Analytic_Grid, static_cast<int>(wk::Field_Integer(D, Analytic_Count)));
     if (m.value == Table_Count)
@@ -158,11 +164,8 @@ void Dialog_Scattering_Sets(int pattern) {
     enable();
   };
   while (Run_Dialog_Steps(D, changed, [](int) {}) == wk::OK_Button) {
-    const int a = wk::Field_Checked(D, Analytic_Box)
-                      ? static_cast<int>(wk::Field_Integer(D, Analytic_Count))
-                      : 0;
-    const int t =
-        wk::Field_Checked(D, Table_Box) ? static_cast<int>(wk::Field_Integer(D, Table_Count)) : 0;
+    const int a = static_cast<int>(wk::Field_Integer(D, Analytic_Count));
+    const int t = static_cast<int>(wk::Field_Integer(D, Table_Count));
     if (a > 0 && t > 0) {
       ORBX_Messages::Show_Error_Box(
           "Analytic and tabulated scattering sets cannot be given together");

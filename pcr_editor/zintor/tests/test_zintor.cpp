@@ -689,8 +689,10 @@ TEST_F(Zintor_Test, PatternsAddedWeightedDeletedAndAnEighthRefused) {
   press(1139);  // Delete pattern 2: pattern 7 becomes pattern 6
   press(wk::OK_Button);
   int patterns_shown = 0;
-  // The reader of a file of several patterns looks for their data file.
+  // The reader of a file of several patterns looks for their data file;
+  // the added patterns have none named yet.
   Engine_Test::Write_Text_File("cw.int", "");
+  Engine_Test::Write_Text_File(".int", "");
   seam::Script_Button(Main_Dialog, 1004);
   seam::Script_Action([&] { patterns_shown = dm::Global(Zintor::Document()).NPATT; });
   seam::Script_Menu_Command(40008);

@@ -386,6 +386,35 @@ TEST_F(Zintor_Dialogs, GeometryWithANewResolutionFile) {
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).ILOR, 1);
 }
 
+// The fraction of mosaic crystal shows its four decimals, the synchrotron's
+// polarisation factor all its digits (and OK keeps them); other geometries
+// have neither.
+TEST_F(Zintor_Dialogs, TheMosaicFractionOrThePolarisationFactorByTheGeometry) {
+  constexpr int D = Dialogs::Geometry_Dialog;
+  struct Case {
+    int ilor;
+    float rpolarz;
+    const char* shown;  // nullptr: disabled
+  } cases[] = {{2, 0.25f, "0.2500"}, {3, 0.25f, "0.25"}, {3, 0.123456f, "0.123456"},
+               {0, 0.42f, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ilor) + " " + std::to_string(c.rpolarz));
+    dm::Pattern(Zintor::Document(), 1).ILOR = c.ilor;
+    dm::Pattern(Zintor::Document(), 1).Rpolarz = c.rpolarz;
+    std::string shown;
+    bool enabled = false;
+    seam::Queue_Dialog_Answer({.dialog = D, .look = [&] {
+                                 shown = wk::Field_Text(D, 1095);
+                                 enabled = wk::Field_Enabled(D, 1095);
+                               }});
+    Dialogs::Dialog_Geometry(1);
+    EXPECT_EQ(enabled, c.shown != nullptr);
+    if (c.shown) EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Rpolarz, c.rpolarz);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  }
+}
+
 // The file selectors of the background, data and resolution files add
 // their extension to a chosen name that holds no point anywhere, a folder's
 // point included, and keep any other name as it was chosen.
@@ -427,6 +456,54 @@ TEST_F(Zintor_Dialogs, BrowsedNamesGetTheirExtensionOnlyWithoutAPoint) {
       EXPECT_EQ(shown, n.shown);
       EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
     }
+  }
+}
+
+// Add makes a pattern of what its slot holds, not a copy of the pattern on
+// show, and opens its weight and all five dialogs of the pattern: also in
+// the classical layout, and the background type also outside powder jobs.
+TEST_F(Zintor_Dialogs, AnAddedPatternKeepsItsSlotAndOpensItsFields) {
+  constexpr int D = Dialogs::Patterns_Dialog;
+  const std::vector<int> fields = {1132, 1022, 1133, 1134, 1039, 1129};
+  const auto enabled = [&] {
+    std::string s;
+    for (const int f : fields) s += wk::Field_Enabled(D, f) ? '+' : '-';
+    return s;
+  };
+  // Slot 2 holds values of its own before pattern 2 is added.
+  dm::Pattern(Zintor::Document(), 2).Thmax = 150.0f;
+  dm::Pattern(Zintor::Document(), 2).W_PAT = 0.25f;
+  Run_Services::Front_End().data_name[2] = "slot2";
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  Dialogs::Dialog_Patterns();
+  ASSERT_EQ(dm::Global(Zintor::Document()).NPATT, 2);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 2).Thmax, 150.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 2).W_PAT, 1.0f);
+  EXPECT_EQ(Run_Services::Front_End().data_name[2], "slot2");
+  EXPECT_NE(dm::Pattern(Zintor::Document(), 1).Thmax, 150.0f);
+
+  struct Case {
+    int icryg;
+    bool classical;
+    std::string on_opening;
+  } cases[] = {{0, true, "-+++++"}, {0, false, "++++++"}, {1, true, "-+-+++"},
+               {1, false, "++-+++"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.icryg) + (c.classical ? " classical" : ""));
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    dm::Global(Zintor::Document()).ICRYG = c.icryg;
+    dm::Global(Zintor::Document()).Single_Pattern_Layout = c.classical;
+    std::string opened, deleted, added;
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1139, .look = [&] { opened = enabled(); }});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1138, .look = [&] { deleted = enabled(); }});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .button = wk::Cancel_Button, .look = [&] { added = enabled(); }});
+    Dialogs::Dialog_Patterns();
+    EXPECT_EQ(opened, c.on_opening);
+    EXPECT_EQ(deleted, "------");
+    EXPECT_EQ(added, "++++++");
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   }
 }
 
@@ -3586,6 +3663,40 @@ TEST_F(Zintor_Phase_Kinds, TabulatedScatteringSet) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 1u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most 60 points"), std::string::npos);
   EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Point_Count, 3);
+}
+
+// A count whose box is cleared is still read: the tabulated set stays.
+// Ticking the other box instead starts that kind afresh: its sets replace
+// the tabulated ones.  The total is shown in a field of its own.
+TEST_F(Zintor_Phase_Kinds, AClearedBoxKeepsItsCount) {
+  ASSERT_NO_FATAL_FAILURE(Open_Example());
+  dm::Pattern_Record& p = dm::Pattern(Zintor::Document(), 1);
+  p.NSCAT = -1;
+  dm::Scat_Entry_Record& e = p.Scat_Entry[1];
+  e.Name = "na", e.Values[1] = 0.1f, e.Values[2] = 0.2f, e.Point_Count = 2;
+  e.Table_X[1] = 0.0f, e.Table_X[2] = 0.5f, e.Table_Y[1] = 11.0f, e.Table_Y[2] = 8.0f;
+  ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+  constexpr int D = Dialogs::Scattering_Sets_Dialog;
+  std::string total;
+  bool total_open = false;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1192, false}}, .look = [&] {
+                               total = wk::Field_Text(D, 1188);
+                               total_open = wk::Field_Enabled(D, 1188);
+                             }});
+  Expect_Only([] { Dialogs::Dialog_Scattering_Sets(1); }, [](dm::Engine_Records&) {});
+  EXPECT_EQ(total, "1");
+  EXPECT_TRUE(total_open);
+
+  seam::Clear_Records();
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1189, true}, {1186, 1LL}},
+                             .cells = {{1193, 1, 1, std::string("Na")}, {1193, 1, 2, 0.3},
+                                       {1193, 1, 3, 0.4}}});
+  Dialogs::Dialog_Scattering_Sets(1);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).NSCAT, 1);
+  EXPECT_EQ(dm::Pattern(Zintor::Document(), 1).Scat_Entry[1].Kind, 2);
 }
 
 TEST(Zintor_Atoms_Tables, MomentHeadingsAndRigidLabels) {
