@@ -9,6 +9,7 @@
 #include "series_views.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <numeric>
@@ -221,6 +222,43 @@ void Status_Angles(float rotation, float elevation) {
   wk::Set_Status_Text(4, " Elevation : " + angle(elevation));
 }
 
+// The far sides of the 3D box seen from the view: the wall across the x
+// axis stands at the far pattern end, the one across the patterns at the
+// far x end.
+struct Far_Sides {
+  double v, u;
+};
+Far_Sides Far_Sides_Of(float rotation, float elevation) {
+  const auto depth = [&](double u, double v) { return Project_3D(u, v, 0, rotation, elevation).depth; };
+  return {depth(0.5, 1) > depth(0.5, 0) ? 1.0 : 0.0, depth(1, 0.5) > depth(0, 0.5) ? 1.0 : 0.0};
+}
+
+// The floor and the two far walls of the box, shaded in greys (the wall
+// across the x axis darkest, the floor lightest), edged in black.
+void Box_Walls(float rotation, float elevation) {
+  Whole_Window();
+  const Far_Sides far = Far_Sides_Of(rotation, elevation);
+  using Corner = std::array<double, 3>;
+  const auto face = [&](const std::array<Corner, 4>& c, wk::Colour shade) {
+    std::array<double, 4> gx{}, gy{};
+    for (int j = 0; j < 4; ++j) {
+      const Projected_Point q = Project_3D(c[j][0], c[j][1], c[j][2], rotation, elevation);
+      gx[j] = q.gx;
+      gy[j] = q.gy;
+    }
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(shade);
+    wk::Draw_Polygon(std::span<const double>(gx), std::span<const double>(gy));
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Colour(0);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Draw_Polygon(std::span<const double>(gx), std::span<const double>(gy));
+  };
+  face({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, {192, 192, 192});
+  face({{{0, far.v, 0}, {1, far.v, 0}, {1, far.v, 1}, {0, far.v, 1}}}, {128, 128, 128});
+  face({{{far.u, 0, 0}, {far.u, 1, 0}, {far.u, 1, 1}, {far.u, 0, 1}}}, {160, 160, 160});
+}
+
 // The floor and the walls of the 3D box with the numbers of the x and the
 // intensity axes.
 void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
@@ -426,6 +464,7 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
   Grid_Range(g.y, y0, y1);
   Grid_Range(g.z, zmin, zmax);
   const int nx = g.nx(), ny = g.ny();
+  Box_Walls(rotation, elevation);
   Box_3D(rotation, elevation, x0, x1, zmin, zmax, Root().X_Axis_Title, std::string(ORBX_Kit::Trim(g.y_title)));
   if (nx >= 2 && ny >= 2 && g.z.size() == static_cast<std::size_t>(nx) * ny) {
     // At most 200 columns are painted, more would be finer than the

@@ -360,6 +360,58 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   EXPECT_NEAR(highest, sy, 4) << sx;
 }
 
+// The pixel of a point of the 3D box in a picture.
+struct Box_Pixel {
+  int x, y;
+  static Box_Pixel Of(const seam::Image& image, double u, double v, double w, float rotation, float elevation) {
+    const Projected_Point q = Project_3D(u, v, w, rotation, elevation);
+    return {static_cast<int>(q.gx / 1200 * image.width), static_cast<int>((1 - q.gy / 800) * image.height)};
+  }
+};
+
+// The surface of the committed series in front of the box's far walls:
+// the wall across the x axis in RGB 128, the one across the patterns in
+// 160 (which ones are far depends on the turn), their upper parts seen
+// above the surface.
+TEST_F(Series_Window, TheSurfaceStandsBeforeGreyWallsOnTheFarSides) {
+  struct View {
+    float rotation, elevation;
+  };
+  const std::vector<View> views = {{0, 22}, {40, 30}, {200, 10}, {300, 45}};
+  std::vector<seam::Image> pictures;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40125);
+  seam::Script_Action([&] {
+    for (const View& v : views) {
+      Plot_Graph3DSurface(v.rotation, v.elevation);
+      pictures.push_back(seam::Grab_Drawing(0));
+    }
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), views.size());
+  const wk::Colour across_x{128, 128, 128}, across_patterns{160, 160, 160};
+  for (std::size_t n = 0; n < views.size(); ++n) {
+    const View& view = views[n];
+    SCOPED_TRACE(testing::Message() << "rotation " << view.rotation << " elevation " << view.elevation);
+    const seam::Image& image = pictures[n];
+    const auto depth = [&](double u, double v) { return Project_3D(u, v, 0, view.rotation, view.elevation).depth; };
+    const double far_v = depth(0.5, 1) > depth(0.5, 0) ? 1 : 0, far_u = depth(1, 0.5) > depth(0, 0.5) ? 1 : 0;
+    // Points high on each far wall away from its edges: most show the
+    // wall's grey (a peak in front may hide a few).
+    int on_x_wall = 0, on_pattern_wall = 0, samples = 0;
+    for (double t = 0.2; t < 0.85; t += 0.15)
+      for (double w = 0.8; w < 0.96; w += 0.05) {
+        ++samples;
+        const Box_Pixel a = Box_Pixel::Of(image, t, far_v, w, view.rotation, view.elevation);
+        const Box_Pixel b = Box_Pixel::Of(image, far_u, t, w, view.rotation, view.elevation);
+        on_x_wall += Pixel_Checks::Distance(image.At(a.x, a.y), across_x) == 0;
+        on_pattern_wall += Pixel_Checks::Distance(image.At(b.x, b.y), across_patterns) == 0;
+      }
+    EXPECT_GE(on_x_wall, samples * 2 / 3) << samples;
+    EXPECT_GE(on_pattern_wall, samples * 2 / 3) << samples;
+  }
+}
+
 // ---- the generic graphics mode ---------------------------------------------------
 
 // The pixel of a point of a generic plot drawn in units x0..x1, y0..y1 on
