@@ -259,23 +259,12 @@ void Box_Walls(float rotation, float elevation) {
   face({{{far.u, 0, 0}, {far.u, 1, 0}, {far.u, 1, 1}, {far.u, 0, 1}}}, {160, 160, 160});
 }
 
-// The floor and the walls of the 3D box with the numbers of the x and the
-// intensity axes.
-void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
-            const std::string& x_title, const std::string& depth_title) {
+// The numbers of the x and the intensity axes of the 3D box and its
+// titles.
+void Box_Texts(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
+               const std::string& x_title, const std::string& depth_title) {
   Whole_Window();
   wk::Set_Colour(0);
-  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-  const auto line = [&](double u0, double v0, double w0, double u1, double v1, double w1) {
-    const Projected_Point a = Project_3D(u0, v0, w0, rotation, elevation);
-    const Projected_Point b = Project_3D(u1, v1, w1, rotation, elevation);
-    wk::Draw_Line(a.gx, a.gy, b.gx, b.gy);
-  };
-  line(0, 0, 0, 1, 0, 0);
-  line(1, 0, 0, 1, 1, 0);
-  line(1, 1, 0, 0, 1, 0);
-  line(0, 1, 0, 0, 0, 0);
-  line(0, 1, 0, 0, 1, 1);
   wk::Set_Text_Font(wk::Font_Family::Mono, 0.025);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
   for (int t = 0; t <= 4; ++t) {
@@ -297,6 +286,26 @@ void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
   wk::Draw_Text(std::max(it.gx - 110, 40.0), it.gy, "Intensity (arb. units)");
   wk::Set_Text_Angle(0);
+}
+
+// The floor of the 3D box and its vertical edge at the first x and the
+// last pattern, with the numbers and the titles.
+void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
+            const std::string& x_title, const std::string& depth_title) {
+  Whole_Window();
+  wk::Set_Colour(0);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  const auto line = [&](double u0, double v0, double w0, double u1, double v1, double w1) {
+    const Projected_Point a = Project_3D(u0, v0, w0, rotation, elevation);
+    const Projected_Point b = Project_3D(u1, v1, w1, rotation, elevation);
+    wk::Draw_Line(a.gx, a.gy, b.gx, b.gy);
+  };
+  line(0, 0, 0, 1, 0, 0);
+  line(1, 0, 0, 1, 1, 0);
+  line(1, 1, 0, 0, 1, 0);
+  line(0, 1, 0, 0, 0, 0);
+  line(0, 1, 0, 0, 1, 1);
+  Box_Texts(rotation, elevation, x_low, x_high, z_low, z_high, x_title, depth_title);
 }
 
 }  // namespace
@@ -465,7 +474,6 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
   Grid_Range(g.z, zmin, zmax);
   const int nx = g.nx(), ny = g.ny();
   Box_Walls(rotation, elevation);
-  Box_3D(rotation, elevation, x0, x1, zmin, zmax, Root().X_Axis_Title, std::string(ORBX_Kit::Trim(g.y_title)));
   if (nx >= 2 && ny >= 2 && g.z.size() == static_cast<std::size_t>(nx) * ny) {
     // At most 200 columns are painted, more would be finer than the
     // pixels: a block of columns stands at its first column with the
@@ -519,6 +527,8 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
       }
     }
   }
+  // The numbers and titles on top of the surface.
+  Box_Texts(rotation, elevation, x0, x1, zmin, zmax, Root().X_Axis_Title, std::string(ORBX_Kit::Trim(g.y_title)));
   const Plotter_Preferences& pr = Preferences();
   Whole_Window();
   wk::Set_Colour(wk::Blue);

@@ -412,6 +412,65 @@ TEST_F(Series_Window, TheSurfaceStandsBeforeGreyWallsOnTheFarSides) {
   }
 }
 
+// The dark pixels (texts and box edges) of a picture of the box that lie
+// off its edges, and of those the ones dark in another picture too.
+struct Dark_Pixels {
+  int count = 0, also_in_other = 0;
+};
+Dark_Pixels Dark_Off_The_Edges(const seam::Image& image, const seam::Image& other, float rotation, float elevation) {
+  std::vector<std::array<double, 4>> segments;
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b)
+      for (const auto& e : std::vector<std::array<double, 6>>{{0, 1.0 * a, 1.0 * b, 1, 1.0 * a, 1.0 * b},
+                                                              {1.0 * a, 0, 1.0 * b, 1.0 * a, 1, 1.0 * b},
+                                                              {1.0 * a, 1.0 * b, 0, 1.0 * a, 1.0 * b, 1}}) {
+        const Box_Pixel p = Box_Pixel::Of(image, e[0], e[1], e[2], rotation, elevation);
+        const Box_Pixel q = Box_Pixel::Of(image, e[3], e[4], e[5], rotation, elevation);
+        segments.push_back({1.0 * p.x, 1.0 * p.y, 1.0 * q.x, 1.0 * q.y});
+      }
+  const auto near_edge = [&](int x, int y) {
+    for (const auto& s : segments) {
+      const double dx = s[2] - s[0], dy = s[3] - s[1], l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((x - s[0]) * dx + (y - s[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+      if (std::hypot(x - s[0] - t * dx, y - s[1] - t * dy) <= 4) return true;
+    }
+    return false;
+  };
+  const auto dark = [](wk::Colour c) { return std::max({c.red, c.green, c.blue}) < 70; };
+  Dark_Pixels d;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (dark(image.At(x, y)) && !near_edge(x, y)) {
+        ++d.count;
+        d.also_in_other += dark(other.At(x, y));
+      }
+  return d;
+}
+
+// The numbers and titles come after the surface: seen from where the
+// committed series' peaks rise in front of some of them, they are all
+// there as they are over the empty box (the same ranges, no surface).
+TEST_F(Series_Window, TheSurfaceLeavesItsNumbersAndTitlesOnTop) {
+  const float rotation = 40, elevation = 30;
+  seam::Image with_surface, empty_box;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40125);
+  seam::Script_Action([&] {
+    Plot_Graph3DSurface(rotation, elevation);
+    with_surface = seam::Grab_Drawing(0);
+    // One value more than the grid's points, its least: the ranges stay
+    // and no surface is drawn.
+    Pattern_Grid& g = Grid();
+    g.z.push_back(*std::min_element(g.z.begin(), g.z.end()));
+    Plot_Graph3DSurface(rotation, elevation);
+    empty_box = seam::Grab_Drawing(0);
+  });
+  Run();
+  const Dark_Pixels texts = Dark_Off_The_Edges(empty_box, with_surface, rotation, elevation);
+  ASSERT_GT(texts.count, 500);
+  EXPECT_GE(texts.also_in_other, texts.count * 97 / 100) << texts.count;
+}
+
 // ---- the generic graphics mode ---------------------------------------------------
 
 // The pixel of a point of a generic plot drawn in units x0..x1, y0..y1 on
