@@ -288,6 +288,85 @@ void Box_Texts(float rotation, float elevation, float x_low, float x_high, float
   wk::Set_Text_Angle(0);
 }
 
+struct Box_Ranges {
+  float x_low, x_high, y_low, y_high, z_low, z_high;
+};
+
+// The surface's main title, the ticks and numbers of its three axes (the
+// x numbers turned down by 30 degrees, the pattern numbers up by 30) and
+// the axis titles.  The x axis runs along the near floor edge across the
+// patterns, the pattern axis along the near one across x and the
+// intensity axis up the side corner more to the left.
+void Surface_Texts(float rotation, float elevation, const Box_Ranges& r, const std::string& y_title) {
+  const Plotter_Preferences& p = Preferences();
+  Whole_Window();
+  wk::Set_Colour(wk::Blue);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.04, false, false, false, false, 0.02);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(p.Surface_Title)));
+  const Far_Sides far = Far_Sides_Of(rotation, elevation);
+  const double near_v = 1 - far.v, near_u = 1 - far.u;
+  const auto at = [&](double u, double v, double w) { return Project_3D(u, v, w, rotation, elevation); };
+  const auto number = [](float low, float high, double t) {
+    return std::string(ORBX_Kit::Trim(Format_IO::Write("(g12.5)", static_cast<float>(low + t * (high - low)))));
+  };
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.03, false, false, false, false, 0.015);
+  // A floor axis: a tick out from the box at each fifth, the number
+  // beyond it at its angle, read away from the box.
+  const auto floor_axis = [&](bool along_x, double angle, float low, float high) {
+    const double out = along_x ? (near_v > 0.5 ? 1 : -1) : (near_u > 0.5 ? 1 : -1);
+    wk::Set_Text_Angle(angle);
+    for (int k = 0; k <= 4; ++k) {
+      const double t = k / 4.0;
+      const auto point = [&](double reach) {
+        return along_x ? at(t, near_v + out * reach, 0) : at(near_u + out * reach, t, 0);
+      };
+      // The tick and the gap are as long on the screen whatever the turn.
+      const Projected_Point a = point(0), o = point(0.05);
+      const double dx = o.gx - a.gx, dy = o.gy - a.gy, l = std::max(std::hypot(dx, dy), 1e-9);
+      wk::Draw_Line(a.gx, a.gy, a.gx + 15 * dx / l, a.gy + 15 * dy / l);
+      wk::Set_Text_Alignment(dx >= 0 ? wk::Text_Across::Left : wk::Text_Across::Right, wk::Text_Upright::Centre);
+      wk::Draw_Text(a.gx + 25 * dx / l, a.gy + 25 * dy / l, number(low, high, t));
+    }
+  };
+  floor_axis(true, -30, r.x_low, r.x_high);
+  floor_axis(false, 30, r.y_low, r.y_high);
+  wk::Set_Text_Angle(0);
+  const Projected_Point side_a = at(far.u, near_v, 0), side_b = at(near_u, far.v, 0);
+  const double corner_u = side_a.gx <= side_b.gx ? far.u : near_u, corner_v = side_a.gx <= side_b.gx ? near_v : far.v;
+  wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Centre);
+  for (int k = 0; k <= 4; ++k) {
+    const Projected_Point a = at(corner_u, corner_v, k / 4.0);
+    wk::Draw_Line(a.gx, a.gy, a.gx - 12, a.gy);
+    wk::Draw_Text(a.gx - 18, a.gy, number(r.z_low, r.z_high, k / 4.0));
+  }
+  // The floor axes' titles beyond their numbers, out from the middle
+  // tick; the intensity title up beside its numbers, ending at the top.
+  wk::Set_Colour(0);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.04, false, false, false, false, 0.02);
+  const auto beyond = [&](const Projected_Point& a, const Projected_Point& c, const std::string& text) {
+    const double dx = c.gx - a.gx, dy = c.gy - a.gy, l = std::max(std::hypot(dx, dy), 1e-9);
+    const double ex = dx / l, ey = dy / l;
+    wk::Set_Text_Alignment(ex > 0.5 ? wk::Text_Across::Left : ex < -0.5 ? wk::Text_Across::Right : wk::Text_Across::Centre,
+                           ey < -0.5 ? wk::Text_Upright::Top : ey > 0.5 ? wk::Text_Upright::Bottom : wk::Text_Upright::Centre);
+    // Kept inside the window (a character is 0.02 of its width, 24 units).
+    const double length = 24.0 * static_cast<double>(text.size());
+    double x = c.gx + ex * 200;
+    if (ex > 0.5) x = std::min(x, 1190 - length);
+    if (ex < -0.5) x = std::max(x, 10 + length);
+    wk::Draw_Text(x, c.gy + ey * 90, text);
+  };
+  beyond(at(0.5, near_v, 0), at(0.5, near_v + (near_v > 0.5 ? 0.05 : -0.05), 0),
+         Latin1_To_Utf8(ORBX_Kit::Trim(Root().X_Axis_Title)));
+  beyond(at(near_u, 0.5, 0), at(near_u + (near_u > 0.5 ? 0.05 : -0.05), 0.5, 0), std::string(ORBX_Kit::Trim(y_title)));
+  const Projected_Point top = at(corner_u, corner_v, 1);
+  wk::Set_Text_Angle(90);
+  wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Bottom);
+  wk::Draw_Text(std::max(top.gx - 170, 40.0), std::max(top.gy, 720.0), "Intensity (arb. units)");
+  wk::Set_Text_Angle(0);
+}
+
 // The floor of the 3D box and its vertical edge at the first x and the
 // last pattern, with the numbers and the titles.
 void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
@@ -528,13 +607,7 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
     }
   }
   // The numbers and titles on top of the surface.
-  Box_Texts(rotation, elevation, x0, x1, zmin, zmax, Root().X_Axis_Title, std::string(ORBX_Kit::Trim(g.y_title)));
-  const Plotter_Preferences& pr = Preferences();
-  Whole_Window();
-  wk::Set_Colour(wk::Blue);
-  wk::Set_Text_Font(wk::Font_Family::Serif, 0.04);
-  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(pr.Surface_Title)));
+  Surface_Texts(rotation, elevation, {x0, x1, y0, y1, zmin, zmax}, g.y_title);
   End_Picture();
 }
 

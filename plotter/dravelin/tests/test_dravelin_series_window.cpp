@@ -54,6 +54,23 @@ class Series_Window : public Dravelin_Tests::Window_Test {
     Open_Pattern_List(paths, 9);
     Plot_ReMake();
   }
+  struct View {
+    float rotation, elevation;
+  };
+  // The committed series' surface (command 40125) drawn from each view.
+  std::vector<seam::Image> Surface_Pictures(const std::vector<View>& views) {
+    std::vector<seam::Image> pictures;
+    seam::Script_Action([] { Open_Series(); });
+    seam::Script_Menu_Command(40125);
+    seam::Script_Action([&] {
+      for (const View& v : views) {
+        Plot_Graph3DSurface(v.rotation, v.elevation);
+        pictures.push_back(seam::Grab_Drawing(0));
+      }
+    });
+    Run();
+    return pictures;
+  }
   static bool Box_Shown(const std::string& text) {
     for (const auto& b : seam::Shown_Boxes())
       if (ORBX_Kit::Trim_Right(b.text) == ORBX_Kit::Trim_Right(text)) return true;
@@ -369,33 +386,26 @@ struct Box_Pixel {
   }
 };
 
+// The floor corner (u, v) of the box farthest from the eye.
+std::pair<double, double> Far_Corner(float rotation, float elevation) {
+  const auto depth = [&](double u, double v) { return Project_3D(u, v, 0, rotation, elevation).depth; };
+  return {depth(1, 0.5) > depth(0, 0.5) ? 1 : 0, depth(0.5, 1) > depth(0.5, 0) ? 1 : 0};
+}
+
 // The surface of the committed series in front of the box's far walls:
 // the wall across the x axis in RGB 128, the one across the patterns in
 // 160 (which ones are far depends on the turn), their upper parts seen
 // above the surface.
 TEST_F(Series_Window, TheSurfaceStandsBeforeGreyWallsOnTheFarSides) {
-  struct View {
-    float rotation, elevation;
-  };
   const std::vector<View> views = {{0, 22}, {40, 30}, {200, 10}, {300, 45}};
-  std::vector<seam::Image> pictures;
-  seam::Script_Action([] { Open_Series(); });
-  seam::Script_Menu_Command(40125);
-  seam::Script_Action([&] {
-    for (const View& v : views) {
-      Plot_Graph3DSurface(v.rotation, v.elevation);
-      pictures.push_back(seam::Grab_Drawing(0));
-    }
-  });
-  Run();
+  const std::vector<seam::Image> pictures = Surface_Pictures(views);
   ASSERT_EQ(pictures.size(), views.size());
   const wk::Colour across_x{128, 128, 128}, across_patterns{160, 160, 160};
   for (std::size_t n = 0; n < views.size(); ++n) {
     const View& view = views[n];
     SCOPED_TRACE(testing::Message() << "rotation " << view.rotation << " elevation " << view.elevation);
     const seam::Image& image = pictures[n];
-    const auto depth = [&](double u, double v) { return Project_3D(u, v, 0, view.rotation, view.elevation).depth; };
-    const double far_v = depth(0.5, 1) > depth(0.5, 0) ? 1 : 0, far_u = depth(1, 0.5) > depth(0, 0.5) ? 1 : 0;
+    const auto [far_u, far_v] = Far_Corner(view.rotation, view.elevation);
     // Points high on each far wall away from its edges: most show the
     // wall's grey (a peak in front may hide a few).
     int on_x_wall = 0, on_pattern_wall = 0, samples = 0;
@@ -469,6 +479,83 @@ TEST_F(Series_Window, TheSurfaceLeavesItsNumbersAndTitlesOnTop) {
   const Dark_Pixels texts = Dark_Off_The_Edges(empty_box, with_surface, rotation, elevation);
   ASSERT_GT(texts.count, 500);
   EXPECT_GE(texts.also_in_other, texts.count * 97 / 100) << texts.count;
+}
+
+// The pixels of a colour joined (across gaps of up to 4 pixels) to the
+// one of them nearest a point, leaving out those within `keep_off` of
+// another point, and the direction (degrees up from the x axis) along
+// which they spread most.
+struct Ink_Spread {
+  int count = 0;
+  double angle = 0;
+};
+Ink_Spread Spread_Of(const seam::Image& image, Box_Pixel from, Box_Pixel off, double keep_off, wk::Colour colour) {
+  const auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width && y < image.height &&
+           std::hypot(x - off.x, y - off.y) > keep_off && Pixel_Checks::Distance(image.At(x, y), colour) <= 60;
+  };
+  int best = -1;
+  double best_d = 1e9;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (ink(x, y) && std::hypot(x - from.x, y - from.y) < best_d) {
+        best_d = std::hypot(x - from.x, y - from.y);
+        best = x + image.width * y;
+      }
+  if (best < 0 || best_d > 20) return {};
+  std::vector<char> seen(static_cast<std::size_t>(image.width) * image.height, 0);
+  std::vector<int> queue{best};
+  seen[static_cast<std::size_t>(best)] = 1;
+  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const int x = queue[q] % image.width, y = queue[q] / image.width;
+    const double X = x, Y = -y;
+    sx += X, sy += Y, sxx += X * X, syy += Y * Y, sxy += X * Y;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (!ink(u, v) || seen[static_cast<std::size_t>(u + image.width * v)]) continue;
+        seen[static_cast<std::size_t>(u + image.width * v)] = 1;
+        queue.push_back(u + image.width * v);
+      }
+  }
+  const double n = static_cast<double>(queue.size());
+  const double mxx = sxx / n - sx * sx / n / n, myy = syy / n - sy * sy / n / n, mxy = sxy / n - sx * sy / n / n;
+  return {static_cast<int>(queue.size()), 0.5 * std::atan2(2 * mxy, mxx - myy) / 0.017453292519943295};
+}
+
+// The surface's numbers are blue, beside ticks on all three axes: the x
+// numbers read 30 degrees down, the pattern numbers 30 degrees up.  The
+// middle number of each floor axis is looked at beyond its tick.
+TEST_F(Series_Window, TheSurfaceNumbersItsFloorAxesAtTheirAngles) {
+  const std::vector<View> views = {{0, 22}, {40, 30}, {300, 45}};
+  const std::vector<seam::Image> pictures = Surface_Pictures(views);
+  ASSERT_EQ(pictures.size(), views.size());
+  for (std::size_t n = 0; n < views.size(); ++n) {
+    const View& view = views[n];
+    SCOPED_TRACE(testing::Message() << "rotation " << view.rotation << " elevation " << view.elevation);
+    const seam::Image& image = pictures[n];
+    const auto [far_u, far_v] = Far_Corner(view.rotation, view.elevation);
+    const double near_v = 1 - far_v, near_u = 1 - far_u;
+    const double out_v = near_v > 0.5 ? 1 : -1, out_u = near_u > 0.5 ? 1 : -1;
+    struct Axis {
+      Box_Pixel tick, start;
+      double angle;
+    };
+    const auto px = [&](double u, double v) { return Box_Pixel::Of(image, u, v, 0, view.rotation, view.elevation); };
+    for (const Axis& a : {Axis{px(0.5, near_v), px(0.5, near_v + 0.05 * out_v), -30.0},
+                          Axis{px(near_u, 0.5), px(near_u + 0.05 * out_u, 0.5), 30.0}}) {
+      SCOPED_TRACE(testing::Message() << "axis at " << a.tick.x << " " << a.tick.y);
+      // The middle number, beyond its tick (15 of the window's 1200 units
+      // long on the screen, the number 25 out).
+      const double l = std::max(std::hypot(a.start.x - a.tick.x, a.start.y - a.tick.y), 1e-9), scale = image.width / 1200.0;
+      const Box_Pixel start{static_cast<int>(a.tick.x + (a.start.x - a.tick.x) / l * 25 * scale),
+                            static_cast<int>(a.tick.y + (a.start.y - a.tick.y) / l * 25 * scale)};
+      const Ink_Spread ink = Spread_Of(image, start, a.tick, 20 * scale, wk::Blue);
+      EXPECT_GT(ink.count, 40);
+      EXPECT_NEAR(ink.angle, a.angle, 8);
+    }
+  }
 }
 
 // ---- the generic graphics mode ---------------------------------------------------
