@@ -9,6 +9,7 @@
 #include "series_views.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <numeric>
@@ -221,23 +222,49 @@ void Status_Angles(float rotation, float elevation) {
   wk::Set_Status_Text(4, " Elevation : " + angle(elevation));
 }
 
-// The floor and the walls of the 3D box with the numbers of the x and the
-// intensity axes.
-void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
-            const std::string& x_title, const std::string& depth_title) {
+// The far sides of the 3D box seen from the view: the wall across the x
+// axis stands at the far pattern end, the one across the patterns at the
+// far x end.
+struct Far_Sides {
+  double v, u;
+};
+Far_Sides Far_Sides_Of(float rotation, float elevation) {
+  const auto depth = [&](double u, double v) { return Project_3D(u, v, 0, rotation, elevation).depth; };
+  return {depth(0.5, 1) > depth(0.5, 0) ? 1.0 : 0.0, depth(1, 0.5) > depth(0, 0.5) ? 1.0 : 0.0};
+}
+
+// The floor and the two far walls of the box, shaded in greys (the wall
+// across the x axis darkest, the floor lightest), edged in black.
+void Box_Walls(float rotation, float elevation) {
+  Whole_Window();
+  const Far_Sides far = Far_Sides_Of(rotation, elevation);
+  using Corner = std::array<double, 3>;
+  const auto face = [&](const std::array<Corner, 4>& c, wk::Colour shade) {
+    std::array<double, 4> gx{}, gy{};
+    for (int j = 0; j < 4; ++j) {
+      const Projected_Point q = Project_3D(c[j][0], c[j][1], c[j][2], rotation, elevation);
+      gx[j] = q.gx;
+      gy[j] = q.gy;
+    }
+    wk::Set_Fill(wk::Fill_Style::Solid);
+    wk::Set_Colour(shade);
+    wk::Draw_Polygon(std::span<const double>(gx), std::span<const double>(gy));
+    wk::Set_Fill(wk::Fill_Style::Outline);
+    wk::Set_Colour(0);
+    wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+    wk::Draw_Polygon(std::span<const double>(gx), std::span<const double>(gy));
+  };
+  face({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, {192, 192, 192});
+  face({{{0, far.v, 0}, {1, far.v, 0}, {1, far.v, 1}, {0, far.v, 1}}}, {128, 128, 128});
+  face({{{far.u, 0, 0}, {far.u, 1, 0}, {far.u, 1, 1}, {far.u, 0, 1}}}, {160, 160, 160});
+}
+
+// The numbers of the x and the intensity axes of the 3D box and its
+// titles.
+void Box_Texts(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
+               const std::string& x_title, const std::string& depth_title) {
   Whole_Window();
   wk::Set_Colour(0);
-  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
-  const auto line = [&](double u0, double v0, double w0, double u1, double v1, double w1) {
-    const Projected_Point a = Project_3D(u0, v0, w0, rotation, elevation);
-    const Projected_Point b = Project_3D(u1, v1, w1, rotation, elevation);
-    wk::Draw_Line(a.gx, a.gy, b.gx, b.gy);
-  };
-  line(0, 0, 0, 1, 0, 0);
-  line(1, 0, 0, 1, 1, 0);
-  line(1, 1, 0, 0, 1, 0);
-  line(0, 1, 0, 0, 0, 0);
-  line(0, 1, 0, 0, 1, 1);
   wk::Set_Text_Font(wk::Font_Family::Mono, 0.025);
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
   for (int t = 0; t <= 4; ++t) {
@@ -259,6 +286,105 @@ void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
   wk::Draw_Text(std::max(it.gx - 110, 40.0), it.gy, "Intensity (arb. units)");
   wk::Set_Text_Angle(0);
+}
+
+struct Box_Ranges {
+  float x_low, x_high, y_low, y_high, z_low, z_high;
+};
+
+// The surface's main title, the ticks and numbers of its three axes (the
+// x numbers turned down by 30 degrees, the pattern numbers up by 30) and
+// the axis titles.  The x axis runs along the near floor edge across the
+// patterns, the pattern axis along the near one across x and the
+// intensity axis up the side corner more to the left.
+void Surface_Texts(float rotation, float elevation, const Box_Ranges& r, const std::string& y_title) {
+  const Plotter_Preferences& p = Preferences();
+  Whole_Window();
+  wk::Set_Colour(wk::Blue);
+  wk::Set_Text_Font(wk::Font_Family::Serif, 0.04, false, false, false, false, 0.02);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(p.Surface_Title)));
+  const Far_Sides far = Far_Sides_Of(rotation, elevation);
+  const double near_v = 1 - far.v, near_u = 1 - far.u;
+  const auto at = [&](double u, double v, double w) { return Project_3D(u, v, w, rotation, elevation); };
+  const auto number = [](float low, float high, double t) {
+    return std::string(ORBX_Kit::Trim(Format_IO::Write("(g12.5)", static_cast<float>(low + t * (high - low)))));
+  };
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.03, false, false, false, false, 0.015);
+  // A floor axis: a tick out from the box at each fifth, the number
+  // beyond it at its angle, read away from the box.
+  const auto floor_axis = [&](bool along_x, double angle, float low, float high) {
+    const double out = along_x ? (near_v > 0.5 ? 1 : -1) : (near_u > 0.5 ? 1 : -1);
+    wk::Set_Text_Angle(angle);
+    for (int k = 0; k <= 4; ++k) {
+      const double t = k / 4.0;
+      const auto point = [&](double reach) {
+        return along_x ? at(t, near_v + out * reach, 0) : at(near_u + out * reach, t, 0);
+      };
+      // The tick and the gap are as long on the screen whatever the turn.
+      const Projected_Point a = point(0), o = point(0.05);
+      const double dx = o.gx - a.gx, dy = o.gy - a.gy, l = std::max(std::hypot(dx, dy), 1e-9);
+      wk::Draw_Line(a.gx, a.gy, a.gx + 15 * dx / l, a.gy + 15 * dy / l);
+      wk::Set_Text_Alignment(dx >= 0 ? wk::Text_Across::Left : wk::Text_Across::Right, wk::Text_Upright::Centre);
+      wk::Draw_Text(a.gx + 25 * dx / l, a.gy + 25 * dy / l, number(low, high, t));
+    }
+  };
+  floor_axis(true, -30, r.x_low, r.x_high);
+  floor_axis(false, 30, r.y_low, r.y_high);
+  wk::Set_Text_Angle(0);
+  const Projected_Point side_a = at(far.u, near_v, 0), side_b = at(near_u, far.v, 0);
+  const double corner_u = side_a.gx <= side_b.gx ? far.u : near_u, corner_v = side_a.gx <= side_b.gx ? near_v : far.v;
+  wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Centre);
+  for (int k = 0; k <= 4; ++k) {
+    const Projected_Point a = at(corner_u, corner_v, k / 4.0);
+    wk::Draw_Line(a.gx, a.gy, a.gx - 12, a.gy);
+    wk::Draw_Text(a.gx - 18, a.gy, number(r.z_low, r.z_high, k / 4.0));
+  }
+  // The floor axes' titles beyond their numbers, out from the middle
+  // tick; the intensity title up beside its numbers, ending at the top.
+  wk::Set_Colour(0);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.04, false, false, false, false, 0.02);
+  const auto beyond = [&](const Projected_Point& a, const Projected_Point& c, const std::string& text) {
+    const double dx = c.gx - a.gx, dy = c.gy - a.gy, l = std::max(std::hypot(dx, dy), 1e-9);
+    const double ex = dx / l, ey = dy / l;
+    wk::Set_Text_Alignment(ex > 0.5 ? wk::Text_Across::Left : ex < -0.5 ? wk::Text_Across::Right : wk::Text_Across::Centre,
+                           ey < -0.5 ? wk::Text_Upright::Top : ey > 0.5 ? wk::Text_Upright::Bottom : wk::Text_Upright::Centre);
+    // Kept inside the window (a character is 0.02 of its width, 24 units).
+    const double length = 24.0 * static_cast<double>(text.size());
+    double x = c.gx + ex * 200;
+    if (ex > 0.5) x = std::min(x, 1190 - length);
+    if (ex < -0.5) x = std::max(x, 10 + length);
+    wk::Draw_Text(x, c.gy + ey * 90, text);
+  };
+  beyond(at(0.5, near_v, 0), at(0.5, near_v + (near_v > 0.5 ? 0.05 : -0.05), 0),
+         Latin1_To_Utf8(ORBX_Kit::Trim(Root().X_Axis_Title)));
+  beyond(at(near_u, 0.5, 0), at(near_u + (near_u > 0.5 ? 0.05 : -0.05), 0.5, 0), std::string(ORBX_Kit::Trim(y_title)));
+  const Projected_Point top = at(corner_u, corner_v, 1);
+  wk::Set_Text_Angle(90);
+  wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Bottom);
+  wk::Draw_Text(std::max(top.gx - 170, 40.0), std::max(top.gy, 720.0), "Intensity (arb. units)");
+  wk::Set_Text_Angle(0);
+}
+
+// The floor of the 3D box and its vertical edge at the first x and the
+// last pattern, with the numbers and the titles.
+void Box_3D(float rotation, float elevation, float x_low, float x_high, float z_low, float z_high,
+            const std::string& x_title, const std::string& depth_title) {
+  Whole_Window();
+  wk::Set_Colour(0);
+  wk::Set_Line_Style(wk::Line_Style::Solid, 1);
+  const auto line = [&](double u0, double v0, double w0, double u1, double v1, double w1) {
+    const Projected_Point a = Project_3D(u0, v0, w0, rotation, elevation);
+    const Projected_Point b = Project_3D(u1, v1, w1, rotation, elevation);
+    wk::Draw_Line(a.gx, a.gy, b.gx, b.gy);
+  };
+  line(0, 0, 0, 1, 0, 0);
+  line(1, 0, 0, 1, 1, 0);
+  line(1, 1, 0, 0, 1, 0);
+  line(0, 1, 0, 0, 0, 0);
+  line(0, 1, 0, 0, 1, 1);
+  Box_Texts(rotation, elevation, x_low, x_high, z_low, z_high, x_title, depth_title);
 }
 
 }  // namespace
@@ -426,7 +552,7 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
   Grid_Range(g.y, y0, y1);
   Grid_Range(g.z, zmin, zmax);
   const int nx = g.nx(), ny = g.ny();
-  Box_3D(rotation, elevation, x0, x1, zmin, zmax, Root().X_Axis_Title, std::string(ORBX_Kit::Trim(g.y_title)));
+  Box_Walls(rotation, elevation);
   if (nx >= 2 && ny >= 2 && g.z.size() == static_cast<std::size_t>(nx) * ny) {
     // At most 200 columns are painted, more would be finer than the
     // pixels: a block of columns stands at its first column with the
@@ -480,12 +606,8 @@ void Plot_Graph3DSurface(float rotation, float elevation) {
       }
     }
   }
-  const Plotter_Preferences& pr = Preferences();
-  Whole_Window();
-  wk::Set_Colour(wk::Blue);
-  wk::Set_Text_Font(wk::Font_Family::Serif, 0.04);
-  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
-  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(pr.Surface_Title)));
+  // The numbers and titles on top of the surface.
+  Surface_Texts(rotation, elevation, {x0, x1, y0, y1, zmin, zmax}, g.y_title);
   End_Picture();
 }
 

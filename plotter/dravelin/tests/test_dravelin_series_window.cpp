@@ -54,6 +54,23 @@ class Series_Window : public Dravelin_Tests::Window_Test {
     Open_Pattern_List(paths, 9);
     Plot_ReMake();
   }
+  struct View {
+    float rotation, elevation;
+  };
+  // The committed series' surface (command 40125) drawn from each view.
+  std::vector<seam::Image> Surface_Pictures(const std::vector<View>& views) {
+    std::vector<seam::Image> pictures;
+    seam::Script_Action([] { Open_Series(); });
+    seam::Script_Menu_Command(40125);
+    seam::Script_Action([&] {
+      for (const View& v : views) {
+        Plot_Graph3DSurface(v.rotation, v.elevation);
+        pictures.push_back(seam::Grab_Drawing(0));
+      }
+    });
+    Run();
+    return pictures;
+  }
   static bool Box_Shown(const std::string& text) {
     for (const auto& b : seam::Shown_Boxes())
       if (ORBX_Kit::Trim_Right(b.text) == ORBX_Kit::Trim_Right(text)) return true;
@@ -358,6 +375,187 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
       }
     }
   EXPECT_NEAR(highest, sy, 4) << sx;
+}
+
+// The pixel of a point of the 3D box in a picture.
+struct Box_Pixel {
+  int x, y;
+  static Box_Pixel Of(const seam::Image& image, double u, double v, double w, float rotation, float elevation) {
+    const Projected_Point q = Project_3D(u, v, w, rotation, elevation);
+    return {static_cast<int>(q.gx / 1200 * image.width), static_cast<int>((1 - q.gy / 800) * image.height)};
+  }
+};
+
+// The floor corner (u, v) of the box farthest from the eye.
+std::pair<double, double> Far_Corner(float rotation, float elevation) {
+  const auto depth = [&](double u, double v) { return Project_3D(u, v, 0, rotation, elevation).depth; };
+  return {depth(1, 0.5) > depth(0, 0.5) ? 1 : 0, depth(0.5, 1) > depth(0.5, 0) ? 1 : 0};
+}
+
+// The surface of the committed series in front of the box's far walls:
+// the wall across the x axis in RGB 128, the one across the patterns in
+// 160 (which ones are far depends on the turn), their upper parts seen
+// above the surface.
+TEST_F(Series_Window, TheSurfaceStandsBeforeGreyWallsOnTheFarSides) {
+  const std::vector<View> views = {{0, 22}, {40, 30}, {200, 10}, {300, 45}};
+  const std::vector<seam::Image> pictures = Surface_Pictures(views);
+  ASSERT_EQ(pictures.size(), views.size());
+  const wk::Colour across_x{128, 128, 128}, across_patterns{160, 160, 160};
+  for (std::size_t n = 0; n < views.size(); ++n) {
+    const View& view = views[n];
+    SCOPED_TRACE(testing::Message() << "rotation " << view.rotation << " elevation " << view.elevation);
+    const seam::Image& image = pictures[n];
+    const auto [far_u, far_v] = Far_Corner(view.rotation, view.elevation);
+    // Points high on each far wall away from its edges: most show the
+    // wall's grey (a peak in front may hide a few).
+    int on_x_wall = 0, on_pattern_wall = 0, samples = 0;
+    for (double t = 0.2; t < 0.85; t += 0.15)
+      for (double w = 0.8; w < 0.96; w += 0.05) {
+        ++samples;
+        const Box_Pixel a = Box_Pixel::Of(image, t, far_v, w, view.rotation, view.elevation);
+        const Box_Pixel b = Box_Pixel::Of(image, far_u, t, w, view.rotation, view.elevation);
+        on_x_wall += Pixel_Checks::Distance(image.At(a.x, a.y), across_x) == 0;
+        on_pattern_wall += Pixel_Checks::Distance(image.At(b.x, b.y), across_patterns) == 0;
+      }
+    EXPECT_GE(on_x_wall, samples * 2 / 3) << samples;
+    EXPECT_GE(on_pattern_wall, samples * 2 / 3) << samples;
+  }
+}
+
+// The dark pixels (texts and box edges) of a picture of the box that lie
+// off its edges, and of those the ones dark in another picture too.
+struct Dark_Pixels {
+  int count = 0, also_in_other = 0;
+};
+Dark_Pixels Dark_Off_The_Edges(const seam::Image& image, const seam::Image& other, float rotation, float elevation) {
+  std::vector<std::array<double, 4>> segments;
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b)
+      for (const auto& e : std::vector<std::array<double, 6>>{{0, 1.0 * a, 1.0 * b, 1, 1.0 * a, 1.0 * b},
+                                                              {1.0 * a, 0, 1.0 * b, 1.0 * a, 1, 1.0 * b},
+                                                              {1.0 * a, 1.0 * b, 0, 1.0 * a, 1.0 * b, 1}}) {
+        const Box_Pixel p = Box_Pixel::Of(image, e[0], e[1], e[2], rotation, elevation);
+        const Box_Pixel q = Box_Pixel::Of(image, e[3], e[4], e[5], rotation, elevation);
+        segments.push_back({1.0 * p.x, 1.0 * p.y, 1.0 * q.x, 1.0 * q.y});
+      }
+  const auto near_edge = [&](int x, int y) {
+    for (const auto& s : segments) {
+      const double dx = s[2] - s[0], dy = s[3] - s[1], l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((x - s[0]) * dx + (y - s[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+      if (std::hypot(x - s[0] - t * dx, y - s[1] - t * dy) <= 4) return true;
+    }
+    return false;
+  };
+  const auto dark = [](wk::Colour c) { return std::max({c.red, c.green, c.blue}) < 70; };
+  Dark_Pixels d;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (dark(image.At(x, y)) && !near_edge(x, y)) {
+        ++d.count;
+        d.also_in_other += dark(other.At(x, y));
+      }
+  return d;
+}
+
+// The numbers and titles come after the surface: seen from where the
+// committed series' peaks rise in front of some of them, they are all
+// there as they are over the empty box (the same ranges, no surface).
+TEST_F(Series_Window, TheSurfaceLeavesItsNumbersAndTitlesOnTop) {
+  const float rotation = 40, elevation = 30;
+  seam::Image with_surface, empty_box;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40125);
+  seam::Script_Action([&] {
+    Plot_Graph3DSurface(rotation, elevation);
+    with_surface = seam::Grab_Drawing(0);
+    // One value more than the grid's points, its least: the ranges stay
+    // and no surface is drawn.
+    Pattern_Grid& g = Grid();
+    g.z.push_back(*std::min_element(g.z.begin(), g.z.end()));
+    Plot_Graph3DSurface(rotation, elevation);
+    empty_box = seam::Grab_Drawing(0);
+  });
+  Run();
+  const Dark_Pixels texts = Dark_Off_The_Edges(empty_box, with_surface, rotation, elevation);
+  ASSERT_GT(texts.count, 500);
+  EXPECT_GE(texts.also_in_other, texts.count * 97 / 100) << texts.count;
+}
+
+// The pixels of a colour joined (across gaps of up to 4 pixels) to the
+// one of them nearest a point, leaving out those within `keep_off` of
+// another point, and the direction (degrees up from the x axis) along
+// which they spread most.
+struct Ink_Spread {
+  int count = 0;
+  double angle = 0;
+};
+Ink_Spread Spread_Of(const seam::Image& image, Box_Pixel from, Box_Pixel off, double keep_off, wk::Colour colour) {
+  const auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width && y < image.height &&
+           std::hypot(x - off.x, y - off.y) > keep_off && Pixel_Checks::Distance(image.At(x, y), colour) <= 60;
+  };
+  int best = -1;
+  double best_d = 1e9;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (ink(x, y) && std::hypot(x - from.x, y - from.y) < best_d) {
+        best_d = std::hypot(x - from.x, y - from.y);
+        best = x + image.width * y;
+      }
+  if (best < 0 || best_d > 20) return {};
+  std::vector<char> seen(static_cast<std::size_t>(image.width) * image.height, 0);
+  std::vector<int> queue{best};
+  seen[static_cast<std::size_t>(best)] = 1;
+  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const int x = queue[q] % image.width, y = queue[q] / image.width;
+    const double X = x, Y = -y;
+    sx += X, sy += Y, sxx += X * X, syy += Y * Y, sxy += X * Y;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (!ink(u, v) || seen[static_cast<std::size_t>(u + image.width * v)]) continue;
+        seen[static_cast<std::size_t>(u + image.width * v)] = 1;
+        queue.push_back(u + image.width * v);
+      }
+  }
+  const double n = static_cast<double>(queue.size());
+  const double mxx = sxx / n - sx * sx / n / n, myy = syy / n - sy * sy / n / n, mxy = sxy / n - sx * sy / n / n;
+  return {static_cast<int>(queue.size()), 0.5 * std::atan2(2 * mxy, mxx - myy) / 0.017453292519943295};
+}
+
+// The surface's numbers are blue, beside ticks on all three axes: the x
+// numbers read 30 degrees down, the pattern numbers 30 degrees up.  The
+// middle number of each floor axis is looked at beyond its tick.
+TEST_F(Series_Window, TheSurfaceNumbersItsFloorAxesAtTheirAngles) {
+  const std::vector<View> views = {{0, 22}, {40, 30}, {300, 45}};
+  const std::vector<seam::Image> pictures = Surface_Pictures(views);
+  ASSERT_EQ(pictures.size(), views.size());
+  for (std::size_t n = 0; n < views.size(); ++n) {
+    const View& view = views[n];
+    SCOPED_TRACE(testing::Message() << "rotation " << view.rotation << " elevation " << view.elevation);
+    const seam::Image& image = pictures[n];
+    const auto [far_u, far_v] = Far_Corner(view.rotation, view.elevation);
+    const double near_v = 1 - far_v, near_u = 1 - far_u;
+    const double out_v = near_v > 0.5 ? 1 : -1, out_u = near_u > 0.5 ? 1 : -1;
+    struct Axis {
+      Box_Pixel tick, start;
+      double angle;
+    };
+    const auto px = [&](double u, double v) { return Box_Pixel::Of(image, u, v, 0, view.rotation, view.elevation); };
+    for (const Axis& a : {Axis{px(0.5, near_v), px(0.5, near_v + 0.05 * out_v), -30.0},
+                          Axis{px(near_u, 0.5), px(near_u + 0.05 * out_u, 0.5), 30.0}}) {
+      SCOPED_TRACE(testing::Message() << "axis at " << a.tick.x << " " << a.tick.y);
+      // The middle number, beyond its tick (15 of the window's 1200 units
+      // long on the screen, the number 25 out).
+      const double l = std::max(std::hypot(a.start.x - a.tick.x, a.start.y - a.tick.y), 1e-9), scale = image.width / 1200.0;
+      const Box_Pixel start{static_cast<int>(a.tick.x + (a.start.x - a.tick.x) / l * 25 * scale),
+                            static_cast<int>(a.tick.y + (a.start.y - a.tick.y) / l * 25 * scale)};
+      const Ink_Spread ink = Spread_Of(image, start, a.tick, 20 * scale, wk::Blue);
+      EXPECT_GT(ink.count, 40);
+      EXPECT_NEAR(ink.angle, a.angle, 8);
+    }
+  }
 }
 
 // ---- the generic graphics mode ---------------------------------------------------
