@@ -160,7 +160,10 @@ bool Read_Reflection_File(const std::string& name, bool& any_five) {
   for (int i = 0; i < n; ++i) {
     const Numbers num = Line_Numbers((*lines)[static_cast<std::size_t>(i)]);
     auto& e = s.Obs_Reflections.Ref[static_cast<std::size_t>(i)];
-    e.H = {num.iv[0], num.iv[1], num.iv[2]};
+    // Only a line of five or six numbers is a reflection; any other keeps
+    // its entry's indices and intensities zero.
+    const Int3 line_hkl{num.iv[0], num.iv[1], num.iv[2]};
+    if (num.n == 5 || num.n == 6) e.H = line_hkl;
     if (num.n == 5) {
       e.Fo = num.v[3];
       e.SFo = num.v[4];
@@ -171,7 +174,7 @@ bool Read_Reflection_File(const std::string& name, bool& any_five) {
       e.Fc = num.v[4];
       e.SFo = num.v[5];
     }
-    e.S = ORBX_Hkl::Hkl_Length_Int(e.H, s.Cells[0]);
+    e.S = ORBX_Hkl::Hkl_Length_Int(line_hkl, s.Cells[0]);
   }
   return true;
 }

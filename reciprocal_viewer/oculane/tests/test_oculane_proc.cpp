@@ -254,6 +254,42 @@ TEST(Oculane_Reader, AReflectionFileIsKeptAndItsFiveNumberLinesGetFcalc) {
   EXPECT_NEAR(obs.Ref[0].S, 1.0f / 5.64f, 1e-6f);  // s = 1/(2d) of 200
 }
 
+TEST(Oculane_Reader, OnlyFiveOrSixNumberLinesGiveIndicesAndIntensities) {
+  Scratch scratch;
+  scratch.Write("c.cfl", Cubic + "HKLFIL c.hkl\n");
+  // Lines of four, three, two and no numbers keep their entry's indices and
+  // intensities zero; its s is that of the integers the line starts with.
+  struct Line {
+    const char* text;
+    Int3 h;
+    float fo, fc, sfo, s;
+  };
+  const std::vector<Line> lines = {
+      {"2 0 0 5", {0, 0, 0}, 0, 0, 0, 0.25f},
+      {"1 1 0 10.0 1.0", {1, 1, 0}, 10, 0, 1, 0.1767767f},
+      {"3 1 1", {0, 0, 0}, 0, 0, 0, 0.4145781f},
+      {"0 2", {0, 0, 0}, 0, 0, 0, 0.25f},
+      {"! a comment", {0, 0, 0}, 0, 0, 0, 0.0f},
+      {"0 0 1 4.0 3.0 0.5", {0, 0, 1}, 4, 3, 0.5f, 0.125f},
+  };
+  std::string text;
+  for (const Line& l : lines) text += std::string(l.text) + "\n";
+  scratch.Write("c.hkl", text);
+  Read("c.cfl");
+  ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
+  const auto& obs = State().Obs_Reflections;
+  ASSERT_EQ(obs.NRef, static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].text);
+    const auto& e = obs.Ref[i];
+    EXPECT_EQ(e.H, lines[i].h);
+    EXPECT_FLOAT_EQ(e.Fo, lines[i].fo);
+    EXPECT_FLOAT_EQ(e.Fc, lines[i].fc);
+    EXPECT_FLOAT_EQ(e.SFo, lines[i].sfo);
+    EXPECT_NEAR(e.S, lines[i].s, 1e-6f);
+  }
+}
+
 TEST(Oculane_Reader, AtomsWithoutAReflectionFileGenerateTheList) {
   Scratch scratch;
   scratch.Write("salt.cfl", Salt + "D_MIN 1.5\n");
