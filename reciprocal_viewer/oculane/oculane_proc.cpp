@@ -253,12 +253,14 @@ constexpr std::array<Angle_Layout, 5> Angle_Layouts{{
 }};
 
 bool Read_Angle_File(const std::string& name) {
+  Viewer_State& s = State();
+  // The angles file takes the reflection file's name, and its lines the
+  // spot count: one counter serves the spots and the angle records.
+  s.Hkl_File = name;
   auto lines = Named_File(name);
   if (!lines) return false;
-  Viewer_State& s = State();
-  s.Angle_File = name;
   s.Angle_Records.assign(lines->size(), {});
-  s.N_Angles = static_cast<int>(lines->size());
+  s.N_Spots = static_cast<int>(lines->size());
   if (s.Geometry_Code < 0 || s.Geometry_Code > 5) {
     Report_Input_Error("Diffractometer Geometry not known!");
     return false;
