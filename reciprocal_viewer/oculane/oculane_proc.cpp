@@ -823,7 +823,9 @@ void REFLEC_OBS_LIMITS() {
       hi = std::max(hi, h);
     }
     s.Layer_Limits[c] = {lo, hi};
-    s.Layer[c] = std::clamp(0, lo, hi);
+    // The first layer is the lowest index, but never below zero: a range
+    // wholly below zero starts at 0, outside it, until Up or Down moves in.
+    s.Layer[c] = std::max(lo, 0);
   }
 }
 

@@ -635,11 +635,12 @@ TEST(Oculane_Plane_List, ThirdAxisCandidatesAndDegenerateRequests) {
   EXPECT_TRUE(s.Input_Error);
 }
 
-TEST(Oculane_Layers, TheStartingLayerLiesInsideTheObservedRange) {
+TEST(Oculane_Layers, TheStartingLayerIsTheLowestObservedIndexButNotBelowZero) {
   struct Case {
     int lo, hi, layer;
   };
-  for (const Case c : {Case{-3, 5, 0}, Case{2, 5, 2}, Case{-5, -2, -2}}) {
+  // A range wholly below zero starts at layer 0, outside the range.
+  for (const Case c : {Case{-3, 5, 0}, Case{2, 5, 2}, Case{-5, -2, 0}, Case{0, 0, 0}}) {
     INIT_GLOBAL_PARAMETERS();
     auto& obs = State().Obs_Reflections;
     ORBX_Hkl::Init_Reflection_List(obs, 2);
