@@ -52,7 +52,6 @@ void INIT_GLOBAL_PARAMETERS() {
   s.Point_Visible = {};
   s.XYZ_Limits = {};
   s.N_Spots = 0;
-  s.N_Angles = 0;
   s.N_Points_3D = 0;
   s.Points_3D_Capacity = 0;
   s.Spot_List = {};

@@ -52,10 +52,9 @@ struct PSD_Description {
 struct Viewer_State {
   // Input and files.
   std::string Input_File;
-  std::string Hkl_File;
+  std::string Hkl_File;  // the reflection file, or the angles file read after it
   std::string Spot_File;
   std::string ED_File;
-  std::string Angle_File;  // kept apart from the reflection file's name
   bool Input_Error = false;
   std::string Input_Error_Message;  // the last failure's text, as the box showed it
   std::string Title;
@@ -76,9 +75,8 @@ struct Viewer_State {
   ORBX_Hkl::Reflection_Array Obs_Reflections{};
   ORBX_Hkl::Reflection_Array Plane_List{};
   std::vector<Vec3> Plane_Cartesian;
-  int N_Spots = 0;
+  int N_Spots = 0;  // spots, or after an angles file its records; bound by each list's size
   std::vector<std::array<float, 7>> Spot_List;
-  int N_Angles = 0;  // angle records have a count of their own
   std::vector<std::array<float, 10>> Angle_Records;
   int N_Points_3D = 0;
   int Points_3D_Capacity = 0;

@@ -160,7 +160,10 @@ bool Read_Reflection_File(const std::string& name, bool& any_five) {
   for (int i = 0; i < n; ++i) {
     const Numbers num = Line_Numbers((*lines)[static_cast<std::size_t>(i)]);
     auto& e = s.Obs_Reflections.Ref[static_cast<std::size_t>(i)];
-    e.H = {num.iv[0], num.iv[1], num.iv[2]};
+    // Only a line of five or six numbers is a reflection; any other keeps
+    // its entry's indices and intensities zero.
+    const Int3 line_hkl{num.iv[0], num.iv[1], num.iv[2]};
+    if (num.n == 5 || num.n == 6) e.H = line_hkl;
     if (num.n == 5) {
       e.Fo = num.v[3];
       e.SFo = num.v[4];
@@ -171,7 +174,7 @@ bool Read_Reflection_File(const std::string& name, bool& any_five) {
       e.Fc = num.v[4];
       e.SFo = num.v[5];
     }
-    e.S = ORBX_Hkl::Hkl_Length_Int(e.H, s.Cells[0]);
+    e.S = ORBX_Hkl::Hkl_Length_Int(line_hkl, s.Cells[0]);
   }
   return true;
 }
@@ -250,12 +253,14 @@ constexpr std::array<Angle_Layout, 5> Angle_Layouts{{
 }};
 
 bool Read_Angle_File(const std::string& name) {
+  Viewer_State& s = State();
+  // The angles file takes the reflection file's name, and its lines the
+  // spot count: one counter serves the spots and the angle records.
+  s.Hkl_File = name;
   auto lines = Named_File(name);
   if (!lines) return false;
-  Viewer_State& s = State();
-  s.Angle_File = name;
   s.Angle_Records.assign(lines->size(), {});
-  s.N_Angles = static_cast<int>(lines->size());
+  s.N_Spots = static_cast<int>(lines->size());
   if (s.Geometry_Code < 0 || s.Geometry_Code > 5) {
     Report_Input_Error("Diffractometer Geometry not known!");
     return false;
@@ -818,7 +823,9 @@ void REFLEC_OBS_LIMITS() {
       hi = std::max(hi, h);
     }
     s.Layer_Limits[c] = {lo, hi};
-    s.Layer[c] = std::clamp(0, lo, hi);
+    // The first layer is the lowest index, but never below zero: a range
+    // wholly below zero starts at 0, outside it, until Up or Down moves in.
+    s.Layer[c] = std::max(lo, 0);
   }
 }
 

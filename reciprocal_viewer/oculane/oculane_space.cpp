@@ -79,7 +79,8 @@ bool Inside_XYZ_Limits(const Vec3& x) {
 
 void REFLEC_ANG_3D(const Mat3* rotation) {
   Viewer_State& s = State();
-  const int n = std::min<int>(s.N_Angles, static_cast<int>(s.Angle_Records.size()));
+  // The count is shared with the spot list and may exceed the records.
+  const int n = std::min<int>(s.N_Spots, static_cast<int>(s.Angle_Records.size()));
   const Vec3 k_i{0, 1, 0};
   const int code = s.Geometry_Code;
   for (int i = 0; i < n; ++i) {

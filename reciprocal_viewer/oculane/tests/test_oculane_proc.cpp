@@ -254,6 +254,42 @@ TEST(Oculane_Reader, AReflectionFileIsKeptAndItsFiveNumberLinesGetFcalc) {
   EXPECT_NEAR(obs.Ref[0].S, 1.0f / 5.64f, 1e-6f);  // s = 1/(2d) of 200
 }
 
+TEST(Oculane_Reader, OnlyFiveOrSixNumberLinesGiveIndicesAndIntensities) {
+  Scratch scratch;
+  scratch.Write("c.cfl", Cubic + "HKLFIL c.hkl\n");
+  // Lines of four, three, two and no numbers keep their entry's indices and
+  // intensities zero; its s is that of the integers the line starts with.
+  struct Line {
+    const char* text;
+    Int3 h;
+    float fo, fc, sfo, s;
+  };
+  const std::vector<Line> lines = {
+      {"2 0 0 5", {0, 0, 0}, 0, 0, 0, 0.25f},
+      {"1 1 0 10.0 1.0", {1, 1, 0}, 10, 0, 1, 0.1767767f},
+      {"3 1 1", {0, 0, 0}, 0, 0, 0, 0.4145781f},
+      {"0 2", {0, 0, 0}, 0, 0, 0, 0.25f},
+      {"! a comment", {0, 0, 0}, 0, 0, 0, 0.0f},
+      {"0 0 1 4.0 3.0 0.5", {0, 0, 1}, 4, 3, 0.5f, 0.125f},
+  };
+  std::string text;
+  for (const Line& l : lines) text += std::string(l.text) + "\n";
+  scratch.Write("c.hkl", text);
+  Read("c.cfl");
+  ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
+  const auto& obs = State().Obs_Reflections;
+  ASSERT_EQ(obs.NRef, static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i].text);
+    const auto& e = obs.Ref[i];
+    EXPECT_EQ(e.H, lines[i].h);
+    EXPECT_FLOAT_EQ(e.Fo, lines[i].fo);
+    EXPECT_FLOAT_EQ(e.Fc, lines[i].fc);
+    EXPECT_FLOAT_EQ(e.SFo, lines[i].sfo);
+    EXPECT_NEAR(e.S, lines[i].s, 1e-6f);
+  }
+}
+
 TEST(Oculane_Reader, AtomsWithoutAReflectionFileGenerateTheList) {
   Scratch scratch;
   scratch.Write("salt.cfl", Salt + "D_MIN 1.5\n");
@@ -276,7 +312,7 @@ TEST(Oculane_Reader, AtomsWithoutAReflectionFileGenerateTheList) {
   EXPECT_EQ(State().Obs_Reflections.NRef, 0);
 }
 
-TEST(Oculane_Reader, SpotsAndAnglesKeepCountsAndNamesOfTheirOwn) {
+TEST(Oculane_Reader, AnAnglesFileTakesTheReflectionFileNameAndTheSpotCount) {
   Scratch scratch;
   scratch.Write("m.cfl", Cubic + "HKLFIL r.hkl\nREFFIL s.spt\nDIFGEOM 2\nANGFIL a.ang\n");
   scratch.Write("r.hkl", "1 0 0 3.0 0.1\n");
@@ -284,16 +320,50 @@ TEST(Oculane_Reader, SpotsAndAnglesKeepCountsAndNamesOfTheirOwn) {
   scratch.Write("a.ang", "1 2 3 4 5 6\n7 8 9 10 11 12\n9 9 9 9 9 9\n");
   Read("m.cfl");
   ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
-  EXPECT_EQ(State().N_Spots, 2);
+  // One counter serves the spots and the angle records: the angles file's
+  // lines replace the spot count, and its name the reflection file's.
+  EXPECT_EQ(State().N_Spots, 3);
+  EXPECT_EQ(State().Hkl_File, "a.ang");
+  EXPECT_EQ(State().Spot_File, "s.spt");
+  ASSERT_EQ(State().Spot_List.size(), 2u);
   EXPECT_FLOAT_EQ(State().Spot_List[0][0], 0.5f);
   EXPECT_FLOAT_EQ(State().Spot_List[1][6], 200.0f);
-  EXPECT_EQ(State().N_Angles, 3);
-  EXPECT_EQ(State().Hkl_File, "r.hkl");
-  EXPECT_EQ(State().Angle_File, "a.ang");
+  ASSERT_EQ(State().Angle_Records.size(), 3u);
   EXPECT_TRUE(State().Angles_Data);
   // 4C+2D: the six numbers at positions 1, 3, 4, 5, 6, 7.
   const std::array<float, 10> first{1, 0, 2, 3, 4, 5, 6, 0, 0, 0};
   EXPECT_EQ(State().Angle_Records[0], first);
+  // The 3D points come from every angle record, and the contour spots stop
+  // at the two records the spot list holds.
+  REFLEC_ANG_3D();
+  EXPECT_EQ(State().N_Points_3D, 3);
+  State().View_Axis = 3;
+  EXPECT_EQ(Contour_Spots({1, 0, 0}).size(), 2u);
+
+  // Fewer angle lines than spots: the count is the angles file's.
+  scratch.Write("s.spt", "0.5 0 0 100\n1 0 0 200\n1.1 0 0 300\n");
+  scratch.Write("a.ang", "1 2 3 4 5 6\n");
+  Read("m.cfl");
+  ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
+  EXPECT_EQ(State().N_Spots, 1);
+  EXPECT_EQ(State().Spot_List.size(), 3u);
+  EXPECT_EQ(State().Angle_Records.size(), 1u);
+  State().View_Axis = 3;
+  EXPECT_EQ(Contour_Spots({1, 0, 0}).size(), 1u);
+  REFLEC_ANG_3D();
+  EXPECT_EQ(State().N_Points_3D, 1);
+
+  // Planes and angles together: no angle is read, yet the count is set.
+  scratch.Write("e.cfl", Cubic + "ELDFIL e.eld\nANGFIL a.ang\n");
+  scratch.Write("e.eld", "0.2 0.3 90\n");
+  scratch.Write("a.ang", "1 2 3\n4 5 6\n");
+  Read("e.cfl");
+  ASSERT_FALSE(State().Input_Error) << State().Input_Error_Message;
+  EXPECT_EQ(State().Geometry_Code, 5);
+  EXPECT_EQ(State().N_Spots, 2);
+  EXPECT_EQ(State().Hkl_File, "a.ang");
+  EXPECT_TRUE(State().Angles_Data);
+  EXPECT_EQ(State().Angle_Records[1], (std::array<float, 10>{}));
 }
 
 // What the reader leaves of an input file, as text.
@@ -319,8 +389,8 @@ std::string Read_State() {
     const auto& r = st.Obs_Reflections.Ref[static_cast<std::size_t>(i)];
     o << r.H[0] << ' ' << r.H[1] << ' ' << r.H[2] << ' ' << r.Fo << ' ' << r.Fc << ' ' << r.S << '\n';
   }
-  for (int i = 0; i < st.N_Spots; ++i)
-    for (float v : st.Spot_List[static_cast<std::size_t>(i)]) o << v << ' ';
+  for (const auto& spot : st.Spot_List)
+    for (float v : spot) o << v << ' ';
   o << '\n' << st.Psd.Name_Inst;
   for (float v : st.Psd.Values) o << ' ' << v;
   for (int v : st.Psd.Counts) o << ' ' << v;
@@ -565,11 +635,12 @@ TEST(Oculane_Plane_List, ThirdAxisCandidatesAndDegenerateRequests) {
   EXPECT_TRUE(s.Input_Error);
 }
 
-TEST(Oculane_Layers, TheStartingLayerLiesInsideTheObservedRange) {
+TEST(Oculane_Layers, TheStartingLayerIsTheLowestObservedIndexButNotBelowZero) {
   struct Case {
     int lo, hi, layer;
   };
-  for (const Case c : {Case{-3, 5, 0}, Case{2, 5, 2}, Case{-5, -2, -2}}) {
+  // A range wholly below zero starts at layer 0, outside the range.
+  for (const Case c : {Case{-3, 5, 0}, Case{2, 5, 2}, Case{-5, -2, 0}, Case{0, 0, 0}}) {
     INIT_GLOBAL_PARAMETERS();
     auto& obs = State().Obs_Reflections;
     ORBX_Hkl::Init_Reflection_List(obs, 2);

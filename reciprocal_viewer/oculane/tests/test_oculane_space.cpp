@@ -100,7 +100,7 @@ void Set_Angles(int code, float lambda, float distance,
   s.Angle_Records.assign(records.size(), {});
   for (std::size_t i = 0; i < records.size(); ++i)
     for (std::size_t k = 0; k < 7; ++k) s.Angle_Records[i][k] = records[i][k];
-  s.N_Angles = static_cast<int>(records.size());
+  s.N_Spots = static_cast<int>(records.size());
   s.Angles_Data = true;
 }
 
