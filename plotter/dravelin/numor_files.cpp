@@ -160,10 +160,9 @@ std::string Instrument_From_Directory(std::string_view directory) {
     const bool marker =
         six == "data" || six == "data-1" || (six.size() == 3 && Free_Integer(six) > 0);
     if (!marker) continue;
-    // A marker with nothing after it names no instrument; a quoted part
-    // does not carry the instrument over a separator (it names files).
-    const std::string_view next = component(i + 1);
-    return ORBX_Kit::Cut_Text(ORBX_Kit::Trim(next.substr(0, next.find(sep))), Numor_Instrument_Width);
+    // A marker with nothing after it names no instrument; the component
+    // runs to the next separator outside quotes.
+    return ORBX_Kit::Cut_Text(ORBX_Kit::Trim(component(i + 1)), Numor_Instrument_Width);
   }
   return {};
 }

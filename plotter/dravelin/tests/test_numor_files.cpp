@@ -145,7 +145,8 @@ TEST(Numor_Files, TheInstrumentOfADirectoryFollowsItsMarkerComponent) {
       {"/x/,12/qb3", ""},                   // no value before the comma
       {"/x/data", ""},                      // nothing after the marker
       {"/x/\"a/data/b\"/data/qf", "qf"},    // quoted parts keep their separators
-      {"/data/b\"/dax/\"a", "b\""},          // the instrument stops at a separator
+      {"/data/b\"/dax/\"a", "b\"/d"},        // a quoted separator does not end it
+      {"/x/data/\"q/b\"/z", "\"q/b"},
       {"  /data/qc9/  ", "qc9"},
       {"data/qb3", ""},                     // components after a separator only
       {"", ""},
