@@ -433,6 +433,8 @@ void Show_Fit(ORBX_Powder_Data::Diffraction_Pattern& profile, const Fit_Points& 
   profile.Ycalc.assign(profile.Y.begin(), profile.Y.end());
   for (std::size_t i = 0; i < f.Index.size(); ++i) profile.Ycalc[f.Index[i]] = f.Yc[i];
   profile.Has_Ycalc = profile.Alloc_Ycalc = true;
+  for (int k = 1; k <= List().nperfiles; ++k)
+    if (&List().Profiles[k] == &profile) List().Rietveld_Flags[k] = true;  // the fit is drawn
   float lo = 1.0e30f, hi = -1.0e30f;
   for (std::size_t i = 0; i < f.Y.size(); ++i) {
     lo = std::min({lo, f.Y[i], f.Yc[i]});

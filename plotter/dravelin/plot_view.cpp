@@ -672,7 +672,9 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max) {
     if (mono) Error_Bars(p, all);
     else if (Set_Curve_Line(s.Line_Style, s.Line_Pitch)) wk::Draw_Polyline(x, y);
     const bool prf_profile = l.Prf_In_Memory && k == l.ProfilePRFactive;
-    if (p.Has_Ycalc && !prf_profile && p.Ycalc.size() >= all) {
+    // Only a profile whose reader (or a fit) gave it calculated values:
+    // every pattern has the array, most of them all zeros.
+    if (l.Rietveld_Flags[k] && !prf_profile && p.Ycalc.size() >= all) {
       wk::Set_Colour(pr.Ycalc_Colour);
       if (Set_Curve_Line(pr.Ycalc_Line_Style, pr.Ycalc_Pitch))
         wk::Draw_Polyline(x, std::span<const float>(p.Ycalc.data() + first, np));

@@ -367,6 +367,25 @@ TEST_F(Dravelin_Window, ToolButtonsShowTheirPicturesAndFitTheWindow) {
   EXPECT_GT(drawn, 500);
 }
 
+// A data file holds no calculated values: its profile is drawn without a
+// calculated line (the pattern's array is there, all zeros).
+TEST_F(Dravelin_Window, AProfileWithoutCalculatedValuesDrawsNoCalculatedLine) {
+  Free_File(scratch.Path() / "p.dat", 5.0f, 1.0f, 96);
+  const wk::Colour green{0, 200, 0};
+  seam::Image picture;
+  seam::Script_Action([&] {
+    Preferences().Ycalc_Colour = RGB(0, 200, 0);
+    seam::Queue_File_Answer({(scratch.Path() / "p.dat").string()});
+    seam::Queue_Dialog_Answer({.dialog = Format_Dialog, .entries = {{Format_Radio_Group, 1LL}}});
+  });
+  seam::Script_Menu_Command(40014);
+  seam::Script_Action([&] { picture = seam::Grab_Drawing(0); });
+  Run({});
+  ASSERT_EQ(List().nperfiles, 1);
+  EXPECT_FALSE(List().Rietveld_Flags[1]);
+  EXPECT_EQ(Pixel_Checks::Pixels_Of(picture, green, 30), 0);
+}
+
 TEST_F(Dravelin_Window, ViewNavigationMovesTheLimitsByTheirShares) {
   Free_File(scratch.Path() / "p.dat", 5.0f, 1.0f, 96);
   struct Step {
