@@ -329,13 +329,14 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
         if (f.report_when_done) {
           // Only the user's typing marks the edit (the program's own
           // texts are put with the signals blocked); Enter or leaving the
-          // field reports it once.
+          // field reports it once.  What is left typed in a dialog that is
+          // closed is dropped: its window losing the focus reports nothing.
           auto typed = std::make_shared<bool>(false);
           QObject::connect(edit, &QLineEdit::textChanged, d, [typed] { *typed = true; });
-          QObject::connect(edit, &QLineEdit::editingFinished, d, [typed, changed] {
-            if (!*typed) return;
+          QObject::connect(edit, &QLineEdit::editingFinished, d, [typed, changed, d] {
+            const bool report = *typed && d->isVisible();
             *typed = false;
-            changed();
+            if (report) changed();
           });
         } else {
           QObject::connect(edit, &QLineEdit::textChanged, d, changed);

@@ -790,8 +790,9 @@ TEST_F(Window_Kit_Test, ModelessAndEmbeddedDialogsSendTheirMessagesThroughTheLoo
 
 // A text field that reports when the edit is done: the keys typed report
 // nothing, Enter or leaving the field reports the change once, and the
-// program's own text is no edit of the user's.  A plain text field beside
-// it still reports every change.
+// program's own text is no edit of the user's, nor is what is left typed
+// when the dialog closes.  A plain text field beside it still reports
+// every change.
 TEST_F(Window_Kit_Test, ATextFieldReportingWhenDoneReportsOnceAtTheEndOfTheEdit) {
   using K = wk::Field_Kind;
   wk::Open_Root_Window({.title = "Symbols"});
@@ -823,7 +824,9 @@ TEST_F(Window_Kit_Test, ATextFieldReportingWhenDoneReportsOnceAtTheEndOfTheEdit)
   seam::Script_Fill(182, {1003, std::string("P 3")});
   seam::Script_Action(leave);        // reported: "P 3"
   seam::Script_Fill(182, {1002, std::string("ab")});  // reported at once
-  seam::Script_Button(182, wk::Cancel_Button);
+  seam::Script_Fill(182, {1003, std::string("P 5")});
+  seam::Script_Button(182, wk::Cancel_Button);  // closes the dialog
+  seam::Script_Action(leave);                   // what was left typed: nothing
   std::vector<std::pair<int, std::string>> got;
   wk::Run_Message_Loop({.other = [&](const wk::Message& m) {
     if (m.kind == wk::Message_Kind::Field_Changed)
