@@ -510,6 +510,9 @@ struct Field {
   // A text field of one line: at most this many characters, what is typed,
   // pasted or put in beyond them cut off (0: no limit).
   int max_length = 0;
+  // A text field of one line: its change is reported once, when the user
+  // ends the edit (Enter, or leaving the field), not at every key.
+  bool report_when_done = false;
 };
 
 // Common button ids.

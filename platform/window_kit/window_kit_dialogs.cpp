@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "window_kit_internal.h"
 
@@ -348,7 +349,21 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
         if (f.max_length > 0) edit->setMaxLength(f.max_length);
         edit->setText(To_Q(f.text));
         if (f.fixed_pitch) edit->setFont(Fixed_Pitch_Font());
-        QObject::connect(edit, &QLineEdit::textChanged, d, changed);
+        if (f.report_when_done) {
+          // Only the user's typing marks the edit (the program's own
+          // texts are put with the signals blocked); Enter or leaving the
+          // field reports it once.  What is left typed in a dialog that is
+          // closed is dropped: its window losing the focus reports nothing.
+          auto typed = std::make_shared<bool>(false);
+          QObject::connect(edit, &QLineEdit::textChanged, d, [typed] { *typed = true; });
+          QObject::connect(edit, &QLineEdit::editingFinished, d, [typed, changed, d] {
+            const bool report = *typed && d->isVisible();
+            *typed = false;
+            if (report) changed();
+          });
+        } else {
+          QObject::connect(edit, &QLineEdit::textChanged, d, changed);
+        }
         w = edit;
       } else {
         auto* edit = new QPlainTextEdit(To_Q(f.text));

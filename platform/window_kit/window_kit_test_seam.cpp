@@ -725,6 +725,21 @@ void Script_Fill(int dialog, Field_Entry entry) {
   });
 }
 
+void End_Edit(int dialog, int field) {
+  QWidget* d = Dialog_Widget(dialog);
+  auto* edit = d ? d->findChild<QLineEdit*>(Field_Object_Name(field)) : nullptr;
+  if (!edit) return;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(edit, &press);
+  QCoreApplication::sendEvent(edit, &release);
+}
+
+void Script_End_Edit(int dialog, int field) {
+  Ensure_Started();
+  Seam().script.push_back([dialog, field] { End_Edit(dialog, field); });
+}
+
 void Click_Close_Box(int window) {
   if (QWidget* w = Window_Widget(window)) w->close();
 }

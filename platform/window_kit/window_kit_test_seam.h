@@ -123,6 +123,10 @@ void Script_Tool_Button(int window, int command);  // a click on a child window'
 void Click_Tool_Button(int window, int command);   // the same at once (from a scripted action)
 void Script_Button(int dialog, int button);       // a click on a shown dialog's button
 void Script_Fill(int dialog, Field_Entry entry);  // typing or choosing in a shown dialog
+// Ends the edit of a text field as the user's Enter does: at once, or
+// when the program next waits.
+void End_Edit(int dialog, int field);
+void Script_End_Edit(int dialog, int field);
 void Script_Close(int window);                    // the close box of a window
 void Click_Close_Box(int window);                 // the same at once (from a scripted action)
 void Script_Resize(int window, int width, int height);

@@ -78,14 +78,13 @@ void Build_Or_Restore(ORBX_Cell::Cell_Type& cell, const std::array<float, 6>& v,
 
 // The space group from a symbol; the library's message and the old group
 // when it refuses it.
-// (quiet: without the box, for a symbol still being typed.)
-void Set_Group_Or_Restore(const std::string& symbol, bool quiet = false) {
+void Set_Group_Or_Restore(const std::string& symbol) {
   Viewer_State& s = State();
   const auto old = s.Space_Group;
   ORBX_Space_Groups::Reset_Symmetry_Error();
   ORBX_Space_Groups::Set_SpaceGroup(symbol, s.Space_Group);
   if (ORBX_Space_Groups::Symmetry_Error) {
-    if (!quiet) ORBX_Messages::Show_Error_Box(ORBX_Space_Groups::Symmetry_Error_Message);
+    ORBX_Messages::Show_Error_Box(ORBX_Space_Groups::Symmetry_Error_Message);
     s.Space_Group = old;
   }
 }
@@ -332,11 +331,10 @@ void DYNAMICCELL_INITVALUES() {
   d.reference = d.cell;
 }
 
-void DYNAMICCELL_CONFIGDIALOG(bool put_symbol) {
+void DYNAMICCELL_CONFIGDIALOG() {
   Dynamic_Cell_State& d = Dynamic();
-  if (put_symbol)
-    wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field,
-                       Trimmed(State().Space_Group.HM_Symbol).substr(0, 20));
+  wk::Set_Field_Text(Dynamic_Cell_Dialog, Symbol_Field,
+                     Trimmed(State().Space_Group.HM_Symbol).substr(0, 20));
   d.system = Group_System();
   for (std::size_t k = 0; k < 6; ++k) {
     wk::Enable_Field(Dynamic_Cell_Dialog, Track_Fields[k], false);
@@ -359,15 +357,14 @@ void DYNAMICCELL_CONFIGDIALOG(bool put_symbol) {
     if (!free[k]) wk::Set_Field_Real(Dynamic_Cell_Dialog, Value_Fields[k], d.cell[k]);
 }
 
-void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message, bool quiet) {
+void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message) {
   Viewer_State& s = State();
   Dynamic_Cell_State& d = Dynamic();
   error = true;
   message.clear();
   const std::string symbol =
       Trimmed(wk::Field_Text(Dynamic_Cell_Dialog, Symbol_Field).substr(0, 80));
-  if (!symbol.empty() && symbol != Trimmed(s.Space_Group.HM_Symbol))
-    Set_Group_Or_Restore(symbol, quiet);
+  if (!symbol.empty() && symbol != Trimmed(s.Space_Group.HM_Symbol)) Set_Group_Or_Restore(symbol);
   d.system = Group_System();
   for (std::size_t k = 0; k < 6; ++k)
     d.cell[k] = wk::Field_Real(Dynamic_Cell_Dialog, Value_Fields[k]);
@@ -392,11 +389,11 @@ void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message, bool quiet) 
 
 void DIALOG_DYNAMIC_CELL() {
   wk::Dialog_Layout layout{Dynamic_Cell_Dialog, "Dynamic Change of Unit Cell", {}, {}, 0};
-  layout.fields = {Label("Space group :", 0, 0),
-                   {Symbol_Field, wk::Field_Kind::Text, "", 0, 1, 1, 2},
-                   Label("Cell parameters", 1, 0),
-                   Label("0%", 1, 3),
-                   Label("Fine", 1, 5)};
+  // The symbol is applied once it is typed in full, not at every key.
+  wk::Field symbol{Symbol_Field, wk::Field_Kind::Text, "", 0, 1, 1, 2};
+  symbol.report_when_done = true;
+  layout.fields = {Label("Space group :", 0, 0), symbol, Label("Cell parameters", 1, 0),
+                   Label("0%", 1, 3), Label("Fine", 1, 5)};
   static constexpr const char* Names[] = {"a :", "b :", "c :", "alpha :", "beta :", "gamma :"};
   for (std::size_t k = 0; k < 6; ++k) {
     const int row = static_cast<int>(k) + 2;
@@ -475,13 +472,13 @@ void Dynamic_Cell_Track_Moved(int field) {
 
 void Dynamic_Cell_Symbol_Typed() {
   // The typed symbol is applied first, so that the ties and field states
-  // follow the new group; a text that is no symbol (yet) keeps the group
-  // and the text as typed.
+  // follow the new group.  A refused one has shown the library's message;
+  // the field then shows the group kept, which the second read leaves be.
   bool error = false;
   std::string message;
-  DYNAMICCELL_GETDIALOGVALUES(error, message, true);
-  DYNAMICCELL_CONFIGDIALOG(false);
-  DYNAMICCELL_GETDIALOGVALUES(error, message, true);
+  DYNAMICCELL_GETDIALOGVALUES(error, message);
+  DYNAMICCELL_CONFIGDIALOG();
+  DYNAMICCELL_GETDIALOGVALUES(error, message);
 }
 
 void Dynamic_Cell_Fine_Toggled(int field) {

@@ -90,9 +90,9 @@ int DIALOG_SPACEGROUP();
 // system; its trackbars and Fine boxes act through the two routines below.
 void DIALOG_DYNAMIC_CELL();
 void DYNAMICCELL_INITVALUES();
-void DYNAMICCELL_CONFIGDIALOG(bool put_symbol = true);
+void DYNAMICCELL_CONFIGDIALOG();
 void DYNAMICCELL_PUTDIALOGVALUES();
-void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message, bool quiet = false);
+void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message);
 void Dynamic_Cell_Track_Moved(int field);
 void Dynamic_Cell_Fine_Toggled(int field);
 void Dynamic_Cell_Symbol_Typed();

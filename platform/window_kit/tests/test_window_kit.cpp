@@ -788,6 +788,55 @@ TEST_F(Window_Kit_Test, ModelessAndEmbeddedDialogsSendTheirMessagesThroughTheLoo
   EXPECT_EQ(wk::Field_Choice(150, 1007), 3);
 }
 
+// A text field that reports when the edit is done: the keys typed report
+// nothing, Enter or leaving the field reports the change once, and the
+// program's own text is no edit of the user's, nor is what is left typed
+// when the dialog closes.  A plain text field beside it still reports
+// every change.
+TEST_F(Window_Kit_Test, ATextFieldReportingWhenDoneReportsOnceAtTheEndOfTheEdit) {
+  using K = wk::Field_Kind;
+  wk::Open_Root_Window({.title = "Symbols"});
+  wk::Field done{.id = 1003, .kind = K::Text, .text = "P 1", .row = 1};
+  done.report_when_done = true;
+  wk::Load_Dialog({.id = 182,
+                   .fields = {{.id = 1002, .kind = K::Text, .text = "plain"},
+                              done,
+                              {.id = wk::Cancel_Button,
+                               .kind = K::Push_Button,
+                               .text = "Close",
+                               .row = 2,
+                               .closes = true}}});
+  wk::Show_Dialog(182);
+
+  const auto leave = [] {
+    QWidget* edit = wk::Internal::Field_Widget(182, 1003);
+    ASSERT_NE(edit, nullptr);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+  };
+  seam::Script_Fill(182, {1003, std::string("P 6/")});
+  seam::Script_Fill(182, {1003, std::string("P 6/m")});
+  seam::Script_End_Edit(182, 1003);  // reported: "P 6/m"
+  seam::Script_End_Edit(182, 1003);  // nothing changed since
+  seam::Script_Action(leave);        // nor here
+  seam::Script_Action([] { wk::Set_Field_Text(182, 1003, "P 2"); });
+  seam::Script_End_Edit(182, 1003);  // the program's text: nothing
+  seam::Script_Fill(182, {1003, std::string("P 3")});
+  seam::Script_Action(leave);        // reported: "P 3"
+  seam::Script_Fill(182, {1002, std::string("ab")});  // reported at once
+  seam::Script_Fill(182, {1003, std::string("P 5")});
+  seam::Script_Button(182, wk::Cancel_Button);  // closes the dialog
+  seam::Script_Action(leave);                   // what was left typed: nothing
+  std::vector<std::pair<int, std::string>> got;
+  wk::Run_Message_Loop({.other = [&](const wk::Message& m) {
+    if (m.kind == wk::Message_Kind::Field_Changed)
+      got.emplace_back(m.value, wk::Field_Text(m.window, m.value));
+  }});
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{
+                     {1003, "P 6/m"}, {1003, "P 3"}, {1002, "ab"}}));
+  wk::Unload_Dialog(182);
+}
+
 TEST_F(Window_Kit_Test, FileSelectorsReturnTheChoiceAndRecordTitleAndFilter) {
   auto dir = Temp_Dir();
   for (const char* n : {"x.pcr", "y.pcr", "x.dat"}) std::ofstream(dir / n) << "1\n";

@@ -1,5 +1,6 @@
 // The fixture of Oculane's window tests: a scratch directory as HOME, no
-// installation directory, the seam's records cleared, and the Open command
+// installation directory, the seam's records cleared, the viewer's state
+// as at program start with no dialog left open, and the Open command
 // answered with a file.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "reciprocal_viewer/oculane/oculane_init.h"
 #include "reciprocal_viewer/oculane/oculane_param.h"
+#include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
 #include "window_kit/window_kit.h"
 #include "window_kit/window_kit_test_seam.h"
@@ -27,6 +29,13 @@ class Window_Test : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(scratch.Path() / "home");
     Window_Kit::Test_Seam::Clear_Records();
+    // Each test is a run of its own: the state as the program loads it,
+    // not what an earlier test read (a reset keeps the cells, for one).
+    Oculane::State() = Oculane::Viewer_State{};
+    // The dialogs an earlier test left open beside the window go too.
+    for (int dialog :
+         {Oculane::Dynamic_Cell_Dialog, Oculane::ED_Angles_Dialog, Oculane::Recip_Cells_Dialog})
+      Window_Kit::Unload_Dialog(dialog);
   }
   void TearDown() override { std::filesystem::current_path(previous); }
   void Open(const std::filesystem::path& file) {

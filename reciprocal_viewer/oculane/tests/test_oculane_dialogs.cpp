@@ -232,6 +232,7 @@ TEST_F(Oculane_Dialogs, AHexagonalCellKeepsGammaAndBEqualToA) {
   });
   // A triclinic group frees alpha, and its Fine box narrows its bar.
   seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string("P 1")});
+  seam::Script_End_Edit(Dynamic_Cell_Dialog, 1050);
   seam::Script_Fill(Dynamic_Cell_Dialog, {1509, true});
   std::string alpha_fine;
   seam::Script_Action([&] { alpha_fine = wk::Field_Text(Dynamic_Cell_Dialog, 1521); });
@@ -484,14 +485,23 @@ TEST_F(Oculane_Dialogs, ALargerDMinKeepsTheLimitsAndAnUnknownSymbolKeepsTheGroup
     d_min = State().D_min;
   });
   seam::Script_Menu_Command(Command::Dynamic_Cell);
-  // A symbol being typed is no group yet: the group and the text stay.
+  // An unknown symbol typed to the end: the library's message, the group
+  // kept, and the field shows the group in force again.
   seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string("P 6/q")});
-  std::string group, typed;
+  seam::Script_End_Edit(Dynamic_Cell_Dialog, 1050);
+  std::string group, shown;
+  std::size_t boxes = 0;
   seam::Script_Action([&] {
     group = Trim_Copy(State().Space_Group.HM_Symbol);
-    typed = wk::Field_Text(Dynamic_Cell_Dialog, 1050);
+    shown = Trim_Copy(wk::Field_Text(Dynamic_Cell_Dialog, 1050));
+    boxes = seam::Shown_Boxes().size();
   });
+  // A trackbar moved afterwards reads the field again: no second box.
+  seam::Script_Fill(Dynamic_Cell_Dialog, {1057, 10LL});
+  std::array<float, 6> moved{};
+  seam::Script_Action([&] { moved = Cell_1(); });
   seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string("P 6/m m m")});
+  seam::Script_End_Edit(Dynamic_Cell_Dialog, 1050);
   std::string hexagonal;
   std::array<float, 6> cell{};
   bool c_free = false;
@@ -504,10 +514,41 @@ TEST_F(Oculane_Dialogs, ALargerDMinKeepsTheLimitsAndAnUnknownSymbolKeepsTheGroup
   EXPECT_FLOAT_EQ(d_min, 2.0f);
   EXPECT_FLOAT_EQ(limit, -1.0f);  // still -1/1.0
   EXPECT_EQ(group, "P m -3 m");
-  EXPECT_EQ(typed, "P 6/q");
+  EXPECT_EQ(shown, "P m -3 m");
+  EXPECT_EQ(boxes, 1u);
+  ASSERT_EQ(seam::Shown_Boxes().size(), 1u);
+  EXPECT_EQ(seam::Shown_Boxes()[0].title, "Error Message");
+  EXPECT_EQ(seam::Shown_Boxes()[0].text,
+            " The symbol \"P 6/q\" is neither a tabulated space-group symbol nor a Hall symbol: "
+            "Invalid character / in the Hall symbol: P 6/Q");
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(moved[k], 4.4f, 1e-4f);  // the cubic ties
   EXPECT_EQ(hexagonal, "P 6/m m m");
   EXPECT_FLOAT_EQ(cell[5], 120.0f);  // the hexagonal ties at once
   EXPECT_TRUE(c_free);
+}
+
+// Each key typed in the symbol field is no group yet, even where the text
+// so far names one ("P 6" on the way to "P 6/m m m"): nothing is applied
+// and no box is shown until the edit ends.
+TEST_F(Oculane_Dialogs, AHalfTypedSymbolChangesNothing) {
+  Open("c.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\n");
+  seam::Script_Menu_Command(Command::Dynamic_Cell);
+  for (const char* typed : {"P", "P ", "P 6", "P 6/", "P 6/q"})
+    seam::Script_Fill(Dynamic_Cell_Dialog, {1050, std::string(typed)});
+  std::string group, typed;
+  std::array<float, 6> cell{};
+  bool c_free = true;
+  seam::Script_Action([&] {
+    group = Trim_Copy(State().Space_Group.HM_Symbol);
+    typed = wk::Field_Text(Dynamic_Cell_Dialog, 1050);
+    cell = Cell_1();
+    c_free = wk::Field_Enabled(Dynamic_Cell_Dialog, 1059);
+  });
+  Oculane_Main({});
+  EXPECT_EQ(group, "P m -3 m");
+  EXPECT_EQ(typed, "P 6/q");
+  EXPECT_EQ(cell, (std::array<float, 6>{4, 4, 4, 90, 90, 90}));
+  EXPECT_FALSE(c_free);
   EXPECT_TRUE(seam::Shown_Boxes().empty());
 }
 
