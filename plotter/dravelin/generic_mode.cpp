@@ -2,8 +2,8 @@
 // drawing of its plot types and the summary file's parameter dialog.
 //
 // The mode's window is a child window with its own menu and tool bar.  The
-// exports write PDF and SVG (the kit has no PostScript or metafile writer),
-// so the export menu offers those two in place of PostScript and metafile.
+// plot is exported as PostScript or as an enhanced metafile, and printed
+// as the main plot is.
 #include "generic_mode.h"
 
 #include <algorithm>
@@ -34,8 +34,8 @@ wk::Menu Generic_Menu() {
   return {wk::Popup("&File", {wk::Item(gc::Open, "Open ..."), wk::Separator(), wk::Item(gc::Close, "Close"),
                              wk::Separator(), wk::Item(gc::Print, "Print"), wk::Separator(),
                              wk::Popup("Export Graphics as...",
-                                       {wk::Item(gc::Export_Pdf, "PDF File (.pdf)", "Save plot as PDF format"),
-                                        wk::Item(gc::Export_Svg, "SVG File (.svg)")}),
+                                       {wk::Item(gc::Export_Ps, "PostScript File (.ps)", "Save plot as postscript format"),
+                                        wk::Item(gc::Export_Emf, "Enhanced Windows Metafile (.emf)")}),
                              wk::Separator(), wk::Item(gc::Exit, "Exit")}),
           wk::Popup("&Options", {wk::Item(gc::Preferences, "Preferences")})};
 }
@@ -289,12 +289,12 @@ void Open_Generic_File(int& status) {
 }
 
 void Generic_Graphics_Export(std::string_view extension) {
-  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Graphic Plot File|*.pdf; *.svg|",
+  const auto chosen = wk::Select_File(wk::File_Mode::Save, "Graphic Plot File|*.ps; *.emf|",
                                       "Export Graphics Files");
   if (!chosen || ORBX_Kit::Trim(*chosen).empty()) return;
   const std::string name = Export_Name(*chosen, extension);
   const int w = Generic().generic_window;
-  if (!wk::Begin_Hardcopy(name, extension == "pdf" ? wk::Export_Format::Pdf : wk::Export_Format::Svg,
+  if (!wk::Begin_Hardcopy(name, extension == "ps" ? wk::Export_Format::PostScript : wk::Export_Format::Emf,
                           std::max(wk::Drawing_Width(w), 1), std::max(wk::Drawing_Height(w), 1)))
     return Error("The graphic file could not be written: " + name);
   In_Hardcopy = true;
@@ -303,15 +303,16 @@ void Generic_Graphics_Export(std::string_view extension) {
   if (!wk::End_Hardcopy()) Error("The graphic file could not be written: " + name);
 }
 
+// The printer of the system: the hardcopy options and the PostScript
+// printer's file, or the print dialog where the system has one.
 void Print_Generic_Plot() {
-  const int w = Generic().generic_window;
-  if (!wk::Begin_Printed_Hardcopy("Generic Graphics on Dravelin", std::max(wk::Drawing_Width(w), 1),
-                                  std::max(wk::Drawing_Height(w), 1)))
-    return;
-  In_Hardcopy = true;
-  Redraw_Generic_Plot();
-  In_Hardcopy = false;
-  wk::End_Hardcopy();
+  Print_Picture(Generic().generic_window,
+                [] {
+                  In_Hardcopy = true;
+                  Redraw_Generic_Plot();
+                  In_Hardcopy = false;
+                },
+                "Incorrect Filename ");
 }
 
 void Close_Generic_File() {
@@ -347,8 +348,8 @@ void Generic_Graphics_Command(int command, int& status) {
     }
     case Generic_Command::Close: Close_Generic_File(); return;
     case Generic_Command::Print: Print_Generic_Plot(); return;
-    case Generic_Command::Export_Pdf: Generic_Graphics_Export("pdf"); return;
-    case Generic_Command::Export_Svg: Generic_Graphics_Export("svg"); return;
+    case Generic_Command::Export_Ps: Generic_Graphics_Export("ps"); return;
+    case Generic_Command::Export_Emf: Generic_Graphics_Export("emf"); return;
     case Generic_Command::Exit:
       Release_Generic_Work(g);
       if (wk::Window_Exists(g.generic_window)) wk::Close_Window(g.generic_window);

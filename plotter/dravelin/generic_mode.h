@@ -1,7 +1,8 @@
-// The generic graphics mode: a child window of its own with a tool bar for
-// the mode's commands (open, close, reload, print, the PDF and SVG exports,
-// preferences, exit), its message loop, the drawing of the five plot types
-// and the summary file's parameter dialog.  The readers are generic_files.h.
+// The generic graphics mode: a child window of its own with a menu and a
+// tool bar for the mode's commands (open, close, reload, print, the
+// PostScript and metafile exports, preferences, exit), its message loop,
+// the drawing of the five plot types and the summary file's parameter
+// dialog.  The readers are generic_files.h.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ namespace Dravelin {
 
 namespace Generic_Command {
 inline constexpr int Open = 40200, Close = 40203, Reload = 40198, Print = 40201;
-inline constexpr int Export_Pdf = 40195, Export_Svg = 40196, Exit = 40205, Preferences = 40206;
+inline constexpr int Export_Ps = 40195, Export_Emf = 40196, Exit = 40205, Preferences = 40206;
 }  // namespace Generic_Command
 inline constexpr int Seq_Dialog = 175;
 inline constexpr int Seq_Type_Radio = 1638;  // 1 PolyLine, 2 Histogram, 3 Polar

@@ -1,7 +1,6 @@
-// The OpenGL 3D model window: its loop, its commands (on the window's tool
-// bar: the kit gives child windows no menu bar), the scale and info
-// dialogs, the PNG picture of the scene, and the rendering of the scene on
-// the window's GL pane.
+// The OpenGL 3D model window: its loop, its menu and commands, the scale
+// and info dialogs, the picture of the scene, and the rendering of the
+// scene on the window's GL pane.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -283,13 +282,27 @@ void Rebuild() {
   Model3D_Render();
 }
 
-wk::Tool_Bar Model3D_Tool_Bar() {
-  return {{{40032, "Save as..."}, {40039, "Print..."}, {40041, "Exit 3D OpenGL Model"}, {0, {}},
-           {40050, "Wireframe"}, {40051, "Wireframe / Hidden lines"}, {40052, "Solid / unlit"},
-           {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"}, {40055, "Lit / Phong shading"},
-           {0, {}}, {40046, "Light position"}, {40047, "View position"}, {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
-           {40048, "Color of edge lines"}, {0, {}}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
-           {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {0, {}}, {40078, "Info model"}, {40065, "Web site"}, {40066, "About..."}}};
+// The render methods 0..5 are the items 40050..40055; 1 and 5 stay greyed.
+wk::Menu Model3D_Menu() {
+  using wk::Item, wk::Popup, wk::Separator;
+  const auto method = [](int command, std::string text) {
+    wk::Menu_Item item = wk::Check_Item(command, std::move(text), false);
+    item.enabled = command != 40051 && command != 40055;
+    return item;
+  };
+  return {Popup("&File", {Item(40032, "Save as..."), Item(40039, "Print..."), Separator(), Item(40036, "Empty"),
+                          Separator(), Item(40041, "Exit 3D OpenGL Model")}),
+          Popup("&Render", {method(40050, "Wireframe"), method(40051, "Wireframe / Hidden lines"),
+                            method(40052, "Solid / unlit"), method(40053, "Lit / Flat shading"),
+                            method(40054, "Lit / Gouraud shading"), method(40055, "Lit / Phong shading")}),
+          Popup("&Options", {Item(40046, "Light position"), Item(40047, "View position"),
+                             Item(40062, "Scale factor"), Item(40061, "LowPass Filter"), Separator(),
+                             Item(40063, "Color of model material"), Item(40048, "Color of edge lines")}),
+          Popup("&Animation", {Item(40040, "High"), Item(40060, "Medium"), Item(40071, "Low"), Separator(),
+                               Item(40073, "Clockwise"), Item(40074, "Anti Clockwise"), Separator(),
+                               Item(40059, "Stop")}),
+          Popup("&Help", {Item(40065, "Dravelin-2006/Kestrano Web Site"), Item(40078, "Info model"), Separator(),
+                          Item(40066, "About...")})};
 }
 
 void Scale_Factor_Dialog() {
@@ -527,7 +540,7 @@ void Draw_Model_Hardcopy() {
 void Check_Method(int method) {
   Model3D_State& s = Model3D();
   s.render_method = method;
-  for (int m = 0; m <= 5; ++m) wk::Set_Tool_Enabled(s.window, 40050 + m, m != 1 && m != 5 && m != method);
+  for (int m = 0; m <= 5; ++m) wk::Set_Tool_Checked(s.window, 40050 + m, m == method);
   Model3D_Render();
 }
 
@@ -607,7 +620,7 @@ void Model3D_Main() {
                                              std::string(ORBX_Kit::Trim_Right(id.Program_Version)),
                                     .width = 800,
                                     .height = 600,
-                                    .tool_bar = Model3D_Tool_Bar(),
+                                    .menu = Model3D_Menu(),
                                     .status_parts = {4500, 1500, 1500, 1500}});
   if (!wk::Make_GL_Pane(s.window)) return Close_Model_Window();
   wk::Set_Window_Status_Text(s.window, 5, "Model 3D");

@@ -10,6 +10,7 @@
 #include <thread>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/model3d_scene.h"
@@ -366,6 +367,69 @@ TEST_F(Model3D_Window, WheelDragScaleAndAnimationByScriptedMessages) {
   EXPECT_NE(turned, 0.0f);
   EXPECT_NEAR(std::fmod(std::abs(turned), 5.0f), 0.0f, 1e-3);
   EXPECT_EQ(rotation_later, rotation_stopped);
+}
+
+// The window's own menu: its items in their popups, the two methods that
+// stay greyed, and the check mark on the chosen method alone, from the
+// opening (Gouraud) through each method the menu offers.
+TEST_F(Model3D_Window, TheMenuChecksTheChosenMethodAndKeepsTwoMethodsOff) {
+  int window = 0;
+  std::vector<std::string> menu;
+  std::vector<std::string> tips;
+  struct Case {
+    int click;
+    int method;   // render_method afterwards
+    int checked;  // the one method item checked
+  };
+  const std::vector<Case> cases = {{0, 4, 40054},     {40052, 2, 40052}, {40053, 3, 40053},
+                                   {40051, 3, 40053}, {40050, 0, 40050}, {40055, 0, 40050},
+                                   {40054, 4, 40054}};
+  std::vector<std::vector<int>> marks;
+  std::vector<int> methods;
+  seam::Script_Action([] { Load_Block(); });
+  seam::Script_Menu_Command(40022);
+  seam::Script_Action([&] {
+    window = Model3D().window;
+    menu = seam::Menu_Lines(seam::Window_Menu(window));
+    tips = seam::Tool_Button_Tips(window, 1);
+  });
+  for (const Case& c : cases) {
+    seam::Script_Action([&window, c] {
+      if (c.click != 0) seam::Click_Tool_Button(window, c.click);
+    });
+    seam::Script_Action([&] {
+      std::vector<int> on;
+      for (int m = 40050; m <= 40055; ++m)
+        if (wk::Tool_Checked(window, m)) on.push_back(m);
+      marks.push_back(on);
+      methods.push_back(Model3D().render_method);
+    });
+  }
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, 40041); });
+  Run();
+  EXPECT_EQ(menu, (std::vector<std::string>{
+                      "0 &File", "  40032 Save as...", "  40039 Print...", "  -", "  40036 Empty", "  -",
+                      "  40041 Exit 3D OpenGL Model",
+                      "0 &Render",
+                      "  40050 Wireframe", "  40051 Wireframe / Hidden lines (off)", "  40052 Solid / unlit",
+                      "  40053 Lit / Flat shading", "  40054 Lit / Gouraud shading (checked)",
+                      "  40055 Lit / Phong shading (off)",
+                      "0 &Options",
+                      "  40046 Light position", "  40047 View position", "  40062 Scale factor",
+                      "  40061 LowPass Filter", "  -", "  40063 Color of model material",
+                      "  40048 Color of edge lines",
+                      "0 &Animation",
+                      "  40040 High", "  40060 Medium", "  40071 Low", "  -", "  40073 Clockwise",
+                      "  40074 Anti Clockwise", "  -", "  40059 Stop",
+                      "0 &Help",
+                      "  40065 Dravelin-2006/Kestrano Web Site", "  40078 Info model", "  -",
+                      "  40066 About..."}));
+  EXPECT_TRUE(tips.empty()) << ::testing::PrintToString(tips);
+  ASSERT_EQ(marks.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    EXPECT_EQ(marks[k], std::vector<int>{cases[k].checked}) << "after " << cases[k].click;
+    EXPECT_EQ(methods[k], cases[k].method) << "after " << cases[k].click;
+  }
 }
 
 // The light and view control dialogs: a light elevation of +90 is used as

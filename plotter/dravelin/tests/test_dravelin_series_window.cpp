@@ -15,6 +15,7 @@
 #include "engine/tests/support/engine_test_support.h"
 #include "plotter/dravelin/generic_files.h"
 #include "plotter/dravelin/generic_mode.h"
+#include "support/hardcopy_files.h"
 #include "support/menu_mnemonics.h"
 #include "plotter/dravelin/preferences.h"
 #include "plotter/dravelin/preferences_dialog.h"
@@ -597,15 +598,15 @@ TEST_F(Series_Window, GenericModeWindowHasItsMenuAndItsToolBar) {
   Run();
   EXPECT_EQ(menu, (std::vector<std::string>{"0 &File", "  40200 Open ...", "  -", "  40203 Close", "  -",
                                             "  40201 Print", "  -", "  0 Export Graphics as...",
-                                            "    40195 PDF File (.pdf) | Save plot as PDF format",
-                                            "    40196 SVG File (.svg)", "  -", "  40205 Exit", "0 &Options",
+                                            "    40195 PostScript File (.ps) | Save plot as postscript format",
+                                            "    40196 Enhanced Windows Metafile (.emf)", "  -", "  40205 Exit", "0 &Options",
                                             "  40206 Preferences"}));
   EXPECT_EQ(on_bar, (std::vector<int>{40200, 40203, 40198, 40201, 40205}));
   EXPECT_EQ(off_bar, (std::vector<int>{40195, 40196, 40206}));
   EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
 }
 
-TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPdfAndSvg) {
+TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPostScriptAndMetafile) {
   const fs::path xy = scratch.Path() / "example.gdf", histo = scratch.Path() / "bars.gdf",
                  polar = scratch.Path() / "polar.gdf", pie = scratch.Path() / "pie.gdf";
   Engine_Test::Write_Text_File(xy, Example_Gdf);
@@ -629,21 +630,26 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   open(xy);
   seam::Script_Action([&] {
     seam::Queue_File_Answer({(scratch.Path() / "plot.emf").string()});
-    seam::Click_Tool_Button(window, Generic_Command::Export_Pdf);
+    seam::Click_Tool_Button(window, Generic_Command::Export_Ps);
   });
   seam::Script_Action([&] {
     seam::Queue_File_Answer({(scratch.Path() / "plain").string()});
-    seam::Click_Tool_Button(window, Generic_Command::Export_Svg);
+    seam::Click_Tool_Button(window, Generic_Command::Export_Emf);
   });
   open(histo);
   seam::Script_Action([&] {
     seam::Queue_File_Answer({(scratch.Path() / "bars.svg").string()});
-    seam::Click_Tool_Button(window, Generic_Command::Export_Svg);
+    seam::Click_Tool_Button(window, Generic_Command::Export_Ps);
   });
   open(polar);
   open(pie);
+  // Printing goes through the hardcopy options, which start from the
+  // PostScript printer's file.
+  std::string offered;
   seam::Script_Action([&] {
-    seam::Queue_Print_Answer((scratch.Path() / "printed.pdf").string());
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog,
+                               .entries = {{Hardcopy_File_Field, (scratch.Path() / "printed.ps").string()}},
+                               .look = [&] { offered = wk::Field_Text(Hardcopy_Options_Dialog, Hardcopy_File_Field); }});
     seam::Click_Tool_Button(window, Generic_Command::Print);
   });
   seam::Script_Action([&] { seam::Click_Tool_Button(window, Generic_Command::Exit); });
@@ -667,25 +673,51 @@ TEST_F(Series_Window, GenericPlotTypesAreDrawnWhereTheirValuesSayAndExportedAsPd
   EXPECT_FALSE(Near(a, at.Px(10), at.Py(4.93), c1, 1, 30));
   EXPECT_TRUE(Near(a, at.Px(10), at.Py(4.8), m2, 2, 30));
   EXPECT_FALSE(Near(a, at.Px(15), at.Py(5.15), c2, 2, 30));  // no line between the markers
-  // The exports: the extension replaced, or appended.
-  EXPECT_TRUE(fs::exists(scratch.Path() / "plot.pdf"));
+  // The exports: the extension replaced whatever it was, or appended; both
+  // from the one selector of the two formats.
+  const auto selectors = seam::Shown_File_Selectors();
+  ASSERT_GE(selectors.size(), 4u);
+  for (std::size_t k : {1u, 2u}) {
+    EXPECT_EQ(selectors[k].title, "Export Graphics Files");
+    EXPECT_EQ(selectors[k].filter, "Graphic Plot File|*.ps; *.emf|");
+    EXPECT_EQ(selectors[k].mode, wk::File_Mode::Save);
+    EXPECT_EQ(selectors[k].start, "");
+  }
   EXPECT_FALSE(fs::exists(scratch.Path() / "plot.emf"));
-  EXPECT_TRUE(fs::exists(scratch.Path() / "plain.svg"));
-  EXPECT_GT(fs::file_size(scratch.Path() / "printed.pdf"), 500u);
-  const auto svg = seam::Render_Svg((scratch.Path() / "plain.svg").string(), a.width, a.height);
-  ASSERT_TRUE(svg.has_value());
-  EXPECT_TRUE(Near(*svg, at.Px(15), at.Py(5.65), c1, 2, 40));
+  EXPECT_FALSE(fs::exists(scratch.Path() / "bars.svg"));
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The PostScript page, rendered a pixel a point, shows curve 1 where the
+  // window does.
+  ASSERT_TRUE(fs::exists(scratch.Path() / "plot.ps"));
+  EXPECT_EQ(read(scratch.Path() / "plot.ps").substr(0, 4), "%!PS");
+  const auto page = Hardcopy_Files::Render_PostScript(scratch.Path() / "plot.ps", scratch.Path() / "plot_ps.png");
+  ASSERT_TRUE(page.has_value());
+  ASSERT_EQ(page->width, a.width);
+  EXPECT_TRUE(Near(*page, at.Px(15), at.Py(5.65), c1, 2, 40));
+  // The metafile: its header first, its end last, figures between.
+  const Hardcopy_Files::Emf_Outline metafile = Hardcopy_Files::Read_Emf(scratch.Path() / "plain.emf");
+  EXPECT_TRUE(metafile.header);
+  EXPECT_EQ(metafile.last_record, 14u);
+  EXPECT_GT(metafile.figures, 3);
+  // Printed into the PostScript file the options were given.
+  EXPECT_EQ(offered, "filename.ps");
+  EXPECT_EQ(read(scratch.Path() / "printed.ps").substr(0, 4), "%!PS");
+  EXPECT_TRUE(seam::Shown_Print_Dialogs().empty());
   // The numbers written on the histogram's axes, as its export holds them.
   std::vector<double> numbers;
   {
-    std::ifstream in(scratch.Path() / "bars.svg");
-    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::size_t at = svg.find(">"); at != std::string::npos; at = svg.find(">", at + 1)) {
-      const std::size_t end = svg.find("</text>", at);
-      if (end == std::string::npos) break;
-      if (svg.find('<', at + 1) != end) continue;
+    const std::string ps = read(scratch.Path() / "bars.ps");
+    for (std::size_t end = ps.find(") show"); end != std::string::npos; end = ps.find(") show", end + 1)) {
+      const std::size_t begin = ps.rfind('(', end);
+      if (begin == std::string::npos) continue;
       try {
-        numbers.push_back(std::stod(svg.substr(at + 1, end - at - 1)));
+        std::size_t used = 0;
+        const std::string text = ps.substr(begin + 1, end - begin - 1);
+        const double v = std::stod(text, &used);
+        if (used == text.size()) numbers.push_back(v);
       } catch (...) {
       }
     }

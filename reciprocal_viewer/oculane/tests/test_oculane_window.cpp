@@ -20,6 +20,7 @@
 #include "reciprocal_viewer/oculane/oculane_plot.h"
 #include "reciprocal_viewer/oculane/tests/oculane_fixtures.h"
 #include "reciprocal_viewer/oculane/tests/oculane_window_fixture.h"
+#include "support/hardcopy_files.h"
 #include "support/pixel_checks.h"
 #include "symmetry/orbx_cell.h"
 #include "text_math/kit_text.h"
@@ -267,34 +268,14 @@ TEST_F(Oculane_Window, ExportsArePostScriptAndEmfNamedAfterTheInputFile) {
   ASSERT_TRUE(fs::exists(ps));
   ASSERT_TRUE(fs::exists(emf));
   // The PostScript page rendered shows the magenta absences.
-  const fs::path rendered_png = Data() / "bcc_ps.png";
-  const std::string gs =
-      "/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
-      rendered_png.string() + "' '" + ps.string() + "' > /dev/null 2>&1";
-  ASSERT_EQ(std::system(gs.c_str()), 0);
-  const auto rendered = seam::Read_Png(rendered_png.string());
+  const auto rendered = Hardcopy_Files::Render_PostScript(ps, Data() / "bcc_ps.png");
   ASSERT_TRUE(rendered.has_value());
   EXPECT_GT(Pixel_Checks::Pixels_Of(*rendered, Magenta, 60), 20);
   // The metafile: its header first, its end last, figures between.
-  std::ifstream in(emf, std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto u32 = [&](std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k)
-      v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
-    return v;
-  };
-  ASSERT_GT(b.size(), 100u);
-  EXPECT_EQ(u32(0), 1u);
-  EXPECT_EQ(u32(40), 0x464D4520u);  // " EMF"
-  EXPECT_EQ(u32(48), b.size());
-  std::uint32_t last = 0, figures = 0;
-  for (std::size_t at = 0; at + 8 <= b.size() && u32(at + 4) >= 8; at += u32(at + 4)) {
-    last = u32(at);
-    figures += last == 3 || last == 4;  // polygons, polylines
-  }
-  EXPECT_EQ(last, 14u);
-  EXPECT_GT(figures, 10u);
+  const Hardcopy_Files::Emf_Outline metafile = Hardcopy_Files::Read_Emf(emf);
+  EXPECT_TRUE(metafile.header);
+  EXPECT_EQ(metafile.last_record, 14u);
+  EXPECT_GT(metafile.figures, 10);
 }
 
 TEST_F(Oculane_Window, TheCellGridToggleAndPrintingThroughThePrintDialog) {
