@@ -593,6 +593,11 @@ void Send_Page_Changes(int dialog, bool on);
 // A page whose tab is disabled cannot be chosen by the user.
 void Enable_Dialog_Page(int dialog, int page, bool enabled);
 bool Dialog_Page_Enabled(int dialog, int page);
+// A page's tab shown or hidden: a dialog whose pages belong to the tabs of
+// a tab bar above them shows only the pages of the tab chosen.  Choose a
+// page that stays (Set_Dialog_Page) before hiding the one on show.
+void Show_Dialog_Page(int dialog, int page, bool shown);
+bool Dialog_Page_Shown(int dialog, int page);
 // The caption of a page's tab.
 void Set_Dialog_Page_Text(int dialog, int page, std::string_view text);
 std::string Dialog_Page_Text(int dialog, int page);

@@ -2935,6 +2935,44 @@ TEST_F(Zintor_Dialogs, MicrostructureSizePagesAndTheirGrids) {
   EXPECT_EQ(rules, (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "Sz", ""}));
 }
 
+// The strain and the size halves by the tab bar over them, each with its
+// "Model:" box: the fields and the inner pages of the half chosen show,
+// the other half's are hidden, and a half comes back on the page it was
+// left on.
+TEST_F(Zintor_Dialogs, MicrostructureStrainAndSizeByTheirTabs) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  dm::Phase(Zintor::Document(), 1).Str = 0;
+  dm::Phase(Zintor::Document(), 1).Strain_Model = 7;
+  dm::Phase(Zintor::Document(), 1).Size_Model = -3;
+  std::vector<std::string> seen;
+  std::vector<std::string> tabs, captions;
+  const auto look = [&] {
+    std::string t = std::to_string(wk::Field_Choice(Micro_D, 1208)) + " ";
+    for (const int f : {1310, 1012, 1385, 1011, 1414, 1255})
+      t += wk::Field_Shown(Micro_D, f) ? "+" : "-";
+    t += " ";
+    for (int p = 1; p <= 7; ++p) t += wk::Dialog_Page_Shown(Micro_D, p) ? "+" : "-";
+    seen.push_back(t + " " + std::to_string(wk::Dialog_Page(Micro_D)));
+  };
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .entries = {{1208, 2LL}}, .button = Dialogs::Help_Button,
+                             .look = [&] {
+                               tabs = wk::Field_Items(Micro_D, 1208);
+                               captions = seam::Laid_Out_Captions(Micro_D);
+                               look();
+                             }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Micro_D, .entries = {{1208, 1LL}}, .button = Dialogs::Help_Button, .look = look});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Strain", "Size"}));
+  EXPECT_EQ(std::count(captions.begin(), captions.end(), "Model:"), 3);
+  for (const char* gone : {"Strain Model:", "Size Model:"})
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), gone), 0) << gone;
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 +++++- +++---- 1", "2 -----+ ---++++ 5",
+                                            "1 +++++- +++---- 1"}));
+}
+
 // Size rules: one complete row is too few ("Incorrect number of rules",
 // the dialog stays), three give Size-Model -3.
 TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
