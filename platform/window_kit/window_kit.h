@@ -619,6 +619,11 @@ int Grid_Rows(int dialog, int field);
 // hidden (they keep their kinds and contents); the number shown.
 void Set_Grid_Columns(int dialog, int field, int columns);
 int Grid_Columns(int dialog, int field);
+// Gives a loaded grid new columns, all shown, with their titles, kinds,
+// decimals and the rest as given.  A column of the kind the column in its
+// place had (a choice column with the same items) keeps its cells; the
+// others, and columns added, start empty.  Rows and their labels stay.
+void Redefine_Grid_Columns(int dialog, int field, const std::vector<Grid_Column>& columns);
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
 std::string Grid_Row_Label(int dialog, int field, int row);
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);
