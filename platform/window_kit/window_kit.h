@@ -604,6 +604,11 @@ void Send_Page_Changes(int dialog, bool on);
 // A page whose tab is disabled cannot be chosen by the user.
 void Enable_Dialog_Page(int dialog, int page, bool enabled);
 bool Dialog_Page_Enabled(int dialog, int page);
+// A page's tab shown or hidden: a dialog whose pages belong to the tabs of
+// a tab bar above them shows only the pages of the tab chosen.  Choose a
+// page that stays (Set_Dialog_Page) before hiding the one on show.
+void Show_Dialog_Page(int dialog, int page, bool shown);
+bool Dialog_Page_Shown(int dialog, int page);
 // The caption of a page's tab.
 void Set_Dialog_Page_Text(int dialog, int page, std::string_view text);
 std::string Dialog_Page_Text(int dialog, int page);
@@ -625,6 +630,11 @@ int Grid_Rows(int dialog, int field);
 // hidden (they keep their kinds and contents); the number shown.
 void Set_Grid_Columns(int dialog, int field, int columns);
 int Grid_Columns(int dialog, int field);
+// Gives a loaded grid new columns, all shown, with their titles, kinds,
+// decimals and the rest as given.  A column of the kind the column in its
+// place had (a choice column with the same items) keeps its cells; the
+// others, and columns added, start empty.  Rows and their labels stay.
+void Redefine_Grid_Columns(int dialog, int field, const std::vector<Grid_Column>& columns);
 void Set_Grid_Row_Label(int dialog, int field, int row, std::string_view label);
 std::string Grid_Row_Label(int dialog, int field, int row);
 void Set_Grid_Column_Label(int dialog, int field, int column, std::string_view label);

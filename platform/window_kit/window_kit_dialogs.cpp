@@ -1136,6 +1136,16 @@ bool Dialog_Page_Enabled(int dialog, int page) {
   return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabEnabled(page - 1);
 }
 
+void Show_Dialog_Page(int dialog, int page, bool shown) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  if (d && d->tabs && page >= 1 && page <= d->tabs->count()) d->tabs->setTabVisible(page - 1, shown);
+}
+
+bool Dialog_Page_Shown(int dialog, int page) {
+  Kit_Dialog* d = Find_Dialog(dialog);
+  return d && d->tabs && page >= 1 && page <= d->tabs->count() && d->tabs->isTabVisible(page - 1);
+}
+
 void Set_Dialog_Page_Text(int dialog, int page, std::string_view text) {
   Kit_Dialog* d = Find_Dialog(dialog);
   if (d && d->tabs && page >= 1 && page <= d->tabs->count())

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "window_kit_internal.h"
 
@@ -53,12 +54,7 @@ class Kit_Grid : public QTableWidget {
   Kit_Grid(const Field& field, std::function<void(int, int)> changed)
       : columns_(field.columns), changed_(std::move(changed)) {
     setColumnCount(static_cast<int>(columns_.size()));
-    QStringList titles;
-    for (const auto& c : columns_) titles << To_Q(c.title);
-    setHorizontalHeaderLabels(titles);
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-      if (columns_[c].width > 0) setColumnWidth(static_cast<int>(c), columns_[c].width);
-    }
+    Title_Columns();
     setItemDelegate(new Cell_Editor_Delegate(columns_, this));
     Set_Rows(std::max(0, field.lines));
     shown_rows_ = std::max(1, field.lines);
@@ -104,30 +100,61 @@ class Kit_Grid : public QTableWidget {
     QSignalBlocker block(this);
     const int old = rowCount();
     setRowCount(rows);
-    for (int r = old; r < rows; ++r) {
-      for (int c = 0; c < columnCount(); ++c) {
-        const Grid_Column& column = columns_[static_cast<std::size_t>(c)];
-        auto* item = new QTableWidgetItem;
-        if (column.kind == Cell_Kind::Check_Box) {
-          item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-          item->setCheckState(Qt::Unchecked);
-        }
-        if (!column.enabled) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-        setItem(r, c, item);
-        if (column.kind == Cell_Kind::Choice) {
-          auto* combo = new QComboBox;
-          for (const auto& choice : column.items) combo->addItem(To_Q(choice));
-          combo->setCurrentIndex(-1);
-          combo->setEnabled(column.enabled);
-          connect(combo, &QComboBox::currentIndexChanged, this,
-                  [this, r, c] { changed_(r + 1, c + 1); });
-          setCellWidget(r, c, combo);
-        }
+    for (int r = old; r < rows; ++r)
+      for (int c = 0; c < columnCount(); ++c) Make_Cell(r, c);
+  }
+
+  // New columns, all shown: a column of the kind it had (a choice column
+  // with the same items) keeps its cells, the others get empty ones.
+  void Set_Columns(const std::vector<Grid_Column>& columns) {
+    QSignalBlocker block(this);
+    const std::vector<Grid_Column> old = std::exchange(columns_, columns);
+    const auto kept = [&](std::size_t c) {
+      return c < old.size() && old[c].kind == columns_[c].kind &&
+             (columns_[c].kind != Cell_Kind::Choice || old[c].items == columns_[c].items);
+    };
+    setColumnCount(static_cast<int>(columns_.size()));
+    for (int c = 0; c < columnCount(); ++c) {
+      setColumnHidden(c, false);
+      if (kept(static_cast<std::size_t>(c))) continue;
+      for (int r = 0; r < rowCount(); ++r) {
+        removeCellWidget(r, c);
+        Make_Cell(r, c);
       }
     }
+    Title_Columns();
   }
 
  private:
+  void Title_Columns() {
+    QStringList titles;
+    for (const auto& c : columns_) titles << To_Q(c.title);
+    setHorizontalHeaderLabels(titles);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      if (columns_[c].width > 0) setColumnWidth(static_cast<int>(c), columns_[c].width);
+    }
+  }
+
+  // An empty cell of its column's kind.
+  void Make_Cell(int r, int c) {
+    const Grid_Column& column = columns_[static_cast<std::size_t>(c)];
+    auto* item = new QTableWidgetItem;
+    if (column.kind == Cell_Kind::Check_Box) {
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+      item->setCheckState(Qt::Unchecked);
+    }
+    if (!column.enabled) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    setItem(r, c, item);
+    if (column.kind == Cell_Kind::Choice) {
+      auto* combo = new QComboBox;
+      for (const auto& choice : column.items) combo->addItem(To_Q(choice));
+      combo->setCurrentIndex(-1);
+      combo->setEnabled(column.enabled);
+      connect(combo, &QComboBox::currentIndexChanged, this, [this, r, c] { changed_(r + 1, c + 1); });
+      setCellWidget(r, c, combo);
+    }
+  }
+
   std::vector<Grid_Column> columns_;
   std::function<void(int, int)> changed_;
   int shown_rows_ = 1;
@@ -182,6 +209,10 @@ void Set_Grid_Columns(int dialog, int field, int columns) {
   Kit_Grid* grid = Find_Grid(dialog, field);
   if (!grid) return;
   for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnHidden(c, c >= columns);
+}
+
+void Redefine_Grid_Columns(int dialog, int field, const std::vector<Grid_Column>& columns) {
+  if (Kit_Grid* grid = Find_Grid(dialog, field)) grid->Set_Columns(columns);
 }
 
 int Grid_Columns(int dialog, int field) {

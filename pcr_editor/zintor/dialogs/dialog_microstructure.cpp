@@ -33,8 +33,17 @@ constexpr int Str_Grid = 1385, Xi_Grid = 1414, Axial_Grid = 1247, Additional_Gri
               Quartic_Grid = 1402, Platelet_Grid = 1294, Rules_Grid = 1387, Harmonic_Grid = 1391,
               Sz_Grid = 1394;
 constexpr int Refine_All = 1342, Fix_All = 1343;
-// The pages: the strain's inner pages, then the size's.
+// The tabs of the strain and the size halves, and the pages: the strain's
+// inner pages, then the size's.
+constexpr int Half_Tabs = 1208;
+enum Half { Strain_Half = 1, Size_Half };
 enum Page { Axial = 1, Additional, Quartic, Platelet, Rules, Harmonics, Generalized };
+constexpr int Last_Page = Generalized;
+int Half_Of(int page) { return page >= Platelet ? Size_Half : Strain_Half; }
+// The fields of each half above its pages (the size half's caption has an
+// id of its own so that it can be hidden apart from the strain half's).
+constexpr int Strain_Fields[] = {1010, Strain_Combo, 1012, Str_Grid, 1011, Xi_Grid};
+constexpr int Size_Fields[] = {1013, Size_Combo};
 
 // Str by the entry of the model box, and back.
 constexpr int Str_Of_Entry[] = {0,
@@ -93,18 +102,20 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
                         "General Strain formulation", "General Size formulation",
                         "General Size and Strain formulation (Quadratic form)",
                         "General Size and Strain formulation"}),
-                 label(1010, "Strain Model:", 1),
-                 combo(Strain_Combo, 1, 1, 0,
+                 {.id = Half_Tabs, .kind = K::Tab_Bar, .row = 1, .column_span = 3,
+                  .items = {"Strain", "Size"}},
+                 label(1010, "Model:", 2),
+                 combo(Strain_Combo, 2, 1, 0,
                        {"None", "Axial Vector", "Additional Strain Parameters",
                         "Broadening Model (Quartic form)"}),
-                 label(1012, "Anisotropic strain parameters", 2),
-                 grid(Str_Grid, 3, 0, Value_Box_Pairs("Str", 3)),
-                 label(1011, "Lorentzian strain mixing coefficient", 4),
-                 grid(Xi_Grid, 5, 0,
+                 label(1012, "Anisotropic strain parameters", 3),
+                 grid(Str_Grid, 4, 0, Value_Box_Pairs("Str", 3)),
+                 label(1011, "Lorentzian strain mixing coefficient", 5),
+                 grid(Xi_Grid, 6, 0,
                       {{.title = "XI", .kind = wk::Cell_Kind::Real, .decimals = 5},
                        {.title = "", .kind = wk::Cell_Kind::Check_Box}}),
-                 label(1013, "Size Model:", 6),
-                 combo(Size_Combo, 6, 1, 0,
+                 label(1013, "Model:", 7),
+                 combo(Size_Combo, 7, 1, 0,
                        {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
                         "Anisotropic Lorentzian size broadening (Spherical Harmonic)"}),
                  grid(Axial_Grid, 7, Axial, Plain({"Ax1", "Ax2", "Ax3"})),
@@ -118,7 +129,8 @@ wk::Dialog_Layout Layout(int phase, int pattern) {
                  label(1024, "Laue class:", 7, Harmonics),
                  combo(Size_Class, 7, 1, Harmonics, size_classes),
                  grid(Harmonic_Grid, 8, Harmonics, Value_Box_Pairs("Label", 9)),
-                 grid(Sz_Grid, 7, Generalized, Value_Box_Pairs("Sz", 6))}};
+                 grid(Sz_Grid, 7, Generalized, Value_Box_Pairs("Sz", 6))},
+      .rows_above_pages = 8};
   Add_Code_Buttons(d, 10);
   return d;
 }
@@ -168,6 +180,27 @@ class Microstructure {
  private:
   int phase_, pattern_;
   int strain_n_ = 0, harmonic_n_ = 0;
+  // The inner page of each half, on show while its half is.
+  int page_of_[3] = {0, Axial, Platelet};
+
+  // Chooses an inner page: at once when its half is on show, else for
+  // when the half comes up.
+  void Select_Page(int page) {
+    page_of_[Half_Of(page)] = page;
+    if (Half_Of(page) == wk::Field_Choice(D, Half_Tabs)) wk::Set_Dialog_Page(D, page);
+  }
+
+  // The fields and the pages of one half on show, on the page it was left
+  // on; the other half's hidden.
+  void Show_Half(int half) {
+    for (const int f : Strain_Fields) wk::Show_Field(D, f, half == Strain_Half);
+    for (const int f : Size_Fields) wk::Show_Field(D, f, half == Size_Half);
+    for (int p = 1; p <= Last_Page; ++p)
+      if (Half_Of(p) == half) wk::Show_Dialog_Page(D, p, true);
+    wk::Set_Dialog_Page(D, page_of_[half]);
+    for (int p = 1; p <= Last_Page; ++p)
+      if (Half_Of(p) != half) wk::Show_Dialog_Page(D, p, false);
+  }
 
   dm::Phase_Record& Ph() const { return dm::Phase(Document(), phase_); }
   dm::Phase_Pattern_Record& Pp() const { return dm::Phase_Pattern(Document(), phase_, pattern_); }
@@ -265,22 +298,22 @@ class Microstructure {
     if (str == dm::Microstructure::Models && ph.Strain_Model == dm::Strain_Model::Uniaxial) {
       wk::Set_Field_Choice(D, Strain_Combo, 2);
       Enable_Strain_Page(Axial);
-      wk::Set_Dialog_Page(D, Axial);
+      Select_Page(Axial);
       for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Axial_Grid, 1, k, ph.Strain_Axis[k]);
     } else if (str == dm::Microstructure::Models && dm::Strain_Further_Terms(ph.Strain_Model)) {
       wk::Set_Field_Choice(D, Strain_Combo, 3);
       Enable_Strain_Page(Additional);
-      wk::Set_Dialog_Page(D, Additional);
+      Select_Page(Additional);
       wk::Set_Grid_Columns(D, Additional_Grid, 10);
       Put_Slots(Additional_Grid, 21, 5, counts);
     } else if (str == dm::Microstructure::Models) {
-      wk::Set_Dialog_Page(D, Axial);
+      Select_Page(Axial);
       wk::Enable_Field(D, Axial_Grid, false);
     } else if (str == dm::Microstructure::Laue_Strain &&
                ph.Strain_Model != dm::Strain_Model::None) {
       wk::Set_Field_Choice(D, Strain_Combo, 4);
       Enable_Strain_Page(Quartic);
-      wk::Set_Dialog_Page(D, Quartic);
+      Select_Page(Quartic);
       Label_Strain(ph.Strain_Model);
       Put_Slots(Quartic_Grid, 18, strain_n_, counts);
     } else if (str == dm::Microstructure::Laue_Strain ||
@@ -290,7 +323,7 @@ class Microstructure {
       // shown on their page, which takes no change.
       wk::Set_Dialog_Page_Text(D, Additional, "General Parameters");
       Enable_Strain_Page(ph.Str == dm::Microstructure::Quadratic_Size_Strain ? 0 : Additional);
-      wk::Set_Dialog_Page(D, Additional);
+      Select_Page(Additional);
       wk::Set_Grid_Columns(D, Additional_Grid, 24);
       for (int k = 1; k <= 12; ++k) wk::Set_Grid_Column_Label(D, Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
       Put_Slots(Additional_Grid, 21, 12, counts);
@@ -304,12 +337,16 @@ class Microstructure {
                              ph.Str == dm::Microstructure::Quadratic_Size_Strain;
     wk::Enable_Field(D, Sz_Grid, generalized);
     wk::Enable_Dialog_Page(D, Generalized, generalized);
-    if (generalized) Put_Slots(Sz_Grid, 51, 6, counts);
+    if (generalized) {
+      Select_Page(Generalized);
+      Put_Slots(Sz_Grid, 51, 6, counts);
+    }
     const int size = ph.Size_Model;
     Enable_Size_Page(0);
     if (dm::Size_Conditions(size)) {
       wk::Set_Field_Choice(D, Size_Combo, 3);
       Enable_Size_Page(Rules);
+      Select_Page(Rules);
       wk::Enable_Field(D, Rules_Grid, true);
       for (int i = 1; i <= -size; ++i) {
         for (int k = 1; k <= 5; ++k)
@@ -320,16 +357,21 @@ class Microstructure {
     } else if (size == dm::Size_Model::Platelet || size == dm::Size_Model::Needle) {
       wk::Set_Field_Choice(D, Size_Combo, 2);
       Enable_Size_Page(Platelet);
+      Select_Page(Platelet);
       wk::Enable_Field(D, Platelet_Grid, true);
       for (int k = 1; k <= 3; ++k) wk::Set_Cell_Real(D, Platelet_Grid, 1, k, ph.Size_Axis[k]);
     } else if (dm::Size_Harmonics(size)) {
       wk::Set_Field_Choice(D, Size_Combo, 4);
       Enable_Size_Page(Harmonics);
+      Select_Page(Harmonics);
       wk::Enable_Field(D, Harmonic_Grid, true);
       wk::Enable_Field(D, Size_Class, true);
       Label_Harmonics(size);
       Put_Slots(Harmonic_Grid, 51, harmonic_n_, counts);
+    } else {
+      Select_Page(Platelet);
     }
+    Show_Half(wk::Field_Choice(D, Half_Tabs));
   }
 
   void Changed(const wk::Message& m) {
@@ -337,6 +379,13 @@ class Microstructure {
       Refine_Box_Toggled(D, m, [&](int, int column) { return Pp().Phase_Codes[first_slot + (column - 1) / 2]; });
     };
     switch (m.value) {
+      case Half_Tabs: {
+        // The page the half left was on, for when it comes back.
+        const int left = wk::Dialog_Page(D);
+        if (left >= 1) page_of_[Half_Of(left)] = left;
+        Show_Half(wk::Field_Choice(D, Half_Tabs));
+        break;
+      }
       case Model_Combo: {
         const bool generalized = wk::Field_Choice(D, Model_Combo) >= 3;
         wk::Enable_Field(D, Sz_Grid, generalized);
@@ -347,7 +396,7 @@ class Microstructure {
         const int e = wk::Field_Choice(D, Strain_Combo);
         const int page = e >= 2 && e <= 4 ? e - 1 : 0;
         Enable_Strain_Page(page);
-        wk::Set_Dialog_Page(D, page == 0 ? Axial : page);
+        Select_Page(page == 0 ? Axial : page);
         if (page == Axial || page == 0) wk::Enable_Field(D, Axial_Grid, page == Axial);
         if (page == Additional) wk::Enable_Field(D, Additional_Grid, true);
         if (page == Quartic)
@@ -363,7 +412,7 @@ class Microstructure {
         wk::Enable_Field(D, Rules_Grid, e == 3);
         wk::Enable_Field(D, Harmonic_Grid, e == 4);
         wk::Enable_Field(D, Size_Class, e == 4);
-        if (e >= 2) wk::Set_Dialog_Page(D, Platelet + e - 2);
+        if (e >= 2) Select_Page(Platelet + e - 2);
         if (e == 4) {
           const int c = wk::Field_Choice(D, Size_Class);
           if (c >= 1 && c <= 11) Label_Harmonics(Size_Model_Of_Entry[c]);
@@ -398,7 +447,7 @@ class Microstructure {
             if (const auto v = wk::Cell_Real(D, grid, r, c)) Put_Code_Cell(D, grid, c, r, *v, state);
     };
     const int page = wk::Dialog_Page(D);
-    if (page <= Quartic) {
+    if (wk::Field_Choice(D, Half_Tabs) == Strain_Half) {
       odd(Str_Grid, 5);
       odd(Xi_Grid, 1);
       if (page == Additional) odd(Additional_Grid, wk::Grid_Columns(D, Additional_Grid) - 1);

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,116 @@ constexpr std::array<int, 5> Internal_Slots = {9, 10, 11, 4, 5};
 constexpr int Max_Name = 2;  // a longer name would put the atom's number after place 3
 // A block given as a Z-matrix: its first atom's P6 is 4, the others' P6
 // to P8 name the atoms their distance, angle and torsion refer to.
-constexpr int Group_Kind_Slot = 6, Z_Matrix_Kind = 4, First_N_Column = 12;
+constexpr int Group_Kind_Slot = 6, Z_Matrix_Kind = 4;
+// The internal-coordinate grid shows B and Occ with their boxes from
+// column 8, or, as a Z-matrix, the three atoms from column 8.
+constexpr int First_Own_Column = 8, B_Occ_Columns = 4, Z_Atoms = 3;
+
+// The internal-coordinate grid as defined: type, the three coordinates, B
+// and Occ each with its box, and an integer column.
+std::vector<wk::Grid_Column> Internal_Definition() {
+  std::vector<wk::Grid_Column> internal = {{.title = "Type"}};
+  for (const wk::Grid_Column& c : Value_Box_Columns({"R", "Theta", "Phi", "B", "Occ"}))
+    internal.push_back(c);
+  internal.push_back({.title = "N", .kind = wk::Cell_Kind::Integer});
+  return internal;
+}
+
+// Its columns by the Z-matrix box: unticked, all but the integer one;
+// ticked, the type and the coordinates named as a Z-matrix's, then the
+// integer column three times for the atoms they refer to.
+std::vector<wk::Grid_Column> Internal_Columns(bool z_matrix) {
+  std::vector<wk::Grid_Column> all = Internal_Definition();
+  const wk::Grid_Column atom = all.back();
+  all.pop_back();
+  if (!z_matrix) return all;
+  all.resize(First_Own_Column - 1);
+  const char* names[] = {"Distance", "Angle", "Torsion"};
+  for (int k = 0; k < 3; ++k) all[static_cast<std::size_t>(2 * k + 1)].title = names[k];
+  for (int k = 1; k <= Z_Atoms; ++k) {
+    all.push_back(atom);
+    all.back().title = "N" + std::to_string(k);
+  }
+  return all;
+}
+
+// A cell of the layout not on show, as it was left.
+struct Kept_Cell {
+  std::optional<double> value;
+  bool ticked = false;
+  wk::Colour colour{};
+};
+
+// The internal-coordinate grid's two layouts share the type and the
+// coordinates; what the other columns of the layout not on show hold is
+// kept aside by row, and put back when that layout comes back.
+class Internal_Layout {
+ public:
+  bool Z_Matrix() const { return shown_ == 1; }
+
+  void Show(bool z_matrix) {
+    const int rows = wk::Grid_Rows(D, Internal_Grid);
+    if (shown_ == (z_matrix ? 1 : 0)) return;
+    if (shown_ == 0) Keep(b_occ_, B_Occ_Columns, rows);
+    if (shown_ == 1) Keep(atoms_, Z_Atoms, rows);
+    wk::Redefine_Grid_Columns(D, Internal_Grid, Internal_Columns(z_matrix));
+    shown_ = z_matrix ? 1 : 0;
+    Put_Back(z_matrix ? atoms_ : b_occ_, rows);
+  }
+
+  // The atoms a Z-matrix row refers to, for the row while they are not
+  // on show.
+  void Keep_Atoms(int row, const std::array<long, Z_Atoms>& atoms) {
+    if (static_cast<int>(atoms_.size()) < row) atoms_.resize(static_cast<std::size_t>(row));
+    std::vector<Kept_Cell>& cells = atoms_[static_cast<std::size_t>(row - 1)];
+    cells.clear();
+    for (const long n : atoms) cells.push_back({.value = static_cast<double>(n)});
+  }
+
+  // B and Occ of a row of the Z-matrix layout into the atom record, with
+  // their codes, from what was kept of them; false when they cannot be
+  // read (a row added since, or a cell left empty).
+  bool Store_B_Occ(int row, int atom) const {
+    if (row < 1 || row > static_cast<int>(b_occ_.size())) return false;
+    const std::vector<Kept_Cell>& cells = b_occ_[static_cast<std::size_t>(row - 1)];
+    dm::Atom_Param_Record& a = dm::Atom(Document(), atom);
+    if (cells.size() != B_Occ_Columns) return false;
+    for (std::size_t k = 0; k < 2; ++k) {
+      if (!cells[2 * k].value) return false;
+      const int slot = Internal_Slots[3 + k];
+      a.Atom_Values[slot] = static_cast<float>(*cells[2 * k].value);
+      a.Atom_Codes[slot] = Refine_Box_To_Code(cells[2 * k + 1].ticked, a.Atom_Codes[slot]);
+    }
+    return true;
+  }
+
+ private:
+  using Rows = std::vector<std::vector<Kept_Cell>>;
+
+  static void Keep(Rows& kept, int columns, int rows) {
+    kept.assign(static_cast<std::size_t>(rows), {});
+    for (int r = 1; r <= rows; ++r)
+      for (int c = First_Own_Column; c < First_Own_Column + columns; ++c)
+        kept[static_cast<std::size_t>(r - 1)].push_back(
+            {wk::Cell_Real(D, Internal_Grid, r, c), wk::Cell_Checked(D, Internal_Grid, r, c),
+             wk::Cell_Text_Colour(D, Internal_Grid, r, c)});
+  }
+
+  static void Put_Back(const Rows& kept, int rows) {
+    for (int r = 1; r <= std::min(rows, static_cast<int>(kept.size())); ++r) {
+      const std::vector<Kept_Cell>& cells = kept[static_cast<std::size_t>(r - 1)];
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const int c = First_Own_Column + static_cast<int>(k);
+        if (cells[k].value) wk::Set_Cell_Real(D, Internal_Grid, r, c, *cells[k].value);
+        wk::Set_Cell_Checked(D, Internal_Grid, r, c, cells[k].ticked);
+        wk::Set_Cell_Text_Colour(D, Internal_Grid, r, c, cells[k].colour);
+      }
+    }
+  }
+
+  int shown_ = -1;  // as loaded: neither layout
+  Rows b_occ_, atoms_;
+};
 
 struct Block {
   std::string name;
@@ -52,11 +163,6 @@ wk::Dialog_Layout Layout(int phase) {
                                          {.title = "N. Atoms", .kind = wk::Cell_Kind::Integer}};
   for (const wk::Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"}))
     blocks.push_back(c);
-  std::vector<wk::Grid_Column> internal = {{.title = "Type"}};
-  for (const wk::Grid_Column& c : Value_Box_Columns({"R", "Theta", "Phi", "B", "Occ"}))
-    internal.push_back(c);
-  for (const char* t : {"N1", "N2", "N3"})
-    internal.push_back({.title = t, .kind = wk::Cell_Kind::Integer});
   char title[40];
   std::snprintf(title, sizeof title, "Atoms Information: Phase %4d", phase);
   wk::Dialog_Layout d{
@@ -76,7 +182,7 @@ wk::Dialog_Layout Layout(int phase) {
                   .text = "Z Matrix Representation",
                   .row = 6,
                   .column = 1},
-                 Grid_Field(Internal_Grid, 7, 3, 5, internal)},
+                 Grid_Field(Internal_Grid, 7, 3, 5, Internal_Definition())},
   };
   Add_Atom_Buttons(d, 8, false);
   return d;
@@ -92,8 +198,8 @@ std::vector<int> Shown_Counts(int blocks) {
 }
 
 // The internal-coordinate grid: one row per block atom, labelled by its
-// block; its titles by the Z-matrix box.
-void Size_Internal_Grid(const std::vector<int>& counts) {
+// block; its columns by the Z-matrix box.
+void Size_Internal_Grid(const std::vector<int>& counts, Internal_Layout& layout) {
   int rows = 0;
   for (const int n : counts) rows += n;
   rows = std::min(rows, Max_Rows);
@@ -103,20 +209,15 @@ void Size_Internal_Grid(const std::vector<int>& counts) {
   for (std::size_t b = 0; b < counts.size(); ++b)
     for (int k = 0; k < counts[b] && r < rows; ++k)
       wk::Set_Grid_Row_Label(D, Internal_Grid, ++r, "#" + std::to_string(b + 1));
-  const bool z = wk::Field_Checked(D, Z_Matrix);
-  const char* names[] = {z ? "Distance" : "R", z ? "Angle" : "Theta", z ? "Torsion" : "Phi"};
-  for (int k = 0; k < 3; ++k) wk::Set_Grid_Column_Label(D, Internal_Grid, 2 * k + 2, names[k]);
-  // The atoms a Z-matrix row refers to are shown with the box ticked only
-  // (hidden, they keep what was typed).
-  wk::Set_Grid_Columns(D, Internal_Grid, z ? First_N_Column + 2 : First_N_Column - 1);
+  layout.Show(wk::Field_Checked(D, Z_Matrix));
 }
 
-void Size_Block_Grid(int blocks) {
+void Size_Block_Grid(int blocks, Internal_Layout& layout) {
   wk::Enable_Field(D, Block_Grid, blocks > 0);
   wk::Set_Grid_Rows(D, Block_Grid, blocks);
   for (int b = 1; b <= blocks; ++b)
     wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
-  Size_Internal_Grid(Shown_Counts(blocks));
+  Size_Internal_Grid(Shown_Counts(blocks), layout);
 }
 
 void Size_Free_Grid(int n) {
@@ -200,7 +301,8 @@ void Dialog_Rigid_Atoms(int phase) {
     wk::Set_Cell_Integer(D, Block_Grid, b, 2, static_cast<long long>(blocks[b - 1].atoms.size()));
     Fill_Slot_Columns(D, Block_Grid, b, 3, blocks[b - 1].atoms.front(), Block_Slots, counts);
   }
-  Size_Block_Grid(nblocks);
+  Internal_Layout layout;
+  Size_Block_Grid(nblocks, layout);
   bool z_matrix = false;
   for (const Block& b : blocks)
     z_matrix = z_matrix ||
@@ -215,13 +317,13 @@ void Dialog_Rigid_Atoms(int phase) {
     // The atoms a Z-matrix row refers to (none for a block's first atom).
     const bool head = std::any_of(blocks.begin(), blocks.end(),
                                   [&](const Block& b) { return b.atoms.front() == atom; });
-    for (int k = 0; k < 3 && !head; ++k)
-      wk::Set_Cell_Integer(
-          D, Internal_Grid, row, First_N_Column + k,
-          std::lround(dm::Atom(Document(), atom).Atom_Values[Group_Kind_Slot + k]));
+    const auto& values = dm::Atom(Document(), atom).Atom_Values;
+    if (!head)
+      layout.Keep_Atoms(row, {std::lround(values[Group_Kind_Slot]), std::lround(values[Group_Kind_Slot + 1]),
+                              std::lround(values[Group_Kind_Slot + 2])});
   }
   wk::Set_Field_Checked(D, Z_Matrix, z_matrix);
-  Size_Internal_Grid(Shown_Counts(nblocks));
+  Size_Internal_Grid(Shown_Counts(nblocks), layout);
   if (ph.Nat == 0) wk::Enable_Field(D, Free_Grid, false);
   // A phase without blocks gets none here.
   const bool no_blocks = nblocks == 0;
@@ -245,11 +347,12 @@ void Dialog_Rigid_Atoms(int phase) {
   const auto changed = [&](const wk::Message& m) {
     if (m.value == Free_Count) Size_Free_Grid(static_cast<int>(wk::Field_Integer(D, Free_Count)));
     if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2))
-      Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)));
+      Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)), layout);
     if ((m.value == Free_Grid || m.value == Block_Grid) && m.x >= 4)
       Refine_Box_Toggled(
           D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
-    if (m.value == Internal_Grid && m.x >= 3 && m.x <= 11 && m.x % 2 == 1 && m.y >= 1)
+    const int last_box = layout.Z_Matrix() ? First_Own_Column - 1 : First_Own_Column + B_Occ_Columns - 1;
+    if (m.value == Internal_Grid && m.x >= 3 && m.x <= last_box && m.x % 2 == 1 && m.y >= 1)
       Show_Box_State(D, Internal_Grid, m.y, m.x - 1,
                      [&] { return stored(Internal_Grid, m.y, m.x - 1); });
   };
@@ -326,7 +429,10 @@ void Dialog_Rigid_Atoms(int phase) {
     // orientation held by its first atom, its kind of coordinates by all.
     int j = offset + nf;
     q = 0;
-    const bool z_shown = wk::Field_Checked(D, Z_Matrix);
+    const bool z_shown = layout.Z_Matrix();
+    // As a Z-matrix the grid shows the coordinates only; B and Occ are
+    // those it showed before the box was ticked.
+    const std::span<const int> shown_slots(Internal_Slots.data(), z_shown ? 3 : Internal_Slots.size());
     for (int b = 1; b <= nb; ++b) {
       const std::string name(ORBX_Kit::Trim(wk::Cell_Text(D, Block_Grid, b, 1)));
       const int head = j + 1;
@@ -340,14 +446,15 @@ void Dialog_Rigid_Atoms(int phase) {
             dm::Cut_Field(wk::Cell_Text(D, Internal_Grid, q, 1), dm::Atom_Param_Record::Typ_Width);
         a.N_t = 0;
         bool read = q <= wk::Grid_Rows(D, Internal_Grid) &&
-                    Store_Slot_Columns(D, Internal_Grid, q, 2, j, Internal_Slots);
+                    Store_Slot_Columns(D, Internal_Grid, q, 2, j, shown_slots);
+        if (z_shown) read = layout.Store_B_Occ(q, j) && read;
         if (k == 1)
           read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
         else
           a.Mag = dm::Atom(Document(), head).Mag, a.Vek = dm::Atom(Document(), head).Vek;
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {
-          const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_N_Column + n);
+          const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_Own_Column + n);
           if (atom_n)
             a.Atom_Values[Group_Kind_Slot + n] = static_cast<float>(*atom_n);
           else

@@ -3012,6 +3012,44 @@ TEST_F(Zintor_Dialogs, MicrostructureSizePagesAndTheirGrids) {
   EXPECT_EQ(rules, (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "Sz", ""}));
 }
 
+// The strain and the size halves by the tab bar over them, each with its
+// "Model:" box: the fields and the inner pages of the half chosen show,
+// the other half's are hidden, and a half comes back on the page it was
+// left on.
+TEST_F(Zintor_Dialogs, MicrostructureStrainAndSizeByTheirTabs) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  dm::Phase(Zintor::Document(), 1).Str = 0;
+  dm::Phase(Zintor::Document(), 1).Strain_Model = 7;
+  dm::Phase(Zintor::Document(), 1).Size_Model = -3;
+  std::vector<std::string> seen;
+  std::vector<std::string> tabs, captions;
+  const auto look = [&] {
+    std::string t = std::to_string(wk::Field_Choice(Micro_D, 1208)) + " ";
+    for (const int f : {1310, 1012, 1385, 1011, 1414, 1255})
+      t += wk::Field_Shown(Micro_D, f) ? "+" : "-";
+    t += " ";
+    for (int p = 1; p <= 7; ++p) t += wk::Dialog_Page_Shown(Micro_D, p) ? "+" : "-";
+    seen.push_back(t + " " + std::to_string(wk::Dialog_Page(Micro_D)));
+  };
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .entries = {{1208, 2LL}}, .button = Dialogs::Help_Button,
+                             .look = [&] {
+                               tabs = wk::Field_Items(Micro_D, 1208);
+                               captions = seam::Laid_Out_Captions(Micro_D);
+                               look();
+                             }});
+  seam::Queue_Dialog_Answer(
+      {.dialog = Micro_D, .entries = {{1208, 1LL}}, .button = Dialogs::Help_Button, .look = look});
+  seam::Queue_Dialog_Answer({.dialog = Micro_D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Microstructure(1, 1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Strain", "Size"}));
+  EXPECT_EQ(std::count(captions.begin(), captions.end(), "Model:"), 3);
+  for (const char* gone : {"Strain Model:", "Size Model:"})
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), gone), 0) << gone;
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 +++++- +++---- 1", "2 -----+ ---++++ 5",
+                                            "1 +++++- +++---- 1"}));
+}
+
 // Size rules: one complete row is too few ("Incorrect number of rules",
 // the dialog stays), three give Size-Model -3.
 TEST_F(Zintor_Dialogs, MicrostructureSizeRules) {
@@ -3785,23 +3823,44 @@ TEST_F(Zintor_Phase_Kinds, MagneticAtoms) {
 
 // The internal-coordinate grid by the Z-matrix box: unticked, the type and
 // the five values with their boxes; ticked, the coordinates are named as a
-// Z-matrix's and the three atoms they refer to follow B and Occ.
+// Z-matrix's and the three atoms they refer to take the place of B and Occ.
+// What is typed in the coordinates stays across the change, and B and Occ
+// come back as they were when the box is cleared again.
 TEST_F(Zintor_Phase_Kinds, TheInternalCoordinateColumnsFollowTheZMatrixBox) {
   ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
   constexpr int D = Dialogs::Rigid_Atoms_Dialog;
-  const auto titles = [] {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  std::vector<std::vector<std::string>> seen;
+  const auto look = [&] {
     std::vector<std::string> t;
     for (int c = 1; c <= wk::Grid_Columns(D, 1408); ++c) t.push_back(wk::Grid_Column_Label(D, 1408, c));
-    return t;
+    t.push_back(wk::Cell_Text(D, 1408, 2, 2) + " " + wk::Cell_Text(D, 1408, 2, 8));
+    seen.push_back(t);
   };
-  std::vector<std::string> unticked, ticked;
-  Look_Choose_Look(D, {{1311, true}}, [&] { unticked = titles(); }, [&] { ticked = titles(); });
+  const auto answer = [&](std::vector<seam::Field_Entry> entries, std::vector<seam::Cell_Entry> cells,
+                          bool looked, int button = Dialogs::Help_Button) {
+    seam::Queue_Dialog_Answer({.dialog = D, .entries = std::move(entries), .button = button,
+                               .cells = std::move(cells), .look = looked ? std::function<void()>(look) : nullptr});
+  };
+  answer({}, {{1408, 2, 2, 1.75}, {1408, 2, 8, 0.7}}, false);
+  answer({{1311, true}}, {}, false);
+  answer({}, {{1408, 2, 8, 3LL}}, true);
+  answer({{1311, false}}, {}, false);
+  answer({{1311, true}}, {}, true);
+  answer({}, {}, true, wk::Cancel_Button);
   Dialogs::Dialog_Rigid_Atoms(2);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
-  EXPECT_EQ(unticked, (std::vector<std::string>{"Type", "R", "", "Theta", "", "Phi", "", "B", "",
-                                                "Occ", ""}));
-  EXPECT_EQ(ticked, (std::vector<std::string>{"Type", "Distance", "", "Angle", "", "Torsion", "",
-                                              "B", "", "Occ", "", "N1", "N2", "N3"}));
+  using Titles = std::vector<std::string>;
+  const Titles z = {"Type", "Distance", "", "Angle", "", "Torsion", "", "N1", "N2", "N3"};
+  const Titles plain = {"Type", "R", "", "Theta", "", "Phi", "", "B", "", "Occ", ""};
+  const auto with = [](Titles t, const char* cells) {
+    t.push_back(cells);
+    return t;
+  };
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], with(z, "1.75 0"));            // N1 of the record
+  EXPECT_EQ(seen[1], with(plain, "1.75 0.70000"));  // B as typed
+  EXPECT_EQ(seen[2], with(z, "1.75 3"));            // N1 as typed
 }
 
 // Rigid blocks: an internal coordinate edited; a free atom added stands
@@ -3821,8 +3880,8 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   // atoms they refer to; opened again, it shows the same and keeps them.
   seam::Queue_Dialog_Answer({.dialog = D,
                              .entries = {{1311, true}},
-                             .cells = {{1408, 2, 12, 1LL}, {1408, 2, 13, 0LL}, {1408, 2, 14, 0LL},
-                                       {1408, 3, 12, 2LL}, {1408, 3, 13, 1LL}, {1408, 3, 14, 0LL}}});
+                             .cells = {{1408, 2, 8, 1LL}, {1408, 2, 9, 0LL}, {1408, 2, 10, 0LL},
+                                       {1408, 3, 8, 2LL}, {1408, 3, 9, 1LL}, {1408, 3, 10, 0LL}}});
   Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); },
               [&](dm::Engine_Records& r) {
                 r.Atoms[o + 2].Atom_Values[6] = 4.0f;
@@ -3840,16 +3899,24 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most two characters"), std::string::npos);
   EXPECT_NE(seam::Shown_Boxes()[1].text.find("would read back as an atom of a rigid block"), std::string::npos);
-  // A free atom added, and a block atom more.
+  // A free atom added, and a block atom more: it opens as a Z-matrix, B
+  // and Occ of the new atom are typed with the box cleared and kept when
+  // it is ticked again.
   seam::Clear_Records();
+  Editor().help_dir = std::string(HELP_DIR) + "/";
   seam::Queue_Dialog_Answer(
       {.dialog = D,
        .entries = {{1411, 2LL}},
+       .button = Dialogs::Help_Button,
        .cells = {{1361, 2, 1, std::string("Ow")}, {1361, 2, 2, std::string("O")}, {1361, 2, 3, 0.1},
                  {1361, 2, 5, 0.2}, {1361, 2, 7, 0.3}, {1361, 2, 9, 1.0}, {1361, 2, 11, 1.0},
                  {1407, 1, 2, 4LL}, {1408, 4, 1, std::string("MO")}, {1408, 4, 2, 2.0}, {1408, 4, 4, 90.0},
-                 {1408, 4, 6, 0.0}, {1408, 4, 8, 0.5}, {1408, 4, 10, 1.0}, {1408, 4, 12, 3LL},
-                 {1408, 4, 13, 2LL}, {1408, 4, 14, 1LL}}});
+                 {1408, 4, 6, 0.0}, {1408, 4, 8, 3LL}, {1408, 4, 9, 2LL}, {1408, 4, 10, 1LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .entries = {{1311, false}},
+                             .button = Dialogs::Help_Button,
+                             .cells = {{1408, 4, 8, 0.5}, {1408, 4, 10, 1.0}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1311, true}}});
   Dialogs::Dialog_Rigid_Atoms(2);
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
   ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
@@ -3859,6 +3926,7 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
     EXPECT_EQ(dm::Atom(Zintor::Document(), o + 1 + k).Atom_Label, now[k]) << k;
   EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 6).Atom_Values[9], 2.0f);
   EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 6).Atom_Values[6], 3.0f);
+  EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 6).Atom_Values[4], 0.5f);
   EXPECT_FLOAT_EQ(dm::Atom(Zintor::Document(), o + 2).Atom_Values[3], 0.3f);
   // The pattern calculated by KestranoC from the saved file: the free atoms
   // and the block of four atoms as one group.

@@ -371,6 +371,32 @@ TEST_F(Window_Kit_Test, PageCaptionsAndTheTipOfAPictureButton) {
   wk::Unload_Dialog(150);
 }
 
+// A page's tab hidden and shown again by number; the page chosen before
+// the other is hidden stays on show.
+TEST_F(Window_Kit_Test, PageTabsAreHiddenAndShownByNumber) {
+  wk::Load_Dialog(Phase_Dialog());
+  EXPECT_TRUE(wk::Dialog_Page_Shown(150, 1));
+  EXPECT_TRUE(wk::Dialog_Page_Shown(150, 2));
+  EXPECT_FALSE(wk::Dialog_Page_Shown(150, 3));  // no such page
+  wk::Set_Dialog_Page(150, 2);
+  wk::Show_Dialog_Page(150, 1, false);
+  EXPECT_FALSE(wk::Dialog_Page_Shown(150, 1));
+  EXPECT_TRUE(wk::Dialog_Page_Shown(150, 2));
+  int page = 0;
+  bool first_shown = true;
+  seam::Queue_Dialog_Answer({.dialog = 150, .button = wk::OK_Button, .look = [&] {
+                               page = wk::Dialog_Page(150);
+                               first_shown = wk::Dialog_Page_Shown(150, 1);
+                             }});
+  EXPECT_EQ(wk::Run_Dialog(150), wk::OK_Button);
+  EXPECT_EQ(page, 2);
+  EXPECT_FALSE(first_shown);
+  wk::Show_Dialog_Page(150, 1, true);
+  EXPECT_TRUE(wk::Dialog_Page_Shown(150, 1));
+  EXPECT_EQ(wk::Dialog_Page(150), 2);
+  wk::Unload_Dialog(150);
+}
+
 TEST_F(Window_Kit_Test, DialogDefinedAsDataIsFilledByTheUserAndReadBackById) {
   wk::Load_Dialog(Phase_Dialog());
   // Values the program puts in before showing it.

@@ -160,6 +160,51 @@ TEST_F(Services_Test, GridCellsAreWrittenAndReadByTheirColumnsKinds) {
   EXPECT_EQ(wk::Cell_Text(170, 1182, 2, 1), "");
 }
 
+// A grid given new columns: those of the kind they had keep what they
+// hold and take their new titles and decimals; a column of another kind
+// starts empty and reads by its new kind; rows and their labels stay.
+TEST_F(Services_Test, AGridGivenNewColumnsKeepsTheCellsOfTheKindsThatStay) {
+  wk::Load_Dialog(Regions_Dialog());
+  wk::Set_Grid_Row_Label(170, 1182, 2, "Region 2");
+  wk::Set_Cell_Real(170, 1182, 1, 1, 12.5);
+  wk::Set_Cell_Text(170, 1182, 2, 2, "abc");
+  wk::Set_Cell_Checked(170, 1182, 2, 3, true);
+  wk::Set_Cell_Choice(170, 1182, 1, 4, 2);
+  wk::Set_Cell_Integer(170, 1182, 1, 5, -42);
+  wk::Set_Grid_Columns(170, 1182, 3);
+  wk::Redefine_Grid_Columns(170, 1182,
+                            {{.title = "From", .kind = C::Real, .decimals = 1},
+                             {.title = "Count", .kind = C::Integer},
+                             {.title = "Refine", .kind = C::Check_Box},
+                             {.title = "Kind", .kind = C::Choice, .items = {"Linear", "Spline"}},
+                             {.title = "N1", .kind = C::Integer}});
+  EXPECT_EQ(wk::Grid_Columns(170, 1182), 5);
+  EXPECT_EQ(wk::Grid_Rows(170, 1182), 2);
+  EXPECT_EQ(wk::Grid_Row_Label(170, 1182, 2), "Region 2");
+  std::vector<std::string> titles;
+  for (int c = 1; c <= 6; ++c) titles.push_back(wk::Grid_Column_Label(170, 1182, c));
+  EXPECT_EQ(titles, (std::vector<std::string>{"From", "Count", "Refine", "Kind", "N1", ""}));
+  EXPECT_EQ(wk::Cell_Real(170, 1182, 1, 1), 12.5);
+  wk::Set_Cell_Real(170, 1182, 2, 1, 0.375);
+  EXPECT_EQ(wk::Cell_Text(170, 1182, 2, 1), "0.4");  // one decimal now
+  EXPECT_EQ(wk::Cell_Text(170, 1182, 2, 2), "");      // a real column before
+  EXPECT_TRUE(wk::Cell_Checked(170, 1182, 2, 3));
+  EXPECT_EQ(wk::Cell_Choice(170, 1182, 1, 4), 2);
+  EXPECT_EQ(wk::Cell_Integer(170, 1182, 1, 5), -42);  // integer before and after
+  wk::Set_Cell_Integer(170, 1182, 2, 2, 7);
+  EXPECT_EQ(wk::Cell_Integer(170, 1182, 2, 2), 7);
+  EXPECT_EQ(wk::Cell_Text(170, 1182, 1, 6), "");  // no such column now
+  // Rows added later have cells of the new kinds.
+  wk::Set_Grid_Rows(170, 1182, 3);
+  wk::Set_Cell_Checked(170, 1182, 3, 3, true);
+  EXPECT_TRUE(wk::Cell_Checked(170, 1182, 3, 3));
+  seam::Queue_Dialog_Answer({.dialog = 170, .button = wk::OK_Button,
+                             .cells = {{1182, 3, 2, std::string("12")}, {1182, 3, 4, 1LL}}});
+  EXPECT_EQ(wk::Run_Dialog(170), wk::OK_Button);
+  EXPECT_EQ(wk::Cell_Integer(170, 1182, 3, 2), 12);
+  EXPECT_EQ(wk::Cell_Choice(170, 1182, 3, 4), 1);
+}
+
 TEST_F(Services_Test, TheSeamFillsSpinnersTrackBarsAndCellsOfAModalDialog) {
   wk::Load_Dialog(Regions_Dialog());
   EXPECT_EQ(wk::Field_Integer(170, 1181), 2);
