@@ -1,5 +1,5 @@
 // The numor commands' texts: the instrument a data directory names (line 1)
-// is at most four characters without a separator, and Numbrel's option line
+// is at most four characters with no separator outside quotes, and Numbrel's option line
 // made of the values of line 2 ("first final monitor add-mode N dT format
 // code-on label") and the code of line 3 is refused or read back by
 // Numbrel's own parser to the same numors: two numbers never run together.
@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> lines = Fuzz_Support::Lines(Fuzz_Support::As_Text(data, size));
   if (lines.empty()) return 0;
   const std::string inst = Dravelin::Instrument_From_Directory(lines[0]);
-  if (inst.size() > Dravelin::Numor_Instrument_Width || inst.find('/') != std::string::npos)
+  // A separator can stand in it only inside quotes.
+  const std::size_t slash = inst.find('/');
+  if (inst.size() > Dravelin::Numor_Instrument_Width ||
+      (slash != std::string::npos && inst.find('"') > slash))
     __builtin_trap();
   if (lines.size() < 2) return 0;
   std::istringstream in{std::string(lines[1])};

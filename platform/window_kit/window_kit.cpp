@@ -293,7 +293,8 @@ void Child_Window::Add_Tool_Bar(const Tool_Bar& tool_bar) {
   Fill_Tool_Bar(bar, tool_bar, [this, bar](const Tool_Button& button) {
     // A button with a menu item's number is that item.
     if (QAction* item = Tool_Action(button.command)) return item;
-    const QString text = To_Q(button.tip.empty() ? std::to_string(button.command) : button.tip);
+    // A button without a tip has no text either: nothing to show over it.
+    const QString text = To_Q(button.tip);
     return New_Child_Action(button.command, text, bar);
   });
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);

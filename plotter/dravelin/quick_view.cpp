@@ -268,9 +268,10 @@ void QuickView_Empty() {
 }
 
 wk::Tool_Bar QuickView_Tool_Bar() {
-  return Pictured_Tool_Bar({{qc::Directory, "Select directory"},
-                            {qc::Previous, "Previous file"},
-                            {qc::Next, "Next file"},
+  // The directory, previous and next buttons have no tips.
+  return Pictured_Tool_Bar({{qc::Directory, ""},
+                            {qc::Previous, ""},
+                            {qc::Next, ""},
                             {qc::To_Main, "Set PRF file to Main Window"},
                             {0},
                             {qc::Close, "Close QuickView PRF window"}});
