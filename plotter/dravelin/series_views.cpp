@@ -565,7 +565,13 @@ void Plot_Graph3D(int n, float x_low, float x_high, float z_low, float z_high, f
     wk::Set_Line_Style(wk::Line_Style::Solid, 1);
     flush();
   }
-  Title(p.Graph3D_Title);
+  // The graph's own title: in the frame's black, characters 0.013333 of
+  // the window wide and 0.04 high, whatever the 2D title's look.
+  Whole_Window();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.04, false, false, false, false, 0.013333);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(p.Graph3D_Title)));
   End_Picture();
 }
 

@@ -378,6 +378,44 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   EXPECT_NEAR(highest, sy, 4) << sx;
 }
 
+// The stacked graph's main title is black in the graph's own size: the
+// 2D title's colour and size leave it as it is.
+TEST_F(Series_Window, TheStackedGraphTitleIsBlackWhateverThe2DTitleSays) {
+  std::vector<seam::Image> pictures;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40028);
+  seam::Script_Action([&] {
+    pictures.push_back(seam::Grab_Drawing(0));
+    Preferences().Title_Colour = 255;
+    Preferences().Title_Size = 40;
+    Plot_Graph3D(List().nperfiles, Root().View_X_Min, Root().View_X_Max, Root().Data_Y_Min, Root().Data_Y_Max,
+                 Series().rotation, Series().elevation);
+    pictures.push_back(seam::Grab_Drawing(0));
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 2u);
+  const wk::Colour background = wk::Colour_Of_Number(Plotter_Preferences{}.Graph3D_Background);
+  for (const seam::Image& image : pictures) {
+    // Above the plot area: the title alone (edges smoothed, so black
+    // there is a share of the background).
+    int ink = 0, black = 0, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height * 3 / 20; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const wk::Colour c = image.At(x, y);
+        if (Pixel_Checks::Distance(c, background) <= 30) continue;
+        ++ink;
+        const double t = (c.red + c.green + c.blue) / double(background.red + background.green + background.blue);
+        black += Pixel_Checks::Distance(c, {static_cast<int>(t * background.red), static_cast<int>(t * background.green),
+                                            static_cast<int>(t * background.blue)}) <= 30;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    EXPECT_GT(ink, 100);
+    EXPECT_GE(black, ink * 9 / 10) << ink;
+    // Characters 0.04 of the window high.
+    EXPECT_LE(bottom - top, image.height * 5 / 100) << top << " " << bottom;
+  }
+}
+
 // The pixel of a point of the 3D box in a picture.
 struct Box_Pixel {
   int x, y;
