@@ -23,6 +23,9 @@ void End_Picture();
 // Fonts 1 Courier, 2 Helvetica, 3 Times, 4 Symbol; styles 1..9; a size of
 // s thousandths draws characters 2s/1000 of the window high.
 void Set_Font(int font, int style, int size);
+// The alignment across of a y title turned by -90 (turn 1) or +90 (turn 2)
+// degrees at the top (where 0), the middle (1) or the foot (2) of its axis.
+Window_Kit::Text_Across Turned_Title_Across(int where, int turn);
 // A text of a plot's axes in a colour, font, style and size as Set_Font's.
 Window_Kit::Axes_Text_Style Axes_Text(int colour, int font, int style, int size,
                                       Window_Kit::Axes_Place place = Window_Kit::Axes_Place::Centre);

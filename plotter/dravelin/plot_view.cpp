@@ -122,6 +122,11 @@ void Set_Font(int font, int style, int size) {
   wk::Set_Text_Font(t.family, t.size, t.bold, t.italic, t.underline, t.opaque);
 }
 
+wk::Text_Across Turned_Title_Across(int where, int turn) {
+  if (where == 1) return wk::Text_Across::Centre;
+  return (where == 0) == (turn == 1) ? wk::Text_Across::Left : wk::Text_Across::Right;
+}
+
 bool Set_Curve_Line(int line_style, int pitch) {
   if (line_style < 0) return false;
   static constexpr wk::Line_Style styles[] = {wk::Line_Style::Solid, wk::Line_Style::Dot,
@@ -287,10 +292,7 @@ void Draw_Titles(int n) {
         wk::Draw_Text(30, top - step * (i + 0.5), Latin1_To_Utf8(plain.substr(i, 1)));
     } else {
       wk::Set_Text_Angle(turn == 1 ? -90.0 : 90.0);
-      wk::Set_Text_Alignment(where == 0   ? (turn == 1 ? wk::Text_Across::Left : wk::Text_Across::Right)
-                             : where == 1 ? wk::Text_Across::Centre
-                                          : (turn == 1 ? wk::Text_Across::Right : wk::Text_Across::Left),
-                             wk::Text_Upright::Centre);
+      wk::Set_Text_Alignment(Turned_Title_Across(where, turn), wk::Text_Upright::Centre);
       wk::Draw_Text(30, y, text);
       wk::Set_Text_Angle(0);
     }

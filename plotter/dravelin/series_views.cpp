@@ -359,7 +359,36 @@ void Surface_Texts(float rotation, float elevation, const Box_Ranges& r, const s
   };
   beyond(at(0.5, near_v, 0), at(0.5, near_v + (near_v > 0.5 ? 0.05 : -0.05), 0),
          Latin1_To_Utf8(ORBX_Kit::Trim(Root().X_Axis_Title)));
-  beyond(at(near_u, 0.5, 0), at(near_u + (near_u > 0.5 ? 0.05 : -0.05), 0.5, 0), std::string(ORBX_Kit::Trim(y_title)));
+  // The pattern-axis title where the 2D graph's y title stands: none, or
+  // by the last, the middle or the first pattern (its top, middle or
+  // bottom there), its letters stacked or turned by -90 or +90 degrees.
+  const std::string pattern_title(ORBX_Kit::Trim(y_title));
+  const int yp = p.LabelY_Position;
+  if (yp >= 2 && yp <= 10 && !pattern_title.empty()) {
+    const int where = (yp - 2) / 3, turn = (yp - 2) % 3;  // top, centre, bottom; vert, -, +
+    const double v = where == 0 ? 1 : where == 1 ? 0.5 : 0;
+    const Projected_Point a = at(near_u, v, 0), c = at(near_u + (near_u > 0.5 ? 0.05 : -0.05), v, 0);
+    const double dx = c.gx - a.gx, dy = c.gy - a.gy, l = std::max(std::hypot(dx, dy), 1e-9);
+    // Beyond the numbers, and kept inside the window: a turned title is
+    // as long up the window as its letters are wide across it.
+    const double n = static_cast<double>(pattern_title.size()), step = 0.04 * 800;
+    const double aspect = static_cast<double>(std::max(wk::Drawing_Width(0), 1)) / std::max(wk::Drawing_Height(0), 1);
+    const double length = turn == 0 ? step * n : 0.02 * 800 * aspect * n;
+    const double below = where == 0 ? length : where == 1 ? 0.5 * length : 0;
+    const double x = std::clamp(c.gx + dx / l * 150, 60.0, 1140.0);
+    const double y = std::clamp(c.gy + dy / l * 150, 10 + below, 790 - (length - below));
+    if (turn == 0) {
+      wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+      const double first = where == 0 ? y : where == 1 ? y + 0.5 * step * n : y + step * n;
+      for (std::size_t i = 0; i < pattern_title.size(); ++i)
+        wk::Draw_Text(x, first - step * (static_cast<double>(i) + 0.5), Latin1_To_Utf8(pattern_title.substr(i, 1)));
+    } else {
+      wk::Set_Text_Angle(turn == 1 ? -90.0 : 90.0);
+      wk::Set_Text_Alignment(Turned_Title_Across(where, turn), wk::Text_Upright::Centre);
+      wk::Draw_Text(x, y, Latin1_To_Utf8(pattern_title));
+      wk::Set_Text_Angle(0);
+    }
+  }
   const Projected_Point top = at(corner_u, corner_v, 1);
   wk::Set_Text_Angle(90);
   wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Bottom);
@@ -536,7 +565,13 @@ void Plot_Graph3D(int n, float x_low, float x_high, float z_low, float z_high, f
     wk::Set_Line_Style(wk::Line_Style::Solid, 1);
     flush();
   }
-  Title(p.Graph3D_Title);
+  // The graph's own title: in the frame's black, characters 0.013333 of
+  // the window wide and 0.04 high, whatever the 2D title's look.
+  Whole_Window();
+  wk::Set_Colour(wk::Black);
+  wk::Set_Text_Font(wk::Font_Family::Mono, 0.04, false, false, false, false, 0.013333);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  wk::Draw_Text(600, 700, Latin1_To_Utf8(ORBX_Kit::Trim(p.Graph3D_Title)));
   End_Picture();
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,44 @@ TEST_F(Series_Window, StackedGraphPutsTheHighestPointWhereTheViewProjectsItAndTh
   EXPECT_NEAR(highest, sy, 4) << sx;
 }
 
+// The stacked graph's main title is black in the graph's own size: the
+// 2D title's colour and size leave it as it is.
+TEST_F(Series_Window, TheStackedGraphTitleIsBlackWhateverThe2DTitleSays) {
+  std::vector<seam::Image> pictures;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40028);
+  seam::Script_Action([&] {
+    pictures.push_back(seam::Grab_Drawing(0));
+    Preferences().Title_Colour = 255;
+    Preferences().Title_Size = 40;
+    Plot_Graph3D(List().nperfiles, Root().View_X_Min, Root().View_X_Max, Root().Data_Y_Min, Root().Data_Y_Max,
+                 Series().rotation, Series().elevation);
+    pictures.push_back(seam::Grab_Drawing(0));
+  });
+  Run();
+  ASSERT_EQ(pictures.size(), 2u);
+  const wk::Colour background = wk::Colour_Of_Number(Plotter_Preferences{}.Graph3D_Background);
+  for (const seam::Image& image : pictures) {
+    // Above the plot area: the title alone (edges smoothed, so black
+    // there is a share of the background).
+    int ink = 0, black = 0, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height * 3 / 20; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const wk::Colour c = image.At(x, y);
+        if (Pixel_Checks::Distance(c, background) <= 30) continue;
+        ++ink;
+        const double t = (c.red + c.green + c.blue) / double(background.red + background.green + background.blue);
+        black += Pixel_Checks::Distance(c, {static_cast<int>(t * background.red), static_cast<int>(t * background.green),
+                                            static_cast<int>(t * background.blue)}) <= 30;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    EXPECT_GT(ink, 100);
+    EXPECT_GE(black, ink * 9 / 10) << ink;
+    // Characters 0.04 of the window high.
+    EXPECT_LE(bottom - top, image.height * 5 / 100) << top << " " << bottom;
+  }
+}
+
 // The pixel of a point of the 3D box in a picture.
 struct Box_Pixel {
   int x, y;
@@ -557,6 +596,111 @@ TEST_F(Series_Window, TheSurfaceNumbersItsFloorAxesAtTheirAngles) {
       EXPECT_NEAR(ink.angle, a.angle, 8);
     }
   }
+}
+
+// The black ink a picture has and a reference has not, as a set of pixels
+// with its extent.
+struct Ink {
+  std::vector<std::pair<int, int>> pixels;
+  int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  double Centre_X() const { return 0.5 * (left + right); }
+};
+Ink Ink_Added(const seam::Image& image, const seam::Image& reference) {
+  Ink ink;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const wk::Colour c = image.At(x, y);
+      if (std::max({c.red, c.green, c.blue}) >= 70 || Pixel_Checks::Distance(c, reference.At(x, y)) <= 60) continue;
+      ink.pixels.emplace_back(x, y);
+      ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+    }
+  return ink;
+}
+// The share of a's pixels (half turned about its centre when `half_turn`)
+// that fall within a pixel of b's, the two laid centre on centre.
+double Overlap(const Ink& a, const Ink& b, bool half_turn) {
+  std::set<std::pair<int, int>> in_b(b.pixels.begin(), b.pixels.end());
+  const int acx = a.left + a.right, acy = a.top + a.bottom, bcx = b.left + b.right, bcy = b.top + b.bottom;
+  int hits = 0;
+  for (const auto& [x, y] : a.pixels) {
+    // Twice the offset from a's centre, to stay on whole pixels.
+    const int dx = half_turn ? acx - 2 * x : 2 * x - acx, dy = half_turn ? acy - 2 * y : 2 * y - acy;
+    const int bx = (bcx + dx) / 2, by = (bcy + dy) / 2;
+    bool hit = false;
+    for (int ox = -1; ox <= 1 && !hit; ++ox)
+      for (int oy = -1; oy <= 1 && !hit; ++oy) hit = in_b.count({bx + ox, by + oy}) > 0;
+    hits += hit;
+  }
+  return a.pixels.empty() ? 0 : static_cast<double>(hits) / a.pixels.size();
+}
+
+// The pattern-axis title goes where the 2D graph's y-title choice says:
+// "-none-" draws none; Top, Cent and Bott stand it by the axis' last,
+// middle and first pattern (its top, middle or bottom there); Vert stacks
+// its letters, Rot- and Rot+ turn it a quarter each way.
+TEST_F(Series_Window, TheSurfacePatternTitleStandsAsTheYTitleChoiceSays) {
+  const float rotation = 0, elevation = 22;
+  std::vector<seam::Image> pictures(11);
+  seam::Image untitled;
+  seam::Script_Action([] { Open_Series(); });
+  seam::Script_Menu_Command(40125);
+  seam::Script_Action([&] {
+    for (int choice = 1; choice <= 10; ++choice) {
+      Preferences().LabelY_Position = choice;
+      Plot_Graph3DSurface(rotation, elevation);
+      pictures[static_cast<std::size_t>(choice)] = seam::Grab_Drawing(0);
+    }
+    Grid().y_title = "";
+    Plot_Graph3DSurface(rotation, elevation);
+    untitled = seam::Grab_Drawing(0);
+  });
+  Run();
+  ASSERT_GT(untitled.width, 100);
+  EXPECT_TRUE(Ink_Added(pictures[1], untitled).pixels.empty());
+  const auto [far_u, far_v] = Far_Corner(rotation, elevation);
+  const double near_u = 1 - far_u;
+  const auto axis_at = [&](double v) { return Box_Pixel::Of(untitled, near_u, v, 0, rotation, elevation); };
+  struct Place {
+    double v;   // the pattern the title stands by
+    int first;  // the choice of its stacked letters, then Rot-, Rot+
+  };
+  std::vector<std::pair<double, double>> anchors;
+  for (const Place& place : {Place{1, 2}, Place{0.5, 5}, Place{0, 8}}) {
+    SCOPED_TRACE(testing::Message() << "by pattern " << place.v);
+    std::vector<Ink> inks;
+    for (int c = place.first; c < place.first + 3; ++c) {
+      inks.push_back(Ink_Added(pictures[static_cast<std::size_t>(c)], untitled));
+      ASSERT_GT(inks.back().pixels.size(), 100u) << c;
+    }
+    // The line all three turns share: their tops by the last pattern,
+    // their middles by the middle one, their bottoms by the first.
+    const auto line = [&](const Ink& i) {
+      return place.v == 1 ? i.top : place.v == 0 ? i.bottom : 0.5 * (i.top + i.bottom);
+    };
+    // (The longer column of stacked letters may be moved further to stay
+    // inside the window.)
+    for (const Ink& i : inks) {
+      EXPECT_NEAR(line(i), line(inks[1]), &i == &inks[0] ? 20 : 4);
+      EXPECT_NEAR(i.Centre_X(), inks[1].Centre_X(), 8);
+      EXPECT_GT(i.bottom - i.top, 3 * (i.right - i.left));
+    }
+    // Rot- and Rot+ are each other half turned; the stacked letters are
+    // neither, turned or not.
+    EXPECT_GT(Overlap(inks[1], inks[2], true), 0.8);
+    EXPECT_LT(Overlap(inks[1], inks[2], false), 0.6);
+    EXPECT_LT(Overlap(inks[0], inks[1], false), 0.6);
+    EXPECT_LT(Overlap(inks[0], inks[1], true), 0.6);
+    anchors.emplace_back(inks[1].Centre_X(), line(inks[1]));
+  }
+  // Along the axis from its first pattern to its last: the bottom place
+  // first, then the middle, then the top.
+  const Box_Pixel first = axis_at(0), last = axis_at(1);
+  const auto along = [&](const std::pair<double, double>& a) {
+    return (a.first - first.x) * (last.x - first.x) + (a.second - first.y) * (last.y - first.y);
+  };
+  EXPECT_GT(along(anchors[0]), along(anchors[1]));
+  EXPECT_GT(along(anchors[1]), along(anchors[2]));
 }
 
 // ---- the generic graphics mode ---------------------------------------------------
