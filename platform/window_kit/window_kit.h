@@ -513,6 +513,9 @@ struct Field {
   // A text field of one line: its change is reported once, when the user
   // ends the edit (Enter, or leaving the field), not at every key.
   bool report_when_done = false;
+  // A radio group or a check box drawn as buttons that stay pressed while
+  // chosen or ticked.
+  bool push_like = false;
 };
 
 // Common button ids.

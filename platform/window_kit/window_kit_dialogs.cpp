@@ -301,6 +301,18 @@ QStringList To_Q_List(const std::vector<std::string>& items) {
 }
 
 constexpr const char* Item_Note_Name = "item_note";
+constexpr const char* Push_Like_Property = "kit_push_like";
+
+// Buttons of this class in the widget (or the widget itself) drawn as push
+// buttons: no indicator, raised, sunk while chosen.
+void Make_Push_Like(QWidget* w, const char* button_class) {
+  const QString c = QString::fromLatin1(button_class);
+  w->setStyleSheet(c + QStringLiteral("::indicator { width: 0px; height: 0px; }") + c +
+                   QStringLiteral(" { border: 2px outset #a0a0a0; border-radius: 3px; padding: 3px 8px;"
+                                  " background: #e8e8e8; }") +
+                   c + QStringLiteral(":checked { border-style: inset; background: #c0c0c0; }"));
+  w->setProperty(Push_Like_Property, true);
+}
 
 void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std::string>& items,
                       const std::vector<std::string>& notes) {
@@ -412,11 +424,13 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     case Field_Kind::Check_Box: {
       auto* box = new Kit_Check_Box(To_Q(f.text));
       QObject::connect(box, &QCheckBox::toggled, d, changed);
+      if (f.push_like) Make_Push_Like(box, "QCheckBox");
       w = box;
       break;
     }
     case Field_Kind::Radio_Group: {
       auto* box = new QGroupBox(To_Q(f.text));
+      if (f.push_like) Make_Push_Like(box, "QRadioButton");
       if (f.across) new QHBoxLayout(box);
       else new QVBoxLayout(box);
       auto* group = new QButtonGroup(box);

@@ -4,6 +4,9 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QTabBar>
@@ -951,6 +954,23 @@ int Field_Group(int dialog, int field) {
 bool Field_Fixed_Pitch(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && Has_One_Advance(w->font());
+}
+
+bool Field_Push_Like(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w) return false;
+  // Drawn as push buttons: no button of the field keeps an indicator.
+  const auto no_indicator = [](QAbstractButton* b, QStyle::SubElement e) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    return b->style()->subElementRect(e, &option, b).width() <= 0;
+  };
+  if (auto* check = qobject_cast<QCheckBox*>(w)) return no_indicator(check, QStyle::SE_CheckBoxIndicator);
+  const auto radios = w->findChildren<QRadioButton*>();
+  if (radios.isEmpty()) return false;
+  for (QRadioButton* r : radios)
+    if (!no_indicator(r, QStyle::SE_RadioButtonIndicator)) return false;
+  return true;
 }
 
 Type_Record Field_Type(int dialog, int field) {

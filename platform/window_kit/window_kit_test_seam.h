@@ -275,6 +275,9 @@ int Field_Group(int dialog, int field);
 // The field shows its text in a font whose characters (letters, digits,
 // blanks and signs) all advance by one width.
 bool Field_Fixed_Pitch(int dialog, int field);
+// The field's buttons (a check box, a radio group's choices) are drawn as
+// push buttons, without an indicator.
+bool Field_Push_Like(int dialog, int field);
 // The type a field shows its text in, as Set_Field_Type gives it: the
 // size in points, bold or not, and the colour of the text.
 struct Type_Record {

@@ -174,10 +174,13 @@ void Load_Panel() {
   wk::Field mode{.id = f::Mouse_Mode, .kind = wk::Field_Kind::Radio_Group, .column = 0};
   mode.items = {"Rotate", "Zoom", "Pan"};
   mode.across = true;
+  mode.push_like = true;
+  wk::Field continuous{.id = f::Continuous, .kind = wk::Field_Kind::Check_Box, .text = "Read continuous",
+                       .column = 2};
+  continuous.push_like = true;
   d.fields = {mode,
               {.id = f::Recentre, .kind = wk::Field_Kind::Push_Button, .text = "Centre", .column = 1},
-              {.id = f::Continuous, .kind = wk::Field_Kind::Check_Box, .text = "Read continuous",
-               .column = 2},
+              continuous,
               {.id = f::Status, .kind = wk::Field_Kind::Text, .column = 3}};
   wk::Load_Dialog(d);
   wk::Set_Field_Choice(Dialogs::Id::Panel, f::Mouse_Mode, 1);

@@ -212,8 +212,12 @@ TEST_F(DISPLAY_SUITE, ThePanelChoosesTheModeRecentresAndReadsContinuously) {
   bool embedded = false;
   std::array<int, 2> pan_before{}, pan_after{1, 1};
   std::string view_menu = "not looked at";
+  bool push_like = false;
   seam::Script_Action([&] {
     embedded = wk::Dialog_Shown(dlg::Id::Panel);
+    // The mode choices and the continuous box are buttons that stay pressed.
+    push_like = seam::Field_Push_Like(dlg::Id::Panel, dlg::Field::Mouse_Mode) &&
+                seam::Field_Push_Like(dlg::Id::Panel, dlg::Field::Continuous);
     view_menu = seam::Menu_Path(dlg::Field::Mouse_Mode);
     Viewer().Scene.View.Pan = {4, -3};
     pan_before = Viewer().Scene.View.Pan;
@@ -223,6 +227,7 @@ TEST_F(DISPLAY_SUITE, ThePanelChoosesTheModeRecentresAndReadsContinuously) {
   seam::Script_Menu_Command(Vistrelle::Command::Exit);
   Vistrelle::Vistrelle_Main({file});
   EXPECT_TRUE(embedded);
+  EXPECT_TRUE(push_like);
   EXPECT_EQ(view_menu, "");
   EXPECT_EQ(pan_before, (std::array<int, 2>{4, -3}));
   EXPECT_EQ(pan_after, (std::array<int, 2>{0, 0}));
