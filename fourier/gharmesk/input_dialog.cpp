@@ -175,7 +175,9 @@ void Atom_Grid_Rows(int n) {
   const int rows = std::max(n, 3);
   wk::Set_Grid_Rows(D, F::Atom_Grid, rows);
   for (int r = 1; r <= rows; ++r) {
-    wk::Set_Grid_Row_Label(D, F::Atom_Grid, r, Format_IO::Write("(a,i0)", "Atom ", r));
+    // "Atom " and the number left-justified in three places.
+    wk::Set_Grid_Row_Label(D, F::Atom_Grid, r,
+                           "Atom " + ORBX_Kit::Padded_To_Width(std::to_string(r), 3));
     for (int c = 1; c <= 6; ++c) wk::Enable_Cell(D, F::Atom_Grid, r, c, r <= n);
   }
 }

@@ -307,12 +307,14 @@ TEST_F(Window_Test, TheGroupListsStartWithNoRowAndThePeaksFileIsShownOnly) {
   struct Look {
     int hm = -1, hall = -1;
     bool peaks_read_only = false;
+    std::string atom_1;  // the atom grid's first row label
   } fresh, unknown;
   auto look = [](Look& l) {
     return [&l] {
       l.hm = wk::Field_Choice(D, 1017);
       l.hall = wk::Field_Choice(D, 1018);
       l.peaks_read_only = wk::Field_Read_Only(D, 1123);
+      l.atom_1 = wk::Grid_Row_Label(D, 1007, 1);
     };
   };
   seam::Script_Action([&] {
@@ -329,6 +331,7 @@ TEST_F(Window_Test, TheGroupListsStartWithNoRowAndThePeaksFileIsShownOnly) {
     EXPECT_EQ(l->hm, 0);
     EXPECT_EQ(l->hall, 0);
     EXPECT_TRUE(l->peaks_read_only);
+    EXPECT_EQ(l->atom_1, "Atom 1  ");  // the number left-justified in three places
   }
   const auto& boxes = seam::Shown_Boxes();
   EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
