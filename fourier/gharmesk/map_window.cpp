@@ -892,14 +892,15 @@ void Map_Graphics_Window() {
   };
   h.commands[Command::Background] = [] { Choose_Window_Colour(true); };
   h.commands[Command::Foreground] = [] { Choose_Window_Colour(false); };
-  // The window's close box ends the program, as in the main part (not only
-  // the graphics part, which would leave a second close to do).
-  bool close_box = false;
-  h.commands[Command::Exit] = [&close_box] {
-    close_box = true;
+  // The window's close box leaves the graphics part, as its Exit button
+  // does.  The program's own Exit (the session ending while a map is on
+  // show) leaves too and is passed on to the main part.
+  bool program_exit = false;
+  h.commands[Command::Exit] = [&program_exit] {
+    program_exit = true;
     wk::End_Message_Loop();
   };
-  h.exit_command = Command::Exit;
+  h.exit_command = Command::Exit_Graphics;
   h.other = [](const wk::Message& m) {
     Graphics_State& gs = G();
     // The pointer in the plot's units (those of the last picture).
@@ -953,7 +954,7 @@ void Map_Graphics_Window() {
   wk::Set_Status_Text(1, "");
   wk::Set_Status_Text(2, file_status);
   wk::Set_Status_Text(3, date_status);
-  if (close_box) wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = Command::Exit});
+  if (program_exit) wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = Command::Exit});
 }
 
 // The picture the window shows, for the exports.
