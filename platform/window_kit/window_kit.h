@@ -568,6 +568,10 @@ void Set_Field_Real(int dialog, int field, float value);  // shown as the float 
 void Set_Field_Real(int dialog, int field, double value);
 template <class Real = float>
 Real Field_Real(int dialog, int field);
+// The number an integer or real field holds as the dialog's reading sees
+// it: nullopt (an error to show the dialog again for) when the text is not
+// a number or the number lies outside the field's range.
+std::optional<double> Field_Number_Read(int dialog, int field);
 void Set_Field_Checked(int dialog, int field, bool checked);
 bool Field_Checked(int dialog, int field);
 void Set_Field_Items(int dialog, int field, const std::vector<std::string>& items);
