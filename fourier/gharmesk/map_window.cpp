@@ -61,8 +61,8 @@ wk::Tool_Bar Bar_1() {
                       B(Command::Pointer, "Active the Pointer", "Ptr", Tool_Colour),
                       B(Command::Atoms_View, "Active the Atoms Representation", "At", Tool_Colour), Gap,
                       B(Command::Print_View, "Print the actual view", "Prt", Output_Colour),
-                      B(Command::Export_Pdf, "Create a PDF File of the actual vision", "PDF", Output_Colour),
-                      B(Command::Export_Svg, "Create an SVG File of the actual vision", "SVG", Output_Colour),
+                      B(Command::Export_Wmf, "Create a Windows Metafile of the actual vision", "WMF", Output_Colour),
+                      B(Command::Export_Ps, "Create a Postscript File of the actual vision", "PS", Output_Colour),
                       B(Command::Export_Asc, "Create an ASCII File of the actual vision", "Txt", Output_Colour),
                       Gap,
                       B(Command::Reset_View, "Initialize all graphics parameters", "Ini", Setting_Colour), Gap,
@@ -877,8 +877,8 @@ void Map_Graphics_Window() {
   h.commands[Command::Pointer] = Toggle_Pointer;
   h.commands[Command::Atoms_View] = Toggle_Atoms;
   h.commands[Command::Print_View] = Print_View;
-  h.commands[Command::Export_Pdf] = [] { Export_View(wk::Export_Format::Pdf); };
-  h.commands[Command::Export_Svg] = [] { Export_View(wk::Export_Format::Svg); };
+  h.commands[Command::Export_Wmf] = [] { Export_View(wk::Export_Format::Wmf); };
+  h.commands[Command::Export_Ps] = [] { Export_View(wk::Export_Format::PostScript); };
   h.commands[Command::Export_Asc] = Export_Section_Text;
   h.commands[Command::Reset_View] = Reset_Graphics_Parameters;
   h.commands[Command::Exit_Graphics] = [] { wk::End_Message_Loop(); };

@@ -577,7 +577,7 @@ void With_Hardcopy_Colours(Body body) {
 
 void Export_View(wk::Export_Format format) {
   const GHarmesk_Session& s = Session();
-  const std::string ext = format == wk::Export_Format::Pdf ? "pdf" : "svg";
+  const std::string ext = format == wk::Export_Format::Wmf ? "wmf" : "ps";
   const std::string code = Trimmed(s.Input.Code);
   const std::string proposed = (code.empty() ? std::string("gharmesk") : code) + "." + ext;
   const auto chosen = wk::Select_File(wk::File_Mode::Save, "Fourier Graphic File|*." + ext + "|", "Graphics File", proposed);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <tuple>
 
 #include "fourier/gharmesk/control_file.h"
@@ -448,13 +450,22 @@ TEST_F(Views_Test, ReenteringInThreeDAppliesItsRules) {
   EXPECT_TRUE(wk::Message_Enabled(wk::Message_Kind::Mouse_Move));
 }
 
-TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
+// The metafile and PostScript exports and the section's text, each named
+// from the proposal with its own extension; the print fitted to the page.
+TEST_F(Views_Test, ExportsWmfPsAndTheSectionText) {
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "pic").string()}); });
-  seam::Script_Menu_Command(Command::Export_Pdf);
-  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "pic.eps").string()}); });
-  seam::Script_Menu_Command(Command::Export_Svg);
+  seam::Script_Menu_Command(Command::Export_Wmf);
+  seam::Script_Action([&] {
+    Session().Input.Code = std::string(150, ' ');  // no code: the program's own name
+    seam::Queue_File_Answer({(work() / "pic.eps").string()});
+  });
+  seam::Script_Menu_Command(Command::Export_Ps);
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "layer").string()}); });
   seam::Script_Menu_Command(Command::Export_Asc);
+  std::vector<std::string> tips;
+  seam::Script_Action([&] {
+    for (int c : {Command::Export_Wmf, Command::Export_Ps}) tips.push_back(seam::Tool_Button_Tip(0, c));
+  });
   // Printed from a window twice as wide as high: as wide as the page's
   // shorter side, and half as high.
   seam::Script_Resize(0, 800, 450);
@@ -474,16 +485,52 @@ TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
   ASSERT_GT(pane_w, pane_h);
   EXPECT_EQ(printed.first, side);
   EXPECT_EQ(printed.second, static_cast<int>(std::lround(static_cast<double>(side) * pane_h / pane_w)));
-  EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter, "Fourier Graphic File|*.pdf|");
-  EXPECT_TRUE(fs::exists(work() / "pic.pdf"));
+  EXPECT_EQ(tips, (std::vector<std::string>{"Create a Windows Metafile of the actual vision",
+                                            "Create a Postscript File of the actual vision"}));
+  const auto& selectors = seam::Shown_File_Selectors();
+  ASSERT_EQ(selectors.size(), 3u);
+  EXPECT_EQ(selectors[0].filter, "Fourier Graphic File|*.wmf|");
+  EXPECT_EQ(selectors[1].filter, "Fourier Graphic File|*.ps|");
+  EXPECT_EQ(fs::path(selectors[0].start).filename().string(), "hexa.wmf");  // from the code
+  EXPECT_EQ(fs::path(selectors[1].start).filename().string(), "gharmesk.ps");
+  EXPECT_EQ(selectors[0].title, "Graphics File");
   EXPECT_TRUE(fs::exists(work() / "printed.pdf"));
-  ASSERT_TRUE(fs::exists(work() / "pic.svg"));
-  // The dark window background is drawn white, the contours in their colours.
-  const auto svg = seam::Render_Svg((work() / "pic.svg").string(), 400, 300);
-  ASSERT_TRUE(svg);
-  EXPECT_GT(Pixel_Checks::Pixels_Of(*svg, wk::White, 10), 400 * 300 / 3);
+  EXPECT_FALSE(fs::exists(work() / "pic.eps"));
+  // The metafile: its key and the picture's size in its placeable header.
+  std::string wmf;
+  {
+    std::ifstream in(work() / "pic.wmf", std::ios::binary);
+    wmf.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GE(wmf.size(), 22u);
+  EXPECT_EQ(wmf.substr(0, 4), std::string("\xd7\xcd\xc6\x9a", 4));
+  auto le16 = [&](std::size_t at) {
+    return static_cast<unsigned char>(wmf[at]) | static_cast<unsigned char>(wmf[at + 1]) << 8;
+  };
+  const int wmf_w = le16(10), wmf_h = le16(12);
+  EXPECT_GT(wmf_w, 0);
+  EXPECT_GT(wmf_h, 0);
+  // PostScript of the same size: the dark window background is drawn
+  // white, the contours in their colours.
+  std::vector<std::string> ps;
+  ASSERT_TRUE(Read_Text_Lines((work() / "pic.ps").string(), ps));
+  ASSERT_FALSE(ps.empty());
+  EXPECT_EQ(ps[0].substr(0, 11), "%!PS-Adobe-");
+  EXPECT_NE(std::find(ps.begin(), ps.end(),
+                      "%%BoundingBox: 0 0 " + std::to_string(wmf_w) + " " + std::to_string(wmf_h)),
+            ps.end());
+  const fs::path rendered = work() / "ps.png";
+  ASSERT_EQ(std::system(("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g" +
+                         std::to_string(wmf_w) + "x" + std::to_string(wmf_h) +
+                         " -dTextAlphaBits=1 -dGraphicsAlphaBits=1 -sOutputFile='" + rendered.string() + "' '" +
+                         (work() / "pic.ps").string() + "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  const auto picture = seam::Read_Png(rendered.string());
+  ASSERT_TRUE(picture);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(*picture, wk::White, 10), wmf_w * wmf_h / 3);
   long level = 0;
-  for (int k = 0; k < 20; ++k) level += Pixel_Checks::Pixels_Of(*svg, wk::Palette_Colour(197 + k), 30);
+  for (int k = 0; k < 20; ++k) level += Pixel_Checks::Pixels_Of(*picture, wk::Palette_Colour(197 + k), 30);
   EXPECT_GT(level, 200);
   std::vector<std::string> lines;
   ASSERT_TRUE(Read_Text_Lines((work() / "layer.asc").string(), lines));
