@@ -27,7 +27,7 @@ inline constexpr int Fourier_Program = 40005, Output_Fourier = 40008, Plot = 400
 inline constexpr int Contour_2D = 40072, Fill_Contour_2D = 40074, Contour_3D = 40075,
                      Isosurface = 40076, Perspective = 40034, Layer_Up = 40036, Layer_Down = 40037,
                      Add_Layers = 40048, Simulation = 40004, Pointer = 40030, Atoms_View = 40032,
-                     Print_View = 40040, Export_Pdf = 40041, Export_Svg = 40042,
+                     Print_View = 40040, Export_Wmf = 40041, Export_Ps = 40042,
                      Export_Asc = 40043, Reset_View = 40044, Exit_Graphics = 40033,
                      Limits = 40035, Plane = 40038, Levels = 40047, Perspective_3D = 40006,
                      Legends = 40049, Background = 40002, Foreground = 40003;

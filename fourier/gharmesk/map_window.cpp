@@ -61,8 +61,8 @@ wk::Tool_Bar Bar_1() {
                       B(Command::Pointer, "Active the Pointer", "Ptr", Tool_Colour),
                       B(Command::Atoms_View, "Active the Atoms Representation", "At", Tool_Colour), Gap,
                       B(Command::Print_View, "Print the actual view", "Prt", Output_Colour),
-                      B(Command::Export_Pdf, "Create a PDF File of the actual vision", "PDF", Output_Colour),
-                      B(Command::Export_Svg, "Create an SVG File of the actual vision", "SVG", Output_Colour),
+                      B(Command::Export_Wmf, "Create a Windows Metafile of the actual vision", "WMF", Output_Colour),
+                      B(Command::Export_Ps, "Create a Postscript File of the actual vision", "PS", Output_Colour),
                       B(Command::Export_Asc, "Create an ASCII File of the actual vision", "Txt", Output_Colour),
                       Gap,
                       B(Command::Reset_View, "Initialize all graphics parameters", "Ini", Setting_Colour), Gap,
@@ -877,8 +877,8 @@ void Map_Graphics_Window() {
   h.commands[Command::Pointer] = Toggle_Pointer;
   h.commands[Command::Atoms_View] = Toggle_Atoms;
   h.commands[Command::Print_View] = Print_View;
-  h.commands[Command::Export_Pdf] = [] { Export_View(wk::Export_Format::Pdf); };
-  h.commands[Command::Export_Svg] = [] { Export_View(wk::Export_Format::Svg); };
+  h.commands[Command::Export_Wmf] = [] { Export_View(wk::Export_Format::Wmf); };
+  h.commands[Command::Export_Ps] = [] { Export_View(wk::Export_Format::PostScript); };
   h.commands[Command::Export_Asc] = Export_Section_Text;
   h.commands[Command::Reset_View] = Reset_Graphics_Parameters;
   h.commands[Command::Exit_Graphics] = [] { wk::End_Message_Loop(); };
@@ -892,14 +892,15 @@ void Map_Graphics_Window() {
   };
   h.commands[Command::Background] = [] { Choose_Window_Colour(true); };
   h.commands[Command::Foreground] = [] { Choose_Window_Colour(false); };
-  // The window's close box ends the program, as in the main part (not only
-  // the graphics part, which would leave a second close to do).
-  bool close_box = false;
-  h.commands[Command::Exit] = [&close_box] {
-    close_box = true;
+  // The window's close box leaves the graphics part, as its Exit button
+  // does.  The program's own Exit (the session ending while a map is on
+  // show) leaves too and is passed on to the main part.
+  bool program_exit = false;
+  h.commands[Command::Exit] = [&program_exit] {
+    program_exit = true;
     wk::End_Message_Loop();
   };
-  h.exit_command = Command::Exit;
+  h.exit_command = Command::Exit_Graphics;
   h.other = [](const wk::Message& m) {
     Graphics_State& gs = G();
     // The pointer in the plot's units (those of the last picture).
@@ -953,7 +954,7 @@ void Map_Graphics_Window() {
   wk::Set_Status_Text(1, "");
   wk::Set_Status_Text(2, file_status);
   wk::Set_Status_Text(3, date_status);
-  if (close_box) wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = Command::Exit});
+  if (program_exit) wk::Post_Message({.kind = wk::Message_Kind::Menu_Command, .value = Command::Exit});
 }
 
 // The picture the window shows, for the exports.

@@ -40,14 +40,22 @@ void Set_Text(int d, int f, std::string_view format, float x) {
   wk::Set_Field_Text(d, f, Trimmed(Format_IO::Write(format, x)));
 }
 
+// A number field as the dialog reads it: false, and `value` untouched,
+// when it holds no number or one outside the field's range.
+bool Read_Field(int dialog, int field, float& value) {
+  const std::optional<double> v = wk::Field_Number_Read(dialog, field);
+  if (!v) return false;
+  value = static_cast<float>(*v);
+  return true;
+}
+
 // Shows a modal dialog until its fields read cleanly (true) or it is not
-// closed with OK (false).
+// closed with OK (false); a field that does not read shows it again.
 template <class Read>
 bool Run_Until_Read(int dialog, Read read) {
   for (;;) {
     if (wk::Run_Dialog(dialog) != wk::OK_Button) return false;
     if (read()) return true;
-    ORBX_Messages::Show_Error_Box("A field does not hold a number");
   }
 }
 
@@ -83,8 +91,8 @@ void Set_Map_Limits() {
     Vec3 c{};
     float range = 3.0f;
     const bool ok = Run_Until_Read(D, [&] {
-      return Read_Real_Field(D, 1261, c[0]) && Read_Real_Field(D, 1262, c[1]) && Read_Real_Field(D, 1263, c[2]) &&
-             Read_Real_Field(D, 1260, range);
+      return Read_Field(D, 1261, c[0]) && Read_Field(D, 1262, c[1]) && Read_Field(D, 1263, c[2]) &&
+             Read_Field(D, 1260, range);
     });
     wk::Unload_Dialog(D);
     if (!ok) return;
@@ -133,10 +141,18 @@ void Set_Map_Limits() {
     Set_Text(D, 1071 + a, "(f8.3)", s.Map.Map_Lim[2 * a]);
     Set_Text(D, 1074 + a, "(f8.3)", s.Map.Map_Lim[2 * a + 1]);
   }
+  // A field that does not read shows the limits again, those read before
+  // it as typed and the others as they were.
   std::array<float, 6> lim = s.Map.Map_Lim;
   const bool ok = Run_Until_Read(D, [&] {
     for (int a = 0; a < 3; ++a)
-      if (!Read_Real_Field(D, 1071 + a, lim[2 * a]) || !Read_Real_Field(D, 1074 + a, lim[2 * a + 1])) return false;
+      if (!Read_Field(D, 1071 + a, lim[2 * a]) || !Read_Field(D, 1074 + a, lim[2 * a + 1])) {
+        for (int k = 0; k < 3; ++k) {
+          Set_Text(D, 1071 + k, "(f8.3)", lim[2 * k]);
+          Set_Text(D, 1074 + k, "(f8.3)", lim[2 * k + 1]);
+        }
+        return false;
+      }
     return true;
   });
   wk::Unload_Dialog(D);
@@ -154,8 +170,8 @@ void Set_Map_Limits() {
 
 bool Normalise_Sum_Range(float a, float b, std::string& message) {
   Map_View& v = Session().View;
-  v.Sum_Range_Count = 1;
   if (a >= 0 && b >= 0) {
+    v.Sum_Range_Count = 1;
     if (a > 1 && b > 1) {
       a -= std::trunc(a);
       b -= std::trunc(b);
@@ -172,11 +188,16 @@ bool Normalise_Sum_Range(float a, float b, std::string& message) {
       v.Sum_Range_High = {hi, 0};
     }
   } else if (a < 0 && b < 0) {
+    v.Sum_Range_Count = 1;
     v.Sum_From = a + 1;
     v.Sum_To = b + 1;
     v.Sum_Range_Low = {std::min(a, b) + 1, 0};
     v.Sum_Range_High = {std::max(a, b) + 1, 0};
   } else {
+    // Kept as typed, even when the interval cannot be summed (the ranges
+    // then stay those of the sum before).
+    v.Sum_From = a;
+    v.Sum_To = b;
     const float lo = std::min(a, b), hi = std::max(a, b);
     if (hi - lo > 2) {
       message = "Interval exceedes 2 units";
@@ -186,8 +207,6 @@ bool Normalise_Sum_Range(float a, float b, std::string& message) {
       message = "Upper conditions exceedes the unit";
       return false;
     }
-    v.Sum_From = a;
-    v.Sum_To = b;
     v.Sum_Range_Count = 2;
     v.Sum_Range_Low = {0.0f, lo + 1};
     v.Sum_Range_High = {hi, 1.0f};
@@ -208,7 +227,7 @@ void Add_Layers_Dialog() {
   Set_Text(D, 1173, "(f6.4)", 1.0f);
   wk::Set_Field_Choice(D, 1098, 1);
   float a = 0, b = 1;
-  const bool ok = Run_Until_Read(D, [&] { return Read_Real_Field(D, 1115, a) && Read_Real_Field(D, 1173, b); });
+  const bool ok = Run_Until_Read(D, [&] { return Read_Field(D, 1115, a) && Read_Field(D, 1173, b); });
   const int which = wk::Field_Choice(D, 1098);
   wk::Unload_Dialog(D);
   if (!ok) {
@@ -251,7 +270,7 @@ void Define_Plane() {
       ORBX_Text::GETNUM(ORBX_Kit::Trim(wk::Field_Text(D, 1095 + i).substr(0, 80)), r, iv, n);
       if (n == 3) P[static_cast<std::size_t>(i)] = {r[0], r[1], r[2]};
     }
-    return Read_Real_Field(D, 1059, radius);
+    return Read_Field(D, 1059, radius);
   });
   wk::Unload_Dialog(D);
   if (!ok) return;
@@ -354,7 +373,7 @@ void Define_Levels() {
     wk::Load_Dialog({.id = D, .title = "IsoSurface Level", .fields = f, .default_button = wk::OK_Button});
     Set_Text(D, 1256, "(f4.1)", v.Iso_Sigma_Level);
     float level = v.Iso_Sigma_Level;
-    const bool ok = Run_Until_Read(D, [&] { return Read_Real_Field(D, 1256, level); });
+    const bool ok = Run_Until_Read(D, [&] { return Read_Field(D, 1256, level); });
     wk::Unload_Dialog(D);
     if (!ok || std::fabs(level - v.Iso_Sigma_Level) < Tol) return;
     v.Iso_Sigma_Level = level;
@@ -412,31 +431,48 @@ void Define_Levels() {
                                 {.id = 1245, .kind = K::Integer, .row = 1, .column = 1, .minimum = 1, .maximum = 5, .step = 1},
                                 {.id = 1247, .kind = K::Radio_Group, .row = 2, .column = 0, .column_span = 2,
                                  .items = {"Solid", "Dots", "Dashes", "Dot/Dash"}}};
+      constexpr int Finish = 1254;
       for (auto& b : Ok_Cancel(3)) tf.push_back(b);
+      tf.push_back({.id = Finish, .kind = K::Push_Button, .text = "Finish", .row = 3, .column = 2});
       wk::Load_Dialog({.id = T, .title = "Levels Type", .fields = tf, .default_button = wk::OK_Button});
       wk::Set_Field_Integer(T, 1246, 1);
       wk::Set_Field_Integer(T, 1245, 1);
       wk::Set_Field_Choice(T, 1247, 1);
-      if (wk::Run_Dialog(T) == wk::OK_Button) {
+      // OK takes the level on screen and leaves the dialog up for the next
+      // one; Finish takes it and closes; Cancel closes without it.
+      std::array<Level_Style_Entry, Max_Levels> taken{};
+      for (auto& e : taken) e.Line_Width = e.Line_Type = 0;
+      wk::Run_Dialog(T, [&](const wk::Message& m) {
+        if (m.kind != wk::Message_Kind::Push_Button) return false;
+        if (m.value == wk::Cancel_Button) return true;
+        if (m.value != wk::OK_Button && m.value != Finish) return false;
         const int L = static_cast<int>(wk::Field_Integer(T, 1246));
         if (L >= 1 && L <= Max_Levels) {
-          auto& e = v.Level_Style[static_cast<std::size_t>(L - 1)];
+          auto& e = taken[static_cast<std::size_t>(L - 1)];
           e.Line_Width = static_cast<int>(wk::Field_Integer(T, 1245));
           e.Line_Type = wk::Field_Choice(T, 1247);
+        }
+        return m.value == Finish;
+      });
+      wk::Unload_Dialog(T);
+      for (int i = 0; i < Max_Levels; ++i) {
+        const auto& t = taken[static_cast<std::size_t>(i)];
+        auto& e = v.Level_Style[static_cast<std::size_t>(i)];
+        if (t.Line_Width > 0 && t.Line_Width != e.Line_Width) {
+          e.Line_Width = t.Line_Width;
+          s.State.Settings_Changed = true;
+        }
+        if (t.Line_Type > 0 && t.Line_Type != e.Line_Type) {
+          e.Line_Type = t.Line_Type;
           s.State.Settings_Changed = true;
         }
       }
-      wk::Unload_Dialog(T);
       return false;
     }
     if (m.value == wk::OK_Button) {
-      int n = v.N_Levels;
-      float lo = 0, hi = 0;
-      if (!Read_Integer_Field(D, 1088, n) || !Read_Real_Field(D, 1089, lo) || !Read_Real_Field(D, 1090, hi)) {
-        ORBX_Messages::Show_Error_Box("A field does not hold a number");
-        return false;
-      }
-      v.N_Levels = std::clamp(n, 1, Max_Levels);
+      float count = 0, lo = 0, hi = 0;
+      if (!Read_Field(D, 1088, count) || !Read_Field(D, 1089, lo) || !Read_Field(D, 1090, hi)) return false;
+      v.N_Levels = std::clamp(static_cast<int>(std::lround(count)), 1, Max_Levels);
       if (wk::Field_Choice(D, 1179) == 2) {
         v.User_Low_Sigma = lo * sigma;
         v.User_High_Sigma = hi * sigma;
@@ -541,7 +577,7 @@ void With_Hardcopy_Colours(Body body) {
 
 void Export_View(wk::Export_Format format) {
   const GHarmesk_Session& s = Session();
-  const std::string ext = format == wk::Export_Format::Pdf ? "pdf" : "svg";
+  const std::string ext = format == wk::Export_Format::Wmf ? "wmf" : "ps";
   const std::string code = Trimmed(s.Input.Code);
   const std::string proposed = (code.empty() ? std::string("gharmesk") : code) + "." + ext;
   const auto chosen = wk::Select_File(wk::File_Mode::Save, "Fourier Graphic File|*." + ext + "|", "Graphics File", proposed);

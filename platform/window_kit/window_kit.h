@@ -574,6 +574,10 @@ void Set_Field_Real(int dialog, int field, float value);  // shown as the float 
 void Set_Field_Real(int dialog, int field, double value);
 template <class Real = float>
 Real Field_Real(int dialog, int field);
+// The number an integer or real field holds as the dialog's reading sees
+// it: nullopt (an error to show the dialog again for) when the text is not
+// a number or the number lies outside the field's range.
+std::optional<double> Field_Number_Read(int dialog, int field);
 void Set_Field_Checked(int dialog, int field, bool checked);
 bool Field_Checked(int dialog, int field);
 void Set_Field_Items(int dialog, int field, const std::vector<std::string>& items);
@@ -988,12 +992,13 @@ void Draw_Axes(const Axes_Layout& axes);
 // (Qt's SVG generator), PDF (Qt's PDF writer, one page), or PostScript
 // (level 2, one page, a pixel a point, texts in the standard fonts), DXF
 // (ASCII, the oldest common version: lines, polylines, solids, texts; no
-// pictures), CGM (clear-text encoding) and EMF (enhanced metafile), drawn
+// pictures), CGM (clear-text encoding), EMF (enhanced metafile) and WMF
+// (the 16-bit Windows metafile behind a placeable header), drawn
 // by the kit itself, at its own size or another; figures keep their
 // proportions.  A hardcopy is a target of its own: the program selects it,
 // draws its picture again and ends it, which writes the file (or prints).
 // Formats other than these are not offered.
-enum class Export_Format { Png, Svg, Pdf, PostScript, Bmp, Dxf, Cgm, Emf };
+enum class Export_Format { Png, Svg, Pdf, PostScript, Bmp, Dxf, Cgm, Emf, Wmf };
 bool Export_Drawing(int window, std::string_view file_name, Export_Format format, int width = 0,
                     int height = 0);
 bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width, int height);

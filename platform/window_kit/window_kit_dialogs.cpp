@@ -839,6 +839,20 @@ double Field_Real_Value(int dialog, int field) {
   return Field_Number(*e);
 }
 
+std::optional<double> Field_Number_Read(int dialog, int field) {
+  Field_Entry* e = Find_Field(dialog, field);
+  if (!e || (e->kind != Field_Kind::Real && e->kind != Field_Kind::Integer)) return std::nullopt;
+  std::optional<double> v;
+  QWidget* w = e->widget.data();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    v = Parse_Number(edit->text(), e->kind == Field_Kind::Integer);
+  } else {
+    v = Field_Number(*e);  // spinners and sliders hold only numbers of their range
+  }
+  if (!v || *v < e->minimum || *v > e->maximum) return std::nullopt;
+  return v;
+}
+
 void Set_Field_Checked(int dialog, int field, bool checked) {
   Field_Entry* e = Find_Field(dialog, field);
   auto* box = e ? qobject_cast<QCheckBox*>(e->widget.data()) : nullptr;

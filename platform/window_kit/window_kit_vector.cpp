@@ -1,4 +1,5 @@
-// Vector hardcopies of our own: PostScript, DXF, CGM (clear text) and EMF.
+// Vector hardcopies of our own: PostScript, DXF, CGM (clear text), EMF and
+// WMF.
 // The figures are painted, as for SVG, on a device whose paint engine
 // records what Qt asks it to draw (strokes, fills, texts, pictures) in the
 // device's pixels, already transformed and clipped; one small writer per
@@ -559,6 +560,37 @@ class Emf_Records {
   std::uint32_t records_ = 0;
 };
 
+// A bottom-up device-independent bitmap of 24 bits, rows padded to 4 bytes.
+QByteArray Dib_Bits(const QImage& image) {
+  const int w = image.width(), h = image.height(), stride = (3 * w + 3) / 4 * 4;
+  QByteArray bits(static_cast<qsizetype>(stride) * h, '\0');
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - y));
+    char* out = bits.data() + static_cast<qsizetype>(y) * stride;
+    for (int x = 0; x < w; ++x) {
+      out[3 * x] = static_cast<char>(qBlue(row[x]));
+      out[3 * x + 1] = static_cast<char>(qGreen(row[x]));
+      out[3 * x + 2] = static_cast<char>(qRed(row[x]));
+    }
+  }
+  return bits;
+}
+
+// Its info header (40 bytes): size, width, height, planes and bits a
+// pixel, no compression, the bits' size, 72 pixels an inch.
+QByteArray Dib_Header(int width, int height, qsizetype bits) {
+  QByteArray b(40, '\0');
+  char* d = b.data();
+  qToLittleEndian<std::uint32_t>(40, d);
+  qToLittleEndian<std::int32_t>(width, d + 4);
+  qToLittleEndian<std::int32_t>(height, d + 8);
+  qToLittleEndian<std::uint32_t>(1 | 24 << 16, d + 12);
+  qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(bits), d + 20);
+  qToLittleEndian<std::uint32_t>(2835, d + 24);
+  qToLittleEndian<std::uint32_t>(2835, d + 28);
+  return b;
+}
+
 std::uint32_t Colour_Ref(const QColor& c) {
   return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
          static_cast<std::uint32_t>(c.blue()) << 16;
@@ -700,18 +732,8 @@ QByteArray Emf(const std::vector<Item>& items, QSize size) {
         break;
       }
       case Item::Picture: {
-        // A bottom-up device-independent bitmap of 24 bits, rows padded to 4 bytes.
-        const int w = it.image.width(), ih = it.image.height(), stride = (3 * w + 3) / 4 * 4;
-        QByteArray bits(static_cast<qsizetype>(stride) * ih, '\0');
-        for (int y = 0; y < ih; ++y) {
-          const auto* row = reinterpret_cast<const QRgb*>(it.image.constScanLine(ih - 1 - y));
-          char* out = bits.data() + static_cast<qsizetype>(y) * stride;
-          for (int x = 0; x < w; ++x) {
-            out[3 * x] = static_cast<char>(qBlue(row[x]));
-            out[3 * x + 1] = static_cast<char>(qGreen(row[x]));
-            out[3 * x + 2] = static_cast<char>(qRed(row[x]));
-          }
-        }
+        const int w = it.image.width(), ih = it.image.height();
+        const QByteArray bits = Dib_Bits(it.image);
         const QRect box = it.box.toRect();
         e.Begin(Stretch_Dib);
         e.Rect(it.box);
@@ -721,12 +743,7 @@ QByteArray Emf(const std::vector<Item>& items, QSize size) {
           e.U32(v);
         e.I32(box.width());
         e.I32(box.height());
-        e.U32(40);
-        e.I32(w);
-        e.I32(ih);
-        e.U32(1 | 24 << 16);  // planes, bits a pixel
-        for (std::uint32_t v : {0u, static_cast<std::uint32_t>(bits.size()), 2835u, 2835u, 0u, 0u})
-          e.U32(v);
+        e.Bytes(Dib_Header(w, ih, bits.size()));
         e.Bytes(bits);
         e.End();
         break;
@@ -741,6 +758,176 @@ QByteArray Emf(const std::vector<Item>& items, QSize size) {
   // The header's count of bytes and records.
   qToLittleEndian(static_cast<std::uint32_t>(e.Data().size()), e.Data().data() + 48);
   qToLittleEndian(e.Records(), e.Data().data() + 52);
+  return e.Data();
+}
+
+// ---- WMF: the 16-bit metafile behind a placeable header; records of words,
+// the device's pixels y down (the frame at 96 pixels an inch).
+
+class Wmf_Records {
+ public:
+  void U16(std::uint16_t v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    bytes_.append(b, 2);
+  }
+  void I16(double v) {  // a coordinate, kept to what a word holds
+    U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L))));
+  }
+  void U32(std::uint32_t v) {
+    U16(static_cast<std::uint16_t>(v & 0xFFFF));
+    U16(static_cast<std::uint16_t>(v >> 16));
+  }
+  void Bytes(const QByteArray& b) {
+    bytes_.append(b);
+    if (bytes_.size() % 2) bytes_.append('\0');
+  }
+  // Begins a record of `function`; its size in words is filled in by End.
+  void Begin(std::uint16_t function) {
+    start_ = bytes_.size();
+    U32(0);
+    U16(function);
+  }
+  void End() {
+    const auto words = static_cast<std::uint32_t>((bytes_.size() - start_) / 2);
+    qToLittleEndian(words, bytes_.data() + start_);
+    largest_ = std::max(largest_, words);
+  }
+  QByteArray& Data() { return bytes_; }
+  std::uint32_t Largest() const { return largest_; }
+
+ private:
+  QByteArray bytes_;
+  qsizetype start_ = 0;
+  std::uint32_t largest_ = 0;
+};
+
+QByteArray Wmf(const std::vector<Item>& items, QSize size) {
+  enum : std::uint16_t {
+    Eof = 0x0000,
+    Set_Bk_Mode = 0x0102,
+    Set_Poly_Fill_Mode = 0x0106,
+    Select_Object = 0x012D,
+    Set_Text_Align = 0x012E,
+    Delete_Object = 0x01F0,
+    Set_Window_Org = 0x020B,
+    Set_Window_Ext = 0x020C,
+    Set_Text_Colour = 0x0209,
+    Create_Pen = 0x02FA,
+    Create_Font = 0x02FB,
+    Create_Brush = 0x02FC,
+    Polygon = 0x0324,
+    Polyline = 0x0325,
+    Text_Out = 0x0521,
+    Stretch_Dib = 0x0F43
+  };
+  constexpr std::uint16_t Null_Pen_Style = 5;
+  Wmf_Records e;
+  // The placeable header: key, bounds, units an inch, the checksum.
+  e.U32(0x9AC6CDD7u);
+  e.U16(0);
+  for (int v : {0, 0, size.width(), size.height()}) e.I16(v);
+  e.U16(96);
+  e.U32(0);
+  std::uint16_t sum = 0;
+  for (qsizetype k = 0; k < 20; k += 2) sum ^= qFromLittleEndian<std::uint16_t>(e.Data().constData() + k);
+  e.U16(sum);
+  // The header: in memory, 9 words, version 3; its sizes are filled in last.
+  constexpr qsizetype Head = 22;
+  for (std::uint16_t v : {1, 9, 0x300, 0, 0, 2 /* objects */, 0, 0, 0}) e.U16(v);
+  auto simple = [&](std::uint16_t function, std::initializer_list<double> values) {
+    e.Begin(function);
+    for (double v : values) e.I16(v);
+    e.End();
+  };
+  simple(Set_Window_Org, {0, 0});
+  simple(Set_Window_Ext, {static_cast<double>(size.height()), static_cast<double>(size.width())});
+  simple(Set_Bk_Mode, {1});          // transparent
+  simple(Set_Poly_Fill_Mode, {1});   // alternate
+  simple(Set_Text_Align, {24});      // on the baseline, from the left
+  auto points = [&](std::uint16_t function, const QPolygonF& p) {
+    e.Begin(function);
+    e.I16(static_cast<double>(p.size()));
+    for (const QPointF& v : p) {
+      e.I16(v.x());
+      e.I16(v.y());
+    }
+    e.End();
+  };
+  // An object takes the lowest free slot: the pen (or the font) 0, the
+  // brush 1, each deleted after its figure.
+  auto pen = [&](std::uint16_t style, double width, const QColor& c) {
+    e.Begin(Create_Pen);
+    e.U16(style);
+    e.I16(width);
+    e.I16(0);
+    e.U32(Colour_Ref(c));
+    e.End();
+    simple(Select_Object, {0});
+  };
+  for (const Item& it : items) {
+    switch (it.kind) {
+      case Item::Stroke:
+        pen(it.dashed ? 1 : 0, it.width, it.colour);
+        points(Polyline, it.points);
+        simple(Delete_Object, {0});
+        break;
+      case Item::Fill:
+        pen(Null_Pen_Style, 0, it.colour);
+        e.Begin(Create_Brush);
+        e.U16(it.hatched ? 2 : 0);  // hatched (crossed) or solid
+        e.U32(Colour_Ref(it.colour));
+        e.U16(it.hatched ? 4 : 0);
+        e.End();
+        simple(Select_Object, {1});
+        points(Polygon, it.points);
+        simple(Delete_Object, {0});
+        simple(Delete_Object, {1});
+        break;
+      case Item::Text: {
+        e.Begin(Create_Font);
+        for (double v : {-it.pixels, 0.0, it.angle * 10, it.angle * 10, it.font.bold() ? 700.0 : 400.0}) e.I16(v);
+        e.U16(it.font.italic() ? 1 : 0);  // italic, underline
+        e.U16(0);                         // strike-out, charset
+        e.U16(0);                         // precisions
+        e.U16(0);                         // quality, pitch and family
+        QByteArray face = QByteArray::fromStdString(Latin1(it.font.family().left(31)));
+        face.append('\0');
+        e.Bytes(face);
+        e.End();
+        simple(Select_Object, {0});
+        e.Begin(Set_Text_Colour);
+        e.U32(Colour_Ref(it.colour));
+        e.End();
+        const QByteArray text = QByteArray::fromStdString(Latin1(it.text));
+        e.Begin(Text_Out);
+        e.I16(static_cast<double>(text.size()));
+        e.Bytes(text);
+        e.I16(it.points[0].y());
+        e.I16(it.points[0].x());
+        e.End();
+        simple(Delete_Object, {0});
+        break;
+      }
+      case Item::Picture: {
+        const QByteArray bits = Dib_Bits(it.image);
+        const QRect box = it.box.toRect();
+        const int w = it.image.width(), ih = it.image.height();
+        e.Begin(Stretch_Dib);
+        e.U32(0x00CC0020u);  // copy the source
+        e.U16(0);            // colours as they are
+        for (int v : {ih, w, 0, 0, box.height(), box.width(), box.y(), box.x()}) e.I16(v);
+        e.Bytes(Dib_Header(w, ih, bits.size()));
+        e.Bytes(bits);
+        e.End();
+        break;
+      }
+    }
+  }
+  e.Begin(Eof);
+  e.End();
+  qToLittleEndian(static_cast<std::uint32_t>((e.Data().size() - Head) / 2), e.Data().data() + Head + 6);
+  qToLittleEndian(e.Largest(), e.Data().data() + Head + 12);
   return e.Data();
 }
 
@@ -767,6 +954,9 @@ bool Write_Recorded(const std::vector<Shape>& shapes, QSize size, Export_Format 
       break;
     case Export_Format::Emf:
       bytes = Emf(items, size);
+      break;
+    case Export_Format::Wmf:
+      bytes = Wmf(items, size);
       break;
     default:
       return false;

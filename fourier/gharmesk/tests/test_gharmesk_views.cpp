@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <tuple>
 
 #include "fourier/gharmesk/control_file.h"
 #include "fourier/gharmesk/gharmesk_window_internal.h"
@@ -155,6 +158,137 @@ TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
   EXPECT_NEAR(reopened.User_Low_Sigma, after.User_Low_Sigma, 1e-5f);
   EXPECT_NEAR(reopened.User_High_Sigma, after.User_High_Sigma, 1e-5f);
   EXPECT_FALSE(Session().View.User_Limits);
+}
+
+// The line styles: OK takes the level on screen and the dialog stays for
+// the next one; Finish takes the last and closes; Cancel closes without
+// the level on screen but keeps those taken before it.
+TEST_F(Views_Test, LineStylesAreTakenLevelByLevelUntilFinish) {
+  auto style = [](int level, int width, int type, int button) {
+    seam::Queue_Dialog_Answer(
+        {.dialog = 117, .entries = {{1246, static_cast<long long>(level)},
+                     {1245, static_cast<long long>(width)},
+                     {1247, static_cast<long long>(type)}}, .button = button});
+  };
+  Map_View before{};
+  seam::Script_Action([&] {
+    before = Session().View;
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Levels, .button = 1244});
+    style(3, 4, 3, wk::OK_Button);
+    style(7, 2, 2, 1254);
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Levels, .button = 1244});
+    style(5, 3, 4, wk::OK_Button);
+    style(6, 5, 2, wk::Cancel_Button);
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Levels});
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  seam::Script_Action([] { seam::Queue_Box_Answer(wk::Pressed_No); });  // save the settings?
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  const auto& st = Session().View.Level_Style;
+  struct Expected {
+    int level, width, type;
+  };
+  for (const Expected& e : {Expected{3, 4, 3}, Expected{7, 2, 2}, Expected{5, 3, 4}}) {
+    EXPECT_EQ(st[static_cast<std::size_t>(e.level - 1)].Line_Width, e.width) << e.level;
+    EXPECT_EQ(st[static_cast<std::size_t>(e.level - 1)].Line_Type, e.type) << e.level;
+  }
+  for (int level : {1, 2, 4, 6, 8, 20}) {
+    EXPECT_EQ(st[static_cast<std::size_t>(level - 1)].Line_Width,
+              before.Level_Style[static_cast<std::size_t>(level - 1)].Line_Width) << level;
+    EXPECT_EQ(st[static_cast<std::size_t>(level - 1)].Line_Type,
+              before.Level_Style[static_cast<std::size_t>(level - 1)].Line_Type) << level;
+  }
+  EXPECT_TRUE(Session().State.Settings_Changed);
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// A number outside its field's range, or a text that is no number, shows
+// the dialog again and no box: the limits refilled with what was read
+// before the bad field (the rest as they were), the other dialogs with
+// what was typed.  What the second showing gives is taken.
+TEST_F(Views_Test, BadFieldsShowTheDialogAgainWithoutABox) {
+  std::vector<std::string> limits_shown, sum_shown, plane_shown;
+  auto fields = [](int dialog, std::initializer_list<int> ids, std::vector<std::string>& out) {
+    for (int id : ids) out.push_back(wk::Field_Text(dialog, id));
+  };
+  std::array<float, 6> lim{};
+  Map_View after_sum{}, after_plane{};
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer(
+        {.dialog = Dialog::Limits,
+         .entries = {{1071, std::string("0.25")}, {1074, std::string("0.75")}, {1072, std::string("0.5")},
+                     {1076, std::string("12")}}});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Limits,
+                               .entries = {{1075, std::string("abc")}},
+                               .look = [&] { fields(Dialog::Limits, {1071, 1074, 1072, 1075, 1073, 1076}, limits_shown); }});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Limits,
+                               .entries = {{1075, std::string("1")}, {1076, std::string("0.5")}}});
+  });
+  seam::Script_Menu_Command(Command::Limits);
+  seam::Script_Action([&] {
+    lim = Session().Map.Map_Lim;
+    seam::Queue_Dialog_Answer({Dialog::Add_Layers, {{1115, std::string("-1.5")}, {1173, std::string("0.5")}}});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Add_Layers,
+                               .entries = {{1115, std::string("0.2")}, {1173, std::string("0.6")}},
+                               .look = [&] { fields(Dialog::Add_Layers, {1115, 1173}, sum_shown); }});
+  });
+  seam::Script_Menu_Command(Command::Add_Layers);
+  seam::Script_Action([&] {
+    after_sum = Session().View;
+    seam::Queue_Dialog_Answer({Dialog::Plane,
+                               {{1095, std::string("0 0 0")}, {1096, std::string("1 0 0")},
+                                {1097, std::string("0 1 1")}, {1059, std::string("-1")}}});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Plane,
+                               .button = wk::Cancel_Button,
+                               .look = [&] { fields(Dialog::Plane, {1059}, plane_shown); }});
+  });
+  seam::Script_Menu_Command(Command::Plane);
+  std::vector<std::string> levels_shown;
+  seam::Script_Action([&] {
+    after_plane = Session().View;
+    seam::Queue_Dialog_Answer({Dialog::Levels, {{1089, std::string("abc")}, {1090, std::string("3")}}});
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Levels,
+                               .entries = {{1089, std::string("1")}},
+                               .look = [&] { fields(Dialog::Levels, {1089, 1090}, levels_shown); }});
+  });
+  seam::Script_Menu_Command(Command::Levels);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_EQ(limits_shown, (std::vector<std::string>{"0.250", "0.750", "0.500", "1.000", "0.000", "1.000"}));
+  EXPECT_EQ(lim, (std::array<float, 6>{0.25f, 0.75f, 0.5f, 1.0f, 0.0f, 0.5f}));
+  EXPECT_EQ(sum_shown, (std::vector<std::string>{"-1.5", "0.5"}));
+  EXPECT_TRUE(after_sum.Sum_Active);
+  EXPECT_FLOAT_EQ(after_sum.Sum_Range_Low[0], 0.2f);
+  EXPECT_FLOAT_EQ(after_sum.Sum_Range_High[0], 0.6f);
+  EXPECT_EQ(plane_shown, (std::vector<std::string>{"-1"}));
+  EXPECT_FALSE(after_plane.Plane_Mode);
+  EXPECT_EQ(levels_shown, (std::vector<std::string>{"abc", "3"}));
+  EXPECT_FLOAT_EQ(Session().View.User_Low, 1.0f);
+  EXPECT_FLOAT_EQ(Session().View.User_High, 3.0f);
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << seam::Shown_Boxes().front().text;
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// A layer sum that cannot be summed keeps the two values as typed, the
+// sum on, and the ranges of the sum before it.
+TEST(Layer_Sum_Ranges, AFailedSumKeepsTheTypedValuesAndThePreviousRanges) {
+  Map_View& v = Session().View;
+  std::string message;
+  ASSERT_TRUE(Normalise_Sum_Range(0.8f, 1.3f, message));
+  for (auto [a, b, text] : {std::tuple{-0.9f, 1.5f, "Interval exceedes 2 units"},
+                            std::tuple{-0.2f, 1.5f, "Upper conditions exceedes the unit"}}) {
+    message.clear();
+    EXPECT_FALSE(Normalise_Sum_Range(a, b, message));
+    EXPECT_EQ(message, text);
+    EXPECT_FLOAT_EQ(v.Sum_From, a);
+    EXPECT_FLOAT_EQ(v.Sum_To, b);
+    EXPECT_EQ(v.Sum_Range_Count, 2);
+    EXPECT_FLOAT_EQ(v.Sum_Range_Low[0], 0.8f);
+    EXPECT_FLOAT_EQ(v.Sum_Range_High[0], 1.0f);
+    EXPECT_FLOAT_EQ(v.Sum_Range_Low[1], 0.0f);
+    EXPECT_NEAR(v.Sum_Range_High[1], 0.3f, 1e-6f);
+  }
 }
 
 // The user set's boxes: the box of level 4 opens the colour chooser, and
@@ -316,13 +450,22 @@ TEST_F(Views_Test, ReenteringInThreeDAppliesItsRules) {
   EXPECT_TRUE(wk::Message_Enabled(wk::Message_Kind::Mouse_Move));
 }
 
-TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
+// The metafile and PostScript exports and the section's text, each named
+// from the proposal with its own extension; the print fitted to the page.
+TEST_F(Views_Test, ExportsWmfPsAndTheSectionText) {
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "pic").string()}); });
-  seam::Script_Menu_Command(Command::Export_Pdf);
-  seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "pic.eps").string()}); });
-  seam::Script_Menu_Command(Command::Export_Svg);
+  seam::Script_Menu_Command(Command::Export_Wmf);
+  seam::Script_Action([&] {
+    Session().Input.Code = std::string(150, ' ');  // no code: the program's own name
+    seam::Queue_File_Answer({(work() / "pic.eps").string()});
+  });
+  seam::Script_Menu_Command(Command::Export_Ps);
   seam::Script_Action([&] { seam::Queue_File_Answer({(work() / "layer").string()}); });
   seam::Script_Menu_Command(Command::Export_Asc);
+  std::vector<std::string> tips;
+  seam::Script_Action([&] {
+    for (int c : {Command::Export_Wmf, Command::Export_Ps}) tips.push_back(seam::Tool_Button_Tip(0, c));
+  });
   // Printed from a window twice as wide as high: as wide as the page's
   // shorter side, and half as high.
   seam::Script_Resize(0, 800, 450);
@@ -342,16 +485,52 @@ TEST_F(Views_Test, ExportsPdfSvgAndTheSectionText) {
   ASSERT_GT(pane_w, pane_h);
   EXPECT_EQ(printed.first, side);
   EXPECT_EQ(printed.second, static_cast<int>(std::lround(static_cast<double>(side) * pane_h / pane_w)));
-  EXPECT_EQ(seam::Shown_File_Selectors().at(0).filter, "Fourier Graphic File|*.pdf|");
-  EXPECT_TRUE(fs::exists(work() / "pic.pdf"));
+  EXPECT_EQ(tips, (std::vector<std::string>{"Create a Windows Metafile of the actual vision",
+                                            "Create a Postscript File of the actual vision"}));
+  const auto& selectors = seam::Shown_File_Selectors();
+  ASSERT_EQ(selectors.size(), 3u);
+  EXPECT_EQ(selectors[0].filter, "Fourier Graphic File|*.wmf|");
+  EXPECT_EQ(selectors[1].filter, "Fourier Graphic File|*.ps|");
+  EXPECT_EQ(fs::path(selectors[0].start).filename().string(), "hexa.wmf");  // from the code
+  EXPECT_EQ(fs::path(selectors[1].start).filename().string(), "gharmesk.ps");
+  EXPECT_EQ(selectors[0].title, "Graphics File");
   EXPECT_TRUE(fs::exists(work() / "printed.pdf"));
-  ASSERT_TRUE(fs::exists(work() / "pic.svg"));
-  // The dark window background is drawn white, the contours in their colours.
-  const auto svg = seam::Render_Svg((work() / "pic.svg").string(), 400, 300);
-  ASSERT_TRUE(svg);
-  EXPECT_GT(Pixel_Checks::Pixels_Of(*svg, wk::White, 10), 400 * 300 / 3);
+  EXPECT_FALSE(fs::exists(work() / "pic.eps"));
+  // The metafile: its key and the picture's size in its placeable header.
+  std::string wmf;
+  {
+    std::ifstream in(work() / "pic.wmf", std::ios::binary);
+    wmf.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GE(wmf.size(), 22u);
+  EXPECT_EQ(wmf.substr(0, 4), std::string("\xd7\xcd\xc6\x9a", 4));
+  auto le16 = [&](std::size_t at) {
+    return static_cast<unsigned char>(wmf[at]) | static_cast<unsigned char>(wmf[at + 1]) << 8;
+  };
+  const int wmf_w = le16(10), wmf_h = le16(12);
+  EXPECT_GT(wmf_w, 0);
+  EXPECT_GT(wmf_h, 0);
+  // PostScript of the same size: the dark window background is drawn
+  // white, the contours in their colours.
+  std::vector<std::string> ps;
+  ASSERT_TRUE(Read_Text_Lines((work() / "pic.ps").string(), ps));
+  ASSERT_FALSE(ps.empty());
+  EXPECT_EQ(ps[0].substr(0, 11), "%!PS-Adobe-");
+  EXPECT_NE(std::find(ps.begin(), ps.end(),
+                      "%%BoundingBox: 0 0 " + std::to_string(wmf_w) + " " + std::to_string(wmf_h)),
+            ps.end());
+  const fs::path rendered = work() / "ps.png";
+  ASSERT_EQ(std::system(("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g" +
+                         std::to_string(wmf_w) + "x" + std::to_string(wmf_h) +
+                         " -dTextAlphaBits=1 -dGraphicsAlphaBits=1 -sOutputFile='" + rendered.string() + "' '" +
+                         (work() / "pic.ps").string() + "' > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  const auto picture = seam::Read_Png(rendered.string());
+  ASSERT_TRUE(picture);
+  EXPECT_GT(Pixel_Checks::Pixels_Of(*picture, wk::White, 10), wmf_w * wmf_h / 3);
   long level = 0;
-  for (int k = 0; k < 20; ++k) level += Pixel_Checks::Pixels_Of(*svg, wk::Palette_Colour(197 + k), 30);
+  for (int k = 0; k < 20; ++k) level += Pixel_Checks::Pixels_Of(*picture, wk::Palette_Colour(197 + k), 30);
   EXPECT_GT(level, 200);
   std::vector<std::string> lines;
   ASSERT_TRUE(Read_Text_Lines((work() / "layer.asc").string(), lines));

@@ -414,12 +414,13 @@ TEST_F(Window_Test, TheWindowIsServedWhileFourierRuns) {
 }
 
 // The graphics part shows both tool bars whole, gives the main window back
-// with its status bar, and its close box ends the program at once.
+// with its status bar, and its close box leaves the graphics part as the
+// Exit button does: the main window comes back and the program goes on.
 TEST_F(Window_Test, TheGraphicsPartsBarsStatusAndCloseBox) {
   ASSERT_TRUE(Write_P21c_Control(work(), 16));
   std::vector<std::string> hidden{"not looked at"};
-  std::string file_after, date_after;
-  bool went_on = false;
+  std::string file_after, date_after, title_after_close;
+  bool went_on = false, plot_after_close = false;
   seam::Script_Action([&] {
     hidden = seam::Tool_Buttons_Out_Of_Sight(0);
   });
@@ -430,13 +431,19 @@ TEST_F(Window_Test, TheGraphicsPartsBarsStatusAndCloseBox) {
   });
   seam::Script_Menu_Command(Command::Plot);
   seam::Script_Close(0);
-  seam::Script_Action([&] { went_on = true; });
+  seam::Script_Action([&] {
+    went_on = true;
+    title_after_close = wk::Window_Title(0);
+    plot_after_close = wk::Menu_Enabled(Command::Plot);
+  });
   Run({(work() / "p21c.inp").string()});
   EXPECT_TRUE(hidden.empty()) << hidden.front();
   EXPECT_EQ(file_after, "File: p21c.inp");
   EXPECT_EQ(date_after.rfind("Date: ", 0), 0u) << date_after;
   EXPECT_GT(date_after.size(), 12u);
-  EXPECT_FALSE(went_on);
+  EXPECT_TRUE(went_on);
+  EXPECT_EQ(title_after_close, "GHarmesk Program");
+  EXPECT_TRUE(plot_after_close);
 }
 
 // A binary file, an empty one, one of blank lines and a control file

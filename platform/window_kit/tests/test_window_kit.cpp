@@ -495,10 +495,12 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
     int field;
     const char* typed;
     double expected;
+    std::optional<double> read;  // what a reading that checks the field gives
   };
   const Case cases[] = {
-      {1003, "40", 16}, {1003, "-2", 0},        {1003, "7", 7},       {1003, "", 5},
-      {1004, "1.5", 1}, {1004, "2.5d-1", 0.25}, {1004, "+.75", 0.75}, {1004, "abc", 0.125},
+      {1003, "40", 16, {}},  {1003, "-2", 0, {}},          {1003, "7", 7, 7},          {1003, "", 5, {}},
+      {1004, "1.5", 1, {}},  {1004, "2.5d-1", 0.25, 0.25}, {1004, "+.75", 0.75, 0.75}, {1004, "abc", 0.125, {}},
+      {1004, "1", 1, 1.0},   {1004, "-1e-9", 0, {}},
   };
   for (const auto& c : cases) {
     // The last value the program set stands in for a text that is no number.
@@ -507,6 +509,7 @@ TEST_F(Window_Kit_Test, NumberFieldsKeepToTheirRangeAndIgnoreNonNumbers) {
     seam::Queue_Dialog_Answer({150, {{c.field, std::string(c.typed)}}, wk::OK_Button});
     wk::Run_Dialog(150);
     EXPECT_DOUBLE_EQ(wk::Field_Real<double>(150, c.field), c.expected) << c.typed;
+    EXPECT_EQ(wk::Field_Number_Read(150, c.field), c.read) << c.typed;
   }
   wk::Set_Field_Real(150, 1004, 0.1f);
   EXPECT_EQ(wk::Field_Text(150, 1004), "0.1");

@@ -1009,6 +1009,92 @@ std::int32_t Le32_Signed(const std::string& b, std::size_t at) {
   return static_cast<std::int32_t>(Le32(b, at));
 }
 
+std::uint16_t Le16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
+}
+int Le16_Signed(const std::string& b, std::size_t at) { return static_cast<std::int16_t>(Le16(b, at)); }
+
+// The 16-bit Windows metafile: the placeable header (its key, the frame
+// in pixels at 96 an inch, the checksum of its words), the header (its
+// size in words, the largest record, the objects), then records of
+// words, pixels y down, to the end record.
+TEST_F(Drawing_Test, AWindowsMetafileWalksItsRecordsToTheEnd) {
+  int w = Pane(200, 120);
+  Draw_Four_Figures();
+  auto dir = Temp_Dir();
+  const std::string wmf = (dir / "four.wmf").string();
+  ASSERT_TRUE(wk::Begin_Hardcopy(wmf, wk::Export_Format::Wmf, 200, 120));
+  Draw_Four_Figures();
+  ASSERT_TRUE(wk::End_Hardcopy());
+  const std::string b = Read_File(wmf);
+  ASSERT_GE(b.size(), 22u + 18u + 6u);
+  EXPECT_EQ(Le32(b, 0), 0x9AC6CDD7u);
+  EXPECT_EQ((std::vector<int>{Le16_Signed(b, 6), Le16_Signed(b, 8), Le16_Signed(b, 10), Le16_Signed(b, 12)}),
+            (std::vector<int>{0, 0, 200, 120}));
+  EXPECT_EQ(Le16(b, 14), 96);
+  std::uint16_t sum = 0;
+  for (std::size_t k = 0; k < 20; k += 2) sum ^= Le16(b, k);
+  EXPECT_EQ(Le16(b, 20), sum);
+  const std::size_t h = 22;
+  EXPECT_EQ(Le16(b, h), 1);      // in memory
+  EXPECT_EQ(Le16(b, h + 2), 9);  // header words
+  EXPECT_EQ(Le16(b, h + 4), 0x300);
+  EXPECT_EQ(2 * static_cast<std::size_t>(Le32(b, h + 6)), b.size() - h);
+  std::map<int, int> counts;
+  std::vector<std::vector<int>> polylines, polygons;
+  std::vector<std::string> texts;
+  std::uint32_t largest = 0;
+  int last = -1, objects = 0, most_objects = 0;
+  std::vector<int> window_ext, picture;
+  for (std::size_t at = h + 18; at + 6 <= b.size();) {
+    const std::uint32_t words = Le32(b, at);
+    const int function = Le16(b, at + 4);
+    ASSERT_TRUE(words >= 3 && at + 2 * words <= b.size()) << "record at " << at;
+    largest = std::max(largest, words);
+    ++counts[function];
+    last = function;
+    const std::size_t p = at + 6;
+    if (function == 0x02FA || function == 0x02FC || function == 0x02FB) most_objects = std::max(most_objects, ++objects);
+    if (function == 0x01F0) --objects;
+    if (function == 0x020C) window_ext = {Le16_Signed(b, p + 2), Le16_Signed(b, p)};
+    if (function == 0x0325 || function == 0x0324) {
+      std::vector<int> xy;
+      for (int k = 0; k < 2 * Le16_Signed(b, p); ++k) xy.push_back(Le16_Signed(b, p + 2 + 2 * k));
+      (function == 0x0324 ? polygons : polylines).push_back(xy);
+    }
+    if (function == 0x0521) {
+      const int n = Le16_Signed(b, p);
+      const std::size_t after = p + 2 + (n + 1) / 2 * 2;
+      texts.push_back(b.substr(p + 2, n) + " " + std::to_string(Le16_Signed(b, after + 2)) + " " +
+                      std::to_string(Le16_Signed(b, after)));
+    }
+    if (function == 0x0F43) {  // destination x, y, width, height; the bitmap's size and bits
+      picture = {Le16_Signed(b, p + 20), Le16_Signed(b, p + 18), Le16_Signed(b, p + 16), Le16_Signed(b, p + 14),
+                 Le32_Signed(b, p + 26), Le32_Signed(b, p + 30)};
+      EXPECT_EQ(b.substr(p + 22 + 40, 6), std::string("\x00\xff\xff\xff\x00\xff", 6));
+    }
+    at += 2 * words;
+    if (function == 0) EXPECT_EQ(at, b.size());
+  }
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(Le32(b, h + 12), largest);
+  EXPECT_EQ(Le16(b, h + 10), most_objects);
+  EXPECT_EQ(objects, 0);
+  EXPECT_EQ(window_ext, (std::vector<int>{200, 120}));
+  EXPECT_EQ(std::count(polylines.begin(), polylines.end(), std::vector<int>{10, 12, 190, 12}), 1);
+  EXPECT_EQ(std::count(polygons.begin(), polygons.end(), std::vector<int>{20, 108, 90, 108, 20, 36}), 1);
+  EXPECT_EQ(texts, std::vector<std::string>{"Kestrano 110 108"});
+  EXPECT_EQ(picture, (std::vector<int>{120, 24, 60, 48, 2, 2}));
+  EXPECT_EQ(counts[0x0F43], 1);
+
+  // A file that cannot be written: false, nothing left.
+  const auto missing = dir / "no" / "four.wmf";
+  EXPECT_FALSE(wk::Export_Drawing(w, missing.string(), wk::Export_Format::Wmf));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(Drawing_Test, PostScriptRendersAsThePngAndABmpIsItsPixels) {
   int w = Pane(200, 120);
   Draw_Four_Figures();
