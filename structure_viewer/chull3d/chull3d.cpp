@@ -31,21 +31,35 @@ FILE* Quiet_File() {
 }
 
 // Three points spanning the set (A, B farthest from A, C farthest from the
-// line AB) and the unit normal of their plane, or a failure when the set is
-// collinear.
+// line AB) and the unit normal of their plane, or a failure when the set
+// lies exactly on a line.
 struct Span {
   int a = 0, b = 0, c = 0;
   D3 normal{};  // unit
 };
 
-bool Find_Span(const std::vector<D3>& p, double extent, Span& s) {
-  const double line_tol = 1e-4 * extent;
+// Every triple of consecutive points (in the given order, round the end)
+// on one line: with a = B - A and b = C - A, each component of a x b below
+// 1e-4 (in the points' single precision).
+bool All_Triples_Collinear(const std::vector<Vec3>& p) {
+  const std::size_t n = p.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Vec3 &A = p[k], &B = p[(k + 1) % n], &C = p[(k + 2) % n];
+    const float a[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+    const float b[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
+    const float c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    if (std::fabs(c[0]) >= 1e-4f || std::fabs(c[1]) >= 1e-4f || std::fabs(c[2]) >= 1e-4f) return false;
+  }
+  return true;
+}
+
+bool Find_Span(const std::vector<D3>& p, Span& s) {
   double best = -1;
   for (std::size_t k = 0; k < p.size(); ++k) {
     const double d = Norm(Sub(p[k], p[0]));
     if (d > best) best = d, s.b = static_cast<int>(k);
   }
-  if (best <= line_tol) return false;
+  if (best <= 0) return false;
   const D3 ab = Sub(p[s.b], p[0]);
   const double lab = Norm(ab);
   best = -1;
@@ -53,7 +67,7 @@ bool Find_Span(const std::vector<D3>& p, double extent, Span& s) {
     const double d = Norm(Cross(Sub(p[k], p[0]), ab)) / lab;
     if (d > best) best = d, s.c = static_cast<int>(k);
   }
-  if (best <= line_tol) return false;
+  if (best <= 0) return false;
   D3 n = Cross(ab, Sub(p[s.c], p[0]));
   const double ln = Norm(n);
   for (double& x : n) x /= ln;
@@ -238,19 +252,15 @@ Hull_Result Hull_Build(std::span<const float> points, int dimension) {
   if (r.Error) return r;
   std::vector<D3> p(n);
   std::vector<double> coords(3 * n);
-  D3 lo{points[0], points[1], points[2]}, hi = lo;
   r.Points.resize(n);
   for (std::size_t k = 0; k < n; ++k)
     for (int i = 0; i < 3; ++i) {
       const float x = points[3 * k + static_cast<std::size_t>(i)];
       r.Points[k][i] = x;
       p[k][i] = coords[3 * k + static_cast<std::size_t>(i)] = x;
-      lo[i] = std::min(lo[i], p[k][i]);
-      hi[i] = std::max(hi[i], p[k][i]);
     }
-  const double extent = Norm(Sub(hi, lo));
   Span span;
-  if (!(extent > 0) || !Find_Span(p, extent, span)) {
+  if (All_Triples_Collinear(r.Points) || !Find_Span(p, span)) {
     r.Error = true;
     r.Message = Collinear_Text;
     return r;

@@ -165,6 +165,16 @@ TEST(Chull3D, FailuresAndTheirMessages) {
       {"three points", {0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, Chull3D::Count_Text, 0},
       {"four on a line", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}, 3, Chull3D::Collinear_Text, 0},
       {"one point four times", {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}, 3, Chull3D::Collinear_Text, 0},
+      // Collinear only when every triple of consecutive points has a cross
+      // product below 1e-4 in each component: these two points 3e-4 off
+      // the line are not, so the set is a (flat) sliver.
+      {"a sliver off a line", {0, 0, 0, 4, 0, 0, 2, 0.0003f, 0, 2, 0, 0.0003f}, 3, Chull3D::Coplanar_Text, 2},
+      {"within the tolerance of a line", {0, 0, 0, 4, 0, 0, 2, 0.00001f, 0, 2, 0, 0.00001f}, 3,
+       Chull3D::Collinear_Text, 0},
+      // The tolerance is on the cross products themselves: a tetrahedron a
+      // thousandth across has them all of 1e-6.
+      {"a tetrahedron a thousandth across", {0, 0, 0, 1e-3f, 0, 0, 0, 1e-3f, 0, 0, 0, 1e-3f}, 3,
+       Chull3D::Collinear_Text, 0},
       // A square-planar site and its centre: the square on both sides.
       {"square plane", {2, 0, 0, 0, 2, 0, -2, 0, 0, 0, -2, 0, 0, 0, 0}, 3, Chull3D::Coplanar_Text, 4},
   };
@@ -196,8 +206,8 @@ TEST(Chull3D, AFlatPolygonIsWholeAndItsToleranceIsAVolume) {
   EXPECT_EQ(down, 4);
   // The limit is a signed volume of 1e-5 with the first triangle, whatever
   // the points' extent: a square with one corner 1e-5 off its plane (volume
-  // 8e-5) is a solid, 1e-6 off (8e-6) it is flat; a tetrahedron a
-  // thousandth across (volume 1e-9) is flat too, its outline a triangle.
+  // 8e-5) is a solid, 1e-6 off (8e-6) it is flat; a tetrahedron 0.02
+  // across (volume 1.3e-6) is flat too, its outline a triangle.
   const struct {
     const char* what;
     std::vector<Vec3> points;
@@ -206,7 +216,7 @@ TEST(Chull3D, AFlatPolygonIsWholeAndItsToleranceIsAVolume) {
   } cases[] = {
       {"square 1e-5 off", {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 1e-5f}}, false, 4},
       {"square 1e-6 off", {{2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, -2, 1e-6f}}, true, 4},
-      {"tiny tetrahedron", {{0, 0, 0}, {1e-3f, 0, 0}, {0, 1e-3f, 0}, {0, 0, 1e-3f}}, true, 2},
+      {"small tetrahedron", {{0, 0, 0}, {0.02f, 0, 0}, {0, 0.02f, 0}, {0, 0, 0.02f}}, true, 2},
   };
   for (const auto& c : cases) {
     const Hull_Result h = Chull3D::Hull_Build(c.points);
