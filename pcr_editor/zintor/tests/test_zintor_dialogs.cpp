@@ -842,7 +842,44 @@ TEST_F(Zintor_Dialogs, ThePhasesDialogByTheCounts) {
                              }});
   Dialogs::Dialog_Phases();
   EXPECT_FALSE(contribution);
+
+  // Without a pattern still: the first phase added opens both of its
+  // sub-dialogs.
+  seam::Clear_Records();
+  const int nphase = dm::Global(R).NPHASE;
+  dm::Global(R).NPHASE = 0;
+  std::string added;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int f : {1239, 1270, 1283, 1232})
+                                 added += std::to_string(f) + (wk::Field_Enabled(D, f) ? "+ " : "- ");
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(added, "1239+ 1270+ 1283+ 1232+ ");
+  EXPECT_EQ(dm::Global(R).NPHASE, 1);
+  dm::Global(R).NPHASE = nphase;
   dm::Global(R).NPATT = npat;
+
+  // Add on the sixteenth phase: the count stays and the phase is shown
+  // again, without a box.
+  seam::Clear_Records();
+  while (dm::Global(R).NPHASE < 16) {
+    dm::Copy_Phase(R, 1);
+    ++dm::Global(R).NPHASE;
+  }
+  dm::Phase(R, 16).Phase_Title = "last";
+  std::string name;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1141});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               name = wk::Field_Text(D, 1239);
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(dm::Global(R).NPHASE, 16);
+  EXPECT_EQ(seam::Shown_Dialogs().back().title, "Phase Information: Phase 16");
+  EXPECT_EQ(name, "last");
+  dm::Global(R).NPHASE = 3;
 
   // No phase: the coefficient is the user's; the one phase added to the
   // one pattern contributes to it on OK.
