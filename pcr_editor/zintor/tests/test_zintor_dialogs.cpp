@@ -1367,6 +1367,22 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
                              }});
   Dialogs::Dialog_Pattern_Contribution(1);
   EXPECT_TRUE(weight_open);
+
+  // The special values are the phase's: ticked on page 1, page 2 shows
+  // them ticked when it is entered, and OK keeps them.
+  seam::Clear_Records();
+  dm::Phase(Zintor::Document(), 1).More = 0;
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes = 1;
+  dm::Phase_Pattern(Zintor::Document(), 1, 2).Phase_Contributes = 1;
+  bool more_on_page_2 = false;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1568, true}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = Dialogs::Help_Button, .look = [] { wk::Set_Dialog_Page(D, 2); }});
+  seam::Queue_Dialog_Answer({.dialog = D, .look = [&] { more_on_page_2 = wk::Field_Checked(D, 2568); }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(more_on_page_2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).More, 1);
 }
 
 // A page frames its fields as it names them: the kinds of pattern under
