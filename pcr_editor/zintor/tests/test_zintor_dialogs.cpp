@@ -2477,17 +2477,33 @@ TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
   ph.Cation_Names[1] = "NA+1";
   ph.Cation_Names[2] = "K+1";
   ph.Anion_Names[1] = "CL-1";
-  ph.Tolerance = 5.0f;
+  ph.Tolerance = 12.5f;
   std::vector<bool> distances_open;
   std::vector<std::string> names;
-  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1524, 1, 5, 3LL}}, .look = [&] {
-    distances_open = {wk::Cell_Enabled(Out_D, 1524, 1, 2), wk::Cell_Enabled(Out_D, 1524, 1, 3)};
-    for (int c = 8; c <= 10; ++c) names.push_back(wk::Cell_Text(Out_D, 1524, 1, c));
-  }});
+  // The grid's columns, their titles and the tolerance as shown.
+  const auto layout = [] {
+    std::string text = std::to_string(wk::Grid_Columns(Out_D, 1524)) + ":";
+    for (int c = 7; c <= wk::Grid_Columns(Out_D, 1524); ++c)
+      text += " " + wk::Grid_Column_Label(Out_D, 1524, c);
+    return text + " " + wk::Cell_Text(Out_D, 1524, 1, 7);
+  };
+  std::string opened, changed;
+  seam::Queue_Dialog_Answer({.dialog = Out_D,
+                             .button = Dialogs::Help_Button,
+                             .cells = {{1524, 1, 5, 3LL}},
+                             .look = [&] {
+                               distances_open = {wk::Cell_Enabled(Out_D, 1524, 1, 2),
+                                                 wk::Cell_Enabled(Out_D, 1524, 1, 3)};
+                               for (int c = 8; c <= 10; ++c) names.push_back(wk::Cell_Text(Out_D, 1524, 1, c));
+                               opened = layout();
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .look = [&] { changed = layout(); }});
   Dialogs::Dialog_Output();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(distances_open, (std::vector<bool>{false, false}));
   EXPECT_EQ(names, (std::vector<std::string>{"NA+1", "K+1", "CL-1"}));
+  EXPECT_EQ(opened, "10: (%) Tolerance Cation Cation Anion 12.500");
+  EXPECT_EQ(changed, "11: (%) Tolerance Cation Cation Cation Anion 12.5000");
   const dm::Phase_Record& after = dm::Phase(Zintor::Document(), 1);
   EXPECT_EQ(after.N_cations, 3);
   EXPECT_EQ(after.N_anions, 1);
@@ -2514,6 +2530,7 @@ TEST_F(Zintor_Dialogs, OutputGridsOfOnePatternAndOnePhase) {
   std::vector<bool> open;
   std::string hkl_row, atm_column;
   bool atm_open = true;
+  std::vector<int> columns;
   seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
     for (const Row_Look& r : row_looks) {
       rows.push_back(wk::Grid_Rows(Out_D, r.grid));
@@ -2526,8 +2543,12 @@ TEST_F(Zintor_Dialogs, OutputGridsOfOnePatternAndOnePhase) {
     hkl_row = wk::Grid_Row_Label(Out_D, 1519, 1);
     atm_column = wk::Grid_Column_Label(Out_D, 1522, 1);
     atm_open = wk::Cell_Enabled(Out_D, 1522, 1, 1);
+    columns = {wk::Grid_Columns(Out_D, 1524), wk::Grid_Columns(Out_D, 1522)};
   }});
   Dialogs::Dialog_Output();
+  // No bond-valence species: the six columns up to the anions; ten phase
+  // columns at the least.
+  EXPECT_EQ(columns, (std::vector<int>{6, 10}));
   EXPECT_EQ(rows, (std::vector<int>{4, 4, 3}));
   EXPECT_EQ(labels, std::vector<std::string>(8, " "));
   EXPECT_EQ(open, std::vector<bool>(9, false));
