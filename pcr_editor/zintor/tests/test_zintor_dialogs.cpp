@@ -4066,6 +4066,57 @@ TEST_F(Zintor_Phase_Kinds, TheModesDialogsOwnGrids) {
   EXPECT_EQ(help, "");
 }
 
+// The atom count of a mode phase: none closes the atoms, betas, vectors
+// and amplitudes; a count above 0 opens the atoms and closes the vectors.
+// A beta row beside form-factor rows keeps the seventh pair open. Any edit
+// of the amplitudes shows every amplitude refined by its box alone, shared
+// number or not.
+TEST_F(Zintor_Phase_Kinds, TheModesDialogByTheAtomCountTheKindsAndTheBoxes) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  constexpr int D = Dialogs::Mode_Atoms_Dialog;
+  const auto open = [](const std::vector<int>& grids) {
+    std::string text;
+    for (const int g : grids) text += std::to_string(g) + (wk::Field_Enabled(D, g) ? "+ " : "- ");
+    return text;
+  };
+  std::string none, three;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 0LL}}, .button = 1269});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 3LL}}, .button = 1269, .look = [&] {
+                               none = open({1028, 1064, 1065, 1066});
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               three = open({1028, 1065});
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(none, "1028- 1064- 1065- 1066- ");
+  EXPECT_EQ(three, "1028+ 1065- ");
+
+  // Ti with form factors, O anisotropic: O's betas are row 2 of 28 columns.
+  seam::Clear_Records();
+  std::vector<bool> beta_row;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1269, .cells = {{1028, 1, 13, 3LL}, {1028, 2, 13, 2LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int c : {11, 13, 14, 15, 28}) beta_row.push_back(wk::Cell_Enabled(D, 1064, 2, c));
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(beta_row, (std::vector<bool>{true, true, true, false, false}));
+
+  // Q1 and Q2 share number 11.
+  seam::Clear_Records();
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::Further(2)] = 11.0f;
+  std::vector<wk::Colour> q1;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1269, .cells = {{1066, 3, 2, 0.55}}, .look = [&] {
+                               q1.push_back(wk::Cell_Text_Colour(D, 1066, 1, 2));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               q1.push_back(wk::Cell_Text_Colour(D, 1066, 1, 2));
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(q1, (std::vector<wk::Colour>{wk::Red, wk::Blue}));
+}
+
 // Integer cells keep to the ranges of their columns as they are typed:
 // the species of a bond-valence phase (20 in a structure phase, 16 in a
 // phase of modes), the scene option of a mode amplitude and the numbers of
