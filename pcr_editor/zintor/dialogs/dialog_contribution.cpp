@@ -4,7 +4,10 @@
 //
 // One page per pattern; the controls of page p are numbered by the first
 // page's numbers plus 1000 (p - 1), as one dialog holds the seven pages.
-// The pages are stored at OK; Cancel stores none of them.
+// A page is stored when it is left for another, and the page entered is
+// filled again from the records (the special-values flag is the phase's,
+// shared by the pages); OK stores every page, Cancel only drops the edits
+// of the page on show.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -211,14 +214,15 @@ void Dialog_Pattern_Contribution(int h) {
   }
   for (int p = 1; p <= npat; ++p) Fill_Contribution_Page(h, p);
   wk::Set_Dialog_Page(D, 1);
-  // A page is stored as it is left, so that Cancel drops only the page on
-  // show.
+  // A page is stored as it is left and filled as it is entered, so that
+  // Cancel drops only the page on show.
   int on_show = 1;
   wk::Send_Page_Changes(D, true);
   const auto changed = [&](const wk::Message& m) {
     if (m.kind == wk::Message_Kind::Page_Changed) {
       if (on_show <= npat) Store_Contribution_Page(h, on_show);
       on_show = m.value;
+      if (on_show >= 1 && on_show <= npat) Fill_Contribution_Page(h, on_show);
       return;
     }
     const int p = (m.value - 1000) / 1000 + 1;

@@ -4,6 +4,7 @@
 // in a structure phase.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,15 +113,21 @@ bool Mode_Field_Changed(const wk::Message& m, int phase) {
     Size_Rows(Vector_Grid, Shown(Vector_Count), "Vector #");
   else if (m.value == Mode_Count)
     Size_Rows(Mode_Grid, Shown(Mode_Count), "Mode #");
-  else if (m.value == Mode_Grid && m.x == 3 && m.y >= 1)
-    Show_Box_State(D, Mode_Grid, m.y, 2, [&] {
-      return m.y <= Max_Modes
-                 ? dm::Phase_Pattern(Document(), phase, 1).Phase_Codes[dm::Phase_Slot::Further(m.y)]
-                 : 0.0f;
-    });
-  else
-    return m.value == Vector_Grid || m.value == Mode_Grid;
+  else if (m.value == Mode_Grid) {
+    // Every amplitude is shown again by its own box: refined or fixed, as
+    // the amplitudes' numbers are given again when they are stored.
+    const int stored = std::clamp(dm::Phase(Document(), phase).Num_Amplitudes, 0, Max_Modes);
+    for (int j = 1; j <= std::min(stored, wk::Grid_Rows(D, Mode_Grid)); ++j)
+      if (const std::optional<double> v = wk::Cell_Real(D, Mode_Grid, j, 2))
+        Put_Code_Cell(D, Mode_Grid, 2, j, *v, wk::Cell_Checked(D, Mode_Grid, j, 3) ? "refin" : "fixed");
+  } else
+    return m.value == Vector_Grid;
   return true;
+}
+
+void Mode_Atom_Count_Changed(int atoms) {
+  wk::Enable_Field(D, Vector_Grid, false);
+  if (atoms == 0) wk::Enable_Field(D, Mode_Grid, false);
 }
 
 void Mode_Button(int button) {

@@ -30,7 +30,6 @@ constexpr int Bac_Grid = 1517, Fou_Grid = 1518, Hkl_Grid = 1519, Prf_Grid = 1520
 constexpr int Sch_Grid = 1523, Int_Grid = 1513, Dis_Grid = 1524, Atm_Grid = 1522;
 constexpr int Max_Patterns = 7, Max_Phases = 16;
 constexpr int Max_Ions = dm::Max_Bond_Valence_Ions;
-constexpr int Dis_Columns = 7 + 2 * Max_Ions;
 constexpr const char* Hkl_Row_1 = "Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)";
 
 struct Option_Grid {
@@ -65,6 +64,24 @@ const std::vector<Option_Grid>& Option_Grids() {
        {"Atoms within a primitive cell for magnetic phase", "Magnetic phase information for PLEONOR",
         "Atoms inside a conventional cell"}}};
   return grids;
+}
+
+// The columns of the geometric grid for that many cations and anions: up
+// to the anions' count alone without any species, else the tolerance
+// (with that many decimals) and a name column for each species.
+std::vector<wk::Grid_Column> Dis_Grid_Columns(int cations, int anions, int tolerance_decimals) {
+  std::vector<wk::Grid_Column> columns = {
+      {.title = "GC", .kind = wk::Cell_Kind::Check_Box},
+      {.title = "Max. Distance", .kind = wk::Cell_Kind::Real, .decimals = 4},
+      {.title = "Max. Distance (Angle)", .kind = wk::Cell_Kind::Real, .decimals = 4},
+      {.title = "BVS", .kind = wk::Cell_Kind::Check_Box},
+      {.title = "N. Cations", .kind = wk::Cell_Kind::Integer},
+      {.title = "N. Anions", .kind = wk::Cell_Kind::Integer}};
+  if (cations + anions == 0) return columns;
+  columns.push_back({.title = "(%) Tolerance", .kind = wk::Cell_Kind::Real, .decimals = tolerance_decimals});
+  for (int i = 1; i <= cations; ++i) columns.push_back({.title = "Cation"});
+  for (int j = 1; j <= anions; ++j) columns.push_back({.title = "Anion"});
+  return columns;
 }
 
 wk::Dialog_Layout Output_Layout() {
@@ -111,15 +128,10 @@ wk::Dialog_Layout Output_Layout() {
                  .columns = {{.title = "", .kind = wk::Cell_Kind::Check_Box},
                              {.title = "TH_min", .kind = wk::Cell_Kind::Real, .decimals = 3},
                              {.title = "TH_max", .kind = wk::Cell_Kind::Real, .decimals = 3}}});
-  std::vector<wk::Grid_Column> dis = {
-      {.title = "GC", .kind = wk::Cell_Kind::Check_Box},
-      {.title = "Max. Distance", .kind = wk::Cell_Kind::Real, .decimals = 4},
-      {.title = "Max. Distance (Angle)", .kind = wk::Cell_Kind::Real, .decimals = 4},
-      {.title = "BVS", .kind = wk::Cell_Kind::Check_Box},
-      {.title = "N. Cations", .kind = wk::Cell_Kind::Integer},
-      {.title = "N. Anions", .kind = wk::Cell_Kind::Integer},
-      {.title = "(%) Tolerance", .kind = wk::Cell_Kind::Real, .decimals = 3}};
-  for (int k = 0; k < 2 * Max_Ions; ++k) dis.push_back({.title = ""});
+  // Room for the most species of either kind until the phases' own are
+  // laid out.
+  std::vector<wk::Grid_Column> dis = Dis_Grid_Columns(Max_Ions, Max_Ions, 3);
+  for (std::size_t k = 7; k < dis.size(); ++k) dis[k].title = "";
   f.push_back({.id = 1527, .kind = K::Label, .text = "GC= Active the Geometric Calculations", .row = 5,
                .page = 13});
   f.push_back({.id = 1528, .kind = K::Label, .text = "BVS= Active the Bond Valence Sum calculations",
@@ -415,22 +427,19 @@ class Output_Pages {
   int Cation_Column(int i) const { return 7 + i; }
   int Anion_Column(int j) const { return 7 + max_c_ + j; }
 
-  // Titles and open columns of the geometric grid for max_c_ cations and
-  // max_a_ anions (the grid holds room for the most of either).
-  void Lay_Out_Dis() {
+  int Dis_Used() const { return max_c_ + max_a_ == 0 ? 6 : 7 + max_c_ + max_a_; }
+
+  // The geometric grid's columns for max_c_ cations and max_a_ anions, its
+  // rows for the phases (three at the least, the spare ones closed).  The
+  // tolerance shows three decimals as the file gives it, four once the
+  // user has changed the layout.
+  void Lay_Out_Dis(int tolerance_decimals) {
+    wk::Redefine_Grid_Columns(D, Dis_Grid, Dis_Grid_Columns(max_c_, max_a_, tolerance_decimals));
     const int rows = std::max(nph_, 3);
     wk::Set_Grid_Rows(D, Dis_Grid, rows);
-    const int used = max_c_ + max_a_ == 0 ? 6 : 7 + max_c_ + max_a_;
-    for (int c = 8; c <= Dis_Columns; ++c)
-      wk::Set_Grid_Column_Label(D, Dis_Grid, c, c > used ? "" : c <= 7 + max_c_ ? "Cation" : "Anion");
-    wk::Set_Grid_Column_Label(D, Dis_Grid, 7, used >= 7 ? "(%) Tolerance" : "");
     for (int r = 1; r <= rows; ++r) {
       wk::Set_Grid_Row_Label(D, Dis_Grid, r, r <= nph_ ? "Phase " + std::to_string(r) : " ");
-      for (int c = 1; c <= Dis_Columns; ++c) {
-        const bool open = r <= nph_ && c <= used;
-        wk::Enable_Cell(D, Dis_Grid, r, c, open);
-        if (c > used) wk::Set_Cell_Text(D, Dis_Grid, r, c, "");
-      }
+      for (int c = 1; c <= Dis_Used(); ++c) wk::Enable_Cell(D, Dis_Grid, r, c, r <= nph_);
     }
   }
 
@@ -491,7 +500,7 @@ class Output_Pages {
         wk::Enable_Cell(D, Dis_Grid, r, Anion_Column(j), j <= d.anions);
       }
     } else {
-      for (int c = 5; c <= Dis_Columns; ++c) wk::Enable_Cell(D, Dis_Grid, r, c, false);
+      for (int c = 5; c <= Dis_Used(); ++c) wk::Enable_Cell(D, Dis_Grid, r, c, false);
     }
   }
 
@@ -505,7 +514,7 @@ class Output_Pages {
       if (bvs) {
         for (const int k : {2, 3, 5, 6}) wk::Enable_Cell(D, Dis_Grid, r, k, true);
       } else {
-        for (int k = 5; k <= Dis_Columns; ++k) wk::Enable_Cell(D, Dis_Grid, r, k, false);
+        for (int k = 5; k <= Dis_Used(); ++k) wk::Enable_Cell(D, Dis_Grid, r, k, false);
         wk::Enable_Cell(D, Dis_Grid, r, 2, gc);
         wk::Enable_Cell(D, Dis_Grid, r, 3, gc);
       }
@@ -517,7 +526,7 @@ class Output_Pages {
       for (int h = 1; h <= nph_; ++h)
         most = std::max<long long>(most, std::clamp<long long>(wk::Cell_Integer(D, Dis_Grid, h, c).value_or(0), 0, Max_Ions));
       (c == 5 ? max_c_ : max_a_) = most;
-      Lay_Out_Dis();
+      Lay_Out_Dis(4);
       for (int h = 1; h <= nph_; ++h) Put_Dis_Row(h, kept[h - 1]);
     }
   }
@@ -543,7 +552,14 @@ class Output_Pages {
       max_c_ = std::max(max_c_, std::clamp(dm::Phase(Document(), h).N_cations, 0, Max_Ions));
       max_a_ = std::max(max_a_, std::clamp(dm::Phase(Document(), h).N_anions, 0, Max_Ions));
     }
-    Lay_Out_Dis();
+    Lay_Out_Dis(3);
+    // The atom files' grid: a column for each phase, ten at the least.
+    const int atm_columns = std::max(nph_, 10);
+    std::vector<wk::Grid_Column> atm;
+    for (int c = 1; c <= atm_columns; ++c)
+      atm.push_back({.title = std::to_string(c), .kind = wk::Cell_Kind::Check_Box});
+    wk::Redefine_Grid_Columns(D, Atm_Grid, atm);
+    Close_Columns(Atm_Grid, 3, atm_columns, nph_);
     for (int h = 1; h <= nph_; ++h) {
       const dm::Phase_Record& ph = dm::Phase(Document(), h);
       Dis_Row d;

@@ -115,6 +115,9 @@ void Dialog_Phases() {
     wk::Set_Field_Choice(D, Atz_Kind, 2);
     wk::Set_Field_Real(D, Atz, 0.0f);
   }
+  // Without a pattern there is no contribution to edit, until a first
+  // phase is added.
+  bool contribution_open = g.NPATT > 0;
   const auto show = [&] {
     const int n = g.NPHASE;
     phase_shown = phase_shown || current > 0;
@@ -130,7 +133,7 @@ void Dialog_Phases() {
       wk::Enable_Field(D, Atz, !automatic);
     }
     for (const int f : {Name, Calculation, Delete, Symmetry_Button}) wk::Enable_Field(D, f, current > 0);
-    wk::Enable_Field(D, Contribution_Button, current > 0 && g.NPATT > 0);
+    wk::Enable_Field(D, Contribution_Button, current > 0 && contribution_open);
     wk::Enable_Field(D, First, current > 1);
     wk::Enable_Field(D, Previous, current > 1);
     wk::Enable_Field(D, Next, current < n);
@@ -166,13 +169,15 @@ void Dialog_Phases() {
         // The new phase goes after the last one, so the phases behind the
         // current one keep their places and atoms; it is what its slot
         // holds, a phase deleted before or a blank one, and starts as a
-        // structural model on show.
+        // structural model on show.  With every slot in use the last
+        // phase is shown again as it is.
         if (n >= dm::NPHT) {
-          ORBX_Messages::Show_Info_Box("No more than 16 phases can be defined");
+          current = n;
           break;
         }
         g.NPHASE = n + 1;
         current = g.NPHASE;
+        if (g.NPHASE == 1) contribution_open = true;
         show();
         wk::Set_Field_Choice(D, Calculation, 1);
         return;

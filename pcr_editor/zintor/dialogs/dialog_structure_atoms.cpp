@@ -208,9 +208,12 @@ void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k, bool opening) {
     wk::Set_Grid_Row_Label(D, Aniso_Grid(D), r, Atom_Row_Label(i));
     const bool betas = k.kind[i - 1] == Anisotropic;
     Fill_Code_Columns(D, Aniso_Grid(D), r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
+    // The mode phase's betas beside form factors keep the seventh pair
+    // open (its cells are not read for them).
+    const int locked = !betas ? 29 : D == Mode_Atoms_Dialog && k.f > 0 ? 15 : 13;
     for (int c = betas ? 13 : 29; c <= Aniso_Columns; ++c) {
       wk::Set_Cell_Text(D, Aniso_Grid(D), r, c, "");
-      wk::Enable_Cell(D, Aniso_Grid(D), r, c, false);
+      wk::Enable_Cell(D, Aniso_Grid(D), r, c, c < locked);
     }
   }
 }
@@ -440,6 +443,7 @@ void Run_Structure_Atoms(int D, int phase) {
       wk::Enable_Field(D, Aniso_Grid(D), n > 0 && kinds.a + kinds.f > 0);
       Size_Sash_Grid(D, kinds);
       if (n == 0 && Has_Sash_Grid(D)) wk::Enable_Field(D, Sash_Grid, false);
+      if (modes) Mode_Atom_Count_Changed(n);
       return;
     }
     if (m.value == Aniso_Grid(D)) {

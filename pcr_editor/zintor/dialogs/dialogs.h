@@ -57,6 +57,8 @@ void Add_Mode_Fields(Window_Kit::Dialog_Layout& layout, int row);
 void Fill_Mode_Grids(int phase);
 // True when the change was the modes' own.
 bool Mode_Field_Changed(const Window_Kit::Message& m, int phase);
+// The vectors closed on a new atom count, the amplitudes too on none.
+void Mode_Atom_Count_Changed(int atoms);
 void Mode_Button(int button);
 // False, with a message, for counts the control file cannot hold.
 bool Mode_Counts_Accepted();

@@ -842,7 +842,44 @@ TEST_F(Zintor_Dialogs, ThePhasesDialogByTheCounts) {
                              }});
   Dialogs::Dialog_Phases();
   EXPECT_FALSE(contribution);
+
+  // Without a pattern still: the first phase added opens both of its
+  // sub-dialogs.
+  seam::Clear_Records();
+  const int nphase = dm::Global(R).NPHASE;
+  dm::Global(R).NPHASE = 0;
+  std::string added;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int f : {1239, 1270, 1283, 1232})
+                                 added += std::to_string(f) + (wk::Field_Enabled(D, f) ? "+ " : "- ");
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_EQ(added, "1239+ 1270+ 1283+ 1232+ ");
+  EXPECT_EQ(dm::Global(R).NPHASE, 1);
+  dm::Global(R).NPHASE = nphase;
   dm::Global(R).NPATT = npat;
+
+  // Add on the sixteenth phase: the count stays and the phase is shown
+  // again, without a box.
+  seam::Clear_Records();
+  while (dm::Global(R).NPHASE < 16) {
+    dm::Copy_Phase(R, 1);
+    ++dm::Global(R).NPHASE;
+  }
+  dm::Phase(R, 16).Phase_Title = "last";
+  std::string name;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1141});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1138});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               name = wk::Field_Text(D, 1239);
+                             }});
+  Dialogs::Dialog_Phases();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(dm::Global(R).NPHASE, 16);
+  EXPECT_EQ(seam::Shown_Dialogs().back().title, "Phase Information: Phase 16");
+  EXPECT_EQ(name, "last");
+  dm::Global(R).NPHASE = 3;
 
   // No phase: the coefficient is the user's; the one phase added to the
   // one pattern contributes to it on OK.
@@ -1330,6 +1367,22 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
                              }});
   Dialogs::Dialog_Pattern_Contribution(1);
   EXPECT_TRUE(weight_open);
+
+  // The special values are the phase's: ticked on page 1, page 2 shows
+  // them ticked when it is entered, and OK keeps them.
+  seam::Clear_Records();
+  dm::Phase(Zintor::Document(), 1).More = 0;
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Contributes = 1;
+  dm::Phase_Pattern(Zintor::Document(), 1, 2).Phase_Contributes = 1;
+  bool more_on_page_2 = false;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1568, true}}, .button = Dialogs::Help_Button});
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = Dialogs::Help_Button, .look = [] { wk::Set_Dialog_Page(D, 2); }});
+  seam::Queue_Dialog_Answer({.dialog = D, .look = [&] { more_on_page_2 = wk::Field_Checked(D, 2568); }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(more_on_page_2);
+  EXPECT_EQ(dm::Phase(Zintor::Document(), 1).More, 1);
 }
 
 // A page frames its fields as it names them: the kinds of pattern under
@@ -2424,17 +2477,33 @@ TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
   ph.Cation_Names[1] = "NA+1";
   ph.Cation_Names[2] = "K+1";
   ph.Anion_Names[1] = "CL-1";
-  ph.Tolerance = 5.0f;
+  ph.Tolerance = 12.5f;
   std::vector<bool> distances_open;
   std::vector<std::string> names;
-  seam::Queue_Dialog_Answer({.dialog = Out_D, .cells = {{1524, 1, 5, 3LL}}, .look = [&] {
-    distances_open = {wk::Cell_Enabled(Out_D, 1524, 1, 2), wk::Cell_Enabled(Out_D, 1524, 1, 3)};
-    for (int c = 8; c <= 10; ++c) names.push_back(wk::Cell_Text(Out_D, 1524, 1, c));
-  }});
+  // The grid's columns, their titles and the tolerance as shown.
+  const auto layout = [] {
+    std::string text = std::to_string(wk::Grid_Columns(Out_D, 1524)) + ":";
+    for (int c = 7; c <= wk::Grid_Columns(Out_D, 1524); ++c)
+      text += " " + wk::Grid_Column_Label(Out_D, 1524, c);
+    return text + " " + wk::Cell_Text(Out_D, 1524, 1, 7);
+  };
+  std::string opened, changed;
+  seam::Queue_Dialog_Answer({.dialog = Out_D,
+                             .button = Dialogs::Help_Button,
+                             .cells = {{1524, 1, 5, 3LL}},
+                             .look = [&] {
+                               distances_open = {wk::Cell_Enabled(Out_D, 1524, 1, 2),
+                                                 wk::Cell_Enabled(Out_D, 1524, 1, 3)};
+                               for (int c = 8; c <= 10; ++c) names.push_back(wk::Cell_Text(Out_D, 1524, 1, c));
+                               opened = layout();
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .look = [&] { changed = layout(); }});
   Dialogs::Dialog_Output();
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_EQ(distances_open, (std::vector<bool>{false, false}));
   EXPECT_EQ(names, (std::vector<std::string>{"NA+1", "K+1", "CL-1"}));
+  EXPECT_EQ(opened, "10: (%) Tolerance Cation Cation Anion 12.500");
+  EXPECT_EQ(changed, "11: (%) Tolerance Cation Cation Cation Anion 12.5000");
   const dm::Phase_Record& after = dm::Phase(Zintor::Document(), 1);
   EXPECT_EQ(after.N_cations, 3);
   EXPECT_EQ(after.N_anions, 1);
@@ -2461,6 +2530,7 @@ TEST_F(Zintor_Dialogs, OutputGridsOfOnePatternAndOnePhase) {
   std::vector<bool> open;
   std::string hkl_row, atm_column;
   bool atm_open = true;
+  std::vector<int> columns;
   seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
     for (const Row_Look& r : row_looks) {
       rows.push_back(wk::Grid_Rows(Out_D, r.grid));
@@ -2473,8 +2543,12 @@ TEST_F(Zintor_Dialogs, OutputGridsOfOnePatternAndOnePhase) {
     hkl_row = wk::Grid_Row_Label(Out_D, 1519, 1);
     atm_column = wk::Grid_Column_Label(Out_D, 1522, 1);
     atm_open = wk::Cell_Enabled(Out_D, 1522, 1, 1);
+    columns = {wk::Grid_Columns(Out_D, 1524), wk::Grid_Columns(Out_D, 1522)};
   }});
   Dialogs::Dialog_Output();
+  // No bond-valence species: the six columns up to the anions; ten phase
+  // columns at the least.
+  EXPECT_EQ(columns, (std::vector<int>{6, 10}));
   EXPECT_EQ(rows, (std::vector<int>{4, 4, 3}));
   EXPECT_EQ(labels, std::vector<std::string>(8, " "));
   EXPECT_EQ(open, std::vector<bool>(9, false));
@@ -3990,6 +4064,57 @@ TEST_F(Zintor_Phase_Kinds, TheModesDialogsOwnGrids) {
   EXPECT_EQ(std::vector<int>(columns.begin() + 2, columns.end()), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(std::find(captions.begin(), captions.end(), "Special Form Factor"), captions.end());
   EXPECT_EQ(help, "");
+}
+
+// The atom count of a mode phase: none closes the atoms, betas, vectors
+// and amplitudes; a count above 0 opens the atoms and closes the vectors.
+// A beta row beside form-factor rows keeps the seventh pair open. Any edit
+// of the amplitudes shows every amplitude refined by its box alone, shared
+// number or not.
+TEST_F(Zintor_Phase_Kinds, TheModesDialogByTheAtomCountTheKindsAndTheBoxes) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("modes_rigid"));
+  constexpr int D = Dialogs::Mode_Atoms_Dialog;
+  const auto open = [](const std::vector<int>& grids) {
+    std::string text;
+    for (const int g : grids) text += std::to_string(g) + (wk::Field_Enabled(D, g) ? "+ " : "- ");
+    return text;
+  };
+  std::string none, three;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 0LL}}, .button = 1269});
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1356, 3LL}}, .button = 1269, .look = [&] {
+                               none = open({1028, 1064, 1065, 1066});
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               three = open({1028, 1065});
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(none, "1028- 1064- 1065- 1066- ");
+  EXPECT_EQ(three, "1028+ 1065- ");
+
+  // Ti with form factors, O anisotropic: O's betas are row 2 of 28 columns.
+  seam::Clear_Records();
+  std::vector<bool> beta_row;
+  seam::Queue_Dialog_Answer(
+      {.dialog = D, .button = 1269, .cells = {{1028, 1, 13, 3LL}, {1028, 2, 13, 2LL}}});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               for (const int c : {11, 13, 14, 15, 28}) beta_row.push_back(wk::Cell_Enabled(D, 1064, 2, c));
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(beta_row, (std::vector<bool>{true, true, true, false, false}));
+
+  // Q1 and Q2 share number 11.
+  seam::Clear_Records();
+  dm::Phase_Pattern(Zintor::Document(), 1, 1).Phase_Codes[dm::Phase_Slot::Further(2)] = 11.0f;
+  std::vector<wk::Colour> q1;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = 1269, .cells = {{1066, 3, 2, 0.55}}, .look = [&] {
+                               q1.push_back(wk::Cell_Text_Colour(D, 1066, 1, 2));
+                             }});
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               q1.push_back(wk::Cell_Text_Colour(D, 1066, 1, 2));
+                             }});
+  Dialogs::Dialog_Mode_Atoms(1);
+  EXPECT_EQ(q1, (std::vector<wk::Colour>{wk::Red, wk::Blue}));
 }
 
 // Integer cells keep to the ranges of their columns as they are typed:
