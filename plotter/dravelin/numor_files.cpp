@@ -162,7 +162,7 @@ std::string Instrument_From_Directory(std::string_view directory) {
     if (!marker) continue;
     // A marker with nothing after it names no instrument; the component
     // runs to the next separator outside quotes.
-    return ORBX_Kit::Cut_Text(ORBX_Kit::Trim(component(i + 1)), Numor_Instrument_Width);
+    return ORBX_Kit::Cut_Text(component(i + 1), Numor_Instrument_Width);
   }
   return {};
 }

@@ -148,6 +148,7 @@ TEST(Numor_Files, TheInstrumentOfADirectoryFollowsItsMarkerComponent) {
       {"/data/b\"/dax/\"a", "b\"/d"},        // a quoted separator does not end it
       {"/x/data/\"q/b\"/z", "\"q/b"},
       {"  /data/qc9/  ", "qc9"},
+      {"/x/data/ qb3/y", " qb3"},             // the component as it stands
       {"data/qb3", ""},                     // components after a separator only
       {"", ""},
   };
