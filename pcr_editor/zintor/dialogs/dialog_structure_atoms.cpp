@@ -84,14 +84,14 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
   }
   std::vector<wk::Grid_Column> sash = {
       {.title = "SASH-Type", .kind = wk::Cell_Kind::Choice, .items = {"Spherical", "Cubic"}},
-      {.title = "Matrix"}};
+      {.title = "Matrix", .enabled = false}};
   for (const char* j : {"j=1", "j=2", "j=3"})
     sash.push_back({.title = j, .kind = wk::Cell_Kind::Real, .decimals = 4});
   sash.push_back({.title = "N. Coeff.",
                   .kind = wk::Cell_Kind::Integer,
                   .minimum = 0,
                   .maximum = dm::Max_SASH_Terms});
-  sash.push_back({.title = "Indices"});
+  sash.push_back({.title = "Indices", .enabled = false});
   for (int t = 1; t <= dm::Max_SASH_Terms; ++t)
     sash.push_back({.title = "#" + std::to_string(t), .kind = wk::Cell_Kind::Integer});
   auto button = [](int id, const char* text, int row, int column, bool closes = false) {

@@ -1655,6 +1655,27 @@ TEST_F(Zintor_Dialogs, TheBetaGridOpensTheCellsOfEachRowsKind) {
                                              beside_form_factors + form_factors, betas_alone}));
 }
 
+// The matrix and index-name columns of the harmonic grid are read-only in
+// every row, the first of each entry too, and so in the rows of an entry
+// that a change of type adds.
+TEST_F(Zintor_Dialogs, TheHarmonicGridsTextColumnsAreReadOnly) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  std::vector<std::string> shown;
+  const auto look = [&] {
+    std::string rows;
+    for (int r = 1; r <= wk::Grid_Rows(Atoms_D, Sash_Grid); ++r)
+      for (const int c : {2, 7}) rows += wk::Cell_Enabled(Atoms_D, Sash_Grid, r, c) ? '+' : '-';
+    shown.push_back(rows);
+  };
+  // Ni1, of form factors, becomes a SASH atom: a second entry.
+  seam::Queue_Dialog_Answer(
+      {.dialog = Atoms_D, .button = 1269, .cells = {{Atoms_Grid, 3, 2, std::string("SASH")}}, .look = look});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(shown, (std::vector<std::string>{std::string(6, '-'), std::string(12, '-')}));
+}
+
 // The box of a code cell recolours its value at once: cleared black,
 // ticked blue, ticked on a number another codeword shares red; a change of
 // a value cell or of a box beside an empty cell changes no colour.
