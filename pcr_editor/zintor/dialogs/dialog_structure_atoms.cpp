@@ -84,14 +84,14 @@ wk::Dialog_Layout Atoms_Layout(int D, int phase) {
   }
   std::vector<wk::Grid_Column> sash = {
       {.title = "SASH-Type", .kind = wk::Cell_Kind::Choice, .items = {"Spherical", "Cubic"}},
-      {.title = "Matrix"}};
+      {.title = "Matrix", .enabled = false}};
   for (const char* j : {"j=1", "j=2", "j=3"})
     sash.push_back({.title = j, .kind = wk::Cell_Kind::Real, .decimals = 4});
   sash.push_back({.title = "N. Coeff.",
                   .kind = wk::Cell_Kind::Integer,
                   .minimum = 0,
                   .maximum = dm::Max_SASH_Terms});
-  sash.push_back({.title = "Indices"});
+  sash.push_back({.title = "Indices", .enabled = false});
   for (int t = 1; t <= dm::Max_SASH_Terms; ++t)
     sash.push_back({.title = "#" + std::to_string(t), .kind = wk::Cell_Kind::Integer});
   auto button = [](int id, const char* text, int row, int column, bool closes = false) {
@@ -208,11 +208,13 @@ void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k, bool opening) {
     wk::Set_Grid_Row_Label(D, Aniso_Grid(D), r, Atom_Row_Label(i));
     const bool betas = k.kind[i - 1] == Anisotropic;
     Fill_Code_Columns(D, Aniso_Grid(D), r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
-    // The mode phase's betas beside form factors keep the seventh pair
-    // open (its cells are not read for them).
-    const int locked = !betas ? 29 : D == Mode_Atoms_Dialog && k.f > 0 ? 15 : 13;
-    for (int c = betas ? 13 : 29; c <= Aniso_Columns; ++c) {
-      wk::Set_Cell_Text(D, Aniso_Grid(D), r, c, "");
+    // Each row's cells take typing by the kind it has now (a row may have
+    // held the other kind before): form factors all fourteen pairs; betas
+    // their six, and beside form factors the seventh pair too (its cells
+    // are not read for them).
+    const int locked = !betas ? Aniso_Columns + 1 : k.f > 0 ? 15 : 13;
+    for (int c = 1; c <= Aniso_Columns; ++c) {
+      if (betas && c >= 13) wk::Set_Cell_Text(D, Aniso_Grid(D), r, c, "");
       wk::Enable_Cell(D, Aniso_Grid(D), r, c, c < locked);
     }
   }

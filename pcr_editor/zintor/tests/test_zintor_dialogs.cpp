@@ -1625,6 +1625,57 @@ TEST_F(Zintor_Dialogs, AnAtomMadeAnisotropic) {
   EXPECT_EQ(x_code == 0.0f, cl.Atom_Codes[1] == 0.0f);
 }
 
+// Which cells of the beta grid take typing, row by row, as the kinds
+// change: betas alone leave their blank seventh pair closed; beside form
+// factors a beta row keeps the seventh pair open and closes the rest, and a
+// form-factor row takes all fourteen, whatever kind it had before.
+TEST_F(Zintor_Dialogs, TheBetaGridOpensTheCellsOfEachRowsKind) {
+  dm::Atom(Zintor::Document(), 1).N_t = dm::Atom_Kind::Anisotropic;
+  std::vector<std::string> shown;
+  const auto look = [&] {
+    std::string rows;
+    for (int r = 1; r <= wk::Grid_Rows(Atoms_D, Aniso_Grid); ++r) {
+      for (int c = 1; c <= wk::Grid_Columns(Atoms_D, Aniso_Grid); ++c)
+        rows += wk::Cell_Enabled(Atoms_D, Aniso_Grid, r, c) ? '+' : '-';
+      rows += ' ';
+    }
+    shown.push_back(rows);
+  };
+  // Cl made anisotropic, then given form factors, then isotropic again.
+  for (const long long kind : {2LL, 3LL, 1LL})
+    seam::Queue_Dialog_Answer(
+        {.dialog = Atoms_D, .button = 1269, .cells = {{Atoms_Grid, 2, 13, kind}}, .look = look});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  const std::string betas_alone = std::string(12, '+') + "-- ";
+  const std::string beside_form_factors = std::string(14, '+') + std::string(14, '-') + " ";
+  const std::string form_factors = std::string(28, '+') + " ";
+  EXPECT_EQ(shown, (std::vector<std::string>{betas_alone, betas_alone + betas_alone,
+                                             beside_form_factors + form_factors, betas_alone}));
+}
+
+// The matrix and index-name columns of the harmonic grid are read-only in
+// every row, the first of each entry too, and so in the rows of an entry
+// that a change of type adds.
+TEST_F(Zintor_Dialogs, TheHarmonicGridsTextColumnsAreReadOnly) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  std::vector<std::string> shown;
+  const auto look = [&] {
+    std::string rows;
+    for (int r = 1; r <= wk::Grid_Rows(Atoms_D, Sash_Grid); ++r)
+      for (const int c : {2, 7}) rows += wk::Cell_Enabled(Atoms_D, Sash_Grid, r, c) ? '+' : '-';
+    shown.push_back(rows);
+  };
+  // Ni1, of form factors, becomes a SASH atom: a second entry.
+  seam::Queue_Dialog_Answer(
+      {.dialog = Atoms_D, .button = 1269, .cells = {{Atoms_Grid, 3, 2, std::string("SASH")}}, .look = look});
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = look});
+  Dialogs::Dialog_Structure_Atoms(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(shown, (std::vector<std::string>{std::string(6, '-'), std::string(12, '-')}));
+}
+
 // The box of a code cell recolours its value at once: cleared black,
 // ticked blue, ticked on a number another codeword shares red; a change of
 // a value cell or of a box beside an empty cell changes no colour.
