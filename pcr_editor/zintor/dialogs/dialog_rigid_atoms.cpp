@@ -89,7 +89,7 @@ class Internal_Layout {
   void Show(bool z_matrix) {
     const int rows = wk::Grid_Rows(D, Internal_Grid);
     if (shown_ == (z_matrix ? 1 : 0)) return;
-    if (shown_ == 0) Keep(b_occ_, B_Occ_Columns, rows);
+    if (shown_ != 1) Keep(b_occ_, B_Occ_Columns, rows);
     if (shown_ == 1) Keep(atoms_, Z_Atoms, rows);
     wk::Redefine_Grid_Columns(D, Internal_Grid, Internal_Columns(z_matrix));
     shown_ = z_matrix ? 1 : 0;
@@ -146,7 +146,7 @@ class Internal_Layout {
     }
   }
 
-  int shown_ = -1;  // as loaded: neither layout
+  int shown_ = -1;  // as loaded: the defined columns, B and Occ where unticked has them
   Rows b_occ_, atoms_;
 };
 
@@ -198,8 +198,8 @@ std::vector<int> Shown_Counts(int blocks) {
 }
 
 // The internal-coordinate grid: one row per block atom, labelled by its
-// block; its columns by the Z-matrix box.
-void Size_Internal_Grid(const std::vector<int>& counts, Internal_Layout& layout) {
+// block; the total.  Its columns change only with the Z-matrix box.
+int Size_Internal_Grid(const std::vector<int>& counts) {
   int rows = 0;
   for (const int n : counts) rows += n;
   rows = std::min(rows, Max_Rows);
@@ -209,15 +209,15 @@ void Size_Internal_Grid(const std::vector<int>& counts, Internal_Layout& layout)
   for (std::size_t b = 0; b < counts.size(); ++b)
     for (int k = 0; k < counts[b] && r < rows; ++k)
       wk::Set_Grid_Row_Label(D, Internal_Grid, ++r, "#" + std::to_string(b + 1));
-  layout.Show(wk::Field_Checked(D, Z_Matrix));
+  return rows;
 }
 
-void Size_Block_Grid(int blocks, Internal_Layout& layout) {
+int Size_Block_Grid(int blocks) {
   wk::Enable_Field(D, Block_Grid, blocks > 0);
   wk::Set_Grid_Rows(D, Block_Grid, blocks);
   for (int b = 1; b <= blocks; ++b)
     wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
-  Size_Internal_Grid(Shown_Counts(blocks), layout);
+  return Size_Internal_Grid(Shown_Counts(blocks));
 }
 
 void Size_Free_Grid(int n) {
@@ -302,19 +302,14 @@ void Dialog_Rigid_Atoms(int phase) {
     Fill_Slot_Columns(D, Block_Grid, b, 3, blocks[b - 1].atoms.front(), Block_Slots, counts);
   }
   Internal_Layout layout;
-  Size_Block_Grid(nblocks, layout);
-  bool z_matrix = false;
-  for (const Block& b : blocks)
-    z_matrix = z_matrix ||
-               std::lround(
-                   std::fabs(dm::Atom(Document(), b.atoms.front()).Atom_Values[Group_Kind_Slot])) ==
-                   Z_Matrix_Kind;
+  Size_Block_Grid(nblocks);
   for (std::size_t q = 1; q <= internal_atoms.size() && q <= Max_Rows; ++q) {
     const int atom = internal_atoms[q - 1];
     const int row = static_cast<int>(q);
     wk::Set_Cell_Text(D, Internal_Grid, row, 1, dm::Atom(Document(), atom).Typ);
     Fill_Slot_Columns(D, Internal_Grid, row, 2, atom, Internal_Slots, counts);
-    // The atoms a Z-matrix row refers to (none for a block's first atom).
+    // The atoms a Z-matrix row refers to (none for a block's first atom),
+    // for when the box is ticked: it is clear as the dialog opens.
     const bool head = std::any_of(blocks.begin(), blocks.end(),
                                   [&](const Block& b) { return b.atoms.front() == atom; });
     const auto& values = dm::Atom(Document(), atom).Atom_Values;
@@ -322,8 +317,7 @@ void Dialog_Rigid_Atoms(int phase) {
       layout.Keep_Atoms(row, {std::lround(values[Group_Kind_Slot]), std::lround(values[Group_Kind_Slot + 1]),
                               std::lround(values[Group_Kind_Slot + 2])});
   }
-  wk::Set_Field_Checked(D, Z_Matrix, z_matrix);
-  Size_Internal_Grid(Shown_Counts(nblocks), layout);
+  wk::Set_Field_Checked(D, Z_Matrix, false);
   if (ph.Nat == 0) wk::Enable_Field(D, Free_Grid, false);
   // A phase without blocks gets none here.
   const bool no_blocks = nblocks == 0;
@@ -346,8 +340,10 @@ void Dialog_Rigid_Atoms(int phase) {
   };
   const auto changed = [&](const wk::Message& m) {
     if (m.value == Free_Count) Size_Free_Grid(static_cast<int>(wk::Field_Integer(D, Free_Count)));
-    if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2))
-      Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)), layout);
+    if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2)) {
+      const int rows = Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)));
+      if (m.value == Z_Matrix && rows > 0) layout.Show(wk::Field_Checked(D, Z_Matrix));
+    }
     if ((m.value == Free_Grid || m.value == Block_Grid) && m.x >= 4)
       Refine_Box_Toggled(
           D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
@@ -360,7 +356,8 @@ void Dialog_Rigid_Atoms(int phase) {
     const int nf = static_cast<int>(wk::Field_Integer(D, Free_Count));
     const int nb = static_cast<int>(wk::Field_Integer(D, Block_Count));
     const int ni = wk::Grid_Rows(D, Internal_Grid);
-    const bool z = wk::Field_Checked(D, Z_Matrix);
+    // The columns on show, which follow the box whenever the grid has rows.
+    const bool z = layout.Z_Matrix();
     if (b == Refine_Positions) {
       Show_Code_Columns(D, Free_Grid, nf, {3, 5, 7}, "refin");
       Show_Code_Columns(D, Block_Grid, nb, {3, 5, 7, 9, 11, 13}, "refin");
