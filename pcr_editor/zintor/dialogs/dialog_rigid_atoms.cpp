@@ -220,10 +220,14 @@ int Size_Block_Grid(int blocks) {
   return Size_Internal_Grid(Shown_Counts(blocks));
 }
 
-void Size_Free_Grid(int n) {
+// The free-atom rows: numbered in three places as the dialog opens, and
+// with no blanks once their count has been changed.
+void Size_Free_Grid(int n, bool opening) {
   wk::Enable_Field(D, Free_Grid, n > 0);
   wk::Set_Grid_Rows(D, Free_Grid, n);
-  for (int r = 1; r <= n; ++r) wk::Set_Grid_Row_Label(D, Free_Grid, r, Atom_Row_Label(r));
+  for (int r = 1; r <= n; ++r)
+    wk::Set_Grid_Row_Label(D, Free_Grid, r,
+                           opening ? Atom_Row_Label(r) : "Atom #" + std::to_string(r));
 }
 
 // Why a block name cannot be used, or empty: the labels made of it must
@@ -287,7 +291,7 @@ void Dialog_Rigid_Atoms(int phase) {
   const int nfree = static_cast<int>(free.size()), nblocks = static_cast<int>(blocks.size());
   wk::Set_Field_Integer(D, Free_Count, nfree);
   wk::Set_Field_Integer(D, Block_Count, nblocks);
-  Size_Free_Grid(nfree);
+  Size_Free_Grid(nfree, true);
   const Code_Number_Counts counts;
   for (int r = 1; r <= nfree; ++r) {
     const dm::Atom_Param_Record& a = dm::Atom(Document(), free[r - 1]);
@@ -339,7 +343,8 @@ void Dialog_Rigid_Atoms(int phase) {
                : 0.0f;
   };
   const auto changed = [&](const wk::Message& m) {
-    if (m.value == Free_Count) Size_Free_Grid(static_cast<int>(wk::Field_Integer(D, Free_Count)));
+    if (m.value == Free_Count)
+      Size_Free_Grid(static_cast<int>(wk::Field_Integer(D, Free_Count)), false);
     if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2)) {
       const int rows = Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)));
       if (m.value == Z_Matrix && rows > 0) layout.Show(wk::Field_Checked(D, Z_Matrix));

@@ -3898,6 +3898,7 @@ TEST_F(Zintor_Phase_Kinds, TheRigidAtomsDialogAsOpened) {
     EXPECT_FALSE(opened.z_matrix);
     EXPECT_EQ(opened.free_rows, std::vector<std::string>{"Atom #  1"});
     EXPECT_EQ(counted.titles, defined);  // a count changed keeps the columns
+    EXPECT_EQ(counted.free_rows, (std::vector<std::string>{"Atom #1", "Atom #2", "Atom #3"}));
   }
 }
 
