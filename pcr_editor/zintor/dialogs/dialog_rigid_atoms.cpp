@@ -34,6 +34,9 @@ constexpr int Max_Rows = 500;
 constexpr std::array<int, 5> Free_Slots = {1, 2, 3, 4, 5};
 // X0, Y0, Z0, Theta, Phi, Chi of a block, held by its first atom.
 constexpr std::array<int, 6> Block_Slots = {12, 13, 14, 7, 8, 15};
+// Those every atom of the block holds as well: Theta and Phi share their
+// slots with the atoms the others' Z-matrix coordinates refer to.
+constexpr std::array<int, 4> Shared_Block_Slots = {12, 13, 14, 15};
 // The internal coordinates, B and Occ of a block atom.
 constexpr std::array<int, 5> Internal_Slots = {9, 10, 11, 4, 5};
 constexpr int Max_Name = 2;  // a longer name would put the atom's number after place 3
@@ -428,7 +431,8 @@ void Dialog_Rigid_Atoms(int phase) {
       }
     }
     // Block atoms: labelled name + place; the block's position and
-    // orientation held by its first atom, its kind of coordinates by all.
+    // orientation held by its first atom, its position and Chi and its
+    // kind of coordinates by all.
     int j = offset + nf;
     q = 0;
     const bool z_shown = layout.Z_Matrix();
@@ -450,10 +454,14 @@ void Dialog_Rigid_Atoms(int phase) {
         bool read = q <= wk::Grid_Rows(D, Internal_Grid) &&
                     Store_Slot_Columns(D, Internal_Grid, q, 2, j, shown_slots);
         if (z_shown) read = layout.Store_B_Occ(q, j) && read;
-        if (k == 1)
+        if (k == 1) {
           read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
-        else
-          a.Mag = dm::Atom(Document(), head).Mag, a.Vek = dm::Atom(Document(), head).Vek;
+        } else {
+          const dm::Atom_Param_Record& first = dm::Atom(Document(), head);
+          a.Mag = first.Mag, a.Vek = first.Vek;
+          for (const int s : Shared_Block_Slots)
+            a.Atom_Values[s] = first.Atom_Values[s], a.Atom_Codes[s] = first.Atom_Codes[s];
+        }
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {
           const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_Own_Column + n);

@@ -3902,6 +3902,38 @@ TEST_F(Zintor_Phase_Kinds, TheRigidAtomsDialogAsOpened) {
   }
 }
 
+// OK gives every atom of a block the block's position and Chi, with the
+// codes of its first atom; the other atoms keep the atoms their Z-matrix
+// coordinates refer to.
+TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  constexpr int D = Dialogs::Rigid_Atoms_Dialog;
+  const int o = dm::Phase_Atom_Offset(Zintor::Document(), 2);
+  for (int k = 3; k <= 4; ++k)
+    for (int s = 6; s <= 8; ++s) dm::Atom(Zintor::Document(), o + k).Atom_Values[s] = static_cast<float>(k + s);
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .cells = {{1407, 1, 3, 0.55}, {1407, 1, 4, true}, {1407, 1, 5, 0.25},
+                                       {1407, 1, 7, 0.125}, {1407, 1, 13, 12.5}, {1407, 1, 9, 30.0}}});
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  const dm::Atom_Param_Record& head = dm::Atom(Zintor::Document(), o + 2);
+  EXPECT_EQ(head.Atom_Label, "Mo1");
+  EXPECT_FLOAT_EQ(head.Atom_Values[7], 30.0f);
+  EXPECT_NE(head.Atom_Codes[12], 0.0f);
+  for (int k = 2; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const dm::Atom_Param_Record& a = dm::Atom(Zintor::Document(), o + k);
+    const float place[] = {0.55f, 0.25f, 0.125f, 12.5f};
+    for (int s = 12; s <= 15; ++s) {
+      EXPECT_FLOAT_EQ(a.Atom_Values[s], place[s - 12]) << s;
+      EXPECT_EQ(a.Atom_Codes[s], head.Atom_Codes[s]) << s;
+    }
+    if (k > 2)
+      for (int s = 6; s <= 8; ++s) EXPECT_FLOAT_EQ(a.Atom_Values[s], static_cast<float>(k + s)) << s;
+  }
+}
+
 // Rigid blocks: an internal coordinate edited; a free atom added stands
 // before the blocks; names that would not read back are refused.
 TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
