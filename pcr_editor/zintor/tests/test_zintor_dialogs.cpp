@@ -3877,20 +3877,23 @@ TEST_F(Zintor_Phase_Kinds, TheRigidAtomsDialogAsOpened) {
   };
   const auto look = [](Seen& s) {
     return [&s] {
-      for (int c = 1; c <= wk::Grid_Columns(D, 1408); ++c) s.titles.push_back(wk::Grid_Column_Label(D, 1408, c));
-      for (int r = 1; r <= wk::Grid_Rows(D, 1361); ++r) s.free_rows.push_back(wk::Grid_Row_Label(D, 1361, r));
+      for (int c = 1; c <= wk::Grid_Columns(D, 1408); ++c)
+        s.titles.push_back(wk::Grid_Column_Label(D, 1408, c));
+      for (int r = 1; r <= wk::Grid_Rows(D, 1361); ++r)
+        s.free_rows.push_back(wk::Grid_Row_Label(D, 1361, r));
       s.z_matrix = wk::Field_Checked(D, 1311);
     };
   };
-  const std::vector<std::string> defined = {"Type", "R", "", "Theta", "", "Phi", "",
-                                            "B",    "",  "Occ", "", "N"};
+  const std::vector<std::string> defined = {"Type", "R", "", "Theta", "", "Phi",
+                                            "",     "B", "", "Occ",   "", "N"};
   for (const float kind : {0.0f, 4.0f}) {
     SCOPED_TRACE(kind);
     dm::Atom(Zintor::Document(), o + 2).Atom_Values[6] = kind;
     Seen opened, counted;
     Editor().help_dir = std::string(HELP_DIR) + "/";
     seam::Queue_Dialog_Answer({.dialog = D, .button = Dialogs::Help_Button, .look = look(opened)});
-    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1411, 3LL}}, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1411, 3LL}}, .button = Dialogs::Help_Button});
     seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look(counted)});
     Dialogs::Dialog_Rigid_Atoms(2);
     EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
@@ -3910,10 +3913,15 @@ TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
   constexpr int D = Dialogs::Rigid_Atoms_Dialog;
   const int o = dm::Phase_Atom_Offset(Zintor::Document(), 2);
   for (int k = 3; k <= 4; ++k)
-    for (int s = 6; s <= 8; ++s) dm::Atom(Zintor::Document(), o + k).Atom_Values[s] = static_cast<float>(k + s);
+    for (int s = 6; s <= 8; ++s)
+      dm::Atom(Zintor::Document(), o + k).Atom_Values[s] = static_cast<float>(k + s);
   seam::Queue_Dialog_Answer({.dialog = D,
-                             .cells = {{1407, 1, 3, 0.55}, {1407, 1, 4, true}, {1407, 1, 5, 0.25},
-                                       {1407, 1, 7, 0.125}, {1407, 1, 13, 12.5}, {1407, 1, 9, 30.0}}});
+                             .cells = {{1407, 1, 3, 0.55},
+                                       {1407, 1, 4, true},
+                                       {1407, 1, 5, 0.25},
+                                       {1407, 1, 7, 0.125},
+                                       {1407, 1, 13, 12.5},
+                                       {1407, 1, 9, 30.0}}});
   Dialogs::Dialog_Rigid_Atoms(2);
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
@@ -3930,7 +3938,8 @@ TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
       EXPECT_EQ(a.Atom_Codes[s], head.Atom_Codes[s]) << s;
     }
     if (k > 2)
-      for (int s = 6; s <= 8; ++s) EXPECT_FLOAT_EQ(a.Atom_Values[s], static_cast<float>(k + s)) << s;
+      for (int s = 6; s <= 8; ++s)
+        EXPECT_FLOAT_EQ(a.Atom_Values[s], static_cast<float>(k + s)) << s;
   }
 }
 
