@@ -34,6 +34,9 @@ constexpr int Max_Rows = 500;
 constexpr std::array<int, 5> Free_Slots = {1, 2, 3, 4, 5};
 // X0, Y0, Z0, Theta, Phi, Chi of a block, held by its first atom.
 constexpr std::array<int, 6> Block_Slots = {12, 13, 14, 7, 8, 15};
+// Those every atom of the block holds as well: Theta and Phi share their
+// slots with the atoms the others' Z-matrix coordinates refer to.
+constexpr std::array<int, 4> Shared_Block_Slots = {12, 13, 14, 15};
 // The internal coordinates, B and Occ of a block atom.
 constexpr std::array<int, 5> Internal_Slots = {9, 10, 11, 4, 5};
 constexpr int Max_Name = 2;  // a longer name would put the atom's number after place 3
@@ -89,7 +92,7 @@ class Internal_Layout {
   void Show(bool z_matrix) {
     const int rows = wk::Grid_Rows(D, Internal_Grid);
     if (shown_ == (z_matrix ? 1 : 0)) return;
-    if (shown_ == 0) Keep(b_occ_, B_Occ_Columns, rows);
+    if (shown_ != 1) Keep(b_occ_, B_Occ_Columns, rows);
     if (shown_ == 1) Keep(atoms_, Z_Atoms, rows);
     wk::Redefine_Grid_Columns(D, Internal_Grid, Internal_Columns(z_matrix));
     shown_ = z_matrix ? 1 : 0;
@@ -146,7 +149,7 @@ class Internal_Layout {
     }
   }
 
-  int shown_ = -1;  // as loaded: neither layout
+  int shown_ = -1;  // as loaded: the defined columns, B and Occ where unticked has them
   Rows b_occ_, atoms_;
 };
 
@@ -198,8 +201,8 @@ std::vector<int> Shown_Counts(int blocks) {
 }
 
 // The internal-coordinate grid: one row per block atom, labelled by its
-// block; its columns by the Z-matrix box.
-void Size_Internal_Grid(const std::vector<int>& counts, Internal_Layout& layout) {
+// block; the total.  Its columns change only with the Z-matrix box.
+int Size_Internal_Grid(const std::vector<int>& counts) {
   int rows = 0;
   for (const int n : counts) rows += n;
   rows = std::min(rows, Max_Rows);
@@ -209,21 +212,25 @@ void Size_Internal_Grid(const std::vector<int>& counts, Internal_Layout& layout)
   for (std::size_t b = 0; b < counts.size(); ++b)
     for (int k = 0; k < counts[b] && r < rows; ++k)
       wk::Set_Grid_Row_Label(D, Internal_Grid, ++r, "#" + std::to_string(b + 1));
-  layout.Show(wk::Field_Checked(D, Z_Matrix));
+  return rows;
 }
 
-void Size_Block_Grid(int blocks, Internal_Layout& layout) {
+int Size_Block_Grid(int blocks) {
   wk::Enable_Field(D, Block_Grid, blocks > 0);
   wk::Set_Grid_Rows(D, Block_Grid, blocks);
   for (int b = 1; b <= blocks; ++b)
     wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
-  Size_Internal_Grid(Shown_Counts(blocks), layout);
+  return Size_Internal_Grid(Shown_Counts(blocks));
 }
 
-void Size_Free_Grid(int n) {
+// The free-atom rows: numbered in three places as the dialog opens, and
+// with no blanks once their count has been changed.
+void Size_Free_Grid(int n, bool opening) {
   wk::Enable_Field(D, Free_Grid, n > 0);
   wk::Set_Grid_Rows(D, Free_Grid, n);
-  for (int r = 1; r <= n; ++r) wk::Set_Grid_Row_Label(D, Free_Grid, r, Atom_Row_Label(r));
+  for (int r = 1; r <= n; ++r)
+    wk::Set_Grid_Row_Label(D, Free_Grid, r,
+                           opening ? Atom_Row_Label(r) : "Atom #" + std::to_string(r));
 }
 
 // Why a block name cannot be used, or empty: the labels made of it must
@@ -287,7 +294,7 @@ void Dialog_Rigid_Atoms(int phase) {
   const int nfree = static_cast<int>(free.size()), nblocks = static_cast<int>(blocks.size());
   wk::Set_Field_Integer(D, Free_Count, nfree);
   wk::Set_Field_Integer(D, Block_Count, nblocks);
-  Size_Free_Grid(nfree);
+  Size_Free_Grid(nfree, true);
   const Code_Number_Counts counts;
   for (int r = 1; r <= nfree; ++r) {
     const dm::Atom_Param_Record& a = dm::Atom(Document(), free[r - 1]);
@@ -302,19 +309,14 @@ void Dialog_Rigid_Atoms(int phase) {
     Fill_Slot_Columns(D, Block_Grid, b, 3, blocks[b - 1].atoms.front(), Block_Slots, counts);
   }
   Internal_Layout layout;
-  Size_Block_Grid(nblocks, layout);
-  bool z_matrix = false;
-  for (const Block& b : blocks)
-    z_matrix = z_matrix ||
-               std::lround(
-                   std::fabs(dm::Atom(Document(), b.atoms.front()).Atom_Values[Group_Kind_Slot])) ==
-                   Z_Matrix_Kind;
+  Size_Block_Grid(nblocks);
   for (std::size_t q = 1; q <= internal_atoms.size() && q <= Max_Rows; ++q) {
     const int atom = internal_atoms[q - 1];
     const int row = static_cast<int>(q);
     wk::Set_Cell_Text(D, Internal_Grid, row, 1, dm::Atom(Document(), atom).Typ);
     Fill_Slot_Columns(D, Internal_Grid, row, 2, atom, Internal_Slots, counts);
-    // The atoms a Z-matrix row refers to (none for a block's first atom).
+    // The atoms a Z-matrix row refers to (none for a block's first atom),
+    // for when the box is ticked: it is clear as the dialog opens.
     const bool head = std::any_of(blocks.begin(), blocks.end(),
                                   [&](const Block& b) { return b.atoms.front() == atom; });
     const auto& values = dm::Atom(Document(), atom).Atom_Values;
@@ -322,8 +324,7 @@ void Dialog_Rigid_Atoms(int phase) {
       layout.Keep_Atoms(row, {std::lround(values[Group_Kind_Slot]), std::lround(values[Group_Kind_Slot + 1]),
                               std::lround(values[Group_Kind_Slot + 2])});
   }
-  wk::Set_Field_Checked(D, Z_Matrix, z_matrix);
-  Size_Internal_Grid(Shown_Counts(nblocks), layout);
+  wk::Set_Field_Checked(D, Z_Matrix, false);
   if (ph.Nat == 0) wk::Enable_Field(D, Free_Grid, false);
   // A phase without blocks gets none here.
   const bool no_blocks = nblocks == 0;
@@ -345,9 +346,12 @@ void Dialog_Rigid_Atoms(int phase) {
                : 0.0f;
   };
   const auto changed = [&](const wk::Message& m) {
-    if (m.value == Free_Count) Size_Free_Grid(static_cast<int>(wk::Field_Integer(D, Free_Count)));
-    if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2))
-      Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)), layout);
+    if (m.value == Free_Count)
+      Size_Free_Grid(static_cast<int>(wk::Field_Integer(D, Free_Count)), false);
+    if (m.value == Block_Count || m.value == Z_Matrix || (m.value == Block_Grid && m.x == 2)) {
+      const int rows = Size_Block_Grid(static_cast<int>(wk::Field_Integer(D, Block_Count)));
+      if (m.value == Z_Matrix && rows > 0) layout.Show(wk::Field_Checked(D, Z_Matrix));
+    }
     if ((m.value == Free_Grid || m.value == Block_Grid) && m.x >= 4)
       Refine_Box_Toggled(
           D, m, [&, grid = m.value](int row, int column) { return stored(grid, row, column); });
@@ -360,7 +364,8 @@ void Dialog_Rigid_Atoms(int phase) {
     const int nf = static_cast<int>(wk::Field_Integer(D, Free_Count));
     const int nb = static_cast<int>(wk::Field_Integer(D, Block_Count));
     const int ni = wk::Grid_Rows(D, Internal_Grid);
-    const bool z = wk::Field_Checked(D, Z_Matrix);
+    // The columns on show, which follow the box whenever the grid has rows.
+    const bool z = layout.Z_Matrix();
     if (b == Refine_Positions) {
       Show_Code_Columns(D, Free_Grid, nf, {3, 5, 7}, "refin");
       Show_Code_Columns(D, Block_Grid, nb, {3, 5, 7, 9, 11, 13}, "refin");
@@ -426,7 +431,8 @@ void Dialog_Rigid_Atoms(int phase) {
       }
     }
     // Block atoms: labelled name + place; the block's position and
-    // orientation held by its first atom, its kind of coordinates by all.
+    // orientation held by its first atom, its position and Chi and its
+    // kind of coordinates by all.
     int j = offset + nf;
     q = 0;
     const bool z_shown = layout.Z_Matrix();
@@ -448,10 +454,14 @@ void Dialog_Rigid_Atoms(int phase) {
         bool read = q <= wk::Grid_Rows(D, Internal_Grid) &&
                     Store_Slot_Columns(D, Internal_Grid, q, 2, j, shown_slots);
         if (z_shown) read = layout.Store_B_Occ(q, j) && read;
-        if (k == 1)
+        if (k == 1) {
           read = Store_Slot_Columns(D, Block_Grid, b, 3, j, Block_Slots) && read;
-        else
-          a.Mag = dm::Atom(Document(), head).Mag, a.Vek = dm::Atom(Document(), head).Vek;
+        } else {
+          const dm::Atom_Param_Record& first = dm::Atom(Document(), head);
+          a.Mag = first.Mag, a.Vek = first.Vek;
+          for (const int s : Shared_Block_Slots)
+            a.Atom_Values[s] = first.Atom_Values[s], a.Atom_Codes[s] = first.Atom_Codes[s];
+        }
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {
           const auto atom_n = wk::Cell_Integer(D, Internal_Grid, q, First_Own_Column + n);

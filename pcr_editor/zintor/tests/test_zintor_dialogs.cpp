@@ -3988,6 +3988,86 @@ TEST_F(Zintor_Phase_Kinds, TheInternalCoordinateColumnsFollowTheZMatrixBox) {
   EXPECT_EQ(seen[2], with(z, "1.75 3"));            // N1 as typed
 }
 
+// As opened, the internal-coordinate grid has all its defined columns and
+// the Z-matrix box is clear, even for a block given as a Z-matrix; the free
+// atoms are numbered in three places, and again without blanks once their
+// count is changed.
+TEST_F(Zintor_Phase_Kinds, TheRigidAtomsDialogAsOpened) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  constexpr int D = Dialogs::Rigid_Atoms_Dialog;
+  const int o = dm::Phase_Atom_Offset(Zintor::Document(), 2);
+  struct Seen {
+    std::vector<std::string> titles, free_rows;
+    bool z_matrix = true;
+  };
+  const auto look = [](Seen& s) {
+    return [&s] {
+      for (int c = 1; c <= wk::Grid_Columns(D, 1408); ++c)
+        s.titles.push_back(wk::Grid_Column_Label(D, 1408, c));
+      for (int r = 1; r <= wk::Grid_Rows(D, 1361); ++r)
+        s.free_rows.push_back(wk::Grid_Row_Label(D, 1361, r));
+      s.z_matrix = wk::Field_Checked(D, 1311);
+    };
+  };
+  const std::vector<std::string> defined = {"Type", "R", "", "Theta", "", "Phi",
+                                            "",     "B", "", "Occ",   "", "N"};
+  for (const float kind : {0.0f, 4.0f}) {
+    SCOPED_TRACE(kind);
+    dm::Atom(Zintor::Document(), o + 2).Atom_Values[6] = kind;
+    Seen opened, counted;
+    Editor().help_dir = std::string(HELP_DIR) + "/";
+    seam::Queue_Dialog_Answer({.dialog = D, .button = Dialogs::Help_Button, .look = look(opened)});
+    seam::Queue_Dialog_Answer(
+        {.dialog = D, .entries = {{1411, 3LL}}, .button = Dialogs::Help_Button});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look(counted)});
+    Dialogs::Dialog_Rigid_Atoms(2);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(opened.titles, defined);
+    EXPECT_FALSE(opened.z_matrix);
+    EXPECT_EQ(opened.free_rows, std::vector<std::string>{"Atom #  1"});
+    EXPECT_EQ(counted.titles, defined);  // a count changed keeps the columns
+    EXPECT_EQ(counted.free_rows, (std::vector<std::string>{"Atom #1", "Atom #2", "Atom #3"}));
+  }
+}
+
+// OK gives every atom of a block the block's position and Chi, with the
+// codes of its first atom; the other atoms keep the atoms their Z-matrix
+// coordinates refer to.
+TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  constexpr int D = Dialogs::Rigid_Atoms_Dialog;
+  const int o = dm::Phase_Atom_Offset(Zintor::Document(), 2);
+  for (int k = 3; k <= 4; ++k)
+    for (int s = 6; s <= 8; ++s)
+      dm::Atom(Zintor::Document(), o + k).Atom_Values[s] = static_cast<float>(k + s);
+  seam::Queue_Dialog_Answer({.dialog = D,
+                             .cells = {{1407, 1, 3, 0.55},
+                                       {1407, 1, 4, true},
+                                       {1407, 1, 5, 0.25},
+                                       {1407, 1, 7, 0.125},
+                                       {1407, 1, 13, 12.5},
+                                       {1407, 1, 9, 30.0}}});
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  const dm::Atom_Param_Record& head = dm::Atom(Zintor::Document(), o + 2);
+  EXPECT_EQ(head.Atom_Label, "Mo1");
+  EXPECT_FLOAT_EQ(head.Atom_Values[7], 30.0f);
+  EXPECT_NE(head.Atom_Codes[12], 0.0f);
+  for (int k = 2; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const dm::Atom_Param_Record& a = dm::Atom(Zintor::Document(), o + k);
+    const float place[] = {0.55f, 0.25f, 0.125f, 12.5f};
+    for (int s = 12; s <= 15; ++s) {
+      EXPECT_FLOAT_EQ(a.Atom_Values[s], place[s - 12]) << s;
+      EXPECT_EQ(a.Atom_Codes[s], head.Atom_Codes[s]) << s;
+    }
+    if (k > 2)
+      for (int s = 6; s <= 8; ++s)
+        EXPECT_FLOAT_EQ(a.Atom_Values[s], static_cast<float>(k + s)) << s;
+  }
+}
+
 // Rigid blocks: an internal coordinate edited; a free atom added stands
 // before the blocks; names that would not read back are refused.
 TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
@@ -4024,14 +4104,14 @@ TEST_F(Zintor_Phase_Kinds, RigidBodyBlocks) {
   ASSERT_EQ(seam::Shown_Boxes().size(), 2u) << Shown();
   EXPECT_NE(seam::Shown_Boxes()[0].text.find("at most two characters"), std::string::npos);
   EXPECT_NE(seam::Shown_Boxes()[1].text.find("would read back as an atom of a rigid block"), std::string::npos);
-  // A free atom added, and a block atom more: it opens as a Z-matrix, B
-  // and Occ of the new atom are typed with the box cleared and kept when
-  // it is ticked again.
+  // A free atom added, and a block atom more: the box ticked shows the
+  // atoms stored, B and Occ of the new atom are typed with the box cleared
+  // and kept when it is ticked again.
   seam::Clear_Records();
   Editor().help_dir = std::string(HELP_DIR) + "/";
   seam::Queue_Dialog_Answer(
       {.dialog = D,
-       .entries = {{1411, 2LL}},
+       .entries = {{1411, 2LL}, {1311, true}},
        .button = Dialogs::Help_Button,
        .cells = {{1361, 2, 1, std::string("Ow")}, {1361, 2, 2, std::string("O")}, {1361, 2, 3, 0.1},
                  {1361, 2, 5, 0.2}, {1361, 2, 7, 0.3}, {1361, 2, 9, 1.0}, {1361, 2, 11, 1.0},
