@@ -303,10 +303,13 @@ void Define_Plane() {
   v.Plane_Vmax = vc + radius;
   v.Plane_Shift = Q[2][2];
   v.Plane_Mode = true;
+  // Each number keeps the leading blanks of its F12.4 field; only the
+  // line as a whole starts at its first character.
   for (int i = 0; i < 3; ++i) {
     std::string t;
-    for (int k = 0; k < 3; ++k) t += (k ? "   " : "") + Trimmed(Format_IO::Write("(f12.4)", P[static_cast<std::size_t>(i)][k]));
-    v.Plane_Point_Text[static_cast<std::size_t>(i)] = t.substr(0, 40);
+    for (int k = 0; k < 3; ++k)
+      t += (k ? "   " : "") + std::string(ORBX_Kit::Trim_Right(Format_IO::Write("(f12.4)", P[static_cast<std::size_t>(i)][k])));
+    v.Plane_Point_Text[static_cast<std::size_t>(i)] = std::string(ORBX_Kit::Trim_Left(t)).substr(0, 40);
   }
   Draw_Map();
 }

@@ -113,8 +113,25 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   seam::Script_Action([&] { plane("0 0.5 0", "1 0.5 0", "0 0.5 1"); });  // an a-c plane
   seam::Script_Menu_Command(Command::Plane);
   seam::Script_Action([&] { plane_status = wk::Status_Text(1); });
+  // The points shown again: each number as F12.4 writes it, the three
+  // joined by three blanks, and the line's leading blanks dropped.
+  std::vector<std::string> shown;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Plane,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 for (int f = 1095; f <= 1097; ++f) shown.push_back(wk::Field_Text(Dialog::Plane, f));
+                               }});
+  });
+  seam::Script_Menu_Command(Command::Plane);
+  seam::Script_Action([&] { plane("-12.5 0.5 0", "1 0.5 0", "0 0.5 1"); });
+  seam::Script_Menu_Command(Command::Plane);
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({map_name});
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "0.0000         0.5000         0.0000");
+  EXPECT_EQ(shown[2], "0.0000         0.5000         1.0000");
+  EXPECT_EQ(Session().View.Plane_Point_Text[0], "-12.5000         0.5000         0.0000");
   const auto& boxes = seam::Shown_Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "For these points you don't need define a plane");
@@ -127,7 +144,7 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   // The plane Y = 0.5 b sin(gamma): normal a x c = (0, -42, 0), constant
   // 42 x 2.598076.
   EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 109.119 = 0") << plane_status;
-  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000   0.5000   1.0000");
+  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000         0.5000         1.0000");
 }
 
 TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
