@@ -555,6 +555,37 @@ TEST_F(Views_Test, ExportsWmfPsAndTheSectionText) {
   EXPECT_EQ(lines[0], "Hexagonal test map");
 }
 
+// A file export starts from the hard-copy size set by the one before (the
+// first from the window's own) and fits the window's proportions into it.
+TEST_F(Views_Test, AnExportFitsTheWindowIntoTheSizeTheLastOneSet) {
+  struct Step {
+    std::pair<int, int> pane{}, written{};
+  };
+  std::vector<Step> steps;
+  for (int width : {400, 800, 400}) {
+    seam::Script_Resize(0, width, 400);
+    seam::Script_Action([&] { seam::Queue_File_Answer({(work() / ("pic" + std::to_string(steps.size()) + ".ps")).string()}); });
+    seam::Script_Menu_Command(Command::Export_Ps);
+    seam::Script_Action([&] {
+      steps.push_back({{wk::Drawing_Width(0), wk::Drawing_Height(0)}, seam::Last_Hardcopy_Size()});
+    });
+  }
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_EQ(steps.size(), 3u);
+  const auto [w1, h1] = steps[0].pane;
+  const auto [w2, h2] = steps[1].pane;
+  ASSERT_EQ(h2, h1);
+  ASSERT_EQ(w2, 2 * w1);
+  EXPECT_EQ(steps[0].written, steps[0].pane);
+  // Twice as wide in the same height: half the width and height of the
+  // window; then back: a quarter of the first window's size.
+  const std::pair<int, int> half{w1, static_cast<int>(std::lround(0.5 * h1))};
+  EXPECT_EQ(steps[1].written, half);
+  EXPECT_EQ(steps[2].written, std::make_pair(static_cast<int>(std::lround(0.5 * w1)), half.second));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 // The iso-surface keeps its shape whatever the window's: the box of its
 // pixels has the same proportions in a wide and in a tall window.
 TEST_F(Views_Test, TheIsoSurfaceKeepsItsProportionsInAnyWindow) {
