@@ -584,6 +584,15 @@ TEST_F(Views_Test, AnExportFitsTheWindowIntoTheSizeTheLastOneSet) {
   EXPECT_EQ(steps[1].written, half);
   EXPECT_EQ(steps[2].written, std::make_pair(static_cast<int>(std::lround(0.5 * w1)), half.second));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+  // The oblique section's frame: its four limits beside the corners and
+  // the axis title below, outside the map's own area, are in the file.
+  std::vector<std::string> ps, texts;
+  ASSERT_TRUE(Read_Text_Lines((work() / "pic0.ps").string(), ps));
+  for (const std::string& line : ps)
+    if (const auto at = line.find(" M ("); at != std::string::npos && line.ends_with(") show grestore"))
+      texts.push_back(line.substr(at + 4, line.size() - at - 4 - 15));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a"}));
 }
 
 // The iso-surface keeps its shape whatever the window's: the box of its
