@@ -1,6 +1,7 @@
 // The input-data dialog: eight pages of one control file's values.
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "fourier/gharmesk/gharmesk_window.h"
 #include "gharmesk_window_internal.h"
@@ -473,6 +474,18 @@ void Modify(int field) {
   }
 }
 
+// A file taken from a selector: its directory becomes the current one, as
+// the next selector and any relative name start there.
+std::optional<std::string> Chosen_File(std::string_view filter, std::string_view title, const std::string& start) {
+  auto file = wk::Select_File(wk::File_Mode::Open, filter, title, start);
+  if (file) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(*file).parent_path();
+    if (!dir.empty()) std::filesystem::current_path(dir, ec);
+  }
+  return file;
+}
+
 void Button(int button) {
   const std::string work = Trimmed(Session().Input.Work_Directory);
   const std::string start = work.empty() ? std::string() : work + "/";
@@ -480,11 +493,10 @@ void Button(int button) {
     if (const auto dir = wk::Select_File(wk::File_Mode::Directory, "", "Working Directory", work))
       wk::Set_Field_Text(D, F::Work_Dir, *dir);
   } else if (button == F::Atoms_Browse) {
-    if (const auto file = wk::Select_File(wk::File_Mode::Open, "Fourier Atoms File|*.atm|", "Load Atoms File", start))
+    if (const auto file = Chosen_File("Fourier Atoms File|*.atm|", "Load Atoms File", start))
       wk::Set_Field_Text(D, F::Atoms_File, *file);
   } else if (button == F::Refl_Browse) {
-    if (const auto file =
-            wk::Select_File(wk::File_Mode::Open, "Fourier Reflections File|*.fou|", "Load Reflections File", start)) {
+    if (const auto file = Chosen_File("Fourier Reflections File|*.fou|", "Load Reflections File", start)) {
       wk::Set_Field_Text(D, F::Refl_File, *file);
       Modify(F::Refl_File);
     }

@@ -476,13 +476,17 @@ void Draw_Map_Figures(int width, int height) {
   static constexpr const char* Titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
   const auto& titles = Titles[v.Section_Kind - 1];
   if (v.Draw_Mode != 3) {
-    if (v.Plane_Mode) {
-      Draw_Section_Frame(v, false);
-    } else if (oblique) {
-      Draw_Section_Frame(v, true);
-      wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
-      wk::Draw_Text(0.5 * (v.Outline[0][0] + v.Outline[3][0]), v.Plot_Ymin - 0.08 * (v.Plot_Ymax - v.Plot_Ymin), titles[0]);
-      wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+    if (v.Plane_Mode || oblique) {
+      // The ticks, limits and title stand outside the map's area.
+      wk::Set_Clipping(false);
+      Draw_Section_Frame(v, !v.Plane_Mode);
+      if (!v.Plane_Mode) {
+        wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
+        wk::Draw_Text(0.5 * (v.Outline[0][0] + v.Outline[3][0]), v.Plot_Ymin - 0.08 * (v.Plot_Ymax - v.Plot_Ymin),
+                      titles[0]);
+        wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+      }
+      wk::Set_Clipping(true);
     } else {
       wk::Draw_Axes({.x_label = titles[0], .y_label = titles[1]});
     }

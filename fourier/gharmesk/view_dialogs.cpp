@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "fourier/gharmesk/gharmesk_window.h"
 #include "gharmesk_window_internal.h"
@@ -303,10 +305,13 @@ void Define_Plane() {
   v.Plane_Vmax = vc + radius;
   v.Plane_Shift = Q[2][2];
   v.Plane_Mode = true;
+  // Each number keeps the leading blanks of its F12.4 field; only the
+  // line as a whole starts at its first character.
   for (int i = 0; i < 3; ++i) {
     std::string t;
-    for (int k = 0; k < 3; ++k) t += (k ? "   " : "") + Trimmed(Format_IO::Write("(f12.4)", P[static_cast<std::size_t>(i)][k]));
-    v.Plane_Point_Text[static_cast<std::size_t>(i)] = t.substr(0, 40);
+    for (int k = 0; k < 3; ++k)
+      t += (k ? "   " : "") + std::string(ORBX_Kit::Trim_Right(Format_IO::Write("(f12.4)", P[static_cast<std::size_t>(i)][k])));
+    v.Plane_Point_Text[static_cast<std::size_t>(i)] = std::string(ORBX_Kit::Trim_Left(t)).substr(0, 40);
   }
   Draw_Map();
 }
@@ -573,6 +578,13 @@ void With_Hardcopy_Colours(Body body) {
   wk::Set_Palette_Colour(120, fore);
 }
 
+// A W x H window scaled to fit A x B with its proportions, rounded to the
+// nearest pixel.
+std::pair<int, int> Fitted_Size(int A, int B, int W, int H) {
+  const double s = std::min(static_cast<double>(A) / W, static_cast<double>(B) / H);
+  return {static_cast<int>(std::lround(s * W)), static_cast<int>(std::lround(s * H))};
+}
+
 }  // namespace
 
 void Export_View(wk::Export_Format format) {
@@ -584,12 +596,17 @@ void Export_View(wk::Export_Format format) {
   if (!chosen) return;
   const std::string name = With_Extension(*chosen, ext);
   const int W = std::max(wk::Drawing_Width(0), 64), H = std::max(wk::Drawing_Height(0), 64);
+  // The size kept from the hard copy before (the window's own for the
+  // first), the window's proportions fitted into it.
+  auto [A, B] = wk::Current_Hardcopy_Size();
+  if (A < 1 || B < 1) std::tie(A, B) = std::pair(W, H);
+  const auto [w, h] = Fitted_Size(A, B, W, H);
   With_Hardcopy_Colours([&] {
-    if (!wk::Begin_Hardcopy(name, format, W, H)) {
+    if (!wk::Begin_Hardcopy(name, format, w, h)) {
       ORBX_Messages::Show_Error_Box("The file " + name + " cannot be written");
       return;
     }
-    Redraw_Figures(W, H);
+    Redraw_Figures(w, h);
     if (!wk::End_Hardcopy()) ORBX_Messages::Show_Error_Box("The file " + name + " cannot be written");
   });
   wk::Select_Drawing(0);
@@ -601,8 +618,7 @@ void Print_View() {
   // orientation of the page.
   const int page = wk::Printable_Page_Side();
   const int side = page > 0 ? page : 1000;
-  const double sc = std::min(static_cast<double>(side) / W, static_cast<double>(side) / H);
-  const int w = static_cast<int>(std::lround(sc * W)), h = static_cast<int>(std::lround(sc * H));
+  const auto [w, h] = Fitted_Size(side, side, W, H);
   With_Hardcopy_Colours([&] {
     if (!wk::Begin_Printed_Hardcopy("GHarmesk map", w, h)) return;
     Redraw_Figures(w, h);

@@ -1005,6 +1005,10 @@ bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width,
 // Printing: the print dialog is shown when the hardcopy ends; false when
 // it was cancelled.
 bool Begin_Printed_Hardcopy(std::string_view title, int width, int height);
+// The width and height the hardcopy begun last was given, printed or
+// written: they stay set as the starting size of the next one.  (0, 0)
+// before the first.
+std::pair<int, int> Current_Hardcopy_Size();
 // The shorter side of the printable area of the printer's page, in the
 // printer's pixels (what a printed picture may fill in either orientation).
 int Printable_Page_Side();

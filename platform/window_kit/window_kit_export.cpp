@@ -102,6 +102,11 @@ QSize& Last_Hardcopy_Size() {
   return size;
 }
 
+QSize& Hardcopy_Size_Setting() {
+  static QSize size;
+  return size;
+}
+
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format) {
   if (size.width() < 1 || size.height() < 1) return false;
@@ -148,6 +153,7 @@ bool Export_Drawing(int window, std::string_view file_name, Export_Format format
 bool Begin_Hardcopy(std::string_view file_name, Export_Format format, int width, int height) {
   if (width < 1 || height < 1 || file_name.empty()) return false;
   Hardcopy() = Hardcopy_State{true, false, std::string(file_name), {}, format, {width, height}, {}};
+  Hardcopy_Size_Setting() = {width, height};
   Select_Target(Target_Kind::Hardcopy, 0);
   return true;
 }
@@ -156,8 +162,14 @@ bool Begin_Printed_Hardcopy(std::string_view title, int width, int height) {
   if (width < 1 || height < 1) return false;
   Hardcopy() =
       Hardcopy_State{true, true, {}, std::string(title), Export_Format::Pdf, {width, height}, {}};
+  Hardcopy_Size_Setting() = {width, height};
   Select_Target(Target_Kind::Hardcopy, 0);
   return true;
+}
+
+std::pair<int, int> Current_Hardcopy_Size() {
+  const QSize size = Hardcopy_Size_Setting();
+  return {std::max(size.width(), 0), std::max(size.height(), 0)};
 }
 
 int Printable_Page_Side() {

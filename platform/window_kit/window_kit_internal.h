@@ -332,6 +332,7 @@ void End_Bitmap_Painting();
 std::vector<Shape>* Hardcopy_Shapes();  // null when no hardcopy is open
 QSize Hardcopy_Size();
 QSize& Last_Hardcopy_Size();  // of the hardcopy ended last
+QSize& Hardcopy_Size_Setting();  // of the hardcopy begun last; kept for the next
 // Writes figures as a file of `format` at `size`; false when it cannot.
 bool Write_Shapes(const std::vector<Shape>& shapes, QSize size, std::string_view file_name,
                   Export_Format format);

@@ -527,6 +527,8 @@ void Clear_Records() {
   Ensure_Started();
   Seam() = Seam_State{};
   GL_Refused = false;
+  Internal::Last_Hardcopy_Size() = {};
+  Internal::Hardcopy_Size_Setting() = {};
 }
 
 void Refuse_GL(bool refused) { GL_Refused = refused; }

@@ -114,7 +114,8 @@ const std::vector<std::string>& Shown_Print_Dialogs();  // their titles
 // The width and height the program gave the hardcopy it ended last.
 std::pair<int, int> Last_Hardcopy_Size();
 int Unanswered_Count();
-// Forgets the records, the answers not taken and the script.
+// Forgets the records, the answers not taken and the script, and the
+// hardcopy size kept from a run before (Current_Hardcopy_Size).
 void Clear_Records();
 
 // Scripted user actions.

@@ -113,8 +113,25 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   seam::Script_Action([&] { plane("0 0.5 0", "1 0.5 0", "0 0.5 1"); });  // an a-c plane
   seam::Script_Menu_Command(Command::Plane);
   seam::Script_Action([&] { plane_status = wk::Status_Text(1); });
+  // The points shown again: each number as F12.4 writes it, the three
+  // joined by three blanks, and the line's leading blanks dropped.
+  std::vector<std::string> shown;
+  seam::Script_Action([&] {
+    seam::Queue_Dialog_Answer({.dialog = Dialog::Plane,
+                               .button = wk::Cancel_Button,
+                               .look = [&] {
+                                 for (int f = 1095; f <= 1097; ++f) shown.push_back(wk::Field_Text(Dialog::Plane, f));
+                               }});
+  });
+  seam::Script_Menu_Command(Command::Plane);
+  seam::Script_Action([&] { plane("-12.5 0.5 0", "1 0.5 0", "0 0.5 1"); });
+  seam::Script_Menu_Command(Command::Plane);
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({map_name});
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "0.0000         0.5000         0.0000");
+  EXPECT_EQ(shown[2], "0.0000         0.5000         1.0000");
+  EXPECT_EQ(Session().View.Plane_Point_Text[0], "-12.5000         0.5000         0.0000");
   const auto& boxes = seam::Shown_Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "For these points you don't need define a plane");
@@ -127,7 +144,7 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   // The plane Y = 0.5 b sin(gamma): normal a x c = (0, -42, 0), constant
   // 42 x 2.598076.
   EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 109.119 = 0") << plane_status;
-  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000   0.5000   1.0000");
+  EXPECT_EQ(v.Plane_Point_Text[2], "0.0000         0.5000         1.0000");
 }
 
 TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
@@ -536,6 +553,46 @@ TEST_F(Views_Test, ExportsWmfPsAndTheSectionText) {
   ASSERT_TRUE(Read_Text_Lines((work() / "layer.asc").string(), lines));
   EXPECT_EQ(lines.size(), 2u + 13 * 11);
   EXPECT_EQ(lines[0], "Hexagonal test map");
+}
+
+// A file export starts from the hard-copy size set by the one before (the
+// first from the window's own) and fits the window's proportions into it.
+TEST_F(Views_Test, AnExportFitsTheWindowIntoTheSizeTheLastOneSet) {
+  struct Step {
+    std::pair<int, int> pane{}, written{};
+  };
+  std::vector<Step> steps;
+  for (int width : {400, 800, 400}) {
+    seam::Script_Resize(0, width, 400);
+    seam::Script_Action([&] { seam::Queue_File_Answer({(work() / ("pic" + std::to_string(steps.size()) + ".ps")).string()}); });
+    seam::Script_Menu_Command(Command::Export_Ps);
+    seam::Script_Action([&] {
+      steps.push_back({{wk::Drawing_Width(0), wk::Drawing_Height(0)}, seam::Last_Hardcopy_Size()});
+    });
+  }
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_EQ(steps.size(), 3u);
+  const auto [w1, h1] = steps[0].pane;
+  const auto [w2, h2] = steps[1].pane;
+  ASSERT_EQ(h2, h1);
+  ASSERT_EQ(w2, 2 * w1);
+  EXPECT_EQ(steps[0].written, steps[0].pane);
+  // Twice as wide in the same height: half the width and height of the
+  // window; then back: a quarter of the first window's size.
+  const std::pair<int, int> half{w1, static_cast<int>(std::lround(0.5 * h1))};
+  EXPECT_EQ(steps[1].written, half);
+  EXPECT_EQ(steps[2].written, std::make_pair(static_cast<int>(std::lround(0.5 * w1)), half.second));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+  // The oblique section's frame: its four limits beside the corners and
+  // the axis title below, outside the map's own area, are in the file.
+  std::vector<std::string> ps, texts;
+  ASSERT_TRUE(Read_Text_Lines((work() / "pic0.ps").string(), ps));
+  for (const std::string& line : ps)
+    if (const auto at = line.find(" M ("); at != std::string::npos && line.ends_with(") show grestore"))
+      texts.push_back(line.substr(at + 4, line.size() - at - 4 - 15));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a"}));
 }
 
 // The iso-surface keeps its shape whatever the window's: the box of its

@@ -364,6 +364,33 @@ TEST_F(Window_Test, TheReflectionsPageGroupsItsColumnsAndItsLimits) {
   EXPECT_EQ(file_group, 0);
 }
 
+// A file chosen by either Browse makes its directory the current one; a
+// cancelled selector leaves it.
+TEST_F(Window_Test, TheBrowsedFilesDirectoryBecomesTheCurrentOne) {
+  static constexpr int D = Dialog::Input_Data;
+  for (const char* dir : {"atoms", "reflections"}) fs::create_directories(work() / dir);
+  std::ofstream(work() / "atoms" / "a.atm") << "ATOM C1 C 0 0 0\n";
+  std::ofstream(work() / "reflections" / "r.fou") << "1 0 0 1.0 0.1\n";
+  std::vector<std::string> current;
+  auto look = [&] { current.push_back(fs::current_path().string()); };
+  seam::Script_Action([&] {
+    Session().Input.Work_Directory = work().string();
+    seam::Queue_File_Answer({(work() / "atoms" / "a.atm").string()});
+    seam::Queue_File_Cancel();
+    seam::Queue_File_Answer({(work() / "reflections" / "r.fou").string()});
+    seam::Queue_Dialog_Answer({.dialog = D, .entries = {{1003, 2LL}}, .button = 1271});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1272, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = 1272, .look = look});
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look});
+  });
+  seam::Script_Menu_Command(Command::New);
+  Run();
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 3u);
+  const std::vector<std::string> expected{(work() / "atoms").string(), (work() / "atoms").string(),
+                                          (work() / "reflections").string()};
+  EXPECT_EQ(current, expected);
+}
+
 // Fourier behind a stand-in that holds the run until the test lets it go:
 // the test lets it go only from inside GHarmesk's own thread, once the
 // window has been resized and repainted and a menu click answered during
