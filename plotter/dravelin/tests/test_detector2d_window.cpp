@@ -1148,38 +1148,65 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
 }
 
+// A second visit keeps what was read but starts with the panel's controls
+// off and without the tool bar; a read in that visit brings the tool bar
+// back with the marks of the choices reset.
 TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoicesReset) {
   struct Visit {
     bool drawn = true;
     int scale = -1, side = -1, read = 0, instrument = 0, numor = 0;
-    bool next_enabled = false;
+    std::vector<int> enabled;
+    bool bar = true, bar_after_read = false;
+    std::vector<int> marks;
   } second;
+  const int off_at_entry[] = {F::Numor,          F::Year,       F::Cycle,       F::Search,
+                              F::Directory,      F::Choose_Directory,           F::Read_From,
+                              F::Read_To,        F::Read,       F::Space,       F::H_View,
+                              F::Accept_View,    F::Projection,
+                              F::Read_UB,        F::First_Numor, F::Previous_Numor,
+                              F::Next_Numor,     F::Last_Numor, F::Display_Numor,
+                              F::First_Frame,    F::Previous_Frame, F::Next_Frame,
+                              F::Last_Frame,     F::Strongest,  F::Frame,       F::Header,
+                              F::Title,          F::Reflection, F::Angles,      F::Frames,
+                              F::Wavelength,     F::Scan_Type};
   Enter(3);
   Read(101, 104);
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40185); });
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40187); });
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
   seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
   seam::Script_Menu_Command(40169);
   seam::Script_Action([&] {
     const TwoD_Mode_State& s = TwoD();
-    second = {s.plot_drawn,
-              s.intensity_scale,
-              s.side_view,
-              s.numors_read,
-              wk::Field_Choice(TwoD_Panel, F::Instrument),
-              0,
-              wk::Field_Enabled(TwoD_Panel, F::Next_Numor)};
+    second.drawn = s.plot_drawn;
+    second.scale = s.intensity_scale;
+    second.side = s.side_view;
+    second.read = s.numors_read;
+    second.numor = s.current_numor;
+    second.instrument = wk::Field_Choice(TwoD_Panel, F::Instrument);
+    for (int f : off_at_entry)
+      if (wk::Field_Enabled(TwoD_Panel, f)) second.enabled.push_back(f);
+    second.bar = wk::Window_Tool_Bar_Shown(s.mode_window);
   });
-  seam::Script_Button(TwoD_Panel, F::Next_Numor);
-  seam::Script_Action([&] { second.numor = TwoD().current_numor; });
+  seam::Script_Fill(TwoD_Panel, {F::Instrument, 3LL});
+  Read(101, 104);
+  seam::Script_Action([&] {
+    second.bar_after_read = wk::Window_Tool_Bar_Shown(TwoD().mode_window);
+    for (int c = 40181; c <= 40190; ++c)
+      if (wk::Tool_Checked(TwoD().mode_window, c)) second.marks.push_back(c);
+  });
   Leave_And_Run();
   EXPECT_FALSE(second.drawn);
   EXPECT_EQ(second.scale, 0);
   EXPECT_EQ(second.side, 0);
   EXPECT_EQ(second.read, 3);
+  EXPECT_EQ(second.numor, 101);
   EXPECT_EQ(second.instrument, 3);
-  EXPECT_TRUE(second.next_enabled);
-  EXPECT_EQ(second.numor, 102);
+  EXPECT_EQ(second.enabled, std::vector<int>{});
+  EXPECT_FALSE(second.bar);
+  EXPECT_TRUE(second.bar_after_read);
+  // Contour plot, linear scale, rectangle selection.
+  EXPECT_EQ(second.marks, (std::vector<int>{40183, 40186, 40189}));
 }
 
 // The instrument's data directory listed is the working directory, the
