@@ -577,8 +577,7 @@ void Step_Numor(int step) {
     index = Find_Numor_Index(n);
   }
   if (index < 1) {
-    // The current numor stays current.
-    s.current_index = Find_Numor_Index(s.current_numor);
+    // The current numor stays current, at the frame it shows.
     Show_Error_Box(
         "Searched Numor is not loaded in the list, change the range and re-start reading!");
     return;

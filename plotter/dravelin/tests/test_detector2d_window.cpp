@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -195,6 +196,49 @@ TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
   EXPECT_EQ(Root().Plot_Mode, "none");
   EXPECT_EQ(TwoD().mode_window, -1);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// Numors 601 and 620 alone: the next numor is more lookups away than are
+// made, and the failed step leaves the numor and its frame as they were.
+TEST_F(Mode_Test, AFailedStepToTheNextNumorKeepsTheNumorAndItsFrame) {
+  const std::filesystem::path gap = scratch.Path() / "gap";
+  std::filesystem::create_directories(gap);
+  for (int numor : {601, 620}) {
+    std::ifstream in(Data_Root() / "data" / "QH" / "000101");
+    std::ofstream out(gap / ("000" + std::to_string(numor)));
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (n == 2) line = "     " + std::to_string(numor) + "       0       0";
+      out << line << '\n';
+    }
+  }
+  struct Seen {
+    int numor = 0, index = 0, frame = 0, frames = 0;
+    long long field = 0;
+  } before, after;
+  const auto note = [](Seen& seen) {
+    const TwoD_Mode_State& s = TwoD();
+    seen = {s.current_numor, s.current_index, s.current_frame, s.frame_count,
+            wk::Field_Integer(TwoD_Panel, F::Frame)};
+  };
+  Enter(3);
+  seam::Script_Action([=] { seam::Queue_File_Answer({gap.string()}); });
+  seam::Script_Button(TwoD_Panel, F::Choose_Directory);
+  Read(601, 620);
+  seam::Script_Button(TwoD_Panel, F::Next_Frame);
+  seam::Script_Action([&] { note(before); });
+  seam::Script_Button(TwoD_Panel, F::Next_Numor);
+  seam::Script_Action([&] { note(after); });
+  Leave_And_Run();
+  EXPECT_TRUE(
+      Box_Shown("Searched Numor is not loaded in the list, change the range and re-start reading!"));
+  EXPECT_EQ(before.numor, 601);
+  EXPECT_EQ(before.frame, 4);  // one past the strongest pixel's frame
+  EXPECT_EQ(before.field, 4);
+  const auto fields = [](const Seen& v) {
+    return std::vector<long long>{v.numor, v.index, v.frame, v.frames, v.field};
+  };
+  EXPECT_EQ(fields(after), fields(before));  // numor, index, frame, frames, frame field
 }
 
 TEST_F(Mode_Test, SearchGivesTheDirectoryOrTheMessagesOfYearCycleAndMissingNumors) {
