@@ -833,6 +833,8 @@ void Show_Frame_Controls() {
   } else {
     Enable({F::First_Frame, F::Previous_Frame, F::Next_Frame, F::Last_Frame}, true);
   }
+  // The frames of the numor or the slices of the volume.
+  wk::Set_Field_Range(TwoD_Panel, F::Frame, 1, std::max(s.frame_count, 1));
   wk::Set_Field_Integer(TwoD_Panel, F::Frame, s.current_frame);
   if (!s.reciprocal_space && s.Current())
     wk::Set_Field_Text(TwoD_Panel, F::Angles, Angles_Line(*s.Current(), s.current_frame));

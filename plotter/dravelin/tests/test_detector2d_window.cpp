@@ -1043,6 +1043,14 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
     axes.push_back(TwoD().x_title + "|" + TwoD().y_title);
     slices = int(wk::Field_Integer(TwoD_Panel, F::Frames));
   });
+  // The last slice: the frame field follows the slices, not the numor's frames.
+  int last_slice = 0;
+  long long last_field = 0;
+  seam::Script_Button(TwoD_Panel, F::Last_Frame);
+  seam::Script_Action([&] {
+    last_slice = TwoD().current_frame;
+    last_field = wk::Field_Integer(TwoD_Panel, F::Frame);
+  });
   seam::Script_Fill(TwoD_Panel, {F::H_View, 1LL});
   seam::Script_Button(TwoD_Panel, F::Accept_View);
   seam::Script_Action([&] {
@@ -1065,6 +1073,8 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   EXPECT_FALSE(frame_enabled);
   ASSERT_EQ(titles.size(), 3u);
   EXPECT_EQ(slices, int(r["grid_n"][2]));
+  EXPECT_EQ(last_slice, slices);
+  EXPECT_EQ(last_field, slices);
   char cut[80];
   std::snprintf(cut, sizeof cut, "Reciprocal Space contour plot cut at qL:%8.3f", r["grid_min"][2]);
   EXPECT_EQ(titles[0], cut);
