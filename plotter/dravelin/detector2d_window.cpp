@@ -670,11 +670,8 @@ void Choose_Instrument_File() {
   s.instrument_file = *file;
   rd::Read_Current_Instrm(s.instrument_file);
   if (rd::Numor_Error) return Show_Library_Error();
+  // The detector of the file is taken when an instrument is chosen next.
   wk::Set_Field_Text(TwoD_Panel, F::Instrument_File, ORBX_Kit::Trim(s.instrument_file));
-  if (s.use_instrument_file) {
-    Allocate_Detector_Image();
-    for (int f : Search_Controls) wk::Enable_Field(TwoD_Panel, f, true);
-  }
 }
 
 void Read_UB_Dialog() {

@@ -1171,17 +1171,24 @@ TEST_F(Mode_Test, ATypedUbIsKeptBetweenVisitsAndTheWindowKeepsItsSize) {
 
 TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy) {
   const Reference r = Read_Reference("000301.ref");
-  int pixels = 0;
+  int pixels = 0, pixels_at_choice = -1;
+  bool search_at_choice = true;
   std::string shown_file, hkl_text, name;
   seam::Script_Menu_Command(40169);
   seam::Script_Fill(TwoD_Panel, {F::Use_Instrument_File, true});
   seam::Script_Action(
       [] { seam::Queue_File_Answer({(Data_Root() / "instruments" / "qhnew.inst").string()}); });
   seam::Script_Button(TwoD_Panel, F::Choose_Instrument_File);
+  // Choosing the file names it; the instrument chosen next takes its detector.
+  seam::Script_Action([&] {
+    pixels_at_choice = TwoD().pixels_x * TwoD().pixels_y;
+    search_at_choice = wk::Field_Enabled(TwoD_Panel, F::Search);
+    shown_file = wk::Field_Text(TwoD_Panel, F::Instrument_File);
+  });
+  seam::Script_Fill(TwoD_Panel, {F::Instrument, 3LL});
   seam::Script_Action([&] {
     pixels = TwoD().pixels_x * TwoD().pixels_y;
     name = TwoD().instrument_name;
-    shown_file = wk::Field_Text(TwoD_Panel, F::Instrument_File);
     seam::Queue_File_Answer({(Data_Root() / "262" / "qh" / "qh_0").string()});
   });
   seam::Script_Button(TwoD_Panel, F::Choose_Directory);
@@ -1192,6 +1199,8 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   });
   seam::Script_Action([&] { hkl_text = wk::Window_Status_Text(TwoD().mode_window, 1); });
   Leave_And_Run();
+  EXPECT_EQ(pixels_at_choice, 0);
+  EXPECT_FALSE(search_at_choice);
   EXPECT_EQ(pixels, 128 * 128);
   EXPECT_EQ(name, "QH");
   EXPECT_EQ(shown_file, (Data_Root() / "instruments" / "qhnew.inst").string());
