@@ -294,12 +294,9 @@ void Build_Reciprocal_Volume(TwoD_Mode_State& s) {
   if (!num) return;
   const int nx = s.pixels_x, ny = s.pixels_y, nf = num->counts.cols();
   if (nx < 1 || ny < 1 || nf < 1 || num->counts.rows() < nx * ny) return;
-  // Box: the numor's own hkl and scan end, widened by the eight corners.
-  std::array<float, 3> lo{}, hi{};
-  for (std::size_t a = 0; a < 3; ++a) {
-    lo[a] = std::min(num->hkl_min[a], num->hkl_max[a]);
-    hi[a] = std::max(num->hkl_min[a], num->hkl_max[a]);
-  }
+  // Box: from the numor's hkl (below) to its scan end (above), widened by
+  // the eight corners.
+  std::array<float, 3> lo = num->hkl_min, hi = num->hkl_max;
   for (int f : {1, nf})
     for (int c : {1, nx})
       for (int r : {1, ny}) {

@@ -577,8 +577,7 @@ void Step_Numor(int step) {
     index = Find_Numor_Index(n);
   }
   if (index < 1) {
-    // The current numor stays current.
-    s.current_index = Find_Numor_Index(s.current_numor);
+    // The current numor stays current, at the frame it shows.
     Show_Error_Box(
         "Searched Numor is not loaded in the list, change the range and re-start reading!");
     return;
@@ -671,11 +670,8 @@ void Choose_Instrument_File() {
   s.instrument_file = *file;
   rd::Read_Current_Instrm(s.instrument_file);
   if (rd::Numor_Error) return Show_Library_Error();
+  // The detector of the file is taken when an instrument is chosen next.
   wk::Set_Field_Text(TwoD_Panel, F::Instrument_File, ORBX_Kit::Trim(s.instrument_file));
-  if (s.use_instrument_file) {
-    Allocate_Detector_Image();
-    for (int f : Search_Controls) wk::Enable_Field(TwoD_Panel, f, true);
-  }
 }
 
 void Read_UB_Dialog() {
@@ -834,6 +830,8 @@ void Show_Frame_Controls() {
   } else {
     Enable({F::First_Frame, F::Previous_Frame, F::Next_Frame, F::Last_Frame}, true);
   }
+  // The frames of the numor or the slices of the volume.
+  wk::Set_Field_Range(TwoD_Panel, F::Frame, 1, std::max(s.frame_count, 1));
   wk::Set_Field_Integer(TwoD_Panel, F::Frame, s.current_frame);
   if (!s.reciprocal_space && s.Current())
     wk::Set_Field_Text(TwoD_Panel, F::Angles, Angles_Line(*s.Current(), s.current_frame));
@@ -915,9 +913,9 @@ void TwoD_Mode_Main() {
                                          .tool_bar = bar,
                                          .status_parts = {4500, 2500, 1500}});
   s.graphics_pane = s.mode_window;
-  // The tool bar comes with the numors read.
-  for (int c = 40181; c <= 40190; ++c) wk::Set_Tool_Enabled(s.mode_window, c, s.numors_loaded);
-  wk::Show_Window_Tool_Bar(s.mode_window, s.numors_loaded);
+  // The tool bar comes with the numors read in this visit.
+  for (int c = 40181; c <= 40190; ++c) wk::Set_Tool_Enabled(s.mode_window, c, false);
+  wk::Show_Window_Tool_Bar(s.mode_window, false);
   wk::Load_Dialog(Panel_Layout());
   wk::Embed_Dialog_Beside_Drawing(TwoD_Panel, s.mode_window, 0.36);
   Fill_Year_Items(s);
@@ -929,10 +927,6 @@ void TwoD_Mode_Main() {
          false);
   Disable_Navigation();
   wk::Set_Field_Colour(TwoD_Panel, F::Indicator, wk::Red);
-  s.views[0].Reset();
-  s.plot_drawn = false;
-  s.display_kind = s.side_view = s.intensity_scale = s.select_tool = 0;
-  s.reciprocal_space = s.projection = false;
   wk::Set_Field_Checked(TwoD_Panel, F::Use_Instrument_File, s.use_instrument_file);
   s.views[0].Reset();
   s.plot_area = {0.15f, 0.15f, 0.85f, 0.85f};
@@ -940,28 +934,13 @@ void TwoD_Mode_Main() {
   s.display_kind = s.side_view = s.intensity_scale = s.select_tool = 0;
   s.cross_section_window = s.surface_window = -1;
   s.reciprocal_space = s.projection = false;
-  // A second visit finds the instrument and the numors of the first.
+  // A second visit finds the instrument and the numors of the first; the
+  // panel's controls come back as they are chosen and read again.
   for (int item = 1; item <= int(Instrument_Items.size()); ++item) {
     const Instrument_Choice c = Instrument_Of_Item(item);
     if (item > 1 && c.name == s.instrument_name && c.pixels_x == s.pixels_x &&
         c.pixels_y == s.pixels_y)
       wk::Set_Field_Choice(TwoD_Panel, F::Instrument, item);
-  }
-  if (s.has_geometry) {
-    for (int f : Search_Controls) wk::Enable_Field(TwoD_Panel, f, true);
-    wk::Set_Field_Text(TwoD_Panel, F::Directory, rd::Instrm_Directory);
-  }
-  if (s.numors_loaded && s.Current()) {
-    wk::Set_Field_Colour(TwoD_Panel, F::Indicator, wk::Green);
-    Enable_Numor_Controls(true);
-    Enable({F::Space, F::Projection, F::Read_UB}, true);
-    wk::Set_Field_Range(TwoD_Panel, F::Display_Numor, s.numor_first, s.numor_last);
-    wk::Set_Field_Integer(TwoD_Panel, F::Display_Numor, s.current_numor);
-    s.frame_count = s.Current()->n_frames;
-    s.current_frame = std::clamp(s.current_frame, 1, std::max(s.frame_count, 1));
-    wk::Set_Field_Range(TwoD_Panel, F::Frame, 1, std::max(s.frame_count, 1));
-    Show_Frame_Controls();
-    Show_Numor_Info();
   }
   Draw_Title_Screen();
   wk::Set_Message_Enabled(wk::Message_Kind::Field_Changed, true);

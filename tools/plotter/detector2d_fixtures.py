@@ -24,7 +24,9 @@ tools/raw_data/make_numors.py:
   the strongest pixel; the h, k, l of sample pixels (detector window of the
   instrument, the numor's UB and wavelength, tools/raw_data/
   four_circle_reference.py for the geometry); the reciprocal grid (box
-  from the eight corners and the numor's own hkl fields, natural steps at
+  from the numor's hkl as minimum and its scan end as maximum, widened by
+  the eight corners; again, as far_*, for an hkl (1, 0, 2) outside the
+  pixels' box), natural steps at
   the centre pixel, scaled so that the grid has as many cells as the numor
   has pixel measurements, n = nint(range/step) + 1 cells centred on
   min + (i - 1) step) and the volume that numpy.histogramdd bins from the
@@ -150,16 +152,23 @@ def write_numor(path, lines):
         f.write("\n".join(lines) + "\n")
 
 
-def volume(det, counts, omegas, hkl_field):
-    """Grid and volume of one numor, as numpy bins it."""
-    n_frames, ny, nx = counts.shape
-    lo = np.minimum(np.array(hkl_field, float), 0.0)
-    hi = np.maximum(np.array(hkl_field, float), 0.0)
+def box(det, n_frames, nx, ny, omegas, hkl_field, scan_end=(0.0, 0.0, 0.0)):
+    """The grid's box and its initial divisions: from the numor's hkl
+    (minimum) and scan end (maximum), widened by the eight corners."""
+    lo = np.array(hkl_field, float)
+    hi = np.array(scan_end, float)
     for f in (0, n_frames - 1):
         for c in (1, nx):
             for r in (1, ny):
                 h = pixel_hkl(det, omegas[f], [c], [r])[:, 0]
                 lo, hi = np.minimum(lo, h), np.maximum(hi, h)
+    return lo, hi
+
+
+def volume(det, counts, omegas, hkl_field, return_divisions=False):
+    """Grid and volume of one numor, as numpy bins it."""
+    n_frames, ny, nx = counts.shape
+    lo, hi = box(det, n_frames, nx, ny, omegas, hkl_field)
     fc_, cc, rc = n_frames // 2, nx // 2, ny // 2
     fc_ = max(fc_, 1)
     h0 = pixel_hkl(det, omegas[fc_ - 1], [cc], [rc])[:, 0]
@@ -170,6 +179,8 @@ def volume(det, counts, omegas, hkl_field):
     step = np.max(steps, axis=0)
     rng_ = hi - lo
     div = nearest(rng_ / step)
+    if return_divisions:
+        return lo, hi, div
     f = np.cbrt(np.prod(div) / (n_frames * nx * ny))
     step = step * f
     n = nearest(rng_ / step).astype(int) + 1
@@ -220,6 +231,12 @@ def reference(name, det, counts, omegas, hkl_field, samples, image_frame):
     lines.append(values_line("grid_min", lo))
     lines.append(values_line("grid_step", step))
     lines.append("grid_n " + " ".join(str(int(v)) for v in n))
+    # The box of the same pixels for a reflection hkl (1, 0, 2) away from
+    # them: the hkl bounds the box below, the scan end (0, 0, 0) above.
+    far_lo, far_hi, far_div = volume(det, counts, omegas, (1.0, 0.0, 2.0), return_divisions=True)
+    lines.append(values_line("far_min", far_lo))
+    lines.append(values_line("far_max", far_hi))
+    lines.append("far_divisions " + " ".join(str(int(v)) for v in far_div))
     # h fastest, then k, then l (left out for the large detector)
     if n_frames * nx * ny <= 100000:
         lines.append(values_line("volume", V.transpose(2, 1, 0)))

@@ -122,6 +122,35 @@ TEST(Detector2D, VolumeEqualsNumpyHistogramOfEveryPixel) {
   }
 }
 
+// The box runs from the numor's hkl up to its scan end, widened by the
+// pixels' corners: an hkl away from the pixels does not raise the maximum.
+TEST(Detector2D, TheBoxStartsFromTheHklAsMinimumAndTheScanEndAsMaximum) {
+  for (const Numor_Case& c : Cases) {
+    SCOPED_TRACE(c.path);
+    TwoD_Mode_State s = Loaded(c);
+    const Reference r = Read_Reference(c.ref);
+    s.numors[0].hkl_min = {1.0f, 0.0f, 2.0f};
+    s.numors[0].hkl_max = {0.0f, 0.0f, 0.0f};
+    ::testing::internal::CaptureStdout();
+    Build_Reciprocal_Volume(s);
+    const std::string listing = ::testing::internal::GetCapturedStdout();
+    const auto three = [&](const std::string& label) {
+      std::array<double, 3> v{};
+      std::istringstream in(listing.substr(listing.find(label) + label.size()));
+      in >> v[0] >> v[1] >> v[2];
+      return v;
+    };
+    const auto lo = three("       h-min(r.l.u.) : "), hi = three("       h-max(r.l.u.) : "),
+               div = three("   Initial divisions : ");
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_NEAR(lo[a], r["far_min"][a], 1e-4) << a;
+      EXPECT_NEAR(hi[a], r["far_max"][a], 1e-4) << a;
+      EXPECT_EQ(div[a], r["far_divisions"][a]) << a;
+      EXPECT_NEAR(s.hkl_min[a], r["far_min"][a], 1e-4) << a;
+    }
+  }
+}
+
 TEST(Detector2D, CutsAndProjectionsAreSlicesAndSumsOfTheVolume) {
   const Reference r = Read_Reference("000101.ref");
   TwoD_Mode_State s;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -195,6 +196,49 @@ TEST_F(Mode_Test, ReadsARangeWithGapsAndStepsThroughNumorsAndFrames) {
   EXPECT_EQ(Root().Plot_Mode, "none");
   EXPECT_EQ(TwoD().mode_window, -1);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// Numors 601 and 620 alone: the next numor is more lookups away than are
+// made, and the failed step leaves the numor and its frame as they were.
+TEST_F(Mode_Test, AFailedStepToTheNextNumorKeepsTheNumorAndItsFrame) {
+  const std::filesystem::path gap = scratch.Path() / "gap";
+  std::filesystem::create_directories(gap);
+  for (int numor : {601, 620}) {
+    std::ifstream in(Data_Root() / "data" / "QH" / "000101");
+    std::ofstream out(gap / ("000" + std::to_string(numor)));
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (n == 2) line = "     " + std::to_string(numor) + "       0       0";
+      out << line << '\n';
+    }
+  }
+  struct Seen {
+    int numor = 0, index = 0, frame = 0, frames = 0;
+    long long field = 0;
+  } before, after;
+  const auto note = [](Seen& seen) {
+    const TwoD_Mode_State& s = TwoD();
+    seen = {s.current_numor, s.current_index, s.current_frame, s.frame_count,
+            wk::Field_Integer(TwoD_Panel, F::Frame)};
+  };
+  Enter(3);
+  seam::Script_Action([=] { seam::Queue_File_Answer({gap.string()}); });
+  seam::Script_Button(TwoD_Panel, F::Choose_Directory);
+  Read(601, 620);
+  seam::Script_Button(TwoD_Panel, F::Next_Frame);
+  seam::Script_Action([&] { note(before); });
+  seam::Script_Button(TwoD_Panel, F::Next_Numor);
+  seam::Script_Action([&] { note(after); });
+  Leave_And_Run();
+  EXPECT_TRUE(
+      Box_Shown("Searched Numor is not loaded in the list, change the range and re-start reading!"));
+  EXPECT_EQ(before.numor, 601);
+  EXPECT_EQ(before.frame, 4);  // one past the strongest pixel's frame
+  EXPECT_EQ(before.field, 4);
+  const auto fields = [](const Seen& v) {
+    return std::vector<long long>{v.numor, v.index, v.frame, v.frames, v.field};
+  };
+  EXPECT_EQ(fields(after), fields(before));  // numor, index, frame, frames, frame field
 }
 
 TEST_F(Mode_Test, SearchGivesTheDirectoryOrTheMessagesOfYearCycleAndMissingNumors) {
@@ -999,6 +1043,14 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
     axes.push_back(TwoD().x_title + "|" + TwoD().y_title);
     slices = int(wk::Field_Integer(TwoD_Panel, F::Frames));
   });
+  // The last slice: the frame field follows the slices, not the numor's frames.
+  int last_slice = 0;
+  long long last_field = 0;
+  seam::Script_Button(TwoD_Panel, F::Last_Frame);
+  seam::Script_Action([&] {
+    last_slice = TwoD().current_frame;
+    last_field = wk::Field_Integer(TwoD_Panel, F::Frame);
+  });
   seam::Script_Fill(TwoD_Panel, {F::H_View, 1LL});
   seam::Script_Button(TwoD_Panel, F::Accept_View);
   seam::Script_Action([&] {
@@ -1021,6 +1073,8 @@ TEST_F(Mode_Test, OmegaScanIsThePerFrameSumAndReciprocalViewsHaveTheirTitles) {
   EXPECT_FALSE(frame_enabled);
   ASSERT_EQ(titles.size(), 3u);
   EXPECT_EQ(slices, int(r["grid_n"][2]));
+  EXPECT_EQ(last_slice, slices);
+  EXPECT_EQ(last_field, slices);
   char cut[80];
   std::snprintf(cut, sizeof cut, "Reciprocal Space contour plot cut at qL:%8.3f", r["grid_min"][2]);
   EXPECT_EQ(titles[0], cut);
@@ -1117,17 +1171,24 @@ TEST_F(Mode_Test, ATypedUbIsKeptBetweenVisitsAndTheWindowKeepsItsSize) {
 
 TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy) {
   const Reference r = Read_Reference("000301.ref");
-  int pixels = 0;
+  int pixels = 0, pixels_at_choice = -1;
+  bool search_at_choice = true;
   std::string shown_file, hkl_text, name;
   seam::Script_Menu_Command(40169);
   seam::Script_Fill(TwoD_Panel, {F::Use_Instrument_File, true});
   seam::Script_Action(
       [] { seam::Queue_File_Answer({(Data_Root() / "instruments" / "qhnew.inst").string()}); });
   seam::Script_Button(TwoD_Panel, F::Choose_Instrument_File);
+  // Choosing the file names it; the instrument chosen next takes its detector.
+  seam::Script_Action([&] {
+    pixels_at_choice = TwoD().pixels_x * TwoD().pixels_y;
+    search_at_choice = wk::Field_Enabled(TwoD_Panel, F::Search);
+    shown_file = wk::Field_Text(TwoD_Panel, F::Instrument_File);
+  });
+  seam::Script_Fill(TwoD_Panel, {F::Instrument, 3LL});
   seam::Script_Action([&] {
     pixels = TwoD().pixels_x * TwoD().pixels_y;
     name = TwoD().instrument_name;
-    shown_file = wk::Field_Text(TwoD_Panel, F::Instrument_File);
     seam::Queue_File_Answer({(Data_Root() / "262" / "qh" / "qh_0").string()});
   });
   seam::Script_Button(TwoD_Panel, F::Choose_Directory);
@@ -1138,6 +1199,8 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   });
   seam::Script_Action([&] { hkl_text = wk::Window_Status_Text(TwoD().mode_window, 1); });
   Leave_And_Run();
+  EXPECT_EQ(pixels_at_choice, 0);
+  EXPECT_FALSE(search_at_choice);
   EXPECT_EQ(pixels, 128 * 128);
   EXPECT_EQ(name, "QH");
   EXPECT_EQ(shown_file, (Data_Root() / "instruments" / "qhnew.inst").string());
@@ -1148,38 +1211,65 @@ TEST_F(Mode_Test, AnInstrumentFileSetsTheDetectorAndItsWindowGivesTheHklOfNumpy)
   for (int a = 0; a < 3; ++a) EXPECT_NEAR(h[a], r["hkl#2"][3 + a], 6e-4);
 }
 
+// A second visit keeps what was read but starts with the panel's controls
+// off and without the tool bar; a read in that visit brings the tool bar
+// back with the marks of the choices reset.
 TEST_F(Mode_Test, ASecondVisitKeepsTheNumorsAndStartsAtTheTitleScreenWithTheChoicesReset) {
   struct Visit {
     bool drawn = true;
     int scale = -1, side = -1, read = 0, instrument = 0, numor = 0;
-    bool next_enabled = false;
+    std::vector<int> enabled;
+    bool bar = true, bar_after_read = false;
+    std::vector<int> marks;
   } second;
+  const int off_at_entry[] = {F::Numor,          F::Year,       F::Cycle,       F::Search,
+                              F::Directory,      F::Choose_Directory,           F::Read_From,
+                              F::Read_To,        F::Read,       F::Space,       F::H_View,
+                              F::Accept_View,    F::Projection,
+                              F::Read_UB,        F::First_Numor, F::Previous_Numor,
+                              F::Next_Numor,     F::Last_Numor, F::Display_Numor,
+                              F::First_Frame,    F::Previous_Frame, F::Next_Frame,
+                              F::Last_Frame,     F::Strongest,  F::Frame,       F::Header,
+                              F::Title,          F::Reflection, F::Angles,      F::Frames,
+                              F::Wavelength,     F::Scan_Type};
   Enter(3);
   Read(101, 104);
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40185); });
+  seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40187); });
   seam::Script_Action([] { seam::Click_Tool_Button(TwoD().mode_window, 40181); });
   seam::Script_Action([] { seam::Click_Close_Box(TwoD().mode_window); });
   seam::Script_Menu_Command(40169);
   seam::Script_Action([&] {
     const TwoD_Mode_State& s = TwoD();
-    second = {s.plot_drawn,
-              s.intensity_scale,
-              s.side_view,
-              s.numors_read,
-              wk::Field_Choice(TwoD_Panel, F::Instrument),
-              0,
-              wk::Field_Enabled(TwoD_Panel, F::Next_Numor)};
+    second.drawn = s.plot_drawn;
+    second.scale = s.intensity_scale;
+    second.side = s.side_view;
+    second.read = s.numors_read;
+    second.numor = s.current_numor;
+    second.instrument = wk::Field_Choice(TwoD_Panel, F::Instrument);
+    for (int f : off_at_entry)
+      if (wk::Field_Enabled(TwoD_Panel, f)) second.enabled.push_back(f);
+    second.bar = wk::Window_Tool_Bar_Shown(s.mode_window);
   });
-  seam::Script_Button(TwoD_Panel, F::Next_Numor);
-  seam::Script_Action([&] { second.numor = TwoD().current_numor; });
+  seam::Script_Fill(TwoD_Panel, {F::Instrument, 3LL});
+  Read(101, 104);
+  seam::Script_Action([&] {
+    second.bar_after_read = wk::Window_Tool_Bar_Shown(TwoD().mode_window);
+    for (int c = 40181; c <= 40190; ++c)
+      if (wk::Tool_Checked(TwoD().mode_window, c)) second.marks.push_back(c);
+  });
   Leave_And_Run();
   EXPECT_FALSE(second.drawn);
   EXPECT_EQ(second.scale, 0);
   EXPECT_EQ(second.side, 0);
   EXPECT_EQ(second.read, 3);
+  EXPECT_EQ(second.numor, 101);
   EXPECT_EQ(second.instrument, 3);
-  EXPECT_TRUE(second.next_enabled);
-  EXPECT_EQ(second.numor, 102);
+  EXPECT_EQ(second.enabled, std::vector<int>{});
+  EXPECT_FALSE(second.bar);
+  EXPECT_TRUE(second.bar_after_read);
+  // Contour plot, linear scale, rectangle selection.
+  EXPECT_EQ(second.marks, (std::vector<int>{40183, 40186, 40189}));
 }
 
 // The instrument's data directory listed is the working directory, the
