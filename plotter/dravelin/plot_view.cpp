@@ -856,7 +856,8 @@ void Write_Hardcopy(int window, const std::string& name, wk::Export_Format forma
                           std::max(wk::Drawing_Height(window), 1)))
     return Show_Error_Box("Incorrect Filename ");
   draw();
-  if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
+  if (!wk::End_Hardcopy())
+    Show_Error_Box("The graphic file could not be written: " + name + "\r" + wk::Hardcopy_Failure());
 }
 
 std::string Lower_Extension(const std::string& name) {
