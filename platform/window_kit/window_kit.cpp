@@ -896,7 +896,13 @@ std::string Status_Text(int part) {
 void Show_Tool_Bar(int bar, bool shown) {
   auto& bars = State().tool_bars;
   if (bar < 1 || bar > static_cast<int>(bars.size())) return;
-  if (auto& b = bars[static_cast<std::size_t>(bar - 1)]) b->setVisible(shown);
+  auto& b = bars[static_cast<std::size_t>(bar - 1)];
+  if (!b || b->isHidden() == !shown) return;
+  b->setVisible(shown);
+  // The window is laid out again at once: a picture drawn next is drawn
+  // for the drawing pane's new size, not stretched to it afterwards (the
+  // pane's size changes without the window's, so no resize comes).
+  if (QMainWindow* window = Root(); window && window->layout()) window->layout()->activate();
 }
 
 bool Tool_Bar_Shown(int bar) {

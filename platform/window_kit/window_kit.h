@@ -1012,7 +1012,13 @@ std::pair<int, int> Current_Hardcopy_Size();
 // The shorter side of the printable area of the printer's page, in the
 // printer's pixels (what a printed picture may fill in either orientation).
 int Printable_Page_Side();
+// False when the file was not written (or the print dialog was cancelled);
+// a DXF hardcopy whose picture holds an image (Draw_Pixels, a bitmap put)
+// is not written either, since the format has no pictures.
 bool End_Hardcopy();
+// Why the last End_Hardcopy gave false, in a few words ("" after one that
+// gave true).
+std::string Hardcopy_Failure();
 // Prints the pane's picture through the print dialog, fitted to the page.
 bool Print_Drawing(int window, std::string_view title = {});
 // Prints a text in the fixed-pitch font through the print dialog.

@@ -179,15 +179,35 @@ int Printable_Page_Side() {
   return std::min(page.width(), page.height());
 }
 
+namespace {
+std::string& Failure() {
+  static std::string failure;
+  return failure;
+}
+}  // namespace
+
 bool End_Hardcopy() {
   Internal::Last_Hardcopy_Size() = Hardcopy().size;
   Hardcopy_State done = std::move(Hardcopy());
   Hardcopy() = Hardcopy_State{};
   Select_Target(Target_Kind::None, 0);
-  if (!done.active) return false;
-  if (done.printed) return Print_Shapes(done.shapes, done.size, done.title);
-  return Write_Shapes(done.shapes, done.size, done.file_name, done.format);
+  Failure().clear();
+  const auto failed = [](const char* why) {
+    Failure() = why;
+    return false;
+  };
+  if (!done.active) return failed("no hardcopy was begun");
+  if (done.printed)
+    return Print_Shapes(done.shapes, done.size, done.title) || failed("nothing was printed");
+  if (done.format == Export_Format::Dxf &&
+      std::any_of(done.shapes.begin(), done.shapes.end(),
+                  [](const Shape& s) { return s.kind == Shape_Kind::Image; }))
+    return failed("a DXF drawing holds lines and texts only, not the picture's image");
+  return Write_Shapes(done.shapes, done.size, done.file_name, done.format) ||
+         failed("the file cannot be written");
 }
+
+std::string Hardcopy_Failure() { return Failure(); }
 
 bool Print_Drawing(int window, std::string_view title) {
   if (!Has_Drawing_Pane(window)) return false;

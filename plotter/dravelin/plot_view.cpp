@@ -856,7 +856,8 @@ void Write_Hardcopy(int window, const std::string& name, wk::Export_Format forma
                           std::max(wk::Drawing_Height(window), 1)))
     return Show_Error_Box("Incorrect Filename ");
   draw();
-  if (!wk::End_Hardcopy()) Show_Error_Box("The graphic file could not be written: " + name);
+  if (!wk::End_Hardcopy())
+    Show_Error_Box("The graphic file could not be written: " + name + "\r" + wk::Hardcopy_Failure());
 }
 
 std::string Lower_Extension(const std::string& name) {
@@ -909,7 +910,8 @@ void Save_Picture_File(int window, const std::function<void()>& draw, bool file_
   // Windows metafiles belong to that system's hardcopies.
   wk::Enable_Field_Item(Graphic_Format_Dialog, Graphic_Format_Radio,
                         Graphic_Format_Windows_Metafile, Program_Identity().OS_Word == "WIND");
-  wk::Set_Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio, 1);
+  // No format is chosen beforehand: OK with none ends the save.
+  wk::Set_Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio, 0);
   const int button = wk::Run_Dialog(Graphic_Format_Dialog);
   const int choice = wk::Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio);
   wk::Unload_Dialog(Graphic_Format_Dialog);

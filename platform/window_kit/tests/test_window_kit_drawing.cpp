@@ -1292,6 +1292,32 @@ TEST_F(Drawing_Test, DxfCgmAndEmfHoldTheFiguresAtTheirPlaces) {
   std::filesystem::remove_all(dir);
 }
 
+// A DXF hardcopy cannot hold an image: with one it is not written and says
+// why; the same figures without it are written, and a later success leaves
+// no reason behind.
+TEST_F(Drawing_Test, ADxfHardcopyOfAnImageFailsWithItsReason) {
+  auto dir = Temp_Dir();
+  const auto with_image = dir / "image.dxf", lines_only = dir / "lines.dxf";
+  ASSERT_TRUE(wk::Begin_Hardcopy(with_image.string(), wk::Export_Format::Dxf, 200, 120));
+  Draw_Four_Figures();
+  EXPECT_FALSE(wk::End_Hardcopy());
+  EXPECT_NE(wk::Hardcopy_Failure().find("image"), std::string::npos) << wk::Hardcopy_Failure();
+  EXPECT_FALSE(std::filesystem::exists(with_image));
+  ASSERT_TRUE(wk::Begin_Hardcopy(lines_only.string(), wk::Export_Format::Dxf, 200, 120));
+  wk::Set_Colour(wk::Black);
+  wk::Draw_Line(0.05, 0.9, 0.95, 0.9);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.12);
+  wk::Draw_Text(0.55, 0.1, "Kestrano");
+  EXPECT_TRUE(wk::End_Hardcopy());
+  EXPECT_EQ(wk::Hardcopy_Failure(), "");
+  EXPECT_NE(Read_File(lines_only).find("Kestrano"), std::string::npos);
+  // The image in another format is written as before.
+  ASSERT_TRUE(wk::Begin_Hardcopy((dir / "image.ps").string(), wk::Export_Format::PostScript, 200, 120));
+  Draw_Four_Figures();
+  EXPECT_TRUE(wk::End_Hardcopy());
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(Drawing_Test, ColoursByNumberAndPaletteAndTheChooser) {
   EXPECT_EQ(wk::Colour_Of_Number(65535), wk::Yellow);
   EXPECT_EQ(wk::Colour_Number(wk::Colour{0, 128, 0}), 32768);

@@ -200,6 +200,34 @@ TEST_F(Model3D_Window, ARaisedBlockShowsTheMaterialWhereTheViewPutsIt) {
 
 // The ink of a picture within `tolerance` of a colour over a box of
 // columns x0..x1 and rows y0..y1: its bounding box and its mask.
+// The model saved as a DXF drawing, which holds no images: an error box
+// names the file and why, and no file is left.
+TEST_F(Model3D_Window, SavingTheModelAsDxfSaysWhyItCannot) {
+  const fs::path dxf = scratch.Path() / "model.dxf";
+  std::vector<std::string> boxes;
+  std::size_t boxes_before = 0;
+  int window = 0;
+  seam::Script_Action([] { Load_Block(); });
+  seam::Script_Menu_Command(40022);
+  seam::Script_Action([&] {
+    window = Model3D().window;
+    boxes_before = seam::Shown_Boxes().size();
+    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog, .entries = {{Graphic_Format_Radio, 4LL}}});
+    seam::Queue_Dialog_Answer({.dialog = Hardcopy_Options_Dialog, .entries = {{Hardcopy_File_Field, dxf.string()}}});
+    seam::Click_Tool_Button(window, 40032);
+  });
+  seam::Script_Action([&] {
+    for (std::size_t k = boxes_before; k < seam::Shown_Boxes().size(); ++k) boxes.push_back(seam::Shown_Boxes()[k].text);
+  });
+  seam::Script_Action([&] { seam::Click_Tool_Button(window, 40041); });
+  Run();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("The graphic file could not be written: " + dxf.string(), 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("image"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(fs::exists(dxf));
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
 struct Ink {
   int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
   std::vector<std::vector<bool>> mask;  // by row, then column, over the whole picture

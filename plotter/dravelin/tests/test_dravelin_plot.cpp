@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,44 @@ TEST_F(Dravelin_Plot, SaveGraphicWritesEachFormatAndRefusesABlankName) {
   EXPECT_EQ(selectors[2].filter, "Saving Graphics|*.png; *.bmp; *.pcx|");
   EXPECT_EQ(selectors[1].title, "Exporting Graphics");
   EXPECT_EQ(selectors[1].start, "filename");
+  EXPECT_EQ(seam::Unanswered_Count(), 0);
+}
+
+// The format dialog opens with no format chosen, and OK with none chosen
+// ends the save there: no file selector, no options, no file, no box.
+TEST_F(Dravelin_Plot, SaveGraphicOpensWithNoFormatAndOKWithNoneSavesNothing) {
+  int offered = -1;
+  std::size_t boxes_before = 0, boxes = 0, selectors = 0;
+  std::vector<int> dialogs;
+  std::set<std::string> before, after;
+  const auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(scratch.Path())) names.insert(e.path().string());
+    return names;
+  };
+  seam::Script_Action([&] {
+    std::vector<float> y;
+    for (int i = 0; i < 50; ++i) y.push_back(100 + 5.0f * i);
+    ASSERT_TRUE(Add("a.dat", "2theta", Ramp(10, 0.2f, 50), y));
+    Plot_ReMake();
+    before = files();
+    boxes_before = seam::Shown_Boxes().size();
+    seam::Queue_Dialog_Answer({.dialog = Graphic_Format_Dialog,
+                               .look = [&] { offered = wk::Field_Choice(Graphic_Format_Dialog, Graphic_Format_Radio); }});
+  });
+  seam::Script_Menu_Command(40044);
+  seam::Script_Action([&] {
+    after = files();
+    boxes = seam::Shown_Boxes().size();
+    selectors = seam::Shown_File_Selectors().size();
+    for (const auto& d : seam::Shown_Dialogs()) dialogs.push_back(d.dialog);
+  });
+  Run();
+  EXPECT_EQ(offered, 0);
+  EXPECT_EQ(dialogs, std::vector<int>{Graphic_Format_Dialog});
+  EXPECT_EQ(selectors, 0u);
+  EXPECT_EQ(boxes, boxes_before);
+  EXPECT_EQ(after, before);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
 }
 

@@ -417,6 +417,52 @@ TEST_F(Series_Window, TheStackedGraphTitleIsBlackWhateverThe2DTitleSays) {
   }
 }
 
+// The stacked graph the menu draws after the 2D plot is the one its redraw
+// draws: nothing of the 2D plot's markers comes with it (a few patterns of
+// a few points, each with its markers in the 2D plot, and the committed
+// series).
+TEST_F(Series_Window, TheStackedGraphFromThe2DPlotIsTheSameAsItsRedraw) {
+  for (const bool few : {true, false}) {
+    SCOPED_TRACE(few ? "5 patterns of 11 points" : "the committed series");
+    Window_Kit::Test_Seam::Clear_Records();
+    std::vector<std::string> files;
+    if (few)
+      for (int k = 1; k <= 5; ++k)
+        files.push_back(Xy_Pattern("few_" + std::to_string(k) + ".xy", "few " + std::to_string(k), 10,
+                                   [](int i) { return std::to_string(10 + 0.5 * i); },
+                                   [k](int i) {
+                                     const double d = 10 + 0.5 * i - 11 - k;
+                                     return std::to_string(100 + 500 * std::exp(-0.5 * d * d));
+                                   })
+                            .string());
+    seam::Image command, redraw;
+    std::string mode;
+    seam::Script_Action([&] {
+      if (few) {
+        Open_Pattern_List(files, 9);
+        Plot_ReMake();
+      } else {
+        Open_Series();
+      }
+    });
+    seam::Script_Menu_Command(40028);
+    seam::Script_Action([&] {
+      mode = Root().Plot_Mode;
+      command = seam::Grab_Drawing(0);
+      Plot_Redraw();
+      redraw = seam::Grab_Drawing(0);
+    });
+    Run();
+    EXPECT_EQ(mode, "graph3d");
+    ASSERT_GT(command.width, 100);
+    ASSERT_EQ(command.width, redraw.width);
+    ASSERT_EQ(command.height, redraw.height);
+    int differing = 0;
+    for (std::size_t i = 0; i < command.pixels.size(); ++i) differing += command.pixels[i] != redraw.pixels[i];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 // The pixel of a point of the 3D box in a picture.
 struct Box_Pixel {
   int x, y;
