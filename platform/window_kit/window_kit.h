@@ -516,6 +516,13 @@ struct Field {
   // A radio group or a check box drawn as buttons that stay pressed while
   // chosen or ticked.
   bool push_like = false;
+  // A push button or a check box: a bitmap of the kit (Painted_Strip, ...)
+  // shown as its picture in place of its text, which becomes its tip
+  // (0: the text).  The bitmap is copied; it may go after the loading.
+  int picture = 0;
+  // A radio group: the same for each choice, entry k for choice k + 1 (0
+  // or a missing entry: the choice's text); new items keep them.
+  std::vector<int> item_pictures{};
 };
 
 // Common button ids.

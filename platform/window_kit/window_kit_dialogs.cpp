@@ -48,6 +48,7 @@ struct Field_Entry {
   QPointer<QWidget> widget;
   QPointer<QButtonGroup> group;  // radio groups
   std::vector<std::string> item_notes;  // radio groups: the captions under the choices
+  std::vector<QPixmap> item_pictures;   // radio groups: the pictures of the choices (null: none)
   double minimum = -1.0e30;
   double maximum = 1.0e30;
   int decimals = -1;
@@ -314,8 +315,22 @@ void Make_Push_Like(QWidget* w, const char* button_class) {
   w->setProperty(Push_Like_Property, true);
 }
 
+// The button shows the picture in place of its text, which becomes its tip.
+void Show_Button_Picture(QAbstractButton* b, const QPixmap& picture) {
+  if (!b->text().isEmpty()) b->setToolTip(b->text());
+  b->setText(QString());
+  b->setIcon(QIcon(picture));
+  b->setIconSize(picture.size());
+}
+
+// A copy of a kit bitmap (null for 0 or no such bitmap).
+QPixmap Bitmap_Copy(int bitmap) {
+  const QImage* image = bitmap > 0 ? Bitmap_Image(bitmap) : nullptr;
+  return image ? QPixmap::fromImage(*image) : QPixmap();
+}
+
 void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std::string>& items,
-                      const std::vector<std::string>& notes) {
+                      const std::vector<std::string>& notes, const std::vector<QPixmap>& pictures) {
   for (QAbstractButton* b : group->buttons()) {
     group->removeButton(b);
     b->deleteLater();
@@ -330,6 +345,8 @@ void Fill_Radio_Group(QGroupBox* box, QButtonGroup* group, const std::vector<std
     auto* radio = new QRadioButton(To_Q(item), box);
     group->addButton(radio, static_cast<int>(++k));
     box->layout()->addWidget(radio);
+    if (k <= pictures.size() && !pictures[k - 1].isNull())
+      Show_Button_Picture(radio, pictures[k - 1]);
     if (k > notes.size() || notes[k - 1].empty()) continue;
     // In line with the choice's text: past the indicator and its gap.
     auto* note = new QLabel(To_Q(notes[k - 1]), box);
@@ -425,6 +442,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       auto* box = new Kit_Check_Box(To_Q(f.text));
       QObject::connect(box, &QCheckBox::toggled, d, changed);
       if (f.push_like) Make_Push_Like(box, "QCheckBox");
+      if (const QPixmap picture = Bitmap_Copy(f.picture); !picture.isNull())
+        Show_Button_Picture(box, picture);
       w = box;
       break;
     }
@@ -436,7 +455,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
       auto* group = new QButtonGroup(box);
       e.group = group;
       e.item_notes = f.item_notes;
-      Fill_Radio_Group(box, group, f.items, e.item_notes);
+      for (int bitmap : f.item_pictures) e.item_pictures.push_back(Bitmap_Copy(bitmap));
+      Fill_Radio_Group(box, group, f.items, e.item_notes, e.item_pictures);
       QObject::connect(group, &QButtonGroup::idToggled, d, [changed](int, bool on) {
         if (on) changed();
       });
@@ -470,6 +490,8 @@ QWidget* Make_Field(Kit_Dialog* d, const Field& f, Field_Entry& e) {
     case Field_Kind::Push_Button: {
       auto* button = new QPushButton(To_Q(f.text));
       button->setAutoDefault(false);
+      if (const QPixmap picture = Bitmap_Copy(f.picture); !picture.isNull())
+        Show_Button_Picture(button, picture);
       QObject::connect(button, &QPushButton::clicked, d, [d, id] {
         d->Deliver({Message_Kind::Push_Button, d->id, id, 0, 0});
       });
@@ -883,7 +905,7 @@ void Set_Field_Items(int dialog, int field, const std::vector<std::string>& item
     list->addItems(To_Q_List(items));
   } else if (auto* box = qobject_cast<QGroupBox*>(w); box && e->group) {
     QSignalBlocker block_group(e->group.data());
-    Fill_Radio_Group(box, e->group, items, e->item_notes);
+    Fill_Radio_Group(box, e->group, items, e->item_notes, e->item_pictures);
   }
 }
 
@@ -898,7 +920,10 @@ std::vector<std::string> Field_Items(int dialog, int field) {
   } else if (auto* list = qobject_cast<QListWidget*>(e->widget.data())) {
     for (int k = 0; k < list->count(); ++k) items.push_back(From_Q(list->item(k)->text()));
   } else if (e->group) {
-    for (QAbstractButton* b : e->group->buttons()) items.push_back(From_Q(b->text()));
+    // A choice shown as a picture keeps its text as its tip.
+    for (QAbstractButton* b : e->group->buttons())
+      items.push_back(
+          From_Q(b->text().isEmpty() && !b->icon().isNull() ? b->toolTip() : b->text()));
   }
   return items;
 }
@@ -1073,10 +1098,7 @@ bool Set_Field_Bitmap(int dialog, int field, int bitmap) {
   if (!e || !image) return false;
   if (auto* button = qobject_cast<QPushButton*>(e->widget.data());
       button && e->kind == Field_Kind::Push_Button) {
-    if (!button->text().isEmpty()) button->setToolTip(button->text());
-    button->setText(QString());
-    button->setIcon(QIcon(QPixmap::fromImage(*image)));
-    button->setIconSize(image->size());
+    Show_Button_Picture(button, QPixmap::fromImage(*image));
     return true;
   }
   auto* label = qobject_cast<QLabel*>(e->widget.data());
@@ -1090,10 +1112,7 @@ bool Set_Field_Item_Picture(int dialog, int field, int item, std::string_view im
   QAbstractButton* b = e && e->group ? e->group->button(item) : nullptr;
   QPixmap picture;
   if (!b || !picture.load(To_Q(image_file))) return false;
-  b->setToolTip(b->text());
-  b->setText(QString());
-  b->setIcon(QIcon(picture));
-  b->setIconSize(picture.size());
+  Show_Button_Picture(b, picture);
   return true;
 }
 

@@ -637,6 +637,25 @@ std::string Field_Tip(int dialog, int field) {
   return w ? From_Q(w->toolTip()) : std::string();
 }
 
+namespace {
+QAbstractButton* Field_Item_Button(int dialog, int field, int item) {
+  QWidget* w = Field_Widget(dialog, field);
+  auto* group = w ? w->findChild<QButtonGroup*>() : nullptr;
+  return group ? group->button(item) : nullptr;
+}
+}  // namespace
+
+Image Field_Item_Picture(int dialog, int field, int item) {
+  QAbstractButton* b = Field_Item_Button(dialog, field, item);
+  if (!b || b->icon().isNull()) return {};
+  return Image_Of(b->icon().pixmap(b->iconSize()).toImage());
+}
+
+std::string Field_Item_Tip(int dialog, int field, int item) {
+  QAbstractButton* b = Field_Item_Button(dialog, field, item);
+  return b ? From_Q(b->toolTip()) : std::string();
+}
+
 bool Tool_Button_Reachable(int window, int command) {
   QAction* a = Window_Tool_Action(window, command);
   QWidget* w = Window_Widget(window);

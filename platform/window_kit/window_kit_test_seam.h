@@ -206,6 +206,10 @@ Embedded_Sizes Embedded_Dialog_Sizes(int dialog);
 Image Field_Picture(int dialog, int field);
 // The tip a loaded dialog's field shows (a picture button's text).
 std::string Field_Tip(int dialog, int field);
+// The picture a radio group's choice (from 1) shows, and its tip; empty
+// when it shows its text.
+Image Field_Item_Picture(int dialog, int field, int item);
+std::string Field_Item_Tip(int dialog, int field, int item);
 // Whether a shown tool bar of the window has the button in its row, not
 // only behind the bar's extension button.
 bool Tool_Button_Reachable(int window, int command);

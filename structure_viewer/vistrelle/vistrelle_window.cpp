@@ -166,23 +166,87 @@ void Dialog_Effect(Dialogs::Effect e) {
   }
 }
 
+// The pictures of the panel's buttons, in the units of their square (y up).
+enum class Panel_Picture { Rotate, Zoom, Pan, Centre, Continuous };
+
+void Filled_Triangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+  const double x[] = {x1, x2, x3}, y[] = {y1, y2, y3};
+  wk::Draw_Polygon(x, y);
+}
+
+void Paint_Panel_Picture(Panel_Picture p) {
+  wk::Set_Colour(wk::Colour{20, 50, 120});
+  wk::Set_Line_Style(wk::Line_Style::Solid, 2);
+  wk::Set_Fill(wk::Fill_Style::Outline);
+  switch (p) {
+    case Panel_Picture::Rotate:  // three quarters of a turn, its arrow head at the end
+      wk::Draw_Arc(0.5, 0.5, 0.3, 90.0, 270.0);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      Filled_Triangle(0.66, 0.5, 0.94, 0.5, 0.8, 0.72);
+      break;
+    case Panel_Picture::Zoom:  // a magnifier
+      wk::Draw_Circle(0.42, 0.58, 0.24);
+      wk::Set_Line_Style(wk::Line_Style::Solid, 3);
+      wk::Draw_Line(0.6, 0.4, 0.86, 0.14);
+      break;
+    case Panel_Picture::Pan:  // arrows to the four sides
+      wk::Draw_Line(0.18, 0.5, 0.82, 0.5);
+      wk::Draw_Line(0.5, 0.18, 0.5, 0.82);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      Filled_Triangle(0.06, 0.5, 0.24, 0.38, 0.24, 0.62);
+      Filled_Triangle(0.94, 0.5, 0.76, 0.38, 0.76, 0.62);
+      Filled_Triangle(0.5, 0.06, 0.38, 0.24, 0.62, 0.24);
+      Filled_Triangle(0.5, 0.94, 0.38, 0.76, 0.62, 0.76);
+      break;
+    case Panel_Picture::Centre:  // a ring with its cross hairs and middle
+      wk::Draw_Circle(0.5, 0.5, 0.3);
+      wk::Draw_Line(0.04, 0.5, 0.36, 0.5);
+      wk::Draw_Line(0.64, 0.5, 0.96, 0.5);
+      wk::Draw_Line(0.5, 0.04, 0.5, 0.36);
+      wk::Draw_Line(0.5, 0.64, 0.5, 0.96);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Draw_Circle(0.5, 0.5, 0.06);
+      break;
+    case Panel_Picture::Continuous:  // a clock
+      wk::Draw_Circle(0.5, 0.5, 0.38);
+      wk::Draw_Line(0.5, 0.5, 0.5, 0.78);
+      wk::Draw_Line(0.5, 0.5, 0.7, 0.42);
+      break;
+  }
+}
+
+// A bitmap of one of those pictures on the grey of a raised button (0
+// when none can be made).
+int Panel_Bitmap(Panel_Picture p) {
+  return wk::Painted_Strip(1, 24, wk::Colour{232, 232, 232}, [p](int) { Paint_Panel_Picture(p); });
+}
+
 // The drawing panel under the picture: the mouse mode, re-centring,
-// continuous reading and the file's status.
+// continuous reading and the file's status.  Its buttons show pictures,
+// their captions as tips.
 void Load_Panel() {
   namespace f = Dialogs::Field;
+  using P = Panel_Picture;
+  const int pictures[] = {Panel_Bitmap(P::Rotate), Panel_Bitmap(P::Zoom), Panel_Bitmap(P::Pan),
+                          Panel_Bitmap(P::Centre), Panel_Bitmap(P::Continuous)};
   wk::Dialog_Layout d{.id = Dialogs::Id::Panel};
   wk::Field mode{.id = f::Mouse_Mode, .kind = wk::Field_Kind::Radio_Group, .column = 0};
   mode.items = {"Rotate", "Zoom", "Pan"};
+  mode.item_pictures = {pictures[0], pictures[1], pictures[2]};
   mode.across = true;
   mode.push_like = true;
+  wk::Field centre{
+      .id = f::Recentre, .kind = wk::Field_Kind::Push_Button, .text = "Centre", .column = 1};
+  centre.picture = pictures[3];
   wk::Field continuous{.id = f::Continuous, .kind = wk::Field_Kind::Check_Box, .text = "Read continuous",
                        .column = 2};
   continuous.push_like = true;
-  d.fields = {mode,
-              {.id = f::Recentre, .kind = wk::Field_Kind::Push_Button, .text = "Centre", .column = 1},
-              continuous,
-              {.id = f::Status, .kind = wk::Field_Kind::Text, .column = 3}};
+  continuous.picture = pictures[4];
+  d.fields = {
+      mode, centre, continuous, {.id = f::Status, .kind = wk::Field_Kind::Text, .column = 3}};
   wk::Load_Dialog(d);
+  // The dialog keeps copies of the pictures.
+  for (int bitmap : pictures) wk::Destroy_Bitmap(bitmap);
   wk::Set_Field_Choice(Dialogs::Id::Panel, f::Mouse_Mode, 1);
   wk::Set_Field_Read_Only(Dialogs::Id::Panel, f::Status, true);
 }

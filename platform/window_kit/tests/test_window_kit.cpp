@@ -371,6 +371,64 @@ TEST_F(Window_Kit_Test, PageCaptionsAndTheTipOfAPictureButton) {
   wk::Unload_Dialog(150);
 }
 
+// Pictures given in a dialog's table: each choice of a push-like radio
+// group, a push-like check box and a push button show their own bitmap,
+// their texts become their tips, a choice without one keeps its text, and
+// new items of the group keep the pictures.
+TEST_F(Window_Kit_Test, ButtonsAndChoicesShowTheBitmapsOfTheirTable) {
+  using K = wk::Field_Kind;
+  const auto square = [](wk::Colour c) {
+    return wk::Painted_Strip(1, 16, wk::White, [c](int) {
+      wk::Set_Colour(c);
+      wk::Set_Fill(wk::Fill_Style::Solid);
+      wk::Draw_Rectangle(0.25, 0.25, 0.75, 0.75);
+    });
+  };
+  const int red = square({200, 0, 0}), green = square({0, 160, 0}), blue = square({0, 0, 200});
+  const int grey = square({90, 90, 90});
+  ASSERT_GT(red * green * blue * grey, 0);
+  wk::Field modes{.id = 10, .kind = K::Radio_Group, .items = {"Turn", "Grow", "Move"}};
+  modes.push_like = true;
+  modes.item_pictures = {red, 0, green};
+  wk::Field reading{.id = 11, .kind = K::Check_Box, .text = "Follow", .column = 1};
+  reading.push_like = true;
+  reading.picture = blue;
+  wk::Field middle{.id = 12, .kind = K::Push_Button, .text = "Middle", .column = 2};
+  middle.picture = grey;
+  wk::Load_Dialog({.id = 151, .fields = {modes, reading, middle}});
+  const seam::Image r = seam::Grab_Bitmap(red), g = seam::Grab_Bitmap(green);
+  const seam::Image b = seam::Grab_Bitmap(blue), k = seam::Grab_Bitmap(grey);
+  // The kit keeps copies: the bitmaps may go.
+  for (int bitmap : {red, green, blue, grey}) wk::Destroy_Bitmap(bitmap);
+  const auto same = [](const seam::Image& x, const seam::Image& y) {
+    return x.width == y.width && x.height == y.height && x.pixels == y.pixels && x.width > 0;
+  };
+  EXPECT_TRUE(same(seam::Field_Item_Picture(151, 10, 1), r));
+  EXPECT_EQ(seam::Field_Item_Picture(151, 10, 2).width, 0);
+  EXPECT_TRUE(same(seam::Field_Item_Picture(151, 10, 3), g));
+  EXPECT_EQ(seam::Field_Item_Tip(151, 10, 1), "Turn");
+  EXPECT_EQ(seam::Field_Item_Tip(151, 10, 2), "");
+  EXPECT_EQ(seam::Field_Item_Tip(151, 10, 3), "Move");
+  EXPECT_TRUE(same(seam::Field_Picture(151, 11), b));
+  EXPECT_EQ(seam::Field_Tip(151, 11), "Follow");
+  EXPECT_TRUE(same(seam::Field_Picture(151, 12), k));
+  EXPECT_EQ(seam::Field_Tip(151, 12), "Middle");
+  EXPECT_TRUE(seam::Field_Push_Like(151, 10));
+  EXPECT_TRUE(seam::Field_Push_Like(151, 11));
+  wk::Set_Field_Items(151, 10, {"Spin", "Scale", "Shift"});
+  EXPECT_TRUE(same(seam::Field_Item_Picture(151, 10, 1), r));
+  EXPECT_TRUE(same(seam::Field_Item_Picture(151, 10, 3), g));
+  EXPECT_EQ(seam::Field_Item_Tip(151, 10, 3), "Shift");
+  EXPECT_EQ(wk::Field_Items(151, 10), (std::vector<std::string>{"Spin", "Scale", "Shift"}));
+  // A picture button still reports its press and its state.
+  seam::Queue_Dialog_Answer({.dialog = 151, .entries = {{10, 3LL}, {11, true}}, .button = 12});
+  wk::Run_Dialog(151, [](const wk::Message& m) { return m.kind == wk::Message_Kind::Push_Button; });
+  EXPECT_EQ(wk::Last_Dialog_Button(), 12);
+  EXPECT_EQ(wk::Field_Choice(151, 10), 3);
+  EXPECT_TRUE(wk::Field_Checked(151, 11));
+  wk::Unload_Dialog(151);
+}
+
 // A page's tab hidden and shown again by number; the page chosen before
 // the other is hidden stays on show.
 TEST_F(Window_Kit_Test, PageTabsAreHiddenAndShownByNumber) {

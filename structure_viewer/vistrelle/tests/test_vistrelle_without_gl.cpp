@@ -149,6 +149,45 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   EXPECT_EQ(file, (dir_ / "rocksalt.vtl").string());
 }
 
+// The panel's five buttons (the three mouse modes, re-centring and
+// continuous reading) each show a picture of their own, none blank, with
+// their captions as tips.
+TEST_F(DISPLAY_SUITE, ThePanelButtonsShowPicturesOfTheirOwnWithTheirCaptionsAsTips) {
+  struct Shown {
+    std::string name;
+    seam::Image picture;
+    std::string tip;
+  };
+  std::vector<Shown> shown;
+  seam::Script_Action([&] {
+    const char* modes[] = {"rotate", "zoom", "pan"};
+    for (int k = 1; k <= 3; ++k)
+      shown.push_back({modes[k - 1],
+                       seam::Field_Item_Picture(dlg::Id::Panel, dlg::Field::Mouse_Mode, k),
+                       seam::Field_Item_Tip(dlg::Id::Panel, dlg::Field::Mouse_Mode, k)});
+    shown.push_back({"centre", seam::Field_Picture(dlg::Id::Panel, dlg::Field::Recentre),
+                     seam::Field_Tip(dlg::Id::Panel, dlg::Field::Recentre)});
+    shown.push_back({"continuous", seam::Field_Picture(dlg::Id::Panel, dlg::Field::Continuous),
+                     seam::Field_Tip(dlg::Id::Panel, dlg::Field::Continuous)});
+  });
+  seam::Script_Menu_Command(Vistrelle::Command::Exit);
+  Vistrelle::Vistrelle_Main({});
+  ASSERT_EQ(shown.size(), 5u);
+  const std::vector<std::string> tips = {"Rotate", "Zoom", "Pan", "Centre", "Read continuous"};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const seam::Image& p = shown[i].picture;
+    EXPECT_EQ(shown[i].tip, tips[i]) << shown[i].name;
+    ASSERT_GT(p.width * p.height, 0) << shown[i].name;
+    // Not one colour all over: something is drawn on the background.
+    const auto first = p.pixels.front();
+    EXPECT_TRUE(std::any_of(p.pixels.begin(), p.pixels.end(), [first](auto c) {
+      return c != first;
+    })) << shown[i].name;
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(p.pixels, shown[j].picture.pixels) << shown[i].name << " and " << shown[j].name;
+  }
+}
+
 // At start the splash picture stands, modeless, centred on the screen a
 // little low, through a pause of two seconds (taken at once under the
 // seam), before the panel is shown; then it is hidden.
