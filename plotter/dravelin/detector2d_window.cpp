@@ -192,10 +192,8 @@ void Fill_Year_Items(TwoD_Mode_State& s) {
   s.year_items[0] = "----";
   for (int y = Oldest_Year, i = 1; y <= Current_Year() && i < Year_Items; ++y, ++i)
     s.year_items[static_cast<std::size_t>(i)] = Format_IO::Write("(i4)", y);
-  std::vector<std::string> shown;
-  for (const std::string& y : s.year_items)
-    if (!y.empty()) shown.push_back(y);
-  wk::Set_Field_Items(TwoD_Panel, F::Year, shown);
+  // The whole list, the blank entries after the current year too.
+  wk::Set_Field_Items(TwoD_Panel, F::Year, s.year_items);
   wk::Set_Field_Choice(TwoD_Panel, F::Year, 1);
 }
 
@@ -211,7 +209,8 @@ void Title_Line(double y, std::string_view text, double width, double height, bo
   const int window = TwoD().graphics_pane;
   const double wide = wk::Drawing_Width(window), high = std::max(1, wk::Drawing_Height(window));
   const double fit = width * wide / (Advance_Per_Height * high);
-  wk::Set_Text_Font(wk::Font_Family::Sans, std::min(height, fit), true, italic);
+  // The first family of the plotter's fonts: the fixed-pitch one.
+  wk::Set_Text_Font(wk::Font_Family::Mono, std::min(height, fit), true, italic);
   wk::Draw_Text(0.5, y, text);
 }
 
@@ -232,6 +231,7 @@ void Draw_Title_Screen() {
              std::string(ORBX_Kit::Trim(id.Program_Version)) + "  " + std::string(ORBX_Kit::Trim(id.Program_Date)),
              0.015, 0.03, false);
   wk::Set_Text_Alignment(wk::Text_Across::Left);
+  wk::Set_Text_Font(wk::Font_Family::Sans, 0.02);  // the kit's default font again
 }
 
 void Close_Side_Windows() {

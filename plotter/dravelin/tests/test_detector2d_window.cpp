@@ -1313,6 +1313,19 @@ TEST_F(Mode_Test, ADirectoryWithoutNumorsSetsTheReadRangeFromItsOwnListing) {
   EXPECT_EQ(seen[1], (std::array<long long, 4>{2147483647, -1, 2147483647, -1}));
 }
 
+// The year list holds its hundred entries, the blank ones after the
+// current year too.
+TEST_F(Mode_Test, TheYearListIsWhole) {
+  std::vector<std::string> years;
+  Enter(3);
+  seam::Script_Action([&] { years = wk::Field_Items(TwoD_Panel, F::Year); });
+  Leave_And_Run();
+  ASSERT_EQ(years.size(), 100u);
+  EXPECT_EQ(years[0], "----");
+  EXPECT_EQ(years[1], "1973");
+  EXPECT_EQ(years.back(), "");
+}
+
 // The panel's Preferences button at the title screen: the dialog opens for
 // the contour mode, the plot mode stays so after it, and with nothing
 // drawn yet the title screen stays (no empty image in its place).
