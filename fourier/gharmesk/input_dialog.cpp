@@ -240,7 +240,9 @@ void Write_Pages() {
   Fill_Group_Lists();
   wk::Set_Field_Choice(D, F::Spg_By, 2);
   Spg_Radio(2);
-  const std::string symbol = ORBX_Text::Upper_Case_Copy(Trimmed(d.Spg_Symbol)).substr(0, 12);
+  // The symbol itself is turned to upper case, then looked up.
+  Session().Input.Spg_Symbol = ORBX_Text::Upper_Case_Copy(Session().Input.Spg_Symbol);
+  const std::string symbol = std::string(Trimmed(d.Spg_Symbol)).substr(0, 12);
   int row = 0;
   const auto& table = ORBX_Group_Tables::SpaceGroup_Settings_Table();
   for (std::size_t i = 0; i < table.size(); ++i)

@@ -51,7 +51,7 @@ void Draw() {
 
 void Open_File() {
   const auto name = wk::Select_File(wk::File_Mode::Open,
-                                    "Vistrelle Input File (*.vtl or *.cfl)|*.vtl;*.cfl|",
+                                    "Vistrelle Input File (*.vtl or *.cfl))|*.vtl;*.cfl|",
                                     "Open Vistrelle files");
   if (!name) return;
   // A file that is refused leaves the scene on show and its name (Save

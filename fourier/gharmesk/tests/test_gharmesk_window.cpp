@@ -326,7 +326,16 @@ TEST_F(Window_Test, TheGroupListsStartWithNoRowAndThePeaksFileIsShownOnly) {
     seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = look(unknown)});
   });
   seam::Script_Menu_Command(Command::Space_Group);
+  // A symbol in lower case is turned to upper case in the record itself.
+  std::string symbol_after;
+  seam::Script_Action([&] {
+    Session().Input.Spg_Symbol = "f m -3 m";
+    seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button});
+  });
+  seam::Script_Menu_Command(Command::Space_Group);
+  seam::Script_Action([&] { symbol_after = Session().Input.Spg_Symbol; });
   Run();
+  EXPECT_EQ(symbol_after, "F M -3 M");
   for (const Look* l : {&fresh, &unknown}) {
     EXPECT_EQ(l->hm, 0);
     EXPECT_EQ(l->hall, 0);

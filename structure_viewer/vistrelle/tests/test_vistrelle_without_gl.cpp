@@ -111,6 +111,9 @@ TEST_F(DISPLAY_SUITE, WithoutAFileTheUserOpensOne) {
   EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
   EXPECT_EQ(atoms, 2);
   EXPECT_EQ(seam::Unanswered_Count(), 0);
+  ASSERT_EQ(seam::Shown_File_Selectors().size(), 1u);
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].title, "Open Vistrelle files");
+  EXPECT_EQ(seam::Shown_File_Selectors()[0].filter, "Vistrelle Input File (*.vtl or *.cfl))|*.vtl;*.cfl|");
 }
 
 // Alt and a letter open each entry of the menu bar (Alt+C the crystal
