@@ -14,6 +14,7 @@
 #include "fourier/gharmesk/sections.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/kit_view.h"
 #include "text_math/orbx_messages.h"
 #include "text_math/orbx_text.h"
@@ -636,13 +637,22 @@ std::string Plane_Status_Text(const Map_View& v) {
   // Values that print as zero are written without a sign.
   auto zero = [](float x) { return std::fabs(x) < 5e-4f ? 0.0f : x; };
   const float constant = zero(-(n[0] * X0[0] + n[1] * X0[1] + n[2] * X0[2]));
-  auto term = [&](float x) {
-    x = zero(x); return x < 0 ? Format_IO::Write("(f10.3)", x) : "+ " + Trimmed(Format_IO::Write("(f10.3)", x)); };
-  std::string t = "Plane " + Trimmed(Format_IO::Write("(f10.3)", zero(n[0]))) + "X";
-  t += " " + Trimmed(term(n[1])) + "Y";
-  t += " " + Trimmed(term(n[2])) + "Z";
-  t += " " + Trimmed(constant < 0 ? Format_IO::Write("(f12.3)", constant) : "+ " + Trimmed(Format_IO::Write("(f12.3)", constant)));
-  return t + " = 0";
+  // A value not below zero gets "+ " before its field.
+  auto term = [&](float x, const char* form) {
+    const std::string f = Format_IO::Write(form, x);
+    return x < 0 ? f : "+ " + f;
+  };
+  // Every piece after the first number follows the last non-blank character.
+  std::string t = "Plane " + Format_IO::Write("(f10.3)", zero(n[0]));
+  auto append = [&t](const std::string& piece) { t = std::string(ORBX_Kit::Trim_Right(t)) + piece; };
+  append("X");
+  append(term(zero(n[1]), "(f10.3)"));
+  append("Y");
+  append(term(zero(n[2]), "(f10.3)"));
+  append("Z");
+  append(term(constant, "(f12.3)"));
+  append(" = 0");
+  return t;
 }
 
 void Show_Section_Status() {

@@ -143,8 +143,31 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   EXPECT_NEAR(v.Plane_Umax - v.Plane_Umin, 8.0f, 1e-4f);
   // The plane Y = 0.5 b sin(gamma): normal a x c = (0, -42, 0), constant
   // 42 x 2.598076.
-  EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 109.119 = 0") << plane_status;
+  EXPECT_EQ(plane_status, "Plane      0.000X   -42.000Y+      0.000Z+      109.119 = 0") << plane_status;
   EXPECT_EQ(v.Plane_Point_Text[2], "0.0000         0.5000         1.0000");
+}
+
+// Each piece of the plane equation follows the last non-blank character of
+// the text so far; the numbers keep their field widths.
+TEST_F(Views_Test, PlaneEquationKeepsFieldWidths) {
+  const std::vector<std::tuple<Vec3, std::string>> cases = {
+      {{1.0f, -2.0f, 0.5f}, "Plane      1.000X    -2.000Y+      0.500Z      -0.250 = 0"},
+      {{-1.0f, 2.0f, -0.5f}, "Plane     -1.000X+      2.000Y    -0.500Z+        0.250 = 0"},
+  };
+  std::vector<std::string> got;
+  seam::Script_Action([&] {
+    Map_View v = Session().View;
+    v.Plane_Mode = true;
+    v.Plane_Umin = 1, v.Plane_Umax = 3, v.Plane_Vmin = 2, v.Plane_Vmax = 4, v.Plane_Shift = 0.5f;
+    for (const auto& [n, text] : cases) {
+      v.Plane_Normal = n;
+      got.push_back(Plane_Status_Text(v));
+    }
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_EQ(got.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], std::get<1>(cases[i]));
 }
 
 TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
