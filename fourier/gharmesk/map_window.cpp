@@ -139,7 +139,9 @@ wk::Line_Style Style_Of(int type) {
   }
 }
 
-void Draw_Section_Frame(const Map_View& v, bool labels) {
+// The outline of the section with its ticks and, when asked for, its
+// limits and axis titles; `pixel` is the size of a pixel in world units.
+void Draw_Section_Frame(const Map_View& v, double pixel, const char* const* titles) {
   std::vector<double> x, y;
   for (int c = 0; c < 4; ++c) {
     x.push_back(v.Outline[c][0]);
@@ -149,7 +151,7 @@ void Draw_Section_Frame(const Map_View& v, bool labels) {
   y.push_back(y[0]);
   wk::Set_Palette_Index(120);
   wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
-  const double tick = 0.01 * std::max(std::fabs(v.Plot_Xmax - v.Plot_Xmin), std::fabs(v.Plot_Ymax - v.Plot_Ymin));
+  const double tick = 4 * pixel, gap = 15 * pixel;
   for (int i = 0; i <= 10; ++i) {
     const double t = i / 10.0;
     const double ax = x[0] + t * (x[3] - x[0]), ay = y[0] + t * (y[3] - y[0]);
@@ -157,13 +159,16 @@ void Draw_Section_Frame(const Map_View& v, bool labels) {
     const double bx = x[0] + t * (x[1] - x[0]), by = y[0] + t * (y[1] - y[0]);
     wk::Draw_Line(bx, by, bx - tick, by);
   }
-  if (!labels) return;
+  if (titles == nullptr) return;
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
-  wk::Draw_Text(x[0], y[0] - 3 * tick, Format_IO::Write("(f4.1)", v.Sec_U0));
-  wk::Draw_Text(x[3], y[3] - 3 * tick, Format_IO::Write("(f4.1)", v.Sec_U1));
+  wk::Draw_Text(x[0], y[0] - gap, Format_IO::Write("(f4.1)", v.Sec_U0));
+  wk::Draw_Text(x[3], y[3] - gap, Format_IO::Write("(f4.1)", v.Sec_U1));
+  // The titles by the middle of their edges, clear of the corners' limits.
+  wk::Draw_Text(0.5 * (x[0] + x[3]), 0.5 * (y[0] + y[3]) - gap, titles[0]);
   wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Centre);
-  wk::Draw_Text(x[0] - 3 * tick, y[0], Format_IO::Write("(f4.1)", v.Sec_V0));
-  wk::Draw_Text(x[1] - 3 * tick, y[1], Format_IO::Write("(f4.1)", v.Sec_V1));
+  wk::Draw_Text(x[0] - gap, y[0], Format_IO::Write("(f4.1)", v.Sec_V0));
+  wk::Draw_Text(x[1] - gap, y[1], Format_IO::Write("(f4.1)", v.Sec_V1));
+  wk::Draw_Text(0.5 * (x[0] + x[1]) - gap, 0.5 * (y[0] + y[1]), titles[1]);
   wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
 }
 
@@ -480,13 +485,7 @@ void Draw_Map_Figures(int width, int height) {
     if (v.Plane_Mode || oblique) {
       // The ticks, limits and title stand outside the map's area.
       wk::Set_Clipping(false);
-      Draw_Section_Frame(v, !v.Plane_Mode);
-      if (!v.Plane_Mode) {
-        wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
-        wk::Draw_Text(0.5 * (v.Outline[0][0] + v.Outline[3][0]), v.Plot_Ymin - 0.08 * (v.Plot_Ymax - v.Plot_Ymin),
-                      titles[0]);
-        wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
-      }
+      Draw_Section_Frame(v, (f.wx1 - f.wx0) / ((f.x1 - f.x0) * W), v.Plane_Mode ? nullptr : titles);
       wk::Set_Clipping(true);
     } else {
       wk::Draw_Axes({.x_label = titles[0], .y_label = titles[1]});

@@ -170,6 +170,89 @@ TEST_F(Views_Test, PlaneEquationKeepsFieldWidths) {
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], std::get<1>(cases[i]));
 }
 
+// Foreground pixels of a picture in a box of pixels.
+long Ink_In(const seam::Image& im, int x0, int y0, int x1, int y1) {
+  long n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += Pixel_Checks::Distance(im.At(x, y), wk::Palette_Colour(120)) <= 60;
+  return n;
+}
+
+// The cell face of an oblique section: its four edges, the ticks below the
+// first edge and left of the second, the limits beside their corners and the
+// two axis titles, all of them in the picture.
+TEST_F(Views_Test, TheObliqueFrameShowsEdgesTicksLimitsAndTitles) {
+  struct Case {
+    const char* cell;
+    int kind;
+  };
+  const std::vector<Case> cases = {{"Cell 6 6 7 90 90 120", 1}, {"Cell 5 6 7 90 110 90", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    {
+      std::ifstream in(map_name);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      text.replace(text.find("Cell 6 6 7 90 90 120"), 20, c.cell);
+      std::ofstream(work() / "face.map") << text;
+    }
+    seam::Image im;
+    std::array<std::pair<int, int>, 4> corner{};
+    seam::Script_Menu_Command(Command::Plot);
+    seam::Script_Action([&] {
+      Map_View& v = Session().View;
+      v.Section_Kind = c.kind;
+      v.Draw_Mode = 1;
+      Draw_Map();
+      im = seam::Grab_Drawing(0);
+      for (int k = 0; k < 4; ++k) corner[static_cast<std::size_t>(k)] = Pixel_Of(v.Outline[k][0], v.Outline[k][1]);
+    });
+    seam::Script_Menu_Command(Command::Exit_Graphics);
+    Run({(work() / "face.map").string()});
+    auto at = [&](int a, int b, double t) {
+      return std::pair<int, int>{static_cast<int>(std::lround(corner[a].first + t * (corner[b].first - corner[a].first))),
+                                 static_cast<int>(std::lround(corner[a].second + t * (corner[b].second - corner[a].second)))};
+    };
+    // The four edges.
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 0}})
+      for (double t : {0.25, 0.5, 0.75}) {
+        const auto [x, y] = at(a, b, t);
+        EXPECT_GT(Ink_In(im, x - 1, y - 1, x + 1, y + 1), 0) << "edge c" << a + 1 << "-c" << b + 1 << " at " << t;
+      }
+    // Ticks: 4 pixels down from the first edge, 4 pixels left of the second
+    // (between two ticks the strip is empty).
+    for (int i = 0; i <= 10; ++i) {
+      const auto [x, y] = at(0, 3, i / 10.0);
+      EXPECT_GT(Ink_In(im, x - 1, y + 2, x + 1, y + 4), 0) << "tick " << i << " below the first edge";
+      const auto [u, w] = at(0, 1, i / 10.0);
+      EXPECT_GT(Ink_In(im, u - 4, w - 1, u - 2, w + 1), 0) << "tick " << i << " left of the second edge";
+    }
+    {
+      const auto [x, y] = at(0, 3, 0.05);
+      EXPECT_EQ(Ink_In(im, x - 1, y + 2, x + 1, y + 4), 0) << "between ticks";
+      const auto [u, w] = at(0, 3, 0.2);
+      EXPECT_EQ(Ink_In(im, u - 1, w + 6, u + 1, w + 10), 0) << "a tick is 4 pixels";
+      const auto [p, q] = at(0, 1, 0.2);
+      EXPECT_EQ(Ink_In(im, p - 10, q - 1, p - 6, q + 1), 0) << "a tick is 4 pixels";
+    }
+    // The limits 15 pixels below c1 and c4 and left of c1 and c2, and the
+    // titles under the middle of the first edge and left of the second.
+    for (int k : {0, 3}) {
+      const auto [x, y] = corner[static_cast<std::size_t>(k)];
+      EXPECT_GT(Ink_In(im, x - 12, y + 15, x + 12, y + 28), 0) << "limit under c" << k + 1;
+    }
+    for (int k : {0, 1}) {
+      const auto [x, y] = corner[static_cast<std::size_t>(k)];
+      EXPECT_GT(Ink_In(im, x - 45, y - 6, x - 15, y + 6), 0) << "limit left of c" << k + 1;
+    }
+    {
+      const auto [x, y] = at(0, 3, 0.5);
+      EXPECT_GT(Ink_In(im, x - 15, y + 15, x + 15, y + 45), 0) << "horizontal title";
+      const auto [u, w] = at(0, 1, 0.5);
+      EXPECT_GT(Ink_In(im, u - 50, w - 8, u - 12, w + 8), 0) << "vertical title";
+    }
+  }
+}
+
 TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
   float sigma = 0;
   seam::Script_Action([&] {
@@ -608,14 +691,14 @@ TEST_F(Views_Test, AnExportFitsTheWindowIntoTheSizeTheLastOneSet) {
   EXPECT_EQ(steps[2].written, std::make_pair(static_cast<int>(std::lround(0.5 * w1)), half.second));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
   // The oblique section's frame: its four limits beside the corners and
-  // the axis title below, outside the map's own area, are in the file.
+  // the two axis titles, outside the map's own area, are in the file.
   std::vector<std::string> ps, texts;
   ASSERT_TRUE(Read_Text_Lines((work() / "pic0.ps").string(), ps));
   for (const std::string& line : ps)
     if (const auto at = line.find(" M ("); at != std::string::npos && line.ends_with(") show grestore"))
       texts.push_back(line.substr(at + 4, line.size() - at - 4 - 15));
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a", "y/b"}));
 }
 
 // The iso-surface keeps its shape whatever the window's: the box of its
