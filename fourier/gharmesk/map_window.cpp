@@ -360,6 +360,65 @@ void Draw_Surface_3D(const Section_Grid& sec, const Map_View& v, float lo, float
     }
 }
 
+// The three axes of the surface along edges of its box, in the surface's
+// projection: `across` and `depth` are the world ranges of the horizontal
+// axes (ticks at the high limit minus k tenths of the range, numbered every
+// other one), the height axis runs from lo to hi in palette colour 60.
+// Titles, when given, are across, depth, height.
+void Draw_Surface_Axes(const Map_View& v, std::array<double, 2> across, std::array<double, 2> depth, float lo,
+                       float hi, const std::array<const char*, 3>* titles) {
+  const ORBX_Kit::Turn_Tilt_View view =
+      ORBX_Kit::Make_Turn_Tilt_View(v.View_Azimuth * M_PI / 180.0, v.View_Elevation * M_PI / 180.0);
+  auto at = [&](double u, double d, double h) {
+    const ORBX_Kit::Turned_Point p = ORBX_Kit::Turn_And_Tilt(view, u, d, h);
+    return std::pair<double, double>{p.across, p.up};
+  };
+  auto line = [&](std::array<double, 3> a, std::array<double, 3> b) {
+    const auto [x0, y0] = at(a[0], a[1], a[2]);
+    const auto [x1, y1] = at(b[0], b[1], b[2]);
+    wk::Draw_Line(x0, y0, x1, y1);
+  };
+  auto text = [&](std::array<double, 3> a, const std::string& t) {
+    const auto [x, y] = at(a[0], a[1], a[2]);
+    wk::Draw_Text(x, y, t);
+  };
+  auto number = [](double x) { return Trimmed(Format_IO::Write("(f10.2)", x)); };
+  const double base = -0.4, top = 0.4, tick = 0.03;
+  wk::Set_Clipping(false);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+  wk::Set_Palette_Index(120);
+  line({-0.5, -0.5, base}, {0.5, -0.5, base});
+  line({0.5, -0.5, base}, {0.5, 0.5, base});
+  for (int k = 0; k <= 10; ++k) {
+    const double t = 0.5 - k / 10.0;
+    line({t, -0.5, base}, {t, -0.5 - tick, base});
+    line({0.5, t, base}, {0.5 + tick, t, base});
+    if (k % 2 != 0) continue;
+    text({t, -0.5 - 3 * tick, base}, number(across[1] - k * (across[1] - across[0]) / 10));
+    text({0.5 + 4 * tick, t, base}, number(depth[1] - k * (depth[1] - depth[0]) / 10));
+  }
+  if (titles != nullptr) {
+    text({0.0, -0.5 - 7 * tick, base}, (*titles)[0]);
+    text({0.5 + 9 * tick, 0.0, base}, (*titles)[1]);
+  }
+  // The height scale at the corner that neither horizontal axis uses,
+  // upright whatever the view: its ticks and numbers right of the axis on
+  // the picture.
+  wk::Set_Palette_Index(60);
+  line({-0.5, 0.5, base}, {-0.5, 0.5, top});
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Centre);
+  for (int k = 0; k <= 4; ++k) {
+    const auto [x, y] = at(-0.5, 0.5, base + (top - base) * k / 4);
+    wk::Draw_Line(x, y, x + tick, y);
+    wk::Draw_Text(x + 2 * tick, y, number(lo + (hi - lo) * k / 4.0));
+  }
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  if (titles != nullptr) text({-0.5, 0.5, top + tick}, (*titles)[2]);
+  wk::Set_Palette_Index(120);
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+  wk::Set_Clipping(true);
+}
+
 }  // namespace
 
 // The section picture on the selected target of width x height pixels.
@@ -437,6 +496,13 @@ void Draw_Map_Figures(int width, int height) {
   if (v.Draw_Mode == 3) {
     Set_Frame({f.x0, f.y0, f.x1, f.y1, -0.75, -0.75, 0.75, 0.75});
     Draw_Surface_3D(sec, v, lo, hi);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.025);
+    static constexpr std::array<const char*, 3> Surface_Titles[3] = {
+        {"y/b", "x/a", "Density"}, {"z/c", "y/b", "Density"}, {"x/a", "z/c", "Density"}};
+    if (v.Plane_Mode)
+      Draw_Surface_Axes(v, {v.Plane_Vmin, v.Plane_Vmax}, {v.Plane_Umin, v.Plane_Umax}, lo, hi, nullptr);
+    else
+      Draw_Surface_Axes(v, {v.Sec_V0, v.Sec_V1}, {v.Sec_U0, v.Sec_U1}, lo, hi, &Surface_Titles[v.Section_Kind - 1]);
   } else {
     Set_Frame(f);
     if (v.Draw_Mode == 2) {

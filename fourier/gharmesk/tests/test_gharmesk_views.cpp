@@ -701,6 +701,56 @@ TEST_F(Views_Test, AnExportFitsTheWindowIntoTheSizeTheLastOneSet) {
   EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a", "y/b"}));
 }
 
+// The contour surface gets its three scales: the two horizontal ones with
+// their numbers and titles, the height one in its own colour with
+// "Density"; on a plane, the numbers without titles.
+TEST_F(Views_Test, TheContourSurfaceHasItsThreeScalesAndTitles) {
+  long height_pixels = 0;
+  std::vector<std::string> heights;
+  seam::Script_Menu_Command(Command::Plot);
+  seam::Script_Menu_Command(Command::Contour_3D);
+  seam::Script_Action([&] {
+    const auto& rho = Session().Map.Rho.values;
+    const auto [lo, hi] = std::minmax_element(rho.begin(), rho.end());
+    for (int k = 0; k <= 4; ++k) heights.push_back(Trimmed(Format_IO::Write("(f10.2)", *lo + (*hi - *lo) * k / 4.0)));
+    height_pixels = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), wk::Palette_Colour(60), 0);
+    seam::Queue_File_Answer({(work() / "grid.ps").string()});
+  });
+  seam::Script_Menu_Command(Command::Export_Ps);
+  seam::Script_Action([&] {
+    Map_View& v = Session().View;
+    v.Plane_Mode = true;
+    v.Plane_Umin = -2, v.Plane_Umax = 3, v.Plane_Vmin = 10, v.Plane_Vmax = 15, v.Plane_Shift = 0.5f;
+    seam::Queue_File_Answer({(work() / "plane.ps").string()});
+  });
+  seam::Script_Menu_Command(Command::Export_Ps);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_GT(height_pixels, 20);
+  auto texts_of = [&](const char* name) {
+    std::vector<std::string> ps, texts;
+    EXPECT_TRUE(Read_Text_Lines((work() / name).string(), ps));
+    for (const std::string& line : ps)
+      if (const auto at = line.find(" M ("); at != std::string::npos && line.ends_with(") show grestore"))
+        texts.push_back(line.substr(at + 4, line.size() - at - 4 - 15));
+    return texts;
+  };
+  auto has = [](const std::vector<std::string>& texts, const std::string& t) {
+    return std::count(texts.begin(), texts.end(), t);
+  };
+  const auto grid = texts_of("grid.ps");
+  for (const char* title : {"y/b", "x/a", "Density"}) EXPECT_EQ(has(grid, title), 1) << title;
+  // Both horizontal axes run 0..1: every number twice, and the height's
+  // five numbers from the map's extremes.
+  ASSERT_EQ(heights.size(), 5u);
+  for (const char* n : {"0.00", "0.20", "0.40", "0.60", "0.80", "1.00"})
+    EXPECT_EQ(has(grid, n), 2 + has(heights, n)) << n;
+  for (const std::string& n : heights) EXPECT_GE(has(grid, n), has(heights, n)) << n;
+  const auto plane = texts_of("plane.ps");
+  for (const char* title : {"y/b", "x/a", "Density"}) EXPECT_EQ(has(plane, title), 0) << title;
+  for (const char* n : {"10.00", "12.00", "15.00", "-2.00", "0.00", "3.00"}) EXPECT_EQ(has(plane, n), 1 + has(heights, n)) << n;
+}
+
 // The iso-surface keeps its shape whatever the window's: the box of its
 // pixels has the same proportions in a wide and in a tall window.
 TEST_F(Views_Test, TheIsoSurfaceKeepsItsProportionsInAnyWindow) {
@@ -751,7 +801,7 @@ TEST_F(Views_Test, TheIsoSurfaceKeepsItsProportionsInAnyWindow) {
 // s = min(0.75 W / 10, 0.68 H / 10) pixels an angstrom about the middle of
 // the W x H drawing: pixel x = W / 2 + 10 s across / 1.5, y = H / 2 - 10 s
 // up / 1.5.  Every other point lies at height -0.4, lower in the picture,
-// so the topmost drawn pixel is the peak.  A left-right mirror moves it by
+// so the topmost drawn pixel left of the height scale is the peak.  A left-right mirror moves it by
 // about 60 px here; the tolerance is 1.5 px of a frame some 540 px wide.
 TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
   {
@@ -769,9 +819,18 @@ TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
   });
   seam::Script_Resize(0, 1000, 800);
   seam::Script_Action([&] {
-    const seam::Image image = seam::Grab_Drawing(0);
+    seam::Image image = seam::Grab_Drawing(0);
     width = image.width;
     height = image.height;
+    // The height scale reaches as high as the peak: it stands at the corner
+    // u = -0.5, d = 0.5, across -0.5 cos(-60) - 0.5 sin(-60) = 0.18301, with
+    // its numbers to the right and its title some 40 px either side; that
+    // part is left out of the search.  (A mirrored peak would fall there too,
+    // and the next highest ink lies far lower.)
+    const double s = std::min(0.75 * width / 10, 0.68 * height / 10), px = 10 * s / 1.5;
+    for (int y = 0; y < height; ++y)
+      for (int x = static_cast<int>(width / 2.0 + px * 0.18301) - 45; x < width; ++x)
+        image.pixels[static_cast<std::size_t>(y * width + x)] = image.pixels[0];
     top = Pixel_Checks::Topmost_Ink(image, image.At(0, 0));
   });
   seam::Script_Menu_Command(Command::Exit_Graphics);
