@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <tuple>
 
@@ -38,6 +39,24 @@ class Views_Test : public Window_Test {
     for (std::size_t i = 0; i < m.size(); ++i) out << m[i] << (i % 8 == 7 ? "\n" : " ");
     out << "\n";
     map_name = (work() / "hexa.map").string();
+  }
+  // The iso-surface box of centre (0.5, 0.5, 0.5) and range 3 A on a map,
+  // after the steps `before` scripts in the mode; the records as the dialog
+  // left them.
+  std::pair<Iso_View, Map_View> Iso_Box_Run(const std::string& map, const std::function<void()>& before) {
+    seam::Script_Menu_Command(Command::Isosurface);
+    before();
+    seam::Script_Action([] {
+      seam::Queue_Dialog_Answer({Dialog::Iso_Limits,
+                                 {{1261, std::string("0.5")}, {1262, std::string("0.5")},
+                                  {1263, std::string("0.5")}, {1260, std::string("3.0")}}});
+    });
+    seam::Script_Menu_Command(Command::Limits);
+    std::pair<Iso_View, Map_View> got;
+    seam::Script_Action([&] { got = {Session().Iso, Session().View}; });
+    seam::Script_Menu_Command(Command::Exit_Graphics);
+    Run({map});
+    return got;
   }
 };
 
@@ -553,12 +572,78 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   EXPECT_TRUE(plane_disabled);
   EXPECT_NE(std::find(box_captions.begin(), box_captions.end(), "Range (\u00c5)"), box_captions.end());
   EXPECT_TRUE(Session().View.Iso_Frame_Fixed);
-  EXPECT_NEAR(box[0], 0.25f, 1e-5f);  // 0.5 -/+ 1.5 A / 6 A
-  EXPECT_NEAR(box[1], 0.75f, 1e-5f);
-  EXPECT_NEAR(box[4], 0.5f - 1.5f / 7, 1e-5f);
+  // With the cluster the box is its extent: C1 (0.1, 0.2, 0) and O1 by
+  // x - y, x, z + 1/2: (0.3, 0.4, 0.625).
+  const std::array<float, 6> cluster_box{0.1f, 0.3f, 0.2f, 0.4f, 0.0f, 0.625f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], cluster_box[k], 1e-5f) << k;
   EXPECT_GT(count_level, 0);
   EXPECT_GT(count_reset, 0);
   EXPECT_EQ(axes_after_reset[0], (Vec3{1, 0, 0}));
+}
+
+// The box dialog with a cluster: the cluster, unturned, is measured from
+// the box centre, the box becomes the cluster's fractional extent and the
+// window the cluster's own.  Cell 5 x 6 x 7, cluster C1 (0.1, 0.2, 0.3),
+// O1 (0.3, 0.1, 0.25) and C1 by x + 1/2, 1/2 - y, -z: (0.6, 0.3, -0.3), in
+// angstrom (0.5, 1.2, 2.1), (1.5, 0.6, 1.75), (3.0, 1.8, -2.1); the centre
+// (0.5, 0.5, 0.5) is (2.5, 3, 3.5).
+TEST_F(Views_Test, TheIsoBoxWithAClusterTakesTheClustersExtent) {
+  {
+    std::ifstream in(map_name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("Cell"), text.find("GRID") - text.find("Cell"),
+                 "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                 "Atom O1 O 0.3 0.1 0.25 0.5 1.0\n");
+    std::ofstream(work() / "ortho.map") << text;
+    std::ofstream(work() / "ortho.enl") << "! cluster\n1 1 2 2 3\n2 1 1 1\n1 2 0\n";
+  }
+  const auto [iso, v] = Iso_Box_Run((work() / "ortho.map").string(), [] {
+    seam::Script_Action([] { Turn_Iso_View(Session(), 1, 30.0f); });
+  });
+  ASSERT_TRUE(v.Iso_Frame_Fixed);
+  ASSERT_EQ(iso.Cluster_Cart.size(), 3u);
+  const std::array<float, 6> box{0.1f, 0.6f, 0.1f, 0.3f, -0.3f, 0.3f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(iso.Iso_Box[k], box[k], 1e-5f) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(iso.Iso_Centre[k], (Vec3{2.5f, 3.0f, 3.5f})[k], 1e-5f) << k;
+  const std::array<Vec3, 3> cart{{{-2.0f, -1.8f, -1.4f}, {-1.0f, -2.4f, -1.75f}, {0.5f, -1.2f, -5.6f}}};
+  for (int e = 0; e < 3; ++e)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(iso.Cluster_Cart[e][k], cart[e][k], 1e-4f) << e << " " << k;
+  EXPECT_NEAR(v.Plot_Xmin, -2.0f, 1e-4f);
+  EXPECT_NEAR(v.Plot_Xmax, 0.5f, 1e-4f);
+  EXPECT_NEAR(v.Plot_Ymin, -2.4f, 1e-4f);
+  EXPECT_NEAR(v.Plot_Ymax, -1.2f, 1e-4f);
+  // The surface in register with the cluster: every vertex, measured from
+  // the same centre, lies in the box (0.5..3 x 0.6..1.8 x -2.1..2.1 A).
+  ASSERT_GT(iso.Iso_Vertex_Count, 0);
+  for (int i = 0; i < iso.Iso_Vertex_Count; ++i) {
+    const auto& p = iso.Iso_Vertices[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(p[0] + 2.5f > 0.5f - 1e-3f && p[0] + 2.5f < 3.0f + 1e-3f && p[1] + 3.0f > 0.6f - 1e-3f &&
+                p[1] + 3.0f < 1.8f + 1e-3f && p[2] + 3.5f > -2.1f - 1e-3f && p[2] + 3.5f < 2.1f + 1e-3f)
+        << "vertex " << i << " at " << p[0] << " " << p[1] << " " << p[2];
+  }
+}
+
+// Without a cluster the box is the centre -/+ half the range along each
+// axis, and the window is the surface's own extent without margin.
+TEST_F(Views_Test, TheIsoBoxWithoutAClusterIsTheRangeAboutTheCentre) {
+  const auto [iso, v] = Iso_Box_Run(map_name, [] {
+    seam::Script_Action([] { seam::Queue_Dialog_Answer({Dialog::Iso_Level, {{1256, std::string("0.5")}}}); });
+    seam::Script_Menu_Command(Command::Levels);
+  });
+  ASSERT_FALSE(v.Iso_Frame_Fixed);
+  EXPECT_TRUE(v.Iso_Box_Active);
+  const std::array<float, 6> box{0.25f, 0.75f, 0.25f, 0.75f, 0.5f - 1.5f / 7, 0.5f + 1.5f / 7};  // 1.5 A over 6, 6, 7 A
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(iso.Iso_Box[k], box[k], 1e-5f) << k;
+  ASSERT_GT(iso.Iso_Vertex_Count, 0);
+  float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+  for (int i = 0; i < iso.Iso_Vertex_Count; ++i) {
+    const auto& p = iso.Iso_Vertices[static_cast<std::size_t>(i)];
+    xmin = std::min(xmin, p[0]), xmax = std::max(xmax, p[0]), ymin = std::min(ymin, p[1]), ymax = std::max(ymax, p[1]);
+  }
+  EXPECT_EQ(v.Plot_Xmin, xmin);
+  EXPECT_EQ(v.Plot_Xmax, xmax);
+  EXPECT_EQ(v.Plot_Ymin, ymin);
+  EXPECT_EQ(v.Plot_Ymax, ymax);
 }
 
 TEST_F(Views_Test, ReenteringInThreeDAppliesItsRules) {
