@@ -14,6 +14,7 @@
 #include "fourier/gharmesk/sections.h"
 #include "geometry_maps/orbx_density_grids.h"
 #include "text_math/format_io.h"
+#include "text_math/kit_text.h"
 #include "text_math/kit_view.h"
 #include "text_math/orbx_messages.h"
 #include "text_math/orbx_text.h"
@@ -138,7 +139,9 @@ wk::Line_Style Style_Of(int type) {
   }
 }
 
-void Draw_Section_Frame(const Map_View& v, bool labels) {
+// The outline of the section with its ticks and, when asked for, its
+// limits and axis titles; `pixel` is the size of a pixel in world units.
+void Draw_Section_Frame(const Map_View& v, double pixel, const char* const* titles) {
   std::vector<double> x, y;
   for (int c = 0; c < 4; ++c) {
     x.push_back(v.Outline[c][0]);
@@ -148,7 +151,7 @@ void Draw_Section_Frame(const Map_View& v, bool labels) {
   y.push_back(y[0]);
   wk::Set_Palette_Index(120);
   wk::Draw_Polyline(std::span<const double>(x), std::span<const double>(y));
-  const double tick = 0.01 * std::max(std::fabs(v.Plot_Xmax - v.Plot_Xmin), std::fabs(v.Plot_Ymax - v.Plot_Ymin));
+  const double tick = 4 * pixel, gap = 15 * pixel;
   for (int i = 0; i <= 10; ++i) {
     const double t = i / 10.0;
     const double ax = x[0] + t * (x[3] - x[0]), ay = y[0] + t * (y[3] - y[0]);
@@ -156,13 +159,16 @@ void Draw_Section_Frame(const Map_View& v, bool labels) {
     const double bx = x[0] + t * (x[1] - x[0]), by = y[0] + t * (y[1] - y[0]);
     wk::Draw_Line(bx, by, bx - tick, by);
   }
-  if (!labels) return;
+  if (titles == nullptr) return;
   wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
-  wk::Draw_Text(x[0], y[0] - 3 * tick, Format_IO::Write("(f4.1)", v.Sec_U0));
-  wk::Draw_Text(x[3], y[3] - 3 * tick, Format_IO::Write("(f4.1)", v.Sec_U1));
+  wk::Draw_Text(x[0], y[0] - gap, Format_IO::Write("(f4.1)", v.Sec_U0));
+  wk::Draw_Text(x[3], y[3] - gap, Format_IO::Write("(f4.1)", v.Sec_U1));
+  // The titles by the middle of their edges, clear of the corners' limits.
+  wk::Draw_Text(0.5 * (x[0] + x[3]), 0.5 * (y[0] + y[3]) - gap, titles[0]);
   wk::Set_Text_Alignment(wk::Text_Across::Right, wk::Text_Upright::Centre);
-  wk::Draw_Text(x[0] - 3 * tick, y[0], Format_IO::Write("(f4.1)", v.Sec_V0));
-  wk::Draw_Text(x[1] - 3 * tick, y[1], Format_IO::Write("(f4.1)", v.Sec_V1));
+  wk::Draw_Text(x[0] - gap, y[0], Format_IO::Write("(f4.1)", v.Sec_V0));
+  wk::Draw_Text(x[1] - gap, y[1], Format_IO::Write("(f4.1)", v.Sec_V1));
+  wk::Draw_Text(0.5 * (x[0] + x[1]) - gap, 0.5 * (y[0] + y[1]), titles[1]);
   wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
 }
 
@@ -354,6 +360,65 @@ void Draw_Surface_3D(const Section_Grid& sec, const Map_View& v, float lo, float
     }
 }
 
+// The three axes of the surface along edges of its box, in the surface's
+// projection: `across` and `depth` are the world ranges of the horizontal
+// axes (ticks at the high limit minus k tenths of the range, numbered every
+// other one), the height axis runs from lo to hi in palette colour 60.
+// Titles, when given, are across, depth, height.
+void Draw_Surface_Axes(const Map_View& v, std::array<double, 2> across, std::array<double, 2> depth, float lo,
+                       float hi, const std::array<const char*, 3>* titles) {
+  const ORBX_Kit::Turn_Tilt_View view =
+      ORBX_Kit::Make_Turn_Tilt_View(v.View_Azimuth * M_PI / 180.0, v.View_Elevation * M_PI / 180.0);
+  auto at = [&](double u, double d, double h) {
+    const ORBX_Kit::Turned_Point p = ORBX_Kit::Turn_And_Tilt(view, u, d, h);
+    return std::pair<double, double>{p.across, p.up};
+  };
+  auto line = [&](std::array<double, 3> a, std::array<double, 3> b) {
+    const auto [x0, y0] = at(a[0], a[1], a[2]);
+    const auto [x1, y1] = at(b[0], b[1], b[2]);
+    wk::Draw_Line(x0, y0, x1, y1);
+  };
+  auto text = [&](std::array<double, 3> a, const std::string& t) {
+    const auto [x, y] = at(a[0], a[1], a[2]);
+    wk::Draw_Text(x, y, t);
+  };
+  auto number = [](double x) { return Trimmed(Format_IO::Write("(f10.2)", x)); };
+  const double base = -0.4, top = 0.4, tick = 0.03;
+  wk::Set_Clipping(false);
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Centre);
+  wk::Set_Palette_Index(120);
+  line({-0.5, -0.5, base}, {0.5, -0.5, base});
+  line({0.5, -0.5, base}, {0.5, 0.5, base});
+  for (int k = 0; k <= 10; ++k) {
+    const double t = 0.5 - k / 10.0;
+    line({t, -0.5, base}, {t, -0.5 - tick, base});
+    line({0.5, t, base}, {0.5 + tick, t, base});
+    if (k % 2 != 0) continue;
+    text({t, -0.5 - 3 * tick, base}, number(across[1] - k * (across[1] - across[0]) / 10));
+    text({0.5 + 4 * tick, t, base}, number(depth[1] - k * (depth[1] - depth[0]) / 10));
+  }
+  if (titles != nullptr) {
+    text({0.0, -0.5 - 7 * tick, base}, (*titles)[0]);
+    text({0.5 + 9 * tick, 0.0, base}, (*titles)[1]);
+  }
+  // The height scale at the corner that neither horizontal axis uses,
+  // upright whatever the view: its ticks and numbers right of the axis on
+  // the picture.
+  wk::Set_Palette_Index(60);
+  line({-0.5, 0.5, base}, {-0.5, 0.5, top});
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Centre);
+  for (int k = 0; k <= 4; ++k) {
+    const auto [x, y] = at(-0.5, 0.5, base + (top - base) * k / 4);
+    wk::Draw_Line(x, y, x + tick, y);
+    wk::Draw_Text(x + 2 * tick, y, number(lo + (hi - lo) * k / 4.0));
+  }
+  wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Bottom);
+  if (titles != nullptr) text({-0.5, 0.5, top + tick}, (*titles)[2]);
+  wk::Set_Palette_Index(120);
+  wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
+  wk::Set_Clipping(true);
+}
+
 }  // namespace
 
 // The section picture on the selected target of width x height pixels.
@@ -431,6 +496,13 @@ void Draw_Map_Figures(int width, int height) {
   if (v.Draw_Mode == 3) {
     Set_Frame({f.x0, f.y0, f.x1, f.y1, -0.75, -0.75, 0.75, 0.75});
     Draw_Surface_3D(sec, v, lo, hi);
+    wk::Set_Text_Font(wk::Font_Family::Sans, 0.025);
+    static constexpr std::array<const char*, 3> Surface_Titles[3] = {
+        {"y/b", "x/a", "Density"}, {"z/c", "y/b", "Density"}, {"x/a", "z/c", "Density"}};
+    if (v.Plane_Mode)
+      Draw_Surface_Axes(v, {v.Plane_Vmin, v.Plane_Vmax}, {v.Plane_Umin, v.Plane_Umax}, lo, hi, nullptr);
+    else
+      Draw_Surface_Axes(v, {v.Sec_V0, v.Sec_V1}, {v.Sec_U0, v.Sec_U1}, lo, hi, &Surface_Titles[v.Section_Kind - 1]);
   } else {
     Set_Frame(f);
     if (v.Draw_Mode == 2) {
@@ -479,13 +551,7 @@ void Draw_Map_Figures(int width, int height) {
     if (v.Plane_Mode || oblique) {
       // The ticks, limits and title stand outside the map's area.
       wk::Set_Clipping(false);
-      Draw_Section_Frame(v, !v.Plane_Mode);
-      if (!v.Plane_Mode) {
-        wk::Set_Text_Alignment(wk::Text_Across::Centre, wk::Text_Upright::Top);
-        wk::Draw_Text(0.5 * (v.Outline[0][0] + v.Outline[3][0]), v.Plot_Ymin - 0.08 * (v.Plot_Ymax - v.Plot_Ymin),
-                      titles[0]);
-        wk::Set_Text_Alignment(wk::Text_Across::Left, wk::Text_Upright::Baseline);
-      }
+      Draw_Section_Frame(v, (f.wx1 - f.wx0) / ((f.x1 - f.x0) * W), v.Plane_Mode ? nullptr : titles);
       wk::Set_Clipping(true);
     } else {
       wk::Draw_Axes({.x_label = titles[0], .y_label = titles[1]});
@@ -636,13 +702,22 @@ std::string Plane_Status_Text(const Map_View& v) {
   // Values that print as zero are written without a sign.
   auto zero = [](float x) { return std::fabs(x) < 5e-4f ? 0.0f : x; };
   const float constant = zero(-(n[0] * X0[0] + n[1] * X0[1] + n[2] * X0[2]));
-  auto term = [&](float x) {
-    x = zero(x); return x < 0 ? Format_IO::Write("(f10.3)", x) : "+ " + Trimmed(Format_IO::Write("(f10.3)", x)); };
-  std::string t = "Plane " + Trimmed(Format_IO::Write("(f10.3)", zero(n[0]))) + "X";
-  t += " " + Trimmed(term(n[1])) + "Y";
-  t += " " + Trimmed(term(n[2])) + "Z";
-  t += " " + Trimmed(constant < 0 ? Format_IO::Write("(f12.3)", constant) : "+ " + Trimmed(Format_IO::Write("(f12.3)", constant)));
-  return t + " = 0";
+  // A value not below zero gets "+ " before its field.
+  auto term = [&](float x, const char* form) {
+    const std::string f = Format_IO::Write(form, x);
+    return x < 0 ? f : "+ " + f;
+  };
+  // Every piece after the first number follows the last non-blank character.
+  std::string t = "Plane " + Format_IO::Write("(f10.3)", zero(n[0]));
+  auto append = [&t](const std::string& piece) { t = std::string(ORBX_Kit::Trim_Right(t)) + piece; };
+  append("X");
+  append(term(zero(n[1]), "(f10.3)"));
+  append("Y");
+  append(term(zero(n[2]), "(f10.3)"));
+  append("Z");
+  append(term(constant, "(f12.3)"));
+  append(" = 0");
+  return t;
 }
 
 void Show_Section_Status() {

@@ -103,27 +103,43 @@ void Set_Map_Limits() {
     s.Iso.Iso_Box = {c[0] - h / L[0], c[0] + h / L[0], c[1] - h / L[1], c[1] + h / L[1], c[2] - h / L[2], c[2] + h / L[2]};
     v.Iso_Box_Active = true;
     const Vec3 centre = Frac_To_Cartesian(s.Input.Cell, c);
+    Iso_View& iso = s.Iso;
     if (v.Iso_Frame_Fixed) {
+      // The cluster, unturned, is measured from the box centre, and the
+      // surface is built over the cluster's own extent.
       Reset_Cluster_View(s);
-      s.Iso.Iso_Centre = centre;
-    } else {
-      s.Iso.Iso_Centre = centre;
+      for (Vec3& p : iso.Cluster_Cart)
+        for (int k = 0; k < 3; ++k) p[k] += iso.Iso_Centre[k] - centre[k];
+      constexpr float big = std::numeric_limits<float>::max();
+      iso.Iso_Box = {big, -big, big, -big, big, -big};
+      for (const Vec3& x : iso.Cluster_Frac)
+        for (int k = 0; k < 3; ++k) {
+          iso.Iso_Box[2 * k] = std::min(iso.Iso_Box[2 * k], x[k]);
+          iso.Iso_Box[2 * k + 1] = std::max(iso.Iso_Box[2 * k + 1], x[k]);
+        }
+      if (iso.Cluster_Frac.empty()) iso.Iso_Box = {-big, big, -big, big, -big, big};
     }
+    iso.Iso_Centre = centre;
     Rebuild_Iso_Mesh(s, false);
+    // The window without margin round the cluster, or round the surface.
     float xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
-    for (const auto& p : s.Iso.Iso_Vertices) {
-      xmin = std::min(xmin, p[0]);
-      xmax = std::max(xmax, p[0]);
-      ymin = std::min(ymin, p[1]);
-      ymax = std::max(ymax, p[1]);
-    }
-    if (xmin < xmax) {
+    auto take = [&](float x, float y) {
+      xmin = std::min(xmin, x);
+      xmax = std::max(xmax, x);
+      ymin = std::min(ymin, y);
+      ymax = std::max(ymax, y);
+    };
+    if (v.Iso_Frame_Fixed)
+      for (const Vec3& p : iso.Cluster_Cart) take(p[0], p[1]);
+    else
+      for (int i = 0; i < iso.Iso_Vertex_Count; ++i)
+        take(iso.Iso_Vertices[static_cast<std::size_t>(i)][0], iso.Iso_Vertices[static_cast<std::size_t>(i)][1]);
+    if (xmin < xmax && ymin < ymax) {  // a single point leaves the window as it was
       v.Plot_Xmin = xmin;
       v.Plot_Xmax = xmax;
       v.Plot_Ymin = ymin;
       v.Plot_Ymax = ymax;
     }
-    Rotate_View_Points(s);
     Draw_Isosurface();
     return;
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <tuple>
 
@@ -38,6 +39,24 @@ class Views_Test : public Window_Test {
     for (std::size_t i = 0; i < m.size(); ++i) out << m[i] << (i % 8 == 7 ? "\n" : " ");
     out << "\n";
     map_name = (work() / "hexa.map").string();
+  }
+  // The iso-surface box of centre (0.5, 0.5, 0.5) and range 3 A on a map,
+  // after the steps `before` scripts in the mode; the records as the dialog
+  // left them.
+  std::pair<Iso_View, Map_View> Iso_Box_Run(const std::string& map, const std::function<void()>& before) {
+    seam::Script_Menu_Command(Command::Isosurface);
+    before();
+    seam::Script_Action([] {
+      seam::Queue_Dialog_Answer({Dialog::Iso_Limits,
+                                 {{1261, std::string("0.5")}, {1262, std::string("0.5")},
+                                  {1263, std::string("0.5")}, {1260, std::string("3.0")}}});
+    });
+    seam::Script_Menu_Command(Command::Limits);
+    std::pair<Iso_View, Map_View> got;
+    seam::Script_Action([&] { got = {Session().Iso, Session().View}; });
+    seam::Script_Menu_Command(Command::Exit_Graphics);
+    Run({map});
+    return got;
   }
 };
 
@@ -143,8 +162,114 @@ TEST_F(Views_Test, PlanesThroughThreePoints) {
   EXPECT_NEAR(v.Plane_Umax - v.Plane_Umin, 8.0f, 1e-4f);
   // The plane Y = 0.5 b sin(gamma): normal a x c = (0, -42, 0), constant
   // 42 x 2.598076.
-  EXPECT_EQ(plane_status, "Plane 0.000X -42.000Y + 0.000Z + 109.119 = 0") << plane_status;
+  EXPECT_EQ(plane_status, "Plane      0.000X   -42.000Y+      0.000Z+      109.119 = 0") << plane_status;
   EXPECT_EQ(v.Plane_Point_Text[2], "0.0000         0.5000         1.0000");
+}
+
+// Each piece of the plane equation follows the last non-blank character of
+// the text so far; the numbers keep their field widths.
+TEST_F(Views_Test, PlaneEquationKeepsFieldWidths) {
+  const std::vector<std::tuple<Vec3, std::string>> cases = {
+      {{1.0f, -2.0f, 0.5f}, "Plane      1.000X    -2.000Y+      0.500Z      -0.250 = 0"},
+      {{-1.0f, 2.0f, -0.5f}, "Plane     -1.000X+      2.000Y    -0.500Z+        0.250 = 0"},
+  };
+  std::vector<std::string> got;
+  seam::Script_Action([&] {
+    Map_View v = Session().View;
+    v.Plane_Mode = true;
+    v.Plane_Umin = 1, v.Plane_Umax = 3, v.Plane_Vmin = 2, v.Plane_Vmax = 4, v.Plane_Shift = 0.5f;
+    for (const auto& [n, text] : cases) {
+      v.Plane_Normal = n;
+      got.push_back(Plane_Status_Text(v));
+    }
+  });
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  ASSERT_EQ(got.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], std::get<1>(cases[i]));
+}
+
+// Foreground pixels of a picture in a box of pixels.
+long Ink_In(const seam::Image& im, int x0, int y0, int x1, int y1) {
+  long n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += Pixel_Checks::Distance(im.At(x, y), wk::Palette_Colour(120)) <= 60;
+  return n;
+}
+
+// The cell face of an oblique section: its four edges, the ticks below the
+// first edge and left of the second, the limits beside their corners and the
+// two axis titles, all of them in the picture.
+TEST_F(Views_Test, TheObliqueFrameShowsEdgesTicksLimitsAndTitles) {
+  struct Case {
+    const char* cell;
+    int kind;
+  };
+  const std::vector<Case> cases = {{"Cell 6 6 7 90 90 120", 1}, {"Cell 5 6 7 90 110 90", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    {
+      std::ifstream in(map_name);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      text.replace(text.find("Cell 6 6 7 90 90 120"), 20, c.cell);
+      std::ofstream(work() / "face.map") << text;
+    }
+    seam::Image im;
+    std::array<std::pair<int, int>, 4> corner{};
+    seam::Script_Menu_Command(Command::Plot);
+    seam::Script_Action([&] {
+      Map_View& v = Session().View;
+      v.Section_Kind = c.kind;
+      v.Draw_Mode = 1;
+      Draw_Map();
+      im = seam::Grab_Drawing(0);
+      for (int k = 0; k < 4; ++k) corner[static_cast<std::size_t>(k)] = Pixel_Of(v.Outline[k][0], v.Outline[k][1]);
+    });
+    seam::Script_Menu_Command(Command::Exit_Graphics);
+    Run({(work() / "face.map").string()});
+    auto at = [&](int a, int b, double t) {
+      return std::pair<int, int>{static_cast<int>(std::lround(corner[a].first + t * (corner[b].first - corner[a].first))),
+                                 static_cast<int>(std::lround(corner[a].second + t * (corner[b].second - corner[a].second)))};
+    };
+    // The four edges.
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 0}})
+      for (double t : {0.25, 0.5, 0.75}) {
+        const auto [x, y] = at(a, b, t);
+        EXPECT_GT(Ink_In(im, x - 1, y - 1, x + 1, y + 1), 0) << "edge c" << a + 1 << "-c" << b + 1 << " at " << t;
+      }
+    // Ticks: 4 pixels down from the first edge, 4 pixels left of the second
+    // (between two ticks the strip is empty).
+    for (int i = 0; i <= 10; ++i) {
+      const auto [x, y] = at(0, 3, i / 10.0);
+      EXPECT_GT(Ink_In(im, x - 1, y + 2, x + 1, y + 4), 0) << "tick " << i << " below the first edge";
+      const auto [u, w] = at(0, 1, i / 10.0);
+      EXPECT_GT(Ink_In(im, u - 4, w - 1, u - 2, w + 1), 0) << "tick " << i << " left of the second edge";
+    }
+    {
+      const auto [x, y] = at(0, 3, 0.05);
+      EXPECT_EQ(Ink_In(im, x - 1, y + 2, x + 1, y + 4), 0) << "between ticks";
+      const auto [u, w] = at(0, 3, 0.2);
+      EXPECT_EQ(Ink_In(im, u - 1, w + 6, u + 1, w + 10), 0) << "a tick is 4 pixels";
+      const auto [p, q] = at(0, 1, 0.2);
+      EXPECT_EQ(Ink_In(im, p - 10, q - 1, p - 6, q + 1), 0) << "a tick is 4 pixels";
+    }
+    // The limits 15 pixels below c1 and c4 and left of c1 and c2, and the
+    // titles under the middle of the first edge and left of the second.
+    for (int k : {0, 3}) {
+      const auto [x, y] = corner[static_cast<std::size_t>(k)];
+      EXPECT_GT(Ink_In(im, x - 12, y + 15, x + 12, y + 28), 0) << "limit under c" << k + 1;
+    }
+    for (int k : {0, 1}) {
+      const auto [x, y] = corner[static_cast<std::size_t>(k)];
+      EXPECT_GT(Ink_In(im, x - 45, y - 6, x - 15, y + 6), 0) << "limit left of c" << k + 1;
+    }
+    {
+      const auto [x, y] = at(0, 3, 0.5);
+      EXPECT_GT(Ink_In(im, x - 15, y + 15, x + 15, y + 45), 0) << "horizontal title";
+      const auto [u, w] = at(0, 1, 0.5);
+      EXPECT_GT(Ink_In(im, u - 50, w - 8, u - 12, w + 8), 0) << "vertical title";
+    }
+  }
 }
 
 TEST_F(Views_Test, LevelsInSigmaAndTheirReset) {
@@ -447,12 +572,78 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
   EXPECT_TRUE(plane_disabled);
   EXPECT_NE(std::find(box_captions.begin(), box_captions.end(), "Range (\u00c5)"), box_captions.end());
   EXPECT_TRUE(Session().View.Iso_Frame_Fixed);
-  EXPECT_NEAR(box[0], 0.25f, 1e-5f);  // 0.5 -/+ 1.5 A / 6 A
-  EXPECT_NEAR(box[1], 0.75f, 1e-5f);
-  EXPECT_NEAR(box[4], 0.5f - 1.5f / 7, 1e-5f);
+  // With the cluster the box is its extent: C1 (0.1, 0.2, 0) and O1 by
+  // x - y, x, z + 1/2: (0.3, 0.4, 0.625).
+  const std::array<float, 6> cluster_box{0.1f, 0.3f, 0.2f, 0.4f, 0.0f, 0.625f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], cluster_box[k], 1e-5f) << k;
   EXPECT_GT(count_level, 0);
   EXPECT_GT(count_reset, 0);
   EXPECT_EQ(axes_after_reset[0], (Vec3{1, 0, 0}));
+}
+
+// The box dialog with a cluster: the cluster, unturned, is measured from
+// the box centre, the box becomes the cluster's fractional extent and the
+// window the cluster's own.  Cell 5 x 6 x 7, cluster C1 (0.1, 0.2, 0.3),
+// O1 (0.3, 0.1, 0.25) and C1 by x + 1/2, 1/2 - y, -z: (0.6, 0.3, -0.3), in
+// angstrom (0.5, 1.2, 2.1), (1.5, 0.6, 1.75), (3.0, 1.8, -2.1); the centre
+// (0.5, 0.5, 0.5) is (2.5, 3, 3.5).
+TEST_F(Views_Test, TheIsoBoxWithAClusterTakesTheClustersExtent) {
+  {
+    std::ifstream in(map_name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("Cell"), text.find("GRID") - text.find("Cell"),
+                 "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                 "Atom O1 O 0.3 0.1 0.25 0.5 1.0\n");
+    std::ofstream(work() / "ortho.map") << text;
+    std::ofstream(work() / "ortho.enl") << "! cluster\n1 1 2 2 3\n2 1 1 1\n1 2 0\n";
+  }
+  const auto [iso, v] = Iso_Box_Run((work() / "ortho.map").string(), [] {
+    seam::Script_Action([] { Turn_Iso_View(Session(), 1, 30.0f); });
+  });
+  ASSERT_TRUE(v.Iso_Frame_Fixed);
+  ASSERT_EQ(iso.Cluster_Cart.size(), 3u);
+  const std::array<float, 6> box{0.1f, 0.6f, 0.1f, 0.3f, -0.3f, 0.3f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(iso.Iso_Box[k], box[k], 1e-5f) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(iso.Iso_Centre[k], (Vec3{2.5f, 3.0f, 3.5f})[k], 1e-5f) << k;
+  const std::array<Vec3, 3> cart{{{-2.0f, -1.8f, -1.4f}, {-1.0f, -2.4f, -1.75f}, {0.5f, -1.2f, -5.6f}}};
+  for (int e = 0; e < 3; ++e)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(iso.Cluster_Cart[e][k], cart[e][k], 1e-4f) << e << " " << k;
+  EXPECT_NEAR(v.Plot_Xmin, -2.0f, 1e-4f);
+  EXPECT_NEAR(v.Plot_Xmax, 0.5f, 1e-4f);
+  EXPECT_NEAR(v.Plot_Ymin, -2.4f, 1e-4f);
+  EXPECT_NEAR(v.Plot_Ymax, -1.2f, 1e-4f);
+  // The surface in register with the cluster: every vertex, measured from
+  // the same centre, lies in the box (0.5..3 x 0.6..1.8 x -2.1..2.1 A).
+  ASSERT_GT(iso.Iso_Vertex_Count, 0);
+  for (int i = 0; i < iso.Iso_Vertex_Count; ++i) {
+    const auto& p = iso.Iso_Vertices[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(p[0] + 2.5f > 0.5f - 1e-3f && p[0] + 2.5f < 3.0f + 1e-3f && p[1] + 3.0f > 0.6f - 1e-3f &&
+                p[1] + 3.0f < 1.8f + 1e-3f && p[2] + 3.5f > -2.1f - 1e-3f && p[2] + 3.5f < 2.1f + 1e-3f)
+        << "vertex " << i << " at " << p[0] << " " << p[1] << " " << p[2];
+  }
+}
+
+// Without a cluster the box is the centre -/+ half the range along each
+// axis, and the window is the surface's own extent without margin.
+TEST_F(Views_Test, TheIsoBoxWithoutAClusterIsTheRangeAboutTheCentre) {
+  const auto [iso, v] = Iso_Box_Run(map_name, [] {
+    seam::Script_Action([] { seam::Queue_Dialog_Answer({Dialog::Iso_Level, {{1256, std::string("0.5")}}}); });
+    seam::Script_Menu_Command(Command::Levels);
+  });
+  ASSERT_FALSE(v.Iso_Frame_Fixed);
+  EXPECT_TRUE(v.Iso_Box_Active);
+  const std::array<float, 6> box{0.25f, 0.75f, 0.25f, 0.75f, 0.5f - 1.5f / 7, 0.5f + 1.5f / 7};  // 1.5 A over 6, 6, 7 A
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(iso.Iso_Box[k], box[k], 1e-5f) << k;
+  ASSERT_GT(iso.Iso_Vertex_Count, 0);
+  float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+  for (int i = 0; i < iso.Iso_Vertex_Count; ++i) {
+    const auto& p = iso.Iso_Vertices[static_cast<std::size_t>(i)];
+    xmin = std::min(xmin, p[0]), xmax = std::max(xmax, p[0]), ymin = std::min(ymin, p[1]), ymax = std::max(ymax, p[1]);
+  }
+  EXPECT_EQ(v.Plot_Xmin, xmin);
+  EXPECT_EQ(v.Plot_Xmax, xmax);
+  EXPECT_EQ(v.Plot_Ymin, ymin);
+  EXPECT_EQ(v.Plot_Ymax, ymax);
 }
 
 TEST_F(Views_Test, ReenteringInThreeDAppliesItsRules) {
@@ -585,14 +776,64 @@ TEST_F(Views_Test, AnExportFitsTheWindowIntoTheSizeTheLastOneSet) {
   EXPECT_EQ(steps[2].written, std::make_pair(static_cast<int>(std::lround(0.5 * w1)), half.second));
   EXPECT_EQ(seam::Unanswered_Count(), 0);
   // The oblique section's frame: its four limits beside the corners and
-  // the axis title below, outside the map's own area, are in the file.
+  // the two axis titles, outside the map's own area, are in the file.
   std::vector<std::string> ps, texts;
   ASSERT_TRUE(Read_Text_Lines((work() / "pic0.ps").string(), ps));
   for (const std::string& line : ps)
     if (const auto at = line.find(" M ("); at != std::string::npos && line.ends_with(") show grestore"))
       texts.push_back(line.substr(at + 4, line.size() - at - 4 - 15));
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{" 0.0", " 0.0", " 1.0", " 1.0", "x/a", "y/b"}));
+}
+
+// The contour surface gets its three scales: the two horizontal ones with
+// their numbers and titles, the height one in its own colour with
+// "Density"; on a plane, the numbers without titles.
+TEST_F(Views_Test, TheContourSurfaceHasItsThreeScalesAndTitles) {
+  long height_pixels = 0;
+  std::vector<std::string> heights;
+  seam::Script_Menu_Command(Command::Plot);
+  seam::Script_Menu_Command(Command::Contour_3D);
+  seam::Script_Action([&] {
+    const auto& rho = Session().Map.Rho.values;
+    const auto [lo, hi] = std::minmax_element(rho.begin(), rho.end());
+    for (int k = 0; k <= 4; ++k) heights.push_back(Trimmed(Format_IO::Write("(f10.2)", *lo + (*hi - *lo) * k / 4.0)));
+    height_pixels = Pixel_Checks::Pixels_Of(seam::Grab_Drawing(0), wk::Palette_Colour(60), 0);
+    seam::Queue_File_Answer({(work() / "grid.ps").string()});
+  });
+  seam::Script_Menu_Command(Command::Export_Ps);
+  seam::Script_Action([&] {
+    Map_View& v = Session().View;
+    v.Plane_Mode = true;
+    v.Plane_Umin = -2, v.Plane_Umax = 3, v.Plane_Vmin = 10, v.Plane_Vmax = 15, v.Plane_Shift = 0.5f;
+    seam::Queue_File_Answer({(work() / "plane.ps").string()});
+  });
+  seam::Script_Menu_Command(Command::Export_Ps);
+  seam::Script_Menu_Command(Command::Exit_Graphics);
+  Run({map_name});
+  EXPECT_GT(height_pixels, 20);
+  auto texts_of = [&](const char* name) {
+    std::vector<std::string> ps, texts;
+    EXPECT_TRUE(Read_Text_Lines((work() / name).string(), ps));
+    for (const std::string& line : ps)
+      if (const auto at = line.find(" M ("); at != std::string::npos && line.ends_with(") show grestore"))
+        texts.push_back(line.substr(at + 4, line.size() - at - 4 - 15));
+    return texts;
+  };
+  auto has = [](const std::vector<std::string>& texts, const std::string& t) {
+    return std::count(texts.begin(), texts.end(), t);
+  };
+  const auto grid = texts_of("grid.ps");
+  for (const char* title : {"y/b", "x/a", "Density"}) EXPECT_EQ(has(grid, title), 1) << title;
+  // Both horizontal axes run 0..1: every number twice, and the height's
+  // five numbers from the map's extremes.
+  ASSERT_EQ(heights.size(), 5u);
+  for (const char* n : {"0.00", "0.20", "0.40", "0.60", "0.80", "1.00"})
+    EXPECT_EQ(has(grid, n), 2 + has(heights, n)) << n;
+  for (const std::string& n : heights) EXPECT_GE(has(grid, n), has(heights, n)) << n;
+  const auto plane = texts_of("plane.ps");
+  for (const char* title : {"y/b", "x/a", "Density"}) EXPECT_EQ(has(plane, title), 0) << title;
+  for (const char* n : {"10.00", "12.00", "15.00", "-2.00", "0.00", "3.00"}) EXPECT_EQ(has(plane, n), 1 + has(heights, n)) << n;
 }
 
 // The iso-surface keeps its shape whatever the window's: the box of its
@@ -645,7 +886,7 @@ TEST_F(Views_Test, TheIsoSurfaceKeepsItsProportionsInAnyWindow) {
 // s = min(0.75 W / 10, 0.68 H / 10) pixels an angstrom about the middle of
 // the W x H drawing: pixel x = W / 2 + 10 s across / 1.5, y = H / 2 - 10 s
 // up / 1.5.  Every other point lies at height -0.4, lower in the picture,
-// so the topmost drawn pixel is the peak.  A left-right mirror moves it by
+// so the topmost drawn pixel left of the height scale is the peak.  A left-right mirror moves it by
 // about 60 px here; the tolerance is 1.5 px of a frame some 540 px wide.
 TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
   {
@@ -663,9 +904,18 @@ TEST_F(Views_Test, TheSurfacePeakLandsAtTheHandWorkedPixel) {
   });
   seam::Script_Resize(0, 1000, 800);
   seam::Script_Action([&] {
-    const seam::Image image = seam::Grab_Drawing(0);
+    seam::Image image = seam::Grab_Drawing(0);
     width = image.width;
     height = image.height;
+    // The height scale reaches as high as the peak: it stands at the corner
+    // u = -0.5, d = 0.5, across -0.5 cos(-60) - 0.5 sin(-60) = 0.18301, with
+    // its numbers to the right and its title some 40 px either side; that
+    // part is left out of the search.  (A mirrored peak would fall there too,
+    // and the next highest ink lies far lower.)
+    const double s = std::min(0.75 * width / 10, 0.68 * height / 10), px = 10 * s / 1.5;
+    for (int y = 0; y < height; ++y)
+      for (int x = static_cast<int>(width / 2.0 + px * 0.18301) - 45; x < width; ++x)
+        image.pixels[static_cast<std::size_t>(y * width + x)] = image.pixels[0];
     top = Pixel_Checks::Topmost_Ink(image, image.At(0, 0));
   });
   seam::Script_Menu_Command(Command::Exit_Graphics);
