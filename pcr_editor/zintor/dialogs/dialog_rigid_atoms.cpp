@@ -215,8 +215,14 @@ int Size_Internal_Grid(const std::vector<int>& counts) {
   return rows;
 }
 
+// No blocks: the block and internal-coordinate grids are closed, and keep
+// their rows for a count raised again.
 int Size_Block_Grid(int blocks) {
   wk::Enable_Field(D, Block_Grid, blocks > 0);
+  if (blocks == 0) {
+    wk::Enable_Field(D, Internal_Grid, false);
+    return 0;
+  }
   wk::Set_Grid_Rows(D, Block_Grid, blocks);
   for (int b = 1; b <= blocks; ++b)
     wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
@@ -224,9 +230,11 @@ int Size_Block_Grid(int blocks) {
 }
 
 // The free-atom rows: numbered in three places as the dialog opens, and
-// with no blanks once their count has been changed.
+// with no blanks once their count has been changed.  None closes the
+// grid, which keeps its rows.
 void Size_Free_Grid(int n, bool opening) {
   wk::Enable_Field(D, Free_Grid, n > 0);
+  if (n == 0 && !opening) return;
   wk::Set_Grid_Rows(D, Free_Grid, n);
   for (int r = 1; r <= n; ++r)
     wk::Set_Grid_Row_Label(D, Free_Grid, r,

@@ -432,6 +432,15 @@ void Run_Structure_Atoms(int D, int phase) {
     if (modes && Mode_Field_Changed(m, phase)) return;
     if (m.value == Atom_Count) {
       const int n = rows();
+      // No atoms: the grids are closed, and keep their rows for a count
+      // raised again.
+      if (n == 0) {
+        wk::Enable_Field(D, Atoms_Grid(D), false);
+        wk::Enable_Field(D, Aniso_Grid(D), false);
+        if (Has_Sash_Grid(D)) wk::Enable_Field(D, Sash_Grid, false);
+        if (modes) Mode_Atom_Count_Changed(n);
+        return;
+      }
       const int had = wk::Grid_Rows(D, Atoms_Grid(D));
       wk::Set_Grid_Rows(D, Atoms_Grid(D), n);
       for (int r = had + 1; r <= n; ++r) {
@@ -439,12 +448,11 @@ void Run_Structure_Atoms(int D, int phase) {
         wk::Set_Grid_Row_Label(D, Atoms_Grid(D), r, Atom_Row_Label(r));
       }
       lock_species(n);
-      wk::Enable_Field(D, Atoms_Grid(D), n > 0);
+      wk::Enable_Field(D, Atoms_Grid(D), true);
       kinds = Shown_Kinds(D, n);
       wk::Set_Grid_Rows(D, Aniso_Grid(D), kinds.a + kinds.f);
-      wk::Enable_Field(D, Aniso_Grid(D), n > 0 && kinds.a + kinds.f > 0);
+      wk::Enable_Field(D, Aniso_Grid(D), kinds.a + kinds.f > 0);
       Size_Sash_Grid(D, kinds);
-      if (n == 0 && Has_Sash_Grid(D)) wk::Enable_Field(D, Sash_Grid, false);
       if (modes) Mode_Atom_Count_Changed(n);
       return;
     }

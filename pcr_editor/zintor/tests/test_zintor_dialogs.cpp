@@ -4248,6 +4248,49 @@ TEST_F(Zintor_Phase_Kinds, TheModesDialogByTheAtomCountTheKindsAndTheBoxes) {
   EXPECT_EQ(q1, (std::vector<wk::Colour>{wk::Red, wk::Blue}));
 }
 
+// A count taken to 0 only closes the grids: taken back, the rows show
+// what they held, and OK stores the atoms as they were (an anisotropic
+// atom's B the 0 its cell shows).
+TEST_F(Zintor_Phase_Kinds, AtomsCountedDownToNoneAndBackKeepTheirRows) {
+  struct Case {
+    const char* name;
+    std::function<void()> open, run;
+    int dialog, spinner, step;
+    long long back;
+    std::function<void(dm::Engine_Records&)> expected;
+  };
+  const auto fixture = [this](const char* code) {
+    return [this, code] {
+      ASSERT_NO_FATAL_FAILURE(Open_Fixture(code));
+      ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+    };
+  };
+  const auto mo_block = [this] { ASSERT_NO_FATAL_FAILURE(Open_Mo_Block()); };
+  const auto unchanged = [](dm::Engine_Records&) {};
+  const std::vector<Case> cases = {
+      {"structure atoms", fixture("atoms_nuclear"), [] { Dialogs::Dialog_Structure_Atoms(1); },
+       Atoms_D, 1356, Dialogs::Help_Button, 6,
+       [](dm::Engine_Records& r) { r.Atoms[1].Atom_Values[4] = 0.0f; }},
+      // Refine B_aniso has no betas to show here.
+      {"mode atoms", fixture("modes_rigid"), [] { Dialogs::Dialog_Mode_Atoms(1); },
+       Dialogs::Mode_Atoms_Dialog, 1356, 1510, 2, unchanged},
+      {"free atoms", mo_block, [] { Dialogs::Dialog_Rigid_Atoms(2); }, Dialogs::Rigid_Atoms_Dialog,
+       1411, Dialogs::Help_Button, 1, unchanged},
+      {"rigid blocks", mo_block, [] { Dialogs::Dialog_Rigid_Atoms(2); }, Dialogs::Rigid_Atoms_Dialog,
+       1409, Dialogs::Help_Button, 1, unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.open());
+    seam::Clear_Records();
+    Editor().help_dir = std::string(HELP_DIR) + "/";
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .entries = {{c.spinner, 0LL}}, .button = c.step});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .entries = {{c.spinner, c.back}}});
+    Expect_Only(c.run, c.expected);
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  }
+}
+
 // Integer cells keep to the ranges of their columns as they are typed:
 // the species of a bond-valence phase (20 in a structure phase, 16 in a
 // phase of modes), the scene option of a mode amplitude and the numbers of
