@@ -1655,6 +1655,52 @@ TEST_F(Zintor_Dialogs, TheBetaGridOpensTheCellsOfEachRowsKind) {
                                              beside_form_factors + form_factors, betas_alone}));
 }
 
+// A change of kind that leaves the beta grid its number of rows keeps what
+// was typed in it: O1 made isotropic, or Ni1 turned from form factors to
+// betas (its own row shows its betas).  OK stores the typed beta.  As the
+// dialog opens, a beta row beside form factors takes typing in every cell.
+TEST_F(Zintor_Dialogs, TypedBetasStayThroughAChangeOfKindKeepingTheRows) {
+  struct Case {
+    int row;
+    long long kind;
+    std::vector<double> column_1;  // of each beta row, after the change
+  };
+  const std::vector<Case> cases = {{2, 1, {0.777, 0.3, 0.1}}, {3, 2, {0.777, 0.0, 0.1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+    seam::Clear_Records();
+    std::vector<double> shown;
+    seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                               .button = 1269,
+                               .cells = {{Aniso_Grid, 1, 1, 0.777}, {Atoms_Grid, c.row, 13, c.kind}}});
+    seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = [&] {
+                                 for (int r = 1; r <= wk::Grid_Rows(Atoms_D, Aniso_Grid); ++r)
+                                   shown.push_back(wk::Cell_Real(Atoms_D, Aniso_Grid, r, 1).value_or(-1.0));
+                               }});
+    Dialogs::Dialog_Structure_Atoms(1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(shown, c.column_1);
+  }
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  seam::Clear_Records();
+  std::string opened;
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .cells = {{Aniso_Grid, 1, 1, 0.777}, {Atoms_Grid, 2, 13, 1LL}},
+                             .look = [&] {
+                               for (int c = 1; c <= wk::Grid_Columns(Atoms_D, Aniso_Grid); ++c)
+                                 opened += wk::Cell_Enabled(Atoms_D, Aniso_Grid, 1, c) ? '+' : '-';
+                             }});
+  Expect_Only([] { Dialogs::Dialog_Structure_Atoms(1); },
+              [](dm::Engine_Records& r) {
+                r.Atoms[1].Atom_Values[4] = 0.0f;
+                r.Atoms[1].Atom_Values[13] = 0.777f;
+                r.Atoms[2].N_t = dm::Atom_Kind::Isotropic;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(opened, std::string(28, '+'));
+}
+
 // The matrix and index-name columns of the harmonic grid are read-only in
 // every row, the first of each entry too, and so in the rows of an entry
 // that a change of type adds.
