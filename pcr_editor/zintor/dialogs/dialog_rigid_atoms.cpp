@@ -34,8 +34,9 @@ constexpr int Max_Rows = 500;
 constexpr std::array<int, 5> Free_Slots = {1, 2, 3, 4, 5};
 // X0, Y0, Z0, Theta, Phi, Chi of a block, held by its first atom.
 constexpr std::array<int, 6> Block_Slots = {12, 13, 14, 7, 8, 15};
-// Those every atom of the block holds as well: Theta and Phi share their
-// slots with the atoms the others' Z-matrix coordinates refer to.
+// Those every atom of the block holds as well (their codewords stay with
+// the first atom): Theta and Phi share their slots with the atoms the
+// others' Z-matrix coordinates refer to.
 constexpr std::array<int, 4> Shared_Block_Slots = {12, 13, 14, 15};
 // The internal coordinates, B and Occ of a block atom.
 constexpr std::array<int, 5> Internal_Slots = {9, 10, 11, 4, 5};
@@ -401,8 +402,9 @@ void Dialog_Rigid_Atoms(int phase) {
                        : 0;
     const std::vector<int> sizes = Shown_Counts(nb);
     std::string fault;
+    // A block of no atoms writes none, and its name is not used.
     for (int b = 1; b <= nb && fault.empty(); ++b)
-      fault = Name_Fault(std::string(ORBX_Kit::Trim(wk::Cell_Text(D, Block_Grid, b, 1))));
+      if (sizes[b - 1] > 0) fault = Name_Fault(std::string(ORBX_Kit::Trim(wk::Cell_Text(D, Block_Grid, b, 1))));
     for (int r = 1; r <= nf && fault.empty(); ++r) {
       const std::string label = wk::Cell_Text(D, Free_Grid, r, 1);
       if (Rigid_Label_Number(label).value_or(2) != 0)
@@ -439,8 +441,8 @@ void Dialog_Rigid_Atoms(int phase) {
       }
     }
     // Block atoms: labelled name + place; the block's position and
-    // orientation held by its first atom, its position and Chi and its
-    // kind of coordinates by all.
+    // orientation held by its first atom with their codewords, its
+    // position and Chi and its kind of coordinates by all.
     int j = offset + nf;
     q = 0;
     const bool z_shown = layout.Z_Matrix();
@@ -467,8 +469,10 @@ void Dialog_Rigid_Atoms(int phase) {
         } else {
           const dm::Atom_Param_Record& first = dm::Atom(Document(), head);
           a.Mag = first.Mag, a.Vek = first.Vek;
+          // The block refines them through its first atom: a codeword here
+          // too would read as one shared with another parameter.
           for (const int s : Shared_Block_Slots)
-            a.Atom_Values[s] = first.Atom_Values[s], a.Atom_Codes[s] = first.Atom_Codes[s];
+            a.Atom_Values[s] = first.Atom_Values[s], a.Atom_Codes[s] = 0.0f;
         }
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {

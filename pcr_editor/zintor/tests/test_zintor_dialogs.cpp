@@ -4076,8 +4076,9 @@ TEST_F(Zintor_Phase_Kinds, TheRigidAtomsDialogAsOpened) {
   }
 }
 
-// OK gives every atom of a block the block's position and Chi, with the
-// codes of its first atom; the other atoms keep the atoms their Z-matrix
+// OK gives every atom of a block the block's position and Chi; their codes
+// are its first atom's alone, so that a refined X0 reads back as refined
+// by the block only.  The other atoms keep the atoms their Z-matrix
 // coordinates refer to.
 TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
   ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
@@ -4086,6 +4087,7 @@ TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
   for (int k = 3; k <= 4; ++k)
     for (int s = 6; s <= 8; ++s)
       dm::Atom(Zintor::Document(), o + k).Atom_Values[s] = static_cast<float>(k + s);
+  dm::Atom(Zintor::Document(), o + 2).Atom_Codes[12] = 121.0f;
   seam::Queue_Dialog_Answer({.dialog = D,
                              .cells = {{1407, 1, 3, 0.55},
                                        {1407, 1, 4, true},
@@ -4106,12 +4108,28 @@ TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
     const float place[] = {0.55f, 0.25f, 0.125f, 12.5f};
     for (int s = 12; s <= 15; ++s) {
       EXPECT_FLOAT_EQ(a.Atom_Values[s], place[s - 12]) << s;
-      EXPECT_EQ(a.Atom_Codes[s], head.Atom_Codes[s]) << s;
+      if (k > 2) EXPECT_EQ(a.Atom_Codes[s], 0.0f) << s;
     }
     if (k > 2)
       for (int s = 6; s <= 8; ++s)
         EXPECT_FLOAT_EQ(a.Atom_Values[s], static_cast<float>(k + s)) << s;
   }
+  // Opened again, X0 shows its codeword as the block's own.
+  seam::Clear_Records();
+  wk::Colour x0 = wk::Black;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               x0 = wk::Cell_Text_Colour(D, 1407, 1, 3);
+                             }});
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_EQ(x0, wk::Blue);
+}
+
+// A block given no atoms writes none, and needs no name.
+TEST_F(Zintor_Phase_Kinds, ABlockOfNoAtomsNeedsNoName) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Rigid_Atoms_Dialog, .entries = {{1409, 2LL}}});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); }, [](dm::Engine_Records&) {});
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
 // Rigid blocks: an internal coordinate edited; a free atom added stands
