@@ -34,8 +34,9 @@ constexpr int Max_Rows = 500;
 constexpr std::array<int, 5> Free_Slots = {1, 2, 3, 4, 5};
 // X0, Y0, Z0, Theta, Phi, Chi of a block, held by its first atom.
 constexpr std::array<int, 6> Block_Slots = {12, 13, 14, 7, 8, 15};
-// Those every atom of the block holds as well: Theta and Phi share their
-// slots with the atoms the others' Z-matrix coordinates refer to.
+// Those every atom of the block holds as well (their codewords stay with
+// the first atom): Theta and Phi share their slots with the atoms the
+// others' Z-matrix coordinates refer to.
 constexpr std::array<int, 4> Shared_Block_Slots = {12, 13, 14, 15};
 // The internal coordinates, B and Occ of a block atom.
 constexpr std::array<int, 5> Internal_Slots = {9, 10, 11, 4, 5};
@@ -215,8 +216,14 @@ int Size_Internal_Grid(const std::vector<int>& counts) {
   return rows;
 }
 
+// No blocks: the block and internal-coordinate grids are closed, and keep
+// their rows for a count raised again.
 int Size_Block_Grid(int blocks) {
   wk::Enable_Field(D, Block_Grid, blocks > 0);
+  if (blocks == 0) {
+    wk::Enable_Field(D, Internal_Grid, false);
+    return 0;
+  }
   wk::Set_Grid_Rows(D, Block_Grid, blocks);
   for (int b = 1; b <= blocks; ++b)
     wk::Set_Grid_Row_Label(D, Block_Grid, b, "#" + std::to_string(b));
@@ -224,9 +231,11 @@ int Size_Block_Grid(int blocks) {
 }
 
 // The free-atom rows: numbered in three places as the dialog opens, and
-// with no blanks once their count has been changed.
+// with no blanks once their count has been changed.  None closes the
+// grid, which keeps its rows.
 void Size_Free_Grid(int n, bool opening) {
   wk::Enable_Field(D, Free_Grid, n > 0);
+  if (n == 0 && !opening) return;
   wk::Set_Grid_Rows(D, Free_Grid, n);
   for (int r = 1; r <= n; ++r)
     wk::Set_Grid_Row_Label(D, Free_Grid, r,
@@ -393,8 +402,9 @@ void Dialog_Rigid_Atoms(int phase) {
                        : 0;
     const std::vector<int> sizes = Shown_Counts(nb);
     std::string fault;
+    // A block of no atoms writes none, and its name is not used.
     for (int b = 1; b <= nb && fault.empty(); ++b)
-      fault = Name_Fault(std::string(ORBX_Kit::Trim(wk::Cell_Text(D, Block_Grid, b, 1))));
+      if (sizes[b - 1] > 0) fault = Name_Fault(std::string(ORBX_Kit::Trim(wk::Cell_Text(D, Block_Grid, b, 1))));
     for (int r = 1; r <= nf && fault.empty(); ++r) {
       const std::string label = wk::Cell_Text(D, Free_Grid, r, 1);
       if (Rigid_Label_Number(label).value_or(2) != 0)
@@ -431,8 +441,8 @@ void Dialog_Rigid_Atoms(int phase) {
       }
     }
     // Block atoms: labelled name + place; the block's position and
-    // orientation held by its first atom, its position and Chi and its
-    // kind of coordinates by all.
+    // orientation held by its first atom with their codewords, its
+    // position and Chi and its kind of coordinates by all.
     int j = offset + nf;
     q = 0;
     const bool z_shown = layout.Z_Matrix();
@@ -459,8 +469,10 @@ void Dialog_Rigid_Atoms(int phase) {
         } else {
           const dm::Atom_Param_Record& first = dm::Atom(Document(), head);
           a.Mag = first.Mag, a.Vek = first.Vek;
+          // The block refines them through its first atom: a codeword here
+          // too would read as one shared with another parameter.
           for (const int s : Shared_Block_Slots)
-            a.Atom_Values[s] = first.Atom_Values[s], a.Atom_Codes[s] = first.Atom_Codes[s];
+            a.Atom_Values[s] = first.Atom_Values[s], a.Atom_Codes[s] = 0.0f;
         }
         if (z_shown && k == 1) a.Atom_Values[Group_Kind_Slot] = Z_Matrix_Kind;
         for (int n = 0; n < 3 && z_shown && k > 1; ++n) {

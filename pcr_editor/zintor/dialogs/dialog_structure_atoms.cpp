@@ -194,29 +194,56 @@ int Aniso_Row_Atom(const Grid_Kinds& k, int row) {
   return 0;
 }
 
+// The cells of row r that take typing, by the kind it has now (a row may
+// have held the other kind before): form factors all fourteen pairs;
+// betas their six, and beside form factors the seventh pair too (its cells
+// are not read for them).  As the dialog opens, only betas alone close
+// their blank seventh pair.
+void Lock_Aniso_Row(int D, const Grid_Kinds& k, int r, bool opening) {
+  const bool betas = k.kind[Aniso_Row_Atom(k, r) - 1] == Anisotropic;
+  const int locked = !betas || (opening && k.f > 0) ? Aniso_Columns + 1 : k.f > 0 ? 15 : 13;
+  for (int c = 1; c <= Aniso_Columns; ++c) wk::Enable_Cell(D, Aniso_Grid(D), r, c, c < locked);
+}
+
+// Row r from the stored atom behind it.
+void Fill_Aniso_Row(int D, int offset, const Grid_Kinds& k, int r, bool opening,
+                    const Code_Number_Counts& counts) {
+  const int i = Aniso_Row_Atom(k, r);
+  wk::Set_Grid_Row_Label(D, Aniso_Grid(D), r, Atom_Row_Label(i));
+  const bool betas = k.kind[i - 1] == Anisotropic;
+  Fill_Code_Columns(D, Aniso_Grid(D), r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
+  if (betas)
+    for (int c = 13; c <= Aniso_Columns; ++c) wk::Set_Cell_Text(D, Aniso_Grid(D), r, c, "");
+  Lock_Aniso_Row(D, k, r, opening);
+}
+
+// Columns and titles by the kinds the grid holds.
+void Lay_Out_Aniso_Grid(int D, const Grid_Kinds& k, bool opening) {
+  // Betas alone fill six pairs and one blank pair; form factors all 14.
+  wk::Set_Grid_Columns(D, Aniso_Grid(D), k.f == 0 ? 14 : Aniso_Columns);
+  Title_Aniso_Grid(D, k, opening);
+}
+
 void Fill_Aniso_Grid(int D, int offset, const Grid_Kinds& k, bool opening) {
   const int rows = k.a + k.f;
   wk::Set_Grid_Rows(D, Aniso_Grid(D), rows);
   wk::Enable_Field(D, Aniso_Grid(D), rows > 0);
   if (rows == 0) return;
-  // Betas alone fill six pairs and one blank pair; form factors all 14.
-  wk::Set_Grid_Columns(D, Aniso_Grid(D), k.f == 0 ? 14 : Aniso_Columns);
-  Title_Aniso_Grid(D, k, opening);
+  Lay_Out_Aniso_Grid(D, k, opening);
   const Code_Number_Counts counts;
-  for (int r = 1; r <= rows; ++r) {
-    const int i = Aniso_Row_Atom(k, r);
-    wk::Set_Grid_Row_Label(D, Aniso_Grid(D), r, Atom_Row_Label(i));
-    const bool betas = k.kind[i - 1] == Anisotropic;
-    Fill_Code_Columns(D, Aniso_Grid(D), r, 1, offset + i, betas ? 13 : 19, betas ? 6 : 14, counts);
-    // Each row's cells take typing by the kind it has now (a row may have
-    // held the other kind before): form factors all fourteen pairs; betas
-    // their six, and beside form factors the seventh pair too (its cells
-    // are not read for them).
-    const int locked = !betas ? Aniso_Columns + 1 : k.f > 0 ? 15 : 13;
-    for (int c = 1; c <= Aniso_Columns; ++c) {
-      if (betas && c >= 13) wk::Set_Cell_Text(D, Aniso_Grid(D), r, c, "");
-      wk::Enable_Cell(D, Aniso_Grid(D), r, c, c < locked);
-    }
+  for (int r = 1; r <= rows; ++r) Fill_Aniso_Row(D, offset, k, r, opening, counts);
+}
+
+// The same rows with an atom turned from betas to form factors or back:
+// what is typed in the others stays; that atom's row is filled from its
+// record, and the layout follows the kinds.
+void Change_Aniso_Kinds(int D, int offset, const Grid_Kinds& was, const Grid_Kinds& now) {
+  const bool layout = (was.f == 0) != (now.f == 0) || (was.a == 0) != (now.a == 0);
+  if (layout) Lay_Out_Aniso_Grid(D, now, false);
+  for (int r = 1; r <= now.a + now.f; ++r) {
+    const int i = Aniso_Row_Atom(now, r);
+    if (was.kind[i - 1] != now.kind[i - 1]) Fill_Aniso_Row(D, offset, now, r, false, Code_Number_Counts{});
+    else if (layout) Lock_Aniso_Row(D, now, r, false);
   }
 }
 
@@ -432,6 +459,15 @@ void Run_Structure_Atoms(int D, int phase) {
     if (modes && Mode_Field_Changed(m, phase)) return;
     if (m.value == Atom_Count) {
       const int n = rows();
+      // No atoms: the grids are closed, and keep their rows for a count
+      // raised again.
+      if (n == 0) {
+        wk::Enable_Field(D, Atoms_Grid(D), false);
+        wk::Enable_Field(D, Aniso_Grid(D), false);
+        if (Has_Sash_Grid(D)) wk::Enable_Field(D, Sash_Grid, false);
+        if (modes) Mode_Atom_Count_Changed(n);
+        return;
+      }
       const int had = wk::Grid_Rows(D, Atoms_Grid(D));
       wk::Set_Grid_Rows(D, Atoms_Grid(D), n);
       for (int r = had + 1; r <= n; ++r) {
@@ -439,12 +475,11 @@ void Run_Structure_Atoms(int D, int phase) {
         wk::Set_Grid_Row_Label(D, Atoms_Grid(D), r, Atom_Row_Label(r));
       }
       lock_species(n);
-      wk::Enable_Field(D, Atoms_Grid(D), n > 0);
+      wk::Enable_Field(D, Atoms_Grid(D), true);
       kinds = Shown_Kinds(D, n);
       wk::Set_Grid_Rows(D, Aniso_Grid(D), kinds.a + kinds.f);
-      wk::Enable_Field(D, Aniso_Grid(D), n > 0 && kinds.a + kinds.f > 0);
+      wk::Enable_Field(D, Aniso_Grid(D), kinds.a + kinds.f > 0);
       Size_Sash_Grid(D, kinds);
-      if (n == 0 && Has_Sash_Grid(D)) wk::Enable_Field(D, Sash_Grid, false);
       if (modes) Mode_Atom_Count_Changed(n);
       return;
     }
@@ -463,7 +498,10 @@ void Run_Structure_Atoms(int D, int phase) {
           kinds.kind[r - 1] == Anisotropic)
         Lock_Biso(D, r, aniso);
     }
-    if (now.a + now.f != kinds.a + kinds.f || now.kind != kinds.kind) Fill_Aniso_Grid(D, offset, now, false);
+    // The beta grid is filled again only for another number of rows.
+    if (now.a + now.f != kinds.a + kinds.f) Fill_Aniso_Grid(D, offset, now, false);
+    else if (now.a != kinds.a && kinds.kind.size() == now.kind.size())
+      Change_Aniso_Kinds(D, offset, kinds, now);
     if (now.s != kinds.s) Size_Sash_Grid(D, now);
     kinds = now;
   };

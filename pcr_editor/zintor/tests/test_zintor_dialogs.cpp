@@ -1655,6 +1655,52 @@ TEST_F(Zintor_Dialogs, TheBetaGridOpensTheCellsOfEachRowsKind) {
                                              beside_form_factors + form_factors, betas_alone}));
 }
 
+// A change of kind that leaves the beta grid its number of rows keeps what
+// was typed in it: O1 made isotropic, or Ni1 turned from form factors to
+// betas (its own row shows its betas).  OK stores the typed beta.  As the
+// dialog opens, a beta row beside form factors takes typing in every cell.
+TEST_F(Zintor_Dialogs, TypedBetasStayThroughAChangeOfKindKeepingTheRows) {
+  struct Case {
+    int row;
+    long long kind;
+    std::vector<double> column_1;  // of each beta row, after the change
+  };
+  const std::vector<Case> cases = {{2, 1, {0.777, 0.3, 0.1}}, {3, 2, {0.777, 0.0, 0.1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+    seam::Clear_Records();
+    std::vector<double> shown;
+    seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                               .button = 1269,
+                               .cells = {{Aniso_Grid, 1, 1, 0.777}, {Atoms_Grid, c.row, 13, c.kind}}});
+    seam::Queue_Dialog_Answer({.dialog = Atoms_D, .button = wk::Cancel_Button, .look = [&] {
+                                 for (int r = 1; r <= wk::Grid_Rows(Atoms_D, Aniso_Grid); ++r)
+                                   shown.push_back(wk::Cell_Real(Atoms_D, Aniso_Grid, r, 1).value_or(-1.0));
+                               }});
+    Dialogs::Dialog_Structure_Atoms(1);
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(shown, c.column_1);
+  }
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("atoms_nuclear"));
+  seam::Clear_Records();
+  std::string opened;
+  seam::Queue_Dialog_Answer({.dialog = Atoms_D,
+                             .cells = {{Aniso_Grid, 1, 1, 0.777}, {Atoms_Grid, 2, 13, 1LL}},
+                             .look = [&] {
+                               for (int c = 1; c <= wk::Grid_Columns(Atoms_D, Aniso_Grid); ++c)
+                                 opened += wk::Cell_Enabled(Atoms_D, Aniso_Grid, 1, c) ? '+' : '-';
+                             }});
+  Expect_Only([] { Dialogs::Dialog_Structure_Atoms(1); },
+              [](dm::Engine_Records& r) {
+                r.Atoms[1].Atom_Values[4] = 0.0f;
+                r.Atoms[1].Atom_Values[13] = 0.777f;
+                r.Atoms[2].N_t = dm::Atom_Kind::Isotropic;
+              });
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  EXPECT_EQ(opened, std::string(28, '+'));
+}
+
 // The matrix and index-name columns of the harmonic grid are read-only in
 // every row, the first of each entry too, and so in the rows of an entry
 // that a change of type adds.
@@ -4030,8 +4076,9 @@ TEST_F(Zintor_Phase_Kinds, TheRigidAtomsDialogAsOpened) {
   }
 }
 
-// OK gives every atom of a block the block's position and Chi, with the
-// codes of its first atom; the other atoms keep the atoms their Z-matrix
+// OK gives every atom of a block the block's position and Chi; their codes
+// are its first atom's alone, so that a refined X0 reads back as refined
+// by the block only.  The other atoms keep the atoms their Z-matrix
 // coordinates refer to.
 TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
   ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
@@ -4040,6 +4087,7 @@ TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
   for (int k = 3; k <= 4; ++k)
     for (int s = 6; s <= 8; ++s)
       dm::Atom(Zintor::Document(), o + k).Atom_Values[s] = static_cast<float>(k + s);
+  dm::Atom(Zintor::Document(), o + 2).Atom_Codes[12] = 121.0f;
   seam::Queue_Dialog_Answer({.dialog = D,
                              .cells = {{1407, 1, 3, 0.55},
                                        {1407, 1, 4, true},
@@ -4060,12 +4108,28 @@ TEST_F(Zintor_Phase_Kinds, EveryAtomOfABlockHoldsItsPlace) {
     const float place[] = {0.55f, 0.25f, 0.125f, 12.5f};
     for (int s = 12; s <= 15; ++s) {
       EXPECT_FLOAT_EQ(a.Atom_Values[s], place[s - 12]) << s;
-      EXPECT_EQ(a.Atom_Codes[s], head.Atom_Codes[s]) << s;
+      if (k > 2) EXPECT_EQ(a.Atom_Codes[s], 0.0f) << s;
     }
     if (k > 2)
       for (int s = 6; s <= 8; ++s)
         EXPECT_FLOAT_EQ(a.Atom_Values[s], static_cast<float>(k + s)) << s;
   }
+  // Opened again, X0 shows its codeword as the block's own.
+  seam::Clear_Records();
+  wk::Colour x0 = wk::Black;
+  seam::Queue_Dialog_Answer({.dialog = D, .button = wk::Cancel_Button, .look = [&] {
+                               x0 = wk::Cell_Text_Colour(D, 1407, 1, 3);
+                             }});
+  Dialogs::Dialog_Rigid_Atoms(2);
+  EXPECT_EQ(x0, wk::Blue);
+}
+
+// A block given no atoms writes none, and needs no name.
+TEST_F(Zintor_Phase_Kinds, ABlockOfNoAtomsNeedsNoName) {
+  ASSERT_NO_FATAL_FAILURE(Open_Mo_Block());
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Rigid_Atoms_Dialog, .entries = {{1409, 2LL}}});
+  Expect_Only([] { Dialogs::Dialog_Rigid_Atoms(2); }, [](dm::Engine_Records&) {});
+  EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
 }
 
 // Rigid blocks: an internal coordinate edited; a free atom added stands
@@ -4246,6 +4310,49 @@ TEST_F(Zintor_Phase_Kinds, TheModesDialogByTheAtomCountTheKindsAndTheBoxes) {
                              }});
   Dialogs::Dialog_Mode_Atoms(1);
   EXPECT_EQ(q1, (std::vector<wk::Colour>{wk::Red, wk::Blue}));
+}
+
+// A count taken to 0 only closes the grids: taken back, the rows show
+// what they held, and OK stores the atoms as they were (an anisotropic
+// atom's B the 0 its cell shows).
+TEST_F(Zintor_Phase_Kinds, AtomsCountedDownToNoneAndBackKeepTheirRows) {
+  struct Case {
+    const char* name;
+    std::function<void()> open, run;
+    int dialog, spinner, step;
+    long long back;
+    std::function<void(dm::Engine_Records&)> expected;
+  };
+  const auto fixture = [this](const char* code) {
+    return [this, code] {
+      ASSERT_NO_FATAL_FAILURE(Open_Fixture(code));
+      ASSERT_NO_FATAL_FAILURE(Settle_Fixture());
+    };
+  };
+  const auto mo_block = [this] { ASSERT_NO_FATAL_FAILURE(Open_Mo_Block()); };
+  const auto unchanged = [](dm::Engine_Records&) {};
+  const std::vector<Case> cases = {
+      {"structure atoms", fixture("atoms_nuclear"), [] { Dialogs::Dialog_Structure_Atoms(1); },
+       Atoms_D, 1356, Dialogs::Help_Button, 6,
+       [](dm::Engine_Records& r) { r.Atoms[1].Atom_Values[4] = 0.0f; }},
+      // Refine B_aniso has no betas to show here.
+      {"mode atoms", fixture("modes_rigid"), [] { Dialogs::Dialog_Mode_Atoms(1); },
+       Dialogs::Mode_Atoms_Dialog, 1356, 1510, 2, unchanged},
+      {"free atoms", mo_block, [] { Dialogs::Dialog_Rigid_Atoms(2); }, Dialogs::Rigid_Atoms_Dialog,
+       1411, Dialogs::Help_Button, 1, unchanged},
+      {"rigid blocks", mo_block, [] { Dialogs::Dialog_Rigid_Atoms(2); }, Dialogs::Rigid_Atoms_Dialog,
+       1409, Dialogs::Help_Button, 1, unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.open());
+    seam::Clear_Records();
+    Editor().help_dir = std::string(HELP_DIR) + "/";
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .entries = {{c.spinner, 0LL}}, .button = c.step});
+    seam::Queue_Dialog_Answer({.dialog = c.dialog, .entries = {{c.spinner, c.back}}});
+    Expect_Only(c.run, c.expected);
+    EXPECT_TRUE(seam::Shown_Boxes().empty()) << Shown();
+  }
 }
 
 // Integer cells keep to the ranges of their columns as they are typed:
