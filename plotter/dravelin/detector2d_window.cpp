@@ -197,20 +197,11 @@ void Fill_Year_Items(TwoD_Mode_State& s) {
   wk::Set_Field_Choice(TwoD_Panel, F::Year, 1);
 }
 
-// The kit's fonts are sized by their height alone: a bold face advances
-// about this many heights per character at the most, on average over a line.
-constexpr double Advance_Per_Height = 0.68;
-
-// A line of text in a font of `height` (a fraction of the pane's height),
-// made lower where its characters would be wider than `width` (a fraction
-// of the pane's width), so that the line keeps the width it is meant to
-// have whatever the pane's shape.
+// A line of text with characters `width` of the pane's width and `height`
+// of its height, in the first family of the plotter's fonts (the
+// fixed-pitch one), bold.
 void Title_Line(double y, std::string_view text, double width, double height, bool italic) {
-  const int window = TwoD().graphics_pane;
-  const double wide = wk::Drawing_Width(window), high = std::max(1, wk::Drawing_Height(window));
-  const double fit = width * wide / (Advance_Per_Height * high);
-  // The first family of the plotter's fonts: the fixed-pitch one.
-  wk::Set_Text_Font(wk::Font_Family::Mono, std::min(height, fit), true, italic);
+  wk::Set_Text_Font(wk::Font_Family::Mono, height, true, italic, false, false, width);
   wk::Draw_Text(0.5, y, text);
 }
 

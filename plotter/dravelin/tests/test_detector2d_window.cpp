@@ -1326,6 +1326,23 @@ TEST_F(Mode_Test, TheYearListIsWhole) {
   EXPECT_EQ(years.back(), "");
 }
 
+// The title screen's banner has characters 0.05 of the pane wide: its 13
+// characters span about 0.65 of the width, whatever the pane's shape.
+TEST_F(Mode_Test, TheTitleScreenBannerHasItsCharacterWidth) {
+  seam::Image shown;
+  Enter(3);
+  seam::Script_Action([&] { shown = seam::Grab_Drawing(TwoD().graphics_pane); });
+  Leave_And_Run();
+  int left = shown.width, right = -1;
+  for (int y = int(shown.height * 0.34); y < int(shown.height * 0.46); ++y)
+    for (int x = 0; x < shown.width; ++x)
+      if (Pixel_Checks::Distance(shown.At(x, y), wk::Blue) <= 80) left = std::min(left, x), right = std::max(right, x);
+  ASSERT_GT(right, left);
+  const double span = double(right - left + 1) / shown.width;
+  EXPECT_GT(span, 0.60);
+  EXPECT_LT(span, 0.68);
+}
+
 // The panel's Preferences button at the title screen: the dialog opens for
 // the contour mode, the plot mode stays so after it, and with nothing
 // drawn yet the title screen stays (no empty image in its place).
