@@ -898,6 +898,75 @@ TEST_F(Zintor_Dialogs, ThePhasesDialogByTheCounts) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
 }
 
+// What the phases dialog edits lives in its fields until OK, which stores
+// the phase then on show: a phase left by a navigation button or by Add
+// keeps its records, and Cancel keeps all of them.  Four phases, the third
+// nuclear and magnetic, the fourth of a kind the list does not hold.
+TEST_F(Zintor_Dialogs, PhaseEditsAreStoredByOkAlone) {
+  constexpr int D = Dialogs::Phases_Dialog;
+  using Step = std::pair<int, std::vector<seam::Field_Entry>>;
+  const std::vector<seam::Field_Entry> edit = {
+      {1239, std::string("edited")}, {1270, 4LL}, {1205, 2LL}, {1268, 7.0}};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // the buttons pressed, after their entries
+    int phases;               // the count after
+    int stored;               // the phase that takes the edits, 0: none
+  };
+  const std::vector<Case> cases = {
+      {"passing a phase of no list position", {{1141, {}}, {1137, {}}, {wk::Cancel_Button, {}}}, 4, 0},
+      {"passing it, then OK on the next", {{1141, {}}, {1137, {}}, {wk::OK_Button, {}}}, 4, 0},
+      {"edits, Next, Cancel", {{1140, edit}, {wk::Cancel_Button, {}}}, 4, 0},
+      {"edits, Cancel", {{Dialogs::Help_Button, edit}, {wk::Cancel_Button, {}}}, 4, 0},
+      {"edits, Next, Previous, OK", {{1140, edit}, {1137, {}}, {wk::OK_Button, {}}}, 4, 0},
+      {"edits, Last, First, OK", {{1141, edit}, {1136, {}}, {wk::OK_Button, {}}}, 4, 0},
+      {"edits, Add, Cancel", {{1140, {}}, {1138, edit}, {wk::Cancel_Button, {}}}, 5, 0},
+      {"edits, OK", {{1140, {}}, {wk::OK_Button, edit}}, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    seam::Clear_Records();
+    dm::Engine_Records& R = Zintor::Document();
+    for (const int n : {2, 3, 4}) {
+      dm::Copy_Phase(R, 1);
+      dm::Global(R).NPHASE = n;
+      dm::Phase(R, n).Phase_Title = "phase " + std::to_string(n);
+    }
+    dm::Phase(R, 1).ATZ = 1.5f;
+    dm::Phase(R, 2).ATZ = 0.0005f;
+    dm::Phase(R, 3).JBT = 10;
+    dm::Phase(R, 3).ATZ = 2.0f;
+    dm::Phase(R, 4).JBT = -4;
+    dm::Phase(R, 4).ATZ = 3.25f;
+    struct Kept {
+      std::string title;
+      int jbt;
+      float atz;
+    };
+    const auto records = [&] {
+      std::vector<Kept> k;
+      for (int h = 1; h <= 5; ++h)
+        k.push_back({dm::Phase(R, h).Phase_Title.substr(0, 8), dm::Phase(R, h).JBT,
+                     dm::Phase(R, h).ATZ});
+      return k;
+    };
+    std::vector<Kept> expected = records();
+    if (c.stored > 0) expected[static_cast<std::size_t>(c.stored - 1)] = {"edited", 2, 7.0f};
+    for (const Step& s : c.steps)
+      seam::Queue_Dialog_Answer({.dialog = D, .entries = s.second, .button = s.first});
+    Dialogs::Dialog_Phases();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(dm::Global(R).NPHASE, c.phases);
+    const std::vector<Kept> after = records();
+    for (std::size_t h = 0; h < 4 && h < static_cast<std::size_t>(c.phases); ++h) {
+      EXPECT_EQ(after[h].title, expected[h].title) << "phase " << h + 1;
+      EXPECT_EQ(after[h].jbt, expected[h].jbt) << "phase " << h + 1;
+      EXPECT_FLOAT_EQ(after[h].atz, expected[h].atz) << "phase " << h + 1;
+    }
+  }
+}
+
 // The profile data dialog: the data file guessed beside a classical file
 // (".dat", then ".csv", then ".xrdml"), an anode's lines shown and not
 // stored by Cancel, the numerical profile's file, and time of flight
