@@ -1454,6 +1454,28 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).More, 1);
 }
 
+// A page of a pattern the phase does not contribute to shows nothing of
+// its records: it opens on X-rays and the first shape file, and ticked
+// then, it stores X-rays whatever kind the records held.
+TEST_F(Zintor_Dialogs, APageWithoutContributionOpensOnXRays) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  constexpr int D = Dialogs::Contribution_Dialog;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 2);
+  pp.Phase_Contributes = 0;
+  pp.Jtyp = 1;
+  int kind = -1, shape_file = -1;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{2300, true}}, .look = [&] {
+                               kind = wk::Field_Choice(D, 2301);
+                               shape_file = wk::Field_Choice(D, 2286);
+                             }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(shape_file, 1);
+  EXPECT_EQ(pp.Phase_Contributes, 1);
+  EXPECT_EQ(pp.Jtyp, 0);
+}
+
 // A page frames its fields as it names them: the kinds of pattern under
 // "Type of Pattern", the two neutron kinds captioned "Nuclear and
 // Magnetic" in line with their texts, the profile and the shape files in
