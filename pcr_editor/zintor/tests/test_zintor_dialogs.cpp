@@ -2606,6 +2606,16 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
   }
 }
 
+// Two cations and an anion, with their tolerance.
+void Give_Species(dm::Phase_Record& ph) {
+  ph.N_cations = 2;
+  ph.N_anions = 1;
+  ph.Cation_Names[1] = "NA+1";
+  ph.Cation_Names[2] = "K+1";
+  ph.Anion_Names[1] = "CL-1";
+  ph.Tolerance = 12.5f;
+}
+
 // The bond-valence species of a phase: a third cation typed into the count
 // opens a new column before the anion's, which is empty and saved blank;
 // the names stay where they were. A phase that holds its species with no
@@ -2614,12 +2624,7 @@ TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
   dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
   ph.BVS_Flag = "BVS";
   ph.Jdi = 0;
-  ph.N_cations = 2;
-  ph.N_anions = 1;
-  ph.Cation_Names[1] = "NA+1";
-  ph.Cation_Names[2] = "K+1";
-  ph.Anion_Names[1] = "CL-1";
-  ph.Tolerance = 12.5f;
+  Give_Species(ph);
   std::vector<bool> distances_open;
   std::vector<std::string> names;
   // The grid's columns, their titles and the tolerance as shown.
@@ -2652,6 +2657,79 @@ TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
   EXPECT_EQ((std::vector<std::string>{after.Cation_Names[1], after.Cation_Names[2],
                                       after.Cation_Names[3], after.Anion_Names[1]}),
             (std::vector<std::string>{"NA+1", "K+1", "    ", "CL-1"}));
+}
+
+// A bond-valence calculation asked for without the "BVS" word of its
+// species: the box is ticked and the distances open, the counts, the
+// tolerance and the names closed and empty.
+TEST_F(Zintor_Dialogs, BondValenceWithoutItsWordClosesTheSpecies) {
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
+  ph.Jdi = 4;
+  ph.More = 1;
+  ph.BVS_Flag = "   ";
+  ph.Max_dst = 3.25f;
+  ph.Max_Angle = 0.0f;
+  Give_Species(ph);
+  // Each cell of the phase's row but the boxes: its column, open (+) or
+  // closed (-), and its text.
+  std::string cells;
+  bool bvs = false;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
+                               bvs = wk::Cell_Checked(Out_D, 1524, 1, 4);
+                               for (int c = 2; c <= wk::Grid_Columns(Out_D, 1524); ++c)
+                                 if (c != 4)
+                                   cells += " " + std::to_string(c) +
+                                            (wk::Cell_Enabled(Out_D, 1524, 1, c) ? "+" : "-") +
+                                            wk::Cell_Text(Out_D, 1524, 1, c);
+                             }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(bvs);
+  EXPECT_EQ(cells, " 2+3.2500 3+0.0000 5- 6- 7- 8- 9- 10-");
+}
+
+// The grids whose columns are the phases stand under the caption "Phases",
+// shown with its grid's tab.
+TEST_F(Zintor_Dialogs, PhaseColumnGridsAreCaptionedPhases) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  struct Look {
+    bool shown = false, others_hidden = false, above = false;
+    std::string text;
+  };
+  const std::vector<std::pair<int, int>> tabs = {{1, 1523}, {2, 1513}, {4, 1522}};  // (tab, grid)
+  const std::vector<int> captions = {1529, 1530, 1531};
+  dm::Phase(Zintor::Document(), 1).JBT = 2;  // the overlapped peaks' tab open
+  std::vector<Look> looks(tabs.size());
+  const auto look = [&](std::size_t k) {
+    Look& l = looks[k];
+    l.text = wk::Field_Text(Out_D, captions[k]);
+    l.shown = wk::Field_Shown(Out_D, captions[k]);
+    l.others_hidden = true;
+    for (std::size_t o = 0; o < captions.size(); ++o)
+      if (o != k) l.others_hidden = l.others_hidden && !wk::Field_Shown(Out_D, captions[o]);
+    const seam::Place caption = seam::Field_Place(Out_D, captions[k]);
+    const seam::Place grid = seam::Field_Place(Out_D, tabs[k].second);
+    l.above = caption.height > 0 && caption.y + caption.height <= grid.y && caption.x >= grid.x;
+  };
+  for (std::size_t k = 0; k <= tabs.size(); ++k)
+    seam::Queue_Dialog_Answer(
+        {.dialog = Out_D,
+         .entries = k < tabs.size() ? std::vector<seam::Field_Entry>{{1553, static_cast<long long>(tabs[k].first)}}
+                                    : std::vector<seam::Field_Entry>{},
+         .button = k < tabs.size() ? Dialogs::Help_Button : wk::Cancel_Button,
+         .look = [&, k] {
+           if (k == 0) wk::Set_Dialog_Page(Out_D, 3);
+           else look(k - 1);
+         }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  for (std::size_t k = 0; k < tabs.size(); ++k) {
+    SCOPED_TRACE(tabs[k].second);
+    EXPECT_EQ(looks[k].text, "Phases");
+    EXPECT_TRUE(looks[k].shown);
+    EXPECT_TRUE(looks[k].others_hidden);
+    EXPECT_TRUE(looks[k].above);
+  }
 }
 
 // One pattern and one phase: the SAV and plot grids show four rows and the
