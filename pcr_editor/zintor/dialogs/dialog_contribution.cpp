@@ -212,6 +212,11 @@ void Dialog_Pattern_Contribution(int h) {
     wk::Enable_Field(D, Id(More_Box, p), false);
     Enable_Page(p, false);
   }
+  // X-rays and the first shape file stand chosen on every page; a page
+  // the phase does not contribute to keeps them, as its filling shows
+  // nothing of its records.
+  for (int p = 1; p <= Pages; ++p)
+    for (const int base : {Kind, Codefil}) wk::Set_Field_Choice(D, Id(base, p), 1);
   for (int p = 1; p <= npat; ++p) Fill_Contribution_Page(h, p);
   wk::Set_Dialog_Page(D, 1);
   // A page is stored as it is left and filled as it is entered, so that

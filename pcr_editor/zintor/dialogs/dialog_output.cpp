@@ -132,6 +132,9 @@ wk::Dialog_Layout Output_Layout() {
   // laid out.
   std::vector<wk::Grid_Column> dis = Dis_Grid_Columns(Max_Ions, Max_Ions, 3);
   for (std::size_t k = 7; k < dis.size(); ++k) dis[k].title = "";
+  // The grids of a column per phase under their caption.
+  for (const auto& [id, page] : {std::pair{1529, 11}, std::pair{1530, 12}, std::pair{1531, 14}})
+    f.push_back({.id = id, .kind = K::Label, .text = "Phases", .row = 5, .page = page});
   f.push_back({.id = 1527, .kind = K::Label, .text = "GC= Active the Geometric Calculations", .row = 5,
                .page = 13});
   f.push_back({.id = 1528, .kind = K::Label, .text = "BVS= Active the Bond Valence Sum calculations",
@@ -450,6 +453,10 @@ class Output_Pages {
     float dist = Empty, angle = Empty, tolerance = Empty;
     long long cations = 0, anions = 0;
     std::vector<std::string> cation_names, anion_names;
+    // With "BVS" ticked, the counts, the tolerance and the names are shown
+    // open; a calculation the file asks for without the species' "BVS"
+    // word keeps them closed.
+    bool species = true;
   };
 
   Dis_Row Read_Dis_Row(int r) const {
@@ -482,7 +489,7 @@ class Output_Pages {
       wk::Enable_Cell(D, Dis_Grid, r, 2, false);
       wk::Enable_Cell(D, Dis_Grid, r, 3, false);
     }
-    if (d.bvs) {
+    if (d.bvs && d.species) {
       wk::Set_Cell_Integer(D, Dis_Grid, r, 5, d.cations);
       wk::Set_Cell_Integer(D, Dis_Grid, r, 6, d.anions);
       if (d.cations + d.anions >= 1 && !std::isnan(d.tolerance))
@@ -568,7 +575,8 @@ class Output_Pages {
       if (ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints ||
           ph.Jdi == dm::Coordinate_Output::Bond_Valence || d.bvs)
         d.dist = ph.Max_dst, d.angle = ph.Max_Angle;
-      if (ph.BVS_Flag == "BVS") {
+      d.species = ph.BVS_Flag == "BVS";
+      if (d.species) {
         d.cations = std::clamp(ph.N_cations, 0, Max_Ions);
         d.anions = std::clamp(ph.N_anions, 0, Max_Ions);
         d.tolerance = ph.Tolerance;

@@ -139,7 +139,9 @@ void Dialog_Phases() {
     wk::Enable_Field(D, Next, current < n);
     wk::Enable_Field(D, Last, current < n);
   };
-  // What the fields show, into the current phase.
+  // What the fields show, into the current phase: done by OK alone, so an
+  // edit left behind by a navigation button or Add is dropped, and Cancel
+  // keeps every phase as it was.
   const auto store = [&] {
     if (current == 0) return;
     dm::Phase_Record& ph = dm::Phase(Document(), current);
@@ -158,14 +160,12 @@ void Dialog_Phases() {
   const int button = Run_Dialog_Steps(D, field_changed, [&](int pressed) {
     const int n = g.NPHASE;
     if (const std::optional<int> to = Navigated_Item(pressed, current, n)) {
-      store();
       current = *to;
       show();
       return;
     }
     switch (pressed) {
       case Add:
-        store();
         // The new phase goes after the last one, so the phases behind the
         // current one keep their places and atoms; it is what its slot
         // holds, a phase deleted before or a blank one, and starts as a

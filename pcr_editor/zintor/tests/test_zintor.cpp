@@ -758,15 +758,16 @@ TEST_F(Zintor_Test, AFileOfMorePatternsThanTheEditorHoldsIsRefusedAndKept) {
   EXPECT_EQ(File_Text("many.pcr"), many);
 }
 
-// Phases: the kind of calculation changed, a copy added behind the last
-// one and deleted again.
+// Phases: a copy added behind the last one and deleted again, then the
+// kind of calculation changed.  The name and the kind are typed on the
+// phase on show when OK is pressed: OK alone stores them, and what was typed
+// before Add would have been dropped with the phase left.
 TEST_F(Zintor_Test, PhasesAddedDeletedAndTheirJbt) {
   Write_Cw_Single();
-  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog,
-                             .entries = {{1239, std::string("Rock salt")}, {1270, 4LL}},
-                             .button = 1138});                                    // Add
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1138});  // Add
   seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog, .button = 1139});  // Delete 2
-  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog});
+  seam::Queue_Dialog_Answer({.dialog = Dialogs::Phases_Dialog,
+                             .entries = {{1239, std::string("Rock salt")}, {1270, 4LL}}});
   seam::Script_Button(Main_Dialog, 1005);
   seam::Script_Menu_Command(40008);
   Run_Zintor({"cw.pcr"});

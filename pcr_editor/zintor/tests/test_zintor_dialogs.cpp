@@ -898,6 +898,75 @@ TEST_F(Zintor_Dialogs, ThePhasesDialogByTheCounts) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
 }
 
+// What the phases dialog edits lives in its fields until OK, which stores
+// the phase then on show: a phase left by a navigation button or by Add
+// keeps its records, and Cancel keeps all of them.  Four phases, the third
+// nuclear and magnetic, the fourth of a kind the list does not hold.
+TEST_F(Zintor_Dialogs, PhaseEditsAreStoredByOkAlone) {
+  constexpr int D = Dialogs::Phases_Dialog;
+  using Step = std::pair<int, std::vector<seam::Field_Entry>>;
+  const std::vector<seam::Field_Entry> edit = {
+      {1239, std::string("edited")}, {1270, 4LL}, {1205, 2LL}, {1268, 7.0}};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // the buttons pressed, after their entries
+    int phases;               // the count after
+    int stored;               // the phase that takes the edits, 0: none
+  };
+  const std::vector<Case> cases = {
+      {"passing a phase of no list position", {{1141, {}}, {1137, {}}, {wk::Cancel_Button, {}}}, 4, 0},
+      {"passing it, then OK on the next", {{1141, {}}, {1137, {}}, {wk::OK_Button, {}}}, 4, 0},
+      {"edits, Next, Cancel", {{1140, edit}, {wk::Cancel_Button, {}}}, 4, 0},
+      {"edits, Cancel", {{Dialogs::Help_Button, edit}, {wk::Cancel_Button, {}}}, 4, 0},
+      {"edits, Next, Previous, OK", {{1140, edit}, {1137, {}}, {wk::OK_Button, {}}}, 4, 0},
+      {"edits, Last, First, OK", {{1141, edit}, {1136, {}}, {wk::OK_Button, {}}}, 4, 0},
+      {"edits, Add, Cancel", {{1140, {}}, {1138, edit}, {wk::Cancel_Button, {}}}, 5, 0},
+      {"edits, OK", {{1140, {}}, {wk::OK_Button, edit}}, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    seam::Clear_Records();
+    dm::Engine_Records& R = Zintor::Document();
+    for (const int n : {2, 3, 4}) {
+      dm::Copy_Phase(R, 1);
+      dm::Global(R).NPHASE = n;
+      dm::Phase(R, n).Phase_Title = "phase " + std::to_string(n);
+    }
+    dm::Phase(R, 1).ATZ = 1.5f;
+    dm::Phase(R, 2).ATZ = 0.0005f;
+    dm::Phase(R, 3).JBT = 10;
+    dm::Phase(R, 3).ATZ = 2.0f;
+    dm::Phase(R, 4).JBT = -4;
+    dm::Phase(R, 4).ATZ = 3.25f;
+    struct Kept {
+      std::string title;
+      int jbt;
+      float atz;
+    };
+    const auto records = [&] {
+      std::vector<Kept> k;
+      for (int h = 1; h <= 5; ++h)
+        k.push_back({dm::Phase(R, h).Phase_Title.substr(0, 8), dm::Phase(R, h).JBT,
+                     dm::Phase(R, h).ATZ});
+      return k;
+    };
+    std::vector<Kept> expected = records();
+    if (c.stored > 0) expected[static_cast<std::size_t>(c.stored - 1)] = {"edited", 2, 7.0f};
+    for (const Step& s : c.steps)
+      seam::Queue_Dialog_Answer({.dialog = D, .entries = s.second, .button = s.first});
+    Dialogs::Dialog_Phases();
+    EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+    EXPECT_EQ(dm::Global(R).NPHASE, c.phases);
+    const std::vector<Kept> after = records();
+    for (std::size_t h = 0; h < 4 && h < static_cast<std::size_t>(c.phases); ++h) {
+      EXPECT_EQ(after[h].title, expected[h].title) << "phase " << h + 1;
+      EXPECT_EQ(after[h].jbt, expected[h].jbt) << "phase " << h + 1;
+      EXPECT_FLOAT_EQ(after[h].atz, expected[h].atz) << "phase " << h + 1;
+    }
+  }
+}
+
 // The profile data dialog: the data file guessed beside a classical file
 // (".dat", then ".csv", then ".xrdml"), an anode's lines shown and not
 // stored by Cancel, the numerical profile's file, and time of flight
@@ -1383,6 +1452,28 @@ TEST_F(Zintor_Dialogs, ContributionPages) {
   EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
   EXPECT_TRUE(more_on_page_2);
   EXPECT_EQ(dm::Phase(Zintor::Document(), 1).More, 1);
+}
+
+// A page of a pattern the phase does not contribute to shows nothing of
+// its records: it opens on X-rays and the first shape file, and ticked
+// then, it stores X-rays whatever kind the records held.
+TEST_F(Zintor_Dialogs, APageWithoutContributionOpensOnXRays) {
+  ASSERT_NO_FATAL_FAILURE(Open_Fixture("multi_tof_energy"));
+  constexpr int D = Dialogs::Contribution_Dialog;
+  dm::Phase_Pattern_Record& pp = dm::Phase_Pattern(Zintor::Document(), 1, 2);
+  pp.Phase_Contributes = 0;
+  pp.Jtyp = 1;
+  int kind = -1, shape_file = -1;
+  seam::Queue_Dialog_Answer({.dialog = D, .entries = {{2300, true}}, .look = [&] {
+                               kind = wk::Field_Choice(D, 2301);
+                               shape_file = wk::Field_Choice(D, 2286);
+                             }});
+  Dialogs::Dialog_Pattern_Contribution(1);
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(shape_file, 1);
+  EXPECT_EQ(pp.Phase_Contributes, 1);
+  EXPECT_EQ(pp.Jtyp, 0);
 }
 
 // A page frames its fields as it names them: the kinds of pattern under
@@ -2561,6 +2652,16 @@ TEST_F(Zintor_Dialogs, EveryPatternAndPhaseOutputFlag) {
   }
 }
 
+// Two cations and an anion, with their tolerance.
+void Give_Species(dm::Phase_Record& ph) {
+  ph.N_cations = 2;
+  ph.N_anions = 1;
+  ph.Cation_Names[1] = "NA+1";
+  ph.Cation_Names[2] = "K+1";
+  ph.Anion_Names[1] = "CL-1";
+  ph.Tolerance = 12.5f;
+}
+
 // The bond-valence species of a phase: a third cation typed into the count
 // opens a new column before the anion's, which is empty and saved blank;
 // the names stay where they were. A phase that holds its species with no
@@ -2569,12 +2670,7 @@ TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
   dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
   ph.BVS_Flag = "BVS";
   ph.Jdi = 0;
-  ph.N_cations = 2;
-  ph.N_anions = 1;
-  ph.Cation_Names[1] = "NA+1";
-  ph.Cation_Names[2] = "K+1";
-  ph.Anion_Names[1] = "CL-1";
-  ph.Tolerance = 12.5f;
+  Give_Species(ph);
   std::vector<bool> distances_open;
   std::vector<std::string> names;
   // The grid's columns, their titles and the tolerance as shown.
@@ -2607,6 +2703,79 @@ TEST_F(Zintor_Dialogs, BondValenceSpeciesKeepTheirColumns) {
   EXPECT_EQ((std::vector<std::string>{after.Cation_Names[1], after.Cation_Names[2],
                                       after.Cation_Names[3], after.Anion_Names[1]}),
             (std::vector<std::string>{"NA+1", "K+1", "    ", "CL-1"}));
+}
+
+// A bond-valence calculation asked for without the "BVS" word of its
+// species: the box is ticked and the distances open, the counts, the
+// tolerance and the names closed and empty.
+TEST_F(Zintor_Dialogs, BondValenceWithoutItsWordClosesTheSpecies) {
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
+  ph.Jdi = 4;
+  ph.More = 1;
+  ph.BVS_Flag = "   ";
+  ph.Max_dst = 3.25f;
+  ph.Max_Angle = 0.0f;
+  Give_Species(ph);
+  // Each cell of the phase's row but the boxes: its column, open (+) or
+  // closed (-), and its text.
+  std::string cells;
+  bool bvs = false;
+  seam::Queue_Dialog_Answer({.dialog = Out_D, .button = wk::Cancel_Button, .look = [&] {
+                               bvs = wk::Cell_Checked(Out_D, 1524, 1, 4);
+                               for (int c = 2; c <= wk::Grid_Columns(Out_D, 1524); ++c)
+                                 if (c != 4)
+                                   cells += " " + std::to_string(c) +
+                                            (wk::Cell_Enabled(Out_D, 1524, 1, c) ? "+" : "-") +
+                                            wk::Cell_Text(Out_D, 1524, 1, c);
+                             }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_TRUE(bvs);
+  EXPECT_EQ(cells, " 2+3.2500 3+0.0000 5- 6- 7- 8- 9- 10-");
+}
+
+// The grids whose columns are the phases stand under the caption "Phases",
+// shown with its grid's tab.
+TEST_F(Zintor_Dialogs, PhaseColumnGridsAreCaptionedPhases) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  struct Look {
+    bool shown = false, others_hidden = false, above = false;
+    std::string text;
+  };
+  const std::vector<std::pair<int, int>> tabs = {{1, 1523}, {2, 1513}, {4, 1522}};  // (tab, grid)
+  const std::vector<int> captions = {1529, 1530, 1531};
+  dm::Phase(Zintor::Document(), 1).JBT = 2;  // the overlapped peaks' tab open
+  std::vector<Look> looks(tabs.size());
+  const auto look = [&](std::size_t k) {
+    Look& l = looks[k];
+    l.text = wk::Field_Text(Out_D, captions[k]);
+    l.shown = wk::Field_Shown(Out_D, captions[k]);
+    l.others_hidden = true;
+    for (std::size_t o = 0; o < captions.size(); ++o)
+      if (o != k) l.others_hidden = l.others_hidden && !wk::Field_Shown(Out_D, captions[o]);
+    const seam::Place caption = seam::Field_Place(Out_D, captions[k]);
+    const seam::Place grid = seam::Field_Place(Out_D, tabs[k].second);
+    l.above = caption.height > 0 && caption.y + caption.height <= grid.y && caption.x >= grid.x;
+  };
+  for (std::size_t k = 0; k <= tabs.size(); ++k)
+    seam::Queue_Dialog_Answer(
+        {.dialog = Out_D,
+         .entries = k < tabs.size() ? std::vector<seam::Field_Entry>{{1553, static_cast<long long>(tabs[k].first)}}
+                                    : std::vector<seam::Field_Entry>{},
+         .button = k < tabs.size() ? Dialogs::Help_Button : wk::Cancel_Button,
+         .look = [&, k] {
+           if (k == 0) wk::Set_Dialog_Page(Out_D, 3);
+           else look(k - 1);
+         }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  for (std::size_t k = 0; k < tabs.size(); ++k) {
+    SCOPED_TRACE(tabs[k].second);
+    EXPECT_EQ(looks[k].text, "Phases");
+    EXPECT_TRUE(looks[k].shown);
+    EXPECT_TRUE(looks[k].others_hidden);
+    EXPECT_TRUE(looks[k].above);
+  }
 }
 
 // One pattern and one phase: the SAV and plot grids show four rows and the
