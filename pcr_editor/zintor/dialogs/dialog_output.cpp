@@ -132,9 +132,12 @@ wk::Dialog_Layout Output_Layout() {
   // laid out.
   std::vector<wk::Grid_Column> dis = Dis_Grid_Columns(Max_Ions, Max_Ions, 3);
   for (std::size_t k = 7; k < dis.size(); ++k) dis[k].title = "";
-  // The grids of a column per phase under their caption.
+  // The grids of a column per phase under their caption, and the first
+  // five of a column per pattern under theirs.
   for (const auto& [id, page] : {std::pair{1529, 11}, std::pair{1530, 12}, std::pair{1531, 14}})
     f.push_back({.id = id, .kind = K::Label, .text = "Phases", .row = 5, .page = page});
+  for (int k = 0; k < 5; ++k)
+    f.push_back({.id = 1532 + k, .kind = K::Label, .text = "Patterns", .row = 5, .page = 4 + k});
   f.push_back({.id = 1527, .kind = K::Label, .text = "GC= Active the Geometric Calculations", .row = 5,
                .page = 13});
   f.push_back({.id = 1528, .kind = K::Label, .text = "BVS= Active the Bond Valence Sum calculations",

@@ -2736,6 +2736,34 @@ TEST_F(Zintor_Dialogs, BondValenceWithoutItsWordClosesTheSpecies) {
 
 // The grids whose columns are the phases stand under the caption "Phases",
 // shown with its grid's tab.
+// The first five grids of the pattern page, a column per pattern, stand
+// under the caption "Patterns".
+TEST_F(Zintor_Dialogs, PatternColumnGridsAreCaptionedPatterns) {
+  Editor().help_dir = std::string(HELP_DIR) + "/";
+  const std::vector<int> grids = {1517, 1518, 1519, 1520, 1521};
+  std::vector<std::string> texts(grids.size());
+  std::vector<bool> above(grids.size());
+  for (std::size_t k = 0; k <= grids.size(); ++k)
+    seam::Queue_Dialog_Answer(
+        {.dialog = Out_D,
+         .entries = k < grids.size() ? std::vector<seam::Field_Entry>{{1552, static_cast<long long>(k + 1)}}
+                                     : std::vector<seam::Field_Entry>{},
+         .button = k < grids.size() ? Dialogs::Help_Button : wk::Cancel_Button,
+         .look = [&, k] {
+           if (k == 0) {
+             wk::Set_Dialog_Page(Out_D, 2);
+             return;
+           }
+           const int caption = 1532 + static_cast<int>(k - 1);
+           texts[k - 1] = wk::Field_Text(Out_D, caption);
+           const seam::Place c = seam::Field_Place(Out_D, caption), g = seam::Field_Place(Out_D, grids[k - 1]);
+           above[k - 1] = c.height > 0 && c.y + c.height <= g.y;
+         }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(texts, std::vector<std::string>(5, "Patterns"));
+  EXPECT_EQ(above, std::vector<bool>(5, true));
+}
+
 TEST_F(Zintor_Dialogs, PhaseColumnGridsAreCaptionedPhases) {
   Editor().help_dir = std::string(HELP_DIR) + "/";
   struct Look {
