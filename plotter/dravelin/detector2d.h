@@ -35,6 +35,8 @@ struct View_Layout {
   }
 };
 namespace Layout_Pair {
+// The engine's units over a whole pane: 0..1200 across, 0..800 up.
+inline constexpr double Units_W = 1200.0, Units_H = 800.0;
 inline constexpr int Area_X = 0, Area_Y = 1, Units_X = 2, Units_Y = 3, Spare = 4, Plot_X = 5,
                      Plot_Y = 6, Data_X = 7, Data_Y = 8, Data_Z = 9;
 }

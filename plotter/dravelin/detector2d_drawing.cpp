@@ -27,7 +27,8 @@ namespace P = Layout_Pair;
 namespace {
 
 // The graphics units of the pane, as the main plot's.
-constexpr double Units_W = 1200.0, Units_H = 800.0;
+using P::Units_H;
+using P::Units_W;
 
 std::uint32_t Argb(int colour_number) {
   const wk::Colour c = wk::Colour_Of_Number(colour_number);

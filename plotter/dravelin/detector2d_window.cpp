@@ -919,7 +919,10 @@ void TwoD_Mode_Main() {
   Disable_Navigation();
   wk::Set_Field_Colour(TwoD_Panel, F::Indicator, wk::Red);
   wk::Set_Field_Checked(TwoD_Panel, F::Use_Instrument_File, s.use_instrument_file);
+  // View 1 from the start, holding the engine's units.
   s.views[0].Reset();
+  s.views[0].pair[Layout_Pair::Units_X] = {0, float(Layout_Pair::Units_W)};
+  s.views[0].pair[Layout_Pair::Units_Y] = {0, float(Layout_Pair::Units_H)};
   s.plot_area = {0.15f, 0.15f, 0.85f, 0.85f};
   s.plot_drawn = false;
   s.display_kind = s.side_view = s.intensity_scale = s.select_tool = 0;

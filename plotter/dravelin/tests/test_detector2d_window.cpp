@@ -1314,16 +1314,24 @@ TEST_F(Mode_Test, ADirectoryWithoutNumorsSetsTheReadRangeFromItsOwnListing) {
 }
 
 // The year list holds its hundred entries, the blank ones after the
-// current year too.
+// current year too; view 1 holds the engine's units.
 TEST_F(Mode_Test, TheYearListIsWhole) {
   std::vector<std::string> years;
+  std::array<float, 2> units_x{}, units_y{};
   Enter(3);
-  seam::Script_Action([&] { years = wk::Field_Items(TwoD_Panel, F::Year); });
+  seam::Script_Action([&] {
+    years = wk::Field_Items(TwoD_Panel, F::Year);
+    units_x = TwoD().views[0].pair[Layout_Pair::Units_X];
+    units_y = TwoD().views[0].pair[Layout_Pair::Units_Y];
+  });
   Leave_And_Run();
   ASSERT_EQ(years.size(), 100u);
   EXPECT_EQ(years[0], "----");
   EXPECT_EQ(years[1], "1973");
   EXPECT_EQ(years.back(), "");
+  // View 1 holds the engine's units from the entry on.
+  EXPECT_EQ(units_x, (std::array<float, 2>{0, 1200}));
+  EXPECT_EQ(units_y, (std::array<float, 2>{0, 800}));
 }
 
 // The title screen's banner has characters 0.05 of the pane wide: its 13
