@@ -699,8 +699,9 @@ std::string Plane_Status_Text(const Map_View& v) {
   const Vec3 X0 = Plane_To_Cartesian(v, {0.0f, 0.0f, v.Plane_Shift});
   const bool given = v.Plane_Normal[0] != 0 || v.Plane_Normal[1] != 0 || v.Plane_Normal[2] != 0;
   const Vec3 n = given ? v.Plane_Normal : Plane_To_Cartesian(v, {0.0f, 0.0f, 1.0f});
-  // Values that print as zero are written without a sign.
-  auto zero = [](float x) { return std::fabs(x) < 5e-4f ? 0.0f : x; };
+  // A negative value keeps its sign even where it prints as zero; only a
+  // zero of negative sign is written as zero.
+  auto zero = [](float x) { return x == 0.0f ? 0.0f : x; };
   const float constant = zero(-(n[0] * X0[0] + n[1] * X0[1] + n[2] * X0[2]));
   // A value not below zero gets "+ " before its field.
   auto term = [&](float x, const char* form) {

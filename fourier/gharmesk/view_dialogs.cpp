@@ -134,7 +134,9 @@ void Set_Map_Limits() {
     else
       for (int i = 0; i < iso.Iso_Vertex_Count; ++i)
         take(iso.Iso_Vertices[static_cast<std::size_t>(i)][0], iso.Iso_Vertices[static_cast<std::size_t>(i)][1]);
-    if (xmin < xmax && ymin < ymax) {  // a single point leaves the window as it was
+    // The cluster's extent whatever its size (the drawing copes with a
+    // range of zero); without one, a single vertex leaves the window.
+    if (v.Iso_Frame_Fixed ? xmin <= xmax && ymin <= ymax : xmin < xmax && ymin < ymax) {
       v.Plot_Xmin = xmin;
       v.Plot_Xmax = xmax;
       v.Plot_Ymin = ymin;

@@ -288,6 +288,9 @@ wk::Command_Table Commands() {
   };
   t[Command::Save] = [] { Save_Current_File(false); };
   t[Command::Save_As] = [] { Save_Current_File(true); };
+  t[Command::Open_File] = t[Command::Open];
+  t[Command::Save_File] = t[Command::Save];
+  t[Command::Save_As_File] = t[Command::Save_As];
   t[Command::Edit_File] = Edit_File;
   t[Command::List_Moments] = List_Magnetic_Moments;
   for (auto [command, dialog] :
@@ -403,10 +406,10 @@ wk::Root_Window_Layout Layout() {
   const wk::Tool_Button gap{};
   l.tool_bars = {
       {.buttons = {b(Command::New_File, "New File", "Nw", File_Colour),
-                   b(Command::Open, "Open File", "Op", File_Colour),
+                   b(Command::Open_File, "Open File", "Op", File_Colour),
                    b(Command::Reload, "Reload File", "Re", File_Colour),
-                   b(Command::Save, "Save File", "Sv", File_Colour),
-                   b(Command::Save_As, "Save as ...", "As", File_Colour),
+                   b(Command::Save_File, "Save File", "Sv", File_Colour),
+                   b(Command::Save_As_File, "Save as ...", "As", File_Colour),
                    b(Command::Edit_File, "Edit *.vtl file", "Ed", File_Colour)}},
       {.buttons = {b(Command::Background, "Background color", "Bg", Cell_Colour), gap,
                    b(Command::Hide_Cell, "Hide Cell", "C-", Cell_Colour),

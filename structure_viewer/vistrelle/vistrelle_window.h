@@ -30,6 +30,8 @@ inline constexpr int Save = 40004, Save_As = 40005, Symmetry = 40013, Lattice_Pa
 inline constexpr int Background = 40108, Cell_Colour = 40101, About = 40009;
 // The menu's New and the bar's New File are offered and start nothing.
 inline constexpr int New = 40002, New_File = 40115;
+// The file bar's own numbers for the menu's Open, Save and Save as.
+inline constexpr int Open_File = 40117, Save_File = 40119, Save_As_File = 40120;
 }
 
 enum class Mouse_Mode { Rotate = 1, Zoom = 2, Pan = 3 };

@@ -174,6 +174,7 @@ TEST_F(Views_Test, PlaneEquationKeepsFieldWidths) {
       {{-1.0f, 2.0f, -0.5f}, "Plane     -1.000X+      2.000Y    -0.500Z+        0.250 = 0"},
   };
   std::vector<std::string> got;
+  std::string tiny, negative_zero;
   seam::Script_Action([&] {
     Map_View v = Session().View;
     v.Plane_Mode = true;
@@ -182,11 +183,19 @@ TEST_F(Views_Test, PlaneEquationKeepsFieldWidths) {
       v.Plane_Normal = n;
       got.push_back(Plane_Status_Text(v));
     }
+    v.Plane_Normal = {1.0f, -1e-7f, 0.5f};
+    tiny = Plane_Status_Text(v);
+    v.Plane_Normal = {1.0f, -0.0f, 0.5f};
+    negative_zero = Plane_Status_Text(v);
   });
   seam::Script_Menu_Command(Command::Exit_Graphics);
   Run({map_name});
   ASSERT_EQ(got.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], std::get<1>(cases[i]));
+  // A small negative component is written negative, in its own field.
+  EXPECT_EQ(tiny.rfind("Plane      1.000X    -0.000Y+      0.500Z", 0), 0u) << tiny;
+  // A zero of negative sign is written as a zero.
+  EXPECT_EQ(negative_zero.rfind("Plane      1.000X+      0.000Y+      0.500Z", 0), 0u) << negative_zero;
 }
 
 // Foreground pixels of a picture in a box of pixels.
@@ -621,6 +630,29 @@ TEST_F(Views_Test, TheIsoBoxWithAClusterTakesTheClustersExtent) {
                 p[1] + 3.0f < 1.8f + 1e-3f && p[2] + 3.5f > -2.1f - 1e-3f && p[2] + 3.5f < 2.1f + 1e-3f)
         << "vertex " << i << " at " << p[0] << " " << p[1] << " " << p[2];
   }
+}
+
+// A cluster whose atoms share one y: the window still takes the cluster's
+// extent (of zero height), so the atoms are drawn where the box puts them.
+TEST_F(Views_Test, TheIsoWindowOfAFlatClusterIsTheClustersExtent) {
+  {
+    std::ifstream in(map_name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("Cell"), text.find("GRID") - text.find("Cell"),
+                 "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                 "Atom O1 O 0.3 0.1 0.25 0.5 1.0\nAtom N1 N 0.6 0.2 0.1 0.5 1.0\n");
+    std::ofstream(work() / "flat.map") << text;
+    std::ofstream(work() / "flat.enl") << "! two atoms with the same y\n1 1 1 2\n3 1 1 1\n";
+  }
+  const auto [iso, v] = Iso_Box_Run((work() / "flat.map").string(), [] {});
+  ASSERT_TRUE(v.Iso_Frame_Fixed);
+  ASSERT_EQ(iso.Cluster_Cart.size(), 2u);
+  const float y = iso.Cluster_Cart[0][1];
+  EXPECT_NEAR(iso.Cluster_Cart[1][1], y, 1e-4f);
+  EXPECT_NEAR(v.Plot_Ymin, y, 1e-4f);
+  EXPECT_NEAR(v.Plot_Ymax, y, 1e-4f);
+  EXPECT_NEAR(v.Plot_Xmin, std::min(iso.Cluster_Cart[0][0], iso.Cluster_Cart[1][0]), 1e-4f);
+  EXPECT_NEAR(v.Plot_Xmax, std::max(iso.Cluster_Cart[0][0], iso.Cluster_Cart[1][0]), 1e-4f);
 }
 
 // Without a cluster the box is the centre -/+ half the range along each

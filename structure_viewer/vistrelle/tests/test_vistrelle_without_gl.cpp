@@ -131,9 +131,12 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   std::vector<std::string> file_bar;
   int atoms = -1;
   std::string file;
+  std::vector<std::string> by_number;
   seam::Script_Action([&] {
     path = seam::Menu_Path(Vistrelle::Command::New);
     file_bar = seam::Tool_Button_Tips(0, 1);
+    // The file bar's buttons carry their own numbers, 40115 to 40121.
+    for (int c : {40115, 40117, 40118, 40119, 40120, 40121}) by_number.push_back(seam::Tool_Button_Tip(0, c));
   });
   seam::Script_Menu_Command(Vistrelle::Command::New);
   seam::Script_Menu_Command(Vistrelle::Command::New_File);
@@ -146,6 +149,7 @@ TEST_F(DISPLAY_SUITE, NewAndNewFileAreOfferedAndStartNothing) {
   EXPECT_EQ(path, "&File > &New");
   EXPECT_EQ(file_bar, (std::vector<std::string>{"New File", "Open File", "Reload File", "Save File",
                                                 "Save as ...", "Edit *.vtl file"}));
+  EXPECT_EQ(by_number, file_bar);
   EXPECT_EQ(Box_Texts(), std::vector<std::string>{std::string(wk::No_GL_Text)});
   EXPECT_TRUE(seam::Shown_File_Selectors().empty());
   EXPECT_EQ(atoms, 2);
