@@ -40,6 +40,16 @@ class Views_Test : public Window_Test {
     out << "\n";
     map_name = (work() / "hexa.map").string();
   }
+  // The test map with a cell, a group and atoms of its own, and a cluster
+  // file beside it; the map's path.
+  std::string Map_With_Atoms(const std::string& name, const std::string& header, const std::string& cluster) {
+    std::ifstream in(map_name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("Cell"), text.find("GRID") - text.find("Cell"), header);
+    std::ofstream(work() / (name + ".map")) << text;
+    std::ofstream(work() / (name + ".enl")) << cluster;
+    return (work() / (name + ".map")).string();
+  }
   // The iso-surface box of centre (0.5, 0.5, 0.5) and range 3 A on a map,
   // after the steps `before` scripts in the mode; the records as the dialog
   // left them.
@@ -597,16 +607,11 @@ TEST_F(Views_Test, IsoSurfaceWithClusterBoxLevelAndReset) {
 // angstrom (0.5, 1.2, 2.1), (1.5, 0.6, 1.75), (3.0, 1.8, -2.1); the centre
 // (0.5, 0.5, 0.5) is (2.5, 3, 3.5).
 TEST_F(Views_Test, TheIsoBoxWithAClusterTakesTheClustersExtent) {
-  {
-    std::ifstream in(map_name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.replace(text.find("Cell"), text.find("GRID") - text.find("Cell"),
-                 "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
-                 "Atom O1 O 0.3 0.1 0.25 0.5 1.0\n");
-    std::ofstream(work() / "ortho.map") << text;
-    std::ofstream(work() / "ortho.enl") << "! cluster\n1 1 2 2 3\n2 1 1 1\n1 2 0\n";
-  }
-  const auto [iso, v] = Iso_Box_Run((work() / "ortho.map").string(), [] {
+  const std::string map = Map_With_Atoms("ortho",
+                                         "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                                         "Atom O1 O 0.3 0.1 0.25 0.5 1.0\n",
+                                         "! cluster\n1 1 2 2 3\n2 1 1 1\n1 2 0\n");
+  const auto [iso, v] = Iso_Box_Run(map, [] {
     seam::Script_Action([] { Turn_Iso_View(Session(), 1, 30.0f); });
   });
   ASSERT_TRUE(v.Iso_Frame_Fixed);
@@ -635,16 +640,11 @@ TEST_F(Views_Test, TheIsoBoxWithAClusterTakesTheClustersExtent) {
 // A cluster whose atoms share one y: the window still takes the cluster's
 // extent (of zero height), so the atoms are drawn where the box puts them.
 TEST_F(Views_Test, TheIsoWindowOfAFlatClusterIsTheClustersExtent) {
-  {
-    std::ifstream in(map_name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.replace(text.find("Cell"), text.find("GRID") - text.find("Cell"),
-                 "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
-                 "Atom O1 O 0.3 0.1 0.25 0.5 1.0\nAtom N1 N 0.6 0.2 0.1 0.5 1.0\n");
-    std::ofstream(work() / "flat.map") << text;
-    std::ofstream(work() / "flat.enl") << "! two atoms with the same y\n1 1 1 2\n3 1 1 1\n";
-  }
-  const auto [iso, v] = Iso_Box_Run((work() / "flat.map").string(), [] {});
+  const std::string map = Map_With_Atoms("flat",
+                                         "Cell 5 6 7 90 90 90\nSpgr P 21 21 21\nAtom C1 C 0.1 0.2 0.3 0.5 1.0\n"
+                                         "Atom O1 O 0.3 0.1 0.25 0.5 1.0\nAtom N1 N 0.6 0.2 0.1 0.5 1.0\n",
+                                         "! two atoms with the same y\n1 1 1 2\n3 1 1 1\n");
+  const auto [iso, v] = Iso_Box_Run(map, [] {});
   ASSERT_TRUE(v.Iso_Frame_Fixed);
   ASSERT_EQ(iso.Cluster_Cart.size(), 2u);
   const float y = iso.Cluster_Cart[0][1];
