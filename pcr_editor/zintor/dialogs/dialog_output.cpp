@@ -417,7 +417,7 @@ class Output_Pages {
       if (const auto v = wk::Cell_Real(D, grid, p, 2)) t.Th1_TOF1 = static_cast<float>(*v);
       if (const auto v = wk::Cell_Real(D, grid, p, 3)) t.Th2_TOF2 = static_cast<float>(*v);
     };
-    if (sav && wk::Field_Enabled(D, Sav_Grid)) {
+    if (sav) {
       dm::Global(Document()).JCIL = dm::Parameter_Output::Rpa_Extracted;
       for (int p = 1; p <= npat_; ++p) read_range(Sav_Grid, p);
     }
@@ -575,8 +575,9 @@ class Output_Pages {
       Dis_Row d;
       d.gc = ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints;
       d.bvs = ph.Jdi == dm::Coordinate_Output::Bond_Valence || ph.BVS_Flag == "BVS";
+      // The distances only for the calculations that use them.
       if (ph.Jdi == dm::Coordinate_Output::Bond_Valence_Restraints ||
-          ph.Jdi == dm::Coordinate_Output::Bond_Valence || d.bvs)
+          ph.Jdi == dm::Coordinate_Output::Bond_Valence)
         d.dist = ph.Max_dst, d.angle = ph.Max_Angle;
       d.species = ph.BVS_Flag == "BVS";
       if (d.species) {

@@ -2734,8 +2734,31 @@ TEST_F(Zintor_Dialogs, BondValenceWithoutItsWordClosesTheSpecies) {
   EXPECT_EQ(cells, " 2+3.2500 3+0.0000 5- 6- 7- 8- 9- 10-");
 }
 
-// The grids whose columns are the phases stand under the caption "Phases",
-// shown with its grid's tab.
+// A phase that asks for no distance calculation shows no distances, even
+// with the species' word; and the reflection list's ranges are read when
+// its boxes are ticked, also once the RPA box closes the grid.
+TEST_F(Zintor_Dialogs, DistancesOnlyForTheirCalculationsAndTheListsRangesAlways) {
+  dm::Phase_Record& ph = dm::Phase(Zintor::Document(), 1);
+  ph.Jdi = 0;
+  ph.BVS_Flag = "BVS";
+  ph.Max_dst = 2.5f;
+  ph.Max_Angle = 1.5f;
+  dm::Global(Zintor::Document()).JCIL = 2;  // the list of reflections asked for
+  std::array<std::string, 2> distances;
+  seam::Queue_Dialog_Answer({.dialog = Out_D,
+                             .entries = {{1019, true}},
+                             .button = wk::OK_Button,
+                             .cells = {{1526, 1, 1, false}, {1525, 1, 2, 7.0}, {1525, 1, 3, 70.0}},
+                             .look = [&] {
+                               distances = {wk::Cell_Text(Out_D, 1524, 1, 2), wk::Cell_Text(Out_D, 1524, 1, 3)};
+                             }});
+  Dialogs::Dialog_Output();
+  EXPECT_EQ(seam::Unanswered_Count(), 0) << Shown();
+  EXPECT_EQ(distances, (std::array<std::string, 2>{"", ""}));
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Th1_TOF1, 7.0f);
+  EXPECT_FLOAT_EQ(dm::Pattern(Zintor::Document(), 1).Th2_TOF2, 70.0f);
+}
+
 // The first five grids of the pattern page, a column per pattern, stand
 // under the caption "Patterns".
 TEST_F(Zintor_Dialogs, PatternColumnGridsAreCaptionedPatterns) {
@@ -2764,6 +2787,8 @@ TEST_F(Zintor_Dialogs, PatternColumnGridsAreCaptionedPatterns) {
   EXPECT_EQ(above, std::vector<bool>(5, true));
 }
 
+// The grids whose columns are the phases stand under the caption "Phases",
+// shown with its grid's tab.
 TEST_F(Zintor_Dialogs, PhaseColumnGridsAreCaptionedPhases) {
   Editor().help_dir = std::string(HELP_DIR) + "/";
   struct Look {
